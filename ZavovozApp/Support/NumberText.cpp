@@ -1,0 +1,115 @@
+#include "Support/NumberText.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+
+namespace zavovoz {
+
+namespace {
+
+// One C locale handle for the process; newlocale is thread-safe and the handle is never freed.
+locale_t cLocale()
+{
+    static const locale_t handle = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return handle;
+}
+
+} // namespace
+
+std::optional<double> NumberText::parseCLocale(QStringView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    // strtod skips leading white space; the reader must not.
+    const char16_t first = text[0].unicode();
+    if (first == u' ' || (first >= 0x09 && first <= 0x0D))
+        return std::nullopt;
+    for (QChar c : text) {
+        // Any non-ASCII character cannot be part of a C literal.
+        if (c.unicode() >= 0x80 || c.unicode() == 0)
+            return std::nullopt;
+    }
+    const QByteArray bytes = text.toLatin1();
+    char* end = nullptr;
+    const double value = strtod_l(bytes.constData(), &end, cLocale());
+    if (end != bytes.constData() + bytes.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> NumberText::parseFinite(QStringView text)
+{
+    const auto value = parseCLocale(text);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
+QString NumberText::formatG8(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 8);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+QString NumberText::shortestRoundTrip(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    // Fixed notation for decimal exponents from -4 to 15, scientific outside, as the
+    // round-trip description of a double is commonly written ("0.0001", "1e-05", "1e+16").
+    char buffer[64];
+    const auto scientific = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const QByteArray sci(buffer, scientific.ptr - buffer);
+    const int exponent = sci.mid(sci.indexOf('e') + 1).toInt();
+    if (exponent < -4 || exponent >= 16)
+        return QString::fromLatin1(sci);
+    const auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buffer, fixed.ptr - buffer);
+    if (!text.contains(u'.'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString NumberText::formatDisplay(double value)
+{
+    static constexpr double twoTo53 = 9007199254740992.0;
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < twoTo53) {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        return QString::fromLatin1(buffer, result.ptr - buffer);
+    }
+    return formatG8(value);
+}
+
+qint64 NumberText::saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 result = 0;
+    if (__builtin_add_overflow(a, b, &result))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return result;
+}
+
+qint64 NumberText::saturatingToInt64(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    // 2^63 is exactly representable; anything at or above it saturates.
+    if (value >= 9223372036854775808.0)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
+} // namespace zavovoz

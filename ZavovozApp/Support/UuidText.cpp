@@ -1,0 +1,54 @@
+#include "Support/UuidText.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+
+namespace zavovoz {
+
+QString UuidText::format(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> UuidText::parse(QStringView text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char16_t c = text[i].unicode();
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != u'-')
+                return std::nullopt;
+            continue;
+        }
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!hex)
+            return std::nullopt;
+    }
+    return QUuid::fromString(text);
+}
+
+QUuid UuidText::createOrdered()
+{
+    // Version 7 layout: 48 bits of Unix milliseconds, then random bits with version and variant set.
+    const quint64 ms = static_cast<quint64>(QDateTime::currentMSecsSinceEpoch());
+    quint8 bytes[16];
+    QRandomGenerator* random = QRandomGenerator::global();
+    for (int i = 6; i < 16; i += 2) {
+        const quint32 r = random->generate();
+        bytes[i] = static_cast<quint8>(r);
+        bytes[i + 1] = static_cast<quint8>(r >> 8);
+    }
+    for (int i = 0; i < 6; ++i)
+        bytes[i] = static_cast<quint8>(ms >> (8 * (5 - i)));
+    bytes[6] = static_cast<quint8>(0x70 | (bytes[6] & 0x0F));
+    bytes[8] = static_cast<quint8>(0x80 | (bytes[8] & 0x3F));
+    return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes), 16));
+}
+
+QString UuidText::createOrderedText()
+{
+    return format(createOrdered());
+}
+
+} // namespace zavovoz

@@ -1,0 +1,22 @@
+#pragma once
+// Identifiers as the stored and JSON forms use them: upper-case 36-character UUID text.
+
+#include <QString>
+#include <QStringView>
+#include <QUuid>
+#include <optional>
+
+namespace zavovoz {
+
+class UuidText {
+public:
+    // "8-4-4-4-12" upper case, no braces.
+    static QString format(const QUuid& id);
+    // Strict 8-4-4-4-12 hexadecimal of either case; braces and other forms are refused.
+    static std::optional<QUuid> parse(QStringView text);
+    // A new time-ordered identifier (creation milliseconds first, random bits after).
+    static QUuid createOrdered();
+    static QString createOrderedText();
+};
+
+} // namespace zavovoz
