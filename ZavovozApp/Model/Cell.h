@@ -1,0 +1,55 @@
+#pragma once
+// The content of one table position: the entered text (a formula keeps its "="), the text
+// a computation produced, the coarse kind, and optional style, AI result and attachments.
+// A value; copy freely, any thread.
+
+#include "Model/AICellResult.h"
+#include "Model/CellStyle.h"
+#include "Model/CellType.h"
+#include "Model/FileAttachment.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace zavovoz {
+
+struct Cell {
+    QString rawValue;
+    std::optional<QString> computedValue;   // shown instead of the raw value when present
+    CellType type = CellType::empty;
+    std::optional<CellStyle> style;
+    std::optional<AICellResult> aiResult;
+    std::optional<QList<FileAttachment>> attachments;
+
+    // An empty cell: empty raw text, type empty.
+    Cell() = default;
+    // Without a type, the type is inferType(rawValue); everything else is stored unchanged.
+    explicit Cell(QString rawValue, std::optional<QString> computedValue = std::nullopt,
+                  std::optional<CellType> type = std::nullopt, std::optional<CellStyle> style = std::nullopt,
+                  std::optional<AICellResult> aiResult = std::nullopt,
+                  std::optional<QList<FileAttachment>> attachments = std::nullopt);
+    // A cell holding only the raw text, with its inferred type.
+    static Cell fromRawValue(QString rawValue);
+
+    // empty for "", formula for text starting with "=" (untrimmed), number when the trimmed
+    // text reads as a C-locale floating-point literal (inf, nan and hex included), else text.
+    static CellType inferType(QStringView rawValue);
+
+    // Raw and computed texts blank after trimming, and no AI result. Attachments and style
+    // do not count.
+    bool isBlank() const;
+
+    friend bool operator==(const Cell&, const Cell&) = default;
+
+    // "rawValue" and "type" always; the optional members only when present.
+    QJsonObject toJson() const;
+    // Strict: "rawValue" and "type" required, the type a raw value (never inferred). A
+    // present "style" of any non-null value gives the empty style. Throws ModelDecodingError.
+    static Cell fromJson(const QJsonValue& json);
+};
+
+} // namespace zavovoz
