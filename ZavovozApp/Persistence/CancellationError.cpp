@@ -1,0 +1,7 @@
+#include "Persistence/CancellationError.h"
+
+namespace zavovoz {
+
+CancellationError::CancellationError() : ZavovozError(QStringLiteral("The operation was cancelled.")) {}
+
+} // namespace zavovoz

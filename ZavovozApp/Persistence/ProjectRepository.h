@@ -1,0 +1,137 @@
+#pragma once
+// The one road to stored projects: the data folder layout (Library/library.db and
+// Projects/<ID>/project.db), the library database that lists local projects, and the
+// connection rules (pragmas, immediate transactions, the busy rule, write gates) that every
+// read and write of the library and the project files follows.
+// Every operation runs synchronously on the caller's thread; any thread may call. The
+// repository keeps one library connection of its own (used at creation); every other
+// library access opens a fresh connection. Owned by its creator; shared() lives forever.
+
+#include "Persistence/BusyRetryPolicy.h"
+#include "Persistence/ProjectDatabase.h"
+#include "Persistence/ProjectLocation.h"
+#include "Persistence/ProjectSummary.h"
+#include "Persistence/SqliteConnection.h"
+#include "Persistence/SqliteTransaction.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include <type_traits>
+
+namespace zavovoz {
+
+class ProjectRepository {
+public:
+    enum class Location {
+        libraryFile,      // the given library file, or the default one
+        temporaryFolder,  // a fresh "ZavovozRepository-<UUID>" folder, removed on release
+    };
+
+    // Throws ProjectLibraryLoadError when the library cannot be opened or migrated.
+    explicit ProjectRepository(Location location = Location::libraryFile,
+                               const std::optional<QString>& libraryPath = std::nullopt);
+    ~ProjectRepository();
+    ProjectRepository(const ProjectRepository&) = delete;
+    ProjectRepository& operator=(const ProjectRepository&) = delete;
+
+    // The process-wide repository on the default library, created on first use.
+    static ProjectRepository& shared();
+    // Library/library.db in the application data folder (the Library folder is created).
+    static QString defaultLibraryURL();
+
+    const QString& libraryURL() const { return m_libraryPath; }
+    const QString& projectsDirectory() const { return m_projectsDirectory; }
+    const std::optional<QString>& temporaryRootURL() const { return m_temporaryRoot; }
+
+    // Tests shorten the busy rule with this; the standard policy otherwise.
+    void setBusyRetryPolicy(const BusyRetryPolicy& policy) { m_busyPolicy = policy; }
+    const BusyRetryPolicy& busyRetryPolicy() const { return m_busyPolicy; }
+
+    // --- library ---
+    void migrateLibrarySchema();
+    QList<ProjectSummary> listProjects() const;
+    std::optional<QUuid> latestProjectID() const;
+    // Throws ProjectRepositoryError::projectNotFound when there is no live row.
+    ProjectLocation projectLocation(const QUuid& id) const;
+    // Sets name, time and clears the soft delete: an explicit rename or restore.
+    void renameProject(const QUuid& id, const QString& name, const QDateTime& updatedAt) const;
+    // Brings a live row's name and time up to date after a save; a deleted row stays deleted.
+    void refreshProjectAfterSave(const QUuid& id, const QString& name, const QDateTime& updatedAt) const;
+    void deleteProject(const QUuid& id) const;
+    // Removes every library row and the project folders that lie inside projectsDirectory.
+    void deleteAllProjects() const;
+    void markProjectMovedToCloud(const QUuid& id, const QUuid& cloudProjectID) const;
+    static void markProjectDataDeleted(const QUuid& id, SqliteConnection& connection, qint64 nowMilliseconds);
+
+    // --- names ---
+    static QString normalizedProjectName(const QString& name);
+    static QString normalizedTableName(const QString& name);
+    static QString uniqueProjectName(const QString& name, SqliteConnection& libraryConnection);
+
+    // --- connections ---
+    template <class Body>
+    auto readLibrary(Body&& body) const -> std::invoke_result_t<Body&, SqliteConnection&>
+    {
+        return m_busyPolicy.run([&] {
+            SqliteConnection connection = openLibraryConnection();
+            return body(connection);
+        });
+    }
+
+    template <class Body>
+    auto withLibraryTransaction(Body&& body) const -> std::invoke_result_t<Body&, SqliteConnection&>
+    {
+        return m_busyPolicy.run([&] {
+            SqliteConnection connection = openLibraryConnection();
+            return withImmediateTransaction(connection, body, m_busyPolicy);
+        });
+    }
+
+    // Opens (creating folder and file as needed) and migrates a project file under its write
+    // gate, with the busy rule around the whole open.
+    ProjectDatabase openProjectDatabase(const QString& databaseFilePath) const;
+    void migrateProjectSchema(SqliteConnection& connection) const;
+
+    static qint64 execute(const QString& sql, const QList<SqlValue>& bindings, SqliteConnection& connection);
+    static void applyConnectionPragmas(SqliteConnection& connection, int busyTimeoutMilliseconds = 15000);
+
+    // BEGIN IMMEDIATE, body, COMMIT; a failed body or commit rolls back; busy failures
+    // repeat the whole attempt, body included, under `policy`.
+    template <class Body>
+    static auto withImmediateTransaction(SqliteConnection& connection, Body&& body,
+                                         const BusyRetryPolicy& policy = BusyRetryPolicy::standard())
+        -> std::invoke_result_t<Body&, SqliteConnection&>
+    {
+        using Result = std::invoke_result_t<Body&, SqliteConnection&>;
+        return policy.run([&]() -> Result {
+            SqliteTransaction transaction(connection);
+            if constexpr (std::is_void_v<Result>) {
+                body(connection);
+                transaction.commit();
+            } else {
+                Result result = body(connection);
+                transaction.commit();
+                return result;
+            }
+        });
+    }
+
+    // The text under which a failure is reported.
+    static QString errorText(const std::exception& failure);
+    static void createParentFolder(const QString& filePath);
+
+private:
+    SqliteConnection openLibraryConnection() const;
+    void removeProjectFolder(const QString& dbPath) const;
+
+    QString m_libraryPath;
+    QString m_projectsDirectory;
+    std::optional<QString> m_temporaryRoot;
+    std::optional<SqliteConnection> m_libraryConnection;
+    BusyRetryPolicy m_busyPolicy;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,7 @@
+#include "Persistence/TypedValueBackfill.h"
+
+namespace zavovoz {
+
+void TypedValueBackfill::backfillTypedCellValues(SqliteConnection&) {}
+
+} // namespace zavovoz
