@@ -1,0 +1,85 @@
+#include "Model/Cell.h"
+
+#include "Model/WorkbookJsonFields.h"
+#include "Support/NumberText.h"
+#include "Support/TextServices.h"
+
+#include <QJsonArray>
+
+namespace zavovoz {
+
+Cell::Cell(QString rawValue, std::optional<QString> computedValue, std::optional<CellType> type,
+           std::optional<CellStyle> style, std::optional<AICellResult> aiResult,
+           std::optional<QList<FileAttachment>> attachments)
+    : rawValue(std::move(rawValue))
+    , computedValue(std::move(computedValue))
+    , type(type ? *type : inferType(this->rawValue))
+    , style(style)
+    , aiResult(std::move(aiResult))
+    , attachments(std::move(attachments))
+{
+}
+
+Cell Cell::fromRawValue(QString rawValue) { return Cell(std::move(rawValue)); }
+
+CellType Cell::inferType(QStringView rawValue)
+{
+    if (rawValue.isEmpty())
+        return CellType::empty;
+    // The untrimmed text decides: " =A1" is text, not a formula.
+    if (rawValue.startsWith(u'='))
+        return CellType::formula;
+    // The C-locale reader, so that a decimal-comma process locale never turns "1,5" into a number.
+    if (NumberText::parseCLocale(TextServices::trimmed(rawValue)))
+        return CellType::number;
+    return CellType::text;
+}
+
+bool Cell::isBlank() const
+{
+    return TextServices::isBlank(rawValue) && (!computedValue || TextServices::isBlank(*computedValue)) && !aiResult;
+}
+
+QJsonObject Cell::toJson() const
+{
+    QJsonObject object{{QStringLiteral("rawValue"), rawValue}, {QStringLiteral("type"), cellTypeToJson(type)}};
+    if (computedValue)
+        object.insert(QStringLiteral("computedValue"), *computedValue);
+    if (style)
+        object.insert(QStringLiteral("style"), style->toJson());
+    if (aiResult)
+        object.insert(QStringLiteral("aiResult"), aiResult->toJson());
+    if (attachments) {
+        QJsonArray array;
+        for (const FileAttachment& attachment : *attachments)
+            array.append(attachment.toJson());
+        object.insert(QStringLiteral("attachments"), array);
+    }
+    return object;
+}
+
+Cell Cell::fromJson(const QJsonValue& json)
+{
+    using F = WorkbookJsonFields;
+    const QJsonObject object = F::toObject(json, QStringLiteral("Cell"));
+    Cell cell;
+    cell.rawValue = F::toString(F::required(object, "rawValue"), QStringLiteral("rawValue"));
+    // The stored type wins even when it disagrees with the raw text.
+    cell.type = cellTypeFromJson(F::required(object, "type"));
+    cell.computedValue = F::optionalString(object, "computedValue");
+    // A style has no attributes yet, so any present value stands for the empty style.
+    if (F::isPresent(object, "style"))
+        cell.style = CellStyle();
+    if (F::isPresent(object, "aiResult"))
+        cell.aiResult = AICellResult::fromJson(object.value(QLatin1String("aiResult")));
+    if (const auto array = F::optionalArray(object, "attachments")) {
+        QList<FileAttachment> attachments;
+        attachments.reserve(array->size());
+        for (const QJsonValue& value : *array)
+            attachments.append(FileAttachment::fromJson(value));
+        cell.attachments = std::move(attachments);
+    }
+    return cell;
+}
+
+} // namespace zavovoz

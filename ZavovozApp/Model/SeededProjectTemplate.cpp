@@ -1,0 +1,38 @@
+#include "Model/SeededProjectTemplate.h"
+
+namespace zavovoz {
+
+namespace {
+
+constexpr const char16_t* kRawValues[] = {
+    u"content-calendar", u"product-roadmap", u"inventory-tracking",
+    u"marketing-campaign-planner", u"event-planning", u"social-media-calendar",
+};
+
+} // namespace
+
+QString rawValue(SeededProjectTemplate seededTemplate)
+{
+    return QString::fromUtf16(kRawValues[static_cast<int>(seededTemplate)]);
+}
+
+std::optional<SeededProjectTemplate> seededProjectTemplateFromRawValue(QStringView raw)
+{
+    for (SeededProjectTemplate seededTemplate : allSeededProjectTemplates()) {
+        if (raw == QStringView(kRawValues[static_cast<int>(seededTemplate)]))
+            return seededTemplate;
+    }
+    return std::nullopt;
+}
+
+const QList<SeededProjectTemplate>& allSeededProjectTemplates()
+{
+    static const QList<SeededProjectTemplate> all = {
+        SeededProjectTemplate::contentCalendar,  SeededProjectTemplate::productRoadmap,
+        SeededProjectTemplate::inventoryTracking, SeededProjectTemplate::marketingCampaignPlanner,
+        SeededProjectTemplate::eventPlanning,    SeededProjectTemplate::socialMediaCalendar,
+    };
+    return all;
+}
+
+} // namespace zavovoz

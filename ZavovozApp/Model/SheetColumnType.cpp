@@ -1,0 +1,97 @@
+#include "Model/SheetColumnType.h"
+
+#include "Model/WorkbookJsonFields.h"
+
+#include <QHashFunctions>
+
+namespace zavovoz {
+
+namespace {
+
+struct SheetColumnTypeRow {
+    SheetColumnType type;
+    const char16_t* raw;
+    const char16_t* title;
+    const char16_t* image;
+    const char16_t* fallbackImage;
+};
+
+// In declaration order, so that a type indexes its own row.
+constexpr SheetColumnTypeRow kRows[] = {
+    {SheetColumnType::text, u"text", u"Text", u"textformat", u"textformat"},
+    {SheetColumnType::number, u"number", u"Number", u"number", u"number"},
+    {SheetColumnType::date, u"date", u"Date", u"calendar", u"calendar"},
+    {SheetColumnType::email, u"email", u"Email", u"at", u"at"},
+    {SheetColumnType::url, u"url", u"URL", u"link", u"link"},
+    {SheetColumnType::boolean, u"boolean", u"Boolean", u"checkmark.square", u"checkmark.square"},
+    {SheetColumnType::singleSelect, u"singleSelect", u"Single select", u"largecircle.fill.circle", u"circle"},
+    {SheetColumnType::multiSelect, u"multiSelect", u"Multi select", u"checklist.checked", u"checkmark.square"},
+    {SheetColumnType::formula, u"formula", u"Formula", u"fx", u"function"},
+    {SheetColumnType::linkedRecord, u"linkedRecord", u"Linked record", u"link.badge.plus", u"link"},
+    {SheetColumnType::lookup, u"lookup", u"Lookup", u"doc.text.magnifyingglass", u"magnifyingglass"},
+    {SheetColumnType::button, u"button", u"Button", u"rectangle.and.hand.point.up.left", u"rectangle"},
+    {SheetColumnType::file, u"file", u"File", u"paperclip", u"doc"},
+    {SheetColumnType::createdAt, u"createdAt", u"Created at", u"calendar.badge.plus", u"calendar"},
+    {SheetColumnType::updatedAt, u"updatedAt", u"Updated at", u"calendar.badge.clock", u"calendar"},
+};
+
+const SheetColumnTypeRow& rowOf(SheetColumnType type) { return kRows[static_cast<int>(type)]; }
+
+} // namespace
+
+QString rawValue(SheetColumnType type) { return QString::fromUtf16(rowOf(type).raw); }
+
+std::optional<SheetColumnType> sheetColumnTypeFromRawValue(QStringView raw)
+{
+    for (const SheetColumnTypeRow& row : kRows) {
+        if (raw == QStringView(row.raw))
+            return row.type;
+    }
+    return std::nullopt;
+}
+
+SheetColumnType sheetColumnTypeFromLenientRawValue(QStringView raw)
+{
+    // "rollup" was a type of its own once; such fields now load as text like any unknown name.
+    return sheetColumnTypeFromRawValue(raw).value_or(SheetColumnType::text);
+}
+
+SheetColumnTypePresentation presentation(SheetColumnType type)
+{
+    const SheetColumnTypeRow& row = rowOf(type);
+    return SheetColumnTypePresentation(QString::fromUtf16(row.title), QString::fromUtf16(row.image),
+                                       QString::fromUtf16(row.fallbackImage));
+}
+
+QString title(SheetColumnType type) { return QString::fromUtf16(rowOf(type).title); }
+
+QString systemImageName(SheetColumnType type) { return QString::fromUtf16(rowOf(type).image); }
+
+bool isTimestamp(SheetColumnType type)
+{
+    return type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt;
+}
+
+bool isFile(SheetColumnType type) { return type == SheetColumnType::file; }
+
+const QList<SheetColumnType>& allSheetColumnTypes()
+{
+    static const QList<SheetColumnType> all = [] {
+        QList<SheetColumnType> types;
+        for (const SheetColumnTypeRow& row : kRows)
+            types.append(row.type);
+        return types;
+    }();
+    return all;
+}
+
+QJsonValue sheetColumnTypeToJson(SheetColumnType type) { return rawValue(type); }
+
+SheetColumnType sheetColumnTypeFromJson(const QJsonValue& json)
+{
+    return sheetColumnTypeFromLenientRawValue(WorkbookJsonFields::toString(json, QStringLiteral("column type")));
+}
+
+size_t qHash(SheetColumnType type, size_t seed) noexcept { return qHash(rawValue(type), seed); }
+
+} // namespace zavovoz
