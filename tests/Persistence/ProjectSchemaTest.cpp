@@ -1,0 +1,206 @@
+#include "Persistence/DatabaseError.h"
+#include "Persistence/ProjectRepository.h"
+#include "Persistence/ProjectSchema.h"
+#include "Persistence/RowReaders.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace zavovoz;
+
+namespace {
+
+class ProjectSchemaFile : public ::testing::Test {
+protected:
+    SqliteConnection open()
+    {
+        SqliteConnection c = SqliteConnection::open(path);
+        ProjectRepository::applyConnectionPragmas(c);
+        return c;
+    }
+
+    QStringList names(SqliteConnection& c, const char* type)
+    {
+        QStringList found;
+        c.query("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY name",
+                {QString(type)}, [&](const SqliteRow& row) { found.append(row.text(0)); });
+        return found;
+    }
+
+    QString dump(SqliteConnection& c)
+    {
+        // Schema and every row of every table, to show that nothing changed.
+        QString text;
+        c.query("SELECT type, name, sql FROM sqlite_master ORDER BY name", {}, [&](const SqliteRow& row) {
+            text += row.text(1) + ":" + RowReaders::rowString(row, 2).value_or("") + "\n";
+        });
+        for (const QString& table : names(c, "table")) {
+            c.query("SELECT * FROM " + table + " ORDER BY rowid", {}, [&](const SqliteRow& row) {
+                for (int i = 0; i < row.columnCount(); ++i)
+                    text += RowReaders::rowString(row, i).value_or("NULL") + "|";
+                text += "\n";
+            });
+        }
+        return text;
+    }
+
+    qint64 count(SqliteConnection& c, const QString& sql)
+    {
+        qint64 n = -1;
+        c.queryFirst(sql, {}, [&](const SqliteRow& row) { n = RowReaders::rowInt(row, 0); });
+        return n;
+    }
+
+    zavovoz::testing::TemporaryFolder folder;
+    QString path = folder.filePath("project.db");
+};
+
+} // namespace
+
+TEST_F(ProjectSchemaFile, NewFileGetsExactlyTheCurrentSchema)
+{
+    SqliteConnection c = open();
+    ProjectSchema::migrateProjectSchema(c);
+    EXPECT_EQ(names(c, "table"),
+              (QStringList{"app_tables", "automation_jobs", "automation_runs", "automation_schedules", "automations",
+                           "cells", "fields", "project_meta", "record_links", "records", "schema_migrations",
+                           "table_views"}));
+    const QStringList indexes = names(c, "index");
+    EXPECT_EQ(indexes.size(), 25);
+    for (const char* expected : {"idx_cells_typed_text", "idx_record_links_inverse_field", "idx_automation_runs_recent",
+                                 "idx_automation_jobs_kind_status", "idx_app_tables_order"})
+        EXPECT_TRUE(indexes.contains(expected)) << expected;
+    c.query("SELECT version, name, applied_at FROM schema_migrations", {}, [](const SqliteRow& row) {
+        EXPECT_EQ(row.integer(0), 5);
+        EXPECT_EQ(row.text(1), "initial_project_schema");
+        EXPECT_GT(row.integer(2), 0);
+    });
+    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM schema_migrations"), 1);
+    EXPECT_TRUE(ProjectSchema::isProjectSchemaCurrent(c));
+
+    const QString before = dump(c);
+    ProjectSchema::migrateProjectSchema(c);
+    EXPECT_EQ(dump(c), before);
+}
+
+TEST_F(ProjectSchemaFile, CurrentMeansAVersionAboveFour)
+{
+    SqliteConnection c = open();
+    EXPECT_FALSE(ProjectSchema::isProjectSchemaCurrent(c));
+    c.executeScript("CREATE TABLE schema_migrations(version INTEGER PRIMARY KEY)");
+    EXPECT_FALSE(ProjectSchema::isProjectSchemaCurrent(c));
+    c.executeScript("INSERT INTO schema_migrations VALUES (4)");
+    EXPECT_FALSE(ProjectSchema::isProjectSchemaCurrent(c));
+    c.executeScript("INSERT INTO schema_migrations VALUES (6)");
+    EXPECT_TRUE(ProjectSchema::isProjectSchemaCurrent(c));
+}
+
+TEST_F(ProjectSchemaFile, AddColumnComparesNamesExactly)
+{
+    SqliteConnection c = open();
+    c.executeScript("CREATE TABLE t(width REAL)");
+    ProjectSchema::addColumnIfMissing(c, "t", "width", "REAL");
+    ProjectSchema::addColumnIfMissing(c, "t", "height", "REAL");
+    EXPECT_THROW(ProjectSchema::addColumnIfMissing(c, "t", "WIDTH", "REAL"), DatabaseError);
+    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM pragma_table_info('t')"), 2);
+}
+
+namespace {
+
+// A file of the version-4 layout: columns added later are missing, cells lack table_id and
+// typed values, automation_jobs requires a schedule and has a nullable kind.
+const char* const legacyScript = R"SQL(
+CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY);
+INSERT INTO schema_migrations VALUES (4);
+CREATE TABLE project_meta (id TEXT PRIMARY KEY, name TEXT NOT NULL, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, schema_version INTEGER);
+INSERT INTO project_meta VALUES ('11111111-1111-1111-1111-111111111111', 'Old', 1, 2, 4);
+CREATE TABLE app_tables (id TEXT PRIMARY KEY, name TEXT NOT NULL, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL);
+INSERT INTO app_tables VALUES ('22222222-2222-2222-2222-222222222222', 'People', 1, 2);
+CREATE TABLE fields (id TEXT PRIMARY KEY, table_id TEXT NOT NULL, name TEXT NOT NULL, field_type TEXT NOT NULL, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL);
+INSERT INTO fields VALUES ('33333333-3333-3333-3333-333333333333', '22222222-2222-2222-2222-222222222222', 'Age', 'number', 1, 2);
+CREATE TABLE records (id TEXT PRIMARY KEY, table_id TEXT NOT NULL, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL);
+INSERT INTO records VALUES ('44444444-4444-4444-4444-444444444444', '22222222-2222-2222-2222-222222222222', 1, 2);
+CREATE TABLE cells (id TEXT PRIMARY KEY, record_id TEXT NOT NULL, field_id TEXT NOT NULL, raw_value TEXT, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL);
+INSERT INTO cells VALUES ('55555555-5555-5555-5555-555555555555', '44444444-4444-4444-4444-444444444444', '33333333-3333-3333-3333-333333333333', '1e3', 1, 2);
+CREATE TABLE automations (id TEXT PRIMARY KEY, name TEXT NOT NULL);
+INSERT INTO automations VALUES ('66666666-6666-6666-6666-666666666666', 'Nightly');
+CREATE TABLE automation_schedules (id TEXT PRIMARY KEY, automation_id TEXT NOT NULL);
+INSERT INTO automation_schedules VALUES ('77777777-7777-7777-7777-777777777777', '66666666-6666-6666-6666-666666666666');
+CREATE TABLE automation_jobs (id TEXT PRIMARY KEY, automation_id TEXT NOT NULL, schedule_id TEXT NOT NULL, trigger_table_id TEXT NOT NULL, scheduled_for INTEGER NOT NULL, unique_key TEXT NOT NULL UNIQUE, status TEXT NOT NULL, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, kind TEXT);
+INSERT INTO automation_jobs VALUES ('88888888-8888-8888-8888-888888888888', '66666666-6666-6666-6666-666666666666', '77777777-7777-7777-7777-777777777777', '22222222-2222-2222-2222-222222222222', 10, 'job-1', 'pending', 1, 2, NULL);
+INSERT INTO automation_jobs VALUES ('99999999-9999-9999-9999-999999999999', '66666666-6666-6666-6666-666666666666', '77777777-7777-7777-7777-777777777777', '22222222-2222-2222-2222-222222222222', 20, 'job-2', 'done', 1, 2, 'recordCreated');
+)SQL";
+
+} // namespace
+
+TEST_F(ProjectSchemaFile, LegacyFileUpgradesKeepingItsData)
+{
+    {
+        SqliteConnection c = SqliteConnection::open(path);
+        c.executeScript(legacyScript);
+    }
+    ProjectRepository repository(ProjectRepository::Location::temporaryFolder);
+    {
+        ProjectDatabase database = repository.openProjectDatabase(path);
+        SqliteConnection& c = database.connection();
+        EXPECT_TRUE(ProjectSchema::isProjectSchemaCurrent(c));
+        c.query("SELECT version, name FROM schema_migrations ORDER BY version", {}, [](const SqliteRow& row) {
+            EXPECT_EQ(row.text(1), row.integer(0) == 4 ? "legacy_project_schema" : "initial_project_schema");
+        });
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM schema_migrations"), 2);
+        EXPECT_EQ(count(c, "SELECT schema_version FROM project_meta"), 5);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM cells WHERE table_id = '22222222-2222-2222-2222-222222222222'"), 1);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM cells WHERE typed_text = '1e3' AND typed_number = 1000"), 1);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM pragma_table_info('table_views') WHERE name = 'row_density'"), 1);
+        EXPECT_EQ(count(c, "SELECT \"notnull\" FROM pragma_table_info('automation_jobs') WHERE name = 'schedule_id'"), 0);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM automation_jobs WHERE kind = 'scheduled' AND unique_key = 'job-1'"), 1);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM automation_jobs WHERE kind = 'recordCreated' AND scheduled_for = 20"), 1);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'automation_jobs' "
+                           "AND name LIKE 'idx_%'"), 4);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'automation_jobs_%' AND type = 'table'"), 0);
+        EXPECT_EQ(names(c, "index").size(), 25);
+    }
+    ProjectDatabase again = repository.openProjectDatabase(path);
+    const QString before = dump(again.connection());
+    ProjectSchema::migrateProjectSchema(again.connection());
+    EXPECT_EQ(dump(again.connection()), before);
+}
+
+TEST_F(ProjectSchemaFile, FailedJobRebuildLeavesTheOldRowsInPlace)
+{
+    SqliteConnection c = open();
+    c.executeScript(legacyScript);
+    // A view over a missing table makes the rename at the end of the rebuild fail.
+    c.executeScript("CREATE VIEW broken_view AS SELECT * FROM no_such_table");
+    EXPECT_THROW(ProjectSchema::migrateProjectSchema(c), DatabaseError);
+    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM automation_jobs"), 2);
+    EXPECT_EQ(count(c, "SELECT \"notnull\" FROM pragma_table_info('automation_jobs') WHERE name = 'schedule_id'"), 1);
+    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'automation_jobs_%' AND type = 'table'"), 0);
+    EXPECT_FALSE(ProjectSchema::isProjectSchemaCurrent(c));
+
+    c.executeScript("DROP VIEW broken_view");
+    ProjectSchema::migrateProjectSchema(c);
+    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM automation_jobs"), 2);
+    EXPECT_TRUE(ProjectSchema::isProjectSchemaCurrent(c));
+}
+
+TEST_F(ProjectSchemaFile, JobsThatCannotRunAreLeftOutAndStrandedJobsRecovered)
+{
+    SqliteConnection c = open();
+    c.executeScript(legacyScript);
+    c.executeScript("PRAGMA foreign_keys = OFF;"
+                    "INSERT INTO automation_jobs VALUES ('AAAAAAAA-AAAA-AAAA-AAAA-AAAAAAAAAAAA', 'gone', "
+                    "'77777777-7777-7777-7777-777777777777', '22222222-2222-2222-2222-222222222222', 30, 'job-3', "
+                    "'pending', 1, 2, NULL);"
+                    "PRAGMA foreign_keys = ON;");
+    ProjectSchema::migrateProjectSchema(c);
+    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM automation_jobs"), 2);
+
+    // Rows an interrupted earlier rebuild left aside are carried back on the next open.
+    c.executeScript("CREATE TABLE automation_jobs_v3 AS SELECT * FROM automation_jobs WHERE unique_key = 'job-1';"
+                    "UPDATE automation_jobs_v3 SET id = 'BBBBBBBB-BBBB-BBBB-BBBB-BBBBBBBBBBBB', unique_key = 'job-4';");
+    ProjectSchema::migrateProjectSchema(c);
+    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM automation_jobs WHERE unique_key = 'job-4'"), 1);
+    EXPECT_EQ(count(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'automation_jobs_v3'"), 0);
+}
