@@ -1,0 +1,281 @@
+#include "ImportExport/DelimitedTextParser.h"
+
+#include "Model/Cell.h"
+#include "Model/CellAddress.h"
+#include "Model/SheetView.h"
+#include "Model/SpreadsheetSheet.h"
+#include "Support/NumberText.h"
+#include "Support/TextServices.h"
+#include "Support/TimeStamps.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUuid>
+
+namespace zavovoz {
+
+namespace {
+
+QString normalizedLineEndings(const QString& text)
+{
+    if (!text.contains(u'\r'))
+        return text;
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(u'\r', u'\n');
+    return normalized;
+}
+
+// One pass over the characters. Unquoted runs are copied in chunks rather than one
+// character at a time, which is where the time of a large import goes.
+DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter)
+{
+    DelimitedRows rows;
+    QStringList row;
+    QString field;
+    bool inQuotes = false;
+    const QChar* data = text.constData();
+    const qsizetype size = text.size();
+    const char16_t delim = delimiter.unicode();
+    qsizetype i = 0;
+    while (i < size) {
+        if (inQuotes) {
+            const qsizetype quote = text.indexOf(u'"', i);
+            if (quote < 0) {
+                field.append(data + i, size - i);
+                i = size;
+                break;
+            }
+            field.append(data + i, quote - i);
+            if (quote + 1 >= size) { // closing quote is the last character
+                i = size;
+                break;
+            }
+            if (data[quote + 1] == u'"') {
+                field.append(u'"');
+                i = quote + 2;
+                continue;
+            }
+            inQuotes = false;
+            i = quote + 1; // the character after the quote is handled as outside quotes
+            continue;
+        }
+        qsizetype j = i;
+        while (j < size) {
+            const char16_t c = data[j].unicode();
+            if (c == u'"' || c == u'\n' || c == delim)
+                break;
+            ++j;
+        }
+        field.append(data + i, j - i);
+        if (j >= size) {
+            i = size;
+            break;
+        }
+        const char16_t c = data[j].unicode();
+        if (c == u'"') {
+            inQuotes = true;
+        } else if (c == delim) {
+            row.append(field);
+            field.clear();
+        } else {
+            row.append(field);
+            field.clear();
+            rows.append(row);
+            row.clear();
+        }
+        i = j + 1;
+    }
+    if (!field.isEmpty() || !row.isEmpty() || endsWithDelimiter) {
+        row.append(field);
+        rows.append(row);
+    }
+    return rows;
+}
+
+bool isBooleanWord(const QString& value)
+{
+    static const QStringList words = {
+        QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("y"), QStringLiteral("1"),
+        QStringLiteral("checked"), QStringLiteral("false"), QStringLiteral("no"), QStringLiteral("n"),
+        QStringLiteral("0"), QStringLiteral("unchecked")};
+    return words.contains(value.toLower());
+}
+
+bool isEmailLike(const QString& value)
+{
+    return value.contains(u'@') && !value.contains(u' ');
+}
+
+bool isURLWithScheme(const QString& value)
+{
+    const QUrl url(value, QUrl::StrictMode);
+    return url.isValid() && !url.scheme().isEmpty();
+}
+
+// Numbers of 1 to maxDigits ASCII digits separated by one separator character.
+std::optional<QList<int>> dateParts(const QString& text, QChar separator, const int (&maxDigits)[3],
+                                    const int (&minDigits)[3])
+{
+    const QStringList parts = text.split(separator);
+    if (parts.size() != 3)
+        return std::nullopt;
+    QList<int> numbers;
+    for (int index = 0; index < 3; ++index) {
+        const QString& part = parts[index];
+        if (part.size() < minDigits[index] || part.size() > maxDigits[index])
+            return std::nullopt;
+        for (QChar c : part) {
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+        }
+        numbers.append(part.toInt());
+    }
+    return numbers;
+}
+
+std::optional<QDate> validDate(int year, int month, int day)
+{
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+} // namespace
+
+bool DelimitedTextParser::readsAsNumber(QStringView text)
+{
+    return NumberText::parseFinite(text).has_value();
+}
+
+Cell DelimitedTextParser::importedCell(const QString& text)
+{
+    CellType type = Cell::inferType(text);
+    // "NaN", "inf" and "infinity" are names and codes far more often than numbers, and a
+    // non-finite value cannot be written to any file format we export.
+    if (type == CellType::number && !readsAsNumber(TextServices::trimmed(text)))
+        type = CellType::text;
+    return Cell(text, std::nullopt, type);
+}
+
+QChar DelimitedTextParser::sniffDelimiter(QStringView text)
+{
+    const QStringView window = text.left(sniffWindow);
+    QChar best = u',';
+    qsizetype bestCount = window.count(u',');
+    for (QChar candidate : {QChar(u';'), QChar(u'\t')}) {
+        const qsizetype count = window.count(candidate);
+        if (count > bestCount) {
+            best = candidate;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+DelimitedRows DelimitedTextParser::parse(const QString& text, std::optional<QChar> delimiter)
+{
+    const QChar used = delimiter ? *delimiter : sniffDelimiter(text);
+    return scan(normalizedLineEndings(text), used, text.endsWith(used));
+}
+
+std::optional<QDate> DelimitedTextParser::parseDate(const QString& text)
+{
+    // yyyy-MM-dd
+    if (const auto parts = dateParts(text, u'-', {4, 2, 2}, {4, 1, 1}))
+        if (const auto date = validDate((*parts)[0], (*parts)[1], (*parts)[2]))
+            return date;
+    // M/d/yyyy
+    if (const auto parts = dateParts(text, u'/', {2, 2, 4}, {1, 1, 4}))
+        if (const auto date = validDate((*parts)[2], (*parts)[0], (*parts)[1]))
+            return date;
+    // M/d/yy, two-digit years in the sliding window
+    if (const auto parts = dateParts(text, u'/', {2, 2, 2}, {1, 1, 2})) {
+        const int year = TimeStamps::expandTwoDigitYear((*parts)[2], QDate::currentDate().year());
+        if (const auto date = validDate(year, (*parts)[0], (*parts)[1]))
+            return date;
+    }
+    // d.M.yyyy
+    if (const auto parts = dateParts(text, u'.', {2, 2, 4}, {1, 1, 4}))
+        if (const auto date = validDate((*parts)[2], (*parts)[1], (*parts)[0]))
+            return date;
+    // d/M/yyyy
+    if (const auto parts = dateParts(text, u'/', {2, 2, 4}, {1, 1, 4}))
+        if (const auto date = validDate((*parts)[2], (*parts)[1], (*parts)[0]))
+            return date;
+    // The internet date-time form: full date, "T", full time and a zone designator.
+    static const QRegularExpression internet(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (internet.match(text).hasMatch()) {
+        const QDateTime moment = QDateTime::fromString(text.toUpper(), Qt::ISODateWithMs);
+        if (moment.isValid())
+            return moment.toUTC().date();
+    }
+    return std::nullopt;
+}
+
+QMap<qint64, SheetColumnType> DelimitedTextParser::inferColumnTypes(const DelimitedRows& rows)
+{
+    QMap<qint64, SheetColumnType> types;
+    if (rows.size() < 2)
+        return types;
+    qsizetype columns = 0;
+    for (const QStringList& row : rows)
+        columns = std::max(columns, row.size());
+
+    using Test = bool (*)(const QString&);
+    static const QList<QPair<SheetColumnType, Test>> tests = {
+        {SheetColumnType::number, [](const QString& v) { return readsAsNumber(v); }},
+        {SheetColumnType::boolean, [](const QString& v) { return isBooleanWord(v); }},
+        {SheetColumnType::date, [](const QString& v) { return parseDate(v).has_value(); }},
+        {SheetColumnType::email, [](const QString& v) { return isEmailLike(v); }},
+        {SheetColumnType::url, [](const QString& v) { return isURLWithScheme(v); }},
+    };
+
+    for (qsizetype column = 0; column < columns; ++column) {
+        QStringList sample;
+        for (qsizetype r = 1; r < rows.size() && sample.size() < inferenceSampleSize; ++r) {
+            if (column >= rows[r].size())
+                continue;
+            QString value = TextServices::trimmed(rows[r][column]);
+            if (!value.isEmpty())
+                sample.append(std::move(value));
+        }
+        if (sample.isEmpty())
+            continue;
+        for (const auto& [type, test] : tests) {
+            if (std::all_of(sample.cbegin(), sample.cend(), test)) {
+                types.insert(qint64(column) + 1, type);
+                break;
+            }
+        }
+    }
+    return types;
+}
+
+Workbook DelimitedTextParser::makeTable(const DelimitedRows& rows, const QString& workbookName)
+{
+    SpreadsheetSheet::CellMap cells;
+    qsizetype longest = 0;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QStringList& row = rows[r];
+        longest = std::max(longest, row.size());
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (row[c].isEmpty())
+                continue;
+            cells.insert(CellAddress(qint64(r) + 1, qint64(c) + 1), importedCell(row[c]));
+        }
+    }
+    const SheetView view = SheetView::makeDefault();
+    SpreadsheetSheet sheet(QUuid::createUuid(), QStringLiteral("Table"), cells,
+                           std::max<qint64>(rowCountFloor, qint64(rows.size()) + rowSlack),
+                           std::max<qint64>(1, qint64(longest)), {}, inferColumnTypes(rows), {}, {}, {},
+                           rows.size() >= 2, {view}, view.id);
+    sheet.ensureStableIdentifiers();
+    return Workbook(1, workbookName, {sheet}, 0, {}, {});
+}
+
+} // namespace zavovoz

@@ -1,0 +1,49 @@
+#pragma once
+// Comma-, semicolon- or tab-separated text into rows of fields, and rows into a one-table
+// workbook with inferred column types. Pure functions of their arguments, any thread.
+
+#include "Model/Cell.h"
+#include "Model/SheetColumnType.h"
+#include "Model/Workbook.h"
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zavovoz {
+
+// Rows may differ in length; nothing pads them.
+using DelimitedRows = QList<QStringList>;
+
+class DelimitedTextParser {
+public:
+    static constexpr qsizetype sniffWindow = 4096;
+    static constexpr qsizetype inferenceSampleSize = 50;
+    static constexpr int rowCountFloor = 32;
+    static constexpr int rowSlack = 20;
+
+    // Rows of the text; the delimiter is sniffed among ",", ";" and tab when absent.
+    static DelimitedRows parse(const QString& text, std::optional<QChar> delimiter = std::nullopt);
+    // The candidate with most occurrences in the first 4096 characters; ties keep the earlier.
+    static QChar sniffDelimiter(QStringView text);
+
+    // A workbook with exactly one table built from the rows.
+    static Workbook makeTable(const DelimitedRows& rows, const QString& workbookName);
+    // Column types (1-based) of rows whose first row is a header row; absent means text.
+    static QMap<qint64, SheetColumnType> inferColumnTypes(const DelimitedRows& rows);
+    // A date under one of the fixed patterns or the internet date-time form.
+    static std::optional<QDate> parseDate(const QString& text);
+
+    // The number reading of imports: the whole text a finite C-locale number, without
+    // leading white space ("nan" and "inf" words stay text).
+    static bool readsAsNumber(QStringView text);
+    // A cell holding the text as entered, typed as a cell's text is, except that
+    // non-finite number words stay text.
+    static Cell importedCell(const QString& text);
+};
+
+} // namespace zavovoz

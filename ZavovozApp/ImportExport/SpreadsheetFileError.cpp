@@ -1,0 +1,31 @@
+#include "ImportExport/SpreadsheetFileError.h"
+
+namespace zavovoz {
+
+SpreadsheetFileError::SpreadsheetFileError(Kind kind, QString path)
+    : ZavovozError(describe(kind))
+    , m_kind(kind)
+    , m_path(std::move(path))
+{
+}
+
+QString SpreadsheetFileError::describe(Kind kind)
+{
+    switch (kind) {
+    case Kind::fileReadNoSuchFile:
+        return QStringLiteral("The file doesn't exist.");
+    case Kind::fileReadCorruptFile:
+        return QStringLiteral("The file couldn't be opened because it isn't in the correct format.");
+    case Kind::fileReadUnknown:
+        return QStringLiteral("The file couldn't be opened.");
+    case Kind::fileWriteUnknown:
+        return QStringLiteral("The file couldn't be saved.");
+    case Kind::archiveEntryOutsideFolder:
+        return QStringLiteral("The file couldn't be opened because it holds an entry whose path leaves its folder.");
+    case Kind::archiveTooLarge:
+        return QStringLiteral("The file couldn't be opened because its contents are larger than allowed.");
+    }
+    return QStringLiteral("The file couldn't be opened.");
+}
+
+} // namespace zavovoz

@@ -1,0 +1,146 @@
+#include "ImportExport/WorksheetTableBuilder.h"
+
+#include "ImportExport/DelimitedTextParser.h"
+#include "ImportExport/ImportedFormulas.h"
+#include "Model/SheetView.h"
+#include "Support/TextServices.h"
+
+#include <QSet>
+#include <QUuid>
+
+namespace zavovoz {
+
+namespace {
+
+bool isEmptyCell(const Cell& cell)
+{
+    return TextServices::isBlank(cell.rawValue) && (!cell.computedValue || cell.computedValue->isEmpty())
+        && !cell.aiResult;
+}
+
+SpreadsheetSheet makeSheet(const QString& name, QHash<CellAddress, Cell> cells, qint64 rows, qint64 columns,
+                           QMap<qint64, SheetColumnType> types, bool usesHeaderRow)
+{
+    const SheetView view = SheetView::makeDefault();
+    SpreadsheetSheet sheet(QUuid::createUuid(), name, std::move(cells), rows, columns, {}, std::move(types), {}, {},
+                           {}, usesHeaderRow, {view}, view.id);
+    sheet.ensureStableIdentifiers();
+    sheet.normalizeViews();
+    return sheet;
+}
+
+} // namespace
+
+QMap<qint64, QList<qint64>> WorksheetTableBuilder::occupiedColumnsByRow(const QHash<CellAddress, Cell>& cells)
+{
+    QMap<qint64, QList<qint64>> byRow;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        if (!TextServices::isBlank(it.value().rawValue))
+            byRow[it.key().row].append(it.key().column);
+    }
+    for (QList<qint64>& columns : byRow) {
+        std::sort(columns.begin(), columns.end());
+        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    }
+    return byRow;
+}
+
+std::optional<HeaderRowDetection> WorksheetTableBuilder::detectHeaderRow(const QHash<CellAddress, Cell>& cells)
+{
+    const QMap<qint64, QList<qint64>> byRow = occupiedColumnsByRow(cells);
+    int candidates = 0;
+    for (auto row = byRow.cbegin(); row != byRow.cend() && candidates < candidateRowLimit; ++row, ++candidates) {
+        const QList<qint64>& columns = row.value();
+        const qsizetype k = columns.size();
+        if (k < 2)
+            continue;
+        const qint64 first = columns.first();
+        const qint64 last = columns.last();
+        const double span = double(last) - double(first) + 1.0;
+        if (double(k) / span < densityThreshold)
+            continue;
+        const qsizetype required = std::min<qsizetype>(k, confirmationCells);
+        for (auto below = std::next(row); below != byRow.cend(); ++below) {
+            const qsizetype inside = std::count_if(below.value().cbegin(), below.value().cend(),
+                                                   [&](qint64 c) { return c >= first && c <= last; });
+            if (inside >= required)
+                return HeaderRowDetection{row.key(), first, last};
+        }
+    }
+    return std::nullopt;
+}
+
+QList<qint64> WorksheetTableBuilder::dataRows(qint64 headerRow, const QList<qint64>& columns,
+                                              const QHash<CellAddress, Cell>& cells)
+{
+    const QSet<qint64> wanted(columns.cbegin(), columns.cend());
+    QSet<qint64> rows;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        if (it.key().row > headerRow && wanted.contains(it.key().column)
+            && !TextServices::isBlank(it.value().rawValue))
+            rows.insert(it.key().row);
+    }
+    QList<qint64> sorted(rows.cbegin(), rows.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(const QString& name,
+                                                                     const QHash<CellAddress, Cell>& cells)
+{
+    const auto header = detectHeaderRow(cells);
+    if (!header)
+        return std::nullopt;
+    QList<qint64> blockColumns;
+    for (qint64 column = header->firstColumn; column <= header->lastColumn; ++column)
+        blockColumns.append(column);
+    const QList<qint64> data = dataRows(header->headerRow, blockColumns, cells);
+    if (data.isEmpty())
+        return std::nullopt;
+    QList<qint64> sourceRows{header->headerRow};
+    sourceRows.append(data);
+
+    // The block moves up and left; its formulas must keep reading the cells they read.
+    const qint64 rowOffset = 1 - header->headerRow;
+    const qint64 columnOffset = 1 - header->firstColumn;
+
+    QHash<CellAddress, Cell> packed;
+    DelimitedRows texts;
+    texts.reserve(sourceRows.size());
+    for (qsizetype i = 0; i < sourceRows.size(); ++i) {
+        QStringList rowTexts;
+        rowTexts.reserve(blockColumns.size());
+        for (qsizetype j = 0; j < blockColumns.size(); ++j) {
+            const auto found = cells.constFind(CellAddress(sourceRows[i], blockColumns[j]));
+            if (found == cells.constEnd()) {
+                rowTexts.append(QString());
+                continue;
+            }
+            rowTexts.append(found->rawValue);
+            if (isEmptyCell(*found))
+                continue;
+            Cell cell = *found;
+            if (cell.rawValue.startsWith(u'='))
+                cell.rawValue = ImportedFormulas::shiftedFormula(cell.rawValue, rowOffset, columnOffset);
+            packed.insert(CellAddress(qint64(i) + 1, qint64(j) + 1), cell);
+        }
+        texts.append(rowTexts);
+    }
+
+    return makeSheet(name, std::move(packed), std::max(rowCountFloor, qint64(sourceRows.size()) + rowSlack),
+                     std::max<qint64>(1, blockColumns.size()), DelimitedTextParser::inferColumnTypes(texts), true);
+}
+
+SpreadsheetSheet WorksheetTableBuilder::plainTable(const QString& name, const QHash<CellAddress, Cell>& cells)
+{
+    qint64 highestRow = 0;
+    qint64 highestColumn = 0;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        highestRow = std::max(highestRow, it.key().row);
+        highestColumn = std::max(highestColumn, it.key().column);
+    }
+    return makeSheet(name, cells, std::max(rowCountFloor, highestRow) + rowSlack, std::max<qint64>(1, highestColumn),
+                     {}, false);
+}
+
+} // namespace zavovoz

@@ -1,0 +1,45 @@
+#pragma once
+// Turns the loose grid of an imported worksheet into a table: finds the header row of
+// its data block, keeps that block packed to row 1, column 1 (formula references moved
+// with it) and infers its column types; or keeps every cell where it stands.
+// Pure, any thread.
+
+#include "Model/Cell.h"
+#include "Model/CellAddress.h"
+#include "Model/SpreadsheetSheet.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace zavovoz {
+
+struct HeaderRowDetection {
+    qint64 headerRow = 0;
+    qint64 firstColumn = 0;
+    qint64 lastColumn = 0;
+    bool operator==(const HeaderRowDetection&) const = default;
+};
+
+class WorksheetTableBuilder {
+public:
+    static constexpr int candidateRowLimit = 30;
+    static constexpr double densityThreshold = 0.6;
+    static constexpr int confirmationCells = 3;
+    static constexpr qint64 rowCountFloor = 32;
+    static constexpr qint64 rowSlack = 20;
+
+    static std::optional<HeaderRowDetection> detectHeaderRow(const QHash<CellAddress, Cell>& cells);
+    // Row number -> ascending distinct columns whose text is not blank.
+    static QMap<qint64, QList<qint64>> occupiedColumnsByRow(const QHash<CellAddress, Cell>& cells);
+    // Rows below the header with a non-blank cell in one of the columns, ascending.
+    static QList<qint64> dataRows(qint64 headerRow, const QList<qint64>& columns,
+                                  const QHash<CellAddress, Cell>& cells);
+    static std::optional<SpreadsheetSheet> detectedTable(const QString& name, const QHash<CellAddress, Cell>& cells);
+    static SpreadsheetSheet plainTable(const QString& name, const QHash<CellAddress, Cell>& cells);
+};
+
+} // namespace zavovoz

@@ -1,0 +1,437 @@
+#include "ImportExport/XLSXWorkbookReader.h"
+
+#include "ImportExport/DelimitedTextParser.h"
+#include "ImportExport/ImportedFormulas.h"
+#include "ImportExport/SpreadsheetFileError.h"
+#include "ImportExport/WorksheetTableBuilder.h"
+#include "Support/TextServices.h"
+
+#include <QFileInfo>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+namespace zavovoz {
+
+namespace {
+
+using Kind = SpreadsheetFileError::Kind;
+
+std::optional<QString> attribute(const QXmlStreamAttributes& attributes, QLatin1StringView name)
+{
+    for (const QXmlStreamAttribute& a : attributes) {
+        if (a.qualifiedName() == name)
+            return a.value().toString();
+    }
+    return std::nullopt;
+}
+
+// Feeds element starts, character data (CDATA excluded) and element ends to a handler,
+// names as spelled with their prefixes. Returns whether the whole document parsed.
+template <typename Handler>
+bool parseXML(const QByteArray& document, Handler& handler)
+{
+    QXmlStreamReader reader(document);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            handler.start(reader.qualifiedName(), reader.attributes());
+            break;
+        case QXmlStreamReader::EndElement:
+            handler.end(reader.qualifiedName());
+            break;
+        case QXmlStreamReader::Characters:
+            if (!reader.isCDATA())
+                handler.characters(reader.text());
+            break;
+        default:
+            break;
+        }
+    }
+    return !reader.hasError();
+}
+
+template <typename Handler>
+void parsePart(const ZipPackageReader& package, const QString& path, Handler& handler)
+{
+    if (!parseXML(package.read(path), handler))
+        throw SpreadsheetFileError(Kind::fileReadCorruptFile, path);
+}
+
+struct WorkbookSheetsParserDelegate {
+    QList<WorkbookSheetReference> sheets;
+
+    void start(QStringView name, const QXmlStreamAttributes& attributes)
+    {
+        if (name != u"sheet")
+            return;
+        auto id = attribute(attributes, QLatin1StringView("r:id"));
+        if (!id)
+            id = attribute(attributes, QLatin1StringView("id"));
+        if (!id || id->isEmpty())
+            return;
+        QString sheetName = TextServices::trimmed(attribute(attributes, QLatin1StringView("name")).value_or(QString()));
+        if (sheetName.isEmpty())
+            sheetName = QStringLiteral("Table");
+        sheets.append({sheetName, *id});
+    }
+    void characters(QStringView) {}
+    void end(QStringView) {}
+};
+
+struct RelationshipsParserDelegate {
+    QHash<QString, QString> relationships;
+    QString acceptedTypeFragment;
+
+    explicit RelationshipsParserDelegate(QString fragment)
+        : acceptedTypeFragment(std::move(fragment))
+    {
+    }
+    void start(QStringView name, const QXmlStreamAttributes& attributes)
+    {
+        if (name != u"Relationship")
+            return;
+        const auto id = attribute(attributes, QLatin1StringView("Id"));
+        const auto type = attribute(attributes, QLatin1StringView("Type"));
+        const auto target = attribute(attributes, QLatin1StringView("Target"));
+        if (!id || !type || !target)
+            return;
+        if (type->contains(acceptedTypeFragment))
+            relationships.insert(*id, *target);
+    }
+    void characters(QStringView) {}
+    void end(QStringView) {}
+};
+
+struct HyperlinkParserDelegate {
+    QHash<CellAddress, QString> hyperlinks;
+    QHash<QString, QString> relationships;
+
+    explicit HyperlinkParserDelegate(QHash<QString, QString> given)
+        : relationships(std::move(given))
+    {
+    }
+    void start(QStringView name, const QXmlStreamAttributes& attributes)
+    {
+        if (name != u"hyperlink")
+            return;
+        const auto ref = attribute(attributes, QLatin1StringView("ref"));
+        if (!ref)
+            return;
+        auto id = attribute(attributes, QLatin1StringView("r:id"));
+        if (!id)
+            id = attribute(attributes, QLatin1StringView("id"));
+        QString target;
+        if (id)
+            target = relationships.value(*id);
+        else
+            target = attribute(attributes, QLatin1StringView("location")).value_or(QString());
+        if (target.isEmpty())
+            return;
+        for (const CellAddress& address : XLSXWorkbookReader::cellAddresses(*ref))
+            hyperlinks.insert(address, target);
+    }
+    void characters(QStringView) {}
+    void end(QStringView) {}
+};
+
+struct SharedStringsParserDelegate {
+    QStringList strings;
+    bool isText = false;
+    QString current;
+
+    void start(QStringView name, const QXmlStreamAttributes&)
+    {
+        if (name == u"si")
+            current.clear();
+        else if (name == u"t")
+            isText = true;
+    }
+    void characters(QStringView text)
+    {
+        if (isText)
+            current.append(text);
+    }
+    void end(QStringView name)
+    {
+        if (name == u"t")
+            isText = false;
+        else if (name == u"si")
+            strings.append(current);
+    }
+};
+
+std::optional<qsizetype> sharedStringIndex(const QString& value, qsizetype count)
+{
+    // Optional sign and digits only; "1.0" or " 1" stay as written.
+    if (value.isEmpty())
+        return std::nullopt;
+    qsizetype start = (value[0] == u'+' || value[0] == u'-') ? 1 : 0;
+    if (start == value.size())
+        return std::nullopt;
+    for (qsizetype i = start; i < value.size(); ++i) {
+        if (value[i] < u'0' || value[i] > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qlonglong index = value.toLongLong(&ok);
+    if (!ok || index < 0 || index >= count)
+        return std::nullopt;
+    return qsizetype(index);
+}
+
+struct WorksheetParserDelegate {
+    QHash<CellAddress, Cell> cells;
+    const QStringList& sharedStrings;
+    const QHash<CellAddress, QString>& hyperlinks;
+    std::optional<CellAddress> currentAddress;
+    std::optional<QString> currentType;
+    QString currentValue;
+    QString currentFormula;
+    bool captureValue = false;
+    bool captureFormula = false;
+    bool captureInlineText = false;
+
+    WorksheetParserDelegate(const QStringList& strings, const QHash<CellAddress, QString>& links)
+        : sharedStrings(strings)
+        , hyperlinks(links)
+    {
+    }
+    void start(QStringView name, const QXmlStreamAttributes& attributes)
+    {
+        if (name == u"c") {
+            const auto ref = attribute(attributes, QLatin1StringView("r"));
+            currentAddress = ref ? CellAddress::fromA1Reference(*ref) : std::nullopt;
+            // Positions beyond the format's grid come only from damaged or hostile files;
+            // taking them would size the table (and its record list) after them.
+            if (currentAddress
+                && (currentAddress->row > XLSXWorkbookReader::maximumRows
+                    || currentAddress->column > XLSXWorkbookReader::maximumColumns))
+                currentAddress.reset();
+            currentType = attribute(attributes, QLatin1StringView("t"));
+            currentValue.clear();
+            currentFormula.clear();
+        } else if (name == u"v") {
+            captureValue = true;
+        } else if (name == u"f") {
+            captureFormula = true;
+        } else if (name == u"t" && currentType == QStringLiteral("inlineStr")) {
+            captureInlineText = true;
+        }
+    }
+    void characters(QStringView text)
+    {
+        if (captureValue)
+            currentValue.append(text);
+        else if (captureFormula)
+            currentFormula.append(text);
+        else if (captureInlineText)
+            currentValue.append(text);
+    }
+    void end(QStringView name)
+    {
+        if (name == u"v")
+            captureValue = false;
+        else if (name == u"f")
+            captureFormula = false;
+        else if (name == u"t")
+            captureInlineText = false;
+        else if (name == u"c")
+            finishCell();
+    }
+    void finishCell()
+    {
+        if (currentAddress) {
+            QString text;
+            if (!currentFormula.isEmpty()) {
+                text = u'=' + currentFormula;
+            } else if (currentType == QStringLiteral("s")) {
+                const auto index = sharedStringIndex(currentValue, sharedStrings.size());
+                text = index ? sharedStrings[*index] : currentValue;
+            } else {
+                text = currentValue;
+            }
+            const QString target = hyperlinks.value(*currentAddress);
+            if (!target.isEmpty()
+                && (TextServices::isBlank(text) || !XLSXWorkbookReader::isURLWithScheme(text)))
+                text = target;
+            if (!text.isEmpty())
+                cells.insert(*currentAddress, DelimitedTextParser::importedCell(text));
+        }
+        currentAddress.reset();
+        currentType.reset();
+    }
+};
+
+QString fileBaseName(const QString& filePath)
+{
+    return QFileInfo(filePath).completeBaseName();
+}
+
+} // namespace
+
+QList<CellAddress> XLSXWorkbookReader::cellAddresses(const QString& reference)
+{
+    const qsizetype colon = reference.indexOf(u':');
+    QStringList parts;
+    if (colon < 0) {
+        parts.append(reference);
+    } else {
+        parts.append(reference.left(colon));
+        parts.append(reference.mid(colon + 1));
+    }
+    parts.removeAll(QString());
+    if (parts.isEmpty())
+        return {};
+    if (parts.size() == 1) {
+        const auto address = CellAddress::fromA1Reference(parts[0]);
+        return address ? QList<CellAddress>{*address} : QList<CellAddress>{};
+    }
+    const auto first = CellAddress::fromA1Reference(parts[0]);
+    const auto second = CellAddress::fromA1Reference(parts[1]);
+    if (!first || !second)
+        return {};
+    const qint64 top = std::min(first->row, second->row);
+    const qint64 bottom = std::max(first->row, second->row);
+    const qint64 left = std::min(first->column, second->column);
+    const qint64 right = std::max(first->column, second->column);
+    // Each side alone may already exceed the limit; test them before multiplying.
+    if (bottom - top >= maximumHyperlinkCells || right - left >= maximumHyperlinkCells)
+        return {};
+    const qint64 count = (bottom - top + 1) * (right - left + 1);
+    if (count > maximumHyperlinkCells)
+        return {};
+    QList<CellAddress> addresses;
+    addresses.reserve(count);
+    for (qint64 row = top; row <= bottom; ++row)
+        for (qint64 column = left; column <= right; ++column)
+            addresses.append(CellAddress(row, column));
+    return addresses;
+}
+
+bool XLSXWorkbookReader::isURLWithScheme(const QString& text)
+{
+    const QUrl url(TextServices::trimmed(text), QUrl::StrictMode);
+    return url.isValid() && !url.scheme().isEmpty();
+}
+
+std::optional<QString> XLSXWorkbookReader::worksheetPartPath(const QString& target)
+{
+    QString path = target;
+    path.replace(u'\\', u'/');
+    if (path.startsWith(u'/'))
+        path = path.mid(1);
+    else if (!path.startsWith(QStringLiteral("xl/")))
+        path = QStringLiteral("xl/") + path;
+    return ZipPackageReader::normalizedEntryPath(path);
+}
+
+QList<WorkbookSheetReference> XLSXWorkbookReader::readWorkbookSheets(const ZipPackageReader& package)
+{
+    const QString path = QStringLiteral("xl/workbook.xml");
+    if (!package.contains(path))
+        return {};
+    WorkbookSheetsParserDelegate handler;
+    parsePart(package, path, handler);
+    return handler.sheets;
+}
+
+QHash<QString, QString> XLSXWorkbookReader::readWorkbookRelationships(const ZipPackageReader& package)
+{
+    const QString path = QStringLiteral("xl/_rels/workbook.xml.rels");
+    if (!package.contains(path))
+        return {};
+    RelationshipsParserDelegate handler(QStringLiteral("/worksheet"));
+    parsePart(package, path, handler);
+    return handler.relationships;
+}
+
+QStringList XLSXWorkbookReader::readSharedStrings(const ZipPackageReader& package)
+{
+    const QString path = QStringLiteral("xl/sharedStrings.xml");
+    if (!package.contains(path))
+        return {};
+    SharedStringsParserDelegate handler;
+    parsePart(package, path, handler);
+    return handler.strings;
+}
+
+QHash<CellAddress, QString> XLSXWorkbookReader::readHyperlinks(const ZipPackageReader& package,
+                                                               const QString& partPath)
+{
+    const qsizetype slash = partPath.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QString() : partPath.left(slash + 1);
+    const QString fileName = partPath.mid(slash + 1);
+    const QString relationshipsPath = folder + QStringLiteral("_rels/") + fileName + QStringLiteral(".rels");
+    if (!package.contains(relationshipsPath))
+        return {};
+    RelationshipsParserDelegate relationships(QStringLiteral("/hyperlink"));
+    parsePart(package, relationshipsPath, relationships);
+    HyperlinkParserDelegate handler(relationships.relationships);
+    parsePart(package, partPath, handler);
+    return handler.hyperlinks;
+}
+
+QHash<CellAddress, Cell> XLSXWorkbookReader::readWorksheetCells(const ZipPackageReader& package,
+                                                                const QString& partPath,
+                                                                const QStringList& sharedStrings,
+                                                                const QHash<CellAddress, QString>& hyperlinks)
+{
+    if (!package.contains(partPath))
+        throw SpreadsheetFileError(Kind::fileReadNoSuchFile, partPath);
+    WorksheetParserDelegate handler(sharedStrings, hyperlinks);
+    parsePart(package, partPath, handler);
+    return handler.cells;
+}
+
+QList<ParsedWorksheet> XLSXWorkbookReader::parseWorksheets(const QList<WorkbookSheetReference>& sheets,
+                                                           const QHash<QString, QString>& relationships,
+                                                           const ZipPackageReader& package,
+                                                           const QStringList& sharedStrings)
+{
+    QList<ParsedWorksheet> parsed;
+    for (const WorkbookSheetReference& sheet : sheets) {
+        const auto target = relationships.constFind(sheet.relationshipID);
+        if (target == relationships.constEnd())
+            continue;
+        const auto path = worksheetPartPath(*target);
+        if (!path || !package.contains(*path))
+            continue;
+        const auto hyperlinks = readHyperlinks(package, *path);
+        auto cells = readWorksheetCells(package, *path, sharedStrings, hyperlinks);
+        if (cells.isEmpty())
+            continue;
+        parsed.append({sheet.name, std::move(cells)});
+    }
+    return parsed;
+}
+
+Workbook XLSXWorkbookReader::read(const QString& filePath)
+{
+    const ZipPackageReader package(filePath);
+    const auto sheets = readWorkbookSheets(package);
+    const auto relationships = readWorkbookRelationships(package);
+    const auto sharedStrings = readSharedStrings(package);
+    const auto worksheets = parseWorksheets(sheets, relationships, package, sharedStrings);
+
+    QList<SpreadsheetSheet> tables;
+    for (const ParsedWorksheet& worksheet : worksheets) {
+        if (auto table = WorksheetTableBuilder::detectedTable(worksheet.name, worksheet.cells))
+            tables.append(std::move(*table));
+    }
+    if (tables.isEmpty()) {
+        for (const ParsedWorksheet& worksheet : worksheets)
+            tables.append(WorksheetTableBuilder::plainTable(worksheet.name, worksheet.cells));
+    }
+    if (tables.isEmpty()) {
+        const QString fallback = QStringLiteral("xl/worksheets/sheet1.xml");
+        if (!package.contains(fallback))
+            throw SpreadsheetFileError(Kind::fileReadNoSuchFile, filePath);
+        const auto cells = readWorksheetCells(package, fallback, sharedStrings, {});
+        tables.append(WorksheetTableBuilder::plainTable(QStringLiteral("Table"), cells));
+    }
+    ImportedFormulas::recalculate(tables);
+    return Workbook(1, fileBaseName(filePath), tables, 0, {}, {});
+}
+
+} // namespace zavovoz

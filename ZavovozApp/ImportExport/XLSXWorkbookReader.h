@@ -1,0 +1,64 @@
+#pragma once
+// Reads an Office Open XML spreadsheet file (.xlsx, .xlsm) into a Workbook: sheet list,
+// worksheet relationships, shared strings, hyperlinks and cell texts of every worksheet,
+// each worksheet turned into a table and its formulas computed. Styles, number formats,
+// merges, widths, comments, charts and macros are ignored. The archive is read in place
+// (no extraction to disk) and refused as a whole when an entry is unsafe or too large.
+// Stateless and synchronous; any thread.
+
+#include "ImportExport/ZipPackageReader.h"
+#include "Model/Cell.h"
+#include "Model/CellAddress.h"
+#include "Model/Workbook.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zavovoz {
+
+struct WorkbookSheetReference {
+    QString name;
+    QString relationshipID;
+};
+
+struct ParsedWorksheet {
+    QString name;
+    QHash<CellAddress, Cell> cells;
+};
+
+class XLSXWorkbookReader {
+public:
+    static constexpr qsizetype maximumHyperlinkCells = 10000;
+    // The worksheet grid of the format; cells beyond it are ignored.
+    static constexpr qint64 maximumRows = 1048576;
+    static constexpr qint64 maximumColumns = 16384;
+
+    // Throws SpreadsheetFileError: fileReadNoSuchFile, fileReadCorruptFile,
+    // fileReadUnknown, archiveEntryOutsideFolder, archiveTooLarge.
+    static Workbook read(const QString& filePath);
+
+    // Missing parts read as empty; a present part that does not parse throws
+    // fileReadCorruptFile.
+    static QList<WorkbookSheetReference> readWorkbookSheets(const ZipPackageReader& package);
+    static QHash<QString, QString> readWorkbookRelationships(const ZipPackageReader& package);
+    static QStringList readSharedStrings(const ZipPackageReader& package);
+    static QList<ParsedWorksheet> parseWorksheets(const QList<WorkbookSheetReference>& sheets,
+                                                  const QHash<QString, QString>& relationships,
+                                                  const ZipPackageReader& package,
+                                                  const QStringList& sharedStrings);
+    static QHash<CellAddress, QString> readHyperlinks(const ZipPackageReader& package, const QString& partPath);
+    // Throws fileReadNoSuchFile for a missing part, fileReadCorruptFile for a broken one.
+    static QHash<CellAddress, Cell> readWorksheetCells(const ZipPackageReader& package, const QString& partPath,
+                                                       const QStringList& sharedStrings,
+                                                       const QHash<CellAddress, QString>& hyperlinks);
+
+    // "A1" or "A1:B2" (rectangle row by row); nothing when unreadable or above 10000 cells.
+    static QList<CellAddress> cellAddresses(const QString& reference);
+    static bool isURLWithScheme(const QString& text);
+    // The package path of a worksheet relationship target, or none outside the package.
+    static std::optional<QString> worksheetPartPath(const QString& target);
+};
+
+} // namespace zavovoz
