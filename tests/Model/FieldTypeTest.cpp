@@ -1,0 +1,88 @@
+#include "Model/ButtonFieldAction.h"
+#include "Model/ModelDecodingError.h"
+#include "Model/SeededProjectTemplate.h"
+#include "Model/SheetColumnType.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace zavovoz;
+
+namespace {
+
+TEST(FieldTypeTest, FifteenTypesInOrderWithPresentation)
+{
+    const QList<SheetColumnType>& all = allSheetColumnTypes();
+    ASSERT_EQ(all.size(), 15);
+    EXPECT_EQ(all.first(), SheetColumnType::text);
+    EXPECT_EQ(all.last(), SheetColumnType::updatedAt);
+    for (SheetColumnType type : all) {
+        // Raw values read back exactly and through JSON.
+        EXPECT_EQ(sheetColumnTypeFromRawValue(rawValue(type)), type);
+        EXPECT_EQ(sheetColumnTypeFromJson(sheetColumnTypeToJson(type)), type);
+        EXPECT_EQ(isTimestamp(type), type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt);
+        EXPECT_EQ(isFile(type), type == SheetColumnType::file);
+        EXPECT_EQ(presentation(type).title, title(type));
+    }
+    EXPECT_EQ(rawValue(SheetColumnType::linkedRecord), QStringLiteral("linkedRecord"));
+    EXPECT_EQ(title(SheetColumnType::url), QStringLiteral("URL"));
+    EXPECT_EQ(presentation(SheetColumnType::singleSelect),
+              SheetColumnTypePresentation(QStringLiteral("Single select"), QStringLiteral("largecircle.fill.circle"),
+                                          QStringLiteral("circle")));
+    EXPECT_EQ(presentation(SheetColumnType::formula),
+              SheetColumnTypePresentation(QStringLiteral("Formula"), QStringLiteral("fx"), QStringLiteral("function")));
+    EXPECT_EQ(SheetColumnTypePresentation(QStringLiteral("X"), QStringLiteral("at")).fallbackSystemImageName,
+              QStringLiteral("at"));
+}
+
+TEST(FieldTypeTest, ExactAndLenientLookup)
+{
+    const struct {
+        const char* text;
+        std::optional<SheetColumnType> exact;
+        SheetColumnType lenient;
+    } cases[] = {
+        {"rollup", std::nullopt, SheetColumnType::text},
+        {"Number", std::nullopt, SheetColumnType::text},
+        {"", std::nullopt, SheetColumnType::text},
+        {"singleselect", std::nullopt, SheetColumnType::text},
+        {"number", SheetColumnType::number, SheetColumnType::number},
+        {"createdAt", SheetColumnType::createdAt, SheetColumnType::createdAt},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(sheetColumnTypeFromRawValue(text), c.exact) << c.text;
+        EXPECT_EQ(sheetColumnTypeFromLenientRawValue(text), c.lenient) << c.text;
+        EXPECT_EQ(sheetColumnTypeFromJson(text), c.lenient) << c.text;
+    }
+    for (const QJsonValue& value : {QJsonValue(3), QJsonValue(QJsonValue::Null), QJsonValue(QJsonObject()),
+                                    QJsonValue(QJsonArray{QStringLiteral("text")})})
+        EXPECT_THROW(sheetColumnTypeFromJson(value), ModelDecodingError);
+}
+
+TEST(FieldTypeTest, ButtonActionsAreStrict)
+{
+    EXPECT_EQ(allButtonFieldActions(), QList<ButtonFieldAction>({ButtonFieldAction::sendSMS, ButtonFieldAction::sendEmail}));
+    EXPECT_EQ(title(ButtonFieldAction::sendSMS), QStringLiteral("Send SMS"));
+    EXPECT_EQ(title(ButtonFieldAction::sendEmail), QStringLiteral("Send Email"));
+    for (ButtonFieldAction action : allButtonFieldActions())
+        EXPECT_EQ(buttonFieldActionFromJson(buttonFieldActionToJson(action)), action);
+    EXPECT_FALSE(buttonFieldActionFromRawValue(u"sendsms").has_value());
+    EXPECT_THROW(buttonFieldActionFromJson(QStringLiteral("sendsms")), ModelDecodingError);
+    EXPECT_THROW(buttonFieldActionFromJson(QJsonValue(1)), ModelDecodingError);
+}
+
+TEST(FieldTypeTest, SeededTemplateIdentifiers)
+{
+    QStringList raw;
+    for (SeededProjectTemplate seededTemplate : allSeededProjectTemplates()) {
+        raw.append(rawValue(seededTemplate));
+        EXPECT_EQ(seededProjectTemplateFromRawValue(raw.last()), seededTemplate);
+    }
+    EXPECT_EQ(raw, QStringList({"content-calendar", "product-roadmap", "inventory-tracking",
+                                "marketing-campaign-planner", "event-planning", "social-media-calendar"}));
+    EXPECT_FALSE(seededProjectTemplateFromRawValue(u"contentCalendar").has_value());
+}
+
+} // namespace
