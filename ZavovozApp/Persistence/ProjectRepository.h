@@ -13,15 +13,30 @@
 #include "Persistence/ProjectSummary.h"
 #include "Persistence/SqliteConnection.h"
 #include "Persistence/SqliteTransaction.h"
+#include "Persistence/TableCellKey.h"
+#include "Persistence/TableCellValueWrite.h"
+#include "Persistence/TableDataWindow.h"
+#include "Model/Cell.h"
+#include "Model/FileAttachment.h"
+#include "Model/ViewFilterRule.h"
+#include "Model/ViewSortRule.h"
 
 #include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QPair>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 #include <type_traits>
 
 namespace zavovoz {
+
+struct LinkedRecordReplacement;
+struct StoredField;
 
 class ProjectRepository {
 public:
@@ -122,6 +137,57 @@ public:
     // The text under which a failure is reported.
     static QString errorText(const std::exception& failure);
     static void createParentFolder(const QString& filePath);
+
+    // --- table data windows: one page of a table for the grid, on the caller's connection ---
+    // `from` is the first row wanted (negative reads from 0), `to` the end row, exclusive.
+    static TableDataWindow loadTableDataWindow(const QUuid& tableID, const QList<ViewFilterRule>& filters,
+                                               const QList<ViewSortRule>& sorts, qint64 from, qint64 to,
+                                               SqliteConnection& connection);
+    // Display cells of the page's records by record and field; recordTimes holds each
+    // record's (created, updated) times.
+    static QHash<QUuid, QHash<QUuid, Cell>> loadWindowCells(
+        const QList<QUuid>& recordIDs, const QList<StoredField>& fields,
+        const QHash<QUuid, QPair<QDateTime, QDateTime>>& recordTimes, SqliteConnection& connection);
+    static QString linkedRecordText(const QUuid& recordID, const StoredField& field, int depth,
+                                    SqliteConnection& connection);
+    static QString lookupText(const QUuid& recordID, const StoredField& field, int depth,
+                              SqliteConnection& connection);
+    static QString cellDisplayText(const QUuid& recordID, const QUuid& fieldID, int depth,
+                                   SqliteConnection& connection);
+    static std::optional<QList<FileAttachment>> fileAttachments(const std::optional<QString>& typedValueJSON);
+
+    // --- windowed cell writes: one immediate transaction on the caller's (write) connection ---
+    // The caller holds the file's write gate. `isCancelled` is the calling task's cancellation.
+    void applyCellValueWrites(const QList<TableCellValueWrite>& writes, const QUuid& projectID,
+                              SqliteConnection& connection, const QDateTime& now,
+                              const std::function<bool()>& isCancelled = {}) const;
+    void performCellValueWrites(const QList<TableCellValueWrite>& writes, const QHash<QUuid, StoredField>& fieldsByID,
+                                QHash<QUuid, QUuid>& recordTables, QHash<QUuid, double>& nextOrderByTable,
+                                QSet<QUuid>& touchedRecords, const QUuid& projectID, const QDateTime& now,
+                                SqliteConnection& connection, const std::function<bool()>& isCancelled = {}) const;
+
+    // --- asynchronous writes on the project file's connection actor ---
+    // Each future finishes after the write (and the library refresh) or holds its failure;
+    // cancelling the future, or `isTaskCancelled` answering true, ends a write that has not
+    // committed with CancellationError. The repository must outlive the future.
+    QFuture<void> applyCellValueWritesAsync(const QList<TableCellValueWrite>& writes, const QUuid& projectID,
+                                            std::function<bool()> isTaskCancelled = {}) const;
+    // Deletes the cells and stamps their records in one immediate transaction.
+    QFuture<void> clearCellsAsync(const QList<TableCellKey>& keys, const QUuid& projectID,
+                                  std::function<bool()> isTaskCancelled = {}) const;
+    QFuture<void> replaceLinkedRecordsAsync(const QList<LinkedRecordReplacement>& replacements,
+                                            const QUuid& projectID) const;
+
+    // --- link and relationship lookups: read-only, on the caller's connection ---
+    // The forward targets, then the inverse sources, each in link order; repeats kept.
+    static QList<QUuid> linkedRecordIDs(const QUuid& recordID, const QUuid& fieldID, SqliteConnection& connection);
+    static QHash<QUuid, StoredField> fieldsByID(const QSet<QUuid>& fieldIDs, SqliteConnection& connection);
+    static QHash<QUuid, QUuid> recordTableIDs(const QSet<QUuid>& recordIDs, SqliteConnection& connection);
+    // `table` and `column` are the program's own names (lower-case letters and "_" only).
+    static QSet<QUuid> liveIDs(const QString& table, const QString& column, const QSet<QUuid>& ids,
+                               SqliteConnection& connection);
+    static QSet<QUuid> queryIDSet(const QString& sql, const QList<SqlValue>& arguments,
+                                  SqliteConnection& connection);
 
 private:
     SqliteConnection openLibraryConnection() const;
