@@ -18,10 +18,7 @@ Automation::Automation(const QUuid& id, const QDateTime& createdAt, qint64 order
 {
 }
 
-Automation Automation::normalized() const
-{
-    return *this;
-}
+Automation Automation::normalized() const { return *this; }
 
 bool Automation::precedes(const Automation& other) const
 {
@@ -56,8 +53,8 @@ Automation Automation::fromJson(const QJsonValue& json)
     const auto id = F::optionalUuid(object, "id");
     const auto createdAt = F::optionalDate(object, "createdAt");
     const auto order = F::optionalInteger(object, "order");
-    Automation automation(id ? *id : UuidText::createOrdered(), createdAt ? *createdAt : TimeStamps::now(),
-                          order.value_or(0));
+    Automation automation(
+        id ? *id : UuidText::createOrdered(), createdAt ? *createdAt : TimeStamps::now(), order.value_or(0));
     object.remove(QStringLiteral("id"));
     object.remove(QStringLiteral("createdAt"));
     object.remove(QStringLiteral("order"));

@@ -43,7 +43,7 @@ private:
     QUuid m_id;
     QDateTime m_createdAt;
     qint64 m_order = 0;
-    QJsonObject m_otherMembers;   // the stored object without the three members above
+    QJsonObject m_otherMembers; // the stored object without the three members above
 };
 
 } // namespace zavovoz

@@ -10,9 +10,9 @@
 namespace zavovoz {
 
 struct GalleryViewConfiguration {
-    std::optional<QUuid> coverFieldID;   // field shown as the card's cover
+    std::optional<QUuid> coverFieldID; // field shown as the card's cover
     QList<QUuid> visibleFieldIDs;
-    bool showsFieldNames = true;         // field names printed on the cards
+    bool showsFieldNames = true; // field names printed on the cards
 
     bool operator==(const GalleryViewConfiguration&) const = default;
 

@@ -11,9 +11,9 @@
 namespace zavovoz {
 
 struct KanbanViewConfiguration {
-    std::optional<QUuid> groupFieldID;   // single-select field whose options are the columns
-    QList<QUuid> visibleFieldIDs;        // fields shown on the cards, in order
-    QSet<QUuid> hiddenOptionIDs;         // options whose columns are hidden
+    std::optional<QUuid> groupFieldID; // single-select field whose options are the columns
+    QList<QUuid> visibleFieldIDs; // fields shown on the cards, in order
+    QSet<QUuid> hiddenOptionIDs; // options whose columns are hidden
 
     bool operator==(const KanbanViewConfiguration&) const = default;
 

@@ -29,8 +29,7 @@ QMap<qint64, double> decodeColumnWidths(const QJsonObject& object)
     return widths;
 }
 
-template <typename Rule>
-QList<Rule> decodeRules(const std::optional<QJsonArray>& array)
+template <typename Rule> QList<Rule> decodeRules(const std::optional<QJsonArray>& array)
 {
     QList<Rule> rules;
     if (!array)
@@ -44,11 +43,10 @@ QList<Rule> decodeRules(const std::optional<QJsonArray>& array)
 } // namespace
 
 SheetView::SheetView(const QUuid& id, QString name, SheetViewType type, QList<ViewFilterRule> filters,
-                     QList<ViewSortRule> sorts, QSet<qint64> hiddenColumns, QList<qint64> columnOrder,
-                     QMap<qint64, double> columnWidths, QString searchText, qint64 frozenColumnCount,
-                     double rowDensity, KanbanViewConfiguration kanban, GalleryViewConfiguration gallery,
-                     CalendarViewConfiguration calendar, bool isDefault, const QDateTime& createdAt,
-                     const QDateTime& updatedAt)
+    QList<ViewSortRule> sorts, QSet<qint64> hiddenColumns, QList<qint64> columnOrder, QMap<qint64, double> columnWidths,
+    QString searchText, qint64 frozenColumnCount, double rowDensity, KanbanViewConfiguration kanban,
+    GalleryViewConfiguration gallery, CalendarViewConfiguration calendar, bool isDefault, const QDateTime& createdAt,
+    const QDateTime& updatedAt)
     : id(id)
     , name(std::move(name))
     , type(type)

@@ -26,11 +26,11 @@ struct SheetView {
     QUuid id;
     QString name;
     SheetViewType type = SheetViewType::grid;
-    QList<ViewFilterRule> filters;       // in order
-    QList<ViewSortRule> sorts;           // in order of precedence
+    QList<ViewFilterRule> filters; // in order
+    QList<ViewSortRule> sorts; // in order of precedence
     QSet<qint64> hiddenColumns;
-    QList<qint64> columnOrder;           // column numbers in display order
-    QMap<qint64, double> columnWidths;   // width per column number
+    QList<qint64> columnOrder; // column numbers in display order
+    QMap<qint64, double> columnWidths; // width per column number
     QString searchText;
     qint64 frozenColumnCount = 0;
     double rowDensity = 1.0;
@@ -45,11 +45,10 @@ struct SheetView {
     SheetView() = default;
     // Every field in order; a negative frozen column count becomes 0.
     SheetView(const QUuid& id, QString name, SheetViewType type, QList<ViewFilterRule> filters,
-              QList<ViewSortRule> sorts, QSet<qint64> hiddenColumns, QList<qint64> columnOrder,
-              QMap<qint64, double> columnWidths, QString searchText, qint64 frozenColumnCount,
-              double rowDensity, KanbanViewConfiguration kanban, GalleryViewConfiguration gallery,
-              CalendarViewConfiguration calendar, bool isDefault, const QDateTime& createdAt,
-              const QDateTime& updatedAt);
+        QList<ViewSortRule> sorts, QSet<qint64> hiddenColumns, QList<qint64> columnOrder,
+        QMap<qint64, double> columnWidths, QString searchText, qint64 frozenColumnCount, double rowDensity,
+        KanbanViewConfiguration kanban, GalleryViewConfiguration gallery, CalendarViewConfiguration calendar,
+        bool isDefault, const QDateTime& createdAt, const QDateTime& updatedAt);
 
     // A fresh grid view named "All", flagged default, created now.
     static SheetView makeDefault();

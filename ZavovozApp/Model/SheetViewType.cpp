@@ -13,16 +13,13 @@ struct SheetViewTypeRow {
 };
 
 constexpr SheetViewTypeRow kRows[] = {
-    {SheetViewType::grid, u"grid", u"Grid", u"Grid view", u"tablecells"},
-    {SheetViewType::kanban, u"kanban", u"Kanban", u"Kanban view", u"rectangle.3.group"},
-    {SheetViewType::gallery, u"gallery", u"Gallery", u"Gallery view", u"rectangle.grid.2x2"},
-    {SheetViewType::calendar, u"calendar", u"Calendar", u"Calendar view", u"calendar"},
+    { SheetViewType::grid, u"grid", u"Grid", u"Grid view", u"tablecells" },
+    { SheetViewType::kanban, u"kanban", u"Kanban", u"Kanban view", u"rectangle.3.group" },
+    { SheetViewType::gallery, u"gallery", u"Gallery", u"Gallery view", u"rectangle.grid.2x2" },
+    { SheetViewType::calendar, u"calendar", u"Calendar", u"Calendar view", u"calendar" },
 };
 
-const SheetViewTypeRow& rowOf(SheetViewType type)
-{
-    return kRows[static_cast<int>(type)];
-}
+const SheetViewTypeRow& rowOf(SheetViewType type) { return kRows[static_cast<int>(type)]; }
 
 } // namespace
 
@@ -45,8 +42,8 @@ QString systemImageName(SheetViewType type) { return QString::fromUtf16(rowOf(ty
 
 const QList<SheetViewType>& allSheetViewTypes()
 {
-    static const QList<SheetViewType> all = {SheetViewType::grid, SheetViewType::kanban,
-                                             SheetViewType::gallery, SheetViewType::calendar};
+    static const QList<SheetViewType> all
+        = { SheetViewType::grid, SheetViewType::kanban, SheetViewType::gallery, SheetViewType::calendar };
     return all;
 }
 

@@ -14,7 +14,7 @@ QJsonObject SpreadsheetDocument::toJson() const
 SpreadsheetDocument SpreadsheetDocument::fromJson(const QJsonValue& json)
 {
     const QJsonObject object = WorkbookJsonFields::toObject(json, QStringLiteral("document"));
-    return SpreadsheetDocument{Workbook::fromJson(WorkbookJsonFields::required(object, "workbook"))};
+    return SpreadsheetDocument { Workbook::fromJson(WorkbookJsonFields::required(object, "workbook")) };
 }
 
 } // namespace zavovoz

@@ -114,17 +114,15 @@ public:
 };
 
 SpreadsheetSheet::SpreadsheetSheet()
-    : SpreadsheetSheet(UuidText::createOrdered(), QStringLiteral("Table"), {}, minimumRowCount,
-                       kDefaultColumnCount, {}, {}, {}, {}, {}, false, {}, std::nullopt)
+    : SpreadsheetSheet(UuidText::createOrdered(), QStringLiteral("Table"), {}, minimumRowCount, kDefaultColumnCount, {},
+        {}, {}, {}, {}, false, {}, std::nullopt)
 {
 }
 
 SpreadsheetSheet::SpreadsheetSheet(const QUuid& id, QString name, CellMap cells, qint64 rowCountHint,
-                                   qint64 columnCountHint, QMap<qint64, double> columnWidths,
-                                   QMap<qint64, SheetColumnType> columnTypes, QList<QUuid> fieldIDs,
-                                   QList<QUuid> recordIDs, QMap<qint64, FieldOptions> fieldOptions,
-                                   bool usesHeaderRow, QList<SheetView> views,
-                                   std::optional<QUuid> activeViewID)
+    qint64 columnCountHint, QMap<qint64, double> columnWidths, QMap<qint64, SheetColumnType> columnTypes,
+    QList<QUuid> fieldIDs, QList<QUuid> recordIDs, QMap<qint64, FieldOptions> fieldOptions, bool usesHeaderRow,
+    QList<SheetView> views, std::optional<QUuid> activeViewID)
     : d(new Data)
 {
     d->id = id;
@@ -218,8 +216,8 @@ void SpreadsheetSheet::normalizeViews()
         d->views.append(SheetView::makeDefault());
 
     const QList<SheetView>& views = std::as_const(d)->views;
-    const bool hasDefault = std::any_of(views.cbegin(), views.cend(),
-                                        [](const SheetView& view) { return view.isDefault; });
+    const bool hasDefault
+        = std::any_of(views.cbegin(), views.cend(), [](const SheetView& view) { return view.isDefault; });
     if (!hasDefault) {
         SheetView& first = d->views.first();
         first.isDefault = true;
@@ -230,7 +228,7 @@ void SpreadsheetSheet::normalizeViews()
     const Data& current = *std::as_const(d);
     const bool activeExists = current.activeViewID
         && std::any_of(current.views.cbegin(), current.views.cend(),
-                       [&](const SheetView& view) { return view.id == *current.activeViewID; });
+            [&](const SheetView& view) { return view.id == *current.activeViewID; });
     if (!activeExists) {
         const std::optional<QUuid> replacement = firstDefaultOrFirstViewID(current.views);
         d->activeViewID = replacement;
@@ -320,11 +318,7 @@ bool cellCountsAsContent(const CellAddress& address, const Cell& cell, bool uses
     return cell.aiResult.has_value();
 }
 
-template <typename Map>
-void eraseKeysAbove(Map& map, qint64 limit)
-{
-    map.erase(map.upperBound(limit), map.end());
-}
+template <typename Map> void eraseKeysAbove(Map& map, qint64 limit) { map.erase(map.upperBound(limit), map.end()); }
 
 void trimView(SheetView& view, qint64 lastColumn)
 {
@@ -380,14 +374,13 @@ bool SpreadsheetSheet::operator==(const SpreadsheetSheet& other) const
     return a.id == b.id && a.name == b.name && a.rowCountHint == b.rowCountHint
         && a.columnCountHint == b.columnCountHint && a.usesHeaderRow == b.usesHeaderRow
         && a.activeViewID == b.activeViewID && a.fieldIDs == b.fieldIDs && a.recordIDs == b.recordIDs
-        && a.columnWidths == b.columnWidths && a.columnTypes == b.columnTypes
-        && a.fieldOptions == b.fieldOptions && a.views == b.views && a.cells == b.cells;
+        && a.columnWidths == b.columnWidths && a.columnTypes == b.columnTypes && a.fieldOptions == b.fieldOptions
+        && a.views == b.views && a.cells == b.cells;
 }
 
 namespace {
 
-template <typename Value, typename Encode>
-QJsonObject columnObject(const QMap<qint64, Value>& map, Encode encode)
+template <typename Value, typename Encode> QJsonObject columnObject(const QMap<qint64, Value>& map, Encode encode)
 {
     QJsonObject object;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
@@ -424,7 +417,9 @@ qint64 decodedGridSize(const QJsonObject& object, const char* key, qint64 fallba
     const qint64 size = F::optionalInteger(object, key).value_or(fallback);
     if (size > maximum)
         F::fail(QStringLiteral("%1: %2 exceeds the largest supported size %3")
-                    .arg(QLatin1String(key)).arg(size).arg(maximum));
+                    .arg(QLatin1String(key))
+                    .arg(size)
+                    .arg(maximum));
     return size;
 }
 
@@ -442,7 +437,7 @@ QJsonObject SpreadsheetSheet::toJson() const
     for (auto it = data.cells.cbegin(); it != data.cells.cend(); ++it)
         entries.append(it);
     std::sort(entries.begin(), entries.end(),
-              [](const CellMap::const_iterator& a, const CellMap::const_iterator& b) { return a.key() < b.key(); });
+        [](const CellMap::const_iterator& a, const CellMap::const_iterator& b) { return a.key() < b.key(); });
     QJsonArray cells;
     for (const CellMap::const_iterator& entry : entries) {
         cells.append(entry.key().toJson());
@@ -451,11 +446,14 @@ QJsonObject SpreadsheetSheet::toJson() const
     json.insert(QStringLiteral("cells"), cells);
     json.insert(QStringLiteral("rowCountHint"), data.rowCountHint);
     json.insert(QStringLiteral("columnCountHint"), data.columnCountHint);
-    json.insert(QStringLiteral("columnWidths"), columnObject(data.columnWidths, [](double width) { return QJsonValue(width); }));
-    json.insert(QStringLiteral("columnTypes"), columnObject(data.columnTypes, [](SheetColumnType type) { return sheetColumnTypeToJson(type); }));
+    json.insert(QStringLiteral("columnWidths"),
+        columnObject(data.columnWidths, [](double width) { return QJsonValue(width); }));
+    json.insert(QStringLiteral("columnTypes"),
+        columnObject(data.columnTypes, [](SheetColumnType type) { return sheetColumnTypeToJson(type); }));
     json.insert(QStringLiteral("fieldIDs"), F::fromUuidList(data.fieldIDs));
     json.insert(QStringLiteral("recordIDs"), F::fromUuidList(data.recordIDs));
-    json.insert(QStringLiteral("fieldOptions"), columnObject(data.fieldOptions, [](const FieldOptions& options) { return QJsonValue(options.toJson()); }));
+    json.insert(QStringLiteral("fieldOptions"),
+        columnObject(data.fieldOptions, [](const FieldOptions& options) { return QJsonValue(options.toJson()); }));
     json.insert(QStringLiteral("usesHeaderRow"), data.usesHeaderRow);
     QJsonArray views;
     for (const SheetView& view : data.views)
@@ -475,13 +473,13 @@ SpreadsheetSheet SpreadsheetSheet::fromJson(const QJsonValue& json)
     const qint64 rows = decodedGridSize(object, "rowCountHint", minimumRowCount, kMaximumDecodedRowCount);
     const qint64 columns = decodedGridSize(object, "columnCountHint", kDefaultColumnCount, kMaximumDecodedColumnCount);
     auto widths = decodeColumnObject<double>(F::optionalObject(object, "columnWidths"), "columnWidths",
-                                             [](const QJsonValue& value, const QString& what) { return F::toDouble(value, what); });
+        [](const QJsonValue& value, const QString& what) { return F::toDouble(value, what); });
     auto types = decodeColumnObject<SheetColumnType>(F::optionalObject(object, "columnTypes"), "columnTypes",
-                                                     [](const QJsonValue& value, const QString&) { return sheetColumnTypeFromJson(value); });
+        [](const QJsonValue& value, const QString&) { return sheetColumnTypeFromJson(value); });
     QList<QUuid> fieldIDs = F::optionalUuidList(object, "fieldIDs").value_or(QList<QUuid>());
     QList<QUuid> recordIDs = F::optionalUuidList(object, "recordIDs").value_or(QList<QUuid>());
     auto options = decodeColumnObject<FieldOptions>(F::optionalObject(object, "fieldOptions"), "fieldOptions",
-                                                    [](const QJsonValue& value, const QString&) { return FieldOptions::fromJson(value); });
+        [](const QJsonValue& value, const QString&) { return FieldOptions::fromJson(value); });
     const bool usesHeaderRow = F::optionalBool(object, "usesHeaderRow").value_or(false);
     QList<SheetView> views;
     if (const auto array = F::optionalArray(object, "views")) {
@@ -491,8 +489,8 @@ SpreadsheetSheet SpreadsheetSheet::fromJson(const QJsonValue& json)
     }
     const auto activeViewID = F::optionalUuid(object, "activeViewID");
     return SpreadsheetSheet(id ? *id : UuidText::createOrdered(), std::move(name), std::move(cells), rows, columns,
-                            std::move(widths), std::move(types), std::move(fieldIDs), std::move(recordIDs),
-                            std::move(options), usesHeaderRow, std::move(views), activeViewID);
+        std::move(widths), std::move(types), std::move(fieldIDs), std::move(recordIDs), std::move(options),
+        usesHeaderRow, std::move(views), activeViewID);
 }
 
 } // namespace zavovoz

@@ -36,11 +36,10 @@ public:
     // Normalises as decoding does: at least 32 rows and 1 column, a default view when there is
     // none, a missing active view taken from the first default view (else the first view),
     // then ensureStableIdentifiers().
-    SpreadsheetSheet(const QUuid& id, QString name, CellMap cells, qint64 rowCountHint,
-                     qint64 columnCountHint, QMap<qint64, double> columnWidths,
-                     QMap<qint64, SheetColumnType> columnTypes, QList<QUuid> fieldIDs,
-                     QList<QUuid> recordIDs, QMap<qint64, FieldOptions> fieldOptions,
-                     bool usesHeaderRow, QList<SheetView> views, std::optional<QUuid> activeViewID);
+    SpreadsheetSheet(const QUuid& id, QString name, CellMap cells, qint64 rowCountHint, qint64 columnCountHint,
+        QMap<qint64, double> columnWidths, QMap<qint64, SheetColumnType> columnTypes, QList<QUuid> fieldIDs,
+        QList<QUuid> recordIDs, QMap<qint64, FieldOptions> fieldOptions, bool usesHeaderRow, QList<SheetView> views,
+        std::optional<QUuid> activeViewID);
     SpreadsheetSheet(const SpreadsheetSheet& other);
     SpreadsheetSheet(SpreadsheetSheet&& other) noexcept;
     SpreadsheetSheet& operator=(const SpreadsheetSheet& other);

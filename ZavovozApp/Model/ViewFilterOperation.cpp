@@ -12,22 +12,19 @@ struct OperationRow {
 };
 
 constexpr OperationRow kRows[] = {
-    {ViewFilterOperation::equals, u"equals", u"equals", true},
-    {ViewFilterOperation::notEquals, u"notEquals", u"does not equal", true},
-    {ViewFilterOperation::contains, u"contains", u"contains", true},
-    {ViewFilterOperation::notContains, u"notContains", u"does not contain", true},
-    {ViewFilterOperation::isEmpty, u"isEmpty", u"is empty", false},
-    {ViewFilterOperation::isNotEmpty, u"isNotEmpty", u"is not empty", false},
-    {ViewFilterOperation::greaterThan, u"greaterThan", u"is greater than", true},
-    {ViewFilterOperation::lessThan, u"lessThan", u"is less than", true},
-    {ViewFilterOperation::greaterThanOrEqual, u"greaterThanOrEqual", u"is at least", true},
-    {ViewFilterOperation::lessThanOrEqual, u"lessThanOrEqual", u"is at most", true},
+    { ViewFilterOperation::equals, u"equals", u"equals", true },
+    { ViewFilterOperation::notEquals, u"notEquals", u"does not equal", true },
+    { ViewFilterOperation::contains, u"contains", u"contains", true },
+    { ViewFilterOperation::notContains, u"notContains", u"does not contain", true },
+    { ViewFilterOperation::isEmpty, u"isEmpty", u"is empty", false },
+    { ViewFilterOperation::isNotEmpty, u"isNotEmpty", u"is not empty", false },
+    { ViewFilterOperation::greaterThan, u"greaterThan", u"is greater than", true },
+    { ViewFilterOperation::lessThan, u"lessThan", u"is less than", true },
+    { ViewFilterOperation::greaterThanOrEqual, u"greaterThanOrEqual", u"is at least", true },
+    { ViewFilterOperation::lessThanOrEqual, u"lessThanOrEqual", u"is at most", true },
 };
 
-const OperationRow& rowOf(ViewFilterOperation operation)
-{
-    return kRows[static_cast<int>(operation)];
-}
+const OperationRow& rowOf(ViewFilterOperation operation) { return kRows[static_cast<int>(operation)]; }
 
 } // namespace
 

@@ -13,7 +13,7 @@ namespace zavovoz {
 
 struct ViewFilterRule {
     QUuid id;
-    qint64 column = 1;   // 1-based column number
+    qint64 column = 1; // 1-based column number
     ViewFilterOperation operation = ViewFilterOperation::equals;
     QString value;
 

@@ -4,8 +4,7 @@ namespace zavovoz {
 
 QString rawValue(ViewSortDirection direction)
 {
-    return direction == ViewSortDirection::ascending ? QStringLiteral("ascending")
-                                                     : QStringLiteral("descending");
+    return direction == ViewSortDirection::ascending ? QStringLiteral("ascending") : QStringLiteral("descending");
 }
 
 std::optional<ViewSortDirection> viewSortDirectionFromRawValue(QStringView raw)
@@ -19,14 +18,12 @@ std::optional<ViewSortDirection> viewSortDirectionFromRawValue(QStringView raw)
 
 QString title(ViewSortDirection direction)
 {
-    return direction == ViewSortDirection::ascending ? QStringLiteral("Ascending")
-                                                     : QStringLiteral("Descending");
+    return direction == ViewSortDirection::ascending ? QStringLiteral("Ascending") : QStringLiteral("Descending");
 }
 
 const QList<ViewSortDirection>& allViewSortDirections()
 {
-    static const QList<ViewSortDirection> all = {ViewSortDirection::ascending,
-                                                 ViewSortDirection::descending};
+    static const QList<ViewSortDirection> all = { ViewSortDirection::ascending, ViewSortDirection::descending };
     return all;
 }
 

@@ -11,7 +11,7 @@ namespace zavovoz {
 
 struct ViewSortRule {
     QUuid id;
-    qint64 column = 1;   // 1-based column number
+    qint64 column = 1; // 1-based column number
     ViewSortDirection direction = ViewSortDirection::ascending;
 
     bool operator==(const ViewSortRule&) const = default;

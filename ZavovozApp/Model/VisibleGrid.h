@@ -11,8 +11,8 @@
 namespace zavovoz {
 
 struct VisibleGrid {
-    QList<qint64> rows;                     // table row numbers, in display order
-    QList<qint64> columns;                  // column numbers, in display order
+    QList<qint64> rows; // table row numbers, in display order
+    QList<qint64> columns; // column numbers, in display order
     SpreadsheetSheet layoutSheet;
     std::optional<qint64> displayRowCount;
 

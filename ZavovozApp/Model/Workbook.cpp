@@ -12,8 +12,7 @@ namespace {
 
 using F = WorkbookJsonFields;
 
-template <typename T>
-QList<T> decodeArray(const std::optional<QJsonArray>& array)
+template <typename T> QList<T> decodeArray(const std::optional<QJsonArray>& array)
 {
     QList<T> items;
     if (!array)
@@ -24,8 +23,7 @@ QList<T> decodeArray(const std::optional<QJsonArray>& array)
     return items;
 }
 
-template <typename T>
-QJsonArray encodeArray(const QList<T>& items)
+template <typename T> QJsonArray encodeArray(const QList<T>& items)
 {
     QJsonArray array;
     for (const T& item : items)
@@ -51,7 +49,7 @@ Workbook::Workbook()
 }
 
 Workbook::Workbook(qint64 version, const QString& name, QList<SpreadsheetSheet> sheets, qint64 activeSheetIndex,
-                   QList<Automation> automations, QList<WorkbookRecordLink> recordLinks)
+    QList<Automation> automations, QList<WorkbookRecordLink> recordLinks)
     : d(new Data)
 {
     d->version = version;
@@ -114,8 +112,8 @@ void Workbook::setActiveSheet(const SpreadsheetSheet& sheet)
 
 QList<Automation> Workbook::normalizedAutomationOrder(QList<Automation> automations)
 {
-    std::stable_sort(automations.begin(), automations.end(),
-                     [](const Automation& a, const Automation& b) { return a.precedes(b); });
+    std::stable_sort(
+        automations.begin(), automations.end(), [](const Automation& a, const Automation& b) { return a.precedes(b); });
     for (qsizetype i = 0; i < automations.size(); ++i) {
         if (automations[i].order() != i)
             automations[i].setOrder(i);

@@ -27,7 +27,7 @@ public:
     // there is none, views normalised in every table, automations sorted and renumbered, the
     // active index clamped into the tables. Version and links are stored as given.
     Workbook(qint64 version, const QString& name, QList<SpreadsheetSheet> sheets, qint64 activeSheetIndex,
-             QList<Automation> automations, QList<WorkbookRecordLink> recordLinks);
+        QList<Automation> automations, QList<WorkbookRecordLink> recordLinks);
     Workbook(const Workbook& other);
     Workbook(Workbook&& other) noexcept;
     Workbook& operator=(const Workbook& other);

@@ -169,16 +169,14 @@ std::optional<QDateTime> WorkbookJsonFields::optionalDate(const QJsonObject& obj
     return toDate(object.value(QLatin1String(key)), keyName(key));
 }
 
-std::optional<QList<QUuid>> WorkbookJsonFields::optionalUuidList(const QJsonObject& object,
-                                                                 const char* key)
+std::optional<QList<QUuid>> WorkbookJsonFields::optionalUuidList(const QJsonObject& object, const char* key)
 {
     if (!isPresent(object, key))
         return std::nullopt;
     return toUuidList(object.value(QLatin1String(key)), keyName(key));
 }
 
-std::optional<QList<qint64>> WorkbookJsonFields::optionalIntegerList(const QJsonObject& object,
-                                                                     const char* key)
+std::optional<QList<qint64>> WorkbookJsonFields::optionalIntegerList(const QJsonObject& object, const char* key)
 {
     if (!isPresent(object, key))
         return std::nullopt;
@@ -189,7 +187,7 @@ QJsonValue WorkbookJsonFields::required(const QJsonObject& object, const char* k
 {
     if (!isPresent(object, key))
         fail(QStringLiteral("%1: required key is missing or null").arg(keyName(key)),
-             ModelDecodingError::Kind::keyNotFound);
+            ModelDecodingError::Kind::keyNotFound);
     return object.value(QLatin1String(key));
 }
 

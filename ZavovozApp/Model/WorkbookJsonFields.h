@@ -18,8 +18,8 @@ namespace zavovoz {
 
 class WorkbookJsonFields {
 public:
-    [[noreturn]] static void fail(const QString& message,
-                                  ModelDecodingError::Kind kind = ModelDecodingError::Kind::dataCorrupted);
+    [[noreturn]] static void fail(
+        const QString& message, ModelDecodingError::Kind kind = ModelDecodingError::Kind::dataCorrupted);
 
     // True when the key is there and not null.
     static bool isPresent(const QJsonObject& object, const char* key);

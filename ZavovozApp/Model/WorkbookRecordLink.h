@@ -10,9 +10,9 @@
 namespace zavovoz {
 
 struct WorkbookRecordLink {
-    QUuid sourceRecordID;          // record that holds the link field
-    QUuid sourceFieldID;           // the link field of that record's table
-    QList<QUuid> targetRecordIDs;  // linked records, in link order
+    QUuid sourceRecordID; // record that holds the link field
+    QUuid sourceFieldID; // the link field of that record's table
+    QList<QUuid> targetRecordIDs; // linked records, in link order
 
     bool operator==(const WorkbookRecordLink&) const = default;
 

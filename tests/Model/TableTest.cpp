@@ -20,15 +20,12 @@ QJsonObject parseObject(const QByteArray& text)
     return document.object();
 }
 
-Cell textCell(const QString& raw)
-{
-    return Cell(raw);
-}
+Cell textCell(const QString& raw) { return Cell(raw); }
 
 AICellResult aiResult()
 {
-    return AICellResult(QStringLiteral("hash"), QStringLiteral("output"), QStringLiteral("model"),
-                        LocalAIRuntime::mock, QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC));
+    return AICellResult(QStringLiteral("hash"), QStringLiteral("output"), QStringLiteral("model"), LocalAIRuntime::mock,
+        QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC));
 }
 
 SpreadsheetSheet sheetWithColumns(qint64 columns, bool usesHeaderRow = false)
@@ -46,7 +43,7 @@ TEST(TableDefaults, EmptyObjectAndDefaultConstructionAgree)
 {
     const SpreadsheetSheet decoded = SpreadsheetSheet::fromJson(QJsonObject());
     const SpreadsheetSheet constructed;
-    for (const SpreadsheetSheet* sheet : {&decoded, &constructed}) {
+    for (const SpreadsheetSheet* sheet : { &decoded, &constructed }) {
         EXPECT_EQ(sheet->name(), QStringLiteral("Table"));
         EXPECT_FALSE(sheet->id().isNull());
         EXPECT_EQ(sheet->rowCountHint(), 32);
@@ -66,16 +63,21 @@ TEST(TableDefaults, EmptyObjectAndDefaultConstructionAgree)
 
 TEST(TableDecoding, GridSizesAreRaisedToTheirMinimum)
 {
-    struct Case { const char* json; qint64 rows; qint64 columns; qsizetype records; };
+    struct Case {
+        const char* json;
+        qint64 rows;
+        qint64 columns;
+        qsizetype records;
+    };
     const Case cases[] = {
-        {R"({"rowCountHint":5})", 32, 4, 32},
-        {R"({"rowCountHint":100})", 100, 4, 100},
-        {R"({"rowCountHint":-7})", 32, 4, 32},
-        {R"({"columnCountHint":0})", 32, 1, 32},
-        {R"({"columnCountHint":-3})", 32, 1, 32},
-        {R"({"columnCountHint":12})", 32, 12, 32},
-        {R"({"rowCountHint":40,"usesHeaderRow":true})", 40, 4, 39},
-        {R"({"rowCountHint":null,"columnCountHint":null,"usesHeaderRow":null})", 32, 4, 32},
+        { R"({"rowCountHint":5})", 32, 4, 32 },
+        { R"({"rowCountHint":100})", 100, 4, 100 },
+        { R"({"rowCountHint":-7})", 32, 4, 32 },
+        { R"({"columnCountHint":0})", 32, 1, 32 },
+        { R"({"columnCountHint":-3})", 32, 1, 32 },
+        { R"({"columnCountHint":12})", 32, 12, 32 },
+        { R"({"rowCountHint":40,"usesHeaderRow":true})", 40, 4, 39 },
+        { R"({"rowCountHint":null,"columnCountHint":null,"usesHeaderRow":null})", 32, 4, 32 },
     };
     for (const Case& c : cases) {
         const SpreadsheetSheet sheet = SpreadsheetSheet::fromJson(parseObject(c.json));
@@ -239,26 +241,26 @@ TEST(TableViews, NormalizeViews)
     struct Case {
         const char* label;
         QList<SheetView> views;
-        bool keepActive;          // whether activeViewID names views[1]
-        QList<bool> flags;        // isDefault after normalising
+        bool keepActive; // whether activeViewID names views[1]
+        QList<bool> flags; // isDefault after normalising
         QString firstName;
         qsizetype activeIndex;
     };
-    const QList<SheetView> twoFlagged{view("One", true), view("Two", true)};
-    const QList<SheetView> noneFlaggedUnnamed{view("", false), view("Two", false)};
-    const QList<SheetView> noneFlaggedNamed{view("Mine", false), view("Two", false)};
-    const QList<SheetView> secondFlagged{view("One", false), view("Two", true)};
+    const QList<SheetView> twoFlagged { view("One", true), view("Two", true) };
+    const QList<SheetView> noneFlaggedUnnamed { view("", false), view("Two", false) };
+    const QList<SheetView> noneFlaggedNamed { view("Mine", false), view("Two", false) };
+    const QList<SheetView> secondFlagged { view("One", false), view("Two", true) };
     const Case cases[] = {
-        {"two flagged stay flagged", twoFlagged, true, {true, true}, QStringLiteral("One"), 1},
-        {"unnamed first becomes All", noneFlaggedUnnamed, false, {true, false}, QStringLiteral("All"), 0},
-        {"named first keeps its name", noneFlaggedNamed, false, {true, false}, QStringLiteral("Mine"), 0},
-        {"dangling active goes to first default", secondFlagged, false, {false, true}, QStringLiteral("One"), 1},
+        { "two flagged stay flagged", twoFlagged, true, { true, true }, QStringLiteral("One"), 1 },
+        { "unnamed first becomes All", noneFlaggedUnnamed, false, { true, false }, QStringLiteral("All"), 0 },
+        { "named first keeps its name", noneFlaggedNamed, false, { true, false }, QStringLiteral("Mine"), 0 },
+        { "dangling active goes to first default", secondFlagged, false, { false, true }, QStringLiteral("One"), 1 },
     };
     for (const Case& c : cases) {
         SpreadsheetSheet sheet;
         sheet.setViews(c.views);
-        sheet.setActiveViewID(c.keepActive ? std::optional<QUuid>(c.views[1].id)
-                                           : std::optional<QUuid>(QUuid::createUuid()));
+        sheet.setActiveViewID(
+            c.keepActive ? std::optional<QUuid>(c.views[1].id) : std::optional<QUuid>(QUuid::createUuid()));
         sheet.normalizeViews();
         QList<bool> flags;
         for (const SheetView& v : sheet.views())
@@ -292,32 +294,51 @@ TEST(TableTrimming, DropsEmptyTrailingColumns)
         sheet.mutableCells().insert(CellAddress(row, column), cell);
     };
     const Case cases[] = {
-        {"no content leaves one column", 6, false, [](SpreadsheetSheet&) {}, 1},
-        {"one column is left alone", 1, false, [&](SpreadsheetSheet& s) { put(s, 1, 3, textCell("x")); }, 1},
-        {"content in column 2", 6, false, [&](SpreadsheetSheet& s) { put(s, 4, 2, textCell("x")); }, 2},
-        {"automatic header name is no content", 6, true,
-         [&](SpreadsheetSheet& s) { put(s, 1, 3, textCell(" Field 3 ")); }, 1},
-        {"changed header keeps its column", 6, true,
-         [&](SpreadsheetSheet& s) { put(s, 1, 3, textCell("Field 4")); }, 3},
-        {"header row ignores AI results", 6, true,
-         [&](SpreadsheetSheet& s) { Cell c{QString()}; c.aiResult = aiResult(); put(s, 1, 3, c); }, 1},
-        {"row 1 is content without a header row", 6, false,
-         [&](SpreadsheetSheet& s) { put(s, 1, 3, textCell("Field 3")); }, 3},
-        {"typed column with no cells", 6, false,
-         [](SpreadsheetSheet& s) { s.mutableColumnTypes().insert(4, SheetColumnType::number); }, 4},
-        {"text type is no content", 6, false,
-         [](SpreadsheetSheet& s) { s.mutableColumnTypes().insert(5, SheetColumnType::text); }, 1},
-        {"field options of any kind", 6, false,
-         [](SpreadsheetSheet& s) { s.mutableFieldOptions().insert(3, FieldOptions()); }, 3},
-        {"blank cell is no content", 6, false, [&](SpreadsheetSheet& s) { put(s, 2, 5, textCell(" \n\t")); }, 1},
-        {"computed value counts", 6, false,
-         [&](SpreadsheetSheet& s) { Cell c{QString()}; c.computedValue = QStringLiteral("7"); put(s, 2, 5, c); }, 5},
-        {"AI result counts outside the header", 6, true,
-         [&](SpreadsheetSheet& s) { Cell c{QString()}; c.aiResult = aiResult(); put(s, 2, 3, c); }, 3},
-        {"widths alone are no content", 6, false,
-         [](SpreadsheetSheet& s) { s.mutableColumnWidths().insert(6, 200.0); }, 1},
-        {"content beyond the grid is ignored", 6, false,
-         [&](SpreadsheetSheet& s) { put(s, 2, 9, textCell("x")); s.mutableColumnTypes().insert(8, SheetColumnType::date); }, 1},
+        { "no content leaves one column", 6, false, [](SpreadsheetSheet&) {}, 1 },
+        { "one column is left alone", 1, false, [&](SpreadsheetSheet& s) { put(s, 1, 3, textCell("x")); }, 1 },
+        { "content in column 2", 6, false, [&](SpreadsheetSheet& s) { put(s, 4, 2, textCell("x")); }, 2 },
+        { "automatic header name is no content", 6, true,
+            [&](SpreadsheetSheet& s) { put(s, 1, 3, textCell(" Field 3 ")); }, 1 },
+        { "changed header keeps its column", 6, true, [&](SpreadsheetSheet& s) { put(s, 1, 3, textCell("Field 4")); },
+            3 },
+        { "header row ignores AI results", 6, true,
+            [&](SpreadsheetSheet& s) {
+                Cell c { QString() };
+                c.aiResult = aiResult();
+                put(s, 1, 3, c);
+            },
+            1 },
+        { "row 1 is content without a header row", 6, false,
+            [&](SpreadsheetSheet& s) { put(s, 1, 3, textCell("Field 3")); }, 3 },
+        { "typed column with no cells", 6, false,
+            [](SpreadsheetSheet& s) { s.mutableColumnTypes().insert(4, SheetColumnType::number); }, 4 },
+        { "text type is no content", 6, false,
+            [](SpreadsheetSheet& s) { s.mutableColumnTypes().insert(5, SheetColumnType::text); }, 1 },
+        { "field options of any kind", 6, false,
+            [](SpreadsheetSheet& s) { s.mutableFieldOptions().insert(3, FieldOptions()); }, 3 },
+        { "blank cell is no content", 6, false, [&](SpreadsheetSheet& s) { put(s, 2, 5, textCell(" \n\t")); }, 1 },
+        { "computed value counts", 6, false,
+            [&](SpreadsheetSheet& s) {
+                Cell c { QString() };
+                c.computedValue = QStringLiteral("7");
+                put(s, 2, 5, c);
+            },
+            5 },
+        { "AI result counts outside the header", 6, true,
+            [&](SpreadsheetSheet& s) {
+                Cell c { QString() };
+                c.aiResult = aiResult();
+                put(s, 2, 3, c);
+            },
+            3 },
+        { "widths alone are no content", 6, false,
+            [](SpreadsheetSheet& s) { s.mutableColumnWidths().insert(6, 200.0); }, 1 },
+        { "content beyond the grid is ignored", 6, false,
+            [&](SpreadsheetSheet& s) {
+                put(s, 2, 9, textCell("x"));
+                s.mutableColumnTypes().insert(8, SheetColumnType::date);
+            },
+            1 },
     };
     for (const Case& c : cases) {
         SpreadsheetSheet sheet = sheetWithColumns(c.columns, c.usesHeaderRow);
@@ -342,36 +363,36 @@ TEST(TableTrimming, CutsViewsToTheKeptColumns)
     const QList<QUuid> fieldIDs = sheet.fieldIDs();
     sheet.mutableCells().insert(CellAddress(3, 2), textCell(QStringLiteral("kept")));
     sheet.mutableCells().insert(CellAddress(3, 9), textCell(QStringLiteral("outside")));
-    sheet.mutableColumnWidths() = {{1, 50}, {2, 60}, {5, 70}};
+    sheet.mutableColumnWidths() = { { 1, 50 }, { 2, 60 }, { 5, 70 } };
     SheetView& view = sheet.mutableViews()[0];
-    view.filters = {ViewFilterRule(QUuid::createUuid(), 5, ViewFilterOperation::equals, QStringLiteral("a")),
-                    ViewFilterRule(QUuid::createUuid(), 1, ViewFilterOperation::isEmpty, QString()),
-                    ViewFilterRule(QUuid::createUuid(), 2, ViewFilterOperation::contains, QStringLiteral("b"))};
-    view.sorts = {ViewSortRule{QUuid::createUuid(), 6, ViewSortDirection::ascending},
-                  ViewSortRule{QUuid::createUuid(), 2, ViewSortDirection::descending}};
-    view.hiddenColumns = {1, 5};
-    view.columnOrder = {5, 2, 1, 6};
-    view.columnWidths = {{2, 10}, {6, 20}};
+    view.filters = { ViewFilterRule(QUuid::createUuid(), 5, ViewFilterOperation::equals, QStringLiteral("a")),
+        ViewFilterRule(QUuid::createUuid(), 1, ViewFilterOperation::isEmpty, QString()),
+        ViewFilterRule(QUuid::createUuid(), 2, ViewFilterOperation::contains, QStringLiteral("b")) };
+    view.sorts = { ViewSortRule { QUuid::createUuid(), 6, ViewSortDirection::ascending },
+        ViewSortRule { QUuid::createUuid(), 2, ViewSortDirection::descending } };
+    view.hiddenColumns = { 1, 5 };
+    view.columnOrder = { 5, 2, 1, 6 };
+    view.columnWidths = { { 2, 10 }, { 6, 20 } };
     view.frozenColumnCount = 4;
-    view.kanban.visibleFieldIDs = {fieldIDs[5]};
+    view.kanban.visibleFieldIDs = { fieldIDs[5] };
 
     sheet.trimTrailingEmptyColumns();
 
     EXPECT_EQ(sheet.columnCountHint(), 2);
     EXPECT_EQ(sheet.fieldIDs(), fieldIDs.mid(0, 2));
     EXPECT_FALSE(sheet.cells().contains(CellAddress(3, 9)));
-    EXPECT_EQ(sheet.columnWidths(), (QMap<qint64, double>{{1, 50}, {2, 60}}));
+    EXPECT_EQ(sheet.columnWidths(), (QMap<qint64, double> { { 1, 50 }, { 2, 60 } }));
     const SheetView& trimmed = sheet.views()[0];
     ASSERT_EQ(trimmed.filters.size(), 2);
     EXPECT_EQ(trimmed.filters[0].column, 1);
     EXPECT_EQ(trimmed.filters[1].column, 2);
     ASSERT_EQ(trimmed.sorts.size(), 1);
     EXPECT_EQ(trimmed.sorts[0].column, 2);
-    EXPECT_EQ(trimmed.hiddenColumns, QSet<qint64>{1});
-    EXPECT_EQ(trimmed.columnOrder, (QList<qint64>{2, 1}));
-    EXPECT_EQ(trimmed.columnWidths, (QMap<qint64, double>{{2, 10}}));
+    EXPECT_EQ(trimmed.hiddenColumns, QSet<qint64> { 1 });
+    EXPECT_EQ(trimmed.columnOrder, (QList<qint64> { 2, 1 }));
+    EXPECT_EQ(trimmed.columnWidths, (QMap<qint64, double> { { 2, 10 } }));
     EXPECT_EQ(trimmed.frozenColumnCount, 2);
-    EXPECT_EQ(trimmed.kanban.visibleFieldIDs, QList<QUuid>{fieldIDs[5]}) << "fields by id are not touched";
+    EXPECT_EQ(trimmed.kanban.visibleFieldIDs, QList<QUuid> { fieldIDs[5] }) << "fields by id are not touched";
 }
 
 TEST(TableTrimming, ACellBeyondTheGridStaysWhenNothingIsTrimmed)
@@ -392,10 +413,11 @@ TEST(TableJson, RoundTripKeepsEveryField)
     sheet.ensureStableIdentifiers();
     for (qint64 row = 1; row <= 12; ++row) {
         for (qint64 column = 1; column <= 5; ++column)
-            sheet.mutableCells().insert(CellAddress(row, column), textCell(QStringLiteral("r%1c%2").arg(row).arg(column)));
+            sheet.mutableCells().insert(
+                CellAddress(row, column), textCell(QStringLiteral("r%1c%2").arg(row).arg(column)));
     }
-    sheet.mutableColumnWidths() = {{1, 180.5}, {3, 90}};
-    sheet.mutableColumnTypes() = {{2, SheetColumnType::number}, {3, SheetColumnType::date}};
+    sheet.mutableColumnWidths() = { { 1, 180.5 }, { 3, 90 } };
+    sheet.mutableColumnTypes() = { { 2, SheetColumnType::number }, { 3, SheetColumnType::date } };
     sheet.mutableFieldOptions().insert(4, FieldOptions());
     SheetView second = SheetView::makeDefault();
     second.isDefault = false;
@@ -416,8 +438,8 @@ TEST(TableJson, RoundTripKeepsEveryField)
 TEST(TableVisibleGrid, HoldsAView)
 {
     VisibleGrid grid;
-    grid.rows = {3, 1, 2};
-    grid.columns = {2};
+    grid.rows = { 3, 1, 2 };
+    grid.columns = { 2 };
     grid.layoutSheet = sheetWithColumns(2);
     grid.displayRowCount = 3;
     VisibleGrid copy = grid;

@@ -26,24 +26,24 @@ SheetView fullView()
     SheetView view = SheetView::makeDefault();
     view.name = QStringLiteral("Board");
     view.type = SheetViewType::kanban;
-    view.filters = {ViewFilterRule(QUuid::createUuid(), 2, ViewFilterOperation::contains, QStringLiteral("x")),
-                    ViewFilterRule(QUuid::createUuid(), 3, ViewFilterOperation::isEmpty, QString())};
-    view.sorts = {ViewSortRule{QUuid::createUuid(), 4, ViewSortDirection::descending}};
-    view.hiddenColumns = {5, 1};
-    view.columnOrder = {3, 1, 2};
-    view.columnWidths = {{1, 120.5}, {10, 80}};
+    view.filters = { ViewFilterRule(QUuid::createUuid(), 2, ViewFilterOperation::contains, QStringLiteral("x")),
+        ViewFilterRule(QUuid::createUuid(), 3, ViewFilterOperation::isEmpty, QString()) };
+    view.sorts = { ViewSortRule { QUuid::createUuid(), 4, ViewSortDirection::descending } };
+    view.hiddenColumns = { 5, 1 };
+    view.columnOrder = { 3, 1, 2 };
+    view.columnWidths = { { 1, 120.5 }, { 10, 80 } };
     view.searchText = QStringLiteral("needle");
     view.frozenColumnCount = 2;
     view.rowDensity = 1.25;
     view.kanban.groupFieldID = kFieldA;
-    view.kanban.visibleFieldIDs = {kFieldB, kFieldA};
-    view.kanban.hiddenOptionIDs = {kFieldB};
+    view.kanban.visibleFieldIDs = { kFieldB, kFieldA };
+    view.kanban.hiddenOptionIDs = { kFieldB };
     view.gallery.coverFieldID = kFieldB;
     view.gallery.showsFieldNames = false;
     view.calendar.startDateFieldID = kFieldA;
     view.calendar.endDateFieldID = kFieldB;
     view.calendar.colorFieldID = kFieldA;
-    view.calendar.visibleFieldIDs = {kFieldA};
+    view.calendar.visibleFieldIDs = { kFieldA };
     view.isDefault = false;
     return view;
 }
@@ -66,8 +66,8 @@ TEST(ViewEnumerations, RawValuesTitlesAndOrder)
     EXPECT_EQ(allViewFilterOperations().back(), ViewFilterOperation::lessThanOrEqual);
     for (ViewFilterOperation operation : allViewFilterOperations()) {
         EXPECT_EQ(viewFilterOperationFromRawValue(rawValue(operation)), operation);
-        const bool operandFree = operation == ViewFilterOperation::isEmpty
-            || operation == ViewFilterOperation::isNotEmpty;
+        const bool operandFree
+            = operation == ViewFilterOperation::isEmpty || operation == ViewFilterOperation::isNotEmpty;
         EXPECT_EQ(requiresValue(operation), !operandFree);
     }
     EXPECT_EQ(rawValue(ViewFilterOperation::greaterThanOrEqual), QStringLiteral("greaterThanOrEqual"));
@@ -117,11 +117,16 @@ TEST(ViewDecoding, NullMembersTakeTheirDefaults)
 
 TEST(ViewDecoding, ClampsOnlyTheFrozenColumnCount)
 {
-    struct Case { const char* json; qint64 frozen; qint64 filterColumn; };
+    struct Case {
+        const char* json;
+        qint64 frozen;
+        qint64 filterColumn;
+    };
     const Case cases[] = {
-        {R"({"frozenColumnCount":-3})", 0, -1},
-        {R"({"frozenColumnCount":2})", 2, -1},
-        {R"({"filters":[{"id":"0f5e2a52-8c1b-4c36-9e51-6b7c2d3e4f50","column":0,"operation":"equals","value":"a"}]})", 0, 0},
+        { R"({"frozenColumnCount":-3})", 0, -1 },
+        { R"({"frozenColumnCount":2})", 2, -1 },
+        { R"({"filters":[{"id":"0f5e2a52-8c1b-4c36-9e51-6b7c2d3e4f50","column":0,"operation":"equals","value":"a"}]})",
+            0, 0 },
     };
     for (const Case& c : cases) {
         const SheetView view = SheetView::fromJson(parseObject(c.json));
@@ -135,8 +140,7 @@ TEST(ViewDecoding, ClampsOnlyTheFrozenColumnCount)
     EXPECT_EQ(ViewFilterRule(QUuid(), 0, ViewFilterOperation::equals, {}).column, 1);
     EXPECT_EQ(ViewFilterRule(QUuid(), -5, ViewFilterOperation::equals, {}).column, 1);
     EXPECT_EQ(ViewFilterRule(QUuid(), 7, ViewFilterOperation::equals, {}).column, 7);
-    SheetView constructed(QUuid(), {}, SheetViewType::grid, {}, {}, {}, {}, {}, {}, -4, 1.0, {}, {}, {},
-                          false, {}, {});
+    SheetView constructed(QUuid(), {}, SheetViewType::grid, {}, {}, {}, {}, {}, {}, -4, 1.0, {}, {}, {}, false, {}, {});
     EXPECT_EQ(constructed.frozenColumnCount, 0);
 }
 
@@ -198,9 +202,9 @@ TEST(ViewJson, OptionalIdentifiersAreLeftOutWhenNone)
     EXPECT_TRUE(kanban.contains(QStringLiteral("visibleFieldIDs")));
     EXPECT_TRUE(kanban.contains(QStringLiteral("hiddenOptionIDs")));
     const QJsonObject calendar = json.value(QStringLiteral("calendar")).toObject();
-    EXPECT_EQ(calendar.keys(), QStringList{QStringLiteral("visibleFieldIDs")});
-    EXPECT_EQ(json.value(QStringLiteral("gallery")).toObject().value(QStringLiteral("showsFieldNames")),
-              QJsonValue(true));
+    EXPECT_EQ(calendar.keys(), QStringList { QStringLiteral("visibleFieldIDs") });
+    EXPECT_EQ(
+        json.value(QStringLiteral("gallery")).toObject().value(QStringLiteral("showsFieldNames")), QJsonValue(true));
     EXPECT_EQ(SheetView::fromJson(json), view);
 }
 
@@ -209,21 +213,25 @@ TEST(ViewJson, GalleryFieldNamesAndColumnWidthKeys)
     EXPECT_FALSE(GalleryViewConfiguration::fromJson(parseObject(R"({"showsFieldNames":false})")).showsFieldNames);
     EXPECT_TRUE(GalleryViewConfiguration::fromJson(QJsonObject()).showsFieldNames);
     const SheetView view = SheetView::fromJson(parseObject(R"({"columnWidths":{"3":40,"10":95.5,"+2":7}})"));
-    const QMap<qint64, double> expected{{2, 7.0}, {3, 40.0}, {10, 95.5}};
+    const QMap<qint64, double> expected { { 2, 7.0 }, { 3, 40.0 }, { 10, 95.5 } };
     EXPECT_EQ(view.columnWidths, expected);
 }
 
 TEST(ViewFilters, OnlyActiveRulesTakeEffectInOrder)
 {
-    struct Case { ViewFilterOperation operation; const char* value; bool active; };
+    struct Case {
+        ViewFilterOperation operation;
+        const char* value;
+        bool active;
+    };
     const Case cases[] = {
-        {ViewFilterOperation::contains, "  ", false},
-        {ViewFilterOperation::contains, "\n\t\u3000", false},
-        {ViewFilterOperation::contains, " a ", true},
-        {ViewFilterOperation::equals, "", false},
-        {ViewFilterOperation::greaterThan, "0", true},
-        {ViewFilterOperation::isEmpty, "anything", true},
-        {ViewFilterOperation::isNotEmpty, "", true},
+        { ViewFilterOperation::contains, "  ", false },
+        { ViewFilterOperation::contains, "\n\t\u3000", false },
+        { ViewFilterOperation::contains, " a ", true },
+        { ViewFilterOperation::equals, "", false },
+        { ViewFilterOperation::greaterThan, "0", true },
+        { ViewFilterOperation::isEmpty, "anything", true },
+        { ViewFilterOperation::isNotEmpty, "", true },
     };
     SheetView view = SheetView::makeDefault();
     QList<qint64> expectedColumns;

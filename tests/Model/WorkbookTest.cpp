@@ -1,6 +1,6 @@
+#include "Model/Workbook.h"
 #include "Model/ModelDecodingError.h"
 #include "Model/SpreadsheetDocument.h"
-#include "Model/Workbook.h"
 #include "Support/UuidText.h"
 
 #include <QDir>
@@ -24,7 +24,8 @@ QJsonObject parseObject(const QByteArray& text)
 
 QJsonObject fixture(const char* name)
 {
-    const QString path = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("data/") + QLatin1String(name));
+    const QString path
+        = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("data/") + QLatin1String(name));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return parseObject(file.readAll());
@@ -57,15 +58,22 @@ TEST(WorkbookDefaults, EmptyObjectGivesOneDefaultTable)
 
 TEST(WorkbookNormalising, NameTablesIndexAndVersion)
 {
-    struct Case { const char* json; QString name; qsizetype sheets; qint64 active; qint64 version; };
+    struct Case {
+        const char* json;
+        QString name;
+        qsizetype sheets;
+        qint64 active;
+        qint64 version;
+    };
     const Case cases[] = {
-        {R"({"name":" \n\t "})", QStringLiteral("Untitled"), 1, 0, 1},
-        {R"({"name":"  Plan 2024 \n"})", QStringLiteral("Plan 2024"), 1, 0, 1},
-        {R"({"name":null,"sheets":null,"activeSheetIndex":null,"version":null})", QStringLiteral("Untitled"), 1, 0, 1},
-        {R"({"sheets":[]})", QStringLiteral("Untitled"), 1, 0, 1},
-        {R"({"sheets":[{},{},{}],"activeSheetIndex":-3})", QStringLiteral("Untitled"), 3, 0, 1},
-        {R"({"sheets":[{},{},{}],"activeSheetIndex":9})", QStringLiteral("Untitled"), 3, 2, 1},
-        {R"({"sheets":[{},{},{}],"activeSheetIndex":1,"version":7})", QStringLiteral("Untitled"), 3, 1, 7},
+        { R"({"name":" \n\t "})", QStringLiteral("Untitled"), 1, 0, 1 },
+        { R"({"name":"  Plan 2024 \n"})", QStringLiteral("Plan 2024"), 1, 0, 1 },
+        { R"({"name":null,"sheets":null,"activeSheetIndex":null,"version":null})", QStringLiteral("Untitled"), 1, 0,
+            1 },
+        { R"({"sheets":[]})", QStringLiteral("Untitled"), 1, 0, 1 },
+        { R"({"sheets":[{},{},{}],"activeSheetIndex":-3})", QStringLiteral("Untitled"), 3, 0, 1 },
+        { R"({"sheets":[{},{},{}],"activeSheetIndex":9})", QStringLiteral("Untitled"), 3, 2, 1 },
+        { R"({"sheets":[{},{},{}],"activeSheetIndex":1,"version":7})", QStringLiteral("Untitled"), 3, 1, 7 },
     };
     for (const Case& c : cases) {
         const Workbook workbook = Workbook::fromJson(parseObject(c.json));
@@ -92,21 +100,27 @@ TEST(WorkbookNormalising, TablesGetADefaultAndValidActiveView)
 
 TEST(WorkbookNormalising, AutomationsAreSortedAndRenumbered)
 {
-    struct Entry { const char* id; qint64 createdAt; qint64 order; };
-    struct Case { const char* label; QList<Entry> entries; QStringList expectedIDs; };
+    struct Entry {
+        const char* id;
+        qint64 createdAt;
+        qint64 order;
+    };
+    struct Case {
+        const char* label;
+        QList<Entry> entries;
+        QStringList expectedIDs;
+    };
     const Case cases[] = {
-        {"order, then creation time",
-         {{"CCCCCCCC-0000-4000-8000-000000000000", 1000, 5},
-          {"BBBBBBBB-0000-4000-8000-000000000000", 3000, 1},
-          {"AAAAAAAA-0000-4000-8000-000000000000", 2000, 1}},
-         {"AAAAAAAA-0000-4000-8000-000000000000", "BBBBBBBB-0000-4000-8000-000000000000",
-          "CCCCCCCC-0000-4000-8000-000000000000"}},
-        {"equal order and time by identifier text",
-         {{"0F000000-0000-4000-8000-000000000000", 1000, 2},
-          {"0A000000-0000-4000-8000-000000000000", 1000, 2},
-          {"F0000000-0000-4000-8000-000000000000", 1000, -4}},
-         {"F0000000-0000-4000-8000-000000000000", "0A000000-0000-4000-8000-000000000000",
-          "0F000000-0000-4000-8000-000000000000"}},
+        { "order, then creation time",
+            { { "CCCCCCCC-0000-4000-8000-000000000000", 1000, 5 }, { "BBBBBBBB-0000-4000-8000-000000000000", 3000, 1 },
+                { "AAAAAAAA-0000-4000-8000-000000000000", 2000, 1 } },
+            { "AAAAAAAA-0000-4000-8000-000000000000", "BBBBBBBB-0000-4000-8000-000000000000",
+                "CCCCCCCC-0000-4000-8000-000000000000" } },
+        { "equal order and time by identifier text",
+            { { "0F000000-0000-4000-8000-000000000000", 1000, 2 }, { "0A000000-0000-4000-8000-000000000000", 1000, 2 },
+                { "F0000000-0000-4000-8000-000000000000", 1000, -4 } },
+            { "F0000000-0000-4000-8000-000000000000", "0A000000-0000-4000-8000-000000000000",
+                "0F000000-0000-4000-8000-000000000000" } },
     };
     for (const Case& c : cases) {
         QList<Automation> automations;
@@ -154,7 +168,8 @@ TEST(WorkbookAutomations, StoredMembersSurviveARoundTrip)
 {
     const QJsonObject stored = parseObject(R"({"id":"aaaaaaaa-0000-4000-8000-000000000000","name":"Digest",
         "isEnabled":true,"createdAt":700000000.25,"order":9,"actions":[{"kind":"httpRequest"}],"later":{"x":null}})");
-    const Workbook workbook = Workbook::fromJson(QJsonObject{{QStringLiteral("automations"), QJsonArray{stored}}});
+    const Workbook workbook
+        = Workbook::fromJson(QJsonObject { { QStringLiteral("automations"), QJsonArray { stored } } });
     ASSERT_EQ(workbook.automations().size(), 1);
     const Automation& automation = workbook.automations()[0];
     EXPECT_EQ(automation.order(), 0);
@@ -203,8 +218,8 @@ TEST(WorkbookJson, BuiltWorkbookRoundTripsThroughText)
     extra.setUsesHeaderRow(true);
     extra.normalizeViews();
     workbook.mutableSheets().append(extra);
-    workbook.mutableRecordLinks().append(WorkbookRecordLink{extra.recordIDs()[0], extra.fieldIDs()[1], {}});
-    const QByteArray text = QJsonDocument(SpreadsheetDocument{workbook}.toJson()).toJson(QJsonDocument::Compact);
+    workbook.mutableRecordLinks().append(WorkbookRecordLink { extra.recordIDs()[0], extra.fieldIDs()[1], {} });
+    const QByteArray text = QJsonDocument(SpreadsheetDocument { workbook }.toJson()).toJson(QJsonDocument::Compact);
     const SpreadsheetDocument decoded = SpreadsheetDocument::fromJson(QJsonDocument::fromJson(text).object());
     EXPECT_EQ(decoded.workbook, workbook);
     EXPECT_FALSE(decoded.workbook == golden.workbook);
@@ -212,7 +227,7 @@ TEST(WorkbookJson, BuiltWorkbookRoundTripsThroughText)
 
 TEST(WorkbookValues, CopiesAreIndependentAndActiveSheetIsWritable)
 {
-    Workbook original(1, QStringLiteral("P"), {SpreadsheetSheet(), SpreadsheetSheet()}, 1, {}, {});
+    Workbook original(1, QStringLiteral("P"), { SpreadsheetSheet(), SpreadsheetSheet() }, 1, {}, {});
     Workbook copy = original;
     SpreadsheetSheet active = copy.activeSheet();
     active.setName(QStringLiteral("Renamed"));
