@@ -1,0 +1,65 @@
+#include "Formula/FormulaEngineRegistry.h"
+
+namespace zavovoz {
+
+FormulaEngineRegistry& FormulaEngineRegistry::shared()
+{
+    static FormulaEngineRegistry registry;
+    return registry;
+}
+
+SheetFormulaGraph FormulaEngineRegistry::graph(const SpreadsheetSheet& sheet, Rebuild rebuild)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    if (rebuild == Rebuild::ifMissing) {
+        const auto found = m_graphs.constFind(sheet.id());
+        if (found != m_graphs.constEnd())
+            return found.value();
+    }
+    SheetFormulaGraph built = SheetFormulaGraph::build(sheet);
+    m_graphs.insert(sheet.id(), built);
+    return built;
+}
+
+void FormulaEngineRegistry::store(const SheetFormulaGraph& graph, const SpreadsheetSheet& sheet)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_graphs.insert(sheet.id(), graph);
+}
+
+void FormulaEngineRegistry::removeGraph(const SpreadsheetSheet& sheet)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_graphs.remove(sheet.id());
+}
+
+SheetFormulaGraph FormulaEngineRegistry::buildAndStore(const SpreadsheetSheet& sheet)
+{
+    return graph(sheet, Rebuild::always);
+}
+
+std::optional<SheetFormulaGraph> FormulaEngineRegistry::storedGraph(const QUuid& sheetID)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_graphs.constFind(sheetID);
+    if (found == m_graphs.constEnd())
+        return std::nullopt;
+    return found.value();
+}
+
+QHash<QUuid, QSet<CellAddress>> FormulaEngineRegistry::rollupDependents(const QUuid& changedSheetID,
+                                                                         const QSet<QString>& changedFieldNames)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    QHash<QUuid, QSet<CellAddress>> result;
+    for (auto it = m_graphs.constBegin(); it != m_graphs.constEnd(); ++it) {
+        if (it.key() == changedSheetID)
+            continue;
+        QSet<CellAddress> dependents = it.value().rollupDependents(changedSheetID, changedFieldNames);
+        if (!dependents.isEmpty())
+            result.insert(it.key(), std::move(dependents));
+    }
+    return result;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,48 @@
+#pragma once
+// The process-wide cache of one SheetFormulaGraph per table id. Every access holds one
+// plain, non-recursive lock, also across graph builds and the cross-table rollup scan;
+// nothing under it calls back into the registry. Graphs are handed out as copies; the
+// later store wins. Any thread.
+
+#include "Formula/SheetFormulaGraph.h"
+#include "Model/SpreadsheetSheet.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <mutex>
+#include <optional>
+
+namespace zavovoz {
+
+class FormulaEngineRegistry {
+public:
+    static FormulaEngineRegistry& shared();
+
+    enum class Rebuild { ifMissing, always };
+
+    // The stored graph of the table, or one built from it now and stored.
+    SheetFormulaGraph graph(const SpreadsheetSheet& sheet, Rebuild rebuild = Rebuild::ifMissing);
+    void store(const SheetFormulaGraph& graph, const SpreadsheetSheet& sheet);
+    void removeGraph(const SpreadsheetSheet& sheet);
+    // Builds the table's graph and stores it under one holding of the lock.
+    SheetFormulaGraph buildAndStore(const SpreadsheetSheet& sheet);
+    // The stored graph, without building one.
+    std::optional<SheetFormulaGraph> storedGraph(const QUuid& sheetID);
+    // For every other table's stored graph, its formulas whose rollups may read the changed
+    // fields of the changed table; only non-empty sets.
+    QHash<QUuid, QSet<CellAddress>> rollupDependents(const QUuid& changedSheetID,
+                                                     const QSet<QString>& changedFieldNames);
+
+    FormulaEngineRegistry(const FormulaEngineRegistry&) = delete;
+    FormulaEngineRegistry& operator=(const FormulaEngineRegistry&) = delete;
+
+private:
+    FormulaEngineRegistry() = default;
+
+    std::mutex m_lock;
+    QHash<QUuid, SheetFormulaGraph> m_graphs;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,66 @@
+#pragma once
+// Everything one evaluation pass remembers: the context, the values computed so far, the
+// cells under evaluation, and three per-table indexes built on first use (field names to
+// columns, records to rows, display names to records). One object per pass, used by one
+// thread; the tables it reads must not change while it lives.
+
+#include "Formula/FormulaEvaluationContext.h"
+#include "Formula/SheetFieldNameIndex.h"
+#include "Model/CellAddress.h"
+#include "Model/CellValue.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+
+namespace zavovoz {
+
+class FormulaEvaluationState {
+public:
+    struct SheetKey {
+        QUuid sheetID;
+        CellAddress address;
+        friend bool operator==(const SheetKey&, const SheetKey&) = default;
+    };
+
+    explicit FormulaEvaluationState(FormulaEvaluationContext context);
+    FormulaEvaluationState(const FormulaEvaluationState&) = delete;
+    FormulaEvaluationState& operator=(const FormulaEvaluationState&) = delete;
+
+    const FormulaEvaluationContext& context() const { return m_context; }
+    QHash<SheetKey, CellValue>& valueCache() { return m_valueCache; }
+    QSet<SheetKey>& evaluationStack() { return m_evaluationStack; }
+
+    // Trimmed, then folded case- and diacritic-insensitively without a locale.
+    static QString nameKey(QStringView name);
+
+    const SheetFieldNameIndex::Index& fieldColumnIndex(const SpreadsheetSheet& sheet);
+    std::optional<qint64> columnIndex(QStringView fieldName, const SpreadsheetSheet& sheet);
+    // Row of a record: position i of recordIDs is row i + 1 (+1 with a header row); the later
+    // position wins for a repeated id. Built once per table per pass.
+    std::optional<qint64> rowIndex(const QUuid& recordID, const SpreadsheetSheet& sheet);
+    // Records by folded display text. The first request for a table decides the display
+    // column for the rest of the pass.
+    const QHash<QString, QList<QUuid>>& displayNameIndex(const SpreadsheetSheet& sheet, qint64 displayColumn);
+    QList<QUuid> recordIDs(const QStringList& displayNames, qint64 displayColumn, const SpreadsheetSheet& sheet);
+
+    // Nesting of the evaluation on this pass, kept by the evaluator to bound its recursion.
+    int& nestingDepth() { return m_nestingDepth; }
+
+private:
+    FormulaEvaluationContext m_context;
+    QHash<SheetKey, CellValue> m_valueCache;
+    QSet<SheetKey> m_evaluationStack;
+    QHash<QUuid, SheetFieldNameIndex::Index> m_fieldColumnIndexes;
+    QHash<QUuid, QHash<QUuid, qint64>> m_recordRowIndexes;
+    QHash<QUuid, QHash<QString, QList<QUuid>>> m_displayNameRecordIndexes;
+    int m_nestingDepth = 0;
+};
+
+size_t qHash(const FormulaEvaluationState::SheetKey& key, size_t seed = 0) noexcept;
+
+} // namespace zavovoz

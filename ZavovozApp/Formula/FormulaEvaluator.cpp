@@ -1,0 +1,349 @@
+#include "Formula/FormulaEvaluator.h"
+
+#include "Formula/FormulaParser.h"
+#include "Model/CellValueComparator.h"
+#include "Model/CellValueFormatter.h"
+#include "Model/CellValueParser.h"
+#include "Support/NumberText.h"
+#include "Support/TextServices.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace zavovoz {
+
+namespace {
+
+using SheetKey = FormulaEvaluationState::SheetKey;
+
+// Frames of cell and tree evaluation allowed on the thread's stack before a cell that is
+// still needed is set aside and evaluated on its own. With trees at most FormulaAST::maxDepth
+// deep this keeps one pass well inside a 512 KiB stack.
+constexpr int maxNestingDepth = 256;
+
+// Thrown out of a nested evaluation that got too deep; the outermost evaluateCell catches
+// it, evaluates the cell first and resumes. Never escapes the evaluator.
+struct EvaluationDeferred {
+    CellAddress address;
+    const SpreadsheetSheet* sheet;
+    const FormulaEvaluator::Formulas* formulas;
+};
+
+class DepthGuard {
+public:
+    explicit DepthGuard(int& depth) : m_depth(depth) { ++m_depth; }
+    ~DepthGuard() { --m_depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    int& m_depth;
+};
+
+class StackEntry {
+public:
+    StackEntry(QSet<SheetKey>& stack, const SheetKey& key) : m_stack(stack), m_key(key) { m_stack.insert(key); }
+    ~StackEntry() { m_stack.remove(m_key); }
+    StackEntry(const StackEntry&) = delete;
+    StackEntry& operator=(const StackEntry&) = delete;
+
+private:
+    QSet<SheetKey>& m_stack;
+    SheetKey m_key;
+};
+
+bool startsWithUpperCased(QStringView trimmed, QStringView prefix)
+{
+    // Upper-casing never shortens a character, so the prefix's length of the text decides.
+    bool ascii = true;
+    const qsizetype probe = std::min<qsizetype>(trimmed.size(), prefix.size() + 1);
+    for (qsizetype i = 0; i < probe; ++i) {
+        if (trimmed[i].unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return trimmed.startsWith(prefix, Qt::CaseInsensitive);
+    return trimmed.left(probe).toString().toUpper().startsWith(prefix);
+}
+
+} // namespace
+
+bool FormulaEvaluator::isExternallyComputedFormula(QStringView rawValue)
+{
+    QStringView trimmed = rawValue;
+    while (!trimmed.isEmpty() && TextServices::isTrimmable(trimmed.front().unicode()))
+        trimmed = trimmed.mid(1);
+    if (trimmed.isEmpty() || trimmed.front() != u'=')
+        return false;
+    return startsWithUpperCased(trimmed, u"=AI.PROMPT(") || startsWithUpperCased(trimmed, u"=AIPROMPT(")
+        || startsWithUpperCased(trimmed, u"=CHECKURL(");
+}
+
+bool FormulaEvaluator::isRecalculableFormula(QStringView rawValue)
+{
+    return rawValue.startsWith(u'=') && !isExternallyComputedFormula(rawValue);
+}
+
+bool FormulaEvaluator::sheetHasFormulas(const SpreadsheetSheet& sheet)
+{
+    for (const Cell& cell : sheet.cells()) {
+        if (isRecalculableFormula(cell.rawValue))
+            return true;
+    }
+    return false;
+}
+
+std::optional<double> FormulaEvaluator::numericOperand(const CellValue& value)
+{
+    switch (value.kind()) {
+    case CellValue::Kind::number:
+        return value.asNumber();
+    case CellValue::Kind::text:
+        if (value.isBlank())
+            return 0.0;
+        return value.numericValue();
+    case CellValue::Kind::boolean:
+        return value.numericValue();
+    case CellValue::Kind::empty:
+        return 0.0;
+    case CellValue::Kind::date:
+    case CellValue::Kind::error:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> FormulaEvaluator::truthValue(const CellValue& value)
+{
+    switch (value.kind()) {
+    case CellValue::Kind::number:
+        return *value.asNumber() != 0;
+    case CellValue::Kind::text:
+        return CellValueParser::parseBool(*value.asText());
+    case CellValue::Kind::boolean:
+        return value.asBoolean();
+    case CellValue::Kind::empty:
+        return false;
+    case CellValue::Kind::date:
+    case CellValue::Kind::error:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void FormulaEvaluator::sortRowMajor(QList<CellAddress>& addresses)
+{
+    std::stable_sort(addresses.begin(), addresses.end(), [](const CellAddress& left, const CellAddress& right) {
+        return left.row != right.row ? left.row < right.row : left.column < right.column;
+    });
+}
+
+CellValue FormulaEvaluator::readStoredValue(QStringView text)
+{
+    const QString trimmed = TextServices::trimmed(text);
+    if (trimmed.isEmpty())
+        return CellValue::empty();
+    if (const std::optional<FormulaError::Kind> error = FormulaError::kindFromDisplayText(trimmed))
+        return CellValue::error(*error);
+    if (const std::optional<double> number = NumberText::parseFinite(trimmed))
+        return CellValue::number(*number);
+    if (const std::optional<QDateTime> date = CellValueParser::parseDate(trimmed))
+        return CellValue::date(*date);
+    if (trimmed == u"true")
+        return CellValue::boolean(true);
+    if (trimmed == u"false")
+        return CellValue::boolean(false);
+    return CellValue::text(text.toString());
+}
+
+// The outermost call drives the pass: a cell that a nested evaluation needed too deep is
+// evaluated first, then the interrupted cell again, which now finds it in the cache. Cells
+// set aside stay in the evaluation stack, as they would in a plain recursion, so a cycle
+// through them still ends in "#CIRC".
+CellValue FormulaEvaluator::evaluateCell(const CellAddress& address, const SpreadsheetSheet& sheet,
+                                         FormulaEvaluationState& state, const Formulas& formulas)
+{
+    if (state.nestingDepth() > 0)
+        return evaluateNestedCell(address, sheet, state, formulas);
+    std::vector<EvaluationDeferred> pending{{address, &sheet, &formulas}};
+    for (;;) {
+        const EvaluationDeferred top = pending.back();
+        const SheetKey topKey{top.sheet->id(), top.address};
+        state.evaluationStack().remove(topKey);
+        try {
+            CellValue value = evaluateNestedCell(top.address, *top.sheet, state, *top.formulas);
+            pending.pop_back();
+            if (pending.empty())
+                return value;
+        } catch (const EvaluationDeferred& deferred) {
+            state.evaluationStack().insert(topKey);
+            pending.push_back(deferred);
+        }
+    }
+}
+
+CellValue FormulaEvaluator::evaluateNestedCell(const CellAddress& address, const SpreadsheetSheet& sheet,
+                                               FormulaEvaluationState& state, const Formulas& formulas)
+{
+    const SheetKey key{sheet.id(), address};
+    if (const auto cached = state.valueCache().constFind(key); cached != state.valueCache().constEnd())
+        return cached.value();
+    CellValue value;
+    const auto found = sheet.cells().constFind(address);
+    if (found == sheet.cells().constEnd()) {
+        value = CellValue::empty();
+    } else if (isExternallyComputedFormula(found->rawValue)) {
+        value = CellValue::text(found->computedValue ? *found->computedValue : found->rawValue);
+    } else if (found->rawValue.startsWith(u'=')) {
+        if (!formulas.contains(address) && found->computedValue) {
+            value = readStoredValue(*found->computedValue);
+        } else {
+            if (state.evaluationStack().contains(key))
+                return CellValue::error(FormulaError::Kind::circularReference);
+            if (state.nestingDepth() >= maxNestingDepth)
+                throw EvaluationDeferred{address, &sheet, &formulas};
+            value = evaluateFormulaCell(key, *found, sheet, state, formulas);
+        }
+    } else {
+        value = CellValueParser::parse(found->rawValue, sheet.columnType(address.column));
+    }
+    state.valueCache().insert(key, value);
+    return value;
+}
+
+CellValue FormulaEvaluator::evaluateFormulaCell(const SheetKey& key, const Cell& cell, const SpreadsheetSheet& sheet,
+                                                FormulaEvaluationState& state, const Formulas& formulas)
+{
+    StackEntry entry(state.evaluationStack(), key);
+    DepthGuard depth(state.nestingDepth());
+    std::optional<FormulaAST> tree;
+    try {
+        tree = FormulaParser::parseFormula(cell.rawValue);
+    } catch (const FormulaError& error) {
+        return CellValue::error(error.kind());
+    } catch (...) {
+        return CellValue::error(FormulaError::Kind::parse);
+    }
+    return evaluateNode(*tree, key.address, sheet, state, formulas);
+}
+
+CellValue FormulaEvaluator::evaluateNode(const FormulaAST& node, const CellAddress& address,
+                                         const SpreadsheetSheet& sheet, FormulaEvaluationState& state,
+                                         const Formulas& formulas)
+{
+    DepthGuard depth(state.nestingDepth());
+    switch (node.kind()) {
+    case FormulaAST::Kind::number:
+        return CellValue::number(node.numberValue());
+    case FormulaAST::Kind::text:
+        return CellValue::text(node.text());
+    case FormulaAST::Kind::boolean:
+        return CellValue::boolean(node.boolValue());
+    case FormulaAST::Kind::cell:
+        return evaluateCell(node.address(), sheet, state, formulas);
+    case FormulaAST::Kind::field: {
+        const std::optional<qint64> column = state.columnIndex(node.text(), sheet);
+        if (!column)
+            return CellValue::error(FormulaError::Kind::unknownField);
+        const qint64 target = std::max<qint64>(*column, 1);
+        if (target == address.column)
+            return CellValue::error(FormulaError::Kind::circularReference);
+        return evaluateCell(CellAddress::unclamped(std::max<qint64>(address.row, 1), target), sheet, state, formulas);
+    }
+    case FormulaAST::Kind::binary: {
+        const CellValue left = evaluateNode(node.left(), address, sheet, state, formulas);
+        if (left.isError())
+            return left;
+        const CellValue right = evaluateNode(node.right(), address, sheet, state, formulas);
+        if (right.isError())
+            return right;
+        return applyOperator(node.text(), left, right);
+    }
+    case FormulaAST::Kind::function:
+        return evaluateAggregate(node.text(), node.source(), address, sheet, state, formulas);
+    case FormulaAST::Kind::call:
+        return evaluateLazyCall(node, address, sheet, state, formulas);
+    }
+    return CellValue::error(FormulaError::Kind::parse);
+}
+
+CellValue FormulaEvaluator::applyOperator(const QString& op, const CellValue& left, const CellValue& right)
+{
+    if (op.size() == 1) {
+        switch (op[0].unicode()) {
+        case u'+':
+        case u'-':
+        case u'*':
+        case u'/':
+            return arithmetic(op[0], left, right);
+        case u'&':
+            return CellValue::text(CellValueFormatter::displayText(left) + CellValueFormatter::displayText(right));
+        case u'=':
+            return CellValue::boolean(CellValueComparator::isEqual(left, right));
+        default:
+            break;
+        }
+    }
+    if (op == u"<>")
+        return CellValue::boolean(!CellValueComparator::isEqual(left, right));
+    const std::optional<CellValueComparator::Ordering> order = CellValueComparator::compare(left, right);
+    if (!order)
+        return CellValue::boolean(false);
+    using Ordering = CellValueComparator::Ordering;
+    if (op == u"<")
+        return CellValue::boolean(*order == Ordering::ascending);
+    if (op == u"<=")
+        return CellValue::boolean(*order != Ordering::descending);
+    if (op == u">")
+        return CellValue::boolean(*order == Ordering::descending);
+    if (op == u">=")
+        return CellValue::boolean(*order != Ordering::ascending);
+    return CellValue::error(FormulaError::Kind::parse);
+}
+
+CellValue FormulaEvaluator::arithmetic(QChar op, const CellValue& left, const CellValue& right)
+{
+    constexpr qint64 msPerDay = 86'400'000;
+    const auto shiftedDate = [](const QDateTime& date, double days) {
+        return CellValue::date(date.addMSecs(NumberText::saturatingToInt64(days * msPerDay)));
+    };
+    const CellValue typeError = CellValue::error(FormulaError::Kind::invalidType);
+    if (left.isDate() && right.isDate()) {
+        if (op != u'-')
+            return typeError;
+        const double milliseconds = double(right.asDate()->msecsTo(*left.asDate()));
+        return CellValue::number(milliseconds / msPerDay);
+    }
+    if (left.isDate()) {
+        const std::optional<double> n = numericOperand(right);
+        if (!n || (op != u'+' && op != u'-'))
+            return typeError;
+        return shiftedDate(*left.asDate(), op == u'+' ? *n : -*n);
+    }
+    if (right.isDate()) {
+        const std::optional<double> n = numericOperand(left);
+        if (!n || op != u'+')
+            return typeError;
+        return shiftedDate(*right.asDate(), *n);
+    }
+    const std::optional<double> a = numericOperand(left);
+    const std::optional<double> b = numericOperand(right);
+    if (!a || !b)
+        return typeError;
+    switch (op.unicode()) {
+    case u'+':
+        return CellValue::number(*a + *b);
+    case u'-':
+        return CellValue::number(*a - *b);
+    case u'*':
+        return CellValue::number(*a * *b);
+    default:
+        if (*b == 0)
+            return CellValue::error(FormulaError::Kind::divideByZero);
+        return CellValue::number(*a / *b);
+    }
+}
+
+} // namespace zavovoz

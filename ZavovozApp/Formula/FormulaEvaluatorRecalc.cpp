@@ -1,0 +1,55 @@
+// Whole-table recalculation and the writing of results of the formula evaluator.
+#include "Formula/FormulaEngineRegistry.h"
+#include "Formula/FormulaEvaluator.h"
+#include "Formula/SheetFormulaGraph.h"
+#include "Model/CellValueFormatter.h"
+
+namespace zavovoz {
+
+FormulaRecalcStats FormulaEvaluator::recalculateSheet(SpreadsheetSheet& sheet, const FormulaEvaluationContext& context)
+{
+    FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
+    if (!sheetHasFormulas(sheet)) {
+        registry.removeGraph(sheet);
+        return {};
+    }
+    const SheetFormulaGraph graph = registry.buildAndStore(sheet);
+    const Formulas formulas = graph.formulaAddresses();
+    const Results results = evaluateFormulas(sheet, formulas, context);
+    applyValues(results, sheet);
+    return {formulas.size(), results.size(), true};
+}
+
+FormulaEvaluator::Results FormulaEvaluator::evaluateFormulas(const SpreadsheetSheet& sheet, const Formulas& formulas,
+                                                             const FormulaEvaluationContext& context)
+{
+    Results results;
+    if (formulas.isEmpty())
+        return results;
+    FormulaEvaluationState state(context);
+    QList<CellAddress> ordered(formulas.begin(), formulas.end());
+    sortRowMajor(ordered);
+    results.reserve(ordered.size());
+    for (const CellAddress& address : ordered) {
+        const auto cell = sheet.cells().constFind(address);
+        if (cell == sheet.cells().constEnd() || !isRecalculableFormula(cell->rawValue))
+            continue;
+        results.insert(address, CellValueFormatter::displayText(evaluateCell(address, sheet, state, formulas)));
+    }
+    return results;
+}
+
+void FormulaEvaluator::applyValues(const Results& results, SpreadsheetSheet& sheet)
+{
+    if (results.isEmpty())
+        return;
+    SpreadsheetSheet::CellMap& cells = sheet.mutableCells();
+    for (auto it = results.constBegin(); it != results.constEnd(); ++it) {
+        const auto cell = cells.find(it.key());
+        if (cell == cells.end() || !isRecalculableFormula(cell->rawValue))
+            continue;
+        cell->computedValue = it.value();
+    }
+}
+
+} // namespace zavovoz

@@ -1,0 +1,273 @@
+#include "Formula/SheetFormulaGraph.h"
+
+#include "Formula/FormulaEngineRegistry.h"
+#include "Formula/FormulaEvaluator.h"
+#include "Formula/FormulaParser.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace zavovoz {
+
+namespace {
+
+// A range with its corners ordered and raised to 1: exactly the cells it reads.
+struct Rectangle {
+    qint64 top, bottom, left, right;
+
+    explicit Rectangle(const CellRange& range)
+        : top(std::max<qint64>(std::min(range.start.row, range.end.row), 1)),
+          bottom(std::max<qint64>(std::max(range.start.row, range.end.row), 1)),
+          left(std::max<qint64>(std::min(range.start.column, range.end.column), 1)),
+          right(std::max<qint64>(std::max(range.start.column, range.end.column), 1))
+    {
+    }
+    bool covers(const CellAddress& cell) const
+    {
+        return cell.row >= 1 && cell.column >= 1 && cell.row >= top && cell.row <= bottom && cell.column >= left
+            && cell.column <= right;
+    }
+};
+
+std::optional<QString> formulaText(const SpreadsheetSheet& sheet, const CellAddress& address)
+{
+    const auto cell = sheet.cells().constFind(address);
+    if (cell == sheet.cells().constEnd() || !FormulaEvaluator::isRecalculableFormula(cell->rawValue))
+        return std::nullopt;
+    return cell->rawValue;
+}
+
+} // namespace
+
+SheetFormulaGraph SheetFormulaGraph::build(const SpreadsheetSheet& sheet)
+{
+    SheetFormulaGraph graph;
+    const SheetFieldNameIndex::Index index = SheetFieldNameIndex::build(sheet);
+    for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
+        if (FormulaEvaluator::isRecalculableFormula(it.value().rawValue))
+            graph.addFormula(it.key(), it.value().rawValue, sheet, index);
+    }
+    return graph;
+}
+
+void SheetFormulaGraph::addFormula(const CellAddress& address, const QString& source, const SpreadsheetSheet& sheet,
+                                   const SheetFieldNameIndex::Index& fieldNameIndex)
+{
+    if (formulas.contains(address))
+        removeFormula(address);
+    FormulaCellDependencies dependencies;
+    dependencies.source = source;
+    try {
+        FormulaCellDependencies::collect(FormulaParser::parseFormula(source), sheet, fieldNameIndex, dependencies);
+    } catch (...) {
+        // Unreadable formulas read nothing; their evaluation reports the error.
+        dependencies = FormulaCellDependencies();
+        dependencies.source = source;
+    }
+    for (qint64 column : std::as_const(dependencies.fieldColumns))
+        formulaColumnsByFieldColumn[column].insert(address.column);
+    for (const CellAddress& cell : std::as_const(dependencies.cells))
+        dependentsByCell[cell].insert(address);
+    if (!dependencies.ranges.isEmpty())
+        rangeFormulas.insert(address);
+    formulas.insert(address, std::move(dependencies));
+}
+
+void SheetFormulaGraph::removeFormula(const CellAddress& address)
+{
+    const auto found = formulas.find(address);
+    if (found == formulas.end())
+        return;
+    const FormulaCellDependencies removed = found.value();
+    formulas.erase(found);
+    for (qint64 field : removed.fieldColumns) {
+        bool stillNamed = false;
+        for (auto it = formulas.constBegin(); it != formulas.constEnd() && !stillNamed; ++it)
+            stillNamed = it.key().column == address.column && it.value().fieldColumns.contains(field);
+        if (stillNamed)
+            continue;
+        const auto entry = formulaColumnsByFieldColumn.find(field);
+        if (entry == formulaColumnsByFieldColumn.end())
+            continue;
+        entry->remove(address.column);
+        if (entry->isEmpty())
+            formulaColumnsByFieldColumn.erase(entry);
+    }
+    for (const CellAddress& cell : removed.cells) {
+        const auto entry = dependentsByCell.find(cell);
+        if (entry == dependentsByCell.end())
+            continue;
+        entry->remove(address);
+        if (entry->isEmpty())
+            dependentsByCell.erase(entry);
+    }
+    rangeFormulas.remove(address);
+}
+
+bool SheetFormulaGraph::update(const QSet<CellAddress>& changedCells, const SpreadsheetSheet& sheet)
+{
+    bool changed = false;
+    std::optional<SheetFieldNameIndex::Index> index;
+    for (const CellAddress& address : changedCells) {
+        const std::optional<QString> text = formulaText(sheet, address);
+        const auto existing = formulas.constFind(address);
+        if (text) {
+            if (existing != formulas.constEnd() && existing->source == *text)
+                continue;
+            if (!index)
+                index = SheetFieldNameIndex::build(sheet);
+            removeFormula(address);
+            addFormula(address, *text, sheet, *index);
+            changed = true;
+        } else if (existing != formulas.constEnd()) {
+            removeFormula(address);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool SheetFormulaGraph::formulaSourcesChanged(const QSet<CellAddress>& changedCells, const SpreadsheetSheet& sheet) const
+{
+    for (const CellAddress& address : changedCells) {
+        const std::optional<QString> text = formulaText(sheet, address);
+        const auto existing = formulas.constFind(address);
+        const bool recorded = existing != formulas.constEnd();
+        if (text.has_value() != recorded || (text && existing->source != *text))
+            return true;
+    }
+    return false;
+}
+
+QSet<CellAddress> SheetFormulaGraph::transitiveDependents(const QSet<CellAddress>& changedCells,
+                                                          bool includingChangedFormulas) const
+{
+    QSet<CellAddress> result;
+    if (formulas.isEmpty())
+        return result;
+    if (includingChangedFormulas) {
+        for (const CellAddress& address : changedCells) {
+            if (formulas.contains(address))
+                result.insert(address);
+        }
+    }
+    // The ranges are scanned for every visited cell; one flat copy keeps that scan cheap.
+    std::vector<std::pair<CellAddress, std::vector<Rectangle>>> ranged;
+    bool rangedReady = false;
+    QList<CellAddress> stack(changedCells.begin(), changedCells.end());
+    QSet<CellAddress> visited;
+    const auto reach = [&](const CellAddress& dependent) {
+        if (!result.contains(dependent)) {
+            result.insert(dependent);
+            stack.append(dependent);
+        }
+    };
+    while (!stack.isEmpty()) {
+        const CellAddress cell = stack.takeLast();
+        if (visited.contains(cell))
+            continue;
+        visited.insert(cell);
+        if (const auto columns = formulaColumnsByFieldColumn.constFind(cell.column);
+            columns != formulaColumnsByFieldColumn.constEnd()) {
+            for (qint64 column : *columns) {
+                const CellAddress sameRow = CellAddress::unclamped(cell.row, column);
+                if (column != cell.column && formulas.contains(sameRow))
+                    reach(sameRow);
+            }
+        }
+        if (const auto readers = dependentsByCell.constFind(cell); readers != dependentsByCell.constEnd()) {
+            for (const CellAddress& reader : *readers)
+                reach(reader);
+        }
+        if (rangeFormulas.isEmpty())
+            continue;
+        if (!rangedReady) {
+            ranged.reserve(rangeFormulas.size());
+            for (const CellAddress& address : rangeFormulas) {
+                std::vector<Rectangle> rectangles;
+                for (const CellRange& range : formulas.value(address).ranges)
+                    rectangles.emplace_back(range);
+                ranged.emplace_back(address, std::move(rectangles));
+            }
+            rangedReady = true;
+        }
+        for (const auto& [address, rectangles] : ranged) {
+            if (address == cell)
+                continue;
+            for (const Rectangle& rectangle : rectangles) {
+                if (rectangle.covers(cell)) {
+                    reach(address);
+                    break;
+                }
+            }
+        }
+    }
+    return result;
+}
+
+QSet<CellAddress> SheetFormulaGraph::rollupDependents(const QUuid& changedSheetID,
+                                                      const QSet<QString>& changedFieldNames) const
+{
+    QSet<CellAddress> result;
+    for (auto it = formulas.constBegin(); it != formulas.constEnd(); ++it) {
+        for (const FormulaCellDependencies::RollupDependency& rollup : it.value().rollups) {
+            const bool tableMatches = !rollup.targetSheetID || *rollup.targetSheetID == changedSheetID;
+            const bool fieldMatches = !rollup.targetFieldFolded || changedFieldNames.isEmpty()
+                || changedFieldNames.contains(*rollup.targetFieldFolded);
+            if (tableMatches && fieldMatches) {
+                result.insert(it.key());
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+QSet<CellAddress> SheetFormulaGraph::formulaAddresses() const
+{
+    QSet<CellAddress> addresses;
+    addresses.reserve(formulas.size());
+    for (auto it = formulas.constBegin(); it != formulas.constEnd(); ++it)
+        addresses.insert(it.key());
+    return addresses;
+}
+
+QSet<CellAddress> SheetFormulaGraph::rollupFormulaAddresses() const
+{
+    QSet<CellAddress> addresses;
+    for (auto it = formulas.constBegin(); it != formulas.constEnd(); ++it) {
+        if (!it.value().rollups.isEmpty())
+            addresses.insert(it.key());
+    }
+    return addresses;
+}
+
+std::pair<QSet<CellAddress>, FormulaRecalcStats>
+SheetFormulaGraph::affectedFormulas(const SpreadsheetSheet& sheet, const QSet<CellAddress>& changedCells)
+{
+    if (changedCells.isEmpty())
+        return {{}, {}};
+    FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
+    SheetFormulaGraph graph = registry.graph(sheet);
+    bool rebuild = false;
+    if (sheet.usesHeaderRow()) {
+        rebuild = std::any_of(changedCells.begin(), changedCells.end(),
+                              [](const CellAddress& address) { return address.row == 1; });
+    }
+    if (!rebuild)
+        rebuild = graph.formulaSourcesChanged(changedCells, sheet);
+    if (rebuild) {
+        const SheetFormulaGraph rebuilt = registry.buildAndStore(sheet);
+        QSet<CellAddress> affected = rebuilt.formulaAddresses();
+        const qint64 count = affected.size();
+        return {std::move(affected), {count, 0, true}};
+    }
+    if (graph.update(changedCells, sheet))
+        registry.store(graph, sheet);
+    QSet<CellAddress> affected = graph.transitiveDependents(changedCells, true);
+    const qint64 count = affected.size();
+    return {std::move(affected), {count, 0, false}};
+}
+
+} // namespace zavovoz

@@ -1,0 +1,57 @@
+#pragma once
+// The dependency graph of one table's formulas: what each formula cell reads, indexed so
+// that the formulas to recompute after a change are found without scanning every formula
+// (cells and field columns are indexed; only range formulas are scanned). A value built on
+// implicitly shared containers; copy freely; a copy is changed by one thread at a time.
+
+#include "Formula/FormulaCellDependencies.h"
+#include "Formula/FormulaRecalcStats.h"
+#include "Formula/SheetFieldNameIndex.h"
+#include "Model/CellAddress.h"
+#include "Model/SpreadsheetSheet.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <utility>
+
+namespace zavovoz {
+
+class SheetFormulaGraph {
+public:
+    // Every map drops a key whose set becomes empty.
+    QHash<CellAddress, FormulaCellDependencies> formulas;
+    QHash<qint64, QSet<qint64>> formulaColumnsByFieldColumn;   // field column -> formula columns
+    QHash<CellAddress, QSet<CellAddress>> dependentsByCell;     // cell -> formulas reading it
+    QSet<CellAddress> rangeFormulas;                            // formulas with a range
+
+    static SheetFormulaGraph build(const SpreadsheetSheet& sheet);
+
+    // A text that does not tokenize or parse is registered with empty dependencies.
+    void addFormula(const CellAddress& address, const QString& source, const SpreadsheetSheet& sheet,
+                    const SheetFieldNameIndex::Index& fieldNameIndex);
+    void removeFormula(const CellAddress& address);
+    // Re-registers the changed addresses whose formula text changed, appeared or went away;
+    // true when anything changed.
+    bool update(const QSet<CellAddress>& changedCells, const SpreadsheetSheet& sheet);
+    // True when a formula was added, removed or edited at one of the addresses.
+    bool formulaSourcesChanged(const QSet<CellAddress>& changedCells, const SpreadsheetSheet& sheet) const;
+    // Formula cells reached from the changed cells through cell, range and field references.
+    QSet<CellAddress> transitiveDependents(const QSet<CellAddress>& changedCells, bool includingChangedFormulas) const;
+    // Formulas whose rollups may read the changed fields (folded names; empty means any) of
+    // the changed table.
+    QSet<CellAddress> rollupDependents(const QUuid& changedSheetID, const QSet<QString>& changedFieldNames) const;
+    QSet<CellAddress> formulaAddresses() const;
+    QSet<CellAddress> rollupFormulaAddresses() const;
+
+    // The formulas of the table (already holding the change) to recompute, keeping the
+    // table's graph in the registry current: updated for value edits, rebuilt when a formula
+    // or a header of a table with a header row changed. Any thread.
+    static std::pair<QSet<CellAddress>, FormulaRecalcStats> affectedFormulas(const SpreadsheetSheet& sheet,
+                                                                             const QSet<CellAddress>& changedCells);
+
+    friend bool operator==(const SheetFormulaGraph&, const SheetFormulaGraph&) = default;
+};
+
+} // namespace zavovoz
