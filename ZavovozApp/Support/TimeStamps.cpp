@@ -23,7 +23,8 @@ QDateTime TimeStamps::fromMilliseconds(qint64 millisecondsSince1970)
 
 double TimeStamps::secondsSinceReferenceDate(const QDateTime& time)
 {
-    return static_cast<double>(time.toMSecsSinceEpoch()) / 1000.0 - referenceDateOffsetSeconds;
+    // Subtract in whole milliseconds first so that millisecond fractions survive exactly.
+    return static_cast<double>(time.toMSecsSinceEpoch() - 978307200000LL) / 1000.0;
 }
 
 QDateTime TimeStamps::fromSecondsSinceReferenceDate(double seconds)
