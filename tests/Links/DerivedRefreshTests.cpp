@@ -94,6 +94,24 @@ TEST_F(DerivedRefreshTest, RewritesLinkInverseAndLookupCellsOfTouchedRecords)
     EXPECT_EQ(workbook, refreshed);
 }
 
+TEST_F(DerivedRefreshTest, RecomputesFormulasThatReadRewrittenCells)
+{
+    SpreadsheetSheet withFormula = workbook.sheets().at(1);
+    withFormula.setColumnCountHint(6);
+    withFormula.ensureStableIdentifiers();
+    withFormula.mutableCells().insert(CellAddress(1, 6), Cell::fromRawValue("Shout"));
+    withFormula.mutableCells().insert(CellAddress(rowOf(withFormula, 0), 6),
+                                      Cell("=UPPER({Company})", QString("ZETA")));
+    withFormula.mutableCells().insert(CellAddress(rowOf(withFormula, 1), 6),
+                                      Cell("=UPPER({Company})", QString("unchanged")));
+    workbook.mutableSheets()[1] = withFormula;
+
+    const auto result = LinkedRecordDerivedRefresh::refresh(workbook, {change}, graph);
+    EXPECT_EQ(shown(1, 0, 6), "ACME, BETA");
+    EXPECT_EQ(shown(1, 1, 6), "unchanged"); // depends on nothing that changed
+    EXPECT_FALSE(result.value(people.id()).contains(address(1, 0, 6))); // only derived cells are reported
+}
+
 TEST_F(DerivedRefreshTest, EmptyAndUnknownChangesChangeNothing)
 {
     const Workbook before = workbook;
