@@ -100,11 +100,18 @@ QSet<CellAddress> rewriteDerivedCells(SpreadsheetSheet& table, qsizetype sheetIn
                                       const SheetsLinkedRecordDisplaySource& source,
                                       const LinkedRecordDisplayResolver& resolver)
 {
-    QList<std::pair<qint64, QUuid>> derivedColumns;
+    struct DerivedColumn {
+        qint64 column;
+        QUuid fieldID;
+        bool isLink;
+    };
+    // Only columns with an explicit link or lookup type entry hold derived text.
+    QList<DerivedColumn> derivedColumns;
     for (qsizetype position = 0; position < table.fieldIDs().size(); ++position) {
         const auto type = table.columnTypes().constFind(position + 1);
         if (type != table.columnTypes().cend() && isDerivedType(type.value()))
-            derivedColumns.append({position + 1, table.fieldIDs().at(position)});
+            derivedColumns.append({position + 1, table.fieldIDs().at(position),
+                                   type.value() == SheetColumnType::linkedRecord});
     }
     QSet<CellAddress> changed;
     if (derivedColumns.isEmpty())
@@ -121,8 +128,7 @@ QSet<CellAddress> rewriteDerivedCells(SpreadsheetSheet& table, qsizetype sheetIn
             row = table.rowForRecordID(recordID);
         if (!row)
             continue;
-        for (const auto& [column, fieldID] : std::as_const(derivedColumns)) {
-            const bool isLink = table.columnType(column) == SheetColumnType::linkedRecord;
+        for (const auto& [column, fieldID, isLink] : std::as_const(derivedColumns)) {
             const QString text = isLink ? LinkedRecordDerivedRefresh::linkedRecordText(recordID, fieldID, resolver)
                                         : LinkedRecordDerivedRefresh::lookupText(recordID, fieldID, {}, resolver);
             const std::optional<Cell> cell = LinkedRecordDerivedRefresh::derivedCell(text);
