@@ -109,10 +109,24 @@ TEST(CellTest, DecodingIsStrictAboutTypeAndLenientAboutStyle)
     };
     for (const char* text : failing)
         EXPECT_THROW(Cell::fromJson(parse(text)), ModelDecodingError) << text;
-    try {
-        Cell::fromJson(parse(R"({"rawValue":"a","type":"date"})"));
-    } catch (const ModelDecodingError& error) {
-        EXPECT_TRUE(error.description().contains(QStringLiteral("\"date\""))) << error.what();
+    // The error says what failed and how.
+    const struct {
+        const char* text;
+        ModelDecodingError::Kind kind;
+        const char* named;
+    } kinds[] = {
+        {R"({"rawValue":"a","type":"date"})", ModelDecodingError::Kind::dataCorrupted, "\"date\""},
+        {R"({"type":"text"})", ModelDecodingError::Kind::keyNotFound, "rawValue"},
+        {R"({"rawValue":"a","type":7})", ModelDecodingError::Kind::typeMismatch, "type"},
+    };
+    for (const auto& k : kinds) {
+        try {
+            Cell::fromJson(parse(k.text));
+            ADD_FAILURE() << k.text;
+        } catch (const ModelDecodingError& error) {
+            EXPECT_EQ(error.kind(), k.kind) << k.text;
+            EXPECT_TRUE(error.description().contains(QLatin1String(k.named))) << error.what();
+        }
     }
 }
 
