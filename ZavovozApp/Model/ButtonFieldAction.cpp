@@ -2,6 +2,8 @@
 
 #include "Model/WorkbookJsonFields.h"
 
+#include <QHashFunctions>
+
 namespace zavovoz {
 
 QString rawValue(ButtonFieldAction action)
@@ -39,5 +41,7 @@ ButtonFieldAction buttonFieldActionFromJson(const QJsonValue& json)
         WorkbookJsonFields::fail(QStringLiteral("action: unknown value \"%1\"").arg(raw));
     return *action;
 }
+
+size_t qHash(ButtonFieldAction action, size_t seed) noexcept { return qHash(rawValue(action), seed); }
 
 } // namespace zavovoz

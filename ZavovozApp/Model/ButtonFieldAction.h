@@ -25,4 +25,6 @@ QJsonValue buttonFieldActionToJson(ButtonFieldAction action);
 // A string holding one of the raw values; anything else throws ModelDecodingError.
 ButtonFieldAction buttonFieldActionFromJson(const QJsonValue& json);
 
+size_t qHash(ButtonFieldAction action, size_t seed = 0) noexcept;
+
 } // namespace zavovoz

@@ -4,6 +4,7 @@
 #include "Support/NumberText.h"
 #include "Support/TextServices.h"
 
+#include <QHashFunctions>
 #include <QJsonArray>
 
 namespace zavovoz {
@@ -80,6 +81,19 @@ Cell Cell::fromJson(const QJsonValue& json)
         cell.attachments = std::move(attachments);
     }
     return cell;
+}
+
+size_t qHash(const Cell& cell, size_t seed) noexcept
+{
+    seed = qHashMulti(seed, cell.rawValue, cell.computedValue.has_value(), cell.computedValue.value_or(QString()),
+                      cell.type, cell.style.has_value(), cell.aiResult.has_value(), cell.attachments.has_value());
+    if (cell.aiResult)
+        seed = qHash(*cell.aiResult, seed);
+    if (cell.attachments) {
+        for (const FileAttachment& attachment : *cell.attachments)
+            seed = qHash(attachment, seed);
+    }
+    return seed;
 }
 
 } // namespace zavovoz

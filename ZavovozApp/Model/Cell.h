@@ -52,4 +52,7 @@ struct Cell {
     static Cell fromJson(const QJsonValue& json);
 };
 
+// Over all six members, as equality.
+size_t qHash(const Cell& cell, size_t seed = 0) noexcept;
+
 } // namespace zavovoz

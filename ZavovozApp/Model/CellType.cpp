@@ -2,6 +2,7 @@
 
 #include "Model/WorkbookJsonFields.h"
 
+#include <QHashFunctions>
 #include <iterator>
 
 namespace zavovoz {
@@ -33,5 +34,7 @@ CellType cellTypeFromJson(const QJsonValue& json)
         WorkbookJsonFields::fail(QStringLiteral("type: unknown value \"%1\"").arg(raw));
     return *type;
 }
+
+size_t qHash(CellType type, size_t seed) noexcept { return qHash(rawValue(type), seed); }
 
 } // namespace zavovoz

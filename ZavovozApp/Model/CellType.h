@@ -20,4 +20,6 @@ QJsonValue cellTypeToJson(CellType type);
 // A string holding one of the raw values; anything else throws ModelDecodingError.
 CellType cellTypeFromJson(const QJsonValue& json);
 
+size_t qHash(CellType type, size_t seed = 0) noexcept;
+
 } // namespace zavovoz

@@ -45,8 +45,8 @@ QString CellValueFormatter::numberText(double value)
 
 QString CellValueFormatter::dateText(const QDateTime& date)
 {
-    // Built by hand: QDate::toString would follow no locale either, but this keeps the
-    // four-digit year for early years as the pattern asks.
+    // Built by hand so that neither a locale nor a calendar setting can enter the text, and
+    // early years keep four digits.
     const QDate day = date.toLocalTime().date();
     const QString year = (day.year() < 0 ? QStringLiteral("-") : QString()) + padded(day.year(), 4);
     return year + u'-' + padded(day.month(), 2) + u'-' + padded(day.day(), 2);

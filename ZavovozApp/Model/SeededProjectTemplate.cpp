@@ -1,5 +1,7 @@
 #include "Model/SeededProjectTemplate.h"
 
+#include <QHashFunctions>
+
 namespace zavovoz {
 
 namespace {
@@ -33,6 +35,11 @@ const QList<SeededProjectTemplate>& allSeededProjectTemplates()
         SeededProjectTemplate::eventPlanning,    SeededProjectTemplate::socialMediaCalendar,
     };
     return all;
+}
+
+size_t qHash(SeededProjectTemplate seededTemplate, size_t seed) noexcept
+{
+    return qHash(rawValue(seededTemplate), seed);
 }
 
 } // namespace zavovoz

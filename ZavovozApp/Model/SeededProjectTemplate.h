@@ -25,4 +25,6 @@ std::optional<SeededProjectTemplate> seededProjectTemplateFromRawValue(QStringVi
 // In declaration order.
 const QList<SeededProjectTemplate>& allSeededProjectTemplates();
 
+size_t qHash(SeededProjectTemplate seededTemplate, size_t seed = 0) noexcept;
+
 } // namespace zavovoz

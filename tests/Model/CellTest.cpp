@@ -84,7 +84,11 @@ TEST(CellTest, JsonWritesOnlyPresentMembers)
     EXPECT_EQ(json.keys(), QStringList({"aiResult", "attachments", "computedValue", "rawValue", "style", "type"}));
     EXPECT_EQ(json["style"].toObject(), QJsonObject());
     EXPECT_EQ(Cell::fromJson(json), full);
+    EXPECT_EQ(qHash(Cell::fromJson(json)), qHash(full));
     EXPECT_NE(Cell::fromJson(json), plain);
+    Cell styled = plain;
+    styled.style = CellStyle();
+    EXPECT_NE(styled, plain);
 }
 
 TEST(CellTest, DecodingIsStrictAboutTypeAndLenientAboutStyle)
