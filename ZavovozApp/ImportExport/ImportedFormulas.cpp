@@ -1,36 +1,125 @@
 #include "ImportExport/ImportedFormulas.h"
 
-#if __has_include("Formula/FormulaReferenceAdjuster.h")
-#include "Formula/FormulaReferenceAdjuster.h"
-#define ZAVOVOZ_IMPORT_HAS_REFERENCE_ADJUSTER 1
-#endif
-#if __has_include("Formula/FormulaEvaluator.h")
+#include "Formula/FormulaEvaluationContext.h"
 #include "Formula/FormulaEvaluator.h"
-#define ZAVOVOZ_IMPORT_HAS_EVALUATOR 1
-#endif
+#include "Formula/FormulaReferenceAdjuster.h"
+#include "Model/CellAddress.h"
+#include "Support/TextServices.h"
+
+
+#include <algorithm>
 
 namespace zavovoz {
 
-QString ImportedFormulas::shiftedFormula(const QString& formula, qint64 rowOffset, qint64 columnOffset)
+namespace {
+
+enum class Corner { single, first, last };
+
+// New row of a source row. Kept rows take their packed position; a dropped row between
+// kept rows goes to the kept row after it when it opens a range and to the one before it
+// otherwise, so a range never grows over a row it did not cover.
+qint64 movedRow(qint64 row, const QList<qint64>& sourceRows, Corner corner)
 {
-#ifdef ZAVOVOZ_IMPORT_HAS_REFERENCE_ADJUSTER
-    return FormulaReferenceAdjuster::shiftReferences(formula, rowOffset, columnOffset);
-#else
-    return formula;
-#endif
+    const auto after = std::lower_bound(sourceRows.cbegin(), sourceRows.cend(), row);
+    const qint64 index = after - sourceRows.cbegin();
+    if (after != sourceRows.cend() && *after == row)
+        return index + 1;
+    if (after == sourceRows.cend())
+        return qint64(sourceRows.size()) + (row - sourceRows.last());
+    if (after == sourceRows.cbegin())
+        return std::max<qint64>(1, 1 - (sourceRows.first() - row));
+    return corner == Corner::first ? index + 1 : index;
+}
+
+QString referenceText(const FormulaReferenceAdjuster::Reference& reference, qint64 row, qint64 column)
+{
+    QString text;
+    if (reference.columnAbsolute)
+        text += u'$';
+    text += CellAddress::columnLetters(std::max<qint64>(1, column));
+    if (reference.rowAbsolute)
+        text += u'$';
+    text += QString::number(std::max<qint64>(1, row));
+    return text;
+}
+
+} // namespace
+
+QString ImportedFormulas::movedFormula(const QString& formula, const QList<qint64>& sourceRows, qint64 columnOffset)
+{
+    if (!formula.startsWith(u'=') || sourceRows.isEmpty())
+        return formula;
+    // The walk mirrors the fill adjuster's (quoted text and braces copied as they are) and
+    // reads references with its reader, so both agree on what a reference is; here every
+    // reference moves, since the cells themselves moved.
+    const QStringList characters = TextServices::graphemes(formula);
+    const QSet<QString>& quotes = FormulaReferenceAdjuster::quoteCharacters();
+    QString output;
+    output.reserve(formula.size() + 8);
+    bool inQuotes = false;
+    bool escaped = false;
+    qsizetype i = 0;
+    while (i < characters.size()) {
+        const QString& c = characters[i];
+        if (inQuotes) {
+            output += c;
+            if (escaped)
+                escaped = false;
+            else if (c == u"\\")
+                escaped = true;
+            else if (quotes.contains(c))
+                inQuotes = false;
+            ++i;
+            continue;
+        }
+        if (quotes.contains(c)) {
+            output += c;
+            inQuotes = true;
+            ++i;
+            continue;
+        }
+        if (c == u"{") {
+            while (i < characters.size()) {
+                output += characters[i];
+                if (characters[i++] == u"}")
+                    break;
+            }
+            continue;
+        }
+        const auto reference = FormulaReferenceAdjuster::readReference(characters, i);
+        if (!reference) {
+            output += c;
+            ++i;
+            continue;
+        }
+        std::optional<FormulaReferenceAdjuster::Reference> second;
+        if (reference->end < characters.size() && characters[reference->end] == u":")
+            second = FormulaReferenceAdjuster::readReference(characters, reference->end + 1);
+        if (!second) {
+            output += referenceText(*reference, movedRow(reference->row, sourceRows, Corner::single),
+                                    reference->column + columnOffset);
+            i = reference->end;
+            continue;
+        }
+        const bool downward = reference->row <= second->row;
+        output += referenceText(*reference,
+                                movedRow(reference->row, sourceRows, downward ? Corner::first : Corner::last),
+                                reference->column + columnOffset);
+        output += u':';
+        output += referenceText(*second, movedRow(second->row, sourceRows, downward ? Corner::last : Corner::first),
+                                second->column + columnOffset);
+        i = second->end;
+    }
+    return output;
 }
 
 void ImportedFormulas::recalculate(QList<SpreadsheetSheet>& tables)
 {
-#ifdef ZAVOVOZ_IMPORT_HAS_EVALUATOR
     for (qsizetype i = 0; i < tables.size(); ++i) {
         // Rebuilt before each table so later tables see what earlier ones computed.
-        const auto byID = sheetsByID(tables);
-        FormulaEvaluator::recalculateSheet(tables[i], byID);
+        const FormulaEvaluationContext context(FormulaEvaluationContext::sheetsKeyedByID(tables), {});
+        FormulaEvaluator::recalculateSheet(tables[i], context);
     }
-#else
-    Q_UNUSED(tables);
-#endif
 }
 
 } // namespace zavovoz

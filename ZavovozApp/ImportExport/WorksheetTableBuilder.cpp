@@ -100,8 +100,8 @@ std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(const QStri
     QList<qint64> sourceRows{header->headerRow};
     sourceRows.append(data);
 
-    // The block moves up and left; its formulas must keep reading the cells they read.
-    const qint64 rowOffset = 1 - header->headerRow;
+    // The block moves up and left and loses its empty rows; its formulas must keep
+    // reading the cells they read.
     const qint64 columnOffset = 1 - header->firstColumn;
 
     QHash<CellAddress, Cell> packed;
@@ -121,7 +121,7 @@ std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(const QStri
                 continue;
             Cell cell = *found;
             if (cell.rawValue.startsWith(u'='))
-                cell.rawValue = ImportedFormulas::shiftedFormula(cell.rawValue, rowOffset, columnOffset);
+                cell.rawValue = ImportedFormulas::movedFormula(cell.rawValue, sourceRows, columnOffset);
             packed.insert(CellAddress(qint64(i) + 1, qint64(j) + 1), cell);
         }
         texts.append(rowTexts);

@@ -99,6 +99,30 @@ TEST(WorksheetTableBuilder, MovesFormulaReferencesWithTheBlock)
     EXPECT_EQ(table->cells().value(CellAddress(4, 3)).rawValue, "=C2+C3");
 }
 
+TEST(WorksheetTableBuilder, FormulaReferencesFollowRowsAcrossDroppedRows)
+{
+    // Row 5 is empty inside the block and is dropped; rows after it move up by one more.
+    const auto cells = grid({{"Title"},
+                             {"Item", "Cost", "Share"},
+                             {"Rent", "100", "=B3/$B$9"},
+                             {"Food", "50", "=B4/$B$9"},
+                             {"", "", "", "aside"},
+                             {"Fun", "30", "=B6/$B$9"},
+                             {},
+                             {},
+                             {"Total", "=SUM(B3:B8)", "=SUM(C8:C3)+\"B3\"&{Cost}"},
+                             {"After", "=B12+A1"}});
+    const auto table = WorksheetTableBuilder::detectedTable("Budget", cells);
+    ASSERT_TRUE(table);
+    const auto raw = [&](qint64 row, qint64 column) { return table->cells().value(CellAddress(row, column)).rawValue; };
+    EXPECT_EQ(raw(4, 1), "Fun");
+    EXPECT_EQ(raw(2, 3), "=B2/$B$5");
+    EXPECT_EQ(raw(4, 3), "=B4/$B$5");
+    EXPECT_EQ(raw(5, 2), "=SUM(B2:B4)");
+    EXPECT_EQ(raw(5, 3), "=SUM(C4:C2)+\"B3\"&{Cost}");
+    EXPECT_EQ(raw(6, 2), "=B8+A1"); // past the block keeps its distance; above it meets row 1
+}
+
 TEST(WorksheetTableBuilder, PlainTableKeepsEveryCell)
 {
     auto cells = grid({{"a"}, {}, {"", "b"}});
