@@ -3,6 +3,7 @@
 // through the header row), the names that did not resolve, single cells, aggregate ranges
 // (corners as written) and rollups. A value; copy freely, any thread.
 
+#include "Formula/CompactSet.h"
 #include "Formula/FormulaAST.h"
 #include "Formula/SheetFieldNameIndex.h"
 #include "Model/CellAddress.h"
@@ -26,9 +27,9 @@ struct FormulaCellDependencies {
     };
 
     QString source;
-    QSet<qint64> fieldColumns;
+    CompactSet<qint64> fieldColumns;
     QSet<QString> unresolvedFieldNames;
-    QSet<CellAddress> cells;
+    CompactSet<CellAddress> cells;
     QList<CellRange> ranges;
     QList<RollupDependency> rollups;
 

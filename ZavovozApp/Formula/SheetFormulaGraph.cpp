@@ -186,8 +186,11 @@ QSet<CellAddress> SheetFormulaGraph::transitiveDependents(const QSet<CellAddress
             ranged.reserve(rangeFormulas.size());
             for (const CellAddress& address : rangeFormulas) {
                 std::vector<Rectangle> rectangles;
-                for (const CellRange& range : formulas.value(address).ranges)
-                    rectangles.emplace_back(range);
+                const auto entry = formulas.constFind(address);
+                if (entry != formulas.constEnd()) {
+                    for (const CellRange& range : entry->ranges)
+                        rectangles.emplace_back(range);
+                }
                 ranged.emplace_back(address, std::move(rectangles));
             }
             rangedReady = true;

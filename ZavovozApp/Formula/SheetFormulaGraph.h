@@ -23,7 +23,7 @@ public:
     // Every map drops a key whose set becomes empty.
     QHash<CellAddress, FormulaCellDependencies> formulas;
     QHash<qint64, QSet<qint64>> formulaColumnsByFieldColumn;   // field column -> formula columns
-    QHash<CellAddress, QSet<CellAddress>> dependentsByCell;     // cell -> formulas reading it
+    QHash<CellAddress, CompactSet<CellAddress>> dependentsByCell;   // cell -> formulas reading it
     QSet<CellAddress> rangeFormulas;                            // formulas with a range
 
     static SheetFormulaGraph build(const SpreadsheetSheet& sheet);

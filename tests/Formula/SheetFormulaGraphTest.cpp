@@ -34,8 +34,8 @@ TEST(SheetFormulaGraph, FindsTransitiveDependentsThroughCellsRangesAndFields)
     }, true);
     const SheetFormulaGraph graph = SheetFormulaGraph::build(sheet);
     EXPECT_EQ(graph.formulaAddresses(), cells({"B2", "C2", "C3", "E1", "E2", "F1", "F2", "G5", "H1"}));
-    EXPECT_EQ(graph.formulas.value(at("B2")).cells, cells({"A2"}));
-    EXPECT_EQ(graph.formulas.value(at("H1")).cells, QSet<CellAddress>());
+    EXPECT_EQ(graph.formulas.value(at("B2")).cells.toSet(), cells({"A2"}));
+    EXPECT_TRUE(graph.formulas.value(at("H1")).cells.isEmpty());
 
     // A2 reaches B2 directly, C2 through its field, E1 through its range, E2 through E1.
     EXPECT_EQ(graph.transitiveDependents(cells({"A2"}), false), cells({"B2", "C2", "E1", "E2"}));
