@@ -21,6 +21,25 @@
 #include "Model/ViewFilterRule.h"
 #include "Model/ViewSortRule.h"
 
+#include "Model/Automation.h"
+#include "Model/SheetView.h"
+#include "Model/SpreadsheetSheet.h"
+#include "Model/Workbook.h"
+#include "Model/WorkbookRecordLink.h"
+#include "Persistence/LinkedRecordReplacement.h"
+#include "Persistence/LinkedRecordTargetGraph.h"
+#include "Persistence/PreparedLinkedRecordReplacement.h"
+#include "Persistence/ProjectDirtySet.h"
+#include "Persistence/ProjectOpenShell.h"
+#include "Persistence/ProjectTableSummary.h"
+#include "Persistence/StoredProjectMeta.h"
+#include "Persistence/StoredProjectModel.h"
+#include "Persistence/TableCellKey.h"
+#include "Persistence/TypedCellColumns.h"
+#include <QHash>
+#include <QSet>
+#include <functional>
+
 #include <QDateTime>
 #include <QFuture>
 #include <QHash>
@@ -189,6 +208,134 @@ public:
     static QSet<QUuid> queryIDSet(const QString& sql, const QList<SqlValue>& arguments,
                                   SqliteConnection& connection);
 
+    // ===== Project contents: loading, saving, record links, creating and opening =====
+    // Every operation runs synchronously on the caller's thread and throws on failure.
+
+    enum class LibraryUpdate { refresh, skip };      // the library row after a committed save
+    enum class RecordLinkWrite { keep, rewrite };    // whether a complete write rewrites the links
+    enum class LinkColumns { source, inverse };      // (source_record_id, source_field_id) or
+                                                     // (target_record_id, inverse_field_id)
+
+    // One link seen from one endpoint, for ordering: the record at the other end, the row's
+    // order index and the other record's order index.
+    struct Entry {
+        QUuid otherID;
+        double orderIndex = 0;
+        double otherRecordOrder = 0;
+    };
+
+    // --- loading a project and its open shell ---
+    Workbook loadWorkbook(const QUuid& projectID) const;
+    ProjectOpenShell loadOpenShell(const QUuid& projectID) const;
+    Workbook readWorkbook(const QUuid& projectID, SqliteConnection& connection) const;
+    ProjectOpenShell readOpenShell(const QUuid& projectID, const ProjectLocation& location) const;
+    static SpreadsheetSheet materializeSheet(const StoredTable& table, const StoredProjectModel& model);
+    // `fieldIDs` are the table's field ids in field order (column = position + 1).
+    static SheetView sheetView(const StoredTableView& view, const QList<QUuid>& fieldIDs);
+    static std::optional<StoredProjectMeta> loadProjectMeta(const QUuid& projectID, SqliteConnection& connection);
+    static QList<ProjectTableSummary> loadTableSummaries(SqliteConnection& connection);
+
+    // --- stored rows of a project, on the caller's connection ---
+    static QList<StoredField> loadFields(const QUuid& tableID, SqliteConnection& connection);
+    static QList<StoredTableView> loadViews(const QUuid& tableID, SqliteConnection& connection);
+    static qint64 recordCount(const QUuid& tableID, SqliteConnection& connection);
+    static QList<StoredRecord> loadRecords(const QUuid& tableID, SqliteConnection& connection);
+    static QList<StoredCell> loadCells(const QUuid& tableID, SqliteConnection& connection);
+    static QList<StoredRecordLink> loadStoredRecordLinks(SqliteConnection& connection);
+    static StoredProjectModel loadStoredProjectModel(SqliteConnection& connection);
+    // Sorted by order, creation time and id text, each normalised, renumbered from 0.
+    static QList<Automation> normalizedAutomationOrder(const QList<Automation>& automations);
+    static QList<Automation> loadAutomations(SqliteConnection& connection);
+    // Inside the caller's transaction; automations no longer present are marked deleted.
+    static void saveAutomations(const QList<Automation>& automations, SqliteConnection& connection,
+                                const QDateTime& now);
+
+    // --- record links on load ---
+    static LinkedRecordTargetGraph linkedRecordIDsByEndpoint(SqliteConnection& connection);
+    // Formulas that read through links, evaluated with every table and the stored links.
+    static void refreshLinkedFormulas(QList<SpreadsheetSheet>& sheets, SqliteConnection& connection);
+
+    // --- record links storage ---
+    LinkedRecordTargetGraph loadRecordLinks(const QUuid& projectID) const;
+    QList<QUuid> linkedRecordIDs(const QUuid& recordID, const QUuid& fieldID, const QUuid& projectID) const;
+    void replaceLinkedRecords(const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID) const;
+    // The replacement transaction on an open connection whose write gate the caller holds.
+    void replaceLinkedRecordsInTransaction(const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID,
+                                           SqliteConnection& connection, const QDateTime& now) const;
+    static QList<PreparedLinkedRecordReplacement> prepareLinkedRecordReplacements(
+        const QList<LinkedRecordReplacement>& replacements, SqliteConnection& connection);
+    // project_meta on the connection, then the library row in its own transaction.
+    void touchProjectUpdatedAt(const QUuid& projectID, SqliteConnection& connection, const QDateTime& now) const;
+    static QList<QUuid> orderedLinkIDs(QList<Entry> entries);
+
+    // --- record, cell and link writes, inside the caller's transaction ---
+    static void syncRecords(const SpreadsheetSheet& sheet, const QUuid& tableID, SqliteConnection& connection,
+                            const QDateTime& now);
+    // Rows of (id, table id, order index, created ms, updated ms).
+    static void upsertRecordRows(const QList<QList<SqlValue>>& rows, SqliteConnection& connection);
+    // Rows of the fourteen bound cell values; the caller has cleared the table's cells.
+    static void insertCellRows(const QList<QList<SqlValue>>& rows, SqliteConnection& connection);
+    // Per field, 500 records a statement, each retried under `policy` while busy.
+    static void deleteCells(const QSet<TableCellKey>& keys, SqliteConnection& connection,
+                            const std::function<bool()>& isCancelled = {},
+                            const BusyRetryPolicy& policy = BusyRetryPolicy::standard());
+    static void touchRecords(const QSet<QUuid>& recordIDs, SqliteConnection& connection, qint64 updatedAtMilliseconds);
+    static void clearCells(const QList<TableCellKey>& keys, SqliteConnection& connection, const QDateTime& now,
+                           const std::function<bool()>& isCancelled = {},
+                           const BusyRetryPolicy& policy = BusyRetryPolicy::standard());
+    // Every link row whose source field or inverse field is the field.
+    static void deleteLinks(const QUuid& fieldID, SqliteConnection& connection);
+    static void deleteLinks(const QList<LinkedRecordTargetEndpoint>& endpoints, LinkColumns columns,
+                            SqliteConnection& connection);
+    static void insertLinkRows(const QList<PreparedLinkedRecordReplacement>& replacements,
+                               SqliteConnection& connection, const QDateTime& now);
+
+    // --- saving ---
+    // The save decision: one table incrementally when the dirty set allows it, else (or when
+    // that fails) the whole project. The library row is refreshed after the commit.
+    void saveWorkbook(const Workbook& workbook, const QUuid& projectID, const ProjectDirtySet& dirtySet) const;
+    void saveDirtyTable(const Workbook& workbook, const QUuid& projectID, const ProjectDirtySet& dirtySet,
+                        LibraryUpdate libraryUpdate) const;
+    // The full rewrite. Refused with ProjectRepositoryError::recordNotFound, before anything is
+    // written, when a table of the workbook never had its records loaded (an open shell).
+    void saveWorkbookFully(const Workbook& workbook, const QUuid& projectID, const QSet<QUuid>& dirtyRecordIDs,
+                           LibraryUpdate libraryUpdate = LibraryUpdate::refresh) const;
+    // Writes a workbook into a new project database and inserts its library row, inside the
+    // caller's library transaction.
+    void seedNewProject(const Workbook& workbook, const QUuid& projectID, const QString& databasePath,
+                        const QDateTime& createdAt, SqliteConnection& library) const;
+    void writeCompleteWorkbook(const Workbook& workbook, const QUuid& projectID, SqliteConnection& connection,
+                               const QDateTime& now, RecordLinkWrite recordLinks,
+                               const QSet<QUuid>& dirtyRecordIDs) const;
+    static void saveTables(const Workbook& workbook, SqliteConnection& connection, const QDateTime& now);
+    static void saveFields(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
+                           const QDateTime& now);
+    static void saveCells(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
+                          const QDateTime& now);
+    static void saveViews(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
+                          const QDateTime& now);
+    static void rewriteRecordLinks(const QList<WorkbookRecordLink>& links, SqliteConnection& connection,
+                                   const QDateTime& now);
+    static void saveChangedFields(const QSet<QUuid>& changedFieldIDs, const SpreadsheetSheet& table,
+                                  const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
+    static void saveChangedCells(const QSet<CellAddress>& changed, const QSet<CellAddress>& deleted,
+                                 const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
+                                 const QDateTime& now);
+    // The records of the dirty table addressed by its changed and deleted cells.
+    static QSet<QUuid> dirtyRecordIDs(const Workbook& workbook, const ProjectDirtySet& dirtySet);
+    // True for a table whose records were never loaded (built from an open shell).
+    static bool hasUnloadedRecords(const SpreadsheetSheet& table);
+
+    // --- creating and opening ---
+    QUuid createProject(const Workbook& workbook) const;
+    QUuid createStarterProject(const QString& name) const;
+    QUuid createBlankProject() const;
+    // Loads the workbook and stamps the time it was opened (a failed stamp is only logged).
+    Workbook openProject(const QUuid& id) const;
+
+    // A stored identifier column; projectNotFound when it is not UUID text.
+    static QUuid storedUuid(const SqliteRow& row, int column);
+
 private:
     SqliteConnection openLibraryConnection() const;
     void removeProjectFolder(const QString& dbPath) const;
@@ -198,6 +345,26 @@ private:
     std::optional<QString> m_temporaryRoot;
     std::optional<SqliteConnection> m_libraryConnection;
     BusyRetryPolicy m_busyPolicy;
+
+    // Helpers of the project-content writers.
+    static void refuseUnloadedTables(const Workbook& workbook);
+    static std::optional<QUuid> activeTableID(const Workbook& workbook);
+    static Workbook preparedForFullSave(const Workbook& workbook);
+    void writeFullRewrite(const Workbook& copy, const QUuid& projectID, const QSet<QUuid>& dirtyRecordIDs,
+                          RecordLinkWrite recordLinks, SqliteConnection& connection, const QDateTime& now) const;
+    void refreshLibraryAfterSave(const QUuid& projectID, const QString& name, const QDateTime& now) const;
+    static void upsertProjectMeta(const QUuid& projectID, const QString& storedName,
+                                  const std::optional<QUuid>& activeTable, SqliteConnection& connection, qint64 nowMs);
+    static void upsertTableRow(const SpreadsheetSheet& table, qsizetype position, SqliteConnection& connection,
+                               qint64 nowMs);
+    static void upsertField(const SpreadsheetSheet& table, const QUuid& tableID, qsizetype position,
+                            SqliteConnection& connection, qint64 nowMs);
+    static QString storedFieldName(const SpreadsheetSheet& table, qint64 column);
+    static SqlValue optionsJSONValue(const std::optional<FieldOptions>& options);
+    static QList<SqlValue> cellRowValues(const Cell& cell, const TypedCellColumns& typed, const SqlValue& tableID,
+                                         const SqlValue& recordID, const SqlValue& fieldID, qint64 nowMs);
+    static QString cellInsertSql(qsizetype rows);
+
 };
 
 } // namespace zavovoz

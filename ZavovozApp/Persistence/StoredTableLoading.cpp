@@ -1,0 +1,133 @@
+// The readers of a project's stored rows and their assembly into the stored model that the
+// loader turns into a workbook: one query per kind of row and table, one for all links.
+
+#include "Persistence/ProjectRepository.h"
+
+#include "Persistence/RowReaders.h"
+#include "Support/UuidText.h"
+
+#include <QHash>
+
+namespace zavovoz {
+
+namespace {
+
+const char* const tablesQuery =
+    "SELECT id, name, order_index, active_view_id\nFROM app_tables\nWHERE deleted_at IS NULL\n"
+    "ORDER BY order_index ASC, name ASC";
+const char* const fieldsQuery =
+    "SELECT id, table_id, name, field_type, order_index, width, options_json\nFROM fields\n"
+    "WHERE table_id = ? AND deleted_at IS NULL\nORDER BY order_index ASC, name ASC";
+const char* const viewsQuery =
+    "SELECT id, table_id, name, view_type, order_index, filters_json, sorts_json,\n"
+    "       hidden_field_ids_json, field_order_json, field_widths_json, options_json, search_text,\n"
+    "       frozen_column_count, row_density, is_default, created_at, updated_at\nFROM table_views\n"
+    "WHERE table_id = ? AND deleted_at IS NULL\nORDER BY order_index ASC, name ASC";
+const char* const recordCountQuery = "SELECT COUNT(*)\nFROM records\nWHERE table_id = ? AND deleted_at IS NULL";
+const char* const recordsQuery =
+    "SELECT id, table_id, order_index, created_at, updated_at\nFROM records\n"
+    "WHERE table_id = ? AND deleted_at IS NULL\nORDER BY order_index ASC, id ASC";
+const char* const cellsQuery =
+    "SELECT id, table_id, record_id, field_id, raw_value, typed_value_json,\n"
+    "       computed_value, ai_result_json, error_value, version\nFROM cells\n"
+    "WHERE table_id = ? AND deleted_at IS NULL";
+const char* const linksQuery =
+    "SELECT id, source_field_id, source_record_id, target_record_id, inverse_field_id,\n"
+    "       order_index, created_at, updated_at\nFROM record_links\nWHERE deleted_at IS NULL\n"
+    "ORDER BY order_index ASC, id ASC";
+
+template <class Row>
+QList<Row> readRows(const char* sql, const QUuid& tableID, SqliteConnection& connection)
+{
+    QList<Row> rows;
+    connection.query(QString::fromLatin1(sql), {SqlValue(UuidText::format(tableID))},
+                     [&](const SqliteRow& row) { rows.append(Row::fromRow(row)); });
+    return rows;
+}
+
+// The cells of each record, in query order within a record.
+QHash<QUuid, QList<StoredCell>> cellsByRecordID(const QList<StoredCell>& cells)
+{
+    QHash<QUuid, QList<StoredCell>> grouped;
+    for (const StoredCell& cell : cells)
+        grouped[cell.recordID].append(cell);
+    return grouped;
+}
+
+} // namespace
+
+QList<StoredField> ProjectRepository::loadFields(const QUuid& tableID, SqliteConnection& connection)
+{
+    return readRows<StoredField>(fieldsQuery, tableID, connection);
+}
+
+QList<StoredTableView> ProjectRepository::loadViews(const QUuid& tableID, SqliteConnection& connection)
+{
+    return readRows<StoredTableView>(viewsQuery, tableID, connection);
+}
+
+qint64 ProjectRepository::recordCount(const QUuid& tableID, SqliteConnection& connection)
+{
+    qint64 count = 0;
+    connection.queryFirst(QString::fromLatin1(recordCountQuery), {SqlValue(UuidText::format(tableID))},
+                          [&](const SqliteRow& row) { count = RowReaders::rowInt(row, 0); });
+    return count;
+}
+
+QList<StoredRecord> ProjectRepository::loadRecords(const QUuid& tableID, SqliteConnection& connection)
+{
+    return readRows<StoredRecord>(recordsQuery, tableID, connection);
+}
+
+QList<StoredCell> ProjectRepository::loadCells(const QUuid& tableID, SqliteConnection& connection)
+{
+    return readRows<StoredCell>(cellsQuery, tableID, connection);
+}
+
+QList<StoredRecordLink> ProjectRepository::loadStoredRecordLinks(SqliteConnection& connection)
+{
+    QList<StoredRecordLink> links;
+    connection.query(QString::fromLatin1(linksQuery), {},
+                     [&](const SqliteRow& row) { links.append(StoredRecordLink::fromRow(row)); });
+    return links;
+}
+
+StoredProjectModel ProjectRepository::loadStoredProjectModel(SqliteConnection& connection)
+{
+    QList<StoredTable> tables;
+    connection.query(QString::fromLatin1(tablesQuery), {}, [&](const SqliteRow& row) {
+        StoredTable table;
+        table.id = storedUuid(row, 0);
+        table.name = row.text(1);
+        table.orderIndex = RowReaders::rowDouble(row, 2);
+        table.activeViewID = RowReaders::rowUUID(row, 3);
+        tables.append(table);
+    });
+    for (StoredTable& table : tables) {
+        table.fields = loadFields(table.id, connection);
+        table.records = loadRecords(table.id, connection);
+        table.views = loadViews(table.id, connection);
+        const QHash<QUuid, QList<StoredCell>> cells = cellsByRecordID(loadCells(table.id, connection));
+        for (StoredRecord& record : table.records) {
+            const auto found = cells.constFind(record.id);
+            if (found == cells.cend())
+                continue;
+            for (const StoredCell& cell : *found)
+                record.cellsByFieldID.insert(cell.fieldID, cell);
+        }
+    }
+    return StoredProjectModel(tables, loadStoredRecordLinks(connection));
+}
+
+QList<Automation> ProjectRepository::normalizedAutomationOrder(const QList<Automation>& automations)
+{
+    QList<Automation> ordered = Workbook::normalizedAutomationOrder(automations);
+    for (Automation& automation : ordered) {
+        const qint64 order = automation.order();
+        automation = automation.normalized();
+        automation.setOrder(order);
+    }
+    return ordered;
+}
+
+} // namespace zavovoz
