@@ -315,6 +315,25 @@ void ProjectRepository::markProjectMovedToCloud(const QUuid& id, const QUuid& cl
         throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
 }
 
+SpreadsheetSheet ProjectRepository::makeStarterTable()
+{
+    SpreadsheetSheet::CellMap cells;
+    const QStringList headers = {QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Date"),
+                                 QStringLiteral("Notes")};
+    for (int column = 1; column <= headers.size(); ++column)
+        cells.insert(CellAddress(1, column), Cell::fromRawValue(headers.at(column - 1)));
+    const QMap<qint64, SheetColumnType> types = {{1, SheetColumnType::text},
+                                                 {2, SheetColumnType::singleSelect},
+                                                 {3, SheetColumnType::date},
+                                                 {4, SheetColumnType::text}};
+    const SheetView view = SheetView::makeDefault();
+    SpreadsheetSheet table(UuidText::createOrdered(), QStringLiteral("Table"), cells, 32, 4, {}, types, {}, {}, {}, true,
+                           {view}, view.id);
+    table.ensureStableIdentifiers();
+    table.normalizeViews();
+    return table;
+}
+
 QString ProjectRepository::normalizedProjectName(const QString& name)
 {
     const QString trimmed = TextServices::trimmed(name);

@@ -98,6 +98,9 @@ public:
     // Removes every library row and the project folders that lie inside projectsDirectory.
     void deleteAllProjects() const;
     void markProjectMovedToCloud(const QUuid& id, const QUuid& cloudProjectID) const;
+    // A new project's first table: header row Name, Status, Date, Notes (text, single
+    // select, date, text), 32 rows, the default view active, 4 fields and 31 records.
+    static SpreadsheetSheet makeStarterTable();
     static void markProjectDataDeleted(const QUuid& id, SqliteConnection& connection, qint64 nowMilliseconds);
 
     // --- names ---

@@ -1,0 +1,18 @@
+#include "Persistence/StoredTable.h"
+
+#include "Persistence/RowReaders.h"
+#include "Persistence/StoredColumnReaders.h"
+
+namespace zavovoz {
+
+StoredTable StoredTable::fromRow(const SqliteRow& row)
+{
+    StoredTable table;
+    table.id = StoredColumnReaders::requiredUuid(row, 0);
+    table.name = row.text(1);
+    table.orderIndex = RowReaders::rowDouble(row, 2);
+    table.activeViewID = StoredColumnReaders::optionalUuid(row, 3);
+    return table;
+}
+
+} // namespace zavovoz
