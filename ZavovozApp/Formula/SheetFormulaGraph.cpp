@@ -3,6 +3,7 @@
 #include "Formula/FormulaEngineRegistry.h"
 #include "Formula/FormulaEvaluator.h"
 #include "Formula/FormulaParser.h"
+#include "Support/NumberText.h"
 
 #include <algorithm>
 #include <optional>
@@ -40,6 +41,40 @@ std::optional<QString> formulaText(const SpreadsheetSheet& sheet, const CellAddr
 
 } // namespace
 
+struct SheetFormulaGraph::RangeIndex {
+    struct Entry {
+        Rectangle area;
+        CellAddress formula;
+    };
+    std::vector<Entry> entries;   // by top row
+    qint64 maxHeight = 0;
+};
+
+std::shared_ptr<const SheetFormulaGraph::RangeIndex> SheetFormulaGraph::makeRangeIndex() const
+{
+    auto index = std::make_shared<RangeIndex>();
+    index->entries.reserve(size_t(rangeFormulas.size()));
+    for (const CellAddress& address : rangeFormulas) {
+        const auto entry = formulas.constFind(address);
+        if (entry == formulas.constEnd())
+            continue;
+        for (const CellRange& range : entry->ranges) {
+            const Rectangle area(range);
+            index->entries.push_back({area, address});
+            index->maxHeight = std::max(index->maxHeight, area.bottom - area.top);
+        }
+    }
+    std::sort(index->entries.begin(), index->entries.end(),
+              [](const RangeIndex::Entry& left, const RangeIndex::Entry& right) { return left.area.top < right.area.top; });
+    return index;
+}
+
+bool operator==(const SheetFormulaGraph& left, const SheetFormulaGraph& right)
+{
+    return left.formulas == right.formulas && left.formulaColumnsByFieldColumn == right.formulaColumnsByFieldColumn
+        && left.dependentsByCell == right.dependentsByCell && left.rangeFormulas == right.rangeFormulas;
+}
+
 SheetFormulaGraph SheetFormulaGraph::build(const SpreadsheetSheet& sheet)
 {
     SheetFormulaGraph graph;
@@ -48,6 +83,7 @@ SheetFormulaGraph SheetFormulaGraph::build(const SpreadsheetSheet& sheet)
         if (FormulaEvaluator::isRecalculableFormula(it.value().rawValue))
             graph.addFormula(it.key(), it.value().rawValue, sheet, index);
     }
+    graph.m_rangeIndex = graph.makeRangeIndex();
     return graph;
 }
 
@@ -56,6 +92,7 @@ void SheetFormulaGraph::addFormula(const CellAddress& address, const QString& so
 {
     if (formulas.contains(address))
         removeFormula(address);
+    m_rangeIndex.reset();
     FormulaCellDependencies dependencies;
     dependencies.source = source;
     try {
@@ -81,6 +118,7 @@ void SheetFormulaGraph::removeFormula(const CellAddress& address)
         return;
     const FormulaCellDependencies removed = found.value();
     formulas.erase(found);
+    m_rangeIndex.reset();
     for (qint64 field : removed.fieldColumns) {
         bool stillNamed = false;
         for (auto it = formulas.constBegin(); it != formulas.constEnd() && !stillNamed; ++it)
@@ -125,6 +163,8 @@ bool SheetFormulaGraph::update(const QSet<CellAddress>& changedCells, const Spre
             changed = true;
         }
     }
+    if (changed)
+        m_rangeIndex = makeRangeIndex();
     return changed;
 }
 
@@ -152,9 +192,7 @@ QSet<CellAddress> SheetFormulaGraph::transitiveDependents(const QSet<CellAddress
                 result.insert(address);
         }
     }
-    // The ranges are scanned for every visited cell; one flat copy keeps that scan cheap.
-    std::vector<std::pair<CellAddress, std::vector<Rectangle>>> ranged;
-    bool rangedReady = false;
+    std::shared_ptr<const RangeIndex> ranges = m_rangeIndex;
     QList<CellAddress> stack(changedCells.begin(), changedCells.end());
     QSet<CellAddress> visited;
     const auto reach = [&](const CellAddress& dependent) {
@@ -180,30 +218,18 @@ QSet<CellAddress> SheetFormulaGraph::transitiveDependents(const QSet<CellAddress
             for (const CellAddress& reader : *readers)
                 reach(reader);
         }
-        if (rangeFormulas.isEmpty())
+        if (rangeFormulas.isEmpty() || cell.row < 1 || cell.column < 1)
             continue;
-        if (!rangedReady) {
-            ranged.reserve(rangeFormulas.size());
-            for (const CellAddress& address : rangeFormulas) {
-                std::vector<Rectangle> rectangles;
-                const auto entry = formulas.constFind(address);
-                if (entry != formulas.constEnd()) {
-                    for (const CellRange& range : entry->ranges)
-                        rectangles.emplace_back(range);
-                }
-                ranged.emplace_back(address, std::move(rectangles));
-            }
-            rangedReady = true;
-        }
-        for (const auto& [address, rectangles] : ranged) {
-            if (address == cell)
-                continue;
-            for (const Rectangle& rectangle : rectangles) {
-                if (rectangle.covers(cell)) {
-                    reach(address);
-                    break;
-                }
-            }
+        if (!ranges)
+            ranges = makeRangeIndex();
+        // Only ranges whose top lies within the tallest range's height above the cell can
+        // cover it.
+        const qint64 lowestTop = NumberText::saturatingAdd(cell.row, -ranges->maxHeight);
+        auto it = std::lower_bound(ranges->entries.begin(), ranges->entries.end(), lowestTop,
+                                   [](const RangeIndex::Entry& entry, qint64 top) { return entry.area.top < top; });
+        for (; it != ranges->entries.end() && it->area.top <= cell.row; ++it) {
+            if (it->formula != cell && it->area.covers(cell))
+                reach(it->formula);
         }
     }
     return result;

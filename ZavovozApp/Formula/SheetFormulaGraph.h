@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <memory>
 #include <utility>
 
 namespace zavovoz {
@@ -51,7 +52,17 @@ public:
     static std::pair<QSet<CellAddress>, FormulaRecalcStats> affectedFormulas(const SpreadsheetSheet& sheet,
                                                                              const QSet<CellAddress>& changedCells);
 
-    friend bool operator==(const SheetFormulaGraph&, const SheetFormulaGraph&) = default;
+    // Compares the four maps; the range index is derived from them.
+    friend bool operator==(const SheetFormulaGraph& left, const SheetFormulaGraph& right);
+
+private:
+    struct RangeIndex;
+    // Ranges of rangeFormulas ordered by their top row, kept by build() and update() so that
+    // incremental walks need not gather them again; none after addFormula or removeFormula
+    // until the next of those, and then each walk gathers its own.
+    std::shared_ptr<const RangeIndex> m_rangeIndex;
+
+    std::shared_ptr<const RangeIndex> makeRangeIndex() const;
 };
 
 } // namespace zavovoz

@@ -169,7 +169,9 @@ TEST(SheetFormulaGraph, StaysConsistentOverRandomEdits)
         SheetFormulaGraph::affectedFormulas(sheet, changed);
         const std::optional<SheetFormulaGraph> cached = registry.storedGraph(sheet.id());
         ASSERT_TRUE(cached.has_value());
-        ASSERT_EQ(*cached, SheetFormulaGraph::build(sheet)) << "step " << step;
+        const SheetFormulaGraph fresh = SheetFormulaGraph::build(sheet);
+        ASSERT_EQ(*cached, fresh) << "step " << step;
+        ASSERT_EQ(cached->transitiveDependents(changed, true), fresh.transitiveDependents(changed, true));
 
         // The same change applied in place to a copy agrees as well.
         SheetFormulaGraph updated = *cached;
@@ -189,6 +191,12 @@ TEST(SheetFormulaGraph, UpdateReRegistersChangedFormulasInPlace)
     EXPECT_TRUE(graph.update(cells({"A1", "A2", "A3", "B7"}), sheet));
     EXPECT_EQ(graph, SheetFormulaGraph::build(sheet));
     EXPECT_FALSE(graph.formulaSourcesChanged(cells({"A1", "A2", "A3"}), sheet));
+
+    // Registering one formula by hand keeps ranges reachable.
+    graph.addFormula(at("D1"), "=COUNT(B2:C4)", sheet, {});
+    EXPECT_EQ(graph.transitiveDependents(cells({"C3"}), false), cells({"D1"}));
+    graph.removeFormula(at("D1"));
+    EXPECT_EQ(graph.transitiveDependents(cells({"C3"}), false), QSet<CellAddress>());
 }
 
 } // namespace
