@@ -84,7 +84,7 @@ QString NumberText::shortestRoundTrip(double value)
 QString NumberText::formatDisplay(double value)
 {
     static constexpr double twoTo53 = 9007199254740992.0;
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < twoTo53) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) <= twoTo53) {
         char buffer[32];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
         return QString::fromLatin1(buffer, result.ptr - buffer);

@@ -20,7 +20,7 @@ public:
     // Shortest text that reads back to the same double, with ".0" added to integral
     // values ("2.0"); "inf", "-inf" and "nan" for non-finite values.
     static QString shortestRoundTrip(double value);
-    // Integral values with |v| < 2^53 as plain integers, everything else as "%.8g".
+    // Integral values with |v| <= 2^53 as plain integers, everything else as "%.8g".
     static QString formatDisplay(double value);
 
     // Integer conversions that clamp instead of overflowing.

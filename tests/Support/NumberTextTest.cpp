@@ -71,11 +71,12 @@ TEST(NumberText, FormatsLikePrintfG8)
         const char* shortest;
     } cases[] = {
         {1.0 / 3.0, "0.33333333", "0.33333333", "0.3333333333333333"},
-        {1e20, "1e+20", "100000000000000000000", "1e+20"},
+        {1e20, "1e+20", "1e+20", "1e+20"},
         {2.0, "2", "2", "2.0"},
         {-0.0, "-0", "0", "-0.0"},
         {123456789.0, "1.2345679e+08", "123456789", "123456789.0"},
-        {9007199254740992.0, "9.0071993e+15", "9.0071993e+15", "9007199254740992.0"},
+        {9007199254740992.0, "9.0071993e+15", "9007199254740992", "9007199254740992.0"},
+        {9007199254740994.0, "9.0071993e+15", "9.0071993e+15", "9007199254740994.0"},
         {1e16, "1e+16", "1e+16", "1e+16"},
         {0.0001, "0.0001", "0.0001", "0.0001"},
         {0.00001, "1e-05", "1e-05", "1e-05"},
@@ -84,6 +85,7 @@ TEST(NumberText, FormatsLikePrintfG8)
     for (const auto& c : cases) {
         EXPECT_EQ(NumberText::formatG8(c.value), QString::fromLatin1(c.g8)) << c.g8;
         EXPECT_EQ(NumberText::shortestRoundTrip(c.value), QString::fromLatin1(c.shortest)) << c.shortest;
+        EXPECT_EQ(NumberText::formatDisplay(c.value), QString::fromLatin1(c.display)) << c.display;
     }
     // 1e20 is integral but beyond 2^53, so it is shown in the %.8g form.
     EXPECT_EQ(NumberText::formatDisplay(1e20), QStringLiteral("1e+20"));
