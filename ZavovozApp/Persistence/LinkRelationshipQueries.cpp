@@ -3,6 +3,8 @@
 
 #include "Persistence/ProjectRepository.h"
 
+#include "Model/Workbook.h"
+
 #include "Persistence/ProjectRepositoryError.h"
 #include "Persistence/RowReaders.h"
 #include "Persistence/StoredField.h"
@@ -138,6 +140,18 @@ QSet<QUuid> ProjectRepository::queryIDSet(const QString& sql, const QList<SqlVal
     QSet<QUuid> ids;
     connection.query(sql, arguments, [&ids](const SqliteRow& row) { ids.insert(storedIdentifier(row, 0)); });
     return ids;
+}
+
+std::optional<qsizetype> ProjectRepository::recordRowOffset(const QUuid& triggerTableID, const QUuid& triggerRecordID,
+                                                           const Workbook& workbook)
+{
+    for (const SpreadsheetSheet& sheet : workbook.sheets()) {
+        if (sheet.id() != triggerTableID)
+            continue;
+        const qsizetype position = sheet.recordIDs().indexOf(triggerRecordID);
+        return position < 0 ? std::nullopt : std::optional<qsizetype>(position);
+    }
+    return std::nullopt;
 }
 
 } // namespace zavovoz

@@ -1,7 +1,6 @@
 #include "Persistence/RecordFilterClause.h"
 
 #include "Model/CellValueParser.h"
-#include "Persistence/DateMillisecondRange.h"
 #include "Persistence/StoredField.h"
 #include "Support/NumberText.h"
 #include "Support/TextServices.h"
@@ -16,12 +15,9 @@ const QString cellProbe = QStringLiteral(
 
 const QString cellText = QStringLiteral("COALESCE(cf.typed_text, cf.computed_value, cf.raw_value, '')");
 
-std::optional<MillisecondRange> dayRange(const QString& trimmedValue)
+std::optional<DateMillisecondRange> dayRange(const QString& trimmedValue)
 {
-    const auto range = dateMillisecondRange(trimmedValue);
-    if (!range)
-        return std::nullopt;
-    return MillisecondRange{range->start, range->end};
+    return CellTextConversions::dateMillisecondRange(trimmedValue);
 }
 
 QString comparisonOperator(ViewFilterOperation operation)
@@ -100,7 +96,7 @@ std::optional<SqlValue> RecordFilterClause::typedFilterValue(const QString& trim
 }
 
 QString RecordFilterClause::dayRangeCondition(const QString& expression, ViewFilterOperation operation,
-                                              const MillisecondRange& range, QList<SqlValue>& arguments)
+                                              const DateMillisecondRange& range, QList<SqlValue>& arguments)
 {
     const QString e = expression;
     switch (operation) {

@@ -9,6 +9,7 @@
 #include "Model/SheetColumnType.h"
 #include "Model/ViewFilterOperation.h"
 #include "Model/ViewFilterRule.h"
+#include "Persistence/CellTextConversions.h"
 #include "Persistence/SqlValue.h"
 
 #include <QList>
@@ -22,12 +23,6 @@ struct StoredField;
 // How equals and notEquals test a text-like field: views match a substring, automation
 // conditions the whole text.
 enum class TextEquality { wholeText, substring };
-
-// A half-open range of milliseconds since 1970.
-struct MillisecondRange {
-    qint64 start = 0;
-    qint64 end = 0;
-};
 
 class RecordFilterClause {
 public:
@@ -44,7 +39,7 @@ public:
     static std::optional<SqlValue> typedFilterValue(const QString& trimmedValue, SheetColumnType type);
     // `expression` against a day range; appends the bounds it uses.
     static QString dayRangeCondition(const QString& expression, ViewFilterOperation operation,
-                                     const MillisecondRange& range, QList<SqlValue>& arguments);
+                                     const DateMillisecondRange& range, QList<SqlValue>& arguments);
     // A filter on the record's own created_at or updated_at column, or none.
     static std::optional<QString> recordTimeCondition(const QString& column, const ViewFilterRule& rule,
                                                       QList<SqlValue>& arguments);

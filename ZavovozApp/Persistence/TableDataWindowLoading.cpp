@@ -9,6 +9,8 @@
 #include "Persistence/RecordWindowQuery.h"
 #include "Persistence/RowReaders.h"
 #include "Persistence/StoredCell.h"
+#include "Persistence/StoredColumnForms.h"
+#include "Persistence/StoredField.h"
 #include "Persistence/WindowTextResolver.h"
 #include "Support/UuidText.h"
 
@@ -52,7 +54,7 @@ std::optional<FieldOptions> windowFieldOptions(const StoredField& field)
     if (!field.optionsJSON)
         return FieldOptions();
     try {
-        return ProjectRepository::decodeFieldOptions(field.optionsJSON);
+        return StoredColumnForms::decodeFieldOptions(field.optionsJSON);
     } catch (const std::exception&) {
         // A field whose options cannot be read is still listed, without options.
         return std::nullopt;
@@ -63,7 +65,7 @@ Cell displayCell(const StoredCell& stored, const StoredField& field)
 {
     const bool isSelect = field.type == SheetColumnType::singleSelect || field.type == SheetColumnType::multiSelect;
     Cell cell;
-    cell.rawValue = isSelect ? ProjectRepository::selectText(stored, field) : stored.rawValue;
+    cell.rawValue = isSelect ? StoredColumnForms::selectText(stored, field) : stored.rawValue;
     cell.computedValue = isSelect ? std::nullopt : stored.computedValue;
     cell.type = Cell::inferType(cell.rawValue);
     if (stored.aiResultJSON)

@@ -4,6 +4,7 @@
 #include "Persistence/ProjectRepositoryError.h"
 #include "Persistence/RowReaders.h"
 #include "Persistence/SqliteConnection.h"
+#include "Persistence/StoredColumnForms.h"
 #include "Persistence/StoredCell.h"
 #include "Persistence/StoredRecord.h"
 #include "Support/TextServices.h"
@@ -56,7 +57,8 @@ WindowTextResolver::WindowTextResolver(SqliteConnection& connection) : m_connect
 
 QString WindowTextResolver::timestampText(qint64 millisecondsSince1970)
 {
-    return QDateTime::fromMSecsSinceEpoch(millisecondsSince1970, QTimeZone::utc()).toString(Qt::ISODate);
+    return QDateTime::fromMSecsSinceEpoch(millisecondsSince1970, QTimeZone::utc())
+        .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
 void WindowTextResolver::query(const QString& sql, const QList<SqlValue>& arguments,
@@ -77,7 +79,7 @@ std::optional<StoredField> WindowTextResolver::storedField(const QUuid& fieldID)
     const auto found = m_fields.constFind(fieldID);
     if (found != m_fields.constEnd())
         return *found;
-    const std::optional<StoredField> field = ProjectRepository::loadStoredField(fieldID, m_connection);
+    const std::optional<StoredField> field = StoredColumnForms::loadStoredField(fieldID, m_connection);
     m_fields.insert(fieldID, field);
     return field;
 }
@@ -88,7 +90,7 @@ FieldOptions WindowTextResolver::fieldOptions(const StoredField& field)
     if (found != m_options.constEnd())
         return *found;
     // A text that does not decode fails the whole read: the cell's text cannot be known.
-    const FieldOptions options = ProjectRepository::decodeFieldOptions(field.optionsJSON);
+    const FieldOptions options = StoredColumnForms::decodeFieldOptions(field.optionsJSON);
     m_options.insert(field.id, options);
     return options;
 }
@@ -213,7 +215,7 @@ QString WindowTextResolver::resolveCellDisplayText(const QUuid& recordID, const 
     record.id = recordID;
     record.tableID = field->tableID;
     record.cellsByFieldID.insert(fieldID, *cell);
-    return ProjectRepository::storedCellDisplayText(record, *field);
+    return StoredColumnForms::storedCellDisplayText(record, *field);
 }
 
 } // namespace zavovoz

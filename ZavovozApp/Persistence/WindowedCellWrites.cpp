@@ -8,6 +8,7 @@
 #include "Persistence/CancellationError.h"
 #include "Persistence/ProjectRepositoryError.h"
 #include "Persistence/RowReaders.h"
+#include "Persistence/StoredColumnForms.h"
 #include "Persistence/StoredField.h"
 #include "Persistence/TypedCellColumns.h"
 #include "Support/UuidText.h"
@@ -134,8 +135,8 @@ void ProjectRepository::performCellValueWrites(const QList<TableCellValueWrite>&
         } else {
             auto options = optionsByField.find(field->id);
             if (options == optionsByField.end())
-                options = optionsByField.insert(field->id, decodeFieldOptions(field->optionsJSON));
-            const TypedCellColumns typed = typedCellColumns(cell, field->type, *options);
+                options = optionsByField.insert(field->id, StoredColumnForms::decodeFieldOptions(field->optionsJSON));
+            const TypedCellColumns typed = TypedCellColumns::typedCellColumns(cell, field->type, *options);
             connection.execute(upsertCellStatement,
                                {SqlValue(UuidText::createOrderedText()), SqlValue::uuid(field->tableID),
                                 SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID), SqlValue(write.rawValue),

@@ -8,6 +8,7 @@
 #include "TestSupport/QtPrinters.h"
 
 #include <QJsonDocument>
+#include <QTimeZone>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
