@@ -27,6 +27,8 @@ FormulaEvaluator::Results FormulaEvaluator::evaluateFormulas(const SpreadsheetSh
     if (formulas.isEmpty())
         return results;
     FormulaEvaluationState state(context);
+    // Every formula and most of the cells it reads end up in the cache.
+    state.valueCache().reserve(formulas.size() * 2);
     QList<CellAddress> ordered(formulas.begin(), formulas.end());
     sortRowMajor(ordered);
     results.reserve(ordered.size());

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 namespace zavovoz {
 namespace {
@@ -197,6 +201,48 @@ TEST(SheetFormulaGraph, UpdateReRegistersChangedFormulasInPlace)
     EXPECT_EQ(graph.transitiveDependents(cells({"C3"}), false), cells({"D1"}));
     graph.removeFormula(at("D1"));
     EXPECT_EQ(graph.transitiveDependents(cells({"C3"}), false), QSet<CellAddress>());
+}
+
+// Several tables recalculated and edited at once on their own threads share the registry.
+TEST(SheetFormulaGraph, RegistryServesConcurrentTables)
+{
+    constexpr int tableCount = 4;
+    std::vector<SpreadsheetSheet> sheets;
+    for (int t = 0; t < tableCount; ++t) {
+        SpreadsheetSheet sheet;
+        for (int row = 1; row <= 300; ++row) {
+            sheet.mutableCells().insert(CellAddress(row, 1), Cell::fromRawValue(QString::number(row * (t + 1))));
+            sheet.mutableCells().insert(CellAddress(row, 2), Cell::fromRawValue(QStringLiteral("=A%1*2").arg(row)));
+            sheet.mutableCells().insert(CellAddress(row, 3), Cell::fromRawValue(QStringLiteral("=SUM(B1:B%1)").arg(row)));
+        }
+        sheets.push_back(sheet);
+    }
+    std::vector<std::unique_ptr<QThread>> threads;
+    std::vector<QString> totals(tableCount);
+    for (int t = 0; t < tableCount; ++t) {
+        threads.emplace_back(QThread::create([&, t] {
+            SpreadsheetSheet& sheet = sheets[size_t(t)];
+            for (int round = 0; round < 20; ++round) {
+                FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty());
+                sheet.mutableCells().insert(CellAddress(1, 1), Cell::fromRawValue(QString::number(round)));
+                const auto affected = SheetFormulaGraph::affectedFormulas(sheet, {CellAddress(1, 1)}).first;
+                FormulaEvaluator::applyValues(
+                    FormulaEvaluator::evaluateFormulas(sheet, affected, FormulaEvaluationContext::empty()), sheet);
+            }
+            totals[size_t(t)] = *sheet.cells().value(CellAddress(300, 3)).computedValue;
+        }));
+        threads.back()->start();
+    }
+    for (const auto& thread : threads)
+        ASSERT_TRUE(thread->wait(60000));
+    for (int t = 0; t < tableCount; ++t) {
+        // Rows 2..300 hold row * (t + 1), row 1 holds the last round's 19; B doubles them.
+        const qint64 expected = 2 * (19 + (t + 1) * (300 * 301 / 2 - 1));
+        EXPECT_EQ(totals[size_t(t)], QString::number(expected)) << t;
+        EXPECT_EQ(*FormulaEngineRegistry::shared().storedGraph(sheets[size_t(t)].id()),
+                  SheetFormulaGraph::build(sheets[size_t(t)]));
+        FormulaEngineRegistry::shared().removeGraph(sheets[size_t(t)]);
+    }
 }
 
 } // namespace
