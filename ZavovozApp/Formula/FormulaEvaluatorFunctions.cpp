@@ -186,35 +186,36 @@ CellValue FormulaEvaluator::evaluateLazyCall(const FormulaAST& node, const CellA
     return callFunction(name, values);
 }
 
+namespace {
+
+// The functions of exactly one argument taken as display text; none for other names.
+std::optional<CellValue> singleTextFunction(const QString& name, const QList<CellValue>& args)
+{
+    const bool known = name == u"LEN" || name == u"TRIM" || name == u"UPPER" || name == u"LOWER";
+    if (!known)
+        return std::nullopt;
+    if (args.size() != 1)
+        return invalidArgument();
+    const QString text = CellValueFormatter::displayText(args[0]);
+    if (name == u"LEN")
+        return CellValue::number(double(characterCount(text)));
+    if (name == u"TRIM")
+        return trim(text);
+    return CellValue::text(name == u"UPPER" ? text.toUpper() : text.toLower());
+}
+
+} // namespace
+
 CellValue FormulaEvaluator::callFunction(const QString& name, const QList<CellValue>& args)
 {
-    const auto single = [&args]() -> std::optional<QString> {
-        if (args.size() != 1)
-            return std::nullopt;
-        return CellValueFormatter::displayText(args[0]);
-    };
     if (name == u"LEFT")
         return left(args, false);
     if (name == u"RIGHT")
         return left(args, true);
     if (name == u"MID")
         return mid(args);
-    if (name == u"LEN") {
-        const std::optional<QString> text = single();
-        return text ? CellValue::number(double(characterCount(*text))) : invalidArgument();
-    }
-    if (name == u"TRIM") {
-        const std::optional<QString> text = single();
-        return text ? trim(*text) : invalidArgument();
-    }
-    if (name == u"UPPER") {
-        const std::optional<QString> text = single();
-        return text ? CellValue::text(text->toUpper()) : invalidArgument();
-    }
-    if (name == u"LOWER") {
-        const std::optional<QString> text = single();
-        return text ? CellValue::text(text->toLower()) : invalidArgument();
-    }
+    if (std::optional<CellValue> value = singleTextFunction(name, args))
+        return *value;
     if (name == u"CONCATENATE") {
         if (args.isEmpty())
             return invalidArgument();
