@@ -27,17 +27,29 @@ QString normalizedLineEndings(const QString& text)
     return normalized;
 }
 
-// One pass over the characters. Unquoted runs are copied in chunks rather than one
-// character at a time, which is where the time of a large import goes.
+// One pass over the characters. Unquoted fields are made in one allocation straight from
+// the text, and rows are moved rather than copied; that is where a large import's time goes.
 DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter)
 {
     DelimitedRows rows;
+    rows.reserve(QStringView(text).count(u'\n') + 1);
     QStringList row;
     QString field;
     bool inQuotes = false;
     const QChar* data = text.constData();
     const qsizetype size = text.size();
     const char16_t delim = delimiter.unicode();
+    qsizetype rowWidth = 0;
+    const auto endField = [&] {
+        row.append(std::move(field));
+        field = QString();
+    };
+    const auto endRow = [&] {
+        rowWidth = std::max(rowWidth, row.size());
+        rows.append(std::move(row));
+        row = QStringList();
+        row.reserve(rowWidth);
+    };
     qsizetype i = 0;
     while (i < size) {
         if (inQuotes) {
@@ -48,7 +60,7 @@ DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter)
                 break;
             }
             field.append(data + i, quote - i);
-            if (quote + 1 >= size) { // closing quote is the last character
+            if (quote + 1 >= size) { // the closing quote is the last character
                 i = size;
                 break;
             }
@@ -68,28 +80,30 @@ DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter)
                 break;
             ++j;
         }
-        field.append(data + i, j - i);
         if (j >= size) {
+            field.append(data + i, j - i);
             i = size;
             break;
         }
         const char16_t c = data[j].unicode();
         if (c == u'"') {
+            field.append(data + i, j - i);
             inQuotes = true;
-        } else if (c == delim) {
-            row.append(field);
-            field.clear();
         } else {
-            row.append(field);
-            field.clear();
-            rows.append(row);
-            row.clear();
+            if (field.isEmpty())
+                row.emplaceBack(data + i, j - i);
+            else {
+                field.append(data + i, j - i);
+                endField();
+            }
+            if (c == u'\n')
+                endRow();
         }
         i = j + 1;
     }
     if (!field.isEmpty() || !row.isEmpty() || endsWithDelimiter) {
-        row.append(field);
-        rows.append(row);
+        endField();
+        endRow();
     }
     return rows;
 }
@@ -147,16 +161,39 @@ std::optional<QDate> validDate(int year, int month, int day)
 
 bool DelimitedTextParser::readsAsNumber(QStringView text)
 {
+    // A finite C literal starts with a sign, a digit or a point; most texts of a large
+    // file fail here without the full parse.
+    if (text.isEmpty())
+        return false;
+    const char16_t first = text[0].unicode();
+    if (!(first == u'+' || first == u'-' || first == u'.' || (first >= u'0' && first <= u'9')))
+        return false;
     return NumberText::parseFinite(text).has_value();
+}
+
+QStringView DelimitedTextParser::trimmedView(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && TextServices::isTrimmable(text[start].unicode()))
+        ++start;
+    while (end > start && TextServices::isTrimmable(text[end - 1].unicode()))
+        --end;
+    return text.mid(start, end - start);
 }
 
 Cell DelimitedTextParser::importedCell(const QString& text)
 {
-    CellType type = Cell::inferType(text);
-    // "NaN", "inf" and "infinity" are names and codes far more often than numbers, and a
-    // non-finite value cannot be written to any file format we export.
-    if (type == CellType::number && !readsAsNumber(TextServices::trimmed(text)))
-        type = CellType::text;
+    // The cell rule of the model, except that "NaN", "inf" and "infinity" stay text: they
+    // are names and codes far more often than numbers, and no file format we export can
+    // hold a non-finite value.
+    CellType type = CellType::text;
+    if (text.isEmpty())
+        type = CellType::empty;
+    else if (text.startsWith(u'='))
+        type = CellType::formula;
+    else if (readsAsNumber(trimmedView(text)))
+        type = CellType::number;
     return Cell(text, std::nullopt, type);
 }
 
@@ -259,6 +296,10 @@ QMap<qint64, SheetColumnType> DelimitedTextParser::inferColumnTypes(const Delimi
 Workbook DelimitedTextParser::makeTable(const DelimitedRows& rows, const QString& workbookName)
 {
     SpreadsheetSheet::CellMap cells;
+    qsizetype fieldCount = 0;
+    for (const QStringList& row : rows)
+        fieldCount += row.size();
+    cells.reserve(fieldCount);
     qsizetype longest = 0;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const QStringList& row = rows[r];

@@ -41,6 +41,8 @@ public:
     // The number reading of imports: the whole text a finite C-locale number, without
     // leading white space ("nan" and "inf" words stay text).
     static bool readsAsNumber(QStringView text);
+    // The text without white space and line breaks at both ends, as a view.
+    static QStringView trimmedView(QStringView text);
     // A cell holding the text as entered, typed as a cell's text is, except that
     // non-finite number words stay text.
     static Cell importedCell(const QString& text);

@@ -104,27 +104,53 @@ std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(const QStri
     // reading the cells they read.
     const qint64 columnOffset = 1 - header->firstColumn;
 
+    // A block that already starts at row 1, column 1 with no gaps, and holds every
+    // non-empty cell of the worksheet, is the table as it stands: no copy is made.
+    const bool inPlace = header->headerRow == 1 && header->firstColumn == 1
+        && sourceRows.last() == qint64(sourceRows.size())
+        && std::all_of(cells.cbegin(), cells.cend(), [&](const Cell& cell) { return !isEmptyCell(cell); })
+        && std::all_of(cells.keyBegin(), cells.keyEnd(),
+                       [&](const CellAddress& a) { return a.column <= header->lastColumn; });
+
     QHash<CellAddress, Cell> packed;
+    if (inPlace)
+        packed = cells;
+    else
+        packed.reserve(std::min<qsizetype>(cells.size(), sourceRows.size() * blockColumns.size()));
+    // Inference samples at most its sample size of non-blank values per column; texts
+    // stop once every column has that many.
     DelimitedRows texts;
-    texts.reserve(sourceRows.size());
+    QList<qsizetype> sampled(blockColumns.size(), 0);
+    qsizetype columnsFull = 0;
     for (qsizetype i = 0; i < sourceRows.size(); ++i) {
+        const bool sampling = columnsFull < blockColumns.size();
+        if (inPlace && !sampling)
+            break;
         QStringList rowTexts;
-        rowTexts.reserve(blockColumns.size());
+        if (sampling)
+            rowTexts.reserve(blockColumns.size());
         for (qsizetype j = 0; j < blockColumns.size(); ++j) {
             const auto found = cells.constFind(CellAddress(sourceRows[i], blockColumns[j]));
             if (found == cells.constEnd()) {
-                rowTexts.append(QString());
+                if (sampling)
+                    rowTexts.append(QString());
                 continue;
             }
-            rowTexts.append(found->rawValue);
-            if (isEmptyCell(*found))
+            if (sampling) {
+                rowTexts.append(found->rawValue);
+                if (i > 0 && !TextServices::isBlank(found->rawValue)
+                    && ++sampled[j] == DelimitedTextParser::inferenceSampleSize)
+                    ++columnsFull;
+            }
+            if (inPlace || isEmptyCell(*found))
                 continue;
             Cell cell = *found;
             if (cell.rawValue.startsWith(u'='))
                 cell.rawValue = ImportedFormulas::movedFormula(cell.rawValue, sourceRows, columnOffset);
             packed.insert(CellAddress(qint64(i) + 1, qint64(j) + 1), cell);
         }
-        texts.append(rowTexts);
+        if (sampling)
+            texts.append(rowTexts);
     }
 
     return makeSheet(name, std::move(packed), std::max(rowCountFloor, qint64(sourceRows.size()) + rowSlack),

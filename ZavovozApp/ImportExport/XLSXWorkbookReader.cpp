@@ -200,8 +200,9 @@ struct WorksheetParserDelegate {
     void start(QStringView name, const QXmlStreamAttributes& attributes)
     {
         if (name == u"c") {
-            const auto ref = attribute(attributes, QLatin1StringView("r"));
-            currentAddress = ref ? CellAddress::fromA1Reference(*ref) : std::nullopt;
+            const QStringView ref = attributes.value(QLatin1StringView("r"));
+            currentAddress = attributes.hasAttribute(QLatin1StringView("r")) ? CellAddress::fromA1Reference(ref)
+                                                                             : std::nullopt;
             // Positions beyond the format's grid come only from damaged or hostile files;
             // taking them would size the table (and its record list) after them.
             if (currentAddress

@@ -57,6 +57,39 @@ QString numberValueText(const QString& text)
     return value ? NumberText::shortestRoundTrip(*value) : text;
 }
 
+// Most cell texts hold nothing to escape; they are copied as they are.
+void appendEscaped(QString& out, QStringView text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'\'' || u >= 0xD800) {
+            out.append(XmlText::escaped(text));
+            return;
+        }
+    }
+    out.append(text);
+}
+
+void appendCellXML(QString& out, const QString& columnLetters, qint64 row, const QString& text)
+{
+    out.append(u"<c r=\"");
+    out.append(columnLetters);
+    out.append(QString::number(row));
+    if (text.startsWith(u'=')) {
+        out.append(u"\"><f>");
+        appendEscaped(out, QStringView(text).mid(1));
+        out.append(u"</f></c>");
+    } else if (DelimitedTextParser::readsAsNumber(DelimitedTextParser::trimmedView(text))) {
+        out.append(u"\"><v>");
+        appendEscaped(out, numberValueText(text));
+        out.append(u"</v></c>");
+    } else {
+        out.append(u"\" t=\"inlineStr\"><is><t>");
+        appendEscaped(out, text);
+        out.append(u"</t></is></c>");
+    }
+}
+
 } // namespace
 
 QString XLSXWorkbookWriter::validSheetName(const QString& name, const QSet<QString>& taken)
@@ -140,15 +173,9 @@ QString XLSXWorkbookWriter::workbookRelationshipsXML()
 
 QString XLSXWorkbookWriter::cellXML(qint64 row, qint64 column, const QString& text)
 {
-    const QString ref = CellAddress::columnLetters(column) + QString::number(row);
-    if (text.startsWith(u'='))
-        return QStringLiteral("<c r=\"") + ref + QStringLiteral("\"><f>") + XmlText::escaped(QStringView(text).mid(1))
-            + QStringLiteral("</f></c>");
-    if (DelimitedTextParser::readsAsNumber(TextServices::trimmed(text)))
-        return QStringLiteral("<c r=\"") + ref + QStringLiteral("\"><v>") + XmlText::escaped(numberValueText(text))
-            + QStringLiteral("</v></c>");
-    return QStringLiteral("<c r=\"") + ref + QStringLiteral("\" t=\"inlineStr\"><is><t>") + XmlText::escaped(text)
-        + QStringLiteral("</t></is></c>");
+    QString out;
+    appendCellXML(out, CellAddress::columnLetters(column), row, text);
+    return out;
 }
 
 QString XLSXWorkbookWriter::columnXML(qint64 column, const SpreadsheetSheet& table)
@@ -181,7 +208,23 @@ QString XLSXWorkbookWriter::worksheetXML(const SpreadsheetSheet& table)
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 
-    QString rows;
+    // One buffer for the whole part: the sheet data of a large table is tens of
+    // megabytes, and every extra concatenation would copy it again.
+    QString xml;
+    xml.reserve(positions.size() * 48 + columnCount * 64 + 512);
+    xml.append(xmlDeclaration);
+    xml.append(u"\n<worksheet xmlns=\"");
+    xml.append(spreadsheetNamespace);
+    xml.append(u"\">\n<dimension ref=\"A1:");
+    xml.append(CellAddress::columnLetters(columnCount));
+    xml.append(QString::number(rowCount));
+    xml.append(u"\"/>\n<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>\n"
+               u"<sheetFormatPr defaultRowHeight=\"15\"/>\n<cols>");
+    for (qint64 column = 1; column <= columnCount; ++column)
+        xml.append(columnXML(column, table));
+    xml.append(u"</cols>\n<sheetData>");
+
+    QHash<qint64, QString> letters;
     qint64 openRow = 0;
     for (const CellAddress& position : positions) {
         const QString text = SheetExportText::cellText(table, position.row, position.column);
@@ -189,30 +232,21 @@ QString XLSXWorkbookWriter::worksheetXML(const SpreadsheetSheet& table)
             continue;
         if (position.row != openRow) {
             if (openRow != 0)
-                rows.append(u"</row>");
-            rows.append(QStringLiteral("<row r=\"%1\">").arg(position.row));
+                xml.append(u"</row>");
+            xml.append(u"<row r=\"");
+            xml.append(QString::number(position.row));
+            xml.append(u"\">");
             openRow = position.row;
         }
-        rows.append(cellXML(position.row, position.column, text));
+        auto columnLetters = letters.constFind(position.column);
+        if (columnLetters == letters.constEnd())
+            columnLetters = letters.insert(position.column, CellAddress::columnLetters(position.column));
+        appendCellXML(xml, *columnLetters, position.row, text);
     }
     if (openRow != 0)
-        rows.append(u"</row>");
-
-    QString cols;
-    for (qint64 column = 1; column <= columnCount; ++column)
-        cols.append(columnXML(column, table));
-
-    const QString ref = QStringLiteral("A1:") + CellAddress::columnLetters(columnCount) + QString::number(rowCount);
-    return lines({
-        xmlDeclaration,
-        QStringLiteral("<worksheet xmlns=\"%1\">").arg(spreadsheetNamespace),
-        QStringLiteral("<dimension ref=\"") + ref + QStringLiteral("\"/>"),
-        QStringLiteral("<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"),
-        QStringLiteral("<sheetFormatPr defaultRowHeight=\"15\"/>"),
-        QStringLiteral("<cols>") + cols + QStringLiteral("</cols>"),
-        QStringLiteral("<sheetData>") + rows + QStringLiteral("</sheetData>"),
-        QStringLiteral("</worksheet>"),
-    });
+        xml.append(u"</row>");
+    xml.append(u"</sheetData>\n</worksheet>");
+    return xml;
 }
 
 void XLSXWorkbookWriter::writeParts(ZipPackageWriter& package, const SpreadsheetSheet& table)

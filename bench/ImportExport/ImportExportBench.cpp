@@ -39,25 +39,37 @@ DelimitedRows sampleRows()
     return rows;
 }
 
+// The files are made once, on first use, so a filtered run builds only what it needs.
 struct Fixture {
     QTemporaryDir folder;
+    DelimitedRows rows = sampleRows();
     QString csvPath;
-    QString csvText;
     QString xlsxPath;
-    Workbook workbook;
+    std::optional<Workbook> workbook;
 
-    Fixture()
+    const QString& csv()
     {
-        const DelimitedRows rows = sampleRows();
-        csvText = DelimitedTextWriter::csvText(rows, u',');
-        csvPath = folder.filePath(QStringLiteral("table.csv"));
-        QFile file(csvPath);
-        file.open(QIODevice::WriteOnly);
-        file.write(csvText.toUtf8());
-        file.close();
-        workbook = DelimitedTextParser::makeTable(rows, QStringLiteral("Bench"));
-        xlsxPath = folder.filePath(QStringLiteral("table.xlsx"));
-        XLSXWorkbookWriter::write(workbook, xlsxPath);
+        if (csvPath.isEmpty()) {
+            csvPath = folder.filePath(QStringLiteral("table.csv"));
+            QFile file(csvPath);
+            file.open(QIODevice::WriteOnly);
+            file.write(DelimitedTextWriter::csvText(rows, u',').toUtf8());
+        }
+        return csvPath;
+    }
+    const Workbook& table()
+    {
+        if (!workbook)
+            workbook = DelimitedTextParser::makeTable(rows, QStringLiteral("Bench"));
+        return *workbook;
+    }
+    const QString& xlsx()
+    {
+        if (xlsxPath.isEmpty()) {
+            xlsxPath = folder.filePath(QStringLiteral("table.xlsx"));
+            XLSXWorkbookWriter::write(table(), xlsxPath);
+        }
+        return xlsxPath;
     }
 };
 
@@ -71,7 +83,7 @@ void BM_CSVParse(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        QFile file(f.csvPath);
+        QFile file(f.csv());
         file.open(QIODevice::ReadOnly);
         const DelimitedRows rows = DelimitedTextParser::parse(QString::fromUtf8(file.readAll()));
         benchmark::DoNotOptimize(rows.size());
@@ -83,11 +95,11 @@ void BM_CSVParseAndMakeTable(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        QFile file(f.csvPath);
+        QFile file(f.csv());
         file.open(QIODevice::ReadOnly);
         const Workbook workbook =
             DelimitedTextParser::makeTable(DelimitedTextParser::parse(QString::fromUtf8(file.readAll())), "Bench");
-        benchmark::DoNotOptimize(workbook.sheets.size());
+        benchmark::DoNotOptimize(workbook.sheets().size());
     }
 }
 
@@ -101,7 +113,7 @@ void BM_SQLiteShellImport(benchmark::State& state)
     Fixture& f = fixture();
     for (auto _ : state) {
         QProcess process;
-        process.start(sqlite, {QStringLiteral("-csv"), QStringLiteral(":memory:"), QStringLiteral(".import ") + f.csvPath + QStringLiteral(" t")});
+        process.start(sqlite, {QStringLiteral("-csv"), QStringLiteral(":memory:"), QStringLiteral(".import ") + f.csv() + QStringLiteral(" t")});
         process.waitForFinished(-1);
         if (process.exitCode() != 0)
             state.SkipWithError("sqlite3 failed");
@@ -114,7 +126,7 @@ void BM_XLSXWrite(benchmark::State& state)
     Fixture& f = fixture();
     const QString path = f.folder.filePath(QStringLiteral("written.xlsx"));
     for (auto _ : state)
-        XLSXWorkbookWriter::write(f.workbook, path);
+        XLSXWorkbookWriter::write(f.table(), path);
     state.SetLabel(QStringLiteral("%1 bytes").arg(QFile(path).size()).toStdString());
 }
 
@@ -122,8 +134,8 @@ void BM_XLSXRead(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        const Workbook workbook = XLSXWorkbookReader::read(f.xlsxPath);
-        benchmark::DoNotOptimize(workbook.sheets.size());
+        const Workbook workbook = XLSXWorkbookReader::read(f.xlsx());
+        benchmark::DoNotOptimize(workbook.sheets().size());
     }
 }
 
