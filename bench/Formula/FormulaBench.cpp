@@ -45,6 +45,8 @@ const SpreadsheetSheet& table()
 void wholeTable(benchmark::State& state)
 {
     SpreadsheetSheet sheet = table();
+    // Detach from the shared table here, so the timed runs do not pay for the copy.
+    sheet.mutableCells();
     FormulaRecalcStats stats;
     for (auto _ : state) {
         stats = FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty());
