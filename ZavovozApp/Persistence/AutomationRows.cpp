@@ -6,6 +6,7 @@
 #include "Persistence/ProjectRepository.h"
 
 #include "Persistence/RowReaders.h"
+#include "Persistence/StoredColumnReaders.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 
@@ -34,7 +35,7 @@ QString memberText(const QJsonObject& object, const char* key)
 
 Automation automationFromRow(const SqliteRow& row)
 {
-    const QUuid id = ProjectRepository::storedUuid(row, 0);
+    const QUuid id = StoredColumnReaders::requiredUuid(row, 0);
     const QDateTime createdAt = RowReaders::rowDate(row, 1);
     const qint64 order = qint64(RowReaders::rowDouble(row, 2));
     Automation automation(id, createdAt, order);

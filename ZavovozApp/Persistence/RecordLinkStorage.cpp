@@ -6,6 +6,7 @@
 
 #include "Persistence/ProjectRepositoryError.h"
 #include "Persistence/RowReaders.h"
+#include "Persistence/StoredColumnReaders.h"
 #include "Persistence/StoredColumnForms.h"
 #include "Persistence/WriteGateLock.h"
 #include "Support/TimeStamps.h"
@@ -52,9 +53,9 @@ LinkedRecordTargetGraph ProjectRepository::linkedRecordIDsByEndpoint(SqliteConne
     QHash<LinkedRecordTargetEndpoint, QList<Entry>> forward;
     QHash<LinkedRecordTargetEndpoint, QList<Entry>> inverse;
     connection.query(QString::fromLatin1(linkGraphQuery), {}, [&](const SqliteRow& row) {
-        const QUuid source = storedUuid(row, 0);
-        const QUuid field = storedUuid(row, 1);
-        const QUuid target = storedUuid(row, 2);
+        const QUuid source = StoredColumnReaders::requiredUuid(row, 0);
+        const QUuid field = StoredColumnReaders::requiredUuid(row, 1);
+        const QUuid target = StoredColumnReaders::requiredUuid(row, 2);
         const std::optional<QUuid> inverseField = RowReaders::rowUUID(row, 3);
         const double order = RowReaders::rowDouble(row, 4);
         forward[LinkedRecordTargetEndpoint{source, field}].append(Entry{target, order, RowReaders::rowDouble(row, 5)});

@@ -4,6 +4,7 @@
 #include "Persistence/ProjectRepository.h"
 
 #include "Persistence/RowReaders.h"
+#include "Persistence/StoredColumnReaders.h"
 #include "Support/UuidText.h"
 
 #include <QHash>
@@ -97,7 +98,7 @@ StoredProjectModel ProjectRepository::loadStoredProjectModel(SqliteConnection& c
     QList<StoredTable> tables;
     connection.query(QString::fromLatin1(tablesQuery), {}, [&](const SqliteRow& row) {
         StoredTable table;
-        table.id = storedUuid(row, 0);
+        table.id = StoredColumnReaders::requiredUuid(row, 0);
         table.name = row.text(1);
         table.orderIndex = RowReaders::rowDouble(row, 2);
         table.activeViewID = RowReaders::rowUUID(row, 3);

@@ -1,0 +1,287 @@
+// Whole-project round trips on real files, loading edge cases, the full rewrite, and the
+// refusal to rewrite tables whose records were never loaded.
+
+#include "ProjectContentFixture.h"
+
+#include "Model/SelectCellValue.h"
+#include "Persistence/ProjectRepository.h"
+#include "Persistence/ProjectRepositoryError.h"
+#include "Persistence/RowReaders.h"
+#include "Support/TimeStamps.h"
+#include "Support/UuidText.h"
+
+#include <gtest/gtest.h>
+
+using namespace zavovoz;
+using zavovoz::testing::ProjectContentFixture;
+
+namespace {
+
+class ProjectLoadSave : public ::testing::Test {
+protected:
+    qint64 count(const QUuid& project, const QString& sql, const QList<SqlValue>& bindings = {})
+    {
+        return ProjectContentFixture::count(repository, project, sql, bindings);
+    }
+
+    void execute(const QUuid& project, const QString& sql, const QList<SqlValue>& bindings = {})
+    {
+        ProjectDatabase database = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+        database.connection().execute(sql, bindings);
+    }
+
+    QHash<QUuid, qint64> recordTimes(const QUuid& project, const char* column)
+    {
+        ProjectDatabase database = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+        QHash<QUuid, qint64> times;
+        database.connection().query(QStringLiteral("SELECT id, ") + column + " FROM records", {}, [&](const SqliteRow& row) {
+            times.insert(*UuidText::parse(row.text(0)), RowReaders::rowInt(row, 1));
+        });
+        return times;
+    }
+
+    // The records-free workbook a window shows from an open shell: header rows, fields,
+    // views, and no record ids.
+    static Workbook shellWorkbook(const ProjectOpenShell& shell)
+    {
+        QList<SpreadsheetSheet> sheets;
+        for (const ProjectTableSummary& summary : shell.tables) {
+            SpreadsheetSheet::CellMap cells;
+            QMap<qint64, SheetColumnType> types;
+            QMap<qint64, FieldOptions> options;
+            QList<QUuid> fieldIDs;
+            for (qsizetype i = 0; i < summary.fields.size(); ++i) {
+                const TableDataField& field = summary.fields.at(i);
+                cells.insert(CellAddress(1, i + 1), Cell::fromRawValue(field.name));
+                types.insert(i + 1, field.type);
+                if (field.options && !field.options->isEmpty())
+                    options.insert(i + 1, *field.options);
+                fieldIDs.append(field.id);
+            }
+            sheets.append(SpreadsheetSheet(summary.id, summary.name, cells, 32, summary.fields.size(), {}, types,
+                                           fieldIDs, {}, options, true, summary.views, summary.activeViewID));
+        }
+        Workbook workbook(1, shell.name, sheets, 0, shell.automations, {});
+        for (SpreadsheetSheet& sheet : workbook.mutableSheets())
+            sheet.setRecordIDs({});
+        return workbook;
+    }
+
+    ProjectRepository repository{ProjectRepository::Location::temporaryFolder};
+};
+
+void expectSameTable(const SpreadsheetSheet& expected, const SpreadsheetSheet& actual)
+{
+    EXPECT_EQ(expected.id(), actual.id());
+    EXPECT_EQ(expected.name(), actual.name());
+    EXPECT_EQ(expected.rowCountHint(), actual.rowCountHint());
+    EXPECT_EQ(expected.columnCountHint(), actual.columnCountHint());
+    EXPECT_EQ(expected.fieldIDs(), actual.fieldIDs());
+    EXPECT_EQ(expected.recordIDs(), actual.recordIDs());
+    EXPECT_EQ(expected.columnTypes(), actual.columnTypes());
+    EXPECT_EQ(expected.columnWidths(), actual.columnWidths());
+    EXPECT_EQ(expected.fieldOptions(), actual.fieldOptions());
+    EXPECT_EQ(expected.usesHeaderRow(), actual.usesHeaderRow());
+    EXPECT_EQ(expected.activeViewID(), actual.activeViewID());
+    EXPECT_EQ(expected.views(), actual.views());
+    for (auto cell = expected.cells().cbegin(); cell != expected.cells().cend(); ++cell)
+        EXPECT_EQ(cell.value(), actual.cells().value(cell.key())) << "missing or different " << cell.key().a1Reference().toStdString();
+    for (auto cell = actual.cells().cbegin(); cell != actual.cells().cend(); ++cell)
+        EXPECT_TRUE(expected.cells().contains(cell.key())) << "unexpected " << cell.key().a1Reference().toStdString();
+}
+
+TEST_F(ProjectLoadSave, richProjectRoundTripsWithItsDerivedCells)
+{
+    const Workbook original = ProjectContentFixture::richWorkbook();
+    const QUuid project = repository.createProject(original);
+    const Workbook loaded = ProjectContentFixture::withFixedViewTimes(repository.loadWorkbook(project));
+
+    Workbook expected = ProjectContentFixture::withFixedViewTimes(original);
+    SpreadsheetSheet people = expected.sheets().at(0);
+    SpreadsheetSheet projects = expected.sheets().at(1);
+    // Derived on load: link texts from both sides, the lookup, and the record times.
+    people.mutableCells().insert(CellAddress(2, 11), Cell("Apollo", QString("Apollo")));
+    people.mutableCells().insert(CellAddress(3, 11), Cell("Zeus, Apollo", QString("Zeus, Apollo")));
+    projects.mutableCells().insert(CellAddress(2, 2), Cell("Ada, Grace", QString("Ada, Grace")));
+    projects.mutableCells().insert(CellAddress(3, 2), Cell("Grace", QString("Grace")));
+    projects.mutableCells().insert(CellAddress(2, 3), Cell("36, 45", QString("36, 45")));
+    projects.mutableCells().insert(CellAddress(3, 3), Cell("45", QString("45")));
+    const QHash<QUuid, qint64> created = recordTimes(project, "created_at");
+    const QHash<QUuid, qint64> updated = recordTimes(project, "updated_at");
+    const auto iso = [](qint64 ms) {
+        const QString text = TimeStamps::fromMilliseconds(ms).toUTC().toString(Qt::ISODate);
+        return Cell(text, text);
+    };
+    for (qsizetype i = 0; i < people.recordIDs().size(); ++i)
+        people.mutableCells().insert(CellAddress(i + 2, 12), iso(created.value(people.recordIDs().at(i))));
+    for (qsizetype i = 0; i < projects.recordIDs().size(); ++i)
+        projects.mutableCells().insert(CellAddress(i + 2, 4), iso(updated.value(projects.recordIDs().at(i))));
+
+    EXPECT_EQ(loaded.name(), "Lab notes");
+    EXPECT_EQ(loaded.activeSheetIndex(), 1);
+    EXPECT_EQ(loaded.automations(), ProjectRepository::normalizedAutomationOrder(original.automations()));
+    // Lists of equal positions come in the order of their fresh row ids.
+    const auto bySource = [](QList<WorkbookRecordLink> links) {
+        std::sort(links.begin(), links.end(), [](const WorkbookRecordLink& a, const WorkbookRecordLink& b) {
+            return UuidText::format(a.sourceRecordID) < UuidText::format(b.sourceRecordID);
+        });
+        return links;
+    };
+    EXPECT_EQ(bySource(loaded.recordLinks()), bySource(original.recordLinks()));
+    ASSERT_EQ(loaded.sheets().size(), 2);
+    expectSameTable(people, loaded.sheets().at(0));
+    expectSameTable(projects, loaded.sheets().at(1));
+    EXPECT_EQ(loaded.sheets().at(0).cells().value(CellAddress(2, 9)).computedValue, QString("72"));
+
+    // A second save of the loaded workbook changes nothing that a load shows.
+    repository.saveWorkbookFully(loaded, project, {});
+    EXPECT_EQ(ProjectContentFixture::withFixedViewTimes(repository.loadWorkbook(project)), loaded);
+}
+
+TEST_F(ProjectLoadSave, aTableFromAnOpenShellIsNeverRewrittenWhole)
+{
+    const QUuid project = repository.createProject(ProjectContentFixture::richWorkbook());
+    const Workbook before = ProjectContentFixture::withFixedViewTimes(repository.loadWorkbook(project));
+    const ProjectOpenShell shell = repository.loadOpenShell(project);
+    ASSERT_EQ(shell.tables.size(), 2);
+    EXPECT_EQ(shell.tables.at(0).recordCount, 31);
+
+    Workbook renamed = shellWorkbook(shell);
+    renamed.mutableSheets()[0].setName("Humans");
+    ProjectDirtySet dirty;
+    dirty.requiresFullSave = true;
+    try {
+        repository.saveWorkbook(renamed, project, dirty);
+        FAIL() << "a full rewrite of a shell table was not refused";
+    } catch (const ProjectRepositoryError& error) {
+        EXPECT_EQ(error.kind(), ProjectRepositoryError::Kind::recordNotFound);
+    }
+    EXPECT_EQ(ProjectContentFixture::withFixedViewTimes(repository.loadWorkbook(project)), before);
+
+    // What the shell does hold can still be saved table by table: a renamed field.
+    Workbook fieldRenamed = shellWorkbook(shell);
+    fieldRenamed.mutableSheets()[0].mutableCells()[CellAddress(1, 2)] = Cell::fromRawValue("Years");
+    ProjectDirtySet fieldDirty;
+    fieldDirty.tableID = ProjectContentFixture::peopleID();
+    fieldDirty.changedFields = {ProjectContentFixture::peopleField(2)};
+    repository.saveWorkbook(fieldRenamed, project, fieldDirty);
+    const Workbook after = repository.loadWorkbook(project);
+    EXPECT_EQ(after.sheets().at(0).rawValue(1, 2), "Years");
+    EXPECT_EQ(count(project, "SELECT COUNT(*) FROM records"), 62);
+    EXPECT_EQ(count(project, "SELECT COUNT(*) FROM record_links"), 3);
+    EXPECT_EQ(after.sheets().at(0).cells().size(), before.sheets().at(0).cells().size());
+}
+
+TEST_F(ProjectLoadSave, recordRowsFollowTheStoredRecords)
+{
+    SpreadsheetSheet forty = ProjectRepository::makeStarterTable();
+    forty.setRowCountHint(41);
+    forty.ensureStableIdentifiers();
+    const QUuid project = repository.createProject(Workbook(1, "Rows", {forty}, 0, {}, {}));
+    execute(project, "UPDATE records SET order_index = 0");   // equal positions keep id order
+    const SpreadsheetSheet loaded = repository.loadWorkbook(project).sheets().at(0);
+    EXPECT_EQ(loaded.rowCountHint(), 41);
+    QList<QUuid> sorted = forty.recordIDs();
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QUuid& a, const QUuid& b) { return UuidText::format(a) < UuidText::format(b); });
+    EXPECT_EQ(loaded.recordIDs(), sorted);
+
+    execute(project, "UPDATE app_tables SET deleted_at = 1");
+    const Workbook empty = repository.loadWorkbook(project);
+    ASSERT_EQ(empty.sheets().size(), 1);
+    const SpreadsheetSheet& placeholder = empty.sheets().at(0);
+    EXPECT_EQ(placeholder.name(), "Table");
+    EXPECT_EQ(placeholder.columnCountHint(), 1);
+    EXPECT_TRUE(placeholder.cells().isEmpty());
+    EXPECT_EQ(placeholder.activeView().name, "All");
+    EXPECT_EQ(placeholder.recordIDs().size(), 31);
+    EXPECT_NE(repository.loadWorkbook(project).sheets().at(0).id(), placeholder.id());
+}
+
+TEST_F(ProjectLoadSave, storedRowsThatReferToNothingOrLieAreRepairedOnLoad)
+{
+    const QUuid project = repository.createProject(ProjectContentFixture::richWorkbook());
+    const SqlValue person = SqlValue::uuid(ProjectContentFixture::personRecord(2));
+    const SqlValue projectsField = SqlValue::uuid(ProjectContentFixture::projectsField(2));
+    // A select cell with a stale computed value, a created-at cell and a link cell of a record
+    // without links, a view of an unknown type with a negative frozen count, and an active
+    // table that was deleted.
+    execute(project, "UPDATE cells SET computed_value = 'stale' WHERE field_id = ?",
+            {SqlValue::uuid(ProjectContentFixture::peopleField(7))});
+    execute(project, "INSERT INTO cells (id, table_id, record_id, field_id, raw_value, created_at, updated_at) "
+                     "VALUES (?, ?, ?, ?, 'typed over', 1, 1), (?, ?, ?, ?, 'kept', 1, 1)",
+            {UuidText::createOrderedText(), SqlValue::uuid(ProjectContentFixture::peopleID()), person,
+             SqlValue::uuid(ProjectContentFixture::peopleField(12)), UuidText::createOrderedText(),
+             SqlValue::uuid(ProjectContentFixture::peopleID()), person, SqlValue::uuid(ProjectContentFixture::peopleField(11))});
+    execute(project, "UPDATE table_views SET view_type = 'timeline', frozen_column_count = -3 WHERE name = 'All'");
+    execute(project, "UPDATE project_meta SET active_table_id = ?", {SqlValue::uuid(QUuid::createUuid())});
+
+    const Workbook loaded = repository.loadWorkbook(project);
+    EXPECT_EQ(loaded.activeSheetIndex(), 0);
+    const SpreadsheetSheet& people = loaded.sheets().at(0);
+    EXPECT_EQ(people.cells().value(CellAddress(2, 7)), Cell::fromRawValue("Red"));
+    EXPECT_EQ(people.cells().value(CellAddress(4, 11)), Cell::fromRawValue("kept"));
+    EXPECT_TRUE(people.rawValue(4, 12).endsWith('Z'));
+    EXPECT_EQ(people.views().at(0).type, SheetViewType::grid);
+    EXPECT_EQ(people.views().at(0).frozenColumnCount, 0);
+
+    // A select cell shows the labels of the options its typed value names.
+    execute(project, "UPDATE cells SET raw_value = 'whatever', typed_value_json = ? WHERE field_id = ? AND record_id = ?",
+            {QString(R"({"optionIDs":["%1","%2"]})")
+                 .arg(UuidText::format(people.fieldOptions().value(8).select->options.at(1).id),
+                      UuidText::format(people.fieldOptions().value(8).select->options.at(0).id)),
+             SqlValue::uuid(ProjectContentFixture::peopleField(8)), SqlValue::uuid(ProjectContentFixture::personRecord(0))});
+    EXPECT_EQ(repository.loadWorkbook(project).sheets().at(0).rawValue(2, 8), "B, A");
+}
+
+TEST_F(ProjectLoadSave, anUnreadableAIResultFailsTheLoadAndLogsIt)
+{
+    const QUuid project = repository.createProject(ProjectContentFixture::richWorkbook());
+    execute(project, "UPDATE cells SET ai_result_json = 'not json' WHERE ai_result_json IS NOT NULL");
+    ::testing::internal::CaptureStderr();
+    EXPECT_ANY_THROW(repository.loadWorkbook(project));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[Zavovoz][ProjectRepository] Project load failed project_id=" +
+                       UuidText::format(project).toStdString() + " path="),
+              std::string::npos)
+        << log;
+    EXPECT_THROW(repository.loadWorkbook(QUuid::createUuid()), ProjectRepositoryError);
+}
+
+TEST_F(ProjectLoadSave, theFullRewriteStoresNormalisedNamesAndRemovesWhatTheWorkbookDropped)
+{
+    Workbook workbook = ProjectContentFixture::richWorkbook();
+    const QUuid project = repository.createProject(workbook);
+    const QHash<QUuid, qint64> createdBefore = recordTimes(project, "created_at");
+
+    workbook.setName("   ");
+    workbook.setActiveSheetIndex(7);
+    workbook.mutableSheets()[0].setName(" \n ");
+    workbook.mutableSheets()[0].mutableCells()[CellAddress(1, 3)] = Cell::fromRawValue("  ");
+    // Owner stops being a link field, and the Projects table goes away.
+    workbook.mutableSheets()[0].mutableColumnTypes()[11] = SheetColumnType::text;
+    workbook.mutableSheets()[0].mutableFieldOptions().remove(11);
+    workbook.mutableSheets().removeAt(1);
+    const QUuid touched = ProjectContentFixture::personRecord(0);
+    repository.saveWorkbookFully(workbook, project, {touched});
+
+    EXPECT_EQ(count(project, "SELECT COUNT(*) FROM project_meta WHERE name = 'Untitled' AND active_table_id = ?",
+                    {SqlValue::uuid(ProjectContentFixture::peopleID())}),
+              1);
+    EXPECT_EQ(count(project, "SELECT COUNT(*) FROM app_tables WHERE name = 'Table'"), 1);
+    EXPECT_EQ(count(project, "SELECT COUNT(*) FROM fields WHERE name = 'Field 3'"), 1);
+    EXPECT_EQ(count(project, "SELECT COUNT(*) FROM fields WHERE table_id = ?",
+                    {SqlValue::uuid(ProjectContentFixture::projectsID())}),
+              0);
+    EXPECT_EQ(count(project, "SELECT COUNT(*) FROM records"), 31);
+    EXPECT_EQ(count(project, "SELECT COUNT(*) FROM record_links"), 0);
+    const QHash<QUuid, qint64> createdAfter = recordTimes(project, "created_at");
+    const QHash<QUuid, qint64> updatedAfter = recordTimes(project, "updated_at");
+    for (auto record = createdAfter.cbegin(); record != createdAfter.cend(); ++record) {
+        EXPECT_EQ(record.value(), createdBefore.value(record.key()));
+        EXPECT_EQ(updatedAfter.value(record.key()) > record.value(), record.key() == touched);
+    }
+    EXPECT_EQ(repository.projectLocation(project).name, "Untitled");
+}
+
+} // namespace
