@@ -8,6 +8,7 @@
 #include "Support/TextServices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace zavovoz {
@@ -306,8 +307,12 @@ CellValue FormulaEvaluator::applyOperator(const QString& op, const CellValue& le
 CellValue FormulaEvaluator::arithmetic(QChar op, const CellValue& left, const CellValue& right)
 {
     constexpr qint64 msPerDay = 86'400'000;
+    // A shift that leaves the range of instants (or is not a number) has no date to show.
     const auto shiftedDate = [](const QDateTime& date, double days) {
-        return CellValue::date(date.addMSecs(NumberText::saturatingToInt64(days * msPerDay)));
+        const double milliseconds = days * msPerDay;
+        const QDateTime shifted =
+            std::isfinite(milliseconds) ? date.addMSecs(NumberText::saturatingToInt64(milliseconds)) : QDateTime();
+        return shifted.isValid() ? CellValue::date(shifted) : CellValue::error(FormulaError::Kind::invalidArgument);
     };
     const CellValue typeError = CellValue::error(FormulaError::Kind::invalidType);
     if (left.isDate() && right.isDate()) {

@@ -73,6 +73,7 @@ TEST(FormulaEvaluator, GivesExactDisplayTexts)
         {"=1-C1", "#TYPE"},
         {"=C1*2", "#TYPE"},
         {"=C1+C2", "#TYPE"},
+        {"=C2+100000000000000000000", "#VALUE"},
         {"=C1+A3", "#TYPE"},
         // text and comparisons
         {"=A5&\"x\"", "x"},
