@@ -336,9 +336,6 @@ public:
     // Loads the workbook and stamps the time it was opened (a failed stamp is only logged).
     Workbook openProject(const QUuid& id) const;
 
-    // A stored identifier column; projectNotFound when it is not UUID text.
-    static QUuid storedUuid(const SqliteRow& row, int column);
-
 private:
     SqliteConnection openLibraryConnection() const;
     void removeProjectFolder(const QString& dbPath) const;
