@@ -31,7 +31,8 @@ CellType Cell::inferType(QStringView rawValue)
     if (rawValue.startsWith(u'='))
         return CellType::formula;
     // The C-locale reader, so that a decimal-comma process locale never turns "1,5" into a number.
-    if (NumberText::parseCLocale(TextServices::trimmed(rawValue)))
+    // Words such as "nan" and "inf" stay text: a non-finite number must never reach a file.
+    if (NumberText::parseFinite(TextServices::trimmed(rawValue)))
         return CellType::number;
     return CellType::text;
 }

@@ -36,7 +36,7 @@ struct Cell {
     static Cell fromRawValue(QString rawValue);
 
     // empty for "", formula for text starting with "=" (untrimmed), number when the trimmed
-    // text reads as a C-locale floating-point literal (inf, nan and hex included), else text.
+    // text reads as a finite C-locale floating-point literal (hex included), else text.
     static CellType inferType(QStringView rawValue);
 
     // Raw and computed texts blank after trimming, and no AI result. Attachments and style
