@@ -1,0 +1,43 @@
+#pragma once
+// The cloud operations the store core calls: account refresh, the sign-in request, noting an
+// interaction with the open cloud project and taking its edit lock. The cloud bridge supplies
+// the real one; LocalCloudBridge is the store of a window with no cloud client: it keeps the
+// models as a signed-out user with no cloud project sees them.
+// One per store, owned by it; main thread only.
+
+#include "Store/Cloud/ZavovozCloudAuthPresentation.h"
+
+#include <QString>
+#include <optional>
+
+namespace zavovoz {
+
+class StoreContext;
+
+class CloudBridge {
+public:
+    virtual ~CloudBridge() = default;
+    // With a session: starts the account refresh unless one runs; without: clears the account
+    // and the cloud project lists.
+    virtual void refreshCloudAccount() = 0;
+    // Asks for the sign-in or setup sheet with a new presentation.
+    virtual void presentCloudAuth(ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent) = 0;
+    // While a cloud project is open, its last interaction becomes now.
+    virtual void noteCloudProjectInteraction() = 0;
+    // Starts taking the open cloud project's edit lock when that is possible; never waits.
+    virtual void ensureCloudEditLock() = 0;
+};
+
+class LocalCloudBridge final : public CloudBridge {
+public:
+    explicit LocalCloudBridge(StoreContext& store) : m_store(store) {}
+    void refreshCloudAccount() override;
+    void presentCloudAuth(ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent) override;
+    void noteCloudProjectInteraction() override;
+    void ensureCloudEditLock() override {}
+
+private:
+    StoreContext& m_store;
+};
+
+} // namespace zavovoz

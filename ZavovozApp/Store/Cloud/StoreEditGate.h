@@ -1,0 +1,39 @@
+#pragma once
+// The store's edit gate and cloud status answers: the document title, whether the open project
+// may be edited, the edit lock's holder, the cloud badge and the start screen's account line.
+// Only ensureCanEdit() changes state (the status text on a refusal, the sign-in request, the
+// interaction time and taking the lock on success). Owned by its store; main thread only.
+
+#include "Store/Cloud/StartScreenCloudStatus.h"
+#include "Store/Cloud/ZavovozCloudAccessPolicy.h"
+#include "Store/Cloud/ZavovozCloudEditLockMetadata.h"
+
+#include <QString>
+#include <optional>
+
+namespace zavovoz {
+
+class StoreContext;
+
+class StoreEditGate {
+public:
+    explicit StoreEditGate(StoreContext& store) : m_store(store) {}
+
+    QString documentTitle() const;
+    bool canEditActiveProject() const;
+    bool isEditLockedByAnotherEditor() const;
+    bool holdsCloudEditLock() const;
+    bool hasCloudConflict() const;
+    bool isCloudSignInRequired() const;
+    std::optional<QString> cloudStatusBadge() const;
+    std::optional<ZavovozCloudEditLockMetadata> otherEditorCloudEditLock() const;
+    bool cloudEditingStatus() const;
+    bool ensureCanEdit();
+    ZavovozCloudAccessPolicy cloudAccessPolicy() const;
+    StartScreenCloudStatus cloudAccountStatusText() const;
+
+private:
+    StoreContext& m_store;
+};
+
+} // namespace zavovoz

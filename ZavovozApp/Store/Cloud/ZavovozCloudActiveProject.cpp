@@ -1,0 +1,11 @@
+#include "Store/Cloud/ZavovozCloudActiveProject.h"
+
+namespace zavovoz {
+
+bool ZavovozCloudActiveProject::hasUsableEditLock() const
+{
+    return editLock && editLock->heldByCurrentUser && !editLock->isExpired() && editLock->lockToken
+        && !editLock->lockToken->isEmpty();
+}
+
+} // namespace zavovoz

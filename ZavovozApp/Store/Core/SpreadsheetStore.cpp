@@ -1,0 +1,198 @@
+#include "Store/Core/SpreadsheetStore.h"
+
+#include "Persistence/ProjectRepository.h"
+#include "Store/Cloud/StoreEditGate.h"
+#include "Store/Models/AIRunModel.h"
+#include "Store/Models/AutomationRuntimeModel.h"
+#include "Store/Models/CheckURLRunModel.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Selection/StoreSelection.h"
+#include "Store/Services/AutomationRunHistoryWriter.h"
+#include "Store/Services/ProjectAutosaveWriter.h"
+#include "Store/Services/ProjectCreationWriter.h"
+#include "Store/Services/TableEditEngine.h"
+#include "Store/Structure/StoreColumnDefaults.h"
+#include "Store/Undo/StoreUndoHistory.h"
+#include "Support/Logging.h"
+#include "Support/UuidText.h"
+
+namespace zavovoz {
+
+SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScreenRecentsEnabled,
+                                   CloudIdentityModel& cloudIdentity, const StoreServices& services, QObject* parent)
+    : QObject(parent)
+    , m_cloudIdentity(cloudIdentity)
+    , m_projectRepository(repository)
+{
+    // The order is fixed: nothing observes the store before the constructor returns, but the
+    // collaborators read the models and the workbook as soon as they are made.
+    m_projectLibrary = new ProjectLibraryModel(this);
+    m_cloudSession = new CloudSessionModel(this);
+    m_aiRun = new AIRunModel(this);
+    m_checkURLRun = new CheckURLRunModel(this);
+    m_automationRuntime = new AutomationRuntimeModel(this);
+    m_gridSession = new GridSessionModel(this);
+    m_workbook = emptyWorkbook();
+
+    m_services = services.withDefaults();
+    m_automationSchedulerWorkerID = QStringLiteral("zavovoz-local-") + UuidText::format(QUuid::createUuid());
+    m_startScreenRecentsEnabled = startScreenRecentsEnabled;
+
+    const QString libraryURL = repository.libraryURL();
+    // The writer opens its own repository on the library file; a library that cannot be
+    // opened leaves the store without it (saves then run at once) instead of failing the store.
+    try {
+        m_projectAutosaveWriter = std::make_unique<ProjectAutosaveWriter>(libraryURL);
+    } catch (const std::exception& failure) {
+        Logging::error("SpreadsheetStore",
+                       QStringLiteral("autosave writer unavailable: ") + ProjectRepository::errorText(failure));
+    }
+    m_projectCreationWriter = std::make_unique<ProjectCreationWriter>(libraryURL);
+    m_tableEditEngine = std::make_unique<TableEditEngine>(libraryURL);
+    // Run history is written only by stores of the application's own repository; stores of
+    // verification or scratch repositories leave it alone.
+    if (&repository == &ProjectRepository::shared())
+        m_automationRunHistoryWriter = std::make_unique<AutomationRunHistoryWriter>(libraryURL);
+
+    m_cloudBridge = m_services.makeCloudBridge(*this);
+    m_automationServices = m_services.makeAutomationServices(*this);
+    m_editGate = std::make_unique<StoreEditGate>(*this);
+    m_undoHistory = std::make_unique<StoreUndoHistory>(*this);
+    m_selection = std::make_unique<StoreSelection>(*this);
+    m_columnDefaults = std::make_unique<StoreColumnDefaults>(*this);
+    m_dirtyMarks = std::make_unique<StoreDirtyMarks>(*this);
+
+    m_cloudBridge->refreshCloudAccount();
+    loadLibraryList();
+    refreshRecentFiles();
+    m_automationServices->refreshAutomationAppConnections();
+}
+
+SpreadsheetStore::~SpreadsheetStore() = default;
+
+QList<SpreadsheetSheet> SpreadsheetStore::defaultSheetList()
+{
+    SheetView view = SheetView::makeDefault();
+    const QUuid viewID = view.id;
+    SpreadsheetSheet sheet(QUuid::createUuid(), QStringLiteral("Table"), {}, 32, 4, {}, {}, {}, {}, {}, false,
+                           {view}, viewID);
+    sheet.ensureStableIdentifiers();
+    return {sheet};
+}
+
+Workbook SpreadsheetStore::emptyWorkbook()
+{
+    return Workbook(1, QStringLiteral("Untitled"), defaultSheetList(), 0, {}, {});
+}
+
+void SpreadsheetStore::loadLibraryList()
+{
+    // The read blocks the main thread while the library is busy; any failure leaves the
+    // store usable on the empty workbook and says so once.
+    try {
+        const QList<ProjectSummary> projects = m_projectRepository.listProjects();
+        m_projectLibrary->setLibraryProjects(projects);
+    } catch (const std::exception&) {
+        m_projectLibrary->setLibraryProjects({});
+        setAlertMessage(QStringLiteral("The project library could not be loaded."));
+    }
+}
+
+// --- revisions ---
+
+void SpreadsheetStore::setSuppressWorkbookMutationSideEffects(bool suppress)
+{
+    if (assignIfChanged(m_suppressWorkbookMutationSideEffects, suppress))
+        emit suppressWorkbookMutationSideEffectsChanged();
+}
+
+void SpreadsheetStore::incrementNavigationRevision()
+{
+    ++m_navigationRevision;
+    emit navigationRevisionChanged();
+}
+
+void SpreadsheetStore::incrementViewConfigRevision()
+{
+    ++m_viewConfigRevision;
+    emit viewConfigRevisionChanged();
+}
+
+void SpreadsheetStore::workbookDidMutate()
+{
+    ++m_workbookRevision;
+    emit workbookRevisionChanged();
+    if (m_suppressWorkbookMutationSideEffects) {
+        setSuppressWorkbookMutationSideEffects(false);
+        return;
+    }
+    ++m_dataRevision;
+    emit dataRevisionChanged();
+    invalidateRecordViewCaches();
+}
+
+void SpreadsheetStore::noteTableDataWindowArrived()
+{
+    ++m_dataRevision;
+    emit dataRevisionChanged();
+}
+
+// --- the open document ---
+
+void SpreadsheetStore::setWorkbook(const Workbook& workbook)
+{
+    // Workbooks are not compared: every write counts as a change of the document.
+    m_workbook = workbook;
+    emit workbookChanged();
+    workbookDidMutate();
+}
+
+void SpreadsheetStore::setIsDirty(bool dirty)
+{
+    if (assignIfChanged(m_isDirty, dirty))
+        emit isDirtyChanged();
+    if (m_isDirty)
+        scheduleAutosave();
+}
+
+void SpreadsheetStore::setProjectDirtySet(const ProjectDirtySet& dirtySet)
+{
+    m_projectDirtySet = dirtySet;
+    emit projectDirtySetChanged();
+}
+
+// --- undo stacks ---
+
+void SpreadsheetStore::limitStack(QList<SheetCommand>& stack)
+{
+    if (stack.size() > undoStackLimit)
+        stack.remove(0, stack.size() - undoStackLimit);
+}
+
+void SpreadsheetStore::setUndoStack(const QList<SheetCommand>& stack)
+{
+    m_undoStack = stack;
+    limitStack(m_undoStack);
+    emit undoStackChanged();
+}
+
+void SpreadsheetStore::setRedoStack(const QList<SheetCommand>& stack)
+{
+    m_redoStack = stack;
+    limitStack(m_redoStack);
+    emit redoStackChanged();
+}
+
+void SpreadsheetStore::setNativeUndoManager(UndoManager* manager)
+{
+    if (m_nativeUndoManager.data() == manager)
+        return;
+    m_nativeUndoManager = manager;
+    emit nativeUndoManagerChanged();
+}
+
+} // namespace zavovoz

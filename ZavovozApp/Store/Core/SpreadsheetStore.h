@@ -1,0 +1,371 @@
+#pragma once
+// The per-window project store: the one object through which every view of a window reads
+// and changes the open project. It owns the state (workbook, dirty set, revision counters,
+// undo stacks, sub-models, writers) and hands each area's work to a collaborator that sees it
+// through StoreContext. Observed values emit their signal only on a real change; the
+// workbook, the dirty set and the undo stacks notify on every write.
+// One per window (and one for the Settings window); owned by its window; main thread only.
+
+#include "Model/FieldOptions.h"
+#include "Model/SheetColumnType.h"
+#include "Persistence/ProjectDirtySet.h"
+#include "Persistence/TableDataWindow.h"
+#include "Store/Core/ObservableValue.h"
+#include "Store/Core/StoreContext.h"
+#include "Store/Cloud/StartScreenCloudStatus.h"
+#include "Store/Cloud/ZavovozCloudAccessPolicy.h"
+#include "Store/Cloud/ZavovozCloudEditLockMetadata.h"
+#include "Store/Services/StoreServices.h"
+#include "Store/Undo/SheetCommand.h"
+#include "Store/Undo/UndoManager.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+namespace zavovoz {
+
+class AIRunModel;
+class AutomationRunHistoryWriter;
+class AutomationRuntimeModel;
+class CheckURLRunModel;
+class CloudIdentityModel;
+class CloudSessionModel;
+class GridSessionModel;
+class ProjectAutosaveWriter;
+class ProjectCreationWriter;
+class ProjectLibraryModel;
+class ProjectRepository;
+class StoreColumnDefaults;
+class StoreDirtyMarks;
+class StoreEditGate;
+class StoreSelection;
+class StoreUndoHistory;
+class TableEditEngine;
+
+class SpreadsheetStore : public QObject, public StoreContext {
+    Q_OBJECT
+public:
+    // Builds the store in its fixed order and reads the library list; never fails (a library
+    // that cannot be read leaves an empty list and the alert). `repository` and
+    // `cloudIdentity` are shared by the process and must outlive the store.
+    SpreadsheetStore(ProjectRepository& repository, bool startScreenRecentsEnabled, CloudIdentityModel& cloudIdentity,
+                     const StoreServices& services = {}, QObject* parent = nullptr);
+    ~SpreadsheetStore() override;
+
+    // The one-table list of the empty workbook: "Table", 32 rows, 4 columns, no header row,
+    // the "All" view active, fresh field and record identifiers.
+    static QList<SpreadsheetSheet> defaultSheetList();
+    // Version 1, "Untitled", defaultSheetList(), first table active, nothing else.
+    static Workbook emptyWorkbook();
+
+    // --- revisions ---
+    qint64 workbookRevision() const { return m_workbookRevision; }
+    qint64 dataRevision() const { return m_dataRevision; }
+    qint64 viewConfigRevision() const { return m_viewConfigRevision; }
+    qint64 navigationRevision() const { return m_navigationRevision; }
+    bool suppressWorkbookMutationSideEffects() const { return m_suppressWorkbookMutationSideEffects; }
+    void setSuppressWorkbookMutationSideEffects(bool suppress) override;
+    void incrementNavigationRevision() override;
+    void incrementViewConfigRevision();
+    // The bookkeeping after every change of the workbook: workbookRevision steps; then either
+    // the one-shot flag is consumed, or dataRevision steps and the record-view caches go.
+    void workbookDidMutate();
+    // The table data window of the active table arrived: a new key for the grid caches.
+    void noteTableDataWindowArrived();
+
+    // --- sub-models ---
+    ProjectLibraryModel& projectLibrary() { return *m_projectLibrary; }
+    CloudIdentityModel& cloudIdentity() override { return m_cloudIdentity; }
+    CloudSessionModel& cloudSession() override { return *m_cloudSession; }
+    AIRunModel& aiRun() { return *m_aiRun; }
+    CheckURLRunModel& checkURLRun() { return *m_checkURLRun; }
+    AutomationRuntimeModel& automationRuntime() { return *m_automationRuntime; }
+    GridSessionModel& gridSession() override { return *m_gridSession; }
+
+    // --- the open document ---
+    const Workbook& workbook() const override { return m_workbook; }
+    void setWorkbook(const Workbook& workbook) override;
+    bool isDirty() const { return m_isDirty; }
+    // Every write that leaves it true (also true over true) schedules the autosave.
+    void setIsDirty(bool dirty) override;
+    // File the document came from, when it came from a file.
+    const std::optional<QUrl>& fileURL() const override { return m_fileURL; }
+    void setFileURL(const std::optional<QUrl>& value)
+    {
+        if (assignIfChanged(m_fileURL, value))
+            emit fileURLChanged();
+    }
+    // The one-line status of the window.
+    const QString& statusText() const { return m_statusText; }
+    void setStatusText(const QString& value) override
+    {
+        if (assignIfChanged(m_statusText, value))
+            emit statusTextChanged();
+    }
+    // When present, the window shows an alert with this message.
+    const std::optional<QString>& alertMessage() const { return m_alertMessage; }
+    void setAlertMessage(const std::optional<QString>& value)
+    {
+        if (assignIfChanged(m_alertMessage, value))
+            emit alertMessageChanged();
+    }
+    // A project is open in the workspace.
+    const bool& hasActiveDocument() const { return m_hasActiveDocument; }
+    void setHasActiveDocument(const bool& value)
+    {
+        if (assignIfChanged(m_hasActiveDocument, value))
+            emit hasActiveDocumentChanged();
+    }
+    const bool& isFilterEditorPresented() const { return m_isFilterEditorPresented; }
+    void setIsFilterEditorPresented(const bool& value)
+    {
+        if (assignIfChanged(m_isFilterEditorPresented, value))
+            emit isFilterEditorPresentedChanged();
+    }
+    // Library id of the open project while it has a library entry.
+    const std::optional<QUuid>& activeProjectID() const override { return m_activeProjectID; }
+    void setActiveProjectID(const std::optional<QUuid>& value)
+    {
+        if (assignIfChanged(m_activeProjectID, value))
+            emit activeProjectIDChanged();
+    }
+    // Durable automation jobs this store is running.
+    const QSet<QUuid>& activeAppAutomationJobIDs() const { return m_activeAppAutomationJobIDs; }
+    void setActiveAppAutomationJobIDs(const QSet<QUuid>& value)
+    {
+        if (assignIfChanged(m_activeAppAutomationJobIDs, value))
+            emit activeAppAutomationJobIDsChanged();
+    }
+    // The page of rows of the active table read from the database.
+    const std::optional<TableDataWindow>& activeTableDataWindow() const { return m_activeTableDataWindow; }
+    void setActiveTableDataWindow(const std::optional<TableDataWindow>& value)
+    {
+        if (assignIfChanged(m_activeTableDataWindow, value))
+            emit activeTableDataWindowChanged();
+    }
+    const qint64& visibleGridComputationCount() const { return m_visibleGridComputationCount; }
+    void setVisibleGridComputationCount(const qint64& value)
+    {
+        if (assignIfChanged(m_visibleGridComputationCount, value))
+            emit visibleGridComputationCountChanged();
+    }
+    // The workbookRevision the automation option caches were built for; -1 matches none.
+    const qint64& automationOptionCacheRevision() const { return m_automationOptionCacheRevision; }
+    void setAutomationOptionCacheRevision(const qint64& value)
+    {
+        if (assignIfChanged(m_automationOptionCacheRevision, value))
+            emit automationOptionCacheRevisionChanged();
+    }
+    const QSet<QUuid>& silentTableEditOperationIDs() const { return m_silentTableEditOperationIDs; }
+    void setSilentTableEditOperationIDs(const QSet<QUuid>& value)
+    {
+        if (assignIfChanged(m_silentTableEditOperationIDs, value))
+            emit silentTableEditOperationIDsChanged();
+    }
+    const qint64& deferredBackgroundPublishWorkCount() const { return m_deferredBackgroundPublishWorkCount; }
+    void setDeferredBackgroundPublishWorkCount(const qint64& value)
+    {
+        if (assignIfChanged(m_deferredBackgroundPublishWorkCount, value))
+            emit deferredBackgroundPublishWorkCountChanged();
+    }
+    const bool& isProcessingScheduledAutomations() const { return m_isProcessingScheduledAutomations; }
+    void setIsProcessingScheduledAutomations(const bool& value)
+    {
+        if (assignIfChanged(m_isProcessingScheduledAutomations, value))
+            emit isProcessingScheduledAutomationsChanged();
+    }
+    const std::optional<QUrl>& autosaveDraftURL() const { return m_autosaveDraftURL; }
+    void setAutosaveDraftURL(const std::optional<QUrl>& value)
+    {
+        if (assignIfChanged(m_autosaveDraftURL, value))
+            emit autosaveDraftURLChanged();
+    }
+
+    // --- services and writers ---
+    QObject* storeObject() override { return this; }
+    ProjectRepository& projectRepository() override { return m_projectRepository; }
+    bool startScreenRecentsEnabled() const { return m_startScreenRecentsEnabled; }
+    LocalModelServices& modelInstaller() { return *m_services.modelInstaller; }
+    CloudSignIn& cloudSignIn() { return *m_services.cloudSignIn; }
+    bool hasAuthenticatedSession() const override { return m_services.cloudSignIn->hasAuthenticatedSession(); }
+    CloudBridge& cloudBridge() override { return *m_cloudBridge; }
+    AutomationServices& automationServices() { return *m_automationServices; }
+    ProjectAutosaveWriter* projectAutosaveWriter() const { return m_projectAutosaveWriter.get(); }
+    ProjectCreationWriter* projectCreationWriter() const { return m_projectCreationWriter.get(); }
+    TableEditEngine* tableEditEngine() const { return m_tableEditEngine.get(); }
+    // Present only for a store on the process-wide repository.
+    AutomationRunHistoryWriter* automationRunHistoryWriter() const { return m_automationRunHistoryWriter.get(); }
+    // "zavovoz-local-" and a new upper-case UUID: this store's lease owner name.
+    const QString& automationSchedulerWorkerID() const { return m_automationSchedulerWorkerID; }
+
+    // --- dirty set ---
+    const ProjectDirtySet& projectDirtySet() const override { return m_projectDirtySet; }
+    void setProjectDirtySet(const ProjectDirtySet& dirtySet) override;
+    // The marks edits leave; nothing is marked while neither a library project nor a cloud
+    // project is open. `table` defaults to the active table.
+    void markCellDirty(qint64 row, qint64 column, const std::optional<Cell>& cell,
+                       const std::optional<SpreadsheetSheet>& table = std::nullopt);
+    void markChangedCellsDirty(const SheetCommand::CellSnapshots& oldCells, const SheetCommand::CellSnapshots& newCells,
+                               const std::optional<SpreadsheetSheet>& table = std::nullopt);
+    void markFieldDirty(qint64 column, const std::optional<SpreadsheetSheet>& table = std::nullopt);
+    void markFullSaveRequired() override;
+    void markViewDirty(const std::optional<QUuid>& viewID,
+                       const std::optional<SpreadsheetSheet>& table = std::nullopt) override;
+
+    // --- edit permission and cloud status ---
+    QString documentTitle() const;
+    bool canEditActiveProject() const;
+    bool isEditLockedByAnotherEditor() const;
+    bool holdsCloudEditLock() const;
+    bool hasCloudConflict() const;
+    bool isCloudSignInRequired() const;
+    std::optional<QString> cloudStatusBadge() const;
+    std::optional<ZavovozCloudEditLockMetadata> otherEditorCloudEditLock() const;
+    bool cloudEditingStatus() const;
+    // The edit gate: false leaves the reason in statusText.
+    bool ensureCanEdit() override;
+    StartScreenCloudStatus cloudAccountStatusText() const;
+    ZavovozCloudAccessPolicy cloudAccessPolicy() const;
+
+    // --- undo and redo ---
+    const QList<SheetCommand>& undoStack() const override { return m_undoStack; }
+    void setUndoStack(const QList<SheetCommand>& stack) override;
+    const QList<SheetCommand>& redoStack() const override { return m_redoStack; }
+    void setRedoStack(const QList<SheetCommand>& stack) override;
+    static constexpr qsizetype undoStackLimit = 100;
+    UndoManager* nativeUndoManager() const override { return m_nativeUndoManager.data(); }
+    // Held weakly; the window attaches its manager.
+    void setNativeUndoManager(UndoManager* manager);
+    void recordUndoCommand(const SheetCommand& command);
+    void clearUndoHistory() override;
+    // Run from the undo manager's actions with the command each captured; false when the
+    // edit gate refused (nothing changed).
+    bool undo(const SheetCommand& command);
+    bool redo(const SheetCommand& command);
+    void applySheetCommand(const SheetCommand& command, bool redo);
+
+    // --- selection and table switching ---
+    CellAddress selectedCell() const override;
+    void setSelectedCell(const CellAddress& address) override;
+    CellRange selectedRange() const override;
+    void setSelectedRange(const CellRange& range) override;
+    QString selectionReferenceText() const;
+    void selectCell(const CellAddress& anchor, const CellAddress& extent);
+    void selectSheet(qint64 index);
+
+    // --- new column defaults ---
+    QList<SheetColumnType> availableColumnTypes() const;
+    std::optional<FieldOptions> defaultFieldOptions(SheetColumnType type, qint64 column,
+                                                    const SpreadsheetSheet& table) const;
+    std::optional<QUuid> firstFieldID(const QUuid& tableID) const;
+    void refreshRecordTimestampsIfNeeded(SheetColumnType type);
+
+    // --- operations whose full form belongs to other areas ---
+    void recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) override;
+    void applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements) override;
+    void invalidateRecordViewCaches();
+    void loadActiveTableWindow(qint64 from, qint64 to) override;
+    void scheduleAutosave();
+    void saveProject(std::function<void()> done) override;
+    void resetTableDataSources() override;
+    void dropVisibleGridState() override;
+    void refreshRecentFiles();
+
+    // --- plain bookkeeping of the cloud saves and recalculation ---
+    qint64 cloudPatchSavesSinceSnapshot = 0;
+    bool cloudSnapshotRequested = false;
+    QHash<QUuid, qint64> formulaRecalcGenerations;
+
+signals:
+    void workbookRevisionChanged();
+    void dataRevisionChanged();
+    void viewConfigRevisionChanged();
+    void navigationRevisionChanged();
+    void suppressWorkbookMutationSideEffectsChanged();
+    void workbookChanged();
+    void isDirtyChanged();
+    void projectDirtySetChanged();
+    void undoStackChanged();
+    void redoStackChanged();
+    void nativeUndoManagerChanged();
+    void fileURLChanged();
+    void statusTextChanged();
+    void alertMessageChanged();
+    void hasActiveDocumentChanged();
+    void isFilterEditorPresentedChanged();
+    void activeProjectIDChanged();
+    void activeAppAutomationJobIDsChanged();
+    void activeTableDataWindowChanged();
+    void visibleGridComputationCountChanged();
+    void automationOptionCacheRevisionChanged();
+    void silentTableEditOperationIDsChanged();
+    void deferredBackgroundPublishWorkCountChanged();
+    void isProcessingScheduledAutomationsChanged();
+    void autosaveDraftURLChanged();
+
+private:
+    void loadLibraryList();
+    static void limitStack(QList<SheetCommand>& stack);
+
+    qint64 m_workbookRevision = 0;
+    qint64 m_dataRevision = 0;
+    qint64 m_viewConfigRevision = 0;
+    qint64 m_navigationRevision = 0;
+    bool m_suppressWorkbookMutationSideEffects = false;
+
+    ProjectLibraryModel* m_projectLibrary = nullptr;
+    CloudIdentityModel& m_cloudIdentity;
+    CloudSessionModel* m_cloudSession = nullptr;
+    AIRunModel* m_aiRun = nullptr;
+    CheckURLRunModel* m_checkURLRun = nullptr;
+    AutomationRuntimeModel* m_automationRuntime = nullptr;
+    GridSessionModel* m_gridSession = nullptr;
+
+    Workbook m_workbook;
+    bool m_isDirty = false;
+    std::optional<QUrl> m_fileURL;
+    QString m_statusText = QStringLiteral("Ready");
+    std::optional<QString> m_alertMessage;
+    bool m_hasActiveDocument = false;
+    bool m_isFilterEditorPresented = false;
+    std::optional<QUuid> m_activeProjectID;
+    QSet<QUuid> m_activeAppAutomationJobIDs;
+    std::optional<TableDataWindow> m_activeTableDataWindow;
+    qint64 m_visibleGridComputationCount = 0;
+    qint64 m_automationOptionCacheRevision = -1;
+    QSet<QUuid> m_silentTableEditOperationIDs;
+    qint64 m_deferredBackgroundPublishWorkCount = 0;
+    bool m_isProcessingScheduledAutomations = false;
+    std::optional<QUrl> m_autosaveDraftURL;
+    QPointer<UndoManager> m_nativeUndoManager;
+    QList<SheetCommand> m_undoStack;
+    QList<SheetCommand> m_redoStack;
+    ProjectDirtySet m_projectDirtySet;
+
+    QString m_automationSchedulerWorkerID;
+    ProjectRepository& m_projectRepository;
+    bool m_startScreenRecentsEnabled = false;
+    StoreServices m_services;
+    std::unique_ptr<ProjectAutosaveWriter> m_projectAutosaveWriter;
+    std::unique_ptr<ProjectCreationWriter> m_projectCreationWriter;
+    std::unique_ptr<TableEditEngine> m_tableEditEngine;
+    std::unique_ptr<AutomationRunHistoryWriter> m_automationRunHistoryWriter;
+    std::unique_ptr<CloudBridge> m_cloudBridge;
+    std::unique_ptr<AutomationServices> m_automationServices;
+
+    std::unique_ptr<StoreEditGate> m_editGate;
+    std::unique_ptr<StoreUndoHistory> m_undoHistory;
+    std::unique_ptr<StoreSelection> m_selection;
+    std::unique_ptr<StoreColumnDefaults> m_columnDefaults;
+    std::unique_ptr<StoreDirtyMarks> m_dirtyMarks;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,105 @@
+// Store operations whose full form belongs to other areas (formula recalculation in the store,
+// link lists, record-view caches, row windows, autosave, the save queue, recent files). Each
+// does here the least that the store core relies on; the areas that own them replace these
+// bodies without changing the store's shape.
+#include "Store/Core/SpreadsheetStore.h"
+
+#include "Formula/FormulaEvaluationContext.h"
+#include "Formula/FormulaEvaluator.h"
+#include "Formula/SheetFormulaGraph.h"
+#include "Persistence/ProjectRepository.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Saving/ProjectDirtySetOperations.h"
+#include "Support/Logging.h"
+
+#include <QTimer>
+
+namespace zavovoz {
+
+void SpreadsheetStore::recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed)
+{
+    // Synchronous, with the workbook's tables for cross-table references; the background
+    // path for large recalculations comes with the store's formula area.
+    const QSet<CellAddress> affected = SheetFormulaGraph::affectedFormulas(sheet, changed).first;
+    if (affected.isEmpty())
+        return;
+    QHash<QUuid, SpreadsheetSheet> sheets = FormulaEvaluationContext::sheetsKeyedByID(m_workbook.sheets());
+    sheets.insert(sheet.id(), sheet);
+    const FormulaEvaluationContext context(sheets, {});
+    FormulaEvaluator::applyValues(FormulaEvaluator::evaluateFormulas(sheet, affected, context), sheet);
+}
+
+void SpreadsheetStore::applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements)
+{
+    // The in-memory link lists of the open workbook; the link area adds the database path of
+    // local projects and the refresh of linked-record text.
+    Workbook workbook = m_workbook;
+    QList<WorkbookRecordLink>& links = workbook.mutableRecordLinks();
+    for (const LinkedRecordReplacement& replacement : replacements) {
+        links.removeIf([&](const WorkbookRecordLink& link) {
+            return link.sourceRecordID == replacement.sourceRecordID && link.sourceFieldID == replacement.sourceFieldID;
+        });
+        if (!replacement.targetRecordIDs.isEmpty())
+            links.append(WorkbookRecordLink{replacement.sourceRecordID, replacement.sourceFieldID,
+                                            replacement.targetRecordIDs});
+    }
+    setWorkbook(workbook);
+}
+
+void SpreadsheetStore::invalidateRecordViewCaches()
+{
+    // The board, gallery and calendar caches arrive with the record views; there is nothing
+    // cached yet.
+}
+
+void SpreadsheetStore::loadActiveTableWindow(qint64 from, qint64 to)
+{
+    // Rows are paged by the table data source; until it exists the grid reads the workbook.
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+}
+
+void SpreadsheetStore::scheduleAutosave()
+{
+    // The autosave timers come with the save queue.
+}
+
+void SpreadsheetStore::saveProject(std::function<void()> done)
+{
+    // A synchronous write through the repository until the local save queue takes over.
+    if (m_activeProjectID && !m_cloudSession->activeZavovozCloudProject()) {
+        const ProjectDirtySet dirty =
+            m_projectDirtySet.isEmpty() ? ProjectDirtySetOperations::fullSave() : m_projectDirtySet;
+        try {
+            m_projectRepository.saveWorkbook(m_workbook, *m_activeProjectID, dirty);
+            setProjectDirtySet({});
+            setIsDirty(false);
+            setStatusText(QStringLiteral("Saved ") + documentTitle());
+        } catch (const std::exception& failure) {
+            Logging::error("SpreadsheetStore", QStringLiteral("save failed: ") + ProjectRepository::errorText(failure));
+            setAlertMessage(QStringLiteral("Zavovoz could not save this project. Your latest edits are still open."));
+        }
+    }
+    if (done)
+        done();
+}
+
+void SpreadsheetStore::resetTableDataSources()
+{
+    if (!m_activeProjectID || m_cloudSession->activeZavovozCloudProject())
+        return;
+    dropVisibleGridState();
+    loadActiveTableWindow(0, 240);
+}
+
+void SpreadsheetStore::dropVisibleGridState()
+{
+    setActiveTableDataWindow(std::nullopt);
+}
+
+void SpreadsheetStore::refreshRecentFiles()
+{
+    // The recent-files list is built by the shell's recent documents.
+}
+
+} // namespace zavovoz

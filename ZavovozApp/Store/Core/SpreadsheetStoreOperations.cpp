@@ -1,0 +1,109 @@
+// The store's operations that its collaborators carry out, under the names views call.
+#include "Store/Core/SpreadsheetStore.h"
+
+#include "Store/Cloud/StoreEditGate.h"
+#include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Selection/StoreSelection.h"
+#include "Store/Structure/StoreColumnDefaults.h"
+#include "Store/Undo/StoreUndoHistory.h"
+
+namespace zavovoz {
+
+// --- dirty set ---
+
+void SpreadsheetStore::markCellDirty(qint64 row, qint64 column, const std::optional<Cell>& cell,
+                                     const std::optional<SpreadsheetSheet>& table)
+{
+    m_dirtyMarks->markCellDirty(row, column, cell, table);
+}
+
+void SpreadsheetStore::markChangedCellsDirty(const SheetCommand::CellSnapshots& oldCells,
+                                             const SheetCommand::CellSnapshots& newCells,
+                                             const std::optional<SpreadsheetSheet>& table)
+{
+    m_dirtyMarks->markChangedCellsDirty(oldCells, newCells, table);
+}
+
+void SpreadsheetStore::markFieldDirty(qint64 column, const std::optional<SpreadsheetSheet>& table)
+{
+    m_dirtyMarks->markFieldDirty(column, table);
+}
+
+void SpreadsheetStore::markFullSaveRequired()
+{
+    m_dirtyMarks->markFullSaveRequired();
+}
+
+void SpreadsheetStore::markViewDirty(const std::optional<QUuid>& viewID, const std::optional<SpreadsheetSheet>& table)
+{
+    m_dirtyMarks->markViewDirty(viewID, table);
+}
+
+// --- edit permission and cloud status ---
+
+QString SpreadsheetStore::documentTitle() const { return m_editGate->documentTitle(); }
+bool SpreadsheetStore::canEditActiveProject() const { return m_editGate->canEditActiveProject(); }
+bool SpreadsheetStore::isEditLockedByAnotherEditor() const { return m_editGate->isEditLockedByAnotherEditor(); }
+bool SpreadsheetStore::holdsCloudEditLock() const { return m_editGate->holdsCloudEditLock(); }
+bool SpreadsheetStore::hasCloudConflict() const { return m_editGate->hasCloudConflict(); }
+bool SpreadsheetStore::isCloudSignInRequired() const { return m_editGate->isCloudSignInRequired(); }
+std::optional<QString> SpreadsheetStore::cloudStatusBadge() const { return m_editGate->cloudStatusBadge(); }
+
+std::optional<ZavovozCloudEditLockMetadata> SpreadsheetStore::otherEditorCloudEditLock() const
+{
+    return m_editGate->otherEditorCloudEditLock();
+}
+
+bool SpreadsheetStore::cloudEditingStatus() const { return m_editGate->cloudEditingStatus(); }
+bool SpreadsheetStore::ensureCanEdit() { return m_editGate->ensureCanEdit(); }
+StartScreenCloudStatus SpreadsheetStore::cloudAccountStatusText() const { return m_editGate->cloudAccountStatusText(); }
+ZavovozCloudAccessPolicy SpreadsheetStore::cloudAccessPolicy() const { return m_editGate->cloudAccessPolicy(); }
+
+// --- undo and redo ---
+
+void SpreadsheetStore::recordUndoCommand(const SheetCommand& command) { m_undoHistory->recordUndoCommand(command); }
+void SpreadsheetStore::clearUndoHistory() { m_undoHistory->clearUndoHistory(); }
+bool SpreadsheetStore::undo(const SheetCommand& command) { return m_undoHistory->undo(command); }
+bool SpreadsheetStore::redo(const SheetCommand& command) { return m_undoHistory->redo(command); }
+
+void SpreadsheetStore::applySheetCommand(const SheetCommand& command, bool redo)
+{
+    m_undoHistory->applySheetCommand(command, redo);
+}
+
+// --- selection and table switching ---
+
+CellAddress SpreadsheetStore::selectedCell() const { return m_selection->selectedCell(); }
+void SpreadsheetStore::setSelectedCell(const CellAddress& address) { m_selection->setSelectedCell(address); }
+CellRange SpreadsheetStore::selectedRange() const { return m_selection->selectedRange(); }
+void SpreadsheetStore::setSelectedRange(const CellRange& range) { m_selection->setSelectedRange(range); }
+QString SpreadsheetStore::selectionReferenceText() const { return m_selection->selectionReferenceText(); }
+
+void SpreadsheetStore::selectCell(const CellAddress& anchor, const CellAddress& extent)
+{
+    m_selection->selectCell(anchor, extent);
+}
+
+void SpreadsheetStore::selectSheet(qint64 index) { m_selection->selectSheet(index); }
+
+// --- new column defaults ---
+
+QList<SheetColumnType> SpreadsheetStore::availableColumnTypes() const { return m_columnDefaults->availableColumnTypes(); }
+
+std::optional<FieldOptions> SpreadsheetStore::defaultFieldOptions(SheetColumnType type, qint64 column,
+                                                                  const SpreadsheetSheet& table) const
+{
+    return m_columnDefaults->defaultFieldOptions(type, column, table);
+}
+
+std::optional<QUuid> SpreadsheetStore::firstFieldID(const QUuid& tableID) const
+{
+    return m_columnDefaults->firstFieldID(tableID);
+}
+
+void SpreadsheetStore::refreshRecordTimestampsIfNeeded(SheetColumnType type)
+{
+    m_columnDefaults->refreshRecordTimestampsIfNeeded(type);
+}
+
+} // namespace zavovoz

@@ -1,0 +1,10 @@
+#include "Store/Models/CloudIdentityModel.h"
+
+namespace zavovoz {
+
+CloudIdentityModel::CloudIdentityModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace zavovoz

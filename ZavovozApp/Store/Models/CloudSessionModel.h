@@ -1,0 +1,159 @@
+#pragma once
+// The state of the cloud project open in one window: the project with its rights and edit
+// lock, a pending save conflict, the sign-in request, the toast, save and sharing progress.
+// Observed values notify only on a real change. Owned by its store; main thread only.
+
+#include "Store/Cloud/CloudProjectSaveStatus.h"
+#include "Store/Cloud/ZavovozCloudActiveProject.h"
+#include "Store/Cloud/ZavovozCloudAuthPresentation.h"
+#include "Store/Cloud/ZavovozCloudConflictState.h"
+#include "Store/Cloud/ZavovozCloudToast.h"
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include "Store/Core/ObservableValue.h"
+
+#include <QObject>
+
+namespace zavovoz {
+
+class CloudSessionModel : public QObject {
+    Q_OBJECT
+public:
+    // No cloud project, no conflict, nothing in flight.
+    explicit CloudSessionModel(QObject* parent = nullptr);
+
+    // Present exactly while a cloud project is open in the window.
+    const std::optional<ZavovozCloudActiveProject>& activeZavovozCloudProject() const { return m_activeZavovozCloudProject; }
+    void setActiveZavovozCloudProject(const std::optional<ZavovozCloudActiveProject>& value)
+    {
+        if (assignIfChanged(m_activeZavovozCloudProject, value))
+            emit activeZavovozCloudProjectChanged();
+    }
+    // While present, saves and edits of the project are refused.
+    const std::optional<ZavovozCloudConflictState>& zavovozCloudConflictState() const { return m_zavovozCloudConflictState; }
+    void setZavovozCloudConflictState(const std::optional<ZavovozCloudConflictState>& value)
+    {
+        if (assignIfChanged(m_zavovozCloudConflictState, value))
+            emit zavovozCloudConflictStateChanged();
+    }
+    const QSet<QUuid>& automationWebhookOperationIDs() const { return m_automationWebhookOperationIDs; }
+    void setAutomationWebhookOperationIDs(const QSet<QUuid>& value)
+    {
+        if (assignIfChanged(m_automationWebhookOperationIDs, value))
+            emit automationWebhookOperationIDsChanged();
+    }
+    const std::optional<QString>& activeCloudBadge() const { return m_activeCloudBadge; }
+    void setActiveCloudBadge(const std::optional<QString>& value)
+    {
+        if (assignIfChanged(m_activeCloudBadge, value))
+            emit activeCloudBadgeChanged();
+    }
+    const bool& isCloudSheetReadOnly() const { return m_isCloudSheetReadOnly; }
+    void setIsCloudSheetReadOnly(const bool& value)
+    {
+        if (assignIfChanged(m_isCloudSheetReadOnly, value))
+            emit isCloudSheetReadOnlyChanged();
+    }
+    const bool& isZavovozCloudSyncing() const { return m_isZavovozCloudSyncing; }
+    void setIsZavovozCloudSyncing(const bool& value)
+    {
+        if (assignIfChanged(m_isZavovozCloudSyncing, value))
+            emit isZavovozCloudSyncingChanged();
+    }
+    const bool& isZavovozCloudRefreshing() const { return m_isZavovozCloudRefreshing; }
+    void setIsZavovozCloudRefreshing(const bool& value)
+    {
+        if (assignIfChanged(m_isZavovozCloudRefreshing, value))
+            emit isZavovozCloudRefreshingChanged();
+    }
+    const bool& isCloudSharingLoading() const { return m_isCloudSharingLoading; }
+    void setIsCloudSharingLoading(const bool& value)
+    {
+        if (assignIfChanged(m_isCloudSharingLoading, value))
+            emit isCloudSharingLoadingChanged();
+    }
+    const std::optional<QString>& cloudSharingErrorMessage() const { return m_cloudSharingErrorMessage; }
+    void setCloudSharingErrorMessage(const std::optional<QString>& value)
+    {
+        if (assignIfChanged(m_cloudSharingErrorMessage, value))
+            emit cloudSharingErrorMessageChanged();
+    }
+    // A value asks for the sign-in or setup sheet; none closes it.
+    const std::optional<ZavovozCloudAuthPresentation>& cloudAuthPresentation() const { return m_cloudAuthPresentation; }
+    void setCloudAuthPresentation(const std::optional<ZavovozCloudAuthPresentation>& value)
+    {
+        if (assignIfChanged(m_cloudAuthPresentation, value))
+            emit cloudAuthPresentationChanged();
+    }
+    const std::optional<ZavovozCloudToast>& cloudToast() const { return m_cloudToast; }
+    void setCloudToast(const std::optional<ZavovozCloudToast>& value)
+    {
+        if (assignIfChanged(m_cloudToast, value))
+            emit cloudToastChanged();
+    }
+    const bool& isCloudInvitationAcceptanceInFlight() const { return m_isCloudInvitationAcceptanceInFlight; }
+    void setIsCloudInvitationAcceptanceInFlight(const bool& value)
+    {
+        if (assignIfChanged(m_isCloudInvitationAcceptanceInFlight, value))
+            emit isCloudInvitationAcceptanceInFlightChanged();
+    }
+    const bool& isCloudEditLockAcquiring() const { return m_isCloudEditLockAcquiring; }
+    void setIsCloudEditLockAcquiring(const bool& value)
+    {
+        if (assignIfChanged(m_isCloudEditLockAcquiring, value))
+            emit isCloudEditLockAcquiringChanged();
+    }
+    const QHash<QUuid, CloudProjectSaveStatus>& cloudProjectSaveStatuses() const { return m_cloudProjectSaveStatuses; }
+    void setCloudProjectSaveStatuses(const QHash<QUuid, CloudProjectSaveStatus>& value)
+    {
+        if (assignIfChanged(m_cloudProjectSaveStatuses, value))
+            emit cloudProjectSaveStatusesChanged();
+    }
+
+    // Bookkeeping that notifies nobody.
+    std::optional<QDateTime> lastCloudProjectRefreshAt;
+    std::optional<QDateTime> lastCloudProjectInteractionAt;
+    QHash<QUuid, QUuid> cloudProjectRenameRequestIDs;
+    bool isCloudSaveInFlight = false;
+    bool cloudSavePendingRerun = false;
+    bool cloudSavePendingForceSnapshot = false;
+    bool cloudSavePendingWaitForCompletion = false;
+
+signals:
+    void activeZavovozCloudProjectChanged();
+    void zavovozCloudConflictStateChanged();
+    void automationWebhookOperationIDsChanged();
+    void activeCloudBadgeChanged();
+    void isCloudSheetReadOnlyChanged();
+    void isZavovozCloudSyncingChanged();
+    void isZavovozCloudRefreshingChanged();
+    void isCloudSharingLoadingChanged();
+    void cloudSharingErrorMessageChanged();
+    void cloudAuthPresentationChanged();
+    void cloudToastChanged();
+    void isCloudInvitationAcceptanceInFlightChanged();
+    void isCloudEditLockAcquiringChanged();
+    void cloudProjectSaveStatusesChanged();
+
+private:
+    std::optional<ZavovozCloudActiveProject> m_activeZavovozCloudProject;
+    std::optional<ZavovozCloudConflictState> m_zavovozCloudConflictState;
+    QSet<QUuid> m_automationWebhookOperationIDs;
+    std::optional<QString> m_activeCloudBadge;
+    bool m_isCloudSheetReadOnly = false;
+    bool m_isZavovozCloudSyncing = false;
+    bool m_isZavovozCloudRefreshing = false;
+    bool m_isCloudSharingLoading = false;
+    std::optional<QString> m_cloudSharingErrorMessage;
+    std::optional<ZavovozCloudAuthPresentation> m_cloudAuthPresentation;
+    std::optional<ZavovozCloudToast> m_cloudToast;
+    bool m_isCloudInvitationAcceptanceInFlight = false;
+    bool m_isCloudEditLockAcquiring = false;
+    QHash<QUuid, CloudProjectSaveStatus> m_cloudProjectSaveStatuses;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,10 @@
+#include "Store/Models/GridSessionModel.h"
+
+namespace zavovoz {
+
+GridSessionModel::GridSessionModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace zavovoz

@@ -1,0 +1,10 @@
+#include "Store/Models/ProjectLibraryModel.h"
+
+namespace zavovoz {
+
+ProjectLibraryModel::ProjectLibraryModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace zavovoz

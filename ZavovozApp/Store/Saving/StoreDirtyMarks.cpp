@@ -1,0 +1,98 @@
+#include "Store/Saving/StoreDirtyMarks.h"
+
+#include "Store/Core/StoreContext.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Saving/ProjectDirtySetOperations.h"
+
+namespace zavovoz {
+
+bool StoreDirtyMarks::tracksChanges() const
+{
+    return m_store.activeProjectID() || m_store.cloudSession().activeZavovozCloudProject();
+}
+
+void StoreDirtyMarks::markCellDirty(qint64 row, qint64 column, const std::optional<Cell>& cell,
+                                    const std::optional<SpreadsheetSheet>& table)
+{
+    if (!tracksChanges())
+        return;
+    const SpreadsheetSheet sheet = table.value_or(m_store.workbook().activeSheet());
+    if (sheet.usesHeaderRow() && row == 1) {
+        markFieldDirty(column, sheet);
+        return;
+    }
+    // Derived and timestamp cells are never stored from the grid, so they are not marked.
+    switch (sheet.columnType(column)) {
+    case SheetColumnType::linkedRecord:
+    case SheetColumnType::lookup:
+    case SheetColumnType::button:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        return;
+    default:
+        break;
+    }
+    ProjectDirtySet set = m_store.projectDirtySet();
+    ProjectDirtySetOperations::noteTable(set, sheet.id());
+    const CellAddress address = CellAddress::unclamped(row, column);
+    if (!cell || ProjectDirtySetOperations::isEmpty(*cell)) {
+        set.changedCells.remove(address);
+        set.deletedCells.insert(address);
+    } else {
+        set.deletedCells.remove(address);
+        set.changedCells.insert(address);
+    }
+    m_store.setProjectDirtySet(set);
+}
+
+void StoreDirtyMarks::markChangedCellsDirty(const SheetCommand::CellSnapshots& oldCells,
+                                            const SheetCommand::CellSnapshots& newCells,
+                                            const std::optional<SpreadsheetSheet>& table)
+{
+    QSet<CellAddress> addresses;
+    for (auto it = oldCells.cbegin(); it != oldCells.cend(); ++it)
+        addresses.insert(it.key());
+    for (auto it = newCells.cbegin(); it != newCells.cend(); ++it)
+        addresses.insert(it.key());
+    for (const CellAddress& address : addresses) {
+        if (oldCells.value(address) != newCells.value(address))
+            markCellDirty(address.row, address.column, newCells.value(address).value, table);
+    }
+}
+
+void StoreDirtyMarks::markFieldDirty(qint64 column, const std::optional<SpreadsheetSheet>& table)
+{
+    if (!tracksChanges())
+        return;
+    const SpreadsheetSheet sheet = table.value_or(m_store.workbook().activeSheet());
+    ProjectDirtySet set = m_store.projectDirtySet();
+    if (column < 1 || column > sheet.fieldIDs().size()) {
+        set.requiresFullSave = true;
+    } else {
+        ProjectDirtySetOperations::noteTable(set, sheet.id());
+        set.changedFields.insert(sheet.fieldIDs().at(column - 1));
+    }
+    m_store.setProjectDirtySet(set);
+}
+
+void StoreDirtyMarks::markViewDirty(const std::optional<QUuid>& viewID, const std::optional<SpreadsheetSheet>& table)
+{
+    if (!tracksChanges())
+        return;
+    const SpreadsheetSheet sheet = table.value_or(m_store.workbook().activeSheet());
+    ProjectDirtySet set = m_store.projectDirtySet();
+    ProjectDirtySetOperations::noteTable(set, sheet.id());
+    set.changedViews.insert(viewID.value_or(sheet.activeView().id));
+    m_store.setProjectDirtySet(set);
+}
+
+void StoreDirtyMarks::markFullSaveRequired()
+{
+    if (!tracksChanges())
+        return;
+    ProjectDirtySet set = m_store.projectDirtySet();
+    set.requiresFullSave = true;
+    m_store.setProjectDirtySet(set);
+}
+
+} // namespace zavovoz

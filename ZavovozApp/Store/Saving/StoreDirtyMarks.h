@@ -1,0 +1,35 @@
+#pragma once
+// The marks edits leave in the store's dirty set: a cell, a field, a view, or the whole
+// project. Nothing is marked while the store has neither a library project nor a cloud project
+// (a document that was never saved is written whole anyway). Owned by its store; main thread.
+
+#include "Model/Cell.h"
+#include "Model/SpreadsheetSheet.h"
+#include "Store/Undo/SheetCommand.h"
+
+#include <QUuid>
+#include <optional>
+
+namespace zavovoz {
+
+class StoreContext;
+
+class StoreDirtyMarks {
+public:
+    explicit StoreDirtyMarks(StoreContext& store) : m_store(store) {}
+
+    void markCellDirty(qint64 row, qint64 column, const std::optional<Cell>& cell,
+                       const std::optional<SpreadsheetSheet>& table);
+    void markChangedCellsDirty(const SheetCommand::CellSnapshots& oldCells, const SheetCommand::CellSnapshots& newCells,
+                               const std::optional<SpreadsheetSheet>& table);
+    void markFieldDirty(qint64 column, const std::optional<SpreadsheetSheet>& table);
+    void markViewDirty(const std::optional<QUuid>& viewID, const std::optional<SpreadsheetSheet>& table);
+    void markFullSaveRequired();
+
+private:
+    bool tracksChanges() const;
+
+    StoreContext& m_store;
+};
+
+} // namespace zavovoz

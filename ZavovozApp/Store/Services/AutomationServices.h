@@ -1,0 +1,35 @@
+#pragma once
+// The automation work the store core starts and stops: the scheduler of the open project,
+// resuming interrupted jobs, the pass after cell edits and the refresh of app connection
+// statuses. The automation subsystem supplies the real one; NoAutomationServices is a project
+// without automations. One per store, owned by it; main thread only.
+
+#include "Model/CellAddress.h"
+#include "Model/SpreadsheetSheet.h"
+
+#include <QDateTime>
+#include <QList>
+
+namespace zavovoz {
+
+class AutomationServices {
+public:
+    virtual ~AutomationServices() = default;
+    virtual void startAutomationScheduler() = 0;
+    virtual void stopAutomationScheduler() = 0;
+    virtual void resumeInterruptedAutomationRuns(const QDateTime& now) = 0;
+    // The table as it was before an edit and the addresses the edit changed.
+    virtual void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) = 0;
+    virtual void refreshAutomationAppConnections() = 0;
+};
+
+class NoAutomationServices final : public AutomationServices {
+public:
+    void startAutomationScheduler() override {}
+    void stopAutomationScheduler() override {}
+    void resumeInterruptedAutomationRuns(const QDateTime&) override {}
+    void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override {}
+    void refreshAutomationAppConnections() override {}
+};
+
+} // namespace zavovoz

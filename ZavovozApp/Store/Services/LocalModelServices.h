@@ -1,0 +1,33 @@
+#pragma once
+// The local model installer and worker as the store core uses them: whether an install runs,
+// cancelling it, recomputing the install state and shutting the worker down. The local AI
+// subsystem supplies the real one; NoLocalModelServices is a machine with no local model.
+// One per process, shared by every store; main thread only.
+
+#include <functional>
+
+namespace zavovoz {
+
+class LocalModelServices {
+public:
+    virtual ~LocalModelServices() = default;
+    virtual bool isInstalling() const = 0;
+    virtual void cancelInstall() = 0;
+    virtual void refreshInstallState() = 0;
+    // Stops the worker process; `done` runs on the main thread once it has stopped.
+    virtual void shutdownWorker(std::function<void()> done) = 0;
+};
+
+class NoLocalModelServices final : public LocalModelServices {
+public:
+    bool isInstalling() const override { return false; }
+    void cancelInstall() override {}
+    void refreshInstallState() override {}
+    void shutdownWorker(std::function<void()> done) override
+    {
+        if (done)
+            done();
+    }
+};
+
+} // namespace zavovoz

@@ -1,0 +1,19 @@
+#pragma once
+// The background creator of library projects. It keeps the library file of the store's
+// repository and opens the databases itself for each creation.
+// Created by the store, owned by it; its work runs off the main thread.
+
+#include <QString>
+
+namespace zavovoz {
+
+class ProjectCreationWriter {
+public:
+    explicit ProjectCreationWriter(QString storeURL) : m_storeURL(std::move(storeURL)) {}
+    const QString& storeURL() const { return m_storeURL; }
+
+private:
+    QString m_storeURL;
+};
+
+} // namespace zavovoz

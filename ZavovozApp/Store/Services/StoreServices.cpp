@@ -1,0 +1,23 @@
+#include "Store/Services/StoreServices.h"
+
+namespace zavovoz {
+
+StoreServices StoreServices::withDefaults() const
+{
+    // The defaults of the per-process services are shared too, so two stores built without
+    // them still see one identity state and one installer.
+    static const std::shared_ptr<CloudSignIn> signedOut = std::make_shared<SignedOutCloudSignIn>();
+    static const std::shared_ptr<LocalModelServices> noModel = std::make_shared<NoLocalModelServices>();
+    StoreServices services = *this;
+    if (!services.cloudSignIn)
+        services.cloudSignIn = signedOut;
+    if (!services.modelInstaller)
+        services.modelInstaller = noModel;
+    if (!services.makeCloudBridge)
+        services.makeCloudBridge = [](StoreContext& store) { return std::make_unique<LocalCloudBridge>(store); };
+    if (!services.makeAutomationServices)
+        services.makeAutomationServices = [](StoreContext&) { return std::make_unique<NoAutomationServices>(); };
+    return services;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,29 @@
+#pragma once
+// The subsystems a store calls that are built apart from it: the identity service, the cloud
+// bridge, the automation runtime and the local model installer. The application passes the
+// real ones; every member left empty takes its default (signed out, no cloud, no automations,
+// no local model). A value; main thread.
+
+#include "Store/Cloud/CloudBridge.h"
+#include "Store/Cloud/CloudSignIn.h"
+#include "Store/Services/AutomationServices.h"
+#include "Store/Services/LocalModelServices.h"
+
+#include <functional>
+#include <memory>
+
+namespace zavovoz {
+
+class StoreContext;
+
+struct StoreServices {
+    std::shared_ptr<CloudSignIn> cloudSignIn;                   // one per process
+    std::shared_ptr<LocalModelServices> modelInstaller;         // one per process
+    std::function<std::unique_ptr<CloudBridge>(StoreContext&)> makeCloudBridge;
+    std::function<std::unique_ptr<AutomationServices>(StoreContext&)> makeAutomationServices;
+
+    // This value with every empty member set to its default.
+    StoreServices withDefaults() const;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,54 @@
+#include "Store/Structure/ColumnShifts.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace zavovoz {
+
+qint64 ColumnShifts::columnAfterMove(qint64 column, qint64 from, qint64 to)
+{
+    qint64 key = std::max<qint64>(column, 1);
+    if (key == from)
+        key = to;
+    else if (from < key && key <= to)
+        key -= 1;
+    else if (to <= key && key < from)
+        key += 1;
+    return std::max<qint64>(key, 1);
+}
+
+QMap<qint64, double> ColumnShifts::remappingViewColumnWidthsForMove(const QMap<qint64, double>& widths, qint64 from,
+                                                                    qint64 to)
+{
+    return remappingColumnsForMove(widths, from, to);
+}
+
+SheetView ColumnShifts::insertingColumns(const SheetView& view, qint64 column)
+{
+    auto shift = [column](qint64 c) { return c >= column ? c + 1 : c; };
+    SheetView shifted = view;
+    for (ViewFilterRule& rule : shifted.filters)
+        rule.column = shift(rule.column);
+    for (ViewSortRule& rule : shifted.sorts)
+        rule.column = shift(rule.column);
+    QSet<qint64> hidden;
+    for (qint64 c : view.hiddenColumns)
+        hidden.insert(shift(c));
+    shifted.hiddenColumns = hidden;
+    for (qint64& c : shifted.columnOrder)
+        c = shift(c);
+    shifted.columnWidths = shiftingColumnsForInsert(view.columnWidths, column);
+    shifted.updatedAt = QDateTime::currentDateTimeUtc();
+    return shifted;
+}
+
+void ColumnShifts::movingElement(QList<QUuid>& list, qsizetype from, qsizetype to)
+{
+    const qsizetype count = list.size();
+    if (from == to || to > count || from >= count || from < 0 || to < 0)
+        return;
+    const QUuid element = list.takeAt(from);
+    list.insert(std::min(to, count - 1), element);
+}
+
+} // namespace zavovoz

@@ -1,0 +1,37 @@
+#pragma once
+// What a new column starts with: the field types offered for the open project, the default
+// options of a new column of a type, the first field of a table, and the save and row reload
+// that created-at and updated-at columns need. Owned by its store; main thread only.
+
+#include "Model/FieldOptions.h"
+#include "Model/SheetColumnType.h"
+#include "Model/SpreadsheetSheet.h"
+
+#include <QList>
+#include <QUuid>
+#include <optional>
+
+namespace zavovoz {
+
+class StoreContext;
+
+class StoreColumnDefaults {
+public:
+    explicit StoreColumnDefaults(StoreContext& store) : m_store(store) {}
+
+    QList<SheetColumnType> availableColumnTypes() const;
+    // Called after the per-column maps were shifted and the new column's type written, and
+    // before its field id is in the table's list.
+    std::optional<FieldOptions> defaultFieldOptions(SheetColumnType type, qint64 column,
+                                                    const SpreadsheetSheet& table) const;
+    std::optional<QUuid> firstFieldID(const QUuid& tableID) const;
+    void refreshRecordTimestampsIfNeeded(SheetColumnType type);
+
+private:
+    std::optional<FieldOptions> linkedRecordDefaults(const SpreadsheetSheet& table) const;
+    std::optional<FieldOptions> lookupDefaults(qint64 column, const SpreadsheetSheet& table) const;
+
+    StoreContext& m_store;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,43 @@
+#pragma once
+// One undoable step: both sides of exactly what an edit changed (cells of the active table,
+// cells, record order and row counts of tables named by id, the active table's column widths
+// and column count, link lists) and the step's action name. Undo writes the old side back,
+// redo the new side; neither computes an inverse.
+// A value on implicitly shared containers; copy freely, any thread.
+
+#include "Model/CellAddress.h"
+#include "Persistence/LinkedRecordReplacement.h"
+#include "Store/Undo/CellSnapshot.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace zavovoz {
+
+struct SheetCommand {
+    using CellSnapshots = QHash<CellAddress, CellSnapshot>;
+
+    CellSnapshots oldCells;
+    CellSnapshots newCells;
+    QHash<QUuid, CellSnapshots> oldSheetCells;
+    QHash<QUuid, CellSnapshots> newSheetCells;
+    std::optional<QMap<qint64, double>> oldColumnWidths;   // none: widths are not part of the step
+    std::optional<QMap<qint64, double>> newColumnWidths;
+    std::optional<qint64> oldColumnCountHint;
+    std::optional<qint64> newColumnCountHint;
+    QHash<QUuid, QList<QUuid>> oldSheetRecordIDs;
+    QHash<QUuid, QList<QUuid>> newSheetRecordIDs;
+    QHash<QUuid, qint64> oldSheetRowCountHints;
+    QHash<QUuid, qint64> newSheetRowCountHints;
+    std::optional<QList<LinkedRecordReplacement>> oldLinkReplacements;
+    std::optional<QList<LinkedRecordReplacement>> newLinkReplacements;
+    QString actionName;
+
+    friend bool operator==(const SheetCommand&, const SheetCommand&) = default;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,91 @@
+#pragma once
+// A store on a real library file in a temporary folder, with an identity service the test
+// signs in and out, and helpers that open a cloud project in the store's session.
+
+#include "Persistence/ProjectRepository.h"
+#include "Store/Cloud/CloudSignIn.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <memory>
+
+namespace zavovoz::testing {
+
+class SwitchableSignIn final : public CloudSignIn {
+public:
+    bool signedIn = false;
+    bool hasAuthenticatedSession() const override { return signedIn; }
+};
+
+// Counts the emissions of one signal.
+class SignalCounter {
+public:
+    template <class Object, class Signal>
+    SignalCounter(Object* object, Signal signal)
+    {
+        QObject::connect(object, signal, [this] { ++m_count; });
+    }
+    int count() const { return m_count; }
+
+private:
+    int m_count = 0;
+};
+
+class StoreFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        repository = std::make_unique<ProjectRepository>(ProjectRepository::Location::libraryFile,
+                                                         folder.filePath(QStringLiteral("Library/library.db")));
+        store = makeStore();
+    }
+
+    std::unique_ptr<SpreadsheetStore> makeStore()
+    {
+        StoreServices services;
+        services.cloudSignIn = signIn;
+        return std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
+    }
+
+    // A cloud project the member may edit, signed in, with no lock yet.
+    ZavovozCloudActiveProject openCloudProject(bool canEdit = true)
+    {
+        signIn->signedIn = true;
+        ZavovozCloudActiveProject project;
+        project.id = QUuid::createUuid();
+        project.name = QStringLiteral("Shared plan");
+        project.canEdit = canEdit;
+        store->cloudSession().setActiveZavovozCloudProject(project);
+        return project;
+    }
+
+    static ZavovozCloudEditLockMetadata lockOfAnotherMember(qint64 expiresInMilliseconds)
+    {
+        ZavovozCloudEditLockMetadata lock;
+        lock.heldByCurrentUser = false;
+        lock.holderDisplayName = QStringLiteral("  Ana  ");
+        lock.holderEmail = QStringLiteral("ana@example.com");
+        lock.expiresAt = QDateTime::currentMSecsSinceEpoch() + expiresInMilliseconds;
+        return lock;
+    }
+
+    void setEditLock(const std::optional<ZavovozCloudEditLockMetadata>& lock)
+    {
+        auto project = *store->cloudSession().activeZavovozCloudProject();
+        project.editLock = lock;
+        store->cloudSession().setActiveZavovozCloudProject(project);
+    }
+
+    TemporaryFolder folder;
+    std::unique_ptr<ProjectRepository> repository;
+    CloudIdentityModel identity;
+    std::shared_ptr<SwitchableSignIn> signIn = std::make_shared<SwitchableSignIn>();
+    std::unique_ptr<SpreadsheetStore> store;
+};
+
+} // namespace zavovoz::testing

@@ -1,0 +1,203 @@
+// Undo and redo through the window's undo manager: cell steps, tables named by id, column
+// widths and counts, link lists, the edit gate's refusal and the table switch.
+#include "StoreFixture.h"
+
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Undo/UndoManager.h"
+
+namespace zavovoz::testing {
+namespace {
+
+class Undo : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        store->setNativeUndoManager(&manager);
+    }
+
+    // Writes `text` into the active table at `address` and records the step.
+    void editCell(const CellAddress& address, const QString& text, const QString& action = QStringLiteral("Edit"))
+    {
+        Workbook workbook = store->workbook();
+        SpreadsheetSheet sheet = workbook.activeSheet();
+        SheetCommand command;
+        command.oldCells.insert(address, CellSnapshot{sheet.cells().contains(address)
+                                                          ? std::optional<Cell>(sheet.cells().value(address))
+                                                          : std::nullopt});
+        sheet.mutableCells().insert(address, Cell::fromRawValue(text));
+        command.newCells.insert(address, CellSnapshot{sheet.cells().value(address)});
+        command.actionName = action;
+        workbook.setActiveSheet(sheet);
+        store->setWorkbook(workbook);
+        store->recordUndoCommand(command);
+    }
+
+    QString rawAt(const CellAddress& address) const { return store->workbook().activeSheet().rawValue(address.row, address.column); }
+    bool hasCell(const CellAddress& address) const { return store->workbook().activeSheet().cells().contains(address); }
+
+    UndoManager manager;
+};
+
+TEST_F(Undo, UndoRedoUndoOfOneCell)
+{
+    const CellAddress b2(2, 2);
+    editCell(b2, QStringLiteral("first"));
+    editCell(b2, QStringLiteral("second"));
+    EXPECT_EQ(manager.undoActionName(), "Edit");
+
+    const qint64 workbookRevision = store->workbookRevision();
+    const qint64 dataRevision = store->dataRevision();
+    ASSERT_TRUE(manager.undo());
+    EXPECT_EQ(rawAt(b2), "first");
+    EXPECT_EQ(store->statusText(), "Undid Edit");
+    EXPECT_EQ(store->workbookRevision(), workbookRevision + 1);
+    EXPECT_EQ(store->dataRevision(), dataRevision + 1);
+    EXPECT_EQ(store->undoStack().size(), 1);
+    EXPECT_EQ(store->redoStack().size(), 1);
+    EXPECT_TRUE(store->isDirty());
+
+    ASSERT_TRUE(manager.redo());
+    EXPECT_EQ(rawAt(b2), "second");
+    EXPECT_EQ(store->statusText(), "Redid Edit");
+    EXPECT_TRUE(store->redoStack().isEmpty());
+
+    ASSERT_TRUE(manager.undo());
+    ASSERT_TRUE(manager.undo());
+    EXPECT_FALSE(hasCell(b2));   // empty before: removed, not stored empty
+    EXPECT_FALSE(manager.canUndo());
+    ASSERT_TRUE(manager.redo());
+    EXPECT_EQ(rawAt(b2), "first");
+    EXPECT_EQ(store->redoStack().size(), 1);   // a redo takes only its own step
+    EXPECT_EQ(manager.redoActionName(), "Edit");
+}
+
+TEST_F(Undo, NewEditAfterUndoEmptiesRedo)
+{
+    editCell(CellAddress(1, 1), QStringLiteral("a"));
+    ASSERT_TRUE(manager.undo());
+    EXPECT_TRUE(manager.canRedo());
+    editCell(CellAddress(1, 2), QStringLiteral("b"));
+    EXPECT_TRUE(store->redoStack().isEmpty());
+    EXPECT_FALSE(manager.canRedo());
+}
+
+TEST_F(Undo, FormulaBarAndFormulasFollow)
+{
+    editCell(CellAddress(1, 1), QStringLiteral("2"));
+    editCell(CellAddress(1, 2), QStringLiteral("=A1*10"));
+    editCell(CellAddress(1, 1), QStringLiteral("5"));
+    ASSERT_TRUE(manager.undo());
+    EXPECT_EQ(store->gridSession().formulaText(), "2");   // A1 is the selected cell
+    EXPECT_EQ(store->workbook().activeSheet().displayValue(1, 2), "20");
+}
+
+TEST_F(Undo, ProjectIsSavedInFullAfterUndo)
+{
+    store->setActiveProjectID(QUuid::createUuid());
+    editCell(CellAddress(2, 1), QStringLiteral("x"));
+    ASSERT_TRUE(manager.undo());
+    EXPECT_TRUE(store->projectDirtySet().requiresFullSave);
+}
+
+TEST_F(Undo, WidthsCountsAndOtherTables)
+{
+    Workbook workbook = store->workbook();
+    SpreadsheetSheet other;
+    other.setName(QStringLiteral("Tasks"));
+    workbook.mutableSheets().append(other);
+    SpreadsheetSheet active = workbook.activeSheet();
+    active.setColumnWidths({{1, 80.0}, {2, 120.0}});
+    workbook.setActiveSheet(active);
+    store->setWorkbook(workbook);
+
+    const QList<QUuid> oldOrder = other.recordIDs();
+    QList<QUuid> newOrder = oldOrder;
+    newOrder.swapItemsAt(0, 1);
+    SheetCommand command;
+    command.oldColumnWidths = QMap<qint64, double>{{1, 80.0}, {2, 120.0}};
+    command.newColumnWidths = QMap<qint64, double>{{2, 200.0}};
+    command.oldColumnCountHint = 4;
+    command.newColumnCountHint = 5;
+    command.oldSheetRecordIDs.insert(other.id(), oldOrder);
+    command.newSheetRecordIDs.insert(other.id(), newOrder);
+    command.oldSheetRowCountHints.insert(other.id(), 32);
+    command.newSheetRowCountHints.insert(other.id(), 33);
+    command.oldSheetCells[other.id()].insert(CellAddress(1, 1), CellSnapshot{});
+    command.newSheetCells[other.id()].insert(CellAddress(1, 1), CellSnapshot{Cell::fromRawValue("moved")});
+    command.newSheetCells[QUuid::createUuid()].insert(CellAddress(1, 1), CellSnapshot{});   // a table that is gone
+    command.actionName = QStringLiteral("Move");
+
+    const qint64 revision = store->workbookRevision();
+    store->applySheetCommand(command, true);
+    // The active table, then the one named table that exists.
+    EXPECT_EQ(store->workbookRevision(), revision + 2);
+    const SpreadsheetSheet& after = store->workbook().sheets().at(1);
+    EXPECT_EQ(store->workbook().activeSheet().columnWidths(), (QMap<qint64, double>{{2, 200.0}}));
+    EXPECT_EQ(store->workbook().activeSheet().columnCountHint(), 5);
+    EXPECT_EQ(after.recordIDs(), newOrder);
+    EXPECT_EQ(after.rowCountHint(), 33);
+    EXPECT_EQ(after.rawValue(1, 1), "moved");
+
+    store->applySheetCommand(command, false);
+    EXPECT_EQ(store->workbook().activeSheet().columnWidths(), (QMap<qint64, double>{{1, 80.0}, {2, 120.0}}));
+    EXPECT_EQ(store->workbook().activeSheet().columnCountHint(), 4);
+    EXPECT_EQ(store->workbook().sheets().at(1).recordIDs(), oldOrder);
+    EXPECT_FALSE(store->workbook().sheets().at(1).cells().contains(CellAddress(1, 1)));
+}
+
+TEST_F(Undo, LinkListsAreRestored)
+{
+    const QUuid record = QUuid::createUuid(), field = QUuid::createUuid(), target = QUuid::createUuid();
+    SheetCommand command;
+    command.oldLinkReplacements = QList<LinkedRecordReplacement>{{record, field, {}}};
+    command.newLinkReplacements = QList<LinkedRecordReplacement>{{record, field, {target}}};
+    command.actionName = QStringLiteral("Link Records");
+    store->applySheetCommand(command, true);
+    ASSERT_EQ(store->workbook().recordLinks().size(), 1);
+    EXPECT_EQ(store->workbook().recordLinks().first().targetRecordIDs, QList<QUuid>{target});
+    store->applySheetCommand(command, false);
+    EXPECT_TRUE(store->workbook().recordLinks().isEmpty());
+}
+
+TEST_F(Undo, RefusedUndoKeepsStacksAndMenuInStep)
+{
+    editCell(CellAddress(1, 1), QStringLiteral("a"));
+    editCell(CellAddress(1, 1), QStringLiteral("b"));
+    openCloudProject();
+    setEditLock(lockOfAnotherMember(60000));
+
+    EXPECT_FALSE(manager.undo());
+    EXPECT_EQ(store->statusText(), "Ana is editing this project");
+    EXPECT_EQ(rawAt(CellAddress(1, 1)), "b");
+    EXPECT_EQ(store->undoStack().size(), 2);
+    EXPECT_EQ(manager.undoCount(), 2);
+    EXPECT_FALSE(manager.canRedo());
+
+    // Once the lock has gone, the same step undoes, then the one before it.
+    setEditLock(std::nullopt);
+    ASSERT_TRUE(manager.undo());
+    EXPECT_EQ(rawAt(CellAddress(1, 1)), "a");
+    ASSERT_TRUE(manager.undo());
+    EXPECT_FALSE(hasCell(CellAddress(1, 1)));
+    EXPECT_TRUE(store->undoStack().isEmpty());
+}
+
+TEST_F(Undo, HistoryIsCappedAndClearedWithTheTableSwitch)
+{
+    for (int i = 0; i < 101; ++i)
+        editCell(CellAddress(1, 1), QString::number(i));
+    EXPECT_EQ(store->undoStack().size(), 100);
+    EXPECT_EQ(manager.undoCount(), 100);
+
+    Workbook workbook = store->workbook();
+    workbook.mutableSheets().append(SpreadsheetSheet());
+    store->setWorkbook(workbook);
+    store->selectSheet(1);
+    EXPECT_TRUE(store->undoStack().isEmpty());
+    EXPECT_FALSE(manager.canUndo());
+    EXPECT_FALSE(manager.undo());
+}
+
+} // namespace
+} // namespace zavovoz::testing
