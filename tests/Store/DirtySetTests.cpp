@@ -37,16 +37,16 @@ TEST(ProjectDirtySetOps, MergeLetsTheNewerSetWin)
     const CellAddress a(2, 1), b(3, 1), c(4, 1);
     ProjectDirtySet newer;
     newer.tableID = table;
-    newer.deletedCells = {a};
-    newer.changedCells = {b};
+    newer.deletedCells = { a };
+    newer.changedCells = { b };
     ProjectDirtySet older;
     older.tableID = table;
-    older.changedCells = {a, c};
-    older.deletedCells = {b};
-    older.changedViews = {QUuid::createUuid()};
+    older.changedCells = { a, c };
+    older.deletedCells = { b };
+    older.changedViews = { QUuid::createUuid() };
     Ops::merge(newer, older);
-    EXPECT_EQ(newer.deletedCells, QSet<CellAddress>({a}));
-    EXPECT_EQ(newer.changedCells, QSet<CellAddress>({b, c}));
+    EXPECT_EQ(newer.deletedCells, QSet<CellAddress>({ a }));
+    EXPECT_EQ(newer.changedCells, QSet<CellAddress>({ b, c }));
     EXPECT_EQ(newer.changedViews.size(), 1);
     EXPECT_FALSE(newer.requiresFullSave);
 
@@ -64,13 +64,14 @@ TEST(ProjectDirtySetOps, MergeLetsTheNewerSetWin)
 TEST(ProjectDirtySetOps, LogDescription)
 {
     EXPECT_EQ(Ops::logDescription(ProjectDirtySet()),
-              "full=false table=nil changedCells=0 deletedCells=0 fields=0 views=0 records=0");
+        "full=false table=nil changedCells=0 deletedCells=0 fields=0 views=0 records=0");
     ProjectDirtySet set = Ops::fullSave();
     set.tableID = QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}");
-    set.changedCells = {CellAddress(1, 1), CellAddress(1, 2)};
-    set.changedFields = {QUuid::createUuid()};
-    EXPECT_EQ(Ops::logDescription(set), "full=true table=0F8FAD5B-D9CB-469F-A165-70867728950E changedCells=2 "
-                                        "deletedCells=0 fields=1 views=0 records=0");
+    set.changedCells = { CellAddress(1, 1), CellAddress(1, 2) };
+    set.changedFields = { QUuid::createUuid() };
+    EXPECT_EQ(Ops::logDescription(set),
+        "full=true table=0F8FAD5B-D9CB-469F-A165-70867728950E changedCells=2 "
+        "deletedCells=0 fields=1 views=0 records=0");
 }
 
 TEST(ProjectDirtySetOps, EmptyCellsCountAttachments)
@@ -98,18 +99,18 @@ TEST_F(DirtyMarks, CellsMoveBetweenChangedAndDeleted)
     store->setActiveProjectID(QUuid::createUuid());
     const SpreadsheetSheet table = store->workbook().activeSheet();
     store->markCellDirty(2, 1, Cell(QStringLiteral("x")));
-    EXPECT_EQ(store->projectDirtySet().changedCells, QSet<CellAddress>({CellAddress(2, 1)}));
+    EXPECT_EQ(store->projectDirtySet().changedCells, QSet<CellAddress>({ CellAddress(2, 1) }));
     EXPECT_EQ(store->projectDirtySet().tableID, table.id());
     store->markCellDirty(2, 1, Cell(QStringLiteral("  ")));
     EXPECT_TRUE(store->projectDirtySet().changedCells.isEmpty());
-    EXPECT_EQ(store->projectDirtySet().deletedCells, QSet<CellAddress>({CellAddress(2, 1)}));
+    EXPECT_EQ(store->projectDirtySet().deletedCells, QSet<CellAddress>({ CellAddress(2, 1) }));
     store->markCellDirty(3, 1, std::nullopt);
     EXPECT_EQ(store->projectDirtySet().deletedCells.size(), 2);
 
     store->markViewDirty(std::nullopt);
     EXPECT_TRUE(store->projectDirtySet().changedViews.contains(table.activeView().id));
     EXPECT_FALSE(store->projectDirtySet().requiresFullSave);
-    store->markFieldDirty(9);   // no such field
+    store->markFieldDirty(9); // no such field
     EXPECT_TRUE(store->projectDirtySet().requiresFullSave);
 }
 
@@ -120,7 +121,7 @@ TEST_F(DirtyMarks, HeaderCellsMarkTheFieldAndDerivedCellsNothing)
     table.setUsesHeaderRow(true);
     table.mutableColumnTypes().insert(2, SheetColumnType::lookup);
     store->markCellDirty(1, 1, Cell(QStringLiteral("Name")), table);
-    EXPECT_EQ(store->projectDirtySet().changedFields, QSet<QUuid>({table.fieldIDs().first()}));
+    EXPECT_EQ(store->projectDirtySet().changedFields, QSet<QUuid>({ table.fieldIDs().first() }));
     store->markCellDirty(2, 2, Cell(QStringLiteral("x")), table);
     EXPECT_TRUE(store->projectDirtySet().changedCells.isEmpty());
 }

@@ -56,7 +56,7 @@ TEST_F(EditGate, RefusalsOfCloudProjects)
     EXPECT_EQ(store->cloudStatusBadge(), "Cloud · Read only");
 
     openCloudProject(true);
-    store->cloudSession().setZavovozCloudConflictState(ZavovozCloudConflictState{});
+    store->cloudSession().setZavovozCloudConflictState(ZavovozCloudConflictState {});
     EXPECT_FALSE(store->ensureCanEdit());
     EXPECT_EQ(store->statusText(), "Resolve the Cloud conflict before editing");
     EXPECT_EQ(store->cloudStatusBadge(), "Cloud · Conflict");
@@ -121,21 +121,22 @@ TEST_F(EditGate, AccountStatusLines)
     unfinished.onboardingRequired = true;
     const QString retry = QStringLiteral("Retry");
     const Case cases[] = {
-        {false, true, true, std::nullopt, team, Kind::checking, "Zavovoz is checking your Cloud account.", std::nullopt},
-        {true, true, false, std::nullopt, team, Kind::connected, "Connected to Acme. New projects save to Cloud.",
-         std::nullopt},
-        {true, false, true, std::nullopt, std::nullopt, Kind::unavailable,
-         "Zavovoz Cloud is temporarily unavailable — your local projects are still here.", retry},
-        {true, true, false, QStringLiteral("Account is locked."), std::nullopt, Kind::unavailable,
-         "Account is locked.", retry},
-        {true, true, false, std::nullopt, std::nullopt, Kind::unavailable, "Zavovoz Cloud is temporarily unavailable.",
-         retry},
-        {true, true, false, std::nullopt, noTeam, Kind::setupRequired,
-         "Create or choose a team to share projects with coworkers.", QStringLiteral("Finish Setup")},
-        {true, true, false, std::nullopt, unfinished, Kind::setupRequired,
-         "Finish Cloud setup to share projects with your team.", QStringLiteral("Finish Setup")},
-        {true, false, false, std::nullopt, std::nullopt, Kind::signedOut,
-         "Sign in to share projects and access Pro features.", QStringLiteral("Sign In")},
+        { false, true, true, std::nullopt, team, Kind::checking, "Zavovoz is checking your Cloud account.",
+            std::nullopt },
+        { true, true, false, std::nullopt, team, Kind::connected, "Connected to Acme. New projects save to Cloud.",
+            std::nullopt },
+        { true, false, true, std::nullopt, std::nullopt, Kind::unavailable,
+            "Zavovoz Cloud is temporarily unavailable — your local projects are still here.", retry },
+        { true, true, false, QStringLiteral("Account is locked."), std::nullopt, Kind::unavailable,
+            "Account is locked.", retry },
+        { true, true, false, std::nullopt, std::nullopt, Kind::unavailable, "Zavovoz Cloud is temporarily unavailable.",
+            retry },
+        { true, true, false, std::nullopt, noTeam, Kind::setupRequired,
+            "Create or choose a team to share projects with coworkers.", QStringLiteral("Finish Setup") },
+        { true, true, false, std::nullopt, unfinished, Kind::setupRequired,
+            "Finish Cloud setup to share projects with your team.", QStringLiteral("Finish Setup") },
+        { true, false, false, std::nullopt, std::nullopt, Kind::signedOut,
+            "Sign in to share projects and access Pro features.", QStringLiteral("Sign In") },
     };
     for (const Case& c : cases) {
         identity.setHasLoadedInitialCloudData(c.loaded);

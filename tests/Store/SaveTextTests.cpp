@@ -13,9 +13,15 @@ namespace {
 TEST(StoreTextHelpersTest, UndoActionNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Deleted row from sheet", "Delete"}, {"Cleared linked records", "Clear"}, {"Set column width", "Set Value"},
-        {"Renamed project", "Change"},        {"   Pasted 4 cells", "Paste"},     {"pasted 4 cells", "Change"},
-        {"", "Change"},                       {"Moved column", "Move"},          {"Linked 2 records", "Link"},
+        { "Deleted row from sheet", "Delete" },
+        { "Cleared linked records", "Clear" },
+        { "Set column width", "Set Value" },
+        { "Renamed project", "Change" },
+        { "   Pasted 4 cells", "Paste" },
+        { "pasted 4 cells", "Change" },
+        { "", "Change" },
+        { "Moved column", "Move" },
+        { "Linked 2 records", "Link" },
     };
     for (const auto& [status, name] : cases)
         EXPECT_EQ(StoreTextHelpers::undoActionName(QString::fromUtf8(status)), QString::fromUtf8(name)) << status;
@@ -41,11 +47,11 @@ TEST(StoreTextHelpersTest, RecentFileDisplayNames)
     metadata.insert(QStringLiteral("/data/files/Blank.csv"), QStringLiteral("   "));
     settings.setValue(QStringLiteral("recentFileMetadata"), metadata);
     EXPECT_EQ(StoreTextHelpers::recentFileDisplayName(QUrl::fromLocalFile("/data/other/../files/Budget.csv"), settings),
-              QStringLiteral("Budget 2026"));
-    EXPECT_EQ(StoreTextHelpers::recentFileDisplayName(QUrl::fromLocalFile("/data/files/Blank.csv"), settings),
-              std::nullopt);
-    EXPECT_EQ(StoreTextHelpers::recentFileDisplayName(QUrl::fromLocalFile("/data/files/None.csv"), settings),
-              std::nullopt);
+        QStringLiteral("Budget 2026"));
+    EXPECT_EQ(
+        StoreTextHelpers::recentFileDisplayName(QUrl::fromLocalFile("/data/files/Blank.csv"), settings), std::nullopt);
+    EXPECT_EQ(
+        StoreTextHelpers::recentFileDisplayName(QUrl::fromLocalFile("/data/files/None.csv"), settings), std::nullopt);
     settings.setValue(QStringLiteral("recentFileMetadata"), QStringLiteral("not a map"));
     EXPECT_TRUE(StoreTextHelpers::recentFileMetadata(settings).isEmpty());
 }
@@ -64,7 +70,7 @@ TEST(SaveLogTest, LinesCarryTheirKeysInOrder)
     const QtMessageHandler previous = qInstallMessageHandler(capture);
     const QUuid project("{0f8fad5b-d9cb-469f-a165-70867728950e}");
     ProjectDirtySet dirty;
-    dirty.changedCells = {CellAddress(2, 1)};
+    dirty.changedCells = { CellAddress(2, 1) };
     SaveLog::logLocalSaveFailure(project, QStringLiteral("autosave"), 7, dirty, QStringLiteral("disk full"));
     SaveLog::logLocalSaveOuterFullFallback(project, 7, QStringLiteral("busy"));
     SaveLog::logLocalSaveSuccess(project, QStringLiteral("flush"), 7, true);

@@ -35,7 +35,7 @@ TEST_F(Selection, DraggingSetsTheAnchorAndFormulaBarOnce)
     EXPECT_EQ(store->gridSession().formulaText(), "typed");
     EXPECT_EQ(range.count(), 0);
     store->selectCell(CellAddress(2, 2), CellAddress(4, 4));
-    EXPECT_EQ(store->gridSession().formulaText(), "typed");   // same anchor: formula bar kept
+    EXPECT_EQ(store->gridSession().formulaText(), "typed"); // same anchor: formula bar kept
     EXPECT_EQ(store->selectionReferenceText(), "B2:D4");
 }
 
@@ -45,7 +45,7 @@ TEST_F(Selection, SelectionFollowsItsRecordWhenRowsMove)
     Workbook workbook = store->workbook();
     SpreadsheetSheet sheet = workbook.activeSheet();
     QList<QUuid> records = sheet.recordIDs();
-    records.move(2, 5);   // the record of row 3 is now at row 6
+    records.move(2, 5); // the record of row 3 is now at row 6
     sheet.setRecordIDs(records);
     workbook.setActiveSheet(sheet);
     store->setWorkbook(workbook);

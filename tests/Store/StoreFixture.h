@@ -25,8 +25,7 @@ public:
 // Counts the emissions of one signal.
 class SignalCounter {
 public:
-    template <class Object, class Signal>
-    SignalCounter(Object* object, Signal signal)
+    template <class Object, class Signal> SignalCounter(Object* object, Signal signal)
     {
         QObject::connect(object, signal, [this] { ++m_count; });
     }
@@ -40,8 +39,8 @@ class StoreFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        repository = std::make_unique<ProjectRepository>(ProjectRepository::Location::libraryFile,
-                                                         folder.filePath(QStringLiteral("Library/library.db")));
+        repository = std::make_unique<ProjectRepository>(
+            ProjectRepository::Location::libraryFile, folder.filePath(QStringLiteral("Library/library.db")));
         store = makeStore();
     }
 

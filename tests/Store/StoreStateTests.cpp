@@ -63,6 +63,22 @@ TEST_F(StoreState, StoresHaveTheirOwnWorkerIDsAndShareTheIdentityModel)
     EXPECT_NE(store->tableEditEngine(), nullptr);
 }
 
+TEST_F(StoreState, ASignedOutStoreClearsTheSharedAccountState)
+{
+    ZavovozCloudAccount account;
+    account.userEmail = QStringLiteral("ana@example.com");
+    identity.setCloudAccount(account);
+    identity.setCloudProjects({ ZavovozCloudProjectSummary { QUuid::createUuid(), QStringLiteral("Plan") } });
+    auto second = makeStore();
+    EXPECT_FALSE(identity.cloudAccount().has_value());
+    EXPECT_TRUE(identity.cloudProjects().isEmpty());
+
+    signIn->signedIn = true;
+    identity.setCloudAccount(account);
+    auto third = makeStore();
+    EXPECT_EQ(store->cloudIdentity().cloudAccount(), account);
+}
+
 TEST_F(StoreState, OnlyTheProcessRepositoryGetsARunHistoryWriter)
 {
     EXPECT_EQ(store->automationRunHistoryWriter(), nullptr);
@@ -98,7 +114,7 @@ TEST_F(StoreState, ListsTheLibraryAndSurvivesAnUnreadableLibrary)
 TEST_F(StoreState, WorkbookWritesMoveTheRevisionsAndTheOneShotFlag)
 {
     SignalCounter workbookSignals(store.get(), &SpreadsheetStore::workbookChanged);
-    store->setWorkbook(store->workbook());   // equal, still a change
+    store->setWorkbook(store->workbook()); // equal, still a change
     EXPECT_EQ(workbookSignals.count(), 1);
     EXPECT_EQ(store->workbookRevision(), 1);
     EXPECT_EQ(store->dataRevision(), 1);
@@ -129,11 +145,11 @@ TEST_F(StoreState, ObservedValuesNotifyOnlyOnRealChanges)
 
     ProjectLibraryModel& library = store->projectLibrary();
     SignalCounter projects(&library, &ProjectLibraryModel::libraryProjectsChanged);
-    ProjectSummary summary{QUuid::createUuid(), QStringLiteral("Plan"), QDateTime::fromMSecsSinceEpoch(1000), {}};
-    library.setLibraryProjects({summary});
-    library.setLibraryProjects({summary});
+    ProjectSummary summary { QUuid::createUuid(), QStringLiteral("Plan"), QDateTime::fromMSecsSinceEpoch(1000), {} };
+    library.setLibraryProjects({ summary });
+    library.setLibraryProjects({ summary });
     summary.name = QStringLiteral("Plan 2");
-    library.setLibraryProjects({summary});
+    library.setLibraryProjects({ summary });
     EXPECT_EQ(projects.count(), 2);
 
     GridSessionModel& grid = store->gridSession();
@@ -147,8 +163,8 @@ TEST_F(StoreState, ObservedValuesNotifyOnlyOnRealChanges)
 
     AIRunModel& ai = store->aiRun();
     SignalCounter progress(&ai, &AIRunModel::aiRunProgressChanged);
-    ai.setAiRunProgress(AIRunProgress{});
-    ai.setAiRunProgress(AIRunProgress{});
+    ai.setAiRunProgress(AIRunProgress {});
+    ai.setAiRunProgress(AIRunProgress {});
     EXPECT_EQ(progress.count(), 1);
 }
 

@@ -12,30 +12,31 @@
 namespace zavovoz::testing {
 namespace {
 
-QMap<qint64, int> keysOneToFive() { return {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}; }
+QMap<qint64, int> keysOneToFive() { return { { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 4 }, { 5, 5 } }; }
 
 TEST(ColumnShiftsTest, InsertAndDelete)
 {
     EXPECT_EQ(ColumnShifts::shiftingColumnsForInsert(keysOneToFive(), 1),
-              (QMap<qint64, int>{{2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}}));
+        (QMap<qint64, int> { { 2, 1 }, { 3, 2 }, { 4, 3 }, { 5, 4 }, { 6, 5 } }));
     EXPECT_EQ(ColumnShifts::shiftingColumnsForInsert(keysOneToFive(), 6), keysOneToFive());
     EXPECT_EQ(ColumnShifts::shiftingColumnsForDelete(keysOneToFive(), 5),
-              (QMap<qint64, int>{{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
+        (QMap<qint64, int> { { 1, 1 }, { 2, 2 }, { 3, 3 }, { 4, 4 } }));
     EXPECT_EQ(ColumnShifts::shiftingColumnsForDelete(keysOneToFive(), 1),
-              (QMap<qint64, int>{{1, 2}, {2, 3}, {3, 4}, {4, 5}}));
+        (QMap<qint64, int> { { 1, 2 }, { 2, 3 }, { 3, 4 }, { 4, 5 } }));
 }
 
 TEST(ColumnShiftsTest, Moves)
 {
     // Value v sits at the key it moved to.
     EXPECT_EQ(ColumnShifts::remappingColumnsForMove(keysOneToFive(), 2, 4),
-              (QMap<qint64, int>{{1, 1}, {4, 2}, {2, 3}, {3, 4}, {5, 5}}));
+        (QMap<qint64, int> { { 1, 1 }, { 4, 2 }, { 2, 3 }, { 3, 4 }, { 5, 5 } }));
     EXPECT_EQ(ColumnShifts::remappingColumnsForMove(keysOneToFive(), 4, 2),
-              (QMap<qint64, int>{{1, 1}, {3, 2}, {4, 3}, {2, 4}, {5, 5}}));
+        (QMap<qint64, int> { { 1, 1 }, { 3, 2 }, { 4, 3 }, { 2, 4 }, { 5, 5 } }));
     EXPECT_EQ(ColumnShifts::remappingColumnsForMove(keysOneToFive(), 3, 3), keysOneToFive());
     EXPECT_EQ(ColumnShifts::remappingColumnsForMove(keysOneToFive(), 1, 5),
-              (QMap<qint64, int>{{5, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}));
-    EXPECT_EQ(ColumnShifts::remappingViewColumnWidthsForMove({{0, 40.0}}, 1, 3), (QMap<qint64, double>{{3, 40.0}}));
+        (QMap<qint64, int> { { 5, 1 }, { 1, 2 }, { 2, 3 }, { 3, 4 }, { 4, 5 } }));
+    EXPECT_EQ(
+        ColumnShifts::remappingViewColumnWidthsForMove({ { 0, 40.0 } }, 1, 3), (QMap<qint64, double> { { 3, 40.0 } }));
 }
 
 TEST(ColumnShiftsTest, MovingElement)
@@ -45,11 +46,16 @@ TEST(ColumnShiftsTest, MovingElement)
         qsizetype from, to;
         QList<QUuid> expected;
     } cases[] = {
-        {1, 3, {a, c, d, b}}, {3, 1, {a, d, b, c}}, {1, 4, {a, c, d, b}},
-        {1, 5, {a, b, c, d}}, {4, 0, {a, b, c, d}}, {-1, 2, {a, b, c, d}}, {2, 2, {a, b, c, d}},
+        { 1, 3, { a, c, d, b } },
+        { 3, 1, { a, d, b, c } },
+        { 1, 4, { a, c, d, b } },
+        { 1, 5, { a, b, c, d } },
+        { 4, 0, { a, b, c, d } },
+        { -1, 2, { a, b, c, d } },
+        { 2, 2, { a, b, c, d } },
     };
     for (const Case& test : cases) {
-        QList<QUuid> list{a, b, c, d};
+        QList<QUuid> list { a, b, c, d };
         ColumnShifts::movingElement(list, test.from, test.to);
         EXPECT_EQ(list, test.expected) << test.from << " -> " << test.to;
     }
@@ -58,18 +64,18 @@ TEST(ColumnShiftsTest, MovingElement)
 TEST(ColumnShiftsTest, ViewAfterInsert)
 {
     SheetView view = SheetView::makeDefault();
-    view.hiddenColumns = {2, 5};
-    view.sorts = {ViewSortRule(QUuid::createUuid(), 3, ViewSortDirection::ascending)};
-    view.filters = {ViewFilterRule(QUuid::createUuid(), 1, ViewFilterOperation::contains, QStringLiteral("x"))};
-    view.columnOrder = {3, 1, 2};
-    view.columnWidths = {{2, 50.0}, {3, 70.0}};
+    view.hiddenColumns = { 2, 5 };
+    view.sorts = { ViewSortRule(QUuid::createUuid(), 3, ViewSortDirection::ascending) };
+    view.filters = { ViewFilterRule(QUuid::createUuid(), 1, ViewFilterOperation::contains, QStringLiteral("x")) };
+    view.columnOrder = { 3, 1, 2 };
+    view.columnWidths = { { 2, 50.0 }, { 3, 70.0 } };
     view.updatedAt = QDateTime::fromMSecsSinceEpoch(0);
     const SheetView shifted = ColumnShifts::insertingColumns(view, 3);
-    EXPECT_EQ(shifted.hiddenColumns, QSet<qint64>({2, 6}));
+    EXPECT_EQ(shifted.hiddenColumns, QSet<qint64>({ 2, 6 }));
     EXPECT_EQ(shifted.sorts.first().column, 4);
     EXPECT_EQ(shifted.filters.first().column, 1);
-    EXPECT_EQ(shifted.columnOrder, (QList<qint64>{4, 1, 2}));
-    EXPECT_EQ(shifted.columnWidths, (QMap<qint64, double>{{2, 50.0}, {4, 70.0}}));
+    EXPECT_EQ(shifted.columnOrder, (QList<qint64> { 4, 1, 2 }));
+    EXPECT_EQ(shifted.columnWidths, (QMap<qint64, double> { { 2, 50.0 }, { 4, 70.0 } }));
     EXPECT_GT(shifted.updatedAt, view.updatedAt);
     EXPECT_GT(ColumnShifts::insertingColumns(view, 99).updatedAt, view.updatedAt);
 }
@@ -81,9 +87,9 @@ TEST(WholeLineCellsTest, AddressesAndSnapshots)
     table.setColumnCountHint(3);
     using Lines = WholeLineCells::Lines;
     EXPECT_EQ(WholeLineCells::wholeLineCellAddresses(table, 2, 3, Lines::columns),
-              (QList<CellAddress>{{1, 2}, {1, 3}, {2, 2}, {2, 3}}));
+        (QList<CellAddress> { { 1, 2 }, { 1, 3 }, { 2, 2 }, { 2, 3 } }));
     EXPECT_EQ(WholeLineCells::wholeLineCellAddresses(table, 4, 4, Lines::rows),
-              (QList<CellAddress>{{4, 1}, {4, 2}, {4, 3}}));
+        (QList<CellAddress> { { 4, 1 }, { 4, 2 }, { 4, 3 } }));
     EXPECT_EQ(WholeLineCells::wholeLineCellAddresses(table, 0, 1, Lines::rows).first(), CellAddress(1, 1));
     EXPECT_TRUE(WholeLineCells::wholeLineCellAddresses(table, 3, 2, Lines::rows).isEmpty());
 
@@ -177,14 +183,14 @@ TEST_F(ColumnDefaults, TimestampColumnsOfLocalProjectsSaveAndReload)
     edited.setActiveSheet(sheet);
     store->setWorkbook(edited);
     store->setIsDirty(true);
-    store->setActiveTableDataWindow(TableDataWindow{});
+    store->setActiveTableDataWindow(TableDataWindow {});
 
     store->refreshRecordTimestampsIfNeeded(SheetColumnType::text);
     QCoreApplication::processEvents();
     EXPECT_TRUE(store->isDirty());
 
     store->refreshRecordTimestampsIfNeeded(SheetColumnType::createdAt);
-    EXPECT_TRUE(store->isDirty());   // the task has not run yet
+    EXPECT_TRUE(store->isDirty()); // the task has not run yet
     QEventLoop loop;
     QTimer::singleShot(20, &loop, &QEventLoop::quit);
     loop.exec();

@@ -3,6 +3,8 @@
 #include "StoreFixture.h"
 
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Structure/ColumnShifts.h"
+#include "Store/Structure/WholeLineCells.h"
 #include "Store/Undo/UndoManager.h"
 
 namespace zavovoz::testing {
@@ -22,18 +24,21 @@ protected:
         Workbook workbook = store->workbook();
         SpreadsheetSheet sheet = workbook.activeSheet();
         SheetCommand command;
-        command.oldCells.insert(address, CellSnapshot{sheet.cells().contains(address)
-                                                          ? std::optional<Cell>(sheet.cells().value(address))
-                                                          : std::nullopt});
+        command.oldCells.insert(address,
+            CellSnapshot {
+                sheet.cells().contains(address) ? std::optional<Cell>(sheet.cells().value(address)) : std::nullopt });
         sheet.mutableCells().insert(address, Cell::fromRawValue(text));
-        command.newCells.insert(address, CellSnapshot{sheet.cells().value(address)});
+        command.newCells.insert(address, CellSnapshot { sheet.cells().value(address) });
         command.actionName = action;
         workbook.setActiveSheet(sheet);
         store->setWorkbook(workbook);
         store->recordUndoCommand(command);
     }
 
-    QString rawAt(const CellAddress& address) const { return store->workbook().activeSheet().rawValue(address.row, address.column); }
+    QString rawAt(const CellAddress& address) const
+    {
+        return store->workbook().activeSheet().rawValue(address.row, address.column);
+    }
     bool hasCell(const CellAddress& address) const { return store->workbook().activeSheet().cells().contains(address); }
 
     UndoManager manager;
@@ -64,11 +69,11 @@ TEST_F(Undo, UndoRedoUndoOfOneCell)
 
     ASSERT_TRUE(manager.undo());
     ASSERT_TRUE(manager.undo());
-    EXPECT_FALSE(hasCell(b2));   // empty before: removed, not stored empty
+    EXPECT_FALSE(hasCell(b2)); // empty before: removed, not stored empty
     EXPECT_FALSE(manager.canUndo());
     ASSERT_TRUE(manager.redo());
     EXPECT_EQ(rawAt(b2), "first");
-    EXPECT_EQ(store->redoStack().size(), 1);   // a redo takes only its own step
+    EXPECT_EQ(store->redoStack().size(), 1); // a redo takes only its own step
     EXPECT_EQ(manager.redoActionName(), "Edit");
 }
 
@@ -88,7 +93,7 @@ TEST_F(Undo, FormulaBarAndFormulasFollow)
     editCell(CellAddress(1, 2), QStringLiteral("=A1*10"));
     editCell(CellAddress(1, 1), QStringLiteral("5"));
     ASSERT_TRUE(manager.undo());
-    EXPECT_EQ(store->gridSession().formulaText(), "2");   // A1 is the selected cell
+    EXPECT_EQ(store->gridSession().formulaText(), "2"); // A1 is the selected cell
     EXPECT_EQ(store->workbook().activeSheet().displayValue(1, 2), "20");
 }
 
@@ -107,7 +112,7 @@ TEST_F(Undo, WidthsCountsAndOtherTables)
     other.setName(QStringLiteral("Tasks"));
     workbook.mutableSheets().append(other);
     SpreadsheetSheet active = workbook.activeSheet();
-    active.setColumnWidths({{1, 80.0}, {2, 120.0}});
+    active.setColumnWidths({ { 1, 80.0 }, { 2, 120.0 } });
     workbook.setActiveSheet(active);
     store->setWorkbook(workbook);
 
@@ -115,17 +120,17 @@ TEST_F(Undo, WidthsCountsAndOtherTables)
     QList<QUuid> newOrder = oldOrder;
     newOrder.swapItemsAt(0, 1);
     SheetCommand command;
-    command.oldColumnWidths = QMap<qint64, double>{{1, 80.0}, {2, 120.0}};
-    command.newColumnWidths = QMap<qint64, double>{{2, 200.0}};
+    command.oldColumnWidths = QMap<qint64, double> { { 1, 80.0 }, { 2, 120.0 } };
+    command.newColumnWidths = QMap<qint64, double> { { 2, 200.0 } };
     command.oldColumnCountHint = 4;
     command.newColumnCountHint = 5;
     command.oldSheetRecordIDs.insert(other.id(), oldOrder);
     command.newSheetRecordIDs.insert(other.id(), newOrder);
     command.oldSheetRowCountHints.insert(other.id(), 32);
     command.newSheetRowCountHints.insert(other.id(), 33);
-    command.oldSheetCells[other.id()].insert(CellAddress(1, 1), CellSnapshot{});
-    command.newSheetCells[other.id()].insert(CellAddress(1, 1), CellSnapshot{Cell::fromRawValue("moved")});
-    command.newSheetCells[QUuid::createUuid()].insert(CellAddress(1, 1), CellSnapshot{});   // a table that is gone
+    command.oldSheetCells[other.id()].insert(CellAddress(1, 1), CellSnapshot {});
+    command.newSheetCells[other.id()].insert(CellAddress(1, 1), CellSnapshot { Cell::fromRawValue("moved") });
+    command.newSheetCells[QUuid::createUuid()].insert(CellAddress(1, 1), CellSnapshot {}); // a table that is gone
     command.actionName = QStringLiteral("Move");
 
     const qint64 revision = store->workbookRevision();
@@ -133,29 +138,68 @@ TEST_F(Undo, WidthsCountsAndOtherTables)
     // The active table, then the one named table that exists.
     EXPECT_EQ(store->workbookRevision(), revision + 2);
     const SpreadsheetSheet& after = store->workbook().sheets().at(1);
-    EXPECT_EQ(store->workbook().activeSheet().columnWidths(), (QMap<qint64, double>{{2, 200.0}}));
+    EXPECT_EQ(store->workbook().activeSheet().columnWidths(), (QMap<qint64, double> { { 2, 200.0 } }));
     EXPECT_EQ(store->workbook().activeSheet().columnCountHint(), 5);
     EXPECT_EQ(after.recordIDs(), newOrder);
     EXPECT_EQ(after.rowCountHint(), 33);
     EXPECT_EQ(after.rawValue(1, 1), "moved");
 
     store->applySheetCommand(command, false);
-    EXPECT_EQ(store->workbook().activeSheet().columnWidths(), (QMap<qint64, double>{{1, 80.0}, {2, 120.0}}));
+    EXPECT_EQ(store->workbook().activeSheet().columnWidths(), (QMap<qint64, double> { { 1, 80.0 }, { 2, 120.0 } }));
     EXPECT_EQ(store->workbook().activeSheet().columnCountHint(), 4);
     EXPECT_EQ(store->workbook().sheets().at(1).recordIDs(), oldOrder);
     EXPECT_FALSE(store->workbook().sheets().at(1).cells().contains(CellAddress(1, 1)));
+}
+
+TEST_F(Undo, RowMoveBuiltFromWholeLineSnapshots)
+{
+    editCell(CellAddress(2, 1), QStringLiteral("first"));
+    editCell(CellAddress(3, 1), QStringLiteral("second"));
+    store->clearUndoHistory();
+
+    // Row 2 moves below row 3: the cells of both whole rows and the record order change.
+    Workbook workbook = store->workbook();
+    SpreadsheetSheet sheet = workbook.activeSheet();
+    const QList<CellAddress> lines = WholeLineCells::wholeLineCellAddresses(sheet, 2, 3, WholeLineCells::Lines::rows);
+    SheetCommand command;
+    for (const CellAddress& address : lines)
+        command.oldCells.insert(WholeLineCells::cellSnapshotEntry(sheet, address).first,
+            WholeLineCells::cellSnapshotEntry(sheet, address).second);
+    const Cell moved = sheet.cells().value(CellAddress(2, 1));
+    sheet.mutableCells().insert(CellAddress(2, 1), sheet.cells().value(CellAddress(3, 1)));
+    sheet.mutableCells().insert(CellAddress(3, 1), moved);
+    QList<QUuid> order = sheet.recordIDs();
+    command.oldSheetRecordIDs.insert(sheet.id(), order);
+    ColumnShifts::movingElement(order, 1, 2);
+    sheet.setRecordIDs(order);
+    command.newSheetRecordIDs.insert(sheet.id(), order);
+    for (const CellAddress& address : lines)
+        command.newCells.insert(address, WholeLineCells::cellSnapshotEntry(sheet, address).second);
+    command.actionName = QStringLiteral("Move");
+    workbook.setActiveSheet(sheet);
+    store->setWorkbook(workbook);
+    store->recordUndoCommand(command);
+
+    ASSERT_TRUE(manager.undo());
+    EXPECT_EQ(rawAt(CellAddress(2, 1)), "first");
+    EXPECT_EQ(rawAt(CellAddress(3, 1)), "second");
+    EXPECT_EQ(store->workbook().activeSheet().recordIDs(), command.oldSheetRecordIDs.value(sheet.id()));
+    EXPECT_EQ(store->statusText(), "Undid Move");
+    ASSERT_TRUE(manager.redo());
+    EXPECT_EQ(rawAt(CellAddress(2, 1)), "second");
+    EXPECT_EQ(store->workbook().activeSheet().recordIDs(), order);
 }
 
 TEST_F(Undo, LinkListsAreRestored)
 {
     const QUuid record = QUuid::createUuid(), field = QUuid::createUuid(), target = QUuid::createUuid();
     SheetCommand command;
-    command.oldLinkReplacements = QList<LinkedRecordReplacement>{{record, field, {}}};
-    command.newLinkReplacements = QList<LinkedRecordReplacement>{{record, field, {target}}};
+    command.oldLinkReplacements = QList<LinkedRecordReplacement> { { record, field, {} } };
+    command.newLinkReplacements = QList<LinkedRecordReplacement> { { record, field, { target } } };
     command.actionName = QStringLiteral("Link Records");
     store->applySheetCommand(command, true);
     ASSERT_EQ(store->workbook().recordLinks().size(), 1);
-    EXPECT_EQ(store->workbook().recordLinks().first().targetRecordIDs, QList<QUuid>{target});
+    EXPECT_EQ(store->workbook().recordLinks().first().targetRecordIDs, QList<QUuid> { target });
     store->applySheetCommand(command, false);
     EXPECT_TRUE(store->workbook().recordLinks().isEmpty());
 }

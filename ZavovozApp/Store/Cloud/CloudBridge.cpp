@@ -25,7 +25,7 @@ void LocalCloudBridge::refreshCloudAccount()
 void LocalCloudBridge::presentCloudAuth(ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent)
 {
     m_store.cloudSession().setCloudAuthPresentation(
-        ZavovozCloudAuthPresentation{QUuid::createUuid(), mode, nextIntent});
+        ZavovozCloudAuthPresentation { QUuid::createUuid(), mode, nextIntent });
 }
 
 void LocalCloudBridge::noteCloudProjectInteraction()

@@ -30,11 +30,14 @@ public:
 
 class LocalCloudBridge final : public CloudBridge {
 public:
-    explicit LocalCloudBridge(StoreContext& store) : m_store(store) {}
+    explicit LocalCloudBridge(StoreContext& store)
+        : m_store(store)
+    {
+    }
     void refreshCloudAccount() override;
     void presentCloudAuth(ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent) override;
     void noteCloudProjectInteraction() override;
-    void ensureCloudEditLock() override {}
+    void ensureCloudEditLock() override { }
 
 private:
     StoreContext& m_store;

@@ -44,10 +44,7 @@ bool StoreEditGate::holdsCloudEditLock() const
     return project && project->hasUsableEditLock();
 }
 
-bool StoreEditGate::hasCloudConflict() const
-{
-    return m_store.cloudSession().zavovozCloudConflictState().has_value();
-}
+bool StoreEditGate::hasCloudConflict() const { return m_store.cloudSession().zavovozCloudConflictState().has_value(); }
 
 bool StoreEditGate::isCloudSignInRequired() const
 {
@@ -125,9 +122,9 @@ bool StoreEditGate::ensureCanEdit()
 ZavovozCloudAccessPolicy StoreEditGate::cloudAccessPolicy() const
 {
     const CloudIdentityModel& identity = m_store.cloudIdentity();
-    return ZavovozCloudAccessPolicy{identity.cloudAccount(), m_store.hasAuthenticatedSession(),
-                                    identity.hasLoadedInitialCloudData(), identity.cloudAccountLoadErrorMessage(),
-                                    identity.cloudInitializationUnavailable()};
+    return ZavovozCloudAccessPolicy { identity.cloudAccount(), m_store.hasAuthenticatedSession(),
+        identity.hasLoadedInitialCloudData(), identity.cloudAccountLoadErrorMessage(),
+        identity.cloudInitializationUnavailable() };
 }
 
 StartScreenCloudStatus StoreEditGate::cloudAccountStatusText() const
@@ -135,25 +132,25 @@ StartScreenCloudStatus StoreEditGate::cloudAccountStatusText() const
     using Kind = StartScreenCloudStatus::Kind;
     const ZavovozCloudAccessPolicy policy = cloudAccessPolicy();
     if (!policy.hasLoadedAccountState)
-        return {Kind::checking, QStringLiteral("Zavovoz is checking your Cloud account."), std::nullopt};
+        return { Kind::checking, QStringLiteral("Zavovoz is checking your Cloud account."), std::nullopt };
     const auto& account = policy.account;
     if (account && account->onboardingComplete && !account->onboardingRequired && account->organizationName)
-        return {Kind::connected,
-                QStringLiteral("Connected to ") + *account->organizationName
-                    + QStringLiteral(". New projects save to Cloud."),
-                std::nullopt};
+        return { Kind::connected,
+            QStringLiteral("Connected to ") + *account->organizationName
+                + QStringLiteral(". New projects save to Cloud."),
+            std::nullopt };
     const QString retry = QStringLiteral("Retry");
     if (!account && policy.cloudConnectivityUnavailable)
-        return {Kind::unavailable,
-                QStringLiteral("Zavovoz Cloud is temporarily unavailable — your local projects are still here."), retry};
+        return { Kind::unavailable,
+            QStringLiteral("Zavovoz Cloud is temporarily unavailable — your local projects are still here."), retry };
     if (!account && policy.hasAuthenticatedSession && policy.accountLoadErrorMessage)
-        return {Kind::unavailable, *policy.accountLoadErrorMessage, retry};
+        return { Kind::unavailable, *policy.accountLoadErrorMessage, retry };
     if (!account && policy.hasAuthenticatedSession)
-        return {Kind::unavailable, QStringLiteral("Zavovoz Cloud is temporarily unavailable."), retry};
+        return { Kind::unavailable, QStringLiteral("Zavovoz Cloud is temporarily unavailable."), retry };
     if (account)
-        return {Kind::setupRequired, policy.accountStatusLine(), QStringLiteral("Finish Setup")};
-    return {Kind::signedOut, QStringLiteral("Sign in to share projects and access Pro features."),
-            QStringLiteral("Sign In")};
+        return { Kind::setupRequired, policy.accountStatusLine(), QStringLiteral("Finish Setup") };
+    return { Kind::signedOut, QStringLiteral("Sign in to share projects and access Pro features."),
+        QStringLiteral("Sign In") };
 }
 
 } // namespace zavovoz

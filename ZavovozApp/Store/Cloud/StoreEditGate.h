@@ -17,7 +17,10 @@ class StoreContext;
 
 class StoreEditGate {
 public:
-    explicit StoreEditGate(StoreContext& store) : m_store(store) {}
+    explicit StoreEditGate(StoreContext& store)
+        : m_store(store)
+    {
+    }
 
     QString documentTitle() const;
     bool canEditActiveProject() const;

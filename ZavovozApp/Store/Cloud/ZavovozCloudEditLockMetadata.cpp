@@ -6,10 +6,7 @@
 
 namespace zavovoz {
 
-bool ZavovozCloudEditLockMetadata::isExpired() const
-{
-    return isExpired(QDateTime::currentMSecsSinceEpoch());
-}
+bool ZavovozCloudEditLockMetadata::isExpired() const { return isExpired(QDateTime::currentMSecsSinceEpoch()); }
 
 bool ZavovozCloudEditLockMetadata::isExpired(qint64 nowMilliseconds) const
 {

@@ -9,14 +9,14 @@
 namespace zavovoz {
 
 struct ZavovozCloudEditLockMetadata {
-    qint64 acquiredAt = 0;   // milliseconds since 1970
-    qint64 expiresAt = 0;    // milliseconds since 1970
+    qint64 acquiredAt = 0; // milliseconds since 1970
+    qint64 expiresAt = 0; // milliseconds since 1970
     bool heldByCurrentUser = false;
     std::optional<QString> holderDisplayName;
     QString holderEmail;
-    bool isExpiredFlag = false;   // the service's own "expired" answer
+    bool isExpiredFlag = false; // the service's own "expired" answer
     std::optional<QString> lockToken;
-    qint64 renewedAt = 0;    // milliseconds since 1970
+    qint64 renewedAt = 0; // milliseconds since 1970
 
     // The service's flag, or the current time at or past expiresAt.
     bool isExpired() const;

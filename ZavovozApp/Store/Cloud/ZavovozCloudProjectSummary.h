@@ -12,7 +12,7 @@ struct ZavovozCloudProjectSummary {
     QString name;
     bool canEdit = false;
     bool canManage = false;
-    qint64 updatedAt = 0;   // milliseconds since 1970
+    qint64 updatedAt = 0; // milliseconds since 1970
 
     friend bool operator==(const ZavovozCloudProjectSummary&, const ZavovozCloudProjectSummary&) = default;
 };

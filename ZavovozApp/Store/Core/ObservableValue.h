@@ -8,8 +8,7 @@
 namespace zavovoz {
 
 // Stores `value` in `field`; true when the value differed (the caller then emits its signal).
-template <class T, class U>
-bool assignIfChanged(T& field, U&& value)
+template <class T, class U> bool assignIfChanged(T& field, U&& value)
 {
     if (field == value) {
         field = std::forward<U>(value);

@@ -23,7 +23,7 @@
 namespace zavovoz {
 
 SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScreenRecentsEnabled,
-                                   CloudIdentityModel& cloudIdentity, const StoreServices& services, QObject* parent)
+    CloudIdentityModel& cloudIdentity, const StoreServices& services, QObject* parent)
     : QObject(parent)
     , m_cloudIdentity(cloudIdentity)
     , m_projectRepository(repository)
@@ -49,7 +49,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
         m_projectAutosaveWriter = std::make_unique<ProjectAutosaveWriter>(libraryURL);
     } catch (const std::exception& failure) {
         Logging::error("SpreadsheetStore",
-                       QStringLiteral("autosave writer unavailable: ") + ProjectRepository::errorText(failure));
+            QStringLiteral("autosave writer unavailable: ") + ProjectRepository::errorText(failure));
     }
     m_projectCreationWriter = std::make_unique<ProjectCreationWriter>(libraryURL);
     m_tableEditEngine = std::make_unique<TableEditEngine>(libraryURL);
@@ -78,10 +78,10 @@ QList<SpreadsheetSheet> SpreadsheetStore::defaultSheetList()
 {
     SheetView view = SheetView::makeDefault();
     const QUuid viewID = view.id;
-    SpreadsheetSheet sheet(QUuid::createUuid(), QStringLiteral("Table"), {}, 32, 4, {}, {}, {}, {}, {}, false,
-                           {view}, viewID);
+    SpreadsheetSheet sheet(
+        QUuid::createUuid(), QStringLiteral("Table"), {}, 32, 4, {}, {}, {}, {}, {}, false, { view }, viewID);
     sheet.ensureStableIdentifiers();
-    return {sheet};
+    return { sheet };
 }
 
 Workbook SpreadsheetStore::emptyWorkbook()

@@ -10,11 +10,12 @@
 #include "Model/SheetColumnType.h"
 #include "Persistence/ProjectDirtySet.h"
 #include "Persistence/TableDataWindow.h"
-#include "Store/Core/ObservableValue.h"
-#include "Store/Core/StoreContext.h"
 #include "Store/Cloud/StartScreenCloudStatus.h"
 #include "Store/Cloud/ZavovozCloudAccessPolicy.h"
 #include "Store/Cloud/ZavovozCloudEditLockMetadata.h"
+#include "Store/Core/ObservableValue.h"
+#include "Store/Core/StoreContext.h"
+#include "Store/Models/GridSessionValues.h"
 #include "Store/Services/StoreServices.h"
 #include "Store/Undo/SheetCommand.h"
 #include "Store/Undo/UndoManager.h"
@@ -57,7 +58,7 @@ public:
     // that cannot be read leaves an empty list and the alert). `repository` and
     // `cloudIdentity` are shared by the process and must outlive the store.
     SpreadsheetStore(ProjectRepository& repository, bool startScreenRecentsEnabled, CloudIdentityModel& cloudIdentity,
-                     const StoreServices& services = {}, QObject* parent = nullptr);
+        const StoreServices& services = {}, QObject* parent = nullptr);
     ~SpreadsheetStore() override;
 
     // The one-table list of the empty workbook: "Table", 32 rows, 4 columns, no header row,
@@ -189,6 +190,14 @@ public:
             emit autosaveDraftURLChanged();
     }
 
+    // The grid session's banner message and workspace half, written only on a change.
+    std::optional<QString> bulkEditMessage() const;
+    void setBulkEditMessage(const std::optional<QString>& message);
+    void setWorkspaceSection(SpreadsheetWorkspaceSection section);
+
+    // Set by the window: opens the local AI setup.
+    std::function<void()> requestLocalAISetup;
+
     // --- services and writers ---
     QObject* storeObject() override { return this; }
     ProjectRepository& projectRepository() override { return m_projectRepository; }
@@ -212,13 +221,13 @@ public:
     // The marks edits leave; nothing is marked while neither a library project nor a cloud
     // project is open. `table` defaults to the active table.
     void markCellDirty(qint64 row, qint64 column, const std::optional<Cell>& cell,
-                       const std::optional<SpreadsheetSheet>& table = std::nullopt);
+        const std::optional<SpreadsheetSheet>& table = std::nullopt);
     void markChangedCellsDirty(const SheetCommand::CellSnapshots& oldCells, const SheetCommand::CellSnapshots& newCells,
-                               const std::optional<SpreadsheetSheet>& table = std::nullopt);
+        const std::optional<SpreadsheetSheet>& table = std::nullopt);
     void markFieldDirty(qint64 column, const std::optional<SpreadsheetSheet>& table = std::nullopt);
     void markFullSaveRequired() override;
-    void markViewDirty(const std::optional<QUuid>& viewID,
-                       const std::optional<SpreadsheetSheet>& table = std::nullopt) override;
+    void markViewDirty(
+        const std::optional<QUuid>& viewID, const std::optional<SpreadsheetSheet>& table = std::nullopt) override;
 
     // --- edit permission and cloud status ---
     QString documentTitle() const;
@@ -263,8 +272,8 @@ public:
 
     // --- new column defaults ---
     QList<SheetColumnType> availableColumnTypes() const;
-    std::optional<FieldOptions> defaultFieldOptions(SheetColumnType type, qint64 column,
-                                                    const SpreadsheetSheet& table) const;
+    std::optional<FieldOptions> defaultFieldOptions(
+        SheetColumnType type, qint64 column, const SpreadsheetSheet& table) const;
     std::optional<QUuid> firstFieldID(const QUuid& tableID) const;
     void refreshRecordTimestampsIfNeeded(SheetColumnType type);
 

@@ -40,8 +40,8 @@ void SpreadsheetStore::applyLinkedRecordReplacements(const QList<LinkedRecordRep
             return link.sourceRecordID == replacement.sourceRecordID && link.sourceFieldID == replacement.sourceFieldID;
         });
         if (!replacement.targetRecordIDs.isEmpty())
-            links.append(WorkbookRecordLink{replacement.sourceRecordID, replacement.sourceFieldID,
-                                            replacement.targetRecordIDs});
+            links.append(WorkbookRecordLink {
+                replacement.sourceRecordID, replacement.sourceFieldID, replacement.targetRecordIDs });
     }
     setWorkbook(workbook);
 }
@@ -68,8 +68,8 @@ void SpreadsheetStore::saveProject(std::function<void()> done)
 {
     // A synchronous write through the repository until the local save queue takes over.
     if (m_activeProjectID && !m_cloudSession->activeZavovozCloudProject()) {
-        const ProjectDirtySet dirty =
-            m_projectDirtySet.isEmpty() ? ProjectDirtySetOperations::fullSave() : m_projectDirtySet;
+        const ProjectDirtySet dirty
+            = m_projectDirtySet.isEmpty() ? ProjectDirtySetOperations::fullSave() : m_projectDirtySet;
         try {
             m_projectRepository.saveWorkbook(m_workbook, *m_activeProjectID, dirty);
             setProjectDirtySet({});
@@ -92,10 +92,7 @@ void SpreadsheetStore::resetTableDataSources()
     loadActiveTableWindow(0, 240);
 }
 
-void SpreadsheetStore::dropVisibleGridState()
-{
-    setActiveTableDataWindow(std::nullopt);
-}
+void SpreadsheetStore::dropVisibleGridState() { setActiveTableDataWindow(std::nullopt); }
 
 void SpreadsheetStore::refreshRecentFiles()
 {

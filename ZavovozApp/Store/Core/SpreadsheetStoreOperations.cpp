@@ -2,6 +2,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "Store/Cloud/StoreEditGate.h"
+#include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/StoreColumnDefaults.h"
@@ -11,15 +12,14 @@ namespace zavovoz {
 
 // --- dirty set ---
 
-void SpreadsheetStore::markCellDirty(qint64 row, qint64 column, const std::optional<Cell>& cell,
-                                     const std::optional<SpreadsheetSheet>& table)
+void SpreadsheetStore::markCellDirty(
+    qint64 row, qint64 column, const std::optional<Cell>& cell, const std::optional<SpreadsheetSheet>& table)
 {
     m_dirtyMarks->markCellDirty(row, column, cell, table);
 }
 
 void SpreadsheetStore::markChangedCellsDirty(const SheetCommand::CellSnapshots& oldCells,
-                                             const SheetCommand::CellSnapshots& newCells,
-                                             const std::optional<SpreadsheetSheet>& table)
+    const SheetCommand::CellSnapshots& newCells, const std::optional<SpreadsheetSheet>& table)
 {
     m_dirtyMarks->markChangedCellsDirty(oldCells, newCells, table);
 }
@@ -29,10 +29,7 @@ void SpreadsheetStore::markFieldDirty(qint64 column, const std::optional<Spreads
     m_dirtyMarks->markFieldDirty(column, table);
 }
 
-void SpreadsheetStore::markFullSaveRequired()
-{
-    m_dirtyMarks->markFullSaveRequired();
-}
+void SpreadsheetStore::markFullSaveRequired() { m_dirtyMarks->markFullSaveRequired(); }
 
 void SpreadsheetStore::markViewDirty(const std::optional<QUuid>& viewID, const std::optional<SpreadsheetSheet>& table)
 {
@@ -86,12 +83,27 @@ void SpreadsheetStore::selectCell(const CellAddress& anchor, const CellAddress& 
 
 void SpreadsheetStore::selectSheet(qint64 index) { m_selection->selectSheet(index); }
 
+std::optional<QString> SpreadsheetStore::bulkEditMessage() const { return m_gridSession->bulkEditMessage(); }
+
+void SpreadsheetStore::setBulkEditMessage(const std::optional<QString>& message)
+{
+    m_gridSession->setBulkEditMessage(message);
+}
+
+void SpreadsheetStore::setWorkspaceSection(SpreadsheetWorkspaceSection section)
+{
+    m_gridSession->setWorkspaceSection(section);
+}
+
 // --- new column defaults ---
 
-QList<SheetColumnType> SpreadsheetStore::availableColumnTypes() const { return m_columnDefaults->availableColumnTypes(); }
+QList<SheetColumnType> SpreadsheetStore::availableColumnTypes() const
+{
+    return m_columnDefaults->availableColumnTypes();
+}
 
-std::optional<FieldOptions> SpreadsheetStore::defaultFieldOptions(SheetColumnType type, qint64 column,
-                                                                  const SpreadsheetSheet& table) const
+std::optional<FieldOptions> SpreadsheetStore::defaultFieldOptions(
+    SheetColumnType type, qint64 column, const SpreadsheetSheet& table) const
 {
     return m_columnDefaults->defaultFieldOptions(type, column, table);
 }

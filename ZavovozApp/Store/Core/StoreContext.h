@@ -50,7 +50,7 @@ public:
     virtual void setStatusText(const QString& text) = 0;
     virtual const ProjectDirtySet& projectDirtySet() const = 0;
     virtual void setProjectDirtySet(const ProjectDirtySet& dirtySet) = 0;
-    virtual void dropVisibleGridState() = 0;   // visible-grid cache and row window absent
+    virtual void dropVisibleGridState() = 0; // visible-grid cache and row window absent
 
     // --- sub-models and services ---
     virtual GridSessionModel& gridSession() = 0;

@@ -4,10 +4,10 @@
 // Owned by its store; main thread only.
 
 #include "Persistence/TableCellKey.h"
+#include "Store/Core/ObservableValue.h"
 #include "Store/Models/CellRunState.h"
 #include <QHash>
 #include <optional>
-#include "Store/Core/ObservableValue.h"
 
 #include <QObject>
 

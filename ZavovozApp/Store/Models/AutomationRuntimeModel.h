@@ -3,12 +3,12 @@
 // being run, app connection statuses and run dates. Observed values notify only on a real
 // change. Owned by its store; main thread only.
 
+#include "Store/Core/ObservableValue.h"
 #include "Store/Models/AutomationRuntimeValues.h"
 #include <QDateTime>
 #include <QHash>
 #include <QUuid>
 #include <optional>
-#include "Store/Core/ObservableValue.h"
 
 #include <QObject>
 
@@ -20,19 +20,28 @@ public:
     // No queue progress and empty maps.
     explicit AutomationRuntimeModel(QObject* parent = nullptr);
 
-    const std::optional<AutomationQueueProgressState>& automationQueueProgress() const { return m_automationQueueProgress; }
+    const std::optional<AutomationQueueProgressState>& automationQueueProgress() const
+    {
+        return m_automationQueueProgress;
+    }
     void setAutomationQueueProgress(const std::optional<AutomationQueueProgressState>& value)
     {
         if (assignIfChanged(m_automationQueueProgress, value))
             emit automationQueueProgressChanged();
     }
-    const QHash<AutomationButtonRunKey, AutomationButtonRunState>& automationButtonRunStates() const { return m_automationButtonRunStates; }
+    const QHash<AutomationButtonRunKey, AutomationButtonRunState>& automationButtonRunStates() const
+    {
+        return m_automationButtonRunStates;
+    }
     void setAutomationButtonRunStates(const QHash<AutomationButtonRunKey, AutomationButtonRunState>& value)
     {
         if (assignIfChanged(m_automationButtonRunStates, value))
             emit automationButtonRunStatesChanged();
     }
-    const QHash<AutomationAppConnectionKey, bool>& automationAppConnectionStatus() const { return m_automationAppConnectionStatus; }
+    const QHash<AutomationAppConnectionKey, bool>& automationAppConnectionStatus() const
+    {
+        return m_automationAppConnectionStatus;
+    }
     void setAutomationAppConnectionStatus(const QHash<AutomationAppConnectionKey, bool>& value)
     {
         if (assignIfChanged(m_automationAppConnectionStatus, value))

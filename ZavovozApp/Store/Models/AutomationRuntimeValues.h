@@ -55,7 +55,7 @@ struct AutomationFieldOptionCacheKey {
 inline size_t qHash(const AutomationFieldOptionCacheKey& key, size_t seed = 0) noexcept
 {
     return qHashMulti(seed, key.kind, key.tableID.value_or(QUuid()), key.tableID.has_value(),
-                      key.secondaryTableID.value_or(QUuid()), key.secondaryTableID.has_value());
+        key.secondaryTableID.value_or(QUuid()), key.secondaryTableID.has_value());
 }
 
 } // namespace zavovoz

@@ -10,7 +10,7 @@ struct CellRunState {
     enum class Kind { idle, queued, running, done, stale, cancelled, failed };
 
     Kind kind = Kind::idle;
-    QString message;   // the failure's message; empty for every other kind
+    QString message; // the failure's message; empty for every other kind
 
     friend bool operator==(const CellRunState&, const CellRunState&) = default;
 };

@@ -4,10 +4,10 @@
 // Owned by its store; main thread only.
 
 #include "Persistence/TableCellKey.h"
+#include "Store/Core/ObservableValue.h"
 #include "Store/Models/CellRunState.h"
 #include <QHash>
 #include <optional>
-#include "Store/Core/ObservableValue.h"
 
 #include <QObject>
 
@@ -19,7 +19,10 @@ public:
     // No run states, no progress, no active run.
     explicit CheckURLRunModel(QObject* parent = nullptr);
 
-    const QHash<TableCellKey, CheckURLCellRunState>& checkURLCellRunStatesByCell() const { return m_checkURLCellRunStatesByCell; }
+    const QHash<TableCellKey, CheckURLCellRunState>& checkURLCellRunStatesByCell() const
+    {
+        return m_checkURLCellRunStatesByCell;
+    }
     void setCheckURLCellRunStatesByCell(const QHash<TableCellKey, CheckURLCellRunState>& value)
     {
         if (assignIfChanged(m_checkURLCellRunStatesByCell, value))

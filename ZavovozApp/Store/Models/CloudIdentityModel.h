@@ -5,13 +5,13 @@
 
 #include "Store/Cloud/ZavovozCloudAccount.h"
 #include "Store/Cloud/ZavovozCloudProjectSummary.h"
+#include "Store/Core/ObservableValue.h"
 #include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QUuid>
 #include <optional>
-#include "Store/Core/ObservableValue.h"
 
 #include <QObject>
 

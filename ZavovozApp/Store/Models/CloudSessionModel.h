@@ -8,13 +8,13 @@
 #include "Store/Cloud/ZavovozCloudAuthPresentation.h"
 #include "Store/Cloud/ZavovozCloudConflictState.h"
 #include "Store/Cloud/ZavovozCloudToast.h"
+#include "Store/Core/ObservableValue.h"
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QUuid>
 #include <optional>
-#include "Store/Core/ObservableValue.h"
 
 #include <QObject>
 
@@ -27,14 +27,20 @@ public:
     explicit CloudSessionModel(QObject* parent = nullptr);
 
     // Present exactly while a cloud project is open in the window.
-    const std::optional<ZavovozCloudActiveProject>& activeZavovozCloudProject() const { return m_activeZavovozCloudProject; }
+    const std::optional<ZavovozCloudActiveProject>& activeZavovozCloudProject() const
+    {
+        return m_activeZavovozCloudProject;
+    }
     void setActiveZavovozCloudProject(const std::optional<ZavovozCloudActiveProject>& value)
     {
         if (assignIfChanged(m_activeZavovozCloudProject, value))
             emit activeZavovozCloudProjectChanged();
     }
     // While present, saves and edits of the project are refused.
-    const std::optional<ZavovozCloudConflictState>& zavovozCloudConflictState() const { return m_zavovozCloudConflictState; }
+    const std::optional<ZavovozCloudConflictState>& zavovozCloudConflictState() const
+    {
+        return m_zavovozCloudConflictState;
+    }
     void setZavovozCloudConflictState(const std::optional<ZavovozCloudConflictState>& value)
     {
         if (assignIfChanged(m_zavovozCloudConflictState, value))

@@ -7,11 +7,11 @@
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"
 #include "Persistence/TableCellKey.h"
+#include "Store/Core/ObservableValue.h"
 #include "Store/Models/GridSessionValues.h"
 #include <QString>
 #include <QUuid>
 #include <optional>
-#include "Store/Core/ObservableValue.h"
 
 #include <QObject>
 

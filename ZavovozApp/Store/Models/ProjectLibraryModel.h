@@ -4,12 +4,12 @@
 // real change. Owned by its store; main thread only.
 
 #include "Persistence/ProjectSummary.h"
+#include "Store/Core/ObservableValue.h"
 #include "Store/Models/GridSessionValues.h"
 #include <QList>
 #include <QUrl>
 #include <QUuid>
 #include <optional>
-#include "Store/Core/ObservableValue.h"
 
 #include <QObject>
 

@@ -32,11 +32,11 @@ QString ProjectDirtySetOperations::logDescription(const ProjectDirtySet& set)
 {
     return QStringLiteral("full=") + (set.requiresFullSave ? QStringLiteral("true") : QStringLiteral("false"))
         + QStringLiteral(" table=") + (set.tableID ? UuidText::format(*set.tableID) : QStringLiteral("nil"))
-        + QStringLiteral(" changedCells=") + QString::number(set.changedCells.size())
-        + QStringLiteral(" deletedCells=") + QString::number(set.deletedCells.size())
-        + QStringLiteral(" fields=") + QString::number(set.changedFields.size())
-        + QStringLiteral(" views=") + QString::number(set.changedViews.size())
-        + QStringLiteral(" records=") + QString::number(set.changedRecords.size());
+        + QStringLiteral(" changedCells=") + QString::number(set.changedCells.size()) + QStringLiteral(" deletedCells=")
+        + QString::number(set.deletedCells.size()) + QStringLiteral(" fields=")
+        + QString::number(set.changedFields.size()) + QStringLiteral(" views=")
+        + QString::number(set.changedViews.size()) + QStringLiteral(" records=")
+        + QString::number(set.changedRecords.size());
 }
 
 ProjectDirtySet ProjectDirtySetOperations::fullSave()

@@ -11,8 +11,8 @@ bool StoreDirtyMarks::tracksChanges() const
     return m_store.activeProjectID() || m_store.cloudSession().activeZavovozCloudProject();
 }
 
-void StoreDirtyMarks::markCellDirty(qint64 row, qint64 column, const std::optional<Cell>& cell,
-                                    const std::optional<SpreadsheetSheet>& table)
+void StoreDirtyMarks::markCellDirty(
+    qint64 row, qint64 column, const std::optional<Cell>& cell, const std::optional<SpreadsheetSheet>& table)
 {
     if (!tracksChanges())
         return;
@@ -46,8 +46,7 @@ void StoreDirtyMarks::markCellDirty(qint64 row, qint64 column, const std::option
 }
 
 void StoreDirtyMarks::markChangedCellsDirty(const SheetCommand::CellSnapshots& oldCells,
-                                            const SheetCommand::CellSnapshots& newCells,
-                                            const std::optional<SpreadsheetSheet>& table)
+    const SheetCommand::CellSnapshots& newCells, const std::optional<SpreadsheetSheet>& table)
 {
     QSet<CellAddress> addresses;
     for (auto it = oldCells.cbegin(); it != oldCells.cend(); ++it)

@@ -16,12 +16,15 @@ class StoreContext;
 
 class StoreDirtyMarks {
 public:
-    explicit StoreDirtyMarks(StoreContext& store) : m_store(store) {}
+    explicit StoreDirtyMarks(StoreContext& store)
+        : m_store(store)
+    {
+    }
 
-    void markCellDirty(qint64 row, qint64 column, const std::optional<Cell>& cell,
-                       const std::optional<SpreadsheetSheet>& table);
+    void markCellDirty(
+        qint64 row, qint64 column, const std::optional<Cell>& cell, const std::optional<SpreadsheetSheet>& table);
     void markChangedCellsDirty(const SheetCommand::CellSnapshots& oldCells, const SheetCommand::CellSnapshots& newCells,
-                               const std::optional<SpreadsheetSheet>& table);
+        const std::optional<SpreadsheetSheet>& table);
     void markFieldDirty(qint64 column, const std::optional<SpreadsheetSheet>& table);
     void markViewDirty(const std::optional<QUuid>& viewID, const std::optional<SpreadsheetSheet>& table);
     void markFullSaveRequired();

@@ -24,10 +24,7 @@ QHash<QString, QString> StoreTextHelpers::recentFileMetadata(const QSettings& se
     return metadata;
 }
 
-QHash<QString, QString> StoreTextHelpers::recentFileMetadata()
-{
-    return recentFileMetadata(QSettings());
-}
+QHash<QString, QString> StoreTextHelpers::recentFileMetadata() { return recentFileMetadata(QSettings()); }
 
 std::optional<QString> StoreTextHelpers::recentFileDisplayName(const QUrl& fileURL, const QSettings& settings)
 {
@@ -45,8 +42,8 @@ std::optional<QString> StoreTextHelpers::recentFileDisplayName(const QUrl& fileU
     return recentFileDisplayName(fileURL, QSettings());
 }
 
-std::optional<QString> StoreTextHelpers::numberFieldText(const QString& text, qint64 row, qint64 column,
-                                                         const SpreadsheetSheet& table)
+std::optional<QString> StoreTextHelpers::numberFieldText(
+    const QString& text, qint64 row, qint64 column, const SpreadsheetSheet& table)
 {
     const bool recordRow = table.usesHeaderRow() ? row >= 2 : row >= 1;
     const auto type = table.columnTypes().constFind(column);
@@ -59,11 +56,15 @@ QString StoreTextHelpers::undoActionName(const QString& statusText)
 {
     const QString word = statusText.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
     static const QHash<QString, QString> names = {
-        {QStringLiteral("Pasted"), QStringLiteral("Paste")},     {QStringLiteral("Filled"), QStringLiteral("Fill")},
-        {QStringLiteral("Cleared"), QStringLiteral("Clear")},    {QStringLiteral("Linked"), QStringLiteral("Link")},
-        {QStringLiteral("Edited"), QStringLiteral("Edit")},      {QStringLiteral("Deleted"), QStringLiteral("Delete")},
-        {QStringLiteral("Inserted"), QStringLiteral("Insert")},  {QStringLiteral("Moved"), QStringLiteral("Move")},
-        {QStringLiteral("Set"), QStringLiteral("Set Value")},
+        { QStringLiteral("Pasted"), QStringLiteral("Paste") },
+        { QStringLiteral("Filled"), QStringLiteral("Fill") },
+        { QStringLiteral("Cleared"), QStringLiteral("Clear") },
+        { QStringLiteral("Linked"), QStringLiteral("Link") },
+        { QStringLiteral("Edited"), QStringLiteral("Edit") },
+        { QStringLiteral("Deleted"), QStringLiteral("Delete") },
+        { QStringLiteral("Inserted"), QStringLiteral("Insert") },
+        { QStringLiteral("Moved"), QStringLiteral("Move") },
+        { QStringLiteral("Set"), QStringLiteral("Set Value") },
     };
     return names.value(word, QStringLiteral("Change"));
 }

@@ -25,8 +25,8 @@ public:
     static std::optional<QString> recentFileDisplayName(const QUrl& fileURL);
     // Record rows of number fields keep the trimmed number or refuse (none); every other cell
     // keeps the text as typed.
-    static std::optional<QString> numberFieldText(const QString& text, qint64 row, qint64 column,
-                                                  const SpreadsheetSheet& table);
+    static std::optional<QString> numberFieldText(
+        const QString& text, qint64 row, qint64 column, const SpreadsheetSheet& table);
     // From the first word of the status ("Pasted 4 cells" gives "Paste"); "Change" otherwise.
     static QString undoActionName(const QString& statusText);
 };

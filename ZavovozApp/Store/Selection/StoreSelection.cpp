@@ -15,7 +15,7 @@ std::optional<TableCellKey> keyOf(const SpreadsheetSheet& sheet, const CellAddre
     const std::optional<QUuid> field = sheet.fieldID(address.column);
     if (!record || !field)
         return std::nullopt;
-    return TableCellKey{*record, *field};
+    return TableCellKey { *record, *field };
 }
 
 std::optional<CellAddress> addressOf(const SpreadsheetSheet& sheet, const std::optional<TableCellKey>& key)
@@ -50,7 +50,7 @@ CellRange StoreSelection::selectedRange() const
     const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
     const CellRange stored = grid.selectedRangeAddress();
     return CellRange::asWritten(addressOf(sheet, grid.selectedRangeStartKey()).value_or(stored.start),
-                                addressOf(sheet, grid.selectedRangeEndKey()).value_or(stored.end));
+        addressOf(sheet, grid.selectedRangeEndKey()).value_or(stored.end));
 }
 
 void StoreSelection::setSelectedRange(const CellRange& range)

@@ -15,7 +15,10 @@ class StoreContext;
 
 class StoreSelection {
 public:
-    explicit StoreSelection(StoreContext& store) : m_store(store) {}
+    explicit StoreSelection(StoreContext& store)
+        : m_store(store)
+    {
+    }
 
     CellAddress selectedCell() const;
     void setSelectedCell(const CellAddress& address);

@@ -9,7 +9,10 @@ namespace zavovoz {
 
 class AutomationRunHistoryWriter {
 public:
-    explicit AutomationRunHistoryWriter(QString storeURL) : m_storeURL(std::move(storeURL)) {}
+    explicit AutomationRunHistoryWriter(QString storeURL)
+        : m_storeURL(std::move(storeURL))
+    {
+    }
     const QString& storeURL() const { return m_storeURL; }
 
 private:

@@ -25,11 +25,11 @@ public:
 
 class NoAutomationServices final : public AutomationServices {
 public:
-    void startAutomationScheduler() override {}
-    void stopAutomationScheduler() override {}
-    void resumeInterruptedAutomationRuns(const QDateTime&) override {}
-    void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override {}
-    void refreshAutomationAppConnections() override {}
+    void startAutomationScheduler() override { }
+    void stopAutomationScheduler() override { }
+    void resumeInterruptedAutomationRuns(const QDateTime&) override { }
+    void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
+    void refreshAutomationAppConnections() override { }
 };
 
 } // namespace zavovoz

@@ -21,8 +21,8 @@ public:
 class NoLocalModelServices final : public LocalModelServices {
 public:
     bool isInstalling() const override { return false; }
-    void cancelInstall() override {}
-    void refreshInstallState() override {}
+    void cancelInstall() override { }
+    void refreshInstallState() override { }
     void shutdownWorker(std::function<void()> done) override
     {
         if (done)

@@ -9,7 +9,10 @@ namespace zavovoz {
 
 class ProjectCreationWriter {
 public:
-    explicit ProjectCreationWriter(QString storeURL) : m_storeURL(std::move(storeURL)) {}
+    explicit ProjectCreationWriter(QString storeURL)
+        : m_storeURL(std::move(storeURL))
+    {
+    }
     const QString& storeURL() const { return m_storeURL; }
 
 private:

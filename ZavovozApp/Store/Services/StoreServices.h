@@ -17,8 +17,8 @@ namespace zavovoz {
 class StoreContext;
 
 struct StoreServices {
-    std::shared_ptr<CloudSignIn> cloudSignIn;                   // one per process
-    std::shared_ptr<LocalModelServices> modelInstaller;         // one per process
+    std::shared_ptr<CloudSignIn> cloudSignIn; // one per process
+    std::shared_ptr<LocalModelServices> modelInstaller; // one per process
     std::function<std::unique_ptr<CloudBridge>(StoreContext&)> makeCloudBridge;
     std::function<std::unique_ptr<AutomationServices>(StoreContext&)> makeAutomationServices;
 

@@ -9,7 +9,10 @@ namespace zavovoz {
 
 class TableEditEngine {
 public:
-    explicit TableEditEngine(QString storeURL) : m_storeURL(std::move(storeURL)) {}
+    explicit TableEditEngine(QString storeURL)
+        : m_storeURL(std::move(storeURL))
+    {
+    }
     const QString& storeURL() const { return m_storeURL; }
 
 private:

@@ -17,8 +17,8 @@ qint64 ColumnShifts::columnAfterMove(qint64 column, qint64 from, qint64 to)
     return std::max<qint64>(key, 1);
 }
 
-QMap<qint64, double> ColumnShifts::remappingViewColumnWidthsForMove(const QMap<qint64, double>& widths, qint64 from,
-                                                                    qint64 to)
+QMap<qint64, double> ColumnShifts::remappingViewColumnWidthsForMove(
+    const QMap<qint64, double>& widths, qint64 from, qint64 to)
 {
     return remappingColumnsForMove(widths, from, to);
 }

@@ -15,8 +15,7 @@ namespace zavovoz {
 class ColumnShifts {
 public:
     // Every key k >= column becomes k + 1.
-    template <class V>
-    static QMap<qint64, V> shiftingColumnsForInsert(const QMap<qint64, V>& map, qint64 column)
+    template <class V> static QMap<qint64, V> shiftingColumnsForInsert(const QMap<qint64, V>& map, qint64 column)
     {
         QMap<qint64, V> shifted;
         for (auto it = map.cbegin(); it != map.cend(); ++it)
@@ -25,8 +24,7 @@ public:
     }
 
     // The entry of `column` goes; every key k > column becomes k - 1.
-    template <class V>
-    static QMap<qint64, V> shiftingColumnsForDelete(const QMap<qint64, V>& map, qint64 column)
+    template <class V> static QMap<qint64, V> shiftingColumnsForDelete(const QMap<qint64, V>& map, qint64 column)
     {
         QMap<qint64, V> shifted;
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -47,8 +45,8 @@ public:
         return moved;
     }
 
-    static QMap<qint64, double> remappingViewColumnWidthsForMove(const QMap<qint64, double>& widths, qint64 from,
-                                                                 qint64 to);
+    static QMap<qint64, double> remappingViewColumnWidthsForMove(
+        const QMap<qint64, double>& widths, qint64 from, qint64 to);
     // One key of a move: a key below 1 counts as 1; the result is at least 1.
     static qint64 columnAfterMove(qint64 column, qint64 from, qint64 to);
 

@@ -23,8 +23,8 @@ QList<SheetColumnType> StoreColumnDefaults::availableColumnTypes() const
     return types;
 }
 
-std::optional<FieldOptions> StoreColumnDefaults::defaultFieldOptions(SheetColumnType type, qint64 column,
-                                                                     const SpreadsheetSheet& table) const
+std::optional<FieldOptions> StoreColumnDefaults::defaultFieldOptions(
+    SheetColumnType type, qint64 column, const SpreadsheetSheet& table) const
 {
     FieldOptions options;
     switch (type) {
@@ -37,8 +37,8 @@ std::optional<FieldOptions> StoreColumnDefaults::defaultFieldOptions(SheetColumn
     case SheetColumnType::lookup:
         return lookupDefaults(column, table);
     case SheetColumnType::button:
-        options.button = ButtonFieldOptions(ButtonFieldAction::sendSMS, QStringLiteral("Run"), std::nullopt, QString(),
-                                            QString(), QString());
+        options.button = ButtonFieldOptions(
+            ButtonFieldAction::sendSMS, QStringLiteral("Run"), std::nullopt, QString(), QString(), QString());
         return options;
     case SheetColumnType::file:
         options.file = FileFieldOptions(std::nullopt, std::nullopt);

@@ -17,13 +17,16 @@ class StoreContext;
 
 class StoreColumnDefaults {
 public:
-    explicit StoreColumnDefaults(StoreContext& store) : m_store(store) {}
+    explicit StoreColumnDefaults(StoreContext& store)
+        : m_store(store)
+    {
+    }
 
     QList<SheetColumnType> availableColumnTypes() const;
     // Called after the per-column maps were shifted and the new column's type written, and
     // before its field id is in the table's list.
-    std::optional<FieldOptions> defaultFieldOptions(SheetColumnType type, qint64 column,
-                                                    const SpreadsheetSheet& table) const;
+    std::optional<FieldOptions> defaultFieldOptions(
+        SheetColumnType type, qint64 column, const SpreadsheetSheet& table) const;
     std::optional<QUuid> firstFieldID(const QUuid& tableID) const;
     void refreshRecordTimestampsIfNeeded(SheetColumnType type);
 

@@ -4,8 +4,8 @@
 
 namespace zavovoz {
 
-QList<CellAddress> WholeLineCells::wholeLineCellAddresses(const SpreadsheetSheet& table, qint64 first, qint64 last,
-                                                          Lines lines)
+QList<CellAddress> WholeLineCells::wholeLineCellAddresses(
+    const SpreadsheetSheet& table, qint64 first, qint64 last, Lines lines)
 {
     QList<CellAddress> addresses;
     if (last < first)
@@ -31,13 +31,13 @@ QList<CellAddress> WholeLineCells::wholeLineCellAddresses(const SpreadsheetSheet
     return addresses;
 }
 
-std::pair<CellAddress, CellSnapshot> WholeLineCells::cellSnapshotEntry(const SpreadsheetSheet& table,
-                                                                       const CellAddress& address)
+std::pair<CellAddress, CellSnapshot> WholeLineCells::cellSnapshotEntry(
+    const SpreadsheetSheet& table, const CellAddress& address)
 {
     const auto found = table.cells().constFind(address);
     if (found == table.cells().cend())
-        return {address, CellSnapshot{}};
-    return {address, CellSnapshot{*found}};
+        return { address, CellSnapshot {} };
+    return { address, CellSnapshot { *found } };
 }
 
 } // namespace zavovoz

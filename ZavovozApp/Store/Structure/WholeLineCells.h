@@ -17,11 +17,11 @@ public:
     enum class Lines { rows, columns };
 
     // In row order; a line number below 1 is listed as 1. Empty when last < first.
-    static QList<CellAddress> wholeLineCellAddresses(const SpreadsheetSheet& table, qint64 first, qint64 last,
-                                                     Lines lines);
+    static QList<CellAddress> wholeLineCellAddresses(
+        const SpreadsheetSheet& table, qint64 first, qint64 last, Lines lines);
     // The address with a copy of the table's cell there, or no cell.
-    static std::pair<CellAddress, CellSnapshot> cellSnapshotEntry(const SpreadsheetSheet& table,
-                                                                  const CellAddress& address);
+    static std::pair<CellAddress, CellSnapshot> cellSnapshotEntry(
+        const SpreadsheetSheet& table, const CellAddress& address);
 };
 
 } // namespace zavovoz

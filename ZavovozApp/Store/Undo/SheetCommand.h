@@ -25,7 +25,7 @@ struct SheetCommand {
     CellSnapshots newCells;
     QHash<QUuid, CellSnapshots> oldSheetCells;
     QHash<QUuid, CellSnapshots> newSheetCells;
-    std::optional<QMap<qint64, double>> oldColumnWidths;   // none: widths are not part of the step
+    std::optional<QMap<qint64, double>> oldColumnWidths; // none: widths are not part of the step
     std::optional<QMap<qint64, double>> newColumnWidths;
     std::optional<qint64> oldColumnCountHint;
     std::optional<qint64> newColumnCountHint;

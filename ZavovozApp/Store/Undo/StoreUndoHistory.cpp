@@ -143,7 +143,7 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, bool redo)
             }
         }
         if (index < 0)
-            continue;   // the table is gone; the rest of the step still applies
+            continue; // the table is gone; the rest of the step still applies
         SpreadsheetSheet sheet = sheets[index];
         const SheetCommand::CellSnapshots tableCells = sheetCells.value(tableID);
         applySnapshots(sheet, tableCells);

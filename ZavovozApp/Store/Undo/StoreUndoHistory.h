@@ -11,7 +11,10 @@ class StoreContext;
 
 class StoreUndoHistory {
 public:
-    explicit StoreUndoHistory(StoreContext& store) : m_store(store) {}
+    explicit StoreUndoHistory(StoreContext& store)
+        : m_store(store)
+    {
+    }
 
     void recordUndoCommand(const SheetCommand& command);
     void clearUndoHistory();

@@ -15,7 +15,7 @@ void UndoManager::registerUndo(const QObject* target, Action action)
     } else if (m_mode == Mode::normal) {
         m_redo.clear();
     }
-    list->append(Step{target, std::move(action), QString()});
+    list->append(Step { target, std::move(action), QString() });
     limit(*list);
     m_lastRegistered = list;
     emit stateChanged();
@@ -37,25 +37,13 @@ void UndoManager::removeAllActions(const QObject* target)
         emit stateChanged();
 }
 
-QString UndoManager::undoActionName() const
-{
-    return m_undo.isEmpty() ? QString() : m_undo.last().name;
-}
+QString UndoManager::undoActionName() const { return m_undo.isEmpty() ? QString() : m_undo.last().name; }
 
-QString UndoManager::redoActionName() const
-{
-    return m_redo.isEmpty() ? QString() : m_redo.last().name;
-}
+QString UndoManager::redoActionName() const { return m_redo.isEmpty() ? QString() : m_redo.last().name; }
 
-bool UndoManager::undo()
-{
-    return perform(m_undo, Mode::undoing);
-}
+bool UndoManager::undo() { return perform(m_undo, Mode::undoing); }
 
-bool UndoManager::redo()
-{
-    return perform(m_redo, Mode::redoing);
-}
+bool UndoManager::redo() { return perform(m_redo, Mode::redoing); }
 
 bool UndoManager::perform(QList<Step>& from, Mode mode)
 {
@@ -72,7 +60,7 @@ bool UndoManager::perform(QList<Step>& from, Mode mode)
     m_mode = Mode::normal;
     m_lastRegistered = nullptr;
     if (!performed)
-        from.append(std::move(step));   // refused: the step stays undoable (or redoable)
+        from.append(std::move(step)); // refused: the step stays undoable (or redoable)
     emit stateChanged();
     return performed;
 }
