@@ -6,6 +6,8 @@ build=${ZAVOVOZ_BUILD_DIR:-$root/build}
 type=${ZAVOVOZ_BUILD_TYPE:-RelWithDebInfo}
 jobs=${ZAVOVOZ_JOBS:-$(nproc)}
 extra=()
+# Let ccache share results between clones of the tree (CI builds in a fresh clone).
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 if [ "${CI:-}" = true ]; then
   extra+=(-DZAVOVOZ_WARNINGS_AS_ERRORS=ON)
 fi
