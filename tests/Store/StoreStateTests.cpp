@@ -2,7 +2,6 @@
 // values of the store and its sub-models.
 #include "StoreFixture.h"
 
-#include "Persistence/AppDataDirectory.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
@@ -82,10 +81,10 @@ TEST_F(StoreState, ASignedOutStoreClearsTheSharedAccountState)
 TEST_F(StoreState, OnlyTheProcessRepositoryGetsARunHistoryWriter)
 {
     EXPECT_EQ(store->automationRunHistoryWriter(), nullptr);
-    AppDataDirectory::setOverridePath(folder.filePath(QStringLiteral("AppData")));
-    SpreadsheetStore shared(ProjectRepository::shared(), false, identity);
-    AppDataDirectory::setOverridePath(std::nullopt);
-    EXPECT_NE(shared.automationRunHistoryWriter(), nullptr);
+    StoreServices services;
+    services.processRepository = repository.get();
+    SpreadsheetStore processStore(*repository, false, identity, services);
+    EXPECT_NE(processStore.automationRunHistoryWriter(), nullptr);
 }
 
 TEST_F(StoreState, ListsTheLibraryAndSurvivesAnUnreadableLibrary)

@@ -55,7 +55,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     m_tableEditEngine = std::make_unique<TableEditEngine>(libraryURL);
     // Run history is written only by stores of the application's own repository; stores of
     // verification or scratch repositories leave it alone.
-    if (&repository == &ProjectRepository::shared())
+    if (m_services.processRepository == &repository)
         m_automationRunHistoryWriter = std::make_unique<AutomationRunHistoryWriter>(libraryURL);
 
     m_cloudBridge = m_services.makeCloudBridge(*this);

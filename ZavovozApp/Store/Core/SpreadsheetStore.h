@@ -13,6 +13,7 @@
 #include "Store/Cloud/StartScreenCloudStatus.h"
 #include "Store/Cloud/ZavovozCloudAccessPolicy.h"
 #include "Store/Cloud/ZavovozCloudEditLockMetadata.h"
+#include "Store/Core/FileExportStatus.h"
 #include "Store/Core/ObservableValue.h"
 #include "Store/Core/StoreContext.h"
 #include "Store/Models/GridSessionValues.h"
@@ -119,6 +120,12 @@ public:
             emit alertMessageChanged();
     }
     // A project is open in the workspace.
+    const std::optional<FileExportStatus>& fileExportStatus() const { return m_fileExportStatus; }
+    void setFileExportStatus(const std::optional<FileExportStatus>& value)
+    {
+        if (assignIfChanged(m_fileExportStatus, value))
+            emit fileExportStatusChanged();
+    }
     const bool& hasActiveDocument() const { return m_hasActiveDocument; }
     void setHasActiveDocument(const bool& value)
     {
@@ -308,6 +315,7 @@ signals:
     void fileURLChanged();
     void statusTextChanged();
     void alertMessageChanged();
+    void fileExportStatusChanged();
     void hasActiveDocumentChanged();
     void isFilterEditorPresentedChanged();
     void activeProjectIDChanged();
@@ -343,6 +351,7 @@ private:
     std::optional<QUrl> m_fileURL;
     QString m_statusText = QStringLiteral("Ready");
     std::optional<QString> m_alertMessage;
+    std::optional<FileExportStatus> m_fileExportStatus;
     bool m_hasActiveDocument = false;
     bool m_isFilterEditorPresented = false;
     std::optional<QUuid> m_activeProjectID;

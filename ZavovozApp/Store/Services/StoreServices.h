@@ -14,6 +14,7 @@
 
 namespace zavovoz {
 
+class ProjectRepository;
 class StoreContext;
 
 struct StoreServices {
@@ -21,6 +22,10 @@ struct StoreServices {
     std::shared_ptr<LocalModelServices> modelInstaller; // one per process
     std::function<std::unique_ptr<CloudBridge>(StoreContext&)> makeCloudBridge;
     std::function<std::unique_ptr<AutomationServices>(StoreContext&)> makeAutomationServices;
+    // The process-wide repository (ProjectRepository::shared() in the application). Only a
+    // store built on that very object writes automation run history. Named here rather than
+    // looked up, so that building a store never creates the default library as a side effect.
+    const ProjectRepository* processRepository = nullptr;
 
     // This value with every empty member set to its default.
     StoreServices withDefaults() const;
