@@ -227,6 +227,19 @@ TEST_F(Undo, RefusedUndoKeepsStacksAndMenuInStep)
     EXPECT_TRUE(store->undoStack().isEmpty());
 }
 
+TEST_F(Undo, ClearingKeepsTheStepsOfOtherTargets)
+{
+    QObject otherTarget;
+    int otherRuns = 0;
+    manager.registerUndo(&otherTarget, [&] { return ++otherRuns > 0; });
+    editCell(CellAddress(1, 1), QStringLiteral("a"));
+    store->clearUndoHistory();
+    EXPECT_EQ(manager.undoCount(), 1);
+    ASSERT_TRUE(manager.undo());
+    EXPECT_EQ(otherRuns, 1);
+    EXPECT_EQ(rawAt(CellAddress(1, 1)), "a");
+}
+
 TEST_F(Undo, HistoryIsCappedAndClearedWithTheTableSwitch)
 {
     for (int i = 0; i < 101; ++i)
