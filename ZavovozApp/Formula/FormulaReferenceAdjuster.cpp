@@ -110,10 +110,8 @@ FormulaReferenceAdjuster::readReference(const QStringList& characters, qsizetype
     return reference;
 }
 
-QString FormulaReferenceAdjuster::shiftReferences(const QString& formula, qint64 rowOffset, qint64 columnOffset)
+QString FormulaReferenceAdjuster::rewriteReferences(const QString& formula, const ReferenceRewriter& rewrite)
 {
-    if (!formula.startsWith(u'=') || (rowOffset == 0 && columnOffset == 0))
-        return formula;
     const QStringList characters = charactersOf(formula);
     const QSet<QString>& quotes = quoteCharacters();
     QString output;
@@ -148,22 +146,33 @@ QString FormulaReferenceAdjuster::shiftReferences(const QString& formula, qint64
             }
             continue;
         }
-        if (const std::optional<Reference> reference = readReference(characters, i)) {
-            const qint64 column = reference->columnAbsolute ? reference->column : shifted(reference->column, columnOffset);
-            const qint64 row = reference->rowAbsolute ? reference->row : shifted(reference->row, rowOffset);
-            if (reference->columnAbsolute)
-                output += u'$';
-            output += CellAddress::columnLetters(column);
-            if (reference->rowAbsolute)
-                output += u'$';
-            output += QString::number(row);
-            i = reference->end;
+        if (rewrite(characters, i, output))
             continue;
-        }
         output += c;
         ++i;
     }
     return output;
+}
+
+QString FormulaReferenceAdjuster::shiftReferences(const QString& formula, qint64 rowOffset, qint64 columnOffset)
+{
+    if (!formula.startsWith(u'=') || (rowOffset == 0 && columnOffset == 0))
+        return formula;
+    return rewriteReferences(formula, [&](const QStringList& characters, qsizetype& i, QString& output) {
+        const std::optional<Reference> reference = readReference(characters, i);
+        if (!reference)
+            return false;
+        const qint64 column = reference->columnAbsolute ? reference->column : shifted(reference->column, columnOffset);
+        const qint64 row = reference->rowAbsolute ? reference->row : shifted(reference->row, rowOffset);
+        if (reference->columnAbsolute)
+            output += u'$';
+        output += CellAddress::columnLetters(column);
+        if (reference->rowAbsolute)
+            output += u'$';
+        output += QString::number(row);
+        i = reference->end;
+        return true;
+    });
 }
 
 } // namespace zavovoz

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 namespace zavovoz {
@@ -24,6 +25,13 @@ public:
     };
 
     static QString shiftReferences(const QString& formula, qint64 rowOffset, qint64 columnOffset);
+
+    // Called at every position outside quoted text and braces; appends the replacement of a
+    // reference that starts there, moves the position past it and returns true, or returns
+    // false to have the character copied.
+    using ReferenceRewriter = std::function<bool(const QStringList& characters, qsizetype& position, QString& output)>;
+    // The formula with its references rewritten; quoted text and {field} references unchanged.
+    static QString rewriteReferences(const QString& formula, const ReferenceRewriter& rewrite);
 
     // The reference that starts at the position, or none.
     static std::optional<Reference> readReference(const QStringList& characters, qsizetype position);

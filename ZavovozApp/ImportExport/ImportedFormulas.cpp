@@ -4,7 +4,6 @@
 #include "Formula/FormulaEvaluator.h"
 #include "Formula/FormulaReferenceAdjuster.h"
 #include "Model/CellAddress.h"
-#include "Support/TextServices.h"
 
 
 #include <algorithm>
@@ -49,49 +48,12 @@ QString ImportedFormulas::movedFormula(const QString& formula, const QList<qint6
 {
     if (!formula.startsWith(u'=') || sourceRows.isEmpty())
         return formula;
-    // The walk mirrors the fill adjuster's (quoted text and braces copied as they are) and
-    // reads references with its reader, so both agree on what a reference is; here every
-    // reference moves, since the cells themselves moved.
-    const QStringList characters = TextServices::graphemes(formula);
-    const QSet<QString>& quotes = FormulaReferenceAdjuster::quoteCharacters();
-    QString output;
-    output.reserve(formula.size() + 8);
-    bool inQuotes = false;
-    bool escaped = false;
-    qsizetype i = 0;
-    while (i < characters.size()) {
-        const QString& c = characters[i];
-        if (inQuotes) {
-            output += c;
-            if (escaped)
-                escaped = false;
-            else if (c == u"\\")
-                escaped = true;
-            else if (quotes.contains(c))
-                inQuotes = false;
-            ++i;
-            continue;
-        }
-        if (quotes.contains(c)) {
-            output += c;
-            inQuotes = true;
-            ++i;
-            continue;
-        }
-        if (c == u"{") {
-            while (i < characters.size()) {
-                output += characters[i];
-                if (characters[i++] == u"}")
-                    break;
-            }
-            continue;
-        }
+    // Every reference moves, absolute ones included, since the cells themselves moved.
+    return FormulaReferenceAdjuster::rewriteReferences(formula, [&](const QStringList& characters, qsizetype& i,
+                                                                    QString& output) {
         const auto reference = FormulaReferenceAdjuster::readReference(characters, i);
-        if (!reference) {
-            output += c;
-            ++i;
-            continue;
-        }
+        if (!reference)
+            return false;
         std::optional<FormulaReferenceAdjuster::Reference> second;
         if (reference->end < characters.size() && characters[reference->end] == u":")
             second = FormulaReferenceAdjuster::readReference(characters, reference->end + 1);
@@ -99,7 +61,7 @@ QString ImportedFormulas::movedFormula(const QString& formula, const QList<qint6
             output += referenceText(*reference, movedRow(reference->row, sourceRows, Corner::single),
                                     reference->column + columnOffset);
             i = reference->end;
-            continue;
+            return true;
         }
         const bool downward = reference->row <= second->row;
         output += referenceText(*reference,
@@ -109,8 +71,8 @@ QString ImportedFormulas::movedFormula(const QString& formula, const QList<qint6
         output += referenceText(*second, movedRow(second->row, sourceRows, downward ? Corner::last : Corner::first),
                                 second->column + columnOffset);
         i = second->end;
-    }
-    return output;
+        return true;
+    });
 }
 
 void ImportedFormulas::recalculate(QList<SpreadsheetSheet>& tables)
