@@ -7,6 +7,7 @@
 // repository keeps one library connection of its own (used at creation); every other
 // library access opens a fresh connection. Owned by its creator; shared() lives forever.
 
+#include "Model/SpreadsheetSheet.h"
 #include "Persistence/BusyRetryPolicy.h"
 #include "Persistence/ProjectDatabase.h"
 #include "Persistence/ProjectLocation.h"
@@ -34,11 +35,7 @@
 #include "Persistence/ProjectTableSummary.h"
 #include "Persistence/StoredProjectMeta.h"
 #include "Persistence/StoredProjectModel.h"
-#include "Persistence/TableCellKey.h"
 #include "Persistence/TypedCellColumns.h"
-#include <QHash>
-#include <QSet>
-#include <functional>
 
 #include <QDateTime>
 #include <QFuture>
@@ -56,6 +53,7 @@ namespace zavovoz {
 
 struct LinkedRecordReplacement;
 struct StoredField;
+class Workbook;
 
 class ProjectRepository {
 public:
@@ -210,6 +208,10 @@ public:
                                SqliteConnection& connection);
     static QSet<QUuid> queryIDSet(const QString& sql, const QList<SqlValue>& arguments,
                                   SqliteConnection& connection);
+    // The 0-based position of an automation trigger's record in its table (the trigger's
+    // table and record identifiers), or none when the table or the record is not there.
+    static std::optional<qsizetype> recordRowOffset(const QUuid& triggerTableID, const QUuid& triggerRecordID,
+                                                    const Workbook& workbook);
 
     // ===== Project contents: loading, saving, record links, creating and opening =====
     // Every operation runs synchronously on the caller's thread and throws on failure.

@@ -110,6 +110,15 @@ void ProjectRepository::performCellValueWrites(const QList<TableCellValueWrite>&
 {
     const qint64 nowMilliseconds = RowReaders::millisecondsSince1970(now);
     QHash<QUuid, FieldOptions> optionsByField;
+    // A batch is thousands of writes of two shapes: each is prepared once.
+    SqliteStatement upsertCell(connection.handle(), upsertCellStatement);
+    SqliteStatement deleteCell(connection.handle(), deleteCellStatement);
+    const auto run = [](SqliteStatement& statement, const QList<SqlValue>& values) {
+        statement.bindAll(values);
+        while (statement.step()) {
+        }
+        statement.reset();
+    };
     for (const TableCellValueWrite& write : writes) {
         throwIfCancelled(isCancelled);
         const auto field = fieldsByID.constFind(write.fieldID);
@@ -131,14 +140,13 @@ void ProjectRepository::performCellValueWrites(const QList<TableCellValueWrite>&
 
         const Cell cell(write.rawValue);
         if (cell.isBlank()) {
-            connection.execute(deleteCellStatement, {SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID)});
+            run(deleteCell, {SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID)});
         } else {
             auto options = optionsByField.find(field->id);
             if (options == optionsByField.end())
                 options = optionsByField.insert(field->id, StoredColumnForms::decodeFieldOptions(field->optionsJSON));
             const TypedCellColumns typed = TypedCellColumns::typedCellColumns(cell, field->type, *options);
-            connection.execute(upsertCellStatement,
-                               {SqlValue(UuidText::createOrderedText()), SqlValue::uuid(field->tableID),
+            run(upsertCell, {SqlValue(UuidText::createOrderedText()), SqlValue::uuid(field->tableID),
                                 SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID), SqlValue(write.rawValue),
                                 SqlValue::optionalText(typed.typedValueJSON), SqlValue::optionalText(typed.typedText),
                                 SqlValue::optionalReal(typed.typedNumber), SqlValue::optionalInteger(typed.typedDateMs),

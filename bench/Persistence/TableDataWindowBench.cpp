@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
+#include <tuple>
 
 using namespace zavovoz;
 
@@ -39,7 +40,7 @@ void insertField(SqliteConnection& connection, const QUuid& id, const QUuid& tab
 
 // Fields 0-4 text, 5-7 number, 8 date, 9 boolean; with `linked`, fields 7-9 are linked-record
 // fields to a table of 1,000 named records, two links each.
-std::unique_ptr<BenchProject> buildProject(int records, bool linked)
+std::unique_ptr<BenchProject> buildProject(int records, bool linked, bool largeCache)
 {
     auto project = std::make_unique<BenchProject>();
     project->repository = std::make_unique<ProjectRepository>(
@@ -145,22 +146,26 @@ std::unique_ptr<BenchProject> buildProject(int records, bool linked)
         }
     });
     connection.executeScript(QStringLiteral("ANALYZE"));
+    // The connection's default page cache (2 MB) holds less than the record index of a large
+    // table; this variant shows the window with the whole index cached.
+    if (largeCache)
+        connection.executeScript(QStringLiteral("PRAGMA cache_size = -262144"));
     return project;
 }
 
-BenchProject& project(int records, bool linked)
+BenchProject& project(int records, bool linked, bool largeCache = false)
 {
-    static std::map<std::pair<int, bool>, std::unique_ptr<BenchProject>> projects;
-    auto& entry = projects[{records, linked}];
+    static std::map<std::tuple<int, bool, bool>, std::unique_ptr<BenchProject>> projects;
+    auto& entry = projects[{records, linked, largeCache}];
     if (!entry)
-        entry = buildProject(records, linked);
+        entry = buildProject(records, linked, largeCache);
     return *entry;
 }
 
 void runWindow(benchmark::State& state, bool linked, const QList<ViewFilterRule>& filters,
-               const QList<ViewSortRule>& sorts)
+               const QList<ViewSortRule>& sorts, bool largeCache = false)
 {
-    BenchProject& p = project(int(state.range(0)), linked);
+    BenchProject& p = project(int(state.range(0)), linked, largeCache);
     for (auto _ : state) {
         TableDataWindow window = ProjectRepository::loadTableDataWindow(p.tableID, filters, sorts, 0, 320,
                                                                         p.database->connection());
@@ -169,6 +174,8 @@ void runWindow(benchmark::State& state, bool linked, const QList<ViewFilterRule>
 }
 
 void BM_FirstWindowUnsorted(benchmark::State& state) { runWindow(state, false, {}, {}); }
+
+void BM_FirstWindowUnsortedLargeCache(benchmark::State& state) { runWindow(state, false, {}, {}, true); }
 
 void BM_FirstWindowSorted(benchmark::State& state)
 {
@@ -192,9 +199,9 @@ void BM_FirstWindowFilteredNumber(benchmark::State& state)
 
 void BM_FirstWindowLinked(benchmark::State& state) { runWindow(state, true, {}, {}); }
 
-void BM_BatchWrite10000Cells(benchmark::State& state)
+void runBatchWrite(benchmark::State& state, bool largeCache)
 {
-    BenchProject& p = project(int(state.range(0)), false);
+    BenchProject& p = project(int(state.range(0)), false, largeCache);
     QList<TableCellValueWrite> writes;
     for (int i = 0; i < 10000; ++i)
         writes.append({p.recordIDs[i], p.fieldIDs[i % 8], QStringLiteral("%1").arg(i)});
@@ -204,12 +211,18 @@ void BM_BatchWrite10000Cells(benchmark::State& state)
 }
 
 BENCHMARK(BM_FirstWindowUnsorted)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstWindowUnsortedLargeCache)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstWindowSorted)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstWindowSortedText)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstWindowFiltered)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstWindowFilteredNumber)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstWindowLinked)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BatchWrite10000Cells)->Arg(100000)->Unit(benchmark::kMillisecond);
+void BM_BatchWrite10000Cells(benchmark::State& state) { runBatchWrite(state, false); }
+
+void BM_BatchWrite10000CellsLargeCache(benchmark::State& state) { runBatchWrite(state, true); }
+
+BENCHMARK(BM_BatchWrite10000CellsLargeCache)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchWrite10000Cells)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
