@@ -9,6 +9,7 @@
 #include "Persistence/ProjectRepositoryError.h"
 #include "Persistence/StoredColumnForms.h"
 #include "Persistence/StoredColumnReaders.h"
+#include "Persistence/StoredProjectReading.h"
 #include "Support/Logging.h"
 #include "Support/UuidText.h"
 
@@ -77,13 +78,14 @@ Workbook ProjectRepository::readWorkbook(const QUuid& projectID, SqliteConnectio
     const std::optional<StoredProjectMeta> meta = loadProjectMeta(projectID, connection);
     if (!meta)
         throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
-    const StoredProjectModel model = loadStoredProjectModel(connection);
+    const StoredProjectReading::Result stored = StoredProjectReading::read(connection);
+    const StoredProjectModel& model = stored.model;
     const QList<StoredTable> tables = model.tables.isEmpty() ? QList<StoredTable>{placeholderTable()} : model.tables;
 
     QList<SpreadsheetSheet> sheets;
     sheets.reserve(tables.size());
     for (const StoredTable& table : tables)
-        sheets.append(materializeSheet(table, model));
+        sheets.append(StoredProjectReading::materialize(table, model, stored.cellsByTable.value(table.id)));
     if (sheets.isEmpty())
         sheets.append(makeStarterTable());
 

@@ -9,6 +9,7 @@
 #include "Model/FileCellValue.h"
 #include "Persistence/StoredColumnForms.h"
 #include "Persistence/StoredModelDisplaySource.h"
+#include "Persistence/StoredProjectReading.h"
 #include "Persistence/StoredViewOptions.h"
 #include "Persistence/StoredViewRules.h"
 
@@ -95,6 +96,15 @@ void putDerivedCells(SpreadsheetSheet::CellMap& cells, const QList<StoredField>&
 
 SpreadsheetSheet ProjectRepository::materializeSheet(const StoredTable& stored, const StoredProjectModel& model)
 {
+    QList<StoredCell> cells;
+    for (const StoredRecord& record : stored.records)
+        cells.append(record.cellsByFieldID.values());
+    return StoredProjectReading::materialize(stored, model, cells);
+}
+
+SpreadsheetSheet StoredProjectReading::materialize(const StoredTable& stored, const StoredProjectModel& model,
+                                                   const QList<StoredCell>& storedCells)
+{
     const QList<StoredField> fields = sortedByOrderIndex(stored.fields);
     const QList<StoredRecord> records = sortedByOrderIndex(stored.records);
 
@@ -121,24 +131,27 @@ SpreadsheetSheet ProjectRepository::materializeSheet(const StoredTable& stored, 
     }
 
     QList<QUuid> recordIDs;
+    QHash<QUuid, qsizetype> rowByRecord;
     recordIDs.reserve(records.size());
-    cells.reserve(cells.size() + records.size() * fields.size());
+    rowByRecord.reserve(records.size());
     for (qsizetype index = 0; index < records.size(); ++index) {
-        const StoredRecord& record = records.at(index);
-        recordIDs.append(record.id);
-        for (const StoredCell& cell : record.cellsByFieldID) {
-            const auto position = positionByField.constFind(cell.fieldID);
-            if (position == positionByField.cend())
-                continue;
-            cells.insert(CellAddress(index + 2, *position + 1), storedCell(cell, fields.at(*position)));
-        }
+        recordIDs.append(records.at(index).id);
+        rowByRecord.insert(records.at(index).id, index + 2);
+    }
+    cells.reserve(cells.size() + storedCells.size());
+    for (const StoredCell& cell : storedCells) {
+        const auto position = positionByField.constFind(cell.fieldID);
+        const auto row = rowByRecord.constFind(cell.recordID);
+        if (position == positionByField.cend() || row == rowByRecord.cend())
+            continue;
+        cells.insert(CellAddress(*row, *position + 1), storedCell(cell, fields.at(*position)));
     }
     if (!fields.isEmpty())
         putDerivedCells(cells, fields, records, model);
 
     QList<SheetView> views;
     for (const StoredTableView& view : sortedByOrderIndex(stored.views))
-        views.append(sheetView(view, fieldIDs));
+        views.append(ProjectRepository::sheetView(view, fieldIDs));
 
     SpreadsheetSheet sheet(stored.id, stored.name, cells, records.size() + 1, fields.size(), widths, types, fieldIDs,
                            recordIDs, options, true, views, stored.activeViewID);

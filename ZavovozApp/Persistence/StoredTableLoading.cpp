@@ -4,6 +4,7 @@
 #include "Persistence/ProjectRepository.h"
 
 #include "Persistence/RowReaders.h"
+#include "Persistence/StoredProjectReading.h"
 #include "Persistence/StoredColumnReaders.h"
 #include "Support/UuidText.h"
 
@@ -13,9 +14,6 @@ namespace zavovoz {
 
 namespace {
 
-const char* const tablesQuery =
-    "SELECT id, name, order_index, active_view_id\nFROM app_tables\nWHERE deleted_at IS NULL\n"
-    "ORDER BY order_index ASC, name ASC";
 const char* const fieldsQuery =
     "SELECT id, table_id, name, field_type, order_index, width, options_json\nFROM fields\n"
     "WHERE table_id = ? AND deleted_at IS NULL\nORDER BY order_index ASC, name ASC";
@@ -28,10 +26,6 @@ const char* const recordCountQuery = "SELECT COUNT(*)\nFROM records\nWHERE table
 const char* const recordsQuery =
     "SELECT id, table_id, order_index, created_at, updated_at\nFROM records\n"
     "WHERE table_id = ? AND deleted_at IS NULL\nORDER BY order_index ASC, id ASC";
-const char* const cellsQuery =
-    "SELECT id, table_id, record_id, field_id, raw_value, typed_value_json,\n"
-    "       computed_value, ai_result_json, error_value, version\nFROM cells\n"
-    "WHERE table_id = ? AND deleted_at IS NULL";
 const char* const linksQuery =
     "SELECT id, source_field_id, source_record_id, target_record_id, inverse_field_id,\n"
     "       order_index, created_at, updated_at\nFROM record_links\nWHERE deleted_at IS NULL\n"
@@ -82,7 +76,7 @@ QList<StoredRecord> ProjectRepository::loadRecords(const QUuid& tableID, SqliteC
 
 QList<StoredCell> ProjectRepository::loadCells(const QUuid& tableID, SqliteConnection& connection)
 {
-    return readRows<StoredCell>(cellsQuery, tableID, connection);
+    return StoredProjectReading::loadCells(tableID, connection);
 }
 
 QList<StoredRecordLink> ProjectRepository::loadStoredRecordLinks(SqliteConnection& connection)
@@ -95,29 +89,17 @@ QList<StoredRecordLink> ProjectRepository::loadStoredRecordLinks(SqliteConnectio
 
 StoredProjectModel ProjectRepository::loadStoredProjectModel(SqliteConnection& connection)
 {
-    QList<StoredTable> tables;
-    connection.query(QString::fromLatin1(tablesQuery), {}, [&](const SqliteRow& row) {
-        StoredTable table;
-        table.id = StoredColumnReaders::requiredUuid(row, 0);
-        table.name = row.text(1);
-        table.orderIndex = RowReaders::rowDouble(row, 2);
-        table.activeViewID = RowReaders::rowUUID(row, 3);
-        tables.append(table);
-    });
+    StoredProjectReading::Result read = StoredProjectReading::read(connection);
+    // Here every record carries its cells, also in tables that no link field points to.
+    QList<StoredTable> tables = read.model.tables;
     for (StoredTable& table : tables) {
-        table.fields = loadFields(table.id, connection);
-        table.records = loadRecords(table.id, connection);
-        table.views = loadViews(table.id, connection);
-        const QHash<QUuid, QList<StoredCell>> cells = cellsByRecordID(loadCells(table.id, connection));
+        const QHash<QUuid, QList<StoredCell>> cells = cellsByRecordID(read.cellsByTable.value(table.id));
         for (StoredRecord& record : table.records) {
-            const auto found = cells.constFind(record.id);
-            if (found == cells.cend())
-                continue;
-            for (const StoredCell& cell : *found)
+            for (const StoredCell& cell : cells.value(record.id))
                 record.cellsByFieldID.insert(cell.fieldID, cell);
         }
     }
-    return StoredProjectModel(tables, loadStoredRecordLinks(connection));
+    return StoredProjectModel(tables, read.model.links);
 }
 
 QList<Automation> ProjectRepository::normalizedAutomationOrder(const QList<Automation>& automations)
