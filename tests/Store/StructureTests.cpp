@@ -1,5 +1,6 @@
 // Column shifts of maps, lists and views, whole-line addresses and snapshots, and the
 // defaults of new columns.
+#include "EventLoopWait.h"
 #include "StoreFixture.h"
 
 #include "Store/Structure/ColumnShifts.h"
@@ -177,6 +178,7 @@ TEST_F(ColumnDefaults, TimestampColumnsOfLocalProjectsSaveAndReload)
     const QUuid id = repository->createBlankProject();
     store->setWorkbook(repository->openProject(id));
     store->setActiveProjectID(id);
+    store->setHasActiveDocument(true);
     Workbook edited = store->workbook();
     SpreadsheetSheet sheet = edited.activeSheet();
     sheet.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Saved row")));
@@ -191,11 +193,8 @@ TEST_F(ColumnDefaults, TimestampColumnsOfLocalProjectsSaveAndReload)
 
     store->refreshRecordTimestampsIfNeeded(SheetColumnType::createdAt);
     EXPECT_TRUE(store->isDirty()); // the task has not run yet
-    QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
-    loop.exec();
-    EXPECT_FALSE(store->isDirty());
-    EXPECT_FALSE(store->activeTableDataWindow().has_value());
+    // Saved through the queue, then the rows are read again from the file.
+    EXPECT_TRUE(waitUntil([&] { return !store->isDirty() && store->activeTableDataWindow().has_value(); }));
     EXPECT_EQ(repository->loadWorkbook(id).activeSheet().rawValue(2, 1), "Saved row");
 }
 

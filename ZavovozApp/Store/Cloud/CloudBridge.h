@@ -8,6 +8,8 @@
 #include "Store/Cloud/ZavovozCloudAuthPresentation.h"
 
 #include <QString>
+#include <QtGlobal>
+#include <functional>
 #include <optional>
 
 namespace zavovoz {
@@ -26,6 +28,17 @@ public:
     virtual void noteCloudProjectInteraction() = 0;
     // Starts taking the open cloud project's edit lock when that is possible; never waits.
     virtual void ensureCloudEditLock() = 0;
+    // Saves the open cloud project (a full snapshot when forced); `done` runs on the main
+    // thread when the save has finished, or at once when it is not awaited.
+    virtual void saveActiveZavovozCloudProject(bool waitForCompletion, bool forceSnapshot, std::function<void()> done)
+    {
+        Q_UNUSED(waitForCompletion);
+        Q_UNUSED(forceSnapshot);
+        if (done)
+            done();
+    }
+    // The debounced cloud save: a patch of change operations when it may be one.
+    virtual void autosaveActiveCloudProject() { }
 };
 
 class LocalCloudBridge final : public CloudBridge {

@@ -9,6 +9,9 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Data/TableDataSource.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationRunHistoryWriter.h"
@@ -46,7 +49,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     // The writer opens its own repository on the library file; a library that cannot be
     // opened leaves the store without it (saves then run at once) instead of failing the store.
     try {
-        m_projectAutosaveWriter = std::make_unique<ProjectAutosaveWriter>(libraryURL);
+        m_projectAutosaveWriter = m_services.makeProjectAutosaveWriter(libraryURL);
     } catch (const std::exception& failure) {
         Logging::error("SpreadsheetStore",
             QStringLiteral("autosave writer unavailable: ") + ProjectRepository::errorText(failure));
@@ -65,6 +68,8 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     m_selection = std::make_unique<StoreSelection>(*this);
     m_columnDefaults = std::make_unique<StoreColumnDefaults>(*this);
     m_dirtyMarks = std::make_unique<StoreDirtyMarks>(*this);
+    m_autosaveScheduler = std::make_unique<AutosaveScheduler>(*this);
+    m_localSaveQueue = std::make_unique<LocalSaveQueue>(*this, *m_autosaveScheduler);
 
     m_cloudBridge->refreshCloudAccount();
     loadLibraryList();
@@ -72,7 +77,12 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     m_automationServices->refreshAutomationAppConnections();
 }
 
-SpreadsheetStore::~SpreadsheetStore() = default;
+SpreadsheetStore::~SpreadsheetStore()
+{
+    // Pending timers and continuations are bound to this object and end with it; the
+    // writer waits for a write already handed to it.
+    cancelActiveTableWindowLoad();
+}
 
 QList<SpreadsheetSheet> SpreadsheetStore::defaultSheetList()
 {

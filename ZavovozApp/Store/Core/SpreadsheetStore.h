@@ -17,10 +17,14 @@
 #include "Store/Core/ObservableValue.h"
 #include "Store/Core/StoreContext.h"
 #include "Store/Models/GridSessionValues.h"
+#include "Store/Saving/LocalProjectSaveJob.h"
+#include "Store/Saving/ProjectAutosaveSnapshot.h"
+#include "Persistence/TableCellKey.h"
 #include "Store/Services/StoreServices.h"
 #include "Store/Undo/SheetCommand.h"
 #include "Store/Undo/UndoManager.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -35,6 +39,9 @@
 namespace zavovoz {
 
 class AIRunModel;
+class AutosaveScheduler;
+class LocalSaveQueue;
+class TableDataSource;
 class AutomationRunHistoryWriter;
 class AutomationRuntimeModel;
 class CheckURLRunModel;
@@ -69,7 +76,7 @@ public:
     static Workbook emptyWorkbook();
 
     // --- revisions ---
-    qint64 workbookRevision() const { return m_workbookRevision; }
+    qint64 workbookRevision() const override { return m_workbookRevision; }
     qint64 dataRevision() const { return m_dataRevision; }
     qint64 viewConfigRevision() const { return m_viewConfigRevision; }
     qint64 navigationRevision() const { return m_navigationRevision; }
@@ -84,7 +91,7 @@ public:
     void noteTableDataWindowArrived();
 
     // --- sub-models ---
-    ProjectLibraryModel& projectLibrary() { return *m_projectLibrary; }
+    ProjectLibraryModel& projectLibrary() override { return *m_projectLibrary; }
     CloudIdentityModel& cloudIdentity() override { return m_cloudIdentity; }
     CloudSessionModel& cloudSession() override { return *m_cloudSession; }
     AIRunModel& aiRun() { return *m_aiRun; }
@@ -95,7 +102,7 @@ public:
     // --- the open document ---
     const Workbook& workbook() const override { return m_workbook; }
     void setWorkbook(const Workbook& workbook) override;
-    bool isDirty() const { return m_isDirty; }
+    bool isDirty() const override { return m_isDirty; }
     // Every write that leaves it true (also true over true) schedules the autosave.
     void setIsDirty(bool dirty) override;
     // File the document came from, when it came from a file.
@@ -114,7 +121,7 @@ public:
     }
     // When present, the window shows an alert with this message.
     const std::optional<QString>& alertMessage() const { return m_alertMessage; }
-    void setAlertMessage(const std::optional<QString>& value)
+    void setAlertMessage(const std::optional<QString>& value) override
     {
         if (assignIfChanged(m_alertMessage, value))
             emit alertMessageChanged();
@@ -126,7 +133,7 @@ public:
         if (assignIfChanged(m_fileExportStatus, value))
             emit fileExportStatusChanged();
     }
-    const bool& hasActiveDocument() const { return m_hasActiveDocument; }
+    bool hasActiveDocument() const override { return m_hasActiveDocument; }
     void setHasActiveDocument(const bool& value)
     {
         if (assignIfChanged(m_hasActiveDocument, value))
@@ -214,7 +221,7 @@ public:
     bool hasAuthenticatedSession() const override { return m_services.cloudSignIn->hasAuthenticatedSession(); }
     CloudBridge& cloudBridge() override { return *m_cloudBridge; }
     AutomationServices& automationServices() { return *m_automationServices; }
-    ProjectAutosaveWriter* projectAutosaveWriter() const { return m_projectAutosaveWriter.get(); }
+    ProjectAutosaveWriter* projectAutosaveWriter() const override { return m_projectAutosaveWriter.get(); }
     ProjectCreationWriter* projectCreationWriter() const { return m_projectCreationWriter.get(); }
     TableEditEngine* tableEditEngine() const { return m_tableEditEngine.get(); }
     // Present only for a store on the process-wide repository.
@@ -237,7 +244,7 @@ public:
         const std::optional<QUuid>& viewID, const std::optional<SpreadsheetSheet>& table = std::nullopt) override;
 
     // --- edit permission and cloud status ---
-    QString documentTitle() const;
+    QString documentTitle() const override;
     bool canEditActiveProject() const;
     bool isEditLockedByAnotherEditor() const;
     bool holdsCloudEditLock() const;
@@ -289,9 +296,29 @@ public:
     void applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements) override;
     void invalidateRecordViewCaches();
     void loadActiveTableWindow(qint64 from, qint64 to) override;
-    void scheduleAutosave();
-    void saveProject(std::function<void()> done) override;
     void resetTableDataSources() override;
+    // The data source of a table of the open local project, made on first use; none while a
+    // cloud project or no library project is open.
+    std::shared_ptr<TableDataSource> tableDataSource(const QUuid& tableID);
+    // Cells the store changed (an edit, an undo, an automation, a background result) shown
+    // over the table's windows until the database holds them.
+    void applyOptimisticCells(const QUuid& tableID, const QHash<TableCellKey, std::optional<Cell>>& cells);
+    void noteProjectPersisted() override;
+
+    // --- saving: the local save queue, autosave and saving on request ---
+    LocalSaveQueue& localSaveQueue() { return *m_localSaveQueue; }
+    AutosaveScheduler& autosaveScheduler() { return *m_autosaveScheduler; }
+    void scheduleAutosave() override;
+    void requestLocalSave(const LocalProjectSaveRequest& request) override;
+    std::optional<ProjectAutosaveSnapshot> captureAutosaveSnapshot() const override;
+    void saveProjectNow(bool waitForCompletion) override;
+    // Saves now and runs `done` on the main thread when the save has finished (or was not
+    // needed or not possible); failures are reported by the save paths.
+    void saveProject(std::function<void()> done) override;
+    void startProjectSave();
+    void waitForLocalProjectSaveQueueToDrain(std::function<void()> done);
+    // Saves and waits; `done` gets true when nothing is left unsaved.
+    void finishPendingLocalSaves(std::function<void(bool)> done);
     void dropVisibleGridState() override;
     void refreshRecentFiles();
 
@@ -330,6 +357,7 @@ signals:
 
 private:
     void loadLibraryList();
+    void cancelActiveTableWindowLoad();
     static void limitStack(QList<SheetCommand>& stack);
 
     qint64 m_workbookRevision = 0;
@@ -384,6 +412,12 @@ private:
     std::unique_ptr<StoreSelection> m_selection;
     std::unique_ptr<StoreColumnDefaults> m_columnDefaults;
     std::unique_ptr<StoreDirtyMarks> m_dirtyMarks;
+    std::unique_ptr<AutosaveScheduler> m_autosaveScheduler;
+    std::unique_ptr<LocalSaveQueue> m_localSaveQueue;
+    QHash<QUuid, std::shared_ptr<TableDataSource>> m_tableDataSources;
+    std::unique_ptr<QFutureWatcher<TableDataWindow>> m_activeTableWindowLoad;
+    qint64 m_activeWindowFrom = 0; // the rows the grid last asked for
+    qint64 m_activeWindowTo = 240;
 };
 
 } // namespace zavovoz

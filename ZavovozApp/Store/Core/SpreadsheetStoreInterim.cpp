@@ -1,5 +1,5 @@
 // Store operations whose full form belongs to other areas (formula recalculation in the store,
-// link lists, record-view caches, row windows, autosave, the save queue, recent files). Each
+// link lists, record-view caches, recent files). Each
 // does here the least that the store core relies on; the areas that own them replace these
 // bodies without changing the store's shape.
 #include "Store/Core/SpreadsheetStore.h"
@@ -9,10 +9,6 @@
 #include "Formula/SheetFormulaGraph.h"
 #include "Persistence/ProjectRepository.h"
 #include "Store/Models/CloudSessionModel.h"
-#include "Store/Saving/ProjectDirtySetOperations.h"
-#include "Support/Logging.h"
-
-#include <QTimer>
 
 namespace zavovoz {
 
@@ -27,6 +23,13 @@ void SpreadsheetStore::recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, con
     sheets.insert(sheet.id(), sheet);
     const FormulaEvaluationContext context(sheets, {});
     FormulaEvaluator::applyValues(FormulaEvaluator::evaluateFormulas(sheet, affected, context), sheet);
+    // The stored computed values are what the paged windows show, so recomputed cells are
+    // saved like edited ones.
+    for (const CellAddress& address : affected) {
+        const auto cell = sheet.cells().constFind(address);
+        markCellDirty(address.row, address.column,
+            cell == sheet.cells().cend() ? std::nullopt : std::optional<Cell>(*cell), sheet);
+    }
 }
 
 void SpreadsheetStore::applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements)
@@ -50,46 +53,6 @@ void SpreadsheetStore::invalidateRecordViewCaches()
 {
     // The board, gallery and calendar caches arrive with the record views; there is nothing
     // cached yet.
-}
-
-void SpreadsheetStore::loadActiveTableWindow(qint64 from, qint64 to)
-{
-    // Rows are paged by the table data source; until it exists the grid reads the workbook.
-    Q_UNUSED(from);
-    Q_UNUSED(to);
-}
-
-void SpreadsheetStore::scheduleAutosave()
-{
-    // The autosave timers come with the save queue.
-}
-
-void SpreadsheetStore::saveProject(std::function<void()> done)
-{
-    // A synchronous write through the repository until the local save queue takes over.
-    if (m_activeProjectID && !m_cloudSession->activeZavovozCloudProject()) {
-        const ProjectDirtySet dirty
-            = m_projectDirtySet.isEmpty() ? ProjectDirtySetOperations::fullSave() : m_projectDirtySet;
-        try {
-            m_projectRepository.saveWorkbook(m_workbook, *m_activeProjectID, dirty);
-            setProjectDirtySet({});
-            setIsDirty(false);
-            setStatusText(QStringLiteral("Saved ") + documentTitle());
-        } catch (const std::exception& failure) {
-            Logging::error("SpreadsheetStore", QStringLiteral("save failed: ") + ProjectRepository::errorText(failure));
-            setAlertMessage(QStringLiteral("Zavovoz could not save this project. Your latest edits are still open."));
-        }
-    }
-    if (done)
-        done();
-}
-
-void SpreadsheetStore::resetTableDataSources()
-{
-    if (!m_activeProjectID || m_cloudSession->activeZavovozCloudProject())
-        return;
-    dropVisibleGridState();
-    loadActiveTableWindow(0, 240);
 }
 
 void SpreadsheetStore::dropVisibleGridState() { setActiveTableDataWindow(std::nullopt); }

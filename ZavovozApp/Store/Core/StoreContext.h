@@ -26,6 +26,10 @@ namespace zavovoz {
 
 class CloudBridge;
 class CloudIdentityModel;
+class ProjectAutosaveWriter;
+class ProjectLibraryModel;
+struct LocalProjectSaveRequest;
+struct ProjectAutosaveSnapshot;
 class CloudSessionModel;
 class GridSessionModel;
 class ProjectRepository;
@@ -84,6 +88,22 @@ public:
     // Saves the open project; `done` runs on the main thread afterwards, whatever the outcome.
     virtual void saveProject(std::function<void()> done) = 0;
     virtual void resetTableDataSources() = 0;
+
+    // --- saving ---
+    virtual bool isDirty() const = 0;
+    virtual qint64 workbookRevision() const = 0;
+    virtual bool hasActiveDocument() const = 0;
+    virtual ProjectLibraryModel& projectLibrary() = 0;
+    virtual void setAlertMessage(const std::optional<QString>& message) = 0;
+    virtual QString documentTitle() const = 0;
+    virtual ProjectAutosaveWriter* projectAutosaveWriter() const = 0;
+    virtual void scheduleAutosave() = 0;
+    virtual void requestLocalSave(const LocalProjectSaveRequest& request) = 0;
+    virtual std::optional<ProjectAutosaveSnapshot> captureAutosaveSnapshot() const = 0;
+    virtual void saveProjectNow(bool waitForCompletion) = 0;
+    // Every cell of the open project now equals what its database holds: overlays of
+    // just-edited cells go and the row window is read again.
+    virtual void noteProjectPersisted() = 0;
 };
 
 } // namespace zavovoz

@@ -1,10 +1,71 @@
 #include "Store/Services/ProjectAutosaveWriter.h"
 
+#include "Store/Saving/SaveLog.h"
+
+#include <QPromise>
+
 namespace zavovoz {
 
 ProjectAutosaveWriter::ProjectAutosaveWriter(const QString& libraryURL)
     : m_repository(std::make_unique<ProjectRepository>(ProjectRepository::Location::libraryFile, libraryURL))
 {
+    m_executor.setMaxThreadCount(1);
+    // The thread stays for the store's life: one save follows another within seconds.
+    m_executor.setExpiryTimeout(-1);
+}
+
+ProjectAutosaveWriter::ProjectAutosaveWriter() { m_executor.setMaxThreadCount(1); }
+
+ProjectAutosaveWriter::~ProjectAutosaveWriter() { m_executor.waitForDone(); }
+
+QFuture<bool> ProjectAutosaveWriter::write(const ProjectAutosaveSnapshot& snapshot, bool updatesLibraryMetadata)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> future = promise->future();
+    promise->start();
+    ProjectRepository* repository = m_repository.get();
+    m_executor.start([promise, repository, snapshot, updatesLibraryMetadata] {
+        try {
+            promise->addResult(writeSnapshot(*repository, snapshot,
+                updatesLibraryMetadata ? ProjectRepository::LibraryUpdate::refresh
+                                       : ProjectRepository::LibraryUpdate::skip,
+                FallbackLog::write));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+bool ProjectAutosaveWriter::writeSnapshot(ProjectRepository& repository, const ProjectAutosaveSnapshot& snapshot,
+    ProjectRepository::LibraryUpdate libraryUpdate, FallbackLog fallbackLog)
+{
+    const ProjectDirtySet& dirty = snapshot.dirtySet;
+    const bool oneTable
+        = !dirty.isEmpty() && !dirty.requiresFullSave && dirty.tableID && dirty.changedRecords.isEmpty();
+    bool tableSaved = false;
+    if (oneTable) {
+        try {
+            repository.saveDirtyTable(snapshot.workbook, snapshot.projectID, dirty, libraryUpdate);
+            tableSaved = true;
+        } catch (const std::exception&) {
+            // The full rewrite below covers what the table save could not write.
+        }
+    }
+    if (tableSaved)
+        return false;
+    try {
+        repository.saveWorkbookFully(snapshot.workbook, snapshot.projectID,
+            ProjectRepository::dirtyRecordIDs(snapshot.workbook, dirty), libraryUpdate);
+        return false;
+    } catch (const std::exception& failure) {
+        if (fallbackLog == FallbackLog::write)
+            SaveLog::logLocalSaveOuterFullFallback(
+                snapshot.projectID, snapshot.workbookRevision, ProjectRepository::errorText(failure));
+    }
+    repository.saveWorkbookFully(snapshot.workbook, snapshot.projectID, {}, libraryUpdate);
+    return true;
 }
 
 } // namespace zavovoz

@@ -1,12 +1,16 @@
 #pragma once
 // The background writer of a store's local saves. It holds a repository of its own, opened on
-// the library file of the store's repository, so saves write through their own connections to
-// the same library and project files. Created by the store, owned by it; its writes run off
-// the main thread once the save queue hands them over.
+// the library file of the store's repository, so a save never holds the main thread's
+// connections, and one thread of its own, so the saves of one store run one at a time.
+// Created by the store, owned by it; write() is called on the main thread, the writing runs
+// on the writer's thread.
 
 #include "Persistence/ProjectRepository.h"
+#include "Store/Saving/ProjectAutosaveSnapshot.h"
 
+#include <QFuture>
 #include <QString>
+#include <QThreadPool>
 #include <memory>
 
 namespace zavovoz {
@@ -15,10 +19,32 @@ class ProjectAutosaveWriter {
 public:
     // Opens the second repository; throws ProjectLibraryLoadError as the first one would.
     explicit ProjectAutosaveWriter(const QString& libraryURL);
+    // Waits for a write in progress.
+    virtual ~ProjectAutosaveWriter();
+    ProjectAutosaveWriter(const ProjectAutosaveWriter&) = delete;
+    ProjectAutosaveWriter& operator=(const ProjectAutosaveWriter&) = delete;
+
     ProjectRepository& repository() { return *m_repository; }
+
+    // Writes the snapshot off the main thread. The future holds true when the last full
+    // rewrite (naming no records) was needed, or the failure of that rewrite.
+    virtual QFuture<bool> write(const ProjectAutosaveSnapshot& snapshot, bool updatesLibraryMetadata);
+
+    // The writer's choice of writes on the caller's thread: the one dirty table when the set
+    // allows it, else (or when that fails) a full rewrite with the dirty records, and at last a
+    // full rewrite naming none. True when that last rewrite ran; its failure is thrown. With
+    // `logsFallback` the last rewrite is announced in the save log.
+    enum class FallbackLog { write, skip };
+    static bool writeSnapshot(ProjectRepository& repository, const ProjectAutosaveSnapshot& snapshot,
+        ProjectRepository::LibraryUpdate libraryUpdate, FallbackLog fallbackLog);
+
+protected:
+    // A writer without a repository, for writers that override write().
+    ProjectAutosaveWriter();
 
 private:
     std::unique_ptr<ProjectRepository> m_repository;
+    QThreadPool m_executor;
 };
 
 } // namespace zavovoz

@@ -1,5 +1,7 @@
 #include "Store/Services/StoreServices.h"
 
+#include "Store/Services/ProjectAutosaveWriter.h"
+
 namespace zavovoz {
 
 StoreServices StoreServices::withDefaults() const
@@ -17,6 +19,9 @@ StoreServices StoreServices::withDefaults() const
         services.makeCloudBridge = [](StoreContext& store) { return std::make_unique<LocalCloudBridge>(store); };
     if (!services.makeAutomationServices)
         services.makeAutomationServices = [](StoreContext&) { return std::make_unique<NoAutomationServices>(); };
+    if (!services.makeProjectAutosaveWriter)
+        services.makeProjectAutosaveWriter
+            = [](const QString& libraryURL) { return std::make_unique<ProjectAutosaveWriter>(libraryURL); };
     return services;
 }
 

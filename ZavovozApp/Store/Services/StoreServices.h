@@ -9,11 +9,13 @@
 #include "Store/Services/AutomationServices.h"
 #include "Store/Services/LocalModelServices.h"
 
+#include <QString>
 #include <functional>
 #include <memory>
 
 namespace zavovoz {
 
+class ProjectAutosaveWriter;
 class ProjectRepository;
 class StoreContext;
 
@@ -22,6 +24,9 @@ struct StoreServices {
     std::shared_ptr<LocalModelServices> modelInstaller; // one per process
     std::function<std::unique_ptr<CloudBridge>(StoreContext&)> makeCloudBridge;
     std::function<std::unique_ptr<AutomationServices>(StoreContext&)> makeAutomationServices;
+    // The background writer of local saves on the given library file; may throw, which leaves
+    // the store without one.
+    std::function<std::unique_ptr<ProjectAutosaveWriter>(const QString& libraryURL)> makeProjectAutosaveWriter;
     // The process-wide repository (ProjectRepository::shared() in the application). Only a
     // store built on that very object writes automation run history. Named here rather than
     // looked up, so that building a store never creates the default library as a side effect.

@@ -1,0 +1,143 @@
+// The store's saving and row-paging operations, handed to the local save queue, the autosave
+// scheduler and the table data sources.
+#include "Store/Core/SpreadsheetStore.h"
+
+#include "Persistence/ProjectRepository.h"
+#include "Store/Data/TableDataSource.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Saving/LocalSaveQueue.h"
+#include "Support/Logging.h"
+
+#include <QTimer>
+
+namespace zavovoz {
+
+namespace {
+
+constexpr qint64 windowOverscan = 80;
+
+} // namespace
+
+// --- saving ---
+
+void SpreadsheetStore::scheduleAutosave() { m_autosaveScheduler->scheduleAutosave(); }
+
+void SpreadsheetStore::requestLocalSave(const LocalProjectSaveRequest& request)
+{
+    m_localSaveQueue->requestLocalSave(request);
+}
+
+std::optional<ProjectAutosaveSnapshot> SpreadsheetStore::captureAutosaveSnapshot() const
+{
+    return m_localSaveQueue->captureAutosaveSnapshot();
+}
+
+void SpreadsheetStore::saveProjectNow(bool waitForCompletion) { m_localSaveQueue->saveProjectNow(waitForCompletion); }
+
+void SpreadsheetStore::saveProject(std::function<void()> done) { m_localSaveQueue->saveProject(std::move(done)); }
+
+void SpreadsheetStore::startProjectSave()
+{
+    if (m_projectLibrary->isProjectOpening())
+        return;
+    QTimer::singleShot(0, this, [this] { saveProject({}); });
+}
+
+void SpreadsheetStore::waitForLocalProjectSaveQueueToDrain(std::function<void()> done)
+{
+    m_localSaveQueue->waitForLocalProjectSaveQueueToDrain(std::move(done));
+}
+
+void SpreadsheetStore::finishPendingLocalSaves(std::function<void(bool)> done)
+{
+    m_localSaveQueue->finishPendingLocalSaves(std::move(done));
+}
+
+// --- row windows ---
+
+std::shared_ptr<TableDataSource> SpreadsheetStore::tableDataSource(const QUuid& tableID)
+{
+    if (!m_activeProjectID || m_cloudSession->activeZavovozCloudProject())
+        return nullptr;
+    std::shared_ptr<TableDataSource>& source = m_tableDataSources[tableID];
+    if (!source || source->projectID() != *m_activeProjectID)
+        source = std::make_shared<TableDataSource>(m_projectRepository, *m_activeProjectID, tableID);
+    return source;
+}
+
+void SpreadsheetStore::loadActiveTableWindow(qint64 from, qint64 to)
+{
+    if (m_workbook.sheets().isEmpty())
+        return;
+    const SpreadsheetSheet& table = m_workbook.activeSheet();
+    const std::shared_ptr<TableDataSource> source = tableDataSource(table.id());
+    if (!source)
+        return;
+    m_activeWindowFrom = from;
+    m_activeWindowTo = to;
+    // A superseded request is cancelled before its replacement starts.
+    cancelActiveTableWindowLoad();
+    const SheetView& view = table.activeView();
+    const QUuid projectID = source->projectID();
+    const QUuid tableID = table.id();
+    m_activeTableWindowLoad = std::make_unique<QFutureWatcher<TableDataWindow>>();
+    QFutureWatcher<TableDataWindow>* watcher = m_activeTableWindowLoad.get();
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, projectID, tableID] {
+        const QFuture<TableDataWindow> future = watcher->future();
+        m_activeTableWindowLoad.release()->deleteLater();
+        if (future.isCanceled() && future.resultCount() == 0)
+            return;
+        try {
+            const TableDataWindow window = future.result();
+            // A window of a table or project no longer shown is dropped.
+            if (m_activeProjectID != projectID || m_workbook.sheets().isEmpty()
+                || m_workbook.activeSheet().id() != tableID)
+                return;
+            setActiveTableDataWindow(window);
+            noteTableDataWindowArrived();
+        } catch (const std::exception& failure) {
+            Logging::error(
+                "SpreadsheetStore", QStringLiteral("row window failed: ") + ProjectRepository::errorText(failure));
+        }
+    });
+    watcher->setFuture(source->window(from, to, view.activeFilters(), view.sorts, windowOverscan));
+}
+
+void SpreadsheetStore::cancelActiveTableWindowLoad()
+{
+    if (!m_activeTableWindowLoad)
+        return;
+    m_activeTableWindowLoad->disconnect(this);
+    m_activeTableWindowLoad->future().cancel();
+    m_activeTableWindowLoad.reset();
+}
+
+void SpreadsheetStore::resetTableDataSources()
+{
+    if (!m_activeProjectID || m_cloudSession->activeZavovozCloudProject())
+        return;
+    cancelActiveTableWindowLoad();
+    m_tableDataSources.clear();
+    dropVisibleGridState();
+    loadActiveTableWindow(0, 240);
+}
+
+void SpreadsheetStore::applyOptimisticCells(
+    const QUuid& tableID, const QHash<TableCellKey, std::optional<Cell>>& cells)
+{
+    if (const std::shared_ptr<TableDataSource> source = tableDataSource(tableID))
+        source->applyOptimisticCells(cells);
+}
+
+void SpreadsheetStore::noteProjectPersisted()
+{
+    if (m_tableDataSources.isEmpty())
+        return;
+    for (const std::shared_ptr<TableDataSource>& source : std::as_const(m_tableDataSources))
+        source->discardOptimisticCells();
+    loadActiveTableWindow(m_activeWindowFrom, m_activeWindowTo);
+}
+
+} // namespace zavovoz

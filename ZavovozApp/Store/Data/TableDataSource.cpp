@@ -1,0 +1,154 @@
+#include "Store/Data/TableDataSource.h"
+
+#include "Persistence/CancellationError.h"
+#include "Persistence/ProjectConnectionActor.h"
+#include "Persistence/ProjectConnectionRegistry.h"
+#include "Persistence/ProjectRepository.h"
+
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThread>
+#include <algorithm>
+
+namespace zavovoz {
+
+TableDataSource::TableDataSource(
+    const ProjectRepository& repository, const QUuid& projectID, const QUuid& tableID, QObject* parent)
+    : QObject(parent)
+    , m_repository(repository)
+    , m_projectID(projectID)
+    , m_tableID(tableID)
+{
+}
+
+TableDataSource::RowRange TableDataSource::paddedRange(qint64 from, qint64 to, qint64 overscan)
+{
+    const qint64 pad = std::max<qint64>(overscan, 0);
+    const qint64 lower = std::max<qint64>(from - pad, 0);
+    return { lower, std::max(lower + 1, to + pad) };
+}
+
+QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const QList<ViewFilterRule>& filters,
+    const QList<ViewSortRule>& sorts, qint64 overscan)
+{
+    const TableDataSourceView view { filters, sorts };
+    if (m_cachedWindowsView != view) {
+        m_cachedWindows.clear();
+        m_cachedWindowsView = view;
+    }
+    const RowRange range = paddedRange(from, to, overscan);
+    if (const auto hit = m_cachedWindows.constFind(range); hit != m_cachedWindows.cend())
+        return QtFuture::makeReadyFuture(applyingOptimisticCells(*hit));
+
+    // The location and the actor are looked up here: both are quick reads of the library
+    // and of the registry, and a failure should reach the caller before anything waits.
+    std::shared_ptr<ProjectConnectionActor> actor;
+    try {
+        const ProjectLocation location = m_repository.projectLocation(m_projectID);
+        actor = ProjectConnectionRegistry::actor(location.dbPath, m_repository);
+    } catch (...) {
+        QFutureInterface<TableDataWindow> failed;
+        failed.reportStarted();
+        failed.reportException(std::current_exception());
+        failed.reportFinished();
+        return failed.future();
+    }
+    // The caller's future is this promise's: cancelling it is seen by the read while it waits
+    // for the gate, which a cancelled continuation future would not pass on.
+    auto promise = std::make_shared<QPromise<TableDataWindow>>();
+    QFuture<TableDataWindow> result = promise->future();
+    promise->start();
+    const QUuid tableID = m_tableID;
+    QFuture<TableDataWindow> read
+        = actor->submit([actor, promise, tableID, view, range](ProjectConnectionActor::Context& context) {
+              auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
+              if (cancelled())
+                  throw CancellationError();
+              // Polls in 0.01 s slices so a cancelled load stops waiting for a busy writer.
+              WriteGateLock gate(context.writeGate(), cancelled);
+              return ProjectRepository::loadTableDataWindow(
+                  tableID, view.filters, view.sorts, range.first, range.second, context.writeConnection());
+          });
+    auto* watcher = new QFutureWatcher<TableDataWindow>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, promise, view, range] {
+        watcher->deleteLater();
+        QFuture<TableDataWindow> future = watcher->future();
+        try {
+            if (future.isCanceled() || promise->isCanceled())
+                throw CancellationError();
+            const TableDataWindow loaded = future.result();
+            // Other requests may have changed the view meanwhile; the read is kept only under
+            // the view it was read for.
+            if (m_cachedWindowsView == view)
+                m_cachedWindows.insert(range, loaded);
+            dropConfirmedCells(loaded);
+            promise->addResult(applyingOptimisticCells(loaded));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    watcher->setFuture(read);
+    return result;
+}
+
+void TableDataSource::applyOptimisticCells(const QHash<TableCellKey, std::optional<Cell>>& cells)
+{
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+        m_optimisticCells.insert(it.key(), it.value());
+}
+
+void TableDataSource::discardOptimisticCells()
+{
+    m_optimisticCells.clear();
+    m_cachedWindows.clear();
+}
+
+void TableDataSource::dropConfirmedCells(const TableDataWindow& read)
+{
+    // An entry the database already shows has done its work; keeping it would hide a later
+    // change that reaches the database by another road (an undo, an automation, a
+    // background result).
+    if (m_optimisticCells.isEmpty())
+        return;
+    for (const TableDataRow& row : read.rows)
+        for (const TableDataField& field : read.fields) {
+            const auto entry = m_optimisticCells.constFind(TableCellKey { row.id, field.id });
+            if (entry == m_optimisticCells.cend())
+                continue;
+            const auto stored = row.cellsByFieldID.constFind(field.id);
+            const bool confirmed = entry->has_value()
+                ? (stored != row.cellsByFieldID.cend() && stored->rawValue == (*entry)->rawValue)
+                : (stored == row.cellsByFieldID.cend() || stored->rawValue.trimmed().isEmpty());
+            if (confirmed)
+                m_optimisticCells.erase(entry);
+        }
+}
+
+TableDataWindow TableDataSource::applyingOptimisticCells(const TableDataWindow& window) const
+{
+    if (m_optimisticCells.isEmpty())
+        return window;
+    TableDataWindow merged = window;
+    for (TableDataRow& row : merged.rows)
+        row = mergeOptimisticCells(row, window);
+    return merged;
+}
+
+TableDataRow TableDataSource::mergeOptimisticCells(const TableDataRow& row, const TableDataWindow& window) const
+{
+    Q_ASSERT(thread() == QThread::currentThread());
+    TableDataRow merged = row;
+    for (const TableDataField& field : window.fields) {
+        const auto entry = m_optimisticCells.constFind(TableCellKey { row.id, field.id });
+        if (entry == m_optimisticCells.cend())
+            continue;
+        if (entry->has_value())
+            merged.cellsByFieldID.insert(field.id, **entry);
+        else
+            merged.cellsByFieldID.remove(field.id);
+    }
+    return merged;
+}
+
+} // namespace zavovoz

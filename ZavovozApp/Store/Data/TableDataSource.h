@@ -1,0 +1,76 @@
+#pragma once
+// Reads windows of one table's rows from the project database for the grid: the requested
+// rows widened by an overscan, every window read cached by its exact range for the current
+// filters and sorts, the read serialised with the file's writers by its write gate, and the
+// cells just changed in the store laid over every window it returns until a read shows the
+// database holds them. Made by the store, one per table, shared with its loading tasks.
+// Its own state is touched on the main thread only; the read runs on the project file's
+// connection actor.
+
+#include "Model/Cell.h"
+#include "Model/ViewFilterRule.h"
+#include "Model/ViewSortRule.h"
+#include "Persistence/TableCellKey.h"
+#include "Persistence/TableDataWindow.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QPair>
+#include <QUuid>
+#include <optional>
+
+namespace zavovoz {
+
+class ProjectRepository;
+
+struct TableDataSourceView {
+    QList<ViewFilterRule> filters;
+    QList<ViewSortRule> sorts;
+
+    friend bool operator==(const TableDataSourceView&, const TableDataSourceView&) = default;
+};
+
+class TableDataSource : public QObject {
+    Q_OBJECT
+public:
+    using RowRange = QPair<qint64, qint64>; // lower..<upper
+
+    // `repository` must outlive the data source.
+    TableDataSource(const ProjectRepository& repository, const QUuid& projectID, const QUuid& tableID,
+        QObject* parent = nullptr);
+
+    const QUuid& projectID() const { return m_projectID; }
+    const QUuid& tableID() const { return m_tableID; }
+    const QHash<RowRange, TableDataWindow>& cachedWindows() const { return m_cachedWindows; }
+    const std::optional<TableDataSourceView>& cachedWindowsView() const { return m_cachedWindowsView; }
+    const QHash<TableCellKey, std::optional<Cell>>& optimisticCells() const { return m_optimisticCells; }
+
+    // The rows lower..<upper, lower = max(from - overscan, 0), upper = max(lower + 1,
+    // to + overscan), in the view's order, with the overlay applied. The future finishes on
+    // the main thread; cancelling it ends a read still waiting for the write gate with
+    // CancellationError, and nothing is cached then. Repository failures are passed on.
+    QFuture<TableDataWindow> window(qint64 from, qint64 to, const QList<ViewFilterRule>& filters,
+        const QList<ViewSortRule>& sorts, qint64 overscan);
+    static RowRange paddedRange(qint64 from, qint64 to, qint64 overscan);
+
+    // A cell with content is shown so; none is shown cleared. A later entry for the same cell
+    // replaces the earlier one.
+    void applyOptimisticCells(const QHash<TableCellKey, std::optional<Cell>>& cells);
+    // The database holds every cell as the store has it: the overlay goes, the cache too.
+    void discardOptimisticCells();
+    TableDataWindow applyingOptimisticCells(const TableDataWindow& window) const;
+    TableDataRow mergeOptimisticCells(const TableDataRow& row, const TableDataWindow& window) const;
+
+private:
+    void dropConfirmedCells(const TableDataWindow& read);
+
+    const ProjectRepository& m_repository;
+    QUuid m_projectID;
+    QUuid m_tableID;
+    QHash<RowRange, TableDataWindow> m_cachedWindows;
+    std::optional<TableDataSourceView> m_cachedWindowsView;
+    QHash<TableCellKey, std::optional<Cell>> m_optimisticCells;
+};
+
+} // namespace zavovoz

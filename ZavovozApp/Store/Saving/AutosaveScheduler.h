@@ -1,0 +1,60 @@
+#pragma once
+// When the open project is saved without being asked: a library project 2 seconds after the
+// last change (each change restarts the wait), a cloud project 5 seconds after the first
+// change that found no autosave waiting, nothing while a cloud conflict is pending. After a
+// failed background save it arms a retry, so unsaved edits never wait for the next edit.
+// Owned by its store; main thread; the waits are QTimers bound to this object.
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+
+namespace zavovoz {
+
+class StoreContext;
+
+class AutosaveScheduler : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds localDelay { 2000 };
+    static constexpr std::chrono::milliseconds cloudDelay { 5000 };
+    static constexpr std::chrono::milliseconds retryDelay { 5000 };
+
+    explicit AutosaveScheduler(StoreContext& store);
+
+    // Tests shorten the waits with this.
+    void setDelays(std::chrono::milliseconds local, std::chrono::milliseconds cloud, std::chrono::milliseconds retry);
+
+    // Arms, keeps or cancels the autosave according to the kind of project open.
+    void scheduleAutosave();
+    // A failed save of a library project: save again after the retry delay unless an
+    // autosave is still waiting (the next edit restarts the ordinary wait anyway).
+    void scheduleRetry();
+    // The waiting autosave goes (saving on request replaces it).
+    void cancelAutosave();
+    // Forgets the handle without stopping the wait; the autosave still wakes and asks for a
+    // save, which writes nothing when the project is no longer dirty.
+    void clearAutosaveHandle();
+    // An autosave waits (the store's autosave task handle is present).
+    bool hasAutosaveTask() const { return m_hasHandle; }
+
+signals:
+    void autosaveTaskChanged();
+
+private:
+    enum class Kind { local, cloud };
+    void arm(Kind kind, std::chrono::milliseconds delay);
+    void setHasHandle(bool present);
+    void runLocalAutosave();
+    void runCloudAutosave();
+
+    StoreContext& m_store;
+    QTimer m_timer;
+    Kind m_kind = Kind::local;
+    bool m_hasHandle = false;
+    std::chrono::milliseconds m_localDelay = localDelay;
+    std::chrono::milliseconds m_cloudDelay = cloudDelay;
+    std::chrono::milliseconds m_retryDelay = retryDelay;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,400 @@
+#include "Store/Saving/LocalSaveQueue.h"
+
+#include "Formula/FormulaEvaluationContext.h"
+#include "Formula/FormulaEvaluator.h"
+#include "Links/WorkbookLinkIntegrity.h"
+#include "Persistence/ProjectRepository.h"
+#include "Store/Cloud/CloudBridge.h"
+#include "Store/Core/StoreContext.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Saving/ProjectDirtySetOperations.h"
+#include "Store/Saving/SaveLog.h"
+#include "Store/Services/ProjectAutosaveWriter.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace zavovoz {
+
+namespace {
+
+const QString saveFailedAlert = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
+const QString saveFailedStatus = QStringLiteral("Project could not be saved");
+const QString conflictStatus = QStringLiteral("Resolve the Cloud conflict before saving");
+
+} // namespace
+
+LocalSaveQueue::LocalSaveQueue(StoreContext& store, AutosaveScheduler& autosave)
+    : m_store(store)
+    , m_autosave(autosave)
+{
+}
+
+LocalSaveQueue::~LocalSaveQueue()
+{
+    // A write in flight finishes on the writer; nobody is left to apply it.
+    if (m_saveWatcher)
+        m_saveWatcher->disconnect(this);
+    if (m_tableEditWatcher)
+        m_tableEditWatcher->disconnect(this);
+}
+
+bool LocalSaveQueue::hasChanges() const { return m_store.isDirty() || !m_store.projectDirtySet().isEmpty(); }
+
+// --- asking ---
+
+void LocalSaveQueue::requestLocalSave(const LocalProjectSaveRequest& request)
+{
+    if (m_store.cloudSession().activeZavovozCloudProject()) {
+        m_store.scheduleAutosave();
+        return;
+    }
+    if (!m_store.projectAutosaveWriter()) {
+        saveProjectNow(false);
+        return;
+    }
+    // A waiting save captures at its start, so the newest request stands for all of them.
+    if (!m_queue.isEmpty() && m_queue.last().isSave())
+        m_queue.last().request = request;
+    else
+        m_queue.append(LocalProjectSaveJob { LocalProjectSaveJob::Kind::save, request, {}, {} });
+    emit localProjectSaveQueueChanged();
+    startLocalProjectSaveDrainIfNeeded();
+}
+
+void LocalSaveQueue::enqueueTableEditJob(const LocalProjectSaveJob& job)
+{
+    LocalProjectSaveJob edit = job;
+    edit.kind = LocalProjectSaveJob::Kind::tableEdit;
+    m_queue.append(edit);
+    emit localProjectSaveQueueChanged();
+    startLocalProjectSaveDrainIfNeeded();
+}
+
+void LocalSaveQueue::startLocalProjectSaveDrainIfNeeded()
+{
+    if (m_draining)
+        return;
+    setDraining(true);
+    m_drainCancelled = false;
+    // The drain starts from the event loop, so requests made in one burst coalesce first.
+    QTimer::singleShot(0, this, [this] { drainNext(); });
+}
+
+void LocalSaveQueue::cancelDrain()
+{
+    if (m_draining)
+        m_drainCancelled = true;
+}
+
+void LocalSaveQueue::setDraining(bool draining)
+{
+    if (m_draining == draining)
+        return;
+    m_draining = draining;
+    emit localProjectSaveDrainTaskChanged();
+}
+
+// --- the drain ---
+
+void LocalSaveQueue::drainNext()
+{
+    while (!m_drainCancelled && !m_queue.isEmpty()) {
+        const LocalProjectSaveJob job = m_queue.takeFirst();
+        emit localProjectSaveQueueChanged();
+        if (job.isSave()) {
+            if (startSaveJob(job.request))
+                return;
+            continue;
+        }
+        if (!job.runTableEdit)
+            continue;
+        m_tableEditWatcher = std::make_unique<QFutureWatcher<void>>();
+        connect(m_tableEditWatcher.get(), &QFutureWatcherBase::finished, this, [this] {
+            // Its own outcome is reported by the edit; the drain only waits for it.
+            m_tableEditWatcher.release()->deleteLater();
+            drainNext();
+        });
+        m_tableEditWatcher->setFuture(job.runTableEdit());
+        return;
+    }
+    endDrain();
+}
+
+void LocalSaveQueue::endDrain()
+{
+    setDraining(false);
+    const bool cancelled = m_drainCancelled;
+    m_drainCancelled = false;
+    const QList<std::function<void()>> waiters = std::exchange(m_waiters, {});
+    for (const std::function<void()>& waiter : waiters)
+        waiter();
+    if (!cancelled && !m_queue.isEmpty())
+        startLocalProjectSaveDrainIfNeeded();
+}
+
+bool LocalSaveQueue::startSaveJob(const LocalProjectSaveRequest& request)
+{
+    ProjectAutosaveWriter* writer = m_store.projectAutosaveWriter();
+    if (!m_store.hasActiveDocument() || m_store.projectLibrary().isProjectOpening()
+        || m_store.cloudSession().activeZavovozCloudProject() || !hasChanges() || !writer)
+        return false;
+    const std::optional<ProjectAutosaveSnapshot> captured = captureAutosaveSnapshot();
+    if (!captured)
+        return false;
+    const ProjectAutosaveSnapshot snapshot = *captured;
+    SaveLog::logLocalSaveCapture(
+        snapshot.projectID, rawValue(request.reason), snapshot.workbookRevision, snapshot.dirtySet);
+
+    m_saveWatcher = std::make_unique<QFutureWatcher<bool>>();
+    connect(m_saveWatcher.get(), &QFutureWatcherBase::finished, this, [this, snapshot, request] {
+        QFutureWatcher<bool>* watcher = m_saveWatcher.release();
+        watcher->deleteLater();
+        if (!m_drainCancelled) {
+            QFuture<bool> future = watcher->future();
+            try {
+                const bool fallback = future.result();
+                finishLocalSave(snapshot, request, fallback);
+            } catch (const std::exception& failure) {
+                recoverFromLocalSaveFailure(ProjectRepository::errorText(failure), snapshot, request);
+            } catch (...) {
+                recoverFromLocalSaveFailure(QStringLiteral("unknown error"), snapshot, request);
+            }
+        }
+        drainNext();
+    });
+    m_saveWatcher->setFuture(writer->write(snapshot, request.updatesLibraryMetadata));
+    return true;
+}
+
+std::optional<ProjectAutosaveSnapshot> LocalSaveQueue::captureAutosaveSnapshot() const
+{
+    const std::optional<QUuid>& projectID = m_store.activeProjectID();
+    if (!projectID || m_store.projectLibrary().isProjectOpening())
+        return std::nullopt;
+    const ProjectDirtySet& dirty = m_store.projectDirtySet();
+    return ProjectAutosaveSnapshot { *projectID, m_store.workbook(), m_store.workbookRevision(),
+        m_store.documentTitle(), dirty.isEmpty() ? ProjectDirtySetOperations::fullSave() : dirty };
+}
+
+// --- results ---
+
+void LocalSaveQueue::finishLocalSave(
+    const ProjectAutosaveSnapshot& snapshot, const LocalProjectSaveRequest& request, bool fallback)
+{
+    if (m_store.activeProjectID() != snapshot.projectID)
+        return;
+    const QString reason = rawValue(request.reason);
+    SaveLog::logLocalSaveSuccess(snapshot.projectID, reason, snapshot.workbookRevision, fallback);
+    if (snapshot.workbookRevision == m_store.workbookRevision()) {
+        markSavedCurrentRevision(snapshot);
+        return;
+    }
+    if (!hasChanges())
+        return;
+    // The set still holds what was just written as well as the newer edits: the next save
+    // writes both.
+    SaveLog::logLocalSaveStaleSuccess(snapshot.projectID, reason, snapshot.workbookRevision, m_store.workbookRevision());
+    requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
+}
+
+void LocalSaveQueue::recoverFromLocalSaveFailure(
+    const QString& error, const ProjectAutosaveSnapshot& snapshot, const LocalProjectSaveRequest& request)
+{
+    if (m_store.activeProjectID() != snapshot.projectID)
+        return;
+    SaveLog::logLocalSaveFailure(
+        snapshot.projectID, rawValue(request.reason), snapshot.workbookRevision, snapshot.dirtySet, error);
+    // Nothing the failed save carried is forgotten, even when the set was emptied meanwhile.
+    ProjectDirtySet dirty = m_store.projectDirtySet();
+    ProjectDirtySetOperations::merge(dirty, snapshot.dirtySet);
+    m_store.setProjectDirtySet(dirty);
+    if (!m_store.isDirty())
+        m_store.setIsDirty(true);
+    // A failure is never silent: the status says so whether or not an alert is shown.
+    m_store.setStatusText(saveFailedStatus);
+    if (snapshot.workbookRevision != m_store.workbookRevision()) {
+        requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
+        return;
+    }
+    if (request.showsUserFailure)
+        m_store.setAlertMessage(saveFailedAlert);
+    // The unchanged workbook is tried again after a short wait; an edit restarts the
+    // ordinary autosave wait before that.
+    m_autosave.scheduleRetry();
+}
+
+void LocalSaveQueue::markSavedCurrentRevision(const ProjectAutosaveSnapshot& snapshot)
+{
+    try {
+        // Refreshes a live row only: a project deleted meanwhile stays deleted.
+        m_store.projectRepository().refreshProjectAfterSave(
+            snapshot.projectID, snapshot.workbook.name(), QDateTime::currentDateTimeUtc());
+    } catch (const std::exception&) {
+        // The library row is bookkeeping; the project itself is saved.
+    }
+    m_store.setIsDirty(false);
+    m_store.setProjectDirtySet({});
+    reloadLibraryList();
+    m_store.setStatusText(QStringLiteral("Saved ") + snapshot.title);
+    m_store.noteProjectPersisted();
+}
+
+void LocalSaveQueue::reloadLibraryList()
+{
+    try {
+        m_store.projectLibrary().setLibraryProjects(m_store.projectRepository().listProjects());
+    } catch (const std::exception&) {
+        m_store.projectLibrary().setLibraryProjects({});
+        m_store.setAlertMessage(QStringLiteral("The project library could not be loaded."));
+    }
+}
+
+// --- saving now ---
+
+void LocalSaveQueue::saveProjectNow(bool waitForCompletion)
+{
+    m_autosave.clearAutosaveHandle();
+    if (!m_store.hasActiveDocument() || m_store.projectLibrary().isProjectOpening() || !m_store.isDirty())
+        return;
+    CloudSessionModel& cloud = m_store.cloudSession();
+    if (cloud.activeZavovozCloudProject()) {
+        if (cloud.zavovozCloudConflictState())
+            m_store.setStatusText(conflictStatus);
+        else
+            m_store.cloudBridge().saveActiveZavovozCloudProject(waitForCompletion, false, {});
+        return;
+    }
+    if (waitForCompletion && m_store.projectAutosaveWriter()) {
+        if (const std::optional<ProjectAutosaveSnapshot> snapshot = captureAutosaveSnapshot()) {
+            try {
+                ProjectAutosaveWriter::writeSnapshot(m_store.projectRepository(), *snapshot,
+                    ProjectRepository::LibraryUpdate::refresh, ProjectAutosaveWriter::FallbackLog::skip);
+                finishSnapshotSaveNow(*snapshot);
+            } catch (const std::exception&) {
+                if (m_store.activeProjectID() == snapshot->projectID) {
+                    m_store.setAlertMessage(saveFailedAlert);
+                    m_autosave.scheduleRetry();
+                }
+            }
+            return;
+        }
+    }
+    saveDirectly();
+}
+
+void LocalSaveQueue::finishSnapshotSaveNow(const ProjectAutosaveSnapshot& snapshot)
+{
+    if (m_store.activeProjectID() != snapshot.projectID)
+        return;
+    markSavedCurrentRevision(snapshot);
+}
+
+void LocalSaveQueue::saveDirectly()
+{
+    const std::optional<QUuid> projectID = m_store.activeProjectID();
+    if (!projectID)
+        return;
+    Workbook workbook = m_store.workbook();
+    const bool repaired = WorkbookLinkIntegrity::repair(workbook);
+    m_store.setWorkbook(workbook);
+    if (repaired) {
+        SpreadsheetSheet active = workbook.activeSheet();
+        QHash<QUuid, SpreadsheetSheet> sheets = FormulaEvaluationContext::sheetsKeyedByID(workbook.sheets());
+        FormulaEvaluator::recalculateSheet(active, FormulaEvaluationContext(sheets, {}));
+        workbook.setActiveSheet(active);
+        m_store.setWorkbook(workbook);
+        const CellAddress selected = m_store.selectedCell();
+        const auto cell = active.cells().constFind(selected);
+        m_store.gridSession().setFormulaText(cell == active.cells().cend() ? QString() : cell->rawValue);
+        ProjectDirtySet dirty = m_store.projectDirtySet();
+        dirty.requiresFullSave = true;
+        m_store.setProjectDirtySet(dirty);
+    }
+    const ProjectDirtySet& marked = m_store.projectDirtySet();
+    const ProjectDirtySet dirty = marked.isEmpty() ? ProjectDirtySetOperations::fullSave() : marked;
+    ProjectRepository& repository = m_store.projectRepository();
+    try {
+        repository.saveWorkbook(workbook, *projectID, dirty);
+    } catch (const std::exception&) {
+        try {
+            repository.saveWorkbookFully(workbook, *projectID, {}, ProjectRepository::LibraryUpdate::refresh);
+        } catch (const std::exception&) {
+            m_store.setAlertMessage(saveFailedAlert);
+            m_autosave.scheduleRetry();
+            return;
+        }
+    }
+    m_store.setProjectDirtySet({});
+    m_store.setIsDirty(false);
+    reloadLibraryList();
+    m_store.setStatusText(QStringLiteral("Saved ") + m_store.documentTitle());
+    m_store.noteProjectPersisted();
+}
+
+// --- saving on request and waiting ---
+
+void LocalSaveQueue::saveProject(std::function<void()> done)
+{
+    auto finish = [done] {
+        if (done)
+            done();
+    };
+    m_autosave.cancelAutosave();
+    CloudSessionModel& cloud = m_store.cloudSession();
+    const bool canSave = m_store.hasActiveDocument() && !m_store.projectLibrary().isProjectOpening() && hasChanges();
+    if (cloud.activeZavovozCloudProject()) {
+        if (cloud.zavovozCloudConflictState()) {
+            m_store.setStatusText(conflictStatus);
+            finish();
+        } else if (canSave) {
+            m_store.cloudBridge().saveActiveZavovozCloudProject(true, true, finish);
+        } else {
+            finish();
+        }
+        return;
+    }
+    if (canSave && captureAutosaveSnapshot())
+        requestLocalSave({ LocalProjectSaveReason::flush, false, true });
+    if (m_draining || !m_queue.isEmpty()) {
+        waitForLocalProjectSaveQueueToDrain(finish);
+        return;
+    }
+    m_autosave.cancelAutosave();
+    saveProjectNow(true);
+    finish();
+}
+
+void LocalSaveQueue::waitForLocalProjectSaveQueueToDrain(std::function<void()> done)
+{
+    if (!m_draining && m_queue.isEmpty()) {
+        if (done)
+            done();
+        return;
+    }
+    m_waiters.append(done ? std::move(done) : [] { });
+}
+
+void LocalSaveQueue::finishPendingLocalSaves(std::function<void(bool)> done)
+{
+    if (m_store.cloudSession().activeZavovozCloudProject()) {
+        done(true);
+        return;
+    }
+    saveProject([this, done] {
+        auto answer = [this, done] {
+            const bool nothingLeft = !m_store.activeProjectID()
+                || (!hasChanges() && !m_draining && m_queue.isEmpty());
+            done(nothingLeft);
+        };
+        if (m_draining || !m_queue.isEmpty())
+            waitForLocalProjectSaveQueueToDrain(answer);
+        else
+            answer();
+    });
+}
+
+} // namespace zavovoz

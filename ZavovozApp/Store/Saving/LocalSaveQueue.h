@@ -1,0 +1,78 @@
+#pragma once
+// The local save queue of a store: saves of the open library project and bulk table edits,
+// run one at a time by one drain in order. A save job captures the workbook and the dirty set
+// only when it starts, hands that snapshot to the background writer and applies the result
+// here; a save asked for while another waits replaces it. Also the synchronous save, saving
+// on request and the ways to wait until the queue is empty.
+// Owned by its store; main thread (only the writer's work runs elsewhere).
+
+#include "Store/Saving/LocalProjectSaveJob.h"
+#include "Store/Saving/ProjectAutosaveSnapshot.h"
+
+#include <QFutureWatcher>
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zavovoz {
+
+class AutosaveScheduler;
+class StoreContext;
+
+class LocalSaveQueue : public QObject {
+    Q_OBJECT
+public:
+    LocalSaveQueue(StoreContext& store, AutosaveScheduler& autosave);
+    ~LocalSaveQueue() override;
+
+    // Waiting jobs; the running job is no longer listed.
+    const QList<LocalProjectSaveJob>& localProjectSaveQueue() const { return m_queue; }
+    // The drain task is present.
+    bool isDraining() const { return m_draining; }
+    qsizetype waiterCount() const { return m_waiters.size(); }
+
+    void requestLocalSave(const LocalProjectSaveRequest& request);
+    void enqueueTableEditJob(const LocalProjectSaveJob& job);
+    void startLocalProjectSaveDrainIfNeeded();
+    // The drain takes no further job; a write already handed over finishes but its result is
+    // dropped; the drain's end still resumes every waiter.
+    void cancelDrain();
+
+    std::optional<ProjectAutosaveSnapshot> captureAutosaveSnapshot() const;
+    void saveProjectNow(bool waitForCompletion);
+    void saveProject(std::function<void()> done);
+    void waitForLocalProjectSaveQueueToDrain(std::function<void()> done);
+    void finishPendingLocalSaves(std::function<void(bool)> done);
+
+signals:
+    void localProjectSaveQueueChanged();
+    void localProjectSaveDrainTaskChanged();
+
+private:
+    void setDraining(bool draining);
+    void drainNext();
+    void endDrain();
+    // True when the job was handed to a writer or an engine (the drain resumes later).
+    bool startSaveJob(const LocalProjectSaveRequest& request);
+    void finishLocalSave(const ProjectAutosaveSnapshot& snapshot, const LocalProjectSaveRequest& request, bool fallback);
+    void recoverFromLocalSaveFailure(
+        const QString& error, const ProjectAutosaveSnapshot& snapshot, const LocalProjectSaveRequest& request);
+    void finishSnapshotSaveNow(const ProjectAutosaveSnapshot& snapshot);
+    void saveDirectly();
+    void markSavedCurrentRevision(const ProjectAutosaveSnapshot& snapshot);
+    void reloadLibraryList();
+    bool hasChanges() const;
+
+    StoreContext& m_store;
+    AutosaveScheduler& m_autosave;
+    QList<LocalProjectSaveJob> m_queue;
+    bool m_draining = false;
+    bool m_drainCancelled = false;
+    QList<std::function<void()>> m_waiters;
+    std::unique_ptr<QFutureWatcher<bool>> m_saveWatcher;
+    std::unique_ptr<QFutureWatcher<void>> m_tableEditWatcher;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,109 @@
+#pragma once
+// A store on a real library project whose background writer the test controls: each write
+// waits until the test lets it succeed or fail, or answers at once in the automatic modes.
+
+#include "EventLoopWait.h"
+#include "StoreFixture.h"
+
+#include "Persistence/ProjectRepository.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Services/ProjectAutosaveWriter.h"
+
+#include <QPromise>
+#include <memory>
+#include <stdexcept>
+
+namespace zavovoz::testing {
+
+class ControlledWriter final : public ProjectAutosaveWriter {
+public:
+    enum class Mode { block, succeed, fail };
+    struct Call {
+        ProjectAutosaveSnapshot snapshot;
+        bool updatesLibraryMetadata = false;
+    };
+
+    QFuture<bool> write(const ProjectAutosaveSnapshot& snapshot, bool updatesLibraryMetadata) override
+    {
+        calls.append({ snapshot, updatesLibraryMetadata });
+        auto promise = std::make_shared<QPromise<bool>>();
+        promise->start();
+        QFuture<bool> future = promise->future();
+        m_pending.append(promise);
+        if (mode == Mode::succeed)
+            succeed();
+        else if (mode == Mode::fail)
+            fail();
+        return future;
+    }
+
+    void succeed(bool fallback = false)
+    {
+        auto promise = m_pending.takeFirst();
+        promise->addResult(fallback);
+        promise->finish();
+    }
+
+    void fail()
+    {
+        auto promise = m_pending.takeFirst();
+        promise->setException(std::make_exception_ptr(std::runtime_error("disk full")));
+        promise->finish();
+    }
+
+    Mode mode = Mode::block;
+    QList<Call> calls;
+
+private:
+    QList<std::shared_ptr<QPromise<bool>>> m_pending;
+};
+
+class SaveQueueFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        repository = std::make_unique<ProjectRepository>(
+            ProjectRepository::Location::libraryFile, folder.filePath(QStringLiteral("Library/library.db")));
+        StoreServices services;
+        services.makeProjectAutosaveWriter = [this](const QString&) {
+            auto made = std::make_unique<ControlledWriter>();
+            writer = made.get();
+            return made;
+        };
+        store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
+        // Long waits unless a test shortens them, so timers never interfere.
+        store->autosaveScheduler().setDelays(std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
+        projectID = repository->createBlankProject();
+        store->setWorkbook(repository->openProject(projectID));
+        store->setActiveProjectID(projectID);
+        store->setHasActiveDocument(true);
+    }
+
+    // Writes a text into the first column of the given row, as a cell edit leaves it.
+    void edit(qint64 row, const QString& text)
+    {
+        Workbook workbook = store->workbook();
+        SpreadsheetSheet sheet = workbook.activeSheet();
+        const Cell cell = Cell::fromRawValue(text);
+        sheet.mutableCells().insert(CellAddress(row, 1), cell);
+        workbook.setActiveSheet(sheet);
+        store->setWorkbook(workbook);
+        store->markCellDirty(row, 1, cell);
+        store->setIsDirty(true);
+    }
+
+    LocalSaveQueue& queue() { return store->localSaveQueue(); }
+    bool writes(qsizetype count) { return waitUntil([&] { return writer->calls.size() >= count; }); }
+    static LocalProjectSaveRequest autosave() { return { LocalProjectSaveReason::autosave, false, false }; }
+    static LocalProjectSaveRequest flush() { return { LocalProjectSaveReason::flush, false, true }; }
+
+    TemporaryFolder folder;
+    std::unique_ptr<ProjectRepository> repository;
+    CloudIdentityModel identity;
+    ControlledWriter* writer = nullptr;
+    std::unique_ptr<SpreadsheetStore> store;
+    QUuid projectID;
+};
+
+} // namespace zavovoz::testing
