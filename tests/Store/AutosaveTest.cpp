@@ -1,0 +1,109 @@
+#include "SaveQueueFixture.h"
+
+#include "Store/Cloud/CloudBridge.h"
+
+namespace zavovoz::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AutosaveTest : public SaveQueueFixture {
+protected:
+    void SetUp() override
+    {
+        SaveQueueFixture::SetUp();
+        writer->mode = ControlledWriter::Mode::succeed;
+        // Margins wide enough for a loaded machine: checks that nothing happened run well
+        // before a wait ends.
+        store->autosaveScheduler().setDelays(400ms, 400ms, 60s);
+    }
+};
+
+TEST_F(AutosaveTest, EachEditRestartsTheLocalWait)
+{
+    edit(2, QStringLiteral("a"));
+    runEventLoop(150);
+    edit(3, QStringLiteral("b"));
+    runEventLoop(150);
+    store->setIsDirty(true); // true over true restarts the wait as well, silently
+    SignalCounter dirtyChanges(store.get(), &SpreadsheetStore::isDirtyChanged);
+    store->setIsDirty(true);
+    EXPECT_EQ(dirtyChanges.count(), 0);
+    runEventLoop(150);
+    EXPECT_TRUE(writer->calls.isEmpty()); // 450 ms after the first edit, 150 after the last
+
+    ASSERT_TRUE(writes(1));
+    runEventLoop(100);
+    EXPECT_EQ(writer->calls.size(), 1);
+    EXPECT_TRUE(writer->calls.at(0).snapshot.dirtySet.changedCells.contains(CellAddress(3, 1)));
+    EXPECT_TRUE(waitUntil([&] { return !store->isDirty(); }));
+}
+
+TEST_F(AutosaveTest, AWaitingAutosaveSurvivesClearingTheFlagAndThenWritesNothing)
+{
+    edit(2, QStringLiteral("a"));
+    store->setIsDirty(false);
+    store->setProjectDirtySet({});
+    EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
+    ASSERT_TRUE(waitUntil([&] { return store->localSaveQueue().isDraining(); }));
+    ASSERT_TRUE(waitUntil([&] { return !store->localSaveQueue().isDraining(); }));
+    EXPECT_TRUE(writer->calls.isEmpty());
+}
+
+class RecordingCloudBridge final : public CloudBridge {
+public:
+    void refreshCloudAccount() override { }
+    void presentCloudAuth(ZavovozCloudAuthPresentationMode, const std::optional<QString>&) override { }
+    void noteCloudProjectInteraction() override { }
+    void ensureCloudEditLock() override { }
+    void autosaveActiveCloudProject() override { ++autosaves; }
+    int autosaves = 0;
+};
+
+class CloudAutosaveTest : public SaveQueueFixture {
+protected:
+    void SetUp() override
+    {
+        SaveQueueFixture::SetUp();
+        StoreServices services;
+        services.makeCloudBridge = [this](StoreContext&) {
+            auto made = std::make_unique<RecordingCloudBridge>();
+            bridge = made.get();
+            return made;
+        };
+        services.makeProjectAutosaveWriter = [this](const QString&) {
+            auto made = std::make_unique<ControlledWriter>();
+            writer = made.get();
+            return made;
+        };
+        store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
+        store->autosaveScheduler().setDelays(60s, 400ms, 60s);
+        store->setHasActiveDocument(true);
+        ZavovozCloudActiveProject project;
+        project.id = QUuid::createUuid();
+        store->cloudSession().setActiveZavovozCloudProject(project);
+    }
+
+    RecordingCloudBridge* bridge = nullptr;
+};
+
+TEST_F(CloudAutosaveTest, TheFirstChangeSetsTheDeadlineAndAConflictArmsNothing)
+{
+    store->setIsDirty(true);
+    runEventLoop(150);
+    store->setIsDirty(true); // rides along
+    ASSERT_TRUE(waitUntil([&] { return bridge->autosaves == 1; }));
+    EXPECT_FALSE(store->autosaveScheduler().hasAutosaveTask()); // cleared on waking
+    store->setIsDirty(true); // arms the next one
+    EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
+
+    store->cloudSession().setZavovozCloudConflictState(ZavovozCloudConflictState {});
+    store->setIsDirty(true);
+    EXPECT_FALSE(store->autosaveScheduler().hasAutosaveTask());
+    runEventLoop(500);
+    EXPECT_EQ(bridge->autosaves, 1);
+    EXPECT_TRUE(writer->calls.isEmpty()); // never saved locally
+}
+
+} // namespace
+} // namespace zavovoz::testing

@@ -1,0 +1,154 @@
+#include "EventLoopWait.h"
+#include "StoreFixture.h"
+
+#include "Persistence/CancellationError.h"
+#include "Persistence/ProjectConnectionRegistry.h"
+#include "Persistence/ProjectWriteGateRegistry.h"
+#include "Store/Data/TableDataSource.h"
+
+namespace zavovoz::testing {
+namespace {
+
+constexpr qint64 recordCount = 400;
+
+class TableDataSourceTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        SpreadsheetSheet::CellMap cells;
+        for (qint64 row = 1; row <= recordCount; ++row)
+            cells.insert(CellAddress(row, 1), Cell::fromRawValue(QStringLiteral("R%1").arg(row)));
+        SheetView view = SheetView::makeDefault();
+        const QUuid viewID = view.id;
+        SpreadsheetSheet table(QUuid::createUuid(), QStringLiteral("Table"), cells, recordCount, 2, {}, {}, {}, {}, {},
+            false, { view }, viewID);
+        projectID = repository->createProject(Workbook(1, QStringLiteral("Rows"), { table }, 0, {}, {}));
+        workbook = repository->openProject(projectID);
+        tableID = workbook.activeSheet().id();
+        source = std::make_unique<TableDataSource>(*repository, projectID, tableID);
+    }
+
+    TableDataWindow read(qint64 from, qint64 to, const QList<ViewSortRule>& sorts = {})
+    {
+        QFuture<TableDataWindow> future = source->window(from, to, {}, sorts, 80);
+        EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }));
+        return future.result();
+    }
+
+    QUuid fieldID(qint64 column) const { return workbook.activeSheet().fieldIDs().at(column - 1); }
+    QUuid recordID(qint64 row) const { return workbook.activeSheet().recordIDs().at(row - 1); }
+
+    void writeToDatabase(qint64 row, const QString& text)
+    {
+        repository->applyCellValueWritesAsync({ TableCellValueWrite { recordID(row), fieldID(1), text } }, projectID)
+            .waitForFinished();
+    }
+
+    QUuid projectID;
+    QUuid tableID;
+    Workbook workbook;
+    std::unique_ptr<TableDataSource> source;
+};
+
+TEST_F(TableDataSourceTest, ReadsTheRequestedRowsWithTheirOverscan)
+{
+    const TableDataWindow middle = read(200, 240);
+    EXPECT_EQ(middle.offset, 120);
+    ASSERT_EQ(middle.rows.size(), 200); // 120..<320
+    EXPECT_EQ(middle.totalRowCount, recordCount);
+    EXPECT_EQ(middle.rows.first().displayIndex, 120);
+    EXPECT_EQ(middle.rows.first().cellsByFieldID.value(fieldID(1)).rawValue, QStringLiteral("R121"));
+
+    EXPECT_EQ(TableDataSource::paddedRange(0, 0, 80), TableDataSource::RowRange(0, 80));
+    EXPECT_EQ(TableDataSource::paddedRange(0, 40, 80), TableDataSource::RowRange(0, 120));
+    EXPECT_EQ(TableDataSource::paddedRange(5, 5, -3), TableDataSource::RowRange(5, 6));
+    EXPECT_EQ(read(0, 0).rows.size(), 80);
+}
+
+TEST_F(TableDataSourceTest, WindowsAreCachedByViewAndExactRange)
+{
+    read(0, 40);
+    // The same range and view is served at once; the read below would otherwise see the change.
+    writeToDatabase(1, QStringLiteral("Changed"));
+    QFuture<TableDataWindow> again = source->window(0, 40, {}, {}, 80);
+    ASSERT_TRUE(again.isFinished());
+    EXPECT_EQ(again.result().rows.first().cellsByFieldID.value(fieldID(1)).rawValue, QStringLiteral("R1"));
+    // An overlapping range is a key of its own.
+    EXPECT_EQ(read(0, 41).rows.first().cellsByFieldID.value(fieldID(1)).rawValue, QStringLiteral("Changed"));
+    EXPECT_EQ(source->cachedWindows().size(), 2);
+
+    // Another sort empties the cache before it reads.
+    const QList<ViewSortRule> descending { ViewSortRule { QUuid::createUuid(), 1, ViewSortDirection::descending } };
+    const TableDataWindow sorted = read(0, 40, descending);
+    EXPECT_EQ(source->cachedWindows().size(), 1);
+    EXPECT_EQ(source->cachedWindowsView(), (TableDataSourceView { {}, descending }));
+    EXPECT_NE(sorted.rows.first().id, recordID(1));
+}
+
+TEST_F(TableDataSourceTest, ACancelledReadStopsWaitingForABusyWriterAndCachesNothing)
+{
+    const ProjectLocation location = repository->projectLocation(projectID);
+    ProjectWriteGate& gate = ProjectWriteGateRegistry::gate(location.dbPath);
+    gate.lock(); // a writer holds the file
+    QFuture<TableDataWindow> waiting = source->window(0, 40, {}, {}, 80);
+    runEventLoop(30);
+    EXPECT_FALSE(waiting.isFinished());
+    waiting.cancel();
+    ASSERT_TRUE(waitUntil([&] { return waiting.isFinished(); }, 2000));
+    gate.unlock();
+    runEventLoop(30);
+    EXPECT_TRUE(source->cachedWindows().isEmpty());
+}
+
+TEST_F(TableDataSourceTest, JustEditedCellsShowUntilTheDatabaseHoldsThem)
+{
+    read(0, 40);
+    const QUuid unlisted = QUuid::createUuid();
+    source->applyOptimisticCells({
+        { TableCellKey { recordID(1), fieldID(1) }, Cell::fromRawValue(QStringLiteral("Edited")) },
+        { TableCellKey { recordID(2), fieldID(1) }, std::nullopt },
+        { TableCellKey { recordID(3), unlisted }, Cell::fromRawValue(QStringLiteral("Nowhere")) },
+    });
+    // Also over a window served from the cache.
+    QFuture<TableDataWindow> cached = source->window(0, 40, {}, {}, 80);
+    ASSERT_TRUE(cached.isFinished());
+    const TableDataWindow shown = cached.result();
+    EXPECT_EQ(shown.rows.at(0).cellsByFieldID.value(fieldID(1)).rawValue, QStringLiteral("Edited"));
+    EXPECT_FALSE(shown.rows.at(1).cellsByFieldID.contains(fieldID(1)));
+    EXPECT_FALSE(shown.rows.at(2).cellsByFieldID.contains(unlisted));
+
+    // Once a read shows the saved value the entry goes, so a later change that reaches the
+    // database by another road (an undo, an automation) is shown instead of the old edit.
+    writeToDatabase(1, QStringLiteral("Edited"));
+    read(0, 41);
+    EXPECT_FALSE(source->optimisticCells().contains(TableCellKey { recordID(1), fieldID(1) }));
+    writeToDatabase(1, QStringLiteral("Undone"));
+    EXPECT_EQ(read(0, 42).rows.at(0).cellsByFieldID.value(fieldID(1)).rawValue, QStringLiteral("Undone"));
+    EXPECT_TRUE(source->optimisticCells().contains(TableCellKey { recordID(2), fieldID(1) })); // not yet saved
+
+    // A save of the whole project drops every entry and the cached windows with them.
+    source->discardOptimisticCells();
+    EXPECT_EQ(read(0, 40).rows.at(1).cellsByFieldID.value(fieldID(1)).rawValue, QStringLiteral("R2"));
+}
+
+TEST_F(TableDataSourceTest, TheStoreCancelsASupersededWindowAndShowsTheLatest)
+{
+    store->setWorkbook(workbook);
+    store->setActiveProjectID(projectID);
+    const ProjectLocation location = repository->projectLocation(projectID);
+    ProjectWriteGate& gate = ProjectWriteGateRegistry::gate(location.dbPath);
+    gate.lock();
+    store->loadActiveTableWindow(0, 40);
+    store->loadActiveTableWindow(200, 240);
+    gate.unlock();
+    ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }));
+    EXPECT_EQ(store->activeTableDataWindow()->offset, 120);
+    runEventLoop(30);
+    EXPECT_EQ(store->activeTableDataWindow()->offset, 120);
+    EXPECT_EQ(store->tableDataSource(tableID)->cachedWindows().keys(),
+        (QList<TableDataSource::RowRange> { TableDataSource::RowRange(120, 320) }));
+}
+
+} // namespace
+} // namespace zavovoz::testing
