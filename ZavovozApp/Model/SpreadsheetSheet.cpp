@@ -70,6 +70,7 @@ public:
         , usesHeaderRow(other.usesHeaderRow)
         , views(other.views)
         , activeViewID(other.activeViewID)
+        , recordsLoaded(other.recordsLoaded)
         , recordIndex(other.sharedRecordIndex())
     {
     }
@@ -108,6 +109,7 @@ public:
     bool usesHeaderRow = false;
     QList<SheetView> views;
     std::optional<QUuid> activeViewID;
+    bool recordsLoaded = true;
 
     mutable QMutex indexMutex;
     mutable std::shared_ptr<const RecordIndex> recordIndex;
@@ -180,6 +182,8 @@ const QMap<qint64, FieldOptions>& SpreadsheetSheet::fieldOptions() const { retur
 QMap<qint64, FieldOptions>& SpreadsheetSheet::mutableFieldOptions() { return d->fieldOptions; }
 void SpreadsheetSheet::setFieldOptions(QMap<qint64, FieldOptions> options) { d->fieldOptions = std::move(options); }
 bool SpreadsheetSheet::usesHeaderRow() const { return d->usesHeaderRow; }
+bool SpreadsheetSheet::recordsLoaded() const { return d->recordsLoaded; }
+void SpreadsheetSheet::setRecordsLoaded(bool loaded) { d->recordsLoaded = loaded; }
 void SpreadsheetSheet::setUsesHeaderRow(bool usesHeaderRow) { d->usesHeaderRow = usesHeaderRow; }
 const QList<SheetView>& SpreadsheetSheet::views() const { return d->views; }
 QList<SheetView>& SpreadsheetSheet::mutableViews() { return d->views; }
@@ -200,7 +204,9 @@ void SpreadsheetSheet::ensureStableIdentifiers()
     const qint64 wantedFields = std::max<qint64>(current.columnCountHint, 0);
     const qint64 wantedRecords = wantedRecordCount(current.rowCountHint, current.usesHeaderRow);
     const bool resizeFields = current.fieldIDs.size() != wantedFields;
-    const bool resizeRecords = current.recordIDs.size() != wantedRecords;
+    // A table whose records were never read keeps its empty list: made-up identifiers would
+    // stand for records that do not exist and hide the ones that do.
+    const bool resizeRecords = current.recordsLoaded && current.recordIDs.size() != wantedRecords;
     if (resizeFields)
         resizeIdentifiers(d->fieldIDs, wantedFields);
     if (resizeRecords) {
@@ -373,7 +379,7 @@ bool SpreadsheetSheet::operator==(const SpreadsheetSheet& other) const
     const Data& b = *other.d;
     return a.id == b.id && a.name == b.name && a.rowCountHint == b.rowCountHint
         && a.columnCountHint == b.columnCountHint && a.usesHeaderRow == b.usesHeaderRow
-        && a.activeViewID == b.activeViewID && a.fieldIDs == b.fieldIDs && a.recordIDs == b.recordIDs
+        && a.activeViewID == b.activeViewID && a.recordsLoaded == b.recordsLoaded && a.fieldIDs == b.fieldIDs && a.recordIDs == b.recordIDs
         && a.columnWidths == b.columnWidths && a.columnTypes == b.columnTypes && a.fieldOptions == b.fieldOptions
         && a.views == b.views && a.cells == b.cells;
 }

@@ -76,6 +76,10 @@ public:
     void setFieldOptions(QMap<qint64, FieldOptions> options);
     bool usesHeaderRow() const;
     void setUsesHeaderRow(bool usesHeaderRow);
+    // False for a table built from an open project's shell: its records stay in the file and
+    // its record list is empty, so no save may treat it as the whole table. In memory only.
+    bool recordsLoaded() const;
+    void setRecordsLoaded(bool loaded);
     const QList<SheetView>& views() const;
     QList<SheetView>& mutableViews();
     void setViews(QList<SheetView> views);

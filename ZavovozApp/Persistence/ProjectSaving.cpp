@@ -47,7 +47,9 @@ std::optional<QUuid> ProjectRepository::activeTableID(const Workbook& workbook)
 
 bool ProjectRepository::hasUnloadedRecords(const SpreadsheetSheet& table)
 {
-    // A table built from an open shell lists no records although its grid has record rows:
+    if (!table.recordsLoaded())
+        return true;
+    // Also refused: a table that lists no records although its grid has record rows, since
     // every other way of making a table sizes its record ids to the grid.
     const qint64 recordRows = table.rowCountHint() - (table.usesHeaderRow() ? 1 : 0);
     return table.recordIDs().isEmpty() && recordRows > 0;

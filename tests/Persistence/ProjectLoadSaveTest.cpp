@@ -62,8 +62,12 @@ protected:
                                            fieldIDs, {}, options, true, summary.views, summary.activeViewID));
         }
         Workbook workbook(1, shell.name, sheets, 0, shell.automations, {});
-        for (SpreadsheetSheet& sheet : workbook.mutableSheets())
+        for (SpreadsheetSheet& sheet : workbook.mutableSheets()) {
+            sheet.setRecordsLoaded(false);
             sheet.setRecordIDs({});
+            // Normalising again must not invent records for the unloaded table.
+            sheet.ensureStableIdentifiers();
+        }
         return workbook;
     }
 
