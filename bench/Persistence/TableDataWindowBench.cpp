@@ -199,9 +199,9 @@ void BM_FirstWindowFilteredNumber(benchmark::State& state)
 
 void BM_FirstWindowLinked(benchmark::State& state) { runWindow(state, true, {}, {}); }
 
-void runBatchWrite(benchmark::State& state, bool largeCache)
+void BM_BatchWrite10000Cells(benchmark::State& state)
 {
-    BenchProject& p = project(int(state.range(0)), false, largeCache);
+    BenchProject& p = project(int(state.range(0)), false);
     QList<TableCellValueWrite> writes;
     for (int i = 0; i < 10000; ++i)
         writes.append({p.recordIDs[i], p.fieldIDs[i % 8], QStringLiteral("%1").arg(i)});
@@ -217,11 +217,6 @@ BENCHMARK(BM_FirstWindowSortedText)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstWindowFiltered)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstWindowFilteredNumber)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstWindowLinked)->Arg(100000)->Unit(benchmark::kMillisecond);
-void BM_BatchWrite10000Cells(benchmark::State& state) { runBatchWrite(state, false); }
-
-void BM_BatchWrite10000CellsLargeCache(benchmark::State& state) { runBatchWrite(state, true); }
-
-BENCHMARK(BM_BatchWrite10000CellsLargeCache)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchWrite10000Cells)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
