@@ -1,5 +1,7 @@
 #include "Links/DerivedFormulaRecalculation.h"
 
+#include "Formula/CrossTableFormulaPropagation.h"
+#include "Formula/FormulaEngineRegistry.h"
 #include "Formula/FormulaEvaluationContext.h"
 #include "Formula/FormulaEvaluator.h"
 #include "Formula/SheetFormulaGraph.h"
@@ -36,11 +38,13 @@ void DerivedFormulaRecalculation::recalculateDependents(Workbook& workbook, cons
                                                         const QSet<CellAddress>& changed,
                                                         const LinkedRecordTargetGraph& linkGraph)
 {
-    // Cross-table propagation is the formula engine's; wired once it is in the tree.
-    Q_UNUSED(workbook);
-    Q_UNUSED(tableID);
-    Q_UNUSED(changed);
-    Q_UNUSED(linkGraph);
+    // Rollups of other tables may read a formula of this table that the rewritten cells changed,
+    // not only the rewritten cells; the table's graph is current after recalculateTable.
+    QSet<CellAddress> reach = changed;
+    if (const auto graph = FormulaEngineRegistry::shared().storedGraph(tableID))
+        reach.unite(graph->transitiveDependents(changed, false));
+    // The refresh reports only the cells it rewrote, so which formulas followed is not needed.
+    CrossTableFormulaPropagation::recalculateDependentFormulas(workbook, tableID, reach, linkLookup(linkGraph));
 }
 
 } // namespace zavovoz

@@ -1,5 +1,6 @@
 #include "LinkTestTables.h"
 
+#include "Formula/FormulaEngineRegistry.h"
 #include "Links/LinkedRecordDerivedRefresh.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,29 @@ TEST_F(DerivedRefreshTest, RecomputesFormulasThatReadRewrittenCells)
     EXPECT_EQ(shown(1, 0, 6), "ACME, BETA");
     EXPECT_EQ(shown(1, 1, 6), "unchanged"); // depends on nothing that changed
     EXPECT_FALSE(result.value(people.id()).contains(address(1, 0, 6))); // only derived cells are reported
+}
+
+TEST_F(DerivedRefreshTest, CarriesRewrittenCellsOnToRollupsOfOtherTables)
+{
+    SpreadsheetSheet withSize = workbook.sheets().at(1);
+    withSize.setColumnCountHint(6);
+    withSize.ensureStableIdentifiers();
+    withSize.mutableCells().insert(CellAddress(1, 6), Cell::fromRawValue("Size"));
+    withSize.mutableCells().insert(CellAddress(rowOf(withSize, 0), 6), Cell("=LEN({Company name})", QString("4")));
+    workbook.mutableSheets()[1] = withSize;
+    // Reads people through its own links only, so the refresh itself never rewrites it.
+    SpreadsheetSheet reports = makeTable("Reports", {"Name", "People", "Sizes"});
+    makeLink(reports, 2, people.id());
+    setValue(reports, 0, 1, "All");
+    setValue(reports, 0, 3, "=SUM({People}.{Size})", QString("4"));
+    addLinks(graph, record(reports, 0), field(reports, 2), {record(people, 0)});
+    workbook.mutableSheets().append(reports);
+    FormulaEngineRegistry::shared().buildAndStore(reports);   // graphs are cached when a project loads
+
+    const auto result = LinkedRecordDerivedRefresh::refresh(workbook, {change}, graph);
+    EXPECT_EQ(shown(1, 0, 6), "10");   // "Acme, Beta"
+    EXPECT_EQ(shown(2, 0, 3), "10");
+    EXPECT_FALSE(result.contains(reports.id()));   // recomputed formulas are not reported
 }
 
 TEST_F(DerivedRefreshTest, EmptyAndUnknownChangesChangeNothing)
