@@ -71,8 +71,8 @@ protected:
             bridge = made.get();
             return made;
         };
-        services.makeProjectAutosaveWriter = [this](const QString&) {
-            auto made = std::make_unique<ControlledWriter>();
+        services.makeProjectAutosaveWriter = [this](const QString& libraryURL) {
+            auto made = std::make_unique<ControlledWriter>(libraryURL);
             writer = made.get();
             return made;
         };

@@ -18,6 +18,7 @@ namespace zavovoz::testing {
 
 class ControlledWriter final : public ProjectAutosaveWriter {
 public:
+    using ProjectAutosaveWriter::ProjectAutosaveWriter;
     enum class Mode { block, succeed, fail };
     struct Call {
         ProjectAutosaveSnapshot snapshot;
@@ -66,8 +67,8 @@ protected:
         repository = std::make_unique<ProjectRepository>(
             ProjectRepository::Location::libraryFile, folder.filePath(QStringLiteral("Library/library.db")));
         StoreServices services;
-        services.makeProjectAutosaveWriter = [this](const QString&) {
-            auto made = std::make_unique<ControlledWriter>();
+        services.makeProjectAutosaveWriter = [this](const QString& libraryURL) {
+            auto made = std::make_unique<ControlledWriter>(libraryURL);
             writer = made.get();
             return made;
         };

@@ -145,28 +145,30 @@ bool LocalSaveQueue::startSaveJob(const LocalProjectSaveRequest& request)
     const std::optional<ProjectAutosaveSnapshot> captured = captureAutosaveSnapshot();
     if (!captured)
         return false;
-    const ProjectAutosaveSnapshot snapshot = *captured;
+    auto snapshot = std::make_shared<const ProjectAutosaveSnapshot>(*captured);
     SaveLog::logLocalSaveCapture(
-        snapshot.projectID, rawValue(request.reason), snapshot.workbookRevision, snapshot.dirtySet);
+        snapshot->projectID, rawValue(request.reason), snapshot->workbookRevision, snapshot->dirtySet);
 
     m_saveWatcher = std::make_unique<QFutureWatcher<bool>>();
-    connect(m_saveWatcher.get(), &QFutureWatcherBase::finished, this, [this, snapshot, request] {
+    connect(m_saveWatcher.get(), &QFutureWatcherBase::finished, this, [this, snapshot, request]() mutable {
         QFutureWatcher<bool>* watcher = m_saveWatcher.release();
         watcher->deleteLater();
         if (!m_drainCancelled) {
             QFuture<bool> future = watcher->future();
             try {
                 const bool fallback = future.result();
-                finishLocalSave(snapshot, request, fallback);
+                finishLocalSave(*snapshot, request, fallback);
             } catch (const std::exception& failure) {
-                recoverFromLocalSaveFailure(ProjectRepository::errorText(failure), snapshot, request);
+                recoverFromLocalSaveFailure(ProjectRepository::errorText(failure), *snapshot, request);
             } catch (...) {
-                recoverFromLocalSaveFailure(QStringLiteral("unknown error"), snapshot, request);
+                recoverFromLocalSaveFailure(QStringLiteral("unknown error"), *snapshot, request);
             }
         }
+        if (ProjectAutosaveWriter* writer = m_store.projectAutosaveWriter())
+            writer->release(std::move(snapshot));
         drainNext();
     });
-    m_saveWatcher->setFuture(writer->write(snapshot, request.updatesLibraryMetadata));
+    m_saveWatcher->setFuture(writer->write(*snapshot, request.updatesLibraryMetadata));
     return true;
 }
 
@@ -190,7 +192,7 @@ void LocalSaveQueue::finishLocalSave(
     const QString reason = rawValue(request.reason);
     SaveLog::logLocalSaveSuccess(snapshot.projectID, reason, snapshot.workbookRevision, fallback);
     if (snapshot.workbookRevision == m_store.workbookRevision()) {
-        markSavedCurrentRevision(snapshot);
+        markSavedCurrentRevision(snapshot, LibraryBookkeeping::onWriter);
         return;
     }
     if (!hasChanges())
@@ -227,18 +229,37 @@ void LocalSaveQueue::recoverFromLocalSaveFailure(
     m_autosave.scheduleRetry();
 }
 
-void LocalSaveQueue::markSavedCurrentRevision(const ProjectAutosaveSnapshot& snapshot)
+void LocalSaveQueue::markSavedCurrentRevision(const ProjectAutosaveSnapshot& snapshot, LibraryBookkeeping bookkeeping)
 {
-    try {
-        // Refreshes a live row only: a project deleted meanwhile stays deleted.
-        m_store.projectRepository().refreshProjectAfterSave(
-            snapshot.projectID, snapshot.workbook.name(), QDateTime::currentDateTimeUtc());
-    } catch (const std::exception&) {
-        // The library row is bookkeeping; the project itself is saved.
-    }
     m_store.setIsDirty(false);
     m_store.setProjectDirtySet({});
-    reloadLibraryList();
+    ProjectAutosaveWriter* writer = m_store.projectAutosaveWriter();
+    if (bookkeeping == LibraryBookkeeping::onWriter && writer) {
+        // The library row and list are read and written on the writer, so a save never
+        // holds the main thread on the library file.
+        auto* watcher = new QFutureWatcher<QList<ProjectSummary>>(this);
+        const QUuid projectID = snapshot.projectID;
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, projectID] {
+            watcher->deleteLater();
+            if (m_store.activeProjectID() != projectID)
+                return;
+            try {
+                m_store.projectLibrary().setLibraryProjects(watcher->future().result());
+            } catch (const std::exception&) {
+                m_store.projectLibrary().setLibraryProjects({});
+                m_store.setAlertMessage(QStringLiteral("The project library could not be loaded."));
+            }
+        });
+        watcher->setFuture(writer->refreshLibraryAfterSave(projectID, snapshot.workbook.name()));
+    } else {
+        try {
+            m_store.projectRepository().refreshProjectAfterSave(
+                snapshot.projectID, snapshot.workbook.name(), QDateTime::currentDateTimeUtc());
+        } catch (const std::exception&) {
+            // The library row is bookkeeping; the project itself is saved.
+        }
+        reloadLibraryList();
+    }
     m_store.setStatusText(QStringLiteral("Saved ") + snapshot.title);
     m_store.noteProjectPersisted();
 }
@@ -290,7 +311,7 @@ void LocalSaveQueue::finishSnapshotSaveNow(const ProjectAutosaveSnapshot& snapsh
 {
     if (m_store.activeProjectID() != snapshot.projectID)
         return;
-    markSavedCurrentRevision(snapshot);
+    markSavedCurrentRevision(snapshot, LibraryBookkeeping::here);
 }
 
 void LocalSaveQueue::saveDirectly()

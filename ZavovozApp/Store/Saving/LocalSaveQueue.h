@@ -61,7 +61,8 @@ private:
         const QString& error, const ProjectAutosaveSnapshot& snapshot, const LocalProjectSaveRequest& request);
     void finishSnapshotSaveNow(const ProjectAutosaveSnapshot& snapshot);
     void saveDirectly();
-    void markSavedCurrentRevision(const ProjectAutosaveSnapshot& snapshot);
+    enum class LibraryBookkeeping { onWriter, here };
+    void markSavedCurrentRevision(const ProjectAutosaveSnapshot& snapshot, LibraryBookkeeping bookkeeping);
     void reloadLibraryList();
     bool hasChanges() const;
 

@@ -2,6 +2,7 @@
 
 #include "Store/Saving/SaveLog.h"
 
+#include <QDateTime>
 #include <QPromise>
 
 namespace zavovoz {
@@ -13,8 +14,6 @@ ProjectAutosaveWriter::ProjectAutosaveWriter(const QString& libraryURL)
     // The thread stays for the store's life: one save follows another within seconds.
     m_executor.setExpiryTimeout(-1);
 }
-
-ProjectAutosaveWriter::ProjectAutosaveWriter() { m_executor.setMaxThreadCount(1); }
 
 ProjectAutosaveWriter::~ProjectAutosaveWriter() { m_executor.waitForDone(); }
 
@@ -36,6 +35,34 @@ QFuture<bool> ProjectAutosaveWriter::write(const ProjectAutosaveSnapshot& snapsh
         promise->finish();
     });
     return future;
+}
+
+QFuture<QList<ProjectSummary>> ProjectAutosaveWriter::refreshLibraryAfterSave(const QUuid& projectID, const QString& name)
+{
+    auto promise = std::make_shared<QPromise<QList<ProjectSummary>>>();
+    QFuture<QList<ProjectSummary>> future = promise->future();
+    promise->start();
+    ProjectRepository* repository = m_repository.get();
+    m_executor.start([promise, repository, projectID, name] {
+        try {
+            // Refreshes a live row only: a project deleted meanwhile stays deleted.
+            repository->refreshProjectAfterSave(projectID, name, QDateTime::currentDateTimeUtc());
+        } catch (const std::exception&) {
+            // The library row is bookkeeping; the project itself is saved.
+        }
+        try {
+            promise->addResult(repository->listProjects());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+void ProjectAutosaveWriter::release(std::shared_ptr<const ProjectAutosaveSnapshot> snapshot)
+{
+    m_executor.start([snapshot = std::move(snapshot)]() mutable { snapshot.reset(); });
 }
 
 bool ProjectAutosaveWriter::writeSnapshot(ProjectRepository& repository, const ProjectAutosaveSnapshot& snapshot,

@@ -30,6 +30,16 @@ public:
     // rewrite (naming no records) was needed, or the failure of that rewrite.
     virtual QFuture<bool> write(const ProjectAutosaveSnapshot& snapshot, bool updatesLibraryMetadata);
 
+    // After a save: brings the project's library row up to date (a failure is ignored) and
+    // reads the library list, on the writer's thread. The future holds the list or the
+    // failure of reading it.
+    QFuture<QList<ProjectSummary>> refreshLibraryAfterSave(const QUuid& projectID, const QString& name);
+
+    // Drops the given copy on the writer's thread: when the store has moved on meanwhile it
+    // may hold the last reference to a whole workbook, whose release should not cost the main
+    // thread.
+    void release(std::shared_ptr<const ProjectAutosaveSnapshot> snapshot);
+
     // The writer's choice of writes on the caller's thread: the one dirty table when the set
     // allows it, else (or when that fails) a full rewrite with the dirty records, and at last a
     // full rewrite naming none. True when that last rewrite ran; its failure is thrown. With
@@ -37,10 +47,6 @@ public:
     enum class FallbackLog { write, skip };
     static bool writeSnapshot(ProjectRepository& repository, const ProjectAutosaveSnapshot& snapshot,
         ProjectRepository::LibraryUpdate libraryUpdate, FallbackLog fallbackLog);
-
-protected:
-    // A writer without a repository, for writers that override write().
-    ProjectAutosaveWriter();
 
 private:
     std::unique_ptr<ProjectRepository> m_repository;
