@@ -7,6 +7,7 @@
 
 #include "Persistence/ProjectRepositoryError.h"
 #include "Persistence/RowReaders.h"
+#include "Persistence/SqlPlaceholders.h"
 #include "Persistence/StoredField.h"
 #include "Support/UuidText.h"
 
@@ -20,24 +21,6 @@ namespace {
 
 constexpr qsizetype maximumIdentifiersPerStatement = 900;
 
-QUuid storedIdentifier(const SqliteRow& row, int column)
-{
-    const auto text = RowReaders::rowString(row, column);
-    const auto id = text ? UuidText::parse(*text) : std::nullopt;
-    if (!id)
-        throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
-    return *id;
-}
-
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    marks.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        marks.append(QStringLiteral("?"));
-    return marks.join(QStringLiteral(", "));
-}
-
 // Runs `statementFor(placeholders)` once per batch of at most 900 identifiers.
 template <class OnRow>
 void queryInBatches(const QSet<QUuid>& ids, const std::function<QString(const QString&)>& statementFor,
@@ -50,7 +33,7 @@ void queryInBatches(const QSet<QUuid>& ids, const std::function<QString(const QS
         arguments.reserve(count);
         for (qsizetype i = start; i < start + count; ++i)
             arguments.append(SqlValue::uuid(list[i]));
-        connection.query(statementFor(placeholders(count)), arguments, onRow);
+        connection.query(statementFor(SqlPlaceholders::list(count)), arguments, onRow);
     }
 }
 
@@ -80,7 +63,7 @@ QList<QUuid> ProjectRepository::linkedRecordIDs(const QUuid& recordID, const QUu
         "ORDER BY record_links.order_index ASC, records.order_index ASC, record_links.source_record_id ASC");
     const QList<SqlValue> arguments{SqlValue::uuid(recordID), SqlValue::uuid(fieldID)};
     QList<QUuid> ids;
-    const auto collect = [&ids](const SqliteRow& row) { ids.append(storedIdentifier(row, 0)); };
+    const auto collect = [&ids](const SqliteRow& row) { ids.append(RowReaders::storedUUID(row, 0)); };
     connection.query(forward, arguments, collect);
     connection.query(inverse, arguments, collect);
     return ids;
@@ -114,7 +97,7 @@ QHash<QUuid, QUuid> ProjectRepository::recordTableIDs(const QSet<QUuid>& recordI
                 + QStringLiteral(") AND deleted_at IS NULL");
         },
         connection,
-        [&tables](const SqliteRow& row) { tables.insert(storedIdentifier(row, 0), storedIdentifier(row, 1)); });
+        [&tables](const SqliteRow& row) { tables.insert(RowReaders::storedUUID(row, 0), RowReaders::storedUUID(row, 1)); });
     return tables;
 }
 
@@ -130,7 +113,7 @@ QSet<QUuid> ProjectRepository::liveIDs(const QString& table, const QString& colu
             return QStringLiteral("SELECT ") + column + QStringLiteral("\nFROM ") + table + QStringLiteral("\nWHERE ")
                 + column + QStringLiteral(" IN (") + marks + QStringLiteral(") AND deleted_at IS NULL");
         },
-        connection, [&live](const SqliteRow& row) { live.insert(storedIdentifier(row, 0)); });
+        connection, [&live](const SqliteRow& row) { live.insert(RowReaders::storedUUID(row, 0)); });
     return live;
 }
 
@@ -138,7 +121,7 @@ QSet<QUuid> ProjectRepository::queryIDSet(const QString& sql, const QList<SqlVal
                                           SqliteConnection& connection)
 {
     QSet<QUuid> ids;
-    connection.query(sql, arguments, [&ids](const SqliteRow& row) { ids.insert(storedIdentifier(row, 0)); });
+    connection.query(sql, arguments, [&ids](const SqliteRow& row) { ids.insert(RowReaders::storedUUID(row, 0)); });
     return ids;
 }
 

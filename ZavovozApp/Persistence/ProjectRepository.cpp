@@ -50,14 +50,6 @@ const char* const listingQuery =
 
 QString cloudBackupMode() { return QStringLiteral("cloud_backup"); }
 
-QUuid storedIdentifier(const SqliteRow& row, int column)
-{
-    const std::optional<QUuid> id = UuidText::parse(row.text(column));
-    if (!id)
-        throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
-    return *id;
-}
-
 QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 bool isStrictlyInside(const QString& folder, const QString& parent)
@@ -188,7 +180,7 @@ QList<ProjectSummary> ProjectRepository::listProjects() const
     return readLibrary([](SqliteConnection& library) {
         QList<ProjectSummary> projects;
         library.query(QLatin1String(listingQuery), {cloudBackupMode()}, [&](const SqliteRow& row) {
-            projects.append(ProjectSummary{storedIdentifier(row, 0), row.text(1), RowReaders::rowDate(row, 2),
+            projects.append(ProjectSummary{RowReaders::storedUUID(row, 0), row.text(1), RowReaders::rowDate(row, 2),
                                            RowReaders::rowOptionalDate(row, 3)});
         });
         return projects;
@@ -200,7 +192,7 @@ std::optional<QUuid> ProjectRepository::latestProjectID() const
     return readLibrary([](SqliteConnection& library) {
         std::optional<QUuid> id;
         library.queryFirst(QLatin1String(listingQuery) + QStringLiteral(" LIMIT 1"), {cloudBackupMode()},
-                           [&](const SqliteRow& row) { id = storedIdentifier(row, 0); });
+                           [&](const SqliteRow& row) { id = RowReaders::storedUUID(row, 0); });
         return id;
     });
 }
@@ -212,7 +204,7 @@ ProjectLocation ProjectRepository::projectLocation(const QUuid& id) const
         library.queryFirst(
             QStringLiteral("SELECT id, name, db_path, updated_at FROM projects WHERE id = ? AND deleted_at IS NULL LIMIT 1"),
             {SqlValue::uuid(id)}, [&](const SqliteRow& row) {
-                found = ProjectLocation{storedIdentifier(row, 0), row.text(1), row.text(2), RowReaders::rowDate(row, 3)};
+                found = ProjectLocation{RowReaders::storedUUID(row, 0), row.text(1), row.text(2), RowReaders::rowDate(row, 3)};
             });
         return found;
     });

@@ -1,5 +1,7 @@
 #include "Persistence/RowReaders.h"
 
+#include "Persistence/ProjectRepositoryError.h"
+
 #include "Support/NumberText.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
@@ -132,6 +134,15 @@ qint64 RowReaders::millisecondsSince1970(const QDateTime& time) { return time.to
 qint64 RowReaders::millisecondsSince1970(double secondsSince1970)
 {
     return NumberText::saturatingToInt64(std::round(secondsSince1970 * 1000.0));
+}
+
+QUuid RowReaders::storedUUID(const SqliteRow& row, int column)
+{
+    const std::optional<QString> text = rowString(row, column);
+    const std::optional<QUuid> id = text ? UuidText::parse(*text) : std::nullopt;
+    if (!id)
+        throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
+    return *id;
 }
 
 } // namespace zavovoz

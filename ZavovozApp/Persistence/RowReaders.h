@@ -20,6 +20,9 @@ public:
     static std::optional<double> rowOptionalDouble(const SqliteRow& row, int column);
     static std::optional<QString> rowString(const SqliteRow& row, int column);
     static std::optional<QUuid> rowUUID(const SqliteRow& row, int column);
+    // A stored identifier that must be UUID text; anything else fails the read with
+    // ProjectRepositoryError projectNotFound.
+    static QUuid storedUUID(const SqliteRow& row, int column);
     // rowInt as milliseconds since 1970 (NULL reads as 1970 itself).
     static QDateTime rowDate(const SqliteRow& row, int column);
     static std::optional<QDateTime> rowOptionalDate(const SqliteRow& row, int column);

@@ -26,15 +26,6 @@ namespace {
 
 constexpr qsizetype cellReadChunk = 900;
 
-QUuid storedIdentifier(const SqliteRow& row, int column)
-{
-    const auto text = RowReaders::rowString(row, column);
-    const auto id = text ? UuidText::parse(*text) : std::nullopt;
-    if (!id)
-        throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
-    return *id;
-}
-
 QJsonValue parseJSONText(const QString& text)
 {
     QJsonParseError error;
@@ -105,7 +96,7 @@ TableDataWindow ProjectRepository::loadTableDataWindow(const QUuid& tableID, con
     QHash<QUuid, QPair<QDateTime, QDateTime>> recordTimes;
     connection.query(query.pageStatement, pageArguments, [&](const SqliteRow& row) {
         TableDataRow dataRow;
-        dataRow.id = storedIdentifier(row, 0);
+        dataRow.id = RowReaders::storedUUID(row, 0);
         dataRow.displayIndex = window.offset + window.rows.size();
         dataRow.orderIndex = RowReaders::rowDouble(row, 1);
         recordIDs.append(dataRow.id);

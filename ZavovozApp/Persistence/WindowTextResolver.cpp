@@ -42,15 +42,6 @@ const QString oneCellStatement = QStringLiteral(
 const QString createdAtStatement = QStringLiteral("SELECT created_at FROM records WHERE id = ? LIMIT 1");
 const QString updatedAtStatement = QStringLiteral("SELECT updated_at FROM records WHERE id = ? LIMIT 1");
 
-QUuid storedIdentifier(const SqliteRow& row, int column)
-{
-    const auto text = RowReaders::rowString(row, column);
-    const auto id = text ? UuidText::parse(*text) : std::nullopt;
-    if (!id)
-        throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
-    return *id;
-}
-
 } // namespace
 
 WindowTextResolver::WindowTextResolver(SqliteConnection& connection) : m_connection(connection) {}
@@ -99,7 +90,7 @@ QList<QUuid> WindowTextResolver::linkedRecordIDs(const QUuid& recordID, const QU
 {
     const QList<SqlValue> arguments{SqlValue::uuid(recordID), SqlValue::uuid(fieldID)};
     QList<QUuid> ids;
-    const auto collect = [&ids](const SqliteRow& row) { ids.append(storedIdentifier(row, 0)); };
+    const auto collect = [&ids](const SqliteRow& row) { ids.append(RowReaders::storedUUID(row, 0)); };
     query(forwardLinksStatement, arguments, collect);
     query(inverseLinksStatement, arguments, collect);
     return ids;
@@ -112,7 +103,7 @@ std::optional<QUuid> WindowTextResolver::firstFieldID(const QUuid& recordID)
         return *found;
     std::optional<QUuid> first;
     query(firstFieldStatement, {SqlValue::uuid(recordID)},
-          [&first](const SqliteRow& row) { first = storedIdentifier(row, 0); });
+          [&first](const SqliteRow& row) { first = RowReaders::storedUUID(row, 0); });
     m_firstFields.insert(recordID, first);
     return first;
 }
