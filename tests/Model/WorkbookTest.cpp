@@ -25,7 +25,7 @@ QJsonObject parseObject(const QByteArray& text)
 QJsonObject fixture(const char* name)
 {
     const QString path
-        = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("data/") + QLatin1String(name));
+        = QDir(QStringLiteral(ZAVOVOZ_MODEL_TEST_DATA)).filePath(QLatin1String(name));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return parseObject(file.readAll());
