@@ -150,5 +150,26 @@ TEST_F(TableDataSourceTest, TheStoreCancelsASupersededWindowAndShowsTheLatest)
         (QList<TableDataSource::RowRange> { TableDataSource::RowRange(120, 320) }));
 }
 
+TEST_F(TableDataSourceTest, AnUndoneCellShowsAsTheWorkbookHasItNotAsItWasEdited)
+{
+    store->setWorkbook(workbook);
+    store->setActiveProjectID(projectID);
+    store->loadActiveTableWindow(0, 40);
+    ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }));
+    store->tableDataSource(tableID)->applyOptimisticCells(
+        { { TableCellKey { recordID(1), fieldID(1) }, Cell::fromRawValue(QStringLiteral("Edited")) } });
+
+    const qint64 row = workbook.activeSheet().firstRecordRow(); // the row of recordID(1)
+    SheetCommand command;
+    command.oldCells.insert(CellAddress(row, 1), CellSnapshot { Cell::fromRawValue(QStringLiteral("Before")) });
+    command.newCells.insert(CellAddress(row, 1), CellSnapshot { Cell::fromRawValue(QStringLiteral("Edited")) });
+    store->applySheetCommand(command, false);
+    auto shown = [&] {
+        const auto& window = store->activeTableDataWindow();
+        return window ? window->rows.first().cellsByFieldID.value(fieldID(1)).rawValue : QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return shown() == QStringLiteral("Before"); }));
+}
+
 } // namespace
 } // namespace zavovoz::testing

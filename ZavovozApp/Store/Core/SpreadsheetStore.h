@@ -358,6 +358,9 @@ signals:
 private:
     void loadLibraryList();
     void cancelActiveTableWindowLoad();
+    // The cells an undo or redo step rewrote are shown as the workbook now has them until
+    // the database holds them, and the row window is read again.
+    void overlayCommandCells(const SheetCommand& command);
     static void limitStack(QList<SheetCommand>& stack);
 
     qint64 m_workbookRevision = 0;

@@ -60,12 +60,26 @@ ZavovozCloudAccessPolicy SpreadsheetStore::cloudAccessPolicy() const { return m_
 
 void SpreadsheetStore::recordUndoCommand(const SheetCommand& command) { m_undoHistory->recordUndoCommand(command); }
 void SpreadsheetStore::clearUndoHistory() { m_undoHistory->clearUndoHistory(); }
-bool SpreadsheetStore::undo(const SheetCommand& command) { return m_undoHistory->undo(command); }
-bool SpreadsheetStore::redo(const SheetCommand& command) { return m_undoHistory->redo(command); }
+bool SpreadsheetStore::undo(const SheetCommand& command)
+{
+    const bool applied = m_undoHistory->undo(command);
+    if (applied)
+        overlayCommandCells(command);
+    return applied;
+}
+
+bool SpreadsheetStore::redo(const SheetCommand& command)
+{
+    const bool applied = m_undoHistory->redo(command);
+    if (applied)
+        overlayCommandCells(command);
+    return applied;
+}
 
 void SpreadsheetStore::applySheetCommand(const SheetCommand& command, bool redo)
 {
     m_undoHistory->applySheetCommand(command, redo);
+    overlayCommandCells(command);
 }
 
 // --- selection and table switching ---

@@ -131,6 +131,34 @@ void SpreadsheetStore::applyOptimisticCells(
         source->applyOptimisticCells(cells);
 }
 
+void SpreadsheetStore::overlayCommandCells(const SheetCommand& command)
+{
+    if (m_tableDataSources.isEmpty() || m_workbook.sheets().isEmpty())
+        return;
+    auto overlay = [this](const SpreadsheetSheet& table, const QList<CellAddress>& addresses) {
+        QHash<TableCellKey, std::optional<Cell>> cells;
+        for (const CellAddress& address : addresses) {
+            const std::optional<QUuid> recordID = table.recordID(address.row);
+            const std::optional<QUuid> fieldID = table.fieldID(address.column);
+            if (!recordID || !fieldID)
+                continue;
+            const auto cell = table.cells().constFind(address);
+            cells.insert(TableCellKey { *recordID, *fieldID },
+                cell == table.cells().cend() ? std::nullopt : std::optional<Cell>(*cell));
+        }
+        if (!cells.isEmpty())
+            applyOptimisticCells(table.id(), cells);
+    };
+    overlay(m_workbook.activeSheet(), command.oldCells.keys() + command.newCells.keys());
+    for (const SpreadsheetSheet& table : m_workbook.sheets()) {
+        const QList<CellAddress> addresses
+            = command.oldSheetCells.value(table.id()).keys() + command.newSheetCells.value(table.id()).keys();
+        if (!addresses.isEmpty())
+            overlay(table, addresses);
+    }
+    loadActiveTableWindow(m_activeWindowFrom, m_activeWindowTo);
+}
+
 void SpreadsheetStore::noteProjectPersisted()
 {
     if (m_tableDataSources.isEmpty())
