@@ -1,7 +1,9 @@
 #include "StoreFixture.h"
 
 #include "Store/Saving/ProjectDirtySetOperations.h"
+#include "Store/Saving/LocalProjectSaveReason.h"
 #include "Store/Services/ProjectAutosaveWriter.h"
+#include "Store/Services/ProjectCreationWriter.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -60,6 +62,24 @@ TEST_F(ProjectAutosaveWriterTest, AFailureOfEveryWriteReachesTheCaller)
     missing.projectID = QUuid::createUuid(); // no such project
     QFuture<bool> written = writer.write(missing, false);
     EXPECT_ANY_THROW(written.result());
+}
+
+TEST_F(ProjectAutosaveWriterTest, TheCreationWriterMakesALibraryProjectOnItsOwnRepository)
+{
+    ProjectCreationWriter writer(repository->libraryURL());
+    Workbook made = workbook;
+    made.setName(QStringLiteral("Made off the main thread"));
+    const QUuid id = writer.createProject(made).result();
+    EXPECT_EQ(repository->loadWorkbook(id).name(), QStringLiteral("Made off the main thread"));
+}
+
+TEST(LocalProjectSaveReasonTest, RawValuesReadBackAndOthersGiveNone)
+{
+    for (LocalProjectSaveReason reason :
+        { LocalProjectSaveReason::autosave, LocalProjectSaveReason::immediate, LocalProjectSaveReason::flush })
+        EXPECT_EQ(localProjectSaveReason(rawValue(reason)), reason);
+    EXPECT_EQ(rawValue(LocalProjectSaveReason::flush), QStringLiteral("flush"));
+    EXPECT_FALSE(localProjectSaveReason(QStringLiteral("Autosave")).has_value());
 }
 
 } // namespace

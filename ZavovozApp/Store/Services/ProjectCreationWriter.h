@@ -1,22 +1,34 @@
 #pragma once
 // The background creator of library projects. It keeps the library file of the store's
-// repository and opens the databases itself for each creation.
-// Created by the store, owned by it; its work runs off the main thread.
+// repository and, for each creation, opens a repository of its own on it, so a creation never
+// holds the main thread's connections. Created by the store, owned by it; createProject() is
+// called on the main thread, the creation runs on the writer's one thread.
 
+#include "Model/Workbook.h"
+
+#include <QFuture>
 #include <QString>
+#include <QThreadPool>
+#include <QUuid>
 
 namespace zavovoz {
 
 class ProjectCreationWriter {
 public:
-    explicit ProjectCreationWriter(QString storeURL)
-        : m_storeURL(std::move(storeURL))
-    {
-    }
+    explicit ProjectCreationWriter(QString storeURL);
+    // Waits for a creation in progress.
+    ~ProjectCreationWriter();
+    ProjectCreationWriter(const ProjectCreationWriter&) = delete;
+    ProjectCreationWriter& operator=(const ProjectCreationWriter&) = delete;
+
     const QString& storeURL() const { return m_storeURL; }
+
+    // The new project's identifier, or the repository's failure.
+    QFuture<QUuid> createProject(const Workbook& workbook);
 
 private:
     QString m_storeURL;
+    QThreadPool m_executor;
 };
 
 } // namespace zavovoz
