@@ -31,18 +31,6 @@ const char* const cellUpsert =
 
 [[noreturn]] void fail(ProjectRepositoryError::Kind kind) { throw ProjectRepositoryError(kind); }
 
-bool isDerivedType(SheetColumnType type)
-{
-    switch (type) {
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt: return true;
-    default: return false;
-    }
-}
-
 // The record and field of a data cell; none for header rows; recordNotFound outside the table.
 std::optional<std::pair<QUuid, QUuid>> cellIdentity(const SpreadsheetSheet& table, const CellAddress& address)
 {
@@ -209,7 +197,7 @@ void ProjectRepository::saveChangedCells(const QSet<CellAddress>& changed, const
         if (!identity)
             continue;
         const SheetColumnType type = table.columnType(address.column);
-        if (isDerivedType(type))
+        if (TypedCellColumns::storesNoCellRows(type))
             continue;
         const auto cell = table.cells().constFind(address);
         if (cell != table.cells().cend() && !cell->isBlank()) {

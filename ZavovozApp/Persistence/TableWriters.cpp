@@ -38,19 +38,6 @@ const char* const viewUpsert =
     "excluded.frozen_column_count, row_density = excluded.row_density, is_default = excluded.is_default, "
     "updated_at = excluded.updated_at, deleted_at = NULL";
 
-// Stored cells of these types would only repeat what the links and record times derive.
-bool isDerivedType(SheetColumnType type)
-{
-    switch (type) {
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt: return true;
-    default: return false;
-    }
-}
-
 bool carriesContent(const Cell& cell)
 {
     return !TextServices::isBlank(cell.rawValue) || (cell.computedValue && !cell.computedValue->isEmpty())
@@ -180,7 +167,7 @@ void ProjectRepository::saveCells(const SpreadsheetSheet& table, const QUuid& ta
         const qint64 column = entry.key().column;
         if (recordIndex < 0 || recordIndex >= recordIDs.size() || column < 1 || column > columns.size())
             continue;
-        if (isDerivedType(columns.at(column - 1).type) || !carriesContent(entry.value()))
+        if (TypedCellColumns::storesNoCellRows(columns.at(column - 1).type) || !carriesContent(entry.value()))
             continue;
         kept.push_back({qsizetype(recordIndex), column, &entry.value()});
     }

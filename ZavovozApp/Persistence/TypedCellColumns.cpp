@@ -71,4 +71,16 @@ QString TypedCellColumns::encodeJSONText(const QJsonArray& value)
     return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
 }
 
+bool TypedCellColumns::storesNoCellRows(SheetColumnType columnType)
+{
+    switch (columnType) {
+    case SheetColumnType::linkedRecord:
+    case SheetColumnType::lookup:
+    case SheetColumnType::button:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt: return true;
+    default: return false;
+    }
+}
+
 } // namespace zavovoz

@@ -30,6 +30,9 @@ struct TypedCellColumns {
                                              const std::optional<FieldOptions>& fieldOptions);
 
     // Compact JSON text, UTF-8.
+    // Fields whose cells are never stored: their text is derived from links and record times.
+    static bool storesNoCellRows(SheetColumnType columnType);
+
     static QString encodeJSONText(const QJsonObject& value);
     static QString encodeJSONText(const QJsonArray& value);
 

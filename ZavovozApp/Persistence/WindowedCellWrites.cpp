@@ -40,18 +40,6 @@ const QString upsertCellStatement = QStringLiteral(
     "    typed_date_ms = excluded.typed_date_ms,\n    typed_bool = excluded.typed_bool,\n"
     "    version = cells.version + 1,\n    updated_at = excluded.updated_at,\n    deleted_at = NULL");
 
-bool keepsNoCellRows(SheetColumnType type)
-{
-    switch (type) {
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt: return true;
-    default: return false;
-    }
-}
-
 void throwIfCancelled(const std::function<bool()>& isCancelled)
 {
     if (isCancelled && isCancelled())
@@ -135,7 +123,7 @@ void ProjectRepository::performCellValueWrites(const QList<TableCellValueWrite>&
                                 SqlValue(nowMilliseconds), SqlValue(nowMilliseconds)});
             recordTables.insert(write.recordID, field->tableID);
         }
-        if (keepsNoCellRows(field->type))
+        if (TypedCellColumns::storesNoCellRows(field->type))
             continue;
 
         const Cell cell(write.rawValue);
