@@ -8,6 +8,7 @@
 #include "Store/Cloud/ZavovozCloudAuthPresentation.h"
 
 #include <QString>
+#include <QUuid>
 #include <QtGlobal>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 namespace zavovoz {
 
 class StoreContext;
+class Workbook;
 
 class CloudBridge {
 public:
@@ -39,6 +41,32 @@ public:
     }
     // The debounced cloud save: a patch of change operations when it may be one.
     virtual void autosaveActiveCloudProject() { }
+
+    // --- what closing, quitting and the start screen ask of the cloud side ---
+    // Hands what the open cloud project has not sent yet to a background flush that outlives
+    // the close; false when nothing is pending.
+    virtual bool startBackgroundFlushOfActiveProject() { return false; }
+    virtual void releaseCloudEditLock() { }
+    virtual void clearCloudSharingState() { }
+    // Saves `workbook` as a new local library project named `name`; false when that failed.
+    virtual bool createLocalRecoveryCopy(const Workbook& workbook, const QString& name)
+    {
+        Q_UNUSED(workbook);
+        Q_UNUSED(name);
+        return false;
+    }
+    // Stops the cloud autosave, clears the syncing flags, sets the sign-in status and asks
+    // for the sign-in.
+    virtual void cloudAuthenticationLostSaveMessage() { }
+    virtual void openCloudProject(const QUuid& id) { Q_UNUSED(id); }
+    virtual void deleteCloudProject(const QUuid& id) { Q_UNUSED(id); }
+    virtual void refreshCloudProjects(bool force) { Q_UNUSED(force); }
+    // Runs `done` on the main thread once the background flushes running now have finished.
+    virtual void waitForBackgroundCloudFlushes(std::function<void()> done)
+    {
+        if (done)
+            done();
+    }
 };
 
 class LocalCloudBridge final : public CloudBridge {

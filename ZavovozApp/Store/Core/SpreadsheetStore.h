@@ -8,13 +8,16 @@
 
 #include "Model/FieldOptions.h"
 #include "Model/SheetColumnType.h"
+#include "Persistence/LinkedRecordTargetGraph.h"
 #include "Persistence/ProjectDirtySet.h"
+#include "Persistence/ProjectOpenShell.h"
 #include "Persistence/TableDataWindow.h"
 #include "Store/Cloud/StartScreenCloudStatus.h"
 #include "Store/Cloud/ZavovozCloudAccessPolicy.h"
 #include "Store/Cloud/ZavovozCloudEditLockMetadata.h"
 #include "Store/Core/FileExportStatus.h"
 #include "Store/Core/ObservableValue.h"
+#include "Store/Core/StartScreenItem.h"
 #include "Store/Core/StoreContext.h"
 #include "Store/Models/GridSessionValues.h"
 #include "Store/Saving/LocalProjectSaveJob.h"
@@ -32,7 +35,9 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <QPair>
 #include <QUuid>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -293,6 +298,10 @@ public:
 
     // --- operations whose full form belongs to other areas ---
     void recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) override;
+    // Recomputes the formula cells of other tables that read the changed cells of `table`,
+    // writes them into the workbook and marks them for saving (SpreadsheetStoreRecalculation.cpp).
+    void applyRecalculatedValues(const SpreadsheetSheet& table, const QSet<CellAddress>& changed,
+        const std::optional<LinkedRecordTargetGraph>& graph = std::nullopt);
     void applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements) override;
     void invalidateRecordViewCaches();
     void loadActiveTableWindow(qint64 from, qint64 to) override;
@@ -320,6 +329,56 @@ public:
     // Saves and waits; `done` gets true when nothing is left unsaved.
     void finishPendingLocalSaves(std::function<void(bool)> done);
     void dropVisibleGridState() override;
+
+    // --- opening and activating documents (SpreadsheetStoreOpening.cpp) ---
+    // Opens a library project from its shell; a project already open is closed first with its
+    // saves flushed, and a close that cannot save keeps it open and opens nothing.
+    void openProject(const QUuid& projectID, const QString& statusText);
+    void beginProjectOpen(const ProjectOpenShell& shell);
+    void finishProjectOpen();
+    static Workbook shellWorkbook(const ProjectOpenShell& shell);
+    static SpreadsheetSheet shellSheet(const ProjectTableSummary& summary);
+    void openStartScreenItem(const StartScreenItem& item);
+    void activateDocument(const Workbook& workbook, const std::optional<QUrl>& fileURL, bool skipIntegrityRepair);
+    void scheduleDeferredStartScreenRefresh();
+    // True from a shell open until the project's whole workbook is in the store.
+    bool isFullWorkbookLoading() const;
+    // Runs `edit` at once when the open document is whole, else once its workbook has been
+    // installed; dropped when the document goes first.
+    void performWhenWorkbookLoaded(std::function<void()> edit);
+
+    // --- closing and deleting (SpreadsheetStoreClosing.cpp) ---
+    // `done` gets true once the document is closed (or none was open), false when it stays.
+    void closeActiveDocument(std::function<void(bool closed)> done = {});
+    bool saveLocalRecoveryCopy();
+    bool confirmCloudSessionBeforeClose();
+    void finishClosingLocalDocument(std::function<void(bool closed)> done = {});
+    void resetDocumentState();
+    void scheduleClosedDocumentCleanup();
+    void discardActiveCloudProject(const QUuid& id);
+    void deleteProject(const StartScreenItem& item);
+    void cancelPendingSaves(const QUuid& projectID);
+    void finishBulkTableEdit(const std::optional<QString>& statusText = std::nullopt);
+
+    // --- deleting all data (SpreadsheetStoreDataDeletion.cpp) ---
+    // Stops and resets every live store of the process; `done` gets the failure, if any.
+    void deleteAllData(std::function<void(std::exception_ptr failure)> done);
+    void cancelAllTasks();
+    void resetAfterDataDeletion();
+    // The stores alive in this process, in the order they were made.
+    static QList<SpreadsheetStore*> liveStores();
+
+    // --- start screen, entry operations, recent files (SpreadsheetStoreEntry.cpp) ---
+    QList<StartScreenItem> libraryStartScreenItems() const;
+    QList<StartScreenItem> cloudStartScreenItems() const;
+    void openLatestProject();
+    void openExternalFile(const QUrl& url);
+    void navigateWorkspace(const std::optional<SpreadsheetWorkspaceSection>& section,
+        const std::optional<QUuid>& automationID, bool selectAutomation);
+    // `done` gets true when the application may quit.
+    void prepareForTermination(std::function<void(bool mayQuit)> done);
+    static QList<QPair<CellAddress, std::optional<Cell>>> cellSnapshots(
+        const QSet<CellAddress>& addresses, const SpreadsheetSheet& table);
     void refreshRecentFiles();
 
     // --- plain bookkeeping of the cloud saves and recalculation ---
@@ -421,6 +480,12 @@ private:
     std::unique_ptr<QFutureWatcher<TableDataWindow>> m_activeTableWindowLoad;
     qint64 m_activeWindowFrom = 0; // the rows the grid last asked for
     qint64 m_activeWindowTo = 240;
+
+    // --- state of opening and activating (SpreadsheetStoreOpening.cpp) ---
+
+    // --- state of closing and deleting (SpreadsheetStoreClosing.cpp, ...DataDeletion.cpp) ---
+
+    // --- state of the entry operations (SpreadsheetStoreEntry.cpp) ---
 };
 
 } // namespace zavovoz

@@ -1,5 +1,5 @@
 // Store operations whose full form belongs to other areas (formula recalculation in the store,
-// link lists, record-view caches, recent files). Each
+// link lists, record-view caches). Each
 // does here the least that the store core relies on; the areas that own them replace these
 // bodies without changing the store's shape.
 #include "Store/Core/SpreadsheetStore.h"
@@ -56,10 +56,5 @@ void SpreadsheetStore::invalidateRecordViewCaches()
 }
 
 void SpreadsheetStore::dropVisibleGridState() { setActiveTableDataWindow(std::nullopt); }
-
-void SpreadsheetStore::refreshRecentFiles()
-{
-    // The recent-files list is built by the shell's recent documents.
-}
 
 } // namespace zavovoz
