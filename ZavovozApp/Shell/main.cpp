@@ -1,14 +1,18 @@
-// Entry point of the Zavovoz application: opens the local project library and the first window.
+// Entry point of the Zavovoz application: the process-wide library and cloud identity, the
+// window's store, and the files named on the command line.
 #include "Persistence/ProjectRepository.h"
+#include "Shell/StartWindow.h"
+#include "Store/Core/ApplicationTermination.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudIdentityModel.h"
 #include "Support/Logging.h"
 #include "Support/ZavovozError.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QListWidget>
-#include <QMainWindow>
+#include <QDir>
 #include <QMessageBox>
-#include <QVBoxLayout>
+#include <QTimer>
+#include <QUrl>
 
 using namespace zavovoz;
 
@@ -17,10 +21,22 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zavovoz"));
     QApplication::setOrganizationName(QStringLiteral("Zavovoz"));
+    // The quit sequence decides when the application ends, not the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    QList<ProjectSummary> projects;
+    bool recentsEnabled = true;
+    QList<QUrl> files;
+    const QStringList arguments = QApplication::arguments().mid(1);
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--zavovoz-verification-disable-recents"))
+            recentsEnabled = false;
+        else if (!argument.startsWith(QLatin1String("--")))
+            files.append(QUrl::fromLocalFile(QDir::current().absoluteFilePath(argument)));
+    }
+
+    ProjectRepository* repository = nullptr;
     try {
-        projects = ProjectRepository::shared().listProjects();
+        repository = &ProjectRepository::shared();
     } catch (const ZavovozError& error) {
         // Without a library there is nothing to show; say why instead of opening an empty window.
         Logging::error("Shell", error.description());
@@ -28,17 +44,21 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zavovoz"));
-    window.resize(1180, 760);
-    auto* central = new QWidget(&window);
-    auto* layout = new QVBoxLayout(central);
-    layout->addWidget(new QLabel(ProjectRepository::shared().libraryURL(), central));
-    auto* list = new QListWidget(central);
-    for (const ProjectSummary& project : projects)
-        list->addItem(project.name);
-    layout->addWidget(list);
-    window.setCentralWidget(central);
+    CloudIdentityModel cloudIdentity;
+    StoreServices services;
+    services.processRepository = repository;
+    SpreadsheetStore store(*repository, recentsEnabled, cloudIdentity, services);
+    ApplicationTermination termination;
+    StartWindow window(store, termination);
     window.show();
+
+    QTimer::singleShot(0, &store, [&store, files] {
+        if (files.isEmpty()) {
+            store.openLatestProject();
+            return;
+        }
+        for (const QUrl& file : files)
+            store.openExternalFile(file);
+    });
     return app.exec();
 }

@@ -1,1 +1,583 @@
-// placeholder
+// The store's entry operations: start-screen items, the latest project, files handed to the
+// application, workspace navigation, the quit sequence of a store and of the application,
+// and the small helpers of row and column insertion.
+
+#include "EventLoopWait.h"
+#include "SaveQueueFixture.h"
+#include "StoreFixture.h"
+
+#include "ImportExport/DelimitedTextParser.h"
+#include "ImportExport/XLSXWorkbookWriter.h"
+#include "Persistence/ProjectRepository.h"
+#include "Store/Core/ApplicationTermination.h"
+#include "Store/Core/ContentTypes.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Services/RecentDocuments.h"
+#include "Store/Structure/ColumnShifts.h"
+#include "Support/UuidText.h"
+
+#include <QFile>
+#include <QSettings>
+#include <algorithm>
+
+namespace zavovoz::testing {
+namespace {
+
+const QString saveFailedAlert = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
+
+using Access = StartScreenItem::Access;
+
+ZavovozCloudProjectSummary cloudProject(const QString& name, bool canEdit, bool canManage)
+{
+    return { QUuid::createUuid(), name, canEdit, canManage, 0 };
+}
+
+class EntryOperationsTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.filePath(QStringLiteral("settings")));
+        RecentDocuments::clearRecentDocuments();
+        StoreFixture::SetUp();
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QStringList libraryNames() const
+    {
+        QStringList names;
+        for (const ProjectSummary& project : repository->listProjects())
+            names.append(project.name);
+        return names;
+    }
+};
+
+// --- start-screen items ---
+
+TEST_F(EntryOperationsTest, LibraryItemsFollowTheLibraryListInOrder)
+{
+    EXPECT_TRUE(store->libraryStartScreenItems().isEmpty());
+    const QUuid first = repository->createStarterProject(QStringLiteral("Budget"));
+    const QUuid second = repository->createStarterProject(QStringLiteral("Contacts"));
+    store->projectLibrary().setLibraryProjects(repository->listProjects());
+
+    const QList<StartScreenItem> items = store->libraryStartScreenItems();
+    ASSERT_EQ(items.size(), 2);
+    const QList<ProjectSummary>& library = store->projectLibrary().libraryProjects();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const StartScreenItem& item = items[i];
+        EXPECT_EQ(item.id, QStringLiteral("project-") + UuidText::format(library[i].id));
+        EXPECT_EQ(item.id.mid(8), item.id.mid(8).toUpper());
+        EXPECT_EQ(item.title, library[i].name);
+        EXPECT_EQ(item.subtitle, QStringLiteral("Stored on this Mac"));
+        EXPECT_EQ(item.access, Access::local);
+        EXPECT_EQ(item.source, StartScreenItem::Source::project(library[i].id));
+        EXPECT_FALSE(item.badge);
+        EXPECT_FALSE(item.saveStatus);
+    }
+    EXPECT_TRUE((QSet<QUuid> { first, second } == QSet<QUuid> { items[0].source.id, items[1].source.id }));
+}
+
+TEST_F(EntryOperationsTest, CloudItemsChooseTheLiveOrTheCachedListAndShowRights)
+{
+    ZavovozCloudAccount fullySetUp;
+    fullySetUp.userEmail = QStringLiteral("ana@example.com");
+    fullySetUp.onboardingComplete = true;
+    fullySetUp.organizationName = QStringLiteral("Acme");
+    ZavovozCloudAccount withoutTeam = fullySetUp;
+    withoutTeam.organizationName.reset();
+
+    const auto managed = cloudProject(QStringLiteral("Plan"), true, true);
+    const auto editable = cloudProject(QStringLiteral("Shared"), true, false);
+    const auto readOnly = cloudProject(QStringLiteral("Read"), false, false);
+    const auto cachedManaged = cloudProject(QStringLiteral("Old"), true, true);
+
+    struct Case {
+        const char* name;
+        std::optional<ZavovozCloudAccount> account;
+        QList<ZavovozCloudProjectSummary> live;
+        QList<ZavovozCloudProjectSummary> cached;
+        QList<QPair<QString, Access>> expected;
+    };
+    const QString cachedSubtitle = QStringLiteral("Sign in to open Cloud project");
+    const Case cases[] = {
+        { "signed out: cached items whatever their rights", std::nullopt, {}, { cachedManaged, editable, readOnly },
+            { { cachedSubtitle, Access::cachedCloud }, { cachedSubtitle, Access::cachedCloud },
+                { cachedSubtitle, Access::cachedCloud } } },
+        { "fully set up with an empty live list: nothing", fullySetUp, {}, { cachedManaged }, {} },
+        { "no team and an empty live list: the cached list", withoutTeam, {}, { cachedManaged },
+            { { cachedSubtitle, Access::cachedCloud } } },
+        { "live list: owner, editor, viewer", fullySetUp, { managed, editable, readOnly }, { cachedManaged },
+            { { QStringLiteral("Cloud project"), Access::owner }, { QStringLiteral("Shared with you"), Access::editor },
+                { QStringLiteral("Shared with you"), Access::viewer } } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        identity.setCloudAccount(test.account);
+        identity.setCloudProjects(test.live);
+        identity.setCachedCloudProjects(test.cached);
+        const QList<StartScreenItem> items = store->cloudStartScreenItems();
+        const QList<ZavovozCloudProjectSummary>& source = test.live.isEmpty() ? test.cached : test.live;
+        ASSERT_EQ(items.size(), test.expected.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].id, QStringLiteral("zavovoz-cloud-") + UuidText::format(source[i].id));
+            EXPECT_EQ(items[i].title, source[i].name);
+            EXPECT_EQ(items[i].subtitle, test.expected[i].first);
+            EXPECT_EQ(items[i].access, test.expected[i].second);
+            EXPECT_EQ(items[i].source, StartScreenItem::Source::zavovozCloud(source[i].id));
+        }
+    }
+}
+
+TEST_F(EntryOperationsTest, CloudItemsCarryTheirProjectsSaveStatus)
+{
+    const auto failing = cloudProject(QStringLiteral("Plan"), true, true);
+    const auto quiet = cloudProject(QStringLiteral("Notes"), true, true);
+    identity.setCloudProjects({ failing, quiet });
+    store->cloudSession().setCloudProjectSaveStatuses(
+        { { failing.id, CloudProjectSaveStatus::failed(QStringLiteral("The service is down.")) } });
+
+    const QList<StartScreenItem> items = store->cloudStartScreenItems();
+    ASSERT_EQ(items.size(), 2);
+    ASSERT_TRUE(items[0].saveStatus);
+    EXPECT_EQ(items[0].saveStatus->kind(), CloudProjectSaveStatus::Kind::failed);
+    EXPECT_EQ(items[0].saveStatus->message(), QStringLiteral("The service is down."));
+    EXPECT_FALSE(items[1].saveStatus);
+}
+
+TEST(CloudProjectSaveStatusTest, ValuesAreEqualByCaseAndMessage)
+{
+    using S = CloudProjectSaveStatus;
+    struct Case {
+        S left, right;
+        bool equal;
+    };
+    const Case cases[] = {
+        { S::saving(), S::saving(), true },
+        { S::saving(), S::saved(), false },
+        { S::failed(QStringLiteral("a")), S::failed(QStringLiteral("a")), true },
+        { S::failed(QStringLiteral("a")), S::failed(QStringLiteral("b")), false },
+        { S::failed(QStringLiteral("a")), S::needsReopen(QStringLiteral("a")), false },
+        { S::needsReopen(QStringLiteral("x")), S::needsReopen(QStringLiteral("x")), true },
+        { S::offlinePaused(), S::saved(), false },
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(test.left == test.right, test.equal);
+        if (test.equal) {
+            EXPECT_EQ(qHash(test.left), qHash(test.right));
+        }
+    }
+    EXPECT_LT(static_cast<int>(S::Kind::saving), static_cast<int>(S::Kind::offlinePaused));
+}
+
+TEST(ContentTypesTest, TheImportableListIsCsvXlsxXlsm)
+{
+    const QList<ContentType>& types = ContentTypes::importable();
+    ASSERT_EQ(types.size(), 3);
+    EXPECT_EQ(types[0], ContentTypes::csv());
+    EXPECT_EQ(types[1].extension, QStringLiteral("xlsx"));
+    EXPECT_EQ(types[2].extension, QStringLiteral("xlsm"));
+    EXPECT_EQ(ContentTypes::csv().mimeType, QStringLiteral("text/csv"));
+    EXPECT_EQ(ContentTypes::xlsx().mimeType, QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
+}
+
+// --- the latest project ---
+
+TEST_F(EntryOperationsTest, LatestProjectIsNotOpenedOverAnOpenDocument)
+{
+    repository->createStarterProject(QStringLiteral("Recent"));
+    store->setHasActiveDocument(true);
+    store->openLatestProject();
+    runEventLoop(50);
+    EXPECT_FALSE(store->activeProjectID());
+    EXPECT_EQ(store->statusText(), QStringLiteral("Ready"));
+}
+
+TEST_F(EntryOperationsTest, OnlyDeletedAndMovedProjectsOpenNothingAndSayNothing)
+{
+    repository->deleteProject(repository->createStarterProject(QStringLiteral("Gone")));
+    repository->markProjectMovedToCloud(repository->createStarterProject(QStringLiteral("Moved")), QUuid::createUuid());
+    store->openLatestProject();
+    runEventLoop(50);
+    EXPECT_FALSE(store->activeProjectID());
+    EXPECT_FALSE(store->alertMessage());
+    EXPECT_EQ(store->statusText(), QStringLiteral("Ready"));
+}
+
+TEST_F(EntryOperationsTest, LatestProjectPrefersOpenedThenUpdatedThenName)
+{
+    const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-3);
+    auto made = [&](const QString& name, int updatedDays) {
+        const QUuid id = repository->createStarterProject(name);
+        repository->renameProject(id, name, base.addDays(updatedDays));
+        return id;
+    };
+    struct Case {
+        const char* name;
+        std::function<QUuid()> arrange; // returns the project expected to open
+    };
+    const Case cases[] = {
+        { "never opened: the most recently updated", [&] {
+             made(QStringLiteral("Older"), 0);
+             return made(QStringLiteral("Newer"), 1);
+         } },
+        { "never opened, same update time: the name", [&] {
+             made(QStringLiteral("Bravo"), 0);
+             return made(QStringLiteral("Alpha"), 0);
+         } },
+        { "an opened project beats a newer never-opened one", [&] {
+             const QUuid opened = made(QStringLiteral("Opened"), 0);
+             repository->openProject(opened);
+             made(QStringLiteral("Fresh"), 2);
+             return opened;
+         } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        repository->deleteAllProjects();
+        store = makeStore();
+        const QUuid expected = test.arrange();
+        store->openLatestProject();
+        ASSERT_TRUE(waitUntil([&] { return store->activeProjectID() == expected; }));
+        EXPECT_EQ(store->statusText(), QStringLiteral("Opened latest project"));
+    }
+}
+
+// --- files handed to the application ---
+
+TEST_F(EntryOperationsTest, ACsvFileBecomesALibraryProjectAndARecentDocument)
+{
+    const QString path = writeFile(QStringLiteral("Budget.csv"), "Item,Amount\nRent,1200\nFood,300\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    store->openExternalFile(url);
+
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Imported Budget.csv"); }));
+    EXPECT_TRUE(store->activeProjectID());
+    EXPECT_TRUE(libraryNames().contains(QStringLiteral("Budget")));
+    EXPECT_EQ(RecentDocuments::recentDocumentURLs(), QList<QUrl> { url });
+    EXPECT_FALSE(store->alertMessage());
+    EXPECT_FALSE(store->projectLibrary().isProjectCreationInFlight());
+}
+
+TEST_F(EntryOperationsTest, AnExcelFileOpensWithTheExcelNotice)
+{
+    const Workbook workbook = DelimitedTextParser::makeTable(
+        DelimitedTextParser::parse(QStringLiteral("Name,Score\nAna,3\nBo,5\n")), QStringLiteral("Scores"));
+    const QString path = folder.filePath(QStringLiteral("Scores.xlsx"));
+    XLSXWorkbookWriter::write(workbook, path);
+    store->openExternalFile(QUrl::fromLocalFile(path));
+
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Imported Scores.xlsx"); }));
+    ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }));
+    EXPECT_EQ(*store->alertMessage(),
+        QStringLiteral("This app supports lightweight Excel editing. Some advanced Excel features, including "
+                       "macros, may not be preserved."));
+}
+
+TEST_F(EntryOperationsTest, AFileThatCannotBeReadIsAnAlertAndNoProject)
+{
+    struct Case {
+        const char* name;
+        QString fileName;
+        std::optional<QByteArray> bytes; // none: the file does not exist
+    };
+    const Case cases[] = {
+        { "a broken workbook", QStringLiteral("Broken.xlsx"), QByteArray("not a zip archive") },
+        { "a text file that is not UTF-8", QStringLiteral("Latin.csv"), QByteArray("Name\n\xe9t\xe9\xff\n") },
+        { "an unsupported kind", QStringLiteral("notes.txt"), QByteArray("a,b\n") },
+        { "a missing file", QStringLiteral("Missing.csv"), std::nullopt },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        store->setAlertMessage(std::nullopt);
+        const QString path = test.bytes ? writeFile(test.fileName, *test.bytes) : folder.filePath(test.fileName);
+        store->openExternalFile(QUrl::fromLocalFile(path));
+        EXPECT_EQ(store->alertMessage(), std::optional<QString>(QStringLiteral("The file could not be imported.")));
+        EXPECT_TRUE(repository->listProjects().isEmpty());
+        EXPECT_TRUE(RecentDocuments::recentDocumentURLs().isEmpty());
+        EXPECT_FALSE(store->hasActiveDocument());
+    }
+}
+
+// --- workspace navigation ---
+
+TEST_F(EntryOperationsTest, NavigationChangesOnlyWhatDiffers)
+{
+    const QUuid automation = QUuid::createUuid();
+    const QUuid other = QUuid::createUuid();
+    using Section = SpreadsheetWorkspaceSection;
+    struct Case {
+        const char* name;
+        std::optional<Section> section;
+        std::optional<QUuid> automationID;
+        bool select;
+        Section expectedSection;
+        std::optional<QUuid> expectedSelection;
+        int sectionSignals, selectionSignals;
+    };
+    const Case cases[] = {
+        { "the current section, no selection asked", Section::data, other, false, Section::data, automation, 0, 0 },
+        { "another automation: only the selection", std::nullopt, other, true, Section::data, other, 0, 1 },
+        { "the same automation: nothing", Section::data, automation, true, Section::data, automation, 0, 0 },
+        { "a nil automation asked for clears it", Section::automations, std::nullopt, true, Section::automations,
+            std::nullopt, 1, 1 },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        store->gridSession().setWorkspaceSection(Section::data);
+        store->gridSession().setSelectedAutomationID(automation);
+        QObject scope; // the counting connections end with each case
+        int sections = 0, selections = 0;
+        QObject::connect(&store->gridSession(), &GridSessionModel::workspaceSectionChanged, &scope, [&] { ++sections; });
+        QObject::connect(
+            &store->gridSession(), &GridSessionModel::selectedAutomationIDChanged, &scope, [&] { ++selections; });
+        store->navigateWorkspace(test.section, test.automationID, test.select);
+        EXPECT_EQ(store->gridSession().workspaceSection(), test.expectedSection);
+        EXPECT_EQ(store->gridSession().selectedAutomationID(), test.expectedSelection);
+        EXPECT_EQ(sections, test.sectionSignals);
+        EXPECT_EQ(selections, test.selectionSignals);
+    }
+}
+
+// --- row and column insertion helpers ---
+
+TEST(ColumnShiftsTest, ShiftedColumnIndexesMoveOnlyThoseAtOrAboveTheInsertion)
+{
+    struct Case {
+        QSet<qint64> indexes;
+        QList<qint64> expected;
+    };
+    const Case cases[] = { { { 3, 4, 7 }, { 4, 5, 8 } }, { { 0, 1, 2 }, { 0, 1, 2 } }, { { 2, 3 }, { 2, 4 } }, { {}, {} } };
+    for (const Case& test : cases) {
+        QList<qint64> shifted = ColumnShifts::shiftedColumnIndexes(test.indexes, 3);
+        std::sort(shifted.begin(), shifted.end());
+        EXPECT_EQ(shifted, test.expected);
+    }
+}
+
+TEST(CellSnapshotsTest, OnePairPerAddressWithTheStoredCellOrNone)
+{
+    SpreadsheetSheet table = SpreadsheetStore::defaultSheetList().first();
+    table.mutableCells().insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("a")));
+    table.mutableCells().insert(CellAddress(2, 2), Cell::fromRawValue(QStringLiteral("7")));
+    const QSet<CellAddress> addresses { CellAddress(1, 1), CellAddress(2, 2), CellAddress(3, 3) };
+
+    const auto snapshots = SpreadsheetStore::cellSnapshots(addresses, table);
+    ASSERT_EQ(snapshots.size(), 3);
+    qsizetype i = 0;
+    for (const CellAddress& address : addresses) {
+        EXPECT_EQ(snapshots[i].first, address); // the set's own order
+        const auto stored = table.cells().constFind(address);
+        EXPECT_EQ(snapshots[i].second.has_value(), stored != table.cells().cend());
+        if (snapshots[i].second) {
+            EXPECT_EQ(snapshots[i].second->rawValue, stored->rawValue);
+        }
+        ++i;
+    }
+}
+
+// --- quitting: one store ---
+
+// Stores on one library whose writers the test controls, and a model installer that counts
+// worker shutdowns.
+class CountingModelServices final : public LocalModelServices {
+public:
+    bool isInstalling() const override { return false; }
+    void cancelInstall() override { }
+    void refreshInstallState() override { }
+    void shutdownWorker(std::function<void()> done) override
+    {
+        ++shutdowns;
+        done();
+    }
+    int shutdowns = 0;
+};
+
+class TerminationTest : public ::testing::Test {
+protected:
+    struct Window {
+        std::unique_ptr<SpreadsheetStore> store;
+        ControlledWriter* writer = nullptr;
+        QUuid projectID;
+    };
+
+    void SetUp() override
+    {
+        repository = std::make_unique<ProjectRepository>(
+            ProjectRepository::Location::libraryFile, folder.filePath(QStringLiteral("Library/library.db")));
+    }
+
+    // A store with an open library project; with `controlled` its writer waits for the test.
+    Window makeWindow(bool controlled)
+    {
+        Window window;
+        StoreServices services;
+        services.modelInstaller = installer;
+        if (controlled) {
+            services.makeProjectAutosaveWriter = [&window](const QString& libraryURL) {
+                auto made = std::make_unique<ControlledWriter>(libraryURL);
+                window.writer = made.get();
+                return made;
+            };
+        }
+        window.store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
+        window.store->autosaveScheduler().setDelays(
+            std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
+        window.projectID = repository->createBlankProject();
+        window.store->setWorkbook(repository->openProject(window.projectID));
+        window.store->setActiveProjectID(window.projectID);
+        window.store->setHasActiveDocument(true);
+        return window;
+    }
+
+    static void edit(SpreadsheetStore& store, const QString& text)
+    {
+        Workbook workbook = store.workbook();
+        SpreadsheetSheet sheet = workbook.activeSheet();
+        const Cell cell = Cell::fromRawValue(text);
+        sheet.mutableCells().insert(CellAddress(2, 1), cell);
+        workbook.setActiveSheet(sheet);
+        store.setWorkbook(workbook);
+        store.markCellDirty(2, 1, cell);
+        store.setIsDirty(true);
+    }
+
+    QString storedText(const QUuid& projectID) const
+    {
+        const Workbook stored = repository->openProject(projectID);
+        const auto cell = stored.activeSheet().cells().constFind(CellAddress(2, 1));
+        return cell == stored.activeSheet().cells().cend() ? QString() : cell->rawValue;
+    }
+
+    TemporaryFolder folder;
+    std::unique_ptr<ProjectRepository> repository;
+    CloudIdentityModel identity;
+    std::shared_ptr<CountingModelServices> installer = std::make_shared<CountingModelServices>();
+};
+
+TEST_F(TerminationTest, AStoreWithoutADocumentMayQuit)
+{
+    StoreServices services;
+    SpreadsheetStore store(*repository, false, identity, services);
+    std::optional<bool> answer;
+    store.prepareForTermination([&](bool mayQuit) { answer = mayQuit; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+}
+
+TEST_F(TerminationTest, ASuccessfulFinalSaveLetsTheStoreQuitWithTheEditOnDisk)
+{
+    Window window = makeWindow(false);
+    edit(*window.store, QStringLiteral("kept"));
+    std::optional<bool> answer;
+    window.store->prepareForTermination([&](bool mayQuit) { answer = mayQuit; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+    EXPECT_FALSE(window.store->isDirty());
+    window.store.reset();
+    EXPECT_EQ(storedText(window.projectID), QStringLiteral("kept"));
+}
+
+TEST_F(TerminationTest, AFailedFinalSaveRefusesTheQuitAndKeepsTheDocument)
+{
+    Window window = makeWindow(true);
+    window.writer->mode = ControlledWriter::Mode::fail;
+    edit(*window.store, QStringLiteral("unsaved"));
+    std::optional<bool> answer;
+    window.store->prepareForTermination([&](bool mayQuit) { answer = mayQuit; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+    EXPECT_TRUE(window.store->hasActiveDocument());
+    EXPECT_EQ(window.store->activeProjectID(), window.projectID);
+    EXPECT_TRUE(window.store->isDirty());
+    EXPECT_EQ(window.store->alertMessage(), std::optional<QString>(saveFailedAlert));
+}
+
+// --- quitting: the application ---
+
+TEST_F(TerminationTest, ASecondQuitRequestWaitsForTheRunningSequence)
+{
+    Window first = makeWindow(true);
+    Window second = makeWindow(true);
+    edit(*first.store, QStringLiteral("one"));
+    edit(*second.store, QStringLiteral("two"));
+    ApplicationTermination termination;
+    std::optional<bool> firstAnswer, secondAnswer;
+    termination.requestTermination({ first.store.get(), second.store.get() }, nullptr, [&](bool may) { firstAnswer = may; });
+    ASSERT_TRUE(waitUntil([&] { return first.writer->calls.size() == 1; }));
+    termination.requestTermination({ first.store.get(), second.store.get() }, nullptr, [&](bool may) { secondAnswer = may; });
+    runEventLoop(30);
+    EXPECT_FALSE(firstAnswer);
+    EXPECT_FALSE(secondAnswer);
+    EXPECT_TRUE(termination.isTerminating());
+    EXPECT_EQ(first.writer->calls.size(), 1); // no second sequence started
+    EXPECT_TRUE(second.writer->calls.isEmpty()); // stores are asked in turn
+
+    first.writer->succeed();
+    ASSERT_TRUE(waitUntil([&] { return second.writer->calls.size() == 1; }));
+    EXPECT_FALSE(firstAnswer);
+    second.writer->succeed();
+    ASSERT_TRUE(waitUntil([&] { return firstAnswer && secondAnswer; }));
+    EXPECT_TRUE(*firstAnswer);
+    EXPECT_TRUE(*secondAnswer);
+    EXPECT_EQ(installer->shutdowns, 1);
+    EXPECT_FALSE(termination.isTerminating());
+}
+
+TEST_F(TerminationTest, ARefusingStoreCancelsTheQuitBeforeTheNextStoreAndTheWorker)
+{
+    Window failing = makeWindow(true);
+    Window later = makeWindow(true);
+    Window settings = makeWindow(true);
+    failing.writer->mode = ControlledWriter::Mode::fail;
+    edit(*failing.store, QStringLiteral("lost?"));
+    edit(*later.store, QStringLiteral("later"));
+    ApplicationTermination termination;
+    std::optional<bool> answer;
+    termination.requestTermination({ failing.store.get(), later.store.get() }, settings.store.get(),
+        [&](bool may) { answer = may; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+    EXPECT_TRUE(later.writer->calls.isEmpty());
+    EXPECT_EQ(installer->shutdowns, 0);
+
+    // Once the save works again, the next quit goes through every store and the settings store.
+    failing.writer->mode = ControlledWriter::Mode::succeed;
+    later.writer->mode = ControlledWriter::Mode::succeed;
+    answer.reset();
+    termination.requestTermination({ failing.store.get(), later.store.get() }, settings.store.get(),
+        [&](bool may) { answer = may; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+    EXPECT_EQ(later.writer->calls.size(), 1);
+    EXPECT_EQ(installer->shutdowns, 1);
+}
+
+TEST_F(TerminationTest, AStoreGoneBeforeItsTurnIsPassedOver)
+{
+    Window blocking = makeWindow(true);
+    Window closing = makeWindow(true);
+    edit(*blocking.store, QStringLiteral("one"));
+    ApplicationTermination termination;
+    std::optional<bool> answer;
+    termination.requestTermination({ blocking.store.get(), closing.store.get() }, nullptr, [&](bool may) { answer = may; });
+    ASSERT_TRUE(waitUntil([&] { return blocking.writer->calls.size() == 1; }));
+    closing.store.reset();
+    blocking.writer->succeed();
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+}
+
+} // namespace
+} // namespace zavovoz::testing

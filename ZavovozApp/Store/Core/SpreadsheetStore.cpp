@@ -79,9 +79,14 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
 
 SpreadsheetStore::~SpreadsheetStore()
 {
-    // Pending timers and continuations are bound to this object and end with it; the
-    // writer waits for a write already handed to it.
+    // The teardown saves nothing: flushing belongs to closing and quitting. It stops the
+    // store's tasks in a fixed order so none of them wakes into a half-destroyed store;
+    // timers and continuations bound to this object end with it anyway, and the writer
+    // waits for a write already handed to it.
+    m_autosaveScheduler->cancelAutosave();
+    m_localSaveQueue->cancelDrain();
     cancelActiveTableWindowLoad();
+    m_automationServices->stopAutomationScheduler();
 }
 
 QList<SpreadsheetSheet> SpreadsheetStore::defaultSheetList()

@@ -486,6 +486,10 @@ private:
     // --- state of closing and deleting (SpreadsheetStoreClosing.cpp, ...DataDeletion.cpp) ---
 
     // --- state of the entry operations (SpreadsheetStoreEntry.cpp) ---
+    void finishPrepareForTermination(std::function<void(bool)> done);
+    // After the final save: changes, a drain or queued saves remain for a project that has a
+    // place to be saved.
+    bool hasUnsavedWorkAfterFinalSave() const;
 };
 
 } // namespace zavovoz

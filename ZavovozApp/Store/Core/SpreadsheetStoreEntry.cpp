@@ -2,26 +2,313 @@
 // files handed to the application, workspace navigation, quitting and recent files.
 #include "Store/Core/SpreadsheetStore.h"
 
+#include "ImportExport/DelimitedTextParser.h"
+#include "ImportExport/SpreadsheetFileError.h"
+#include "ImportExport/XLSXWorkbookReader.h"
+#include "Persistence/ProjectRepository.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Services/RecentDocuments.h"
+#include "Support/Logging.h"
+#include "Support/UuidText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
 namespace zavovoz {
 
-QList<StartScreenItem> SpreadsheetStore::libraryStartScreenItems() const { return {}; }
-QList<StartScreenItem> SpreadsheetStore::cloudStartScreenItems() const { return {}; }
-void SpreadsheetStore::openLatestProject() { }
-void SpreadsheetStore::openExternalFile(const QUrl&) { }
-void SpreadsheetStore::navigateWorkspace(
-    const std::optional<SpreadsheetWorkspaceSection>&, const std::optional<QUuid>&, bool)
+namespace {
+
+const QString libraryLoadFailedAlert = QStringLiteral("The project library could not be loaded.");
+const QString importFailedAlert = QStringLiteral("The file could not be imported.");
+const QString creationFailedAlert = QStringLiteral("The project could not be created.");
+const QString excelNotice = QStringLiteral("This app supports lightweight Excel editing. Some advanced Excel "
+                                           "features, including macros, may not be preserved.");
+constexpr qsizetype recentFilesLimit = 8;
+
+struct ImportedSpreadsheet {
+    Workbook workbook;
+    std::optional<QString> notice;
+};
+
+// Reads a CSV, TSV, XLSX or XLSM file into a workbook named after the file; throws
+// SpreadsheetFileError for any other kind and for a file that cannot be read. Touches no
+// store state.
+ImportedSpreadsheet importSpreadsheetFile(const QUrl& url)
 {
+    const QString path = url.toLocalFile();
+    const QFileInfo info(path);
+    const QString extension = info.suffix().toLower();
+    if (extension == QLatin1String("xlsx") || extension == QLatin1String("xlsm"))
+        return { XLSXWorkbookReader::read(path), excelNotice };
+    if (extension != QLatin1String("csv") && extension != QLatin1String("tsv"))
+        throw SpreadsheetFileError(SpreadsheetFileError::Kind::fileReadUnknown, path);
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SpreadsheetFileError(file.exists() ? SpreadsheetFileError::Kind::fileReadUnknown
+                                                 : SpreadsheetFileError::Kind::fileReadNoSuchFile,
+            path);
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    // Text that is not UTF-8 would import with replacement characters in it.
+    if (decoder.hasError())
+        throw SpreadsheetFileError(SpreadsheetFileError::Kind::fileReadCorruptFile, path);
+    return { DelimitedTextParser::makeTable(DelimitedTextParser::parse(text), info.completeBaseName()), std::nullopt };
 }
+
+// The path with "." and ".." resolved and no symbolic link followed.
+QString standardizedPath(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
+
+bool isRecognisedRecentFile(const QUrl& url)
+{
+    static const QStringList extensions { QStringLiteral("csv"), QStringLiteral("tsv"), QStringLiteral("xlsx"),
+        QStringLiteral("xlsm"), QStringLiteral("brisoljson") };
+    if (!url.isLocalFile() || !extensions.contains(QFileInfo(url.path()).suffix().toLower()))
+        return false;
+    const QString path = standardizedPath(url.toLocalFile());
+    if (path.split(QLatin1Char('/')).contains(QLatin1String("Autosaved Spreadsheets")))
+        return false;
+    if (path.startsWith(standardizedPath(QDir::tempPath())))
+        return false;
+    return QFileInfo::exists(url.toLocalFile());
+}
+
+} // namespace
+
+// --- start-screen items ---
+
+QList<StartScreenItem> SpreadsheetStore::libraryStartScreenItems() const
+{
+    QList<StartScreenItem> items;
+    for (const ProjectSummary& project : m_projectLibrary->libraryProjects()) {
+        StartScreenItem item;
+        item.id = QStringLiteral("project-") + UuidText::format(project.id);
+        item.title = project.name;
+        item.subtitle = QStringLiteral("Stored on this Mac");
+        item.access = StartScreenItem::Access::local;
+        item.source = StartScreenItem::Source::project(project.id);
+        items.append(item);
+    }
+    return items;
+}
+
+QList<StartScreenItem> SpreadsheetStore::cloudStartScreenItems() const
+{
+    const QList<ZavovozCloudProjectSummary>& live = m_cloudIdentity.cloudProjects();
+    bool cached = false;
+    if (live.isEmpty()) {
+        const std::optional<ZavovozCloudAccount> account = cloudAccessPolicy().account;
+        const bool fullySetUp = account && account->onboardingComplete && !account->onboardingRequired
+            && account->organizationName.has_value();
+        if (fullySetUp)
+            return {};
+        cached = true;
+    }
+    const QList<ZavovozCloudProjectSummary>& projects = cached ? m_cloudIdentity.cachedCloudProjects() : live;
+    const QHash<QUuid, CloudProjectSaveStatus>& statuses = m_cloudSession->cloudProjectSaveStatuses();
+    QList<StartScreenItem> items;
+    for (const ZavovozCloudProjectSummary& project : projects) {
+        StartScreenItem item;
+        item.id = QStringLiteral("zavovoz-cloud-") + UuidText::format(project.id);
+        item.title = project.name;
+        item.source = StartScreenItem::Source::zavovozCloud(project.id);
+        if (cached) {
+            item.subtitle = QStringLiteral("Sign in to open Cloud project");
+            item.access = StartScreenItem::Access::cachedCloud;
+        } else if (project.canManage) {
+            item.subtitle = QStringLiteral("Cloud project");
+            item.access = StartScreenItem::Access::owner;
+        } else {
+            item.subtitle = QStringLiteral("Shared with you");
+            item.access = project.canEdit ? StartScreenItem::Access::editor : StartScreenItem::Access::viewer;
+        }
+        const auto status = statuses.constFind(project.id);
+        if (status != statuses.cend())
+            item.saveStatus = *status;
+        items.append(item);
+    }
+    return items;
+}
+
+// --- the latest project and files handed to the application ---
+
+void SpreadsheetStore::openLatestProject()
+{
+    if (m_hasActiveDocument)
+        return;
+    std::optional<QUuid> latest;
+    try {
+        latest = m_projectRepository.latestProjectID();
+    } catch (const std::exception& failure) {
+        Logging::error("SpreadsheetStore", QStringLiteral("latest project unavailable: ") + ProjectRepository::errorText(failure));
+        try {
+            m_projectLibrary->setLibraryProjects(m_projectRepository.listProjects());
+        } catch (const std::exception&) {
+            m_projectLibrary->setLibraryProjects({});
+            setAlertMessage(libraryLoadFailedAlert);
+        }
+        return;
+    }
+    if (latest)
+        openProject(*latest, QStringLiteral("Opened latest project"));
+}
+
+void SpreadsheetStore::openExternalFile(const QUrl& url)
+{
+    ImportedSpreadsheet imported;
+    try {
+        imported = importSpreadsheetFile(url);
+    } catch (const std::exception& failure) {
+        // There is no analytics client in this build; the failure goes to the log instead.
+        Logging::error("SpreadsheetStore",
+            QStringLiteral("project_file_import failed: ") + ProjectRepository::errorText(failure));
+        setAlertMessage(importFailedAlert);
+        return;
+    }
+    // A window creates one project at a time and none while a project is opening.
+    if (m_projectLibrary->isProjectCreationInFlight() || m_projectLibrary->isProjectOpening())
+        return;
+    const QString fileName = QFileInfo(url.toLocalFile()).fileName();
+    m_projectLibrary->setIsProjectCreationInFlight(true);
+    QUuid projectID;
+    try {
+        projectID = m_projectRepository.createProject(imported.workbook);
+    } catch (const std::exception& failure) {
+        Logging::error("SpreadsheetStore",
+            QStringLiteral("local_project_create failed: ") + ProjectRepository::errorText(failure));
+        setAlertMessage(creationFailedAlert);
+        m_projectLibrary->setIsProjectCreationInFlight(false);
+        return;
+    }
+    RecentDocuments::noteRecentDocument(url);
+    openProject(projectID, QStringLiteral("Imported ") + fileName);
+    m_projectLibrary->setIsProjectCreationInFlight(false);
+    refreshRecentFiles();
+    if (!imported.notice)
+        return;
+    // Opening may first close the old document with its saves flushed, so the new project
+    // can become the open one later; the notice waits for it and is dropped if another
+    // project opens instead.
+    if (m_hasActiveDocument && m_activeProjectID == projectID) {
+        setAlertMessage(imported.notice);
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &SpreadsheetStore::activeProjectIDChanged, this,
+        [this, connection, projectID, notice = imported.notice] {
+            if (!m_activeProjectID)
+                return;
+            disconnect(*connection);
+            if (*m_activeProjectID == projectID)
+                setAlertMessage(notice);
+        });
+}
+
+// --- workspace navigation ---
+
+void SpreadsheetStore::navigateWorkspace(
+    const std::optional<SpreadsheetWorkspaceSection>& section, const std::optional<QUuid>& automationID, bool selectAutomation)
+{
+    if (section && *section != m_gridSession->workspaceSection())
+        setWorkspaceSection(*section);
+    if (!selectAutomation || automationID == m_gridSession->selectedAutomationID())
+        return;
+    m_gridSession->setSelectedAutomationID(automationID);
+}
+
+// --- quitting ---
+
 void SpreadsheetStore::prepareForTermination(std::function<void(bool)> done)
 {
-    if (done)
-        done(true);
+    auto answer = std::make_shared<std::function<void(bool)>>(done ? std::move(done) : [](bool) { });
+    QPointer<SpreadsheetStore> self(this);
+    // The background flushes of cloud projects this window left come first: they hold work
+    // the user no longer sees.
+    m_cloudBridge->waitForBackgroundCloudFlushes([self, answer] {
+        if (!self) {
+            (*answer)(true);
+            return;
+        }
+        self->finishPrepareForTermination(*answer);
+    });
 }
-QList<QPair<CellAddress, std::optional<Cell>>> SpreadsheetStore::cellSnapshots(
-    const QSet<CellAddress>&, const SpreadsheetSheet&)
+
+void SpreadsheetStore::finishPrepareForTermination(std::function<void(bool)> done)
 {
-    return {};
+    if (!m_hasActiveDocument) {
+        done(true);
+        return;
+    }
+    if (m_cloudSession->zavovozCloudConflictState()) {
+        done(saveLocalRecoveryCopy());
+        return;
+    }
+    QPointer<SpreadsheetStore> self(this);
+    saveProject([self, done] {
+        if (!self) {
+            done(true);
+            return;
+        }
+        // A final save that left work unsaved refuses the quit: the window stays with its
+        // document and the save path's alert, instead of the edits being lost on exit.
+        if (self->hasUnsavedWorkAfterFinalSave()) {
+            Logging::warning("SpreadsheetStore", QStringLiteral("quit refused: the final save did not finish"));
+            done(false);
+            return;
+        }
+        self->m_cloudBridge->releaseCloudEditLock();
+        done(true);
+    });
 }
-void SpreadsheetStore::refreshRecentFiles() { }
+
+bool SpreadsheetStore::hasUnsavedWorkAfterFinalSave() const
+{
+    // A document with neither a library entry nor a cloud project has nowhere the save could
+    // have written it, so a refusal would only keep the user from ever quitting.
+    if (!m_activeProjectID && !m_cloudSession->activeZavovozCloudProject())
+        return false;
+    return m_isDirty || !m_projectDirtySet.isEmpty() || m_localSaveQueue->isDraining()
+        || !m_localSaveQueue->localProjectSaveQueue().isEmpty();
+}
+
+// --- row and column insertion ---
+
+QList<QPair<CellAddress, std::optional<Cell>>> SpreadsheetStore::cellSnapshots(
+    const QSet<CellAddress>& addresses, const SpreadsheetSheet& table)
+{
+    QList<QPair<CellAddress, std::optional<Cell>>> snapshots;
+    snapshots.reserve(addresses.size());
+    const auto& cells = table.cells();
+    for (const CellAddress& address : addresses) {
+        const auto cell = cells.constFind(address);
+        snapshots.append({ address, cell == cells.cend() ? std::nullopt : std::optional<Cell>(*cell) });
+    }
+    return snapshots;
+}
+
+// --- recent files ---
+
+void SpreadsheetStore::refreshRecentFiles()
+{
+    if (!m_startScreenRecentsEnabled) {
+        m_projectLibrary->setRecentFiles({});
+        return;
+    }
+    QList<QUrl> taken;
+    for (const QUrl& url : RecentDocuments::recentDocumentURLs()) {
+        if (taken.size() == recentFilesLimit)
+            break;
+        if (isRecognisedRecentFile(url) && !taken.contains(url))
+            taken.append(url);
+    }
+    m_projectLibrary->setRecentFiles(taken);
+}
 
 } // namespace zavovoz

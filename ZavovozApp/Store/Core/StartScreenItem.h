@@ -1,8 +1,10 @@
 #pragma once
-// One row of the start screen: what it shows and what opening it means. A value; any thread.
+// One row of the start screen: what it shows and what opening it means. Equal and hashed
+// over all fields; identified by `id`. A value; any thread.
 
 #include "Store/Cloud/CloudProjectSaveStatus.h"
 
+#include <QHashFunctions>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -36,5 +38,17 @@ struct StartScreenItem {
 
     friend bool operator==(const StartScreenItem&, const StartScreenItem&) = default;
 };
+
+inline size_t qHash(const StartScreenItem::Source& source, size_t seed = 0)
+{
+    return qHashMulti(seed, static_cast<int>(source.kind), source.id, source.url);
+}
+
+inline size_t qHash(const StartScreenItem& item, size_t seed = 0)
+{
+    size_t hash = qHashMulti(seed, item.id, item.title, item.subtitle, item.badge.value_or(QString()),
+        item.badge.has_value(), static_cast<int>(item.access), item.source, item.saveStatus.has_value());
+    return item.saveStatus ? qHash(*item.saveStatus, hash) : hash;
+}
 
 } // namespace zavovoz

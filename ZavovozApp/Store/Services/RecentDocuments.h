@@ -1,6 +1,7 @@
 #pragma once
 // The application's own list of recently opened documents, most recent first, kept in the
-// user settings (organisation "Zavovoz"). Main thread only.
+// user settings (organisation and application "Zavovoz", a list of URL texts). Only local
+// file URLs are kept, at most 32. Main thread only.
 
 #include <QList>
 #include <QUrl>

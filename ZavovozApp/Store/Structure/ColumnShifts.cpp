@@ -23,6 +23,15 @@ QMap<qint64, double> ColumnShifts::remappingViewColumnWidthsForMove(
     return remappingColumnsForMove(widths, from, to);
 }
 
+QList<qint64> ColumnShifts::shiftedColumnIndexes(const QSet<qint64>& indexes, qint64 column)
+{
+    QList<qint64> shifted;
+    shifted.reserve(indexes.size());
+    for (qint64 index : indexes)
+        shifted.append(index >= column ? index + 1 : index);
+    return shifted;
+}
+
 SheetView ColumnShifts::insertingColumns(const SheetView& view, qint64 column)
 {
     auto shift = [column](qint64 c) { return c >= column ? c + 1 : c; };
@@ -31,10 +40,8 @@ SheetView ColumnShifts::insertingColumns(const SheetView& view, qint64 column)
         rule.column = shift(rule.column);
     for (ViewSortRule& rule : shifted.sorts)
         rule.column = shift(rule.column);
-    QSet<qint64> hidden;
-    for (qint64 c : view.hiddenColumns)
-        hidden.insert(shift(c));
-    shifted.hiddenColumns = hidden;
+    const QList<qint64> hidden = shiftedColumnIndexes(view.hiddenColumns, column);
+    shifted.hiddenColumns = QSet<qint64>(hidden.cbegin(), hidden.cend());
     for (qint64& c : shifted.columnOrder)
         c = shift(c);
     shifted.columnWidths = shiftingColumnsForInsert(view.columnWidths, column);

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QUuid>
 
 namespace zavovoz {
@@ -49,6 +50,10 @@ public:
         const QMap<qint64, double>& widths, qint64 from, qint64 to);
     // One key of a move: a key below 1 counts as 1; the result is at least 1.
     static qint64 columnAfterMove(qint64 column, qint64 from, qint64 to);
+
+    // The indexes as a list in the set's iteration order, each one at or above `column`
+    // increased by one.
+    static QList<qint64> shiftedColumnIndexes(const QSet<qint64>& indexes, qint64 column);
 
     // The view with every column reference shifted for a column inserted at `column`, and
     // updatedAt now.

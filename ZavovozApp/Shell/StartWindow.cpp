@@ -1,0 +1,119 @@
+#include "Shell/StartWindow.h"
+
+#include "Store/Core/ApplicationTermination.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/ProjectLibraryModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace zavovoz {
+
+StartWindow::StartWindow(SpreadsheetStore& store, ApplicationTermination& termination, QWidget* parent)
+    : QMainWindow(parent)
+    , m_store(store)
+    , m_termination(termination)
+{
+    setWindowTitle(QStringLiteral("Zavovoz"));
+    resize(1180, 760);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    m_documentLabel = new QLabel(central);
+    layout->addWidget(m_documentLabel);
+    m_list = new QListWidget(central);
+    m_list->setAccessibleName(QStringLiteral("start-screen-projects"));
+    layout->addWidget(m_list);
+    setCentralWidget(central);
+
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* quit = fileMenu->addAction(QStringLiteral("&Quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &StartWindow::requestQuit);
+
+    connect(m_list, &QListWidget::itemActivated, this, &StartWindow::openRow);
+    connect(&store.projectLibrary(), &ProjectLibraryModel::libraryProjectsChanged, this, &StartWindow::reloadItems);
+    connect(&store, &SpreadsheetStore::statusTextChanged, this, [this] { statusBar()->showMessage(m_store.statusText()); });
+    connect(&store, &SpreadsheetStore::hasActiveDocumentChanged, this, &StartWindow::showDocument);
+    connect(&store, &SpreadsheetStore::workbookChanged, this, &StartWindow::showDocument);
+    connect(&store, &SpreadsheetStore::alertMessageChanged, this, &StartWindow::showAlert);
+
+    reloadItems();
+    showDocument();
+    statusBar()->showMessage(store.statusText());
+    showAlert();
+}
+
+void StartWindow::reloadItems()
+{
+    m_list->clear();
+    const QList<StartScreenItem> items = m_store.libraryStartScreenItems();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        auto* row = new QListWidgetItem(items[i].title + QStringLiteral("\n") + items[i].subtitle, m_list);
+        row->setData(Qt::UserRole, items[i].id);
+    }
+}
+
+void StartWindow::showDocument()
+{
+    const bool open = m_store.hasActiveDocument();
+    m_documentLabel->setText(open ? QStringLiteral("Open project: ") + m_store.documentTitle()
+                                  : QStringLiteral("No project open"));
+    setWindowTitle(open ? m_store.documentTitle() + QStringLiteral(" - Zavovoz") : QStringLiteral("Zavovoz"));
+}
+
+void StartWindow::showAlert()
+{
+    const std::optional<QString> message = m_store.alertMessage();
+    if (!message)
+        return;
+    // Shown without a nested event loop, so the store keeps running while the alert is up.
+    m_store.setAlertMessage(std::nullopt);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Zavovoz"), *message, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void StartWindow::openRow(QListWidgetItem* row)
+{
+    // The row names its item by id; the list may have changed since it was drawn.
+    const QString id = row->data(Qt::UserRole).toString();
+    for (const StartScreenItem& item : m_store.libraryStartScreenItems()) {
+        if (item.id == id) {
+            m_store.openStartScreenItem(item);
+            return;
+        }
+    }
+}
+
+void StartWindow::requestQuit()
+{
+    QPointer<StartWindow> self(this);
+    m_termination.requestTermination({ &m_store }, nullptr, [self](bool mayEnd) {
+        if (!mayEnd || !self)
+            return;
+        self->m_mayClose = true;
+        QApplication::quit();
+    });
+}
+
+void StartWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the only window is quitting: the saves are flushed first, and a store that
+    // cannot save keeps the window open.
+    if (m_mayClose) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    requestQuit();
+}
+
+} // namespace zavovoz
