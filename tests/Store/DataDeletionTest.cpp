@@ -1,1 +1,307 @@
-// placeholder
+// Deleting all data: every live store stopped and reset, unsaved edits not written, a failed
+// project deletion leaving the document; removing the data folders and the preferences, on
+// real folders and settings files in temporary folders.
+#include "EventLoopWait.h"
+#include "SaveQueueFixture.h"
+
+#include "Persistence/BusyRetryPolicy.h"
+#include "Persistence/ProjectRepository.h"
+#include "Persistence/SqliteConnection.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Services/AppDataRemoval.h"
+#include "Store/Services/AppDataRemovalError.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+namespace zavovoz::testing {
+namespace {
+
+// Settings of this test program live in a folder of their own for the whole run, never in
+// the user's own settings.
+void useScratchSettings()
+{
+    static QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+}
+
+// Points the application data folder into the test's folder while it lives.
+class DataFolderOverride {
+public:
+    explicit DataFolderOverride(const QString& path)
+        : m_previous(qgetenv("ZAVOVOZ_APP_DATA_DIR"))
+        , m_hadPrevious(qEnvironmentVariableIsSet("ZAVOVOZ_APP_DATA_DIR"))
+    {
+        qputenv("ZAVOVOZ_APP_DATA_DIR", QFile::encodeName(path));
+    }
+    ~DataFolderOverride()
+    {
+        if (m_hadPrevious)
+            qputenv("ZAVOVOZ_APP_DATA_DIR", m_previous);
+        else
+            qunsetenv("ZAVOVOZ_APP_DATA_DIR");
+    }
+
+private:
+    QByteArray m_previous;
+    bool m_hadPrevious = false;
+};
+
+class RecordingAutomations final : public AutomationServices {
+public:
+    explicit RecordingAutomations(int& stops)
+        : m_stops(stops)
+    {
+    }
+    void startAutomationScheduler() override { }
+    void stopAutomationScheduler() override { ++m_stops; }
+    void resumeInterruptedAutomationRuns(const QDateTime&) override { }
+    void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
+    void refreshAutomationAppConnections() override { }
+
+private:
+    int& m_stops;
+};
+
+class RecordingModels final : public LocalModelServices {
+public:
+    bool isInstalling() const override { return false; }
+    void cancelInstall() override { ++cancels; }
+    void refreshInstallState() override { ++refreshes; }
+    void shutdownWorker(std::function<void()> done) override
+    {
+        ++shutdowns;
+        done();
+    }
+    void markModelUnloaded() override { unloaded = true; }
+    int cancels = 0;
+    int refreshes = 0;
+    int shutdowns = 0;
+    bool unloaded = false;
+};
+
+class RecordingSignIn final : public CloudSignIn {
+public:
+    bool hasAuthenticatedSession() const override { return false; }
+    void removeLegacySessionSecret() override { ++removals; }
+    int removals = 0;
+};
+
+class DataDeletionTest : public SaveQueueFixture {
+protected:
+    void SetUp() override
+    {
+        useScratchSettings();
+        SaveQueueFixture::SetUp();
+        QDir().mkpath(dataFolder() + QStringLiteral("/Models/a-model"));
+    }
+    QString dataFolder() const { return folder.filePath(QStringLiteral("Support/Zavovoz")); }
+
+    std::exception_ptr deleteAll(SpreadsheetStore& target, bool& finished)
+    {
+        std::exception_ptr failure;
+        target.deleteAllData([&](std::exception_ptr thrown) {
+            failure = thrown;
+            finished = true;
+        });
+        waitUntil([&] { return finished; });
+        return failure;
+    }
+
+    DataFolderOverride dataOverride { folder.filePath(QStringLiteral("Support/Zavovoz")) };
+};
+
+TEST_F(DataDeletionTest, EveryLiveStoreIsResetAndUnsavedEditsAreNotWritten)
+{
+    auto other = std::make_unique<SpreadsheetStore>(*repository, false, identity);
+    const QUuid otherProject = repository->createBlankProject();
+    other->setWorkbook(repository->openProject(otherProject));
+    other->setActiveProjectID(otherProject);
+    other->setHasActiveDocument(true);
+    EXPECT_TRUE(SpreadsheetStore::liveStores().contains(store.get()));
+    EXPECT_TRUE(SpreadsheetStore::liveStores().contains(other.get()));
+
+    edit(2, QStringLiteral("a"));
+    store->requestLocalSave(autosave());
+    ASSERT_TRUE(writes(1));
+    edit(3, QStringLiteral("b"));
+    store->requestLocalSave(autosave());
+
+    bool finished = false;
+    std::exception_ptr failure;
+    store->deleteAllData([&](std::exception_ptr thrown) {
+        failure = thrown;
+        finished = true;
+    });
+    // Nothing is deleted while a write already handed over still runs.
+    runEventLoop(20);
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/Models")));
+    EXPECT_TRUE(queue().localProjectSaveQueue().isEmpty());
+    EXPECT_FALSE(store->autosaveScheduler().hasAutosaveTask());
+    writer->succeed();
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_FALSE(failure);
+    runEventLoop(20);
+    EXPECT_EQ(writer->calls.size(), 1);
+
+    for (SpreadsheetStore* each : { store.get(), other.get() }) {
+        EXPECT_FALSE(each->hasActiveDocument());
+        EXPECT_FALSE(each->activeProjectID().has_value());
+        EXPECT_FALSE(each->isDirty());
+        EXPECT_EQ(each->workbook().name(), QStringLiteral("Untitled"));
+        EXPECT_EQ(each->workbook().sheets().size(), 1);
+        EXPECT_TRUE(each->projectLibrary().libraryProjects().isEmpty());
+    }
+    EXPECT_EQ(store->statusText(), QStringLiteral("Deleted Zavovoz data"));
+    EXPECT_TRUE(identity.hasLoadedInitialCloudData());
+    EXPECT_TRUE(repository->listProjects().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/Models")));
+
+    SpreadsheetStore* gone = other.get();
+    other.reset();
+    EXPECT_FALSE(SpreadsheetStore::liveStores().contains(gone));
+}
+
+TEST_F(DataDeletionTest, AFailedProjectDeletionLeavesTheDocumentWithItsWorkStopped)
+{
+    int stops = 0;
+    auto models = std::make_shared<RecordingModels>();
+    StoreServices services;
+    services.modelInstaller = models;
+    services.makeAutomationServices = [&](StoreContext&) { return std::make_unique<RecordingAutomations>(stops); };
+    auto asking = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
+    asking->setWorkbook(repository->openProject(projectID));
+    asking->setActiveProjectID(projectID);
+    asking->setHasActiveDocument(true);
+    const QString name = asking->workbook().name();
+
+    // Another connection holds the library's write lock, so deleting the projects fails.
+    repository->setBusyRetryPolicy(BusyRetryPolicy { std::chrono::milliseconds(150), std::chrono::milliseconds(10), 10 });
+    ProjectRepository holder(ProjectRepository::Location::libraryFile, repository->libraryURL());
+    std::exception_ptr failure;
+    bool finished = false;
+    holder.readLibrary([&](SqliteConnection& connection) {
+        connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        failure = deleteAll(*asking, finished);
+        connection.execute(QStringLiteral("ROLLBACK"));
+        return 0;
+    });
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(failure);
+    EXPECT_TRUE(asking->hasActiveDocument());
+    EXPECT_EQ(asking->workbook().name(), name);
+    EXPECT_NE(asking->statusText(), QStringLiteral("Deleted Zavovoz data"));
+    EXPECT_GE(stops, 1);
+    EXPECT_EQ(models->cancels, 1);
+    EXPECT_EQ(models->shutdowns, 1);
+    EXPECT_TRUE(models->unloaded);
+    EXPECT_EQ(models->refreshes, 0);
+    EXPECT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/Models")));
+    EXPECT_FALSE(repository->listProjects().isEmpty());
+}
+
+class AppDataRemovalTest : public ::testing::Test {
+protected:
+    void SetUp() override { useScratchSettings(); }
+    QString make(const QString& relative)
+    {
+        const QString path = folder.filePath(relative);
+        QDir().mkpath(path);
+        QFile file(path + QStringLiteral("/content"));
+        file.open(QIODevice::WriteOnly);
+        file.write("x");
+        return path;
+    }
+    bool exists(const QString& relative) const { return QFileInfo::exists(folder.filePath(relative)); }
+    TemporaryFolder folder;
+};
+
+TEST_F(AppDataRemovalTest, RemovesWhatIsPresentAndSkipsWhatIsNot)
+{
+    DataFolderOverride data(folder.filePath(QStringLiteral("Support/Zavovoz")));
+    make(QStringLiteral("Support/Zavovoz/Models"));
+    make(QStringLiteral("Support/Zavovoz/Library"));
+    EXPECT_NO_THROW(AppDataRemoval::deleteAllAppData());
+    EXPECT_FALSE(exists(QStringLiteral("Support/Zavovoz/Models")));
+    EXPECT_TRUE(exists(QStringLiteral("Support/Zavovoz/Library"))); // not one of the four
+    EXPECT_TRUE(exists(QStringLiteral("Support/Zavovoz")));
+}
+
+TEST_F(AppDataRemovalTest, TheLegacyFolderGoesUnlessItIsTheDataFolder)
+{
+    {
+        DataFolderOverride data(folder.filePath(QStringLiteral("Support/Zavovoz")));
+        make(QStringLiteral("Support/Brisol/Old"));
+        AppDataRemoval::deleteAllAppData();
+        EXPECT_FALSE(exists(QStringLiteral("Support/Brisol")));
+    }
+    {
+        DataFolderOverride data(folder.filePath(QStringLiteral("Legacy/Brisol")));
+        make(QStringLiteral("Legacy/Brisol/LocalAI"));
+        make(QStringLiteral("Legacy/Brisol/Library"));
+        AppDataRemoval::deleteAllAppData();
+        EXPECT_TRUE(exists(QStringLiteral("Legacy/Brisol/Library")));
+        EXPECT_FALSE(exists(QStringLiteral("Legacy/Brisol/LocalAI")));
+    }
+}
+
+TEST_F(AppDataRemovalTest, AFolderThatCannotBeRemovedStopsTheLaterOnes)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the super-user";
+    DataFolderOverride data(folder.filePath(QStringLiteral("Support/Zavovoz")));
+    make(QStringLiteral("Support/Zavovoz/Cloud"));
+    make(QStringLiteral("Support/Zavovoz/Models"));
+    make(QStringLiteral("Support/Zavovoz/LocalAI"));
+    make(QStringLiteral("Support/Brisol"));
+    QFile parent(folder.filePath(QStringLiteral("Support/Zavovoz")));
+    const QFileDevice::Permissions permissions = parent.permissions();
+    parent.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    try {
+        AppDataRemoval::deleteAllAppData();
+        ADD_FAILURE() << "no error";
+    } catch (const AppDataRemovalError& error) {
+        EXPECT_TRUE(error.path().endsWith(QStringLiteral("/Cloud")));
+        EXPECT_FALSE(error.systemMessage().isEmpty());
+    }
+    parent.setPermissions(permissions);
+    EXPECT_TRUE(exists(QStringLiteral("Support/Zavovoz/Models")));
+    EXPECT_TRUE(exists(QStringLiteral("Support/Zavovoz/LocalAI/content")));
+    EXPECT_TRUE(exists(QStringLiteral("Support/Brisol")));
+}
+
+TEST_F(AppDataRemovalTest, ClearingPreferencesEmptiesTheSettingsAndRemovesTheKeys)
+{
+    const QStringList keys = { QStringLiteral("Zavovoz.hasCompletedOnboarding"), QStringLiteral("LocalAIActiveModelID"),
+        QStringLiteral("Zavovoz.cloud.apiBaseURL"), QStringLiteral("recentFileMetadata") };
+    {
+        QSettings application(QStringLiteral("Zavovoz"), QStringLiteral("Zavovoz"));
+        QSettings organisation(QStringLiteral("Zavovoz"));
+        for (const QString& key : keys) {
+            application.setValue(key, 1);
+            organisation.setValue(key, 1);
+        }
+        application.setValue(QStringLiteral("window/geometry"), 2);
+    }
+    RecordingSignIn signIn;
+    AppDataRemoval::clearStoredPreferences(&signIn);
+    EXPECT_EQ(signIn.removals, 1);
+    QSettings application(QStringLiteral("Zavovoz"), QStringLiteral("Zavovoz"));
+    QSettings organisation(QStringLiteral("Zavovoz"));
+    application.setFallbacksEnabled(false);
+    EXPECT_TRUE(application.allKeys().isEmpty());
+    for (const QString& key : keys)
+        EXPECT_FALSE(organisation.contains(key)) << key.toStdString();
+}
+
+} // namespace
+} // namespace zavovoz::testing

@@ -9,6 +9,8 @@ class CloudSignIn {
 public:
     virtual ~CloudSignIn() = default;
     virtual bool hasAuthenticatedSession() const = 0;
+    // Removes the session secret that earlier versions kept; nothing when there is none.
+    virtual void removeLegacySessionSecret() { }
 };
 
 class SignedOutCloudSignIn final : public CloudSignIn {

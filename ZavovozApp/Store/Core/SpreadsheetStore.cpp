@@ -75,6 +75,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     loadLibraryList();
     refreshRecentFiles();
     m_automationServices->refreshAutomationAppConnections();
+    registerLiveStore(this);
 }
 
 SpreadsheetStore::~SpreadsheetStore()
@@ -83,6 +84,7 @@ SpreadsheetStore::~SpreadsheetStore()
     // store's tasks in a fixed order so none of them wakes into a half-destroyed store;
     // timers and continuations bound to this object end with it anyway, and the writer
     // waits for a write already handed to it.
+    unregisterLiveStore(this);
     m_autosaveScheduler->cancelAutosave();
     m_localSaveQueue->cancelDrain();
     cancelActiveTableWindowLoad();

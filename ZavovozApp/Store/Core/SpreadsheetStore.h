@@ -297,6 +297,9 @@ public:
     void refreshRecordTimestampsIfNeeded(SheetColumnType type);
 
     // --- operations whose full form belongs to other areas ---
+    // Also stores the other tables whose rollups read the edit (applyRecalculatedValues), so
+    // the caller stores `sheet` into the workbook as it stands after the call, not a copy taken
+    // before it.
     void recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) override;
     // Recomputes the formula cells of other tables that read the changed cells of `table`,
     // writes them into the workbook and marks them for saving (SpreadsheetStoreRecalculation.cpp).
@@ -342,7 +345,7 @@ public:
     void activateDocument(const Workbook& workbook, const std::optional<QUrl>& fileURL, bool skipIntegrityRepair);
     void scheduleDeferredStartScreenRefresh();
     // True from a shell open until the project's whole workbook is in the store.
-    bool isFullWorkbookLoading() const;
+    bool isFullWorkbookLoading() const override;
     // Runs `edit` at once when the open document is whole, else once its workbook has been
     // installed; dropped when the document goes first.
     void performWhenWorkbookLoaded(std::function<void()> edit);
@@ -482,8 +485,31 @@ private:
     qint64 m_activeWindowTo = 240;
 
     // --- state of opening and activating (SpreadsheetStoreOpening.cpp) ---
+    void proceedProjectOpen(const ProjectOpenShell& shell, const QString& statusText);
+    void stampRecentlyOpened(const QUuid& projectID);
+    void startFullWorkbookLoad(const QUuid& projectID);
+    void installFullWorkbook(qint64 generation, const QUuid& projectID, const Workbook& loaded);
+    void failFullWorkbookLoad(qint64 generation, const QUuid& projectID, const QString& error);
+    // Ends the running whole-workbook load, if any; its waiting edits are dropped.
+    void abandonFullWorkbookLoad();
+    void runDeferredStartScreenRefresh();
+    bool m_isOpeningProject = false; // re-entry guard over a whole opening, the close included
+    qint64 m_openGeneration = 0;     // bumped whenever another document (or none) may be shown
+    std::optional<QUuid> m_fullLoadProjectID; // the project whose whole workbook is loading
+    QList<std::function<void()>> m_editsAwaitingWorkbook;
+    QObject* m_fullLoadContext = nullptr; // child; the running load's watcher and connections
+    QObject* m_fullLoadPool = nullptr;    // child QThreadPool; joined when the store goes
+    QObject* m_deferredStartScreenRefreshTimer = nullptr; // child QTimer, made on first use
 
     // --- state of closing and deleting (SpreadsheetStoreClosing.cpp, ...DataDeletion.cpp) ---
+    // The clean-up one turn after a reset; it runs only while this object lives, so
+    // destroying it cancels the clean-up.
+    std::unique_ptr<QObject> m_closedDocumentCleanupTask;
+    static void registerLiveStore(SpreadsheetStore* store);
+    static void unregisterLiveStore(SpreadsheetStore* store);
+    void resetCloudProjectState();
+    // The second half of deleteAllData, once every store's work has stopped.
+    void deleteAllDataFiles(std::function<void(std::exception_ptr failure)> done);
 
     // --- state of the entry operations (SpreadsheetStoreEntry.cpp) ---
     void finishPrepareForTermination(std::function<void(bool)> done);

@@ -2,15 +2,189 @@
 // process to its empty state.
 #include "Store/Core/SpreadsheetStore.h"
 
+#include "Persistence/ProjectRepository.h"
+#include "Store/Cloud/CloudBridge.h"
+#include "Store/Models/AIRunModel.h"
+#include "Store/Models/AutomationRuntimeModel.h"
+#include "Store/Models/CheckURLRunModel.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Services/AppDataRemoval.h"
+#include "Store/Services/AutomationServices.h"
+#include "Store/Services/LocalModelServices.h"
+
+#include <QTimer>
+#include <utility>
+
 namespace zavovoz {
+
+namespace {
+
+// Main thread only, like the stores themselves.
+QList<SpreadsheetStore*>& registry()
+{
+    static QList<SpreadsheetStore*> stores;
+    return stores;
+}
+
+// Runs its action when the last holder lets go: every store's drain waiter holds one, so the
+// action runs once all of them were resumed or dropped with their store.
+class Barrier {
+public:
+    explicit Barrier(std::function<void()> action)
+        : m_action(std::move(action))
+    {
+    }
+    ~Barrier() { m_action(); }
+    Barrier(const Barrier&) = delete;
+    Barrier& operator=(const Barrier&) = delete;
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+void SpreadsheetStore::registerLiveStore(SpreadsheetStore* store) { registry().append(store); }
+
+void SpreadsheetStore::unregisterLiveStore(SpreadsheetStore* store) { registry().removeAll(store); }
+
+QList<SpreadsheetStore*> SpreadsheetStore::liveStores() { return registry(); }
 
 void SpreadsheetStore::deleteAllData(std::function<void(std::exception_ptr)> done)
 {
-    if (done)
-        done(nullptr);
+    LocalModelServices& installer = modelInstaller();
+    const bool wasInstalling = installer.isInstalling();
+    installer.cancelInstall();
+    QPointer<SpreadsheetStore> self(this);
+    auto stopEveryStore = [self, done] {
+        if (!self)
+            return;
+        QList<QPointer<SpreadsheetStore>> stores;
+        for (SpreadsheetStore* store : liveStores()) {
+            store->cancelAllTasks();
+            stores.append(store);
+        }
+        // A write or bulk edit already handed to a writer cannot be taken back; nothing is
+        // deleted before it has ended, so no file is written again after its removal.
+        auto barrier = std::make_shared<Barrier>([self, done] {
+            if (self)
+                QTimer::singleShot(0, self.data(), [self, done] { self->deleteAllDataFiles(done); });
+        });
+        for (const QPointer<SpreadsheetStore>& store : std::as_const(stores)) {
+            if (store)
+                store->waitForLocalProjectSaveQueueToDrain([barrier] { });
+        }
+    };
+    if (wasInstalling)
+        installer.waitForCancelledInstall(stopEveryStore);
+    else
+        stopEveryStore();
 }
-void SpreadsheetStore::cancelAllTasks() { }
-void SpreadsheetStore::resetAfterDataDeletion() { }
-QList<SpreadsheetStore*> SpreadsheetStore::liveStores() { return {}; }
+
+void SpreadsheetStore::deleteAllDataFiles(std::function<void(std::exception_ptr)> done)
+{
+    auto answer = [done](std::exception_ptr failure) {
+        if (done)
+            done(failure);
+    };
+    LocalModelServices& installer = modelInstaller();
+    installer.cancelWorkerIdleShutdown();
+    QPointer<SpreadsheetStore> self(this);
+    installer.shutdownWorker([self, answer] {
+        if (!self)
+            return;
+        LocalModelServices& models = self->modelInstaller();
+        models.markModelUnloaded();
+        try {
+            self->m_projectRepository.deleteAllProjects();
+            AppDataRemoval::deleteAllAppData();
+        } catch (...) {
+            answer(std::current_exception());
+            return;
+        }
+        AppDataRemoval::clearStoredPreferences(&self->cloudSignIn());
+        for (SpreadsheetStore* store : liveStores())
+            store->resetAfterDataDeletion();
+        models.refreshInstallState();
+        self->setStatusText(QStringLiteral("Deleted Zavovoz data"));
+        answer(nullptr);
+    });
+}
+
+void SpreadsheetStore::cancelAllTasks()
+{
+    m_autosaveScheduler->cancelAutosave();
+    m_closedDocumentCleanupTask.reset();
+    if (auto* refresh = qobject_cast<QTimer*>(m_deferredStartScreenRefreshTimer))
+        refresh->stop();
+    abandonFullWorkbookLoad();
+    m_localSaveQueue->cancelDrain();
+    m_localSaveQueue->clearJobs();
+    // AI cell, URL-check and app automation runs start no task of this store yet; their run
+    // states are cleared by the reset.
+    m_automationServices->stopAutomationScheduler();
+    m_cloudSession->setIsCloudEditLockAcquiring(false);
+}
+
+void SpreadsheetStore::resetAfterDataDeletion()
+{
+    finishBulkTableEdit();
+    setWorkbook(emptyWorkbook());
+    setFileURL(std::nullopt);
+    setAutosaveDraftURL(std::nullopt);
+    setSelectedCell(CellAddress(1, 1));
+    setSelectedRange(CellRange(CellAddress(1, 1), CellAddress(1, 1)));
+    m_gridSession->setFormulaText(QString());
+    setIsDirty(false);
+    setProjectDirtySet({});
+    cancelActiveTableWindowLoad();
+    dropVisibleGridState();
+    setActiveTableDataWindow(std::nullopt);
+    m_tableDataSources.clear();
+    invalidateRecordViewCaches();
+    setHasActiveDocument(false);
+    setActiveProjectID(std::nullopt);
+    resetCloudProjectState();
+
+    CloudIdentityModel& identity = m_cloudIdentity;
+    identity.setCloudAccount(std::nullopt);
+    identity.setCloudProjects({});
+    identity.setCachedCloudProjects({});
+    identity.setCloudAccountLoadErrorMessage(std::nullopt);
+    identity.cloudAccountRefreshRetryAttempt = 0;
+    identity.cloudAccountRefreshRequestID.reset();
+    identity.cloudProjectsRefreshRequestID.reset();
+    identity.setLocallyDeletedCloudProjectIDs({});
+    identity.setHasLoadedInitialCloudData(true);
+
+    m_projectLibrary->setRecentFiles({});
+    m_projectLibrary->setLibraryProjects({});
+    m_projectLibrary->setIsProjectOpening(false);
+    m_projectLibrary->setOpeningProjectID(std::nullopt);
+    m_projectLibrary->setIsGoogleSheetImporting(false);
+    m_projectLibrary->setProjectImportProgress(std::nullopt);
+
+    m_gridSession->setWorkspaceSection(SpreadsheetWorkspaceSection::data);
+    m_gridSession->setSelectedAutomationID(std::nullopt);
+
+    m_aiRun->setAiCellRunStatesByCell({});
+    m_aiRun->setAiRunProgress(std::nullopt);
+    m_aiRun->setIsLocalAIRunActive(false);
+    m_checkURLRun->setCheckURLCellRunStatesByCell({});
+    m_checkURLRun->setCheckURLRunProgress(std::nullopt);
+    m_checkURLRun->setIsCheckURLRunActive(false);
+
+    m_automationRuntime->setAutomationButtonRunStates({});
+    m_automationRuntime->setRunningAutomationRunCounts({});
+    m_automationRuntime->setLatestAutomationRunDates({});
+    m_automationRuntime->setAutomationRunHistorySeenDates({});
+
+    clearUndoHistory();
+}
 
 } // namespace zavovoz

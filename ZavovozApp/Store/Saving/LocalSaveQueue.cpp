@@ -90,6 +90,20 @@ void LocalSaveQueue::cancelDrain()
         m_drainCancelled = true;
 }
 
+void LocalSaveQueue::removeTableEditJobs()
+{
+    if (m_queue.removeIf([](const LocalProjectSaveJob& job) { return !job.isSave(); }) > 0)
+        emit localProjectSaveQueueChanged();
+}
+
+void LocalSaveQueue::clearJobs()
+{
+    if (m_queue.isEmpty())
+        return;
+    m_queue.clear();
+    emit localProjectSaveQueueChanged();
+}
+
 void LocalSaveQueue::setDraining(bool draining)
 {
     if (m_draining == draining)
@@ -139,7 +153,7 @@ void LocalSaveQueue::endDrain()
 bool LocalSaveQueue::startSaveJob(const LocalProjectSaveRequest& request)
 {
     ProjectAutosaveWriter* writer = m_store.projectAutosaveWriter();
-    if (!m_store.hasActiveDocument() || m_store.projectLibrary().isProjectOpening()
+    if (!m_store.hasActiveDocument() || m_store.projectLibrary().isProjectOpening() || m_store.isFullWorkbookLoading()
         || m_store.cloudSession().activeZavovozCloudProject() || !hasChanges() || !writer)
         return false;
     const std::optional<ProjectAutosaveSnapshot> captured = captureAutosaveSnapshot();
@@ -175,7 +189,7 @@ bool LocalSaveQueue::startSaveJob(const LocalProjectSaveRequest& request)
 std::optional<ProjectAutosaveSnapshot> LocalSaveQueue::captureAutosaveSnapshot() const
 {
     const std::optional<QUuid>& projectID = m_store.activeProjectID();
-    if (!projectID || m_store.projectLibrary().isProjectOpening())
+    if (!projectID || m_store.projectLibrary().isProjectOpening() || m_store.isFullWorkbookLoading())
         return std::nullopt;
     const ProjectDirtySet& dirty = m_store.projectDirtySet();
     return ProjectAutosaveSnapshot { *projectID, m_store.workbook(), m_store.workbookRevision(),
@@ -279,7 +293,8 @@ void LocalSaveQueue::reloadLibraryList()
 void LocalSaveQueue::saveProjectNow(bool waitForCompletion)
 {
     m_autosave.clearAutosaveHandle();
-    if (!m_store.hasActiveDocument() || m_store.projectLibrary().isProjectOpening() || !m_store.isDirty())
+    if (!m_store.hasActiveDocument() || m_store.projectLibrary().isProjectOpening() || m_store.isFullWorkbookLoading()
+        || !m_store.isDirty())
         return;
     CloudSessionModel& cloud = m_store.cloudSession();
     if (cloud.activeZavovozCloudProject()) {
@@ -366,7 +381,8 @@ void LocalSaveQueue::saveProject(std::function<void()> done)
     };
     m_autosave.cancelAutosave();
     CloudSessionModel& cloud = m_store.cloudSession();
-    const bool canSave = m_store.hasActiveDocument() && !m_store.projectLibrary().isProjectOpening() && hasChanges();
+    const bool canSave = m_store.hasActiveDocument() && !m_store.projectLibrary().isProjectOpening()
+        && !m_store.isFullWorkbookLoading() && hasChanges();
     if (cloud.activeZavovozCloudProject()) {
         if (cloud.zavovozCloudConflictState()) {
             m_store.setStatusText(conflictStatus);

@@ -39,6 +39,10 @@ public:
     // The drain takes no further job; a write already handed over finishes but its result is
     // dropped; the drain's end still resumes every waiter.
     void cancelDrain();
+    // Drops the waiting bulk table edit jobs; the save jobs stay, in their order.
+    void removeTableEditJobs();
+    // Drops every waiting job.
+    void clearJobs();
 
     std::optional<ProjectAutosaveSnapshot> captureAutosaveSnapshot() const;
     void saveProjectNow(bool waitForCompletion);

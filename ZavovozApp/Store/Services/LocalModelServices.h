@@ -16,6 +16,16 @@ public:
     virtual void refreshInstallState() = 0;
     // Stops the worker process; `done` runs on the main thread once it has stopped.
     virtual void shutdownWorker(std::function<void()> done) = 0;
+    // `done` runs on the main thread once the install stopped by cancelInstall() has ended.
+    virtual void waitForCancelledInstall(std::function<void()> done)
+    {
+        if (done)
+            done();
+    }
+    // The worker's wait before it stops itself when idle is dropped.
+    virtual void cancelWorkerIdleShutdown() { }
+    // The model load monitor shows that no model is loaded.
+    virtual void markModelUnloaded() { }
 };
 
 class NoLocalModelServices final : public LocalModelServices {
