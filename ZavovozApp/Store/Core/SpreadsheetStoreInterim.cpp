@@ -17,8 +17,11 @@ void SpreadsheetStore::recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, con
     // Synchronous, with the workbook's tables for cross-table references; the background
     // path for large recalculations comes with the store's formula area.
     const QSet<CellAddress> affected = SheetFormulaGraph::affectedFormulas(sheet, changed).first;
-    if (affected.isEmpty())
+    if (affected.isEmpty()) {
+        // A table without formulas of its own may still be read by rollups of other tables.
+        applyRecalculatedValues(sheet, changed);
         return;
+    }
     QHash<QUuid, SpreadsheetSheet> sheets = FormulaEvaluationContext::sheetsKeyedByID(m_workbook.sheets());
     sheets.insert(sheet.id(), sheet);
     const FormulaEvaluationContext context(sheets, {});
@@ -30,6 +33,8 @@ void SpreadsheetStore::recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, con
         markCellDirty(address.row, address.column,
             cell == sheet.cells().cend() ? std::nullopt : std::optional<Cell>(*cell), sheet);
     }
+    // Other tables may read the recomputed cells as well as the edited ones.
+    applyRecalculatedValues(sheet, changed + affected);
 }
 
 void SpreadsheetStore::applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements)

@@ -1,11 +1,154 @@
 // Recalculation of formula cells in other tables after an edit.
 #include "Store/Core/SpreadsheetStore.h"
 
+#include "Formula/CrossTableFormulaPropagation.h"
+#include "Formula/FormulaEngineRegistry.h"
+#include "Formula/FormulaEvaluationContext.h"
+#include "Formula/FormulaEvaluator.h"
+#include "Formula/SheetFormulaGraph.h"
+#include "Persistence/ProjectRepository.h"
+#include "Store/Models/CloudSessionModel.h"
+
+#include <algorithm>
+
 namespace zavovoz {
 
-void SpreadsheetStore::applyRecalculatedValues(
-    const SpreadsheetSheet&, const QSet<CellAddress>&, const std::optional<LinkedRecordTargetGraph>&)
+namespace {
+
+// The link lists of the workbook seen from both ends, as the project database answers them:
+// a link field's own lists, and for a field with an inverse field the records that link to
+// each target, ordered by their place in the linking list and then by record order.
+LinkedRecordTargetGraph workbookLinkGraph(const Workbook& workbook)
 {
+    QHash<QUuid, QUuid> inverseFields;
+    QHash<QUuid, qsizetype> recordOrder;
+    for (const SpreadsheetSheet& table : workbook.sheets()) {
+        for (auto it = table.fieldOptions().cbegin(); it != table.fieldOptions().cend(); ++it) {
+            const std::optional<QUuid> fieldID = table.fieldID(it.key());
+            if (fieldID && it->linkedRecord && it->linkedRecord->inverseFieldID)
+                inverseFields.insert(*fieldID, *it->linkedRecord->inverseFieldID);
+        }
+        for (qsizetype i = 0; i < table.recordIDs().size(); ++i)
+            recordOrder.insert(table.recordIDs().at(i), i);
+    }
+
+    struct InverseEntry {
+        QUuid sourceID;
+        qsizetype position = 0;
+        qsizetype sourceOrder = 0;
+    };
+    LinkedRecordTargetGraph graph;
+    QHash<LinkedRecordTargetEndpoint, QList<InverseEntry>> inverse;
+    for (const WorkbookRecordLink& link : workbook.recordLinks()) {
+        graph.targetIDsByEndpoint[LinkedRecordTargetEndpoint { link.sourceRecordID, link.sourceFieldID }].append(
+            link.targetRecordIDs);
+        const auto inverseField = inverseFields.constFind(link.sourceFieldID);
+        if (inverseField == inverseFields.cend())
+            continue;
+        for (qsizetype position = 0; position < link.targetRecordIDs.size(); ++position)
+            inverse[LinkedRecordTargetEndpoint { link.targetRecordIDs.at(position), *inverseField }].append(
+                InverseEntry { link.sourceRecordID, position, recordOrder.value(link.sourceRecordID) });
+    }
+    for (auto it = inverse.begin(); it != inverse.end(); ++it) {
+        std::stable_sort(it->begin(), it->end(), [](const InverseEntry& a, const InverseEntry& b) {
+            return a.position != b.position ? a.position < b.position : a.sourceOrder < b.sourceOrder;
+        });
+        QList<QUuid>& targets = graph.targetIDsByEndpoint[it.key()];
+        for (const InverseEntry& entry : std::as_const(*it))
+            targets.append(entry.sourceID);
+    }
+    return graph;
+}
+
+// A graph's answer is final, also for an endpoint without links.
+FormulaEvaluationContext::LinkedTargetRecordIDs lookupOf(LinkedRecordTargetGraph graph)
+{
+    return [graph = std::move(graph)](const QUuid& recordID, const QUuid& fieldID) -> std::optional<QList<QUuid>> {
+        return graph.targetIDs(recordID, fieldID);
+    };
+}
+
+std::optional<qsizetype> indexOfTable(const Workbook& workbook, const QUuid& tableID)
+{
+    const QList<SpreadsheetSheet>& sheets = workbook.sheets();
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        if (sheets.at(i).id() == tableID)
+            return i;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void SpreadsheetStore::applyRecalculatedValues(
+    const SpreadsheetSheet& table, const QSet<CellAddress>& changed, const std::optional<LinkedRecordTargetGraph>& graph)
+{
+    const QHash<QUuid, QSet<CellAddress>> dependents = FormulaEngineRegistry::shared().rollupDependents(
+        table.id(), CrossTableFormulaPropagation::changedFieldNames(table, changed));
+    if (dependents.isEmpty())
+        return;
+
+    // The links of a library project: the open workbook's own lists once it is whole (it is
+    // the newest state and reading it costs no query), the database's while only the shell of
+    // the project is loaded. Without a library project the rollups read the link cells' text.
+    FormulaEvaluationContext::LinkedTargetRecordIDs links;
+    if (graph) {
+        links = lookupOf(*graph);
+    } else if (m_activeProjectID) {
+        if (!isFullWorkbookLoading()) {
+            links = lookupOf(workbookLinkGraph(m_workbook));
+        } else {
+            try {
+                links = lookupOf(m_projectRepository.loadRecordLinks(*m_activeProjectID));
+            } catch (const std::exception&) {
+                // Evaluated without links; the next recalculation brings the values right.
+            }
+        }
+    }
+
+    bool activeTableChanged = false;
+    for (auto it = dependents.cbegin(); it != dependents.cend(); ++it) {
+        const std::optional<qsizetype> index = indexOfTable(m_workbook, it.key());
+        if (!index)
+            continue;
+        // Built per table from the workbook as it is now, so that tables stored by earlier
+        // rounds are read in their new state; the changed table may not be stored yet.
+        QHash<QUuid, SpreadsheetSheet> sheets = FormulaEvaluationContext::sheetsKeyedByID(m_workbook.sheets());
+        sheets.insert(table.id(), table);
+        const FormulaEvaluationContext context(std::move(sheets), links);
+
+        SpreadsheetSheet dependent = m_workbook.sheets().at(*index);
+        const QSet<CellAddress> affected = SheetFormulaGraph::affectedFormulas(dependent, it.value()).first;
+        FormulaEvaluator::Results results;
+        if (!affected.isEmpty()) {
+            results = FormulaEvaluator::evaluateFormulas(dependent, affected, context);
+            FormulaEvaluator::applyValues(results, dependent);
+        }
+        Workbook workbook = m_workbook;
+        workbook.mutableSheets()[*index] = dependent;
+        setWorkbook(workbook);
+
+        // The paged windows show the stored computed values, so the recomputed cells are saved
+        // like edited ones and shown over the windows until the save lands.
+        QHash<TableCellKey, std::optional<Cell>> overlay;
+        for (auto result = results.cbegin(); result != results.cend(); ++result) {
+            const CellAddress& address = result.key();
+            const auto cell = dependent.cells().constFind(address);
+            const std::optional<Cell> stored
+                = cell == dependent.cells().cend() ? std::nullopt : std::optional<Cell>(*cell);
+            markCellDirty(address.row, address.column, stored, dependent);
+            const std::optional<QUuid> recordID = dependent.recordID(address.row);
+            const std::optional<QUuid> fieldID = dependent.fieldID(address.column);
+            if (recordID && fieldID)
+                overlay.insert(TableCellKey { *recordID, *fieldID }, stored);
+        }
+        if (!overlay.isEmpty()) {
+            applyOptimisticCells(dependent.id(), overlay);
+            activeTableChanged = activeTableChanged || m_workbook.activeSheet().id() == dependent.id();
+        }
+    }
+    if (activeTableChanged)
+        loadActiveTableWindow(m_activeWindowFrom, m_activeWindowTo);
 }
 
 } // namespace zavovoz

@@ -1,1 +1,266 @@
-// placeholder
+#include "Store/Services/AutomationRunHistoryWriter.h"
+
+#include "Persistence/ProjectRepository.h"
+#include "Persistence/ProjectWriteGateRegistry.h"
+#include "Persistence/WriteGateLock.h"
+#include "Support/TimeStamps.h"
+#include "Support/UuidText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPromise>
+#include <QStringList>
+#include <memory>
+
+namespace zavovoz {
+
+namespace {
+
+constexpr qint64 keptRunCount = 1000;
+constexpr qint64 pruneSlack = 200;
+
+const char* const automationExistsQuery = "SELECT 1 FROM automations WHERE id = ? AND deleted_at IS NULL";
+
+const char* const insertRunStatement
+    = "INSERT INTO automation_runs (\n"
+      "    id, automation_id, automation_name, status, started_at, finished_at, duration_ms,\n"
+      "    trigger_kind, trigger_table_id, trigger_field_id, trigger_record_id,\n"
+      "    action_kind, target_table_id, target_record_id, target_field_id,\n"
+      "    rendered_value, old_raw_value, old_computed_value, new_raw_value, new_computed_value,\n"
+      "    trigger_context_json, action_result_json, error_message\n"
+      ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+const char* const updateAutomationStatement = "UPDATE automations\n"
+                                              "SET last_run_at = ?, last_run_status = ?, updated_at = ?\n"
+                                              "WHERE id = ?";
+
+const char* const countRunsQuery = "SELECT COUNT(*) FROM automation_runs";
+
+const char* const pruneRunsStatement = "DELETE FROM automation_runs\n"
+                                       "WHERE id NOT IN (\n"
+                                       "    SELECT id FROM automation_runs\n"
+                                       "    ORDER BY started_at DESC, id DESC\n"
+                                       "    LIMIT ?\n"
+                                       ")";
+
+SqlValue optionalText(const std::optional<QString>& text) { return text ? SqlValue(*text) : SqlValue::null(); }
+SqlValue optionalID(const std::optional<QUuid>& id) { return id ? SqlValue(UuidText::format(*id)) : SqlValue::null(); }
+
+// The automation kind that a run event stands for when the automation itself is gone.
+QString triggerKindOfEvent(AutomationRunEventKind kind)
+{
+    switch (kind) {
+    case AutomationRunEventKind::createdByAutomation:
+        return QStringLiteral("recordCreated");
+    case AutomationRunEventKind::manualRun:
+        return QStringLiteral("recordUpdated");
+    default:
+        return AutomationRunTrigger::rawText(kind);
+    }
+}
+
+// The stored object of the run's automation in the workbook before the run, if it is there.
+std::optional<QJsonObject> automationObject(const Workbook& workbook, const QUuid& automationID)
+{
+    for (const Automation& automation : workbook.automations()) {
+        if (automation.id() == automationID)
+            return automation.toJson();
+    }
+    return std::nullopt;
+}
+
+struct RunAutomationTexts {
+    QString name;
+    QString triggerKind;
+    QString actionKind;
+};
+
+// Name, trigger kind and step kind as the automation's stored object gives them, the result's
+// own when the automation is not in the workbook. The stored forms' defaults apply to missing
+// members: "New automation", a button trigger, an update-field step.
+RunAutomationTexts automationTexts(const AutomationRunResult& result, const std::optional<QJsonObject>& automation)
+{
+    RunAutomationTexts texts { result.automationName, triggerKindOfEvent(result.trigger.eventKind),
+        QStringLiteral("updateField") };
+    if (!automation)
+        return texts;
+    texts.name = automation->value(QStringLiteral("name")).toString(QStringLiteral("New automation"));
+    const QJsonValue trigger = automation->value(QStringLiteral("trigger"));
+    if (trigger.isUndefined() || trigger.isNull())
+        texts.triggerKind = QStringLiteral("buttonClick");
+    else if (trigger.toObject().value(QStringLiteral("kind")).isString())
+        texts.triggerKind = trigger.toObject().value(QStringLiteral("kind")).toString();
+    const QJsonArray steps = automation->value(QStringLiteral("actions")).toArray();
+    const QJsonValue step = steps.isEmpty() ? automation->value(QStringLiteral("action")) : steps.first();
+    texts.actionKind = step.toObject().value(QStringLiteral("kind")).toString(QStringLiteral("updateField"));
+    return texts;
+}
+
+// One JSON value as compact text.
+QString jsonText(const QJsonValue& value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// Members are written in their fixed order (a JSON object of Qt would sort them); absent
+// optional members are left out.
+class OrderedJsonObject {
+public:
+    void addValue(const char* key, const QJsonValue& value) { addRaw(key, jsonText(value)); }
+    void addRaw(const char* key, const QString& json)
+    {
+        m_members.append(jsonText(QString::fromLatin1(key)) + u':' + json);
+    }
+    void addID(const char* key, const std::optional<QUuid>& id)
+    {
+        if (id)
+            addValue(key, UuidText::format(*id));
+    }
+    void addText(const char* key, const std::optional<QString>& text)
+    {
+        if (text)
+            addValue(key, *text);
+    }
+    QString text() const { return u'{' + m_members.join(u',') + u'}'; }
+
+private:
+    QStringList m_members;
+};
+
+QString triggerContextJSON(const QUuid& projectID, const AutomationRunTrigger& trigger, const Workbook& before)
+{
+    OrderedJsonObject object;
+    object.addValue("projectID", UuidText::format(projectID));
+    object.addValue("eventKind", AutomationRunTrigger::rawText(trigger.eventKind));
+    object.addID("sourceAutomationID", trigger.sourceAutomationID);
+    object.addText("oldValue", trigger.oldValue);
+    object.addText("newValue", trigger.newValue);
+    object.addID("scheduleID", trigger.scheduleID);
+    object.addID("jobID", trigger.jobID);
+    if (trigger.scheduledFor)
+        object.addValue("scheduledFor", TimeStamps::secondsSinceReferenceDate(*trigger.scheduledFor));
+    if (const auto rowOffset = ProjectRepository::recordRowOffset(trigger.tableID, trigger.recordID, before))
+        object.addValue("rowOffset", static_cast<qint64>(*rowOffset));
+    return object.text();
+}
+
+QString actionResultJSON(const AutomationRunResult& result)
+{
+    OrderedJsonObject object;
+    object.addValue("message", result.message);
+    if (result.actionOutput) {
+        OrderedJsonObject outputs;
+        outputs.addValue("response", *result.actionOutput);
+        object.addRaw("outputs", outputs.text());
+    }
+    return object.text();
+}
+
+} // namespace
+
+AutomationRunHistoryWriter::AutomationRunHistoryWriter(QString storeURL)
+    : m_storeURL(std::move(storeURL))
+{
+    m_executor.setMaxThreadCount(1);
+}
+
+AutomationRunHistoryWriter::~AutomationRunHistoryWriter() { m_executor.waitForDone(); }
+
+QFuture<void> AutomationRunHistoryWriter::write(const AutomationRunHistorySnapshot& snapshot)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    m_executor.start([promise, snapshot, url = m_storeURL] {
+        try {
+            record(url, snapshot);
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+void AutomationRunHistoryWriter::record(const QString& storeURL, const AutomationRunHistorySnapshot& snapshot)
+{
+    // A repository per run, released afterwards, like the other background writers.
+    ProjectRepository repository(ProjectRepository::Location::libraryFile, storeURL);
+    const ProjectLocation location = repository.projectLocation(snapshot.projectID);
+    if (!snapshot.summary.results.isEmpty()) {
+        WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
+        ProjectDatabase database = repository.openProjectDatabase(location.dbPath);
+        ProjectRepository::withImmediateTransaction(
+            database.connection(), [&](SqliteConnection& connection) { recordResults(snapshot, connection); },
+            repository.busyRetryPolicy());
+    }
+    // Also after a run without results: runs recorded elsewhere are not pruned there.
+    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
+    ProjectDatabase database = repository.openProjectDatabase(location.dbPath);
+    pruneRuns(database.connection(), keptRunCount, pruneSlack);
+}
+
+qint64 AutomationRunHistoryWriter::durationMilliseconds(const QDateTime& startedAt, const QDateTime& finishedAt)
+{
+    return std::max<qint64>(0, finishedAt.toMSecsSinceEpoch() - startedAt.toMSecsSinceEpoch());
+}
+
+QString AutomationRunHistoryWriter::statusText(AutomationRunStatus status)
+{
+    switch (status) {
+    case AutomationRunStatus::applied:
+        return QStringLiteral("succeeded");
+    case AutomationRunStatus::skippedInvalid:
+        return QStringLiteral("skipped");
+    case AutomationRunStatus::failed:
+        return QStringLiteral("failed");
+    }
+    return QStringLiteral("failed");
+}
+
+void AutomationRunHistoryWriter::recordResults(const AutomationRunHistorySnapshot& snapshot, SqliteConnection& connection)
+{
+    const qint64 startedAt = TimeStamps::milliseconds(snapshot.startedAt);
+    const qint64 finishedAt = TimeStamps::milliseconds(snapshot.finishedAt);
+    const qint64 duration = durationMilliseconds(snapshot.startedAt, snapshot.finishedAt);
+    for (const AutomationRunResult& result : snapshot.summary.results) {
+        const RunAutomationTexts texts
+            = automationTexts(result, automationObject(snapshot.beforeWorkbook, result.automationID));
+        const QString automationID = UuidText::format(result.automationID);
+        const QString status = statusText(result.status);
+        const bool live = connection.queryFirst(
+            QString::fromLatin1(automationExistsQuery), { SqlValue(automationID) }, [](const SqliteRow&) {});
+        const AutomationRunTrigger& trigger = result.trigger;
+        const bool succeeded = result.status == AutomationRunStatus::applied;
+        // The cell a step aimed at and its values before and after are not recorded: they
+        // come from replaying the run's steps, which needs the steps themselves.
+        connection.execute(QString::fromLatin1(insertRunStatement),
+            { SqlValue(UuidText::createOrderedText()), live ? SqlValue(automationID) : SqlValue::null(),
+                SqlValue(texts.name), SqlValue(status), SqlValue(startedAt), SqlValue(finishedAt), SqlValue(duration),
+                SqlValue(texts.triggerKind), SqlValue(UuidText::format(trigger.tableID)),
+                optionalID(trigger.effectiveFieldID()), SqlValue(UuidText::format(trigger.recordID)),
+                SqlValue(result.actionKind.value_or(texts.actionKind)), SqlValue::null(),
+                optionalID(result.createdRecordID ? result.createdRecordID : result.targetRecordID), SqlValue::null(),
+                optionalText(result.renderedValue), SqlValue::null(), SqlValue::null(), SqlValue::null(),
+                SqlValue::null(), SqlValue(triggerContextJSON(snapshot.projectID, trigger, snapshot.beforeWorkbook)),
+                SqlValue(actionResultJSON(result)), succeeded ? SqlValue::null() : SqlValue(result.message) });
+        if (live)
+            connection.execute(QString::fromLatin1(updateAutomationStatement),
+                { SqlValue(finishedAt), SqlValue(status), SqlValue(finishedAt), SqlValue(automationID) });
+    }
+}
+
+void AutomationRunHistoryWriter::pruneRuns(SqliteConnection& connection, qint64 keep, qint64 slack)
+{
+    qint64 count = 0;
+    connection.queryFirst(
+        QString::fromLatin1(countRunsQuery), {}, [&](const SqliteRow& row) { count = row.integer(0); });
+    const qint64 kept = std::max<qint64>(keep, 0);
+    if (count <= kept + std::max<qint64>(slack, 0))
+        return;
+    connection.execute(QString::fromLatin1(pruneRunsStatement), { SqlValue(kept) });
+}
+
+} // namespace zavovoz

@@ -1,22 +1,50 @@
 #pragma once
 // The background writer of automation run history. It keeps the library file of the store's
-// repository and opens the project databases itself for each run it records.
-// Created by the store, owned by it; its work runs off the main thread.
+// repository and, for each run it records, opens a repository of its own on it and writes into
+// the project's database, so a recording never holds the main thread's connections.
+// Created by the store, owned by it; write() is called on the main thread, the writing runs
+// on the writer's one thread, one run after another.
 
+#include "Store/Services/AutomationRunHistorySnapshot.h"
+
+#include <QFuture>
+#include <QList>
 #include <QString>
+#include <QThreadPool>
 
 namespace zavovoz {
 
+class SqliteConnection;
+
 class AutomationRunHistoryWriter {
 public:
-    explicit AutomationRunHistoryWriter(QString storeURL)
-        : m_storeURL(std::move(storeURL))
-    {
-    }
+    explicit AutomationRunHistoryWriter(QString storeURL);
+    // Waits for a recording in progress.
+    ~AutomationRunHistoryWriter();
+    AutomationRunHistoryWriter(const AutomationRunHistoryWriter&) = delete;
+    AutomationRunHistoryWriter& operator=(const AutomationRunHistoryWriter&) = delete;
+
     const QString& storeURL() const { return m_storeURL; }
 
+    // Records the run's results in the project's run history, one row per result, in one
+    // immediate transaction, and then cuts the history back to its newest 1000 rows once it
+    // holds more than 1200. A run without results records nothing. The future holds the
+    // repository's failure, if any.
+    QFuture<void> write(const AutomationRunHistorySnapshot& snapshot);
+
+    // The recording on the caller's thread, as write() runs it.
+    static void record(const QString& storeURL, const AutomationRunHistorySnapshot& snapshot);
+    // The run's length: finish minus start in milliseconds, never below 0.
+    static qint64 durationMilliseconds(const QDateTime& startedAt, const QDateTime& finishedAt);
+    // "succeeded", "skipped" or "failed".
+    static QString statusText(AutomationRunStatus status);
+
 private:
+    static void recordResults(const AutomationRunHistorySnapshot& snapshot, SqliteConnection& connection);
+    static void pruneRuns(SqliteConnection& connection, qint64 keep, qint64 slack);
+
     QString m_storeURL;
+    QThreadPool m_executor;
 };
 
 } // namespace zavovoz

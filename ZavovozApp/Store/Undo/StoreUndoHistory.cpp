@@ -114,14 +114,15 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, bool redo)
     const auto& rowCounts = redo ? command.newSheetRowCountHints : command.oldSheetRowCountHints;
     const auto& links = redo ? command.newLinkReplacements : command.oldLinkReplacements;
 
-    Workbook workbook = m_store.workbook();
-    SpreadsheetSheet active = workbook.activeSheet();
+    SpreadsheetSheet active = m_store.workbook().activeSheet();
     applySnapshots(active, cells);
     if (widths)
         active.setColumnWidths(*widths);
     if (columnCount)
         active.setColumnCountHint(*columnCount);
     m_store.recalculateFormulasAfterEdit(active, addressesOf(cells));
+    // Taken after the recalculation, which may have stored other tables that read this one.
+    Workbook workbook = m_store.workbook();
     workbook.setActiveSheet(active);
     m_store.setWorkbook(workbook);
 
@@ -133,8 +134,7 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, bool redo)
     for (auto it = rowCounts.cbegin(); it != rowCounts.cend(); ++it)
         tableIDs.insert(it.key());
     for (const QUuid& tableID : tableIDs) {
-        Workbook current = m_store.workbook();
-        const QList<SpreadsheetSheet>& sheets = current.sheets();
+        const QList<SpreadsheetSheet>& sheets = m_store.workbook().sheets();
         qsizetype index = -1;
         for (qsizetype i = 0; i < sheets.size(); ++i) {
             if (sheets[i].id() == tableID) {
@@ -152,6 +152,7 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, bool redo)
         if (rowCounts.contains(tableID))
             sheet.setRowCountHint(rowCounts.value(tableID));
         m_store.recalculateFormulasAfterEdit(sheet, addressesOf(tableCells));
+        Workbook current = m_store.workbook();
         current.mutableSheets()[index] = sheet;
         m_store.setWorkbook(current);
     }

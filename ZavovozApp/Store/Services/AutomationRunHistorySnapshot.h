@@ -1,0 +1,25 @@
+#pragma once
+// One finished automation run as the store hands it to the run-history writer: the project,
+// the trigger, the workbook before and after the run, what the run did and when. A copy, so
+// the store may go on changing its workbook while the writer records it; any thread.
+
+#include "Model/Workbook.h"
+#include "Store/Services/AutomationRunSummary.h"
+#include "Store/Services/AutomationRunTrigger.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+namespace zavovoz {
+
+struct AutomationRunHistorySnapshot {
+    QUuid projectID;
+    AutomationRunTrigger trigger;
+    Workbook beforeWorkbook;
+    Workbook afterWorkbook;
+    AutomationRunSummary summary;
+    QDateTime startedAt;
+    QDateTime finishedAt;
+};
+
+} // namespace zavovoz
