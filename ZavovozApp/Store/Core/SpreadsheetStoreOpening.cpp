@@ -2,21 +2,480 @@
 // complete documents and the deferred start-screen refresh.
 #include "Store/Core/SpreadsheetStore.h"
 
+#include "Formula/FormulaEvaluationContext.h"
+#include "Formula/FormulaEvaluator.h"
+#include "Links/WorkbookLinkIntegrity.h"
+#include "Persistence/ProjectRepository.h"
+#include "Store/Cloud/CloudBridge.h"
+#include "Store/Data/TableDataSource.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Saving/StoreTextHelpers.h"
+#include "Store/Services/AutomationServices.h"
+#include "Support/Logging.h"
+#include "Support/TextServices.h"
+#include "Support/TimeStamps.h"
+#include "Support/UuidText.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
 namespace zavovoz {
 
-void SpreadsheetStore::openProject(const QUuid&, const QString&) { }
-void SpreadsheetStore::beginProjectOpen(const ProjectOpenShell&) { }
-void SpreadsheetStore::finishProjectOpen() { }
-Workbook SpreadsheetStore::shellWorkbook(const ProjectOpenShell&) { return emptyWorkbook(); }
-SpreadsheetSheet SpreadsheetStore::shellSheet(const ProjectTableSummary&) { return defaultSheetList().first(); }
-void SpreadsheetStore::openStartScreenItem(const StartScreenItem&) { }
-void SpreadsheetStore::activateDocument(const Workbook&, const std::optional<QUrl>&, bool) { }
-void SpreadsheetStore::scheduleDeferredStartScreenRefresh() { }
-bool SpreadsheetStore::isFullWorkbookLoading() const { return false; }
+namespace {
+
+const QString projectOpenFailedAlert = QStringLiteral("The project could not be opened.");
+constexpr int deferredStartScreenRefreshMilliseconds = 30;
+
+bool hasOptionParts(const std::optional<FieldOptions>& options)
+{
+    return options
+        && (options->linkedRecord || options->lookup || options->button || options->select || options->file);
+}
+
+// Documents of the earlier product keep the name stored inside them.
+bool isEarlierProjectDocument(const QUrl& url)
+{
+    return QFileInfo(url.path()).suffix().compare(QStringLiteral("brisoljson"), Qt::CaseInsensitive) == 0;
+}
+
+QString settledDocumentName(const QString& name, const std::optional<QUrl>& fileURL)
+{
+    if (!fileURL)
+        return name;
+    const std::optional<QString> title = StoreTextHelpers::recentFileDisplayName(*fileURL);
+    if (title && !isEarlierProjectDocument(*fileURL))
+        return *title;
+    const QString trimmed = TextServices::trimmed(name);
+    if (!trimmed.isEmpty() && trimmed != QStringLiteral("Untitled"))
+        return name;
+    return QFileInfo(fileURL->path()).completeBaseName();
+}
+
+} // namespace
+
+// --- shell builders ---
+
+SpreadsheetSheet SpreadsheetStore::shellSheet(const ProjectTableSummary& summary)
+{
+    QList<TableDataField> fields = summary.fields;
+    if (fields.isEmpty())
+        fields.append(TableDataField { QUuid::createUuid(), QStringLiteral("Field 1"), SheetColumnType::text,
+            std::nullopt, std::nullopt });
+
+    SpreadsheetSheet::CellMap cells;
+    QMap<qint64, double> widths;
+    QMap<qint64, SheetColumnType> types;
+    QMap<qint64, FieldOptions> options;
+    QList<QUuid> fieldIDs;
+    fieldIDs.reserve(fields.size());
+    for (qsizetype index = 0; index < fields.size(); ++index) {
+        const TableDataField& field = fields.at(index);
+        const qint64 column = index + 1;
+        cells.insert(CellAddress(1, column), Cell::fromRawValue(field.name));
+        if (field.width)
+            widths.insert(column, *field.width);
+        types.insert(column, field.type);
+        if (hasOptionParts(field.options))
+            options.insert(column, *field.options);
+        fieldIDs.append(field.id);
+    }
+
+    std::optional<QUuid> activeViewID = summary.activeViewID;
+    if (!activeViewID && !summary.views.isEmpty()) {
+        const auto flagged = std::find_if(
+            summary.views.cbegin(), summary.views.cend(), [](const SheetView& view) { return view.isDefault; });
+        activeViewID = flagged != summary.views.cend() ? flagged->id : summary.views.first().id;
+    }
+    QList<SheetView> views = summary.views;
+    if (views.isEmpty()) {
+        views.append(SheetView::makeDefault());
+        activeViewID = views.first().id;
+    }
+
+    SpreadsheetSheet sheet(summary.id, summary.name, cells, 32, std::max<qint64>(fields.size(), 1), widths, types,
+        fieldIDs, {}, options, true, views, activeViewID);
+    // The records stay in the file until the whole workbook arrives; no identifiers may stand
+    // in for them.
+    sheet.setRecordsLoaded(false);
+    sheet.setRecordIDs({});
+    sheet.ensureStableIdentifiers();
+    sheet.normalizeViews();
+    return sheet;
+}
+
+Workbook SpreadsheetStore::shellWorkbook(const ProjectOpenShell& shell)
+{
+    QList<ProjectTableSummary> summaries = shell.tables;
+    if (summaries.isEmpty())
+        summaries.append(ProjectTableSummary { QUuid::createUuid(), QStringLiteral("Loading"), std::nullopt, {}, {}, 0 });
+    QList<SpreadsheetSheet> sheets;
+    sheets.reserve(summaries.size());
+    qint64 activeIndex = 0;
+    bool activeFound = false;
+    for (const ProjectTableSummary& summary : std::as_const(summaries)) {
+        if (!activeFound && shell.activeTableID && summary.id == *shell.activeTableID) {
+            activeIndex = sheets.size();
+            activeFound = true;
+        }
+        sheets.append(shellSheet(summary));
+    }
+    Workbook workbook(1, shell.name, sheets, activeIndex, shell.automations, {});
+    for (SpreadsheetSheet& sheet : workbook.mutableSheets())
+        sheet.setRecordIDs({});
+    return workbook;
+}
+
+// --- opening a library project ---
+
+void SpreadsheetStore::openProject(const QUuid& projectID, const QString& statusText)
+{
+    if (m_projectLibrary->isProjectOpening() || m_isOpeningProject)
+        return;
+    // The shell is read before anything changes, so a project that cannot be opened leaves
+    // the open document as it was.
+    ProjectOpenShell shell;
+    try {
+        shell = m_projectRepository.loadOpenShell(projectID);
+    } catch (const std::exception&) {
+        setAlertMessage(projectOpenFailedAlert);
+        return;
+    }
+    if (!m_hasActiveDocument) {
+        proceedProjectOpen(shell, statusText);
+        return;
+    }
+
+    // The open document is closed first with its saves flushed: its workbook must never be
+    // paired with the new project's id.
+    m_isOpeningProject = true;
+    QPointer<SpreadsheetStore> self(this);
+    closeActiveDocument([self, projectID, statusText](bool closed) {
+        if (!self)
+            return;
+        self->m_isOpeningProject = false;
+        if (!closed)
+            return;
+        // Saving the old document may have changed the library; the shell is read again.
+        ProjectOpenShell fresh;
+        try {
+            fresh = self->m_projectRepository.loadOpenShell(projectID);
+        } catch (const std::exception&) {
+            self->setAlertMessage(projectOpenFailedAlert);
+            return;
+        }
+        self->proceedProjectOpen(fresh, statusText);
+    });
+}
+
+void SpreadsheetStore::proceedProjectOpen(const ProjectOpenShell& shell, const QString& statusText)
+{
+    beginProjectOpen(shell);
+    stampRecentlyOpened(shell.id);
+    m_projectLibrary->setIsProjectOpening(false);
+    m_projectLibrary->setOpeningProjectID(std::nullopt);
+    setStatusText(statusText);
+    loadLibraryList();
+    finishProjectOpen();
+}
+
+void SpreadsheetStore::stampRecentlyOpened(const QUuid& projectID)
+{
+    try {
+        m_projectRepository.withLibraryTransaction([&](SqliteConnection& library) {
+            ProjectRepository::execute(
+                QStringLiteral("UPDATE projects SET last_opened_at = ? WHERE id = ? AND deleted_at IS NULL"),
+                { SqlValue(TimeStamps::nowMilliseconds()), SqlValue(UuidText::format(projectID)) }, library);
+        });
+    } catch (const std::exception& failure) {
+        Logging::warning("ProjectRepository",
+            QStringLiteral("Project recently-opened update failed project_id=") + UuidText::format(projectID)
+                + QStringLiteral(" error=\"") + ProjectRepository::errorText(failure) + QStringLiteral("\""));
+    }
+}
+
+void SpreadsheetStore::beginProjectOpen(const ProjectOpenShell& shell)
+{
+    ++m_openGeneration;
+    abandonFullWorkbookLoad();
+
+    m_cloudSession->setActiveZavovozCloudProject(std::nullopt);
+    m_cloudBridge->clearCloudSharingState();
+    m_cloudSession->setActiveCloudBadge(std::nullopt);
+    m_cloudSession->setIsCloudSheetReadOnly(false);
+    setActiveProjectID(shell.id);
+    setAutosaveDraftURL(std::nullopt);
+    setWorkbook(shellWorkbook(shell));
+    setFileURL(std::nullopt);
+    const CellAddress first(1, 1);
+    setSelectedCell(first);
+    setSelectedRange(CellRange(first, first));
+    m_gridSession->setFormulaText(QString());
+    setIsDirty(false);
+    setProjectDirtySet(ProjectDirtySet {});
+    cancelActiveTableWindowLoad();
+    dropVisibleGridState();
+    m_tableDataSources.clear();
+    setHasActiveDocument(true);
+    setWorkspaceSection(SpreadsheetWorkspaceSection::data);
+    m_gridSession->setSelectedAutomationID(std::nullopt);
+    clearUndoHistory();
+    m_projectLibrary->setIsProjectOpening(true);
+    m_projectLibrary->setOpeningProjectID(shell.id);
+    setStatusText(QStringLiteral("Opening project"));
+
+    startFullWorkbookLoad(shell.id);
+}
+
+void SpreadsheetStore::finishProjectOpen()
+{
+    const QList<Automation>& automations = m_workbook.automations();
+    m_gridSession->setSelectedAutomationID(
+        automations.isEmpty() ? std::nullopt : std::optional<QUuid>(automations.first().id()));
+    m_automationServices->resumeInterruptedAutomationRuns(TimeStamps::now());
+    m_automationServices->startAutomationScheduler();
+    loadActiveTableWindow(0, 240);
+}
+
+// --- the whole workbook behind a shell ---
+
+bool SpreadsheetStore::isFullWorkbookLoading() const { return m_fullLoadProjectID.has_value(); }
+
 void SpreadsheetStore::performWhenWorkbookLoaded(std::function<void()> edit)
 {
-    if (edit)
+    if (!edit)
+        return;
+    if (isFullWorkbookLoading())
+        m_editsAwaitingWorkbook.append(std::move(edit));
+    else
         edit();
+}
+
+void SpreadsheetStore::startFullWorkbookLoad(const QUuid& projectID)
+{
+    if (!m_fullLoadPool)
+        m_fullLoadPool = new QThreadPool(this);
+    const qint64 generation = m_openGeneration;
+    m_fullLoadProjectID = projectID;
+    m_fullLoadContext = new QObject(this);
+
+    // Any way the document goes (a close, a reset, another document) ends the wait.
+    auto documentWent = [this, generation] {
+        if (generation == m_openGeneration && m_fullLoadProjectID
+            && (!m_hasActiveDocument || m_activeProjectID != m_fullLoadProjectID)) {
+            ++m_openGeneration;
+            abandonFullWorkbookLoad();
+        }
+    };
+    connect(this, &SpreadsheetStore::hasActiveDocumentChanged, m_fullLoadContext, documentWent);
+    connect(this, &SpreadsheetStore::activeProjectIDChanged, m_fullLoadContext, documentWent);
+
+    auto promise = std::make_shared<QPromise<Workbook>>();
+    promise->start();
+    auto* watcher = new QFutureWatcher<Workbook>(m_fullLoadContext);
+    connect(watcher, &QFutureWatcherBase::finished, m_fullLoadContext, [this, watcher, generation, projectID] {
+        const QFuture<Workbook> future = watcher->future();
+        try {
+            const Workbook loaded = future.result();
+            installFullWorkbook(generation, projectID, loaded);
+        } catch (const std::exception& failure) {
+            failFullWorkbookLoad(generation, projectID, ProjectRepository::errorText(failure));
+        } catch (...) {
+            failFullWorkbookLoad(generation, projectID, QStringLiteral("unknown error"));
+        }
+    });
+    watcher->setFuture(promise->future());
+
+    // The task owns copies only, so it may finish after the store is gone (the pool, a
+    // child of the store, waits for it).
+    const std::function<Workbook(const QString&, const QUuid&)> load = m_services.loadWorkbook;
+    const QString libraryURL = m_projectRepository.libraryURL();
+    static_cast<QThreadPool*>(m_fullLoadPool)->start([promise, load, libraryURL, projectID] {
+        try {
+            promise->addResult(load(libraryURL, projectID));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+}
+
+void SpreadsheetStore::installFullWorkbook(qint64 generation, const QUuid& projectID, const Workbook& loaded)
+{
+    // A late result of an earlier opening never lands.
+    if (generation != m_openGeneration || m_fullLoadProjectID != projectID || m_activeProjectID != projectID
+        || !m_hasActiveDocument)
+        return;
+
+    // The user's place: the table shown (by id), its view and the selection.
+    Workbook workbook = loaded;
+    const SpreadsheetSheet& shown = m_workbook.activeSheet();
+    const QList<SpreadsheetSheet>& sheets = workbook.sheets();
+    for (qsizetype index = 0; index < sheets.size(); ++index) {
+        if (sheets.at(index).id() != shown.id())
+            continue;
+        workbook.setActiveSheetIndex(index);
+        const QList<SheetView>& views = sheets.at(index).views();
+        const bool viewExists = shown.activeViewID()
+            && std::any_of(views.cbegin(), views.cend(),
+                [&](const SheetView& view) { return view.id == *shown.activeViewID(); });
+        if (viewExists && sheets.at(index).activeViewID() != shown.activeViewID()) {
+            SpreadsheetSheet table = sheets.at(index);
+            table.setActiveViewID(shown.activeViewID());
+            workbook.setActiveSheet(table);
+        }
+        break;
+    }
+    const CellAddress cell = selectedCell();
+    const CellRange range = selectedRange();
+
+    const QList<std::function<void()>> edits = std::exchange(m_editsAwaitingWorkbook, {});
+    m_fullLoadProjectID.reset();
+    if (m_fullLoadContext) {
+        m_fullLoadContext->deleteLater();
+        m_fullLoadContext = nullptr;
+    }
+
+    setWorkbook(workbook);
+    // Set again so that the selection binds to the records that now stand behind its rows.
+    setSelectedCell(cell);
+    setSelectedRange(range);
+    m_gridSession->setFormulaText(m_workbook.activeSheet().rawValue(cell.row, cell.column));
+    clearUndoHistory();
+
+    for (const std::function<void()>& edit : edits) {
+        // An edit may end the document; the rest then have nothing to act on.
+        if (generation != m_openGeneration || m_activeProjectID != projectID)
+            break;
+        edit();
+    }
+}
+
+void SpreadsheetStore::failFullWorkbookLoad(qint64 generation, const QUuid& projectID, const QString& error)
+{
+    if (generation != m_openGeneration || m_fullLoadProjectID != projectID)
+        return;
+    Logging::error("SpreadsheetStore",
+        QStringLiteral("Project full load failed project_id=") + UuidText::format(projectID) + QStringLiteral(" error=\"")
+            + error + QStringLiteral("\""));
+    ++m_openGeneration;
+    abandonFullWorkbookLoad();
+    // Nothing was written: the shell holds no records and edits waited.
+    setAlertMessage(projectOpenFailedAlert);
+    resetDocumentState();
+}
+
+void SpreadsheetStore::abandonFullWorkbookLoad()
+{
+    m_editsAwaitingWorkbook.clear();
+    m_fullLoadProjectID.reset();
+    if (m_fullLoadContext) {
+        // Its watcher's result, if it still comes, is dropped with it.
+        m_fullLoadContext->deleteLater();
+        m_fullLoadContext = nullptr;
+    }
+}
+
+// --- start-screen rows ---
+
+void SpreadsheetStore::openStartScreenItem(const StartScreenItem& item)
+{
+    switch (item.source.kind) {
+    case StartScreenItem::Source::Kind::zavovozCloud:
+        m_cloudBridge->openCloudProject(item.source.id);
+        return;
+    case StartScreenItem::Source::Kind::project:
+        openProject(item.source.id, QStringLiteral("Opened project"));
+        return;
+    case StartScreenItem::Source::Kind::file:
+        if (QFileInfo::exists(item.source.url.toLocalFile())) {
+            openExternalFile(item.source.url);
+        } else {
+            refreshRecentFiles();
+            setAlertMessage(QStringLiteral("The file could not be found."));
+        }
+        return;
+    }
+}
+
+// --- activating a complete document ---
+
+void SpreadsheetStore::activateDocument(
+    const Workbook& document, const std::optional<QUrl>& fileURL, bool skipIntegrityRepair)
+{
+    ++m_openGeneration;
+    abandonFullWorkbookLoad();
+
+    Workbook workbook = document;
+    workbook.setName(settledDocumentName(workbook.name(), fileURL));
+    for (SpreadsheetSheet& sheet : workbook.mutableSheets())
+        sheet.normalizeViews();
+    bool initiallyDirty = false;
+    if (!skipIntegrityRepair) {
+        initiallyDirty = WorkbookLinkIntegrity::repair(workbook);
+        // Only the table shown is recomputed; the others keep their stored values.
+        SpreadsheetSheet active = workbook.activeSheet();
+        FormulaEvaluator::recalculateSheet(
+            active, FormulaEvaluationContext(FormulaEvaluationContext::sheetsKeyedByID(workbook.sheets()), {}));
+        workbook.setActiveSheet(active);
+    }
+
+    setWorkbook(workbook);
+    setFileURL(fileURL);
+    setSelectedCell(CellAddress(1, 1));
+    m_gridSession->setFormulaText(m_workbook.activeSheet().rawValue(1, 1));
+    setIsDirty(initiallyDirty);
+    ProjectDirtySet dirtySet;
+    dirtySet.requiresFullSave = initiallyDirty;
+    setProjectDirtySet(dirtySet);
+    cancelActiveTableWindowLoad();
+    dropVisibleGridState();
+    m_tableDataSources.clear();
+    loadActiveTableWindow(0, 240);
+    setHasActiveDocument(true);
+    m_projectLibrary->setIsProjectOpening(false);
+    m_projectLibrary->setOpeningProjectID(std::nullopt);
+    setWorkspaceSection(SpreadsheetWorkspaceSection::data);
+    const QList<Automation>& automations = m_workbook.automations();
+    m_gridSession->setSelectedAutomationID(
+        automations.isEmpty() ? std::nullopt : std::optional<QUuid>(automations.first().id()));
+    clearUndoHistory();
+    m_automationServices->resumeInterruptedAutomationRuns(TimeStamps::now());
+    m_automationServices->startAutomationScheduler();
+}
+
+// --- the deferred start-screen refresh ---
+
+void SpreadsheetStore::scheduleDeferredStartScreenRefresh()
+{
+    // One timer of the store: restarting it cancels the pending refresh, and it ends with
+    // the store.
+    auto* timer = static_cast<QTimer*>(m_deferredStartScreenRefreshTimer);
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(deferredStartScreenRefreshMilliseconds);
+        connect(timer, &QTimer::timeout, this, &SpreadsheetStore::runDeferredStartScreenRefresh);
+        m_deferredStartScreenRefreshTimer = timer;
+    }
+    timer->start();
+}
+
+void SpreadsheetStore::runDeferredStartScreenRefresh()
+{
+    if (m_hasActiveDocument)
+        return;
+    loadLibraryList();
+    m_cloudBridge->refreshCloudProjects(false);
+    refreshRecentFiles();
 }
 
 } // namespace zavovoz

@@ -93,6 +93,9 @@ public:
     virtual bool isDirty() const = 0;
     virtual qint64 workbookRevision() const = 0;
     virtual bool hasActiveDocument() const = 0;
+    // A library project shown from its shell whose whole workbook has not arrived yet: nothing
+    // may save it.
+    virtual bool isFullWorkbookLoading() const = 0;
     virtual ProjectLibraryModel& projectLibrary() = 0;
     virtual void setAlertMessage(const std::optional<QString>& message) = 0;
     virtual QString documentTitle() const = 0;

@@ -89,7 +89,8 @@ void AutosaveScheduler::runCloudAutosave()
 {
     // Changes made from now on arm the next autosave.
     setHasHandle(false);
-    if (!m_store.hasActiveDocument() || !m_store.isDirty() || m_store.projectLibrary().isProjectOpening())
+    if (!m_store.hasActiveDocument() || !m_store.isDirty() || m_store.projectLibrary().isProjectOpening()
+        || m_store.isFullWorkbookLoading())
         return;
     const CloudSessionModel& cloud = m_store.cloudSession();
     if (!cloud.activeZavovozCloudProject()) {

@@ -1,5 +1,6 @@
 #include "Store/Services/StoreServices.h"
 
+#include "Persistence/ProjectRepository.h"
 #include "Store/Services/ProjectAutosaveWriter.h"
 
 namespace zavovoz {
@@ -22,6 +23,12 @@ StoreServices StoreServices::withDefaults() const
     if (!services.makeProjectAutosaveWriter)
         services.makeProjectAutosaveWriter
             = [](const QString& libraryURL) { return std::make_unique<ProjectAutosaveWriter>(libraryURL); };
+    if (!services.loadWorkbook)
+        services.loadWorkbook = [](const QString& libraryURL, const QUuid& projectID) {
+            // A repository of the loading thread: the main thread's connections stay free.
+            const ProjectRepository repository(ProjectRepository::Location::libraryFile, libraryURL);
+            return repository.loadWorkbook(projectID);
+        };
     return services;
 }
 

@@ -4,12 +4,14 @@
 // real ones; every member left empty takes its default (signed out, no cloud, no automations,
 // no local model). A value; main thread.
 
+#include "Model/Workbook.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/CloudSignIn.h"
 #include "Store/Services/AutomationServices.h"
 #include "Store/Services/LocalModelServices.h"
 
 #include <QString>
+#include <QUuid>
 #include <functional>
 #include <memory>
 
@@ -27,6 +29,9 @@ struct StoreServices {
     // The background writer of local saves on the given library file; may throw, which leaves
     // the store without one.
     std::function<std::unique_ptr<ProjectAutosaveWriter>(const QString& libraryURL)> makeProjectAutosaveWriter;
+    // Reads a library project's whole workbook; called off the main thread, once per opening,
+    // and may throw. The default opens a repository of its own on the library file.
+    std::function<Workbook(const QString& libraryURL, const QUuid& projectID)> loadWorkbook;
     // The process-wide repository (ProjectRepository::shared() in the application). Only a
     // store built on that very object writes automation run history. Named here rather than
     // looked up, so that building a store never creates the default library as a side effect.
