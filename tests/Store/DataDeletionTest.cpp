@@ -12,6 +12,7 @@
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/AppDataRemoval.h"
 #include "Store/Services/AppDataRemovalError.h"
+#include "Store/Services/RecentDocuments.h"
 
 #include <gtest/gtest.h>
 
@@ -73,8 +74,9 @@ private:
 
 class RecordingModels final : public LocalModelServices {
 public:
-    bool isInstalling() const override { return false; }
+    bool isInstalling() const override { return installing; }
     void cancelInstall() override { ++cancels; }
+    void waitForCancelledInstall(std::function<void()> done) override { installEnded = std::move(done); }
     void refreshInstallState() override { ++refreshes; }
     void shutdownWorker(std::function<void()> done) override
     {
@@ -82,6 +84,8 @@ public:
         done();
     }
     void markModelUnloaded() override { unloaded = true; }
+    bool installing = false;
+    std::function<void()> installEnded;
     int cancels = 0;
     int refreshes = 0;
     int shutdowns = 0;
@@ -209,6 +213,32 @@ TEST_F(DataDeletionTest, AFailedProjectDeletionLeavesTheDocumentWithItsWorkStopp
     EXPECT_FALSE(repository->listProjects().isEmpty());
 }
 
+TEST_F(DataDeletionTest, ARunningInstallIsCancelledAndAwaitedBeforeAnythingStops)
+{
+    auto models = std::make_shared<RecordingModels>();
+    models->installing = true;
+    StoreServices services;
+    services.modelInstaller = models;
+    auto asking = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
+    edit(2, QStringLiteral("a")); // the fixture's store: its autosave waits
+
+    bool finished = false;
+    asking->deleteAllData([&](std::exception_ptr) { finished = true; });
+    runEventLoop(20);
+    EXPECT_EQ(models->cancels, 1);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(models->shutdowns, 0);
+    EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask()); // nothing stopped yet
+    ASSERT_TRUE(models->installEnded);
+    models->installEnded();
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_FALSE(store->autosaveScheduler().hasAutosaveTask());
+    EXPECT_EQ(models->shutdowns, 1);
+    EXPECT_EQ(models->refreshes, 1);
+    EXPECT_EQ(asking->statusText(), QStringLiteral("Deleted Zavovoz data"));
+    EXPECT_TRUE(writer->calls.isEmpty());
+}
+
 class AppDataRemovalTest : public ::testing::Test {
 protected:
     void SetUp() override { useScratchSettings(); }
@@ -292,9 +322,12 @@ TEST_F(AppDataRemovalTest, ClearingPreferencesEmptiesTheSettingsAndRemovesTheKey
         }
         application.setValue(QStringLiteral("window/geometry"), 2);
     }
+    RecentDocuments::noteRecentDocument(QUrl::fromLocalFile(folder.filePath(QStringLiteral("a.csv"))));
+    ASSERT_FALSE(RecentDocuments::recentDocumentURLs().isEmpty());
     RecordingSignIn signIn;
     AppDataRemoval::clearStoredPreferences(&signIn);
     EXPECT_EQ(signIn.removals, 1);
+    EXPECT_TRUE(RecentDocuments::recentDocumentURLs().isEmpty());
     QSettings application(QStringLiteral("Zavovoz"), QStringLiteral("Zavovoz"));
     QSettings organisation(QStringLiteral("Zavovoz"));
     application.setFallbacksEnabled(false);
