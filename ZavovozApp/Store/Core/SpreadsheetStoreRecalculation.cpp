@@ -68,6 +68,24 @@ FormulaEvaluationContext::LinkedTargetRecordIDs lookupOf(LinkedRecordTargetGraph
     };
 }
 
+// The links of a library project: the open workbook's own lists once it is whole (it is the
+// newest state and reading it costs no query), the database's while only the shell of the
+// project is loaded. Without a library project the rollups read the link cells' text.
+FormulaEvaluationContext::LinkedTargetRecordIDs storeLinkLookup(const Workbook& workbook,
+    const std::optional<QUuid>& projectID, bool workbookLoading, const ProjectRepository& repository)
+{
+    if (!projectID)
+        return {};
+    if (!workbookLoading)
+        return lookupOf(workbookLinkGraph(workbook));
+    try {
+        return lookupOf(repository.loadRecordLinks(*projectID));
+    } catch (const std::exception&) {
+        // Evaluated without links; the next recalculation brings the values right.
+        return {};
+    }
+}
+
 std::optional<qsizetype> indexOfTable(const Workbook& workbook, const QUuid& tableID)
 {
     const QList<SpreadsheetSheet>& sheets = workbook.sheets();
@@ -88,23 +106,9 @@ void SpreadsheetStore::applyRecalculatedValues(
     if (dependents.isEmpty())
         return;
 
-    // The links of a library project: the open workbook's own lists once it is whole (it is
-    // the newest state and reading it costs no query), the database's while only the shell of
-    // the project is loaded. Without a library project the rollups read the link cells' text.
-    FormulaEvaluationContext::LinkedTargetRecordIDs links;
-    if (graph) {
-        links = lookupOf(*graph);
-    } else if (m_activeProjectID) {
-        if (!isFullWorkbookLoading()) {
-            links = lookupOf(workbookLinkGraph(m_workbook));
-        } else {
-            try {
-                links = lookupOf(m_projectRepository.loadRecordLinks(*m_activeProjectID));
-            } catch (const std::exception&) {
-                // Evaluated without links; the next recalculation brings the values right.
-            }
-        }
-    }
+    const FormulaEvaluationContext::LinkedTargetRecordIDs links = graph
+        ? lookupOf(*graph)
+        : storeLinkLookup(m_workbook, m_activeProjectID, isFullWorkbookLoading(), m_projectRepository);
 
     bool activeTableChanged = false;
     for (auto it = dependents.cbegin(); it != dependents.cend(); ++it) {
