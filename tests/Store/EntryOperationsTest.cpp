@@ -17,6 +17,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/RecentDocuments.h"
+#include "Store/Cloud/ZavovozCloudConflictState.h"
 #include "Store/Structure/ColumnShifts.h"
 #include "Support/UuidText.h"
 
@@ -254,6 +255,24 @@ TEST_F(EntryOperationsTest, LatestProjectPrefersOpenedThenUpdatedThenName)
     }
 }
 
+TEST_F(EntryOperationsTest, AnUnreadableLibraryLeavesAnEmptyListAndTheAlert)
+{
+    repository->createStarterProject(QStringLiteral("Somewhere"));
+    store->projectLibrary().setLibraryProjects(repository->listProjects());
+    const QString library = folder.filePath(QStringLiteral("Library/library.db"));
+    for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+        QFile::remove(library + suffix);
+    QFile broken(library);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(4096, 'x'));
+    broken.close();
+
+    store->openLatestProject();
+    EXPECT_TRUE(store->projectLibrary().libraryProjects().isEmpty());
+    EXPECT_EQ(store->alertMessage(), std::optional<QString>(QStringLiteral("The project library could not be loaded.")));
+    EXPECT_FALSE(store->activeProjectID());
+}
+
 // --- files handed to the application ---
 
 TEST_F(EntryOperationsTest, ACsvFileBecomesALibraryProjectAndARecentDocument)
@@ -352,7 +371,7 @@ TEST_F(EntryOperationsTest, NavigationChangesOnlyWhatDiffers)
 
 // --- row and column insertion helpers ---
 
-TEST(ColumnShiftsTest, ShiftedColumnIndexesMoveOnlyThoseAtOrAboveTheInsertion)
+TEST(ShiftedColumnIndexesTest, OnlyThoseAtOrAboveTheInsertionMove)
 {
     struct Case {
         QSet<qint64> indexes;
@@ -389,6 +408,45 @@ TEST(CellSnapshotsTest, OnePairPerAddressWithTheStoredCellOrNone)
 
 // --- quitting: one store ---
 
+// A cloud side that records what the quit asks of it: flushes the test releases, saves that
+// succeed or leave the project dirty, the edit lock release and the recovery copy.
+class RecordingCloudBridge final : public CloudBridge {
+public:
+    explicit RecordingCloudBridge(StoreContext& store)
+        : m_store(store)
+    {
+    }
+    void refreshCloudAccount() override { }
+    void presentCloudAuth(ZavovozCloudAuthPresentationMode, const std::optional<QString>&) override { }
+    void noteCloudProjectInteraction() override { }
+    void ensureCloudEditLock() override { }
+    void saveActiveZavovozCloudProject(bool, bool, std::function<void()> done) override
+    {
+        ++saves;
+        if (saveSucceeds) {
+            m_store.setIsDirty(false);
+            m_store.setProjectDirtySet({});
+        }
+        if (done)
+            done();
+    }
+    void releaseCloudEditLock() override { ++lockReleases; }
+    bool createLocalRecoveryCopy(const Workbook&, const QString&) override
+    {
+        ++recoveryCopies;
+        return recoveryCopySucceeds;
+    }
+    void waitForBackgroundCloudFlushes(std::function<void()> done) override { pendingFlushWaits.append(done); }
+
+    bool saveSucceeds = true;
+    bool recoveryCopySucceeds = true;
+    int saves = 0, lockReleases = 0, recoveryCopies = 0;
+    QList<std::function<void()>> pendingFlushWaits;
+
+private:
+    StoreContext& m_store;
+};
+
 // Stores on one library whose writers the test controls, and a model installer that counts
 // worker shutdowns.
 class CountingModelServices final : public LocalModelServices {
@@ -419,11 +477,12 @@ protected:
     }
 
     // A store with an open library project; with `controlled` its writer waits for the test.
-    Window makeWindow(bool controlled)
+    Window makeWindow(bool controlled, std::function<std::unique_ptr<CloudBridge>(StoreContext&)> bridge = {})
     {
         Window window;
         StoreServices services;
         services.modelInstaller = installer;
+        services.makeCloudBridge = bridge;
         if (controlled) {
             services.makeProjectAutosaveWriter = [&window](const QString& libraryURL) {
                 auto made = std::make_unique<ControlledWriter>(libraryURL);
@@ -502,6 +561,78 @@ TEST_F(TerminationTest, AFailedFinalSaveRefusesTheQuitAndKeepsTheDocument)
     EXPECT_EQ(window.store->activeProjectID(), window.projectID);
     EXPECT_TRUE(window.store->isDirty());
     EXPECT_EQ(window.store->alertMessage(), std::optional<QString>(saveFailedAlert));
+}
+
+TEST_F(TerminationTest, TheBackgroundCloudFlushesComeBeforeTheFinalSave)
+{
+    RecordingCloudBridge* bridge = nullptr;
+    Window window = makeWindow(true, [&bridge](StoreContext& store) {
+        auto made = std::make_unique<RecordingCloudBridge>(store);
+        bridge = made.get();
+        return made;
+    });
+    edit(*window.store, QStringLiteral("after the flushes"));
+    std::optional<bool> answer;
+    window.store->prepareForTermination([&](bool mayQuit) { answer = mayQuit; });
+    runEventLoop(30);
+    ASSERT_EQ(bridge->pendingFlushWaits.size(), 1);
+    EXPECT_TRUE(window.writer->calls.isEmpty());
+    bridge->pendingFlushWaits.takeFirst()();
+    ASSERT_TRUE(waitUntil([&] { return window.writer->calls.size() == 1; }));
+    window.writer->succeed();
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+}
+
+TEST_F(TerminationTest, ACloudProjectIsSavedToTheServiceOrCopiedLocallyDuringAConflict)
+{
+    struct Case {
+        const char* name;
+        bool conflict, saveSucceeds, copySucceeds;
+        bool mayQuit;
+        int saves, lockReleases, copies;
+    };
+    const Case cases[] = {
+        { "saved: the lock is released", false, true, true, true, 1, 1, 0 },
+        { "the save left the project dirty: the quit is refused, the lock kept", false, false, true, false, 1, 0, 0 },
+        { "a conflict with a recovery copy: no cloud save", true, true, true, true, 0, 0, 1 },
+        { "a conflict whose recovery copy failed: refused", true, true, false, false, 0, 0, 1 },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        RecordingCloudBridge* bridge = nullptr;
+        StoreServices services;
+        services.makeCloudBridge = [&bridge](StoreContext& store) {
+            auto made = std::make_unique<RecordingCloudBridge>(store);
+            bridge = made.get();
+            return made;
+        };
+        SpreadsheetStore store(*repository, false, identity, services);
+        store.autosaveScheduler().setDelays(std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
+        ZavovozCloudActiveProject project;
+        project.id = QUuid::createUuid();
+        project.name = QStringLiteral("Shared plan");
+        project.canEdit = true;
+        store.cloudSession().setActiveZavovozCloudProject(project);
+        store.setHasActiveDocument(true);
+        store.setIsDirty(true);
+        if (test.conflict)
+            store.cloudSession().setZavovozCloudConflictState(ZavovozCloudConflictState { QUuid::createUuid(), project.id,
+                project.name, 1, QDateTime::currentDateTimeUtc(), false });
+        bridge->saveSucceeds = test.saveSucceeds;
+        bridge->recoveryCopySucceeds = test.copySucceeds;
+
+        std::optional<bool> answer;
+        store.prepareForTermination([&](bool mayQuit) { answer = mayQuit; });
+        ASSERT_EQ(bridge->pendingFlushWaits.size(), 1);
+        bridge->pendingFlushWaits.takeFirst()();
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, test.mayQuit);
+        EXPECT_EQ(bridge->saves, test.saves);
+        EXPECT_EQ(bridge->lockReleases, test.lockReleases);
+        EXPECT_EQ(bridge->recoveryCopies, test.copies);
+        EXPECT_TRUE(store.hasActiveDocument());
+    }
 }
 
 // --- quitting: the application ---
