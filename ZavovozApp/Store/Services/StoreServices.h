@@ -1,8 +1,9 @@
 #pragma once
 // The subsystems a store calls that are built apart from it: the identity service, the cloud
-// bridge, the automation runtime and the local model installer. The application passes the
-// real ones; every member left empty takes its default (signed out, no cloud, no automations,
-// no local model). A value; main thread.
+// bridge, the automation runtime, the local model installer, the background writer and the
+// whole-workbook load. The application passes the real ones; every member left empty takes
+// its default (signed out, no cloud, no automations, no local model, the library file's own
+// writer and load). A value; main thread.
 
 #include "Model/Workbook.h"
 #include "Store/Cloud/CloudBridge.h"
