@@ -81,7 +81,7 @@ TEST_F(EntryOperationsTest, LibraryItemsFollowTheLibraryListInOrder)
         EXPECT_EQ(item.id, QStringLiteral("project-") + UuidText::format(library[i].id));
         EXPECT_EQ(item.id.mid(8), item.id.mid(8).toUpper());
         EXPECT_EQ(item.title, library[i].name);
-        EXPECT_EQ(item.subtitle, QStringLiteral("Stored on this Mac"));
+        EXPECT_EQ(item.subtitle, QStringLiteral("Stored on this computer"));
         EXPECT_EQ(item.access, Access::local);
         EXPECT_EQ(item.source, StartScreenItem::Source::project(library[i].id));
         EXPECT_FALSE(item.badge);
@@ -708,6 +708,21 @@ TEST_F(TerminationTest, AStoreGoneBeforeItsTurnIsPassedOver)
     blocking.writer->succeed();
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_TRUE(*answer);
+}
+
+TEST_F(TerminationTest, AStoreClosedWhileItSavesIsPassedOver)
+{
+    Window closing = makeWindow(true);
+    Window later = makeWindow(true);
+    edit(*closing.store, QStringLiteral("one"));
+    ApplicationTermination termination;
+    std::optional<bool> answer;
+    termination.requestTermination({ closing.store.get(), later.store.get() }, nullptr, [&](bool may) { answer = may; });
+    ASSERT_TRUE(waitUntil([&] { return closing.writer->calls.size() == 1; }));
+    closing.store.reset(); // its save never answers
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+    EXPECT_EQ(installer->shutdowns, 1);
 }
 
 } // namespace

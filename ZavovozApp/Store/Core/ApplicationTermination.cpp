@@ -26,7 +26,7 @@ void ApplicationTermination::requestTermination(
         m_pending.append(store);
     if (settingsStore)
         m_pending.append(settingsStore);
-    m_workerOwner = settingsStore ? settingsStore : (stores.isEmpty() ? nullptr : stores.first());
+    m_allStores = m_pending;
     askNext();
 }
 
@@ -37,12 +37,25 @@ void ApplicationTermination::askNext()
         if (!store)
             continue;
         QPointer<ApplicationTermination> self(this);
-        store->prepareForTermination([self](bool mayQuit) {
-            if (!self)
+        const qint64 turn = ++m_turn;
+        // A store that goes away while it saves (its window closed under the quit) never
+        // answers; it is passed over like one that was gone before its turn.
+        m_storeGone = connect(store, &QObject::destroyed, this, [this, turn] {
+            if (turn == m_turn)
+                QTimer::singleShot(0, this, [this, turn] {
+                    if (turn == m_turn)
+                        askNext();
+                });
+        });
+        store->prepareForTermination([self, turn](bool mayQuit) {
+            if (!self || turn != self->m_turn)
                 return;
+            disconnect(self->m_storeGone);
             // The next store is asked one turn later, so a store that answers at once does
             // not nest every other store's quit inside its own call.
-            QTimer::singleShot(0, self, [self, mayQuit] {
+            QTimer::singleShot(0, self, [self, mayQuit, turn] {
+                if (turn != self->m_turn)
+                    return;
                 if (!mayQuit) {
                     Logging::info("ApplicationTermination", QStringLiteral("quit cancelled: a store kept unsaved work"));
                     self->finish(false);
@@ -58,12 +71,22 @@ void ApplicationTermination::askNext()
 
 void ApplicationTermination::shutDownWorker()
 {
-    if (!m_workerOwner) {
+    ++m_turn;
+    disconnect(m_storeGone);
+    // The installer is one per process; any store still alive reaches it.
+    SpreadsheetStore* owner = nullptr;
+    for (const QPointer<SpreadsheetStore>& store : m_allStores) {
+        if (store) {
+            owner = store;
+            break;
+        }
+    }
+    if (!owner) {
         finish(true);
         return;
     }
     QPointer<ApplicationTermination> self(this);
-    m_workerOwner->modelInstaller().shutdownWorker([self] {
+    owner->modelInstaller().shutdownWorker([self] {
         if (self)
             QTimer::singleShot(0, self, [self] { self->finish(true); });
     });
@@ -71,9 +94,11 @@ void ApplicationTermination::shutDownWorker()
 
 void ApplicationTermination::finish(bool mayEnd)
 {
+    ++m_turn;
+    disconnect(m_storeGone);
     m_running = false;
     m_pending.clear();
-    m_workerOwner.clear();
+    m_allStores.clear();
     const QList<std::function<void(bool)>> waiters = std::exchange(m_waiters, {});
     for (const std::function<void(bool)>& waiter : waiters)
         waiter(mayEnd);

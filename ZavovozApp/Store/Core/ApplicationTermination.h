@@ -33,8 +33,10 @@ private:
 
     bool m_running = false;
     QList<QPointer<SpreadsheetStore>> m_pending; // stores still to ask, in order
-    QPointer<SpreadsheetStore> m_workerOwner; // whose model installer stops the worker
+    QList<QPointer<SpreadsheetStore>> m_allStores; // every store of the sequence
     QList<std::function<void(bool)>> m_waiters;
+    qint64 m_turn = 0; // which store's answer is awaited; older answers are dropped
+    QMetaObject::Connection m_storeGone;
 };
 
 } // namespace zavovoz

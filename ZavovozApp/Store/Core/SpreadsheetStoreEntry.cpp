@@ -91,7 +91,8 @@ QList<StartScreenItem> SpreadsheetStore::libraryStartScreenItems() const
         StartScreenItem item;
         item.id = QStringLiteral("project-") + UuidText::format(project.id);
         item.title = project.name;
-        item.subtitle = QStringLiteral("Stored on this Mac");
+        // The machine is named in the Linux words the rest of the application uses.
+        item.subtitle = QStringLiteral("Stored on this computer");
         item.access = StartScreenItem::Access::local;
         item.source = StartScreenItem::Source::project(project.id);
         items.append(item);
