@@ -19,8 +19,13 @@ SpreadsheetSheet headedTable(const QString& name, const QList<QPair<const char*,
     SpreadsheetSheet table;
     table.setName(name);
     table.setUsesHeaderRow(true);
-    for (const auto& [a1, text] : cells)
-        table.mutableCells().insert(*CellAddress::fromA1Reference(QString::fromLatin1(a1)), Cell::fromRawValue(text));
+    qint64 columns = 1;
+    for (const auto& [a1, text] : cells) {
+        const CellAddress address = *CellAddress::fromA1Reference(QString::fromLatin1(a1));
+        table.mutableCells().insert(address, Cell::fromRawValue(text));
+        columns = std::max(columns, address.column);
+    }
+    table.setColumnCountHint(columns);
     table.ensureStableIdentifiers();
     return table;
 }
@@ -33,7 +38,7 @@ void makeLink(SpreadsheetSheet& table, qint64 column, const SpreadsheetSheet& ta
     table.mutableFieldOptions().insert(column, options);
 }
 
-// Items (Name, Price, Orders, Ordered) and Orders (Order, Items, Total, Qty). Orders.Items and
+// Items (Name, Price, Orders, Ordered) and Orders (Order, Items, Total, Qty, Double). Orders.Items and
 // Items.Orders are the two ends of one link: o1 holds Pen and Ink, o2 holds Ink. Total sums
 // the prices of an order's items, Ordered the quantities of the orders that hold an item.
 class CrossTableRecalc : public StoreFixture {
@@ -50,8 +55,8 @@ protected:
                 { "D3", "=SUM({Orders}.{Qty})" } });
         SpreadsheetSheet orders = headedTable(QStringLiteral("Orders"),
             { { "A1", "Order" }, { "B1", "Items" }, { "C1", "Total" }, { "D1", "Qty" }, { "A2", "o1" },
-                { "C2", "=SUM({Items}.{Price})" }, { "D2", "3" }, { "A3", "o2" }, { "C3", "=SUM({Items}.{Price})" },
-                { "D3", "4" } });
+                { "C2", "=SUM({Items}.{Price})" }, { "D2", "3" }, { "E1", "Double" }, { "E2", "=D2*2" },
+                { "A3", "o2" }, { "C3", "=SUM({Items}.{Price})" }, { "D3", "4" } });
         makeLink(items, 3, orders, *orders.fieldID(2));
         makeLink(orders, 2, items, *items.fieldID(3));
         const Workbook workbook(1, QStringLiteral("Shop"), { items, orders }, 0, {},
@@ -155,11 +160,14 @@ TEST_F(CrossTableRecalc, AnEditReachesTheReadersInOtherTablesAndTheirSaveStoresT
     edit(ordersID, CellAddress(2, 4), QStringLiteral("10"));
     EXPECT_EQ(shown(itemsID, 2, 4), "10");
     EXPECT_EQ(shown(itemsID, 3, 4), "14");
+    EXPECT_EQ(overlaid(itemsID, 3, 4), "14");
+    EXPECT_EQ(overlaid(ordersID, 2, 5), "20");   // the edited table's own formula too
 
     save();
     EXPECT_TRUE(store->tableDataSource(ordersID)->optimisticCells().isEmpty());
     EXPECT_EQ(storedComputedValue(ordersID, 2, 3), "15");
     EXPECT_EQ(storedComputedValue(itemsID, 3, 4), "14");
+    EXPECT_EQ(storedComputedValue(ordersID, 2, 5), "20");
 }
 
 TEST_F(CrossTableRecalc, UndoAndRedoRecomputeTheReadersAndTheSaveStoresThem)

@@ -27,12 +27,19 @@ void SpreadsheetStore::recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, con
     const FormulaEvaluationContext context(sheets, {});
     FormulaEvaluator::applyValues(FormulaEvaluator::evaluateFormulas(sheet, affected, context), sheet);
     // The stored computed values are what the paged windows show, so recomputed cells are
-    // saved like edited ones.
+    // saved like edited ones and shown over the windows until the save lands.
+    QHash<TableCellKey, std::optional<Cell>> overlay;
     for (const CellAddress& address : affected) {
         const auto cell = sheet.cells().constFind(address);
-        markCellDirty(address.row, address.column,
-            cell == sheet.cells().cend() ? std::nullopt : std::optional<Cell>(*cell), sheet);
+        const std::optional<Cell> stored = cell == sheet.cells().cend() ? std::nullopt : std::optional<Cell>(*cell);
+        markCellDirty(address.row, address.column, stored, sheet);
+        const std::optional<QUuid> recordID = sheet.recordID(address.row);
+        const std::optional<QUuid> fieldID = sheet.fieldID(address.column);
+        if (recordID && fieldID)
+            overlay.insert(TableCellKey { *recordID, *fieldID }, stored);
     }
+    if (!overlay.isEmpty())
+        applyOptimisticCells(sheet.id(), overlay);
     // Other tables may read the recomputed cells as well as the edited ones.
     applyRecalculatedValues(sheet, changed + affected);
 }
