@@ -45,8 +45,11 @@ TEST_F(AutosaveTest, AWaitingAutosaveSurvivesClearingTheFlagAndThenWritesNothing
     store->setIsDirty(false);
     store->setProjectDirtySet({});
     EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
-    ASSERT_TRUE(waitUntil([&] { return store->localSaveQueue().isDraining(); }));
-    ASSERT_TRUE(waitUntil([&] { return !store->localSaveQueue().isDraining(); }));
+    // The drain can start and end within one turn of the loop, so its changes are counted
+    // rather than polled.
+    SignalCounter drainChanges(&store->localSaveQueue(), &LocalSaveQueue::localProjectSaveDrainTaskChanged);
+    ASSERT_TRUE(waitUntil([&] { return drainChanges.count() >= 2; }));
+    EXPECT_FALSE(store->localSaveQueue().isDraining());
     EXPECT_TRUE(writer->calls.isEmpty());
 }
 
