@@ -1,48 +1,12 @@
-// Store operations whose full form belongs to other areas (formula recalculation in the store,
-// link lists, record-view caches). Each
-// does here the least that the store core relies on; the areas that own them replace these
-// bodies without changing the store's shape.
+// Store operations whose full form belongs to other areas (link lists, record-view caches).
+// Each does here the least that the store core relies on; the areas that own them replace
+// these bodies without changing the store's shape.
 #include "Store/Core/SpreadsheetStore.h"
 
-#include "Formula/FormulaEvaluationContext.h"
-#include "Formula/FormulaEvaluator.h"
-#include "Formula/SheetFormulaGraph.h"
 #include "Persistence/ProjectRepository.h"
 #include "Store/Models/CloudSessionModel.h"
 
 namespace zavovoz {
-
-void SpreadsheetStore::recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed)
-{
-    // Synchronous, with the workbook's tables for cross-table references; the background
-    // path for large recalculations comes with the store's formula area.
-    const QSet<CellAddress> affected = SheetFormulaGraph::affectedFormulas(sheet, changed).first;
-    if (affected.isEmpty()) {
-        // A table without formulas of its own may still be read by rollups of other tables.
-        applyRecalculatedValues(sheet, changed);
-        return;
-    }
-    QHash<QUuid, SpreadsheetSheet> sheets = FormulaEvaluationContext::sheetsKeyedByID(m_workbook.sheets());
-    sheets.insert(sheet.id(), sheet);
-    const FormulaEvaluationContext context(sheets, {});
-    FormulaEvaluator::applyValues(FormulaEvaluator::evaluateFormulas(sheet, affected, context), sheet);
-    // The stored computed values are what the paged windows show, so recomputed cells are
-    // saved like edited ones and shown over the windows until the save lands.
-    QHash<TableCellKey, std::optional<Cell>> overlay;
-    for (const CellAddress& address : affected) {
-        const auto cell = sheet.cells().constFind(address);
-        const std::optional<Cell> stored = cell == sheet.cells().cend() ? std::nullopt : std::optional<Cell>(*cell);
-        markCellDirty(address.row, address.column, stored, sheet);
-        const std::optional<QUuid> recordID = sheet.recordID(address.row);
-        const std::optional<QUuid> fieldID = sheet.fieldID(address.column);
-        if (recordID && fieldID)
-            overlay.insert(TableCellKey { *recordID, *fieldID }, stored);
-    }
-    if (!overlay.isEmpty())
-        applyOptimisticCells(sheet.id(), overlay);
-    // Other tables may read the recomputed cells as well as the edited ones.
-    applyRecalculatedValues(sheet, changed + affected);
-}
 
 void SpreadsheetStore::applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements)
 {

@@ -1,4 +1,4 @@
-// Recalculation of formula cells in other tables after an edit.
+// Recalculation of formula cells after an edit: in the edited table and in the tables that read it.
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "Formula/CrossTableFormulaPropagation.h"
@@ -97,6 +97,40 @@ std::optional<qsizetype> indexOfTable(const Workbook& workbook, const QUuid& tab
 }
 
 } // namespace
+
+void SpreadsheetStore::recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed)
+{
+    // Synchronous, with the workbook's tables for cross-table references; the background
+    // path for large recalculations comes with the store's formula area.
+    const QSet<CellAddress> affected = SheetFormulaGraph::affectedFormulas(sheet, changed).first;
+    if (affected.isEmpty()) {
+        // A table without formulas of its own may still be read by rollups of other tables.
+        applyRecalculatedValues(sheet, changed);
+        return;
+    }
+    QHash<QUuid, SpreadsheetSheet> sheets = FormulaEvaluationContext::sheetsKeyedByID(m_workbook.sheets());
+    sheets.insert(sheet.id(), sheet);
+    // Rollups of the edited table follow the project's links like those of other tables.
+    const FormulaEvaluationContext context(
+        sheets, storeLinkLookup(m_workbook, m_activeProjectID, isFullWorkbookLoading(), m_projectRepository));
+    FormulaEvaluator::applyValues(FormulaEvaluator::evaluateFormulas(sheet, affected, context), sheet);
+    // The stored computed values are what the paged windows show, so recomputed cells are
+    // saved like edited ones and shown over the windows until the save lands.
+    QHash<TableCellKey, std::optional<Cell>> overlay;
+    for (const CellAddress& address : affected) {
+        const auto cell = sheet.cells().constFind(address);
+        const std::optional<Cell> stored = cell == sheet.cells().cend() ? std::nullopt : std::optional<Cell>(*cell);
+        markCellDirty(address.row, address.column, stored, sheet);
+        const std::optional<QUuid> recordID = sheet.recordID(address.row);
+        const std::optional<QUuid> fieldID = sheet.fieldID(address.column);
+        if (recordID && fieldID)
+            overlay.insert(TableCellKey { *recordID, *fieldID }, stored);
+    }
+    if (!overlay.isEmpty())
+        applyOptimisticCells(sheet.id(), overlay);
+    // Other tables may read the recomputed cells as well as the edited ones.
+    applyRecalculatedValues(sheet, changed + affected);
+}
 
 void SpreadsheetStore::applyRecalculatedValues(
     const SpreadsheetSheet& table, const QSet<CellAddress>& changed, const std::optional<LinkedRecordTargetGraph>& graph)
