@@ -32,7 +32,9 @@ protected:
 
     qint64 rowCount()
     {
+        // The lock holder's rollback may still be running after release().
         SqliteConnection reader = SqliteConnection::open(path);
+        ProjectRepository::applyConnectionPragmas(reader);
         qint64 n = -1;
         reader.queryFirst("SELECT COUNT(*) FROM t", {}, [&](const SqliteRow& row) { n = row.integer(0); });
         return n;
