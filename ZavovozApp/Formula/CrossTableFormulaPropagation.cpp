@@ -13,21 +13,6 @@
 
 namespace zavovoz {
 
-namespace {
-
-// The first table with the id wins, the way every other lookup of a table by id here does.
-std::optional<qsizetype> indexOfSheet(const Workbook& workbook, const QUuid& sheetID)
-{
-    const QList<SpreadsheetSheet>& sheets = workbook.sheets();
-    for (qsizetype i = 0; i < sheets.size(); ++i) {
-        if (sheets.at(i).id() == sheetID)
-            return i;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 QSet<QString> CrossTableFormulaPropagation::changedFieldNames(const SpreadsheetSheet& sheet,
                                                               const QSet<CellAddress>& changedCells)
 {
@@ -59,7 +44,7 @@ CrossTableFormulaPropagation::DependentCells CrossTableFormulaPropagation::recal
     while (!queue.empty()) {
         auto [sheetID, changed] = std::move(queue.front());
         queue.pop_front();
-        const auto sheetIndex = indexOfSheet(workbook, sheetID);
+        const auto sheetIndex = workbook.indexOfSheet(sheetID);
         if (!sheetIndex)
             continue;
         const DependentCells dependents = registry.rollupDependents(
@@ -69,7 +54,7 @@ CrossTableFormulaPropagation::DependentCells CrossTableFormulaPropagation::recal
             const QUuid& dependentID = it.key();
             if (visited.contains(dependentID))
                 continue;
-            const auto dependentIndex = indexOfSheet(workbook, dependentID);
+            const auto dependentIndex = workbook.indexOfSheet(dependentID);
             if (!dependentIndex)
                 continue;
             visited.insert(dependentID);

@@ -88,6 +88,16 @@ const QList<WorkbookRecordLink>& Workbook::recordLinks() const { return d->recor
 QList<WorkbookRecordLink>& Workbook::mutableRecordLinks() { return d->recordLinks; }
 void Workbook::setRecordLinks(QList<WorkbookRecordLink> links) { d->recordLinks = std::move(links); }
 
+std::optional<qsizetype> Workbook::indexOfSheet(const QUuid& sheetID) const
+{
+    const QList<SpreadsheetSheet>& sheets = d->sheets;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        if (sheets.at(i).id() == sheetID)
+            return i;
+    }
+    return std::nullopt;
+}
+
 const SpreadsheetSheet& Workbook::activeSheet() const
 {
     const QList<SpreadsheetSheet>& sheets = d->sheets;

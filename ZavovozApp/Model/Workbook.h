@@ -16,6 +16,7 @@
 #include <QList>
 #include <QSharedDataPointer>
 #include <QString>
+#include <optional>
 
 namespace zavovoz {
 
@@ -56,6 +57,8 @@ public:
     // The table at the active index; assigning replaces that table.
     const SpreadsheetSheet& activeSheet() const;
     void setActiveSheet(const SpreadsheetSheet& sheet);
+    // The position of the first table with this id; none when no table has it.
+    std::optional<qsizetype> indexOfSheet(const QUuid& sheetID) const;
 
     // Sorted by order, then creation time, then identifier text, and renumbered from 0.
     static QList<Automation> normalizedAutomationOrder(QList<Automation> automations);

@@ -41,6 +41,9 @@
 #include <memory>
 #include <optional>
 
+class QThreadPool;
+class QTimer;
+
 namespace zavovoz {
 
 class AIRunModel;
@@ -420,6 +423,15 @@ signals:
 private:
     void loadLibraryList();
     void cancelActiveTableWindowLoad();
+    // The row-window task, the row window, the visible-grid state and every table's data
+    // source go; nothing is read again.
+    void discardTableDataSources();
+    // Edits, a dirty set, a running drain or queued saves that the project file does not hold.
+    bool hasUnsavedWork() const;
+    // The empty "Untitled" workbook with the per-document state that goes with no document.
+    void putEmptyDocumentBack();
+    // The open document's first automation selected, interrupted runs resumed, the scheduler on.
+    void startDocumentAutomations();
     // The cells an undo or redo step rewrote are shown as the workbook now has them until
     // the database holds them, and the row window is read again.
     void overlayCommandCells(const SheetCommand& command);
@@ -498,8 +510,8 @@ private:
     std::optional<QUuid> m_fullLoadProjectID; // the project whose whole workbook is loading
     QList<std::function<void()>> m_editsAwaitingWorkbook;
     QObject* m_fullLoadContext = nullptr; // child; the running load's watcher and connections
-    QObject* m_fullLoadPool = nullptr;    // child QThreadPool; joined when the store goes
-    QObject* m_deferredStartScreenRefreshTimer = nullptr; // child QTimer, made on first use
+    QThreadPool* m_fullLoadPool = nullptr; // child; joined when the store goes
+    QTimer* m_deferredStartScreenRefreshTimer = nullptr; // child, made on first use
 
     // --- state of closing and deleting (SpreadsheetStoreClosing.cpp, ...DataDeletion.cpp) ---
     // The clean-up one turn after a reset; it runs only while this object lives, so

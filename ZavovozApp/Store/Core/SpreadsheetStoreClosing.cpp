@@ -114,11 +114,7 @@ void SpreadsheetStore::finishClosingLocalDocument(std::function<void(bool)> done
         answer(false);
         return;
     }
-    auto hasUnsavedWork = [this] {
-        return m_isDirty || !m_projectDirtySet.isEmpty() || m_localSaveQueue->isDraining()
-            || !m_localSaveQueue->localProjectSaveQueue().isEmpty();
-    };
-    auto conclude = [this, answer, hasUnsavedWork] {
+    auto conclude = [this, answer] {
         if (!m_hasActiveDocument) {
             answer(true);
             return;
@@ -192,24 +188,26 @@ void SpreadsheetStore::scheduleClosedDocumentCleanup()
         // A project opened between the reset and now keeps its workbook.
         if (m_hasActiveDocument)
             return;
-        setWorkbook(emptyWorkbook());
-        setFileURL(std::nullopt);
-        setAutosaveDraftURL(std::nullopt);
-        setProjectDirtySet({});
-        cancelActiveTableWindowLoad();
-        dropVisibleGridState();
-        setActiveTableDataWindow(std::nullopt);
-        m_tableDataSources.clear();
-        m_projectLibrary->setIsProjectOpening(false);
-        m_projectLibrary->setOpeningProjectID(std::nullopt);
-        setIsDirty(false);
-        m_gridSession->setWorkspaceSection(SpreadsheetWorkspaceSection::data);
-        m_gridSession->setSelectedAutomationID(std::nullopt);
-        setSelectedCell(CellAddress(1, 1));
-        setSelectedRange(CellRange(CellAddress(1, 1), CellAddress(1, 1)));
-        m_gridSession->setFormulaText(QString());
-        clearUndoHistory();
+        putEmptyDocumentBack();
     });
+}
+
+void SpreadsheetStore::putEmptyDocumentBack()
+{
+    setWorkbook(emptyWorkbook());
+    setFileURL(std::nullopt);
+    setAutosaveDraftURL(std::nullopt);
+    setProjectDirtySet({});
+    discardTableDataSources();
+    m_projectLibrary->setIsProjectOpening(false);
+    m_projectLibrary->setOpeningProjectID(std::nullopt);
+    setIsDirty(false);
+    m_gridSession->setWorkspaceSection(SpreadsheetWorkspaceSection::data);
+    m_gridSession->setSelectedAutomationID(std::nullopt);
+    setSelectedCell(CellAddress(1, 1));
+    setSelectedRange(CellRange(CellAddress(1, 1), CellAddress(1, 1)));
+    m_gridSession->setFormulaText(QString());
+    clearUndoHistory();
 }
 
 void SpreadsheetStore::discardActiveCloudProject(const QUuid& id)

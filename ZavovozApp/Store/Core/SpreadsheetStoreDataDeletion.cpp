@@ -120,8 +120,8 @@ void SpreadsheetStore::cancelAllTasks()
 {
     m_autosaveScheduler->cancelAutosave();
     m_closedDocumentCleanupTask.reset();
-    if (auto* refresh = qobject_cast<QTimer*>(m_deferredStartScreenRefreshTimer))
-        refresh->stop();
+    if (m_deferredStartScreenRefreshTimer)
+        m_deferredStartScreenRefreshTimer->stop();
     abandonFullWorkbookLoad();
     m_localSaveQueue->cancelDrain();
     m_localSaveQueue->clearJobs();
@@ -134,18 +134,7 @@ void SpreadsheetStore::cancelAllTasks()
 void SpreadsheetStore::resetAfterDataDeletion()
 {
     finishBulkTableEdit();
-    setWorkbook(emptyWorkbook());
-    setFileURL(std::nullopt);
-    setAutosaveDraftURL(std::nullopt);
-    setSelectedCell(CellAddress(1, 1));
-    setSelectedRange(CellRange(CellAddress(1, 1), CellAddress(1, 1)));
-    m_gridSession->setFormulaText(QString());
-    setIsDirty(false);
-    setProjectDirtySet({});
-    cancelActiveTableWindowLoad();
-    dropVisibleGridState();
-    setActiveTableDataWindow(std::nullopt);
-    m_tableDataSources.clear();
+    putEmptyDocumentBack();
     invalidateRecordViewCaches();
     setHasActiveDocument(false);
     setActiveProjectID(std::nullopt);
@@ -164,13 +153,8 @@ void SpreadsheetStore::resetAfterDataDeletion()
 
     m_projectLibrary->setRecentFiles({});
     m_projectLibrary->setLibraryProjects({});
-    m_projectLibrary->setIsProjectOpening(false);
-    m_projectLibrary->setOpeningProjectID(std::nullopt);
     m_projectLibrary->setIsGoogleSheetImporting(false);
     m_projectLibrary->setProjectImportProgress(std::nullopt);
-
-    m_gridSession->setWorkspaceSection(SpreadsheetWorkspaceSection::data);
-    m_gridSession->setSelectedAutomationID(std::nullopt);
 
     m_aiRun->setAiCellRunStatesByCell({});
     m_aiRun->setAiRunProgress(std::nullopt);
@@ -183,8 +167,6 @@ void SpreadsheetStore::resetAfterDataDeletion()
     m_automationRuntime->setRunningAutomationRunCounts({});
     m_automationRuntime->setLatestAutomationRunDates({});
     m_automationRuntime->setAutomationRunHistorySeenDates({});
-
-    clearUndoHistory();
 }
 
 } // namespace zavovoz

@@ -24,7 +24,6 @@ namespace zavovoz {
 
 namespace {
 
-const QString libraryLoadFailedAlert = QStringLiteral("The project library could not be loaded.");
 const QString importFailedAlert = QStringLiteral("The file could not be imported.");
 const QString creationFailedAlert = QStringLiteral("The project could not be created.");
 const QString excelNotice = QStringLiteral("This app supports lightweight Excel editing. Some advanced Excel "
@@ -149,12 +148,7 @@ void SpreadsheetStore::openLatestProject()
         latest = m_projectRepository.latestProjectID();
     } catch (const std::exception& failure) {
         Logging::error("SpreadsheetStore", QStringLiteral("latest project unavailable: ") + ProjectRepository::errorText(failure));
-        try {
-            m_projectLibrary->setLibraryProjects(m_projectRepository.listProjects());
-        } catch (const std::exception&) {
-            m_projectLibrary->setLibraryProjects({});
-            setAlertMessage(libraryLoadFailedAlert);
-        }
+        loadLibraryList();
         return;
     }
     if (latest)
@@ -275,8 +269,7 @@ bool SpreadsheetStore::hasUnsavedWorkAfterFinalSave() const
     // have written it, so a refusal would only keep the user from ever quitting.
     if (!m_activeProjectID && !m_cloudSession->activeZavovozCloudProject())
         return false;
-    return m_isDirty || !m_projectDirtySet.isEmpty() || m_localSaveQueue->isDraining()
-        || !m_localSaveQueue->localProjectSaveQueue().isEmpty();
+    return hasUnsavedWork();
 }
 
 // --- row and column insertion ---

@@ -220,9 +220,7 @@ void SpreadsheetStore::beginProjectOpen(const ProjectOpenShell& shell)
     m_gridSession->setFormulaText(QString());
     setIsDirty(false);
     setProjectDirtySet(ProjectDirtySet {});
-    cancelActiveTableWindowLoad();
-    dropVisibleGridState();
-    m_tableDataSources.clear();
+    discardTableDataSources();
     setHasActiveDocument(true);
     setWorkspaceSection(SpreadsheetWorkspaceSection::data);
     m_gridSession->setSelectedAutomationID(std::nullopt);
@@ -236,12 +234,17 @@ void SpreadsheetStore::beginProjectOpen(const ProjectOpenShell& shell)
 
 void SpreadsheetStore::finishProjectOpen()
 {
+    startDocumentAutomations();
+    loadActiveTableWindow(0, 240);
+}
+
+void SpreadsheetStore::startDocumentAutomations()
+{
     const QList<Automation>& automations = m_workbook.automations();
     m_gridSession->setSelectedAutomationID(
         automations.isEmpty() ? std::nullopt : std::optional<QUuid>(automations.first().id()));
     m_automationServices->resumeInterruptedAutomationRuns(TimeStamps::now());
     m_automationServices->startAutomationScheduler();
-    loadActiveTableWindow(0, 240);
 }
 
 // --- the whole workbook behind a shell ---
@@ -297,7 +300,7 @@ void SpreadsheetStore::startFullWorkbookLoad(const QUuid& projectID)
     // child of the store, waits for it).
     const std::function<Workbook(const QString&, const QUuid&)> load = m_services.loadWorkbook;
     const QString libraryURL = m_projectRepository.libraryURL();
-    static_cast<QThreadPool*>(m_fullLoadPool)->start([promise, load, libraryURL, projectID] {
+    m_fullLoadPool->start([promise, load, libraryURL, projectID] {
         try {
             promise->addResult(load(libraryURL, projectID));
         } catch (...) {
@@ -317,21 +320,18 @@ void SpreadsheetStore::installFullWorkbook(qint64 generation, const QUuid& proje
     // The user's place: the table shown (by id), its view and the selection.
     Workbook workbook = loaded;
     const SpreadsheetSheet& shown = m_workbook.activeSheet();
-    const QList<SpreadsheetSheet>& sheets = workbook.sheets();
-    for (qsizetype index = 0; index < sheets.size(); ++index) {
-        if (sheets.at(index).id() != shown.id())
-            continue;
-        workbook.setActiveSheetIndex(index);
-        const QList<SheetView>& views = sheets.at(index).views();
+    if (const std::optional<qsizetype> index = workbook.indexOfSheet(shown.id())) {
+        workbook.setActiveSheetIndex(*index);
+        const SpreadsheetSheet& table = workbook.sheets().at(*index);
+        const QList<SheetView>& views = table.views();
         const bool viewExists = shown.activeViewID()
             && std::any_of(views.cbegin(), views.cend(),
                 [&](const SheetView& view) { return view.id == *shown.activeViewID(); });
-        if (viewExists && sheets.at(index).activeViewID() != shown.activeViewID()) {
-            SpreadsheetSheet table = sheets.at(index);
-            table.setActiveViewID(shown.activeViewID());
-            workbook.setActiveSheet(table);
+        if (viewExists && table.activeViewID() != shown.activeViewID()) {
+            SpreadsheetSheet changed = table;
+            changed.setActiveViewID(shown.activeViewID());
+            workbook.setActiveSheet(changed);
         }
-        break;
     }
     const CellAddress cell = selectedCell();
     const CellRange range = selectedRange();
@@ -435,20 +435,14 @@ void SpreadsheetStore::activateDocument(
     ProjectDirtySet dirtySet;
     dirtySet.requiresFullSave = initiallyDirty;
     setProjectDirtySet(dirtySet);
-    cancelActiveTableWindowLoad();
-    dropVisibleGridState();
-    m_tableDataSources.clear();
+    discardTableDataSources();
     loadActiveTableWindow(0, 240);
     setHasActiveDocument(true);
     m_projectLibrary->setIsProjectOpening(false);
     m_projectLibrary->setOpeningProjectID(std::nullopt);
     setWorkspaceSection(SpreadsheetWorkspaceSection::data);
-    const QList<Automation>& automations = m_workbook.automations();
-    m_gridSession->setSelectedAutomationID(
-        automations.isEmpty() ? std::nullopt : std::optional<QUuid>(automations.first().id()));
     clearUndoHistory();
-    m_automationServices->resumeInterruptedAutomationRuns(TimeStamps::now());
-    m_automationServices->startAutomationScheduler();
+    startDocumentAutomations();
 }
 
 // --- the deferred start-screen refresh ---
@@ -457,16 +451,15 @@ void SpreadsheetStore::scheduleDeferredStartScreenRefresh()
 {
     // One timer of the store: restarting it cancels the pending refresh, and it ends with
     // the store.
-    auto* timer = static_cast<QTimer*>(m_deferredStartScreenRefreshTimer);
-    if (!timer) {
-        timer = new QTimer(this);
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-        timer->setInterval(deferredStartScreenRefreshMilliseconds);
-        connect(timer, &QTimer::timeout, this, &SpreadsheetStore::runDeferredStartScreenRefresh);
-        m_deferredStartScreenRefreshTimer = timer;
+    if (!m_deferredStartScreenRefreshTimer) {
+        m_deferredStartScreenRefreshTimer = new QTimer(this);
+        m_deferredStartScreenRefreshTimer->setSingleShot(true);
+        m_deferredStartScreenRefreshTimer->setTimerType(Qt::PreciseTimer);
+        m_deferredStartScreenRefreshTimer->setInterval(deferredStartScreenRefreshMilliseconds);
+        connect(m_deferredStartScreenRefreshTimer, &QTimer::timeout, this,
+            &SpreadsheetStore::runDeferredStartScreenRefresh);
     }
-    timer->start();
+    m_deferredStartScreenRefreshTimer->start();
 }
 
 void SpreadsheetStore::runDeferredStartScreenRefresh()

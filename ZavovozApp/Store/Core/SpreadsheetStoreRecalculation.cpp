@@ -86,16 +86,6 @@ FormulaEvaluationContext::LinkedTargetRecordIDs storeLinkLookup(const Workbook& 
     }
 }
 
-std::optional<qsizetype> indexOfTable(const Workbook& workbook, const QUuid& tableID)
-{
-    const QList<SpreadsheetSheet>& sheets = workbook.sheets();
-    for (qsizetype i = 0; i < sheets.size(); ++i) {
-        if (sheets.at(i).id() == tableID)
-            return i;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 void SpreadsheetStore::recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed)
@@ -146,7 +136,7 @@ void SpreadsheetStore::applyRecalculatedValues(
 
     bool activeTableChanged = false;
     for (auto it = dependents.cbegin(); it != dependents.cend(); ++it) {
-        const std::optional<qsizetype> index = indexOfTable(m_workbook, it.key());
+        const std::optional<qsizetype> index = m_workbook.indexOfSheet(it.key());
         if (!index)
             continue;
         // Built per table from the workbook as it is now, so that tables stored by earlier

@@ -118,10 +118,21 @@ void SpreadsheetStore::resetTableDataSources()
 {
     if (!m_activeProjectID || m_cloudSession->activeZavovozCloudProject())
         return;
-    cancelActiveTableWindowLoad();
-    m_tableDataSources.clear();
-    dropVisibleGridState();
+    discardTableDataSources();
     loadActiveTableWindow(0, 240);
+}
+
+void SpreadsheetStore::discardTableDataSources()
+{
+    cancelActiveTableWindowLoad();
+    dropVisibleGridState();
+    m_tableDataSources.clear();
+}
+
+bool SpreadsheetStore::hasUnsavedWork() const
+{
+    return m_isDirty || !m_projectDirtySet.isEmpty() || m_localSaveQueue->isDraining()
+        || !m_localSaveQueue->localProjectSaveQueue().isEmpty();
 }
 
 void SpreadsheetStore::applyOptimisticCells(

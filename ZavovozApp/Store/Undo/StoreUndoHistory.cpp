@@ -134,17 +134,10 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, bool redo)
     for (auto it = rowCounts.cbegin(); it != rowCounts.cend(); ++it)
         tableIDs.insert(it.key());
     for (const QUuid& tableID : tableIDs) {
-        const QList<SpreadsheetSheet>& sheets = m_store.workbook().sheets();
-        qsizetype index = -1;
-        for (qsizetype i = 0; i < sheets.size(); ++i) {
-            if (sheets[i].id() == tableID) {
-                index = i;
-                break;
-            }
-        }
-        if (index < 0)
+        const std::optional<qsizetype> index = m_store.workbook().indexOfSheet(tableID);
+        if (!index)
             continue; // the table is gone; the rest of the step still applies
-        SpreadsheetSheet sheet = sheets[index];
+        SpreadsheetSheet sheet = m_store.workbook().sheets().at(*index);
         const SheetCommand::CellSnapshots tableCells = sheetCells.value(tableID);
         applySnapshots(sheet, tableCells);
         if (recordIDs.contains(tableID))
@@ -153,7 +146,7 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, bool redo)
             sheet.setRowCountHint(rowCounts.value(tableID));
         m_store.recalculateFormulasAfterEdit(sheet, addressesOf(tableCells));
         Workbook current = m_store.workbook();
-        current.mutableSheets()[index] = sheet;
+        current.mutableSheets()[*index] = sheet;
         m_store.setWorkbook(current);
     }
 
