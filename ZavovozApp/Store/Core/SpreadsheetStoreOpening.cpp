@@ -14,13 +14,13 @@
 #include "Store/Saving/StoreTextHelpers.h"
 #include "Store/Services/AutomationServices.h"
 #include "Support/Logging.h"
+#include "Support/PoolTask.h"
 #include "Support/TextServices.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QPromise>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -280,8 +280,6 @@ void SpreadsheetStore::startFullWorkbookLoad(const QUuid& projectID)
     connect(this, &SpreadsheetStore::hasActiveDocumentChanged, m_fullLoadContext, documentWent);
     connect(this, &SpreadsheetStore::activeProjectIDChanged, m_fullLoadContext, documentWent);
 
-    auto promise = std::make_shared<QPromise<Workbook>>();
-    promise->start();
     auto* watcher = new QFutureWatcher<Workbook>(m_fullLoadContext);
     connect(watcher, &QFutureWatcherBase::finished, m_fullLoadContext, [this, watcher, generation, projectID] {
         const QFuture<Workbook> future = watcher->future();
@@ -294,20 +292,12 @@ void SpreadsheetStore::startFullWorkbookLoad(const QUuid& projectID)
             failFullWorkbookLoad(generation, projectID, QStringLiteral("unknown error"));
         }
     });
-    watcher->setFuture(promise->future());
-
     // The task owns copies only, so it may finish after the store is gone (the pool, a
     // child of the store, waits for it).
     const std::function<Workbook(const QString&, const QUuid&)> load = m_services.loadWorkbook;
     const QString libraryURL = m_projectRepository.libraryURL();
-    m_fullLoadPool->start([promise, load, libraryURL, projectID] {
-        try {
-            promise->addResult(load(libraryURL, projectID));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
+    watcher->setFuture(
+        PoolTask::run(*m_fullLoadPool, [load, libraryURL, projectID] { return load(libraryURL, projectID); }));
 }
 
 void SpreadsheetStore::installFullWorkbook(qint64 generation, const QUuid& projectID, const Workbook& loaded)

@@ -3,13 +3,13 @@
 #include "Persistence/ProjectRepository.h"
 #include "Persistence/ProjectWriteGateRegistry.h"
 #include "Persistence/WriteGateLock.h"
+#include "Support/PoolTask.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPromise>
 #include <QStringList>
 #include <memory>
 
@@ -170,18 +170,7 @@ AutomationRunHistoryWriter::~AutomationRunHistoryWriter() { m_executor.waitForDo
 
 QFuture<void> AutomationRunHistoryWriter::write(const AutomationRunHistorySnapshot& snapshot)
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
-    promise->start();
-    m_executor.start([promise, snapshot, url = m_storeURL] {
-        try {
-            record(url, snapshot);
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return future;
+    return PoolTask::run(m_executor, [snapshot, url = m_storeURL] { record(url, snapshot); });
 }
 
 void AutomationRunHistoryWriter::record(const QString& storeURL, const AutomationRunHistorySnapshot& snapshot)

@@ -1,9 +1,9 @@
 #include "Store/Services/ProjectAutosaveWriter.h"
 
 #include "Store/Saving/SaveLog.h"
+#include "Support/PoolTask.h"
 
 #include <QDateTime>
-#include <QPromise>
 
 namespace zavovoz {
 
@@ -19,45 +19,26 @@ ProjectAutosaveWriter::~ProjectAutosaveWriter() { m_executor.waitForDone(); }
 
 QFuture<bool> ProjectAutosaveWriter::write(const ProjectAutosaveSnapshot& snapshot, bool updatesLibraryMetadata)
 {
-    auto promise = std::make_shared<QPromise<bool>>();
-    QFuture<bool> future = promise->future();
-    promise->start();
     ProjectRepository* repository = m_repository.get();
-    m_executor.start([promise, repository, snapshot, updatesLibraryMetadata] {
-        try {
-            promise->addResult(writeSnapshot(*repository, snapshot,
-                updatesLibraryMetadata ? ProjectRepository::LibraryUpdate::refresh
-                                       : ProjectRepository::LibraryUpdate::skip,
-                FallbackLog::write));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
+    return PoolTask::run(m_executor, [repository, snapshot, updatesLibraryMetadata] {
+        return writeSnapshot(*repository, snapshot,
+            updatesLibraryMetadata ? ProjectRepository::LibraryUpdate::refresh : ProjectRepository::LibraryUpdate::skip,
+            FallbackLog::write);
     });
-    return future;
 }
 
 QFuture<QList<ProjectSummary>> ProjectAutosaveWriter::refreshLibraryAfterSave(const QUuid& projectID, const QString& name)
 {
-    auto promise = std::make_shared<QPromise<QList<ProjectSummary>>>();
-    QFuture<QList<ProjectSummary>> future = promise->future();
-    promise->start();
     ProjectRepository* repository = m_repository.get();
-    m_executor.start([promise, repository, projectID, name] {
+    return PoolTask::run(m_executor, [repository, projectID, name] {
         try {
             // Refreshes a live row only: a project deleted meanwhile stays deleted.
             repository->refreshProjectAfterSave(projectID, name, QDateTime::currentDateTimeUtc());
         } catch (const std::exception&) {
             // The library row is bookkeeping; the project itself is saved.
         }
-        try {
-            promise->addResult(repository->listProjects());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
+        return repository->listProjects();
     });
-    return future;
 }
 
 void ProjectAutosaveWriter::release(std::shared_ptr<const ProjectAutosaveSnapshot> snapshot)

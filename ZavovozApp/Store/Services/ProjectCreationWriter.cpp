@@ -1,8 +1,8 @@
 #include "Store/Services/ProjectCreationWriter.h"
 
 #include "Persistence/ProjectRepository.h"
+#include "Support/PoolTask.h"
 
-#include <QPromise>
 #include <memory>
 
 namespace zavovoz {
@@ -17,20 +17,11 @@ ProjectCreationWriter::~ProjectCreationWriter() { m_executor.waitForDone(); }
 
 QFuture<QUuid> ProjectCreationWriter::createProject(const Workbook& workbook)
 {
-    auto promise = std::make_shared<QPromise<QUuid>>();
-    QFuture<QUuid> future = promise->future();
-    promise->start();
-    m_executor.start([promise, workbook, url = m_storeURL] {
-        try {
-            // A repository per call, released afterwards: creations are rare.
-            ProjectRepository repository(ProjectRepository::Location::libraryFile, url);
-            promise->addResult(repository.createProject(workbook));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
+    return PoolTask::run(m_executor, [workbook, url = m_storeURL] {
+        // A repository per call, released afterwards: creations are rare.
+        ProjectRepository repository(ProjectRepository::Location::libraryFile, url);
+        return repository.createProject(workbook);
     });
-    return future;
 }
 
 } // namespace zavovoz
