@@ -14,8 +14,7 @@
 
 namespace zavovoz::PoolTask {
 
-template <class Function>
-auto run(QThreadPool& pool, Function function) -> QFuture<std::invoke_result_t<Function&>>
+template <class Function> auto run(QThreadPool& pool, Function function) -> QFuture<std::invoke_result_t<Function&>>
 {
     using Result = std::invoke_result_t<Function&>;
     auto promise = std::make_shared<QPromise<Result>>();
