@@ -71,19 +71,36 @@ FormulaEvaluationContext::LinkedTargetRecordIDs lookupOf(LinkedRecordTargetGraph
 // The links of a library project: the open workbook's own lists once it is whole (it is the
 // newest state and reading it costs no query), the database's while only the shell of the
 // project is loaded. Without a library project the rollups read the link cells' text.
+// The graph is built on the first question only: most recalculations reach no rollup.
+// Asked on the calling thread only, within the recalculation.
 FormulaEvaluationContext::LinkedTargetRecordIDs storeLinkLookup(const Workbook& workbook,
     const std::optional<QUuid>& projectID, bool workbookLoading, const ProjectRepository& repository)
 {
     if (!projectID)
         return {};
-    if (!workbookLoading)
-        return lookupOf(workbookLinkGraph(workbook));
-    try {
-        return lookupOf(repository.loadRecordLinks(*projectID));
-    } catch (const std::exception&) {
-        // Evaluated without links; the next recalculation brings the values right.
-        return {};
-    }
+    struct LazyGraph {
+        bool built = false;
+        std::optional<LinkedRecordTargetGraph> graph; // none when the database could not be read
+    };
+    auto lazy = std::make_shared<LazyGraph>();
+    return [lazy, workbook, projectID = *projectID, workbookLoading, &repository](
+               const QUuid& recordID, const QUuid& fieldID) -> std::optional<QList<QUuid>> {
+        if (!lazy->built) {
+            lazy->built = true;
+            if (!workbookLoading) {
+                lazy->graph = workbookLinkGraph(workbook);
+            } else {
+                try {
+                    lazy->graph = repository.loadRecordLinks(projectID);
+                } catch (const std::exception&) {
+                    // Evaluated without links; the next recalculation brings the values right.
+                }
+            }
+        }
+        if (!lazy->graph)
+            return std::nullopt;
+        return lazy->graph->targetIDs(recordID, fieldID);
+    };
 }
 
 } // namespace
