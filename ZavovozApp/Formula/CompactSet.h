@@ -12,8 +12,7 @@
 
 namespace zavovoz {
 
-template <typename T>
-class CompactSet {
+template <typename T> class CompactSet {
 public:
     CompactSet() = default;
     CompactSet(std::initializer_list<T> values)

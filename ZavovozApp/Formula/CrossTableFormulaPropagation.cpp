@@ -13,8 +13,8 @@
 
 namespace zavovoz {
 
-QSet<QString> CrossTableFormulaPropagation::changedFieldNames(const SpreadsheetSheet& sheet,
-                                                              const QSet<CellAddress>& changedCells)
+QSet<QString> CrossTableFormulaPropagation::changedFieldNames(
+    const SpreadsheetSheet& sheet, const QSet<CellAddress>& changedCells)
 {
     QSet<QString> names;
     if (!sheet.usesHeaderRow())
@@ -36,7 +36,7 @@ CrossTableFormulaPropagation::DependentCells CrossTableFormulaPropagation::recal
     const FormulaEvaluationContext::LinkedTargetRecordIDs& linkedTargetRecordIDs)
 {
     FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
-    std::deque<std::pair<QUuid, QSet<CellAddress>>> queue{{startSheetID, changedCells}};
+    std::deque<std::pair<QUuid, QSet<CellAddress>>> queue { { startSheetID, changedCells } };
     // The start table stays unvisited so that a table reading it back is recomputed once.
     QSet<QUuid> visited;
     DependentCells result;
@@ -47,8 +47,8 @@ CrossTableFormulaPropagation::DependentCells CrossTableFormulaPropagation::recal
         const auto sheetIndex = workbook.indexOfSheet(sheetID);
         if (!sheetIndex)
             continue;
-        const DependentCells dependents = registry.rollupDependents(
-            sheetID, changedFieldNames(workbook.sheets().at(*sheetIndex), changed));
+        const DependentCells dependents
+            = registry.rollupDependents(sheetID, changedFieldNames(workbook.sheets().at(*sheetIndex), changed));
 
         for (auto it = dependents.constBegin(); it != dependents.constEnd(); ++it) {
             const QUuid& dependentID = it.key();
@@ -60,13 +60,13 @@ CrossTableFormulaPropagation::DependentCells CrossTableFormulaPropagation::recal
             visited.insert(dependentID);
 
             // Built per table so that it reads the tables recomputed earlier in this walk.
-            const FormulaEvaluationContext context(FormulaEvaluationContext::sheetsKeyedByID(workbook.sheets()),
-                                                   linkedTargetRecordIDs);
+            const FormulaEvaluationContext context(
+                FormulaEvaluationContext::sheetsKeyedByID(workbook.sheets()), linkedTargetRecordIDs);
             SpreadsheetSheet dependent = workbook.sheets().at(*dependentIndex);
             const QSet<CellAddress> affected = SheetFormulaGraph::affectedFormulas(dependent, it.value()).first;
             if (!affected.isEmpty()) {
-                FormulaEvaluator::applyValues(FormulaEvaluator::evaluateFormulas(dependent, affected, context),
-                                              dependent);
+                FormulaEvaluator::applyValues(
+                    FormulaEvaluator::evaluateFormulas(dependent, affected, context), dependent);
             }
             workbook.mutableSheets()[*dependentIndex] = std::move(dependent);
 

@@ -31,9 +31,8 @@ public:
     // workbook. Only tables whose graph is cached in the registry are found. Returns, per
     // recomputed table, the rollup formula cells the registry named for it.
     static DependentCells recalculateDependentFormulas(Workbook& workbook, const QUuid& startSheetID,
-                                                       const QSet<CellAddress>& changedCells,
-                                                       const FormulaEvaluationContext::LinkedTargetRecordIDs&
-                                                           linkedTargetRecordIDs = {});
+        const QSet<CellAddress>& changedCells,
+        const FormulaEvaluationContext::LinkedTargetRecordIDs& linkedTargetRecordIDs = {});
 };
 
 } // namespace zavovoz

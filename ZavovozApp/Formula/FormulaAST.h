@@ -45,7 +45,10 @@ public:
     friend bool operator==(const FormulaAST& left, const FormulaAST& right);
 
 private:
-    explicit FormulaAST(Kind kind) : m_kind(kind) {}
+    explicit FormulaAST(Kind kind)
+        : m_kind(kind)
+    {
+    }
     void takeChildren(std::vector<FormulaAST> children);
 
     Kind m_kind;

@@ -14,9 +14,9 @@ struct FormulaAggregateSource {
     enum class Kind { range, linkedField };
 
     Kind kind = Kind::range;
-    CellRange range;                      // range only
-    QString linkField;                    // linkedField only, trimmed as written
-    std::optional<QString> targetField;   // linkedField only
+    CellRange range; // range only
+    QString linkField; // linkedField only, trimmed as written
+    std::optional<QString> targetField; // linkedField only
 
     static FormulaAggregateSource makeRange(const CellRange& range);
     static FormulaAggregateSource makeLinkedField(QString linkField, std::optional<QString> targetField);

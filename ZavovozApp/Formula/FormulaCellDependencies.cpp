@@ -3,8 +3,7 @@
 namespace zavovoz {
 
 void FormulaCellDependencies::collect(const FormulaAST& tree, const SpreadsheetSheet& sheet,
-                                      const SheetFieldNameIndex::Index& fieldNameIndex,
-                                      FormulaCellDependencies& dependencies)
+    const SheetFieldNameIndex::Index& fieldNameIndex, FormulaCellDependencies& dependencies)
 {
     switch (tree.kind()) {
     case FormulaAST::Kind::cell:

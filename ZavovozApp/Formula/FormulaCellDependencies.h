@@ -20,8 +20,8 @@ namespace zavovoz {
 
 struct FormulaCellDependencies {
     struct RollupDependency {
-        std::optional<qint64> linkColumn;         // none when the link name does not resolve
-        std::optional<QUuid> targetSheetID;       // none without a usable link
+        std::optional<qint64> linkColumn; // none when the link name does not resolve
+        std::optional<QUuid> targetSheetID; // none without a usable link
         std::optional<QString> targetFieldFolded; // none without a target field
         friend bool operator==(const RollupDependency&, const RollupDependency&) = default;
     };
@@ -35,7 +35,7 @@ struct FormulaCellDependencies {
 
     // Adds what the tree reads, depth first.
     static void collect(const FormulaAST& tree, const SpreadsheetSheet& sheet,
-                        const SheetFieldNameIndex::Index& fieldNameIndex, FormulaCellDependencies& dependencies);
+        const SheetFieldNameIndex::Index& fieldNameIndex, FormulaCellDependencies& dependencies);
 
     friend bool operator==(const FormulaCellDependencies&, const FormulaCellDependencies&) = default;
 };

@@ -47,8 +47,8 @@ std::optional<SheetFormulaGraph> FormulaEngineRegistry::storedGraph(const QUuid&
     return found.value();
 }
 
-QHash<QUuid, QSet<CellAddress>> FormulaEngineRegistry::rollupDependents(const QUuid& changedSheetID,
-                                                                         const QSet<QString>& changedFieldNames)
+QHash<QUuid, QSet<CellAddress>> FormulaEngineRegistry::rollupDependents(
+    const QUuid& changedSheetID, const QSet<QString>& changedFieldNames)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     QHash<QUuid, QSet<CellAddress>> result;

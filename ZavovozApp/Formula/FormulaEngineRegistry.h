@@ -32,8 +32,8 @@ public:
     std::optional<SheetFormulaGraph> storedGraph(const QUuid& sheetID);
     // For every other table's stored graph, its formulas whose rollups may read the changed
     // fields of the changed table; only non-empty sets.
-    QHash<QUuid, QSet<CellAddress>> rollupDependents(const QUuid& changedSheetID,
-                                                     const QSet<QString>& changedFieldNames);
+    QHash<QUuid, QSet<CellAddress>> rollupDependents(
+        const QUuid& changedSheetID, const QSet<QString>& changedFieldNames);
 
     FormulaEngineRegistry(const FormulaEngineRegistry&) = delete;
     FormulaEngineRegistry& operator=(const FormulaEngineRegistry&) = delete;

@@ -4,9 +4,10 @@
 
 namespace zavovoz {
 
-FormulaEvaluationContext::FormulaEvaluationContext(QHash<QUuid, SpreadsheetSheet> sheetsByID,
-                                                   LinkedTargetRecordIDs linkedTargetRecordIDs)
-    : sheetsByID(std::move(sheetsByID)), linkedTargetRecordIDs(std::move(linkedTargetRecordIDs))
+FormulaEvaluationContext::FormulaEvaluationContext(
+    QHash<QUuid, SpreadsheetSheet> sheetsByID, LinkedTargetRecordIDs linkedTargetRecordIDs)
+    : sheetsByID(std::move(sheetsByID))
+    , linkedTargetRecordIDs(std::move(linkedTargetRecordIDs))
 {
 }
 
@@ -24,8 +25,8 @@ QHash<QUuid, SpreadsheetSheet> FormulaEvaluationContext::sheetsKeyedByID(const Q
     return byID;
 }
 
-FormulaEvaluationContext::LinkedTargetRecordIDs
-FormulaEvaluationContext::linkedTargetsFrom(std::shared_ptr<const LinkedRecordDisplaySource> source)
+FormulaEvaluationContext::LinkedTargetRecordIDs FormulaEvaluationContext::linkedTargetsFrom(
+    std::shared_ptr<const LinkedRecordDisplaySource> source)
 {
     if (!source)
         return {};

@@ -21,7 +21,7 @@ struct FormulaEvaluationContext {
     using LinkedTargetRecordIDs = std::function<std::optional<QList<QUuid>>(const QUuid&, const QUuid&)>;
 
     QHash<QUuid, SpreadsheetSheet> sheetsByID;
-    LinkedTargetRecordIDs linkedTargetRecordIDs;   // empty when the links are not loaded
+    LinkedTargetRecordIDs linkedTargetRecordIDs; // empty when the links are not loaded
 
     FormulaEvaluationContext() = default;
     FormulaEvaluationContext(QHash<QUuid, SpreadsheetSheet> sheetsByID, LinkedTargetRecordIDs linkedTargetRecordIDs);

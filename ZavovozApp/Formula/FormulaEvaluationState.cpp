@@ -11,12 +11,12 @@ size_t qHash(const FormulaEvaluationState::SheetKey& key, size_t seed) noexcept
     return qHashMulti(seed, key.sheetID, key.address.row, key.address.column);
 }
 
-FormulaEvaluationState::FormulaEvaluationState(FormulaEvaluationContext context) : m_context(std::move(context)) {}
-
-QString FormulaEvaluationState::nameKey(QStringView name)
+FormulaEvaluationState::FormulaEvaluationState(FormulaEvaluationContext context)
+    : m_context(std::move(context))
 {
-    return SheetFieldNameIndex::foldedName(name);
 }
+
+QString FormulaEvaluationState::nameKey(QStringView name) { return SheetFieldNameIndex::foldedName(name); }
 
 const SheetFieldNameIndex::Index& FormulaEvaluationState::fieldColumnIndex(const SpreadsheetSheet& sheet)
 {
@@ -53,8 +53,8 @@ std::optional<qint64> FormulaEvaluationState::rowIndex(const QUuid& recordID, co
     return row.value();
 }
 
-const QHash<QString, QList<QUuid>>& FormulaEvaluationState::displayNameIndex(const SpreadsheetSheet& sheet,
-                                                                             qint64 displayColumn)
+const QHash<QString, QList<QUuid>>& FormulaEvaluationState::displayNameIndex(
+    const SpreadsheetSheet& sheet, qint64 displayColumn)
 {
     auto it = m_displayNameRecordIndexes.find(sheet.id());
     if (it != m_displayNameRecordIndexes.end())
@@ -75,8 +75,8 @@ const QHash<QString, QList<QUuid>>& FormulaEvaluationState::displayNameIndex(con
     return m_displayNameRecordIndexes.insert(sheet.id(), std::move(index)).value();
 }
 
-QList<QUuid> FormulaEvaluationState::recordIDs(const QStringList& displayNames, qint64 displayColumn,
-                                               const SpreadsheetSheet& sheet)
+QList<QUuid> FormulaEvaluationState::recordIDs(
+    const QStringList& displayNames, qint64 displayColumn, const SpreadsheetSheet& sheet)
 {
     const QHash<QString, QList<QUuid>>& index = displayNameIndex(sheet, displayColumn);
     QList<QUuid> result;

@@ -32,7 +32,11 @@ struct EvaluationDeferred {
 
 class DepthGuard {
 public:
-    explicit DepthGuard(int& depth) : m_depth(depth) { ++m_depth; }
+    explicit DepthGuard(int& depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
     ~DepthGuard() { --m_depth; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
@@ -43,7 +47,12 @@ private:
 
 class StackEntry {
 public:
-    StackEntry(QSet<SheetKey>& stack, const SheetKey& key) : m_stack(stack), m_key(key) { m_stack.insert(key); }
+    StackEntry(QSet<SheetKey>& stack, const SheetKey& key)
+        : m_stack(stack)
+        , m_key(key)
+    {
+        m_stack.insert(key);
+    }
     ~StackEntry() { m_stack.remove(m_key); }
     StackEntry(const StackEntry&) = delete;
     StackEntry& operator=(const StackEntry&) = delete;
@@ -163,15 +172,15 @@ CellValue FormulaEvaluator::readStoredValue(QStringView text)
 // evaluated first, then the interrupted cell again, which now finds it in the cache. Cells
 // set aside stay in the evaluation stack, as they would in a plain recursion, so a cycle
 // through them still ends in "#CIRC".
-CellValue FormulaEvaluator::evaluateCell(const CellAddress& address, const SpreadsheetSheet& sheet,
-                                         FormulaEvaluationState& state, const Formulas& formulas)
+CellValue FormulaEvaluator::evaluateCell(
+    const CellAddress& address, const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
 {
     if (state.nestingDepth() > 0)
         return evaluateNestedCell(address, sheet, state, formulas);
-    std::vector<EvaluationDeferred> pending{{address, &sheet, &formulas}};
+    std::vector<EvaluationDeferred> pending { { address, &sheet, &formulas } };
     for (;;) {
         const EvaluationDeferred top = pending.back();
-        const SheetKey topKey{top.sheet->id(), top.address};
+        const SheetKey topKey { top.sheet->id(), top.address };
         state.evaluationStack().remove(topKey);
         try {
             CellValue value = evaluateNestedCell(top.address, *top.sheet, state, *top.formulas);
@@ -185,10 +194,10 @@ CellValue FormulaEvaluator::evaluateCell(const CellAddress& address, const Sprea
     }
 }
 
-CellValue FormulaEvaluator::evaluateNestedCell(const CellAddress& address, const SpreadsheetSheet& sheet,
-                                               FormulaEvaluationState& state, const Formulas& formulas)
+CellValue FormulaEvaluator::evaluateNestedCell(
+    const CellAddress& address, const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
 {
-    const SheetKey key{sheet.id(), address};
+    const SheetKey key { sheet.id(), address };
     if (const auto cached = state.valueCache().constFind(key); cached != state.valueCache().constEnd())
         return cached.value();
     CellValue value;
@@ -204,7 +213,7 @@ CellValue FormulaEvaluator::evaluateNestedCell(const CellAddress& address, const
             if (state.evaluationStack().contains(key))
                 return CellValue::error(FormulaError::Kind::circularReference);
             if (state.nestingDepth() >= maxNestingDepth)
-                throw EvaluationDeferred{address, &sheet, &formulas};
+                throw EvaluationDeferred { address, &sheet, &formulas };
             value = evaluateFormulaCell(key, *found, sheet, state, formulas);
         }
     } else {
@@ -215,7 +224,7 @@ CellValue FormulaEvaluator::evaluateNestedCell(const CellAddress& address, const
 }
 
 CellValue FormulaEvaluator::evaluateFormulaCell(const SheetKey& key, const Cell& cell, const SpreadsheetSheet& sheet,
-                                                FormulaEvaluationState& state, const Formulas& formulas)
+    FormulaEvaluationState& state, const Formulas& formulas)
 {
     StackEntry entry(state.evaluationStack(), key);
     DepthGuard depth(state.nestingDepth());
@@ -231,8 +240,7 @@ CellValue FormulaEvaluator::evaluateFormulaCell(const SheetKey& key, const Cell&
 }
 
 CellValue FormulaEvaluator::evaluateNode(const FormulaAST& node, const CellAddress& address,
-                                         const SpreadsheetSheet& sheet, FormulaEvaluationState& state,
-                                         const Formulas& formulas)
+    const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
 {
     DepthGuard depth(state.nestingDepth());
     switch (node.kind()) {
@@ -310,8 +318,8 @@ CellValue FormulaEvaluator::arithmetic(QChar op, const CellValue& left, const Ce
     // A shift that leaves the range of instants (or is not a number) has no date to show.
     const auto shiftedDate = [](const QDateTime& date, double days) {
         const double milliseconds = days * msPerDay;
-        const QDateTime shifted =
-            std::isfinite(milliseconds) ? date.addMSecs(NumberText::saturatingToInt64(milliseconds)) : QDateTime();
+        const QDateTime shifted
+            = std::isfinite(milliseconds) ? date.addMSecs(NumberText::saturatingToInt64(milliseconds)) : QDateTime();
         return shifted.isValid() ? CellValue::date(shifted) : CellValue::error(FormulaError::Kind::invalidArgument);
     };
     const CellValue typeError = CellValue::error(FormulaError::Kind::invalidType);

@@ -32,25 +32,25 @@ public:
     // the table has no formulas) and writes every formula's value.
     static FormulaRecalcStats recalculateSheet(SpreadsheetSheet& sheet, const FormulaEvaluationContext& context);
     // Display texts of the recalculable formula cells among the given addresses.
-    static Results evaluateFormulas(const SpreadsheetSheet& sheet, const Formulas& formulas,
-                                    const FormulaEvaluationContext& context);
+    static Results evaluateFormulas(
+        const SpreadsheetSheet& sheet, const Formulas& formulas, const FormulaEvaluationContext& context);
     // Writes results as computed values of cells that still hold recalculable formulas.
     static void applyValues(const Results& results, SpreadsheetSheet& sheet);
 
     static CellValue evaluateCell(const CellAddress& address, const SpreadsheetSheet& sheet,
-                                  FormulaEvaluationState& state, const Formulas& formulas);
+        FormulaEvaluationState& state, const Formulas& formulas);
     static CellValue evaluateNode(const FormulaAST& node, const CellAddress& address, const SpreadsheetSheet& sheet,
-                                  FormulaEvaluationState& state, const Formulas& formulas);
+        FormulaEvaluationState& state, const Formulas& formulas);
     static CellValue readStoredValue(QStringView text);
 
     static CellValue evaluateAggregate(const QString& name, const FormulaAggregateSource& source,
-                                       const CellAddress& address, const SpreadsheetSheet& sheet,
-                                       FormulaEvaluationState& state, const Formulas& formulas);
+        const CellAddress& address, const SpreadsheetSheet& sheet, FormulaEvaluationState& state,
+        const Formulas& formulas);
     static CellValue callFunction(const QString& name, const QList<CellValue>& arguments);
     // The values of the records linked from the formula's row, or the rollup's error.
-    static std::variant<QList<CellValue>, FormulaError::Kind>
-    rollupValues(const QString& linkField, const std::optional<QString>& targetField, qint64 formulaRow,
-                 const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas);
+    static std::variant<QList<CellValue>, FormulaError::Kind> rollupValues(const QString& linkField,
+        const std::optional<QString>& targetField, qint64 formulaRow, const SpreadsheetSheet& sheet,
+        FormulaEvaluationState& state, const Formulas& formulas);
 
     // Cell rules shared by the whole engine.
     static bool isRecalculableFormula(QStringView rawValue);
@@ -64,19 +64,15 @@ public:
 
 private:
     static CellValue evaluateNestedCell(const CellAddress& address, const SpreadsheetSheet& sheet,
-                                        FormulaEvaluationState& state, const Formulas& formulas);
+        FormulaEvaluationState& state, const Formulas& formulas);
     static CellValue evaluateFormulaCell(const FormulaEvaluationState::SheetKey& key, const Cell& cell,
-                                         const SpreadsheetSheet& sheet, FormulaEvaluationState& state,
-                                         const Formulas& formulas);
-    static CellValue evaluateLazyCall(const FormulaAST& node, const CellAddress& address,
-                                      const SpreadsheetSheet& sheet, FormulaEvaluationState& state,
-                                      const Formulas& formulas);
+        const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas);
+    static CellValue evaluateLazyCall(const FormulaAST& node, const CellAddress& address, const SpreadsheetSheet& sheet,
+        FormulaEvaluationState& state, const Formulas& formulas);
     static CellValue applyOperator(const QString& op, const CellValue& left, const CellValue& right);
     static CellValue arithmetic(QChar op, const CellValue& left, const CellValue& right);
-    static std::variant<QList<CellValue>, FormulaError::Kind>
-    rangeValues(const CellRange& range, const SpreadsheetSheet& sheet, FormulaEvaluationState& state,
-                const Formulas& formulas);
-
+    static std::variant<QList<CellValue>, FormulaError::Kind> rangeValues(
+        const CellRange& range, const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas);
 };
 
 } // namespace zavovoz

@@ -16,10 +16,7 @@ namespace zavovoz {
 
 namespace {
 
-CellValue invalidArgument()
-{
-    return CellValue::error(FormulaError::Kind::invalidArgument);
-}
+CellValue invalidArgument() { return CellValue::error(FormulaError::Kind::invalidArgument); }
 
 // A count that is a non-negative integral number value, saturated to the 64-bit range so
 // that huge counts behave as "everything" instead of overflowing.
@@ -41,10 +38,7 @@ QString characters(const QString& text, qint64 from, qint64 count)
     return text.mid(offsets[begin], offsets[end] - offsets[begin]);
 }
 
-qint64 characterCount(const QString& text)
-{
-    return GraphemeBoundaries::of(text).size() - 1;
-}
+qint64 characterCount(const QString& text) { return GraphemeBoundaries::of(text).size() - 1; }
 
 CellValue left(const QList<CellValue>& args, bool fromRight)
 {
@@ -140,15 +134,14 @@ CellValue combine(const QString& name, const AggregateInput& input)
     }
     if (numbers.isEmpty())
         return CellValue::number(0);
-    return CellValue::number(isMin ? *std::min_element(numbers.begin(), numbers.end())
-                                   : *std::max_element(numbers.begin(), numbers.end()));
+    return CellValue::number(
+        isMin ? *std::min_element(numbers.begin(), numbers.end()) : *std::max_element(numbers.begin(), numbers.end()));
 }
 
 } // namespace
 
 CellValue FormulaEvaluator::evaluateLazyCall(const FormulaAST& node, const CellAddress& address,
-                                             const SpreadsheetSheet& sheet, FormulaEvaluationState& state,
-                                             const Formulas& formulas)
+    const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
 {
     const QString& name = node.text();
     const std::vector<FormulaAST>& args = node.children();
@@ -251,8 +244,7 @@ CellValue FormulaEvaluator::callFunction(const QString& name, const QList<CellVa
 }
 
 CellValue FormulaEvaluator::evaluateAggregate(const QString& name, const FormulaAggregateSource& source,
-                                              const CellAddress& address, const SpreadsheetSheet& sheet,
-                                              FormulaEvaluationState& state, const Formulas& formulas)
+    const CellAddress& address, const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
 {
     std::variant<QList<CellValue>, FormulaError::Kind> resolved;
     if (source.kind == FormulaAggregateSource::Kind::range) {
@@ -277,9 +269,8 @@ CellValue FormulaEvaluator::evaluateAggregate(const QString& name, const Formula
 
 // Cells without content are empty and add nothing to any aggregate, so a range much larger
 // than the table walks only the cells that exist, in the same row-major order.
-std::variant<QList<CellValue>, FormulaError::Kind>
-FormulaEvaluator::rangeValues(const CellRange& range, const SpreadsheetSheet& sheet, FormulaEvaluationState& state,
-                              const Formulas& formulas)
+std::variant<QList<CellValue>, FormulaError::Kind> FormulaEvaluator::rangeValues(
+    const CellRange& range, const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
 {
     const qint64 top = std::max<qint64>(std::min(range.start.row, range.end.row), 1);
     const qint64 bottom = std::max<qint64>(std::max(range.start.row, range.end.row), 1);

@@ -17,11 +17,11 @@ FormulaRecalcStats FormulaEvaluator::recalculateSheet(SpreadsheetSheet& sheet, c
     const Formulas formulas = graph.formulaAddresses();
     const Results results = evaluateFormulas(sheet, formulas, context);
     applyValues(results, sheet);
-    return {formulas.size(), results.size(), true};
+    return { formulas.size(), results.size(), true };
 }
 
-FormulaEvaluator::Results FormulaEvaluator::evaluateFormulas(const SpreadsheetSheet& sheet, const Formulas& formulas,
-                                                             const FormulaEvaluationContext& context)
+FormulaEvaluator::Results FormulaEvaluator::evaluateFormulas(
+    const SpreadsheetSheet& sheet, const Formulas& formulas, const FormulaEvaluationContext& context)
 {
     Results results;
     if (formulas.isEmpty())

@@ -30,9 +30,9 @@ QStringList linkCellNames(const QString& displayText)
 
 } // namespace
 
-std::variant<QList<CellValue>, FormulaError::Kind>
-FormulaEvaluator::rollupValues(const QString& linkField, const std::optional<QString>& targetField, qint64 formulaRow,
-                               const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
+std::variant<QList<CellValue>, FormulaError::Kind> FormulaEvaluator::rollupValues(const QString& linkField,
+    const std::optional<QString>& targetField, qint64 formulaRow, const SpreadsheetSheet& sheet,
+    FormulaEvaluationState& state, const Formulas& formulas)
 {
     const std::optional<qint64> linkColumn = state.columnIndex(linkField, sheet);
     if (!linkColumn)
@@ -40,7 +40,8 @@ FormulaEvaluator::rollupValues(const QString& linkField, const std::optional<QSt
     const auto type = sheet.columnTypes().constFind(*linkColumn);
     const auto options = sheet.fieldOptions().constFind(*linkColumn);
     if (type == sheet.columnTypes().constEnd() || *type != SheetColumnType::linkedRecord
-        || options == sheet.fieldOptions().constEnd() || !options->linkedRecord || !options->linkedRecord->targetTableID)
+        || options == sheet.fieldOptions().constEnd() || !options->linkedRecord
+        || !options->linkedRecord->targetTableID)
         return FormulaError::Kind::invalidRollup;
     const LinkedRecordFieldOptions& link = *options->linkedRecord;
     const SpreadsheetSheet* target = &sheet;
@@ -58,8 +59,8 @@ FormulaEvaluator::rollupValues(const QString& linkField, const std::optional<QSt
     if (linkedTargets && sourceRecord && linkFieldID)
         recordIDs = linkedTargets(*sourceRecord, *linkFieldID);
     if (!recordIDs) {
-        const QStringList names =
-            linkCellNames(sheet.displayValue(std::max<qint64>(formulaRow, 1), std::max<qint64>(*linkColumn, 1)));
+        const QStringList names
+            = linkCellNames(sheet.displayValue(std::max<qint64>(formulaRow, 1), std::max<qint64>(*linkColumn, 1)));
         if (names.isEmpty())
             return QList<CellValue>();
         qint64 displayColumn = 1;
@@ -83,8 +84,9 @@ FormulaEvaluator::rollupValues(const QString& linkField, const std::optional<QSt
         const std::optional<qint64> row = state.rowIndex(recordID, *target);
         if (!row)
             continue;
-        values.append(evaluateCell(CellAddress::unclamped(std::max<qint64>(*row, 1), std::max<qint64>(*targetColumn, 1)),
-                                   *target, state, targetFormulas));
+        values.append(
+            evaluateCell(CellAddress::unclamped(std::max<qint64>(*row, 1), std::max<qint64>(*targetColumn, 1)), *target,
+                state, targetFormulas));
     }
     return values;
 }

@@ -9,10 +9,7 @@ namespace {
 
 using Kind = FormulaToken::Kind;
 
-[[noreturn]] void fail()
-{
-    throw FormulaError(FormulaError::Kind::parse);
-}
+[[noreturn]] void fail() { throw FormulaError(FormulaError::Kind::parse); }
 
 bool isAggregateName(const QString& name)
 {
@@ -23,7 +20,10 @@ bool isAggregateName(const QString& name)
 // Leaves nesting when the parse of one level returns or throws.
 class NestingGuard {
 public:
-    explicit NestingGuard(int& nesting) : m_nesting(nesting) {}
+    explicit NestingGuard(int& nesting)
+        : m_nesting(nesting)
+    {
+    }
     ~NestingGuard() { --m_nesting; }
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
@@ -34,7 +34,10 @@ private:
 
 } // namespace
 
-FormulaParser::FormulaParser(QList<FormulaToken> tokens) : m_tokens(std::move(tokens)) {}
+FormulaParser::FormulaParser(QList<FormulaToken> tokens)
+    : m_tokens(std::move(tokens))
+{
+}
 
 FormulaAST FormulaParser::parseFormula(QStringView formula)
 {
@@ -49,10 +52,7 @@ FormulaAST FormulaParser::parse()
     return tree;
 }
 
-const FormulaToken* FormulaParser::peek() const
-{
-    return m_index < m_tokens.size() ? &m_tokens[m_index] : nullptr;
-}
+const FormulaToken* FormulaParser::peek() const { return m_index < m_tokens.size() ? &m_tokens[m_index] : nullptr; }
 
 bool FormulaParser::take(Kind kind)
 {
@@ -99,13 +99,26 @@ FormulaAST FormulaParser::parseComparison()
             return left;
         QString op;
         switch (token->kind()) {
-        case Kind::equal: op = QStringLiteral("="); break;
-        case Kind::notEqual: op = QStringLiteral("<>"); break;
-        case Kind::lessThan: op = QStringLiteral("<"); break;
-        case Kind::lessThanOrEqual: op = QStringLiteral("<="); break;
-        case Kind::greaterThan: op = QStringLiteral(">"); break;
-        case Kind::greaterThanOrEqual: op = QStringLiteral(">="); break;
-        default: return left;
+        case Kind::equal:
+            op = QStringLiteral("=");
+            break;
+        case Kind::notEqual:
+            op = QStringLiteral("<>");
+            break;
+        case Kind::lessThan:
+            op = QStringLiteral("<");
+            break;
+        case Kind::lessThanOrEqual:
+            op = QStringLiteral("<=");
+            break;
+        case Kind::greaterThan:
+            op = QStringLiteral(">");
+            break;
+        case Kind::greaterThanOrEqual:
+            op = QStringLiteral(">=");
+            break;
+        default:
+            return left;
         }
         ++m_index;
         left = checked(FormulaAST::binary(op, std::move(left), parseConcatenation()));

@@ -18,10 +18,7 @@ QStringList charactersOf(const QString& text)
     return characters;
 }
 
-char32_t firstOf(const QString& character)
-{
-    return GraphemeBoundaries::codePointAt(character, 0);
-}
+char32_t firstOf(const QString& character) { return GraphemeBoundaries::codePointAt(character, 0); }
 
 // A decimal integer of ASCII digits (leading zeros allowed); none beyond the 64-bit range.
 std::optional<qint64> readRow(const QStringList& characters, qsizetype from, qsizetype to)
@@ -49,7 +46,7 @@ qint64 shifted(qint64 value, qint64 offset)
 
 const QSet<QString>& FormulaReferenceAdjuster::quoteCharacters()
 {
-    static const QSet<QString> quotes{QStringLiteral("\""), QString(QChar(0x201C)), QString(QChar(0x201D))};
+    static const QSet<QString> quotes { QStringLiteral("\""), QString(QChar(0x201C)), QString(QChar(0x201D)) };
     return quotes;
 }
 
@@ -73,8 +70,8 @@ bool FormulaReferenceAdjuster::isReferenceBoundary(const QStringList& characters
     return c != u"_" && c != u"." && c != u"$";
 }
 
-std::optional<FormulaReferenceAdjuster::Reference>
-FormulaReferenceAdjuster::readReference(const QStringList& characters, qsizetype position)
+std::optional<FormulaReferenceAdjuster::Reference> FormulaReferenceAdjuster::readReference(
+    const QStringList& characters, qsizetype position)
 {
     if (position > 0 && !isReferenceBoundary(characters, position - 1))
         return std::nullopt;
@@ -92,7 +89,8 @@ FormulaReferenceAdjuster::readReference(const QStringList& characters, qsizetype
         if (characters[k].size() != 1 || characters[k][0].unicode() >= 0x80)
             return std::nullopt;
     }
-    const std::optional<qint64> column = CellAddress::columnNumber(characters.mid(lettersStart, letterCount).join(QString()));
+    const std::optional<qint64> column
+        = CellAddress::columnNumber(characters.mid(lettersStart, letterCount).join(QString()));
     if (!column)
         return std::nullopt;
     reference.column = *column;

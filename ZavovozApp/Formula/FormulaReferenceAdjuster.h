@@ -21,7 +21,7 @@ public:
         qint64 row = 0;
         bool columnAbsolute = false;
         bool rowAbsolute = false;
-        qsizetype end = 0;   // the position just after the reference
+        qsizetype end = 0; // the position just after the reference
     };
 
     static QString shiftReferences(const QString& formula, qint64 rowOffset, qint64 columnOffset);

@@ -12,11 +12,12 @@ namespace {
 // The text folded character by character, with the start of each character's fold, so a
 // match in the folded text maps back to whole characters of the original.
 struct FoldedText {
-    QList<qsizetype> offsets;        // character boundaries of the original, n + 1 of them
+    QList<qsizetype> offsets; // character boundaries of the original, n + 1 of them
     QString folded;
-    QList<qsizetype> foldedStarts;   // n + 1 entries; the last is folded.size()
+    QList<qsizetype> foldedStarts; // n + 1 entries; the last is folded.size()
 
-    explicit FoldedText(QStringView text) : offsets(GraphemeBoundaries::of(text))
+    explicit FoldedText(QStringView text)
+        : offsets(GraphemeBoundaries::of(text))
     {
         foldedStarts.reserve(offsets.size());
         for (qsizetype i = 0; i + 1 < offsets.size(); ++i) {

@@ -33,7 +33,10 @@ public:
     };
 
     // An operator token; the kinds with a payload have their own factories.
-    explicit FormulaToken(Kind kind) : m_kind(kind) {}
+    explicit FormulaToken(Kind kind)
+        : m_kind(kind)
+    {
+    }
     static FormulaToken number(double value);
     static FormulaToken identifier(QString upperCased);
     static FormulaToken fieldReference(QString name);

@@ -18,14 +18,15 @@ constexpr char32_t rightCurlyQuote = 0x201D;
 // Walks the characters of the text; every position is a character index.
 class Scanner {
 public:
-    explicit Scanner(QStringView text) : m_text(text), m_offsets(GraphemeBoundaries::of(text)) {}
+    explicit Scanner(QStringView text)
+        : m_text(text)
+        , m_offsets(GraphemeBoundaries::of(text))
+    {
+    }
 
     qsizetype count() const { return m_offsets.size() - 1; }
     bool atEnd(qsizetype i) const { return i >= count(); }
-    char32_t first(qsizetype i) const
-    {
-        return atEnd(i) ? 0 : GraphemeBoundaries::codePointAt(m_text, m_offsets[i]);
-    }
+    char32_t first(qsizetype i) const { return atEnd(i) ? 0 : GraphemeBoundaries::codePointAt(m_text, m_offsets[i]); }
     // A character that is exactly the one code point given (no combining marks after it).
     bool isExactly(qsizetype i, char32_t c) const
     {
@@ -45,10 +46,7 @@ private:
     QList<qsizetype> m_offsets;
 };
 
-[[noreturn]] void fail(FormulaError::Kind kind)
-{
-    throw FormulaError(kind);
-}
+[[noreturn]] void fail(FormulaError::Kind kind) { throw FormulaError(kind); }
 
 qsizetype scanNumber(const Scanner& s, qsizetype i, QList<FormulaToken>& tokens)
 {
@@ -121,9 +119,16 @@ qsizetype scanOperator(const Scanner& s, qsizetype i, QList<FormulaToken>& token
         char16_t character;
         Kind kind;
     } singles[] = {
-        {u'+', Kind::plus},     {u'-', Kind::minus},      {u'*', Kind::multiply}, {u'/', Kind::divide},
-        {u'(', Kind::leftParen}, {u')', Kind::rightParen}, {u':', Kind::colon},    {u',', Kind::comma},
-        {u'.', Kind::dot},      {u'&', Kind::ampersand},
+        { u'+', Kind::plus },
+        { u'-', Kind::minus },
+        { u'*', Kind::multiply },
+        { u'/', Kind::divide },
+        { u'(', Kind::leftParen },
+        { u')', Kind::rightParen },
+        { u':', Kind::colon },
+        { u',', Kind::comma },
+        { u'.', Kind::dot },
+        { u'&', Kind::ampersand },
     };
     for (const auto& single : singles) {
         if (s.isExactly(i, single.character)) {

@@ -54,14 +54,8 @@ bool GraphemeBoundaries::isWhitespace(char32_t c)
     return c <= 0xFFFF && TextServices::isTrimmable(static_cast<char16_t>(c));
 }
 
-bool GraphemeBoundaries::isLetter(char32_t c)
-{
-    return QChar::isLetter(c);
-}
+bool GraphemeBoundaries::isLetter(char32_t c) { return QChar::isLetter(c); }
 
-bool GraphemeBoundaries::isNumeric(char32_t c)
-{
-    return QChar::isNumber(c);
-}
+bool GraphemeBoundaries::isNumeric(char32_t c) { return QChar::isNumber(c); }
 
 } // namespace zavovoz

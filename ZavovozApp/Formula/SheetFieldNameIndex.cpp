@@ -8,10 +8,7 @@
 
 namespace zavovoz {
 
-QString SheetFieldNameIndex::foldedName(QStringView name)
-{
-    return TextServices::folded(TextServices::trimmed(name));
-}
+QString SheetFieldNameIndex::foldedName(QStringView name) { return TextServices::folded(TextServices::trimmed(name)); }
 
 SheetFieldNameIndex::Index SheetFieldNameIndex::build(const SpreadsheetSheet& sheet)
 {
@@ -24,10 +21,10 @@ SheetFieldNameIndex::Index SheetFieldNameIndex::build(const SpreadsheetSheet& sh
             continue;
         QString name = TextServices::trimmed(it.value().rawValue);
         if (!name.isEmpty())
-            headers.append({it.key().column, std::move(name)});
+            headers.append({ it.key().column, std::move(name) });
     }
-    std::sort(headers.begin(), headers.end(),
-              [](const auto& left, const auto& right) { return left.first < right.first; });
+    std::sort(
+        headers.begin(), headers.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
     for (const auto& [column, name] : headers) {
         const QString key = TextServices::folded(name);
         if (!index.contains(key))

@@ -18,10 +18,10 @@ struct Rectangle {
     qint64 top, bottom, left, right;
 
     explicit Rectangle(const CellRange& range)
-        : top(std::max<qint64>(std::min(range.start.row, range.end.row), 1)),
-          bottom(std::max<qint64>(std::max(range.start.row, range.end.row), 1)),
-          left(std::max<qint64>(std::min(range.start.column, range.end.column), 1)),
-          right(std::max<qint64>(std::max(range.start.column, range.end.column), 1))
+        : top(std::max<qint64>(std::min(range.start.row, range.end.row), 1))
+        , bottom(std::max<qint64>(std::max(range.start.row, range.end.row), 1))
+        , left(std::max<qint64>(std::min(range.start.column, range.end.column), 1))
+        , right(std::max<qint64>(std::max(range.start.column, range.end.column), 1))
     {
     }
     bool covers(const CellAddress& cell) const
@@ -46,7 +46,7 @@ struct SheetFormulaGraph::RangeIndex {
         Rectangle area;
         CellAddress formula;
     };
-    std::vector<Entry> entries;   // by top row
+    std::vector<Entry> entries; // by top row
     qint64 maxHeight = 0;
 };
 
@@ -60,12 +60,12 @@ std::shared_ptr<const SheetFormulaGraph::RangeIndex> SheetFormulaGraph::makeRang
             continue;
         for (const CellRange& range : entry->ranges) {
             const Rectangle area(range);
-            index->entries.push_back({area, address});
+            index->entries.push_back({ area, address });
             index->maxHeight = std::max(index->maxHeight, area.bottom - area.top);
         }
     }
     std::sort(index->entries.begin(), index->entries.end(),
-              [](const RangeIndex::Entry& left, const RangeIndex::Entry& right) { return left.area.top < right.area.top; });
+        [](const RangeIndex::Entry& left, const RangeIndex::Entry& right) { return left.area.top < right.area.top; });
     return index;
 }
 
@@ -88,7 +88,7 @@ SheetFormulaGraph SheetFormulaGraph::build(const SpreadsheetSheet& sheet)
 }
 
 void SheetFormulaGraph::addFormula(const CellAddress& address, const QString& source, const SpreadsheetSheet& sheet,
-                                   const SheetFieldNameIndex::Index& fieldNameIndex)
+    const SheetFieldNameIndex::Index& fieldNameIndex)
 {
     if (formulas.contains(address))
         removeFormula(address);
@@ -168,7 +168,8 @@ bool SheetFormulaGraph::update(const QSet<CellAddress>& changedCells, const Spre
     return changed;
 }
 
-bool SheetFormulaGraph::formulaSourcesChanged(const QSet<CellAddress>& changedCells, const SpreadsheetSheet& sheet) const
+bool SheetFormulaGraph::formulaSourcesChanged(
+    const QSet<CellAddress>& changedCells, const SpreadsheetSheet& sheet) const
 {
     for (const CellAddress& address : changedCells) {
         const std::optional<QString> text = formulaText(sheet, address);
@@ -180,8 +181,8 @@ bool SheetFormulaGraph::formulaSourcesChanged(const QSet<CellAddress>& changedCe
     return false;
 }
 
-QSet<CellAddress> SheetFormulaGraph::transitiveDependents(const QSet<CellAddress>& changedCells,
-                                                          bool includingChangedFormulas) const
+QSet<CellAddress> SheetFormulaGraph::transitiveDependents(
+    const QSet<CellAddress>& changedCells, bool includingChangedFormulas) const
 {
     QSet<CellAddress> result;
     if (formulas.isEmpty())
@@ -226,7 +227,7 @@ QSet<CellAddress> SheetFormulaGraph::transitiveDependents(const QSet<CellAddress
         // cover it.
         const qint64 lowestTop = NumberText::saturatingAdd(cell.row, -ranges->maxHeight);
         auto it = std::lower_bound(ranges->entries.begin(), ranges->entries.end(), lowestTop,
-                                   [](const RangeIndex::Entry& entry, qint64 top) { return entry.area.top < top; });
+            [](const RangeIndex::Entry& entry, qint64 top) { return entry.area.top < top; });
         for (; it != ranges->entries.end() && it->area.top <= cell.row; ++it) {
             if (it->formula != cell && it->area.covers(cell))
                 reach(it->formula);
@@ -235,8 +236,8 @@ QSet<CellAddress> SheetFormulaGraph::transitiveDependents(const QSet<CellAddress
     return result;
 }
 
-QSet<CellAddress> SheetFormulaGraph::rollupDependents(const QUuid& changedSheetID,
-                                                      const QSet<QString>& changedFieldNames) const
+QSet<CellAddress> SheetFormulaGraph::rollupDependents(
+    const QUuid& changedSheetID, const QSet<QString>& changedFieldNames) const
 {
     QSet<CellAddress> result;
     for (auto it = formulas.constBegin(); it != formulas.constEnd(); ++it) {
@@ -272,17 +273,17 @@ QSet<CellAddress> SheetFormulaGraph::rollupFormulaAddresses() const
     return addresses;
 }
 
-std::pair<QSet<CellAddress>, FormulaRecalcStats>
-SheetFormulaGraph::affectedFormulas(const SpreadsheetSheet& sheet, const QSet<CellAddress>& changedCells)
+std::pair<QSet<CellAddress>, FormulaRecalcStats> SheetFormulaGraph::affectedFormulas(
+    const SpreadsheetSheet& sheet, const QSet<CellAddress>& changedCells)
 {
     if (changedCells.isEmpty())
-        return {{}, {}};
+        return { {}, {} };
     FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
     SheetFormulaGraph graph = registry.graph(sheet);
     bool rebuild = false;
     if (sheet.usesHeaderRow()) {
-        rebuild = std::any_of(changedCells.begin(), changedCells.end(),
-                              [](const CellAddress& address) { return address.row == 1; });
+        rebuild = std::any_of(
+            changedCells.begin(), changedCells.end(), [](const CellAddress& address) { return address.row == 1; });
     }
     if (!rebuild)
         rebuild = graph.formulaSourcesChanged(changedCells, sheet);
@@ -290,13 +291,13 @@ SheetFormulaGraph::affectedFormulas(const SpreadsheetSheet& sheet, const QSet<Ce
         const SheetFormulaGraph rebuilt = registry.buildAndStore(sheet);
         QSet<CellAddress> affected = rebuilt.formulaAddresses();
         const qint64 count = affected.size();
-        return {std::move(affected), {count, 0, true}};
+        return { std::move(affected), { count, 0, true } };
     }
     if (graph.update(changedCells, sheet))
         registry.store(graph, sheet);
     QSet<CellAddress> affected = graph.transitiveDependents(changedCells, true);
     const qint64 count = affected.size();
-    return {std::move(affected), {count, 0, false}};
+    return { std::move(affected), { count, 0, false } };
 }
 
 } // namespace zavovoz

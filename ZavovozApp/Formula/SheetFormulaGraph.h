@@ -23,15 +23,15 @@ class SheetFormulaGraph {
 public:
     // Every map drops a key whose set becomes empty.
     QHash<CellAddress, FormulaCellDependencies> formulas;
-    QHash<qint64, QSet<qint64>> formulaColumnsByFieldColumn;   // field column -> formula columns
-    QHash<CellAddress, CompactSet<CellAddress>> dependentsByCell;   // cell -> formulas reading it
-    QSet<CellAddress> rangeFormulas;                            // formulas with a range
+    QHash<qint64, QSet<qint64>> formulaColumnsByFieldColumn; // field column -> formula columns
+    QHash<CellAddress, CompactSet<CellAddress>> dependentsByCell; // cell -> formulas reading it
+    QSet<CellAddress> rangeFormulas; // formulas with a range
 
     static SheetFormulaGraph build(const SpreadsheetSheet& sheet);
 
     // A text that does not tokenize or parse is registered with empty dependencies.
     void addFormula(const CellAddress& address, const QString& source, const SpreadsheetSheet& sheet,
-                    const SheetFieldNameIndex::Index& fieldNameIndex);
+        const SheetFieldNameIndex::Index& fieldNameIndex);
     void removeFormula(const CellAddress& address);
     // Re-registers the changed addresses whose formula text changed, appeared or went away;
     // true when anything changed.
@@ -49,8 +49,8 @@ public:
     // The formulas of the table (already holding the change) to recompute, keeping the
     // table's graph in the registry current: updated for value edits, rebuilt when a formula
     // or a header of a table with a header row changed. Any thread.
-    static std::pair<QSet<CellAddress>, FormulaRecalcStats> affectedFormulas(const SpreadsheetSheet& sheet,
-                                                                             const QSet<CellAddress>& changedCells);
+    static std::pair<QSet<CellAddress>, FormulaRecalcStats> affectedFormulas(
+        const SpreadsheetSheet& sheet, const QSet<CellAddress>& changedCells);
 
     // Compares the four maps; the range index is derived from them.
     friend bool operator==(const SheetFormulaGraph& left, const SheetFormulaGraph& right);

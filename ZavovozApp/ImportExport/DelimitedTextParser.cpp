@@ -110,17 +110,13 @@ DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter)
 
 bool isBooleanWord(const QString& value)
 {
-    static const QStringList words = {
-        QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("y"), QStringLiteral("1"),
-        QStringLiteral("checked"), QStringLiteral("false"), QStringLiteral("no"), QStringLiteral("n"),
-        QStringLiteral("0"), QStringLiteral("unchecked")};
+    static const QStringList words = { QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("y"),
+        QStringLiteral("1"), QStringLiteral("checked"), QStringLiteral("false"), QStringLiteral("no"),
+        QStringLiteral("n"), QStringLiteral("0"), QStringLiteral("unchecked") };
     return words.contains(value.toLower());
 }
 
-bool isEmailLike(const QString& value)
-{
-    return value.contains(u'@') && !value.contains(u' ');
-}
+bool isEmailLike(const QString& value) { return value.contains(u'@') && !value.contains(u' '); }
 
 bool isURLWithScheme(const QString& value)
 {
@@ -129,8 +125,8 @@ bool isURLWithScheme(const QString& value)
 }
 
 // Numbers of 1 to maxDigits ASCII digits separated by one separator character.
-std::optional<QList<int>> dateParts(const QString& text, QChar separator, const int (&maxDigits)[3],
-                                    const int (&minDigits)[3])
+std::optional<QList<int>> dateParts(
+    const QString& text, QChar separator, const int (&maxDigits)[3], const int (&minDigits)[3])
 {
     const QStringList parts = text.split(separator);
     if (parts.size() != 3)
@@ -202,7 +198,7 @@ QChar DelimitedTextParser::sniffDelimiter(QStringView text)
     const QStringView window = text.left(sniffWindow);
     QChar best = u',';
     qsizetype bestCount = window.count(u',');
-    for (QChar candidate : {QChar(u';'), QChar(u'\t')}) {
+    for (QChar candidate : { QChar(u';'), QChar(u'\t') }) {
         const qsizetype count = window.count(candidate);
         if (count > bestCount) {
             best = candidate;
@@ -221,25 +217,25 @@ DelimitedRows DelimitedTextParser::parse(const QString& text, std::optional<QCha
 std::optional<QDate> DelimitedTextParser::parseDate(const QString& text)
 {
     // yyyy-MM-dd
-    if (const auto parts = dateParts(text, u'-', {4, 2, 2}, {4, 1, 1}))
+    if (const auto parts = dateParts(text, u'-', { 4, 2, 2 }, { 4, 1, 1 }))
         if (const auto date = validDate((*parts)[0], (*parts)[1], (*parts)[2]))
             return date;
     // M/d/yyyy
-    if (const auto parts = dateParts(text, u'/', {2, 2, 4}, {1, 1, 4}))
+    if (const auto parts = dateParts(text, u'/', { 2, 2, 4 }, { 1, 1, 4 }))
         if (const auto date = validDate((*parts)[2], (*parts)[0], (*parts)[1]))
             return date;
     // M/d/yy, two-digit years in the sliding window
-    if (const auto parts = dateParts(text, u'/', {2, 2, 2}, {1, 1, 2})) {
+    if (const auto parts = dateParts(text, u'/', { 2, 2, 2 }, { 1, 1, 2 })) {
         const int year = TimeStamps::expandTwoDigitYear((*parts)[2], QDate::currentDate().year());
         if (const auto date = validDate(year, (*parts)[0], (*parts)[1]))
             return date;
     }
     // d.M.yyyy
-    if (const auto parts = dateParts(text, u'.', {2, 2, 4}, {1, 1, 4}))
+    if (const auto parts = dateParts(text, u'.', { 2, 2, 4 }, { 1, 1, 4 }))
         if (const auto date = validDate((*parts)[2], (*parts)[1], (*parts)[0]))
             return date;
     // d/M/yyyy
-    if (const auto parts = dateParts(text, u'/', {2, 2, 4}, {1, 1, 4}))
+    if (const auto parts = dateParts(text, u'/', { 2, 2, 4 }, { 1, 1, 4 }))
         if (const auto date = validDate((*parts)[2], (*parts)[1], (*parts)[0]))
             return date;
     // The internet date-time form: full date, "T", full time and a zone designator.
@@ -265,11 +261,11 @@ QMap<qint64, SheetColumnType> DelimitedTextParser::inferColumnTypes(const Delimi
 
     using Test = bool (*)(const QString&);
     static const QList<QPair<SheetColumnType, Test>> tests = {
-        {SheetColumnType::number, [](const QString& v) { return readsAsNumber(v); }},
-        {SheetColumnType::boolean, [](const QString& v) { return isBooleanWord(v); }},
-        {SheetColumnType::date, [](const QString& v) { return parseDate(v).has_value(); }},
-        {SheetColumnType::email, [](const QString& v) { return isEmailLike(v); }},
-        {SheetColumnType::url, [](const QString& v) { return isURLWithScheme(v); }},
+        { SheetColumnType::number, [](const QString& v) { return readsAsNumber(v); } },
+        { SheetColumnType::boolean, [](const QString& v) { return isBooleanWord(v); } },
+        { SheetColumnType::date, [](const QString& v) { return parseDate(v).has_value(); } },
+        { SheetColumnType::email, [](const QString& v) { return isEmailLike(v); } },
+        { SheetColumnType::url, [](const QString& v) { return isURLWithScheme(v); } },
     };
 
     for (qsizetype column = 0; column < columns; ++column) {
@@ -312,11 +308,10 @@ Workbook DelimitedTextParser::makeTable(const DelimitedRows& rows, const QString
     }
     const SheetView view = SheetView::makeDefault();
     SpreadsheetSheet sheet(QUuid::createUuid(), QStringLiteral("Table"), cells,
-                           std::max<qint64>(rowCountFloor, qint64(rows.size()) + rowSlack),
-                           std::max<qint64>(1, qint64(longest)), {}, inferColumnTypes(rows), {}, {}, {},
-                           rows.size() >= 2, {view}, view.id);
+        std::max<qint64>(rowCountFloor, qint64(rows.size()) + rowSlack), std::max<qint64>(1, qint64(longest)), {},
+        inferColumnTypes(rows), {}, {}, {}, rows.size() >= 2, { view }, view.id);
     sheet.ensureStableIdentifiers();
-    return Workbook(1, workbookName, {sheet}, 0, {}, {});
+    return Workbook(1, workbookName, { sheet }, 0, {}, {});
 }
 
 } // namespace zavovoz

@@ -5,7 +5,6 @@
 #include "Formula/FormulaReferenceAdjuster.h"
 #include "Model/CellAddress.h"
 
-
 #include <algorithm>
 
 namespace zavovoz {
@@ -49,30 +48,30 @@ QString ImportedFormulas::movedFormula(const QString& formula, const QList<qint6
     if (!formula.startsWith(u'=') || sourceRows.isEmpty())
         return formula;
     // Every reference moves, absolute ones included, since the cells themselves moved.
-    return FormulaReferenceAdjuster::rewriteReferences(formula, [&](const QStringList& characters, qsizetype& i,
-                                                                    QString& output) {
-        const auto reference = FormulaReferenceAdjuster::readReference(characters, i);
-        if (!reference)
-            return false;
-        std::optional<FormulaReferenceAdjuster::Reference> second;
-        if (reference->end < characters.size() && characters[reference->end] == u":")
-            second = FormulaReferenceAdjuster::readReference(characters, reference->end + 1);
-        if (!second) {
-            output += referenceText(*reference, movedRow(reference->row, sourceRows, Corner::single),
-                                    reference->column + columnOffset);
-            i = reference->end;
+    return FormulaReferenceAdjuster::rewriteReferences(
+        formula, [&](const QStringList& characters, qsizetype& i, QString& output) {
+            const auto reference = FormulaReferenceAdjuster::readReference(characters, i);
+            if (!reference)
+                return false;
+            std::optional<FormulaReferenceAdjuster::Reference> second;
+            if (reference->end < characters.size() && characters[reference->end] == u":")
+                second = FormulaReferenceAdjuster::readReference(characters, reference->end + 1);
+            if (!second) {
+                output += referenceText(
+                    *reference, movedRow(reference->row, sourceRows, Corner::single), reference->column + columnOffset);
+                i = reference->end;
+                return true;
+            }
+            const bool downward = reference->row <= second->row;
+            output += referenceText(*reference,
+                movedRow(reference->row, sourceRows, downward ? Corner::first : Corner::last),
+                reference->column + columnOffset);
+            output += u':';
+            output += referenceText(*second, movedRow(second->row, sourceRows, downward ? Corner::last : Corner::first),
+                second->column + columnOffset);
+            i = second->end;
             return true;
-        }
-        const bool downward = reference->row <= second->row;
-        output += referenceText(*reference,
-                                movedRow(reference->row, sourceRows, downward ? Corner::first : Corner::last),
-                                reference->column + columnOffset);
-        output += u':';
-        output += referenceText(*second, movedRow(second->row, sourceRows, downward ? Corner::last : Corner::first),
-                                second->column + columnOffset);
-        i = second->end;
-        return true;
-    });
+        });
 }
 
 void ImportedFormulas::recalculate(QList<SpreadsheetSheet>& tables)

@@ -13,7 +13,7 @@ QPair<qint64, qint64> SheetExportText::extent(const SpreadsheetSheet& table)
         rows = std::max(rows, it.key().row);
         columns = std::max(columns, it.key().column);
     }
-    return {rows, columns};
+    return { rows, columns };
 }
 
 QString SheetExportText::buttonLabel(const SpreadsheetSheet& table, qint64 column)

@@ -4,10 +4,7 @@ namespace zavovoz {
 
 namespace {
 
-bool isLineEnd(QChar c)
-{
-    return c == u'\n' || c == u'\r';
-}
+bool isLineEnd(QChar c) { return c == u'\n' || c == u'\r'; }
 
 // Position after the closing quote of a quoted field that starts at `start` (the opening
 // quote), or -1 when no closing quote stands before a tab, a line end or the end.

@@ -19,11 +19,11 @@ bool isEmptyCell(const Cell& cell)
 }
 
 SpreadsheetSheet makeSheet(const QString& name, QHash<CellAddress, Cell> cells, qint64 rows, qint64 columns,
-                           QMap<qint64, SheetColumnType> types, bool usesHeaderRow)
+    QMap<qint64, SheetColumnType> types, bool usesHeaderRow)
 {
     const SheetView view = SheetView::makeDefault();
-    SpreadsheetSheet sheet(QUuid::createUuid(), name, std::move(cells), rows, columns, {}, std::move(types), {}, {},
-                           {}, usesHeaderRow, {view}, view.id);
+    SpreadsheetSheet sheet(QUuid::createUuid(), name, std::move(cells), rows, columns, {}, std::move(types), {}, {}, {},
+        usesHeaderRow, { view }, view.id);
     sheet.ensureStableIdentifiers();
     sheet.normalizeViews();
     return sheet;
@@ -61,23 +61,22 @@ std::optional<HeaderRowDetection> WorksheetTableBuilder::detectHeaderRow(const Q
             continue;
         const qsizetype required = std::min<qsizetype>(k, confirmationCells);
         for (auto below = std::next(row); below != byRow.cend(); ++below) {
-            const qsizetype inside = std::count_if(below.value().cbegin(), below.value().cend(),
-                                                   [&](qint64 c) { return c >= first && c <= last; });
+            const qsizetype inside = std::count_if(
+                below.value().cbegin(), below.value().cend(), [&](qint64 c) { return c >= first && c <= last; });
             if (inside >= required)
-                return HeaderRowDetection{row.key(), first, last};
+                return HeaderRowDetection { row.key(), first, last };
         }
     }
     return std::nullopt;
 }
 
-QList<qint64> WorksheetTableBuilder::dataRows(qint64 headerRow, const QList<qint64>& columns,
-                                              const QHash<CellAddress, Cell>& cells)
+QList<qint64> WorksheetTableBuilder::dataRows(
+    qint64 headerRow, const QList<qint64>& columns, const QHash<CellAddress, Cell>& cells)
 {
     const QSet<qint64> wanted(columns.cbegin(), columns.cend());
     QSet<qint64> rows;
     for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-        if (it.key().row > headerRow && wanted.contains(it.key().column)
-            && !TextServices::isBlank(it.value().rawValue))
+        if (it.key().row > headerRow && wanted.contains(it.key().column) && !TextServices::isBlank(it.value().rawValue))
             rows.insert(it.key().row);
     }
     QList<qint64> sorted(rows.cbegin(), rows.cend());
@@ -85,8 +84,8 @@ QList<qint64> WorksheetTableBuilder::dataRows(qint64 headerRow, const QList<qint
     return sorted;
 }
 
-std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(const QString& name,
-                                                                     const QHash<CellAddress, Cell>& cells)
+std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(
+    const QString& name, const QHash<CellAddress, Cell>& cells)
 {
     const auto header = detectHeaderRow(cells);
     if (!header)
@@ -97,7 +96,7 @@ std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(const QStri
     const QList<qint64> data = dataRows(header->headerRow, blockColumns, cells);
     if (data.isEmpty())
         return std::nullopt;
-    QList<qint64> sourceRows{header->headerRow};
+    QList<qint64> sourceRows { header->headerRow };
     sourceRows.append(data);
 
     // The block moves up and left and loses its empty rows; its formulas must keep
@@ -109,8 +108,8 @@ std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(const QStri
     const bool inPlace = header->headerRow == 1 && header->firstColumn == 1
         && sourceRows.last() == qint64(sourceRows.size())
         && std::all_of(cells.cbegin(), cells.cend(), [&](const Cell& cell) { return !isEmptyCell(cell); })
-        && std::all_of(cells.keyBegin(), cells.keyEnd(),
-                       [&](const CellAddress& a) { return a.column <= header->lastColumn; });
+        && std::all_of(
+            cells.keyBegin(), cells.keyEnd(), [&](const CellAddress& a) { return a.column <= header->lastColumn; });
 
     QHash<CellAddress, Cell> packed;
     if (inPlace)
@@ -154,7 +153,7 @@ std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(const QStri
     }
 
     return makeSheet(name, std::move(packed), std::max(rowCountFloor, qint64(sourceRows.size()) + rowSlack),
-                     std::max<qint64>(1, blockColumns.size()), DelimitedTextParser::inferColumnTypes(texts), true);
+        std::max<qint64>(1, blockColumns.size()), DelimitedTextParser::inferColumnTypes(texts), true);
 }
 
 SpreadsheetSheet WorksheetTableBuilder::plainTable(const QString& name, const QHash<CellAddress, Cell>& cells)
@@ -165,8 +164,8 @@ SpreadsheetSheet WorksheetTableBuilder::plainTable(const QString& name, const QH
         highestRow = std::max(highestRow, it.key().row);
         highestColumn = std::max(highestColumn, it.key().column);
     }
-    return makeSheet(name, cells, std::max(rowCountFloor, highestRow) + rowSlack, std::max<qint64>(1, highestColumn),
-                     {}, false);
+    return makeSheet(
+        name, cells, std::max(rowCountFloor, highestRow) + rowSlack, std::max<qint64>(1, highestColumn), {}, false);
 }
 
 } // namespace zavovoz

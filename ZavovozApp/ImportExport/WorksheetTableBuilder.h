@@ -36,8 +36,8 @@ public:
     // Row number -> ascending distinct columns whose text is not blank.
     static QMap<qint64, QList<qint64>> occupiedColumnsByRow(const QHash<CellAddress, Cell>& cells);
     // Rows below the header with a non-blank cell in one of the columns, ascending.
-    static QList<qint64> dataRows(qint64 headerRow, const QList<qint64>& columns,
-                                  const QHash<CellAddress, Cell>& cells);
+    static QList<qint64> dataRows(
+        qint64 headerRow, const QList<qint64>& columns, const QHash<CellAddress, Cell>& cells);
     static std::optional<SpreadsheetSheet> detectedTable(const QString& name, const QHash<CellAddress, Cell>& cells);
     static SpreadsheetSheet plainTable(const QString& name, const QHash<CellAddress, Cell>& cells);
 };

@@ -27,8 +27,7 @@ std::optional<QString> attribute(const QXmlStreamAttributes& attributes, QLatin1
 
 // Feeds element starts, character data (CDATA excluded) and element ends to a handler,
 // names as spelled with their prefixes. Returns whether the whole document parsed.
-template <typename Handler>
-bool parseXML(const QByteArray& document, Handler& handler)
+template <typename Handler> bool parseXML(const QByteArray& document, Handler& handler)
 {
     QXmlStreamReader reader(document);
     reader.setNamespaceProcessing(false);
@@ -51,8 +50,7 @@ bool parseXML(const QByteArray& document, Handler& handler)
     return !reader.hasError();
 }
 
-template <typename Handler>
-void parsePart(const ZipPackageReader& package, const QString& path, Handler& handler)
+template <typename Handler> void parsePart(const ZipPackageReader& package, const QString& path, Handler& handler)
 {
     if (!parseXML(package.read(path), handler))
         throw SpreadsheetFileError(Kind::fileReadCorruptFile, path);
@@ -73,10 +71,10 @@ struct WorkbookSheetsParserDelegate {
         QString sheetName = TextServices::trimmed(attribute(attributes, QLatin1StringView("name")).value_or(QString()));
         if (sheetName.isEmpty())
             sheetName = QStringLiteral("Table");
-        sheets.append({sheetName, *id});
+        sheets.append({ sheetName, *id });
     }
-    void characters(QStringView) {}
-    void end(QStringView) {}
+    void characters(QStringView) { }
+    void end(QStringView) { }
 };
 
 struct RelationshipsParserDelegate {
@@ -99,8 +97,8 @@ struct RelationshipsParserDelegate {
         if (type->contains(acceptedTypeFragment))
             relationships.insert(*id, *target);
     }
-    void characters(QStringView) {}
-    void end(QStringView) {}
+    void characters(QStringView) { }
+    void end(QStringView) { }
 };
 
 struct HyperlinkParserDelegate {
@@ -131,8 +129,8 @@ struct HyperlinkParserDelegate {
         for (const CellAddress& address : XLSXWorkbookReader::cellAddresses(*ref))
             hyperlinks.insert(address, target);
     }
-    void characters(QStringView) {}
-    void end(QStringView) {}
+    void characters(QStringView) { }
+    void end(QStringView) { }
 };
 
 struct SharedStringsParserDelegate {
@@ -201,8 +199,8 @@ struct WorksheetParserDelegate {
     {
         if (name == u"c") {
             const QStringView ref = attributes.value(QLatin1StringView("r"));
-            currentAddress = attributes.hasAttribute(QLatin1StringView("r")) ? CellAddress::fromA1Reference(ref)
-                                                                             : std::nullopt;
+            currentAddress
+                = attributes.hasAttribute(QLatin1StringView("r")) ? CellAddress::fromA1Reference(ref) : std::nullopt;
             // Positions beyond the format's grid come only from damaged or hostile files;
             // taking them would size the table (and its record list) after them.
             if (currentAddress
@@ -253,8 +251,7 @@ struct WorksheetParserDelegate {
                 text = currentValue;
             }
             const QString target = hyperlinks.value(*currentAddress);
-            if (!target.isEmpty()
-                && (TextServices::isBlank(text) || !XLSXWorkbookReader::isURLWithScheme(text)))
+            if (!target.isEmpty() && (TextServices::isBlank(text) || !XLSXWorkbookReader::isURLWithScheme(text)))
                 text = target;
             if (!text.isEmpty())
                 cells.insert(*currentAddress, DelimitedTextParser::importedCell(text));
@@ -264,10 +261,7 @@ struct WorksheetParserDelegate {
     }
 };
 
-QString fileBaseName(const QString& filePath)
-{
-    return QFileInfo(filePath).completeBaseName();
-}
+QString fileBaseName(const QString& filePath) { return QFileInfo(filePath).completeBaseName(); }
 
 } // namespace
 
@@ -286,7 +280,7 @@ QList<CellAddress> XLSXWorkbookReader::cellAddresses(const QString& reference)
         return {};
     if (parts.size() == 1) {
         const auto address = CellAddress::fromA1Reference(parts[0]);
-        return address ? QList<CellAddress>{*address} : QList<CellAddress>{};
+        return address ? QList<CellAddress> { *address } : QList<CellAddress> {};
     }
     const auto first = CellAddress::fromA1Reference(parts[0]);
     const auto second = CellAddress::fromA1Reference(parts[1]);
@@ -357,8 +351,7 @@ QStringList XLSXWorkbookReader::readSharedStrings(const ZipPackageReader& packag
     return handler.strings;
 }
 
-QHash<CellAddress, QString> XLSXWorkbookReader::readHyperlinks(const ZipPackageReader& package,
-                                                               const QString& partPath)
+QHash<CellAddress, QString> XLSXWorkbookReader::readHyperlinks(const ZipPackageReader& package, const QString& partPath)
 {
     const qsizetype slash = partPath.lastIndexOf(u'/');
     const QString folder = slash < 0 ? QString() : partPath.left(slash + 1);
@@ -374,9 +367,7 @@ QHash<CellAddress, QString> XLSXWorkbookReader::readHyperlinks(const ZipPackageR
 }
 
 QHash<CellAddress, Cell> XLSXWorkbookReader::readWorksheetCells(const ZipPackageReader& package,
-                                                                const QString& partPath,
-                                                                const QStringList& sharedStrings,
-                                                                const QHash<CellAddress, QString>& hyperlinks)
+    const QString& partPath, const QStringList& sharedStrings, const QHash<CellAddress, QString>& hyperlinks)
 {
     if (!package.contains(partPath))
         throw SpreadsheetFileError(Kind::fileReadNoSuchFile, partPath);
@@ -386,9 +377,7 @@ QHash<CellAddress, Cell> XLSXWorkbookReader::readWorksheetCells(const ZipPackage
 }
 
 QList<ParsedWorksheet> XLSXWorkbookReader::parseWorksheets(const QList<WorkbookSheetReference>& sheets,
-                                                           const QHash<QString, QString>& relationships,
-                                                           const ZipPackageReader& package,
-                                                           const QStringList& sharedStrings)
+    const QHash<QString, QString>& relationships, const ZipPackageReader& package, const QStringList& sharedStrings)
 {
     QList<ParsedWorksheet> parsed;
     for (const WorkbookSheetReference& sheet : sheets) {
@@ -402,7 +391,7 @@ QList<ParsedWorksheet> XLSXWorkbookReader::parseWorksheets(const QList<WorkbookS
         auto cells = readWorksheetCells(package, *path, sharedStrings, hyperlinks);
         if (cells.isEmpty())
             continue;
-        parsed.append({sheet.name, std::move(cells)});
+        parsed.append({ sheet.name, std::move(cells) });
     }
     return parsed;
 }

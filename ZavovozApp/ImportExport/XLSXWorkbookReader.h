@@ -45,14 +45,12 @@ public:
     static QHash<QString, QString> readWorkbookRelationships(const ZipPackageReader& package);
     static QStringList readSharedStrings(const ZipPackageReader& package);
     static QList<ParsedWorksheet> parseWorksheets(const QList<WorkbookSheetReference>& sheets,
-                                                  const QHash<QString, QString>& relationships,
-                                                  const ZipPackageReader& package,
-                                                  const QStringList& sharedStrings);
+        const QHash<QString, QString>& relationships, const ZipPackageReader& package,
+        const QStringList& sharedStrings);
     static QHash<CellAddress, QString> readHyperlinks(const ZipPackageReader& package, const QString& partPath);
     // Throws fileReadNoSuchFile for a missing part, fileReadCorruptFile for a broken one.
     static QHash<CellAddress, Cell> readWorksheetCells(const ZipPackageReader& package, const QString& partPath,
-                                                       const QStringList& sharedStrings,
-                                                       const QHash<CellAddress, QString>& hyperlinks);
+        const QStringList& sharedStrings, const QHash<CellAddress, QString>& hyperlinks);
 
     // "A1" or "A1:B2" (rectangle row by row); nothing when unreadable or above 10000 cells.
     static QList<CellAddress> cellAddresses(const QString& reference);

@@ -15,20 +15,17 @@ namespace {
 
 const QString xmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
 const QString contentTypesNamespace = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
-const QString packageRelationshipsNamespace =
-    QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
-const QString officeDocumentType =
-    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
-const QString relationshipsNamespace =
-    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-const QString worksheetType =
-    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet");
+const QString packageRelationshipsNamespace
+    = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+const QString officeDocumentType
+    = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
+const QString relationshipsNamespace
+    = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString worksheetType
+    = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet");
 const QString spreadsheetNamespace = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
 
-QString lines(const QStringList& parts)
-{
-    return parts.join(u'\n');
-}
+QString lines(const QStringList& parts) { return parts.join(u'\n'); }
 
 bool isForbiddenInSheetName(QChar c)
 {
@@ -132,10 +129,13 @@ QString XLSXWorkbookWriter::contentTypesXML()
     return lines({
         xmlDeclaration,
         QStringLiteral("<Types xmlns=\"%1\">").arg(contentTypesNamespace),
-        QStringLiteral("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"),
+        QStringLiteral(
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"),
         QStringLiteral("<Default Extension=\"xml\" ContentType=\"application/xml\"/>"),
-        QStringLiteral("<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"),
-        QStringLiteral("<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"),
+        QStringLiteral("<Override PartName=\"/xl/workbook.xml\" "
+                       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"),
+        QStringLiteral("<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+                       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"),
         QStringLiteral("</Types>"),
     });
 }

@@ -22,12 +22,24 @@ QString escapedText(QStringView text, bool attribute)
         if (QChar::isLowSurrogate(c))
             continue;
         switch (c) {
-        case u'&': out.append(u"&amp;"); continue;
-        case u'<': out.append(u"&lt;"); continue;
-        case u'>': out.append(u"&gt;"); continue;
-        case u'"': out.append(u"&quot;"); continue;
-        case u'\'': out.append(u"&apos;"); continue;
-        case u'\r': out.append(u"&#13;"); continue;
+        case u'&':
+            out.append(u"&amp;");
+            continue;
+        case u'<':
+            out.append(u"&lt;");
+            continue;
+        case u'>':
+            out.append(u"&gt;");
+            continue;
+        case u'"':
+            out.append(u"&quot;");
+            continue;
+        case u'\'':
+            out.append(u"&apos;");
+            continue;
+        case u'\r':
+            out.append(u"&#13;");
+            continue;
         case u'\t':
             if (attribute)
                 out.append(u"&#9;");
@@ -62,14 +74,8 @@ bool XmlText::isAllowedCharacter(char32_t c)
     return c >= 0x10000 && c <= 0x10FFFF;
 }
 
-QString XmlText::escaped(QStringView text)
-{
-    return escapedText(text, false);
-}
+QString XmlText::escaped(QStringView text) { return escapedText(text, false); }
 
-QString XmlText::escapedAttribute(QStringView text)
-{
-    return escapedText(text, true);
-}
+QString XmlText::escapedAttribute(QStringView text) { return escapedText(text, true); }
 
 } // namespace zavovoz

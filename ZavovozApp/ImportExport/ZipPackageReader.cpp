@@ -21,10 +21,7 @@ namespace {
 
 using Kind = SpreadsheetFileError::Kind;
 
-bool isDriveLetterPath(const QString& path)
-{
-    return path.size() >= 2 && path[1] == u':' && path[0].isLetter();
-}
+bool isDriveLetterPath(const QString& path) { return path.size() >= 2 && path[1] == u':' && path[0].isLetter(); }
 
 } // namespace
 
@@ -51,7 +48,7 @@ std::optional<QString> ZipPackageReader::normalizedEntryPath(const QString& path
 }
 
 ZipPackageReader::ZipPackageReader(const QString& filePath)
-    : ZipPackageReader(filePath, Limits{})
+    : ZipPackageReader(filePath, Limits {})
 {
 }
 
@@ -110,10 +107,7 @@ ZipPackageReader::ZipPackageReader(const QString& filePath, Limits limits)
 
 ZipPackageReader::~ZipPackageReader() = default;
 
-bool ZipPackageReader::contains(const QString& entryPath) const
-{
-    return m_indexByPath.contains(entryPath);
-}
+bool ZipPackageReader::contains(const QString& entryPath) const { return m_indexByPath.contains(entryPath); }
 
 QStringList ZipPackageReader::entryPaths() const
 {

@@ -33,16 +33,13 @@ struct ArchiveGuard {
 
 } // namespace
 
-void ZipPackageWriter::add(const QString& entryPath, const QByteArray& data)
-{
-    m_entries.append({entryPath, data});
-}
+void ZipPackageWriter::add(const QString& entryPath, const QByteArray& data) { m_entries.append({ entryPath, data }); }
 
 QByteArray ZipPackageWriter::archive() const
 {
     zip_error_t error;
     zip_error_init(&error);
-    SourceGuard buffer{zip_source_buffer_create(nullptr, 0, 0, &error)};
+    SourceGuard buffer { zip_source_buffer_create(nullptr, 0, 0, &error) };
     zip_error_fini(&error);
     if (!buffer.source)
         throw SpreadsheetFileError(Kind::fileWriteUnknown);
@@ -50,7 +47,7 @@ QByteArray ZipPackageWriter::archive() const
     zip_source_keep(buffer.source);
 
     zip_error_init(&error);
-    ArchiveGuard archive{zip_open_from_source(buffer.source, ZIP_TRUNCATE, &error)};
+    ArchiveGuard archive { zip_open_from_source(buffer.source, ZIP_TRUNCATE, &error) };
     zip_error_fini(&error);
     if (!archive.archive)
         throw SpreadsheetFileError(Kind::fileWriteUnknown);

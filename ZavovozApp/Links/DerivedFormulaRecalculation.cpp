@@ -22,8 +22,7 @@ FormulaEvaluationContext::LinkedTargetRecordIDs linkLookup(const LinkedRecordTar
 } // namespace
 
 void DerivedFormulaRecalculation::recalculateTable(const Workbook& workbook, SpreadsheetSheet& table,
-                                                   const QSet<CellAddress>& changed,
-                                                   const LinkedRecordTargetGraph& linkGraph)
+    const QSet<CellAddress>& changed, const LinkedRecordTargetGraph& linkGraph)
 {
     const auto affected = SheetFormulaGraph::affectedFormulas(table, changed).first;
     if (affected.isEmpty())
@@ -35,8 +34,7 @@ void DerivedFormulaRecalculation::recalculateTable(const Workbook& workbook, Spr
 }
 
 void DerivedFormulaRecalculation::recalculateDependents(Workbook& workbook, const QUuid& tableID,
-                                                        const QSet<CellAddress>& changed,
-                                                        const LinkedRecordTargetGraph& linkGraph)
+    const QSet<CellAddress>& changed, const LinkedRecordTargetGraph& linkGraph)
 {
     // Rollups of other tables may read a formula of this table that the rewritten cells changed,
     // not only the rewritten cells; the table's graph is current after recalculateTable.

@@ -13,8 +13,7 @@ namespace zavovoz {
 namespace {
 
 // Column-keyed maps of tables and views shift the same way; the value type is irrelevant.
-template <typename Map>
-Map shiftedKeysForInsert(const Map& map, qint64 column)
+template <typename Map> Map shiftedKeysForInsert(const Map& map, qint64 column)
 {
     Map shifted;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
@@ -22,8 +21,7 @@ Map shiftedKeysForInsert(const Map& map, qint64 column)
     return shifted;
 }
 
-template <typename Map>
-Map shiftedKeysForRemove(const Map& map, qint64 column)
+template <typename Map> Map shiftedKeysForRemove(const Map& map, qint64 column)
 {
     Map shifted;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -34,8 +32,7 @@ Map shiftedKeysForRemove(const Map& map, qint64 column)
     return shifted;
 }
 
-template <typename Rules>
-Rules rulesForInsert(Rules rules, qint64 column)
+template <typename Rules> Rules rulesForInsert(Rules rules, qint64 column)
 {
     for (auto& rule : rules) {
         if (rule.column >= column)
@@ -44,8 +41,7 @@ Rules rulesForInsert(Rules rules, qint64 column)
     return rules;
 }
 
-template <typename Rules>
-Rules rulesForRemove(const Rules& rules, qint64 column)
+template <typename Rules> Rules rulesForRemove(const Rules& rules, qint64 column)
 {
     Rules kept;
     kept.reserve(rules.size());
@@ -59,8 +55,7 @@ Rules rulesForRemove(const Rules& rules, qint64 column)
     return kept;
 }
 
-template <typename Cells>
-Cells cellsForInsert(const Cells& cells, qint64 column)
+template <typename Cells> Cells cellsForInsert(const Cells& cells, qint64 column)
 {
     Cells moved;
     moved.reserve(cells.size());
@@ -73,8 +68,7 @@ Cells cellsForInsert(const Cells& cells, qint64 column)
     return moved;
 }
 
-template <typename Cells>
-Cells cellsForRemove(const Cells& cells, qint64 column)
+template <typename Cells> Cells cellsForRemove(const Cells& cells, qint64 column)
 {
     Cells moved;
     moved.reserve(cells.size());

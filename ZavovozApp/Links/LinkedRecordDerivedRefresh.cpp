@@ -21,8 +21,8 @@ bool isDerivedType(SheetColumnType type)
 
 // The field that names target t: the preferred field when the source knows it, else the first
 // field of t's table.
-std::optional<QUuid> shownField(const std::optional<QUuid>& preferred, const QUuid& targetID,
-                                const LinkedRecordDisplaySource& source)
+std::optional<QUuid> shownField(
+    const std::optional<QUuid>& preferred, const QUuid& targetID, const LinkedRecordDisplaySource& source)
 {
     if (preferred && source.columnType(*preferred))
         return preferred;
@@ -30,7 +30,7 @@ std::optional<QUuid> shownField(const std::optional<QUuid>& preferred, const QUu
 }
 
 QString lookupTextVisiting(const QUuid& recordID, const QUuid& fieldID, const QSet<QUuid>& visited,
-                           const LinkedRecordDisplayResolver& resolver)
+    const LinkedRecordDisplayResolver& resolver)
 {
     if (visited.contains(fieldID))
         return QString();
@@ -68,8 +68,8 @@ QString lookupTextVisiting(const QUuid& recordID, const QUuid& fieldID, const QS
 
 // The records whose derived cells the changes touch, per table id: each change's own record,
 // and for a link field with an inverse, the old and new targets in the inverse field's table.
-QHash<QUuid, QSet<QUuid>> affectedRecords(const QList<LinkedRecordDerivedRefresh::RelationshipChange>& changes,
-                                          const SheetsLinkedRecordDisplaySource& source)
+QHash<QUuid, QSet<QUuid>> affectedRecords(
+    const QList<LinkedRecordDerivedRefresh::RelationshipChange>& changes, const SheetsLinkedRecordDisplaySource& source)
 {
     QHash<QUuid, QSet<QUuid>> affected;
     const LinkedRecordDisplayIndex& index = source.index();
@@ -97,8 +97,7 @@ QHash<QUuid, QSet<QUuid>> affectedRecords(const QList<LinkedRecordDerivedRefresh
 
 // Rewrites the derived cells of the affected records of one table; returns the changed addresses.
 QSet<CellAddress> rewriteDerivedCells(SpreadsheetSheet& table, qsizetype sheetIndex, const QSet<QUuid>& records,
-                                      const SheetsLinkedRecordDisplaySource& source,
-                                      const LinkedRecordDisplayResolver& resolver)
+    const SheetsLinkedRecordDisplaySource& source, const LinkedRecordDisplayResolver& resolver)
 {
     struct DerivedColumn {
         qint64 column;
@@ -110,8 +109,8 @@ QSet<CellAddress> rewriteDerivedCells(SpreadsheetSheet& table, qsizetype sheetIn
     for (qsizetype position = 0; position < table.fieldIDs().size(); ++position) {
         const auto type = table.columnTypes().constFind(position + 1);
         if (type != table.columnTypes().cend() && isDerivedType(type.value()))
-            derivedColumns.append({position + 1, table.fieldIDs().at(position),
-                                   type.value() == SheetColumnType::linkedRecord});
+            derivedColumns.append(
+                { position + 1, table.fieldIDs().at(position), type.value() == SheetColumnType::linkedRecord });
     }
     QSet<CellAddress> changed;
     if (derivedColumns.isEmpty())
@@ -151,13 +150,10 @@ QSet<CellAddress> rewriteDerivedCells(SpreadsheetSheet& table, qsizetype sheetIn
 
 } // namespace
 
-QString LinkedRecordDerivedRefresh::unnamedRecordText()
-{
-    return QStringLiteral("Unnamed record");
-}
+QString LinkedRecordDerivedRefresh::unnamedRecordText() { return QStringLiteral("Unnamed record"); }
 
-QString LinkedRecordDerivedRefresh::linkedRecordText(const QUuid& recordID, const QUuid& fieldID,
-                                                     const LinkedRecordDisplayResolver& resolver)
+QString LinkedRecordDerivedRefresh::linkedRecordText(
+    const QUuid& recordID, const QUuid& fieldID, const LinkedRecordDisplayResolver& resolver)
 {
     const LinkedRecordDisplaySource& source = resolver.source();
     std::optional<QUuid> displayField;
@@ -180,7 +176,7 @@ QString LinkedRecordDerivedRefresh::linkedRecordText(const QUuid& recordID, cons
 }
 
 QString LinkedRecordDerivedRefresh::lookupText(const QUuid& recordID, const QUuid& fieldID, const QSet<QUuid>& visited,
-                                               const LinkedRecordDisplayResolver& resolver)
+    const LinkedRecordDisplayResolver& resolver)
 {
     return lookupTextVisiting(recordID, fieldID, visited, resolver);
 }
@@ -192,9 +188,8 @@ std::optional<Cell> LinkedRecordDerivedRefresh::derivedCell(const QString& text)
     return Cell(text, text, Cell::inferType(text));
 }
 
-LinkedRecordDerivedRefresh::Result LinkedRecordDerivedRefresh::refresh(Workbook& workbook,
-                                                                       const QList<RelationshipChange>& changes,
-                                                                       const LinkedRecordTargetGraph& linkGraph)
+LinkedRecordDerivedRefresh::Result LinkedRecordDerivedRefresh::refresh(
+    Workbook& workbook, const QList<RelationshipChange>& changes, const LinkedRecordTargetGraph& linkGraph)
 {
     Result result;
     if (changes.isEmpty())

@@ -5,10 +5,10 @@
 // Pure functions of their arguments; no state, no lock of their own; any thread.
 
 #include "Links/LinkedRecordDisplayResolver.h"
-#include "Persistence/LinkedRecordTargetGraph.h"
 #include "Model/Cell.h"
 #include "Model/CellAddress.h"
 #include "Model/Workbook.h"
+#include "Persistence/LinkedRecordTargetGraph.h"
 
 #include <QHash>
 #include <QList>
@@ -26,10 +26,10 @@ public:
 
     // One replaced link list.
     struct RelationshipChange {
-        QUuid sourceRecordID;       // the record whose link cell changed
-        QUuid sourceFieldID;        // the link field
-        QList<QUuid> oldTargetIDs;  // targets before, in link order
-        QList<QUuid> newTargetIDs;  // targets after, in link order
+        QUuid sourceRecordID; // the record whose link cell changed
+        QUuid sourceFieldID; // the link field
+        QList<QUuid> oldTargetIDs; // targets before, in link order
+        QList<QUuid> newTargetIDs; // targets after, in link order
 
         bool operator==(const RelationshipChange&) const = default;
     };
@@ -42,14 +42,14 @@ public:
 
     // The names of the records that the record's link field points to, in link order and
     // with repeats, joined with ", "; a target without a usable name shows "Unnamed record".
-    static QString linkedRecordText(const QUuid& recordID, const QUuid& fieldID,
-                                    const LinkedRecordDisplayResolver& resolver);
+    static QString linkedRecordText(
+        const QUuid& recordID, const QUuid& fieldID, const LinkedRecordDisplayResolver& resolver);
 
     // The values of the lookup's target field over the linked records, nested lookups
     // flattened, each trimmed, blanks dropped, joined with ", ". A lookup already in visited
     // contributes nothing, so chains that come back on themselves end. Callers pass {}.
     static QString lookupText(const QUuid& recordID, const QUuid& fieldID, const QSet<QUuid>& visited,
-                              const LinkedRecordDisplayResolver& resolver);
+        const LinkedRecordDisplayResolver& resolver);
 
     // The stored form of a derived text: raw and computed value the text, inferred type,
     // nothing else; none for the empty text (the cell is removed).
@@ -59,8 +59,8 @@ public:
     // records the changes touch (their own and their inverse partners'), recomputes the formulas
     // of those tables that depend on them and the dependent formulas of other tables. linkGraph
     // must already reflect the changes. Returns only the derived cells it rewrote.
-    static Result refresh(Workbook& workbook, const QList<RelationshipChange>& changes,
-                          const LinkedRecordTargetGraph& linkGraph);
+    static Result refresh(
+        Workbook& workbook, const QList<RelationshipChange>& changes, const LinkedRecordTargetGraph& linkGraph);
 };
 
 } // namespace zavovoz

@@ -20,13 +20,14 @@ LinkedRecordDisplayIndex::LinkedRecordDisplayIndex(QList<SpreadsheetSheet> sheet
     for (qsizetype i = 0; i < m_sheets.size(); ++i) {
         const SpreadsheetSheet& table = m_sheets.at(i);
         for (qsizetype k = 0; k < table.fieldIDs().size(); ++k)
-            m_fieldLocations.insert(table.fieldIDs().at(k), FieldLocation{i, k + 1});
+            m_fieldLocations.insert(table.fieldIDs().at(k), FieldLocation { i, k + 1 });
         for (qsizetype j = 0; j < table.recordIDs().size(); ++j)
-            m_recordLocations.insert(table.recordIDs().at(j), RecordLocation{i, j});
+            m_recordLocations.insert(table.recordIDs().at(j), RecordLocation { i, j });
     }
 }
 
-std::optional<LinkedRecordDisplayIndex::FieldLocation> LinkedRecordDisplayIndex::fieldLocation(const QUuid& fieldID) const
+std::optional<LinkedRecordDisplayIndex::FieldLocation> LinkedRecordDisplayIndex::fieldLocation(
+    const QUuid& fieldID) const
 {
     const auto it = m_fieldLocations.constFind(fieldID);
     if (it == m_fieldLocations.cend())
@@ -101,7 +102,8 @@ QString LinkedRecordDisplayIndex::displayValue(const QUuid& recordID, const QUui
 {
     const auto field = m_fieldLocations.constFind(fieldID);
     const auto record = m_recordLocations.constFind(recordID);
-    if (field == m_fieldLocations.cend() || record == m_recordLocations.cend() || record->sheetIndex != field->sheetIndex)
+    if (field == m_fieldLocations.cend() || record == m_recordLocations.cend()
+        || record->sheetIndex != field->sheetIndex)
         return QString();
     const SpreadsheetSheet& table = m_sheets.at(field->sheetIndex);
     const qint64 row = std::max<qint64>(record->rowOffset + 1 + (table.usesHeaderRow() ? 1 : 0), 1);

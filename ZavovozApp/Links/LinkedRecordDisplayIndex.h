@@ -21,11 +21,11 @@ class LinkedRecordDisplayIndex {
 public:
     struct FieldLocation {
         qsizetype sheetIndex = 0; // index of the field's table in sheets()
-        qint64 column = 1;        // 1-based column
+        qint64 column = 1; // 1-based column
     };
     struct RecordLocation {
         qsizetype sheetIndex = 0; // index of the record's table in sheets()
-        qsizetype rowOffset = 0;  // 0-based position in that table's recordIDs
+        qsizetype rowOffset = 0; // 0-based position in that table's recordIDs
     };
 
     LinkedRecordDisplayIndex() = default;

@@ -18,8 +18,7 @@ public:
     }
 
     // A resolver that owns a copy of the given source.
-    template <typename Source>
-    static LinkedRecordDisplayResolver owning(Source source)
+    template <typename Source> static LinkedRecordDisplayResolver owning(Source source)
     {
         return LinkedRecordDisplayResolver(std::make_shared<const Source>(std::move(source)));
     }

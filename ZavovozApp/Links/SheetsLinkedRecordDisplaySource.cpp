@@ -4,8 +4,8 @@
 
 namespace zavovoz {
 
-SheetsLinkedRecordDisplaySource::SheetsLinkedRecordDisplaySource(QList<SpreadsheetSheet> sheets,
-                                                                 LinkedRecordTargetGraph linkGraph)
+SheetsLinkedRecordDisplaySource::SheetsLinkedRecordDisplaySource(
+    QList<SpreadsheetSheet> sheets, LinkedRecordTargetGraph linkGraph)
     : m_index(std::move(sheets))
     , m_linkGraph(std::move(linkGraph))
 {

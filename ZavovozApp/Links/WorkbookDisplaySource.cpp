@@ -5,8 +5,7 @@
 namespace zavovoz {
 
 WorkbookDisplaySource::WorkbookDisplaySource(QList<SpreadsheetSheet> sheets, const QUuid& projectID,
-                                             LinkedRecordIDsReader repository,
-                                             std::optional<LinkedRecordTargetGraph> linkGraph)
+    LinkedRecordIDsReader repository, std::optional<LinkedRecordTargetGraph> linkGraph)
     : m_index(std::move(sheets))
     , m_projectID(projectID)
     , m_repository(std::move(repository))

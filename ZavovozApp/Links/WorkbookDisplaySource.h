@@ -6,9 +6,9 @@
 // caller's thread (the store uses it on the main thread).
 
 #include "Links/LinkedRecordDisplayIndex.h"
-#include "Persistence/LinkedRecordTargetGraph.h"
 #include "Model/LinkedRecordDisplaySource.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Persistence/LinkedRecordTargetGraph.h"
 
 #include <QList>
 #include <QUuid>
@@ -21,12 +21,12 @@ namespace zavovoz {
 class WorkbookDisplaySource final : public LinkedRecordDisplaySource {
 public:
     // The repository's linkedRecordIDs(recordID, fieldID, projectID); it may throw.
-    using LinkedRecordIDsReader =
-        std::function<QList<QUuid>(const QUuid& recordID, const QUuid& fieldID, const QUuid& projectID)>;
+    using LinkedRecordIDsReader
+        = std::function<QList<QUuid>(const QUuid& recordID, const QUuid& fieldID, const QUuid& projectID)>;
 
     // Indexes the tables as SheetsLinkedRecordDisplaySource does.
     WorkbookDisplaySource(QList<SpreadsheetSheet> sheets, const QUuid& projectID, LinkedRecordIDsReader repository,
-                          std::optional<LinkedRecordTargetGraph> linkGraph);
+        std::optional<LinkedRecordTargetGraph> linkGraph);
 
     QList<QUuid> linkedRecordIDs(const QUuid& recordID, const QUuid& fieldID) const override;
     std::optional<SheetColumnType> columnType(const QUuid& fieldID) const override;

@@ -18,10 +18,7 @@ std::optional<FieldOptions> optionsAt(const SpreadsheetSheet& table, qint64 colu
     return it.value();
 }
 
-SheetColumnType typeAt(const SpreadsheetSheet& table, qint64 column)
-{
-    return table.columnType(column);
-}
+SheetColumnType typeAt(const SpreadsheetSheet& table, qint64 column) { return table.columnType(column); }
 
 } // namespace
 
@@ -63,7 +60,7 @@ QHash<QUuid, WorkbookLinkIntegrity::FieldLocation> WorkbookLinkIntegrity::fieldL
         for (qsizetype position = 0; position < table.fieldIDs().size(); ++position) {
             const qint64 column = position + 1;
             locations.insert(table.fieldIDs().at(position),
-                             FieldLocation{column, typeAt(table, column), optionsAt(table, column)});
+                FieldLocation { column, typeAt(table, column), optionsAt(table, column) });
         }
     }
     return locations;
@@ -107,8 +104,8 @@ QSet<QUuid> WorkbookLinkIntegrity::invalidLinkFields(const Workbook& workbook, c
     return invalid;
 }
 
-bool WorkbookLinkIntegrity::resetStaleDisplayFields(Workbook& workbook, const QSet<QUuid>& invalidLinks,
-                                                    const Indexes& index)
+bool WorkbookLinkIntegrity::resetStaleDisplayFields(
+    Workbook& workbook, const QSet<QUuid>& invalidLinks, const Indexes& index)
 {
     // Deleting an ordinary column of the target table must not destroy the link fields that
     // showed it: they go back to the default display field and keep their links.
@@ -118,7 +115,8 @@ bool WorkbookLinkIntegrity::resetStaleDisplayFields(Workbook& workbook, const QS
         QMap<qint64, FieldOptions> resets;
         for (qsizetype position = 0; position < table.fieldIDs().size(); ++position) {
             const qint64 column = position + 1;
-            if (invalidLinks.contains(table.fieldIDs().at(position)) || typeAt(table, column) != SheetColumnType::linkedRecord)
+            if (invalidLinks.contains(table.fieldIDs().at(position))
+                || typeAt(table, column) != SheetColumnType::linkedRecord)
                 continue;
             const auto it = table.fieldOptions().constFind(column);
             if (it == table.fieldOptions().cend() || !it->linkedRecord || !it->linkedRecord->displayFieldID
@@ -157,8 +155,8 @@ QSet<QUuid> WorkbookLinkIntegrity::linkFieldIDs(const Workbook& workbook)
     return links;
 }
 
-QSet<QUuid> WorkbookLinkIntegrity::invalidLookupFields(const Workbook& workbook, const QSet<QUuid>& validLinkFields,
-                                                       const Indexes& index)
+QSet<QUuid> WorkbookLinkIntegrity::invalidLookupFields(
+    const Workbook& workbook, const QSet<QUuid>& validLinkFields, const Indexes& index)
 {
     QSet<QUuid> invalid;
     for (const SpreadsheetSheet& table : workbook.sheets()) {
@@ -177,7 +175,8 @@ QSet<QUuid> WorkbookLinkIntegrity::invalidLookupFields(const Workbook& workbook,
                     || !link->options->linkedRecord->targetTableID)
                     return true;
                 if (lookup.targetFieldID) {
-                    const auto targetFields = index.fieldsByTable.constFind(*link->options->linkedRecord->targetTableID);
+                    const auto targetFields
+                        = index.fieldsByTable.constFind(*link->options->linkedRecord->targetTableID);
                     if (targetFields == index.fieldsByTable.cend() || !targetFields->contains(*lookup.targetFieldID))
                         return true;
                 }
@@ -257,7 +256,7 @@ bool WorkbookLinkIntegrity::pruneRecordLinks(Workbook& workbook)
         for (const QUuid& recordID : table.recordIDs())
             tableOfRecord.insert(recordID, table.id());
         for (qsizetype position = 0; position < table.fieldIDs().size(); ++position)
-            fieldLocation.insert(table.fieldIDs().at(position), PruneFieldLocation{table.id(), position + 1});
+            fieldLocation.insert(table.fieldIDs().at(position), PruneFieldLocation { table.id(), position + 1 });
     }
 
     bool changed = false;
@@ -272,8 +271,9 @@ bool WorkbookLinkIntegrity::pruneRecordLinks(Workbook& workbook)
         }
         const SpreadsheetSheet& table = workbook.sheets().at(tableIndex.value(field->tableID));
         const std::optional<FieldOptions> options = optionsAt(table, field->column);
-        if (!table.columnTypes().contains(field->column) || typeAt(table, field->column) != SheetColumnType::linkedRecord
-            || !options || !options->linkedRecord || !options->linkedRecord->targetTableID) {
+        if (!table.columnTypes().contains(field->column)
+            || typeAt(table, field->column) != SheetColumnType::linkedRecord || !options || !options->linkedRecord
+            || !options->linkedRecord->targetTableID) {
             changed = true;
             continue;
         }
@@ -293,7 +293,7 @@ bool WorkbookLinkIntegrity::pruneRecordLinks(Workbook& workbook)
         }
         if (targets.size() < link.targetRecordIDs.size()) {
             changed = true;
-            kept.append(WorkbookRecordLink{link.sourceRecordID, link.sourceFieldID, targets});
+            kept.append(WorkbookRecordLink { link.sourceRecordID, link.sourceFieldID, targets });
         } else {
             kept.append(link);
         }

@@ -49,10 +49,9 @@ private:
     static QHash<QUuid, FieldLocation> fieldLocations(const Workbook& workbook);
     static QSet<QUuid> invalidLinkFields(const Workbook& workbook, const Indexes& indexes);
     static QSet<QUuid> linkFieldIDs(const Workbook& workbook);
-    static QSet<QUuid> invalidLookupFields(const Workbook& workbook, const QSet<QUuid>& validLinkFields,
-                                           const Indexes& indexes);
-    static bool resetStaleDisplayFields(Workbook& workbook, const QSet<QUuid>& invalidLinks,
-                                        const Indexes& indexes);
+    static QSet<QUuid> invalidLookupFields(
+        const Workbook& workbook, const QSet<QUuid>& validLinkFields, const Indexes& indexes);
+    static bool resetStaleDisplayFields(Workbook& workbook, const QSet<QUuid>& invalidLinks, const Indexes& indexes);
     static bool convertFieldsToText(const QSet<QUuid>& fieldIDs, Workbook& workbook);
     static void convertColumnCellsToText(SpreadsheetSheet& table, const QSet<qint64>& columns);
 };

@@ -14,8 +14,8 @@ namespace zavovoz {
 
 class AICellResult {
 public:
-    AICellResult(QString sourceHash, QString output, QString modelID, LocalAIRuntime runtime,
-                 const QDateTime& generatedAt);
+    AICellResult(
+        QString sourceHash, QString output, QString modelID, LocalAIRuntime runtime, const QDateTime& generatedAt);
 
     const QString& sourceHash() const { return m_sourceHash; }
     const QString& output() const { return m_output; }

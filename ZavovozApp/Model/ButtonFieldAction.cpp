@@ -27,7 +27,7 @@ QString title(ButtonFieldAction action)
 
 const QList<ButtonFieldAction>& allButtonFieldActions()
 {
-    static const QList<ButtonFieldAction> all = {ButtonFieldAction::sendSMS, ButtonFieldAction::sendEmail};
+    static const QList<ButtonFieldAction> all = { ButtonFieldAction::sendSMS, ButtonFieldAction::sendEmail };
     return all;
 }
 

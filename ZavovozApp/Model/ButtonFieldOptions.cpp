@@ -5,8 +5,7 @@
 namespace zavovoz {
 
 ButtonFieldOptions::ButtonFieldOptions(ButtonFieldAction action, QString label, std::optional<QUuid> recipientFieldID,
-                                       QString smsBodyTemplate, QString emailSubjectTemplate,
-                                       QString emailBodyTemplate)
+    QString smsBodyTemplate, QString emailSubjectTemplate, QString emailBodyTemplate)
     : action(action)
     , label(std::move(label))
     , recipientFieldID(recipientFieldID)
@@ -18,12 +17,12 @@ ButtonFieldOptions::ButtonFieldOptions(ButtonFieldAction action, QString label, 
 
 QJsonObject ButtonFieldOptions::toJson() const
 {
-    QJsonObject object{
-        {QStringLiteral("action"), buttonFieldActionToJson(action)},
-        {QStringLiteral("label"), label},
-        {QStringLiteral("smsBodyTemplate"), smsBodyTemplate},
-        {QStringLiteral("emailSubjectTemplate"), emailSubjectTemplate},
-        {QStringLiteral("emailBodyTemplate"), emailBodyTemplate},
+    QJsonObject object {
+        { QStringLiteral("action"), buttonFieldActionToJson(action) },
+        { QStringLiteral("label"), label },
+        { QStringLiteral("smsBodyTemplate"), smsBodyTemplate },
+        { QStringLiteral("emailSubjectTemplate"), emailSubjectTemplate },
+        { QStringLiteral("emailBodyTemplate"), emailBodyTemplate },
     };
     if (recipientFieldID)
         object.insert(QStringLiteral("recipientFieldID"), WorkbookJsonFields::fromUuid(*recipientFieldID));
@@ -34,12 +33,10 @@ ButtonFieldOptions ButtonFieldOptions::fromJson(const QJsonValue& json)
 {
     using F = WorkbookJsonFields;
     const QJsonObject object = F::toObject(json, QStringLiteral("button"));
-    const auto text = [&object](const char* key) {
-        return F::toString(F::required(object, key), QLatin1String(key));
-    };
+    const auto text = [&object](const char* key) { return F::toString(F::required(object, key), QLatin1String(key)); };
     return ButtonFieldOptions(buttonFieldActionFromJson(F::required(object, "action")), text("label"),
-                              F::optionalUuid(object, "recipientFieldID"), text("smsBodyTemplate"),
-                              text("emailSubjectTemplate"), text("emailBodyTemplate"));
+        F::optionalUuid(object, "recipientFieldID"), text("smsBodyTemplate"), text("emailSubjectTemplate"),
+        text("emailBodyTemplate"));
 }
 
 } // namespace zavovoz

@@ -22,7 +22,7 @@ struct ButtonFieldOptions {
 
     ButtonFieldOptions() = default;
     ButtonFieldOptions(ButtonFieldAction action, QString label, std::optional<QUuid> recipientFieldID,
-                       QString smsBodyTemplate, QString emailSubjectTemplate, QString emailBodyTemplate);
+        QString smsBodyTemplate, QString emailSubjectTemplate, QString emailBodyTemplate);
 
     friend bool operator==(const ButtonFieldOptions&, const ButtonFieldOptions&) = default;
 

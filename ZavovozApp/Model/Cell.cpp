@@ -10,8 +10,8 @@
 namespace zavovoz {
 
 Cell::Cell(QString rawValue, std::optional<QString> computedValue, std::optional<CellType> type,
-           std::optional<CellStyle> style, std::optional<AICellResult> aiResult,
-           std::optional<QList<FileAttachment>> attachments)
+    std::optional<CellStyle> style, std::optional<AICellResult> aiResult,
+    std::optional<QList<FileAttachment>> attachments)
     : rawValue(std::move(rawValue))
     , computedValue(std::move(computedValue))
     , type(type ? *type : inferType(this->rawValue))
@@ -44,7 +44,7 @@ bool Cell::isBlank() const
 
 QJsonObject Cell::toJson() const
 {
-    QJsonObject object{{QStringLiteral("rawValue"), rawValue}, {QStringLiteral("type"), cellTypeToJson(type)}};
+    QJsonObject object { { QStringLiteral("rawValue"), rawValue }, { QStringLiteral("type"), cellTypeToJson(type) } };
     if (computedValue)
         object.insert(QStringLiteral("computedValue"), *computedValue);
     if (style)
@@ -87,7 +87,7 @@ Cell Cell::fromJson(const QJsonValue& json)
 size_t qHash(const Cell& cell, size_t seed) noexcept
 {
     seed = qHashMulti(seed, cell.rawValue, cell.computedValue.has_value(), cell.computedValue.value_or(QString()),
-                      cell.type, cell.style.has_value(), cell.aiResult.has_value(), cell.attachments.has_value());
+        cell.type, cell.style.has_value(), cell.aiResult.has_value(), cell.attachments.has_value());
     if (cell.aiResult)
         seed = qHash(*cell.aiResult, seed);
     if (cell.attachments) {

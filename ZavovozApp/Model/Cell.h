@@ -19,7 +19,7 @@ namespace zavovoz {
 
 struct Cell {
     QString rawValue;
-    std::optional<QString> computedValue;   // shown instead of the raw value when present
+    std::optional<QString> computedValue; // shown instead of the raw value when present
     CellType type = CellType::empty;
     std::optional<CellStyle> style;
     std::optional<AICellResult> aiResult;
@@ -29,9 +29,9 @@ struct Cell {
     Cell() = default;
     // Without a type, the type is inferType(rawValue); everything else is stored unchanged.
     explicit Cell(QString rawValue, std::optional<QString> computedValue = std::nullopt,
-                  std::optional<CellType> type = std::nullopt, std::optional<CellStyle> style = std::nullopt,
-                  std::optional<AICellResult> aiResult = std::nullopt,
-                  std::optional<QList<FileAttachment>> attachments = std::nullopt);
+        std::optional<CellType> type = std::nullopt, std::optional<CellStyle> style = std::nullopt,
+        std::optional<AICellResult> aiResult = std::nullopt,
+        std::optional<QList<FileAttachment>> attachments = std::nullopt);
     // A cell holding only the raw text, with its inferred type.
     static Cell fromRawValue(QString rawValue);
 

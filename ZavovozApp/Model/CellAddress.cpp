@@ -30,7 +30,8 @@ std::optional<qint64> decimalInteger(QStringView text)
         const char16_t c = text[i].unicode();
         if (c < u'0' || c > u'9')
             return std::nullopt;
-        if (__builtin_mul_overflow(value, qint64(10), &value) || __builtin_sub_overflow(value, qint64(c - u'0'), &value))
+        if (__builtin_mul_overflow(value, qint64(10), &value)
+            || __builtin_sub_overflow(value, qint64(c - u'0'), &value))
             return std::nullopt;
     }
     if (negative)
@@ -56,10 +57,7 @@ CellAddress CellAddress::unclamped(qint64 row, qint64 column)
     return address;
 }
 
-QString CellAddress::a1Reference() const
-{
-    return columnLetters(column) + QString::number(row);
-}
+QString CellAddress::a1Reference() const { return columnLetters(column) + QString::number(row); }
 
 QString CellAddress::columnLetters(qint64 column)
 {
@@ -125,21 +123,19 @@ std::optional<CellAddress> CellAddress::fromA1Reference(QStringView text)
 
 QJsonObject CellAddress::toJson() const
 {
-    return QJsonObject{{QStringLiteral("row"), row}, {QStringLiteral("column"), column}};
+    return QJsonObject { { QStringLiteral("row"), row }, { QStringLiteral("column"), column } };
 }
 
 CellAddress CellAddress::fromJson(const QJsonValue& json)
 {
     const QJsonObject object = WorkbookJsonFields::toObject(json, QStringLiteral("CellAddress"));
-    const qint64 row = WorkbookJsonFields::toInteger(WorkbookJsonFields::required(object, "row"), QStringLiteral("row"));
-    const qint64 column =
-        WorkbookJsonFields::toInteger(WorkbookJsonFields::required(object, "column"), QStringLiteral("column"));
+    const qint64 row
+        = WorkbookJsonFields::toInteger(WorkbookJsonFields::required(object, "row"), QStringLiteral("row"));
+    const qint64 column
+        = WorkbookJsonFields::toInteger(WorkbookJsonFields::required(object, "column"), QStringLiteral("column"));
     return unclamped(row, column);
 }
 
-size_t qHash(const CellAddress& address, size_t seed) noexcept
-{
-    return qHashMulti(seed, address.row, address.column);
-}
+size_t qHash(const CellAddress& address, size_t seed) noexcept { return qHashMulti(seed, address.row, address.column); }
 
 } // namespace zavovoz

@@ -72,14 +72,14 @@ QList<CellAddress> CellRange::cellAddresses() const
 
 QJsonObject CellRange::toJson() const
 {
-    return QJsonObject{{QStringLiteral("start"), start.toJson()}, {QStringLiteral("end"), end.toJson()}};
+    return QJsonObject { { QStringLiteral("start"), start.toJson() }, { QStringLiteral("end"), end.toJson() } };
 }
 
 CellRange CellRange::fromJson(const QJsonValue& json)
 {
     const QJsonObject object = WorkbookJsonFields::toObject(json, QStringLiteral("CellRange"));
     return asWritten(CellAddress::fromJson(WorkbookJsonFields::required(object, "start")),
-                     CellAddress::fromJson(WorkbookJsonFields::required(object, "end")));
+        CellAddress::fromJson(WorkbookJsonFields::required(object, "end")));
 }
 
 size_t qHash(const CellRange& range, size_t seed) noexcept

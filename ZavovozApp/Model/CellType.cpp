@@ -9,7 +9,7 @@ namespace zavovoz {
 
 namespace {
 
-constexpr const char16_t* kRawValues[] = {u"empty", u"text", u"number", u"formula", u"error"};
+constexpr const char16_t* kRawValues[] = { u"empty", u"text", u"number", u"formula", u"error" };
 
 } // namespace
 

@@ -58,9 +58,12 @@ public:
 
 private:
     using Payload = std::variant<double, QString, QDateTime, bool, FormulaError::Kind, std::monostate>;
-    explicit CellValue(Payload payload) : m_payload(std::move(payload)) {}
+    explicit CellValue(Payload payload)
+        : m_payload(std::move(payload))
+    {
+    }
 
-    Payload m_payload{std::monostate{}};
+    Payload m_payload { std::monostate {} };
 };
 
 } // namespace zavovoz

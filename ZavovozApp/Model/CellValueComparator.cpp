@@ -17,7 +17,7 @@ Ordering orderNumbers(double left, double right)
     return left < right ? Ordering::ascending : Ordering::descending;
 }
 
-template<typename Value, typename Read>
+template <typename Value, typename Read>
 std::optional<std::pair<Value, Value>> bothReadings(const CellValue& left, const CellValue& right, Read read)
 {
     const auto a = read(left);

@@ -16,7 +16,10 @@ namespace {
 // two-digit year reaches "M/d/yy"), "yy" exactly two, "M"/"MM"/"d"/"dd" one or two.
 class PatternReader {
 public:
-    explicit PatternReader(QStringView text) : m_text(text) {}
+    explicit PatternReader(QStringView text)
+        : m_text(text)
+    {
+    }
 
     std::optional<QDateTime> read(QStringView pattern)
     {
@@ -71,8 +74,9 @@ private:
             ++m_position;
         }
         // A longer digit run than the field takes is not this pattern.
-        if (count < fewest || (m_position < m_text.size() && m_text[m_position].unicode() >= u'0'
-                               && m_text[m_position].unicode() <= u'9'))
+        if (count < fewest
+            || (m_position < m_text.size() && m_text[m_position].unicode() >= u'0'
+                && m_text[m_position].unicode() <= u'9'))
             return std::nullopt;
         return value;
     }
@@ -181,8 +185,11 @@ std::optional<bool> CellValueParser::parseBool(QStringView text)
 const QStringList& CellValueParser::datePatterns()
 {
     static const QStringList patterns = {
-        QStringLiteral("yyyy-MM-dd"), QStringLiteral("M/d/yyyy"), QStringLiteral("M/d/yy"),
-        QStringLiteral("d.M.yyyy"),   QStringLiteral("d/M/yyyy"),
+        QStringLiteral("yyyy-MM-dd"),
+        QStringLiteral("M/d/yyyy"),
+        QStringLiteral("M/d/yy"),
+        QStringLiteral("d.M.yyyy"),
+        QStringLiteral("d/M/yyyy"),
     };
     return patterns;
 }

@@ -6,16 +6,14 @@ namespace zavovoz {
 
 namespace {
 
-template<typename Member>
-std::optional<Member> member(const QJsonObject& object, const char* key)
+template <typename Member> std::optional<Member> member(const QJsonObject& object, const char* key)
 {
     if (!WorkbookJsonFields::isPresent(object, key))
         return std::nullopt;
     return Member::fromJson(object.value(QLatin1String(key)));
 }
 
-template<typename Member>
-void put(QJsonObject& object, const QString& key, const std::optional<Member>& value)
+template <typename Member> void put(QJsonObject& object, const QString& key, const std::optional<Member>& value)
 {
     if (value)
         object.insert(key, value->toJson());
@@ -24,8 +22,8 @@ void put(QJsonObject& object, const QString& key, const std::optional<Member>& v
 } // namespace
 
 FieldOptions::FieldOptions(std::optional<LinkedRecordFieldOptions> linkedRecord,
-                           std::optional<LookupFieldOptions> lookup, std::optional<ButtonFieldOptions> button,
-                           std::optional<SelectFieldOptions> select, std::optional<FileFieldOptions> file)
+    std::optional<LookupFieldOptions> lookup, std::optional<ButtonFieldOptions> button,
+    std::optional<SelectFieldOptions> select, std::optional<FileFieldOptions> file)
     : linkedRecord(std::move(linkedRecord))
     , lookup(std::move(lookup))
     , button(std::move(button))
@@ -51,8 +49,8 @@ FieldOptions FieldOptions::fromJson(const QJsonValue& json)
 {
     const QJsonObject object = WorkbookJsonFields::toObject(json, QStringLiteral("FieldOptions"));
     return FieldOptions(member<LinkedRecordFieldOptions>(object, "linkedRecord"),
-                        member<LookupFieldOptions>(object, "lookup"), member<ButtonFieldOptions>(object, "button"),
-                        member<SelectFieldOptions>(object, "select"), member<FileFieldOptions>(object, "file"));
+        member<LookupFieldOptions>(object, "lookup"), member<ButtonFieldOptions>(object, "button"),
+        member<SelectFieldOptions>(object, "select"), member<FileFieldOptions>(object, "file"));
 }
 
 } // namespace zavovoz

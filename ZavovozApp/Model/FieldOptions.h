@@ -24,8 +24,8 @@ struct FieldOptions {
 
     FieldOptions() = default;
     FieldOptions(std::optional<LinkedRecordFieldOptions> linkedRecord, std::optional<LookupFieldOptions> lookup,
-                 std::optional<ButtonFieldOptions> button, std::optional<SelectFieldOptions> select,
-                 std::optional<FileFieldOptions> file);
+        std::optional<ButtonFieldOptions> button, std::optional<SelectFieldOptions> select,
+        std::optional<FileFieldOptions> file);
 
     // True when no member is set.
     bool isEmpty() const;

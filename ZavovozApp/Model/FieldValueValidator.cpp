@@ -3,7 +3,6 @@
 #include "Support/NumberText.h"
 #include "Support/TextServices.h"
 
-
 namespace zavovoz {
 
 bool FieldValueValidator::isAcceptableNumberInput(QStringView text)

@@ -7,8 +7,7 @@
 namespace zavovoz {
 
 FileAttachment::FileAttachment(const QUuid& id, QString filename, QString url, QString pathname, qint64 size,
-                               QString contentType, const QDateTime& uploadedAt, std::optional<qint64> width,
-                               std::optional<qint64> height)
+    QString contentType, const QDateTime& uploadedAt, std::optional<qint64> width, std::optional<qint64> height)
     : id(id)
     , filename(std::move(filename))
     , url(std::move(url))
@@ -25,14 +24,14 @@ bool FileAttachment::isImage() const { return contentType.toLower().startsWith(Q
 
 QJsonObject FileAttachment::toJson() const
 {
-    QJsonObject object{
-        {QStringLiteral("id"), WorkbookJsonFields::fromUuid(id)},
-        {QStringLiteral("filename"), filename},
-        {QStringLiteral("url"), url},
-        {QStringLiteral("pathname"), pathname},
-        {QStringLiteral("size"), size},
-        {QStringLiteral("contentType"), contentType},
-        {QStringLiteral("uploadedAt"), WorkbookJsonFields::fromDate(uploadedAt)},
+    QJsonObject object {
+        { QStringLiteral("id"), WorkbookJsonFields::fromUuid(id) },
+        { QStringLiteral("filename"), filename },
+        { QStringLiteral("url"), url },
+        { QStringLiteral("pathname"), pathname },
+        { QStringLiteral("size"), size },
+        { QStringLiteral("contentType"), contentType },
+        { QStringLiteral("uploadedAt"), WorkbookJsonFields::fromDate(uploadedAt) },
     };
     if (width)
         object.insert(QStringLiteral("width"), *width);
@@ -45,21 +44,18 @@ FileAttachment FileAttachment::fromJson(const QJsonValue& json)
 {
     using F = WorkbookJsonFields;
     const QJsonObject object = F::toObject(json, QStringLiteral("FileAttachment"));
-    const auto text = [&object](const char* key) {
-        return F::toString(F::required(object, key), QLatin1String(key));
-    };
+    const auto text = [&object](const char* key) { return F::toString(F::required(object, key), QLatin1String(key)); };
     return FileAttachment(F::toUuid(F::required(object, "id"), QStringLiteral("id")), text("filename"), text("url"),
-                          text("pathname"), F::toInteger(F::required(object, "size"), QStringLiteral("size")),
-                          text("contentType"),
-                          F::toDate(F::required(object, "uploadedAt"), QStringLiteral("uploadedAt")),
-                          F::optionalInteger(object, "width"), F::optionalInteger(object, "height"));
+        text("pathname"), F::toInteger(F::required(object, "size"), QStringLiteral("size")), text("contentType"),
+        F::toDate(F::required(object, "uploadedAt"), QStringLiteral("uploadedAt")), F::optionalInteger(object, "width"),
+        F::optionalInteger(object, "height"));
 }
 
 size_t qHash(const FileAttachment& attachment, size_t seed) noexcept
 {
     return qHashMulti(seed, attachment.id, attachment.filename, attachment.url, attachment.pathname, attachment.size,
-                      attachment.contentType, attachment.uploadedAt.toMSecsSinceEpoch(), attachment.width.value_or(-1),
-                      attachment.height.value_or(-1));
+        attachment.contentType, attachment.uploadedAt.toMSecsSinceEpoch(), attachment.width.value_or(-1),
+        attachment.height.value_or(-1));
 }
 
 } // namespace zavovoz

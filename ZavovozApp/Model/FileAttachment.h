@@ -24,9 +24,9 @@ struct FileAttachment {
     std::optional<qint64> height;
 
     FileAttachment() = default;
-    FileAttachment(const QUuid& id, QString filename, QString url, QString pathname, qint64 size,
-                   QString contentType, const QDateTime& uploadedAt, std::optional<qint64> width = std::nullopt,
-                   std::optional<qint64> height = std::nullopt);
+    FileAttachment(const QUuid& id, QString filename, QString url, QString pathname, qint64 size, QString contentType,
+        const QDateTime& uploadedAt, std::optional<qint64> width = std::nullopt,
+        std::optional<qint64> height = std::nullopt);
 
     // The content type, lower-cased, begins with "image/".
     bool isImage() const;

@@ -26,7 +26,7 @@ QJsonObject FileCellValue::toJson() const
     QJsonArray array;
     for (const FileAttachment& attachment : attachments)
         array.append(attachment.toJson());
-    return QJsonObject{{QStringLiteral("attachments"), array}};
+    return QJsonObject { { QStringLiteral("attachments"), array } };
 }
 
 FileCellValue FileCellValue::fromJson(const QJsonValue& json)

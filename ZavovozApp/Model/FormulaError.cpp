@@ -4,8 +4,8 @@ namespace zavovoz {
 
 namespace {
 
-constexpr const char16_t* kDisplayTexts[] = {u"#PARSE", u"#CIRC", u"#DIV/0", u"#UNSUPPORTED",
-                                             u"#TYPE",  u"#FIELD", u"#ROLLUP", u"#VALUE"};
+constexpr const char16_t* kDisplayTexts[]
+    = { u"#PARSE", u"#CIRC", u"#DIV/0", u"#UNSUPPORTED", u"#TYPE", u"#FIELD", u"#ROLLUP", u"#VALUE" };
 
 } // namespace
 
@@ -31,9 +31,8 @@ std::optional<FormulaError::Kind> FormulaError::kindFromDisplayText(QStringView 
 
 const QList<FormulaError::Kind>& FormulaError::allKinds()
 {
-    static const QList<Kind> all = {Kind::parse,       Kind::circularReference, Kind::divideByZero,
-                                    Kind::unsupported, Kind::invalidType,       Kind::unknownField,
-                                    Kind::invalidRollup, Kind::invalidArgument};
+    static const QList<Kind> all = { Kind::parse, Kind::circularReference, Kind::divideByZero, Kind::unsupported,
+        Kind::invalidType, Kind::unknownField, Kind::invalidRollup, Kind::invalidArgument };
     return all;
 }
 

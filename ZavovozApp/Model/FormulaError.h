@@ -16,14 +16,14 @@ class FormulaError : public ZavovozError {
 public:
     // Declaration order is the order of the kinds.
     enum class Kind {
-        parse,              // "#PARSE"
-        circularReference,  // "#CIRC"
-        divideByZero,       // "#DIV/0"
-        unsupported,        // "#UNSUPPORTED"
-        invalidType,        // "#TYPE"
-        unknownField,       // "#FIELD"
-        invalidRollup,      // "#ROLLUP"
-        invalidArgument,    // "#VALUE"
+        parse, // "#PARSE"
+        circularReference, // "#CIRC"
+        divideByZero, // "#DIV/0"
+        unsupported, // "#UNSUPPORTED"
+        invalidType, // "#TYPE"
+        unknownField, // "#FIELD"
+        invalidRollup, // "#ROLLUP"
+        invalidArgument, // "#VALUE"
     };
 
     explicit FormulaError(Kind kind);

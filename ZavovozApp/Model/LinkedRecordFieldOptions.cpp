@@ -15,8 +15,7 @@ void putUuid(QJsonObject& object, const QString& key, const std::optional<QUuid>
 } // namespace
 
 LinkedRecordFieldOptions::LinkedRecordFieldOptions(std::optional<QUuid> targetTableID,
-                                                   std::optional<QUuid> inverseFieldID, bool allowsMultiple,
-                                                   std::optional<QUuid> displayFieldID)
+    std::optional<QUuid> inverseFieldID, bool allowsMultiple, std::optional<QUuid> displayFieldID)
     : targetTableID(targetTableID)
     , inverseFieldID(inverseFieldID)
     , allowsMultiple(allowsMultiple)
@@ -26,7 +25,7 @@ LinkedRecordFieldOptions::LinkedRecordFieldOptions(std::optional<QUuid> targetTa
 
 QJsonObject LinkedRecordFieldOptions::toJson() const
 {
-    QJsonObject object{{QStringLiteral("allowsMultiple"), allowsMultiple}};
+    QJsonObject object { { QStringLiteral("allowsMultiple"), allowsMultiple } };
     putUuid(object, QStringLiteral("targetTableID"), targetTableID);
     putUuid(object, QStringLiteral("inverseFieldID"), inverseFieldID);
     putUuid(object, QStringLiteral("displayFieldID"), displayFieldID);
@@ -38,8 +37,8 @@ LinkedRecordFieldOptions LinkedRecordFieldOptions::fromJson(const QJsonValue& js
     using F = WorkbookJsonFields;
     const QJsonObject object = F::toObject(json, QStringLiteral("linkedRecord"));
     return LinkedRecordFieldOptions(F::optionalUuid(object, "targetTableID"), F::optionalUuid(object, "inverseFieldID"),
-                                    F::toBool(F::required(object, "allowsMultiple"), QStringLiteral("allowsMultiple")),
-                                    F::optionalUuid(object, "displayFieldID"));
+        F::toBool(F::required(object, "allowsMultiple"), QStringLiteral("allowsMultiple")),
+        F::optionalUuid(object, "displayFieldID"));
 }
 
 } // namespace zavovoz

@@ -18,7 +18,7 @@ struct LinkedRecordFieldOptions {
 
     LinkedRecordFieldOptions() = default;
     LinkedRecordFieldOptions(std::optional<QUuid> targetTableID, std::optional<QUuid> inverseFieldID,
-                             bool allowsMultiple, std::optional<QUuid> displayFieldID);
+        bool allowsMultiple, std::optional<QUuid> displayFieldID);
 
     friend bool operator==(const LinkedRecordFieldOptions&, const LinkedRecordFieldOptions&) = default;
 

@@ -9,8 +9,7 @@ namespace zavovoz {
 
 namespace {
 
-constexpr const char16_t* kRawValues[] = {u"liteRTLM", u"llamaCppServer", u"mlxServer", u"mock",
-                                          u"foundationModels"};
+constexpr const char16_t* kRawValues[] = { u"liteRTLM", u"llamaCppServer", u"mlxServer", u"mock", u"foundationModels" };
 
 } // namespace
 

@@ -24,7 +24,7 @@ LookupFieldOptions LookupFieldOptions::fromJson(const QJsonValue& json)
 {
     const QJsonObject object = WorkbookJsonFields::toObject(json, QStringLiteral("lookup"));
     return LookupFieldOptions(WorkbookJsonFields::optionalUuid(object, "linkedFieldID"),
-                              WorkbookJsonFields::optionalUuid(object, "targetFieldID"));
+        WorkbookJsonFields::optionalUuid(object, "targetFieldID"));
 }
 
 } // namespace zavovoz

@@ -12,9 +12,9 @@ namespace zavovoz {
 class ModelDecodingError : public ZavovozError {
 public:
     enum class Kind {
-        keyNotFound,     // a required key is missing (or null)
-        typeMismatch,    // a present value has the wrong JSON type
-        dataCorrupted,   // a value of the right type outside its known forms
+        keyNotFound, // a required key is missing (or null)
+        typeMismatch, // a present value has the wrong JSON type
+        dataCorrupted, // a value of the right type outside its known forms
     };
 
     // The message names the failing key or value, e.g. "type: unknown value \"date\"".

@@ -7,8 +7,12 @@ namespace zavovoz {
 namespace {
 
 constexpr const char16_t* kRawValues[] = {
-    u"content-calendar", u"product-roadmap", u"inventory-tracking",
-    u"marketing-campaign-planner", u"event-planning", u"social-media-calendar",
+    u"content-calendar",
+    u"product-roadmap",
+    u"inventory-tracking",
+    u"marketing-campaign-planner",
+    u"event-planning",
+    u"social-media-calendar",
 };
 
 } // namespace
@@ -30,9 +34,12 @@ std::optional<SeededProjectTemplate> seededProjectTemplateFromRawValue(QStringVi
 const QList<SeededProjectTemplate>& allSeededProjectTemplates()
 {
     static const QList<SeededProjectTemplate> all = {
-        SeededProjectTemplate::contentCalendar,  SeededProjectTemplate::productRoadmap,
-        SeededProjectTemplate::inventoryTracking, SeededProjectTemplate::marketingCampaignPlanner,
-        SeededProjectTemplate::eventPlanning,    SeededProjectTemplate::socialMediaCalendar,
+        SeededProjectTemplate::contentCalendar,
+        SeededProjectTemplate::productRoadmap,
+        SeededProjectTemplate::inventoryTracking,
+        SeededProjectTemplate::marketingCampaignPlanner,
+        SeededProjectTemplate::eventPlanning,
+        SeededProjectTemplate::socialMediaCalendar,
     };
     return all;
 }

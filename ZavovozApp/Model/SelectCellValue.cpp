@@ -11,7 +11,7 @@ SelectCellValue::SelectCellValue(QList<QUuid> optionIDs)
 
 QJsonObject SelectCellValue::toJson() const
 {
-    return QJsonObject{{QStringLiteral("optionIDs"), WorkbookJsonFields::fromUuidList(optionIDs)}};
+    return QJsonObject { { QStringLiteral("optionIDs"), WorkbookJsonFields::fromUuidList(optionIDs) } };
 }
 
 SelectCellValue SelectCellValue::fromJson(const QJsonValue& json)

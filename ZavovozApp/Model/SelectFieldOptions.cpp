@@ -16,7 +16,7 @@ QJsonObject SelectFieldOptions::toJson() const
     QJsonArray array;
     for (const SelectOption& option : options)
         array.append(option.toJson());
-    return QJsonObject{{QStringLiteral("options"), array}};
+    return QJsonObject { { QStringLiteral("options"), array } };
 }
 
 SelectFieldOptions SelectFieldOptions::fromJson(const QJsonValue& json)

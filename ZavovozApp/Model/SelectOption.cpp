@@ -15,7 +15,8 @@ SelectOption::SelectOption(const QUuid& id, QString label, std::optional<SelectO
 
 QJsonObject SelectOption::toJson() const
 {
-    QJsonObject object{{QStringLiteral("id"), WorkbookJsonFields::fromUuid(id)}, {QStringLiteral("label"), label}};
+    QJsonObject object { { QStringLiteral("id"), WorkbookJsonFields::fromUuid(id) },
+        { QStringLiteral("label"), label } };
     if (colorID)
         object.insert(QStringLiteral("colorID"), selectOptionColorIDToJson(*colorID));
     return object;
@@ -29,7 +30,7 @@ SelectOption SelectOption::fromJson(const QJsonValue& json)
     if (F::isPresent(object, "colorID"))
         color = selectOptionColorIDFromJson(object.value(QLatin1String("colorID")));
     return SelectOption(F::toUuid(F::required(object, "id"), QStringLiteral("id")),
-                        F::toString(F::required(object, "label"), QStringLiteral("label")), color);
+        F::toString(F::required(object, "label"), QStringLiteral("label")), color);
 }
 
 size_t qHash(const SelectOption& option, size_t seed) noexcept

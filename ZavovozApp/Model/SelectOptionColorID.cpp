@@ -14,8 +14,13 @@ struct ColorRow {
 };
 
 constexpr ColorRow kRows[] = {
-    {u"gray", u"Gray"}, {u"peach", u"Peach"}, {u"yellow", u"Yellow"}, {u"blue", u"Blue"},
-    {u"green", u"Green"}, {u"coral", u"Coral"}, {u"plum", u"Plum"},
+    { u"gray", u"Gray" },
+    { u"peach", u"Peach" },
+    { u"yellow", u"Yellow" },
+    { u"blue", u"Blue" },
+    { u"green", u"Green" },
+    { u"coral", u"Coral" },
+    { u"plum", u"Plum" },
 };
 
 } // namespace
@@ -36,8 +41,12 @@ QString title(SelectOptionColorID color) { return QString::fromUtf16(kRows[stati
 const QList<SelectOptionColorID>& allSelectOptionColorIDs()
 {
     static const QList<SelectOptionColorID> all = {
-        SelectOptionColorID::gray,  SelectOptionColorID::peach, SelectOptionColorID::yellow,
-        SelectOptionColorID::blue,  SelectOptionColorID::green, SelectOptionColorID::coral,
+        SelectOptionColorID::gray,
+        SelectOptionColorID::peach,
+        SelectOptionColorID::yellow,
+        SelectOptionColorID::blue,
+        SelectOptionColorID::green,
+        SelectOptionColorID::coral,
         SelectOptionColorID::plum,
     };
     return all;

@@ -18,21 +18,21 @@ struct SheetColumnTypeRow {
 
 // In declaration order, so that a type indexes its own row.
 constexpr SheetColumnTypeRow kRows[] = {
-    {SheetColumnType::text, u"text", u"Text", u"textformat", u"textformat"},
-    {SheetColumnType::number, u"number", u"Number", u"number", u"number"},
-    {SheetColumnType::date, u"date", u"Date", u"calendar", u"calendar"},
-    {SheetColumnType::email, u"email", u"Email", u"at", u"at"},
-    {SheetColumnType::url, u"url", u"URL", u"link", u"link"},
-    {SheetColumnType::boolean, u"boolean", u"Boolean", u"checkmark.square", u"checkmark.square"},
-    {SheetColumnType::singleSelect, u"singleSelect", u"Single select", u"largecircle.fill.circle", u"circle"},
-    {SheetColumnType::multiSelect, u"multiSelect", u"Multi select", u"checklist.checked", u"checkmark.square"},
-    {SheetColumnType::formula, u"formula", u"Formula", u"fx", u"function"},
-    {SheetColumnType::linkedRecord, u"linkedRecord", u"Linked record", u"link.badge.plus", u"link"},
-    {SheetColumnType::lookup, u"lookup", u"Lookup", u"doc.text.magnifyingglass", u"magnifyingglass"},
-    {SheetColumnType::button, u"button", u"Button", u"rectangle.and.hand.point.up.left", u"rectangle"},
-    {SheetColumnType::file, u"file", u"File", u"paperclip", u"doc"},
-    {SheetColumnType::createdAt, u"createdAt", u"Created at", u"calendar.badge.plus", u"calendar"},
-    {SheetColumnType::updatedAt, u"updatedAt", u"Updated at", u"calendar.badge.clock", u"calendar"},
+    { SheetColumnType::text, u"text", u"Text", u"textformat", u"textformat" },
+    { SheetColumnType::number, u"number", u"Number", u"number", u"number" },
+    { SheetColumnType::date, u"date", u"Date", u"calendar", u"calendar" },
+    { SheetColumnType::email, u"email", u"Email", u"at", u"at" },
+    { SheetColumnType::url, u"url", u"URL", u"link", u"link" },
+    { SheetColumnType::boolean, u"boolean", u"Boolean", u"checkmark.square", u"checkmark.square" },
+    { SheetColumnType::singleSelect, u"singleSelect", u"Single select", u"largecircle.fill.circle", u"circle" },
+    { SheetColumnType::multiSelect, u"multiSelect", u"Multi select", u"checklist.checked", u"checkmark.square" },
+    { SheetColumnType::formula, u"formula", u"Formula", u"fx", u"function" },
+    { SheetColumnType::linkedRecord, u"linkedRecord", u"Linked record", u"link.badge.plus", u"link" },
+    { SheetColumnType::lookup, u"lookup", u"Lookup", u"doc.text.magnifyingglass", u"magnifyingglass" },
+    { SheetColumnType::button, u"button", u"Button", u"rectangle.and.hand.point.up.left", u"rectangle" },
+    { SheetColumnType::file, u"file", u"File", u"paperclip", u"doc" },
+    { SheetColumnType::createdAt, u"createdAt", u"Created at", u"calendar.badge.plus", u"calendar" },
+    { SheetColumnType::updatedAt, u"updatedAt", u"Updated at", u"calendar.badge.clock", u"calendar" },
 };
 
 const SheetColumnTypeRow& rowOf(SheetColumnType type) { return kRows[static_cast<int>(type)]; }
@@ -59,8 +59,8 @@ SheetColumnType sheetColumnTypeFromLenientRawValue(QStringView raw)
 SheetColumnTypePresentation presentation(SheetColumnType type)
 {
     const SheetColumnTypeRow& row = rowOf(type);
-    return SheetColumnTypePresentation(QString::fromUtf16(row.title), QString::fromUtf16(row.image),
-                                       QString::fromUtf16(row.fallbackImage));
+    return SheetColumnTypePresentation(
+        QString::fromUtf16(row.title), QString::fromUtf16(row.image), QString::fromUtf16(row.fallbackImage));
 }
 
 QString title(SheetColumnType type) { return QString::fromUtf16(rowOf(type).title); }

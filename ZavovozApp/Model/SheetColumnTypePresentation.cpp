@@ -4,12 +4,12 @@
 
 namespace zavovoz {
 
-SheetColumnTypePresentation::SheetColumnTypePresentation(QString title, QString systemImageName,
-                                                         QString fallbackSystemImageName)
+SheetColumnTypePresentation::SheetColumnTypePresentation(
+    QString title, QString systemImageName, QString fallbackSystemImageName)
     : title(std::move(title))
     , systemImageName(std::move(systemImageName))
-    , fallbackSystemImageName(fallbackSystemImageName.isEmpty() ? this->systemImageName
-                                                                : std::move(fallbackSystemImageName))
+    , fallbackSystemImageName(
+          fallbackSystemImageName.isEmpty() ? this->systemImageName : std::move(fallbackSystemImageName))
 {
 }
 

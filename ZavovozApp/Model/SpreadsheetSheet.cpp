@@ -379,9 +379,9 @@ bool SpreadsheetSheet::operator==(const SpreadsheetSheet& other) const
     const Data& b = *other.d;
     return a.id == b.id && a.name == b.name && a.rowCountHint == b.rowCountHint
         && a.columnCountHint == b.columnCountHint && a.usesHeaderRow == b.usesHeaderRow
-        && a.activeViewID == b.activeViewID && a.recordsLoaded == b.recordsLoaded && a.fieldIDs == b.fieldIDs && a.recordIDs == b.recordIDs
-        && a.columnWidths == b.columnWidths && a.columnTypes == b.columnTypes && a.fieldOptions == b.fieldOptions
-        && a.views == b.views && a.cells == b.cells;
+        && a.activeViewID == b.activeViewID && a.recordsLoaded == b.recordsLoaded && a.fieldIDs == b.fieldIDs
+        && a.recordIDs == b.recordIDs && a.columnWidths == b.columnWidths && a.columnTypes == b.columnTypes
+        && a.fieldOptions == b.fieldOptions && a.views == b.views && a.cells == b.cells;
 }
 
 namespace {

@@ -36,8 +36,7 @@ QFuture<void> finishedFuture(std::exception_ptr failure = nullptr)
 // the moment of the write and the combined cancellation test, while the gate is held.
 template <class Write>
 static QFuture<void> runOnProjectActor(const ProjectRepository& repository, const QUuid& projectID,
-                                       CancellationBeforeLookup check, LibraryRefresh refresh,
-                                       std::function<bool()> isTaskCancelled, Write write)
+    CancellationBeforeLookup check, LibraryRefresh refresh, std::function<bool()> isTaskCancelled, Write write)
 {
     std::shared_ptr<ProjectConnectionActor> actor;
     ProjectLocation location;
@@ -50,11 +49,10 @@ static QFuture<void> runOnProjectActor(const ProjectRepository& repository, cons
         return finishedFuture(std::current_exception());
     }
     const QDateTime now = TimeStamps::now();
-    return actor->submit([&repository, projectID, location, now, refresh, isTaskCancelled,
-                          write = std::move(write)](ProjectConnectionActor::Context& context) {
-        const std::function<bool()> isCancelled = [&context, isTaskCancelled] {
-            return context.isCancelled() || (isTaskCancelled && isTaskCancelled());
-        };
+    return actor->submit([&repository, projectID, location, now, refresh, isTaskCancelled, write = std::move(write)](
+                             ProjectConnectionActor::Context& context) {
+        const std::function<bool()> isCancelled
+            = [&context, isTaskCancelled] { return context.isCancelled() || (isTaskCancelled && isTaskCancelled()); };
         if (isCancelled())
             throw CancellationError();
         {
@@ -70,27 +68,26 @@ static QFuture<void> runOnProjectActor(const ProjectRepository& repository, cons
     });
 }
 
-QFuture<void> ProjectRepository::applyCellValueWritesAsync(const QList<TableCellValueWrite>& writes,
-                                                           const QUuid& projectID,
-                                                           std::function<bool()> isTaskCancelled) const
+QFuture<void> ProjectRepository::applyCellValueWritesAsync(
+    const QList<TableCellValueWrite>& writes, const QUuid& projectID, std::function<bool()> isTaskCancelled) const
 {
     if (writes.isEmpty())
         return finishedFuture();
     return runOnProjectActor(*this, projectID, CancellationBeforeLookup::checked, LibraryRefresh::afterWrite,
-                             std::move(isTaskCancelled),
-                             [this, writes, projectID](SqliteConnection& connection, const QDateTime& now,
-                                                       const std::function<bool()>& isCancelled) {
-                                 applyCellValueWrites(writes, projectID, connection, now, isCancelled);
-                             });
+        std::move(isTaskCancelled),
+        [this, writes, projectID](
+            SqliteConnection& connection, const QDateTime& now, const std::function<bool()>& isCancelled) {
+            applyCellValueWrites(writes, projectID, connection, now, isCancelled);
+        });
 }
 
-QFuture<void> ProjectRepository::clearCellsAsync(const QList<TableCellKey>& keys, const QUuid& projectID,
-                                                 std::function<bool()> isTaskCancelled) const
+QFuture<void> ProjectRepository::clearCellsAsync(
+    const QList<TableCellKey>& keys, const QUuid& projectID, std::function<bool()> isTaskCancelled) const
 {
     if (keys.isEmpty())
         return finishedFuture();
-    return runOnProjectActor(
-        *this, projectID, CancellationBeforeLookup::checked, LibraryRefresh::afterWrite, std::move(isTaskCancelled),
+    return runOnProjectActor(*this, projectID, CancellationBeforeLookup::checked, LibraryRefresh::afterWrite,
+        std::move(isTaskCancelled),
         [this, keys](SqliteConnection& connection, const QDateTime& now, const std::function<bool()>& isCancelled) {
             // One transaction: a cancelled or failed clear leaves every cell where it was.
             withImmediateTransaction(
@@ -100,17 +97,17 @@ QFuture<void> ProjectRepository::clearCellsAsync(const QList<TableCellKey>& keys
         });
 }
 
-QFuture<void> ProjectRepository::replaceLinkedRecordsAsync(const QList<LinkedRecordReplacement>& replacements,
-                                                           const QUuid& projectID) const
+QFuture<void> ProjectRepository::replaceLinkedRecordsAsync(
+    const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID) const
 {
     if (replacements.isEmpty())
         return finishedFuture();
     return runOnProjectActor(*this, projectID, CancellationBeforeLookup::notChecked, LibraryRefresh::none, {},
-                             [this, replacements, projectID](SqliteConnection& connection, const QDateTime& now,
-                                                             const std::function<bool()>&) {
-                                 // The busy deadline starts here, on the actor, before the first attempt.
-                                 replaceLinkedRecordsInTransaction(replacements, projectID, connection, now);
-                             });
+        [this, replacements, projectID](
+            SqliteConnection& connection, const QDateTime& now, const std::function<bool()>&) {
+            // The busy deadline starts here, on the actor, before the first attempt.
+            replaceLinkedRecordsInTransaction(replacements, projectID, connection, now);
+        });
 }
 
 } // namespace zavovoz

@@ -16,16 +16,16 @@ namespace zavovoz {
 
 namespace {
 
-const char* const automationUpsert =
-    "INSERT INTO automations ( id, name, is_enabled, order_index, trigger_kind, action_kind, config_json, "
-    "created_at, updated_at, deleted_at ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(id) DO UPDATE SET "
-    "name = excluded.name, is_enabled = excluded.is_enabled, order_index = excluded.order_index, trigger_kind = "
-    "excluded.trigger_kind, action_kind = excluded.action_kind, config_json = excluded.config_json, updated_at = "
-    "excluded.updated_at, deleted_at = NULL";
+const char* const automationUpsert
+    = "INSERT INTO automations ( id, name, is_enabled, order_index, trigger_kind, action_kind, config_json, "
+      "created_at, updated_at, deleted_at ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(id) DO UPDATE SET "
+      "name = excluded.name, is_enabled = excluded.is_enabled, order_index = excluded.order_index, trigger_kind = "
+      "excluded.trigger_kind, action_kind = excluded.action_kind, config_json = excluded.config_json, updated_at = "
+      "excluded.updated_at, deleted_at = NULL";
 
-const char* const automationQuery =
-    "SELECT id, created_at, order_index, config_json\nFROM automations\nWHERE deleted_at IS NULL\n"
-    "ORDER BY order_index ASC, created_at ASC, id ASC";
+const char* const automationQuery
+    = "SELECT id, created_at, order_index, config_json\nFROM automations\nWHERE deleted_at IS NULL\n"
+      "ORDER BY order_index ASC, created_at ASC, id ASC";
 
 QString memberText(const QJsonObject& object, const char* key)
 {
@@ -61,32 +61,32 @@ QList<Automation> ProjectRepository::loadAutomations(SqliteConnection& connectio
 {
     QList<Automation> automations;
     connection.query(QString::fromLatin1(automationQuery), {},
-                     [&](const SqliteRow& row) { automations.append(automationFromRow(row)); });
+        [&](const SqliteRow& row) { automations.append(automationFromRow(row)); });
     return automations;
 }
 
-void ProjectRepository::saveAutomations(const QList<Automation>& automations, SqliteConnection& connection,
-                                        const QDateTime& now)
+void ProjectRepository::saveAutomations(
+    const QList<Automation>& automations, SqliteConnection& connection, const QDateTime& now)
 {
-    const QSet<QUuid> existing =
-        queryIDSet(QStringLiteral("SELECT id FROM automations WHERE deleted_at IS NULL"), {}, connection);
+    const QSet<QUuid> existing
+        = queryIDSet(QStringLiteral("SELECT id FROM automations WHERE deleted_at IS NULL"), {}, connection);
     const qint64 nowMs = TimeStamps::milliseconds(now);
     QSet<QUuid> kept;
     for (const Automation& automation : automations) {
         const QJsonObject object = automation.toJson();
         const QJsonValue enabled = object.value(QLatin1String("isEnabled"));
         connection.execute(QString::fromLatin1(automationUpsert),
-                           {SqlValue(UuidText::format(automation.id())), SqlValue(memberText(object, "name")),
-                            SqlValue::flag(enabled.isBool() && enabled.toBool()), SqlValue(double(automation.order())),
-                            SqlValue(memberText(object, "triggerKind")), SqlValue(memberText(object, "actionKind")),
-                            SqlValue(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))),
-                            SqlValue(TimeStamps::milliseconds(automation.createdAt())), SqlValue(nowMs)});
+            { SqlValue(UuidText::format(automation.id())), SqlValue(memberText(object, "name")),
+                SqlValue::flag(enabled.isBool() && enabled.toBool()), SqlValue(double(automation.order())),
+                SqlValue(memberText(object, "triggerKind")), SqlValue(memberText(object, "actionKind")),
+                SqlValue(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))),
+                SqlValue(TimeStamps::milliseconds(automation.createdAt())), SqlValue(nowMs) });
         kept.insert(automation.id());
     }
     for (const QUuid& id : existing) {
         if (!kept.contains(id))
             connection.execute(QStringLiteral("UPDATE automations SET deleted_at = ?, updated_at = ? WHERE id = ?"),
-                               {SqlValue(nowMs), SqlValue(nowMs), SqlValue(UuidText::format(id))});
+                { SqlValue(nowMs), SqlValue(nowMs), SqlValue(UuidText::format(id)) });
     }
 }
 

@@ -2,9 +2,10 @@
 
 namespace zavovoz {
 
-BatchStatementCache::BatchStatementCache(SqliteConnection& connection,
-                                         std::function<QString(qsizetype rows)> sqlForRows)
-    : m_connection(connection), m_sqlForRows(std::move(sqlForRows))
+BatchStatementCache::BatchStatementCache(
+    SqliteConnection& connection, std::function<QString(qsizetype rows)> sqlForRows)
+    : m_connection(connection)
+    , m_sqlForRows(std::move(sqlForRows))
 {
 }
 
@@ -16,8 +17,7 @@ void BatchStatementCache::run(qsizetype rows, const QList<SqlValue>& values)
     SqliteStatement& statement = found->second;
     statement.reset();
     statement.bindAll(values);
-    while (statement.step()) {
-    }
+    while (statement.step()) { }
 }
 
 } // namespace zavovoz

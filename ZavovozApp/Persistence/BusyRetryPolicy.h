@@ -13,8 +13,8 @@
 namespace zavovoz {
 
 struct BusyRetryPolicy {
-    std::chrono::milliseconds deadline{15000};
-    std::chrono::milliseconds pause{100};
+    std::chrono::milliseconds deadline { 15000 };
+    std::chrono::milliseconds pause { 100 };
     int busyTimeoutMilliseconds = 15000;
 
     static BusyRetryPolicy standard() { return {}; }
@@ -24,8 +24,7 @@ struct BusyRetryPolicy {
     static bool isBusyFailure(const QString& description);
 
     // Runs `attempt` under the rule and gives its value.
-    template <class Attempt>
-    auto run(Attempt&& attempt) const -> decltype(attempt())
+    template <class Attempt> auto run(Attempt&& attempt) const -> decltype(attempt())
     {
         const auto deadlineAt = std::chrono::steady_clock::now() + deadline;
         for (;;) {

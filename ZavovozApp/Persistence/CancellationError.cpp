@@ -2,6 +2,9 @@
 
 namespace zavovoz {
 
-CancellationError::CancellationError() : ZavovozError(QStringLiteral("The operation was cancelled.")) {}
+CancellationError::CancellationError()
+    : ZavovozError(QStringLiteral("The operation was cancelled."))
+{
+}
 
 } // namespace zavovoz

@@ -20,10 +20,10 @@ std::optional<DateMillisecondRange> CellTextConversions::dateMillisecondRange(QS
     // Only the RFC 3339 form carries a "T"; the day patterns name whole local days, which
     // are 23 or 25 hours long across a daylight-saving change.
     if (text.contains(u'T'))
-        return DateMillisecondRange{start, start + 1000};
+        return DateMillisecondRange { start, start + 1000 };
     const QDateTime next = parsed->toLocalTime().date().addDays(1).startOfDay(Qt::LocalTime);
     const qint64 end = next.isValid() ? next.toMSecsSinceEpoch() : start + 86400000;
-    return DateMillisecondRange{start, std::max(start, end)};
+    return DateMillisecondRange { start, std::max(start, end) };
 }
 
 QStringList CellTextConversions::selectLabels(QStringView text, SheetColumnType columnType)
@@ -46,8 +46,8 @@ QStringList CellTextConversions::selectLabels(QStringView text, SheetColumnType 
     return labels;
 }
 
-QList<QUuid> CellTextConversions::selectOptionIDs(QStringView text, SheetColumnType columnType,
-                                                  const QList<SelectOption>& options)
+QList<QUuid> CellTextConversions::selectOptionIDs(
+    QStringView text, SheetColumnType columnType, const QList<SelectOption>& options)
 {
     QList<QUuid> ids;
     for (const QString& label : selectLabels(text, columnType)) {

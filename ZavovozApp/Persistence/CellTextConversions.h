@@ -15,8 +15,8 @@
 namespace zavovoz {
 
 struct DateMillisecondRange {
-    qint64 start = 0;   // included
-    qint64 end = 0;     // excluded; never before start
+    qint64 start = 0; // included
+    qint64 end = 0; // excluded; never before start
 
     bool operator==(const DateMillisecondRange&) const = default;
 };
@@ -30,8 +30,8 @@ public:
     static QStringList selectLabels(QStringView text, SheetColumnType columnType);
     // Each label's first option with an equal label (ignoring case and diacritics), in label
     // order, repeats removed.
-    static QList<QUuid> selectOptionIDs(QStringView text, SheetColumnType columnType,
-                                        const QList<SelectOption>& options);
+    static QList<QUuid> selectOptionIDs(
+        QStringView text, SheetColumnType columnType, const QList<SelectOption>& options);
 };
 
 } // namespace zavovoz

@@ -24,7 +24,7 @@ constexpr qsizetype maximumIdentifiersPerStatement = 900;
 // Runs `statementFor(placeholders)` once per batch of at most 900 identifiers.
 template <class OnRow>
 void queryInBatches(const QSet<QUuid>& ids, const std::function<QString(const QString&)>& statementFor,
-                    SqliteConnection& connection, OnRow&& onRow)
+    SqliteConnection& connection, OnRow&& onRow)
 {
     const QList<QUuid> list(ids.cbegin(), ids.cend());
     for (qsizetype start = 0; start < list.size(); start += maximumIdentifiersPerStatement) {
@@ -46,8 +46,8 @@ void requireSqlName(const QString& name)
 
 } // namespace
 
-QList<QUuid> ProjectRepository::linkedRecordIDs(const QUuid& recordID, const QUuid& fieldID,
-                                                SqliteConnection& connection)
+QList<QUuid> ProjectRepository::linkedRecordIDs(
+    const QUuid& recordID, const QUuid& fieldID, SqliteConnection& connection)
 {
     static const QString forward = QStringLiteral(
         "SELECT record_links.target_record_id\nFROM record_links\n"
@@ -61,7 +61,7 @@ QList<QUuid> ProjectRepository::linkedRecordIDs(const QUuid& recordID, const QUu
         "WHERE record_links.target_record_id = ?\n  AND record_links.inverse_field_id = ?\n"
         "  AND record_links.deleted_at IS NULL\n"
         "ORDER BY record_links.order_index ASC, records.order_index ASC, record_links.source_record_id ASC");
-    const QList<SqlValue> arguments{SqlValue::uuid(recordID), SqlValue::uuid(fieldID)};
+    const QList<SqlValue> arguments { SqlValue::uuid(recordID), SqlValue::uuid(fieldID) };
     QList<QUuid> ids;
     const auto collect = [&ids](const SqliteRow& row) { ids.append(RowReaders::storedUUID(row, 0)); };
     connection.query(forward, arguments, collect);
@@ -97,12 +97,13 @@ QHash<QUuid, QUuid> ProjectRepository::recordTableIDs(const QSet<QUuid>& recordI
                 + QStringLiteral(") AND deleted_at IS NULL");
         },
         connection,
-        [&tables](const SqliteRow& row) { tables.insert(RowReaders::storedUUID(row, 0), RowReaders::storedUUID(row, 1)); });
+        [&tables](
+            const SqliteRow& row) { tables.insert(RowReaders::storedUUID(row, 0), RowReaders::storedUUID(row, 1)); });
     return tables;
 }
 
-QSet<QUuid> ProjectRepository::liveIDs(const QString& table, const QString& column, const QSet<QUuid>& ids,
-                                       SqliteConnection& connection)
+QSet<QUuid> ProjectRepository::liveIDs(
+    const QString& table, const QString& column, const QSet<QUuid>& ids, SqliteConnection& connection)
 {
     requireSqlName(table);
     requireSqlName(column);
@@ -117,16 +118,16 @@ QSet<QUuid> ProjectRepository::liveIDs(const QString& table, const QString& colu
     return live;
 }
 
-QSet<QUuid> ProjectRepository::queryIDSet(const QString& sql, const QList<SqlValue>& arguments,
-                                          SqliteConnection& connection)
+QSet<QUuid> ProjectRepository::queryIDSet(
+    const QString& sql, const QList<SqlValue>& arguments, SqliteConnection& connection)
 {
     QSet<QUuid> ids;
     connection.query(sql, arguments, [&ids](const SqliteRow& row) { ids.insert(RowReaders::storedUUID(row, 0)); });
     return ids;
 }
 
-std::optional<qsizetype> ProjectRepository::recordRowOffset(const QUuid& triggerTableID, const QUuid& triggerRecordID,
-                                                           const Workbook& workbook)
+std::optional<qsizetype> ProjectRepository::recordRowOffset(
+    const QUuid& triggerTableID, const QUuid& triggerRecordID, const Workbook& workbook)
 {
     for (const SpreadsheetSheet& sheet : workbook.sheets()) {
         if (sheet.id() != triggerTableID)

@@ -13,8 +13,8 @@ void ProjectRepository::refreshLinkedFormulas(QList<SpreadsheetSheet>& sheets, S
 {
     QHash<qsizetype, QSet<CellAddress>> rollupsByTable;
     for (qsizetype index = 0; index < sheets.size(); ++index) {
-        const QSet<CellAddress> rollups =
-            FormulaEngineRegistry::shared().graph(sheets.at(index)).rollupFormulaAddresses();
+        const QSet<CellAddress> rollups
+            = FormulaEngineRegistry::shared().graph(sheets.at(index)).rollupFormulaAddresses();
         if (!rollups.isEmpty())
             rollupsByTable.insert(index, rollups);
     }
@@ -37,8 +37,8 @@ void ProjectRepository::refreshLinkedFormulas(QList<SpreadsheetSheet>& sheets, S
         // Tables refreshed earlier in this loop are seen by the later ones.
         const FormulaEvaluationContext context(FormulaEvaluationContext::sheetsKeyedByID(sheets), linkedTargets);
         SpreadsheetSheet& sheet = sheets[index];
-        const QSet<CellAddress> affected =
-            FormulaEngineRegistry::shared().graph(sheet).transitiveDependents(*rollups, true);
+        const QSet<CellAddress> affected
+            = FormulaEngineRegistry::shared().graph(sheet).transitiveDependents(*rollups, true);
         if (!affected.isEmpty())
             FormulaEvaluator::applyValues(FormulaEvaluator::evaluateFormulas(sheet, affected, context), sheet);
     }

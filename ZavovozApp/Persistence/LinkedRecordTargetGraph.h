@@ -16,7 +16,7 @@ struct LinkedRecordTargetGraph {
     // The endpoint's list, or the empty list.
     QList<QUuid> targetIDs(const QUuid& recordID, const QUuid& fieldID) const
     {
-        return targetIDsByEndpoint.value(LinkedRecordTargetEndpoint{recordID, fieldID});
+        return targetIDsByEndpoint.value(LinkedRecordTargetEndpoint { recordID, fieldID });
     }
 };
 

@@ -21,20 +21,20 @@ QList<WorkbookRecordLink> LoadedRecordLinks::workbookRecordLinks(const QList<Sto
     QList<WorkbookRecordLink> result;
     QHash<LinkedRecordTargetEndpoint, qsizetype> positions;
     for (const StoredRecordLink& link : links) {
-        const LinkedRecordTargetEndpoint endpoint{link.sourceRecordID, link.sourceFieldID};
+        const LinkedRecordTargetEndpoint endpoint { link.sourceRecordID, link.sourceFieldID };
         const auto found = positions.constFind(endpoint);
         if (found != positions.cend()) {
             result[*found].targetRecordIDs.append(link.targetRecordID);
             continue;
         }
         positions.insert(endpoint, result.size());
-        result.append(WorkbookRecordLink{link.sourceRecordID, link.sourceFieldID, {link.targetRecordID}});
+        result.append(WorkbookRecordLink { link.sourceRecordID, link.sourceFieldID, { link.targetRecordID } });
     }
     return result;
 }
 
-QList<WorkbookRecordLink> LoadedRecordLinks::validatedRecordLinks(const QList<WorkbookRecordLink>& links,
-                                                                  const Workbook& workbook)
+QList<WorkbookRecordLink> LoadedRecordLinks::validatedRecordLinks(
+    const QList<WorkbookRecordLink>& links, const Workbook& workbook)
 {
     QHash<QUuid, FieldLocation> fieldLocations;
     QHash<QUuid, QUuid> recordTables;
@@ -45,7 +45,7 @@ QList<WorkbookRecordLink> LoadedRecordLinks::validatedRecordLinks(const QList<Wo
         if (!firstTableByID.contains(table.id()))
             firstTableByID.insert(table.id(), index);
         for (qsizetype position = 0; position < table.fieldIDs().size(); ++position)
-            fieldLocations.insert(table.fieldIDs().at(position), FieldLocation{table.id(), position + 1});
+            fieldLocations.insert(table.fieldIDs().at(position), FieldLocation { table.id(), position + 1 });
         for (const QUuid& record : table.recordIDs())
             recordTables.insert(record, table.id());
     }
@@ -78,7 +78,7 @@ QList<WorkbookRecordLink> LoadedRecordLinks::validatedRecordLinks(const QList<Wo
             kept.append(target);
         }
         if (!kept.isEmpty())
-            result.append(WorkbookRecordLink{link.sourceRecordID, link.sourceFieldID, kept});
+            result.append(WorkbookRecordLink { link.sourceRecordID, link.sourceFieldID, kept });
     }
     return result;
 }

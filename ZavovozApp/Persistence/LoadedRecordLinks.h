@@ -21,8 +21,8 @@ public:
     static QList<WorkbookRecordLink> workbookRecordLinks(const QList<StoredRecordLink>& links);
 
     // The links that fit the workbook, in order, each with the targets that fit.
-    static QList<WorkbookRecordLink> validatedRecordLinks(const QList<WorkbookRecordLink>& links,
-                                                          const Workbook& workbook);
+    static QList<WorkbookRecordLink> validatedRecordLinks(
+        const QList<WorkbookRecordLink>& links, const Workbook& workbook);
 };
 
 } // namespace zavovoz

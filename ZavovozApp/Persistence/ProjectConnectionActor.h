@@ -34,7 +34,8 @@ public:
     private:
         friend class ProjectConnectionActor;
         Context(ProjectConnectionActor& actor, std::function<bool()> isCancelled)
-            : m_actor(actor), m_isCancelled(std::move(isCancelled))
+            : m_actor(actor)
+            , m_isCancelled(std::move(isCancelled))
         {
         }
         ProjectConnectionActor& m_actor;
@@ -53,8 +54,7 @@ public:
 
     // Queues `work(Context&)`; its value or exception arrives through the future. Work that
     // is cancelled before it starts does not run.
-    template <class Work>
-    auto submit(Work work) -> QFuture<std::invoke_result_t<Work&, Context&>>
+    template <class Work> auto submit(Work work) -> QFuture<std::invoke_result_t<Work&, Context&>>
     {
         using Result = std::invoke_result_t<Work&, Context&>;
         auto promise = std::make_shared<QPromise<Result>>();

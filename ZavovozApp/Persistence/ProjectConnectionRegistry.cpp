@@ -23,8 +23,8 @@ Registry& registry()
 
 } // namespace
 
-std::shared_ptr<ProjectConnectionActor> ProjectConnectionRegistry::actor(const QString& databaseFilePath,
-                                                                         const ProjectRepository& repository)
+std::shared_ptr<ProjectConnectionActor> ProjectConnectionRegistry::actor(
+    const QString& databaseFilePath, const ProjectRepository& repository)
 {
     const QString key = ProjectWriteGateRegistry::standardizedPath(databaseFilePath);
     {

@@ -16,8 +16,8 @@ public:
     // The file's actor, created on first use: the folder is created, the file opened, and
     // under the write gate the pragmas are set and the schema migrated. Every failure is
     // thrown and registers nothing; two callers racing for a new file get the same actor.
-    static std::shared_ptr<ProjectConnectionActor> actor(const QString& databaseFilePath,
-                                                         const ProjectRepository& repository);
+    static std::shared_ptr<ProjectConnectionActor> actor(
+        const QString& databaseFilePath, const ProjectRepository& repository);
 };
 
 } // namespace zavovoz

@@ -19,19 +19,18 @@ QUuid ProjectRepository::createProject(const Workbook& workbook) const
 {
     const QUuid projectID = UuidText::createOrdered();
     const QDateTime now = TimeStamps::now();
-    const QString databasePath =
-        projectsDirectory() + QLatin1Char('/') + UuidText::format(projectID) + QStringLiteral("/project.db");
+    const QString databasePath
+        = projectsDirectory() + QLatin1Char('/') + UuidText::format(projectID) + QStringLiteral("/project.db");
     createParentFolder(databasePath);
     // A busy library repeats the whole body; writing the same rows again is harmless.
-    withLibraryTransaction([&](SqliteConnection& library) {
-        seedNewProject(workbook, projectID, databasePath, now, library);
-    });
+    withLibraryTransaction(
+        [&](SqliteConnection& library) { seedNewProject(workbook, projectID, databasePath, now, library); });
     return projectID;
 }
 
 QUuid ProjectRepository::createStarterProject(const QString& name) const
 {
-    return createProject(Workbook(1, name, {makeStarterTable()}, 0, {}, {}));
+    return createProject(Workbook(1, name, { makeStarterTable() }, 0, {}, {}));
 }
 
 QUuid ProjectRepository::createBlankProject() const { return createStarterProject(QStringLiteral("Untitled")); }
@@ -41,13 +40,14 @@ Workbook ProjectRepository::openProject(const QUuid& id) const
     Workbook workbook = loadWorkbook(id);
     try {
         withLibraryTransaction([&](SqliteConnection& library) {
-            library.execute(QStringLiteral("UPDATE projects SET last_opened_at = ? WHERE id = ? AND deleted_at IS NULL"),
-                            {SqlValue(TimeStamps::nowMilliseconds()), SqlValue(UuidText::format(id))});
+            library.execute(
+                QStringLiteral("UPDATE projects SET last_opened_at = ? WHERE id = ? AND deleted_at IS NULL"),
+                { SqlValue(TimeStamps::nowMilliseconds()), SqlValue(UuidText::format(id)) });
         });
     } catch (const std::exception& failure) {
-        Logging::warning(component, QStringLiteral("Project recently-opened update failed project_id=")
-                                        + UuidText::format(id) + QStringLiteral(" error=\"") + errorText(failure)
-                                        + QStringLiteral("\""));
+        Logging::warning(component,
+            QStringLiteral("Project recently-opened update failed project_id=") + UuidText::format(id)
+                + QStringLiteral(" error=\"") + errorText(failure) + QStringLiteral("\""));
     }
     return workbook;
 }

@@ -12,7 +12,8 @@ namespace zavovoz {
 class ProjectDatabase {
 public:
     ProjectDatabase(QString path, SqliteConnection connection)
-        : m_path(std::move(path)), m_connection(std::move(connection))
+        : m_path(std::move(path))
+        , m_connection(std::move(connection))
     {
     }
 

@@ -16,9 +16,9 @@ struct ProjectDirtySet {
     std::optional<QUuid> tableID;
     QSet<CellAddress> changedCells;
     QSet<CellAddress> deletedCells;
-    QSet<QUuid> changedViews;     // the savers read only whether it is empty
+    QSet<QUuid> changedViews; // the savers read only whether it is empty
     QSet<QUuid> changedFields;
-    QSet<QUuid> changedRecords;   // the savers read only whether it is empty
+    QSet<QUuid> changedRecords; // the savers read only whether it is empty
     bool requiresFullSave = false;
     bool containsCrossTableChanges = false;
 

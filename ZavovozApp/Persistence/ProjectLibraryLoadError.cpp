@@ -3,8 +3,9 @@
 namespace zavovoz {
 
 ProjectLibraryLoadError::ProjectLibraryLoadError(const QString& libraryPath, const QString& errorText)
-    : ZavovozError(QStringLiteral("Project library failed to load at ") + libraryPath + QStringLiteral(": ") + errorText),
-      m_libraryPath(libraryPath)
+    : ZavovozError(
+        QStringLiteral("Project library failed to load at ") + libraryPath + QStringLiteral(": ") + errorText)
+    , m_libraryPath(libraryPath)
 {
 }
 

@@ -21,11 +21,11 @@ namespace {
 
 const char* const component = "ProjectRepository";
 
-const char* const projectMetaQuery =
-    "SELECT id, name, active_table_id\nFROM project_meta\nWHERE id = ? AND deleted_at IS NULL\nLIMIT 1";
+const char* const projectMetaQuery
+    = "SELECT id, name, active_table_id\nFROM project_meta\nWHERE id = ? AND deleted_at IS NULL\nLIMIT 1";
 
-const char* const tableSummariesQuery =
-    "SELECT id, name, active_view_id\nFROM app_tables\nWHERE deleted_at IS NULL\nORDER BY order_index ASC, name ASC";
+const char* const tableSummariesQuery
+    = "SELECT id, name, active_view_id\nFROM app_tables\nWHERE deleted_at IS NULL\nORDER BY order_index ASC, name ASC";
 
 // The table shown for a project whose tables are all gone; it exists only in memory.
 StoredTable placeholderTable()
@@ -38,22 +38,21 @@ StoredTable placeholderTable()
     return table;
 }
 
-template <class Stored>
-QList<Stored> sortedByOrderIndex(QList<Stored> items)
+template <class Stored> QList<Stored> sortedByOrderIndex(QList<Stored> items)
 {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Stored& a, const Stored& b) { return a.orderIndex < b.orderIndex; });
+    std::stable_sort(
+        items.begin(), items.end(), [](const Stored& a, const Stored& b) { return a.orderIndex < b.orderIndex; });
     return items;
 }
 
 } // namespace
 
-std::optional<StoredProjectMeta> ProjectRepository::loadProjectMeta(const QUuid& projectID,
-                                                                   SqliteConnection& connection)
+std::optional<StoredProjectMeta> ProjectRepository::loadProjectMeta(
+    const QUuid& projectID, SqliteConnection& connection)
 {
     std::optional<StoredProjectMeta> meta;
-    connection.queryFirst(QString::fromLatin1(projectMetaQuery), {SqlValue(UuidText::format(projectID))},
-                          [&](const SqliteRow& row) { meta = StoredProjectMeta::fromRow(row); });
+    connection.queryFirst(QString::fromLatin1(projectMetaQuery), { SqlValue(UuidText::format(projectID)) },
+        [&](const SqliteRow& row) { meta = StoredProjectMeta::fromRow(row); });
     return meta;
 }
 
@@ -66,9 +65,9 @@ Workbook ProjectRepository::loadWorkbook(const QUuid& projectID) const
             return readWorkbook(projectID, database.connection());
         });
     } catch (const std::exception& failure) {
-        Logging::error(component, QStringLiteral("Project load failed project_id=") + UuidText::format(projectID)
-                                      + QStringLiteral(" path=") + location.dbPath + QStringLiteral(" error=\"")
-                                      + errorText(failure) + QStringLiteral("\""));
+        Logging::error(component,
+            QStringLiteral("Project load failed project_id=") + UuidText::format(projectID) + QStringLiteral(" path=")
+                + location.dbPath + QStringLiteral(" error=\"") + errorText(failure) + QStringLiteral("\""));
         throw;
     }
 }
@@ -80,7 +79,7 @@ Workbook ProjectRepository::readWorkbook(const QUuid& projectID, SqliteConnectio
         throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
     const StoredProjectReading::Result stored = StoredProjectReading::read(connection);
     const StoredProjectModel& model = stored.model;
-    const QList<StoredTable> tables = model.tables.isEmpty() ? QList<StoredTable>{placeholderTable()} : model.tables;
+    const QList<StoredTable> tables = model.tables.isEmpty() ? QList<StoredTable> { placeholderTable() } : model.tables;
 
     QList<SpreadsheetSheet> sheets;
     sheets.reserve(tables.size());
@@ -91,14 +90,14 @@ Workbook ProjectRepository::readWorkbook(const QUuid& projectID, SqliteConnectio
 
     qint64 activeIndex = 0;
     if (meta->activeTableID) {
-        const auto active = std::find_if(tables.cbegin(), tables.cend(),
-                                         [&](const StoredTable& table) { return table.id == *meta->activeTableID; });
+        const auto active = std::find_if(
+            tables.cbegin(), tables.cend(), [&](const StoredTable& table) { return table.id == *meta->activeTableID; });
         if (active != tables.cend())
             activeIndex = active - tables.cbegin();
     }
 
     Workbook workbook(1, meta->name, sheets, activeIndex, normalizedAutomationOrder(loadAutomations(connection)),
-                      LoadedRecordLinks::workbookRecordLinks(model.links));
+        LoadedRecordLinks::workbookRecordLinks(model.links));
     WorkbookLinkIntegrity::repair(workbook);
     workbook.setRecordLinks(LoadedRecordLinks::validatedRecordLinks(workbook.recordLinks(), workbook));
     refreshLinkedFormulas(workbook.mutableSheets(), connection);
@@ -142,8 +141,8 @@ QList<ProjectTableSummary> ProjectRepository::loadTableSummaries(SqliteConnectio
         QList<QUuid> fieldIDs;
         for (const StoredField& field : fields) {
             fieldIDs.append(field.id);
-            summary.fields.append(TableDataField{field.id, field.name, field.type, field.width,
-                                                 StoredColumnForms::decodeFieldOptions(field.optionsJSON)});
+            summary.fields.append(TableDataField { field.id, field.name, field.type, field.width,
+                StoredColumnForms::decodeFieldOptions(field.optionsJSON) });
         }
         for (const StoredTableView& view : sortedByOrderIndex(loadViews(summary.id, connection)))
             summary.views.append(sheetView(view, fieldIDs));

@@ -16,9 +16,9 @@ namespace zavovoz {
 struct ProjectOpenShell {
     QUuid id;
     QString name;
-    std::optional<QUuid> activeTableID;   // as stored, even when it names no table
+    std::optional<QUuid> activeTableID; // as stored, even when it names no table
     QList<ProjectTableSummary> tables;
-    QList<Automation> automations;        // in their settled order
+    QList<Automation> automations; // in their settled order
 
     friend bool operator==(const ProjectOpenShell&, const ProjectOpenShell&) = default;
 };

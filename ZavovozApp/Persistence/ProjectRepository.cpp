@@ -44,9 +44,9 @@ CREATE TABLE IF NOT EXISTS projects (
 CREATE INDEX IF NOT EXISTS idx_projects_list ON projects(deleted_at, updated_at DESC, name);
 )SQL";
 
-const char* const listingQuery =
-    "SELECT id, name, updated_at, last_opened_at FROM projects WHERE deleted_at IS NULL AND storage_mode != ? "
-    "ORDER BY CASE WHEN last_opened_at IS NULL THEN 1 ELSE 0 END ASC, last_opened_at DESC, updated_at DESC, name ASC";
+const char* const listingQuery
+    = "SELECT id, name, updated_at, last_opened_at FROM projects WHERE deleted_at IS NULL AND storage_mode != ? "
+      "ORDER BY CASE WHEN last_opened_at IS NULL THEN 1 ELSE 0 END ASC, last_opened_at DESC, updated_at DESC, name ASC";
 
 QString cloudBackupMode() { return QStringLiteral("cloud_backup"); }
 
@@ -62,8 +62,8 @@ bool isStrictlyInside(const QString& folder, const QString& parent)
 ProjectRepository::ProjectRepository(Location location, const std::optional<QString>& libraryPath)
 {
     if (location == Location::temporaryFolder) {
-        const QString root =
-            QDir::tempPath() + QStringLiteral("/ZavovozRepository-") + UuidText::format(QUuid::createUuid());
+        const QString root
+            = QDir::tempPath() + QStringLiteral("/ZavovozRepository-") + UuidText::format(QUuid::createUuid());
         m_temporaryRoot = root;
         m_libraryPath = root + QStringLiteral("/Library/library.db");
         m_projectsDirectory = root + QStringLiteral("/Projects");
@@ -117,8 +117,8 @@ QString ProjectRepository::errorText(const std::exception& failure) { return Bus
 void ProjectRepository::applyConnectionPragmas(SqliteConnection& connection, int busyTimeoutMilliseconds)
 {
     connection.executeScript(QStringLiteral("PRAGMA busy_timeout = ") + QString::number(busyTimeoutMilliseconds)
-                             + QStringLiteral(";\nPRAGMA foreign_keys = ON;\nPRAGMA journal_mode = WAL;\n"
-                                              "PRAGMA synchronous = NORMAL;"));
+        + QStringLiteral(";\nPRAGMA foreign_keys = ON;\nPRAGMA journal_mode = WAL;\n"
+                         "PRAGMA synchronous = NORMAL;"));
 }
 
 qint64 ProjectRepository::execute(const QString& sql, const QList<SqlValue>& bindings, SqliteConnection& connection)
@@ -156,22 +156,23 @@ void ProjectRepository::migrateLibrarySchema()
     SqliteConnection& connection = *m_libraryConnection;
     connection.executeScript(QString::fromLatin1(libraryScript));
     static const char* const laterColumns[][2] = {
-        {"last_opened_at", "ALTER TABLE projects ADD COLUMN last_opened_at INTEGER;"},
-        {"storage_mode", "ALTER TABLE projects ADD COLUMN storage_mode TEXT NOT NULL DEFAULT 'local_only';"},
-        {"sync_status", "ALTER TABLE projects ADD COLUMN sync_status TEXT NOT NULL DEFAULT 'not_enabled';"},
-        {"cloud_project_id", "ALTER TABLE projects ADD COLUMN cloud_project_id TEXT;"},
-        {"cloud_migrated_at", "ALTER TABLE projects ADD COLUMN cloud_migrated_at INTEGER;"},
+        { "last_opened_at", "ALTER TABLE projects ADD COLUMN last_opened_at INTEGER;" },
+        { "storage_mode", "ALTER TABLE projects ADD COLUMN storage_mode TEXT NOT NULL DEFAULT 'local_only';" },
+        { "sync_status", "ALTER TABLE projects ADD COLUMN sync_status TEXT NOT NULL DEFAULT 'not_enabled';" },
+        { "cloud_project_id", "ALTER TABLE projects ADD COLUMN cloud_project_id TEXT;" },
+        { "cloud_migrated_at", "ALTER TABLE projects ADD COLUMN cloud_migrated_at INTEGER;" },
     };
     for (const auto& column : laterColumns) {
         QStringList names;
         connection.query(QStringLiteral("PRAGMA table_info(projects)"), {},
-                         [&](const SqliteRow& row) { names.append(row.text(1)); });
+            [&](const SqliteRow& row) { names.append(row.text(1)); });
         if (!names.contains(QLatin1String(column[0])))
             connection.executeScript(QLatin1String(column[1]));
     }
     withLibraryTransaction([](SqliteConnection& library) {
-        library.execute(QStringLiteral("INSERT OR IGNORE INTO schema_migrations(version, name, applied_at) VALUES (?, ?, ?)"),
-                        {1, QStringLiteral("initial_library_schema"), TimeStamps::nowMilliseconds()});
+        library.execute(
+            QStringLiteral("INSERT OR IGNORE INTO schema_migrations(version, name, applied_at) VALUES (?, ?, ?)"),
+            { 1, QStringLiteral("initial_library_schema"), TimeStamps::nowMilliseconds() });
     });
 }
 
@@ -179,9 +180,9 @@ QList<ProjectSummary> ProjectRepository::listProjects() const
 {
     return readLibrary([](SqliteConnection& library) {
         QList<ProjectSummary> projects;
-        library.query(QLatin1String(listingQuery), {cloudBackupMode()}, [&](const SqliteRow& row) {
-            projects.append(ProjectSummary{RowReaders::storedUUID(row, 0), row.text(1), RowReaders::rowDate(row, 2),
-                                           RowReaders::rowOptionalDate(row, 3)});
+        library.query(QLatin1String(listingQuery), { cloudBackupMode() }, [&](const SqliteRow& row) {
+            projects.append(ProjectSummary { RowReaders::storedUUID(row, 0), row.text(1), RowReaders::rowDate(row, 2),
+                RowReaders::rowOptionalDate(row, 3) });
         });
         return projects;
     });
@@ -191,8 +192,8 @@ std::optional<QUuid> ProjectRepository::latestProjectID() const
 {
     return readLibrary([](SqliteConnection& library) {
         std::optional<QUuid> id;
-        library.queryFirst(QLatin1String(listingQuery) + QStringLiteral(" LIMIT 1"), {cloudBackupMode()},
-                           [&](const SqliteRow& row) { id = RowReaders::storedUUID(row, 0); });
+        library.queryFirst(QLatin1String(listingQuery) + QStringLiteral(" LIMIT 1"), { cloudBackupMode() },
+            [&](const SqliteRow& row) { id = RowReaders::storedUUID(row, 0); });
         return id;
     });
 }
@@ -202,9 +203,11 @@ ProjectLocation ProjectRepository::projectLocation(const QUuid& id) const
     const std::optional<ProjectLocation> location = readLibrary([&](SqliteConnection& library) {
         std::optional<ProjectLocation> found;
         library.queryFirst(
-            QStringLiteral("SELECT id, name, db_path, updated_at FROM projects WHERE id = ? AND deleted_at IS NULL LIMIT 1"),
-            {SqlValue::uuid(id)}, [&](const SqliteRow& row) {
-                found = ProjectLocation{RowReaders::storedUUID(row, 0), row.text(1), row.text(2), RowReaders::rowDate(row, 3)};
+            QStringLiteral(
+                "SELECT id, name, db_path, updated_at FROM projects WHERE id = ? AND deleted_at IS NULL LIMIT 1"),
+            { SqlValue::uuid(id) }, [&](const SqliteRow& row) {
+                found = ProjectLocation { RowReaders::storedUUID(row, 0), row.text(1), row.text(2),
+                    RowReaders::rowDate(row, 3) };
             });
         return found;
     });
@@ -217,7 +220,7 @@ void ProjectRepository::renameProject(const QUuid& id, const QString& name, cons
 {
     withLibraryTransaction([&](SqliteConnection& library) {
         library.execute(QStringLiteral("UPDATE projects SET name = ?, updated_at = ?, deleted_at = NULL WHERE id = ?"),
-                        {normalizedProjectName(name), RowReaders::millisecondsSince1970(updatedAt), SqlValue::uuid(id)});
+            { normalizedProjectName(name), RowReaders::millisecondsSince1970(updatedAt), SqlValue::uuid(id) });
     });
 }
 
@@ -227,14 +230,14 @@ void ProjectRepository::refreshProjectAfterSave(const QUuid& id, const QString& 
     withLibraryTransaction([&](SqliteConnection& library) {
         library.execute(
             QStringLiteral("UPDATE projects SET name = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL"),
-            {normalizedProjectName(name), RowReaders::millisecondsSince1970(updatedAt), SqlValue::uuid(id)});
+            { normalizedProjectName(name), RowReaders::millisecondsSince1970(updatedAt), SqlValue::uuid(id) });
     });
 }
 
 void ProjectRepository::markProjectDataDeleted(const QUuid& id, SqliteConnection& connection, qint64 nowMilliseconds)
 {
     connection.execute(QStringLiteral("UPDATE project_meta SET deleted_at = ?, updated_at = ? WHERE id = ?"),
-                       {nowMilliseconds, nowMilliseconds, SqlValue::uuid(id)});
+        { nowMilliseconds, nowMilliseconds, SqlValue::uuid(id) });
 }
 
 void ProjectRepository::deleteProject(const QUuid& id) const
@@ -243,7 +246,7 @@ void ProjectRepository::deleteProject(const QUuid& id) const
     const qint64 now = TimeStamps::nowMilliseconds();
     withLibraryTransaction([&](SqliteConnection& library) {
         library.execute(QStringLiteral("UPDATE projects SET deleted_at = ?, updated_at = ? WHERE id = ?"),
-                        {now, now, SqlValue::uuid(id)});
+            { now, now, SqlValue::uuid(id) });
     });
     try {
         ProjectDatabase database = openProjectDatabase(location.dbPath);
@@ -251,9 +254,9 @@ void ProjectRepository::deleteProject(const QUuid& id) const
             database.connection(), [&](SqliteConnection& connection) { markProjectDataDeleted(id, connection, now); },
             m_busyPolicy);
     } catch (const std::exception& failure) {
-        Logging::warning(component, QStringLiteral("Project data cleanup after delete failed project_id=")
-                                        + UuidText::format(id) + QStringLiteral(" error=\"") + errorText(failure)
-                                        + QLatin1Char('"'));
+        Logging::warning(component,
+            QStringLiteral("Project data cleanup after delete failed project_id=") + UuidText::format(id)
+                + QStringLiteral(" error=\"") + errorText(failure) + QLatin1Char('"'));
     }
 }
 
@@ -266,10 +269,10 @@ void ProjectRepository::removeProjectFolder(const QString& dbPath) const
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     const QString canonicalProjects = QFileInfo(projects).canonicalFilePath();
     const bool inside = QFileInfo(dbPath).isAbsolute() && isStrictlyInside(folder, projects)
-                     && (canonicalFolder.isEmpty() || isStrictlyInside(canonicalFolder, canonicalProjects));
+        && (canonicalFolder.isEmpty() || isStrictlyInside(canonicalFolder, canonicalProjects));
     if (!inside) {
-        Logging::warning(component, QStringLiteral("Project folder outside the projects folder was not removed path=")
-                                        + dbPath);
+        Logging::warning(
+            component, QStringLiteral("Project folder outside the projects folder was not removed path=") + dbPath);
         return;
     }
     QDir(folder).removeRecursively();
@@ -300,8 +303,8 @@ void ProjectRepository::markProjectMovedToCloud(const QUuid& id, const QUuid& cl
         return library.execute(
             QStringLiteral("UPDATE projects SET storage_mode = ?, sync_status = ?, cloud_project_id = ?, "
                            "cloud_migrated_at = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL"),
-            {cloudBackupMode(), QStringLiteral("migrated_to_cloud"), SqlValue::uuid(cloudProjectID), now, now,
-             SqlValue::uuid(id)});
+            { cloudBackupMode(), QStringLiteral("migrated_to_cloud"), SqlValue::uuid(cloudProjectID), now, now,
+                SqlValue::uuid(id) });
     });
     if (changed == 0)
         throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
@@ -310,17 +313,15 @@ void ProjectRepository::markProjectMovedToCloud(const QUuid& id, const QUuid& cl
 SpreadsheetSheet ProjectRepository::makeStarterTable()
 {
     SpreadsheetSheet::CellMap cells;
-    const QStringList headers = {QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Date"),
-                                 QStringLiteral("Notes")};
+    const QStringList headers
+        = { QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Date"), QStringLiteral("Notes") };
     for (int column = 1; column <= headers.size(); ++column)
         cells.insert(CellAddress(1, column), Cell::fromRawValue(headers.at(column - 1)));
-    const QMap<qint64, SheetColumnType> types = {{1, SheetColumnType::text},
-                                                 {2, SheetColumnType::singleSelect},
-                                                 {3, SheetColumnType::date},
-                                                 {4, SheetColumnType::text}};
+    const QMap<qint64, SheetColumnType> types = { { 1, SheetColumnType::text }, { 2, SheetColumnType::singleSelect },
+        { 3, SheetColumnType::date }, { 4, SheetColumnType::text } };
     const SheetView view = SheetView::makeDefault();
-    SpreadsheetSheet table(UuidText::createOrdered(), QStringLiteral("Table"), cells, 32, 4, {}, types, {}, {}, {}, true,
-                           {view}, view.id);
+    SpreadsheetSheet table(UuidText::createOrdered(), QStringLiteral("Table"), cells, 32, 4, {}, types, {}, {}, {},
+        true, { view }, view.id);
     table.ensureStableIdentifiers();
     table.normalizeViews();
     return table;
@@ -342,8 +343,8 @@ QString ProjectRepository::uniqueProjectName(const QString& name, SqliteConnecti
 {
     QSet<QString> taken;
     libraryConnection.query(QStringLiteral("SELECT name FROM projects WHERE deleted_at IS NULL AND storage_mode != ?"),
-                            {cloudBackupMode()},
-                            [&](const SqliteRow& row) { taken.insert(normalizedProjectName(row.text(0)).toLower()); });
+        { cloudBackupMode() },
+        [&](const SqliteRow& row) { taken.insert(normalizedProjectName(row.text(0)).toLower()); });
     const QString base = normalizedProjectName(name);
     if (!taken.contains(base.toLower()))
         return base;

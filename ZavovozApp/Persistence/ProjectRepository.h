@@ -7,7 +7,11 @@
 // repository keeps one library connection of its own (used at creation); every other
 // library access opens a fresh connection. Owned by its creator; shared() lives forever.
 
+#include "Model/Cell.h"
+#include "Model/FileAttachment.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Model/ViewFilterRule.h"
+#include "Model/ViewSortRule.h"
 #include "Persistence/BusyRetryPolicy.h"
 #include "Persistence/ProjectDatabase.h"
 #include "Persistence/ProjectLocation.h"
@@ -17,10 +21,6 @@
 #include "Persistence/TableCellKey.h"
 #include "Persistence/TableCellValueWrite.h"
 #include "Persistence/TableDataWindow.h"
-#include "Model/Cell.h"
-#include "Model/FileAttachment.h"
-#include "Model/ViewFilterRule.h"
-#include "Model/ViewSortRule.h"
 
 #include "Model/Automation.h"
 #include "Model/SheetView.h"
@@ -40,9 +40,9 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QHash>
+#include <QList>
 #include <QPair>
 #include <QSet>
-#include <QList>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -58,13 +58,13 @@ class Workbook;
 class ProjectRepository {
 public:
     enum class Location {
-        libraryFile,      // the given library file, or the default one
-        temporaryFolder,  // a fresh "ZavovozRepository-<UUID>" folder, removed on release
+        libraryFile, // the given library file, or the default one
+        temporaryFolder, // a fresh "ZavovozRepository-<UUID>" folder, removed on release
     };
 
     // Throws ProjectLibraryLoadError when the library cannot be opened or migrated.
-    explicit ProjectRepository(Location location = Location::libraryFile,
-                               const std::optional<QString>& libraryPath = std::nullopt);
+    explicit ProjectRepository(
+        Location location = Location::libraryFile, const std::optional<QString>& libraryPath = std::nullopt);
     ~ProjectRepository();
     ProjectRepository(const ProjectRepository&) = delete;
     ProjectRepository& operator=(const ProjectRepository&) = delete;
@@ -107,8 +107,7 @@ public:
     static QString uniqueProjectName(const QString& name, SqliteConnection& libraryConnection);
 
     // --- connections ---
-    template <class Body>
-    auto readLibrary(Body&& body) const -> std::invoke_result_t<Body&, SqliteConnection&>
+    template <class Body> auto readLibrary(Body&& body) const -> std::invoke_result_t<Body&, SqliteConnection&>
     {
         return m_busyPolicy.run([&] {
             SqliteConnection connection = openLibraryConnection();
@@ -137,8 +136,7 @@ public:
     // repeat the whole attempt, body included, under `policy`.
     template <class Body>
     static auto withImmediateTransaction(SqliteConnection& connection, Body&& body,
-                                         const BusyRetryPolicy& policy = BusyRetryPolicy::standard())
-        -> std::invoke_result_t<Body&, SqliteConnection&>
+        const BusyRetryPolicy& policy = BusyRetryPolicy::standard()) -> std::invoke_result_t<Body&, SqliteConnection&>
     {
         using Result = std::invoke_result_t<Body&, SqliteConnection&>;
         return policy.run([&]() -> Result {
@@ -161,42 +159,39 @@ public:
     // --- table data windows: one page of a table for the grid, on the caller's connection ---
     // `from` is the first row wanted (negative reads from 0), `to` the end row, exclusive.
     static TableDataWindow loadTableDataWindow(const QUuid& tableID, const QList<ViewFilterRule>& filters,
-                                               const QList<ViewSortRule>& sorts, qint64 from, qint64 to,
-                                               SqliteConnection& connection);
+        const QList<ViewSortRule>& sorts, qint64 from, qint64 to, SqliteConnection& connection);
     // Display cells of the page's records by record and field; recordTimes holds each
     // record's (created, updated) times.
-    static QHash<QUuid, QHash<QUuid, Cell>> loadWindowCells(
-        const QList<QUuid>& recordIDs, const QList<StoredField>& fields,
-        const QHash<QUuid, QPair<QDateTime, QDateTime>>& recordTimes, SqliteConnection& connection);
-    static QString linkedRecordText(const QUuid& recordID, const StoredField& field, int depth,
-                                    SqliteConnection& connection);
-    static QString lookupText(const QUuid& recordID, const StoredField& field, int depth,
-                              SqliteConnection& connection);
-    static QString cellDisplayText(const QUuid& recordID, const QUuid& fieldID, int depth,
-                                   SqliteConnection& connection);
+    static QHash<QUuid, QHash<QUuid, Cell>> loadWindowCells(const QList<QUuid>& recordIDs,
+        const QList<StoredField>& fields, const QHash<QUuid, QPair<QDateTime, QDateTime>>& recordTimes,
+        SqliteConnection& connection);
+    static QString linkedRecordText(
+        const QUuid& recordID, const StoredField& field, int depth, SqliteConnection& connection);
+    static QString lookupText(const QUuid& recordID, const StoredField& field, int depth, SqliteConnection& connection);
+    static QString cellDisplayText(
+        const QUuid& recordID, const QUuid& fieldID, int depth, SqliteConnection& connection);
     static std::optional<QList<FileAttachment>> fileAttachments(const std::optional<QString>& typedValueJSON);
 
     // --- windowed cell writes: one immediate transaction on the caller's (write) connection ---
     // The caller holds the file's write gate. `isCancelled` is the calling task's cancellation.
     void applyCellValueWrites(const QList<TableCellValueWrite>& writes, const QUuid& projectID,
-                              SqliteConnection& connection, const QDateTime& now,
-                              const std::function<bool()>& isCancelled = {}) const;
+        SqliteConnection& connection, const QDateTime& now, const std::function<bool()>& isCancelled = {}) const;
     void performCellValueWrites(const QList<TableCellValueWrite>& writes, const QHash<QUuid, StoredField>& fieldsByID,
-                                QHash<QUuid, QUuid>& recordTables, QHash<QUuid, double>& nextOrderByTable,
-                                QSet<QUuid>& touchedRecords, const QUuid& projectID, const QDateTime& now,
-                                SqliteConnection& connection, const std::function<bool()>& isCancelled = {}) const;
+        QHash<QUuid, QUuid>& recordTables, QHash<QUuid, double>& nextOrderByTable, QSet<QUuid>& touchedRecords,
+        const QUuid& projectID, const QDateTime& now, SqliteConnection& connection,
+        const std::function<bool()>& isCancelled = {}) const;
 
     // --- asynchronous writes on the project file's connection actor ---
     // Each future finishes after the write (and the library refresh) or holds its failure;
     // cancelling the future, or `isTaskCancelled` answering true, ends a write that has not
     // committed with CancellationError. The repository must outlive the future.
     QFuture<void> applyCellValueWritesAsync(const QList<TableCellValueWrite>& writes, const QUuid& projectID,
-                                            std::function<bool()> isTaskCancelled = {}) const;
+        std::function<bool()> isTaskCancelled = {}) const;
     // Deletes the cells and stamps their records in one immediate transaction.
-    QFuture<void> clearCellsAsync(const QList<TableCellKey>& keys, const QUuid& projectID,
-                                  std::function<bool()> isTaskCancelled = {}) const;
-    QFuture<void> replaceLinkedRecordsAsync(const QList<LinkedRecordReplacement>& replacements,
-                                            const QUuid& projectID) const;
+    QFuture<void> clearCellsAsync(
+        const QList<TableCellKey>& keys, const QUuid& projectID, std::function<bool()> isTaskCancelled = {}) const;
+    QFuture<void> replaceLinkedRecordsAsync(
+        const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID) const;
 
     // --- link and relationship lookups: read-only, on the caller's connection ---
     // The forward targets, then the inverse sources, each in link order; repeats kept.
@@ -204,22 +199,24 @@ public:
     static QHash<QUuid, StoredField> fieldsByID(const QSet<QUuid>& fieldIDs, SqliteConnection& connection);
     static QHash<QUuid, QUuid> recordTableIDs(const QSet<QUuid>& recordIDs, SqliteConnection& connection);
     // `table` and `column` are the program's own names (lower-case letters and "_" only).
-    static QSet<QUuid> liveIDs(const QString& table, const QString& column, const QSet<QUuid>& ids,
-                               SqliteConnection& connection);
-    static QSet<QUuid> queryIDSet(const QString& sql, const QList<SqlValue>& arguments,
-                                  SqliteConnection& connection);
+    static QSet<QUuid> liveIDs(
+        const QString& table, const QString& column, const QSet<QUuid>& ids, SqliteConnection& connection);
+    static QSet<QUuid> queryIDSet(const QString& sql, const QList<SqlValue>& arguments, SqliteConnection& connection);
     // The 0-based position of an automation trigger's record in its table (the trigger's
     // table and record identifiers), or none when the table or the record is not there.
-    static std::optional<qsizetype> recordRowOffset(const QUuid& triggerTableID, const QUuid& triggerRecordID,
-                                                    const Workbook& workbook);
+    static std::optional<qsizetype> recordRowOffset(
+        const QUuid& triggerTableID, const QUuid& triggerRecordID, const Workbook& workbook);
 
     // ===== Project contents: loading, saving, record links, creating and opening =====
     // Every operation runs synchronously on the caller's thread and throws on failure.
 
-    enum class LibraryUpdate { refresh, skip };      // the library row after a committed save
-    enum class RecordLinkWrite { keep, rewrite };    // whether a complete write rewrites the links
-    enum class LinkColumns { source, inverse };      // (source_record_id, source_field_id) or
-                                                     // (target_record_id, inverse_field_id)
+    enum class LibraryUpdate { refresh, skip }; // the library row after a committed save
+    enum class RecordLinkWrite { keep, rewrite }; // whether a complete write rewrites the links
+    enum class LinkColumns {
+        source,
+        inverse
+    }; // (source_record_id, source_field_id) or
+       // (target_record_id, inverse_field_id)
 
     // One link seen from one endpoint, for ordering: the record at the other end, the row's
     // order index and the other record's order index.
@@ -252,8 +249,8 @@ public:
     static QList<Automation> normalizedAutomationOrder(const QList<Automation>& automations);
     static QList<Automation> loadAutomations(SqliteConnection& connection);
     // Inside the caller's transaction; automations no longer present are marked deleted.
-    static void saveAutomations(const QList<Automation>& automations, SqliteConnection& connection,
-                                const QDateTime& now);
+    static void saveAutomations(
+        const QList<Automation>& automations, SqliteConnection& connection, const QDateTime& now);
 
     // --- record links on load ---
     static LinkedRecordTargetGraph linkedRecordIDsByEndpoint(SqliteConnection& connection);
@@ -266,7 +263,7 @@ public:
     void replaceLinkedRecords(const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID) const;
     // The replacement transaction on an open connection whose write gate the caller holds.
     void replaceLinkedRecordsInTransaction(const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID,
-                                           SqliteConnection& connection, const QDateTime& now) const;
+        SqliteConnection& connection, const QDateTime& now) const;
     static QList<PreparedLinkedRecordReplacement> prepareLinkedRecordReplacements(
         const QList<LinkedRecordReplacement>& replacements, SqliteConnection& connection);
     // project_meta on the connection, then the library row in its own transaction.
@@ -274,58 +271,54 @@ public:
     static QList<QUuid> orderedLinkIDs(QList<Entry> entries);
 
     // --- record, cell and link writes, inside the caller's transaction ---
-    static void syncRecords(const SpreadsheetSheet& sheet, const QUuid& tableID, SqliteConnection& connection,
-                            const QDateTime& now);
+    static void syncRecords(
+        const SpreadsheetSheet& sheet, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
     // Rows of (id, table id, order index, created ms, updated ms).
     static void upsertRecordRows(const QList<QList<SqlValue>>& rows, SqliteConnection& connection);
     // Rows of the fourteen bound cell values; the caller has cleared the table's cells.
     static void insertCellRows(const QList<QList<SqlValue>>& rows, SqliteConnection& connection);
     // Per field, 500 records a statement, each retried under `policy` while busy.
     static void deleteCells(const QSet<TableCellKey>& keys, SqliteConnection& connection,
-                            const std::function<bool()>& isCancelled = {},
-                            const BusyRetryPolicy& policy = BusyRetryPolicy::standard());
+        const std::function<bool()>& isCancelled = {}, const BusyRetryPolicy& policy = BusyRetryPolicy::standard());
     static void touchRecords(const QSet<QUuid>& recordIDs, SqliteConnection& connection, qint64 updatedAtMilliseconds);
     static void clearCells(const QList<TableCellKey>& keys, SqliteConnection& connection, const QDateTime& now,
-                           const std::function<bool()>& isCancelled = {},
-                           const BusyRetryPolicy& policy = BusyRetryPolicy::standard());
+        const std::function<bool()>& isCancelled = {}, const BusyRetryPolicy& policy = BusyRetryPolicy::standard());
     // Every link row whose source field or inverse field is the field.
     static void deleteLinks(const QUuid& fieldID, SqliteConnection& connection);
-    static void deleteLinks(const QList<LinkedRecordTargetEndpoint>& endpoints, LinkColumns columns,
-                            SqliteConnection& connection);
-    static void insertLinkRows(const QList<PreparedLinkedRecordReplacement>& replacements,
-                               SqliteConnection& connection, const QDateTime& now);
+    static void deleteLinks(
+        const QList<LinkedRecordTargetEndpoint>& endpoints, LinkColumns columns, SqliteConnection& connection);
+    static void insertLinkRows(
+        const QList<PreparedLinkedRecordReplacement>& replacements, SqliteConnection& connection, const QDateTime& now);
 
     // --- saving ---
     // The save decision: one table incrementally when the dirty set allows it, else (or when
     // that fails) the whole project. The library row is refreshed after the commit.
     void saveWorkbook(const Workbook& workbook, const QUuid& projectID, const ProjectDirtySet& dirtySet) const;
     void saveDirtyTable(const Workbook& workbook, const QUuid& projectID, const ProjectDirtySet& dirtySet,
-                        LibraryUpdate libraryUpdate) const;
+        LibraryUpdate libraryUpdate) const;
     // The full rewrite. Refused with ProjectRepositoryError::recordNotFound, before anything is
     // written, when a table of the workbook never had its records loaded (an open shell).
     void saveWorkbookFully(const Workbook& workbook, const QUuid& projectID, const QSet<QUuid>& dirtyRecordIDs,
-                           LibraryUpdate libraryUpdate = LibraryUpdate::refresh) const;
+        LibraryUpdate libraryUpdate = LibraryUpdate::refresh) const;
     // Writes a workbook into a new project database and inserts its library row, inside the
     // caller's library transaction.
     void seedNewProject(const Workbook& workbook, const QUuid& projectID, const QString& databasePath,
-                        const QDateTime& createdAt, SqliteConnection& library) const;
+        const QDateTime& createdAt, SqliteConnection& library) const;
     void writeCompleteWorkbook(const Workbook& workbook, const QUuid& projectID, SqliteConnection& connection,
-                               const QDateTime& now, RecordLinkWrite recordLinks,
-                               const QSet<QUuid>& dirtyRecordIDs) const;
+        const QDateTime& now, RecordLinkWrite recordLinks, const QSet<QUuid>& dirtyRecordIDs) const;
     static void saveTables(const Workbook& workbook, SqliteConnection& connection, const QDateTime& now);
-    static void saveFields(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
-                           const QDateTime& now);
-    static void saveCells(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
-                          const QDateTime& now);
-    static void saveViews(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
-                          const QDateTime& now);
-    static void rewriteRecordLinks(const QList<WorkbookRecordLink>& links, SqliteConnection& connection,
-                                   const QDateTime& now);
+    static void saveFields(
+        const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
+    static void saveCells(
+        const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
+    static void saveViews(
+        const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
+    static void rewriteRecordLinks(
+        const QList<WorkbookRecordLink>& links, SqliteConnection& connection, const QDateTime& now);
     static void saveChangedFields(const QSet<QUuid>& changedFieldIDs, const SpreadsheetSheet& table,
-                                  const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
+        const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
     static void saveChangedCells(const QSet<CellAddress>& changed, const QSet<CellAddress>& deleted,
-                                 const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
-                                 const QDateTime& now);
+        const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
     // The records of the dirty table addressed by its changed and deleted cells.
     static QSet<QUuid> dirtyRecordIDs(const Workbook& workbook, const ProjectDirtySet& dirtySet);
     // True for a table whose records were never loaded (built from an open shell).
@@ -353,20 +346,19 @@ private:
     static std::optional<QUuid> activeTableID(const Workbook& workbook);
     static Workbook preparedForFullSave(const Workbook& workbook);
     void writeFullRewrite(const Workbook& copy, const QUuid& projectID, const QSet<QUuid>& dirtyRecordIDs,
-                          RecordLinkWrite recordLinks, SqliteConnection& connection, const QDateTime& now) const;
+        RecordLinkWrite recordLinks, SqliteConnection& connection, const QDateTime& now) const;
     void refreshLibraryAfterSave(const QUuid& projectID, const QString& name, const QDateTime& now) const;
     static void upsertProjectMeta(const QUuid& projectID, const QString& storedName,
-                                  const std::optional<QUuid>& activeTable, SqliteConnection& connection, qint64 nowMs);
-    static void upsertTableRow(const SpreadsheetSheet& table, qsizetype position, SqliteConnection& connection,
-                               qint64 nowMs);
+        const std::optional<QUuid>& activeTable, SqliteConnection& connection, qint64 nowMs);
+    static void upsertTableRow(
+        const SpreadsheetSheet& table, qsizetype position, SqliteConnection& connection, qint64 nowMs);
     static void upsertField(const SpreadsheetSheet& table, const QUuid& tableID, qsizetype position,
-                            SqliteConnection& connection, qint64 nowMs);
+        SqliteConnection& connection, qint64 nowMs);
     static QString storedFieldName(const SpreadsheetSheet& table, qint64 column);
     static SqlValue optionsJSONValue(const std::optional<FieldOptions>& options);
     static QList<SqlValue> cellRowValues(const Cell& cell, const TypedCellColumns& typed, const SqlValue& tableID,
-                                         const SqlValue& recordID, const SqlValue& fieldID, qint64 nowMs);
+        const SqlValue& recordID, const SqlValue& fieldID, qint64 nowMs);
     static QString cellInsertSql(qsizetype rows);
-
 };
 
 } // namespace zavovoz

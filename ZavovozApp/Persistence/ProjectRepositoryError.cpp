@@ -7,16 +7,24 @@ namespace {
 QString caseName(ProjectRepositoryError::Kind kind)
 {
     switch (kind) {
-    case ProjectRepositoryError::Kind::projectNotFound: return QStringLiteral("projectNotFound");
-    case ProjectRepositoryError::Kind::tableNotFound: return QStringLiteral("tableNotFound");
-    case ProjectRepositoryError::Kind::fieldNotFound: return QStringLiteral("fieldNotFound");
-    case ProjectRepositoryError::Kind::recordNotFound: return QStringLiteral("recordNotFound");
+    case ProjectRepositoryError::Kind::projectNotFound:
+        return QStringLiteral("projectNotFound");
+    case ProjectRepositoryError::Kind::tableNotFound:
+        return QStringLiteral("tableNotFound");
+    case ProjectRepositoryError::Kind::fieldNotFound:
+        return QStringLiteral("fieldNotFound");
+    case ProjectRepositoryError::Kind::recordNotFound:
+        return QStringLiteral("recordNotFound");
     }
     return {};
 }
 
 } // namespace
 
-ProjectRepositoryError::ProjectRepositoryError(Kind kind) : ZavovozError(caseName(kind)), m_kind(kind) {}
+ProjectRepositoryError::ProjectRepositoryError(Kind kind)
+    : ZavovozError(caseName(kind))
+    , m_kind(kind)
+{
+}
 
 } // namespace zavovoz

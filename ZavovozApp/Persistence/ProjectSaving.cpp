@@ -20,17 +20,17 @@ namespace {
 
 const char* const component = "ProjectRepository";
 
-const char* const projectMetaUpsert =
-    "INSERT INTO project_meta ( id, schema_version, name, active_table_id, created_at, updated_at, deleted_at ) "
-    "VALUES (?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(id) DO UPDATE SET schema_version = excluded.schema_version, "
-    "name = excluded.name, active_table_id = excluded.active_table_id, updated_at = excluded.updated_at, "
-    "deleted_at = NULL";
+const char* const projectMetaUpsert
+    = "INSERT INTO project_meta ( id, schema_version, name, active_table_id, created_at, updated_at, deleted_at ) "
+      "VALUES (?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(id) DO UPDATE SET schema_version = excluded.schema_version, "
+      "name = excluded.name, active_table_id = excluded.active_table_id, updated_at = excluded.updated_at, "
+      "deleted_at = NULL";
 
-const char* const tableUpsert =
-    "INSERT INTO app_tables ( id, name, order_index, active_view_id, created_at, updated_at, deleted_at ) "
-    "VALUES (?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(id) DO UPDATE SET name = excluded.name, order_index = "
-    "excluded.order_index, active_view_id = excluded.active_view_id, updated_at = excluded.updated_at, "
-    "deleted_at = NULL";
+const char* const tableUpsert
+    = "INSERT INTO app_tables ( id, name, order_index, active_view_id, created_at, updated_at, deleted_at ) "
+      "VALUES (?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(id) DO UPDATE SET name = excluded.name, order_index = "
+      "excluded.order_index, active_view_id = excluded.active_view_id, updated_at = excluded.updated_at, "
+      "deleted_at = NULL";
 
 constexpr qint64 projectSchemaVersion = 5;
 
@@ -64,27 +64,26 @@ void ProjectRepository::refuseUnloadedTables(const Workbook& workbook)
 }
 
 void ProjectRepository::upsertProjectMeta(const QUuid& projectID, const QString& storedName,
-                                          const std::optional<QUuid>& activeTable, SqliteConnection& connection,
-                                          qint64 nowMs)
+    const std::optional<QUuid>& activeTable, SqliteConnection& connection, qint64 nowMs)
 {
     connection.execute(QString::fromLatin1(projectMetaUpsert),
-                       {SqlValue(UuidText::format(projectID)), SqlValue(projectSchemaVersion), SqlValue(storedName),
-                        SqlValue::optionalUuid(activeTable), SqlValue(nowMs), SqlValue(nowMs)});
+        { SqlValue(UuidText::format(projectID)), SqlValue(projectSchemaVersion), SqlValue(storedName),
+            SqlValue::optionalUuid(activeTable), SqlValue(nowMs), SqlValue(nowMs) });
 }
 
-void ProjectRepository::upsertTableRow(const SpreadsheetSheet& table, qsizetype position,
-                                       SqliteConnection& connection, qint64 nowMs)
+void ProjectRepository::upsertTableRow(
+    const SpreadsheetSheet& table, qsizetype position, SqliteConnection& connection, qint64 nowMs)
 {
     connection.execute(QString::fromLatin1(tableUpsert),
-                       {SqlValue(UuidText::format(table.id())), SqlValue(normalizedTableName(table.name())),
-                        SqlValue(double(position)), SqlValue::optionalUuid(table.activeViewID()), SqlValue(nowMs),
-                        SqlValue(nowMs)});
+        { SqlValue(UuidText::format(table.id())), SqlValue(normalizedTableName(table.name())),
+            SqlValue(double(position)), SqlValue::optionalUuid(table.activeViewID()), SqlValue(nowMs),
+            SqlValue(nowMs) });
 }
 
 void ProjectRepository::saveTables(const Workbook& workbook, SqliteConnection& connection, const QDateTime& now)
 {
-    const QSet<QUuid> existing =
-        queryIDSet(QStringLiteral("SELECT id FROM app_tables WHERE deleted_at IS NULL"), {}, connection);
+    const QSet<QUuid> existing
+        = queryIDSet(QStringLiteral("SELECT id FROM app_tables WHERE deleted_at IS NULL"), {}, connection);
     const qint64 nowMs = TimeStamps::milliseconds(now);
     QSet<QUuid> kept;
     const QList<SpreadsheetSheet>& tables = workbook.sheets();
@@ -99,7 +98,7 @@ void ProjectRepository::saveTables(const Workbook& workbook, SqliteConnection& c
     }
     for (const QUuid& id : existing) {
         if (!kept.contains(id))
-            connection.execute(QStringLiteral("DELETE FROM app_tables WHERE id = ?"), {UuidText::format(id)});
+            connection.execute(QStringLiteral("DELETE FROM app_tables WHERE id = ?"), { UuidText::format(id) });
     }
 }
 
@@ -117,8 +116,8 @@ Workbook ProjectRepository::preparedForFullSave(const Workbook& workbook)
 }
 
 void ProjectRepository::writeFullRewrite(const Workbook& copy, const QUuid& projectID,
-                                         const QSet<QUuid>& dirtyRecordIDs, RecordLinkWrite recordLinks,
-                                         SqliteConnection& connection, const QDateTime& now) const
+    const QSet<QUuid>& dirtyRecordIDs, RecordLinkWrite recordLinks, SqliteConnection& connection,
+    const QDateTime& now) const
 {
     const QString storedName = normalizedProjectName(copy.name());
     const std::optional<QUuid> activeTable = activeTableID(copy);
@@ -138,22 +137,21 @@ void ProjectRepository::writeFullRewrite(const Workbook& copy, const QUuid& proj
         m_busyPolicy);
 }
 
-void ProjectRepository::refreshLibraryAfterSave(const QUuid& projectID, const QString& name,
-                                                const QDateTime& now) const
+void ProjectRepository::refreshLibraryAfterSave(const QUuid& projectID, const QString& name, const QDateTime& now) const
 {
     // The project file is committed: a library that cannot be updated now is caught up by the
     // next save, so the save still counts as done.
     try {
         refreshProjectAfterSave(projectID, normalizedProjectName(name), now);
     } catch (const std::exception& failure) {
-        Logging::warning(component, QStringLiteral("Project library refresh after save failed project_id=")
-                                        + UuidText::format(projectID) + QStringLiteral(" error=\"")
-                                        + errorText(failure) + QStringLiteral("\""));
+        Logging::warning(component,
+            QStringLiteral("Project library refresh after save failed project_id=") + UuidText::format(projectID)
+                + QStringLiteral(" error=\"") + errorText(failure) + QStringLiteral("\""));
     }
 }
 
 void ProjectRepository::saveWorkbookFully(const Workbook& workbook, const QUuid& projectID,
-                                          const QSet<QUuid>& dirtyRecordIDs, LibraryUpdate libraryUpdate) const
+    const QSet<QUuid>& dirtyRecordIDs, LibraryUpdate libraryUpdate) const
 {
     const ProjectLocation location = projectLocation(projectID);
     refuseUnloadedTables(workbook);
@@ -169,8 +167,8 @@ void ProjectRepository::saveWorkbookFully(const Workbook& workbook, const QUuid&
 }
 
 void ProjectRepository::writeCompleteWorkbook(const Workbook& workbook, const QUuid& projectID,
-                                              SqliteConnection& connection, const QDateTime& now,
-                                              RecordLinkWrite recordLinks, const QSet<QUuid>& dirtyRecordIDs) const
+    SqliteConnection& connection, const QDateTime& now, RecordLinkWrite recordLinks,
+    const QSet<QUuid>& dirtyRecordIDs) const
 {
     Workbook copy = workbook;
     for (SpreadsheetSheet& table : copy.mutableSheets())
@@ -188,7 +186,7 @@ void ProjectRepository::writeCompleteWorkbook(const Workbook& workbook, const QU
 }
 
 void ProjectRepository::seedNewProject(const Workbook& workbook, const QUuid& projectID, const QString& databasePath,
-                                       const QDateTime& createdAt, SqliteConnection& library) const
+    const QDateTime& createdAt, SqliteConnection& library) const
 {
     const QString name = uniqueProjectName(workbook.name(), library);
     ProjectDatabase database = openProjectDatabase(databasePath);
@@ -196,21 +194,21 @@ void ProjectRepository::seedNewProject(const Workbook& workbook, const QUuid& pr
     named.setName(name);
     writeCompleteWorkbook(named, projectID, database.connection(), createdAt, RecordLinkWrite::rewrite, {});
     const qint64 createdMs = TimeStamps::milliseconds(createdAt);
-    library.execute(QStringLiteral("INSERT INTO projects ( id, name, db_path, created_at, updated_at, deleted_at, "
-                                   "last_opened_at, storage_mode, sync_status ) VALUES (?, ?, ?, ?, ?, NULL, NULL, ?, ?)"),
-                    {SqlValue(UuidText::format(projectID)), SqlValue(name), SqlValue(databasePath), SqlValue(createdMs),
-                     SqlValue(createdMs), SqlValue(QStringLiteral("local_only")),
-                     SqlValue(QStringLiteral("not_enabled"))});
+    library.execute(
+        QStringLiteral("INSERT INTO projects ( id, name, db_path, created_at, updated_at, deleted_at, "
+                       "last_opened_at, storage_mode, sync_status ) VALUES (?, ?, ?, ?, ?, NULL, NULL, ?, ?)"),
+        { SqlValue(UuidText::format(projectID)), SqlValue(name), SqlValue(databasePath), SqlValue(createdMs),
+            SqlValue(createdMs), SqlValue(QStringLiteral("local_only")), SqlValue(QStringLiteral("not_enabled")) });
 }
 
-void ProjectRepository::rewriteRecordLinks(const QList<WorkbookRecordLink>& links, SqliteConnection& connection,
-                                           const QDateTime& now)
+void ProjectRepository::rewriteRecordLinks(
+    const QList<WorkbookRecordLink>& links, SqliteConnection& connection, const QDateTime& now)
 {
     connection.execute(QStringLiteral("DELETE FROM record_links"));
     QList<LinkedRecordReplacement> replacements;
     replacements.reserve(links.size());
     for (const WorkbookRecordLink& link : links)
-        replacements.append({link.sourceRecordID, link.sourceFieldID, link.targetRecordIDs});
+        replacements.append({ link.sourceRecordID, link.sourceFieldID, link.targetRecordIDs });
     insertLinkRows(prepareLinkedRecordReplacements(replacements, connection), connection, now);
 }
 

@@ -20,8 +20,8 @@ public:
     static bool isProjectSchemaCurrent(SqliteConnection& connection);
     // ALTER TABLE ... ADD COLUMN unless PRAGMA table_info lists the exact name. Table and
     // column names are the program's own constants.
-    static void addColumnIfMissing(SqliteConnection& connection, const QString& table, const QString& column,
-                                   const QString& definition);
+    static void addColumnIfMissing(
+        SqliteConnection& connection, const QString& table, const QString& column, const QString& definition);
     // Rebuilds automation_jobs when its schedule_id is declared NOT NULL, and carries over
     // the rows of a table that an interrupted earlier rebuild left as automation_jobs_v3.
     static void rebuildAutomationJobsIfScheduleRequired(SqliteConnection& connection);

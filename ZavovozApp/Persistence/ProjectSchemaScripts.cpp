@@ -240,7 +240,8 @@ CREATE INDEX IF NOT EXISTS idx_automation_jobs_kind_status ON automation_jobs(ki
 
 QString ProjectSchemaScripts::tableScript()
 {
-    return QString::fromLatin1(tableStatements) + automationJobsTableDefinition(QStringLiteral("IF NOT EXISTS automation_jobs"));
+    return QString::fromLatin1(tableStatements)
+        + automationJobsTableDefinition(QStringLiteral("IF NOT EXISTS automation_jobs"));
 }
 
 QString ProjectSchemaScripts::indexScript()
@@ -257,14 +258,13 @@ QString ProjectSchemaScripts::automationJobsIndexScript() { return QString::from
 
 const QStringList& ProjectSchemaScripts::automationJobsColumns()
 {
-    static const QStringList columns = {
-        QStringLiteral("id"), QStringLiteral("automation_id"), QStringLiteral("schedule_id"),
-        QStringLiteral("trigger_table_id"), QStringLiteral("trigger_record_id"), QStringLiteral("scheduled_for"),
-        QStringLiteral("unique_key"), QStringLiteral("status"), QStringLiteral("attempt_count"),
-        QStringLiteral("lease_owner"), QStringLiteral("lease_expires_at"), QStringLiteral("error_message"),
-        QStringLiteral("created_at"), QStringLiteral("updated_at"), QStringLiteral("started_at"),
-        QStringLiteral("finished_at"), QStringLiteral("deleted_at"), QStringLiteral("kind"),
-        QStringLiteral("trigger_payload_json")};
+    static const QStringList columns = { QStringLiteral("id"), QStringLiteral("automation_id"),
+        QStringLiteral("schedule_id"), QStringLiteral("trigger_table_id"), QStringLiteral("trigger_record_id"),
+        QStringLiteral("scheduled_for"), QStringLiteral("unique_key"), QStringLiteral("status"),
+        QStringLiteral("attempt_count"), QStringLiteral("lease_owner"), QStringLiteral("lease_expires_at"),
+        QStringLiteral("error_message"), QStringLiteral("created_at"), QStringLiteral("updated_at"),
+        QStringLiteral("started_at"), QStringLiteral("finished_at"), QStringLiteral("deleted_at"),
+        QStringLiteral("kind"), QStringLiteral("trigger_payload_json") };
     return columns;
 }
 

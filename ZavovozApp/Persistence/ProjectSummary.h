@@ -21,7 +21,7 @@ struct ProjectSummary {
 inline size_t qHash(const ProjectSummary& summary, size_t seed = 0)
 {
     return qHashMulti(seed, summary.id, summary.name, summary.updatedAt,
-                      summary.lastOpenedAt ? summary.lastOpenedAt->toMSecsSinceEpoch() : -1);
+        summary.lastOpenedAt ? summary.lastOpenedAt->toMSecsSinceEpoch() : -1);
 }
 
 } // namespace zavovoz

@@ -15,9 +15,9 @@ namespace zavovoz {
 struct ProjectTableSummary {
     QUuid id;
     QString name;
-    std::optional<QUuid> activeViewID;   // as stored, even when it names no view
-    QList<TableDataField> fields;        // in field order
-    QList<SheetView> views;              // in view order; empty when the table has none
+    std::optional<QUuid> activeViewID; // as stored, even when it names no view
+    QList<TableDataField> fields; // in field order
+    QList<SheetView> views; // in view order; empty when the table has none
     qint64 recordCount = 0;
 
     friend bool operator==(const ProjectTableSummary&, const ProjectTableSummary&) = default;

@@ -9,9 +9,9 @@ namespace zavovoz {
 
 namespace {
 
-const QString cellProbe = QStringLiteral(
-    "EXISTS (\n  SELECT 1 FROM cells cf\n  WHERE cf.record_id = r.id\n    AND cf.field_id = ?\n"
-    "    AND cf.deleted_at IS NULL");
+const QString cellProbe
+    = QStringLiteral("EXISTS (\n  SELECT 1 FROM cells cf\n  WHERE cf.record_id = r.id\n    AND cf.field_id = ?\n"
+                     "    AND cf.deleted_at IS NULL");
 
 const QString cellText = QStringLiteral("COALESCE(cf.typed_text, cf.computed_value, cf.raw_value, '')");
 
@@ -23,13 +23,20 @@ std::optional<DateMillisecondRange> dayRange(const QString& trimmedValue)
 QString comparisonOperator(ViewFilterOperation operation)
 {
     switch (operation) {
-    case ViewFilterOperation::equals: return QStringLiteral("=");
-    case ViewFilterOperation::notEquals: return QStringLiteral("<>");
-    case ViewFilterOperation::greaterThan: return QStringLiteral(">");
-    case ViewFilterOperation::lessThan: return QStringLiteral("<");
-    case ViewFilterOperation::greaterThanOrEqual: return QStringLiteral(">=");
-    case ViewFilterOperation::lessThanOrEqual: return QStringLiteral("<=");
-    default: return QString();
+    case ViewFilterOperation::equals:
+        return QStringLiteral("=");
+    case ViewFilterOperation::notEquals:
+        return QStringLiteral("<>");
+    case ViewFilterOperation::greaterThan:
+        return QStringLiteral(">");
+    case ViewFilterOperation::lessThan:
+        return QStringLiteral("<");
+    case ViewFilterOperation::greaterThanOrEqual:
+        return QStringLiteral(">=");
+    case ViewFilterOperation::lessThanOrEqual:
+        return QStringLiteral("<=");
+    default:
+        return QString();
     }
 }
 
@@ -50,19 +57,24 @@ bool RecordFilterClause::isTextLike(SheetColumnType type)
     case SheetColumnType::date:
     case SheetColumnType::boolean:
     case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt: return false;
-    default: return true;
+    case SheetColumnType::updatedAt:
+        return false;
+    default:
+        return true;
     }
 }
 
 QString RecordFilterClause::typedCellExpression(const QString& alias, SheetColumnType type)
 {
     switch (type) {
-    case SheetColumnType::number: return alias + QStringLiteral(".typed_number");
+    case SheetColumnType::number:
+        return alias + QStringLiteral(".typed_number");
     case SheetColumnType::date:
     case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt: return alias + QStringLiteral(".typed_date_ms");
-    case SheetColumnType::boolean: return alias + QStringLiteral(".typed_bool");
+    case SheetColumnType::updatedAt:
+        return alias + QStringLiteral(".typed_date_ms");
+    case SheetColumnType::boolean:
+        return alias + QStringLiteral(".typed_bool");
     default:
         return QStringLiteral("LOWER(COALESCE(") + alias + QStringLiteral(".typed_text, ") + alias
             + QStringLiteral(".computed_value, ") + alias + QStringLiteral(".raw_value, ''))");
@@ -88,7 +100,8 @@ std::optional<SqlValue> RecordFilterClause::typedFilterValue(const QString& trim
         return std::nullopt;
     case SheetColumnType::date:
     case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt: return std::nullopt;
+    case SheetColumnType::updatedAt:
+        return std::nullopt;
     default:
         // Compared with the folded cell text, so it is folded by the same rule.
         return SqlValue(TextServices::folded(trimmedValue));
@@ -96,7 +109,7 @@ std::optional<SqlValue> RecordFilterClause::typedFilterValue(const QString& trim
 }
 
 QString RecordFilterClause::dayRangeCondition(const QString& expression, ViewFilterOperation operation,
-                                              const DateMillisecondRange& range, QList<SqlValue>& arguments)
+    const DateMillisecondRange& range, QList<SqlValue>& arguments)
 {
     const QString e = expression;
     switch (operation) {
@@ -118,19 +131,24 @@ QString RecordFilterClause::dayRangeCondition(const QString& expression, ViewFil
     case ViewFilterOperation::lessThanOrEqual:
         arguments << SqlValue(range.end);
         return e + QStringLiteral(" < ?");
-    default: return QString();
+    default:
+        return QString();
     }
 }
 
-std::optional<QString> RecordFilterClause::recordTimeCondition(const QString& column, const ViewFilterRule& rule,
-                                                               QList<SqlValue>& arguments)
+std::optional<QString> RecordFilterClause::recordTimeCondition(
+    const QString& column, const ViewFilterRule& rule, QList<SqlValue>& arguments)
 {
     switch (rule.operation) {
-    case ViewFilterOperation::isEmpty: return QStringLiteral("1 = 0");
-    case ViewFilterOperation::isNotEmpty: return QStringLiteral("1 = 1");
+    case ViewFilterOperation::isEmpty:
+        return QStringLiteral("1 = 0");
+    case ViewFilterOperation::isNotEmpty:
+        return QStringLiteral("1 = 1");
     case ViewFilterOperation::contains:
-    case ViewFilterOperation::notContains: return std::nullopt;
-    default: break;
+    case ViewFilterOperation::notContains:
+        return std::nullopt;
+    default:
+        break;
     }
     const auto range = dayRange(TextServices::trimmed(rule.value));
     if (!range)
@@ -152,12 +170,12 @@ QString RecordFilterClause::containsPattern(const QString& foldedValue)
     return pattern;
 }
 
-std::optional<QString> RecordFilterClause::clause(const ViewFilterRule& rule, const StoredField& field,
-                                                  QList<SqlValue>& arguments, TextEquality equality)
+std::optional<QString> RecordFilterClause::clause(
+    const ViewFilterRule& rule, const StoredField& field, QList<SqlValue>& arguments, TextEquality equality)
 {
     if (field.type == SheetColumnType::createdAt || field.type == SheetColumnType::updatedAt) {
-        const QString column =
-            field.type == SheetColumnType::createdAt ? QStringLiteral("r.created_at") : QStringLiteral("r.updated_at");
+        const QString column = field.type == SheetColumnType::createdAt ? QStringLiteral("r.created_at")
+                                                                        : QStringLiteral("r.updated_at");
         return recordTimeCondition(column, rule, arguments);
     }
     const QString value = TextServices::trimmed(rule.value);
@@ -169,9 +187,12 @@ std::optional<QString> RecordFilterClause::clause(const ViewFilterRule& rule, co
         const QString probe = cellProbe + QStringLiteral("\n    AND ") + cellText + QStringLiteral(" <> ''\n)");
         return rule.operation == ViewFilterOperation::isEmpty ? QStringLiteral("NOT ") + probe : probe;
     }
-    case ViewFilterOperation::contains: return containsClause(field.id, value, arguments);
-    case ViewFilterOperation::notContains: return QStringLiteral("NOT ") + containsClause(field.id, value, arguments);
-    default: break;
+    case ViewFilterOperation::contains:
+        return containsClause(field.id, value, arguments);
+    case ViewFilterOperation::notContains:
+        return QStringLiteral("NOT ") + containsClause(field.id, value, arguments);
+    default:
+        break;
     }
     if (substringEquality && rule.operation == ViewFilterOperation::equals)
         return containsClause(field.id, value, arguments);
@@ -183,8 +204,8 @@ std::optional<QString> RecordFilterClause::clause(const ViewFilterRule& rule, co
         if (!range)
             return std::nullopt;
         QList<SqlValue> bounds;
-        const QString condition =
-            dayRangeCondition(typedCellExpression(QStringLiteral("cf"), field.type), rule.operation, *range, bounds);
+        const QString condition
+            = dayRangeCondition(typedCellExpression(QStringLiteral("cf"), field.type), rule.operation, *range, bounds);
         arguments.append(SqlValue::uuid(field.id));
         arguments.append(bounds);
         return cellProbe + QStringLiteral(" AND ") + condition + QStringLiteral(")");

@@ -27,8 +27,8 @@ enum class TextEquality { wholeText, substring };
 class RecordFilterClause {
 public:
     // The condition of `rule` on `field`, or none (nothing is appended then).
-    static std::optional<QString> clause(const ViewFilterRule& rule, const StoredField& field,
-                                         QList<SqlValue>& arguments, TextEquality equality);
+    static std::optional<QString> clause(
+        const ViewFilterRule& rule, const StoredField& field, QList<SqlValue>& arguments, TextEquality equality);
 
     // The comparable value of the cells row named by `alias`: typed number, typed date,
     // typed boolean, or the ASCII-lowered text (the order of sorted views).
@@ -39,10 +39,10 @@ public:
     static std::optional<SqlValue> typedFilterValue(const QString& trimmedValue, SheetColumnType type);
     // `expression` against a day range; appends the bounds it uses.
     static QString dayRangeCondition(const QString& expression, ViewFilterOperation operation,
-                                     const DateMillisecondRange& range, QList<SqlValue>& arguments);
+        const DateMillisecondRange& range, QList<SqlValue>& arguments);
     // A filter on the record's own created_at or updated_at column, or none.
-    static std::optional<QString> recordTimeCondition(const QString& column, const ViewFilterRule& rule,
-                                                      QList<SqlValue>& arguments);
+    static std::optional<QString> recordTimeCondition(
+        const QString& column, const ViewFilterRule& rule, QList<SqlValue>& arguments);
     // "%" + the value with "\", "%" and "_" escaped by "\" + "%".
     static QString containsPattern(const QString& foldedValue);
 

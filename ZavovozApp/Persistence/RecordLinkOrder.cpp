@@ -17,7 +17,7 @@ double recordOrder(const QUuid& id, const QHash<QUuid, StoredRecord>& recordsByI
 }
 
 bool linkOrder(const StoredRecordLink& a, const StoredRecordLink& b, const QUuid& aOther, const QUuid& bOther,
-               const QHash<QUuid, StoredRecord>& recordsByID)
+    const QHash<QUuid, StoredRecord>& recordsByID)
 {
     // Unequal or unordered (NaN) order indexes decide by themselves.
     if (!(a.orderIndex == b.orderIndex))
@@ -31,14 +31,14 @@ bool linkOrder(const StoredRecordLink& a, const StoredRecordLink& b, const QUuid
 
 } // namespace
 
-bool linkOrderByTarget(const StoredRecordLink& a, const StoredRecordLink& b,
-                       const QHash<QUuid, StoredRecord>& recordsByID)
+bool linkOrderByTarget(
+    const StoredRecordLink& a, const StoredRecordLink& b, const QHash<QUuid, StoredRecord>& recordsByID)
 {
     return linkOrder(a, b, a.targetRecordID, b.targetRecordID, recordsByID);
 }
 
-bool linkOrderBySource(const StoredRecordLink& a, const StoredRecordLink& b,
-                       const QHash<QUuid, StoredRecord>& recordsByID)
+bool linkOrderBySource(
+    const StoredRecordLink& a, const StoredRecordLink& b, const QHash<QUuid, StoredRecord>& recordsByID)
 {
     return linkOrder(a, b, a.sourceRecordID, b.sourceRecordID, recordsByID);
 }

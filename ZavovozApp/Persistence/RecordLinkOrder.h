@@ -13,9 +13,9 @@ struct StoredRecord;
 struct StoredRecordLink;
 
 // True when `a` is listed before `b`.
-bool linkOrderByTarget(const StoredRecordLink& a, const StoredRecordLink& b,
-                       const QHash<QUuid, StoredRecord>& recordsByID);
-bool linkOrderBySource(const StoredRecordLink& a, const StoredRecordLink& b,
-                       const QHash<QUuid, StoredRecord>& recordsByID);
+bool linkOrderByTarget(
+    const StoredRecordLink& a, const StoredRecordLink& b, const QHash<QUuid, StoredRecord>& recordsByID);
+bool linkOrderBySource(
+    const StoredRecordLink& a, const StoredRecordLink& b, const QHash<QUuid, StoredRecord>& recordsByID);
 
 } // namespace zavovoz

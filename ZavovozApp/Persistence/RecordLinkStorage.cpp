@@ -6,8 +6,8 @@
 
 #include "Persistence/ProjectRepositoryError.h"
 #include "Persistence/RowReaders.h"
-#include "Persistence/StoredColumnReaders.h"
 #include "Persistence/StoredColumnForms.h"
+#include "Persistence/StoredColumnReaders.h"
 #include "Persistence/WriteGateLock.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
@@ -21,12 +21,12 @@ namespace zavovoz {
 
 namespace {
 
-const char* const linkGraphQuery =
-    "SELECT record_links.source_record_id, record_links.source_field_id, record_links.target_record_id, "
-    "record_links.inverse_field_id, record_links.order_index, target_record.order_index, "
-    "source_record.order_index FROM record_links LEFT JOIN records AS target_record ON target_record.id = "
-    "record_links.target_record_id LEFT JOIN records AS source_record ON source_record.id = "
-    "record_links.source_record_id WHERE record_links.deleted_at IS NULL";
+const char* const linkGraphQuery
+    = "SELECT record_links.source_record_id, record_links.source_field_id, record_links.target_record_id, "
+      "record_links.inverse_field_id, record_links.order_index, target_record.order_index, "
+      "source_record.order_index FROM record_links LEFT JOIN records AS target_record ON target_record.id = "
+      "record_links.target_record_id LEFT JOIN records AS source_record ON source_record.id = "
+      "record_links.source_record_id WHERE record_links.deleted_at IS NULL";
 
 [[noreturn]] void fail(ProjectRepositoryError::Kind kind) { throw ProjectRepositoryError(kind); }
 
@@ -58,10 +58,11 @@ LinkedRecordTargetGraph ProjectRepository::linkedRecordIDsByEndpoint(SqliteConne
         const QUuid target = StoredColumnReaders::requiredUuid(row, 2);
         const std::optional<QUuid> inverseField = RowReaders::rowUUID(row, 3);
         const double order = RowReaders::rowDouble(row, 4);
-        forward[LinkedRecordTargetEndpoint{source, field}].append(Entry{target, order, RowReaders::rowDouble(row, 5)});
+        forward[LinkedRecordTargetEndpoint { source, field }].append(
+            Entry { target, order, RowReaders::rowDouble(row, 5) });
         if (inverseField)
-            inverse[LinkedRecordTargetEndpoint{target, *inverseField}].append(
-                Entry{source, order, RowReaders::rowDouble(row, 6)});
+            inverse[LinkedRecordTargetEndpoint { target, *inverseField }].append(
+                Entry { source, order, RowReaders::rowDouble(row, 6) });
     });
     LinkedRecordTargetGraph graph;
     for (auto entry = forward.cbegin(); entry != forward.cend(); ++entry)
@@ -78,15 +79,15 @@ LinkedRecordTargetGraph ProjectRepository::loadRecordLinks(const QUuid& projectI
     return linkedRecordIDsByEndpoint(database.connection());
 }
 
-QList<QUuid> ProjectRepository::linkedRecordIDs(const QUuid& recordID, const QUuid& fieldID,
-                                                const QUuid& projectID) const
+QList<QUuid> ProjectRepository::linkedRecordIDs(
+    const QUuid& recordID, const QUuid& fieldID, const QUuid& projectID) const
 {
     const ProjectLocation location = projectLocation(projectID);
     ProjectDatabase database = openProjectDatabase(location.dbPath);
     SqliteConnection& connection = database.connection();
     const auto exists = [&](const char* sql, const QUuid& id) {
-        return connection.queryFirst(QString::fromLatin1(sql), {SqlValue(UuidText::format(id))},
-                                     [](const SqliteRow&) {});
+        return connection.queryFirst(
+            QString::fromLatin1(sql), { SqlValue(UuidText::format(id)) }, [](const SqliteRow&) {});
     };
     if (!exists("SELECT 1 FROM records WHERE id = ? AND deleted_at IS NULL", recordID))
         fail(ProjectRepositoryError::Kind::recordNotFound);
@@ -102,7 +103,7 @@ QList<PreparedLinkedRecordReplacement> ProjectRepository::prepareLinkedRecordRep
     QList<LinkedRecordReplacement> merged;
     QHash<LinkedRecordTargetEndpoint, qsizetype> positions;
     for (const LinkedRecordReplacement& replacement : replacements) {
-        const LinkedRecordTargetEndpoint endpoint{replacement.sourceRecordID, replacement.sourceFieldID};
+        const LinkedRecordTargetEndpoint endpoint { replacement.sourceRecordID, replacement.sourceFieldID };
         const auto found = positions.constFind(endpoint);
         if (found == positions.cend()) {
             positions.insert(endpoint, merged.size());
@@ -146,7 +147,7 @@ QList<PreparedLinkedRecordReplacement> ProjectRepository::prepareLinkedRecordRep
         std::optional<QUuid> inverse = linkOptions ? linkOptions->inverseFieldID : std::nullopt;
         if (inverse)
             inverseFields.insert(*inverse);
-        prepared.append({replacement.sourceRecordID, replacement.sourceFieldID, kept, inverse});
+        prepared.append({ replacement.sourceRecordID, replacement.sourceFieldID, kept, inverse });
     }
     if (liveIDs(QStringLiteral("records"), QStringLiteral("id"), targets, connection).size() < targets.size())
         fail(ProjectRepositoryError::Kind::recordNotFound);
@@ -158,32 +159,31 @@ QList<PreparedLinkedRecordReplacement> ProjectRepository::prepareLinkedRecordRep
     return prepared;
 }
 
-void ProjectRepository::touchProjectUpdatedAt(const QUuid& projectID, SqliteConnection& connection,
-                                              const QDateTime& now) const
+void ProjectRepository::touchProjectUpdatedAt(
+    const QUuid& projectID, SqliteConnection& connection, const QDateTime& now) const
 {
     const qint64 nowMs = TimeStamps::milliseconds(now);
     const SqlValue id(UuidText::format(projectID));
-    connection.execute(QStringLiteral("UPDATE project_meta SET updated_at = ? WHERE id = ?"), {SqlValue(nowMs), id});
+    connection.execute(QStringLiteral("UPDATE project_meta SET updated_at = ? WHERE id = ?"), { SqlValue(nowMs), id });
     withLibraryTransaction([&](SqliteConnection& library) {
-        library.execute(QStringLiteral("UPDATE projects SET updated_at = ? WHERE id = ?"), {SqlValue(nowMs), id});
+        library.execute(QStringLiteral("UPDATE projects SET updated_at = ? WHERE id = ?"), { SqlValue(nowMs), id });
     });
 }
 
 void ProjectRepository::replaceLinkedRecordsInTransaction(const QList<LinkedRecordReplacement>& replacements,
-                                                          const QUuid& projectID, SqliteConnection& connection,
-                                                          const QDateTime& now) const
+    const QUuid& projectID, SqliteConnection& connection, const QDateTime& now) const
 {
     // Every attempt prepares again from the database as it is then: nothing of a rolled-back
     // attempt is carried into the next.
     withImmediateTransaction(
         connection,
         [&](SqliteConnection& transaction) {
-            const QList<PreparedLinkedRecordReplacement> prepared =
-                prepareLinkedRecordReplacements(replacements, transaction);
+            const QList<PreparedLinkedRecordReplacement> prepared
+                = prepareLinkedRecordReplacements(replacements, transaction);
             QList<LinkedRecordTargetEndpoint> endpoints;
             endpoints.reserve(prepared.size());
             for (const PreparedLinkedRecordReplacement& replacement : prepared)
-                endpoints.append({replacement.sourceRecordID, replacement.sourceFieldID});
+                endpoints.append({ replacement.sourceRecordID, replacement.sourceFieldID });
             deleteLinks(endpoints, LinkColumns::source, transaction);
             deleteLinks(endpoints, LinkColumns::inverse, transaction);
             insertLinkRows(prepared, transaction, now);
@@ -192,8 +192,8 @@ void ProjectRepository::replaceLinkedRecordsInTransaction(const QList<LinkedReco
         m_busyPolicy);
 }
 
-void ProjectRepository::replaceLinkedRecords(const QList<LinkedRecordReplacement>& replacements,
-                                             const QUuid& projectID) const
+void ProjectRepository::replaceLinkedRecords(
+    const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID) const
 {
     if (replacements.isEmpty())
         return;

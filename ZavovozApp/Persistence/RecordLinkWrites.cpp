@@ -26,13 +26,13 @@ QString linkInsertSql(qsizetype rows)
 
 void ProjectRepository::deleteLinks(const QUuid& fieldID, SqliteConnection& connection)
 {
-    const QList<SqlValue> field{SqlValue(UuidText::format(fieldID))};
+    const QList<SqlValue> field { SqlValue(UuidText::format(fieldID)) };
     connection.execute(QStringLiteral("DELETE FROM record_links WHERE source_field_id = ?"), field);
     connection.execute(QStringLiteral("DELETE FROM record_links WHERE inverse_field_id = ?"), field);
 }
 
-void ProjectRepository::deleteLinks(const QList<LinkedRecordTargetEndpoint>& endpoints, LinkColumns columns,
-                                    SqliteConnection& connection)
+void ProjectRepository::deleteLinks(
+    const QList<LinkedRecordTargetEndpoint>& endpoints, LinkColumns columns, SqliteConnection& connection)
 {
     if (endpoints.isEmpty())
         return;
@@ -40,7 +40,8 @@ void ProjectRepository::deleteLinks(const QList<LinkedRecordTargetEndpoint>& end
     const QString group = columns == LinkColumns::source
         ? QStringLiteral("(source_record_id = ? AND source_field_id = ?)")
         : QStringLiteral("(target_record_id = ? AND inverse_field_id = ?)");
-    for (const QList<LinkedRecordTargetEndpoint>& batch : SqlPlaceholders::chunks(endpoints, endpointPairsPerStatement)) {
+    for (const QList<LinkedRecordTargetEndpoint>& batch :
+        SqlPlaceholders::chunks(endpoints, endpointPairsPerStatement)) {
         QList<SqlValue> values;
         values.reserve(batch.size() * 2);
         for (const LinkedRecordTargetEndpoint& endpoint : batch) {
@@ -48,13 +49,13 @@ void ProjectRepository::deleteLinks(const QList<LinkedRecordTargetEndpoint>& end
             values.append(SqlValue(UuidText::format(endpoint.fieldID)));
         }
         connection.execute(QStringLiteral("DELETE FROM record_links WHERE ")
-                               + SqlPlaceholders::repeated(group, batch.size(), QStringLiteral(" OR ")),
-                           values);
+                + SqlPlaceholders::repeated(group, batch.size(), QStringLiteral(" OR ")),
+            values);
     }
 }
 
-void ProjectRepository::insertLinkRows(const QList<PreparedLinkedRecordReplacement>& replacements,
-                                       SqliteConnection& connection, const QDateTime& now)
+void ProjectRepository::insertLinkRows(
+    const QList<PreparedLinkedRecordReplacement>& replacements, SqliteConnection& connection, const QDateTime& now)
 {
     const qint64 nowMs = TimeStamps::milliseconds(now);
     BatchStatementCache statements(connection, linkInsertSql);

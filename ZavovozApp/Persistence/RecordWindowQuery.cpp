@@ -8,12 +8,11 @@
 namespace zavovoz {
 
 RecordWindowQuery RecordWindowQuery::make(const QUuid& tableID, const QList<ViewFilterRule>& filters,
-                                          const QList<ViewSortRule>& sorts,
-                                          const QMap<qint64, StoredField>& fieldsByColumn)
+    const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& fieldsByColumn)
 {
     RecordWindowQuery query;
     query.arguments.append(SqlValue::uuid(tableID));
-    QStringList conditions{QStringLiteral("r.table_id = ?"), QStringLiteral("r.deleted_at IS NULL")};
+    QStringList conditions { QStringLiteral("r.table_id = ?"), QStringLiteral("r.deleted_at IS NULL") };
     for (const ViewFilterRule& rule : filters) {
         const auto field = fieldsByColumn.constFind(rule.column);
         if (field == fieldsByColumn.constEnd())
@@ -29,24 +28,24 @@ RecordWindowQuery RecordWindowQuery::make(const QUuid& tableID, const QList<View
         const auto field = fieldsByColumn.constFind(rule.column);
         if (field == fieldsByColumn.constEnd())
             continue;
-        const QString direction =
-            rule.direction == ViewSortDirection::ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+        const QString direction
+            = rule.direction == ViewSortDirection::ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
         if (field->type == SheetColumnType::createdAt || field->type == SheetColumnType::updatedAt) {
             orderTerms.append((field->type == SheetColumnType::createdAt ? QStringLiteral("r.created_at")
-                                                                          : QStringLiteral("r.updated_at"))
-                              + QLatin1Char(' ') + direction);
+                                                                         : QStringLiteral("r.updated_at"))
+                + QLatin1Char(' ') + direction);
             continue;
         }
         const QString alias = QStringLiteral("sort_cell_") + QString::number(i);
         // The identifier is written from the parsed UUID in its canonical form, never from
         // stored text, so it cannot carry anything but hexadecimal digits and dashes.
         joins.append(QStringLiteral("LEFT JOIN cells ") + alias + QStringLiteral("\n  ON ") + alias
-                     + QStringLiteral(".record_id = r.id\n  AND ") + alias + QStringLiteral(".field_id = '")
-                     + UuidText::format(field->id) + QStringLiteral("'\n  AND ") + alias
-                     + QStringLiteral(".deleted_at IS NULL"));
+            + QStringLiteral(".record_id = r.id\n  AND ") + alias + QStringLiteral(".field_id = '")
+            + UuidText::format(field->id) + QStringLiteral("'\n  AND ") + alias
+            + QStringLiteral(".deleted_at IS NULL"));
         const QString expression = RecordFilterClause::typedCellExpression(alias, field->type);
         orderTerms.append(QStringLiteral("CASE WHEN ") + expression + QStringLiteral(" IS NULL OR ") + expression
-                          + QStringLiteral(" = '' THEN 1 ELSE 0 END ASC"));
+            + QStringLiteral(" = '' THEN 1 ELSE 0 END ASC"));
         orderTerms.append(expression + QLatin1Char(' ') + direction);
     }
     orderTerms.append(QStringLiteral("r.order_index ASC"));

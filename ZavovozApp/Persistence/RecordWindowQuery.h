@@ -19,13 +19,13 @@ namespace zavovoz {
 
 struct RecordWindowQuery {
     QString countStatement;
-    QString pageStatement;     // ends with "LIMIT ? OFFSET ?"
+    QString pageStatement; // ends with "LIMIT ? OFFSET ?"
     QList<SqlValue> arguments; // the table id, then each filter clause's values in order
 
     // `fieldsByColumn` maps the 1-based column numbers of the table's live fields to them;
     // filters and sorts whose column has no field are skipped.
     static RecordWindowQuery make(const QUuid& tableID, const QList<ViewFilterRule>& filters,
-                                  const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& fieldsByColumn);
+        const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& fieldsByColumn);
 };
 
 } // namespace zavovoz

@@ -45,12 +45,12 @@ QString ProjectRepository::cellInsertSql(qsizetype rows)
         + SqlPlaceholders::repeated(QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, NULL, 1, ?, ?, ?, ?, ?, ?, NULL)"), rows);
 }
 
-void ProjectRepository::syncRecords(const SpreadsheetSheet& sheet, const QUuid& tableID, SqliteConnection& connection,
-                                    const QDateTime& now)
+void ProjectRepository::syncRecords(
+    const SpreadsheetSheet& sheet, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now)
 {
     const QString tableText = UuidText::format(tableID);
     const QSet<QUuid> existing = queryIDSet(
-        QStringLiteral("SELECT id FROM records WHERE table_id = ? AND deleted_at IS NULL"), {tableText}, connection);
+        QStringLiteral("SELECT id FROM records WHERE table_id = ? AND deleted_at IS NULL"), { tableText }, connection);
     const qint64 nowMs = TimeStamps::milliseconds(now);
     const QList<QUuid>& recordIDs = sheet.recordIDs();
 
@@ -76,7 +76,7 @@ void ProjectRepository::syncRecords(const SpreadsheetSheet& sheet, const QUuid& 
     const QSet<QUuid> listed(recordIDs.cbegin(), recordIDs.cend());
     for (const QUuid& id : existing) {
         if (!listed.contains(id))
-            connection.execute(QStringLiteral("DELETE FROM records WHERE id = ?"), {UuidText::format(id)});
+            connection.execute(QStringLiteral("DELETE FROM records WHERE id = ?"), { UuidText::format(id) });
     }
 }
 
@@ -99,7 +99,7 @@ void ProjectRepository::insertCellRows(const QList<QList<SqlValue>>& rows, Sqlit
 }
 
 void ProjectRepository::deleteCells(const QSet<TableCellKey>& keys, SqliteConnection& connection,
-                                    const std::function<bool()>& isCancelled, const BusyRetryPolicy& policy)
+    const std::function<bool()>& isCancelled, const BusyRetryPolicy& policy)
 {
     if (keys.isEmpty())
         return;
@@ -111,7 +111,7 @@ void ProjectRepository::deleteCells(const QSet<TableCellKey>& keys, SqliteConnec
         for (const QList<QUuid>& batch : SqlPlaceholders::chunks(field.value(), deletedCellRecordsPerStatement)) {
             if (isCancelled && isCancelled())
                 throw CancellationError();
-            QList<SqlValue> values{SqlValue(UuidText::format(field.key()))};
+            QList<SqlValue> values { SqlValue(UuidText::format(field.key())) };
             for (const QUuid& recordID : batch)
                 values.append(SqlValue(UuidText::format(recordID)));
             const QString sql = QStringLiteral("DELETE FROM cells WHERE field_id = ? AND record_id IN (")
@@ -121,24 +121,24 @@ void ProjectRepository::deleteCells(const QSet<TableCellKey>& keys, SqliteConnec
     }
 }
 
-void ProjectRepository::touchRecords(const QSet<QUuid>& recordIDs, SqliteConnection& connection,
-                                     qint64 updatedAtMilliseconds)
+void ProjectRepository::touchRecords(
+    const QSet<QUuid>& recordIDs, SqliteConnection& connection, qint64 updatedAtMilliseconds)
 {
     if (recordIDs.isEmpty())
         return;
     const QList<QUuid> ids(recordIDs.cbegin(), recordIDs.cend());
     for (const QList<QUuid>& batch : SqlPlaceholders::chunks(ids, touchedRecordsPerStatement)) {
-        QList<SqlValue> values{SqlValue(updatedAtMilliseconds)};
+        QList<SqlValue> values { SqlValue(updatedAtMilliseconds) };
         for (const QUuid& id : batch)
             values.append(SqlValue(UuidText::format(id)));
         connection.execute(QStringLiteral("UPDATE records SET updated_at = ? WHERE id IN (")
-                               + SqlPlaceholders::list(batch.size()) + QStringLiteral(")"),
-                           values);
+                + SqlPlaceholders::list(batch.size()) + QStringLiteral(")"),
+            values);
     }
 }
 
 void ProjectRepository::clearCells(const QList<TableCellKey>& keys, SqliteConnection& connection, const QDateTime& now,
-                                   const std::function<bool()>& isCancelled, const BusyRetryPolicy& policy)
+    const std::function<bool()>& isCancelled, const BusyRetryPolicy& policy)
 {
     if (keys.isEmpty())
         return;

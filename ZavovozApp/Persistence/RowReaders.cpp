@@ -68,11 +68,15 @@ std::optional<QString> RowReaders::strictUtf8(const QByteArray& bytes)
 std::optional<qint64> RowReaders::rowOptionalInt(const SqliteRow& row, int column)
 {
     switch (row.columnType(column)) {
-    case SqlValue::Type::integer: return row.rawInteger(column);
-    case SqlValue::Type::real: return truncatedReal(row.rawReal(column));
-    case SqlValue::Type::text: return parseDecimalInteger(QString::fromUtf8(row.rawBytes(column)));
+    case SqlValue::Type::integer:
+        return row.rawInteger(column);
+    case SqlValue::Type::real:
+        return truncatedReal(row.rawReal(column));
+    case SqlValue::Type::text:
+        return parseDecimalInteger(QString::fromUtf8(row.rawBytes(column)));
     case SqlValue::Type::blob:
-    case SqlValue::Type::null: break;
+    case SqlValue::Type::null:
+        break;
     }
     return std::nullopt;
 }
@@ -82,11 +86,15 @@ qint64 RowReaders::rowInt(const SqliteRow& row, int column) { return rowOptional
 std::optional<double> RowReaders::rowOptionalDouble(const SqliteRow& row, int column)
 {
     switch (row.columnType(column)) {
-    case SqlValue::Type::integer: return static_cast<double>(row.rawInteger(column));
-    case SqlValue::Type::real: return row.rawReal(column);
-    case SqlValue::Type::text: return NumberText::parseCLocale(QString::fromUtf8(row.rawBytes(column)));
+    case SqlValue::Type::integer:
+        return static_cast<double>(row.rawInteger(column));
+    case SqlValue::Type::real:
+        return row.rawReal(column);
+    case SqlValue::Type::text:
+        return NumberText::parseCLocale(QString::fromUtf8(row.rawBytes(column)));
     case SqlValue::Type::blob:
-    case SqlValue::Type::null: break;
+    case SqlValue::Type::null:
+        break;
     }
     return std::nullopt;
 }
@@ -96,11 +104,16 @@ double RowReaders::rowDouble(const SqliteRow& row, int column) { return rowOptio
 std::optional<QString> RowReaders::rowString(const SqliteRow& row, int column)
 {
     switch (row.columnType(column)) {
-    case SqlValue::Type::integer: return QString::number(row.rawInteger(column));
-    case SqlValue::Type::real: return NumberText::shortestRoundTrip(row.rawReal(column));
-    case SqlValue::Type::text: return QString::fromUtf8(row.rawBytes(column));
-    case SqlValue::Type::blob: return strictUtf8(row.rawBytes(column));
-    case SqlValue::Type::null: break;
+    case SqlValue::Type::integer:
+        return QString::number(row.rawInteger(column));
+    case SqlValue::Type::real:
+        return NumberText::shortestRoundTrip(row.rawReal(column));
+    case SqlValue::Type::text:
+        return QString::fromUtf8(row.rawBytes(column));
+    case SqlValue::Type::blob:
+        return strictUtf8(row.rawBytes(column));
+    case SqlValue::Type::null:
+        break;
     }
     return std::nullopt;
 }

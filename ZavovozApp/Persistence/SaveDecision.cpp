@@ -19,15 +19,15 @@ namespace {
 
 const char* const cellDelete = "DELETE FROM cells\nWHERE table_id = ? AND record_id = ? AND field_id = ?";
 
-const char* const cellUpsert =
-    "INSERT INTO cells ( id, table_id, record_id, field_id, raw_value, typed_value_json, computed_value, "
-    "ai_result_json, error_value, version, typed_text, typed_number, typed_date_ms, typed_bool, created_at, "
-    "updated_at, deleted_at ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL, 1, ?, ?, ?, ?, ?, ?, NULL) "
-    "ON CONFLICT(record_id, field_id) DO UPDATE SET table_id = excluded.table_id, raw_value = excluded.raw_value, "
-    "typed_value_json = excluded.typed_value_json, computed_value = excluded.computed_value, ai_result_json = "
-    "excluded.ai_result_json, typed_text = excluded.typed_text, typed_number = excluded.typed_number, "
-    "typed_date_ms = excluded.typed_date_ms, typed_bool = excluded.typed_bool, updated_at = excluded.updated_at, "
-    "error_value = NULL, deleted_at = NULL, version = cells.version + 1";
+const char* const cellUpsert
+    = "INSERT INTO cells ( id, table_id, record_id, field_id, raw_value, typed_value_json, computed_value, "
+      "ai_result_json, error_value, version, typed_text, typed_number, typed_date_ms, typed_bool, created_at, "
+      "updated_at, deleted_at ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL, 1, ?, ?, ?, ?, ?, ?, NULL) "
+      "ON CONFLICT(record_id, field_id) DO UPDATE SET table_id = excluded.table_id, raw_value = excluded.raw_value, "
+      "typed_value_json = excluded.typed_value_json, computed_value = excluded.computed_value, ai_result_json = "
+      "excluded.ai_result_json, typed_text = excluded.typed_text, typed_number = excluded.typed_number, "
+      "typed_date_ms = excluded.typed_date_ms, typed_bool = excluded.typed_bool, updated_at = excluded.updated_at, "
+      "error_value = NULL, deleted_at = NULL, version = cells.version + 1";
 
 [[noreturn]] void fail(ProjectRepositoryError::Kind kind) { throw ProjectRepositoryError(kind); }
 
@@ -71,11 +71,11 @@ QSet<QUuid> ProjectRepository::dirtyRecordIDs(const Workbook& workbook, const Pr
     return {};
 }
 
-void ProjectRepository::saveWorkbook(const Workbook& workbook, const QUuid& projectID,
-                                     const ProjectDirtySet& dirtySet) const
+void ProjectRepository::saveWorkbook(
+    const Workbook& workbook, const QUuid& projectID, const ProjectDirtySet& dirtySet) const
 {
-    const bool incremental = !dirtySet.isEmpty() && !dirtySet.requiresFullSave && dirtySet.tableID
-        && dirtySet.changedRecords.isEmpty();
+    const bool incremental
+        = !dirtySet.isEmpty() && !dirtySet.requiresFullSave && dirtySet.tableID && dirtySet.changedRecords.isEmpty();
     if (incremental) {
         try {
             saveDirtyTable(workbook, projectID, dirtySet, LibraryUpdate::refresh);
@@ -88,7 +88,7 @@ void ProjectRepository::saveWorkbook(const Workbook& workbook, const QUuid& proj
 }
 
 void ProjectRepository::saveDirtyTable(const Workbook& workbook, const QUuid& projectID,
-                                       const ProjectDirtySet& dirtySet, LibraryUpdate libraryUpdate) const
+    const ProjectDirtySet& dirtySet, LibraryUpdate libraryUpdate) const
 {
     if (!dirtySet.tableID)
         fail(ProjectRepositoryError::Kind::tableNotFound);
@@ -142,7 +142,7 @@ void ProjectRepository::saveDirtyTable(const Workbook& workbook, const QUuid& pr
 }
 
 void ProjectRepository::saveChangedFields(const QSet<QUuid>& changedFieldIDs, const SpreadsheetSheet& table,
-                                          const QUuid& tableID, SqliteConnection& connection, const QDateTime& now)
+    const QUuid& tableID, SqliteConnection& connection, const QDateTime& now)
 {
     const qint64 nowMs = TimeStamps::milliseconds(now);
     for (const QUuid& fieldID : changedFieldIDs) {
@@ -175,15 +175,14 @@ void ProjectRepository::saveChangedFields(const QSet<QUuid>& changedFieldIDs, co
 }
 
 void ProjectRepository::saveChangedCells(const QSet<CellAddress>& changed, const QSet<CellAddress>& deleted,
-                                         const SpreadsheetSheet& table, const QUuid& tableID,
-                                         SqliteConnection& connection, const QDateTime& now)
+    const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now)
 {
     const qint64 nowMs = TimeStamps::milliseconds(now);
     const SqlValue tableText(UuidText::format(tableID));
     QSet<QUuid> touched;
     const auto deleteRow = [&](const QUuid& record, const QUuid& field) {
         connection.execute(QString::fromLatin1(cellDelete),
-                           {tableText, SqlValue(UuidText::format(record)), SqlValue(UuidText::format(field))});
+            { tableText, SqlValue(UuidText::format(record)), SqlValue(UuidText::format(field)) });
     };
     for (const CellAddress& address : deleted) {
         const auto identity = cellIdentity(table, address);
@@ -202,12 +201,11 @@ void ProjectRepository::saveChangedCells(const QSet<CellAddress>& changed, const
         const auto cell = table.cells().constFind(address);
         if (cell != table.cells().cend() && !cell->isBlank()) {
             const auto options = table.fieldOptions().constFind(address.column);
-            const TypedCellColumns typed = TypedCellColumns::typedCellColumns(
-                *cell, type,
+            const TypedCellColumns typed = TypedCellColumns::typedCellColumns(*cell, type,
                 options == table.fieldOptions().cend() ? std::nullopt : std::optional<FieldOptions>(*options));
             connection.execute(QString::fromLatin1(cellUpsert),
-                               cellRowValues(*cell, typed, tableText, SqlValue(UuidText::format(identity->first)),
-                                             SqlValue(UuidText::format(identity->second)), nowMs));
+                cellRowValues(*cell, typed, tableText, SqlValue(UuidText::format(identity->first)),
+                    SqlValue(UuidText::format(identity->second)), nowMs));
         } else {
             deleteRow(identity->first, identity->second);
         }

@@ -21,11 +21,10 @@ namespace zavovoz {
 
 namespace {
 
-template <class Stored>
-QList<Stored> sortedByOrderIndex(QList<Stored> items)
+template <class Stored> QList<Stored> sortedByOrderIndex(QList<Stored> items)
 {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Stored& a, const Stored& b) { return a.orderIndex < b.orderIndex; });
+    std::stable_sort(
+        items.begin(), items.end(), [](const Stored& a, const Stored& b) { return a.orderIndex < b.orderIndex; });
     return items;
 }
 
@@ -64,7 +63,7 @@ Cell storedCell(const StoredCell& stored, const StoredField& field)
 
 // The cells that link, lookup and time fields derive for each record.
 void putDerivedCells(SpreadsheetSheet::CellMap& cells, const QList<StoredField>& fields,
-                     const QList<StoredRecord>& records, const StoredProjectModel& model)
+    const QList<StoredRecord>& records, const StoredProjectModel& model)
 {
     const StoredModelDisplaySource source(model);
     const LinkedRecordDisplayResolver resolver = LinkedRecordDisplayResolver::borrowing(source);
@@ -81,9 +80,14 @@ void putDerivedCells(SpreadsheetSheet::CellMap& cells, const QList<StoredField>&
             case SheetColumnType::lookup:
                 text = LinkedRecordDerivedRefresh::lookupText(record.id, field.id, {}, resolver);
                 break;
-            case SheetColumnType::createdAt: text = isoText(record.createdAt); break;
-            case SheetColumnType::updatedAt: text = isoText(record.updatedAt); break;
-            default: continue;
+            case SheetColumnType::createdAt:
+                text = isoText(record.createdAt);
+                break;
+            case SheetColumnType::updatedAt:
+                text = isoText(record.updatedAt);
+                break;
+            default:
+                continue;
             }
             // An empty link or lookup text leaves the stored cell in place.
             if (!text.isEmpty())
@@ -102,8 +106,8 @@ SpreadsheetSheet ProjectRepository::materializeSheet(const StoredTable& stored, 
     return StoredProjectReading::materialize(stored, model, cells);
 }
 
-SpreadsheetSheet StoredProjectReading::materialize(const StoredTable& stored, const StoredProjectModel& model,
-                                                   const QList<StoredCell>& storedCells)
+SpreadsheetSheet StoredProjectReading::materialize(
+    const StoredTable& stored, const StoredProjectModel& model, const QList<StoredCell>& storedCells)
 {
     const QList<StoredField> fields = sortedByOrderIndex(stored.fields);
     const QList<StoredRecord> records = sortedByOrderIndex(stored.records);
@@ -154,7 +158,7 @@ SpreadsheetSheet StoredProjectReading::materialize(const StoredTable& stored, co
         views.append(ProjectRepository::sheetView(view, fieldIDs));
 
     SpreadsheetSheet sheet(stored.id, stored.name, cells, records.size() + 1, fields.size(), widths, types, fieldIDs,
-                           recordIDs, options, true, views, stored.activeViewID);
+        recordIDs, options, true, views, stored.activeViewID);
     sheet.normalizeViews();
     FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty());
     return sheet;
@@ -175,7 +179,7 @@ SheetView ProjectRepository::sheetView(const StoredTableView& stored, const QLis
     QList<ViewSortRule> sorts;
     for (const StoredSort& sort : StoredViewRules::decodeSorts(stored.sortsJSON)) {
         if (const qint64 column = columnOf(sort.fieldID))
-            sorts.append(ViewSortRule{sort.id, column, sort.direction});
+            sorts.append(ViewSortRule { sort.id, column, sort.direction });
     }
     QSet<qint64> hidden;
     for (const QUuid& field : StoredViewRules::decodeFieldIDs(stored.hiddenFieldIDsJSON)) {
@@ -195,8 +199,8 @@ SheetView ProjectRepository::sheetView(const StoredTableView& stored, const QLis
     const StoredViewOptions boards = StoredViewOptions::viewOptions(stored.optionsJSON);
     const SheetViewType type = sheetViewTypeFromRawValue(stored.viewType).value_or(SheetViewType::grid);
     return SheetView(stored.id, stored.name, type, filters, sorts, hidden, order, widths, stored.searchText,
-                     std::max<qint64>(0, stored.frozenColumnCount), stored.rowDensity, boards.kanban, boards.gallery,
-                     boards.calendar, stored.isDefault, stored.createdAt, stored.updatedAt);
+        std::max<qint64>(0, stored.frozenColumnCount), stored.rowDensity, boards.kanban, boards.gallery,
+        boards.calendar, stored.isDefault, stored.createdAt, stored.updatedAt);
 }
 
 } // namespace zavovoz

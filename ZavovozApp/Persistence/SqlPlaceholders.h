@@ -24,8 +24,7 @@ public:
     static QString repeated(const QString& group, qsizetype count, const QString& separator = QStringLiteral(", "));
 
     // The items cut into consecutive chunks of at most `size` items, in order.
-    template <class T>
-    static QList<QList<T>> chunks(const QList<T>& items, qsizetype size)
+    template <class T> static QList<QList<T>> chunks(const QList<T>& items, qsizetype size)
     {
         QList<QList<T>> result;
         for (qsizetype start = 0; start < items.size(); start += size)

@@ -15,22 +15,13 @@ SqlValue SqlValue::uuid(const QUuid& id) { return SqlValue(UuidText::format(id))
 
 SqlValue SqlValue::time(const QDateTime& time) { return SqlValue(time.toMSecsSinceEpoch()); }
 
-SqlValue SqlValue::optionalText(const std::optional<QString>& text)
-{
-    return text ? SqlValue(*text) : SqlValue();
-}
+SqlValue SqlValue::optionalText(const std::optional<QString>& text) { return text ? SqlValue(*text) : SqlValue(); }
 
 SqlValue SqlValue::optionalUuid(const std::optional<QUuid>& id) { return id ? uuid(*id) : SqlValue(); }
 
-SqlValue SqlValue::optionalReal(const std::optional<double>& value)
-{
-    return value ? SqlValue(*value) : SqlValue();
-}
+SqlValue SqlValue::optionalReal(const std::optional<double>& value) { return value ? SqlValue(*value) : SqlValue(); }
 
-SqlValue SqlValue::optionalInteger(const std::optional<qint64>& value)
-{
-    return value ? SqlValue(*value) : SqlValue();
-}
+SqlValue SqlValue::optionalInteger(const std::optional<qint64>& value) { return value ? SqlValue(*value) : SqlValue(); }
 
 qint64 SqlValue::integerValue() const
 {

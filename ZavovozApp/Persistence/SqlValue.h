@@ -17,10 +17,22 @@ public:
     enum class Type { null, integer, real, text, blob };
 
     SqlValue() = default;
-    SqlValue(int value) : m_value(static_cast<qint64>(value)) {}
-    SqlValue(qint64 value) : m_value(value) {}
-    SqlValue(double value) : m_value(value) {}
-    SqlValue(const QString& value) : m_value(value) {}
+    SqlValue(int value)
+        : m_value(static_cast<qint64>(value))
+    {
+    }
+    SqlValue(qint64 value)
+        : m_value(value)
+    {
+    }
+    SqlValue(double value)
+        : m_value(value)
+    {
+    }
+    SqlValue(const QString& value)
+        : m_value(value)
+    {
+    }
 
     static SqlValue null() { return SqlValue(); }
     static SqlValue blob(const QByteArray& bytes);

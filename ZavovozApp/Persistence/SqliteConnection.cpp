@@ -18,10 +18,8 @@ void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     }
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const int size = sqlite3_value_bytes(argv[0]);
-    const QByteArray folded =
-        TextServices::folded(QString::fromUtf8(bytes ? bytes : "", bytes ? size : 0)).toUtf8();
-    sqlite3_result_text64(context, folded.constData(), sqlite3_uint64(folded.size()), SQLITE_TRANSIENT,
-                          SQLITE_UTF8);
+    const QByteArray folded = TextServices::folded(QString::fromUtf8(bytes ? bytes : "", bytes ? size : 0)).toUtf8();
+    sqlite3_result_text64(context, folded.constData(), sqlite3_uint64(folded.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 } // namespace
@@ -30,8 +28,7 @@ SqliteConnection SqliteConnection::open(const QString& path)
 {
     sqlite3* database = nullptr;
     const QByteArray encoded = QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(encoded.constData(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(encoded.constData(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = database ? QString::fromUtf8(sqlite3_errmsg(database)) : QString();
         sqlite3_close_v2(database);
@@ -41,8 +38,7 @@ SqliteConnection SqliteConnection::open(const QString& path)
     // The filters of the data windows fold both sides with the same rule as the in-memory
     // filters; SQLite's own LOWER folds ASCII only.
     const int frc = sqlite3_create_function_v2(database, "zavovoz_fold", 1,
-                                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                               foldFunction, nullptr, nullptr, nullptr);
+        SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, foldFunction, nullptr, nullptr, nullptr);
     if (frc != SQLITE_OK)
         throw DatabaseError::engine(frc, QString::fromUtf8(sqlite3_errmsg(database)));
     return connection;
@@ -55,7 +51,8 @@ SqliteConnection::~SqliteConnection()
 }
 
 SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept
-    : m_database(other.m_database), m_path(std::move(other.m_path))
+    : m_database(other.m_database)
+    , m_path(std::move(other.m_path))
 {
     other.m_database = nullptr;
 }
@@ -88,15 +85,14 @@ qint64 SqliteConnection::execute(const QString& sql, const QList<SqlValue>& bind
 {
     SqliteStatement statement(m_database, sql);
     statement.bindAll(bindings);
-    while (statement.step()) {
-    }
+    while (statement.step()) { }
     return sqlite3_changes64(m_database);
 }
 
 SqliteStatement SqliteConnection::prepare(const QString& sql) { return SqliteStatement(m_database, sql); }
 
-void SqliteConnection::query(const QString& sql, const QList<SqlValue>& bindings,
-                             const std::function<void(const SqliteRow&)>& onRow)
+void SqliteConnection::query(
+    const QString& sql, const QList<SqlValue>& bindings, const std::function<void(const SqliteRow&)>& onRow)
 {
     SqliteStatement statement(m_database, sql);
     statement.bindAll(bindings);
@@ -104,8 +100,8 @@ void SqliteConnection::query(const QString& sql, const QList<SqlValue>& bindings
         onRow(statement.row());
 }
 
-bool SqliteConnection::queryFirst(const QString& sql, const QList<SqlValue>& bindings,
-                                  const std::function<void(const SqliteRow&)>& onRow)
+bool SqliteConnection::queryFirst(
+    const QString& sql, const QList<SqlValue>& bindings, const std::function<void(const SqliteRow&)>& onRow)
 {
     SqliteStatement statement(m_database, sql);
     statement.bindAll(bindings);

@@ -35,16 +35,19 @@ public:
     qint64 execute(const QString& sql, const QList<SqlValue>& bindings = {});
     SqliteStatement prepare(const QString& sql);
     // Runs a query and hands every row to `onRow`, in order.
-    void query(const QString& sql, const QList<SqlValue>& bindings,
-               const std::function<void(const SqliteRow&)>& onRow);
+    void query(const QString& sql, const QList<SqlValue>& bindings, const std::function<void(const SqliteRow&)>& onRow);
     // Hands the first row, if any, to `onRow`; true when there was one.
-    bool queryFirst(const QString& sql, const QList<SqlValue>& bindings,
-                    const std::function<void(const SqliteRow&)>& onRow);
+    bool queryFirst(
+        const QString& sql, const QList<SqlValue>& bindings, const std::function<void(const SqliteRow&)>& onRow);
 
     sqlite3* handle() const { return m_database; }
 
 private:
-    SqliteConnection(sqlite3* database, QString path) : m_database(database), m_path(std::move(path)) {}
+    SqliteConnection(sqlite3* database, QString path)
+        : m_database(database)
+        , m_path(std::move(path))
+    {
+    }
 
     sqlite3* m_database = nullptr;
     QString m_path;

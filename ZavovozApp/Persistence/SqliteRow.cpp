@@ -11,11 +11,16 @@ namespace {
 QString typeName(SqlValue::Type type)
 {
     switch (type) {
-    case SqlValue::Type::null: return QStringLiteral("NULL");
-    case SqlValue::Type::integer: return QStringLiteral("integer");
-    case SqlValue::Type::real: return QStringLiteral("real");
-    case SqlValue::Type::text: return QStringLiteral("text");
-    case SqlValue::Type::blob: return QStringLiteral("blob");
+    case SqlValue::Type::null:
+        return QStringLiteral("NULL");
+    case SqlValue::Type::integer:
+        return QStringLiteral("integer");
+    case SqlValue::Type::real:
+        return QStringLiteral("real");
+    case SqlValue::Type::text:
+        return QStringLiteral("text");
+    case SqlValue::Type::blob:
+        return QStringLiteral("blob");
     }
     return {};
 }
@@ -27,22 +32,32 @@ int SqliteRow::columnCount() const { return sqlite3_column_count(m_statement); }
 SqlValue::Type SqliteRow::columnType(int column) const
 {
     switch (sqlite3_column_type(m_statement, column)) {
-    case SQLITE_INTEGER: return SqlValue::Type::integer;
-    case SQLITE_FLOAT: return SqlValue::Type::real;
-    case SQLITE_TEXT: return SqlValue::Type::text;
-    case SQLITE_BLOB: return SqlValue::Type::blob;
-    default: return SqlValue::Type::null;
+    case SQLITE_INTEGER:
+        return SqlValue::Type::integer;
+    case SQLITE_FLOAT:
+        return SqlValue::Type::real;
+    case SQLITE_TEXT:
+        return SqlValue::Type::text;
+    case SQLITE_BLOB:
+        return SqlValue::Type::blob;
+    default:
+        return SqlValue::Type::null;
     }
 }
 
 SqlValue SqliteRow::value(int column) const
 {
     switch (columnType(column)) {
-    case SqlValue::Type::integer: return SqlValue(rawInteger(column));
-    case SqlValue::Type::real: return SqlValue(rawReal(column));
-    case SqlValue::Type::text: return SqlValue(QString::fromUtf8(rawBytes(column)));
-    case SqlValue::Type::blob: return SqlValue::blob(rawBytes(column));
-    case SqlValue::Type::null: break;
+    case SqlValue::Type::integer:
+        return SqlValue(rawInteger(column));
+    case SqlValue::Type::real:
+        return SqlValue(rawReal(column));
+    case SqlValue::Type::text:
+        return SqlValue(QString::fromUtf8(rawBytes(column)));
+    case SqlValue::Type::blob:
+        return SqlValue::blob(rawBytes(column));
+    case SqlValue::Type::null:
+        break;
     }
     return SqlValue();
 }
@@ -87,8 +102,9 @@ QByteArray SqliteRow::rawBytes(int column) const
     // Text is read as stored (UTF-8) for text and blob columns alike; the pointer must be
     // taken before the size, as the engine documents.
     const SqlValue::Type type = columnType(column);
-    const void* data = type == SqlValue::Type::blob ? sqlite3_column_blob(m_statement, column)
-                                                    : static_cast<const void*>(sqlite3_column_text(m_statement, column));
+    const void* data = type == SqlValue::Type::blob
+        ? sqlite3_column_blob(m_statement, column)
+        : static_cast<const void*>(sqlite3_column_text(m_statement, column));
     const int size = sqlite3_column_bytes(m_statement, column);
     if (!data || size <= 0)
         return QByteArray("");

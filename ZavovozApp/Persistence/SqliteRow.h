@@ -11,7 +11,10 @@ namespace zavovoz {
 
 class SqliteRow {
 public:
-    explicit SqliteRow(sqlite3_stmt* statement) : m_statement(statement) {}
+    explicit SqliteRow(sqlite3_stmt* statement)
+        : m_statement(statement)
+    {
+    }
 
     int columnCount() const;
     SqlValue::Type columnType(int column) const;

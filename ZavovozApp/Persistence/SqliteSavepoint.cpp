@@ -5,7 +5,8 @@
 namespace zavovoz {
 
 SqliteSavepoint::SqliteSavepoint(SqliteConnection& connection, const char* name)
-    : m_connection(connection), m_name(name)
+    : m_connection(connection)
+    , m_name(name)
 {
     m_connection.executeScript(QStringLiteral("SAVEPOINT ") + QLatin1String(m_name));
 }

@@ -6,7 +6,8 @@
 
 namespace zavovoz {
 
-SqliteStatement::SqliteStatement(sqlite3* database, const QString& sql) : m_database(database)
+SqliteStatement::SqliteStatement(sqlite3* database, const QString& sql)
+    : m_database(database)
 {
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(database, text.constData(), int(text.size()), &m_statement, nullptr);
@@ -24,7 +25,8 @@ SqliteStatement::~SqliteStatement()
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : m_database(other.m_database), m_statement(other.m_statement)
+    : m_database(other.m_database)
+    , m_statement(other.m_statement)
 {
     other.m_statement = nullptr;
 }
@@ -56,14 +58,13 @@ void SqliteStatement::bind(int index, const SqlValue& value)
         break;
     case SqlValue::Type::text: {
         const QByteArray bytes = value.textValue().toUtf8();
-        rc = sqlite3_bind_text64(m_statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        rc = sqlite3_bind_text64(
+            m_statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         break;
     }
     case SqlValue::Type::blob: {
         const QByteArray bytes = value.blobValue();
-        rc = sqlite3_bind_blob64(m_statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                 SQLITE_TRANSIENT);
+        rc = sqlite3_bind_blob64(m_statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
         break;
     }
     }

@@ -4,7 +4,8 @@
 
 namespace zavovoz {
 
-SqliteTransaction::SqliteTransaction(SqliteConnection& connection) : m_connection(connection)
+SqliteTransaction::SqliteTransaction(SqliteConnection& connection)
+    : m_connection(connection)
 {
     m_connection.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
 }

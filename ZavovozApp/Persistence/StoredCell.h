@@ -15,10 +15,10 @@ struct StoredCell {
     QUuid tableID;
     QUuid recordID;
     QUuid fieldID;
-    QString rawValue;                        // NULL reads as the empty text
-    std::optional<QString> typedValueJSON;   // SelectCellValue or FileCellValue JSON
+    QString rawValue; // NULL reads as the empty text
+    std::optional<QString> typedValueJSON; // SelectCellValue or FileCellValue JSON
     std::optional<QString> computedValue;
-    std::optional<QString> aiResultJSON;     // AICellResult JSON
+    std::optional<QString> aiResultJSON; // AICellResult JSON
     std::optional<QString> errorValue;
     qint64 version = 1;
 

@@ -62,7 +62,7 @@ std::optional<StoredField> StoredColumnForms::loadStoredField(const QUuid& id, S
                                          "FROM fields\n"
                                          "WHERE id = ? AND deleted_at IS NULL\n"
                                          "LIMIT 1"),
-                          {SqlValue::uuid(id)}, [&](const SqliteRow& row) { field = StoredField::fromRow(row); });
+        { SqlValue::uuid(id) }, [&](const SqliteRow& row) { field = StoredField::fromRow(row); });
     return field;
 }
 

@@ -14,10 +14,10 @@ struct StoredField {
     QUuid id;
     QUuid tableID;
     QString name;
-    SheetColumnType type = SheetColumnType::text;   // "rollup" and unknown names read as text
+    SheetColumnType type = SheetColumnType::text; // "rollup" and unknown names read as text
     double orderIndex = 0;
     std::optional<double> width;
-    std::optional<QString> optionsJSON;            // the field's FieldOptions as JSON text
+    std::optional<QString> optionsJSON; // the field's FieldOptions as JSON text
 
     bool operator==(const StoredField&) const = default;
 

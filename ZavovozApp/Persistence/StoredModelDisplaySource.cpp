@@ -2,7 +2,10 @@
 
 namespace zavovoz {
 
-StoredModelDisplaySource::StoredModelDisplaySource(StoredProjectModel model) : m_model(std::move(model)) {}
+StoredModelDisplaySource::StoredModelDisplaySource(StoredProjectModel model)
+    : m_model(std::move(model))
+{
+}
 
 QList<QUuid> StoredModelDisplaySource::linkedRecordIDs(const QUuid& recordID, const QUuid& fieldID) const
 {

@@ -12,7 +12,7 @@ namespace zavovoz {
 struct StoredProjectMeta {
     QUuid id;
     QString name;
-    std::optional<QUuid> activeTableID;   // absent when NULL or not UUID text
+    std::optional<QUuid> activeTableID; // absent when NULL or not UUID text
 
     bool operator==(const StoredProjectMeta&) const = default;
 

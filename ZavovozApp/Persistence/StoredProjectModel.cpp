@@ -8,7 +8,8 @@
 namespace zavovoz {
 
 StoredProjectModel::StoredProjectModel(QList<StoredTable> allTables, QList<StoredRecordLink> allLinks)
-    : tables(std::move(allTables)), links(std::move(allLinks))
+    : tables(std::move(allTables))
+    , links(std::move(allLinks))
 {
     for (const StoredTable& table : std::as_const(tables)) {
         tablesByID.insert(table.id, table);
@@ -19,14 +20,14 @@ StoredProjectModel::StoredProjectModel(QList<StoredTable> allTables, QList<Store
         if (!table.fields.isEmpty()) {
             QList<StoredField> ordered = table.fields;
             std::stable_sort(ordered.begin(), ordered.end(),
-                             [](const StoredField& a, const StoredField& b) { return a.orderIndex < b.orderIndex; });
+                [](const StoredField& a, const StoredField& b) { return a.orderIndex < b.orderIndex; });
             firstFieldByTableID.insert(table.id, ordered.first());
         }
     }
     for (const StoredRecordLink& link : std::as_const(links)) {
-        outgoingLinksByRecordAndField[RecordFieldKey{link.sourceRecordID, link.sourceFieldID}].append(link);
+        outgoingLinksByRecordAndField[RecordFieldKey { link.sourceRecordID, link.sourceFieldID }].append(link);
         if (link.inverseFieldID)
-            incomingLinksByRecordAndField[RecordFieldKey{link.targetRecordID, *link.inverseFieldID}].append(link);
+            incomingLinksByRecordAndField[RecordFieldKey { link.targetRecordID, *link.inverseFieldID }].append(link);
     }
 }
 
@@ -44,12 +45,12 @@ std::optional<StoredField> StoredProjectModel::field(const QUuid& id) const
 
 QList<StoredRecordLink> StoredProjectModel::outgoingLinks(const QUuid& recordID, const QUuid& fieldID) const
 {
-    return outgoingLinksByRecordAndField.value(RecordFieldKey{recordID, fieldID});
+    return outgoingLinksByRecordAndField.value(RecordFieldKey { recordID, fieldID });
 }
 
 QList<StoredRecordLink> StoredProjectModel::incomingLinks(const QUuid& recordID, const QUuid& fieldID) const
 {
-    return incomingLinksByRecordAndField.value(RecordFieldKey{recordID, fieldID});
+    return incomingLinksByRecordAndField.value(RecordFieldKey { recordID, fieldID });
 }
 
 QList<StoredRecord> StoredProjectModel::linkedRecords(const StoredRecord& record, const StoredField& field) const
@@ -77,9 +78,10 @@ QList<StoredRecord> StoredProjectModel::linkedRecords(const StoredRecord& record
         }
         return found;
     };
-    QList<StoredRecord> result =
-        resolve(outgoingLinks(record.id, field.id), [](const StoredRecordLink& link) { return link.targetRecordID; });
-    result += resolve(incomingLinks(record.id, field.id), [](const StoredRecordLink& link) { return link.sourceRecordID; });
+    QList<StoredRecord> result
+        = resolve(outgoingLinks(record.id, field.id), [](const StoredRecordLink& link) { return link.targetRecordID; });
+    result += resolve(
+        incomingLinks(record.id, field.id), [](const StoredRecordLink& link) { return link.sourceRecordID; });
     return result;
 }
 

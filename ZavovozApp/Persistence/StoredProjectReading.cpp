@@ -14,13 +14,12 @@ namespace zavovoz {
 
 namespace {
 
-const char* const tablesQuery =
-    "SELECT id, name, order_index, active_view_id\nFROM app_tables\nWHERE deleted_at IS NULL\n"
-    "ORDER BY order_index ASC, name ASC";
-const char* const cellsQuery =
-    "SELECT id, table_id, record_id, field_id, raw_value, typed_value_json,\n"
-    "       computed_value, ai_result_json, error_value, version\nFROM cells\n"
-    "WHERE table_id = ? AND deleted_at IS NULL";
+const char* const tablesQuery
+    = "SELECT id, name, order_index, active_view_id\nFROM app_tables\nWHERE deleted_at IS NULL\n"
+      "ORDER BY order_index ASC, name ASC";
+const char* const cellsQuery = "SELECT id, table_id, record_id, field_id, raw_value, typed_value_json,\n"
+                               "       computed_value, ai_result_json, error_value, version\nFROM cells\n"
+                               "WHERE table_id = ? AND deleted_at IS NULL";
 
 // Identifier columns of cell rows repeat (one table, a few fields, ten cells a record in a
 // row): the texts seen last are remembered, so that each distinct text is parsed once.
@@ -50,7 +49,7 @@ public:
                 return seen.id;
         }
         const QUuid id = parse(row, column, text);
-        m_seen[m_next] = Seen{text, id};
+        m_seen[m_next] = Seen { text, id };
         m_next = (m_next + 1) % m_seen.size();
         return id;
     }
@@ -91,28 +90,29 @@ QList<StoredCell> StoredProjectReading::loadCells(const QUuid& tableID, SqliteCo
     IdentifierColumn tables;
     IdentifierColumn records;
     IdentifierColumn fields;
-    connection.query(QString::fromLatin1(cellsQuery), {SqlValue(UuidText::format(tableID))}, [&](const SqliteRow& row) {
-        StoredCell cell;
-        cell.id = IdentifierColumn::readOnce(row, 0);
-        cell.tableID = tables.read(row, 1);
-        cell.recordID = records.read(row, 2);
-        cell.fieldID = fields.read(row, 3);
-        cell.rawValue = RowReaders::rowString(row, 4).value_or(QString());
-        cell.typedValueJSON = RowReaders::rowString(row, 5);
-        cell.computedValue = RowReaders::rowString(row, 6);
-        cell.aiResultJSON = RowReaders::rowString(row, 7);
-        cell.errorValue = RowReaders::rowString(row, 8);
-        cell.version = RowReaders::rowInt(row, 9);
-        cells.append(std::move(cell));
-    });
+    connection.query(
+        QString::fromLatin1(cellsQuery), { SqlValue(UuidText::format(tableID)) }, [&](const SqliteRow& row) {
+            StoredCell cell;
+            cell.id = IdentifierColumn::readOnce(row, 0);
+            cell.tableID = tables.read(row, 1);
+            cell.recordID = records.read(row, 2);
+            cell.fieldID = fields.read(row, 3);
+            cell.rawValue = RowReaders::rowString(row, 4).value_or(QString());
+            cell.typedValueJSON = RowReaders::rowString(row, 5);
+            cell.computedValue = RowReaders::rowString(row, 6);
+            cell.aiResultJSON = RowReaders::rowString(row, 7);
+            cell.errorValue = RowReaders::rowString(row, 8);
+            cell.version = RowReaders::rowInt(row, 9);
+            cells.append(std::move(cell));
+        });
     return cells;
 }
 
 StoredProjectReading::Result StoredProjectReading::read(SqliteConnection& connection)
 {
     QList<StoredTable> tables;
-    connection.query(QString::fromLatin1(tablesQuery), {},
-                     [&](const SqliteRow& row) { tables.append(StoredTable::fromRow(row)); });
+    connection.query(
+        QString::fromLatin1(tablesQuery), {}, [&](const SqliteRow& row) { tables.append(StoredTable::fromRow(row)); });
     for (StoredTable& table : tables) {
         table.fields = ProjectRepository::loadFields(table.id, connection);
         table.records = ProjectRepository::loadRecords(table.id, connection);

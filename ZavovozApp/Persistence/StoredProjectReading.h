@@ -21,15 +21,15 @@ public:
 
     struct Result {
         StoredProjectModel model;
-        QHash<QUuid, QList<StoredCell>> cellsByTable;   // every live cell, by table
+        QHash<QUuid, QList<StoredCell>> cellsByTable; // every live cell, by table
     };
 
     static Result read(SqliteConnection& connection);
     // The cells rows of a table, read as StoredCell::fromRow reads them.
     static QList<StoredCell> loadCells(const QUuid& tableID, SqliteConnection& connection);
     // The table built from its stored rows and the given cells (those of the table's records).
-    static SpreadsheetSheet materialize(const StoredTable& table, const StoredProjectModel& model,
-                                        const QList<StoredCell>& cells);
+    static SpreadsheetSheet materialize(
+        const StoredTable& table, const StoredProjectModel& model, const QList<StoredCell>& cells);
 };
 
 } // namespace zavovoz

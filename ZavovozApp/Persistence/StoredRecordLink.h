@@ -16,7 +16,7 @@ struct StoredRecordLink {
     QUuid sourceFieldID;
     QUuid sourceRecordID;
     QUuid targetRecordID;
-    std::optional<QUuid> inverseFieldID;   // absent when NULL or not UUID text
+    std::optional<QUuid> inverseFieldID; // absent when NULL or not UUID text
     double orderIndex = 0;
     QDateTime createdAt;
     QDateTime updatedAt;

@@ -18,7 +18,7 @@ struct StoredTable {
     QUuid id;
     QString name;
     double orderIndex = 0;
-    std::optional<QUuid> activeViewID;   // absent when NULL or not UUID text
+    std::optional<QUuid> activeViewID; // absent when NULL or not UUID text
     QList<StoredField> fields;
     QList<StoredRecord> records;
     QList<StoredTableView> views;

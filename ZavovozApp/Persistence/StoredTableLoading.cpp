@@ -4,8 +4,8 @@
 #include "Persistence/ProjectRepository.h"
 
 #include "Persistence/RowReaders.h"
-#include "Persistence/StoredProjectReading.h"
 #include "Persistence/StoredColumnReaders.h"
+#include "Persistence/StoredProjectReading.h"
 #include "Support/UuidText.h"
 
 #include <QHash>
@@ -14,29 +14,26 @@ namespace zavovoz {
 
 namespace {
 
-const char* const fieldsQuery =
-    "SELECT id, table_id, name, field_type, order_index, width, options_json\nFROM fields\n"
-    "WHERE table_id = ? AND deleted_at IS NULL\nORDER BY order_index ASC, name ASC";
-const char* const viewsQuery =
-    "SELECT id, table_id, name, view_type, order_index, filters_json, sorts_json,\n"
-    "       hidden_field_ids_json, field_order_json, field_widths_json, options_json, search_text,\n"
-    "       frozen_column_count, row_density, is_default, created_at, updated_at\nFROM table_views\n"
-    "WHERE table_id = ? AND deleted_at IS NULL\nORDER BY order_index ASC, name ASC";
+const char* const fieldsQuery = "SELECT id, table_id, name, field_type, order_index, width, options_json\nFROM fields\n"
+                                "WHERE table_id = ? AND deleted_at IS NULL\nORDER BY order_index ASC, name ASC";
+const char* const viewsQuery
+    = "SELECT id, table_id, name, view_type, order_index, filters_json, sorts_json,\n"
+      "       hidden_field_ids_json, field_order_json, field_widths_json, options_json, search_text,\n"
+      "       frozen_column_count, row_density, is_default, created_at, updated_at\nFROM table_views\n"
+      "WHERE table_id = ? AND deleted_at IS NULL\nORDER BY order_index ASC, name ASC";
 const char* const recordCountQuery = "SELECT COUNT(*)\nFROM records\nWHERE table_id = ? AND deleted_at IS NULL";
-const char* const recordsQuery =
-    "SELECT id, table_id, order_index, created_at, updated_at\nFROM records\n"
-    "WHERE table_id = ? AND deleted_at IS NULL\nORDER BY order_index ASC, id ASC";
-const char* const linksQuery =
-    "SELECT id, source_field_id, source_record_id, target_record_id, inverse_field_id,\n"
-    "       order_index, created_at, updated_at\nFROM record_links\nWHERE deleted_at IS NULL\n"
-    "ORDER BY order_index ASC, id ASC";
+const char* const recordsQuery = "SELECT id, table_id, order_index, created_at, updated_at\nFROM records\n"
+                                 "WHERE table_id = ? AND deleted_at IS NULL\nORDER BY order_index ASC, id ASC";
+const char* const linksQuery
+    = "SELECT id, source_field_id, source_record_id, target_record_id, inverse_field_id,\n"
+      "       order_index, created_at, updated_at\nFROM record_links\nWHERE deleted_at IS NULL\n"
+      "ORDER BY order_index ASC, id ASC";
 
-template <class Row>
-QList<Row> readRows(const char* sql, const QUuid& tableID, SqliteConnection& connection)
+template <class Row> QList<Row> readRows(const char* sql, const QUuid& tableID, SqliteConnection& connection)
 {
     QList<Row> rows;
-    connection.query(QString::fromLatin1(sql), {SqlValue(UuidText::format(tableID))},
-                     [&](const SqliteRow& row) { rows.append(Row::fromRow(row)); });
+    connection.query(QString::fromLatin1(sql), { SqlValue(UuidText::format(tableID)) },
+        [&](const SqliteRow& row) { rows.append(Row::fromRow(row)); });
     return rows;
 }
 
@@ -64,8 +61,8 @@ QList<StoredTableView> ProjectRepository::loadViews(const QUuid& tableID, Sqlite
 qint64 ProjectRepository::recordCount(const QUuid& tableID, SqliteConnection& connection)
 {
     qint64 count = 0;
-    connection.queryFirst(QString::fromLatin1(recordCountQuery), {SqlValue(UuidText::format(tableID))},
-                          [&](const SqliteRow& row) { count = RowReaders::rowInt(row, 0); });
+    connection.queryFirst(QString::fromLatin1(recordCountQuery), { SqlValue(UuidText::format(tableID)) },
+        [&](const SqliteRow& row) { count = RowReaders::rowInt(row, 0); });
     return count;
 }
 
@@ -83,7 +80,7 @@ QList<StoredRecordLink> ProjectRepository::loadStoredRecordLinks(SqliteConnectio
 {
     QList<StoredRecordLink> links;
     connection.query(QString::fromLatin1(linksQuery), {},
-                     [&](const SqliteRow& row) { links.append(StoredRecordLink::fromRow(row)); });
+        [&](const SqliteRow& row) { links.append(StoredRecordLink::fromRow(row)); });
     return links;
 }
 

@@ -17,16 +17,16 @@ struct StoredTableView {
     QString name;
     QString viewType;
     double orderIndex = 0;
-    std::optional<QString> filtersJSON;          // array of StoredFilter
-    std::optional<QString> sortsJSON;            // array of StoredSort
-    std::optional<QString> hiddenFieldIDsJSON;   // array of field ids
-    std::optional<QString> fieldOrderJSON;       // array of field ids, display order
-    std::optional<QString> fieldWidthsJSON;      // array of StoredFieldWidth
-    std::optional<QString> optionsJSON;          // StoredViewOptions
+    std::optional<QString> filtersJSON; // array of StoredFilter
+    std::optional<QString> sortsJSON; // array of StoredSort
+    std::optional<QString> hiddenFieldIDsJSON; // array of field ids
+    std::optional<QString> fieldOrderJSON; // array of field ids, display order
+    std::optional<QString> fieldWidthsJSON; // array of StoredFieldWidth
+    std::optional<QString> optionsJSON; // StoredViewOptions
     QString searchText;
     qint64 frozenColumnCount = 0;
     double rowDensity = 1;
-    bool isDefault = false;                      // any non-zero integer
+    bool isDefault = false; // any non-zero integer
     QDateTime createdAt;
     QDateTime updatedAt;
 

@@ -34,12 +34,12 @@ StoredViewColumns StoredViewColumns::fromView(const SheetView& view, const QList
     QList<StoredFilter> filters;
     for (const ViewFilterRule& rule : view.filters) {
         if (const auto field = fieldOfColumn(fieldIDs, rule.column))
-            filters.append({rule.id, *field, rule.operation, rule.value});
+            filters.append({ rule.id, *field, rule.operation, rule.value });
     }
     QList<StoredSort> sorts;
     for (const ViewSortRule& rule : view.sorts) {
         if (const auto field = fieldOfColumn(fieldIDs, rule.column))
-            sorts.append({rule.id, *field, rule.direction});
+            sorts.append({ rule.id, *field, rule.direction });
     }
     QList<QUuid> hidden;
     for (qint64 column : view.hiddenColumns) {
@@ -54,15 +54,15 @@ StoredViewColumns StoredViewColumns::fromView(const SheetView& view, const QList
     QList<StoredFieldWidth> widths;
     for (auto width = view.columnWidths.cbegin(); width != view.columnWidths.cend(); ++width) {
         if (const auto field = fieldOfColumn(fieldIDs, width.key()))
-            widths.append({*field, width.value()});
+            widths.append({ *field, width.value() });
     }
-    const StoredViewOptions options{view.kanban, view.gallery, view.calendar};
-    return {encoded([&] { return StoredViewRules::encodeFilters(filters); }),
-            encoded([&] { return StoredViewRules::encodeSorts(sorts); }),
-            encoded([&] { return StoredViewRules::encodeFieldIDs(hidden); }),
-            encoded([&] { return StoredViewRules::encodeFieldIDs(order); }),
-            encoded([&] { return StoredViewRules::encodeFieldWidths(widths); }),
-            encoded([&] { return TypedCellColumns::encodeJSONText(options.toJson()); })};
+    const StoredViewOptions options { view.kanban, view.gallery, view.calendar };
+    return { encoded([&] { return StoredViewRules::encodeFilters(filters); }),
+        encoded([&] { return StoredViewRules::encodeSorts(sorts); }),
+        encoded([&] { return StoredViewRules::encodeFieldIDs(hidden); }),
+        encoded([&] { return StoredViewRules::encodeFieldIDs(order); }),
+        encoded([&] { return StoredViewRules::encodeFieldWidths(widths); }),
+        encoded([&] { return TypedCellColumns::encodeJSONText(options.toJson()); }) };
 }
 
 } // namespace zavovoz

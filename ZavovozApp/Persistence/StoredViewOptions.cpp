@@ -7,7 +7,8 @@ namespace zavovoz {
 
 QJsonObject StoredViewOptions::toJson() const
 {
-    return QJsonObject{{"kanban", kanban.toJson()}, {"gallery", gallery.toJson()}, {"calendar", calendar.toJson()}};
+    return QJsonObject { { "kanban", kanban.toJson() }, { "gallery", gallery.toJson() },
+        { "calendar", calendar.toJson() } };
 }
 
 StoredViewOptions StoredViewOptions::fromJson(const QJsonValue& json)

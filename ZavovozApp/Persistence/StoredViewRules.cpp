@@ -16,20 +16,19 @@ QJsonObject requiredObject(const QJsonValue& json, const char* what)
     return WorkbookJsonFields::toObject(json, QString::fromLatin1(what));
 }
 
-template <class Record>
-QList<Record> decodeArray(const std::optional<QString>& json, const char* what)
+template <class Record> QList<Record> decodeArray(const std::optional<QString>& json, const char* what)
 {
     QList<Record> records;
     if (!json)
         return records;
-    const QJsonArray array = WorkbookJsonFields::toArray(StoredViewRules::parseJSONText(*json), QString::fromLatin1(what));
+    const QJsonArray array
+        = WorkbookJsonFields::toArray(StoredViewRules::parseJSONText(*json), QString::fromLatin1(what));
     for (const QJsonValue& element : array)
         records.append(Record::fromJson(element));
     return records;
 }
 
-template <class Record>
-QString encodeArray(const QList<Record>& records)
+template <class Record> QString encodeArray(const QList<Record>& records)
 {
     QJsonArray array;
     for (const Record& record : records)
@@ -41,10 +40,9 @@ QString encodeArray(const QList<Record>& records)
 
 QJsonObject StoredFilter::toJson() const
 {
-    return QJsonObject{{"id", WorkbookJsonFields::fromUuid(id)},
-                       {"fieldID", WorkbookJsonFields::fromUuid(fieldID)},
-                       {"operation", rawValue(operation)},
-                       {"value", value}};
+    return QJsonObject { { "id", WorkbookJsonFields::fromUuid(id) },
+        { "fieldID", WorkbookJsonFields::fromUuid(fieldID) }, { "operation", rawValue(operation) },
+        { "value", value } };
 }
 
 StoredFilter StoredFilter::fromJson(const QJsonValue& json)
@@ -53,7 +51,8 @@ StoredFilter StoredFilter::fromJson(const QJsonValue& json)
     StoredFilter filter;
     filter.id = WorkbookJsonFields::toUuid(WorkbookJsonFields::required(object, "id"), "id");
     filter.fieldID = WorkbookJsonFields::toUuid(WorkbookJsonFields::required(object, "fieldID"), "fieldID");
-    const QString operation = WorkbookJsonFields::toString(WorkbookJsonFields::required(object, "operation"), "operation");
+    const QString operation
+        = WorkbookJsonFields::toString(WorkbookJsonFields::required(object, "operation"), "operation");
     const std::optional<ViewFilterOperation> parsed = viewFilterOperationFromRawValue(operation);
     if (!parsed)
         throw ModelDecodingError(QStringLiteral("operation: unknown value \"%1\"").arg(operation));
@@ -64,9 +63,8 @@ StoredFilter StoredFilter::fromJson(const QJsonValue& json)
 
 QJsonObject StoredSort::toJson() const
 {
-    return QJsonObject{{"id", WorkbookJsonFields::fromUuid(id)},
-                       {"fieldID", WorkbookJsonFields::fromUuid(fieldID)},
-                       {"direction", rawValue(direction)}};
+    return QJsonObject { { "id", WorkbookJsonFields::fromUuid(id) },
+        { "fieldID", WorkbookJsonFields::fromUuid(fieldID) }, { "direction", rawValue(direction) } };
 }
 
 StoredSort StoredSort::fromJson(const QJsonValue& json)
@@ -75,7 +73,8 @@ StoredSort StoredSort::fromJson(const QJsonValue& json)
     StoredSort sort;
     sort.id = WorkbookJsonFields::toUuid(WorkbookJsonFields::required(object, "id"), "id");
     sort.fieldID = WorkbookJsonFields::toUuid(WorkbookJsonFields::required(object, "fieldID"), "fieldID");
-    const QString direction = WorkbookJsonFields::toString(WorkbookJsonFields::required(object, "direction"), "direction");
+    const QString direction
+        = WorkbookJsonFields::toString(WorkbookJsonFields::required(object, "direction"), "direction");
     const std::optional<ViewSortDirection> parsed = viewSortDirectionFromRawValue(direction);
     if (!parsed)
         throw ModelDecodingError(QStringLiteral("direction: unknown value \"%1\"").arg(direction));
@@ -85,14 +84,14 @@ StoredSort StoredSort::fromJson(const QJsonValue& json)
 
 QJsonObject StoredFieldWidth::toJson() const
 {
-    return QJsonObject{{"fieldID", WorkbookJsonFields::fromUuid(fieldID)}, {"width", width}};
+    return QJsonObject { { "fieldID", WorkbookJsonFields::fromUuid(fieldID) }, { "width", width } };
 }
 
 StoredFieldWidth StoredFieldWidth::fromJson(const QJsonValue& json)
 {
     const QJsonObject object = requiredObject(json, "field width");
-    return StoredFieldWidth{WorkbookJsonFields::toUuid(WorkbookJsonFields::required(object, "fieldID"), "fieldID"),
-                            WorkbookJsonFields::toDouble(WorkbookJsonFields::required(object, "width"), "width")};
+    return StoredFieldWidth { WorkbookJsonFields::toUuid(WorkbookJsonFields::required(object, "fieldID"), "fieldID"),
+        WorkbookJsonFields::toDouble(WorkbookJsonFields::required(object, "width"), "width") };
 }
 
 QJsonValue StoredViewRules::parseJSONText(const QString& text)

@@ -35,10 +35,7 @@ QJsonValue parseJSONText(const QString& text)
     return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
 }
 
-Cell derivedTextCell(const QString& text)
-{
-    return Cell(text, text);
-}
+Cell derivedTextCell(const QString& text) { return Cell(text, text); }
 
 std::optional<FieldOptions> windowFieldOptions(const StoredField& field)
 {
@@ -69,8 +66,7 @@ Cell displayCell(const StoredCell& stored, const StoredField& field)
 } // namespace
 
 TableDataWindow ProjectRepository::loadTableDataWindow(const QUuid& tableID, const QList<ViewFilterRule>& filters,
-                                                       const QList<ViewSortRule>& sorts, qint64 from, qint64 to,
-                                                       SqliteConnection& connection)
+    const QList<ViewSortRule>& sorts, qint64 from, qint64 to, SqliteConnection& connection)
 {
     const QList<StoredField> fields = loadFields(tableID, connection);
     QMap<qint64, StoredField> fieldsByColumn;
@@ -80,12 +76,13 @@ TableDataWindow ProjectRepository::loadTableDataWindow(const QUuid& tableID, con
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const StoredField& field = fields[i];
         fieldsByColumn.insert(i + 1, field);
-        window.fields.append(TableDataField{field.id, field.name, field.type, field.width, windowFieldOptions(field)});
+        window.fields.append(
+            TableDataField { field.id, field.name, field.type, field.width, windowFieldOptions(field) });
     }
 
     const RecordWindowQuery query = RecordWindowQuery::make(tableID, filters, sorts, fieldsByColumn);
     connection.queryFirst(query.countStatement, query.arguments,
-                          [&window](const SqliteRow& row) { window.totalRowCount = RowReaders::rowInt(row, 0); });
+        [&window](const SqliteRow& row) { window.totalRowCount = RowReaders::rowInt(row, 0); });
     window.offset = std::max<qint64>(0, from);
     if (to <= window.offset)
         return window;
@@ -100,7 +97,7 @@ TableDataWindow ProjectRepository::loadTableDataWindow(const QUuid& tableID, con
         dataRow.displayIndex = window.offset + window.rows.size();
         dataRow.orderIndex = RowReaders::rowDouble(row, 1);
         recordIDs.append(dataRow.id);
-        recordTimes.insert(dataRow.id, {RowReaders::rowDate(row, 2), RowReaders::rowDate(row, 3)});
+        recordTimes.insert(dataRow.id, { RowReaders::rowDate(row, 2), RowReaders::rowDate(row, 3) });
         window.rows.append(dataRow);
     });
 
@@ -110,9 +107,9 @@ TableDataWindow ProjectRepository::loadTableDataWindow(const QUuid& tableID, con
     return window;
 }
 
-QHash<QUuid, QHash<QUuid, Cell>> ProjectRepository::loadWindowCells(
-    const QList<QUuid>& recordIDs, const QList<StoredField>& fields,
-    const QHash<QUuid, QPair<QDateTime, QDateTime>>& recordTimes, SqliteConnection& connection)
+QHash<QUuid, QHash<QUuid, Cell>> ProjectRepository::loadWindowCells(const QList<QUuid>& recordIDs,
+    const QList<StoredField>& fields, const QHash<QUuid, QPair<QDateTime, QDateTime>>& recordTimes,
+    SqliteConnection& connection)
 {
     QHash<QUuid, QHash<QUuid, Cell>> cells;
     if (recordIDs.isEmpty())
@@ -165,29 +162,29 @@ QHash<QUuid, QHash<QUuid, Cell>> ProjectRepository::loadWindowCells(
         for (const QUuid& recordID : recordIDs) {
             const QPair<QDateTime, QDateTime> times = recordTimes.value(recordID);
             const QDateTime& time = field.type == SheetColumnType::createdAt ? times.first : times.second;
-            cells[recordID].insert(field.id, derivedTextCell(WindowTextResolver::timestampText(
-                                                 RowReaders::millisecondsSince1970(time))));
+            cells[recordID].insert(
+                field.id, derivedTextCell(WindowTextResolver::timestampText(RowReaders::millisecondsSince1970(time))));
         }
     }
     return cells;
 }
 
-QString ProjectRepository::linkedRecordText(const QUuid& recordID, const StoredField& field, int depth,
-                                            SqliteConnection& connection)
+QString ProjectRepository::linkedRecordText(
+    const QUuid& recordID, const StoredField& field, int depth, SqliteConnection& connection)
 {
     WindowTextResolver resolver(connection);
     return resolver.linkedRecordText(recordID, field, depth);
 }
 
-QString ProjectRepository::lookupText(const QUuid& recordID, const StoredField& field, int depth,
-                                      SqliteConnection& connection)
+QString ProjectRepository::lookupText(
+    const QUuid& recordID, const StoredField& field, int depth, SqliteConnection& connection)
 {
     WindowTextResolver resolver(connection);
     return resolver.lookupText(recordID, field, depth);
 }
 
-QString ProjectRepository::cellDisplayText(const QUuid& recordID, const QUuid& fieldID, int depth,
-                                           SqliteConnection& connection)
+QString ProjectRepository::cellDisplayText(
+    const QUuid& recordID, const QUuid& fieldID, int depth, SqliteConnection& connection)
 {
     WindowTextResolver resolver(connection);
     return resolver.cellDisplayText(recordID, fieldID, depth);

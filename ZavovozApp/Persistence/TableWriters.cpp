@@ -19,24 +19,24 @@ namespace {
 
 constexpr qsizetype cellRowsPerStatement = 64;
 
-const char* const fieldUpsert =
-    "INSERT INTO fields ( id, table_id, name, field_type, order_index, width, options_json, created_at, "
-    "updated_at, deleted_at ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(id) DO UPDATE SET table_id = "
-    "excluded.table_id, name = excluded.name, field_type = excluded.field_type, order_index = excluded.order_index, "
-    "width = excluded.width, options_json = excluded.options_json, updated_at = excluded.updated_at, "
-    "deleted_at = NULL";
+const char* const fieldUpsert
+    = "INSERT INTO fields ( id, table_id, name, field_type, order_index, width, options_json, created_at, "
+      "updated_at, deleted_at ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(id) DO UPDATE SET table_id = "
+      "excluded.table_id, name = excluded.name, field_type = excluded.field_type, order_index = excluded.order_index, "
+      "width = excluded.width, options_json = excluded.options_json, updated_at = excluded.updated_at, "
+      "deleted_at = NULL";
 
-const char* const viewUpsert =
-    "INSERT INTO table_views ( id, table_id, name, view_type, order_index, filters_json, sorts_json, "
-    "hidden_field_ids_json, field_order_json, field_widths_json, options_json, search_text, frozen_column_count, "
-    "row_density, is_default, created_at, updated_at, deleted_at ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "?, ?, ?, ?, NULL) ON CONFLICT(id) DO UPDATE SET table_id = excluded.table_id, name = excluded.name, "
-    "view_type = excluded.view_type, order_index = excluded.order_index, filters_json = excluded.filters_json, "
-    "sorts_json = excluded.sorts_json, hidden_field_ids_json = excluded.hidden_field_ids_json, field_order_json = "
-    "excluded.field_order_json, field_widths_json = excluded.field_widths_json, options_json = "
-    "excluded.options_json, search_text = excluded.search_text, frozen_column_count = "
-    "excluded.frozen_column_count, row_density = excluded.row_density, is_default = excluded.is_default, "
-    "updated_at = excluded.updated_at, deleted_at = NULL";
+const char* const viewUpsert
+    = "INSERT INTO table_views ( id, table_id, name, view_type, order_index, filters_json, sorts_json, "
+      "hidden_field_ids_json, field_order_json, field_widths_json, options_json, search_text, frozen_column_count, "
+      "row_density, is_default, created_at, updated_at, deleted_at ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+      "?, ?, ?, ?, NULL) ON CONFLICT(id) DO UPDATE SET table_id = excluded.table_id, name = excluded.name, "
+      "view_type = excluded.view_type, order_index = excluded.order_index, filters_json = excluded.filters_json, "
+      "sorts_json = excluded.sorts_json, hidden_field_ids_json = excluded.hidden_field_ids_json, field_order_json = "
+      "excluded.field_order_json, field_widths_json = excluded.field_widths_json, options_json = "
+      "excluded.options_json, search_text = excluded.search_text, frozen_column_count = "
+      "excluded.frozen_column_count, row_density = excluded.row_density, is_default = excluded.is_default, "
+      "updated_at = excluded.updated_at, deleted_at = NULL";
 
 bool carriesContent(const Cell& cell)
 {
@@ -57,9 +57,9 @@ QList<ColumnFacts> columnFacts(const SpreadsheetSheet& table)
     for (qsizetype position = 0; position < table.fieldIDs().size(); ++position) {
         const qint64 column = position + 1;
         const auto options = table.fieldOptions().constFind(column);
-        facts.append({table.columnType(column),
-                      options == table.fieldOptions().cend() ? std::nullopt : std::optional<FieldOptions>(*options),
-                      SqlValue(UuidText::format(table.fieldIDs().at(position)))});
+        facts.append({ table.columnType(column),
+            options == table.fieldOptions().cend() ? std::nullopt : std::optional<FieldOptions>(*options),
+            SqlValue(UuidText::format(table.fieldIDs().at(position))) });
     }
     return facts;
 }
@@ -89,28 +89,27 @@ SqlValue ProjectRepository::optionsJSONValue(const std::optional<FieldOptions>& 
     }
 }
 
-void ProjectRepository::upsertField(const SpreadsheetSheet& table, const QUuid& tableID, qsizetype position,
-                                    SqliteConnection& connection, qint64 nowMs)
+void ProjectRepository::upsertField(
+    const SpreadsheetSheet& table, const QUuid& tableID, qsizetype position, SqliteConnection& connection, qint64 nowMs)
 {
     const qint64 column = position + 1;
     const auto width = table.columnWidths().constFind(column);
     const auto options = table.fieldOptions().constFind(column);
-    connection.execute(
-        QString::fromLatin1(fieldUpsert),
-        {SqlValue(UuidText::format(table.fieldIDs().at(position))), SqlValue(UuidText::format(tableID)),
-         SqlValue(storedFieldName(table, column)), SqlValue(rawValue(table.columnType(column))),
-         SqlValue(double(position)), width == table.columnWidths().cend() ? SqlValue::null() : SqlValue(*width),
-         optionsJSONValue(options == table.fieldOptions().cend() ? std::nullopt
-                                                                 : std::optional<FieldOptions>(*options)),
-         SqlValue(nowMs), SqlValue(nowMs)});
+    connection.execute(QString::fromLatin1(fieldUpsert),
+        { SqlValue(UuidText::format(table.fieldIDs().at(position))), SqlValue(UuidText::format(tableID)),
+            SqlValue(storedFieldName(table, column)), SqlValue(rawValue(table.columnType(column))),
+            SqlValue(double(position)), width == table.columnWidths().cend() ? SqlValue::null() : SqlValue(*width),
+            optionsJSONValue(
+                options == table.fieldOptions().cend() ? std::nullopt : std::optional<FieldOptions>(*options)),
+            SqlValue(nowMs), SqlValue(nowMs) });
 }
 
-void ProjectRepository::saveFields(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
-                                   const QDateTime& now)
+void ProjectRepository::saveFields(
+    const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now)
 {
-    const QSet<QUuid> existing =
-        queryIDSet(QStringLiteral("SELECT id FROM fields WHERE table_id = ? AND deleted_at IS NULL"),
-                   {SqlValue(UuidText::format(tableID))}, connection);
+    const QSet<QUuid> existing
+        = queryIDSet(QStringLiteral("SELECT id FROM fields WHERE table_id = ? AND deleted_at IS NULL"),
+            { SqlValue(UuidText::format(tableID)) }, connection);
     const qint64 nowMs = TimeStamps::milliseconds(now);
     const QList<QUuid>& fieldIDs = table.fieldIDs();
     for (qsizetype position = 0; position < fieldIDs.size(); ++position) {
@@ -121,12 +120,12 @@ void ProjectRepository::saveFields(const SpreadsheetSheet& table, const QUuid& t
     const QSet<QUuid> listed(fieldIDs.cbegin(), fieldIDs.cend());
     for (const QUuid& id : existing) {
         if (!listed.contains(id))
-            connection.execute(QStringLiteral("DELETE FROM fields WHERE id = ?"), {UuidText::format(id)});
+            connection.execute(QStringLiteral("DELETE FROM fields WHERE id = ?"), { UuidText::format(id) });
     }
 }
 
-QList<SqlValue> ProjectRepository::cellRowValues(const Cell& cell, const TypedCellColumns& typed, const SqlValue& tableID,
-                                                 const SqlValue& recordID, const SqlValue& fieldID, qint64 nowMs)
+QList<SqlValue> ProjectRepository::cellRowValues(const Cell& cell, const TypedCellColumns& typed,
+    const SqlValue& tableID, const SqlValue& recordID, const SqlValue& fieldID, qint64 nowMs)
 {
     SqlValue aiResult = SqlValue::null();
     if (cell.aiResult) {
@@ -135,27 +134,18 @@ QList<SqlValue> ProjectRepository::cellRowValues(const Cell& cell, const TypedCe
         } catch (const std::exception&) {
         }
     }
-    return {SqlValue(UuidText::createOrderedText()),
-            tableID,
-            recordID,
-            fieldID,
-            SqlValue(cell.rawValue),
-            SqlValue::optionalText(typed.typedValueJSON),
-            SqlValue::optionalText(cell.computedValue),
-            aiResult,
-            SqlValue::optionalText(typed.typedText),
-            SqlValue::optionalReal(typed.typedNumber),
-            SqlValue::optionalInteger(typed.typedDateMs),
-            typed.typedBool ? SqlValue::flag(*typed.typedBool) : SqlValue::null(),
-            SqlValue(nowMs),
-            SqlValue(nowMs)};
+    return { SqlValue(UuidText::createOrderedText()), tableID, recordID, fieldID, SqlValue(cell.rawValue),
+        SqlValue::optionalText(typed.typedValueJSON), SqlValue::optionalText(cell.computedValue), aiResult,
+        SqlValue::optionalText(typed.typedText), SqlValue::optionalReal(typed.typedNumber),
+        SqlValue::optionalInteger(typed.typedDateMs),
+        typed.typedBool ? SqlValue::flag(*typed.typedBool) : SqlValue::null(), SqlValue(nowMs), SqlValue(nowMs) };
 }
 
-void ProjectRepository::saveCells(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
-                                  const QDateTime& now)
+void ProjectRepository::saveCells(
+    const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now)
 {
     const SqlValue tableText(UuidText::format(tableID));
-    connection.execute(QStringLiteral("DELETE FROM cells WHERE table_id = ?"), {tableText});
+    connection.execute(QStringLiteral("DELETE FROM cells WHERE table_id = ?"), { tableText });
 
     const QList<ColumnFacts> columns = columnFacts(table);
     const QList<QUuid>& recordIDs = table.recordIDs();
@@ -169,7 +159,7 @@ void ProjectRepository::saveCells(const SpreadsheetSheet& table, const QUuid& ta
             continue;
         if (TypedCellColumns::storesNoCellRows(columns.at(column - 1).type) || !carriesContent(entry.value()))
             continue;
-        kept.push_back({qsizetype(recordIndex), column, &entry.value()});
+        kept.push_back({ qsizetype(recordIndex), column, &entry.value() });
     }
     // Rows in record order append to the cells index instead of scattering over it.
     std::sort(kept.begin(), kept.end(), [](const KeptCell& a, const KeptCell& b) {
@@ -201,12 +191,13 @@ void ProjectRepository::saveCells(const SpreadsheetSheet& table, const QUuid& ta
         statements.run(rows, values);
 }
 
-void ProjectRepository::saveViews(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
-                                  const QDateTime& now)
+void ProjectRepository::saveViews(
+    const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now)
 {
     const QString tableText = UuidText::format(tableID);
-    const QSet<QUuid> existing = queryIDSet(
-        QStringLiteral("SELECT id FROM table_views WHERE table_id = ? AND deleted_at IS NULL"), {tableText}, connection);
+    const QSet<QUuid> existing
+        = queryIDSet(QStringLiteral("SELECT id FROM table_views WHERE table_id = ? AND deleted_at IS NULL"),
+            { tableText }, connection);
     const qint64 nowMs = TimeStamps::milliseconds(now);
     QSet<QUuid> kept;
     const QList<SheetView>& views = table.views();
@@ -214,17 +205,16 @@ void ProjectRepository::saveViews(const SpreadsheetSheet& table, const QUuid& ta
         const SheetView& view = views.at(position);
         const StoredViewColumns stored = StoredViewColumns::fromView(view, table.fieldIDs());
         connection.execute(QString::fromLatin1(viewUpsert),
-                           {SqlValue(UuidText::format(view.id)), SqlValue(tableText), SqlValue(view.name),
-                            SqlValue(rawValue(view.type)), SqlValue(double(position)), stored.filtersJSON,
-                            stored.sortsJSON, stored.hiddenFieldIDsJSON, stored.fieldOrderJSON,
-                            stored.fieldWidthsJSON, stored.optionsJSON, SqlValue(view.searchText),
-                            SqlValue(view.frozenColumnCount), SqlValue(view.rowDensity), SqlValue::flag(view.isDefault),
-                            SqlValue(nowMs), SqlValue(nowMs)});
+            { SqlValue(UuidText::format(view.id)), SqlValue(tableText), SqlValue(view.name),
+                SqlValue(rawValue(view.type)), SqlValue(double(position)), stored.filtersJSON, stored.sortsJSON,
+                stored.hiddenFieldIDsJSON, stored.fieldOrderJSON, stored.fieldWidthsJSON, stored.optionsJSON,
+                SqlValue(view.searchText), SqlValue(view.frozenColumnCount), SqlValue(view.rowDensity),
+                SqlValue::flag(view.isDefault), SqlValue(nowMs), SqlValue(nowMs) });
         kept.insert(view.id);
     }
     for (const QUuid& id : existing) {
         if (!kept.contains(id))
-            connection.execute(QStringLiteral("DELETE FROM table_views WHERE id = ?"), {UuidText::format(id)});
+            connection.execute(QStringLiteral("DELETE FROM table_views WHERE id = ?"), { UuidText::format(id) });
     }
 }
 

@@ -11,8 +11,8 @@
 
 namespace zavovoz {
 
-TypedCellColumns TypedCellColumns::typedCellColumns(const Cell& cell, SheetColumnType columnType,
-                                                    const std::optional<FieldOptions>& fieldOptions)
+TypedCellColumns TypedCellColumns::typedCellColumns(
+    const Cell& cell, SheetColumnType columnType, const std::optional<FieldOptions>& fieldOptions)
 {
     const QString trimmed = TextServices::trimmed(cell.computedValue ? *cell.computedValue : cell.rawValue);
     const std::optional<QString> text = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
@@ -40,8 +40,8 @@ TypedCellColumns TypedCellColumns::typedCellColumns(const Cell& cell, SheetColum
     case SheetColumnType::singleSelect:
     case SheetColumnType::multiSelect: {
         columns.typedText = text;
-        const QList<SelectOption> options =
-            fieldOptions && fieldOptions->select ? fieldOptions->select->options : QList<SelectOption>();
+        const QList<SelectOption> options
+            = fieldOptions && fieldOptions->select ? fieldOptions->select->options : QList<SelectOption>();
         const SelectCellValue value(CellTextConversions::selectOptionIDs(cell.rawValue, columnType, options));
         columns.typedValueJSON = encodeJSONText(value.toJson());
         break;
@@ -78,8 +78,10 @@ bool TypedCellColumns::storesNoCellRows(SheetColumnType columnType)
     case SheetColumnType::lookup:
     case SheetColumnType::button:
     case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt: return true;
-    default: return false;
+    case SheetColumnType::updatedAt:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -26,8 +26,8 @@ struct TypedCellColumns {
 
     // From the computed value when present, else the raw value; select values from the raw
     // value as stored.
-    static TypedCellColumns typedCellColumns(const Cell& cell, SheetColumnType columnType,
-                                             const std::optional<FieldOptions>& fieldOptions);
+    static TypedCellColumns typedCellColumns(
+        const Cell& cell, SheetColumnType columnType, const std::optional<FieldOptions>& fieldOptions);
 
     // Compact JSON text, UTF-8.
     // Fields whose cells are never stored: their text is derived from links and record times.

@@ -4,8 +4,8 @@
 #include "Persistence/ProjectRepositoryError.h"
 #include "Persistence/RowReaders.h"
 #include "Persistence/SqliteConnection.h"
-#include "Persistence/StoredColumnForms.h"
 #include "Persistence/StoredCell.h"
+#include "Persistence/StoredColumnForms.h"
 #include "Persistence/StoredRecord.h"
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
@@ -31,20 +31,23 @@ const QString inverseLinksStatement = QStringLiteral(
     "WHERE record_links.target_record_id = ?\n  AND record_links.inverse_field_id = ?\n"
     "  AND record_links.deleted_at IS NULL\n"
     "ORDER BY record_links.order_index ASC, records.order_index ASC, record_links.source_record_id ASC");
-const QString firstFieldStatement = QStringLiteral(
-    "SELECT fields.id\nFROM records\nJOIN fields ON fields.table_id = records.table_id\n"
-    "WHERE records.id = ?\n  AND records.deleted_at IS NULL\n  AND fields.deleted_at IS NULL\n"
-    "ORDER BY fields.order_index ASC, fields.id ASC\nLIMIT 1");
-const QString oneCellStatement = QStringLiteral(
-    "SELECT id, table_id, record_id, field_id, raw_value, typed_value_json,\n"
-    "       computed_value, ai_result_json, error_value, version\n"
-    "FROM cells\nWHERE record_id = ? AND field_id = ? AND deleted_at IS NULL\nLIMIT 1");
+const QString firstFieldStatement
+    = QStringLiteral("SELECT fields.id\nFROM records\nJOIN fields ON fields.table_id = records.table_id\n"
+                     "WHERE records.id = ?\n  AND records.deleted_at IS NULL\n  AND fields.deleted_at IS NULL\n"
+                     "ORDER BY fields.order_index ASC, fields.id ASC\nLIMIT 1");
+const QString oneCellStatement
+    = QStringLiteral("SELECT id, table_id, record_id, field_id, raw_value, typed_value_json,\n"
+                     "       computed_value, ai_result_json, error_value, version\n"
+                     "FROM cells\nWHERE record_id = ? AND field_id = ? AND deleted_at IS NULL\nLIMIT 1");
 const QString createdAtStatement = QStringLiteral("SELECT created_at FROM records WHERE id = ? LIMIT 1");
 const QString updatedAtStatement = QStringLiteral("SELECT updated_at FROM records WHERE id = ? LIMIT 1");
 
 } // namespace
 
-WindowTextResolver::WindowTextResolver(SqliteConnection& connection) : m_connection(connection) {}
+WindowTextResolver::WindowTextResolver(SqliteConnection& connection)
+    : m_connection(connection)
+{
+}
 
 QString WindowTextResolver::timestampText(qint64 millisecondsSince1970)
 {
@@ -52,8 +55,8 @@ QString WindowTextResolver::timestampText(qint64 millisecondsSince1970)
         .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
-void WindowTextResolver::query(const QString& sql, const QList<SqlValue>& arguments,
-                               const std::function<void(const SqliteRow&)>& onRow)
+void WindowTextResolver::query(
+    const QString& sql, const QList<SqlValue>& arguments, const std::function<void(const SqliteRow&)>& onRow)
 {
     std::shared_ptr<SqliteStatement>& statement = m_statements[sql];
     if (!statement)
@@ -88,7 +91,7 @@ FieldOptions WindowTextResolver::fieldOptions(const StoredField& field)
 
 QList<QUuid> WindowTextResolver::linkedRecordIDs(const QUuid& recordID, const QUuid& fieldID)
 {
-    const QList<SqlValue> arguments{SqlValue::uuid(recordID), SqlValue::uuid(fieldID)};
+    const QList<SqlValue> arguments { SqlValue::uuid(recordID), SqlValue::uuid(fieldID) };
     QList<QUuid> ids;
     const auto collect = [&ids](const SqliteRow& row) { ids.append(RowReaders::storedUUID(row, 0)); };
     query(forwardLinksStatement, arguments, collect);
@@ -102,8 +105,8 @@ std::optional<QUuid> WindowTextResolver::firstFieldID(const QUuid& recordID)
     if (found != m_firstFields.constEnd())
         return *found;
     std::optional<QUuid> first;
-    query(firstFieldStatement, {SqlValue::uuid(recordID)},
-          [&first](const SqliteRow& row) { first = RowReaders::storedUUID(row, 0); });
+    query(firstFieldStatement, { SqlValue::uuid(recordID) },
+        [&first](const SqliteRow& row) { first = RowReaders::storedUUID(row, 0); });
     m_firstFields.insert(recordID, first);
     return first;
 }
@@ -112,7 +115,7 @@ QString WindowTextResolver::linkedRecordText(const QUuid& recordID, const Stored
 {
     if (depth > maximumDepth)
         return QString();
-    const TextKey key{TextKind::linkedRecord, recordID, field.id, depth};
+    const TextKey key { TextKind::linkedRecord, recordID, field.id, depth };
     if (const auto found = m_texts.constFind(key); found != m_texts.constEnd())
         return *found;
     const QString text = resolveLinkedRecordText(recordID, field, depth);
@@ -124,7 +127,7 @@ QString WindowTextResolver::lookupText(const QUuid& recordID, const StoredField&
 {
     if (depth > maximumDepth)
         return QString();
-    const TextKey key{TextKind::lookup, recordID, field.id, depth};
+    const TextKey key { TextKind::lookup, recordID, field.id, depth };
     if (const auto found = m_texts.constFind(key); found != m_texts.constEnd())
         return *found;
     const QString text = resolveLookupText(recordID, field, depth);
@@ -134,7 +137,7 @@ QString WindowTextResolver::lookupText(const QUuid& recordID, const StoredField&
 
 QString WindowTextResolver::cellDisplayText(const QUuid& recordID, const QUuid& fieldID, int depth)
 {
-    const TextKey key{TextKind::cell, recordID, fieldID, depth};
+    const TextKey key { TextKind::cell, recordID, fieldID, depth };
     if (const auto found = m_texts.constFind(key); found != m_texts.constEnd())
         return *found;
     const QString text = resolveCellDisplayText(recordID, fieldID, depth);
@@ -148,8 +151,8 @@ QString WindowTextResolver::resolveLinkedRecordText(const QUuid& recordID, const
     const QList<QUuid> linkedIDs = linkedRecordIDs(recordID, field.id);
     if (linkedIDs.isEmpty())
         return QString();
-    const std::optional<QUuid> displayFieldID =
-        options.linkedRecord ? options.linkedRecord->displayFieldID : std::nullopt;
+    const std::optional<QUuid> displayFieldID
+        = options.linkedRecord ? options.linkedRecord->displayFieldID : std::nullopt;
     QStringList entries;
     entries.reserve(linkedIDs.size());
     for (const QUuid& linkedID : linkedIDs) {
@@ -171,8 +174,8 @@ QString WindowTextResolver::resolveLookupText(const QUuid& recordID, const Store
         return QString();
     QStringList entries;
     for (const QUuid& linkedID : linkedRecordIDs(recordID, *options.lookup->linkedFieldID)) {
-        const QString text =
-            TextServices::trimmed(cellDisplayText(linkedID, *options.lookup->targetFieldID, depth + 1));
+        const QString text
+            = TextServices::trimmed(cellDisplayText(linkedID, *options.lookup->targetFieldID, depth + 1));
         if (!text.isEmpty())
             entries.append(text);
     }
@@ -185,21 +188,24 @@ QString WindowTextResolver::resolveCellDisplayText(const QUuid& recordID, const 
     if (!field)
         return QString();
     switch (field->type) {
-    case SheetColumnType::lookup: return lookupText(recordID, *field, depth + 1);
-    case SheetColumnType::linkedRecord: return linkedRecordText(recordID, *field, depth + 1);
+    case SheetColumnType::lookup:
+        return lookupText(recordID, *field, depth + 1);
+    case SheetColumnType::linkedRecord:
+        return linkedRecordText(recordID, *field, depth + 1);
     case SheetColumnType::createdAt:
     case SheetColumnType::updatedAt: {
         QString text;
         query(field->type == SheetColumnType::createdAt ? createdAtStatement : updatedAtStatement,
-              {SqlValue::uuid(recordID)},
-              [&text](const SqliteRow& row) { text = timestampText(RowReaders::rowInt(row, 0)); });
+            { SqlValue::uuid(recordID) },
+            [&text](const SqliteRow& row) { text = timestampText(RowReaders::rowInt(row, 0)); });
         return text;
     }
-    default: break;
+    default:
+        break;
     }
     std::optional<StoredCell> cell;
-    query(oneCellStatement, {SqlValue::uuid(recordID), SqlValue::uuid(fieldID)},
-          [&cell](const SqliteRow& row) { cell = StoredCell::fromRow(row); });
+    query(oneCellStatement, { SqlValue::uuid(recordID), SqlValue::uuid(fieldID) },
+        [&cell](const SqliteRow& row) { cell = StoredCell::fromRow(row); });
     if (!cell)
         return QString();
     StoredRecord record;

@@ -51,7 +51,8 @@ private:
         }
     };
 
-    void query(const QString& sql, const QList<SqlValue>& arguments, const std::function<void(const SqliteRow&)>& onRow);
+    void query(
+        const QString& sql, const QList<SqlValue>& arguments, const std::function<void(const SqliteRow&)>& onRow);
     std::optional<StoredField> storedField(const QUuid& fieldID);
     FieldOptions fieldOptions(const StoredField& field);
     QList<QUuid> linkedRecordIDs(const QUuid& recordID, const QUuid& fieldID);

@@ -17,8 +17,8 @@ namespace zavovoz {
 
 namespace {
 
-const QString maximumOrderStatement = QStringLiteral(
-    "SELECT COALESCE(MAX(order_index), -1)\nFROM records\nWHERE table_id = ? AND deleted_at IS NULL");
+const QString maximumOrderStatement
+    = QStringLiteral("SELECT COALESCE(MAX(order_index), -1)\nFROM records\nWHERE table_id = ? AND deleted_at IS NULL");
 
 const QString appendRecordStatement = QStringLiteral(
     "INSERT INTO records (\n    id, table_id, order_index, height, created_at, updated_at, deleted_at\n"
@@ -51,16 +51,15 @@ double nextOrderIndex(const QUuid& tableID, QHash<QUuid, double>& nextOrderByTab
     if (const auto found = nextOrderByTable.constFind(tableID); found != nextOrderByTable.constEnd())
         return *found;
     double order = 0.0;
-    connection.queryFirst(maximumOrderStatement, {SqlValue::uuid(tableID)},
-                          [&order](const SqliteRow& row) { order = RowReaders::rowDouble(row, 0) + 1.0; });
+    connection.queryFirst(maximumOrderStatement, { SqlValue::uuid(tableID) },
+        [&order](const SqliteRow& row) { order = RowReaders::rowDouble(row, 0) + 1.0; });
     return order;
 }
 
 } // namespace
 
 void ProjectRepository::applyCellValueWrites(const QList<TableCellValueWrite>& writes, const QUuid& projectID,
-                                             SqliteConnection& connection, const QDateTime& now,
-                                             const std::function<bool()>& isCancelled) const
+    SqliteConnection& connection, const QDateTime& now, const std::function<bool()>& isCancelled) const
 {
     if (writes.isEmpty())
         return;
@@ -83,18 +82,15 @@ void ProjectRepository::applyCellValueWrites(const QList<TableCellValueWrite>& w
             QHash<QUuid, double> nextOrderByTable;
             QSet<QUuid> touchedRecords;
             performCellValueWrites(writes, fields, recordTables, nextOrderByTable, touchedRecords, projectID, now,
-                                   transactionConnection, isCancelled);
+                transactionConnection, isCancelled);
         },
         m_busyPolicy);
 }
 
 void ProjectRepository::performCellValueWrites(const QList<TableCellValueWrite>& writes,
-                                               const QHash<QUuid, StoredField>& fieldsByID,
-                                               QHash<QUuid, QUuid>& recordTables,
-                                               QHash<QUuid, double>& nextOrderByTable, QSet<QUuid>& touchedRecords,
-                                               const QUuid& projectID, const QDateTime& now,
-                                               SqliteConnection& connection,
-                                               const std::function<bool()>& isCancelled) const
+    const QHash<QUuid, StoredField>& fieldsByID, QHash<QUuid, QUuid>& recordTables,
+    QHash<QUuid, double>& nextOrderByTable, QSet<QUuid>& touchedRecords, const QUuid& projectID, const QDateTime& now,
+    SqliteConnection& connection, const std::function<bool()>& isCancelled) const
 {
     const qint64 nowMilliseconds = RowReaders::millisecondsSince1970(now);
     QHash<QUuid, FieldOptions> optionsByField;
@@ -103,8 +99,7 @@ void ProjectRepository::performCellValueWrites(const QList<TableCellValueWrite>&
     SqliteStatement deleteCell(connection.handle(), deleteCellStatement);
     const auto run = [](SqliteStatement& statement, const QList<SqlValue>& values) {
         statement.bindAll(values);
-        while (statement.step()) {
-        }
+        while (statement.step()) { }
         statement.reset();
     };
     for (const TableCellValueWrite& write : writes) {
@@ -119,8 +114,8 @@ void ProjectRepository::performCellValueWrites(const QList<TableCellValueWrite>&
             const double order = nextOrderIndex(field->tableID, nextOrderByTable, connection);
             nextOrderByTable.insert(field->tableID, order + 1.0);
             connection.execute(appendRecordStatement,
-                               {SqlValue::uuid(write.recordID), SqlValue::uuid(field->tableID), SqlValue(order),
-                                SqlValue(nowMilliseconds), SqlValue(nowMilliseconds)});
+                { SqlValue::uuid(write.recordID), SqlValue::uuid(field->tableID), SqlValue(order),
+                    SqlValue(nowMilliseconds), SqlValue(nowMilliseconds) });
             recordTables.insert(write.recordID, field->tableID);
         }
         if (TypedCellColumns::storesNoCellRows(field->type))
@@ -128,18 +123,19 @@ void ProjectRepository::performCellValueWrites(const QList<TableCellValueWrite>&
 
         const Cell cell(write.rawValue);
         if (cell.isBlank()) {
-            run(deleteCell, {SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID)});
+            run(deleteCell, { SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID) });
         } else {
             auto options = optionsByField.find(field->id);
             if (options == optionsByField.end())
                 options = optionsByField.insert(field->id, StoredColumnForms::decodeFieldOptions(field->optionsJSON));
             const TypedCellColumns typed = TypedCellColumns::typedCellColumns(cell, field->type, *options);
-            run(upsertCell, {SqlValue(UuidText::createOrderedText()), SqlValue::uuid(field->tableID),
-                                SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID), SqlValue(write.rawValue),
-                                SqlValue::optionalText(typed.typedValueJSON), SqlValue::optionalText(typed.typedText),
-                                SqlValue::optionalReal(typed.typedNumber), SqlValue::optionalInteger(typed.typedDateMs),
-                                typed.typedBool ? SqlValue::flag(*typed.typedBool) : SqlValue::null(),
-                                SqlValue(nowMilliseconds), SqlValue(nowMilliseconds)});
+            run(upsertCell,
+                { SqlValue(UuidText::createOrderedText()), SqlValue::uuid(field->tableID),
+                    SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID), SqlValue(write.rawValue),
+                    SqlValue::optionalText(typed.typedValueJSON), SqlValue::optionalText(typed.typedText),
+                    SqlValue::optionalReal(typed.typedNumber), SqlValue::optionalInteger(typed.typedDateMs),
+                    typed.typedBool ? SqlValue::flag(*typed.typedBool) : SqlValue::null(), SqlValue(nowMilliseconds),
+                    SqlValue(nowMilliseconds) });
         }
         touchedRecords.insert(write.recordID);
     }

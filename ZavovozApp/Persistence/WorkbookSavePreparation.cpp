@@ -118,8 +118,8 @@ void WorkbookSavePreparation::normalizeSelectColumns(Workbook& workbook)
     }
 }
 
-QList<WorkbookRecordLink> WorkbookSavePreparation::canonicalRecordLinks(const QList<WorkbookRecordLink>& links,
-                                                                  const Workbook& workbook)
+QList<WorkbookRecordLink> WorkbookSavePreparation::canonicalRecordLinks(
+    const QList<WorkbookRecordLink>& links, const Workbook& workbook)
 {
     const QHash<QUuid, QUuid> inverseFields = inverseFieldsOfLinkFields(workbook);
     QSet<LinkTriple> seen;
@@ -129,13 +129,13 @@ QList<WorkbookRecordLink> WorkbookSavePreparation::canonicalRecordLinks(const QL
         QList<QUuid> kept;
         for (const QUuid& target : link.targetRecordIDs) {
             // The same pair written from the other end is already stored by the first list.
-            if (inverse != inverseFields.cend() && seen.contains(LinkTriple{target, *inverse, link.sourceRecordID}))
+            if (inverse != inverseFields.cend() && seen.contains(LinkTriple { target, *inverse, link.sourceRecordID }))
                 continue;
-            seen.insert(LinkTriple{link.sourceRecordID, link.sourceFieldID, target});
+            seen.insert(LinkTriple { link.sourceRecordID, link.sourceFieldID, target });
             kept.append(target);
         }
         if (!kept.isEmpty())
-            result.append(WorkbookRecordLink{link.sourceRecordID, link.sourceFieldID, kept});
+            result.append(WorkbookRecordLink { link.sourceRecordID, link.sourceFieldID, kept });
     }
     return result;
 }

@@ -27,8 +27,8 @@ public:
 
     // Of two lists that hold one link from both ends (through a link field and its inverse
     // field), the one met first keeps it; lists left without targets are dropped.
-    static QList<WorkbookRecordLink> canonicalRecordLinks(const QList<WorkbookRecordLink>& links,
-                                                          const Workbook& workbook);
+    static QList<WorkbookRecordLink> canonicalRecordLinks(
+        const QList<WorkbookRecordLink>& links, const Workbook& workbook);
 };
 
 } // namespace zavovoz

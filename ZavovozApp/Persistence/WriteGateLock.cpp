@@ -6,9 +6,14 @@
 
 namespace zavovoz {
 
-WriteGateLock::WriteGateLock(ProjectWriteGate& gate) : m_gate(gate) { m_gate.lock(); }
+WriteGateLock::WriteGateLock(ProjectWriteGate& gate)
+    : m_gate(gate)
+{
+    m_gate.lock();
+}
 
-WriteGateLock::WriteGateLock(ProjectWriteGate& gate, const std::function<bool()>& isCancelled) : m_gate(gate)
+WriteGateLock::WriteGateLock(ProjectWriteGate& gate, const std::function<bool()>& isCancelled)
+    : m_gate(gate)
 {
     for (;;) {
         if (isCancelled && isCancelled())

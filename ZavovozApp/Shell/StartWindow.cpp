@@ -40,7 +40,8 @@ StartWindow::StartWindow(SpreadsheetStore& store, ApplicationTermination& termin
 
     connect(m_list, &QListWidget::itemActivated, this, &StartWindow::openRow);
     connect(&store.projectLibrary(), &ProjectLibraryModel::libraryProjectsChanged, this, &StartWindow::reloadItems);
-    connect(&store, &SpreadsheetStore::statusTextChanged, this, [this] { statusBar()->showMessage(m_store.statusText()); });
+    connect(
+        &store, &SpreadsheetStore::statusTextChanged, this, [this] { statusBar()->showMessage(m_store.statusText()); });
     connect(&store, &SpreadsheetStore::hasActiveDocumentChanged, this, &StartWindow::showDocument);
     connect(&store, &SpreadsheetStore::workbookChanged, this, &StartWindow::showDocument);
     connect(&store, &SpreadsheetStore::alertMessageChanged, this, &StartWindow::showAlert);
@@ -64,8 +65,8 @@ void StartWindow::reloadItems()
 void StartWindow::showDocument()
 {
     const bool open = m_store.hasActiveDocument();
-    m_documentLabel->setText(open ? QStringLiteral("Open project: ") + m_store.documentTitle()
-                                  : QStringLiteral("No project open"));
+    m_documentLabel->setText(
+        open ? QStringLiteral("Open project: ") + m_store.documentTitle() : QStringLiteral("No project open"));
     setWindowTitle(open ? m_store.documentTitle() + QStringLiteral(" - Zavovoz") : QStringLiteral("Zavovoz"));
 }
 

@@ -25,7 +25,8 @@ void Logging::write(LogLevel level, const char* component, const QString& line)
 
 bool Logging::isCredentialName(const QString& headerName)
 {
-    static const char* const words[] = {"authorization", "token", "secret", "password", "key", "cookie", "credential", "session"};
+    static const char* const words[]
+        = { "authorization", "token", "secret", "password", "key", "cookie", "credential", "session" };
     const QString lower = headerName.toLower();
     for (const char* word : words) {
         if (lower.contains(QLatin1String(word)))

@@ -7,9 +7,20 @@ namespace zavovoz {
 bool TextServices::isTrimmable(char16_t c)
 {
     switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D:
-    case 0x20: case 0x85: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
@@ -145,8 +156,10 @@ int TextServices::naturalCompare(QStringView left, QStringView right)
             continue;
         }
         // Code point order: compare whole code points so that surrogate pairs sort after the BMP.
-        const char32_t ca = (a[i].isHighSurrogate() && i + 1 < a.size()) ? QChar::surrogateToUcs4(a[i], a[i + 1]) : a[i].unicode();
-        const char32_t cb = (b[j].isHighSurrogate() && j + 1 < b.size()) ? QChar::surrogateToUcs4(b[j], b[j + 1]) : b[j].unicode();
+        const char32_t ca
+            = (a[i].isHighSurrogate() && i + 1 < a.size()) ? QChar::surrogateToUcs4(a[i], a[i + 1]) : a[i].unicode();
+        const char32_t cb
+            = (b[j].isHighSurrogate() && j + 1 < b.size()) ? QChar::surrogateToUcs4(b[j], b[j + 1]) : b[j].unicode();
         if (ca != cb)
             return ca < cb ? -1 : 1;
         i += ca > 0xFFFF ? 2 : 1;

@@ -5,10 +5,7 @@
 
 namespace zavovoz {
 
-QString UuidText::format(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
+QString UuidText::format(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
 std::optional<QUuid> UuidText::parse(QStringView text)
 {
@@ -46,9 +43,6 @@ QUuid UuidText::createOrdered()
     return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes), 16));
 }
 
-QString UuidText::createOrderedText()
-{
-    return format(createOrdered());
-}
+QString UuidText::createOrderedText() { return format(createOrdered()); }
 
 } // namespace zavovoz

@@ -2,8 +2,8 @@
 // Base of every typed error. Subclasses carry their case and associated values; the
 // description is the fixed English sentence of that case.
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <exception>
 
 namespace zavovoz {

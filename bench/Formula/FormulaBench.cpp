@@ -19,7 +19,7 @@ SpreadsheetSheet makeTable()
     SpreadsheetSheet sheet;
     sheet.setRowCountHint(rowCount + 20);
     sheet.setColumnCountHint(6);
-    sheet.setColumnTypes({{1, SheetColumnType::number}, {2, SheetColumnType::number}});
+    sheet.setColumnTypes({ { 1, SheetColumnType::number }, { 2, SheetColumnType::number } });
     SpreadsheetSheet::CellMap& cells = sheet.mutableCells();
     cells.reserve(rowCount * 6);
     for (qint64 row = 1; row <= rowCount; ++row) {
@@ -27,10 +27,13 @@ SpreadsheetSheet makeTable()
         cells.insert(CellAddress(row, 1), Cell::fromRawValue(QString::number(row % 97)));
         cells.insert(CellAddress(row, 2), Cell::fromRawValue(QString::number(row % 13) + QStringLiteral(".5")));
         cells.insert(CellAddress(row, 3), Cell::fromRawValue(QStringLiteral("item ") + r));
-        cells.insert(CellAddress(row, 4), Cell::fromRawValue(QStringLiteral("=A") + r + QStringLiteral("*B") + r + QStringLiteral("+1")));
-        cells.insert(CellAddress(row, 5), Cell::fromRawValue(QStringLiteral("=UPPER(LEFT(C") + r + QStringLiteral(",6))")));
+        cells.insert(CellAddress(row, 4),
+            Cell::fromRawValue(QStringLiteral("=A") + r + QStringLiteral("*B") + r + QStringLiteral("+1")));
+        cells.insert(
+            CellAddress(row, 5), Cell::fromRawValue(QStringLiteral("=UPPER(LEFT(C") + r + QStringLiteral(",6))")));
         const QString first = QString::number(std::max<qint64>(1, row - 9));
-        cells.insert(CellAddress(row, 6), Cell::fromRawValue(QStringLiteral("=SUM(A") + first + QStringLiteral(":A") + r + u')'));
+        cells.insert(CellAddress(row, 6),
+            Cell::fromRawValue(QStringLiteral("=SUM(A") + first + QStringLiteral(":A") + r + u')'));
     }
     sheet.ensureStableIdentifiers();
     return sheet;
@@ -65,9 +68,9 @@ void incrementalAfterOneEdit(benchmark::State& state)
     qint64 affected = 0;
     for (auto _ : state) {
         sheet.mutableCells().insert(edited, Cell::fromRawValue(QString::number(++value)));
-        const auto [formulas, stats] = SheetFormulaGraph::affectedFormulas(sheet, {edited});
-        FormulaEvaluator::applyValues(FormulaEvaluator::evaluateFormulas(sheet, formulas, FormulaEvaluationContext::empty()),
-                                      sheet);
+        const auto [formulas, stats] = SheetFormulaGraph::affectedFormulas(sheet, { edited });
+        FormulaEvaluator::applyValues(
+            FormulaEvaluator::evaluateFormulas(sheet, formulas, FormulaEvaluationContext::empty()), sheet);
         affected = stats.affectedFormulaCount;
     }
     state.counters["affected"] = double(affected);

@@ -30,11 +30,13 @@ DelimitedRows sampleRows()
         header.append(QStringLiteral("Field %1").arg(c));
     rows.append(header);
     for (int r = 1; r <= rowCount; ++r) {
-        rows.append({QString::number(r), QStringLiteral("Customer %1").arg(r), QString::number(r * 1.25, 'f', 2),
-                     QStringLiteral("2024-%1-%2").arg(r % 12 + 1, 2, 10, QLatin1Char('0')).arg(r % 28 + 1, 2, 10, QLatin1Char('0')),
-                     (r % 2) ? QStringLiteral("yes") : QStringLiteral("no"), QStringLiteral("user%1@example.com").arg(r),
-                     QStringLiteral("Note, with comma %1").arg(r), QStringLiteral("Said \"hi\" %1").arg(r),
-                     QString::number(r % 97), QStringLiteral("https://example.com/item/%1").arg(r)});
+        rows.append({ QString::number(r), QStringLiteral("Customer %1").arg(r), QString::number(r * 1.25, 'f', 2),
+            QStringLiteral("2024-%1-%2")
+                .arg(r % 12 + 1, 2, 10, QLatin1Char('0'))
+                .arg(r % 28 + 1, 2, 10, QLatin1Char('0')),
+            (r % 2) ? QStringLiteral("yes") : QStringLiteral("no"), QStringLiteral("user%1@example.com").arg(r),
+            QStringLiteral("Note, with comma %1").arg(r), QStringLiteral("Said \"hi\" %1").arg(r),
+            QString::number(r % 97), QStringLiteral("https://example.com/item/%1").arg(r) });
     }
     return rows;
 }
@@ -97,8 +99,8 @@ void BM_CSVParseAndMakeTable(benchmark::State& state)
     for (auto _ : state) {
         QFile file(f.csv());
         file.open(QIODevice::ReadOnly);
-        const Workbook workbook =
-            DelimitedTextParser::makeTable(DelimitedTextParser::parse(QString::fromUtf8(file.readAll())), "Bench");
+        const Workbook workbook
+            = DelimitedTextParser::makeTable(DelimitedTextParser::parse(QString::fromUtf8(file.readAll())), "Bench");
         benchmark::DoNotOptimize(workbook.sheets().size());
     }
 }
@@ -113,7 +115,9 @@ void BM_SQLiteShellImport(benchmark::State& state)
     Fixture& f = fixture();
     for (auto _ : state) {
         QProcess process;
-        process.start(sqlite, {QStringLiteral("-csv"), QStringLiteral(":memory:"), QStringLiteral(".import ") + f.csv() + QStringLiteral(" t")});
+        process.start(sqlite,
+            { QStringLiteral("-csv"), QStringLiteral(":memory:"),
+                QStringLiteral(".import ") + f.csv() + QStringLiteral(" t") });
         process.waitForFinished(-1);
         if (process.exitCode() != 0)
             state.SkipWithError("sqlite3 failed");

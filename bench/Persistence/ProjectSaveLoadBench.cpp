@@ -19,7 +19,7 @@ using namespace zavovoz;
 
 namespace {
 
-constexpr int fieldCount = 10;   // five text fields, then five number fields
+constexpr int fieldCount = 10; // five text fields, then five number fields
 
 SheetColumnType fieldType(int column) { return column <= 5 ? SheetColumnType::text : SheetColumnType::number; }
 
@@ -42,9 +42,9 @@ Workbook tableWorkbook(int records)
         for (int c = 1; c <= fieldCount; ++c)
             cells.insert(CellAddress(r + 2, c), Cell::fromRawValue(cellText(r, c)));
     }
-    SpreadsheetSheet sheet(UuidText::createOrdered(), "Rows", cells, records + 1, fieldCount, {}, types, {}, {}, {}, true,
-                           {}, std::nullopt);
-    return Workbook(1, "Bench", {sheet}, 0, {}, {});
+    SpreadsheetSheet sheet(UuidText::createOrdered(), "Rows", cells, records + 1, fieldCount, {}, types, {}, {}, {},
+        true, {}, std::nullopt);
+    return Workbook(1, "Bench", { sheet }, 0, {}, {});
 }
 
 struct BenchProject {
@@ -66,7 +66,7 @@ BenchProject& project(int records)
     if (found == projects.end()) {
         Workbook workbook = tableWorkbook(records);
         const QUuid id = repository().createProject(workbook);
-        found = projects.insert(records, BenchProject{repository().loadWorkbook(id), id});
+        found = projects.insert(records, BenchProject { repository().loadWorkbook(id), id });
     }
     return *found;
 }
@@ -90,7 +90,7 @@ void rawInsert(const Workbook& workbook, SqliteConnection& connection)
     for (qsizetype r = 0; r < sheet.recordIDs().size(); ++r) {
         const QString recordID = UuidText::format(sheet.recordIDs().at(r));
         record.reset();
-        record.bindAll({recordID, tableID, double(r), now, now});
+        record.bindAll({ recordID, tableID, double(r), now, now });
         record.step();
         for (int c = 1; c <= fieldCount; ++c) {
             const auto found = sheet.cells().constFind(CellAddress(r + 2, c));
@@ -98,9 +98,9 @@ void rawInsert(const Workbook& workbook, SqliteConnection& connection)
                 continue;
             const TypedCellColumns typed = TypedCellColumns::typedCellColumns(*found, fieldType(c), std::nullopt);
             cell.reset();
-            cell.bindAll({UuidText::createOrderedText(), tableID, recordID, fieldIDs.at(c - 1), found->rawValue,
-                          SqlValue::null(), SqlValue::null(), SqlValue::null(), typed.typedTextValue(),
-                          typed.typedNumberValue(), typed.typedDateValue(), typed.typedBoolValue(), now, now});
+            cell.bindAll({ UuidText::createOrderedText(), tableID, recordID, fieldIDs.at(c - 1), found->rawValue,
+                SqlValue::null(), SqlValue::null(), SqlValue::null(), typed.typedTextValue(), typed.typedNumberValue(),
+                typed.typedDateValue(), typed.typedBoolValue(), now, now });
             cell.step();
         }
     }
@@ -114,11 +114,11 @@ QString emptyProjectFile(const Workbook& workbook, int run)
     ProjectDatabase database = repository().openProjectDatabase(path);
     const SpreadsheetSheet& sheet = workbook.sheets().at(0);
     database.connection().execute("INSERT INTO app_tables (id, name, created_at, updated_at) VALUES (?, 'Rows', 1, 1)",
-                                  {UuidText::format(sheet.id())});
+        { UuidText::format(sheet.id()) });
     for (int c = 1; c <= fieldCount; ++c)
         database.connection().execute(
             "INSERT INTO fields (id, table_id, name, field_type, created_at, updated_at) VALUES (?, ?, 'F', ?, 1, 1)",
-            {UuidText::format(sheet.fieldIDs().at(c - 1)), UuidText::format(sheet.id()), rawValue(fieldType(c))});
+            { UuidText::format(sheet.fieldIDs().at(c - 1)), UuidText::format(sheet.id()), rawValue(fieldType(c)) });
     return path;
 }
 
@@ -145,8 +145,8 @@ void BM_RawPreparedInserts(benchmark::State& state)
         state.PauseTiming();
         ProjectDatabase database = repository().openProjectDatabase(emptyProjectFile(workbook, run++));
         state.ResumeTiming();
-        ProjectRepository::withImmediateTransaction(database.connection(),
-                                                    [&](SqliteConnection& connection) { rawInsert(workbook, connection); });
+        ProjectRepository::withImmediateTransaction(
+            database.connection(), [&](SqliteConnection& connection) { rawInsert(workbook, connection); });
     }
 }
 
@@ -156,11 +156,12 @@ void BM_IncrementalOneCellSave(benchmark::State& state)
     ProjectDirtySet dirty;
     dirty.tableID = stored.workbook.sheets().at(0).id();
     const CellAddress address(int(state.range(0)) / 2, 3);
-    dirty.changedCells = {address};
+    dirty.changedCells = { address };
     int edit = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        stored.workbook.mutableSheets()[0].mutableCells()[address] = Cell::fromRawValue(QStringLiteral("Edit %1").arg(++edit));
+        stored.workbook.mutableSheets()[0].mutableCells()[address]
+            = Cell::fromRawValue(QStringLiteral("Edit %1").arg(++edit));
         state.ResumeTiming();
         repository().saveWorkbook(stored.workbook, stored.id, dirty);
     }
@@ -198,15 +199,14 @@ void BM_RawSelect(benchmark::State& state)
         qint64 rows = 0;
         database.connection().query("SELECT id, table_id, order_index, created_at, updated_at FROM records "
                                     "WHERE table_id = ? AND deleted_at IS NULL ORDER BY order_index, id",
-                                    {UuidText::format(stored.workbook.sheets().at(0).id())},
-                                    [&](const SqliteRow& row) {
-                                        benchmark::DoNotOptimize(row.text(0));
-                                        ++rows;
-                                    });
+            { UuidText::format(stored.workbook.sheets().at(0).id()) }, [&](const SqliteRow& row) {
+                benchmark::DoNotOptimize(row.text(0));
+                ++rows;
+            });
         database.connection().query(
             "SELECT id, table_id, record_id, field_id, raw_value, typed_value_json, computed_value, ai_result_json, "
             "error_value, version FROM cells WHERE table_id = ? AND deleted_at IS NULL",
-            {UuidText::format(stored.workbook.sheets().at(0).id())}, [&](const SqliteRow& row) {
+            { UuidText::format(stored.workbook.sheets().at(0).id()) }, [&](const SqliteRow& row) {
                 benchmark::DoNotOptimize(row.text(2));
                 benchmark::DoNotOptimize(row.text(4));
                 ++rows;

@@ -113,11 +113,11 @@ void BM_AutosaveMainThreadBlock(benchmark::State& state)
         const qint64 requestNanoseconds = request.nsecsElapsed();
         application->busyNanoseconds = 0;
         QEventLoop loop;
-        const auto ended = QObject::connect(&store.localSaveQueue(), &LocalSaveQueue::localProjectSaveDrainTaskChanged,
-            &loop, [&] {
-                if (!store.localSaveQueue().isDraining())
-                    loop.quit();
-            });
+        const auto ended
+            = QObject::connect(&store.localSaveQueue(), &LocalSaveQueue::localProjectSaveDrainTaskChanged, &loop, [&] {
+                  if (!store.localSaveQueue().isDraining())
+                      loop.quit();
+              });
         loop.exec();
         const qint64 busyNanoseconds = requestNanoseconds + application->busyNanoseconds;
         QObject::disconnect(ended);

@@ -19,8 +19,8 @@ using testing::put;
 QString evaluate(SpreadsheetSheet sheet, const QString& formula, const char* where = "Z1")
 {
     put(sheet, where, formula);
-    const FormulaEvaluator::Results results =
-        FormulaEvaluator::evaluateFormulas(sheet, {at(where)}, FormulaEvaluationContext::empty());
+    const FormulaEvaluator::Results results
+        = FormulaEvaluator::evaluateFormulas(sheet, { at(where) }, FormulaEvaluationContext::empty());
     return results.value(at(where), QStringLiteral("<none>"));
 }
 
@@ -28,15 +28,27 @@ QString evaluate(SpreadsheetSheet sheet, const QString& formula, const char* whe
 SpreadsheetSheet valueSheet()
 {
     SpreadsheetSheet sheet = makeSheet({
-        {"A1", "1"}, {"A2", "2"}, {"A3", "abc"}, {"A4", "   "}, {"A6", "Apple pie"}, {"A7", "12345"},
-        {"B1", "true"}, {"B2", "false"},
-        {"C1", "2024-01-10"}, {"C2", "2024-01-01"},
-        {"D1", "12"}, {"D2", "0"},
-        {"F1", "=1"}, {"F2", "=\"2\""}, {"F3", "=TRUE"}, {"F4", "=C1+0"},
-        {"G1", "=1/0"}, {"G2", "=1"},
+        { "A1", "1" },
+        { "A2", "2" },
+        { "A3", "abc" },
+        { "A4", "   " },
+        { "A6", "Apple pie" },
+        { "A7", "12345" },
+        { "B1", "true" },
+        { "B2", "false" },
+        { "C1", "2024-01-10" },
+        { "C2", "2024-01-01" },
+        { "D1", "12" },
+        { "D2", "0" },
+        { "F1", "=1" },
+        { "F2", "=\"2\"" },
+        { "F3", "=TRUE" },
+        { "F4", "=C1+0" },
+        { "G1", "=1/0" },
+        { "G2", "=1" },
     });
-    sheet.setColumnTypes({{1, SheetColumnType::text}, {2, SheetColumnType::boolean},
-                          {3, SheetColumnType::date}, {4, SheetColumnType::number}});
+    sheet.setColumnTypes({ { 1, SheetColumnType::text }, { 2, SheetColumnType::boolean }, { 3, SheetColumnType::date },
+        { 4, SheetColumnType::number } });
     return sheet;
 }
 
@@ -49,120 +61,120 @@ TEST(FormulaEvaluator, GivesExactDisplayTexts)
 {
     const Case cases[] = {
         // numbers and arithmetic
-        {"=1/3", "0.33333333"},
-        {"=10000000000*10000000000", "1e+20"},
-        {"=0.1+0.2", "0.3"},
-        {"=9007199254740992", "9007199254740992"},
-        {"=-0", "0"},
-        {"=1/0", "#DIV/0"},
-        {"=1/A5", "#DIV/0"},
-        {"=A3+1", "#TYPE"},
-        {"=TRUE+1", "2"},
-        {"=B1+1", "2"},
-        {"=A5+1", "1"},
-        {"=A4*3", "0"},
-        {"=A1+A2", "3"},
-        {"=D1+1", "13"},
-        {"=G1+1", "#DIV/0"},
-        {"=1+G1*A3", "#DIV/0"},
+        { "=1/3", "0.33333333" },
+        { "=10000000000*10000000000", "1e+20" },
+        { "=0.1+0.2", "0.3" },
+        { "=9007199254740992", "9007199254740992" },
+        { "=-0", "0" },
+        { "=1/0", "#DIV/0" },
+        { "=1/A5", "#DIV/0" },
+        { "=A3+1", "#TYPE" },
+        { "=TRUE+1", "2" },
+        { "=B1+1", "2" },
+        { "=A5+1", "1" },
+        { "=A4*3", "0" },
+        { "=A1+A2", "3" },
+        { "=D1+1", "13" },
+        { "=G1+1", "#DIV/0" },
+        { "=1+G1*A3", "#DIV/0" },
         // dates
-        {"=C1-C2", "9"},
-        {"=C1+1.5", "2024-01-11"},
-        {"=2+C2", "2024-01-03"},
-        {"=C1-1", "2024-01-09"},
-        {"=1-C1", "#TYPE"},
-        {"=C1*2", "#TYPE"},
-        {"=C1+C2", "#TYPE"},
-        {"=C2+100000000000000000000", "#VALUE"},
-        {"=C1+A3", "#TYPE"},
+        { "=C1-C2", "9" },
+        { "=C1+1.5", "2024-01-11" },
+        { "=2+C2", "2024-01-03" },
+        { "=C1-1", "2024-01-09" },
+        { "=1-C1", "#TYPE" },
+        { "=C1*2", "#TYPE" },
+        { "=C1+C2", "#TYPE" },
+        { "=C2+100000000000000000000", "#VALUE" },
+        { "=C1+A3", "#TYPE" },
         // text and comparisons
-        {"=A5&\"x\"", "x"},
-        {"=1&TRUE&A5&C2", "1true2024-01-01"},
-        {"=A5=\"\"", "true"},
-        {"=A4=A5", "true"},
-        {"=1<A5", "false"},
-        {"=\"ABC\"=\"abc\"", "true"},
-        {"=1=\"1\"", "true"},
-        {"=1<>2", "true"},
-        {"=\"b\">\"A\"", "true"},
-        {"=10>=\"9\"", "true"},
+        { "=A5&\"x\"", "x" },
+        { "=1&TRUE&A5&C2", "1true2024-01-01" },
+        { "=A5=\"\"", "true" },
+        { "=A4=A5", "true" },
+        { "=1<A5", "false" },
+        { "=\"ABC\"=\"abc\"", "true" },
+        { "=1=\"1\"", "true" },
+        { "=1<>2", "true" },
+        { "=\"b\">\"A\"", "true" },
+        { "=10>=\"9\"", "true" },
         // aggregates
-        {"=SUM(F1:F5)", "4"},
-        {"=COUNT(F1:F5)", "3"},
-        {"=COUNTA(F1:F5)", "4"},
-        {"=AVERAGE(F5:F1)", "1.3333333"},
-        {"=SUM(G2:G1)", "#DIV/0"},
-        {"=COUNTA(G1:G2)", "#DIV/0"},
-        {"=MIN(C1:C2)", "2024-01-01"},
-        {"=MAX(C1:C2)", "2024-01-10"},
-        {"=MIN(C1:D2)", "0"},
-        {"=MAX(A3:A3)", "0"},
-        {"=AVERAGE(H1:H5)", "0"},
-        {"=SUM(A1:A2)", "3"},
-        {"=COUNT(A1:E1048576)", "7"},
+        { "=SUM(F1:F5)", "4" },
+        { "=COUNT(F1:F5)", "3" },
+        { "=COUNTA(F1:F5)", "4" },
+        { "=AVERAGE(F5:F1)", "1.3333333" },
+        { "=SUM(G2:G1)", "#DIV/0" },
+        { "=COUNTA(G1:G2)", "#DIV/0" },
+        { "=MIN(C1:C2)", "2024-01-01" },
+        { "=MAX(C1:C2)", "2024-01-10" },
+        { "=MIN(C1:D2)", "0" },
+        { "=MAX(A3:A3)", "0" },
+        { "=AVERAGE(H1:H5)", "0" },
+        { "=SUM(A1:A2)", "3" },
+        { "=COUNT(A1:E1048576)", "7" },
         // conditions
-        {"=IF(1>2,1)", "false"},
-        {"=IF(\"maybe\",1,2)", "#VALUE"},
-        {"=IF(\"yes\",1,2)", "1"},
-        {"=IF(TRUE,1,1/0)", "1"},
-        {"=IF(A5,1,2)", "2"},
-        {"=IF(C1,1,2)", "#VALUE"},
-        {"=IF(1)", "#VALUE"},
-        {"=IF(G1,1,2)", "#DIV/0"},
-        {"=IFERROR(1/0,0)", "0"},
-        {"=IFERROR(7,1/0)", "7"},
-        {"=IFERROR(1,2,3)", "#VALUE"},
+        { "=IF(1>2,1)", "false" },
+        { "=IF(\"maybe\",1,2)", "#VALUE" },
+        { "=IF(\"yes\",1,2)", "1" },
+        { "=IF(TRUE,1,1/0)", "1" },
+        { "=IF(A5,1,2)", "2" },
+        { "=IF(C1,1,2)", "#VALUE" },
+        { "=IF(1)", "#VALUE" },
+        { "=IF(G1,1,2)", "#DIV/0" },
+        { "=IFERROR(1/0,0)", "0" },
+        { "=IFERROR(7,1/0)", "7" },
+        { "=IFERROR(1,2,3)", "#VALUE" },
         // text functions
-        {"=LEFT(A6,2.5)", "#VALUE"},
-        {"=LEFT(A6,-1)", "#VALUE"},
-        {"=LEFT(A6,A5)", "#VALUE"},
-        {"=LEFT(A6)", "A"},
-        {"=LEFT(A6,100)", "Apple pie"},
-        {"=RIGHT(A7,2)", "45"},
-        {"=RIGHT(12345,2)", "45"},
-        {"=MID(\"abcde\",6,2)", ""},
-        {"=MID(\"abcde\",0,2)", "#VALUE"},
-        {"=MID(\"abcde\",1.5,2)", "#VALUE"},
-        {"=MID(\"abcde\",4,10)", "de"},
-        {"=MID(\"abcde\",2)", "#VALUE"},
-        {"=LEN(1/3)", "10"},
-        {"=LEN(C1)", "10"},
-        {"=TRIM(\"  a  b\n\")", "a b"},
-        {"=TRIM(\"a\t\tb\")", "a\t\tb"},
-        {"=UPPER(\"stra\u00DFe\")", "STRASSE"},
-        {"=LOWER(\"\u00C0B\")", "\u00E0b"},
-        {"=CONCATENATE(1,TRUE,A5)", "1true"},
-        {"=CONCATENATE()", "#VALUE"},
-        {"=SUBSTITUTE(A6,\"apple\",\"cherry\")", "cherry pie"},
-        {"=SUBSTITUTE(A6,\"\",\"x\")", "Apple pie"},
-        {"=SUBSTITUTE(\"Caf\u00E9 cafe\",\"CAFE\",\"tea\")", "tea tea"},
-        {"=FIND(\"B\",\"abc\")", "2"},
-        {"=FIND(\"\",\"abc\")", "1"},
-        {"=FIND(\"z\",\"abc\")", "#VALUE"},
-        {"=FIND(\"E\",\"cafe\u0301 e\")", "4"},
-        {"=ISBLANK(A5)", "true"},
-        {"=ISBLANK(A4)", "true"},
-        {"=ISBLANK(D2)", "false"},
-        {"=ISBLANK(1/0)", "#DIV/0"},
+        { "=LEFT(A6,2.5)", "#VALUE" },
+        { "=LEFT(A6,-1)", "#VALUE" },
+        { "=LEFT(A6,A5)", "#VALUE" },
+        { "=LEFT(A6)", "A" },
+        { "=LEFT(A6,100)", "Apple pie" },
+        { "=RIGHT(A7,2)", "45" },
+        { "=RIGHT(12345,2)", "45" },
+        { "=MID(\"abcde\",6,2)", "" },
+        { "=MID(\"abcde\",0,2)", "#VALUE" },
+        { "=MID(\"abcde\",1.5,2)", "#VALUE" },
+        { "=MID(\"abcde\",4,10)", "de" },
+        { "=MID(\"abcde\",2)", "#VALUE" },
+        { "=LEN(1/3)", "10" },
+        { "=LEN(C1)", "10" },
+        { "=TRIM(\"  a  b\n\")", "a b" },
+        { "=TRIM(\"a\t\tb\")", "a\t\tb" },
+        { "=UPPER(\"stra\u00DFe\")", "STRASSE" },
+        { "=LOWER(\"\u00C0B\")", "\u00E0b" },
+        { "=CONCATENATE(1,TRUE,A5)", "1true" },
+        { "=CONCATENATE()", "#VALUE" },
+        { "=SUBSTITUTE(A6,\"apple\",\"cherry\")", "cherry pie" },
+        { "=SUBSTITUTE(A6,\"\",\"x\")", "Apple pie" },
+        { "=SUBSTITUTE(\"Caf\u00E9 cafe\",\"CAFE\",\"tea\")", "tea tea" },
+        { "=FIND(\"B\",\"abc\")", "2" },
+        { "=FIND(\"\",\"abc\")", "1" },
+        { "=FIND(\"z\",\"abc\")", "#VALUE" },
+        { "=FIND(\"E\",\"cafe\u0301 e\")", "4" },
+        { "=ISBLANK(A5)", "true" },
+        { "=ISBLANK(A4)", "true" },
+        { "=ISBLANK(D2)", "false" },
+        { "=ISBLANK(1/0)", "#DIV/0" },
         // characters are graphemes
-        {"=LEN(\"e\u0301\u00E9\U0001F44D\U0001F3FD\")", "3"},
-        {"=LEFT(\"\U0001F44D\U0001F3FDx\",1)", "\U0001F44D\U0001F3FD"},
-        {"=MID(\"a\U0001F1EB\U0001F1F7b\",2,1)", "\U0001F1EB\U0001F1F7"},
-        {"=RIGHT(\"ae\u0301\",1)", "e\u0301"},
+        { "=LEN(\"e\u0301\u00E9\U0001F44D\U0001F3FD\")", "3" },
+        { "=LEFT(\"\U0001F44D\U0001F3FDx\",1)", "\U0001F44D\U0001F3FD" },
+        { "=MID(\"a\U0001F1EB\U0001F1F7b\",2,1)", "\U0001F1EB\U0001F1F7" },
+        { "=RIGHT(\"ae\u0301\",1)", "e\u0301" },
         // counts beyond the 64-bit range saturate
-        {"=LEFT(\"abc\",100000000000000000000000)", "abc"},
-        {"=RIGHT(\"abc\",100000000000000000000000)", "abc"},
-        {"=MID(\"abc\",2,100000000000000000000000)", "bc"},
-        {"=MID(\"abc\",100000000000000000000000,1)", ""},
-        {"=MID(\"abc\",9223372036854775807,9223372036854775807)", ""},
+        { "=LEFT(\"abc\",100000000000000000000000)", "abc" },
+        { "=RIGHT(\"abc\",100000000000000000000000)", "abc" },
+        { "=MID(\"abc\",2,100000000000000000000000)", "bc" },
+        { "=MID(\"abc\",100000000000000000000000,1)", "" },
+        { "=MID(\"abc\",9223372036854775807,9223372036854775807)", "" },
         // unknown names, arity and syntax
-        {"=TODAY()", "#UNSUPPORTED"},
-        {"=TODAY(1/0)", "#DIV/0"},
-        {"=LEN(1,2)", "#VALUE"},
-        {"=1+", "#PARSE"},
-        {"=", "#PARSE"},
-        {"=$A1", "#UNSUPPORTED"},
-        {"={Price}", "#FIELD"},
+        { "=TODAY()", "#UNSUPPORTED" },
+        { "=TODAY(1/0)", "#DIV/0" },
+        { "=LEN(1,2)", "#VALUE" },
+        { "=1+", "#PARSE" },
+        { "=", "#PARSE" },
+        { "=$A1", "#UNSUPPORTED" },
+        { "={Price}", "#FIELD" },
     };
     const SpreadsheetSheet sheet = valueSheet();
     for (const Case& c : cases)
@@ -171,9 +183,10 @@ TEST(FormulaEvaluator, GivesExactDisplayTexts)
 
 TEST(FormulaEvaluator, FieldReferencesReadTheSameRecordByFoldedName)
 {
-    const SpreadsheetSheet sheet = makeSheet({{"A1", " Unit price "}, {"B1", "QTY"}, {"C1", "Total"}, {"E1", "qty"},
-                                              {"A2", "3"}, {"B2", "4"}, {"E2", "99"}, {"A3", "5"}},
-                                             true);
+    const SpreadsheetSheet sheet
+        = makeSheet({ { "A1", " Unit price " }, { "B1", "QTY" }, { "C1", "Total" }, { "E1", "qty" }, { "A2", "3" },
+                        { "B2", "4" }, { "E2", "99" }, { "A3", "5" } },
+            true);
     EXPECT_EQ(evaluate(sheet, "={\u00FBnit PRICE}*{qty}", "C2"), "12");
     EXPECT_EQ(evaluate(sheet, "={Unit price}+1", "C3"), "6");
     EXPECT_EQ(evaluate(sheet, "={Total}", "C2"), "#CIRC");
@@ -186,10 +199,10 @@ TEST(FormulaEvaluator, FieldReferencesReadTheSameRecordByFoldedName)
 
 TEST(FormulaEvaluator, CyclesGiveCircEverywhereOnTheCycle)
 {
-    SpreadsheetSheet sheet = makeSheet({{"A1", "=B1"}, {"B1", "=A1+1"}, {"C1", "=C1"}, {"D1", "=IF(TRUE,1,D1)"},
-                                        {"E1", "=SUM(E1:E3)"}, {"E2", "5"}, {"F1", "=IFERROR(F1,7)"}});
+    SpreadsheetSheet sheet = makeSheet({ { "A1", "=B1" }, { "B1", "=A1+1" }, { "C1", "=C1" },
+        { "D1", "=IF(TRUE,1,D1)" }, { "E1", "=SUM(E1:E3)" }, { "E2", "5" }, { "F1", "=IFERROR(F1,7)" } });
     const FormulaEvaluator::Results results = FormulaEvaluator::evaluateFormulas(
-        sheet, {at("A1"), at("B1"), at("C1"), at("D1"), at("E1"), at("F1")}, FormulaEvaluationContext::empty());
+        sheet, { at("A1"), at("B1"), at("C1"), at("D1"), at("E1"), at("F1") }, FormulaEvaluationContext::empty());
     EXPECT_EQ(results.value(at("A1")), "#CIRC");
     EXPECT_EQ(results.value(at("B1")), "#CIRC");
     EXPECT_EQ(results.value(at("C1")), "#CIRC");
@@ -200,7 +213,8 @@ TEST(FormulaEvaluator, CyclesGiveCircEverywhereOnTheCycle)
 
 TEST(FormulaEvaluator, FormulasOutsideTheSetReadTheirStoredResults)
 {
-    SpreadsheetSheet sheet = makeSheet({{"A1", "=1/0"}, {"A2", "=1"}, {"A3", "=1"}, {"A4", "=1"}, {"A5", "=7"}});
+    SpreadsheetSheet sheet
+        = makeSheet({ { "A1", "=1/0" }, { "A2", "=1" }, { "A3", "=1" }, { "A4", "=1" }, { "A5", "=7" } });
     sheet.mutableCells()[at("A1")].computedValue = "#DIV/0";
     sheet.mutableCells()[at("A2")].computedValue = "2024-03-05";
     sheet.mutableCells()[at("A3")].computedValue = " 42 ";
@@ -216,13 +230,13 @@ TEST(FormulaEvaluator, FormulasOutsideTheSetReadTheirStoredResults)
         const char* stored;
         CellValue expected;
     } stored[] = {
-        {"  ", CellValue::empty()},
-        {"#CIRC", CellValue::error(FormulaError::Kind::circularReference)},
-        {"1e3", CellValue::number(1000)},
-        {"inf", CellValue::text("inf")},
-        {"true", CellValue::boolean(true)},
-        {"TRUE", CellValue::text("TRUE")},
-        {" word ", CellValue::text(" word ")},
+        { "  ", CellValue::empty() },
+        { "#CIRC", CellValue::error(FormulaError::Kind::circularReference) },
+        { "1e3", CellValue::number(1000) },
+        { "inf", CellValue::text("inf") },
+        { "true", CellValue::boolean(true) },
+        { "TRUE", CellValue::text("TRUE") },
+        { " word ", CellValue::text(" word ") },
     };
     for (const auto& s : stored)
         EXPECT_EQ(FormulaEvaluator::readStoredValue(QString::fromUtf8(s.stored)), s.expected) << s.stored;
@@ -230,12 +244,12 @@ TEST(FormulaEvaluator, FormulasOutsideTheSetReadTheirStoredResults)
 
 TEST(FormulaEvaluator, AIPromptCellsAreReadNeverComputed)
 {
-    SpreadsheetSheet sheet = makeSheet({{"A1", "=ai.Prompt(\"summarise\")"}, {"A2", "=CHECKURL(\"x\")"}});
+    SpreadsheetSheet sheet = makeSheet({ { "A1", "=ai.Prompt(\"summarise\")" }, { "A2", "=CHECKURL(\"x\")" } });
     sheet.mutableCells()[at("A1")].computedValue = "hello";
     EXPECT_EQ(evaluate(sheet, "=A1&\"!\""), "hello!");
     EXPECT_EQ(evaluate(sheet, "=LEN(A2)"), "14");
-    const FormulaEvaluator::Results results =
-        FormulaEvaluator::evaluateFormulas(sheet, {at("A1"), at("A2")}, FormulaEvaluationContext::empty());
+    const FormulaEvaluator::Results results
+        = FormulaEvaluator::evaluateFormulas(sheet, { at("A1"), at("A2") }, FormulaEvaluationContext::empty());
     EXPECT_TRUE(results.isEmpty());
 
     EXPECT_FALSE(FormulaEvaluator::isRecalculableFormula(u" =SUM(A1:A3)"));
@@ -247,9 +261,10 @@ TEST(FormulaEvaluator, AIPromptCellsAreReadNeverComputed)
 
 TEST(FormulaEvaluator, RecalculateSheetWritesResultsAndDropsGraphsOfPlainTables)
 {
-    SpreadsheetSheet sheet = makeSheet({{"A1", "2"}, {"A2", "=A1*3"}, {"A3", "=A2+A1"}, {"A4", "=AI.PROMPT(\"x\")"}});
+    SpreadsheetSheet sheet
+        = makeSheet({ { "A1", "2" }, { "A2", "=A1*3" }, { "A3", "=A2+A1" }, { "A4", "=AI.PROMPT(\"x\")" } });
     const FormulaRecalcStats stats = FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty());
-    EXPECT_EQ(stats, (FormulaRecalcStats{2, 2, true}));
+    EXPECT_EQ(stats, (FormulaRecalcStats { 2, 2, true }));
     EXPECT_EQ(sheet.cells().value(at("A2")).computedValue, "6");
     EXPECT_EQ(sheet.cells().value(at("A3")).computedValue, "8");
     EXPECT_EQ(sheet.cells().value(at("A4")).computedValue, std::nullopt);
@@ -257,19 +272,18 @@ TEST(FormulaEvaluator, RecalculateSheetWritesResultsAndDropsGraphsOfPlainTables)
 
     sheet.mutableCells().remove(at("A2"));
     sheet.mutableCells().remove(at("A3"));
-    EXPECT_EQ(FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty()), FormulaRecalcStats{});
+    EXPECT_EQ(FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty()), FormulaRecalcStats {});
     EXPECT_FALSE(FormulaEngineRegistry::shared().storedGraph(sheet.id()).has_value());
 
     // Results are only written into cells that still hold recalculable formulas.
-    FormulaEvaluator::applyValues({{at("A1"), "x"}, {at("B9"), "y"}, {at("A4"), "z"}}, sheet);
+    FormulaEvaluator::applyValues({ { at("A1"), "x" }, { at("B9"), "y" }, { at("A4"), "z" } }, sheet);
     EXPECT_EQ(sheet.cells().value(at("A1")).computedValue, std::nullopt);
     EXPECT_FALSE(sheet.cells().contains(at("B9")));
     EXPECT_EQ(sheet.cells().value(at("A4")).computedValue, std::nullopt);
 }
 
 // Runs the evaluation on a thread whose stack is far smaller than the main thread's.
-template <typename Work>
-void onSmallStack(Work work)
+template <typename Work> void onSmallStack(Work work)
 {
     QThread* thread = QThread::create(work);
     thread->setStackSize(512 * 1024);
@@ -286,8 +300,9 @@ TEST(FormulaEvaluator, LongReferenceChainsFinishOnASmallStack)
     for (int row = 1; row <= length; ++row) {
         // Every formula reads the next row through a deeply nested expression.
         const QString next = CellAddress(row + 1, 1).a1Reference();
-        const QString formula = row == length ? QStringLiteral("=1")
-                                              : u'=' + QString(60, u'(') + next + QStringLiteral("+1") + QString(60, u')');
+        const QString formula = row == length
+            ? QStringLiteral("=1")
+            : u'=' + QString(60, u'(') + next + QStringLiteral("+1") + QString(60, u')');
         chain.mutableCells().insert(CellAddress(row, 1), Cell::fromRawValue(formula));
         formulas.insert(CellAddress(row, 1));
     }

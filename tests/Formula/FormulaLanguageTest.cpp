@@ -16,26 +16,46 @@ using ErrorKind = FormulaError::Kind;
 QString describe(const FormulaToken& token)
 {
     switch (token.kind()) {
-    case Kind::number: return QStringLiteral("n:") + QString::number(token.numberValue());
-    case Kind::identifier: return QStringLiteral("id:") + token.text();
-    case Kind::fieldReference: return QStringLiteral("f:") + token.text();
-    case Kind::string: return QStringLiteral("s:") + token.text();
-    case Kind::plus: return QStringLiteral("+");
-    case Kind::minus: return QStringLiteral("-");
-    case Kind::multiply: return QStringLiteral("*");
-    case Kind::divide: return QStringLiteral("/");
-    case Kind::leftParen: return QStringLiteral("(");
-    case Kind::rightParen: return QStringLiteral(")");
-    case Kind::colon: return QStringLiteral(":");
-    case Kind::comma: return QStringLiteral(",");
-    case Kind::dot: return QStringLiteral(".");
-    case Kind::ampersand: return QStringLiteral("&");
-    case Kind::equal: return QStringLiteral("=");
-    case Kind::notEqual: return QStringLiteral("<>");
-    case Kind::lessThan: return QStringLiteral("<");
-    case Kind::lessThanOrEqual: return QStringLiteral("<=");
-    case Kind::greaterThan: return QStringLiteral(">");
-    case Kind::greaterThanOrEqual: return QStringLiteral(">=");
+    case Kind::number:
+        return QStringLiteral("n:") + QString::number(token.numberValue());
+    case Kind::identifier:
+        return QStringLiteral("id:") + token.text();
+    case Kind::fieldReference:
+        return QStringLiteral("f:") + token.text();
+    case Kind::string:
+        return QStringLiteral("s:") + token.text();
+    case Kind::plus:
+        return QStringLiteral("+");
+    case Kind::minus:
+        return QStringLiteral("-");
+    case Kind::multiply:
+        return QStringLiteral("*");
+    case Kind::divide:
+        return QStringLiteral("/");
+    case Kind::leftParen:
+        return QStringLiteral("(");
+    case Kind::rightParen:
+        return QStringLiteral(")");
+    case Kind::colon:
+        return QStringLiteral(":");
+    case Kind::comma:
+        return QStringLiteral(",");
+    case Kind::dot:
+        return QStringLiteral(".");
+    case Kind::ampersand:
+        return QStringLiteral("&");
+    case Kind::equal:
+        return QStringLiteral("=");
+    case Kind::notEqual:
+        return QStringLiteral("<>");
+    case Kind::lessThan:
+        return QStringLiteral("<");
+    case Kind::lessThanOrEqual:
+        return QStringLiteral("<=");
+    case Kind::greaterThan:
+        return QStringLiteral(">");
+    case Kind::greaterThanOrEqual:
+        return QStringLiteral(">=");
     }
     return {};
 }
@@ -56,11 +76,16 @@ QString tokens(const QString& formula)
 QString describe(const FormulaAST& node)
 {
     switch (node.kind()) {
-    case FormulaAST::Kind::number: return QString::number(node.numberValue());
-    case FormulaAST::Kind::text: return u'"' + node.text() + u'"';
-    case FormulaAST::Kind::boolean: return node.boolValue() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case FormulaAST::Kind::cell: return node.address().a1Reference();
-    case FormulaAST::Kind::field: return u'{' + node.text() + u'}';
+    case FormulaAST::Kind::number:
+        return QString::number(node.numberValue());
+    case FormulaAST::Kind::text:
+        return u'"' + node.text() + u'"';
+    case FormulaAST::Kind::boolean:
+        return node.boolValue() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case FormulaAST::Kind::cell:
+        return node.address().a1Reference();
+    case FormulaAST::Kind::field:
+        return u'{' + node.text() + u'}';
     case FormulaAST::Kind::binary:
         return u'(' + describe(node.left()) + u' ' + node.text() + u' ' + describe(node.right()) + u')';
     case FormulaAST::Kind::function: {
@@ -97,42 +122,42 @@ struct Case {
 TEST(FormulaTokenizer, TokenizesTheLanguage)
 {
     const Case cases[] = {
-        {"", ""},
-        {"=", ""},
-        {"=1.5.2", "#PARSE"},
-        {"=.5", "n:0.5"},
-        {"=5.", "n:5"},
-        {"=A1.B2", "id:A1 . id:B2"},
-        {"=1e3", "n:1 id:E3"},
-        {"=a1+b2", "id:A1 + id:B2"},
-        {"={ Unit price }", "f:Unit price"},
-        {"={}", "#PARSE"},
-        {"={   }", "#PARSE"},
-        {"={Price", "#PARSE"},
-        {"=\u201Ccurly\u201D", "s:curly"},
-        {"=\"mixed\u201D", "s:mixed"},
-        {"=\"\\\"b\"", "s:\"b"},
-        {"=\"a\\\\b\"", "s:a\\b"},
-        {"=\"open", "#PARSE"},
-        {"=\"ends\\", "#PARSE"},
-        {"=1==2", "n:1 = n:2"},
-        {"=1===2", "n:1 = = n:2"},
-        {"=1<>2", "n:1 <> n:2"},
-        {"=1!=2", "n:1 <> n:2"},
-        {"=1! =2", "#UNSUPPORTED"},
-        {"=1<=2>=3<4>5", "n:1 <= n:2 >= n:3 < n:4 > n:5"},
-        {"=$A$1", "#UNSUPPORTED"},
-        {"=10%", "#UNSUPPORTED"},
-        {"=2^3", "#UNSUPPORTED"},
-        {"=A_1", "#UNSUPPORTED"},
-        {"=\u201D", "#UNSUPPORTED"},
-        {" =1", "= n:1"},
-        {"=SUM(A1:B2)", "id:SUM ( id:A1 : id:B2 )"},
-        {"=stra\u00DFe", "id:STRASSE"},
-        {"=\u00BD", "#PARSE"},  // a vulgar fraction is numeric but no C number
-        {"=caf\u0065\u0301", "id:CAFE\u0301"},
-        {"=1\r\n+\t2", "n:1 + n:2"},
-        {"=\"x\" & {a}", "s:x & f:a"},
+        { "", "" },
+        { "=", "" },
+        { "=1.5.2", "#PARSE" },
+        { "=.5", "n:0.5" },
+        { "=5.", "n:5" },
+        { "=A1.B2", "id:A1 . id:B2" },
+        { "=1e3", "n:1 id:E3" },
+        { "=a1+b2", "id:A1 + id:B2" },
+        { "={ Unit price }", "f:Unit price" },
+        { "={}", "#PARSE" },
+        { "={   }", "#PARSE" },
+        { "={Price", "#PARSE" },
+        { "=\u201Ccurly\u201D", "s:curly" },
+        { "=\"mixed\u201D", "s:mixed" },
+        { "=\"\\\"b\"", "s:\"b" },
+        { "=\"a\\\\b\"", "s:a\\b" },
+        { "=\"open", "#PARSE" },
+        { "=\"ends\\", "#PARSE" },
+        { "=1==2", "n:1 = n:2" },
+        { "=1===2", "n:1 = = n:2" },
+        { "=1<>2", "n:1 <> n:2" },
+        { "=1!=2", "n:1 <> n:2" },
+        { "=1! =2", "#UNSUPPORTED" },
+        { "=1<=2>=3<4>5", "n:1 <= n:2 >= n:3 < n:4 > n:5" },
+        { "=$A$1", "#UNSUPPORTED" },
+        { "=10%", "#UNSUPPORTED" },
+        { "=2^3", "#UNSUPPORTED" },
+        { "=A_1", "#UNSUPPORTED" },
+        { "=\u201D", "#UNSUPPORTED" },
+        { " =1", "= n:1" },
+        { "=SUM(A1:B2)", "id:SUM ( id:A1 : id:B2 )" },
+        { "=stra\u00DFe", "id:STRASSE" },
+        { "=\u00BD", "#PARSE" }, // a vulgar fraction is numeric but no C number
+        { "=caf\u0065\u0301", "id:CAFE\u0301" },
+        { "=1\r\n+\t2", "n:1 + n:2" },
+        { "=\"x\" & {a}", "s:x & f:a" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(tokens(QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;
@@ -141,41 +166,41 @@ TEST(FormulaTokenizer, TokenizesTheLanguage)
 TEST(FormulaParser, ParsesPrecedenceCallsAndAggregates)
 {
     const Case cases[] = {
-        {"=", "#PARSE"},
-        {"=1 2", "#PARSE"},
-        {"=)", "#PARSE"},
-        {"=A1:B2", "#PARSE"},
-        {"=1-2-3", "((1 - 2) - 3)"},
-        {"=2*3+4", "((2 * 3) + 4)"},
-        {"=1+2&3", "((1 + 2) & 3)"},
-        {"=1&2=12", "((1 & 2) = 12)"},
-        {"=1<2=TRUE", "((1 < 2) = TRUE)"},
-        {"=--5", "(-1 * (-1 * 5))"},
-        {"=-2*3", "((-1 * 2) * 3)"},
-        {"=2*-3", "(2 * (-1 * 3))"},
-        {"=-(1+2)", "(-1 * (1 + 2))"},
-        {"=+5", "#PARSE"},
-        {"=(1)", "1"},
-        {"=((1)", "#PARSE"},
-        {"=sum(b2:a1)", "SUM[B2:A1]"},
-        {"=SUM(A1)", "SUM[A1:A1]"},
-        {"=SUM(A1,B1)", "#PARSE"},
-        {"=SUM(1+2)", "#PARSE"},
-        {"=SUM()", "#PARSE"},
-        {"=COUNT({Tasks})", "COUNT[{Tasks}]"},
-        {"=SUM({Tasks}.{Hours})", "SUM[{Tasks}.{Hours}]"},
-        {"=SUM({Tasks}.Hours)", "#PARSE"},
-        {"=IF(A1>1,\"big\",\"small\")", "IF((A1 > 1),\"big\",\"small\")"},
-        {"=IF(A1,,2)", "#PARSE"},
-        {"=IF(A1,2,)", "#PARSE"},
-        {"=TODAY()", "TODAY()"},
-        {"=TRUE", "TRUE"},
-        {"=true", "TRUE"},
-        {"=TRUE()", "TRUE()"},
-        {"=A0", "#PARSE"},
-        {"=PRICE", "#PARSE"},
-        {"={Price}*2", "({Price} * 2)"},
-        {"={Tasks}.{Hours}", "#PARSE"},
+        { "=", "#PARSE" },
+        { "=1 2", "#PARSE" },
+        { "=)", "#PARSE" },
+        { "=A1:B2", "#PARSE" },
+        { "=1-2-3", "((1 - 2) - 3)" },
+        { "=2*3+4", "((2 * 3) + 4)" },
+        { "=1+2&3", "((1 + 2) & 3)" },
+        { "=1&2=12", "((1 & 2) = 12)" },
+        { "=1<2=TRUE", "((1 < 2) = TRUE)" },
+        { "=--5", "(-1 * (-1 * 5))" },
+        { "=-2*3", "((-1 * 2) * 3)" },
+        { "=2*-3", "(2 * (-1 * 3))" },
+        { "=-(1+2)", "(-1 * (1 + 2))" },
+        { "=+5", "#PARSE" },
+        { "=(1)", "1" },
+        { "=((1)", "#PARSE" },
+        { "=sum(b2:a1)", "SUM[B2:A1]" },
+        { "=SUM(A1)", "SUM[A1:A1]" },
+        { "=SUM(A1,B1)", "#PARSE" },
+        { "=SUM(1+2)", "#PARSE" },
+        { "=SUM()", "#PARSE" },
+        { "=COUNT({Tasks})", "COUNT[{Tasks}]" },
+        { "=SUM({Tasks}.{Hours})", "SUM[{Tasks}.{Hours}]" },
+        { "=SUM({Tasks}.Hours)", "#PARSE" },
+        { "=IF(A1>1,\"big\",\"small\")", "IF((A1 > 1),\"big\",\"small\")" },
+        { "=IF(A1,,2)", "#PARSE" },
+        { "=IF(A1,2,)", "#PARSE" },
+        { "=TODAY()", "TODAY()" },
+        { "=TRUE", "TRUE" },
+        { "=true", "TRUE" },
+        { "=TRUE()", "TRUE()" },
+        { "=A0", "#PARSE" },
+        { "=PRICE", "#PARSE" },
+        { "={Price}*2", "({Price} * 2)" },
+        { "={Tasks}.{Hours}", "#PARSE" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(tree(QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;
@@ -193,7 +218,7 @@ TEST(FormulaParser, RefusesNestingBeyondTheLimitWithoutRecursingDeeply)
     for (int i = 0; i < 5000; ++i)
         calls += QStringLiteral("LEN(");
     calls += u'1' + QString(5000, u')');
-    for (const QString& formula : {minuses, parens, chain, calls})
+    for (const QString& formula : { minuses, parens, chain, calls })
         EXPECT_EQ(tree(formula), QStringLiteral("#PARSE")) << formula.left(12).toStdString();
 
     const QString modest = u'=' + QString(50, u'-') + QString(50, u'(') + u'1' + QString(50, u')');

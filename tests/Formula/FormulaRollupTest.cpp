@@ -19,20 +19,20 @@ class FormulaRollup : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tasks = makeSheet({{"A1", "Title"}, {"B1", "Hours"}, {"C1", "Parent"},
-                           {"A2", "Write"}, {"B2", "3"}, {"A3", "Test"}, {"B3", "4.5"},
-                           {"A4", " wr\u00EFte "}, {"B4", "1"}, {"A5", "Ship"}, {"B5", "=2*3"}},
-                          true);
+        tasks = makeSheet({ { "A1", "Title" }, { "B1", "Hours" }, { "C1", "Parent" }, { "A2", "Write" }, { "B2", "3" },
+                              { "A3", "Test" }, { "B3", "4.5" }, { "A4", " wr\u00EFte " }, { "B4", "1" },
+                              { "A5", "Ship" }, { "B5", "=2*3" } },
+            true);
         tasks.mutableCells()[at("B5")].computedValue = "60";
-        projects = makeSheet({{"A1", "Name"}, {"B1", "Tasks"}, {"C1", "Total"},
-                              {"A2", "Alpha"}, {"B2", "Write,  test"}, {"A3", "Beta"}, {"B3", " "},
-                              {"A4", "Gamma"}, {"B4", "Ship"}},
-                             true);
+        projects = makeSheet(
+            { { "A1", "Name" }, { "B1", "Tasks" }, { "C1", "Total" }, { "A2", "Alpha" }, { "B2", "Write,  test" },
+                { "A3", "Beta" }, { "B3", " " }, { "A4", "Gamma" }, { "B4", "Ship" } },
+            true);
         link(projects, 2, tasks, tasks.fieldIDs()[0]);
     }
 
-    static void link(SpreadsheetSheet& sheet, qint64 column, const SpreadsheetSheet& target,
-                     std::optional<QUuid> displayFieldID)
+    static void link(
+        SpreadsheetSheet& sheet, qint64 column, const SpreadsheetSheet& target, std::optional<QUuid> displayFieldID)
     {
         sheet.mutableColumnTypes().insert(column, SheetColumnType::linkedRecord);
         FieldOptions options;
@@ -40,14 +40,14 @@ protected:
         sheet.mutableFieldOptions().insert(column, options);
     }
 
-    QString rollup(const QString& formula, const char* where = "C2",
-                   FormulaEvaluationContext::LinkedTargetRecordIDs links = {})
+    QString rollup(
+        const QString& formula, const char* where = "C2", FormulaEvaluationContext::LinkedTargetRecordIDs links = {})
     {
         SpreadsheetSheet sheet = projects;
         put(sheet, where, formula);
-        const FormulaEvaluationContext context(FormulaEvaluationContext::sheetsKeyedByID({tasks, projects}),
-                                               std::move(links));
-        return FormulaEvaluator::evaluateFormulas(sheet, {at(where)}, context).value(at(where));
+        const FormulaEvaluationContext context(
+            FormulaEvaluationContext::sheetsKeyedByID({ tasks, projects }), std::move(links));
+        return FormulaEvaluator::evaluateFormulas(sheet, { at(where) }, context).value(at(where));
     }
 
     SpreadsheetSheet tasks;
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(FormulaRollup, AggregatesTheRecordsNamedInTheLinkCell)
 {
-    EXPECT_EQ(rollup("=SUM({Tasks}.{Hours})"), "8.5");   // both records called "write" count
+    EXPECT_EQ(rollup("=SUM({Tasks}.{Hours})"), "8.5"); // both records called "write" count
     EXPECT_EQ(rollup("=COUNT({tasks})"), "3");
     EXPECT_EQ(rollup("=COUNTA({ T\u00C4SKS })"), "3");
     EXPECT_EQ(rollup("=MAX({Tasks}.{Hours})"), "4.5");
@@ -95,18 +95,18 @@ TEST_F(FormulaRollup, RecordLinksWinOverTheLinkCellText)
         if (field != linkField)
             return std::nullopt;
         if (record == alpha)
-            return QList<QUuid>{test, test};
-        return QList<QUuid>{};
+            return QList<QUuid> { test, test };
+        return QList<QUuid> {};
     };
     EXPECT_EQ(rollup("=SUM({Tasks}.{Hours})", "C2", links), "9");
-    EXPECT_EQ(rollup("=COUNT({Tasks})", "C4", links), "0");   // the cell names Ship, the links say none
+    EXPECT_EQ(rollup("=COUNT({Tasks})", "C4", links), "0"); // the cell names Ship, the links say none
 }
 
 TEST_F(FormulaRollup, AnswersFromADisplaySource)
 {
     struct Source : LinkedRecordDisplaySource {
         QUuid target;
-        QList<QUuid> linkedRecordIDs(const QUuid&, const QUuid&) const override { return {target}; }
+        QList<QUuid> linkedRecordIDs(const QUuid&, const QUuid&) const override { return { target }; }
         std::optional<SheetColumnType> columnType(const QUuid&) const override { return std::nullopt; }
         std::optional<LinkedRecordFieldOptions> linkedRecordOptions(const QUuid&) const override { return {}; }
         std::optional<LookupFieldOptions> lookupOptions(const QUuid&) const override { return {}; }
@@ -121,16 +121,16 @@ TEST_F(FormulaRollup, AnswersFromADisplaySource)
 TEST_F(FormulaRollup, MissingTargetTableAndSelfLinks)
 {
     put(projects, "C2", "=SUM({Tasks}.{Hours})");
-    const FormulaEvaluationContext withoutTasks(FormulaEvaluationContext::sheetsKeyedByID({projects}), {});
-    EXPECT_EQ(FormulaEvaluator::evaluateFormulas(projects, {at("C2")}, withoutTasks).value(at("C2")), "#ROLLUP");
+    const FormulaEvaluationContext withoutTasks(FormulaEvaluationContext::sheetsKeyedByID({ projects }), {});
+    EXPECT_EQ(FormulaEvaluator::evaluateFormulas(projects, { at("C2") }, withoutTasks).value(at("C2")), "#ROLLUP");
 
     // A link into the formula's own table recomputes that table's formulas in this pass.
     link(tasks, 3, tasks, tasks.fieldIDs()[0]);
     put(tasks, "C2", "Ship, Test");
     put(tasks, "D1", "Sum");
     put(tasks, "D2", "=SUM({Parent}.{Hours})");
-    const FormulaEvaluator::Results results = FormulaEvaluator::evaluateFormulas(
-        tasks, {at("B5"), at("D2")}, FormulaEvaluationContext::empty());
+    const FormulaEvaluator::Results results
+        = FormulaEvaluator::evaluateFormulas(tasks, { at("B5"), at("D2") }, FormulaEvaluationContext::empty());
     EXPECT_EQ(results.value(at("D2")), "10.5");
 }
 

@@ -10,18 +10,15 @@
 
 namespace zavovoz::testing {
 
-inline CellAddress at(const char* a1)
-{
-    return *CellAddress::fromA1Reference(QString::fromUtf8(a1));
-}
+inline CellAddress at(const char* a1) { return *CellAddress::fromA1Reference(QString::fromUtf8(a1)); }
 
 inline void put(SpreadsheetSheet& sheet, const char* a1, const QString& raw)
 {
     sheet.mutableCells().insert(at(a1), Cell::fromRawValue(raw));
 }
 
-inline SpreadsheetSheet makeSheet(std::initializer_list<std::pair<const char*, QString>> cells,
-                                  bool usesHeaderRow = false)
+inline SpreadsheetSheet makeSheet(
+    std::initializer_list<std::pair<const char*, QString>> cells, bool usesHeaderRow = false)
 {
     SpreadsheetSheet sheet;
     sheet.setUsesHeaderRow(usesHeaderRow);

@@ -30,41 +30,54 @@ QSet<CellAddress> cells(std::initializer_list<const char*> a1)
 
 TEST(SheetFormulaGraph, FindsTransitiveDependentsThroughCellsRangesAndFields)
 {
-    const SpreadsheetSheet sheet = makeSheet({
-        {"A1", "Price"}, {"B1", "Qty"}, {"C1", "Total"}, {"D1", "Label"},
-        {"B2", "=A2+A2"}, {"C2", "={Price}*{Qty}"}, {"C3", "={Price}*2"},
-        {"E1", "=SUM(A3:A2)"}, {"E2", "=E1"}, {"F1", "=F2"}, {"F2", "=F1"}, {"G5", "=SUM(G9:G1)"},
-        {"H1", "=1+"}, {"I1", "=AI.PROMPT(\"x\")"}, {"J1", " =A2"},
-    }, true);
+    const SpreadsheetSheet sheet = makeSheet(
+        {
+            { "A1", "Price" },
+            { "B1", "Qty" },
+            { "C1", "Total" },
+            { "D1", "Label" },
+            { "B2", "=A2+A2" },
+            { "C2", "={Price}*{Qty}" },
+            { "C3", "={Price}*2" },
+            { "E1", "=SUM(A3:A2)" },
+            { "E2", "=E1" },
+            { "F1", "=F2" },
+            { "F2", "=F1" },
+            { "G5", "=SUM(G9:G1)" },
+            { "H1", "=1+" },
+            { "I1", "=AI.PROMPT(\"x\")" },
+            { "J1", " =A2" },
+        },
+        true);
     const SheetFormulaGraph graph = SheetFormulaGraph::build(sheet);
-    EXPECT_EQ(graph.formulaAddresses(), cells({"B2", "C2", "C3", "E1", "E2", "F1", "F2", "G5", "H1"}));
-    EXPECT_EQ(graph.formulas.value(at("B2")).cells.toSet(), cells({"A2"}));
+    EXPECT_EQ(graph.formulaAddresses(), cells({ "B2", "C2", "C3", "E1", "E2", "F1", "F2", "G5", "H1" }));
+    EXPECT_EQ(graph.formulas.value(at("B2")).cells.toSet(), cells({ "A2" }));
     EXPECT_TRUE(graph.formulas.value(at("H1")).cells.isEmpty());
 
     // A2 reaches B2 directly, C2 through its field, E1 through its range, E2 through E1.
-    EXPECT_EQ(graph.transitiveDependents(cells({"A2"}), false), cells({"B2", "C2", "E1", "E2"}));
-    EXPECT_EQ(graph.transitiveDependents(cells({"B3"}), false), cells({"C3"}));
-    EXPECT_EQ(graph.transitiveDependents(cells({"Z9"}), false), QSet<CellAddress>());
-    EXPECT_EQ(graph.transitiveDependents(cells({"F1"}), false), cells({"F1", "F2"}));
-    EXPECT_EQ(graph.transitiveDependents(cells({"E1"}), true), cells({"E1", "E2"}));
-    EXPECT_EQ(graph.transitiveDependents(cells({"E1"}), false), cells({"E2"}));
-    EXPECT_EQ(graph.transitiveDependents(cells({"G1"}), false), cells({"G5"}));
-    EXPECT_EQ(graph.transitiveDependents(cells({"G5"}), false), QSet<CellAddress>());
-    EXPECT_EQ(graph.transitiveDependents(cells({"H1"}), true), cells({"H1"}));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "A2" }), false), cells({ "B2", "C2", "E1", "E2" }));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "B3" }), false), cells({ "C3" }));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "Z9" }), false), QSet<CellAddress>());
+    EXPECT_EQ(graph.transitiveDependents(cells({ "F1" }), false), cells({ "F1", "F2" }));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "E1" }), true), cells({ "E1", "E2" }));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "E1" }), false), cells({ "E2" }));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "G1" }), false), cells({ "G5" }));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "G5" }), false), QSet<CellAddress>());
+    EXPECT_EQ(graph.transitiveDependents(cells({ "H1" }), true), cells({ "H1" }));
 
     SpreadsheetSheet withoutHeader = sheet;
     withoutHeader.setUsesHeaderRow(false);
     const SheetFormulaGraph plain = SheetFormulaGraph::build(withoutHeader);
-    EXPECT_EQ(plain.formulas.value(at("C2")).unresolvedFieldNames, (QSet<QString>{"price", "qty"}));
-    EXPECT_EQ(plain.transitiveDependents(cells({"B3"}), false), QSet<CellAddress>());
+    EXPECT_EQ(plain.formulas.value(at("C2")).unresolvedFieldNames, (QSet<QString> { "price", "qty" }));
+    EXPECT_EQ(plain.transitiveDependents(cells({ "B3" }), false), QSet<CellAddress>());
 }
 
 TEST(SheetFormulaGraph, RemovingFormulasKeepsTheIndexesExact)
 {
-    SpreadsheetSheet sheet = makeSheet({{"A1", "Price"}, {"C2", "={Price}"}, {"C3", "={Price}+A9"}}, true);
+    SpreadsheetSheet sheet = makeSheet({ { "A1", "Price" }, { "C2", "={Price}" }, { "C3", "={Price}+A9" } }, true);
     SheetFormulaGraph graph = SheetFormulaGraph::build(sheet);
     graph.removeFormula(at("C2"));
-    EXPECT_EQ(graph.formulaColumnsByFieldColumn.value(1), (QSet<qint64>{3}));
+    EXPECT_EQ(graph.formulaColumnsByFieldColumn.value(1), (QSet<qint64> { 3 }));
     graph.removeFormula(at("C3"));
     EXPECT_TRUE(graph.formulaColumnsByFieldColumn.isEmpty());
     EXPECT_TRUE(graph.dependentsByCell.isEmpty());
@@ -74,66 +87,65 @@ TEST(SheetFormulaGraph, RemovingFormulasKeepsTheIndexesExact)
 
 TEST(SheetFormulaGraph, RollupQueriesMatchTablesAndFields)
 {
-    SpreadsheetSheet target = makeSheet({{"A1", "Hours"}}, true);
-    SpreadsheetSheet other = makeSheet({{"A1", "X"}}, true);
-    SpreadsheetSheet sheet = makeSheet({{"A1", "Tasks"}, {"B1", "Totals"},
-                                        {"B2", "=SUM({Tasks}.{Hours})"}, {"B3", "=COUNT({tasks})"},
-                                        {"B4", "=SUM({Gone}.{Hours})"}, {"B5", "=A2"}},
-                                       true);
+    SpreadsheetSheet target = makeSheet({ { "A1", "Hours" } }, true);
+    SpreadsheetSheet other = makeSheet({ { "A1", "X" } }, true);
+    SpreadsheetSheet sheet
+        = makeSheet({ { "A1", "Tasks" }, { "B1", "Totals" }, { "B2", "=SUM({Tasks}.{Hours})" },
+                        { "B3", "=COUNT({tasks})" }, { "B4", "=SUM({Gone}.{Hours})" }, { "B5", "=A2" } },
+            true);
     sheet.mutableColumnTypes().insert(1, SheetColumnType::linkedRecord);
     FieldOptions options;
     options.linkedRecord = LinkedRecordFieldOptions(target.id(), std::nullopt, true, std::nullopt);
     sheet.mutableFieldOptions().insert(1, options);
     const SheetFormulaGraph graph = SheetFormulaGraph::build(sheet);
-    EXPECT_EQ(graph.rollupFormulaAddresses(), cells({"B2", "B3", "B4"}));
-    EXPECT_EQ(graph.rollupDependents(target.id(), {"hours"}), cells({"B2", "B3", "B4"}));
-    EXPECT_EQ(graph.rollupDependents(target.id(), {"title"}), cells({"B3"}));
-    EXPECT_EQ(graph.rollupDependents(target.id(), {}), cells({"B2", "B3", "B4"}));
-    EXPECT_EQ(graph.rollupDependents(other.id(), {"hours"}), cells({"B4"}));
+    EXPECT_EQ(graph.rollupFormulaAddresses(), cells({ "B2", "B3", "B4" }));
+    EXPECT_EQ(graph.rollupDependents(target.id(), { "hours" }), cells({ "B2", "B3", "B4" }));
+    EXPECT_EQ(graph.rollupDependents(target.id(), { "title" }), cells({ "B3" }));
+    EXPECT_EQ(graph.rollupDependents(target.id(), {}), cells({ "B2", "B3", "B4" }));
+    EXPECT_EQ(graph.rollupDependents(other.id(), { "hours" }), cells({ "B4" }));
 
     FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
     registry.store(graph, sheet);
-    const QHash<QUuid, QSet<CellAddress>> dependents = registry.rollupDependents(target.id(), {"hours"});
-    EXPECT_EQ(dependents.value(sheet.id()), cells({"B2", "B3", "B4"}));
+    const QHash<QUuid, QSet<CellAddress>> dependents = registry.rollupDependents(target.id(), { "hours" });
+    EXPECT_EQ(dependents.value(sheet.id()), cells({ "B2", "B3", "B4" }));
     EXPECT_FALSE(registry.rollupDependents(sheet.id(), {}).contains(sheet.id()));
     registry.removeGraph(sheet);
 }
 
 TEST(SheetFormulaGraph, AffectedFormulasUpdateOrRebuildTheCachedGraph)
 {
-    SpreadsheetSheet sheet = makeSheet({{"A1", "Price"}, {"B1", "Double"}, {"C1", "Other"},
-                                        {"A2", "1"}, {"B2", "={Price}*2"}, {"B3", "={Price}*2"},
-                                        {"D2", "=A2+1"}, {"D3", "=D2+A2"}, {"D4", "=7"},
-                                        {"E2", "=AI.PROMPT(A2)"}},
-                                       true);
-    EXPECT_EQ(SheetFormulaGraph::affectedFormulas(sheet, {}), (std::pair<QSet<CellAddress>, FormulaRecalcStats>{}));
+    SpreadsheetSheet sheet = makeSheet(
+        { { "A1", "Price" }, { "B1", "Double" }, { "C1", "Other" }, { "A2", "1" }, { "B2", "={Price}*2" },
+            { "B3", "={Price}*2" }, { "D2", "=A2+1" }, { "D3", "=D2+A2" }, { "D4", "=7" }, { "E2", "=AI.PROMPT(A2)" } },
+        true);
+    EXPECT_EQ(SheetFormulaGraph::affectedFormulas(sheet, {}), (std::pair<QSet<CellAddress>, FormulaRecalcStats> {}));
     EXPECT_FALSE(FormulaEngineRegistry::shared().storedGraph(sheet.id()).has_value());
 
     put(sheet, "A2", "5");
-    auto [affected, stats] = SheetFormulaGraph::affectedFormulas(sheet, cells({"A2"}));
-    EXPECT_EQ(affected, cells({"B2", "D2", "D3"}));
-    EXPECT_EQ(stats, (FormulaRecalcStats{3, 0, false}));
+    auto [affected, stats] = SheetFormulaGraph::affectedFormulas(sheet, cells({ "A2" }));
+    EXPECT_EQ(affected, cells({ "B2", "D2", "D3" }));
+    EXPECT_EQ(stats, (FormulaRecalcStats { 3, 0, false }));
     EXPECT_TRUE(FormulaEngineRegistry::shared().storedGraph(sheet.id()).has_value());
 
     // Changing a formula, or any header, rebuilds and affects every formula.
     put(sheet, "D4", "=8");
-    std::tie(affected, stats) = SheetFormulaGraph::affectedFormulas(sheet, cells({"D4"}));
-    EXPECT_EQ(stats, (FormulaRecalcStats{5, 0, true}));
-    EXPECT_EQ(affected, cells({"B2", "B3", "D2", "D3", "D4"}));
-    std::tie(affected, stats) = SheetFormulaGraph::affectedFormulas(sheet, cells({"C1"}));
+    std::tie(affected, stats) = SheetFormulaGraph::affectedFormulas(sheet, cells({ "D4" }));
+    EXPECT_EQ(stats, (FormulaRecalcStats { 5, 0, true }));
+    EXPECT_EQ(affected, cells({ "B2", "B3", "D2", "D3", "D4" }));
+    std::tie(affected, stats) = SheetFormulaGraph::affectedFormulas(sheet, cells({ "C1" }));
     EXPECT_TRUE(stats.rebuiltGraph);
     sheet.setUsesHeaderRow(false);
-    std::tie(affected, stats) = SheetFormulaGraph::affectedFormulas(sheet, cells({"C1"}));
-    EXPECT_EQ(stats, (FormulaRecalcStats{0, 0, false}));
+    std::tie(affected, stats) = SheetFormulaGraph::affectedFormulas(sheet, cells({ "C1" }));
+    EXPECT_EQ(stats, (FormulaRecalcStats { 0, 0, false }));
 
     // Recomputing the affected set gives the same values as a whole recalculation.
     sheet.setUsesHeaderRow(true);
     put(sheet, "A2", "10");
-    std::tie(affected, stats) = SheetFormulaGraph::affectedFormulas(sheet, cells({"A2"}));
+    std::tie(affected, stats) = SheetFormulaGraph::affectedFormulas(sheet, cells({ "A2" }));
     FormulaEvaluator::applyValues(FormulaEvaluator::evaluateFormulas(sheet, affected, {}), sheet);
     EXPECT_EQ(sheet.cells().value(at("B2")).computedValue, "20");
     EXPECT_EQ(sheet.cells().value(at("D3")).computedValue, "21");
-    EXPECT_EQ(sheet.cells().value(at("B3")).computedValue, std::nullopt);   // another record
+    EXPECT_EQ(sheet.cells().value(at("B3")).computedValue, std::nullopt); // another record
     FormulaEngineRegistry::shared().removeGraph(sheet);
 }
 
@@ -142,12 +154,17 @@ TEST(SheetFormulaGraph, StaysConsistentOverRandomEdits)
 {
     QRandomGenerator random(20251215);
     const QStringList templates = {
-        "=%1+1", "=SUM(%1:%2)", "={F%3}*2", "=%1&%2", "=IF(%1>1,%2,{F%3})", "=COUNT({F%3})", "=1+", "=7",
+        "=%1+1",
+        "=SUM(%1:%2)",
+        "={F%3}*2",
+        "=%1&%2",
+        "=IF(%1>1,%2,{F%3})",
+        "=COUNT({F%3})",
+        "=1+",
+        "=7",
     };
-    SpreadsheetSheet sheet = makeSheet({{"A1", "F1"}, {"B1", "F2"}, {"C1", "F3"}, {"D1", "F4"}}, true);
-    const auto randomAddress = [&] {
-        return CellAddress(random.bounded(2, 12), random.bounded(1, 7));
-    };
+    SpreadsheetSheet sheet = makeSheet({ { "A1", "F1" }, { "B1", "F2" }, { "C1", "F3" }, { "D1", "F4" } }, true);
+    const auto randomAddress = [&] { return CellAddress(random.bounded(2, 12), random.bounded(1, 7)); };
     FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
     for (int step = 0; step < 600; ++step) {
         const CellAddress address = step % 50 == 49 ? CellAddress(1, random.bounded(1, 7)) : randomAddress();
@@ -163,7 +180,7 @@ TEST(SheetFormulaGraph, StaysConsistentOverRandomEdits)
                 .replace("%3", QString::number(random.bounded(1, 6)));
             sheet.mutableCells().insert(address, Cell::fromRawValue(formula));
         }
-        QSet<CellAddress> changed{address};
+        QSet<CellAddress> changed { address };
         if (step % 7 == 0) {
             // Batches mix value and formula edits.
             const CellAddress extra = randomAddress();
@@ -186,21 +203,21 @@ TEST(SheetFormulaGraph, StaysConsistentOverRandomEdits)
 
 TEST(SheetFormulaGraph, UpdateReRegistersChangedFormulasInPlace)
 {
-    SpreadsheetSheet sheet = makeSheet({{"A1", "=B1"}, {"A2", "=SUM(B1:B3)"}});
+    SpreadsheetSheet sheet = makeSheet({ { "A1", "=B1" }, { "A2", "=SUM(B1:B3)" } });
     SheetFormulaGraph graph = SheetFormulaGraph::build(sheet);
     put(sheet, "A1", "=C1");
     sheet.mutableCells().remove(at("A2"));
     put(sheet, "A3", "=A1");
-    EXPECT_TRUE(graph.formulaSourcesChanged(cells({"A1"}), sheet));
-    EXPECT_TRUE(graph.update(cells({"A1", "A2", "A3", "B7"}), sheet));
+    EXPECT_TRUE(graph.formulaSourcesChanged(cells({ "A1" }), sheet));
+    EXPECT_TRUE(graph.update(cells({ "A1", "A2", "A3", "B7" }), sheet));
     EXPECT_EQ(graph, SheetFormulaGraph::build(sheet));
-    EXPECT_FALSE(graph.formulaSourcesChanged(cells({"A1", "A2", "A3"}), sheet));
+    EXPECT_FALSE(graph.formulaSourcesChanged(cells({ "A1", "A2", "A3" }), sheet));
 
     // Registering one formula by hand keeps ranges reachable.
     graph.addFormula(at("D1"), "=COUNT(B2:C4)", sheet, {});
-    EXPECT_EQ(graph.transitiveDependents(cells({"C3"}), false), cells({"D1"}));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "C3" }), false), cells({ "D1" }));
     graph.removeFormula(at("D1"));
-    EXPECT_EQ(graph.transitiveDependents(cells({"C3"}), false), QSet<CellAddress>());
+    EXPECT_EQ(graph.transitiveDependents(cells({ "C3" }), false), QSet<CellAddress>());
 }
 
 // Several tables recalculated and edited at once on their own threads share the registry.
@@ -213,7 +230,8 @@ TEST(SheetFormulaGraph, RegistryServesConcurrentTables)
         for (int row = 1; row <= 300; ++row) {
             sheet.mutableCells().insert(CellAddress(row, 1), Cell::fromRawValue(QString::number(row * (t + 1))));
             sheet.mutableCells().insert(CellAddress(row, 2), Cell::fromRawValue(QStringLiteral("=A%1*2").arg(row)));
-            sheet.mutableCells().insert(CellAddress(row, 3), Cell::fromRawValue(QStringLiteral("=SUM(B1:B%1)").arg(row)));
+            sheet.mutableCells().insert(
+                CellAddress(row, 3), Cell::fromRawValue(QStringLiteral("=SUM(B1:B%1)").arg(row)));
         }
         sheets.push_back(sheet);
     }
@@ -225,7 +243,7 @@ TEST(SheetFormulaGraph, RegistryServesConcurrentTables)
             for (int round = 0; round < 20; ++round) {
                 FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty());
                 sheet.mutableCells().insert(CellAddress(1, 1), Cell::fromRawValue(QString::number(round)));
-                const auto affected = SheetFormulaGraph::affectedFormulas(sheet, {CellAddress(1, 1)}).first;
+                const auto affected = SheetFormulaGraph::affectedFormulas(sheet, { CellAddress(1, 1) }).first;
                 FormulaEvaluator::applyValues(
                     FormulaEvaluator::evaluateFormulas(sheet, affected, FormulaEvaluationContext::empty()), sheet);
             }
@@ -240,7 +258,7 @@ TEST(SheetFormulaGraph, RegistryServesConcurrentTables)
         const qint64 expected = 2 * (19 + (t + 1) * (300 * 301 / 2 - 1));
         EXPECT_EQ(totals[size_t(t)], QString::number(expected)) << t;
         EXPECT_EQ(*FormulaEngineRegistry::shared().storedGraph(sheets[size_t(t)].id()),
-                  SheetFormulaGraph::build(sheets[size_t(t)]));
+            SheetFormulaGraph::build(sheets[size_t(t)]));
         FormulaEngineRegistry::shared().removeGraph(sheets[size_t(t)]);
     }
 }

@@ -22,7 +22,7 @@ struct ParseCase {
     DelimitedRows expected;
 };
 
-class DelimitedParseTest : public ::testing::TestWithParam<ParseCase> {};
+class DelimitedParseTest : public ::testing::TestWithParam<ParseCase> { };
 
 TEST_P(DelimitedParseTest, GivesRows)
 {
@@ -31,43 +31,45 @@ TEST_P(DelimitedParseTest, GivesRows)
 
 const QString q = QStringLiteral("\"");
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DelimitedParseTest,
+INSTANTIATE_TEST_SUITE_P(Cases, DelimitedParseTest,
     ::testing::Values(
-        ParseCase{"three semicolons tie with three commas", "a;b;c;d,e,f,g", {{"a;b;c;d", "e", "f", "g"}}},
-        ParseCase{"four semicolons beat three commas", "a;b;c;d;e,f,g,h", {{"a", "b", "c", "d", "e,f,g,h"}}},
-        ParseCase{"four tabs tie with four semicolons", "a;b;c;d;e\tf\tg\th\ti", {{"a", "b", "c", "d", "e\tf\tg\th\ti"}}},
-        ParseCase{"no delimiter gives one field per line", "one\ntwo", {{"one"}, {"two"}}},
-        ParseCase{"CR LF line ends", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
-        ParseCase{"bare CR line ends", "a,b\rc,d", {{"a", "b"}, {"c", "d"}}},
-        ParseCase{"empty middle line stays a row", "x\n\ny", {{"x"}, {""}, {"y"}}},
-        ParseCase{"quoted comma", q + "a,b" + q + ",c", {{"a,b", "c"}}},
-        ParseCase{"doubled quote", q + "say " + q + q + "hi" + q + q + q, {{"say \"hi\""}}},
-        ParseCase{"quote opens mid field", "ab" + q + "c,d" + q + "e", {{"abc,de"}}},
-        ParseCase{"quoted line break stays in the field", q + "line1\r\nline2" + q + ",x\ny,z", {{"line1\nline2", "x"}, {"y", "z"}}},
-        ParseCase{"spaces are kept", "a, b", {{"a", " b"}}},
-        ParseCase{"empty text gives no rows", "", {}},
-        ParseCase{"trailing delimiter gives an empty last field", "a,b,", {{"a", "b", ""}}},
-        ParseCase{"ragged rows are not padded", "a,b,c\nd\ne,f", {{"a", "b", "c"}, {"d"}, {"e", "f"}}},
-        ParseCase{"unterminated quote takes the rest", "a," + q + "b,c\nd", {{"a", "b,c\nd"}}},
-        ParseCase{"byte-order mark stays in the first field", QString(QChar(0xFEFF)) + "Name,Age", {{QString(QChar(0xFEFF)) + "Name", "Age"}}}));
+        ParseCase { "three semicolons tie with three commas", "a;b;c;d,e,f,g", { { "a;b;c;d", "e", "f", "g" } } },
+        ParseCase { "four semicolons beat three commas", "a;b;c;d;e,f,g,h", { { "a", "b", "c", "d", "e,f,g,h" } } },
+        ParseCase { "four tabs tie with four semicolons", "a;b;c;d;e\tf\tg\th\ti",
+            { { "a", "b", "c", "d", "e\tf\tg\th\ti" } } },
+        ParseCase { "no delimiter gives one field per line", "one\ntwo", { { "one" }, { "two" } } },
+        ParseCase { "CR LF line ends", "a,b\r\nc,d\r\n", { { "a", "b" }, { "c", "d" } } },
+        ParseCase { "bare CR line ends", "a,b\rc,d", { { "a", "b" }, { "c", "d" } } },
+        ParseCase { "empty middle line stays a row", "x\n\ny", { { "x" }, { "" }, { "y" } } },
+        ParseCase { "quoted comma", q + "a,b" + q + ",c", { { "a,b", "c" } } },
+        ParseCase { "doubled quote", q + "say " + q + q + "hi" + q + q + q, { { "say \"hi\"" } } },
+        ParseCase { "quote opens mid field", "ab" + q + "c,d" + q + "e", { { "abc,de" } } },
+        ParseCase { "quoted line break stays in the field", q + "line1\r\nline2" + q + ",x\ny,z",
+            { { "line1\nline2", "x" }, { "y", "z" } } },
+        ParseCase { "spaces are kept", "a, b", { { "a", " b" } } }, ParseCase { "empty text gives no rows", "", {} },
+        ParseCase { "trailing delimiter gives an empty last field", "a,b,", { { "a", "b", "" } } },
+        ParseCase { "ragged rows are not padded", "a,b,c\nd\ne,f", { { "a", "b", "c" }, { "d" }, { "e", "f" } } },
+        ParseCase { "unterminated quote takes the rest", "a," + q + "b,c\nd", { { "a", "b,c\nd" } } },
+        ParseCase { "byte-order mark stays in the first field", QString(QChar(0xFEFF)) + "Name,Age",
+            { { QString(QChar(0xFEFF)) + "Name", "Age" } } }));
 
 TEST(DelimitedTextParser, FixtureFilesSniffTheirDelimiter)
 {
     // A .tsv file holding more commas than tabs is still read as comma-separated.
     EXPECT_EQ(DelimitedTextParser::parse(fixtureText("commas.tsv")),
-              (DelimitedRows{{"Name", "City\tZip"}, {"Ann", "Oslo\t0150"}, {"Bo, Jr.", "Rome"}}));
+        (DelimitedRows { { "Name", "City\tZip" }, { "Ann", "Oslo\t0150" }, { "Bo, Jr.", "Rome" } }));
     const DelimitedRows semicolons = DelimitedTextParser::parse(fixtureText("semicolons.csv"));
     ASSERT_EQ(semicolons.size(), 3);
-    EXPECT_EQ(semicolons[0], (QStringList{"Product", "Price", "Notes"}));
-    EXPECT_EQ(semicolons[2], (QStringList{"Lamp", "12,50", "two\nlines"}));
+    EXPECT_EQ(semicolons[0], (QStringList { "Product", "Price", "Notes" }));
+    EXPECT_EQ(semicolons[2], (QStringList { "Lamp", "12,50", "two\nlines" }));
 }
 
 TEST(DelimitedTextParser, MakeTableBuildsOneTypedTable)
 {
-    const Workbook workbook = DelimitedTextParser::makeTable(
-        {{"Name", "Qty", "Done", "Note"}, {"Ann", "1", "yes", ""}, {"Bo", " 2 ", "No", "=A2"}, {"", "", "Y"}, {"Cy", "3"}},
-        QStringLiteral("  Orders  "));
+    const Workbook workbook
+        = DelimitedTextParser::makeTable({ { "Name", "Qty", "Done", "Note" }, { "Ann", "1", "yes", "" },
+                                             { "Bo", " 2 ", "No", "=A2" }, { "", "", "Y" }, { "Cy", "3" } },
+            QStringLiteral("  Orders  "));
     EXPECT_EQ(workbook.name(), "Orders");
     ASSERT_EQ(workbook.sheets().size(), 1);
     const SpreadsheetSheet& sheet = workbook.sheets()[0];
@@ -95,7 +97,7 @@ TEST(DelimitedTextParser, MakeTableOfFewRows)
     EXPECT_FALSE(empty.usesHeaderRow());
     EXPECT_TRUE(empty.cells().isEmpty());
 
-    const Workbook single = DelimitedTextParser::makeTable({{"Name", "Age"}}, {});
+    const Workbook single = DelimitedTextParser::makeTable({ { "Name", "Age" } }, {});
     EXPECT_EQ(single.name(), "Untitled");
     EXPECT_FALSE(single.sheets()[0].usesHeaderRow());
     EXPECT_TRUE(single.sheets()[0].columnTypes().isEmpty());
@@ -110,23 +112,24 @@ struct InferenceCase {
 TEST(DelimitedTextParser, InfersColumnTypes)
 {
     const InferenceCase cases[] = {
-        {"numbers", {"1", "-2.5e3", "0x1F"}, SheetColumnType::number},
-        {"zeros and ones are numbers", {"0", "1"}, SheetColumnType::number},
-        {"not-a-number and infinity words are text", {"NaN", "inf"}, std::nullopt},
-        {"infinity among numbers makes text", {"1", "infinity"}, std::nullopt},
-        {"booleans", {"yes", "No", "Y", "checked"}, SheetColumnType::boolean},
-        {"dates in several patterns", {"2024-01-05", "1/5/2024", "5.1.2024", "3/4/24", "2024-01-05T10:00:00Z"}, SheetColumnType::date},
-        {"impossible date", {"2024-02-30"}, std::nullopt},
-        {"emails", {"a@b.c", "x@y"}, SheetColumnType::email},
-        {"at-sign with a space falls to url, which fails", {"a@b.c", "a b@c"}, std::nullopt},
-        {"urls", {"https://example.com/a", "mailto:x"}, SheetColumnType::url},
-        {"mixed", {"1", "two"}, std::nullopt},
+        { "numbers", { "1", "-2.5e3", "0x1F" }, SheetColumnType::number },
+        { "zeros and ones are numbers", { "0", "1" }, SheetColumnType::number },
+        { "not-a-number and infinity words are text", { "NaN", "inf" }, std::nullopt },
+        { "infinity among numbers makes text", { "1", "infinity" }, std::nullopt },
+        { "booleans", { "yes", "No", "Y", "checked" }, SheetColumnType::boolean },
+        { "dates in several patterns", { "2024-01-05", "1/5/2024", "5.1.2024", "3/4/24", "2024-01-05T10:00:00Z" },
+            SheetColumnType::date },
+        { "impossible date", { "2024-02-30" }, std::nullopt },
+        { "emails", { "a@b.c", "x@y" }, SheetColumnType::email },
+        { "at-sign with a space falls to url, which fails", { "a@b.c", "a b@c" }, std::nullopt },
+        { "urls", { "https://example.com/a", "mailto:x" }, SheetColumnType::url },
+        { "mixed", { "1", "two" }, std::nullopt },
     };
     for (const InferenceCase& c : cases) {
-        DelimitedRows rows{{"Header"}};
+        DelimitedRows rows { { "Header" } };
         for (const QString& value : c.values)
-            rows.append({value});
-        rows.append({""}); // blanks are ignored
+            rows.append({ value });
+        rows.append({ "" }); // blanks are ignored
         const auto types = DelimitedTextParser::inferColumnTypes(rows);
         if (c.expected)
             EXPECT_EQ(types.value(1, SheetColumnType::text), *c.expected) << c.label;
@@ -137,10 +140,10 @@ TEST(DelimitedTextParser, InfersColumnTypes)
 
 TEST(DelimitedTextParser, SampleStopsAfterFiftyValues)
 {
-    DelimitedRows rows{{"N"}};
+    DelimitedRows rows { { "N" } };
     for (int i = 0; i < 50; ++i)
-        rows.append({QString::number(i)});
-    rows.append({"not a number"});
+        rows.append({ QString::number(i) });
+    rows.append({ "not a number" });
     EXPECT_EQ(DelimitedTextParser::inferColumnTypes(rows).value(1), SheetColumnType::number);
 }
 
@@ -155,16 +158,15 @@ TEST(DelimitedTextParser, ParseDateReadsMonthFirst)
 
 TEST(DelimitedTextWriter, WritesExactCSVBytes)
 {
-    const DelimitedRows rows{{"a", "b c", ""}, {q, "x,y", "line\nbreak"}, {"cr\rhere", " lead"}};
-    EXPECT_EQ(DelimitedTextWriter::csvText(rows, u','),
-              "a,b c,\n\"\"\"\",\"x,y\",\"line\nbreak\"\n\"cr\rhere\", lead");
-    EXPECT_EQ(DelimitedTextWriter::csvText({{"a\tb", "c,d"}}, u'\t'), "\"a\tb\"\tc,d");
+    const DelimitedRows rows { { "a", "b c", "" }, { q, "x,y", "line\nbreak" }, { "cr\rhere", " lead" } };
+    EXPECT_EQ(DelimitedTextWriter::csvText(rows, u','), "a,b c,\n\"\"\"\",\"x,y\",\"line\nbreak\"\n\"cr\rhere\", lead");
+    EXPECT_EQ(DelimitedTextWriter::csvText({ { "a\tb", "c,d" } }, u'\t'), "\"a\tb\"\tc,d");
     EXPECT_EQ(DelimitedTextWriter::csvText({}, u','), "");
 }
 
 TEST(DelimitedTextWriter, RoundTripsThroughTheParser)
 {
-    const DelimitedRows rows{{"Name", "Note"}, {"Ann", "said \"hi\", twice"}, {"Bo", "two\nlines"}};
+    const DelimitedRows rows { { "Name", "Note" }, { "Ann", "said \"hi\", twice" }, { "Bo", "two\nlines" } };
     EXPECT_EQ(DelimitedTextParser::parse(DelimitedTextWriter::csvText(rows, u',')), rows);
 }
 
@@ -177,18 +179,18 @@ struct PasteCase {
 TEST(TabSeparatedText, PastesRows)
 {
     const PasteCase cases[] = {
-        {"two by two", "1\t2\n3\t4", {{"1", "2"}, {"3", "4"}}},
-        {"final line break adds an empty row", "1\t2\n3\t4\n", {{"1", "2"}, {"3", "4"}, {""}}},
-        {"empty middle field", "a\t\tb", {{"a", "", "b"}}},
-        {"CR LF line ends", "1\t2\r\n3\t4", {{"1", "2"}, {"3", "4"}}},
-        {"quotes inside a field stay", "5\" screw\tsay \"hi\" now", {{"5\" screw", "say \"hi\" now"}}},
-        {"quoted field keeps its line break", "\"a\nb\"\tc\nd\te", {{"a\nb", "c"}, {"d", "e"}}},
-        {"unclosed quote is literal", "\"a\tb\nc", {{"\"a", "b"}, {"c"}}},
-        {"comma text", "x,y", {{"x", "y"}}},
-        {"comma and space", "Hello, world", {{"Hello", " world"}}},
-        {"semicolons", "a;b", {{"a", "b"}}},
-        {"single word", "word", {{"word"}}},
-        {"empty text", "", {}},
+        { "two by two", "1\t2\n3\t4", { { "1", "2" }, { "3", "4" } } },
+        { "final line break adds an empty row", "1\t2\n3\t4\n", { { "1", "2" }, { "3", "4" }, { "" } } },
+        { "empty middle field", "a\t\tb", { { "a", "", "b" } } },
+        { "CR LF line ends", "1\t2\r\n3\t4", { { "1", "2" }, { "3", "4" } } },
+        { "quotes inside a field stay", "5\" screw\tsay \"hi\" now", { { "5\" screw", "say \"hi\" now" } } },
+        { "quoted field keeps its line break", "\"a\nb\"\tc\nd\te", { { "a\nb", "c" }, { "d", "e" } } },
+        { "unclosed quote is literal", "\"a\tb\nc", { { "\"a", "b" }, { "c" } } },
+        { "comma text", "x,y", { { "x", "y" } } },
+        { "comma and space", "Hello, world", { { "Hello", " world" } } },
+        { "semicolons", "a;b", { { "a", "b" } } },
+        { "single word", "word", { { "word" } } },
+        { "empty text", "", {} },
     };
     for (const PasteCase& c : cases)
         EXPECT_EQ(TabSeparatedText::rows(c.text), c.expected) << c.label;
@@ -196,13 +198,13 @@ TEST(TabSeparatedText, PastesRows)
 
 TEST(TabSeparatedText, CopiesAndPastesBack)
 {
-    EXPECT_EQ(TabSeparatedText::text({{"a\tb", "c"}, {"d", "e"}}), "a b\tc\nd\te");
-    const DelimitedRows block{{"one\ntwo", "cr\rhere", "plain"}, {"say \"hi\"", "", "\"quoted\""}};
+    EXPECT_EQ(TabSeparatedText::text({ { "a\tb", "c" }, { "d", "e" } }), "a b\tc\nd\te");
+    const DelimitedRows block { { "one\ntwo", "cr\rhere", "plain" }, { "say \"hi\"", "", "\"quoted\"" } };
     const QString copied = TabSeparatedText::text(block);
     EXPECT_EQ(copied, "\"one\ntwo\"\t\"cr\rhere\"\tplain\n\"say \"\"hi\"\"\"\t\t\"\"\"quoted\"\"\"");
     EXPECT_EQ(TabSeparatedText::rows(copied), block);
     // A single copied cell has no tab and goes through the delimited parser.
-    EXPECT_EQ(TabSeparatedText::rows(TabSeparatedText::text({{"x\ny"}})), (DelimitedRows{{"x\ny"}}));
+    EXPECT_EQ(TabSeparatedText::rows(TabSeparatedText::text({ { "x\ny" } })), (DelimitedRows { { "x\ny" } }));
 }
 
 } // namespace

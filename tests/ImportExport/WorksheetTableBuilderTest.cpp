@@ -38,34 +38,35 @@ struct DetectionCase {
 TEST(WorksheetTableBuilder, DetectsHeaderRows)
 {
     const DetectionCase cases[] = {
-        {"title above headers", {{"Report"}, {}, {"A", "B", "C", "D"}, {"1", "2", "3", "4"}}, HeaderRowDetection{3, 1, 4}},
-        {"three of five is dense enough", {{"A", "", "C", "", "E"}, {"1", "", "2", "", "3"}}, HeaderRowDetection{1, 1, 5}},
-        {"two of five is not", {{"A", "", "", "", "E"}, {"x", "y"}, {"1", "2"}}, HeaderRowDetection{2, 1, 2}},
-        {"five headers need three below", {{"A", "B", "C", "D", "E"}, {"1", "2"}, {"1", "2", "3"}}, HeaderRowDetection{1, 1, 5}},
-        {"two headers need two below", {{"", "A", "B"}, {"", "1", "2"}}, HeaderRowDetection{1, 2, 3}},
-        {"nothing below confirms", {{"A", "B", "C"}}, std::nullopt},
-        {"single cells only", {{"a"}, {"b"}, {"c"}}, std::nullopt},
-        {"text below lies outside the span", {{"A", "B"}, {"", "", "x", "y"}, {"", "", "1", "2"}}, HeaderRowDetection{2, 3, 4}},
+        { "title above headers", { { "Report" }, {}, { "A", "B", "C", "D" }, { "1", "2", "3", "4" } },
+            HeaderRowDetection { 3, 1, 4 } },
+        { "three of five is dense enough", { { "A", "", "C", "", "E" }, { "1", "", "2", "", "3" } },
+            HeaderRowDetection { 1, 1, 5 } },
+        { "two of five is not", { { "A", "", "", "", "E" }, { "x", "y" }, { "1", "2" } },
+            HeaderRowDetection { 2, 1, 2 } },
+        { "five headers need three below", { { "A", "B", "C", "D", "E" }, { "1", "2" }, { "1", "2", "3" } },
+            HeaderRowDetection { 1, 1, 5 } },
+        { "two headers need two below", { { "", "A", "B" }, { "", "1", "2" } }, HeaderRowDetection { 1, 2, 3 } },
+        { "nothing below confirms", { { "A", "B", "C" } }, std::nullopt },
+        { "single cells only", { { "a" }, { "b" }, { "c" } }, std::nullopt },
+        { "text below lies outside the span", { { "A", "B" }, { "", "", "x", "y" }, { "", "", "1", "2" } },
+            HeaderRowDetection { 2, 3, 4 } },
     };
     for (const DetectionCase& c : cases)
         EXPECT_EQ(WorksheetTableBuilder::detectHeaderRow(grid(c.rows)), c.expected) << c.label;
 
     QList<QStringList> deep;
     for (int i = 0; i < 30; ++i)
-        deep.append({QStringLiteral("note %1").arg(i)});
-    deep.append(QStringList{"A", "B"});
-    deep.append(QStringList{"1", "2"});
+        deep.append({ QStringLiteral("note %1").arg(i) });
+    deep.append(QStringList { "A", "B" });
+    deep.append(QStringList { "1", "2" });
     EXPECT_FALSE(WorksheetTableBuilder::detectHeaderRow(grid(deep))) << "the 31st occupied row is no candidate";
 }
 
 TEST(WorksheetTableBuilder, PacksTheDetectedBlock)
 {
-    const auto cells = grid({{"Sales report"},
-                             {},
-                             {"", "Item", "Qty", "Price"},
-                             {"", "Chair", "2", "40", "side note"},
-                             {"", "", "", "", "only outside"},
-                             {"", "Lamp", "1", "12.5"}});
+    const auto cells = grid({ { "Sales report" }, {}, { "", "Item", "Qty", "Price" },
+        { "", "Chair", "2", "40", "side note" }, { "", "", "", "", "only outside" }, { "", "Lamp", "1", "12.5" } });
     const auto table = WorksheetTableBuilder::detectedTable("Sales", cells);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->name(), "Sales");
@@ -73,10 +74,9 @@ TEST(WorksheetTableBuilder, PacksTheDetectedBlock)
     EXPECT_EQ(table->columnCountHint(), 3);
     EXPECT_EQ(table->rowCountHint(), 32);
     EXPECT_EQ(table->fieldIDs().size(), 3);
-    EXPECT_EQ(textsOf(*table, 4, 4), (QList<QStringList>{{"Item", "Qty", "Price", ""},
-                                                         {"Chair", "2", "40", ""},
-                                                         {"Lamp", "1", "12.5", ""},
-                                                         {"", "", "", ""}}));
+    EXPECT_EQ(textsOf(*table, 4, 4),
+        (QList<QStringList> { { "Item", "Qty", "Price", "" }, { "Chair", "2", "40", "" }, { "Lamp", "1", "12.5", "" },
+            { "", "", "", "" } }));
     EXPECT_EQ(table->cells().size(), 9);
     EXPECT_EQ(table->columnTypes().value(2), SheetColumnType::number);
     EXPECT_EQ(table->columnTypes().value(3), SheetColumnType::number);
@@ -85,12 +85,8 @@ TEST(WorksheetTableBuilder, PacksTheDetectedBlock)
 
 TEST(WorksheetTableBuilder, MovesFormulaReferencesWithTheBlock)
 {
-    const auto cells = grid({{"Budget 2024"},
-                             {},
-                             {"", "Item", "Cost", "Double"},
-                             {"", "Rent", "100", "=C4*2"},
-                             {"", "Food", "50", "=C5*2"},
-                             {"", "Total", "=SUM(C4:C5)", "=D4+D5"}});
+    const auto cells = grid({ { "Budget 2024" }, {}, { "", "Item", "Cost", "Double" }, { "", "Rent", "100", "=C4*2" },
+        { "", "Food", "50", "=C5*2" }, { "", "Total", "=SUM(C4:C5)", "=D4+D5" } });
     const auto table = WorksheetTableBuilder::detectedTable("Budget", cells);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->cells().value(CellAddress(2, 3)).rawValue, "=B2*2");
@@ -102,16 +98,9 @@ TEST(WorksheetTableBuilder, MovesFormulaReferencesWithTheBlock)
 TEST(WorksheetTableBuilder, FormulaReferencesFollowRowsAcrossDroppedRows)
 {
     // Row 5 is empty inside the block and is dropped; rows after it move up by one more.
-    const auto cells = grid({{"Title"},
-                             {"Item", "Cost", "Share"},
-                             {"Rent", "100", "=B3/$B$9"},
-                             {"Food", "50", "=B4/$B$9"},
-                             {"", "", "", "aside"},
-                             {"Fun", "30", "=B6/$B$9"},
-                             {},
-                             {},
-                             {"Total", "=SUM(B3:B8)", "=SUM(C8:C3)+\"B3\"&{Cost}"},
-                             {"After", "=B12+A1"}});
+    const auto cells = grid({ { "Title" }, { "Item", "Cost", "Share" }, { "Rent", "100", "=B3/$B$9" },
+        { "Food", "50", "=B4/$B$9" }, { "", "", "", "aside" }, { "Fun", "30", "=B6/$B$9" }, {}, {},
+        { "Total", "=SUM(B3:B8)", "=SUM(C8:C3)+\"B3\"&{Cost}" }, { "After", "=B12+A1" } });
     const auto table = WorksheetTableBuilder::detectedTable("Budget", cells);
     ASSERT_TRUE(table);
     const auto raw = [&](qint64 row, qint64 column) { return table->cells().value(CellAddress(row, column)).rawValue; };
@@ -125,7 +114,7 @@ TEST(WorksheetTableBuilder, FormulaReferencesFollowRowsAcrossDroppedRows)
 
 TEST(WorksheetTableBuilder, PlainTableKeepsEveryCell)
 {
-    auto cells = grid({{"a"}, {}, {"", "b"}});
+    auto cells = grid({ { "a" }, {}, { "", "b" } });
     cells.insert(CellAddress(5, 1), Cell::fromRawValue("  "));
     EXPECT_FALSE(WorksheetTableBuilder::detectedTable("Notes", cells));
     const SpreadsheetSheet plain = WorksheetTableBuilder::plainTable("Notes", cells);

@@ -23,7 +23,8 @@ QString workbookPart(const QList<QPair<QString, QString>>& sheets)
 {
     QString xml = header + "<workbook xmlns=\"" + mainNS + "\" xmlns:r=\"" + relNS + "\"><sheets>";
     for (const auto& [name, id] : sheets)
-        xml += (name.isNull() ? QString("<sheet") : "<sheet name=\"" + name + "\"") + " sheetId=\"1\" r:id=\"" + id + "\"/>";
+        xml += (name.isNull() ? QString("<sheet") : "<sheet name=\"" + name + "\"") + " sheetId=\"1\" r:id=\"" + id
+            + "\"/>";
     return xml + "</sheets></workbook>";
 }
 
@@ -75,14 +76,15 @@ TEST_F(XLSXReaderTest, ReadsCellKindsSharedStringsAndFormulas)
         "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>3</v></c><c r=\"B3\" t=\"e\"><v>#DIV/0!</v></c></row>"
         "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>-1</v></c><c r=\"B4\"><f>1+1</f><v>2</v></c></row>"
         "<row r=\"5\"><c r=\"A5\" t=\"s\"><v>1.0</v></c><c r=\"B5\"><v>45296</v></c></row>"
-        "<row r=\"6\"><c r=\"A6\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c><c r=\"B6\"><v><![CDATA[hidden]]></v></c>"
+        "<row r=\"6\"><c r=\"A6\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c><c "
+        "r=\"B6\"><v><![CDATA[hidden]]></v></c>"
         "<c r=\"$C$6\"><v>lost</v></c><c><v>no address</v></c></row>"
         "</sheetData>");
     const Workbook workbook = XLSXWorkbookReader::read(package({
-        {"xl/workbook.xml", workbookPart({{" Data ", "rId1"}})},
-        {"xl/_rels/workbook.xml.rels", relationshipsPart({{"rId1", worksheetType, "worksheets/sheet1.xml"}})},
-        {"xl/sharedStrings.xml", shared},
-        {"xl/worksheets/sheet1.xml", sheet},
+        { "xl/workbook.xml", workbookPart({ { " Data ", "rId1" } }) },
+        { "xl/_rels/workbook.xml.rels", relationshipsPart({ { "rId1", worksheetType, "worksheets/sheet1.xml" } }) },
+        { "xl/sharedStrings.xml", shared },
+        { "xl/worksheets/sheet1.xml", sheet },
     }));
     ASSERT_EQ(workbook.sheets().size(), 1);
     const SpreadsheetSheet& table = workbook.sheets()[0];
@@ -106,22 +108,24 @@ TEST_F(XLSXReaderTest, ReadsCellKindsSharedStringsAndFormulas)
 
 TEST_F(XLSXReaderTest, AppliesHyperlinks)
 {
-    const QString sheet = sheetPart(
-        "<sheetData>"
-        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Site</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Other</t></is></c></row>"
-        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Docs</t></is></c>"
-        "<c r=\"B2\" t=\"inlineStr\"><is><t>https://own.example</t></is></c></row>"
-        "<row r=\"3\"><c r=\"A3\"/><c r=\"B3\" t=\"inlineStr\"><is><t>x</t></is></c></row>"
-        "</sheetData>"
-        "<hyperlinks><hyperlink ref=\"A2\" r:id=\"rId5\"/><hyperlink ref=\"B2:B2\" r:id=\"rId5\"/>"
-        "<hyperlink ref=\"A3\" location=\"Sheet2!A1\"/><hyperlink ref=\"D9\" r:id=\"rId5\"/>"
-        "<hyperlink ref=\"A1:Z1000\" r:id=\"rId6\"/><hyperlink ref=\"A1\" r:id=\"rId404\"/></hyperlinks>");
+    const QString sheet
+        = sheetPart("<sheetData>"
+                    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Site</t></is></c><c r=\"B1\" "
+                    "t=\"inlineStr\"><is><t>Other</t></is></c></row>"
+                    "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Docs</t></is></c>"
+                    "<c r=\"B2\" t=\"inlineStr\"><is><t>https://own.example</t></is></c></row>"
+                    "<row r=\"3\"><c r=\"A3\"/><c r=\"B3\" t=\"inlineStr\"><is><t>x</t></is></c></row>"
+                    "</sheetData>"
+                    "<hyperlinks><hyperlink ref=\"A2\" r:id=\"rId5\"/><hyperlink ref=\"B2:B2\" r:id=\"rId5\"/>"
+                    "<hyperlink ref=\"A3\" location=\"Sheet2!A1\"/><hyperlink ref=\"D9\" r:id=\"rId5\"/>"
+                    "<hyperlink ref=\"A1:Z1000\" r:id=\"rId6\"/><hyperlink ref=\"A1\" r:id=\"rId404\"/></hyperlinks>");
     const Workbook workbook = XLSXWorkbookReader::read(package({
-        {"xl/workbook.xml", workbookPart({{"Links", "rId1"}})},
-        {"xl/_rels/workbook.xml.rels", relationshipsPart({{"rId1", worksheetType, "/xl/worksheets/sheet1.xml"}})},
-        {"xl/worksheets/sheet1.xml", sheet},
-        {"xl/worksheets/_rels/sheet1.xml.rels",
-         relationshipsPart({{"rId5", hyperlinkType, "https://docs.example/page"}, {"rId6", hyperlinkType, "https://big.example"}})},
+        { "xl/workbook.xml", workbookPart({ { "Links", "rId1" } }) },
+        { "xl/_rels/workbook.xml.rels", relationshipsPart({ { "rId1", worksheetType, "/xl/worksheets/sheet1.xml" } }) },
+        { "xl/worksheets/sheet1.xml", sheet },
+        { "xl/worksheets/_rels/sheet1.xml.rels",
+            relationshipsPart({ { "rId5", hyperlinkType, "https://docs.example/page" },
+                { "rId6", hyperlinkType, "https://big.example" } }) },
     }));
     const SpreadsheetSheet& table = workbook.sheets().value(0);
     EXPECT_EQ(table.cells().value(CellAddress(1, 1)).rawValue, "Site"); // the 26000-cell range is ignored
@@ -133,48 +137,55 @@ TEST_F(XLSXReaderTest, AppliesHyperlinks)
 
 TEST_F(XLSXReaderTest, HyperlinksNeedTheWorksheetRelationships)
 {
-    const QString sheet = sheetPart("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Docs</t></is></c></row></sheetData>"
-                                    "<hyperlinks><hyperlink ref=\"A1\" location=\"Elsewhere\"/></hyperlinks>");
+    const QString sheet
+        = sheetPart("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Docs</t></is></c></row></sheetData>"
+                    "<hyperlinks><hyperlink ref=\"A1\" location=\"Elsewhere\"/></hyperlinks>");
     const Workbook workbook = XLSXWorkbookReader::read(package({
-        {"xl/workbook.xml", workbookPart({{"S", "rId1"}})},
-        {"xl/_rels/workbook.xml.rels", relationshipsPart({{"rId1", worksheetType, "worksheets/sheet1.xml"}})},
-        {"xl/worksheets/sheet1.xml", sheet},
+        { "xl/workbook.xml", workbookPart({ { "S", "rId1" } }) },
+        { "xl/_rels/workbook.xml.rels", relationshipsPart({ { "rId1", worksheetType, "worksheets/sheet1.xml" } }) },
+        { "xl/worksheets/sheet1.xml", sheet },
     }));
     EXPECT_EQ(workbook.sheets().value(0).cells().value(CellAddress(1, 1)).rawValue, "Docs");
 }
 
 TEST_F(XLSXReaderTest, ChoosesWorksheetsAndResolvesTargets)
 {
-    const QString block = sheetPart(
-        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>H1</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>H2</t></is></c></row>"
-        "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><v>2</v></c></row></sheetData>");
-    const QString lonely = sheetPart("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>note</t></is></c></row></sheetData>");
+    const QString block = sheetPart("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>H1</t></is></c><c "
+                                    "r=\"B1\" t=\"inlineStr\"><is><t>H2</t></is></c></row>"
+                                    "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><v>2</v></c></row></sheetData>");
+    const QString lonely
+        = sheetPart("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>note</t></is></c></row></sheetData>");
     const Workbook workbook = XLSXWorkbookReader::read(package({
-        {"xl/workbook.xml", workbookPart({{"One", "rId1"}, {"Two", "rId2"}, {"Three", "rId3"}, {QString(), "rId4"},
-                                          {"Chart", "rId5"}, {"Gone", "rId9"}, {"Up", "rId6"}})},
-        {"xl/_rels/workbook.xml.rels",
-         relationshipsPart({{"rId1", worksheetType, "worksheets/sheet1.xml"}, {"rId2", worksheetType, "xl/worksheets/sheet2.xml"},
-                            {"rId3", worksheetType, "worksheets\\sheet3.xml"}, {"rId4", worksheetType, "/xl/worksheets/sheet4.xml"},
-                            {"rId5", chartsheetType, "chartsheets/sheet1.xml"}, {"rId6", worksheetType, "../../sheet1.xml"}})},
-        {"xl/worksheets/sheet1.xml", block},
-        {"xl/worksheets/sheet2.xml", lonely},
-        {"xl/worksheets/sheet3.xml", block},
-        {"xl/worksheets/sheet4.xml", block},
-        {"xl/chartsheets/sheet1.xml", block},
+        { "xl/workbook.xml",
+            workbookPart({ { "One", "rId1" }, { "Two", "rId2" }, { "Three", "rId3" }, { QString(), "rId4" },
+                { "Chart", "rId5" }, { "Gone", "rId9" }, { "Up", "rId6" } }) },
+        { "xl/_rels/workbook.xml.rels",
+            relationshipsPart({ { "rId1", worksheetType, "worksheets/sheet1.xml" },
+                { "rId2", worksheetType, "xl/worksheets/sheet2.xml" },
+                { "rId3", worksheetType, "worksheets\\sheet3.xml" },
+                { "rId4", worksheetType, "/xl/worksheets/sheet4.xml" },
+                { "rId5", chartsheetType, "chartsheets/sheet1.xml" },
+                { "rId6", worksheetType, "../../sheet1.xml" } }) },
+        { "xl/worksheets/sheet1.xml", block },
+        { "xl/worksheets/sheet2.xml", lonely },
+        { "xl/worksheets/sheet3.xml", block },
+        { "xl/worksheets/sheet4.xml", block },
+        { "xl/chartsheets/sheet1.xml", block },
     }));
     // The worksheet without a header block is left out once another has one.
     QStringList names;
     for (const SpreadsheetSheet& sheet : workbook.sheets())
         names.append(sheet.name());
-    EXPECT_EQ(names, (QStringList{"One", "Three", "Table"}));
+    EXPECT_EQ(names, (QStringList { "One", "Three", "Table" }));
 
     // When no worksheet has a block, every worksheet becomes a plain table.
     const Workbook plain = XLSXWorkbookReader::read(package({
-        {"xl/workbook.xml", workbookPart({{"A", "rId1"}, {"B", "rId2"}})},
-        {"xl/_rels/workbook.xml.rels",
-         relationshipsPart({{"rId1", worksheetType, "worksheets/sheet1.xml"}, {"rId2", worksheetType, "worksheets/sheet2.xml"}})},
-        {"xl/worksheets/sheet1.xml", lonely},
-        {"xl/worksheets/sheet2.xml", lonely},
+        { "xl/workbook.xml", workbookPart({ { "A", "rId1" }, { "B", "rId2" } }) },
+        { "xl/_rels/workbook.xml.rels",
+            relationshipsPart({ { "rId1", worksheetType, "worksheets/sheet1.xml" },
+                { "rId2", worksheetType, "worksheets/sheet2.xml" } }) },
+        { "xl/worksheets/sheet1.xml", lonely },
+        { "xl/worksheets/sheet2.xml", lonely },
     }));
     ASSERT_EQ(plain.sheets().size(), 2);
     EXPECT_FALSE(plain.sheets()[0].usesHeaderRow());
@@ -183,42 +194,48 @@ TEST_F(XLSXReaderTest, ChoosesWorksheetsAndResolvesTargets)
 
 TEST_F(XLSXReaderTest, FallsBackToTheFirstWorksheetPart)
 {
-    const Workbook fallback = XLSXWorkbookReader::read(package({{"xl/worksheets/sheet1.xml", sheetPart(
-        "<sheetData><row r=\"2\"><c r=\"B2\"><v>7</v></c></row></sheetData>")}}));
+    const Workbook fallback = XLSXWorkbookReader::read(package({ { "xl/worksheets/sheet1.xml",
+        sheetPart("<sheetData><row r=\"2\"><c r=\"B2\"><v>7</v></c></row></sheetData>") } }));
     ASSERT_EQ(fallback.sheets().size(), 1);
     EXPECT_EQ(fallback.sheets()[0].name(), "Table");
     EXPECT_EQ(fallback.sheets()[0].cells().value(CellAddress(2, 2)).rawValue, "7");
 
-    const Workbook empty = XLSXWorkbookReader::read(package({{"xl/worksheets/sheet1.xml", sheetPart("<sheetData/>")}}));
+    const Workbook empty
+        = XLSXWorkbookReader::read(package({ { "xl/worksheets/sheet1.xml", sheetPart("<sheetData/>") } }));
     ASSERT_EQ(empty.sheets().size(), 1);
     EXPECT_TRUE(empty.sheets()[0].cells().isEmpty());
 
-    EXPECT_EQ(readError(package({{"docProps/app.xml", "<x/>"}})), Kind::fileReadNoSuchFile);
+    EXPECT_EQ(readError(package({ { "docProps/app.xml", "<x/>" } })), Kind::fileReadNoSuchFile);
 }
 
 TEST_F(XLSXReaderTest, MalformedInputGivesErrors)
 {
     const auto valid = [&](const QString& sheet) {
         return package({
-            {"xl/workbook.xml", workbookPart({{"S", "rId1"}})},
-            {"xl/_rels/workbook.xml.rels", relationshipsPart({{"rId1", worksheetType, "worksheets/sheet1.xml"}})},
-            {"xl/worksheets/sheet1.xml", sheet},
+            { "xl/workbook.xml", workbookPart({ { "S", "rId1" } }) },
+            { "xl/_rels/workbook.xml.rels", relationshipsPart({ { "rId1", worksheetType, "worksheets/sheet1.xml" } }) },
+            { "xl/worksheets/sheet1.xml", sheet },
         });
     };
-    EXPECT_EQ(readError(valid(sheetPart("<sheetData><row><c r=\"A1\"><v>1</v></row></sheetData>"))), Kind::fileReadCorruptFile);
+    EXPECT_EQ(readError(valid(sheetPart("<sheetData><row><c r=\"A1\"><v>1</v></row></sheetData>"))),
+        Kind::fileReadCorruptFile);
     EXPECT_EQ(readError(valid("<worksheet><sheetData>")), Kind::fileReadCorruptFile);
     EXPECT_EQ(readError(valid(QString("<worksheet>") + QChar(0x0B) + "</worksheet>")), Kind::fileReadCorruptFile);
-    EXPECT_EQ(readError(package({{"xl/workbook.xml", "<workbook><sheets>"}})), Kind::fileReadCorruptFile);
-    EXPECT_EQ(readError(package({{"xl/sharedStrings.xml", "<sst><si>"}, {"xl/worksheets/sheet1.xml", sheetPart("")}})),
-              Kind::fileReadCorruptFile);
+    EXPECT_EQ(readError(package({ { "xl/workbook.xml", "<workbook><sheets>" } })), Kind::fileReadCorruptFile);
+    EXPECT_EQ(
+        readError(package({ { "xl/sharedStrings.xml", "<sst><si>" }, { "xl/worksheets/sheet1.xml", sheetPart("") } })),
+        Kind::fileReadCorruptFile);
     // An entity-expansion bomb is refused by the parser, not expanded.
     QString bomb = "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\">";
     for (char level = 'b'; level <= 'j'; ++level)
-        bomb += QStringLiteral("<!ENTITY %1 \"&%2;&%2;&%2;&%2;&%2;&%2;&%2;&%2;&%2;&%2;\">").arg(QChar(level)).arg(QChar(level - 1));
-    bomb += "]><worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&j;</t></is></c></row></sheetData></worksheet>";
+        bomb += QStringLiteral("<!ENTITY %1 \"&%2;&%2;&%2;&%2;&%2;&%2;&%2;&%2;&%2;&%2;\">")
+                    .arg(QChar(level))
+                    .arg(QChar(level - 1));
+    bomb += "]><worksheet><sheetData><row r=\"1\"><c r=\"A1\" "
+            "t=\"inlineStr\"><is><t>&j;</t></is></c></row></sheetData></worksheet>";
     EXPECT_EQ(readError(valid(bomb)), Kind::fileReadCorruptFile);
-    EXPECT_EQ(readError(package({{"../outside.xml", "<x/>"}, {"xl/worksheets/sheet1.xml", sheetPart("")}})),
-              Kind::archiveEntryOutsideFolder);
+    EXPECT_EQ(readError(package({ { "../outside.xml", "<x/>" }, { "xl/worksheets/sheet1.xml", sheetPart("") } })),
+        Kind::archiveEntryOutsideFolder);
 
     const QString notZip = m_folder.filePath("plain.xlsx");
     QFile file(notZip);
@@ -232,10 +249,10 @@ TEST_F(XLSXReaderTest, MalformedInputGivesErrors)
 
 TEST(XLSXWorkbookReader, CellAddressesOfReferences)
 {
-    EXPECT_EQ(XLSXWorkbookReader::cellAddresses("B2"), (QList<CellAddress>{CellAddress(2, 2)}));
+    EXPECT_EQ(XLSXWorkbookReader::cellAddresses("B2"), (QList<CellAddress> { CellAddress(2, 2) }));
     EXPECT_EQ(XLSXWorkbookReader::cellAddresses("B2:A1"),
-              (QList<CellAddress>{CellAddress(1, 1), CellAddress(1, 2), CellAddress(2, 1), CellAddress(2, 2)}));
-    EXPECT_EQ(XLSXWorkbookReader::cellAddresses("A1:"), (QList<CellAddress>{CellAddress(1, 1)}));
+        (QList<CellAddress> { CellAddress(1, 1), CellAddress(1, 2), CellAddress(2, 1), CellAddress(2, 2) }));
+    EXPECT_EQ(XLSXWorkbookReader::cellAddresses("A1:"), (QList<CellAddress> { CellAddress(1, 1) }));
     EXPECT_TRUE(XLSXWorkbookReader::cellAddresses("").isEmpty());
     EXPECT_TRUE(XLSXWorkbookReader::cellAddresses("A1:$B$2").isEmpty());
     EXPECT_TRUE(XLSXWorkbookReader::cellAddresses("A1:Z1000").isEmpty());

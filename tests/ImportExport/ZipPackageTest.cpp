@@ -7,8 +7,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <csignal>
+#include <sys/resource.h>
 
 using namespace zavovoz;
 using Kind = SpreadsheetFileError::Kind;
@@ -28,8 +28,7 @@ QByteArray readBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-template <typename F>
-std::optional<Kind> errorKind(F&& f)
+template <typename F> std::optional<Kind> errorKind(F&& f)
 {
     try {
         f();
@@ -48,7 +47,7 @@ TEST(ZipPackage, WritesAndReadsEntries)
     writer.save(folder.filePath("p.zip"));
 
     ZipPackageReader reader(folder.filePath("p.zip"));
-    EXPECT_EQ(reader.entryPaths(), (QStringList{"a.xml", "xl/worksheets/sheet1.xml"}));
+    EXPECT_EQ(reader.entryPaths(), (QStringList { "a.xml", "xl/worksheets/sheet1.xml" }));
     EXPECT_EQ(reader.read("a.xml"), "<a/>");
     EXPECT_EQ(reader.read("xl/worksheets/sheet1.xml").size(), 100000);
     EXPECT_EQ(errorKind([&] { reader.read("missing.xml"); }), Kind::fileReadNoSuchFile);
@@ -74,24 +73,32 @@ TEST(ZipPackage, RefusesHostileAndBrokenArchives)
         writer.save(folder.filePath(name));
         return folder.filePath(name);
     };
-    EXPECT_EQ(errorKind([&] { ZipPackageReader r(package("up.zip", {{"ok.xml", "x"}, {"../evil.xml", "x"}})); }),
-              Kind::archiveEntryOutsideFolder);
-    EXPECT_EQ(errorKind([&] { ZipPackageReader r(package("abs.zip", {{"/tmp/evil.xml", "x"}})); }),
-              Kind::archiveEntryOutsideFolder);
+    EXPECT_EQ(errorKind([&] {
+        ZipPackageReader r(package("up.zip", { { "ok.xml", "x" }, { "../evil.xml", "x" } }));
+    }),
+        Kind::archiveEntryOutsideFolder);
+    EXPECT_EQ(errorKind([&] {
+        ZipPackageReader r(package("abs.zip", { { "/tmp/evil.xml", "x" } }));
+    }),
+        Kind::archiveEntryOutsideFolder);
 
     ZipPackageReader::Limits small;
     small.maximumEntryCount = 2;
     small.maximumEntrySize = 1000;
     small.maximumTotalSize = 1500;
-    EXPECT_EQ(errorKind([&] { ZipPackageReader r(package("many.zip", {{"a", "1"}, {"b", "2"}, {"c", "3"}}), small); }),
-              Kind::archiveTooLarge);
-    // Highly compressible content: tiny on disk, large when unpacked.
-    EXPECT_EQ(errorKind([&] { ZipPackageReader r(package("bomb.zip", {{"a", QByteArray(5000, '0')}}), small); }),
-              Kind::archiveTooLarge);
     EXPECT_EQ(errorKind([&] {
-                  ZipPackageReader r(package("sum.zip", {{"a", QByteArray(900, '0')}, {"b", QByteArray(900, '0')}}), small);
-              }),
-              Kind::archiveTooLarge);
+        ZipPackageReader r(package("many.zip", { { "a", "1" }, { "b", "2" }, { "c", "3" } }), small);
+    }),
+        Kind::archiveTooLarge);
+    // Highly compressible content: tiny on disk, large when unpacked.
+    EXPECT_EQ(errorKind([&] {
+        ZipPackageReader r(package("bomb.zip", { { "a", QByteArray(5000, '0') } }), small);
+    }),
+        Kind::archiveTooLarge);
+    EXPECT_EQ(errorKind([&] {
+        ZipPackageReader r(package("sum.zip", { { "a", QByteArray(900, '0') }, { "b", QByteArray(900, '0') } }), small);
+    }),
+        Kind::archiveTooLarge);
 
     writeBytes(folder.filePath("text.zip"), "this is not a zip archive");
     EXPECT_EQ(errorKind([&] { ZipPackageReader r(folder.filePath("text.zip")); }), Kind::fileReadCorruptFile);
@@ -100,19 +107,20 @@ TEST(ZipPackage, RefusesHostileAndBrokenArchives)
     EXPECT_EQ(errorKind([&] { ZipPackageReader r(folder.filePath("absent.zip")); }), Kind::fileReadNoSuchFile);
 
     // Truncated archive: the central directory is gone.
-    const QByteArray whole = readBytes(package("whole.zip", {{"a.xml", QByteArray(3000, 'a')}}));
+    const QByteArray whole = readBytes(package("whole.zip", { { "a.xml", QByteArray(3000, 'a') } }));
     writeBytes(folder.filePath("cut.zip"), whole.left(whole.size() / 2));
     EXPECT_EQ(errorKind([&] { ZipPackageReader r(folder.filePath("cut.zip")); }), Kind::fileReadCorruptFile);
 
     // Damaged compressed data: opening works, reading the entry fails its check.
-    QByteArray damaged = readBytes(package("crc.zip", {{"a.xml", "The quick brown fox jumps over the lazy dog. 0123456789"}}));
+    QByteArray damaged
+        = readBytes(package("crc.zip", { { "a.xml", "The quick brown fox jumps over the lazy dog. 0123456789" } }));
     damaged[40] = char(damaged[40] ^ 0x5A);
     writeBytes(folder.filePath("bad.zip"), damaged);
     EXPECT_EQ(errorKind([&] {
-                  ZipPackageReader r(folder.filePath("bad.zip"));
-                  r.read("a.xml");
-              }),
-              Kind::fileReadCorruptFile);
+        ZipPackageReader r(folder.filePath("bad.zip"));
+        r.read("a.xml");
+    }),
+        Kind::fileReadCorruptFile);
 }
 
 TEST(ZipPackage, FailedSaveLeavesTheEarlierFile)
@@ -131,7 +139,7 @@ TEST(ZipPackage, FailedSaveLeavesTheEarlierFile)
     writer.add("noise.bin", noise);
 
     // A file-size limit makes the write fail part-way, even for a privileged user.
-    rlimit previous{};
+    rlimit previous {};
     getrlimit(RLIMIT_FSIZE, &previous);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = previous;
@@ -143,7 +151,7 @@ TEST(ZipPackage, FailedSaveLeavesTheEarlierFile)
 
     EXPECT_EQ(kind, Kind::fileWriteUnknown);
     EXPECT_EQ(readBytes(destination), "earlier export");
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"export.zip"});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { "export.zip" });
 
     writer.save(destination);
     EXPECT_EQ(ZipPackageReader(destination).read("noise.bin"), noise);

@@ -16,13 +16,13 @@ class DisplaySourceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        people = makeTable("People", {"Name", "Company", "Untyped"});
-        companies = makeTable("Companies", {"Name", "City"}, /*usesHeaderRow=*/false);
+        people = makeTable("People", { "Name", "Company", "Untyped" });
+        companies = makeTable("Companies", { "Name", "City" }, /*usesHeaderRow=*/false);
         makeLink(people, 2, companies.id());
         setValue(people, 0, 1, "Ada");
         setValue(companies, 0, 1, "Acme", QString("Acme Computed"));
         setValue(companies, 1, 1, "Beta");
-        addLinks(graph, record(people, 0), field(people, 2), {record(companies, 1), record(companies, 0)});
+        addLinks(graph, record(people, 0), field(people, 2), { record(companies, 1), record(companies, 0) });
     }
 
     SpreadsheetSheet people;
@@ -32,10 +32,10 @@ protected:
 
 TEST_F(DisplaySourceTest, AnswersTheSixQuestionsFromTheTables)
 {
-    const SheetsLinkedRecordDisplaySource source({people, companies}, graph);
+    const SheetsLinkedRecordDisplaySource source({ people, companies }, graph);
 
     EXPECT_EQ(source.linkedRecordIDs(record(people, 0), field(people, 2)),
-              (QList<QUuid>{record(companies, 1), record(companies, 0)}));
+        (QList<QUuid> { record(companies, 1), record(companies, 0) }));
     EXPECT_TRUE(source.linkedRecordIDs(record(people, 1), field(people, 2)).isEmpty());
 
     EXPECT_EQ(source.columnType(field(people, 2)), SheetColumnType::linkedRecord);
@@ -56,10 +56,10 @@ TEST_F(DisplaySourceTest, UnknownIdsAndMixedTablesGiveEmptyAnswers)
 {
     // A cell exists at the address the people record would give in the companies table.
     companies.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue("Trap"));
-    SpreadsheetSheet fieldless = makeTable("Empty", {"Only"});
+    SpreadsheetSheet fieldless = makeTable("Empty", { "Only" });
     fieldless.setFieldIDs({});
     const QUuid fieldlessRecord = record(fieldless, 0);
-    const SheetsLinkedRecordDisplaySource source({people, companies, fieldless}, graph);
+    const SheetsLinkedRecordDisplaySource source({ people, companies, fieldless }, graph);
 
     const QUuid unknown = UuidText::createOrdered();
     EXPECT_FALSE(source.columnType(unknown));
@@ -76,7 +76,7 @@ TEST_F(DisplaySourceTest, WorkbookSourceReadsLinksFromGraphOrRepository)
 {
     const QUuid projectID = UuidText::createOrdered();
     int reads = 0;
-    const QList<QUuid> stored{record(companies, 0)};
+    const QList<QUuid> stored { record(companies, 0) };
     auto repository = [&](const QUuid& recordID, const QUuid& fieldID, const QUuid& project) {
         ++reads;
         EXPECT_EQ(project, projectID);
@@ -86,30 +86,31 @@ TEST_F(DisplaySourceTest, WorkbookSourceReadsLinksFromGraphOrRepository)
     };
 
     // With a graph, its answer is final even when the database would know links.
-    const WorkbookDisplaySource withGraph({people, companies}, projectID, repository, graph);
+    const WorkbookDisplaySource withGraph({ people, companies }, projectID, repository, graph);
     EXPECT_TRUE(withGraph.linkedRecordIDs(record(people, 3), field(people, 2)).isEmpty());
     EXPECT_EQ(reads, 0);
 
-    const WorkbookDisplaySource withoutGraph({people, companies}, projectID, repository, std::nullopt);
+    const WorkbookDisplaySource withoutGraph({ people, companies }, projectID, repository, std::nullopt);
     EXPECT_EQ(withoutGraph.linkedRecordIDs(record(people, 3), field(people, 2)), stored);
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(withoutGraph.displayValue(record(companies, 0), field(companies, 1)), "Acme Computed");
 
-    const WorkbookDisplaySource failing({people, companies}, projectID,
-                                        [](const QUuid&, const QUuid&, const QUuid&) -> QList<QUuid> {
-                                            throw std::runtime_error("database is locked");
-                                        },
-                                        std::nullopt);
+    const WorkbookDisplaySource failing(
+        { people, companies }, projectID,
+        [](const QUuid&, const QUuid&, const QUuid&) -> QList<QUuid> {
+            throw std::runtime_error("database is locked");
+        },
+        std::nullopt);
     EXPECT_TRUE(failing.linkedRecordIDs(record(people, 0), field(people, 2)).isEmpty());
 }
 
 TEST(DisplaySourceIndexTest, LaterTableWinsForRepeatedIds)
 {
-    SpreadsheetSheet first = makeTable("First", {"Name"});
-    SpreadsheetSheet second = makeTable("Second", {"Title", "Name"});
-    second.setFieldIDs({field(second, 1), field(first, 1)});
+    SpreadsheetSheet first = makeTable("First", { "Name" });
+    SpreadsheetSheet second = makeTable("Second", { "Title", "Name" });
+    second.setFieldIDs({ field(second, 1), field(first, 1) });
     setValue(second, 0, 2, "From second");
-    const SheetsLinkedRecordDisplaySource source({first, second}, {});
+    const SheetsLinkedRecordDisplaySource source({ first, second }, {});
     const auto location = source.index().fieldLocation(field(first, 1));
     ASSERT_TRUE(location);
     EXPECT_EQ(location->sheetIndex, 1);

@@ -1,11 +1,11 @@
 #pragma once
 // Small builders for tables and workbooks with link and lookup fields, shared by the link tests.
 
-#include "Persistence/LinkedRecordTargetGraph.h"
 #include "Model/Cell.h"
 #include "Model/FieldOptions.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
+#include "Persistence/LinkedRecordTargetGraph.h"
 #include "Support/UuidText.h"
 
 #include <QList>
@@ -25,7 +25,7 @@ inline SpreadsheetSheet makeTable(const QString& name, const QStringList& fieldN
             cells.insert(CellAddress(1, i + 1), Cell::fromRawValue(fieldNames.at(i)));
     }
     return SpreadsheetSheet(UuidText::createOrdered(), name, cells, 32, fieldNames.size(), {}, {}, {}, {}, {},
-                            usesHeaderRow, {}, std::nullopt);
+        usesHeaderRow, {}, std::nullopt);
 }
 
 inline QUuid field(const SpreadsheetSheet& table, qint64 column) { return table.fieldIDs().at(column - 1); }
@@ -33,7 +33,7 @@ inline QUuid record(const SpreadsheetSheet& table, qsizetype position) { return 
 inline qint64 rowOf(const SpreadsheetSheet& table, qsizetype position) { return position + table.firstRecordRow(); }
 
 inline void setValue(SpreadsheetSheet& table, qsizetype position, qint64 column, const QString& raw,
-                     std::optional<QString> computed = std::nullopt)
+    std::optional<QString> computed = std::nullopt)
 {
     table.mutableCells().insert(CellAddress(rowOf(table, position), column), Cell(raw, computed));
 }
@@ -44,8 +44,8 @@ inline void setType(SpreadsheetSheet& table, qint64 column, SheetColumnType type
 }
 
 inline void makeLink(SpreadsheetSheet& table, qint64 column, const std::optional<QUuid>& targetTableID,
-                     const std::optional<QUuid>& inverseFieldID = std::nullopt,
-                     const std::optional<QUuid>& displayFieldID = std::nullopt)
+    const std::optional<QUuid>& inverseFieldID = std::nullopt,
+    const std::optional<QUuid>& displayFieldID = std::nullopt)
 {
     setType(table, column, SheetColumnType::linkedRecord);
     FieldOptions options;
@@ -54,7 +54,7 @@ inline void makeLink(SpreadsheetSheet& table, qint64 column, const std::optional
 }
 
 inline void makeLookup(SpreadsheetSheet& table, qint64 column, const std::optional<QUuid>& linkedFieldID,
-                       const std::optional<QUuid>& targetFieldID)
+    const std::optional<QUuid>& targetFieldID)
 {
     setType(table, column, SheetColumnType::lookup);
     FieldOptions options;
@@ -67,19 +67,19 @@ inline Workbook makeWorkbook(QList<SpreadsheetSheet> sheets, QList<WorkbookRecor
     return Workbook(1, QStringLiteral("Links"), std::move(sheets), 0, {}, std::move(links));
 }
 
-inline void addLinks(LinkedRecordTargetGraph& graph, const QUuid& recordID, const QUuid& fieldID,
-                     const QList<QUuid>& targets)
+inline void addLinks(
+    LinkedRecordTargetGraph& graph, const QUuid& recordID, const QUuid& fieldID, const QList<QUuid>& targets)
 {
-    graph.targetIDsByEndpoint.insert(LinkedRecordTargetEndpoint{recordID, fieldID}, targets);
+    graph.targetIDsByEndpoint.insert(LinkedRecordTargetEndpoint { recordID, fieldID }, targets);
 }
 
 // Both directions of a two-way link, the way the stored links answer them.
 inline void addTwoWayLinks(LinkedRecordTargetGraph& graph, const QUuid& recordID, const QUuid& fieldID,
-                           const QList<QUuid>& targets, const QUuid& inverseFieldID)
+    const QList<QUuid>& targets, const QUuid& inverseFieldID)
 {
     addLinks(graph, recordID, fieldID, targets);
     for (const QUuid& target : targets) {
-        QList<QUuid>& back = graph.targetIDsByEndpoint[LinkedRecordTargetEndpoint{target, inverseFieldID}];
+        QList<QUuid>& back = graph.targetIDsByEndpoint[LinkedRecordTargetEndpoint { target, inverseFieldID }];
         if (!back.contains(recordID))
             back.append(recordID);
     }

@@ -17,8 +17,8 @@ class LinkIntegrityTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        projects = makeTable("Projects", {"Name", "Tasks", "Task names", "Owner"});
-        tasks = makeTable("Tasks", {"Title", "Project", "Project name"});
+        projects = makeTable("Projects", { "Name", "Tasks", "Task names", "Owner" });
+        tasks = makeTable("Tasks", { "Title", "Project", "Project name" });
         makeLink(projects, 2, tasks.id(), field(tasks, 2), field(tasks, 1));
         makeLookup(projects, 3, field(projects, 2), field(tasks, 1));
         makeLink(tasks, 2, projects.id(), field(projects, 2));
@@ -31,11 +31,12 @@ protected:
         setValue(tasks, 0, 1, "Fuel");
         setValue(tasks, 1, 1, "Navigation");
         setValue(tasks, 0, 2, "Apollo", QString("Apollo"));
-        links = {WorkbookRecordLink{record(projects, 0), field(projects, 2), {record(tasks, 0), record(tasks, 1)}},
-                 WorkbookRecordLink{record(tasks, 0), field(tasks, 2), {record(projects, 0)}}};
+        links
+            = { WorkbookRecordLink { record(projects, 0), field(projects, 2), { record(tasks, 0), record(tasks, 1) } },
+                  WorkbookRecordLink { record(tasks, 0), field(tasks, 2), { record(projects, 0) } } };
     }
 
-    Workbook workbook() const { return makeWorkbook({projects, tasks}, links); }
+    Workbook workbook() const { return makeWorkbook({ projects, tasks }, links); }
     bool isText(const Workbook& wb, int table, qint64 column) const
     {
         const SpreadsheetSheet& sheet = wb.sheets().at(table);
@@ -65,8 +66,7 @@ struct BreakCase {
 
 void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
 
-
-class LinkIntegrityBreakTest : public LinkIntegrityTest, public ::testing::WithParamInterface<BreakCase> {};
+class LinkIntegrityBreakTest : public LinkIntegrityTest, public ::testing::WithParamInterface<BreakCase> { };
 
 TEST_P(LinkIntegrityBreakTest, TurnsExactlyTheBrokenFieldsIntoText)
 {
@@ -74,9 +74,9 @@ TEST_P(LinkIntegrityBreakTest, TurnsExactlyTheBrokenFieldsIntoText)
     c.breakIt(projects, tasks);
     Workbook wb = workbook();
     EXPECT_EQ(WorkbookLinkIntegrity::repair(wb), !c.turnedToText.isEmpty());
-    const QList<std::pair<int, qint64>> derived{{0, 2}, {0, 3}, {1, 2}, {1, 3}};
+    const QList<std::pair<int, qint64>> derived { { 0, 2 }, { 0, 3 }, { 1, 2 }, { 1, 3 } };
     for (const auto& [table, column] : derived) {
-        const bool expectText = c.turnedToText.contains(std::pair<int, qint64>{table, column});
+        const bool expectText = c.turnedToText.contains(std::pair<int, qint64> { table, column });
         EXPECT_EQ(isText(wb, table, column), expectText) << "table " << table << " column " << column;
     }
     EXPECT_EQ(wb.recordLinks(), links); // the repair never touches record links
@@ -84,45 +84,39 @@ TEST_P(LinkIntegrityBreakTest, TurnsExactlyTheBrokenFieldsIntoText)
 
 const QUuid missingID = QUuid::createUuid();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LinkIntegrityBreakTest,
+INSTANTIATE_TEST_SUITE_P(Cases, LinkIntegrityBreakTest,
     ::testing::Values(
         // Both sides of a pair go when one side's target table is missing; the lookups follow.
-        BreakCase{"TargetTableMissing",
-                  [](SpreadsheetSheet& p, SpreadsheetSheet&) { makeLink(p, 2, missingID, field(p, 2)); },
-                  {{0, 2}, {0, 3}, {1, 2}, {1, 3}}},
-        BreakCase{"NoTargetTable",
-                  [](SpreadsheetSheet& p, SpreadsheetSheet&) { makeLink(p, 2, std::nullopt); },
-                  {{0, 2}, {0, 3}, {1, 2}, {1, 3}}},
-        BreakCase{"NoOptions",
-                  [](SpreadsheetSheet&, SpreadsheetSheet& t) { t.mutableFieldOptions().remove(2); },
-                  {{1, 2}, {1, 3}, {0, 2}, {0, 3}}},
-        BreakCase{"InverseFieldGone",
-                  [](SpreadsheetSheet& p, SpreadsheetSheet& t) { makeLink(t, 2, p.id(), missingID); },
-                  {{1, 2}, {1, 3}, {0, 2}, {0, 3}}},
+        BreakCase { "TargetTableMissing",
+            [](SpreadsheetSheet& p, SpreadsheetSheet&) { makeLink(p, 2, missingID, field(p, 2)); },
+            { { 0, 2 }, { 0, 3 }, { 1, 2 }, { 1, 3 } } },
+        BreakCase { "NoTargetTable", [](SpreadsheetSheet& p, SpreadsheetSheet&) { makeLink(p, 2, std::nullopt); },
+            { { 0, 2 }, { 0, 3 }, { 1, 2 }, { 1, 3 } } },
+        BreakCase { "NoOptions", [](SpreadsheetSheet&, SpreadsheetSheet& t) { t.mutableFieldOptions().remove(2); },
+            { { 1, 2 }, { 1, 3 }, { 0, 2 }, { 0, 3 } } },
+        BreakCase { "InverseFieldGone",
+            [](SpreadsheetSheet& p, SpreadsheetSheet& t) { makeLink(t, 2, p.id(), missingID); },
+            { { 1, 2 }, { 1, 3 }, { 0, 2 }, { 0, 3 } } },
         // Inverse names an existing text field: the link stays (the sides need not agree).
-        BreakCase{"InverseIsTextField",
-                  [](SpreadsheetSheet& p, SpreadsheetSheet& t) {
-                      makeLink(t, 2, p.id(), field(p, 4));
-                      makeLink(p, 2, std::nullopt);
-                  },
-                  {{0, 2}, {0, 3}}},
+        BreakCase { "InverseIsTextField",
+            [](SpreadsheetSheet& p, SpreadsheetSheet& t) {
+                makeLink(t, 2, p.id(), field(p, 4));
+                makeLink(p, 2, std::nullopt);
+            },
+            { { 0, 2 }, { 0, 3 } } },
         // A valid link whose inverse names a third field as its own inverse stays as it is.
-        BreakCase{"InverseNamesAThirdField",
-                  [](SpreadsheetSheet& p, SpreadsheetSheet& t) { makeLink(t, 2, p.id(), field(p, 4)); },
-                  {}},
-        BreakCase{"LookupWithoutLinkField",
-                  [](SpreadsheetSheet& p, SpreadsheetSheet& t) { makeLookup(p, 3, std::nullopt, field(t, 1)); },
-                  {{0, 3}}},
-        BreakCase{"LookupFollowsTextField",
-                  [](SpreadsheetSheet& p, SpreadsheetSheet& t) { makeLookup(p, 3, field(p, 4), field(t, 1)); },
-                  {{0, 3}}},
-        BreakCase{"LookupTargetInAnotherTable",
-                  [](SpreadsheetSheet& p, SpreadsheetSheet&) { makeLookup(p, 3, field(p, 2), field(p, 1)); },
-                  {{0, 3}}},
-        BreakCase{"LookupWithoutOptions",
-                  [](SpreadsheetSheet& p, SpreadsheetSheet&) { p.mutableFieldOptions().remove(3); },
-                  {{0, 3}}}),
+        BreakCase { "InverseNamesAThirdField",
+            [](SpreadsheetSheet& p, SpreadsheetSheet& t) { makeLink(t, 2, p.id(), field(p, 4)); }, {} },
+        BreakCase { "LookupWithoutLinkField",
+            [](SpreadsheetSheet& p, SpreadsheetSheet& t) { makeLookup(p, 3, std::nullopt, field(t, 1)); },
+            { { 0, 3 } } },
+        BreakCase { "LookupFollowsTextField",
+            [](SpreadsheetSheet& p, SpreadsheetSheet& t) { makeLookup(p, 3, field(p, 4), field(t, 1)); },
+            { { 0, 3 } } },
+        BreakCase { "LookupTargetInAnotherTable",
+            [](SpreadsheetSheet& p, SpreadsheetSheet&) { makeLookup(p, 3, field(p, 2), field(p, 1)); }, { { 0, 3 } } },
+        BreakCase { "LookupWithoutOptions",
+            [](SpreadsheetSheet& p, SpreadsheetSheet&) { p.mutableFieldOptions().remove(3); }, { { 0, 3 } } }),
     [](const ::testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LinkIntegrityTest, ConvertedColumnKeepsTheTextItShowed)
@@ -132,7 +126,8 @@ TEST_F(LinkIntegrityTest, ConvertedColumnKeepsTheTextItShowed)
     Workbook wb = workbook();
     ASSERT_TRUE(WorkbookLinkIntegrity::repair(wb));
     const SpreadsheetSheet& p = wb.sheets().at(0);
-    EXPECT_EQ(p.cells().value(CellAddress(1, 2)), Cell(header.rawValue, std::nullopt, Cell::inferType(header.rawValue)));
+    EXPECT_EQ(
+        p.cells().value(CellAddress(1, 2)), Cell(header.rawValue, std::nullopt, Cell::inferType(header.rawValue)));
     EXPECT_EQ(cellAt(p, 0, 2), Cell("Fuel, Navigation", std::nullopt, CellType::text));
     EXPECT_FALSE(cellAt(p, 1, 2)); // showed only blanks
     EXPECT_EQ(cellAt(p, 2, 2)->type, CellType::formula);
@@ -163,28 +158,27 @@ TEST_F(LinkIntegrityTest, MissingDisplayFieldFallsBackToTheDefaultAndKeepsTheLin
 
 TEST_F(LinkIntegrityTest, PruningDropsAndTrimsLinksThatNoLongerFit)
 {
-    SpreadsheetSheet other = makeTable("Other", {"Name"});
-    const WorkbookRecordLink repeated{record(projects, 1), field(projects, 2),
-                                      {record(tasks, 1), record(tasks, 0), record(tasks, 1), record(other, 0)}};
+    SpreadsheetSheet other = makeTable("Other", { "Name" });
+    const WorkbookRecordLink repeated { record(projects, 1), field(projects, 2),
+        { record(tasks, 1), record(tasks, 0), record(tasks, 1), record(other, 0) } };
     links.append(repeated);
-    links.append({record(projects, 2), field(projects, 2), {record(other, 0)}});            // all in another table
-    links.append({record(projects, 3), field(projects, 2), {}});                             // empty
-    links.append({QUuid::createUuid(), field(projects, 2), {record(tasks, 0)}});             // unknown source
-    links.append({record(tasks, 1), field(projects, 2), {record(tasks, 0)}});                // field of another table
-    links.append({record(projects, 0), field(projects, 1), {record(tasks, 0)}});             // not a link field
-    links.append({record(projects, 0), field(projects, 3), {record(tasks, 0)}});             // a lookup field
-    Workbook wb = makeWorkbook({projects, tasks, other}, links);
+    links.append({ record(projects, 2), field(projects, 2), { record(other, 0) } }); // all in another table
+    links.append({ record(projects, 3), field(projects, 2), {} }); // empty
+    links.append({ QUuid::createUuid(), field(projects, 2), { record(tasks, 0) } }); // unknown source
+    links.append({ record(tasks, 1), field(projects, 2), { record(tasks, 0) } }); // field of another table
+    links.append({ record(projects, 0), field(projects, 1), { record(tasks, 0) } }); // not a link field
+    links.append({ record(projects, 0), field(projects, 3), { record(tasks, 0) } }); // a lookup field
+    Workbook wb = makeWorkbook({ projects, tasks, other }, links);
 
     EXPECT_FALSE(WorkbookLinkIntegrity::repair(wb)); // record links are not its business
     EXPECT_EQ(wb.recordLinks(), links);
     EXPECT_TRUE(WorkbookLinkIntegrity::pruneRecordLinks(wb));
-    const QList<WorkbookRecordLink> expected{
-        links.at(0), links.at(1),
-        WorkbookRecordLink{record(projects, 1), field(projects, 2), {record(tasks, 1), record(tasks, 0)}}};
+    const QList<WorkbookRecordLink> expected { links.at(0), links.at(1),
+        WorkbookRecordLink { record(projects, 1), field(projects, 2), { record(tasks, 1), record(tasks, 0) } } };
     EXPECT_EQ(wb.recordLinks(), expected);
     EXPECT_FALSE(WorkbookLinkIntegrity::pruneRecordLinks(wb));
 
-    Workbook noLinks = makeWorkbook({projects, tasks});
+    Workbook noLinks = makeWorkbook({ projects, tasks });
     EXPECT_FALSE(WorkbookLinkIntegrity::pruneRecordLinks(noLinks));
 }
 

@@ -1,5 +1,5 @@
-#include "Model/AICellResult.h"
 #include "Model/Cell.h"
+#include "Model/AICellResult.h"
 #include "Model/FormulaError.h"
 #include "Model/ModelDecodingError.h"
 #include "Support/TimeStamps.h"
@@ -23,7 +23,7 @@ QJsonObject parse(const char* text)
 AICellResult aiResult()
 {
     return AICellResult(QStringLiteral("ab12"), QStringLiteral("Summary"), QStringLiteral("gemma"),
-                        LocalAIRuntime::llamaCppServer, TimeStamps::fromMilliseconds(1709632800500));
+        LocalAIRuntime::llamaCppServer, TimeStamps::fromMilliseconds(1709632800500));
 }
 
 TEST(CellTest, InfersTypeFromRawText)
@@ -32,15 +32,30 @@ TEST(CellTest, InfersTypeFromRawText)
         const char16_t* raw;
         CellType type;
     } cases[] = {
-        {u"", CellType::empty},          {u" ", CellType::text},         {u"=", CellType::formula},
-        {u"=A1+1", CellType::formula},   {u" =A1", CellType::text},      {u"3.5", CellType::number},
-        {u" 42 \n", CellType::number},   {u"-1.5e3", CellType::number},  {u"+5", CellType::number},
-        {u"inf", CellType::text},        {u"NaN", CellType::text},       {u"Infinity", CellType::text},
-        {u"1e400", CellType::text},      {u"-nan", CellType::text},
-        {u"0x10", CellType::number},     {u"0x1p3", CellType::number},   {u".5", CellType::number},
-        {u"12abc", CellType::text},      {u"1,5", CellType::text},       {u"1,000", CellType::text},
-        {u"$5", CellType::text},         {u"5%", CellType::text},        {u"\u00A012\u2028", CellType::number},
-        {u"\u0661", CellType::text},
+        { u"", CellType::empty },
+        { u" ", CellType::text },
+        { u"=", CellType::formula },
+        { u"=A1+1", CellType::formula },
+        { u" =A1", CellType::text },
+        { u"3.5", CellType::number },
+        { u" 42 \n", CellType::number },
+        { u"-1.5e3", CellType::number },
+        { u"+5", CellType::number },
+        { u"inf", CellType::text },
+        { u"NaN", CellType::text },
+        { u"Infinity", CellType::text },
+        { u"1e400", CellType::text },
+        { u"-nan", CellType::text },
+        { u"0x10", CellType::number },
+        { u"0x1p3", CellType::number },
+        { u".5", CellType::number },
+        { u"12abc", CellType::text },
+        { u"1,5", CellType::text },
+        { u"1,000", CellType::text },
+        { u"$5", CellType::text },
+        { u"5%", CellType::text },
+        { u"\u00A012\u2028", CellType::number },
+        { u"\u0661", CellType::text },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Cell::inferType(c.raw), c.type) << QString::fromUtf16(c.raw).toStdString();
@@ -65,8 +80,8 @@ TEST(CellTest, BlankIgnoresAttachmentsButNotAIResults)
     EXPECT_FALSE(withResult.isBlank());
 
     Cell withFiles;
-    withFiles.attachments = QList<FileAttachment>{FileAttachment(QUuid::createUuid(), QStringLiteral("a.pdf"), {}, {}, 1,
-                                                                 QStringLiteral("application/pdf"), TimeStamps::now())};
+    withFiles.attachments = QList<FileAttachment> { FileAttachment(QUuid::createUuid(), QStringLiteral("a.pdf"), {}, {},
+        1, QStringLiteral("application/pdf"), TimeStamps::now()) };
     withFiles.style = CellStyle();
     EXPECT_TRUE(withFiles.isBlank());
 }
@@ -74,15 +89,14 @@ TEST(CellTest, BlankIgnoresAttachmentsButNotAIResults)
 TEST(CellTest, JsonWritesOnlyPresentMembers)
 {
     const Cell plain(QStringLiteral("hello"));
-    EXPECT_EQ(plain.toJson().keys(), QStringList({"rawValue", "type"}));
+    EXPECT_EQ(plain.toJson().keys(), QStringList({ "rawValue", "type" }));
     EXPECT_EQ(plain.toJson()["type"].toString(), QStringLiteral("text"));
 
     Cell full(QStringLiteral("=AI.PROMPT(\"x\", A1)"), QStringLiteral("Summary"), std::nullopt, CellStyle(), aiResult(),
-              QList<FileAttachment>{FileAttachment(QUuid::createUuid(), QStringLiteral("a.png"), QStringLiteral("u"),
-                                                   QStringLiteral("p"), 10, QStringLiteral("image/png"),
-                                                   TimeStamps::fromMilliseconds(1000), 4, 5)});
+        QList<FileAttachment> { FileAttachment(QUuid::createUuid(), QStringLiteral("a.png"), QStringLiteral("u"),
+            QStringLiteral("p"), 10, QStringLiteral("image/png"), TimeStamps::fromMilliseconds(1000), 4, 5) });
     const QJsonObject json = full.toJson();
-    EXPECT_EQ(json.keys(), QStringList({"aiResult", "attachments", "computedValue", "rawValue", "style", "type"}));
+    EXPECT_EQ(json.keys(), QStringList({ "aiResult", "attachments", "computedValue", "rawValue", "style", "type" }));
     EXPECT_EQ(json["style"].toObject(), QJsonObject());
     EXPECT_EQ(Cell::fromJson(json), full);
     EXPECT_EQ(qHash(Cell::fromJson(json)), qHash(full));
@@ -120,9 +134,9 @@ TEST(CellTest, DecodingIsStrictAboutTypeAndLenientAboutStyle)
         ModelDecodingError::Kind kind;
         const char* named;
     } kinds[] = {
-        {R"({"rawValue":"a","type":"date"})", ModelDecodingError::Kind::dataCorrupted, "\"date\""},
-        {R"({"type":"text"})", ModelDecodingError::Kind::keyNotFound, "rawValue"},
-        {R"({"rawValue":"a","type":7})", ModelDecodingError::Kind::typeMismatch, "type"},
+        { R"({"rawValue":"a","type":"date"})", ModelDecodingError::Kind::dataCorrupted, "\"date\"" },
+        { R"({"type":"text"})", ModelDecodingError::Kind::keyNotFound, "rawValue" },
+        { R"({"rawValue":"a","type":7})", ModelDecodingError::Kind::typeMismatch, "type" },
     };
     for (const auto& k : kinds) {
         try {
@@ -138,12 +152,12 @@ TEST(CellTest, DecodingIsStrictAboutTypeAndLenientAboutStyle)
 TEST(CellTest, AIResultStoredFormIsStrict)
 {
     const QJsonObject json = aiResult().toJson();
-    EXPECT_EQ(json.keys(), QStringList({"generatedAt", "modelID", "output", "runtime", "sourceHash"}));
+    EXPECT_EQ(json.keys(), QStringList({ "generatedAt", "modelID", "output", "runtime", "sourceHash" }));
     EXPECT_EQ(json["runtime"].toString(), QStringLiteral("llamaCppServer"));
     EXPECT_DOUBLE_EQ(json["generatedAt"].toDouble(), 1709632800.5 - 978307200.0);
     EXPECT_EQ(AICellResult::fromJson(json), aiResult());
 
-    for (const char* key : {"sourceHash", "output", "modelID", "runtime", "generatedAt"}) {
+    for (const char* key : { "sourceHash", "output", "modelID", "runtime", "generatedAt" }) {
         QJsonObject missing = json;
         missing.remove(QLatin1String(key));
         EXPECT_THROW(AICellResult::fromJson(missing), ModelDecodingError) << key;
@@ -157,7 +171,7 @@ TEST(CellTest, AIResultStoredFormIsStrict)
 
 TEST(CellTest, FormulaErrorTexts)
 {
-    const QStringList texts = {"#PARSE", "#CIRC", "#DIV/0", "#UNSUPPORTED", "#TYPE", "#FIELD", "#ROLLUP", "#VALUE"};
+    const QStringList texts = { "#PARSE", "#CIRC", "#DIV/0", "#UNSUPPORTED", "#TYPE", "#FIELD", "#ROLLUP", "#VALUE" };
     ASSERT_EQ(FormulaError::allKinds().size(), texts.size());
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const FormulaError::Kind kind = FormulaError::allKinds()[i];

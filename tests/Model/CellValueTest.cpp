@@ -1,5 +1,5 @@
-#include "Model/Cell.h"
 #include "Model/CellValue.h"
+#include "Model/Cell.h"
 #include "Model/CellValueComparator.h"
 #include "Model/CellValueFormatter.h"
 #include "Model/CellValueParser.h"
@@ -29,7 +29,7 @@ QDateTime utc(int year, int month, int day, int hour, int minute, int second)
 
 std::string describe(const CellValue& value)
 {
-    static const char* kinds[] = {"number", "text", "date", "bool", "error", "empty"};
+    static const char* kinds[] = { "number", "text", "date", "bool", "error", "empty" };
     return std::string(kinds[int(value.kind())]) + " " + CellValueFormatter::displayText(value).toStdString();
 }
 
@@ -40,28 +40,28 @@ TEST(CellValueTest, ParsesTextByFieldType)
         SheetColumnType type;
         CellValue expected;
     } cases[] = {
-        {u" 42 ", SheetColumnType::number, CellValue::number(42)},
-        {u"-1.5e3", SheetColumnType::number, CellValue::number(-1500)},
-        {u"0x1A", SheetColumnType::number, CellValue::number(26)},
-        {u"1,000", SheetColumnType::number, CellValue::text(QStringLiteral("1,000"))},
-        {u"$5", SheetColumnType::number, CellValue::text(QStringLiteral("$5"))},
-        {u"inf", SheetColumnType::number, CellValue::text(QStringLiteral("inf"))},
-        {u"nan", SheetColumnType::number, CellValue::text(QStringLiteral("nan"))},
-        {u"1e400", SheetColumnType::number, CellValue::text(QStringLiteral("1e400"))},
-        {u" 12x ", SheetColumnType::number, CellValue::text(QStringLiteral(" 12x "))},
-        {u"2024-03-05", SheetColumnType::createdAt, CellValue::date(localMidnight(2024, 3, 5))},
-        {u"5.3.2024", SheetColumnType::updatedAt, CellValue::date(localMidnight(2024, 3, 5))},
-        {u"2024-03-05T10:00:00Z", SheetColumnType::date, CellValue::date(utc(2024, 3, 5, 10, 0, 0))},
-        {u"2024-03-05T10:00:00.5Z", SheetColumnType::date, CellValue::text(QStringLiteral("2024-03-05T10:00:00.5Z"))},
-        {u"2024-03-05", SheetColumnType::text, CellValue::text(QStringLiteral("2024-03-05"))},
-        {u"Yes", SheetColumnType::boolean, CellValue::boolean(true)},
-        {u" YES ", SheetColumnType::boolean, CellValue::boolean(true)},
-        {u"1", SheetColumnType::boolean, CellValue::boolean(true)},
-        {u"Unchecked", SheetColumnType::boolean, CellValue::boolean(false)},
-        {u"maybe", SheetColumnType::boolean, CellValue::text(QStringLiteral("maybe"))},
-        {u"2", SheetColumnType::boolean, CellValue::text(QStringLiteral("2"))},
-        {u"true", SheetColumnType::text, CellValue::text(QStringLiteral("true"))},
-        {u"42", SheetColumnType::formula, CellValue::text(QStringLiteral("42"))},
+        { u" 42 ", SheetColumnType::number, CellValue::number(42) },
+        { u"-1.5e3", SheetColumnType::number, CellValue::number(-1500) },
+        { u"0x1A", SheetColumnType::number, CellValue::number(26) },
+        { u"1,000", SheetColumnType::number, CellValue::text(QStringLiteral("1,000")) },
+        { u"$5", SheetColumnType::number, CellValue::text(QStringLiteral("$5")) },
+        { u"inf", SheetColumnType::number, CellValue::text(QStringLiteral("inf")) },
+        { u"nan", SheetColumnType::number, CellValue::text(QStringLiteral("nan")) },
+        { u"1e400", SheetColumnType::number, CellValue::text(QStringLiteral("1e400")) },
+        { u" 12x ", SheetColumnType::number, CellValue::text(QStringLiteral(" 12x ")) },
+        { u"2024-03-05", SheetColumnType::createdAt, CellValue::date(localMidnight(2024, 3, 5)) },
+        { u"5.3.2024", SheetColumnType::updatedAt, CellValue::date(localMidnight(2024, 3, 5)) },
+        { u"2024-03-05T10:00:00Z", SheetColumnType::date, CellValue::date(utc(2024, 3, 5, 10, 0, 0)) },
+        { u"2024-03-05T10:00:00.5Z", SheetColumnType::date, CellValue::text(QStringLiteral("2024-03-05T10:00:00.5Z")) },
+        { u"2024-03-05", SheetColumnType::text, CellValue::text(QStringLiteral("2024-03-05")) },
+        { u"Yes", SheetColumnType::boolean, CellValue::boolean(true) },
+        { u" YES ", SheetColumnType::boolean, CellValue::boolean(true) },
+        { u"1", SheetColumnType::boolean, CellValue::boolean(true) },
+        { u"Unchecked", SheetColumnType::boolean, CellValue::boolean(false) },
+        { u"maybe", SheetColumnType::boolean, CellValue::text(QStringLiteral("maybe")) },
+        { u"2", SheetColumnType::boolean, CellValue::text(QStringLiteral("2")) },
+        { u"true", SheetColumnType::text, CellValue::text(QStringLiteral("true")) },
+        { u"42", SheetColumnType::formula, CellValue::text(QStringLiteral("42")) },
     };
     for (const auto& c : cases) {
         const CellValue value = CellValueParser::parse(QString::fromUtf16(c.text), c.type);
@@ -78,30 +78,30 @@ TEST(CellValueTest, ParsesDatePatternsStrictlyInOrder)
         const char16_t* text;
         std::optional<QDateTime> expected;
     } cases[] = {
-        {u"2024-03-05", localMidnight(2024, 3, 5)},
-        {u" 2024-3-5 ", localMidnight(2024, 3, 5)},
-        {u"3/5/2024", localMidnight(2024, 3, 5)},     // month first wins
-        {u"13/5/2024", localMidnight(2024, 5, 13)},   // month 13 falls to day first
-        {u"3/5/24", localMidnight(TimeStamps::expandTwoDigitYear(24, thisYear), 3, 5)},
-        {u"12/31/99", localMidnight(TimeStamps::expandTwoDigitYear(99, thisYear), 12, 31)},
-        {u"29.2.2024", localMidnight(2024, 2, 29)},
-        {u"05.03.2024", localMidnight(2024, 3, 5)},
-        {u"2024-03-05T12:30:00+02:00", utc(2024, 3, 5, 10, 30, 0)},
-        {u"2024-03-05T00:00:00-05:30", utc(2024, 3, 5, 5, 30, 0)},
-        {u"29.2.2023", std::nullopt},
-        {u"2/30/2024", std::nullopt},
-        {u"31/4/2024", std::nullopt},
-        {u"2024-13-01", std::nullopt},
-        {u"02024-03-05", std::nullopt},
-        {u"2024-03-05 ", localMidnight(2024, 3, 5)},
-        {u"2024-03-05x", std::nullopt},
-        {u"5.3.24", std::nullopt},
-        {u"2024-03-05T10:00Z", std::nullopt},
-        {u"2024-03-05T24:00:00Z", std::nullopt},
-        {u"2024-03-05t10:00:00z", std::nullopt},
-        {u"\u0662\u0660\u0662\u0664-03-05", std::nullopt},
-        {u"March 5, 2024", std::nullopt},
-        {u"", std::nullopt},
+        { u"2024-03-05", localMidnight(2024, 3, 5) },
+        { u" 2024-3-5 ", localMidnight(2024, 3, 5) },
+        { u"3/5/2024", localMidnight(2024, 3, 5) }, // month first wins
+        { u"13/5/2024", localMidnight(2024, 5, 13) }, // month 13 falls to day first
+        { u"3/5/24", localMidnight(TimeStamps::expandTwoDigitYear(24, thisYear), 3, 5) },
+        { u"12/31/99", localMidnight(TimeStamps::expandTwoDigitYear(99, thisYear), 12, 31) },
+        { u"29.2.2024", localMidnight(2024, 2, 29) },
+        { u"05.03.2024", localMidnight(2024, 3, 5) },
+        { u"2024-03-05T12:30:00+02:00", utc(2024, 3, 5, 10, 30, 0) },
+        { u"2024-03-05T00:00:00-05:30", utc(2024, 3, 5, 5, 30, 0) },
+        { u"29.2.2023", std::nullopt },
+        { u"2/30/2024", std::nullopt },
+        { u"31/4/2024", std::nullopt },
+        { u"2024-13-01", std::nullopt },
+        { u"02024-03-05", std::nullopt },
+        { u"2024-03-05 ", localMidnight(2024, 3, 5) },
+        { u"2024-03-05x", std::nullopt },
+        { u"5.3.24", std::nullopt },
+        { u"2024-03-05T10:00Z", std::nullopt },
+        { u"2024-03-05T24:00:00Z", std::nullopt },
+        { u"2024-03-05t10:00:00z", std::nullopt },
+        { u"\u0662\u0660\u0662\u0664-03-05", std::nullopt },
+        { u"March 5, 2024", std::nullopt },
+        { u"", std::nullopt },
     };
     for (const auto& c : cases) {
         const auto date = CellValueParser::parseDate(c.text);
@@ -111,17 +111,17 @@ TEST(CellValueTest, ParsesDatePatternsStrictlyInOrder)
             EXPECT_EQ(*date, *c.expected) << label << " gave " << date->toString(Qt::ISODate).toStdString();
         }
     }
-    EXPECT_EQ(CellValueParser::datePatterns(),
-              QStringList({"yyyy-MM-dd", "M/d/yyyy", "M/d/yy", "d.M.yyyy", "d/M/yyyy"}));
+    EXPECT_EQ(
+        CellValueParser::datePatterns(), QStringList({ "yyyy-MM-dd", "M/d/yyyy", "M/d/yy", "d.M.yyyy", "d/M/yyyy" }));
 }
 
 TEST(CellValueTest, ReadsBooleanWords)
 {
-    for (const char16_t* word : {u"true", u"YES", u"y", u"1", u" Checked\n"})
+    for (const char16_t* word : { u"true", u"YES", u"y", u"1", u" Checked\n" })
         EXPECT_EQ(CellValueParser::parseBool(word), true) << QString::fromUtf16(word).toStdString();
-    for (const char16_t* word : {u"FALSE", u"no", u"N", u"0", u"unchecked"})
+    for (const char16_t* word : { u"FALSE", u"no", u"N", u"0", u"unchecked" })
         EXPECT_EQ(CellValueParser::parseBool(word), false) << QString::fromUtf16(word).toStdString();
-    for (const char16_t* word : {u"", u"maybe", u"2", u"on", u"1.0", u"yes!"})
+    for (const char16_t* word : { u"", u"maybe", u"2", u"on", u"1.0", u"yes!" })
         EXPECT_FALSE(CellValueParser::parseBool(word).has_value()) << QString::fromUtf16(word).toStdString();
 }
 
@@ -132,22 +132,22 @@ TEST(CellValueTest, FormatsNumbersIntegralOrG8)
         double value;
         const char* text;
     } cases[] = {
-        {3.0, "3"},
-        {-0.0, "0"},
-        {2.5, "2.5"},
-        {-42.0, "-42"},
-        {1.0 / 3.0, "0.33333333"},
-        {123456789.5, "1.2345679e+08"},
-        {12345678.9, "12345679"},
-        {1e16, "1e+16"},
-        {twoTo53, "9007199254740992"},
-        {-twoTo53, "-9007199254740992"},
-        {twoTo53 + 2, "9.0071993e+15"},
-        {0.0001, "0.0001"},
-        {0.00001, "1e-05"},
-        {std::numeric_limits<double>::infinity(), "inf"},
-        {-std::numeric_limits<double>::infinity(), "-inf"},
-        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+        { 3.0, "3" },
+        { -0.0, "0" },
+        { 2.5, "2.5" },
+        { -42.0, "-42" },
+        { 1.0 / 3.0, "0.33333333" },
+        { 123456789.5, "1.2345679e+08" },
+        { 12345678.9, "12345679" },
+        { 1e16, "1e+16" },
+        { twoTo53, "9007199254740992" },
+        { -twoTo53, "-9007199254740992" },
+        { twoTo53 + 2, "9.0071993e+15" },
+        { 0.0001, "0.0001" },
+        { 0.00001, "1e-05" },
+        { std::numeric_limits<double>::infinity(), "inf" },
+        { -std::numeric_limits<double>::infinity(), "-inf" },
+        { std::numeric_limits<double>::quiet_NaN(), "nan" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(CellValueFormatter::numberText(c.value), QLatin1String(c.text)) << c.text;
@@ -155,12 +155,15 @@ TEST(CellValueTest, FormatsNumbersIntegralOrG8)
 
 TEST(CellValueTest, DisplaysEveryCase)
 {
-    EXPECT_EQ(CellValueFormatter::displayText(CellValue::error(FormulaError::Kind::divideByZero)), QStringLiteral("#DIV/0"));
-    EXPECT_EQ(CellValueFormatter::displayText(CellValue::error(FormulaError::Kind::invalidArgument)), QStringLiteral("#VALUE"));
+    EXPECT_EQ(
+        CellValueFormatter::displayText(CellValue::error(FormulaError::Kind::divideByZero)), QStringLiteral("#DIV/0"));
+    EXPECT_EQ(CellValueFormatter::displayText(CellValue::error(FormulaError::Kind::invalidArgument)),
+        QStringLiteral("#VALUE"));
     EXPECT_EQ(CellValueFormatter::displayText(CellValue::boolean(false)), QStringLiteral("false"));
     EXPECT_EQ(CellValueFormatter::displayText(CellValue::text(QStringLiteral(" a "))), QStringLiteral(" a "));
     EXPECT_EQ(CellValueFormatter::displayText(CellValue()), QString());
-    EXPECT_EQ(CellValueFormatter::displayText(CellValue::date(localMidnight(2024, 3, 5))), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(
+        CellValueFormatter::displayText(CellValue::date(localMidnight(2024, 3, 5))), QStringLiteral("2024-03-05"));
     EXPECT_EQ(CellValueFormatter::dateText(localMidnight(987, 1, 9)), QStringLiteral("0987-01-09"));
     // The day shown is the local day of the instant.
     const QDateTime lateLocal = QDateTime(QDate(2024, 3, 5), QTime(23, 30), Qt::LocalTime);
@@ -202,30 +205,30 @@ TEST(CellValueTest, ComparesAcrossKinds)
         CellValue right;
         std::optional<Ordering> expected;
     } cases[] = {
-        {CellValue::number(10), text(u"9"), Ordering::descending},
-        {text(u"9"), CellValue::number(10), Ordering::ascending},
-        {text(u"10"), text(u"9"), Ordering::descending},
-        {text(u"b"), text(u"A"), Ordering::descending},
-        {text(u"item 9"), text(u"item 10"), Ordering::ascending},
-        {text(u"Apple"), text(u"apple"), Ordering::same},
-        {text(u"\u00E9"), text(u"e"), Ordering::same},
-        {text(u" x "), text(u"x"), Ordering::same},
-        {CellValue(), text(u"  "), Ordering::same},
-        {CellValue(), CellValue::number(0), std::nullopt},
-        {CellValue::number(0), text(u""), std::nullopt},
-        {march5, text(u"2024-03-06"), Ordering::ascending},
-        {text(u"2024-03-06"), march5, Ordering::descending},
-        {march5, text(u"soon"), Ordering::ascending},   // "2024-03-05" against "soon" as text
+        { CellValue::number(10), text(u"9"), Ordering::descending },
+        { text(u"9"), CellValue::number(10), Ordering::ascending },
+        { text(u"10"), text(u"9"), Ordering::descending },
+        { text(u"b"), text(u"A"), Ordering::descending },
+        { text(u"item 9"), text(u"item 10"), Ordering::ascending },
+        { text(u"Apple"), text(u"apple"), Ordering::same },
+        { text(u"\u00E9"), text(u"e"), Ordering::same },
+        { text(u" x "), text(u"x"), Ordering::same },
+        { CellValue(), text(u"  "), Ordering::same },
+        { CellValue(), CellValue::number(0), std::nullopt },
+        { CellValue::number(0), text(u""), std::nullopt },
+        { march5, text(u"2024-03-06"), Ordering::ascending },
+        { text(u"2024-03-06"), march5, Ordering::descending },
+        { march5, text(u"soon"), Ordering::ascending }, // "2024-03-05" against "soon" as text
         // Two texts compare as text even when both read as dates (as dates this is ascending).
-        {text(u"2024-03-06"), text(u"1/1/2025"), Ordering::descending},
-        {CellValue::boolean(true), CellValue::number(1), Ordering::same},
-        {CellValue::boolean(true), text(u"no"), Ordering::descending},
-        {CellValue::boolean(false), text(u"checked"), Ordering::ascending},
-        {CellValue::number(nan), CellValue::number(1), Ordering::descending},
-        {CellValue::number(1), CellValue::number(nan), Ordering::descending},
-        {CellValue::number(1), text(u"abc"), Ordering::ascending},
-        {CellValue::number(2), CellValue::boolean(true), Ordering::descending},
-        {CellValue::error(FormulaError::Kind::divideByZero), text(u"#div/0"), Ordering::same},
+        { text(u"2024-03-06"), text(u"1/1/2025"), Ordering::descending },
+        { CellValue::boolean(true), CellValue::number(1), Ordering::same },
+        { CellValue::boolean(true), text(u"no"), Ordering::descending },
+        { CellValue::boolean(false), text(u"checked"), Ordering::ascending },
+        { CellValue::number(nan), CellValue::number(1), Ordering::descending },
+        { CellValue::number(1), CellValue::number(nan), Ordering::descending },
+        { CellValue::number(1), text(u"abc"), Ordering::ascending },
+        { CellValue::number(2), CellValue::boolean(true), Ordering::descending },
+        { CellValue::error(FormulaError::Kind::divideByZero), text(u"#div/0"), Ordering::same },
     };
     for (const auto& c : cases)
         EXPECT_EQ(CellValueComparator::compare(c.left, c.right), c.expected)
@@ -256,7 +259,8 @@ TEST(CellValueTest, DecimalCommaLocaleChangesNothing)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
     EXPECT_EQ(CellValueParser::parse(QStringLiteral("3.5"), SheetColumnType::number), CellValue::number(3.5));
-    EXPECT_EQ(CellValueParser::parse(QStringLiteral("1,5"), SheetColumnType::number), CellValue::text(QStringLiteral("1,5")));
+    EXPECT_EQ(
+        CellValueParser::parse(QStringLiteral("1,5"), SheetColumnType::number), CellValue::text(QStringLiteral("1,5")));
     EXPECT_EQ(CellValue::text(QStringLiteral("2.25")).numericValue(), 2.25);
     EXPECT_EQ(Cell::inferType(u"2.25"), CellType::number);
     EXPECT_EQ(Cell::inferType(u"2,25"), CellType::text);

@@ -26,8 +26,7 @@ const QUuid kField = QUuid::fromString(QStringLiteral("0F5E2A52-8C1B-4C36-9E51-6
 FileAttachment attachment(const char* name, const char* type)
 {
     return FileAttachment(QUuid::createUuid(), QString::fromLatin1(name), QStringLiteral("https://files.example/a"),
-                          QStringLiteral("a/b"), 2048, QString::fromLatin1(type),
-                          TimeStamps::fromMilliseconds(1709632800123));
+        QStringLiteral("a/b"), 2048, QString::fromLatin1(type), TimeStamps::fromMilliseconds(1709632800123));
 }
 
 TEST(FieldOptionsTest, EveryMemberRoundTrips)
@@ -36,17 +35,18 @@ TEST(FieldOptionsTest, EveryMemberRoundTrips)
     options.linkedRecord = LinkedRecordFieldOptions(kTable, std::nullopt, true, kField);
     options.lookup = LookupFieldOptions(kField, std::nullopt);
     options.button = ButtonFieldOptions(ButtonFieldAction::sendEmail, QStringLiteral("Mail"), kField,
-                                        QStringLiteral("sms"), QStringLiteral("Hi {Name}"), QStringLiteral("Body"));
-    options.select = SelectFieldOptions({SelectOption(kField, QStringLiteral("Open"), SelectOptionColorID::plum),
-                                         SelectOption(kTable, QStringLiteral("Done"))});
-    options.file = FileFieldOptions(3, QStringList{QStringLiteral("image/png")});
+        QStringLiteral("sms"), QStringLiteral("Hi {Name}"), QStringLiteral("Body"));
+    options.select = SelectFieldOptions({ SelectOption(kField, QStringLiteral("Open"), SelectOptionColorID::plum),
+        SelectOption(kTable, QStringLiteral("Done")) });
+    options.file = FileFieldOptions(3, QStringList { QStringLiteral("image/png") });
     const QJsonObject json = options.toJson();
     EXPECT_EQ(FieldOptions::fromJson(json), options);
     // Identifiers are written upper case; optional members only when set.
-    EXPECT_EQ(json["linkedRecord"].toObject()["targetTableID"].toString(), kTable.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(
+        json["linkedRecord"].toObject()["targetTableID"].toString(), kTable.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_FALSE(json["linkedRecord"].toObject().contains("inverseFieldID"));
-    EXPECT_EQ(json["lookup"].toObject().keys(), QStringList({"linkedFieldID"}));
-    EXPECT_EQ(json["select"].toObject()["options"].toArray()[1].toObject().keys(), QStringList({"id", "label"}));
+    EXPECT_EQ(json["lookup"].toObject().keys(), QStringList({ "linkedFieldID" }));
+    EXPECT_EQ(json["select"].toObject()["options"].toArray()[1].toObject().keys(), QStringList({ "id", "label" }));
 
     EXPECT_EQ(FieldOptions().toJson(), QJsonObject());
     EXPECT_EQ(FieldOptions::fromJson(QJsonObject()), FieldOptions());
@@ -62,8 +62,8 @@ TEST(FieldOptionsTest, DecodingIsStrictBelowTheOptions)
     const FieldOptions bare = FieldOptions::fromJson(parse(R"({"linkedRecord":{"allowsMultiple":true}})"));
     EXPECT_EQ(bare.linkedRecord, LinkedRecordFieldOptions(std::nullopt, std::nullopt, true, std::nullopt));
     EXPECT_EQ(FieldOptions::fromJson(parse(R"({"select":{"options":[]}})")).select, SelectFieldOptions());
-    const SelectOption noColour =
-        SelectOption::fromJson(parse(R"({"id":"0F5E2A52-8C1B-4C36-9E51-6B7C2D3E4F50","label":"A","colorID":null})"));
+    const SelectOption noColour
+        = SelectOption::fromJson(parse(R"({"id":"0F5E2A52-8C1B-4C36-9E51-6B7C2D3E4F50","label":"A","colorID":null})"));
     EXPECT_FALSE(noColour.colorID.has_value());
 
     const char* failing[] = {
@@ -115,13 +115,13 @@ TEST(FieldOptionsTest, AttachmentsAndFileValues)
     EXPECT_FALSE(pdf.isImage());
     EXPECT_FALSE(attachment("c", "").isImage());
 
-    EXPECT_EQ(FileCellValue({pdf, image}).displayText(), QStringLiteral("a.pdf, b.png"));
-    EXPECT_EQ(FileCellValue({pdf}).displayText(), QStringLiteral("a.pdf"));
+    EXPECT_EQ(FileCellValue({ pdf, image }).displayText(), QStringLiteral("a.pdf, b.png"));
+    EXPECT_EQ(FileCellValue({ pdf }).displayText(), QStringLiteral("a.pdf"));
     EXPECT_EQ(FileCellValue().displayText(), QString());
-    const FileCellValue files({pdf, image});
+    const FileCellValue files({ pdf, image });
     EXPECT_EQ(FileCellValue::fromJson(files.toJson()), files);
 
-    for (const char* key : {"id", "filename", "url", "pathname", "size", "contentType", "uploadedAt"}) {
+    for (const char* key : { "id", "filename", "url", "pathname", "size", "contentType", "uploadedAt" }) {
         QJsonObject missing = json;
         missing.remove(QLatin1String(key));
         EXPECT_THROW(FileAttachment::fromJson(missing), ModelDecodingError) << key;
@@ -134,7 +134,7 @@ TEST(FieldOptionsTest, AttachmentsAndFileValues)
 
 TEST(FieldOptionsTest, SelectCellValueKeepsOrder)
 {
-    const SelectCellValue value({kTable, kField});
+    const SelectCellValue value({ kTable, kField });
     EXPECT_EQ(SelectCellValue::fromJson(value.toJson()), value);
     EXPECT_THROW(SelectCellValue::fromJson(QJsonObject()), ModelDecodingError);
     EXPECT_THROW(SelectCellValue::fromJson(parse(R"({"optionIDs":["nope"]})")), ModelDecodingError);

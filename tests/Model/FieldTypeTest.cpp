@@ -28,12 +28,12 @@ TEST(FieldTypeTest, FifteenTypesInOrderWithPresentation)
     EXPECT_EQ(rawValue(SheetColumnType::linkedRecord), QStringLiteral("linkedRecord"));
     EXPECT_EQ(title(SheetColumnType::url), QStringLiteral("URL"));
     EXPECT_EQ(presentation(SheetColumnType::singleSelect),
-              SheetColumnTypePresentation(QStringLiteral("Single select"), QStringLiteral("largecircle.fill.circle"),
-                                          QStringLiteral("circle")));
+        SheetColumnTypePresentation(
+            QStringLiteral("Single select"), QStringLiteral("largecircle.fill.circle"), QStringLiteral("circle")));
     EXPECT_EQ(presentation(SheetColumnType::formula),
-              SheetColumnTypePresentation(QStringLiteral("Formula"), QStringLiteral("fx"), QStringLiteral("function")));
+        SheetColumnTypePresentation(QStringLiteral("Formula"), QStringLiteral("fx"), QStringLiteral("function")));
     EXPECT_EQ(SheetColumnTypePresentation(QStringLiteral("X"), QStringLiteral("at")).fallbackSystemImageName,
-              QStringLiteral("at"));
+        QStringLiteral("at"));
 }
 
 TEST(FieldTypeTest, ExactAndLenientLookup)
@@ -43,12 +43,12 @@ TEST(FieldTypeTest, ExactAndLenientLookup)
         std::optional<SheetColumnType> exact;
         SheetColumnType lenient;
     } cases[] = {
-        {"rollup", std::nullopt, SheetColumnType::text},
-        {"Number", std::nullopt, SheetColumnType::text},
-        {"", std::nullopt, SheetColumnType::text},
-        {"singleselect", std::nullopt, SheetColumnType::text},
-        {"number", SheetColumnType::number, SheetColumnType::number},
-        {"createdAt", SheetColumnType::createdAt, SheetColumnType::createdAt},
+        { "rollup", std::nullopt, SheetColumnType::text },
+        { "Number", std::nullopt, SheetColumnType::text },
+        { "", std::nullopt, SheetColumnType::text },
+        { "singleselect", std::nullopt, SheetColumnType::text },
+        { "number", SheetColumnType::number, SheetColumnType::number },
+        { "createdAt", SheetColumnType::createdAt, SheetColumnType::createdAt },
     };
     for (const auto& c : cases) {
         const QString text = QString::fromLatin1(c.text);
@@ -56,14 +56,15 @@ TEST(FieldTypeTest, ExactAndLenientLookup)
         EXPECT_EQ(sheetColumnTypeFromLenientRawValue(text), c.lenient) << c.text;
         EXPECT_EQ(sheetColumnTypeFromJson(text), c.lenient) << c.text;
     }
-    for (const QJsonValue& value : {QJsonValue(3), QJsonValue(QJsonValue::Null), QJsonValue(QJsonObject()),
-                                    QJsonValue(QJsonArray{QStringLiteral("text")})})
+    for (const QJsonValue& value : { QJsonValue(3), QJsonValue(QJsonValue::Null), QJsonValue(QJsonObject()),
+             QJsonValue(QJsonArray { QStringLiteral("text") }) })
         EXPECT_THROW(sheetColumnTypeFromJson(value), ModelDecodingError);
 }
 
 TEST(FieldTypeTest, ButtonActionsAreStrict)
 {
-    EXPECT_EQ(allButtonFieldActions(), QList<ButtonFieldAction>({ButtonFieldAction::sendSMS, ButtonFieldAction::sendEmail}));
+    EXPECT_EQ(allButtonFieldActions(),
+        QList<ButtonFieldAction>({ ButtonFieldAction::sendSMS, ButtonFieldAction::sendEmail }));
     EXPECT_EQ(title(ButtonFieldAction::sendSMS), QStringLiteral("Send SMS"));
     EXPECT_EQ(title(ButtonFieldAction::sendEmail), QStringLiteral("Send Email"));
     for (ButtonFieldAction action : allButtonFieldActions())
@@ -80,8 +81,9 @@ TEST(FieldTypeTest, SeededTemplateIdentifiers)
         raw.append(rawValue(seededTemplate));
         EXPECT_EQ(seededProjectTemplateFromRawValue(raw.last()), seededTemplate);
     }
-    EXPECT_EQ(raw, QStringList({"content-calendar", "product-roadmap", "inventory-tracking",
-                                "marketing-campaign-planner", "event-planning", "social-media-calendar"}));
+    EXPECT_EQ(raw,
+        QStringList({ "content-calendar", "product-roadmap", "inventory-tracking", "marketing-campaign-planner",
+            "event-planning", "social-media-calendar" }));
     EXPECT_FALSE(seededProjectTemplateFromRawValue(u"contentCalendar").has_value());
 }
 

@@ -13,13 +13,34 @@ TEST(FieldValueValidatorTest, AcceptsNumbersAndUnfinishedNumbersOnly)
         bool acceptable;
         bool partial;
     } cases[] = {
-        {u"", true, true},      {u"12", true, false},    {u"-12.5", true, false}, {u"1e5", true, false},
-        {u"1E-3", true, false}, {u"5.", true, false},    {u".5", true, false},    {u"+", true, true},
-        {u"-", true, true},     {u".", true, true},      {u"-.", true, true},     {u"1e", true, true},
-        {u"1.5E+", true, true}, {u"2e-", true, true},    {u".e", false, false},   {u"1.2.3", false, false},
-        {u"1e5e", false, false}, {u"--1", false, false}, {u"e5", false, false},   {u"1e+5x", false, false},
-        {u" 1", false, false},  {u"1 ", false, false},   {u"1,000", false, false}, {u"0x1A", false, false},
-        {u"inf", false, false}, {u"1e400", false, false}, {u"1.2e", true, true},  {u"1..2e", false, false},
+        { u"", true, true },
+        { u"12", true, false },
+        { u"-12.5", true, false },
+        { u"1e5", true, false },
+        { u"1E-3", true, false },
+        { u"5.", true, false },
+        { u".5", true, false },
+        { u"+", true, true },
+        { u"-", true, true },
+        { u".", true, true },
+        { u"-.", true, true },
+        { u"1e", true, true },
+        { u"1.5E+", true, true },
+        { u"2e-", true, true },
+        { u".e", false, false },
+        { u"1.2.3", false, false },
+        { u"1e5e", false, false },
+        { u"--1", false, false },
+        { u"e5", false, false },
+        { u"1e+5x", false, false },
+        { u" 1", false, false },
+        { u"1 ", false, false },
+        { u"1,000", false, false },
+        { u"0x1A", false, false },
+        { u"inf", false, false },
+        { u"1e400", false, false },
+        { u"1.2e", true, true },
+        { u"1..2e", false, false },
     };
     for (const auto& c : cases) {
         const std::string label = QString::fromUtf16(c.text).toStdString();
@@ -37,8 +58,9 @@ TEST(FieldValueValidatorTest, NormalisedTextKeepsTheTrimmedInput)
     EXPECT_EQ(FieldValueValidator::normalizedNumberText(u"0x1A"), QStringLiteral("0x1A"));
     EXPECT_EQ(FieldValueValidator::normalizedNumberText(u"+5"), QStringLiteral("+5"));
     EXPECT_EQ(FieldValueValidator::normalizedNumberText(u"   "), QString());
-    for (const char16_t* text : {u"abc", u"1e400", u"inf", u"nan", u"1,5"})
-        EXPECT_FALSE(FieldValueValidator::normalizedNumberText(text).has_value()) << QString::fromUtf16(text).toStdString();
+    for (const char16_t* text : { u"abc", u"1e400", u"inf", u"nan", u"1,5" })
+        EXPECT_FALSE(FieldValueValidator::normalizedNumberText(text).has_value())
+            << QString::fromUtf16(text).toStdString();
 }
 
 } // namespace

@@ -24,8 +24,7 @@ QJsonObject parseObject(const QByteArray& text)
 
 QJsonObject fixture(const char* name)
 {
-    const QString path
-        = QDir(QStringLiteral(ZAVOVOZ_MODEL_TEST_DATA)).filePath(QLatin1String(name));
+    const QString path = QDir(QStringLiteral(ZAVOVOZ_MODEL_TEST_DATA)).filePath(QLatin1String(name));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return parseObject(file.readAll());

@@ -33,8 +33,8 @@ protected:
         QList<TableCellKey> keys;
         for (int i = 0; i < records; ++i) {
             const QUuid record = QUuid::createUuid();
-            writes.append({record, text, QString::number(i)});
-            keys.append({record, text});
+            writes.append({ record, text, QString::number(i) });
+            keys.append({ record, text });
         }
         project.repository().applyCellValueWritesAsync(writes, project.projectID()).waitForFinished();
         return keys;
@@ -56,7 +56,7 @@ TEST_F(AsyncProjectWritesTest, EmptyInputsFinishAtOnceEvenForAMissingProject)
 TEST_F(AsyncProjectWritesTest, AMissingProjectFailsBeforeAnyWork)
 {
     QFuture<void> future = project.repository().applyCellValueWritesAsync(
-        {{QUuid::createUuid(), text, QStringLiteral("x")}}, QUuid::createUuid());
+        { { QUuid::createUuid(), text, QStringLiteral("x") } }, QUuid::createUuid());
     try {
         future.waitForFinished();
         ADD_FAILURE() << "the write should fail";
@@ -73,8 +73,7 @@ TEST_F(AsyncProjectWritesTest, WritesCellsAndLinksAndRefreshesTheLibraryRow)
     const qint64 libraryTime = project.repository().readLibrary([&](SqliteConnection& library) {
         qint64 time = 0;
         library.queryFirst(QStringLiteral("SELECT updated_at FROM projects WHERE id = ?"),
-                           {SqlValue::uuid(project.projectID())},
-                           [&](const SqliteRow& row) { time = RowReaders::rowInt(row, 0); });
+            { SqlValue::uuid(project.projectID()) }, [&](const SqliteRow& row) { time = RowReaders::rowInt(row, 0); });
         return time;
     });
     EXPECT_GT(libraryTime, 0);
@@ -82,8 +81,8 @@ TEST_F(AsyncProjectWritesTest, WritesCellsAndLinksAndRefreshesTheLibraryRow)
     const QUuid link = project.addField(table, QStringLiteral("Link"), SheetColumnType::linkedRecord);
     const QUuid a = project.addRecord(table);
     const QUuid b = project.addRecord(table);
-    project.repository().replaceLinkedRecordsAsync({{a, link, {b, a}}}, project.projectID()).waitForFinished();
-    EXPECT_EQ(ProjectRepository::linkedRecordIDs(a, link, project.connection()), (QList<QUuid>{b, a}));
+    project.repository().replaceLinkedRecordsAsync({ { a, link, { b, a } } }, project.projectID()).waitForFinished();
+    EXPECT_EQ(ProjectRepository::linkedRecordIDs(a, link, project.connection()), (QList<QUuid> { b, a }));
 }
 
 TEST_F(AsyncProjectWritesTest, ClearingIsAllOrNothingWhereverItIsCancelled)
@@ -113,13 +112,12 @@ TEST_F(AsyncProjectWritesTest, ClearingIsAllOrNothingWhereverItIsCancelled)
 TEST_F(AsyncProjectWritesTest, CancellingAWriteThatWaitsForTheGateLeavesTheGateUsable)
 {
     ProjectWriteGate& gate = ProjectWriteGateRegistry::gate(project.databasePath());
-    std::atomic<bool> cancelled{false};
+    std::atomic<bool> cancelled { false };
     QFuture<void> waiting;
     {
         std::lock_guard<ProjectWriteGate> held(gate);
-        waiting = project.repository().applyCellValueWritesAsync({{QUuid::createUuid(), text, QStringLiteral("x")}},
-                                                                 project.projectID(),
-                                                                 [&cancelled] { return cancelled.load(); });
+        waiting = project.repository().applyCellValueWritesAsync({ { QUuid::createUuid(), text, QStringLiteral("x") } },
+            project.projectID(), [&cancelled] { return cancelled.load(); });
         QThread::msleep(50);
         cancelled = true;
         EXPECT_THROW(waiting.waitForFinished(), CancellationError);
@@ -133,7 +131,7 @@ TEST_F(AsyncProjectWritesTest, CancellingAWriteThatWaitsForTheGateLeavesTheGateU
     {
         std::lock_guard<ProjectWriteGate> held(gate);
         QFuture<void> future = project.repository().applyCellValueWritesAsync(
-            {{QUuid::createUuid(), text, QStringLiteral("y")}}, project.projectID());
+            { { QUuid::createUuid(), text, QStringLiteral("y") } }, project.projectID());
         QThread::msleep(30);
         future.cancel();
         future.waitForFinished();
@@ -149,7 +147,7 @@ TEST_F(AsyncProjectWritesTest, WritesIssuedTogetherRunOneAfterTheOther)
     for (int batch = 0; batch < 4; ++batch) {
         QList<TableCellValueWrite> writes;
         for (int i = 0; i < 200; ++i)
-            writes.append({QUuid::createUuid(), text, QString::number(batch)});
+            writes.append({ QUuid::createUuid(), text, QString::number(batch) });
         futures.append(project.repository().applyCellValueWritesAsync(writes, project.projectID()));
     }
     for (QFuture<void>& future : futures)

@@ -9,9 +9,9 @@
 #include "Persistence/WriteGateLock.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QCoreApplication>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -25,10 +25,7 @@ namespace {
 
 class ConnectionRules : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        connection.executeScript("CREATE TABLE t(a INTEGER)");
-    }
+    void SetUp() override { connection.executeScript("CREATE TABLE t(a INTEGER)"); }
 
     qint64 rowCount()
     {
@@ -79,11 +76,13 @@ TEST_F(ConnectionRules, PragmasAreSetOnTheConnection)
 TEST_F(ConnectionRules, NonBusyFailureRunsOnceAndRollsBack)
 {
     int runs = 0;
-    EXPECT_THROW(ProjectRepository::withImmediateTransaction(connection, [&](SqliteConnection& c) {
-        ++runs;
-        c.execute("INSERT INTO t(a) VALUES (1)");
-        c.execute("INSERT INTO missing VALUES (1)");
-    }), DatabaseError);
+    EXPECT_THROW(ProjectRepository::withImmediateTransaction(connection,
+                     [&](SqliteConnection& c) {
+                         ++runs;
+                         c.execute("INSERT INTO t(a) VALUES (1)");
+                         c.execute("INSERT INTO missing VALUES (1)");
+                     }),
+        DatabaseError);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(rowCount(), 0);
 }
@@ -101,14 +100,18 @@ TEST_F(ConnectionRules, BusyFailureRepeatsTheWholeAttempt)
     EXPECT_EQ(value, 7);
     EXPECT_EQ(runs, 2);
     EXPECT_GE(Clock::now() - start, 100ms);
-    EXPECT_EQ(rowCount(), 1);   // the first attempt's insert was rolled back
+    EXPECT_EQ(rowCount(), 1); // the first attempt's insert was rolled back
 
     runs = 0;
     const auto quickStart = Clock::now();
-    EXPECT_THROW(ProjectRepository::withImmediateTransaction(connection, [&](SqliteConnection&) {
-        ++runs;
-        throw DatabaseError::engine(6, "database table is locked");
-    }, quickPolicy(200ms)), DatabaseError);
+    EXPECT_THROW(ProjectRepository::withImmediateTransaction(
+                     connection,
+                     [&](SqliteConnection&) {
+                         ++runs;
+                         throw DatabaseError::engine(6, "database table is locked");
+                     },
+                     quickPolicy(200ms)),
+        DatabaseError);
     EXPECT_GT(runs, 3);
     EXPECT_GE(Clock::now() - quickStart, 200ms);
 }
@@ -117,9 +120,8 @@ TEST_F(ConnectionRules, WriteWaitsForAnotherConnectionThatReleasesInTime)
 {
     zavovoz::testing::LockHolder holder(path, 800ms);
     const auto start = Clock::now();
-    ProjectRepository::withImmediateTransaction(connection, [](SqliteConnection& c) {
-        c.execute("INSERT INTO t(a) VALUES (1)");
-    });
+    ProjectRepository::withImmediateTransaction(
+        connection, [](SqliteConnection& c) { c.execute("INSERT INTO t(a) VALUES (1)"); });
     EXPECT_GE(Clock::now() - start, 500ms);
     EXPECT_EQ(rowCount(), 1);
 }
@@ -132,15 +134,18 @@ TEST_F(ConnectionRules, WriteRetriesEngineTimeoutsUntilTheDeadline)
     zavovoz::testing::LockHolder holder(path, 10s);
     int runs = 0;
     try {
-        ProjectRepository::withImmediateTransaction(quick, [&](SqliteConnection& c) {
-            ++runs;
-            c.execute("INSERT INTO t(a) VALUES (1)");
-        }, quickPolicy(400ms));
+        ProjectRepository::withImmediateTransaction(
+            quick,
+            [&](SqliteConnection& c) {
+                ++runs;
+                c.execute("INSERT INTO t(a) VALUES (1)");
+            },
+            quickPolicy(400ms));
         FAIL() << "write succeeded under a held lock";
     } catch (const DatabaseError& error) {
         EXPECT_TRUE(error.description().contains("database is locked")) << error.description().toStdString();
     }
-    EXPECT_EQ(runs, 0);   // BEGIN IMMEDIATE never got through
+    EXPECT_EQ(runs, 0); // BEGIN IMMEDIATE never got through
     holder.release();
     EXPECT_EQ(rowCount(), 0);
 }
@@ -150,9 +155,8 @@ TEST_F(ConnectionRules, WriteFailsAfterFifteenSecondsWhenTheLockIsHeld)
     zavovoz::testing::LockHolder holder(path, 25s);
     const auto start = Clock::now();
     try {
-        ProjectRepository::withImmediateTransaction(connection, [](SqliteConnection& c) {
-            c.execute("INSERT INTO t(a) VALUES (1)");
-        });
+        ProjectRepository::withImmediateTransaction(
+            connection, [](SqliteConnection& c) { c.execute("INSERT INTO t(a) VALUES (1)"); });
         FAIL() << "write succeeded under a held lock";
     } catch (const DatabaseError& error) {
         EXPECT_TRUE(error.description().contains("database is locked")) << error.description().toStdString();
@@ -214,7 +218,8 @@ TEST(ConnectionActors, RacingCallersShareOneActorThatRunsWorkOnItsThread)
     b.join();
     ASSERT_TRUE(first);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(first, ProjectConnectionRegistry::actor(repository.projectsDirectory() + "/NEW/./project.db", repository));
+    EXPECT_EQ(
+        first, ProjectConnectionRegistry::actor(repository.projectsDirectory() + "/NEW/./project.db", repository));
 
     QList<int> order;
     QList<QFuture<bool>> futures;
@@ -228,7 +233,7 @@ TEST(ConnectionActors, RacingCallersShareOneActorThatRunsWorkOnItsThread)
     }
     for (QFuture<bool>& future : futures)
         EXPECT_TRUE(future.result());
-    EXPECT_EQ(order, (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(order, (QList<int> { 0, 1, 2, 3, 4 }));
 
     QFuture<void> failing = first->submit([](ProjectConnectionActor::Context& context) {
         context.writeConnection().execute("INSERT INTO missing VALUES (1)");

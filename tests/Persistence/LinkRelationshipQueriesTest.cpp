@@ -25,27 +25,27 @@ TEST(LinkRelationshipQueries, IdentifierSetsAreReadInBatchesOfLiveRows)
     for (int i = 0; i < 901; ++i)
         records.insert(project.addRecord(table));
     const QUuid gone = project.addRecord(table);
-    project.connection().execute(QStringLiteral("UPDATE records SET deleted_at = 1 WHERE id = ?"),
-                                 {SqlValue::uuid(gone)});
+    project.connection().execute(
+        QStringLiteral("UPDATE records SET deleted_at = 1 WHERE id = ?"), { SqlValue::uuid(gone) });
     QSet<QUuid> asked = records;
     asked.insert(gone);
     asked.insert(QUuid::createUuid());
 
     EXPECT_EQ(ProjectRepository::liveIDs(QStringLiteral("records"), QStringLiteral("id"), asked, project.connection()),
-              records);
+        records);
     const QHash<QUuid, QUuid> tables = ProjectRepository::recordTableIDs(asked, project.connection());
     EXPECT_EQ(tables.size(), 901);
     EXPECT_EQ(tables.value(*records.cbegin()), table);
     EXPECT_TRUE(ProjectRepository::fieldsByID({}, project.connection()).isEmpty());
-    EXPECT_THROW(ProjectRepository::liveIDs(QStringLiteral("records; DROP TABLE cells"), QStringLiteral("id"), asked,
-                                            project.connection()),
-                 std::invalid_argument);
+    EXPECT_THROW(ProjectRepository::liveIDs(
+                     QStringLiteral("records; DROP TABLE cells"), QStringLiteral("id"), asked, project.connection()),
+        std::invalid_argument);
 
     // A retired type name reads as text.
     const QUuid field = project.addField(table, QStringLiteral("Total"), SheetColumnType::text);
-    project.connection().execute(QStringLiteral("UPDATE fields SET field_type = 'rollup' WHERE id = ?"),
-                                 {SqlValue::uuid(field)});
-    const QHash<QUuid, StoredField> fields = ProjectRepository::fieldsByID({field}, project.connection());
+    project.connection().execute(
+        QStringLiteral("UPDATE fields SET field_type = 'rollup' WHERE id = ?"), { SqlValue::uuid(field) });
+    const QHash<QUuid, StoredField> fields = ProjectRepository::fieldsByID({ field }, project.connection());
     ASSERT_TRUE(fields.contains(field));
     EXPECT_EQ(fields.value(field).type, SheetColumnType::text);
 }
@@ -62,11 +62,11 @@ TEST(LinkRelationshipQueries, LinkedIdentifiersListForwardThenInverseWithRepeats
     project.addLink(a, friends, c, 1, friends);
     project.addLink(a, friends, b, 0, friends);
     project.addLink(b, friends, a, 0, friends);
-    EXPECT_EQ(ProjectRepository::linkedRecordIDs(a, friends, project.connection()), (QList<QUuid>{b, c, b}));
-    EXPECT_EQ(ProjectRepository::linkedRecordIDs(c, friends, project.connection()), (QList<QUuid>{a}));
+    EXPECT_EQ(ProjectRepository::linkedRecordIDs(a, friends, project.connection()), (QList<QUuid> { b, c, b }));
+    EXPECT_EQ(ProjectRepository::linkedRecordIDs(c, friends, project.connection()), (QList<QUuid> { a }));
     EXPECT_EQ(ProjectRepository::queryIDSet(QStringLiteral("SELECT id FROM records WHERE table_id = ?"),
-                                            {SqlValue::uuid(table)}, project.connection()),
-              (QSet<QUuid>{a, b, c}));
+                  { SqlValue::uuid(table) }, project.connection()),
+        (QSet<QUuid> { a, b, c }));
 }
 
 TEST(LinkRelationshipQueries, InMemoryLinkOrderPutsMissingRecordsLast)
@@ -79,7 +79,7 @@ TEST(LinkRelationshipQueries, InMemoryLinkOrderPutsMissingRecordsLast)
     };
     const StoredRecord early = record(1);
     const StoredRecord late = record(7);
-    const QHash<QUuid, StoredRecord> records{{early.id, early}, {late.id, late}};
+    const QHash<QUuid, StoredRecord> records { { early.id, early }, { late.id, late } };
     const auto link = [](const char* id, double order, const QUuid& target) {
         StoredRecordLink stored;
         stored.id = QUuid(QString::fromLatin1(id));
@@ -87,18 +87,17 @@ TEST(LinkRelationshipQueries, InMemoryLinkOrderPutsMissingRecordsLast)
         stored.targetRecordID = target;
         return stored;
     };
-    QList<StoredRecordLink> links{link("00000000-0000-0000-0000-000000000003", 0, QUuid::createUuid()),
-                                  link("00000000-0000-0000-0000-000000000002", 0, late.id),
-                                  link("00000000-0000-0000-0000-000000000004", 1, early.id),
-                                  link("00000000-0000-0000-0000-000000000001", 0, late.id),
-                                  link("00000000-0000-0000-0000-000000000005", 0, early.id)};
-    std::stable_sort(links.begin(), links.end(), [&](const StoredRecordLink& x, const StoredRecordLink& y) {
-        return linkOrderByTarget(x, y, records);
-    });
+    QList<StoredRecordLink> links { link("00000000-0000-0000-0000-000000000003", 0, QUuid::createUuid()),
+        link("00000000-0000-0000-0000-000000000002", 0, late.id),
+        link("00000000-0000-0000-0000-000000000004", 1, early.id),
+        link("00000000-0000-0000-0000-000000000001", 0, late.id),
+        link("00000000-0000-0000-0000-000000000005", 0, early.id) };
+    std::stable_sort(links.begin(), links.end(),
+        [&](const StoredRecordLink& x, const StoredRecordLink& y) { return linkOrderByTarget(x, y, records); });
     QStringList order;
     for (const StoredRecordLink& stored : links)
         order.append(stored.id.toString(QUuid::WithoutBraces).right(1));
-    EXPECT_EQ(order, (QStringList{"5", "1", "2", "3", "4"}));
+    EXPECT_EQ(order, (QStringList { "5", "1", "2", "3", "4" }));
 }
 
 TEST(LinkRelationshipQueries, RowOffsetOfATriggersRecord)
@@ -106,9 +105,9 @@ TEST(LinkRelationshipQueries, RowOffsetOfATriggersRecord)
     SpreadsheetSheet sheet;
     const QUuid first = QUuid::createUuid();
     const QUuid second = QUuid::createUuid();
-    sheet.setRecordIDs({first, second});
+    sheet.setRecordIDs({ first, second });
     Workbook workbook;
-    workbook.setSheets({sheet});
+    workbook.setSheets({ sheet });
     const QUuid tableID = workbook.sheets().first().id();
     EXPECT_EQ(ProjectRepository::recordRowOffset(tableID, second, workbook), 1);
     EXPECT_EQ(ProjectRepository::recordRowOffset(tableID, QUuid::createUuid(), workbook), std::nullopt);

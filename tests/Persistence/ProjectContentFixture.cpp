@@ -51,14 +51,14 @@ SheetView gridView(const QString& name, int index)
 SpreadsheetSheet people()
 {
     SpreadsheetSheet::CellMap cells;
-    const QStringList headers{"Name", "Age", "Birthday", "Email", "Site", "Active",
-                              "Team", "Tags", "Double", "CV", "Projects", "Created"};
+    const QStringList headers { "Name", "Age", "Birthday", "Email", "Site", "Active", "Team", "Tags", "Double", "CV",
+        "Projects", "Created" };
     for (int c = 0; c < headers.size(); ++c)
         put(cells, 1, c + 1, headers.at(c));
-    const QList<QStringList> rows{
-        {"Ada", "36", "1815-12-10", "ada@example.org", "https://ada.example", "true", "Red", "A, B"},
-        {"Grace", "45", "1906-12-09", "grace@example.org", "", "no", "Blue", "B"},
-        {"Linus", "3.5e1", "", "", "", "", "", ""}};
+    const QList<QStringList> rows { { "Ada", "36", "1815-12-10", "ada@example.org", "https://ada.example", "true",
+                                        "Red", "A, B" },
+        { "Grace", "45", "1906-12-09", "grace@example.org", "", "no", "Blue", "B" },
+        { "Linus", "3.5e1", "", "", "", "", "", "" } };
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows.at(r).size(); ++c) {
             if (!rows.at(r).at(c).isEmpty())
@@ -66,33 +66,32 @@ SpreadsheetSheet people()
         }
         put(cells, r + 2, 9, QStringLiteral("=B%1*2").arg(r + 2));
     }
-    cells[CellAddress(2, 1)].aiResult = AICellResult("hash", "Ada Lovelace", "model-1", LocalAIRuntime::mock,
-                                                     TimeStamps::fromMilliseconds(1700000000000));
+    cells[CellAddress(2, 1)].aiResult = AICellResult(
+        "hash", "Ada Lovelace", "model-1", LocalAIRuntime::mock, TimeStamps::fromMilliseconds(1700000000000));
     Cell file = Cell::fromRawValue("cv.pdf");
-    file.attachments = QList<FileAttachment>{FileAttachment(fixed(8, 1, 1), "cv.pdf", "https://files.example/cv.pdf",
-                                                            "cv/cv.pdf", 1234, "application/pdf",
-                                                            TimeStamps::fromMilliseconds(1690000000000))};
+    file.attachments = QList<FileAttachment> { FileAttachment(fixed(8, 1, 1), "cv.pdf", "https://files.example/cv.pdf",
+        "cv/cv.pdf", 1234, "application/pdf", TimeStamps::fromMilliseconds(1690000000000)) };
     cells.insert(CellAddress(2, 10), file);
 
-    QMap<qint64, SheetColumnType> types{
-        {1, SheetColumnType::text},          {2, SheetColumnType::number},        {3, SheetColumnType::date},         {4, SheetColumnType::email},
-        {5, SheetColumnType::url},           {6, SheetColumnType::boolean},      {7, SheetColumnType::singleSelect},
-        {8, SheetColumnType::multiSelect},   {9, SheetColumnType::formula},      {10, SheetColumnType::file},
-        {11, SheetColumnType::linkedRecord}, {12, SheetColumnType::createdAt}};
+    QMap<qint64, SheetColumnType> types { { 1, SheetColumnType::text }, { 2, SheetColumnType::number },
+        { 3, SheetColumnType::date }, { 4, SheetColumnType::email }, { 5, SheetColumnType::url },
+        { 6, SheetColumnType::boolean }, { 7, SheetColumnType::singleSelect }, { 8, SheetColumnType::multiSelect },
+        { 9, SheetColumnType::formula }, { 10, SheetColumnType::file }, { 11, SheetColumnType::linkedRecord },
+        { 12, SheetColumnType::createdAt } };
     QMap<qint64, FieldOptions> options;
-    options[7].select = SelectFieldOptions({SelectOption(fixed(7, 1, 1), "Red", SelectOptionColorID::coral),
-                                            SelectOption(fixed(7, 1, 2), "Blue")});
-    options[8].select = SelectFieldOptions({SelectOption(fixed(7, 2, 1), "A"), SelectOption(fixed(7, 2, 2), "B")});
-    options[10].file = FileFieldOptions(3, QStringList{"application/pdf"});
-    options[11] = linkOptions(ProjectContentFixture::projectsID(), ProjectContentFixture::projectsField(2),
-                              std::nullopt);
+    options[7].select = SelectFieldOptions(
+        { SelectOption(fixed(7, 1, 1), "Red", SelectOptionColorID::coral), SelectOption(fixed(7, 1, 2), "Blue") });
+    options[8].select = SelectFieldOptions({ SelectOption(fixed(7, 2, 1), "A"), SelectOption(fixed(7, 2, 2), "B") });
+    options[10].file = FileFieldOptions(3, QStringList { "application/pdf" });
+    options[11]
+        = linkOptions(ProjectContentFixture::projectsID(), ProjectContentFixture::projectsField(2), std::nullopt);
 
     SheetView all = gridView("All", 1);
-    all.filters = {ViewFilterRule(fixed(9, 2, 1), 2, ViewFilterOperation::greaterThan, "30")};
-    all.sorts = {ViewSortRule{fixed(9, 3, 1), 1, ViewSortDirection::descending}};
-    all.hiddenColumns = {3};
-    all.columnOrder = {2, 1, 3};
-    all.columnWidths = {{1, 120.0}};
+    all.filters = { ViewFilterRule(fixed(9, 2, 1), 2, ViewFilterOperation::greaterThan, "30") };
+    all.sorts = { ViewSortRule { fixed(9, 3, 1), 1, ViewSortDirection::descending } };
+    all.hiddenColumns = { 3 };
+    all.columnOrder = { 2, 1, 3 };
+    all.columnWidths = { { 1, 120.0 } };
     all.searchText = "a";
     all.frozenColumnCount = 1;
     all.rowDensity = 1.5;
@@ -100,11 +99,11 @@ SpreadsheetSheet people()
     board.type = SheetViewType::kanban;
     board.isDefault = false;
     board.kanban.groupFieldID = ProjectContentFixture::peopleField(7);
-    board.kanban.visibleFieldIDs = {ProjectContentFixture::peopleField(1)};
+    board.kanban.visibleFieldIDs = { ProjectContentFixture::peopleField(1) };
     board.gallery.showsFieldNames = false;
 
-    SpreadsheetSheet sheet(ProjectContentFixture::peopleID(), "People", cells, 32, headers.size(), {{1, 180.0}}, types,
-                           ids(1, 1, headers.size()), ids(1, 2, 31), options, true, {all, board}, board.id);
+    SpreadsheetSheet sheet(ProjectContentFixture::peopleID(), "People", cells, 32, headers.size(), { { 1, 180.0 } },
+        types, ids(1, 1, headers.size()), ids(1, 2, 31), options, true, { all, board }, board.id);
     FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty());
     return sheet;
 }
@@ -112,24 +111,21 @@ SpreadsheetSheet people()
 SpreadsheetSheet projects()
 {
     SpreadsheetSheet::CellMap cells;
-    const QStringList headers{"Title", "Owner", "Owner age", "Updated", "Go"};
+    const QStringList headers { "Title", "Owner", "Owner age", "Updated", "Go" };
     for (int c = 0; c < headers.size(); ++c)
         put(cells, 1, c + 1, headers.at(c));
     put(cells, 2, 1, "Apollo");
     put(cells, 3, 1, "Zeus");
-    QMap<qint64, SheetColumnType> types{{1, SheetColumnType::text},
-                                        {2, SheetColumnType::linkedRecord},
-                                        {3, SheetColumnType::lookup},
-                                        {4, SheetColumnType::updatedAt},
-                                        {5, SheetColumnType::button}};
+    QMap<qint64, SheetColumnType> types { { 1, SheetColumnType::text }, { 2, SheetColumnType::linkedRecord },
+        { 3, SheetColumnType::lookup }, { 4, SheetColumnType::updatedAt }, { 5, SheetColumnType::button } };
     QMap<qint64, FieldOptions> options;
     options[2] = linkOptions(ProjectContentFixture::peopleID(), ProjectContentFixture::peopleField(11),
-                             ProjectContentFixture::peopleField(1));
-    options[3].lookup = LookupFieldOptions(ProjectContentFixture::projectsField(2), ProjectContentFixture::peopleField(2));
+        ProjectContentFixture::peopleField(1));
+    options[3].lookup
+        = LookupFieldOptions(ProjectContentFixture::projectsField(2), ProjectContentFixture::peopleField(2));
     options[5].button = ButtonFieldOptions(ButtonFieldAction::sendSMS, "Run", std::nullopt, "Hi", "", "");
     return SpreadsheetSheet(ProjectContentFixture::projectsID(), "Projects", cells, 32, headers.size(), {}, types,
-                            ids(2, 1, headers.size()), ids(2, 2, 31), options, true, {gridView("All", 3)},
-                            std::nullopt);
+        ids(2, 1, headers.size()), ids(2, 2, 31), options, true, { gridView("All", 3) }, std::nullopt);
 }
 
 Automation automation(int index, qint64 order, const QString& name)
@@ -154,9 +150,10 @@ QUuid ProjectContentFixture::projectRecord(int index) { return fixed(2, 2, index
 
 Workbook ProjectContentFixture::richWorkbook()
 {
-    return Workbook(1, "Lab notes", {people(), projects()}, 1, {automation(2, 1, "Second"), automation(1, 0, "First")},
-                    {WorkbookRecordLink{projectRecord(0), projectsField(2), {personRecord(0), personRecord(1)}},
-                     WorkbookRecordLink{projectRecord(1), projectsField(2), {personRecord(1)}}});
+    return Workbook(1, "Lab notes", { people(), projects() }, 1,
+        { automation(2, 1, "Second"), automation(1, 0, "First") },
+        { WorkbookRecordLink { projectRecord(0), projectsField(2), { personRecord(0), personRecord(1) } },
+            WorkbookRecordLink { projectRecord(1), projectsField(2), { personRecord(1) } } });
 }
 
 Workbook ProjectContentFixture::withFixedViewTimes(Workbook workbook)
@@ -176,8 +173,8 @@ QString ProjectContentFixture::databasePath(const ProjectRepository& repository,
     return repository.projectLocation(projectID).dbPath;
 }
 
-qint64 ProjectContentFixture::count(const ProjectRepository& repository, const QUuid& projectID, const QString& sql,
-                                    const QList<SqlValue>& bindings)
+qint64 ProjectContentFixture::count(
+    const ProjectRepository& repository, const QUuid& projectID, const QString& sql, const QList<SqlValue>& bindings)
 {
     ProjectDatabase database = repository.openProjectDatabase(databasePath(repository, projectID));
     qint64 result = -1;

@@ -31,7 +31,7 @@ struct ProjectContentFixture {
 
     // SELECT COUNT(*) of a statement on the project's file.
     static qint64 count(const ProjectRepository& repository, const QUuid& projectID, const QString& sql,
-                        const QList<SqlValue>& bindings = {});
+        const QList<SqlValue>& bindings = {});
     static QString databasePath(const ProjectRepository& repository, const QUuid& projectID);
 };
 

@@ -18,7 +18,7 @@ class ProjectLibrary : public ::testing::Test {
 protected:
     // A library row as the project creation writes it, with the project's own file.
     QUuid addProject(const QString& name, qint64 updatedAt, std::optional<qint64> lastOpenedAt = std::nullopt,
-                     const QString& storageMode = "local_only")
+        const QString& storageMode = "local_only")
     {
         const QUuid id = UuidText::createOrdered();
         const QString dbPath = repository.projectsDirectory() + "/" + UuidText::format(id) + "/project.db";
@@ -26,13 +26,13 @@ protected:
             ProjectDatabase database = repository.openProjectDatabase(dbPath);
             database.connection().execute(
                 "INSERT INTO project_meta(id, schema_version, name, created_at, updated_at) VALUES (?, 5, ?, 1, 1)",
-                {SqlValue::uuid(id), name});
+                { SqlValue::uuid(id), name });
         }
         repository.withLibraryTransaction([&](SqliteConnection& library) {
-            library.execute("INSERT INTO projects(id, name, db_path, created_at, updated_at, last_opened_at, storage_mode) "
-                            "VALUES (?, ?, ?, 1, ?, ?, ?)",
-                            {SqlValue::uuid(id), name, dbPath, updatedAt, SqlValue::optionalInteger(lastOpenedAt),
-                             storageMode});
+            library.execute(
+                "INSERT INTO projects(id, name, db_path, created_at, updated_at, last_opened_at, storage_mode) "
+                "VALUES (?, ?, ?, 1, ?, ?, ?)",
+                { SqlValue::uuid(id), name, dbPath, updatedAt, SqlValue::optionalInteger(lastOpenedAt), storageMode });
         });
         return id;
     }
@@ -51,11 +51,10 @@ protected:
         return names;
     }
 
-    ProjectRepository repository{ProjectRepository::Location::temporaryFolder};
+    ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
 };
 
-template <class Call>
-void expectProjectNotFound(Call call)
+template <class Call> void expectProjectNotFound(Call call)
 {
     try {
         call();
@@ -95,7 +94,7 @@ TEST_F(ProjectLibrary, ListingOrderAndLatestProject)
     addProject("Moved", 999, 999, "cloud_backup");
     repository.deleteProject(addProject("Deleted", 999, 999));
 
-    EXPECT_EQ(listedNames(), (QStringList{"Opened late", "Opened early", "Never newer", "Never a", "Never b"}));
+    EXPECT_EQ(listedNames(), (QStringList { "Opened late", "Opened early", "Never newer", "Never a", "Never b" }));
     EXPECT_EQ(repository.latestProjectID(), opened);
     const ProjectSummary first = repository.listProjects().first();
     EXPECT_EQ(first.updatedAt.toMSecsSinceEpoch(), 10);
@@ -116,9 +115,8 @@ TEST_F(ProjectLibrary, SoftDeleteRenameAndSaveRefresh)
     expectProjectNotFound([&] { repository.deleteProject(QUuid::createUuid()); });
     {
         ProjectDatabase database = repository.openProjectDatabase(location.dbPath);
-        database.connection().queryFirst("SELECT deleted_at FROM project_meta", {}, [](const SqliteRow& row) {
-            EXPECT_GT(RowReaders::rowInt(row, 0), 0);
-        });
+        database.connection().queryFirst("SELECT deleted_at FROM project_meta", {},
+            [](const SqliteRow& row) { EXPECT_GT(RowReaders::rowInt(row, 0), 0); });
     }
 
     // A save that lands after the delete does not bring the project back ...
@@ -126,10 +124,10 @@ TEST_F(ProjectLibrary, SoftDeleteRenameAndSaveRefresh)
     EXPECT_TRUE(listedNames().isEmpty());
     // ... an explicit rename does.
     repository.renameProject(id, "  Beta  ", QDateTime::fromMSecsSinceEpoch(30, Qt::UTC));
-    EXPECT_EQ(listedNames(), QStringList{"Beta"});
+    EXPECT_EQ(listedNames(), QStringList { "Beta" });
     repository.refreshProjectAfterSave(id, "Gamma", QDateTime::fromMSecsSinceEpoch(40, Qt::UTC));
     EXPECT_EQ(repository.projectLocation(id).updatedAt.toMSecsSinceEpoch(), 40);
-    EXPECT_EQ(listedNames(), QStringList{"Gamma"});
+    EXPECT_EQ(listedNames(), QStringList { "Gamma" });
     repository.renameProject(QUuid::createUuid(), "Nobody", QDateTime::currentDateTimeUtc());
 }
 
@@ -138,7 +136,7 @@ TEST_F(ProjectLibrary, DeletingAProjectWhoseFileCannotBeWrittenStillDelistsIt)
     const QUuid id = addProject("Broken", 10);
     const QString folder = QFileInfo(repository.projectLocation(id).dbPath).absolutePath();
     QDir(folder).removeRecursively();
-    QFile(folder).open(QIODevice::WriteOnly);   // a file where the folder should be
+    QFile(folder).open(QIODevice::WriteOnly); // a file where the folder should be
     repository.deleteProject(id);
     EXPECT_TRUE(listedNames().isEmpty());
 }
@@ -151,11 +149,12 @@ TEST_F(ProjectLibrary, MovingToTheCloudHidesTheProject)
     EXPECT_TRUE(listedNames().isEmpty());
     EXPECT_EQ(repository.projectLocation(id).name, "Shared");
     repository.readLibrary([&](SqliteConnection& library) {
-        library.queryFirst("SELECT storage_mode, sync_status, cloud_project_id FROM projects", {}, [&](const SqliteRow& row) {
-            EXPECT_EQ(row.text(0), "cloud_backup");
-            EXPECT_EQ(row.text(1), "migrated_to_cloud");
-            EXPECT_EQ(row.text(2), UuidText::format(cloud));
-        });
+        library.queryFirst(
+            "SELECT storage_mode, sync_status, cloud_project_id FROM projects", {}, [&](const SqliteRow& row) {
+                EXPECT_EQ(row.text(0), "cloud_backup");
+                EXPECT_EQ(row.text(1), "migrated_to_cloud");
+                EXPECT_EQ(row.text(2), UuidText::format(cloud));
+            });
     });
     expectProjectNotFound([&] { repository.markProjectMovedToCloud(QUuid::createUuid(), cloud); });
     repository.deleteProject(id);
@@ -170,10 +169,11 @@ TEST_F(ProjectLibrary, DeleteAllRemovesOnlyFoldersInsideTheProjectsFolder)
     QDir().mkpath(elsewhere.filePath("precious"));
     QFile(elsewhere.filePath("precious/keep.txt")).open(QIODevice::WriteOnly);
     repository.withLibraryTransaction([&](SqliteConnection& library) {
-        library.execute("INSERT INTO projects(id, name, db_path, created_at, updated_at) VALUES (?, 'Outside', ?, 1, 1), "
-                        "(?, 'Dotted', ?, 1, 1)",
-                        {SqlValue::uuid(QUuid::createUuid()), elsewhere.filePath("precious/project.db"),
-                         SqlValue::uuid(QUuid::createUuid()), repository.projectsDirectory() + "/../project.db"});
+        library.execute(
+            "INSERT INTO projects(id, name, db_path, created_at, updated_at) VALUES (?, 'Outside', ?, 1, 1), "
+            "(?, 'Dotted', ?, 1, 1)",
+            { SqlValue::uuid(QUuid::createUuid()), elsewhere.filePath("precious/project.db"),
+                SqlValue::uuid(QUuid::createUuid()), repository.projectsDirectory() + "/../project.db" });
     });
     repository.deleteAllProjects();
     EXPECT_FALSE(QDir(insideFolder).exists());
@@ -208,20 +208,22 @@ TEST(ProjectRepositoryFolders, OldLibraryGainsTheLaterColumns)
     QDir().mkpath(folder.filePath("base/Library"));
     {
         SqliteConnection old = SqliteConnection::open(libraryPath);
-        old.executeScript("CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT NOT NULL, db_path TEXT NOT NULL, "
-                          "created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, deleted_at INTEGER);"
-                          "INSERT INTO projects VALUES ('0F8FAD5B-D9CB-469F-A165-70867728950E', 'Old', '/x', 1, 2, NULL);");
+        old.executeScript(
+            "CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT NOT NULL, db_path TEXT NOT NULL, "
+            "created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, deleted_at INTEGER);"
+            "INSERT INTO projects VALUES ('0F8FAD5B-D9CB-469F-A165-70867728950E', 'Old', '/x', 1, 2, NULL);");
     }
     ProjectRepository repository(ProjectRepository::Location::libraryFile, libraryPath);
     EXPECT_EQ(repository.projectsDirectory(), folder.filePath("base/Projects"));
     EXPECT_TRUE(QDir(repository.projectsDirectory()).exists());
     ASSERT_EQ(repository.listProjects().size(), 1);
     repository.readLibrary([](SqliteConnection& library) {
-        library.queryFirst("SELECT storage_mode, sync_status, last_opened_at FROM projects", {}, [](const SqliteRow& row) {
-            EXPECT_EQ(row.text(0), "local_only");
-            EXPECT_EQ(row.text(1), "not_enabled");
-            EXPECT_TRUE(row.value(2).isNull());
-        });
+        library.queryFirst(
+            "SELECT storage_mode, sync_status, last_opened_at FROM projects", {}, [](const SqliteRow& row) {
+                EXPECT_EQ(row.text(0), "local_only");
+                EXPECT_EQ(row.text(1), "not_enabled");
+                EXPECT_TRUE(row.value(2).isNull());
+            });
         library.queryFirst("SELECT version, name FROM schema_migrations", {}, [](const SqliteRow& row) {
             EXPECT_EQ(row.integer(0), 1);
             EXPECT_EQ(row.text(1), "initial_library_schema");

@@ -26,17 +26,18 @@ protected:
 
     void execute(const QUuid& project, const QString& sql, const QList<SqlValue>& bindings = {})
     {
-        ProjectDatabase database = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+        ProjectDatabase database
+            = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
         database.connection().execute(sql, bindings);
     }
 
     QHash<QUuid, qint64> recordTimes(const QUuid& project, const char* column)
     {
-        ProjectDatabase database = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+        ProjectDatabase database
+            = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
         QHash<QUuid, qint64> times;
-        database.connection().query(QStringLiteral("SELECT id, ") + column + " FROM records", {}, [&](const SqliteRow& row) {
-            times.insert(*UuidText::parse(row.text(0)), RowReaders::rowInt(row, 1));
-        });
+        database.connection().query(QStringLiteral("SELECT id, ") + column + " FROM records", {},
+            [&](const SqliteRow& row) { times.insert(*UuidText::parse(row.text(0)), RowReaders::rowInt(row, 1)); });
         return times;
     }
 
@@ -59,7 +60,7 @@ protected:
                 fieldIDs.append(field.id);
             }
             sheets.append(SpreadsheetSheet(summary.id, summary.name, cells, 32, summary.fields.size(), {}, types,
-                                           fieldIDs, {}, options, true, summary.views, summary.activeViewID));
+                fieldIDs, {}, options, true, summary.views, summary.activeViewID));
         }
         Workbook workbook(1, shell.name, sheets, 0, shell.automations, {});
         for (SpreadsheetSheet& sheet : workbook.mutableSheets()) {
@@ -71,7 +72,7 @@ protected:
         return workbook;
     }
 
-    ProjectRepository repository{ProjectRepository::Location::temporaryFolder};
+    ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
 };
 
 void expectSameTable(const SpreadsheetSheet& expected, const SpreadsheetSheet& actual)
@@ -89,7 +90,8 @@ void expectSameTable(const SpreadsheetSheet& expected, const SpreadsheetSheet& a
     EXPECT_EQ(expected.activeViewID(), actual.activeViewID());
     EXPECT_EQ(expected.views(), actual.views());
     for (auto cell = expected.cells().cbegin(); cell != expected.cells().cend(); ++cell)
-        EXPECT_EQ(cell.value(), actual.cells().value(cell.key())) << "missing or different " << cell.key().a1Reference().toStdString();
+        EXPECT_EQ(cell.value(), actual.cells().value(cell.key()))
+            << "missing or different " << cell.key().a1Reference().toStdString();
     for (auto cell = actual.cells().cbegin(); cell != actual.cells().cend(); ++cell)
         EXPECT_TRUE(expected.cells().contains(cell.key())) << "unexpected " << cell.key().a1Reference().toStdString();
 }
@@ -167,7 +169,7 @@ TEST_F(ProjectLoadSave, aTableFromAnOpenShellIsNeverRewrittenWhole)
     fieldRenamed.mutableSheets()[0].mutableCells()[CellAddress(1, 2)] = Cell::fromRawValue("Years");
     ProjectDirtySet fieldDirty;
     fieldDirty.tableID = ProjectContentFixture::peopleID();
-    fieldDirty.changedFields = {ProjectContentFixture::peopleField(2)};
+    fieldDirty.changedFields = { ProjectContentFixture::peopleField(2) };
     repository.saveWorkbook(fieldRenamed, project, fieldDirty);
     const Workbook after = repository.loadWorkbook(project);
     EXPECT_EQ(after.sheets().at(0).rawValue(1, 2), "Years");
@@ -181,13 +183,13 @@ TEST_F(ProjectLoadSave, recordRowsFollowTheStoredRecords)
     SpreadsheetSheet forty = ProjectRepository::makeStarterTable();
     forty.setRowCountHint(41);
     forty.ensureStableIdentifiers();
-    const QUuid project = repository.createProject(Workbook(1, "Rows", {forty}, 0, {}, {}));
-    execute(project, "UPDATE records SET order_index = 0");   // equal positions keep id order
+    const QUuid project = repository.createProject(Workbook(1, "Rows", { forty }, 0, {}, {}));
+    execute(project, "UPDATE records SET order_index = 0"); // equal positions keep id order
     const SpreadsheetSheet loaded = repository.loadWorkbook(project).sheets().at(0);
     EXPECT_EQ(loaded.rowCountHint(), 41);
     QList<QUuid> sorted = forty.recordIDs();
     std::sort(sorted.begin(), sorted.end(),
-              [](const QUuid& a, const QUuid& b) { return UuidText::format(a) < UuidText::format(b); });
+        [](const QUuid& a, const QUuid& b) { return UuidText::format(a) < UuidText::format(b); });
     EXPECT_EQ(loaded.recordIDs(), sorted);
 
     execute(project, "UPDATE app_tables SET deleted_at = 1");
@@ -211,14 +213,16 @@ TEST_F(ProjectLoadSave, storedRowsThatReferToNothingOrLieAreRepairedOnLoad)
     // without links, a view of an unknown type with a negative frozen count, and an active
     // table that was deleted.
     execute(project, "UPDATE cells SET computed_value = 'stale' WHERE field_id = ?",
-            {SqlValue::uuid(ProjectContentFixture::peopleField(7))});
-    execute(project, "INSERT INTO cells (id, table_id, record_id, field_id, raw_value, created_at, updated_at) "
-                     "VALUES (?, ?, ?, ?, 'typed over', 1, 1), (?, ?, ?, ?, 'kept', 1, 1)",
-            {UuidText::createOrderedText(), SqlValue::uuid(ProjectContentFixture::peopleID()), person,
-             SqlValue::uuid(ProjectContentFixture::peopleField(12)), UuidText::createOrderedText(),
-             SqlValue::uuid(ProjectContentFixture::peopleID()), person, SqlValue::uuid(ProjectContentFixture::peopleField(11))});
+        { SqlValue::uuid(ProjectContentFixture::peopleField(7)) });
+    execute(project,
+        "INSERT INTO cells (id, table_id, record_id, field_id, raw_value, created_at, updated_at) "
+        "VALUES (?, ?, ?, ?, 'typed over', 1, 1), (?, ?, ?, ?, 'kept', 1, 1)",
+        { UuidText::createOrderedText(), SqlValue::uuid(ProjectContentFixture::peopleID()), person,
+            SqlValue::uuid(ProjectContentFixture::peopleField(12)), UuidText::createOrderedText(),
+            SqlValue::uuid(ProjectContentFixture::peopleID()), person,
+            SqlValue::uuid(ProjectContentFixture::peopleField(11)) });
     execute(project, "UPDATE table_views SET view_type = 'timeline', frozen_column_count = -3 WHERE name = 'All'");
-    execute(project, "UPDATE project_meta SET active_table_id = ?", {SqlValue::uuid(QUuid::createUuid())});
+    execute(project, "UPDATE project_meta SET active_table_id = ?", { SqlValue::uuid(QUuid::createUuid()) });
 
     const Workbook loaded = repository.loadWorkbook(project);
     EXPECT_EQ(loaded.activeSheetIndex(), 0);
@@ -230,11 +234,13 @@ TEST_F(ProjectLoadSave, storedRowsThatReferToNothingOrLieAreRepairedOnLoad)
     EXPECT_EQ(people.views().at(0).frozenColumnCount, 0);
 
     // A select cell shows the labels of the options its typed value names.
-    execute(project, "UPDATE cells SET raw_value = 'whatever', typed_value_json = ? WHERE field_id = ? AND record_id = ?",
-            {QString(R"({"optionIDs":["%1","%2"]})")
-                 .arg(UuidText::format(people.fieldOptions().value(8).select->options.at(1).id),
-                      UuidText::format(people.fieldOptions().value(8).select->options.at(0).id)),
-             SqlValue::uuid(ProjectContentFixture::peopleField(8)), SqlValue::uuid(ProjectContentFixture::personRecord(0))});
+    execute(project,
+        "UPDATE cells SET raw_value = 'whatever', typed_value_json = ? WHERE field_id = ? AND record_id = ?",
+        { QString(R"({"optionIDs":["%1","%2"]})")
+                .arg(UuidText::format(people.fieldOptions().value(8).select->options.at(1).id),
+                    UuidText::format(people.fieldOptions().value(8).select->options.at(0).id)),
+            SqlValue::uuid(ProjectContentFixture::peopleField(8)),
+            SqlValue::uuid(ProjectContentFixture::personRecord(0)) });
     EXPECT_EQ(repository.loadWorkbook(project).sheets().at(0).rawValue(2, 8), "B, A");
 }
 
@@ -245,9 +251,9 @@ TEST_F(ProjectLoadSave, anUnreadableAIResultFailsTheLoadAndLogsIt)
     ::testing::internal::CaptureStderr();
     EXPECT_ANY_THROW(repository.loadWorkbook(project));
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("[Zavovoz][ProjectRepository] Project load failed project_id=" +
-                       UuidText::format(project).toStdString() + " path="),
-              std::string::npos)
+    EXPECT_NE(log.find("[Zavovoz][ProjectRepository] Project load failed project_id="
+                  + UuidText::format(project).toStdString() + " path="),
+        std::string::npos)
         << log;
     EXPECT_THROW(repository.loadWorkbook(QUuid::createUuid()), ProjectRepositoryError);
 }
@@ -267,16 +273,16 @@ TEST_F(ProjectLoadSave, theFullRewriteStoresNormalisedNamesAndRemovesWhatTheWork
     workbook.mutableSheets()[0].mutableFieldOptions().remove(11);
     workbook.mutableSheets().removeAt(1);
     const QUuid touched = ProjectContentFixture::personRecord(0);
-    repository.saveWorkbookFully(workbook, project, {touched});
+    repository.saveWorkbookFully(workbook, project, { touched });
 
     EXPECT_EQ(count(project, "SELECT COUNT(*) FROM project_meta WHERE name = 'Untitled' AND active_table_id = ?",
-                    {SqlValue::uuid(ProjectContentFixture::peopleID())}),
-              1);
+                  { SqlValue::uuid(ProjectContentFixture::peopleID()) }),
+        1);
     EXPECT_EQ(count(project, "SELECT COUNT(*) FROM app_tables WHERE name = 'Table'"), 1);
     EXPECT_EQ(count(project, "SELECT COUNT(*) FROM fields WHERE name = 'Field 3'"), 1);
     EXPECT_EQ(count(project, "SELECT COUNT(*) FROM fields WHERE table_id = ?",
-                    {SqlValue::uuid(ProjectContentFixture::projectsID())}),
-              0);
+                  { SqlValue::uuid(ProjectContentFixture::projectsID()) }),
+        0);
     EXPECT_EQ(count(project, "SELECT COUNT(*) FROM records"), 31);
     EXPECT_EQ(count(project, "SELECT COUNT(*) FROM record_links"), 0);
     const QHash<QUuid, qint64> createdAfter = recordTimes(project, "created_at");

@@ -1,6 +1,6 @@
+#include "Persistence/ProjectSchema.h"
 #include "Persistence/DatabaseError.h"
 #include "Persistence/ProjectRepository.h"
-#include "Persistence/ProjectSchema.h"
 #include "Persistence/RowReaders.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -24,7 +24,7 @@ protected:
     {
         QStringList found;
         c.query("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY name",
-                {QString(type)}, [&](const SqliteRow& row) { found.append(row.text(0)); });
+            { QString(type) }, [&](const SqliteRow& row) { found.append(row.text(0)); });
         return found;
     }
 
@@ -63,13 +63,12 @@ TEST_F(ProjectSchemaFile, NewFileGetsExactlyTheCurrentSchema)
     SqliteConnection c = open();
     ProjectSchema::migrateProjectSchema(c);
     EXPECT_EQ(names(c, "table"),
-              (QStringList{"app_tables", "automation_jobs", "automation_runs", "automation_schedules", "automations",
-                           "cells", "fields", "project_meta", "record_links", "records", "schema_migrations",
-                           "table_views"}));
+        (QStringList { "app_tables", "automation_jobs", "automation_runs", "automation_schedules", "automations",
+            "cells", "fields", "project_meta", "record_links", "records", "schema_migrations", "table_views" }));
     const QStringList indexes = names(c, "index");
     EXPECT_EQ(indexes.size(), 25);
-    for (const char* expected : {"idx_cells_typed_text", "idx_record_links_inverse_field", "idx_automation_runs_recent",
-                                 "idx_automation_jobs_kind_status", "idx_app_tables_order"})
+    for (const char* expected : { "idx_cells_typed_text", "idx_record_links_inverse_field",
+             "idx_automation_runs_recent", "idx_automation_jobs_kind_status", "idx_app_tables_order" })
         EXPECT_TRUE(indexes.contains(expected)) << expected;
     c.query("SELECT version, name, applied_at FROM schema_migrations", {}, [](const SqliteRow& row) {
         EXPECT_EQ(row.integer(0), 5);
@@ -153,12 +152,18 @@ TEST_F(ProjectSchemaFile, LegacyFileUpgradesKeepingItsData)
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM cells WHERE table_id = '22222222-2222-2222-2222-222222222222'"), 1);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM cells WHERE typed_text = '1e3' AND typed_number = 1000"), 1);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM pragma_table_info('table_views') WHERE name = 'row_density'"), 1);
-        EXPECT_EQ(count(c, "SELECT \"notnull\" FROM pragma_table_info('automation_jobs') WHERE name = 'schedule_id'"), 0);
-        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM automation_jobs WHERE kind = 'scheduled' AND unique_key = 'job-1'"), 1);
-        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM automation_jobs WHERE kind = 'recordCreated' AND scheduled_for = 20"), 1);
-        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'automation_jobs' "
-                           "AND name LIKE 'idx_%'"), 4);
-        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'automation_jobs_%' AND type = 'table'"), 0);
+        EXPECT_EQ(
+            count(c, "SELECT \"notnull\" FROM pragma_table_info('automation_jobs') WHERE name = 'schedule_id'"), 0);
+        EXPECT_EQ(
+            count(c, "SELECT COUNT(*) FROM automation_jobs WHERE kind = 'scheduled' AND unique_key = 'job-1'"), 1);
+        EXPECT_EQ(
+            count(c, "SELECT COUNT(*) FROM automation_jobs WHERE kind = 'recordCreated' AND scheduled_for = 20"), 1);
+        EXPECT_EQ(count(c,
+                      "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'automation_jobs' "
+                      "AND name LIKE 'idx_%'"),
+            4);
+        EXPECT_EQ(
+            count(c, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'automation_jobs_%' AND type = 'table'"), 0);
         EXPECT_EQ(names(c, "index").size(), 25);
     }
     ProjectDatabase again = repository.openProjectDatabase(path);

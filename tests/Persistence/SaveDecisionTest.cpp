@@ -33,12 +33,13 @@ protected:
 
     std::optional<CellRow> cellRow(const QUuid& record, const QUuid& field)
     {
-        ProjectDatabase database = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+        ProjectDatabase database
+            = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
         std::optional<CellRow> row;
         database.connection().queryFirst(
             "SELECT id, version, created_at, raw_value FROM cells WHERE record_id = ? AND field_id = ?",
-            {SqlValue::uuid(record), SqlValue::uuid(field)}, [&](const SqliteRow& r) {
-                row = CellRow{r.text(0), RowReaders::rowInt(r, 1), RowReaders::rowInt(r, 2), r.text(3)};
+            { SqlValue::uuid(record), SqlValue::uuid(field) }, [&](const SqliteRow& r) {
+                row = CellRow { r.text(0), RowReaders::rowInt(r, 1), RowReaders::rowInt(r, 2), r.text(3) };
             });
         return row;
     }
@@ -50,15 +51,15 @@ protected:
 
     qint64 recordUpdatedAt(const QUuid& record)
     {
-        return count("SELECT updated_at FROM records WHERE id = ?", {SqlValue::uuid(record)});
+        return count("SELECT updated_at FROM records WHERE id = ?", { SqlValue::uuid(record) });
     }
 
     qint64 libraryUpdatedAt()
     {
         return repository.readLibrary([&](SqliteConnection& library) {
             qint64 time = 0;
-            library.queryFirst("SELECT updated_at FROM projects WHERE id = ?", {SqlValue::uuid(project)},
-                               [&](const SqliteRow& row) { time = RowReaders::rowInt(row, 0); });
+            library.queryFirst("SELECT updated_at FROM projects WHERE id = ?", { SqlValue::uuid(project) },
+                [&](const SqliteRow& row) { time = RowReaders::rowInt(row, 0); });
             return time;
         });
     }
@@ -72,7 +73,7 @@ protected:
         return dirty;
     }
 
-    ProjectRepository repository{ProjectRepository::Location::temporaryFolder};
+    ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
     Workbook workbook;
     QUuid project;
 };
@@ -87,21 +88,21 @@ TEST_F(SaveDecision, onlyASingleTableEditWithoutRecordChangesSavesIncrementally)
     const CellAddress edited(2, 1);
     const auto with = [&](auto change) {
         ProjectDirtySet dirty = peopleDirty();
-        dirty.changedCells = {edited};
+        dirty.changedCells = { edited };
         change(dirty);
         return dirty;
     };
-    const QList<Case> cases{
-        {"one table, changed cells", with([](ProjectDirtySet&) {}), true},
-        {"empty dirty set", ProjectDirtySet(), false},
-        {"full save asked for", with([](ProjectDirtySet& d) { d.requiresFullSave = true; }), false},
-        {"no table named", with([](ProjectDirtySet& d) { d.tableID.reset(); }), false},
-        {"changed records", with([](ProjectDirtySet& d) { d.changedRecords = {QUuid::createUuid()}; }), false},
-        {"table not in the workbook", with([](ProjectDirtySet& d) { d.tableID = QUuid::createUuid(); }), false},
-        {"address below the last record", with([](ProjectDirtySet& d) { d.changedCells.insert(CellAddress(33, 1)); }),
-         false},
-        {"changed field not in the table", with([](ProjectDirtySet& d) { d.changedFields = {QUuid::createUuid()}; }),
-         false},
+    const QList<Case> cases {
+        { "one table, changed cells", with([](ProjectDirtySet&) {}), true },
+        { "empty dirty set", ProjectDirtySet(), false },
+        { "full save asked for", with([](ProjectDirtySet& d) { d.requiresFullSave = true; }), false },
+        { "no table named", with([](ProjectDirtySet& d) { d.tableID.reset(); }), false },
+        { "changed records", with([](ProjectDirtySet& d) { d.changedRecords = { QUuid::createUuid() }; }), false },
+        { "table not in the workbook", with([](ProjectDirtySet& d) { d.tableID = QUuid::createUuid(); }), false },
+        { "address below the last record", with([](ProjectDirtySet& d) { d.changedCells.insert(CellAddress(33, 1)); }),
+            false },
+        { "changed field not in the table", with([](ProjectDirtySet& d) { d.changedFields = { QUuid::createUuid() }; }),
+            false },
     };
     const QUuid untouchedRecord = ProjectContentFixture::personRecord(1);
     const QUuid untouchedField = ProjectContentFixture::peopleField(1);
@@ -142,7 +143,7 @@ TEST_F(SaveDecision, changedCellsAreUpsertedOrDeletedAndStampTheirRecords)
     people().mutableCells()[CellAddress(4, 5)] = Cell::fromRawValue("https://linus.example");
     // A derived field's cell and the header row are not stored and stamp nothing.
     people().mutableCells()[CellAddress(4, 12)] = Cell::fromRawValue("typed over");
-    dirty.changedCells = {CellAddress(2, 1), CellAddress(3, 1), CellAddress(4, 5), CellAddress(1, 2)};
+    dirty.changedCells = { CellAddress(2, 1), CellAddress(3, 1), CellAddress(4, 5), CellAddress(1, 2) };
     repository.saveDirtyTable(workbook, project, dirty, ProjectRepository::LibraryUpdate::refresh);
 
     const CellRow second = *cellRow(ada, nameField);
@@ -155,13 +156,14 @@ TEST_F(SaveDecision, changedCellsAreUpsertedOrDeletedAndStampTheirRecords)
     EXPECT_GT(recordUpdatedAt(linus), linusTime);
 
     ProjectDirtySet derivedOnly = peopleDirty();
-    derivedOnly.changedCells = {CellAddress(2, 12)};
+    derivedOnly.changedCells = { CellAddress(2, 12) };
     const qint64 adaTime = recordUpdatedAt(ada);
     std::this_thread::sleep_for(5ms);
     repository.saveDirtyTable(workbook, project, derivedOnly, ProjectRepository::LibraryUpdate::refresh);
     EXPECT_EQ(recordUpdatedAt(ada), adaTime);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM cells WHERE field_id = ?", {SqlValue::uuid(ProjectContentFixture::peopleField(12))}),
-              0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cells WHERE field_id = ?",
+                  { SqlValue::uuid(ProjectContentFixture::peopleField(12)) }),
+        0);
 }
 
 TEST_F(SaveDecision, changedLinkFieldsKeepOrDropTheirLinks)
@@ -170,7 +172,7 @@ TEST_F(SaveDecision, changedLinkFieldsKeepOrDropTheirLinks)
     SpreadsheetSheet& projects = workbook.mutableSheets()[1];
     ProjectDirtySet dirty;
     dirty.tableID = ProjectContentFixture::projectsID();
-    dirty.changedFields = {ProjectContentFixture::projectsField(2)};
+    dirty.changedFields = { ProjectContentFixture::projectsField(2) };
     ASSERT_EQ(links(), 3);
 
     // Another display field keeps the links; a blank header gives the default name.
@@ -186,9 +188,10 @@ TEST_F(SaveDecision, changedLinkFieldsKeepOrDropTheirLinks)
     EXPECT_EQ(links(), 0);
 
     // A field that stops being a link field drops its links too.
-    repository.replaceLinkedRecords({{ProjectContentFixture::projectRecord(0), ProjectContentFixture::projectsField(2),
-                                      {ProjectContentFixture::personRecord(2)}}},
-                                    project);
+    repository.replaceLinkedRecords(
+        { { ProjectContentFixture::projectRecord(0), ProjectContentFixture::projectsField(2),
+            { ProjectContentFixture::personRecord(2) } } },
+        project);
     ASSERT_EQ(links(), 1);
     projects.mutableColumnTypes()[2] = SheetColumnType::text;
     repository.saveDirtyTable(workbook, project, dirty, ProjectRepository::LibraryUpdate::refresh);
@@ -197,20 +200,22 @@ TEST_F(SaveDecision, changedLinkFieldsKeepOrDropTheirLinks)
 
 TEST_F(SaveDecision, viewsAreWrittenOnlyWhenAViewChanged)
 {
-    const auto views = [&] { return count("SELECT COUNT(*) FROM table_views WHERE table_id = ?",
-                                          {SqlValue::uuid(ProjectContentFixture::peopleID())}); };
+    const auto views = [&] {
+        return count("SELECT COUNT(*) FROM table_views WHERE table_id = ?",
+            { SqlValue::uuid(ProjectContentFixture::peopleID()) });
+    };
     people().mutableViews().removeLast();
-    for (qint64 column : {qint64(0), qint64(40)}) {
+    for (qint64 column : { qint64(0), qint64(40) }) {
         ViewFilterRule outside(QUuid::createUuid(), 1, ViewFilterOperation::contains, "x");
         outside.column = column;
         people().mutableViews()[0].filters.append(outside);
     }
     ProjectDirtySet dirty = peopleDirty();
-    dirty.changedCells = {CellAddress(2, 2)};
+    dirty.changedCells = { CellAddress(2, 2) };
     repository.saveWorkbook(workbook, project, dirty);
     EXPECT_EQ(views(), 2);
 
-    dirty.changedViews = {people().views().at(0).id};
+    dirty.changedViews = { people().views().at(0).id };
     repository.saveWorkbook(workbook, project, dirty);
     EXPECT_EQ(views(), 1);
     const SheetView stored = repository.loadWorkbook(project).sheets().at(0).views().at(0);
@@ -219,10 +224,10 @@ TEST_F(SaveDecision, viewsAreWrittenOnlyWhenAViewChanged)
 
 TEST_F(SaveDecision, aLibraryThatCannotBeUpdatedAfterTheCommitIsLoggedNotThrown)
 {
-    repository.setBusyRetryPolicy(BusyRetryPolicy{300ms, 50ms, 0});
+    repository.setBusyRetryPolicy(BusyRetryPolicy { 300ms, 50ms, 0 });
     people().mutableCells()[CellAddress(2, 1)] = Cell::fromRawValue("Committed");
     ProjectDirtySet dirty = peopleDirty();
-    dirty.changedCells = {CellAddress(2, 1)};
+    dirty.changedCells = { CellAddress(2, 1) };
     ::testing::internal::CaptureStderr();
     {
         zavovoz::testing::LockHolder library(repository.libraryURL(), 3s);
@@ -230,8 +235,9 @@ TEST_F(SaveDecision, aLibraryThatCannotBeUpdatedAfterTheCommitIsLoggedNotThrown)
         library.release();
     }
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Project library refresh after save failed project_id=" + UuidText::format(project).toStdString()),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("Project library refresh after save failed project_id=" + UuidText::format(project).toStdString()),
+        std::string::npos)
         << log;
     EXPECT_EQ(cellRow(ProjectContentFixture::personRecord(0), ProjectContentFixture::peopleField(1))->raw, "Committed");
 }

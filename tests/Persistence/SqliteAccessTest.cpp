@@ -17,11 +17,10 @@ protected:
     void SetUp() override { connection.executeScript("CREATE TABLE v(x); CREATE TABLE t(a INTEGER);"); }
 
     // Stores one value exactly as bound (the column has no type affinity) and reads it back.
-    template <class Read>
-    auto read(const SqlValue& value, Read reader)
+    template <class Read> auto read(const SqlValue& value, Read reader)
     {
         connection.execute("DELETE FROM v");
-        connection.execute("INSERT INTO v(x) VALUES (?)", {value});
+        connection.execute("INSERT INTO v(x) VALUES (?)", { value });
         std::optional<decltype(reader(std::declval<const SqliteRow&>()))> result;
         connection.queryFirst("SELECT x FROM v", {}, [&](const SqliteRow& row) { result = reader(row); });
         return *result;
@@ -41,16 +40,17 @@ TEST_F(SqliteAccess, IntegerReadersFollowTheStoredKind)
         std::optional<qint64> asOptional;
     };
     const Case cases[] = {
-        {SqlValue(QString("42")), 42, 42},
-        {SqlValue(QString(" 42")), 0, std::nullopt},
-        {SqlValue(QString("4.2")), 0, std::nullopt},
-        {SqlValue(QString("-9223372036854775808")), std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()},
-        {SqlValue(QString("9223372036854775808")), 0, std::nullopt},
-        {SqlValue(4.9), 4, 4},
-        {SqlValue(-4.9), -4, -4},
-        {SqlValue(1e300), std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()},
-        {SqlValue(), 0, std::nullopt},
-        {SqlValue::blob("7"), 0, std::nullopt},
+        { SqlValue(QString("42")), 42, 42 },
+        { SqlValue(QString(" 42")), 0, std::nullopt },
+        { SqlValue(QString("4.2")), 0, std::nullopt },
+        { SqlValue(QString("-9223372036854775808")), std::numeric_limits<qint64>::min(),
+            std::numeric_limits<qint64>::min() },
+        { SqlValue(QString("9223372036854775808")), 0, std::nullopt },
+        { SqlValue(4.9), 4, 4 },
+        { SqlValue(-4.9), -4, -4 },
+        { SqlValue(1e300), std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max() },
+        { SqlValue(), 0, std::nullopt },
+        { SqlValue::blob("7"), 0, std::nullopt },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(read(c.stored, [](const SqliteRow& r) { return RowReaders::rowInt(r, 0); }), c.asInt);
@@ -82,7 +82,7 @@ TEST_F(SqliteAccess, TextRealAndUuidReaders)
 
 TEST_F(SqliteAccess, StrictReadsFailOnAnotherKind)
 {
-    connection.execute("INSERT INTO v(x) VALUES (?)", {SqlValue(5)});
+    connection.execute("INSERT INTO v(x) VALUES (?)", { SqlValue(5) });
     connection.queryFirst("SELECT x FROM v", {}, [](const SqliteRow& row) {
         EXPECT_EQ(row.integer(0), 5);
         try {
@@ -111,8 +111,9 @@ TEST_F(SqliteAccess, DatesReadFromMilliseconds)
 
 TEST_F(SqliteAccess, FoldFunctionMatchesTheInMemoryFold)
 {
-    const QString stored = QString::fromUtf8("\xc3\x84pfel Stra\xc3\x9f" "e");
-    connection.execute("INSERT INTO v(x) VALUES (?)", {stored});
+    const QString stored = QString::fromUtf8("\xc3\x84pfel Stra\xc3\x9f"
+                                             "e");
+    connection.execute("INSERT INTO v(x) VALUES (?)", { stored });
     std::optional<QString> folded;
     connection.queryFirst("SELECT zavovoz_fold(x), zavovoz_fold(NULL) IS NULL FROM v", {}, [&](const SqliteRow& row) {
         folded = row.text(0);
@@ -123,12 +124,12 @@ TEST_F(SqliteAccess, FoldFunctionMatchesTheInMemoryFold)
     // A filter value with its own % and _ escaped matches only literally.
     connection.execute("INSERT INTO v(x) VALUES ('5_0'), ('510')");
     qint64 matches = 0;
-    connection.query("SELECT COUNT(*) FROM v WHERE zavovoz_fold(x) LIKE ? ESCAPE '\\'", {QString("%5\\_0%")},
-                     [&](const SqliteRow& row) { matches = row.integer(0); });
+    connection.query("SELECT COUNT(*) FROM v WHERE zavovoz_fold(x) LIKE ? ESCAPE '\\'", { QString("%5\\_0%") },
+        [&](const SqliteRow& row) { matches = row.integer(0); });
     EXPECT_EQ(matches, 1);
     connection.query("SELECT COUNT(*) FROM v WHERE zavovoz_fold(x) LIKE ? ESCAPE '\\'",
-                     {"%" + TextServices::folded(QString::fromUtf8("\xc3\xa4")) + "%"},
-                     [&](const SqliteRow& row) { matches = row.integer(0); });
+        { "%" + TextServices::folded(QString::fromUtf8("\xc3\xa4")) + "%" },
+        [&](const SqliteRow& row) { matches = row.integer(0); });
     EXPECT_EQ(matches, 1);
 }
 
@@ -165,7 +166,7 @@ TEST_F(SqliteAccess, GuardsRollBackUnlessFinished)
 TEST_F(SqliteAccess, EngineErrorsCarryTheEngineText)
 {
     try {
-        connection.execute("INSERT INTO missing_table VALUES (?)", {SqlValue(1)});
+        connection.execute("INSERT INTO missing_table VALUES (?)", { SqlValue(1) });
         FAIL();
     } catch (const DatabaseError& error) {
         EXPECT_EQ(error.kind(), DatabaseError::Kind::engine);

@@ -19,10 +19,7 @@ QString optionsText(const FieldOptions& options)
     return QString::fromUtf8(QJsonDocument(options.toJson()).toJson(QJsonDocument::Compact));
 }
 
-qint64 localMidnight(int year, int month, int day)
-{
-    return QDate(year, month, day).startOfDay().toMSecsSinceEpoch();
-}
+qint64 localMidnight(int year, int month, int day) { return QDate(year, month, day).startOfDay().toMSecsSinceEpoch(); }
 
 // One table with a field of every filterable kind and six records:
 // Name     Amount  Due         Done   Status  Created
@@ -40,22 +37,25 @@ protected:
         red = QUuid::createUuid();
         blue = QUuid::createUuid();
         const FieldOptions statusOptions(std::nullopt, std::nullopt, std::nullopt,
-                                         SelectFieldOptions({SelectOption(red, QStringLiteral("Red")),
-                                                             SelectOption(blue, QStringLiteral("Blue"))}),
-                                         std::nullopt);
+            SelectFieldOptions(
+                { SelectOption(red, QStringLiteral("Red")), SelectOption(blue, QStringLiteral("Blue")) }),
+            std::nullopt);
         name = project.addField(table, QStringLiteral("Name"), SheetColumnType::text);
         amount = project.addField(table, QStringLiteral("Amount"), SheetColumnType::number);
         due = project.addField(table, QStringLiteral("Due"), SheetColumnType::date);
         done = project.addField(table, QStringLiteral("Done"), SheetColumnType::boolean);
-        status = project.addField(table, QStringLiteral("Status"), SheetColumnType::singleSelect,
-                                  optionsText(statusOptions));
+        status = project.addField(
+            table, QStringLiteral("Status"), SheetColumnType::singleSelect, optionsText(statusOptions));
         created = project.addField(table, QStringLiteral("Created"), SheetColumnType::createdAt);
-        const QList<QStringList> rows{
-            {"Alpha", "10", "2024-03-05", "yes", "Red"},   {"beta", "2.5", "2024-03-06", "no", "Blue"},
-            {"Gamma", "-3", "", "", "Red"},                {"Äpfel", "100", "2024-03-04", "true", ""},
-            {"510", "", "2024-03-05", "0", "Blue"},        {"", "abc", "2025-01-01", "n", "Red"},
+        const QList<QStringList> rows {
+            { "Alpha", "10", "2024-03-05", "yes", "Red" },
+            { "beta", "2.5", "2024-03-06", "no", "Blue" },
+            { "Gamma", "-3", "", "", "Red" },
+            { "Äpfel", "100", "2024-03-04", "true", "" },
+            { "510", "", "2024-03-05", "0", "Blue" },
+            { "", "abc", "2025-01-01", "n", "Red" },
         };
-        const QList<QUuid> fields{name, amount, due, done, status};
+        const QList<QUuid> fields { name, amount, due, done, status };
         for (qsizetype r = 0; r < rows.size(); ++r) {
             const qint64 day = localMidnight(2024, 1, int(r) + 1) + 3600000;
             const QUuid record = project.addRecord(table, day, day);
@@ -66,8 +66,8 @@ protected:
         }
     }
 
-    TableDataWindow window(const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts = {},
-                           qint64 from = 0, qint64 to = 100)
+    TableDataWindow window(
+        const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts = {}, qint64 from = 0, qint64 to = 100)
     {
         return ProjectRepository::loadTableDataWindow(table, filters, sorts, from, to, project.connection());
     }
@@ -103,57 +103,57 @@ TEST_F(WindowFilterTest, EveryOperationOnEveryTypedColumn)
     using Op = ViewFilterOperation;
     const FilterCase cases[] = {
         // text: equals is a substring match in views, folded on both sides
-        {1, Op::equals, "ALP", {0}},
-        {1, Op::notEquals, "a", {4, 5}},
-        {1, Op::contains, "äp", {3}},
-        {1, Op::contains, "AP", {3}},
-        {1, Op::notContains, "e", {0, 2, 4, 5}},
-        {1, Op::isEmpty, "", {5}},
-        {1, Op::isNotEmpty, "", {0, 1, 2, 3, 4}},
-        {1, Op::greaterThan, "beta", {2}},
+        { 1, Op::equals, "ALP", { 0 } },
+        { 1, Op::notEquals, "a", { 4, 5 } },
+        { 1, Op::contains, "äp", { 3 } },
+        { 1, Op::contains, "AP", { 3 } },
+        { 1, Op::notContains, "e", { 0, 2, 4, 5 } },
+        { 1, Op::isEmpty, "", { 5 } },
+        { 1, Op::isNotEmpty, "", { 0, 1, 2, 3, 4 } },
+        { 1, Op::greaterThan, "beta", { 2 } },
         // escaped patterns: the value's own wildcards match only themselves
-        {1, Op::contains, "5_0", {}},
-        {1, Op::contains, "%", {}},
-        {1, Op::contains, "1", {4}},
+        { 1, Op::contains, "5_0", {} },
+        { 1, Op::contains, "%", {} },
+        { 1, Op::contains, "1", { 4 } },
         // numbers
-        {2, Op::equals, "10", {0}},
-        {2, Op::notEquals, "10", {1, 2, 3}},
-        {2, Op::greaterThan, "2.5", {0, 3}},
-        {2, Op::lessThanOrEqual, "2.5", {1, 2}},
-        {2, Op::greaterThanOrEqual, "1e2", {3}},
-        {2, Op::lessThan, "0", {2}},
-        {2, Op::equals, "ten", {0, 1, 2, 3, 4, 5}},
-        {2, Op::isEmpty, "", {4}},
+        { 2, Op::equals, "10", { 0 } },
+        { 2, Op::notEquals, "10", { 1, 2, 3 } },
+        { 2, Op::greaterThan, "2.5", { 0, 3 } },
+        { 2, Op::lessThanOrEqual, "2.5", { 1, 2 } },
+        { 2, Op::greaterThanOrEqual, "1e2", { 3 } },
+        { 2, Op::lessThan, "0", { 2 } },
+        { 2, Op::equals, "ten", { 0, 1, 2, 3, 4, 5 } },
+        { 2, Op::isEmpty, "", { 4 } },
         // dates: whole local days
-        {3, Op::equals, "2024-03-05", {0, 4}},
-        {3, Op::equals, "3/5/2024", {0, 4}},
-        {3, Op::notEquals, "2024-03-05", {1, 3, 5}},
-        {3, Op::greaterThan, "2024-03-05", {1, 5}},
-        {3, Op::lessThan, "2024-03-05", {3}},
-        {3, Op::greaterThanOrEqual, "2024-03-06", {1, 5}},
-        {3, Op::lessThanOrEqual, "2024-03-05", {0, 3, 4}},
-        {3, Op::equals, "tomorrow", {0, 1, 2, 3, 4, 5}},
-        {3, Op::isNotEmpty, "", {0, 1, 3, 4, 5}},
+        { 3, Op::equals, "2024-03-05", { 0, 4 } },
+        { 3, Op::equals, "3/5/2024", { 0, 4 } },
+        { 3, Op::notEquals, "2024-03-05", { 1, 3, 5 } },
+        { 3, Op::greaterThan, "2024-03-05", { 1, 5 } },
+        { 3, Op::lessThan, "2024-03-05", { 3 } },
+        { 3, Op::greaterThanOrEqual, "2024-03-06", { 1, 5 } },
+        { 3, Op::lessThanOrEqual, "2024-03-05", { 0, 3, 4 } },
+        { 3, Op::equals, "tomorrow", { 0, 1, 2, 3, 4, 5 } },
+        { 3, Op::isNotEmpty, "", { 0, 1, 3, 4, 5 } },
         // booleans by their words
-        {4, Op::equals, "checked", {0, 3}},
-        {4, Op::equals, "no", {1, 4, 5}},
-        {4, Op::notEquals, "yes", {1, 4, 5}},
-        {4, Op::equals, "maybe", {0, 1, 2, 3, 4, 5}},
+        { 4, Op::equals, "checked", { 0, 3 } },
+        { 4, Op::equals, "no", { 1, 4, 5 } },
+        { 4, Op::notEquals, "yes", { 1, 4, 5 } },
+        { 4, Op::equals, "maybe", { 0, 1, 2, 3, 4, 5 } },
         // selects match their stored text
-        {5, Op::equals, "red", {0, 2, 5}},
-        {5, Op::notEquals, "red", {1, 3, 4}},
-        {5, Op::isEmpty, "", {3}},
+        { 5, Op::equals, "red", { 0, 2, 5 } },
+        { 5, Op::notEquals, "red", { 1, 3, 4 } },
+        { 5, Op::isEmpty, "", { 3 } },
         // record times: no cell, the record's own column
-        {6, Op::equals, "2024-01-02", {1}},
-        {6, Op::greaterThan, "2024-01-04", {4, 5}},
-        {6, Op::isEmpty, "", {}},
-        {6, Op::isNotEmpty, "", {0, 1, 2, 3, 4, 5}},
-        {6, Op::contains, "2024", {0, 1, 2, 3, 4, 5}},
+        { 6, Op::equals, "2024-01-02", { 1 } },
+        { 6, Op::greaterThan, "2024-01-04", { 4, 5 } },
+        { 6, Op::isEmpty, "", {} },
+        { 6, Op::isNotEmpty, "", { 0, 1, 2, 3, 4, 5 } },
+        { 6, Op::contains, "2024", { 0, 1, 2, 3, 4, 5 } },
         // a column without a field is ignored
-        {9, Op::equals, "x", {0, 1, 2, 3, 4, 5}},
+        { 9, Op::equals, "x", { 0, 1, 2, 3, 4, 5 } },
     };
     for (const FilterCase& c : cases) {
-        const TableDataWindow result = window({filter(c.column, c.operation, QString::fromUtf8(c.value))});
+        const TableDataWindow result = window({ filter(c.column, c.operation, QString::fromUtf8(c.value)) });
         EXPECT_EQ(positions(result), c.expected)
             << "column " << c.column << " " << rawValue(c.operation).toStdString() << " '" << c.value << "'";
         EXPECT_EQ(result.totalRowCount, c.expected.size()) << c.value;
@@ -163,26 +163,26 @@ TEST_F(WindowFilterTest, EveryOperationOnEveryTypedColumn)
 TEST_F(WindowFilterTest, SortsPutBlanksLastInBothDirectionsAndBreakTiesByOrder)
 {
     const auto sorted = [&](qint64 column, ViewSortDirection direction) {
-        return positions(window({}, {ViewSortRule{QUuid::createUuid(), column, direction}}));
+        return positions(window({}, { ViewSortRule { QUuid::createUuid(), column, direction } }));
     };
-    EXPECT_EQ(sorted(2, ViewSortDirection::ascending), (QList<int>{2, 1, 0, 3, 4, 5}));
-    EXPECT_EQ(sorted(2, ViewSortDirection::descending), (QList<int>{3, 0, 1, 2, 4, 5}));
-    EXPECT_EQ(sorted(1, ViewSortDirection::descending), (QList<int>{3, 2, 1, 0, 4, 5}));
-    EXPECT_EQ(sorted(3, ViewSortDirection::descending), (QList<int>{5, 1, 0, 4, 3, 2}));
-    EXPECT_EQ(sorted(6, ViewSortDirection::descending), (QList<int>{5, 4, 3, 2, 1, 0}));
+    EXPECT_EQ(sorted(2, ViewSortDirection::ascending), (QList<int> { 2, 1, 0, 3, 4, 5 }));
+    EXPECT_EQ(sorted(2, ViewSortDirection::descending), (QList<int> { 3, 0, 1, 2, 4, 5 }));
+    EXPECT_EQ(sorted(1, ViewSortDirection::descending), (QList<int> { 3, 2, 1, 0, 4, 5 }));
+    EXPECT_EQ(sorted(3, ViewSortDirection::descending), (QList<int> { 5, 1, 0, 4, 3, 2 }));
+    EXPECT_EQ(sorted(6, ViewSortDirection::descending), (QList<int> { 5, 4, 3, 2, 1, 0 }));
     // Equal values fall through to the next rule, then to the record order.
-    const QList<ViewSortRule> twoRules{{QUuid::createUuid(), 5, ViewSortDirection::ascending},
-                                       {QUuid::createUuid(), 2, ViewSortDirection::ascending}};
-    EXPECT_EQ(positions(window({}, twoRules)), (QList<int>{1, 4, 2, 0, 5, 3}));
-    EXPECT_EQ(positions(window({}, {{QUuid::createUuid(), 5, ViewSortDirection::ascending}})),
-              (QList<int>{1, 4, 0, 2, 5, 3}));
+    const QList<ViewSortRule> twoRules { { QUuid::createUuid(), 5, ViewSortDirection::ascending },
+        { QUuid::createUuid(), 2, ViewSortDirection::ascending } };
+    EXPECT_EQ(positions(window({}, twoRules)), (QList<int> { 1, 4, 2, 0, 5, 3 }));
+    EXPECT_EQ(positions(window({}, { { QUuid::createUuid(), 5, ViewSortDirection::ascending } })),
+        (QList<int> { 1, 4, 0, 2, 5, 3 }));
 }
 
 TEST_F(WindowFilterTest, PagesCountTheFilteredTotalAndNumberRowsAbsolutely)
 {
-    const QList<ViewFilterRule> notEmpty{filter(1, ViewFilterOperation::isNotEmpty, QString())};
+    const QList<ViewFilterRule> notEmpty { filter(1, ViewFilterOperation::isNotEmpty, QString()) };
     const TableDataWindow middle = window(notEmpty, {}, 1, 3);
-    EXPECT_EQ(positions(middle), (QList<int>{1, 2}));
+    EXPECT_EQ(positions(middle), (QList<int> { 1, 2 }));
     EXPECT_EQ(middle.totalRowCount, 5);
     EXPECT_EQ(middle.offset, 1);
     EXPECT_EQ(middle.rows[1].displayIndex, 2);
@@ -190,7 +190,7 @@ TEST_F(WindowFilterTest, PagesCountTheFilteredTotalAndNumberRowsAbsolutely)
 
     const TableDataWindow negative = window({}, {}, -5, 2);
     EXPECT_EQ(negative.offset, 0);
-    EXPECT_EQ(positions(negative), (QList<int>{0, 1}));
+    EXPECT_EQ(positions(negative), (QList<int> { 0, 1 }));
 
     const TableDataWindow empty = window({}, {}, 4, 4);
     EXPECT_TRUE(empty.rows.isEmpty());
@@ -198,7 +198,7 @@ TEST_F(WindowFilterTest, PagesCountTheFilteredTotalAndNumberRowsAbsolutely)
     EXPECT_EQ(empty.fields.size(), 6);
 
     const TableDataWindow tail = window({}, {}, 5, 50);
-    EXPECT_EQ(positions(tail), (QList<int>{5}));
+    EXPECT_EQ(positions(tail), (QList<int> { 5 }));
     EXPECT_EQ(tail.totalRowCount, 6);
 }
 
@@ -228,24 +228,17 @@ TEST(TableDataWindow, LinkedRecordAndLookupTextToTheDepthLimit)
     const QUuid cityName = project.addField(cities, QStringLiteral("City"), SheetColumnType::text);
     // Cities -> Teams -> People chained through their display fields.
     const QUuid cityPeople = project.addField(cities, QStringLiteral("People"), SheetColumnType::linkedRecord,
-                                              optionsText(FieldOptions(LinkedRecordFieldOptions(people, std::nullopt,
-                                                                                                true, personName),
-                                                                       std::nullopt, std::nullopt, std::nullopt,
-                                                                       std::nullopt)));
+        optionsText(FieldOptions(LinkedRecordFieldOptions(people, std::nullopt, true, personName), std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt)));
     const QUuid teamCities = project.addField(teams, QStringLiteral("Cities"), SheetColumnType::linkedRecord,
-                                              optionsText(FieldOptions(LinkedRecordFieldOptions(cities, std::nullopt,
-                                                                                                true, cityPeople),
-                                                                       std::nullopt, std::nullopt, std::nullopt,
-                                                                       std::nullopt)));
+        optionsText(FieldOptions(LinkedRecordFieldOptions(cities, std::nullopt, true, cityPeople), std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt)));
     const QUuid teamLookup = project.addField(teams, QStringLiteral("Names"), SheetColumnType::lookup,
-                                              optionsText(FieldOptions(std::nullopt,
-                                                                       LookupFieldOptions(teamCities, cityName),
-                                                                       std::nullopt, std::nullopt, std::nullopt)));
+        optionsText(FieldOptions(
+            std::nullopt, LookupFieldOptions(teamCities, cityName), std::nullopt, std::nullopt, std::nullopt)));
     const QUuid teamMembers = project.addField(teams, QStringLiteral("Members"), SheetColumnType::linkedRecord,
-                                               optionsText(FieldOptions(LinkedRecordFieldOptions(people, std::nullopt,
-                                                                                                 true, std::nullopt),
-                                                                        std::nullopt, std::nullopt, std::nullopt,
-                                                                        std::nullopt)));
+        optionsText(FieldOptions(LinkedRecordFieldOptions(people, std::nullopt, true, std::nullopt), std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt)));
     const QUuid ann = project.addRecord(people);
     const QUuid blank = project.addRecord(people);
     project.setCell(ann, personName, QStringLiteral("Ann"));
@@ -260,18 +253,20 @@ TEST(TableDataWindow, LinkedRecordAndLookupTextToTheDepthLimit)
     project.connection().execute(
         QStringLiteral("INSERT INTO cells (id, table_id, record_id, field_id, raw_value, created_at, updated_at) "
                        "VALUES (?, ?, ?, ?, 'stored text', 0, 0)"),
-        {SqlValue::uuid(QUuid::createUuid()), SqlValue::uuid(teams), SqlValue::uuid(empty), SqlValue::uuid(teamCities)});
+        { SqlValue::uuid(QUuid::createUuid()), SqlValue::uuid(teams), SqlValue::uuid(empty),
+            SqlValue::uuid(teamCities) });
     project.addLink(red, teamCities, oslo, 0);
     project.addLink(red, teamCities, rome, 1);
     project.addLink(red, teamMembers, blank, 0);
     project.addLink(red, teamMembers, ann, 1);
 
-    const TableDataWindow cityWindow =
-        ProjectRepository::loadTableDataWindow(cities, {}, {}, 0, 10, project.connection());
+    const TableDataWindow cityWindow
+        = ProjectRepository::loadTableDataWindow(cities, {}, {}, 0, 10, project.connection());
     EXPECT_EQ(cityWindow.rows[0].cellsByFieldID.value(cityPeople).rawValue, QStringLiteral("Ann, Unnamed record"));
     EXPECT_FALSE(cityWindow.rows[1].cellsByFieldID.contains(cityPeople));
 
-    const TableDataWindow teamWindow = ProjectRepository::loadTableDataWindow(teams, {}, {}, 0, 10, project.connection());
+    const TableDataWindow teamWindow
+        = ProjectRepository::loadTableDataWindow(teams, {}, {}, 0, 10, project.connection());
     const TableDataRow& redRow = teamWindow.rows[0];
     // Oslo shows its own linked people through their display field; Rome has none.
     EXPECT_EQ(redRow.cellsByFieldID.value(teamCities).rawValue, QStringLiteral("Ann, Unnamed record, Unnamed record"));
@@ -286,16 +281,14 @@ TEST(TableDataWindow, LinkedRecordAndLookupTextToTheDepthLimit)
     // A third link level runs past the depth limit: the teams' cities show as unnamed.
     const QUuid leagues = project.addTable(QStringLiteral("Leagues"));
     const QUuid leagueTeams = project.addField(leagues, QStringLiteral("Teams"), SheetColumnType::linkedRecord,
-                                               optionsText(FieldOptions(LinkedRecordFieldOptions(teams, std::nullopt,
-                                                                                                 true, teamCities),
-                                                                        std::nullopt, std::nullopt, std::nullopt,
-                                                                        std::nullopt)));
+        optionsText(FieldOptions(LinkedRecordFieldOptions(teams, std::nullopt, true, teamCities), std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt)));
     const QUuid league = project.addRecord(leagues);
     project.addLink(league, leagueTeams, red, 0);
-    const TableDataWindow leagueWindow =
-        ProjectRepository::loadTableDataWindow(leagues, {}, {}, 0, 10, project.connection());
+    const TableDataWindow leagueWindow
+        = ProjectRepository::loadTableDataWindow(leagues, {}, {}, 0, 10, project.connection());
     EXPECT_EQ(leagueWindow.rows[0].cellsByFieldID.value(leagueTeams).rawValue,
-              QStringLiteral("Unnamed record, Unnamed record"));
+        QStringLiteral("Unnamed record, Unnamed record"));
 }
 
 TEST(TableDataWindow, ReadsCellsOfLargePagesInChunks)
@@ -305,9 +298,9 @@ TEST(TableDataWindow, ReadsCellsOfLargePagesInChunks)
     const QUuid text = project.addField(table, QStringLiteral("Text"), SheetColumnType::text);
     QList<TableCellValueWrite> writes;
     for (int i = 0; i < 2000; ++i)
-        writes.append({QUuid::createUuid(), text, QString::number(i)});
-    project.repository().applyCellValueWrites(writes, project.projectID(), project.connection(),
-                                              QDateTime::currentDateTimeUtc());
+        writes.append({ QUuid::createUuid(), text, QString::number(i) });
+    project.repository().applyCellValueWrites(
+        writes, project.projectID(), project.connection(), QDateTime::currentDateTimeUtc());
     const TableDataWindow result = ProjectRepository::loadTableDataWindow(table, {}, {}, 0, 2000, project.connection());
     ASSERT_EQ(result.rows.size(), 2000);
     EXPECT_EQ(result.rows[1999].cellsByFieldID.value(text).rawValue, QStringLiteral("1999"));

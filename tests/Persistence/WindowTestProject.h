@@ -26,12 +26,12 @@ public:
 
     QUuid addTable(const QString& name = QStringLiteral("Table"));
     QUuid addField(const QUuid& tableID, const QString& name, SheetColumnType type,
-                   const std::optional<QString>& optionsJSON = std::nullopt);
+        const std::optional<QString>& optionsJSON = std::nullopt);
     // Records are appended at the end of their table with the given times.
     QUuid addRecord(const QUuid& tableID, qint64 createdAtMs = 1000, qint64 updatedAtMs = 1000);
     void setCell(const QUuid& recordID, const QUuid& fieldID, const QString& rawValue);
     void addLink(const QUuid& sourceRecordID, const QUuid& sourceFieldID, const QUuid& targetRecordID,
-                 double orderIndex, const std::optional<QUuid>& inverseFieldID = std::nullopt);
+        double orderIndex, const std::optional<QUuid>& inverseFieldID = std::nullopt);
     // The number of rows `sql` counts (first column of the first row).
     qint64 count(const QString& sql, const QList<SqlValue>& bindings = {});
 

@@ -33,7 +33,7 @@ protected:
         run.projectID = projectID;
         run.trigger.eventKind = AutomationRunEventKind::manualRun;
         run.trigger.tableID = before.activeSheet().id();
-        run.trigger.recordID = *before.activeSheet().recordID(3);   // the second record
+        run.trigger.recordID = *before.activeSheet().recordID(3); // the second record
         run.beforeWorkbook = before;
         run.afterWorkbook = before;
         run.summary.matchedCount = results.size();
@@ -64,9 +64,9 @@ protected:
         database.connection().query(sql, {}, [&](const SqliteRow& row) {
             QStringList columns;
             for (int column = 0; column < row.columnCount(); ++column)
-                columns.append(row.columnType(column) == SqlValue::Type::null      ? QStringLiteral("NULL")
-                        : row.columnType(column) == SqlValue::Type::integer ? QString::number(row.integer(column))
-                                                                             : row.text(column));
+                columns.append(row.columnType(column) == SqlValue::Type::null ? QStringLiteral("NULL")
+                        : row.columnType(column) == SqlValue::Type::integer   ? QString::number(row.integer(column))
+                                                                              : row.text(column));
             texts.append(columns.join(u'|'));
         });
         return texts;
@@ -100,7 +100,8 @@ TEST_F(AutomationRunHistory, RecordsEachResultWithTheRunsDuration)
     EXPECT_EQ(rows(QStringLiteral("SELECT automation_id, automation_name, status, trigger_kind, action_kind, "
                                   "target_record_id, rendered_value, error_message FROM automation_runs "
                                   "WHERE duration_ms = 1500 ORDER BY status")),
-        (QStringList { QStringLiteral("NULL|Name at run time|failed|recordUpdated|updateField|NULL|Done|The field is gone"),
+        (QStringList {
+            QStringLiteral("NULL|Name at run time|failed|recordUpdated|updateField|NULL|Done|The field is gone"),
             QStringLiteral("%1|Mark done|succeeded|recordUpdated|updateField|NULL|Done|NULL").arg(id) }));
     EXPECT_EQ(rows(QStringLiteral("SELECT trigger_context_json, action_result_json FROM automation_runs "
                                   "WHERE duration_ms = 1500 AND status = 'succeeded'")),

@@ -46,7 +46,8 @@ protected:
     void SetUp() override
     {
         StoreFixture::SetUp();
-        store->autosaveScheduler().setDelays(std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
+        store->autosaveScheduler().setDelays(
+            std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
         store->setNativeUndoManager(&manager);
 
         SpreadsheetSheet items = headedTable(QStringLiteral("Items"),
@@ -55,12 +56,13 @@ protected:
                 { "D3", "=SUM({Orders}.{Qty})" } });
         SpreadsheetSheet orders = headedTable(QStringLiteral("Orders"),
             { { "A1", "Order" }, { "B1", "Items" }, { "C1", "Total" }, { "D1", "Qty" }, { "A2", "o1" },
-                { "C2", "=SUM({Items}.{Price})" }, { "D2", "3" }, { "E1", "Double" }, { "E2", "=D2*2" },
-                { "A3", "o2" }, { "C3", "=SUM({Items}.{Price})" }, { "D3", "4" } });
+                { "C2", "=SUM({Items}.{Price})" }, { "D2", "3" }, { "E1", "Double" }, { "E2", "=D2*2" }, { "A3", "o2" },
+                { "C3", "=SUM({Items}.{Price})" }, { "D3", "4" } });
         makeLink(items, 3, orders, *orders.fieldID(2));
         makeLink(orders, 2, items, *items.fieldID(3));
         const Workbook workbook(1, QStringLiteral("Shop"), { items, orders }, 0, {},
-            { WorkbookRecordLink { *orders.recordID(2), *orders.fieldID(2), { *items.recordID(2), *items.recordID(3) } },
+            { WorkbookRecordLink {
+                  *orders.recordID(2), *orders.fieldID(2), { *items.recordID(2), *items.recordID(3) } },
                 WorkbookRecordLink { *orders.recordID(3), *orders.fieldID(2), { *items.recordID(3) } } });
         projectID = repository->createProject(workbook);
         store->setWorkbook(repository->openProject(projectID));
@@ -109,7 +111,8 @@ protected:
     std::optional<QString> overlaid(const QUuid& tableID, qint64 row, qint64 column)
     {
         const auto& cells = store->tableDataSource(tableID)->optimisticCells();
-        const auto found = cells.constFind(TableCellKey { *table(tableID).recordID(row), *table(tableID).fieldID(column) });
+        const auto found
+            = cells.constFind(TableCellKey { *table(tableID).recordID(row), *table(tableID).fieldID(column) });
         if (found == cells.cend() || !*found)
             return std::nullopt;
         return found->value().computedValue;
@@ -145,11 +148,11 @@ protected:
 TEST_F(CrossTableRecalc, AnEditReachesTheReadersInOtherTablesAndTheirSaveStoresThem)
 {
     ASSERT_EQ(shown(ordersID, 2, 3), "7");
-    ASSERT_EQ(shown(itemsID, 3, 4), "7");   // read through the other end of the link
+    ASSERT_EQ(shown(itemsID, 3, 4), "7"); // read through the other end of the link
 
     edit(itemsID, CellAddress(2, 2), QStringLiteral("10"));
     EXPECT_EQ(shown(ordersID, 2, 3), "15");
-    EXPECT_EQ(shown(ordersID, 3, 3), "5");   // o2 does not hold the pen
+    EXPECT_EQ(shown(ordersID, 3, 3), "5"); // o2 does not hold the pen
     const ProjectDirtySet dirty = store->projectDirtySet();
     EXPECT_TRUE(dirty.changedCells.contains(CellAddress(2, 3)));
     EXPECT_TRUE(dirty.containsCrossTableChanges);
@@ -161,7 +164,7 @@ TEST_F(CrossTableRecalc, AnEditReachesTheReadersInOtherTablesAndTheirSaveStoresT
     EXPECT_EQ(shown(itemsID, 2, 4), "10");
     EXPECT_EQ(shown(itemsID, 3, 4), "14");
     EXPECT_EQ(overlaid(itemsID, 3, 4), "14");
-    EXPECT_EQ(overlaid(ordersID, 2, 5), "20");   // the edited table's own formula too
+    EXPECT_EQ(overlaid(ordersID, 2, 5), "20"); // the edited table's own formula too
 
     save();
     EXPECT_TRUE(store->tableDataSource(ordersID)->optimisticCells().isEmpty());

@@ -189,7 +189,8 @@ TEST_F(DataDeletionTest, AFailedProjectDeletionLeavesTheDocumentWithItsWorkStopp
     const QString name = asking->workbook().name();
 
     // Another connection holds the library's write lock, so deleting the projects fails.
-    repository->setBusyRetryPolicy(BusyRetryPolicy { std::chrono::milliseconds(150), std::chrono::milliseconds(10), 10 });
+    repository->setBusyRetryPolicy(
+        BusyRetryPolicy { std::chrono::milliseconds(150), std::chrono::milliseconds(10), 10 });
     ProjectRepository holder(ProjectRepository::Location::libraryFile, repository->libraryURL());
     std::exception_ptr failure;
     bool finished = false;

@@ -9,6 +9,7 @@
 #include "ImportExport/DelimitedTextParser.h"
 #include "ImportExport/XLSXWorkbookWriter.h"
 #include "Persistence/ProjectRepository.h"
+#include "Store/Cloud/ZavovozCloudConflictState.h"
 #include "Store/Core/ApplicationTermination.h"
 #include "Store/Core/ContentTypes.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -17,7 +18,6 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/RecentDocuments.h"
-#include "Store/Cloud/ZavovozCloudConflictState.h"
 #include "Store/Structure/ColumnShifts.h"
 #include "Support/UuidText.h"
 
@@ -28,7 +28,8 @@
 namespace zavovoz::testing {
 namespace {
 
-const QString saveFailedAlert = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
+const QString saveFailedAlert
+    = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
 
 using Access = StartScreenItem::Access;
 
@@ -190,7 +191,8 @@ TEST(ContentTypesTest, TheImportableListIsCsvXlsxXlsm)
     EXPECT_EQ(types[1].extension, QStringLiteral("xlsx"));
     EXPECT_EQ(types[2].extension, QStringLiteral("xlsm"));
     EXPECT_EQ(ContentTypes::csv().mimeType, QStringLiteral("text/csv"));
-    EXPECT_EQ(ContentTypes::xlsx().mimeType, QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
+    EXPECT_EQ(ContentTypes::xlsx().mimeType,
+        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
 }
 
 // --- the latest project ---
@@ -229,20 +231,23 @@ TEST_F(EntryOperationsTest, LatestProjectPrefersOpenedThenUpdatedThenName)
         std::function<QUuid()> arrange; // returns the project expected to open
     };
     const Case cases[] = {
-        { "never opened: the most recently updated", [&] {
-             made(QStringLiteral("Older"), 0);
-             return made(QStringLiteral("Newer"), 1);
-         } },
-        { "never opened, same update time: the name", [&] {
-             made(QStringLiteral("Bravo"), 0);
-             return made(QStringLiteral("Alpha"), 0);
-         } },
-        { "an opened project beats a newer never-opened one", [&] {
-             const QUuid opened = made(QStringLiteral("Opened"), 0);
-             repository->openProject(opened);
-             made(QStringLiteral("Fresh"), 2);
-             return opened;
-         } },
+        { "never opened: the most recently updated",
+            [&] {
+                made(QStringLiteral("Older"), 0);
+                return made(QStringLiteral("Newer"), 1);
+            } },
+        { "never opened, same update time: the name",
+            [&] {
+                made(QStringLiteral("Bravo"), 0);
+                return made(QStringLiteral("Alpha"), 0);
+            } },
+        { "an opened project beats a newer never-opened one",
+            [&] {
+                const QUuid opened = made(QStringLiteral("Opened"), 0);
+                repository->openProject(opened);
+                made(QStringLiteral("Fresh"), 2);
+                return opened;
+            } },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -269,7 +274,8 @@ TEST_F(EntryOperationsTest, AnUnreadableLibraryLeavesAnEmptyListAndTheAlert)
 
     store->openLatestProject();
     EXPECT_TRUE(store->projectLibrary().libraryProjects().isEmpty());
-    EXPECT_EQ(store->alertMessage(), std::optional<QString>(QStringLiteral("The project library could not be loaded.")));
+    EXPECT_EQ(
+        store->alertMessage(), std::optional<QString>(QStringLiteral("The project library could not be loaded.")));
     EXPECT_FALSE(store->activeProjectID());
 }
 
@@ -358,7 +364,8 @@ TEST_F(EntryOperationsTest, NavigationChangesOnlyWhatDiffers)
         store->gridSession().setSelectedAutomationID(automation);
         QObject scope; // the counting connections end with each case
         int sections = 0, selections = 0;
-        QObject::connect(&store->gridSession(), &GridSessionModel::workspaceSectionChanged, &scope, [&] { ++sections; });
+        QObject::connect(
+            &store->gridSession(), &GridSessionModel::workspaceSectionChanged, &scope, [&] { ++sections; });
         QObject::connect(
             &store->gridSession(), &GridSessionModel::selectedAutomationIDChanged, &scope, [&] { ++selections; });
         store->navigateWorkspace(test.section, test.automationID, test.select);
@@ -377,7 +384,8 @@ TEST(ShiftedColumnIndexesTest, OnlyThoseAtOrAboveTheInsertionMove)
         QSet<qint64> indexes;
         QList<qint64> expected;
     };
-    const Case cases[] = { { { 3, 4, 7 }, { 4, 5, 8 } }, { { 0, 1, 2 }, { 0, 1, 2 } }, { { 2, 3 }, { 2, 4 } }, { {}, {} } };
+    const Case cases[]
+        = { { { 3, 4, 7 }, { 4, 5, 8 } }, { { 0, 1, 2 }, { 0, 1, 2 } }, { { 2, 3 }, { 2, 4 } }, { {}, {} } };
     for (const Case& test : cases) {
         QList<qint64> shifted = ColumnShifts::shiftedColumnIndexes(test.indexes, 3);
         std::sort(shifted.begin(), shifted.end());
@@ -608,7 +616,8 @@ TEST_F(TerminationTest, ACloudProjectIsSavedToTheServiceOrCopiedLocallyDuringACo
             return made;
         };
         SpreadsheetStore store(*repository, false, identity, services);
-        store.autosaveScheduler().setDelays(std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
+        store.autosaveScheduler().setDelays(
+            std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
         ZavovozCloudActiveProject project;
         project.id = QUuid::createUuid();
         project.name = QStringLiteral("Shared plan");
@@ -617,8 +626,8 @@ TEST_F(TerminationTest, ACloudProjectIsSavedToTheServiceOrCopiedLocallyDuringACo
         store.setHasActiveDocument(true);
         store.setIsDirty(true);
         if (test.conflict)
-            store.cloudSession().setZavovozCloudConflictState(ZavovozCloudConflictState { QUuid::createUuid(), project.id,
-                project.name, 1, QDateTime::currentDateTimeUtc(), false });
+            store.cloudSession().setZavovozCloudConflictState(ZavovozCloudConflictState {
+                QUuid::createUuid(), project.id, project.name, 1, QDateTime::currentDateTimeUtc(), false });
         bridge->saveSucceeds = test.saveSucceeds;
         bridge->recoveryCopySucceeds = test.copySucceeds;
 
@@ -645,9 +654,11 @@ TEST_F(TerminationTest, ASecondQuitRequestWaitsForTheRunningSequence)
     edit(*second.store, QStringLiteral("two"));
     ApplicationTermination termination;
     std::optional<bool> firstAnswer, secondAnswer;
-    termination.requestTermination({ first.store.get(), second.store.get() }, nullptr, [&](bool may) { firstAnswer = may; });
+    termination.requestTermination(
+        { first.store.get(), second.store.get() }, nullptr, [&](bool may) { firstAnswer = may; });
     ASSERT_TRUE(waitUntil([&] { return first.writer->calls.size() == 1; }));
-    termination.requestTermination({ first.store.get(), second.store.get() }, nullptr, [&](bool may) { secondAnswer = may; });
+    termination.requestTermination(
+        { first.store.get(), second.store.get() }, nullptr, [&](bool may) { secondAnswer = may; });
     runEventLoop(30);
     EXPECT_FALSE(firstAnswer);
     EXPECT_FALSE(secondAnswer);
@@ -676,8 +687,8 @@ TEST_F(TerminationTest, ARefusingStoreCancelsTheQuitBeforeTheNextStoreAndTheWork
     edit(*later.store, QStringLiteral("later"));
     ApplicationTermination termination;
     std::optional<bool> answer;
-    termination.requestTermination({ failing.store.get(), later.store.get() }, settings.store.get(),
-        [&](bool may) { answer = may; });
+    termination.requestTermination(
+        { failing.store.get(), later.store.get() }, settings.store.get(), [&](bool may) { answer = may; });
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(*answer);
     EXPECT_TRUE(later.writer->calls.isEmpty());
@@ -687,8 +698,8 @@ TEST_F(TerminationTest, ARefusingStoreCancelsTheQuitBeforeTheNextStoreAndTheWork
     failing.writer->mode = ControlledWriter::Mode::succeed;
     later.writer->mode = ControlledWriter::Mode::succeed;
     answer.reset();
-    termination.requestTermination({ failing.store.get(), later.store.get() }, settings.store.get(),
-        [&](bool may) { answer = may; });
+    termination.requestTermination(
+        { failing.store.get(), later.store.get() }, settings.store.get(), [&](bool may) { answer = may; });
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_TRUE(*answer);
     EXPECT_EQ(later.writer->calls.size(), 1);
@@ -702,7 +713,8 @@ TEST_F(TerminationTest, AStoreGoneBeforeItsTurnIsPassedOver)
     edit(*blocking.store, QStringLiteral("one"));
     ApplicationTermination termination;
     std::optional<bool> answer;
-    termination.requestTermination({ blocking.store.get(), closing.store.get() }, nullptr, [&](bool may) { answer = may; });
+    termination.requestTermination(
+        { blocking.store.get(), closing.store.get() }, nullptr, [&](bool may) { answer = may; });
     ASSERT_TRUE(waitUntil([&] { return blocking.writer->calls.size() == 1; }));
     closing.store.reset();
     blocking.writer->succeed();
@@ -717,7 +729,8 @@ TEST_F(TerminationTest, AStoreClosedWhileItSavesIsPassedOver)
     edit(*closing.store, QStringLiteral("one"));
     ApplicationTermination termination;
     std::optional<bool> answer;
-    termination.requestTermination({ closing.store.get(), later.store.get() }, nullptr, [&](bool may) { answer = may; });
+    termination.requestTermination(
+        { closing.store.get(), later.store.get() }, nullptr, [&](bool may) { answer = may; });
     ASSERT_TRUE(waitUntil([&] { return closing.writer->calls.size() == 1; }));
     closing.store.reset(); // its save never answers
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));

@@ -92,7 +92,8 @@ TEST_F(LocalSaveQueueTest, AFailedSaveMergesItsChangesBackAndSaysSo)
 
 TEST_F(LocalSaveQueueTest, AFailedSaveOfAnUnchangedWorkbookIsRetriedAfterAShortWait)
 {
-    store->autosaveScheduler().setDelays(std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::milliseconds(30));
+    store->autosaveScheduler().setDelays(
+        std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::milliseconds(30));
     struct Case {
         LocalProjectSaveRequest request;
         bool alert;
@@ -115,7 +116,8 @@ TEST_F(LocalSaveQueueTest, AFailedSaveOfAnUnchangedWorkbookIsRetriedAfterAShortW
 
         // No edit follows, yet the save is tried again.
         ASSERT_TRUE(writes(2));
-        EXPECT_EQ(writer->calls.at(1).snapshot.dirtySet.changedCells, writer->calls.at(0).snapshot.dirtySet.changedCells);
+        EXPECT_EQ(
+            writer->calls.at(1).snapshot.dirtySet.changedCells, writer->calls.at(0).snapshot.dirtySet.changedCells);
         writer->succeed();
         ASSERT_TRUE(waitUntil([&] { return !store->isDirty(); }));
         EXPECT_EQ(store->statusText(), QStringLiteral("Saved ") + store->documentTitle());

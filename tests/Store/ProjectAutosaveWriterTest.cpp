@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
 
-#include "Store/Saving/ProjectDirtySetOperations.h"
 #include "Store/Saving/LocalProjectSaveReason.h"
+#include "Store/Saving/ProjectDirtySetOperations.h"
 #include "Store/Services/ProjectAutosaveWriter.h"
 #include "Store/Services/ProjectCreationWriter.h"
 

@@ -23,7 +23,8 @@
 namespace zavovoz::testing {
 namespace {
 
-const QString saveFailedAlert = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
+const QString saveFailedAlert
+    = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
 
 bool libraryLists(const SpreadsheetStore& store, const QUuid& projectID)
 {
@@ -263,7 +264,8 @@ TEST_F(ProjectClosingTest, AFailedDeletionKeepsTheQueuedEdits)
     ASSERT_EQ(queue().localProjectSaveQueue().size(), 1);
 
     // Another connection holds the library's write lock, so the delete gives up.
-    repository->setBusyRetryPolicy(BusyRetryPolicy { std::chrono::milliseconds(150), std::chrono::milliseconds(10), 10 });
+    repository->setBusyRetryPolicy(
+        BusyRetryPolicy { std::chrono::milliseconds(150), std::chrono::milliseconds(10), 10 });
     ProjectRepository holder(ProjectRepository::Location::libraryFile, repository->libraryURL());
     holder.readLibrary([&](SqliteConnection& connection) {
         connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
@@ -322,8 +324,8 @@ protected:
     }
     void enterConflict()
     {
-        store->cloudSession().setZavovozCloudConflictState(
-            ZavovozCloudConflictState { QUuid::createUuid(), project.id, project.name, 3, QDateTime::currentDateTimeUtc(), false });
+        store->cloudSession().setZavovozCloudConflictState(ZavovozCloudConflictState {
+            QUuid::createUuid(), project.id, project.name, 3, QDateTime::currentDateTimeUtc(), false });
     }
     bool closeNow()
     {
@@ -367,7 +369,8 @@ TEST_F(CloudClosingTest, AFailedRecoveryCopyKeepsTheProjectWithItsConflict)
     log->recoveryCopySucceeds = false;
     EXPECT_FALSE(closeNow());
     EXPECT_EQ(store->alertMessage(),
-        std::optional<QString>(QStringLiteral("Zavovoz could not create a local recovery copy. The Cloud project stayed open.")));
+        std::optional<QString>(
+            QStringLiteral("Zavovoz could not create a local recovery copy. The Cloud project stayed open.")));
     EXPECT_TRUE(store->hasActiveDocument());
     EXPECT_TRUE(store->cloudSession().zavovozCloudConflictState().has_value());
     EXPECT_TRUE(store->isDirty());
@@ -389,8 +392,8 @@ TEST_F(CloudClosingTest, SignedOutWithUnsavedChangesStaysOpenAndAsksToSignIn)
     EXPECT_FALSE(closeNow());
     EXPECT_EQ(log->signInMessages, 1);
     EXPECT_EQ(store->alertMessage(),
-        std::optional<QString>(QStringLiteral(
-            "Sign in again to keep saving this Cloud project, or use Save Recovery Copy On This Computer before closing.")));
+        std::optional<QString>(QStringLiteral("Sign in again to keep saving this Cloud project, or use Save Recovery "
+                                              "Copy On This Computer before closing.")));
     EXPECT_TRUE(store->hasActiveDocument());
     EXPECT_EQ(log->flushes, 0);
 }

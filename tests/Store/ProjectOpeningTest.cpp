@@ -79,9 +79,8 @@ TEST(ShellBuilders, WidthsTypesAndOnlyMeaningfulOptionsAreKept)
     FieldOptions options;
     options.select = SelectFieldOptions {};
     select.options = options;
-    const ProjectTableSummary summary {
-        QUuid::createUuid(), QStringLiteral("T"), std::nullopt, { wide, emptyOptions, select }, {}, 0
-    };
+    const ProjectTableSummary summary { QUuid::createUuid(), QStringLiteral("T"), std::nullopt,
+        { wide, emptyOptions, select }, {}, 0 };
     const SpreadsheetSheet sheet = SpreadsheetStore::shellSheet(summary);
     EXPECT_EQ(sheet.columnWidths(), (QMap<qint64, double> { { 1, 180.0 } }));
     EXPECT_EQ(sheet.columnTypes().value(1), SheetColumnType::number);
@@ -127,8 +126,8 @@ TEST(ShellBuilders, WorkbookHoldsNoRecordsAndOpensOnTheNamedTableElseTheFirst)
     shell.id = QUuid::createUuid();
     shell.name = QStringLiteral("Plans");
     for (const QString& name : { QStringLiteral("A"), QStringLiteral("B") })
-        shell.tables.append(
-            ProjectTableSummary { QUuid::createUuid(), name, std::nullopt, { field(QStringLiteral("Name")) }, {}, 500 });
+        shell.tables.append(ProjectTableSummary {
+            QUuid::createUuid(), name, std::nullopt, { field(QStringLiteral("Name")) }, {}, 500 });
 
     shell.activeTableID = shell.tables.at(1).id;
     const Workbook named = SpreadsheetStore::shellWorkbook(shell);
@@ -274,7 +273,10 @@ protected:
         return repository->createProject(Workbook(1, name, { sheet }, 0, {}, {}));
     }
 
-    bool loaded() { return waitUntil([&] { return !store->isFullWorkbookLoading(); }, 30000); }
+    bool loaded()
+    {
+        return waitUntil([&] { return !store->isFullWorkbookLoading(); }, 30000);
+    }
 
     // An edit of the first column as the cell operations leave it, once the document is whole.
     void editWhenLoaded(qint64 row, const QString& text)
@@ -508,7 +510,8 @@ TEST_F(ProjectOpening, StartScreenRowsOpenWhatTheyPointTo)
     EXPECT_EQ(bridge->openedCloudProjects, QList<QUuid> { cloudID });
 
     StartScreenItem missingFile;
-    missingFile.source = StartScreenItem::Source::file(QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.csv"))));
+    missingFile.source
+        = StartScreenItem::Source::file(QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.csv"))));
     store->openStartScreenItem(missingFile);
     EXPECT_EQ(store->alertMessage(), QStringLiteral("The file could not be found."));
     EXPECT_FALSE(store->hasActiveDocument());
@@ -580,8 +583,8 @@ protected:
                 link.linkedRecord = LinkedRecordFieldOptions(QUuid::createUuid(), std::nullopt, true, std::nullopt);
                 options.insert(2, link);
             }
-            sheets.append(SpreadsheetSheet(QUuid::createUuid(), name, cells, 32, 2, {}, types, {}, {}, options, true,
-                {}, std::nullopt));
+            sheets.append(SpreadsheetSheet(
+                QUuid::createUuid(), name, cells, 32, 2, {}, types, {}, {}, options, true, {}, std::nullopt));
         }
         return Workbook(1, QStringLiteral("Untitled"), sheets, activeIndex, {}, {});
     }

@@ -61,7 +61,8 @@ protected:
         QStringList texts;
         for (const QUrl& url : urls)
             texts.append(url.toString(QUrl::FullyEncoded));
-        QSettings(QStringLiteral("Zavovoz"), QStringLiteral("Zavovoz")).setValue(QStringLiteral("Zavovoz.recentDocuments"), texts);
+        QSettings(QStringLiteral("Zavovoz"), QStringLiteral("Zavovoz"))
+            .setValue(QStringLiteral("Zavovoz.recentDocuments"), texts);
     }
 
     QList<QUrl> refreshed(SpreadsheetStore& store)
@@ -112,8 +113,8 @@ TEST_F(RecentFilesTest, AtMostEightNewestFirstEachOnceAtItsFirstPlace)
     QList<QUrl> urls;
     for (int i = 0; i < 10; ++i)
         urls.append(file(QStringLiteral("File%1.csv").arg(i)));
-    recordRecents({ urls[0], urls[1], urls[0], urls[2], urls[3], urls[1], urls[4], urls[5], urls[6], urls[7], urls[8],
-        urls[9] });
+    recordRecents(
+        { urls[0], urls[1], urls[0], urls[2], urls[3], urls[1], urls[4], urls[5], urls[6], urls[7], urls[8], urls[9] });
     EXPECT_EQ(refreshed(*recentsStore), urls.mid(0, 8));
 }
 

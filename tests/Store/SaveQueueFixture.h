@@ -74,7 +74,8 @@ protected:
         };
         store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
         // Long waits unless a test shortens them, so timers never interfere.
-        store->autosaveScheduler().setDelays(std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
+        store->autosaveScheduler().setDelays(
+            std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
         projectID = repository->createBlankProject();
         store->setWorkbook(repository->openProject(projectID));
         store->setActiveProjectID(projectID);
@@ -95,7 +96,10 @@ protected:
     }
 
     LocalSaveQueue& queue() { return store->localSaveQueue(); }
-    bool writes(qsizetype count) { return waitUntil([&] { return writer->calls.size() >= count; }); }
+    bool writes(qsizetype count)
+    {
+        return waitUntil([&] { return writer->calls.size() >= count; });
+    }
     static LocalProjectSaveRequest autosave() { return { LocalProjectSaveReason::autosave, false, false }; }
     static LocalProjectSaveRequest flush() { return { LocalProjectSaveReason::flush, false, true }; }
 

@@ -17,11 +17,24 @@ struct ParseCase {
 };
 
 const ParseCase parseCases[] = {
-    {"1", true, 1},           {"+5", true, 5},         {"-2.5", true, -2.5},    {"1e3", true, 1000},
-    {"1E-2", true, 0.01},     {".5", true, 0.5},       {"5.", true, 5},         {"0x10", true, 16},
-    {"0x1p4", true, 16},      {" 1", false, 0},        {"1 ", false, 0},        {"1,5", false, 0},
-    {"1,000", false, 0},      {"", false, 0},          {"abc", false, 0},       {"1e", false, 0},
-    {"\t2", false, 0},        {"٣", false, 0},
+    { "1", true, 1 },
+    { "+5", true, 5 },
+    { "-2.5", true, -2.5 },
+    { "1e3", true, 1000 },
+    { "1E-2", true, 0.01 },
+    { ".5", true, 0.5 },
+    { "5.", true, 5 },
+    { "0x10", true, 16 },
+    { "0x1p4", true, 16 },
+    { " 1", false, 0 },
+    { "1 ", false, 0 },
+    { "1,5", false, 0 },
+    { "1,000", false, 0 },
+    { "", false, 0 },
+    { "abc", false, 0 },
+    { "1e", false, 0 },
+    { "\t2", false, 0 },
+    { "٣", false, 0 },
 };
 
 void expectParses(const ParseCase& c)
@@ -43,7 +56,7 @@ TEST(NumberText, ParsesWholeCLiteralsOnly)
 
 TEST(NumberText, InfinityAndNanAreReadButNotFinite)
 {
-    for (const char* text : {"inf", "-infinity", "nan", "NaN", "INF"}) {
+    for (const char* text : { "inf", "-infinity", "nan", "NaN", "INF" }) {
         EXPECT_TRUE(NumberText::parseCLocale(QString::fromLatin1(text)).has_value()) << text;
         EXPECT_FALSE(NumberText::parseFinite(QString::fromLatin1(text)).has_value()) << text;
     }
@@ -70,17 +83,17 @@ TEST(NumberText, FormatsLikePrintfG8)
         const char* display;
         const char* shortest;
     } cases[] = {
-        {1.0 / 3.0, "0.33333333", "0.33333333", "0.3333333333333333"},
-        {1e20, "1e+20", "1e+20", "1e+20"},
-        {2.0, "2", "2", "2.0"},
-        {-0.0, "-0", "0", "-0.0"},
-        {123456789.0, "1.2345679e+08", "123456789", "123456789.0"},
-        {9007199254740992.0, "9.0071993e+15", "9007199254740992", "9007199254740992.0"},
-        {9007199254740994.0, "9.0071993e+15", "9.0071993e+15", "9007199254740994.0"},
-        {1e16, "1e+16", "1e+16", "1e+16"},
-        {0.0001, "0.0001", "0.0001", "0.0001"},
-        {0.00001, "1e-05", "1e-05", "1e-05"},
-        {std::numeric_limits<double>::infinity(), "inf", "inf", "inf"},
+        { 1.0 / 3.0, "0.33333333", "0.33333333", "0.3333333333333333" },
+        { 1e20, "1e+20", "1e+20", "1e+20" },
+        { 2.0, "2", "2", "2.0" },
+        { -0.0, "-0", "0", "-0.0" },
+        { 123456789.0, "1.2345679e+08", "123456789", "123456789.0" },
+        { 9007199254740992.0, "9.0071993e+15", "9007199254740992", "9007199254740992.0" },
+        { 9007199254740994.0, "9.0071993e+15", "9.0071993e+15", "9007199254740994.0" },
+        { 1e16, "1e+16", "1e+16", "1e+16" },
+        { 0.0001, "0.0001", "0.0001", "0.0001" },
+        { 0.00001, "1e-05", "1e-05", "1e-05" },
+        { std::numeric_limits<double>::infinity(), "inf", "inf", "inf" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NumberText::formatG8(c.value), QString::fromLatin1(c.g8)) << c.g8;

@@ -40,10 +40,14 @@ TEST(TextServices, ComparesNaturally)
         const char16_t* right;
         int order;
     } cases[] = {
-        {u"item 9", u"item 10", -1}, {u"Apple", u"apple", 0},  {u"é", u"e", 0},
-        {u"a2b", u"a02b", 0},        {u"b", u"a", 1},          {u"", u"a", -1},
-        {u"x100000000000000000000001", u"x100000000000000000000002", -1},
-        {u"Z", u"a", 1},
+        { u"item 9", u"item 10", -1 },
+        { u"Apple", u"apple", 0 },
+        { u"é", u"e", 0 },
+        { u"a2b", u"a02b", 0 },
+        { u"b", u"a", 1 },
+        { u"", u"a", -1 },
+        { u"x100000000000000000000001", u"x100000000000000000000002", -1 },
+        { u"Z", u"a", 1 },
     };
     for (const auto& c : cases) {
         const int result = TextServices::naturalCompare(c.left, c.right);

@@ -14,8 +14,8 @@ TEST(UuidText, WritesUpperCaseAndParsesStrictly)
     EXPECT_EQ(UuidText::format(id), QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
     EXPECT_EQ(UuidText::parse(u"0f8fad5b-d9cb-469f-a165-70867728950e"), id);
     EXPECT_EQ(UuidText::parse(u"0F8FAD5B-D9CB-469F-A165-70867728950E"), id);
-    for (const char16_t* bad : {u"{0f8fad5b-d9cb-469f-a165-70867728950e}", u"0f8fad5bd9cb469fa16570867728950e",
-                                u"0f8fad5b-d9cb-469f-a165-70867728950g", u""}) {
+    for (const char16_t* bad : { u"{0f8fad5b-d9cb-469f-a165-70867728950e}", u"0f8fad5bd9cb469fa16570867728950e",
+             u"0f8fad5b-d9cb-469f-a165-70867728950g", u"" }) {
         EXPECT_FALSE(UuidText::parse(bad).has_value());
     }
 }
@@ -59,8 +59,12 @@ TEST(TimeStamps, TwoDigitYearsSlideAroundTheCurrentYear)
 
 TEST(Logging, PrefixesAndMasksCredentials)
 {
-    EXPECT_EQ(Logging::prefixed("ProjectRepository", QStringLiteral("x %s")), QStringLiteral("[Zavovoz][ProjectRepository] x %s"));
-    EXPECT_EQ(Logging::maskedHeaderValue(QStringLiteral("Authorization"), QStringLiteral("Bearer abc")), QStringLiteral("<redacted>"));
-    EXPECT_EQ(Logging::maskedHeaderValue(QStringLiteral("X-Api-Key"), QStringLiteral("abc")), QStringLiteral("<redacted>"));
-    EXPECT_EQ(Logging::maskedHeaderValue(QStringLiteral("Content-Type"), QStringLiteral("text/plain")), QStringLiteral("text/plain"));
+    EXPECT_EQ(Logging::prefixed("ProjectRepository", QStringLiteral("x %s")),
+        QStringLiteral("[Zavovoz][ProjectRepository] x %s"));
+    EXPECT_EQ(Logging::maskedHeaderValue(QStringLiteral("Authorization"), QStringLiteral("Bearer abc")),
+        QStringLiteral("<redacted>"));
+    EXPECT_EQ(
+        Logging::maskedHeaderValue(QStringLiteral("X-Api-Key"), QStringLiteral("abc")), QStringLiteral("<redacted>"));
+    EXPECT_EQ(Logging::maskedHeaderValue(QStringLiteral("Content-Type"), QStringLiteral("text/plain")),
+        QStringLiteral("text/plain"));
 }

@@ -18,7 +18,10 @@ public:
 
     static CloudProjectSaveStatus saving() { return CloudProjectSaveStatus(Kind::saving, {}); }
     static CloudProjectSaveStatus saved() { return CloudProjectSaveStatus(Kind::saved, {}); }
-    static CloudProjectSaveStatus failed(const QString& message) { return CloudProjectSaveStatus(Kind::failed, message); }
+    static CloudProjectSaveStatus failed(const QString& message)
+    {
+        return CloudProjectSaveStatus(Kind::failed, message);
+    }
     static CloudProjectSaveStatus needsReopen(const QString& message)
     {
         return CloudProjectSaveStatus(Kind::needsReopen, message);

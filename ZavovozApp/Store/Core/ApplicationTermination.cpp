@@ -15,7 +15,7 @@ ApplicationTermination::ApplicationTermination(QObject* parent)
 void ApplicationTermination::requestTermination(
     const QList<SpreadsheetStore*>& stores, SpreadsheetStore* settingsStore, std::function<void(bool)> done)
 {
-    m_waiters.append(done ? std::move(done) : [](bool) { });
+    m_waiters.append(done ? std::move(done) : [](bool) {});
     // A second quit while saves are flushing must not end the process under them: it rides
     // on the running sequence and hears its answer.
     if (m_running)
@@ -57,7 +57,8 @@ void ApplicationTermination::askNext()
                 if (turn != self->m_turn)
                     return;
                 if (!mayQuit) {
-                    Logging::info("ApplicationTermination", QStringLiteral("quit cancelled: a store kept unsaved work"));
+                    Logging::info(
+                        "ApplicationTermination", QStringLiteral("quit cancelled: a store kept unsaved work"));
                     self->finish(false);
                 } else {
                     self->askNext();

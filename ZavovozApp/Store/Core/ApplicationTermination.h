@@ -21,8 +21,8 @@ public:
 
     // `done` runs on the main thread with true when the application may end now, false when
     // the quit was cancelled. A store that is gone before its turn is passed over.
-    void requestTermination(const QList<SpreadsheetStore*>& stores, SpreadsheetStore* settingsStore,
-        std::function<void(bool mayEnd)> done);
+    void requestTermination(
+        const QList<SpreadsheetStore*>& stores, SpreadsheetStore* settingsStore, std::function<void(bool mayEnd)> done);
     // A sequence runs.
     bool isTerminating() const { return m_running; }
 

@@ -19,7 +19,8 @@ const ContentType& ContentTypes::xlsx()
 
 const ContentType& ContentTypes::xlsm()
 {
-    static const ContentType type { QStringLiteral("xlsm"), QStringLiteral("application/vnd.ms-excel.sheet.macroEnabled.12") };
+    static const ContentType type { QStringLiteral("xlsm"),
+        QStringLiteral("application/vnd.ms-excel.sheet.macroEnabled.12") };
     return type;
 }
 

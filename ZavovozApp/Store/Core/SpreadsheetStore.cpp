@@ -2,6 +2,7 @@
 
 #include "Persistence/ProjectRepository.h"
 #include "Store/Cloud/StoreEditGate.h"
+#include "Store/Data/TableDataSource.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/CheckURLRunModel.h"
@@ -9,7 +10,6 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
-#include "Store/Data/TableDataSource.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Saving/StoreDirtyMarks.h"

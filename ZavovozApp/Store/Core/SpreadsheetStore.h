@@ -11,6 +11,7 @@
 #include "Persistence/LinkedRecordTargetGraph.h"
 #include "Persistence/ProjectDirtySet.h"
 #include "Persistence/ProjectOpenShell.h"
+#include "Persistence/TableCellKey.h"
 #include "Persistence/TableDataWindow.h"
 #include "Store/Cloud/StartScreenCloudStatus.h"
 #include "Store/Cloud/ZavovozCloudAccessPolicy.h"
@@ -22,7 +23,6 @@
 #include "Store/Models/GridSessionValues.h"
 #include "Store/Saving/LocalProjectSaveJob.h"
 #include "Store/Saving/ProjectAutosaveSnapshot.h"
-#include "Persistence/TableCellKey.h"
 #include "Store/Services/StoreServices.h"
 #include "Store/Undo/SheetCommand.h"
 #include "Store/Undo/UndoManager.h"
@@ -31,11 +31,11 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
-#include <QPair>
 #include <QUuid>
 #include <exception>
 #include <memory>
@@ -506,7 +506,7 @@ private:
     void abandonFullWorkbookLoad();
     void runDeferredStartScreenRefresh();
     bool m_isOpeningProject = false; // re-entry guard over a whole opening, the close included
-    qint64 m_openGeneration = 0;     // bumped whenever another document (or none) may be shown
+    qint64 m_openGeneration = 0; // bumped whenever another document (or none) may be shown
     std::optional<QUuid> m_fullLoadProjectID; // the project whose whole workbook is loading
     QList<std::function<void()>> m_editsAwaitingWorkbook;
     QObject* m_fullLoadContext = nullptr; // child; the running load's watcher and connections

@@ -20,7 +20,8 @@ namespace zavovoz {
 
 namespace {
 
-const QString saveFailedAlert = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
+const QString saveFailedAlert
+    = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
 const QString saveFailedStatus = QStringLiteral("Project could not be saved");
 const QString recoveryCopyFailedAlert
     = QStringLiteral("Zavovoz could not create a local recovery copy. The Cloud project stayed open.");
@@ -79,7 +80,8 @@ bool SpreadsheetStore::saveLocalRecoveryCopy()
             setAlertMessage(recoveryCopyFailedAlert);
             return false;
         }
-        showCloudToast(*m_cloudSession, QStringLiteral("Created a local recovery copy"), ZavovozCloudToast::Tone::success);
+        showCloudToast(
+            *m_cloudSession, QStringLiteral("Created a local recovery copy"), ZavovozCloudToast::Tone::success);
     }
     m_cloudSession->setZavovozCloudConflictState(std::nullopt);
     setIsDirty(false);
@@ -244,8 +246,8 @@ void SpreadsheetStore::deleteProject(const StartScreenItem& item)
         m_projectRepository.deleteProject(projectID);
     } catch (const std::exception& failure) {
         Logging::error("SpreadsheetStore",
-            QStringLiteral("project delete failed project_id=") + UuidText::format(projectID) + QStringLiteral(" error=")
-                + ProjectRepository::errorText(failure));
+            QStringLiteral("project delete failed project_id=") + UuidText::format(projectID)
+                + QStringLiteral(" error=") + ProjectRepository::errorText(failure));
         loadLibraryList();
         setAlertMessage(QStringLiteral("The project could not be deleted."));
         return;

@@ -77,7 +77,7 @@ void SpreadsheetStore::deleteAllData(std::function<void(std::exception_ptr)> don
         });
         for (const QPointer<SpreadsheetStore>& store : std::as_const(stores)) {
             if (store)
-                store->waitForLocalProjectSaveQueueToDrain([barrier] { });
+                store->waitForLocalProjectSaveQueueToDrain([barrier] {});
         }
     };
     if (wasInstalling)

@@ -147,7 +147,8 @@ void SpreadsheetStore::openLatestProject()
     try {
         latest = m_projectRepository.latestProjectID();
     } catch (const std::exception& failure) {
-        Logging::error("SpreadsheetStore", QStringLiteral("latest project unavailable: ") + ProjectRepository::errorText(failure));
+        Logging::error(
+            "SpreadsheetStore", QStringLiteral("latest project unavailable: ") + ProjectRepository::errorText(failure));
         loadLibraryList();
         return;
     }
@@ -162,8 +163,8 @@ void SpreadsheetStore::openExternalFile(const QUrl& url)
         imported = importSpreadsheetFile(url);
     } catch (const std::exception& failure) {
         // There is no analytics client in this build; the failure goes to the log instead.
-        Logging::error("SpreadsheetStore",
-            QStringLiteral("project_file_import failed: ") + ProjectRepository::errorText(failure));
+        Logging::error(
+            "SpreadsheetStore", QStringLiteral("project_file_import failed: ") + ProjectRepository::errorText(failure));
         setAlertMessage(importFailedAlert);
         return;
     }
@@ -196,8 +197,8 @@ void SpreadsheetStore::openExternalFile(const QUrl& url)
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(this, &SpreadsheetStore::activeProjectIDChanged, this,
-        [this, connection, projectID, notice = imported.notice] {
+    *connection = connect(
+        this, &SpreadsheetStore::activeProjectIDChanged, this, [this, connection, projectID, notice = imported.notice] {
             if (!m_activeProjectID)
                 return;
             disconnect(*connection);
@@ -208,8 +209,8 @@ void SpreadsheetStore::openExternalFile(const QUrl& url)
 
 // --- workspace navigation ---
 
-void SpreadsheetStore::navigateWorkspace(
-    const std::optional<SpreadsheetWorkspaceSection>& section, const std::optional<QUuid>& automationID, bool selectAutomation)
+void SpreadsheetStore::navigateWorkspace(const std::optional<SpreadsheetWorkspaceSection>& section,
+    const std::optional<QUuid>& automationID, bool selectAutomation)
 {
     if (section && *section != m_gridSession->workspaceSection())
         setWorkspaceSection(*section);
@@ -222,7 +223,7 @@ void SpreadsheetStore::navigateWorkspace(
 
 void SpreadsheetStore::prepareForTermination(std::function<void(bool)> done)
 {
-    auto answer = std::make_shared<std::function<void(bool)>>(done ? std::move(done) : [](bool) { });
+    auto answer = std::make_shared<std::function<void(bool)>>(done ? std::move(done) : [](bool) {});
     QPointer<SpreadsheetStore> self(this);
     // The background flushes of cloud projects this window left come first: they hold work
     // the user no longer sees.

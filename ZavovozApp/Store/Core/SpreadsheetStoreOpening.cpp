@@ -36,8 +36,7 @@ constexpr int deferredStartScreenRefreshMilliseconds = 30;
 
 bool hasOptionParts(const std::optional<FieldOptions>& options)
 {
-    return options
-        && (options->linkedRecord || options->lookup || options->button || options->select || options->file);
+    return options && (options->linkedRecord || options->lookup || options->button || options->select || options->file);
 }
 
 // Documents of the earlier product keep the name stored inside them.
@@ -67,8 +66,8 @@ SpreadsheetSheet SpreadsheetStore::shellSheet(const ProjectTableSummary& summary
 {
     QList<TableDataField> fields = summary.fields;
     if (fields.isEmpty())
-        fields.append(TableDataField { QUuid::createUuid(), QStringLiteral("Field 1"), SheetColumnType::text,
-            std::nullopt, std::nullopt });
+        fields.append(TableDataField {
+            QUuid::createUuid(), QStringLiteral("Field 1"), SheetColumnType::text, std::nullopt, std::nullopt });
 
     SpreadsheetSheet::CellMap cells;
     QMap<qint64, double> widths;
@@ -115,7 +114,8 @@ Workbook SpreadsheetStore::shellWorkbook(const ProjectOpenShell& shell)
 {
     QList<ProjectTableSummary> summaries = shell.tables;
     if (summaries.isEmpty())
-        summaries.append(ProjectTableSummary { QUuid::createUuid(), QStringLiteral("Loading"), std::nullopt, {}, {}, 0 });
+        summaries.append(
+            ProjectTableSummary { QUuid::createUuid(), QStringLiteral("Loading"), std::nullopt, {}, {}, 0 });
     QList<SpreadsheetSheet> sheets;
     sheets.reserve(summaries.size());
     qint64 activeIndex = 0;
@@ -315,8 +315,8 @@ void SpreadsheetStore::installFullWorkbook(qint64 generation, const QUuid& proje
         const SpreadsheetSheet& table = workbook.sheets().at(*index);
         const QList<SheetView>& views = table.views();
         const bool viewExists = shown.activeViewID()
-            && std::any_of(views.cbegin(), views.cend(),
-                [&](const SheetView& view) { return view.id == *shown.activeViewID(); });
+            && std::any_of(
+                views.cbegin(), views.cend(), [&](const SheetView& view) { return view.id == *shown.activeViewID(); });
         if (viewExists && table.activeViewID() != shown.activeViewID()) {
             SpreadsheetSheet changed = table;
             changed.setActiveViewID(shown.activeViewID());
@@ -353,8 +353,8 @@ void SpreadsheetStore::failFullWorkbookLoad(qint64 generation, const QUuid& proj
     if (generation != m_openGeneration || m_fullLoadProjectID != projectID)
         return;
     Logging::error("SpreadsheetStore",
-        QStringLiteral("Project full load failed project_id=") + UuidText::format(projectID) + QStringLiteral(" error=\"")
-            + error + QStringLiteral("\""));
+        QStringLiteral("Project full load failed project_id=") + UuidText::format(projectID)
+            + QStringLiteral(" error=\"") + error + QStringLiteral("\""));
     ++m_openGeneration;
     abandonFullWorkbookLoad();
     // Nothing was written: the shell holds no records and edits waited.

@@ -139,8 +139,8 @@ void SpreadsheetStore::recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, con
     applyRecalculatedValues(sheet, changed + affected);
 }
 
-void SpreadsheetStore::applyRecalculatedValues(
-    const SpreadsheetSheet& table, const QSet<CellAddress>& changed, const std::optional<LinkedRecordTargetGraph>& graph)
+void SpreadsheetStore::applyRecalculatedValues(const SpreadsheetSheet& table, const QSet<CellAddress>& changed,
+    const std::optional<LinkedRecordTargetGraph>& graph)
 {
     const QHash<QUuid, QSet<CellAddress>> dependents = FormulaEngineRegistry::shared().rollupDependents(
         table.id(), CrossTableFormulaPropagation::changedFieldNames(table, changed));

@@ -135,8 +135,7 @@ bool SpreadsheetStore::hasUnsavedWork() const
         || !m_localSaveQueue->localProjectSaveQueue().isEmpty();
 }
 
-void SpreadsheetStore::applyOptimisticCells(
-    const QUuid& tableID, const QHash<TableCellKey, std::optional<Cell>>& cells)
+void SpreadsheetStore::applyOptimisticCells(const QUuid& tableID, const QHash<TableCellKey, std::optional<Cell>>& cells)
 {
     if (const std::shared_ptr<TableDataSource> source = tableDataSource(tableID))
         source->applyOptimisticCells(cells);

@@ -19,8 +19,8 @@ struct StartScreenItem {
     struct Source {
         enum class Kind { zavovozCloud, project, file };
         Kind kind = Kind::project;
-        QUuid id;  // zavovozCloud and project
-        QUrl url;  // file
+        QUuid id; // zavovozCloud and project
+        QUrl url; // file
 
         static Source zavovozCloud(const QUuid& id) { return { Kind::zavovozCloud, id, {} }; }
         static Source project(const QUuid& id) { return { Kind::project, id, {} }; }

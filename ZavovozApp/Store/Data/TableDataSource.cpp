@@ -28,8 +28,8 @@ TableDataSource::RowRange TableDataSource::paddedRange(qint64 from, qint64 to, q
     return { lower, std::max(lower + 1, to + pad) };
 }
 
-QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const QList<ViewFilterRule>& filters,
-    const QList<ViewSortRule>& sorts, qint64 overscan)
+QFuture<TableDataWindow> TableDataSource::window(
+    qint64 from, qint64 to, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts, qint64 overscan)
 {
     const TableDataSourceView view { filters, sorts };
     if (m_cachedWindowsView != view) {

@@ -37,8 +37,8 @@ public:
     using RowRange = QPair<qint64, qint64>; // lower..<upper
 
     // `repository` must outlive the data source.
-    TableDataSource(const ProjectRepository& repository, const QUuid& projectID, const QUuid& tableID,
-        QObject* parent = nullptr);
+    TableDataSource(
+        const ProjectRepository& repository, const QUuid& projectID, const QUuid& tableID, QObject* parent = nullptr);
 
     const QUuid& projectID() const { return m_projectID; }
     const QUuid& tableID() const { return m_tableID; }

@@ -14,7 +14,7 @@ namespace zavovoz {
 struct LocalProjectSaveRequest {
     LocalProjectSaveReason reason = LocalProjectSaveReason::autosave;
     bool updatesLibraryMetadata = false; // the writer also refreshes the library row
-    bool showsUserFailure = false;       // a failure is shown as an alert
+    bool showsUserFailure = false; // a failure is shown as an alert
 
     friend bool operator==(const LocalProjectSaveRequest&, const LocalProjectSaveRequest&) = default;
 };
@@ -22,8 +22,8 @@ struct LocalProjectSaveRequest {
 struct LocalProjectSaveJob {
     enum class Kind { save, tableEdit };
     Kind kind = Kind::save;
-    LocalProjectSaveRequest request;     // save jobs
-    QUuid tableEditOperationID;          // tableEdit jobs
+    LocalProjectSaveRequest request; // save jobs
+    QUuid tableEditOperationID; // tableEdit jobs
     std::function<QFuture<void>()> runTableEdit; // tableEdit jobs: starts the edit on the engine
 
     bool isSave() const { return kind == Kind::save; }

@@ -21,7 +21,8 @@ namespace zavovoz {
 
 namespace {
 
-const QString saveFailedAlert = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
+const QString saveFailedAlert
+    = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
 const QString saveFailedStatus = QStringLiteral("Project could not be saved");
 const QString conflictStatus = QStringLiteral("Resolve the Cloud conflict before saving");
 
@@ -213,7 +214,8 @@ void LocalSaveQueue::finishLocalSave(
         return;
     // The set still holds what was just written as well as the newer edits: the next save
     // writes both.
-    SaveLog::logLocalSaveStaleSuccess(snapshot.projectID, reason, snapshot.workbookRevision, m_store.workbookRevision());
+    SaveLog::logLocalSaveStaleSuccess(
+        snapshot.projectID, reason, snapshot.workbookRevision, m_store.workbookRevision());
     requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
 }
 
@@ -412,7 +414,7 @@ void LocalSaveQueue::waitForLocalProjectSaveQueueToDrain(std::function<void()> d
             done();
         return;
     }
-    m_waiters.append(done ? std::move(done) : [] { });
+    m_waiters.append(done ? std::move(done) : [] {});
 }
 
 void LocalSaveQueue::finishPendingLocalSaves(std::function<void(bool)> done)
@@ -423,8 +425,7 @@ void LocalSaveQueue::finishPendingLocalSaves(std::function<void(bool)> done)
     }
     saveProject([this, done] {
         auto answer = [this, done] {
-            const bool nothingLeft = !m_store.activeProjectID()
-                || (!hasChanges() && !m_draining && m_queue.isEmpty());
+            const bool nothingLeft = !m_store.activeProjectID() || (!hasChanges() && !m_draining && m_queue.isEmpty());
             done(nothingLeft);
         };
         if (m_draining || !m_queue.isEmpty())

@@ -60,7 +60,8 @@ private:
     void endDrain();
     // True when the job was handed to a writer or an engine (the drain resumes later).
     bool startSaveJob(const LocalProjectSaveRequest& request);
-    void finishLocalSave(const ProjectAutosaveSnapshot& snapshot, const LocalProjectSaveRequest& request, bool fallback);
+    void finishLocalSave(
+        const ProjectAutosaveSnapshot& snapshot, const LocalProjectSaveRequest& request, bool fallback);
     void recoverFromLocalSaveFailure(
         const QString& error, const ProjectAutosaveSnapshot& snapshot, const LocalProjectSaveRequest& request);
     void finishSnapshotSaveNow(const ProjectAutosaveSnapshot& snapshot);

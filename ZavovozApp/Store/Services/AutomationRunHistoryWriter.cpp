@@ -209,7 +209,8 @@ QString AutomationRunHistoryWriter::statusText(AutomationRunStatus status)
     return QStringLiteral("failed");
 }
 
-void AutomationRunHistoryWriter::recordResults(const AutomationRunHistorySnapshot& snapshot, SqliteConnection& connection)
+void AutomationRunHistoryWriter::recordResults(
+    const AutomationRunHistorySnapshot& snapshot, SqliteConnection& connection)
 {
     const qint64 startedAt = TimeStamps::milliseconds(snapshot.startedAt);
     const qint64 finishedAt = TimeStamps::milliseconds(snapshot.finishedAt);

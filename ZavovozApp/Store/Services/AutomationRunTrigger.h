@@ -25,7 +25,7 @@ struct AutomationRunTrigger {
     AutomationRunEventKind eventKind = AutomationRunEventKind::buttonClick;
     QUuid tableID;
     std::optional<QUuid> buttonFieldID;
-    std::optional<QUuid> fieldID;   // the button field when not given
+    std::optional<QUuid> fieldID; // the button field when not given
     QUuid recordID;
     qint64 depth = 0;
     std::optional<QUuid> sourceAutomationID;
@@ -42,14 +42,22 @@ struct AutomationRunTrigger {
     static QString rawText(AutomationRunEventKind kind)
     {
         switch (kind) {
-        case AutomationRunEventKind::buttonClick: return QStringLiteral("buttonClick");
-        case AutomationRunEventKind::createdByAutomation: return QStringLiteral("createdByAutomation");
-        case AutomationRunEventKind::recordCreated: return QStringLiteral("recordCreated");
-        case AutomationRunEventKind::recordUpdated: return QStringLiteral("recordUpdated");
-        case AutomationRunEventKind::fieldChanged: return QStringLiteral("fieldChanged");
-        case AutomationRunEventKind::manualRun: return QStringLiteral("manualRun");
-        case AutomationRunEventKind::scheduledTime: return QStringLiteral("scheduledTime");
-        case AutomationRunEventKind::webhookReceived: return QStringLiteral("webhookReceived");
+        case AutomationRunEventKind::buttonClick:
+            return QStringLiteral("buttonClick");
+        case AutomationRunEventKind::createdByAutomation:
+            return QStringLiteral("createdByAutomation");
+        case AutomationRunEventKind::recordCreated:
+            return QStringLiteral("recordCreated");
+        case AutomationRunEventKind::recordUpdated:
+            return QStringLiteral("recordUpdated");
+        case AutomationRunEventKind::fieldChanged:
+            return QStringLiteral("fieldChanged");
+        case AutomationRunEventKind::manualRun:
+            return QStringLiteral("manualRun");
+        case AutomationRunEventKind::scheduledTime:
+            return QStringLiteral("scheduledTime");
+        case AutomationRunEventKind::webhookReceived:
+            return QStringLiteral("webhookReceived");
         }
         return QStringLiteral("buttonClick");
     }

@@ -27,7 +27,8 @@ QFuture<bool> ProjectAutosaveWriter::write(const ProjectAutosaveSnapshot& snapsh
     });
 }
 
-QFuture<QList<ProjectSummary>> ProjectAutosaveWriter::refreshLibraryAfterSave(const QUuid& projectID, const QString& name)
+QFuture<QList<ProjectSummary>> ProjectAutosaveWriter::refreshLibraryAfterSave(
+    const QUuid& projectID, const QString& name)
 {
     ProjectRepository* repository = m_repository.get();
     return PoolTask::run(m_executor, [repository, projectID, name] {
