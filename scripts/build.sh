@@ -8,8 +8,11 @@ jobs=${ZAVOVOZ_JOBS:-$(nproc)}
 extra=()
 # Let ccache share results between clones of the tree (CI builds in a fresh clone).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-if [ "${CI:-}" = true ]; then
+# Warnings fail the build only when asked (.ci/run asks); a plain build keeps going.
+if [ "${ZAVOVOZ_WARNINGS_AS_ERRORS:-0}" = 1 ]; then
   extra+=(-DZAVOVOZ_WARNINGS_AS_ERRORS=ON)
+else
+  extra+=(-DZAVOVOZ_WARNINGS_AS_ERRORS=OFF)
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${extra[@]}" "$@"
 cmake --build "$build" --parallel "$jobs"
