@@ -1,6 +1,6 @@
 #include "Store/Cloud/CloudBridge.h"
 
-#include "Store/Core/StoreContext.h"
+#include "Store/Context/CloudState.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 
@@ -12,9 +12,9 @@ void LocalCloudBridge::refreshCloudAccount()
 {
     // Without a cloud client there is no refresh to start; with no session the account state
     // is cleared, as the signed-out path of the real bridge does.
-    if (m_store.hasAuthenticatedSession())
+    if (m_cloud.hasAuthenticatedSession())
         return;
-    CloudIdentityModel& identity = m_store.cloudIdentity();
+    CloudIdentityModel& identity = m_cloud.cloudIdentity();
     identity.setCloudAccount(std::nullopt);
     identity.setCloudProjects({});
     identity.setCachedCloudProjects({});
@@ -24,13 +24,13 @@ void LocalCloudBridge::refreshCloudAccount()
 
 void LocalCloudBridge::presentCloudAuth(ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent)
 {
-    m_store.cloudSession().setCloudAuthPresentation(
+    m_cloud.cloudSession().setCloudAuthPresentation(
         ZavovozCloudAuthPresentation { QUuid::createUuid(), mode, nextIntent });
 }
 
 void LocalCloudBridge::noteCloudProjectInteraction()
 {
-    CloudSessionModel& session = m_store.cloudSession();
+    CloudSessionModel& session = m_cloud.cloudSession();
     if (session.activeZavovozCloudProject())
         session.lastCloudProjectInteractionAt = QDateTime::currentDateTimeUtc();
 }

@@ -15,7 +15,7 @@
 
 namespace zavovoz {
 
-class StoreContext;
+class CloudState;
 class Workbook;
 
 class CloudBridge {
@@ -71,8 +71,8 @@ public:
 
 class LocalCloudBridge final : public CloudBridge {
 public:
-    explicit LocalCloudBridge(StoreContext& store)
-        : m_store(store)
+    explicit LocalCloudBridge(CloudState& cloud)
+        : m_cloud(cloud)
     {
     }
     void refreshCloudAccount() override;
@@ -81,7 +81,7 @@ public:
     void ensureCloudEditLock() override { }
 
 private:
-    StoreContext& m_store;
+    CloudState& m_cloud;
 };
 
 } // namespace zavovoz

@@ -1,7 +1,9 @@
 #include "Store/Cloud/StoreEditGate.h"
 
 #include "Store/Cloud/CloudBridge.h"
-#include "Store/Core/StoreContext.h"
+#include "Store/Context/CloudState.h"
+#include "Store/Context/DocumentState.h"
+#include "Store/Context/StatusLine.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Support/TextServices.h"
@@ -12,20 +14,20 @@ namespace zavovoz {
 
 QString StoreEditGate::documentTitle() const
 {
-    const CloudSessionModel& session = m_store.cloudSession();
+    const CloudSessionModel& session = m_cloud.cloudSession();
     if (session.activeZavovozCloudProject())
         return session.activeZavovozCloudProject()->name;
-    const QString name = TextServices::trimmed(m_store.workbook().name());
+    const QString name = TextServices::trimmed(m_document.workbook().name());
     if (!name.isEmpty() && name != QLatin1String("Untitled"))
         return name;
-    if (const std::optional<QUrl>& url = m_store.fileURL())
+    if (const std::optional<QUrl>& url = m_document.fileURL())
         return QFileInfo(url->path()).completeBaseName();
     return QStringLiteral("Untitled");
 }
 
 bool StoreEditGate::canEditActiveProject() const
 {
-    const CloudSessionModel& session = m_store.cloudSession();
+    const CloudSessionModel& session = m_cloud.cloudSession();
     const auto& project = session.activeZavovozCloudProject();
     if (!project)
         return !session.isCloudSheetReadOnly();
@@ -34,26 +36,26 @@ bool StoreEditGate::canEditActiveProject() const
 
 bool StoreEditGate::isEditLockedByAnotherEditor() const
 {
-    const auto& project = m_store.cloudSession().activeZavovozCloudProject();
+    const auto& project = m_cloud.cloudSession().activeZavovozCloudProject();
     return project && project->editLock && !project->editLock->heldByCurrentUser && !project->editLock->isExpired();
 }
 
 bool StoreEditGate::holdsCloudEditLock() const
 {
-    const auto& project = m_store.cloudSession().activeZavovozCloudProject();
+    const auto& project = m_cloud.cloudSession().activeZavovozCloudProject();
     return project && project->hasUsableEditLock();
 }
 
-bool StoreEditGate::hasCloudConflict() const { return m_store.cloudSession().zavovozCloudConflictState().has_value(); }
+bool StoreEditGate::hasCloudConflict() const { return m_cloud.cloudSession().zavovozCloudConflictState().has_value(); }
 
 bool StoreEditGate::isCloudSignInRequired() const
 {
-    return m_store.cloudSession().activeZavovozCloudProject() && !m_store.hasAuthenticatedSession();
+    return m_cloud.cloudSession().activeZavovozCloudProject() && !m_cloud.hasAuthenticatedSession();
 }
 
 std::optional<QString> StoreEditGate::cloudStatusBadge() const
 {
-    const auto& project = m_store.cloudSession().activeZavovozCloudProject();
+    const auto& project = m_cloud.cloudSession().activeZavovozCloudProject();
     if (!project)
         return std::nullopt;
     if (isCloudSignInRequired())
@@ -69,7 +71,7 @@ std::optional<QString> StoreEditGate::cloudStatusBadge() const
 
 std::optional<ZavovozCloudEditLockMetadata> StoreEditGate::otherEditorCloudEditLock() const
 {
-    const auto& project = m_store.cloudSession().activeZavovozCloudProject();
+    const auto& project = m_cloud.cloudSession().activeZavovozCloudProject();
     if (!project || hasCloudConflict())
         return std::nullopt;
     if (project->editLock && !project->editLock->heldByCurrentUser)
@@ -79,50 +81,50 @@ std::optional<ZavovozCloudEditLockMetadata> StoreEditGate::otherEditorCloudEditL
 
 bool StoreEditGate::cloudEditingStatus() const
 {
-    const auto& project = m_store.cloudSession().activeZavovozCloudProject();
+    const auto& project = m_cloud.cloudSession().activeZavovozCloudProject();
     return project && project->canEdit && !hasCloudConflict() && project->editLock
         && !project->editLock->heldByCurrentUser && project->editLock->isExpired();
 }
 
 bool StoreEditGate::ensureCanEdit()
 {
-    CloudSessionModel& session = m_store.cloudSession();
+    CloudSessionModel& session = m_cloud.cloudSession();
     const auto& project = session.activeZavovozCloudProject();
     if (!project) {
         if (canEditActiveProject())
             return true;
-        m_store.setStatusText(QStringLiteral("This shared project is read only"));
+        m_status.setStatusText(QStringLiteral("This shared project is read only"));
         return false;
     }
-    if (!m_store.hasAuthenticatedSession()) {
-        m_store.setStatusText(QStringLiteral("Sign in again to keep editing this Cloud project"));
+    if (!m_cloud.hasAuthenticatedSession()) {
+        m_status.setStatusText(QStringLiteral("Sign in again to keep editing this Cloud project"));
         if (!session.cloudAuthPresentation())
-            m_store.cloudBridge().presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt);
+            m_cloud.cloudBridge().presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt);
         return false;
     }
     if (!project->canEdit) {
-        m_store.setStatusText(QStringLiteral("This cloud project is read only"));
+        m_status.setStatusText(QStringLiteral("This cloud project is read only"));
         return false;
     }
     if (hasCloudConflict()) {
-        m_store.setStatusText(QStringLiteral("Resolve the Cloud conflict before editing"));
+        m_status.setStatusText(QStringLiteral("Resolve the Cloud conflict before editing"));
         return false;
     }
     if (isEditLockedByAnotherEditor()) {
-        m_store.setStatusText(project->editLock->holderLabel() + QStringLiteral(" is editing this project"));
+        m_status.setStatusText(project->editLock->holderLabel() + QStringLiteral(" is editing this project"));
         return false;
     }
     // The lock is taken in the background; edits go on meanwhile as long as nobody else
     // holds a live lock.
-    m_store.cloudBridge().noteCloudProjectInteraction();
-    m_store.cloudBridge().ensureCloudEditLock();
+    m_cloud.cloudBridge().noteCloudProjectInteraction();
+    m_cloud.cloudBridge().ensureCloudEditLock();
     return true;
 }
 
 ZavovozCloudAccessPolicy StoreEditGate::cloudAccessPolicy() const
 {
-    const CloudIdentityModel& identity = m_store.cloudIdentity();
-    return ZavovozCloudAccessPolicy { identity.cloudAccount(), m_store.hasAuthenticatedSession(),
+    const CloudIdentityModel& identity = m_cloud.cloudIdentity();
+    return ZavovozCloudAccessPolicy { identity.cloudAccount(), m_cloud.hasAuthenticatedSession(),
         identity.hasLoadedInitialCloudData(), identity.cloudAccountLoadErrorMessage(),
         identity.cloudInitializationUnavailable() };
 }

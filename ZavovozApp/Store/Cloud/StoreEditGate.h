@@ -13,12 +13,16 @@
 
 namespace zavovoz {
 
-class StoreContext;
+class CloudState;
+class DocumentState;
+class StatusLine;
 
 class StoreEditGate {
 public:
-    explicit StoreEditGate(StoreContext& store)
-        : m_store(store)
+    StoreEditGate(DocumentState& document, StatusLine& status, CloudState& cloud)
+        : m_document(document)
+        , m_status(status)
+        , m_cloud(cloud)
     {
     }
 
@@ -36,7 +40,9 @@ public:
     StartScreenCloudStatus cloudAccountStatusText() const;
 
 private:
-    StoreContext& m_store;
+    DocumentState& m_document;
+    StatusLine& m_status;
+    CloudState& m_cloud;
 };
 
 } // namespace zavovoz

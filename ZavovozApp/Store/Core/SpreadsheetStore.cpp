@@ -63,13 +63,15 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
 
     m_cloudBridge = m_services.makeCloudBridge(*this);
     m_automationServices = m_services.makeAutomationServices(*this);
-    m_editGate = std::make_unique<StoreEditGate>(*this);
-    m_undoHistory = std::make_unique<StoreUndoHistory>(*this);
-    m_selection = std::make_unique<StoreSelection>(*this);
-    m_columnDefaults = std::make_unique<StoreColumnDefaults>(*this);
-    m_dirtyMarks = std::make_unique<StoreDirtyMarks>(*this);
-    m_autosaveScheduler = std::make_unique<AutosaveScheduler>(*this);
-    m_localSaveQueue = std::make_unique<LocalSaveQueue>(*this, *m_autosaveScheduler);
+    // Each collaborator is handed only the parts of the store it works through.
+    m_editGate = std::make_unique<StoreEditGate>(*this, *this, *this);
+    m_undoHistory = std::make_unique<StoreUndoHistory>(*this, *this, *this, *this, *this, *this, *this);
+    m_selection = std::make_unique<StoreSelection>(*this, *this, *this, *this, *this, *this);
+    m_columnDefaults = std::make_unique<StoreColumnDefaults>(*this, *this, *this, *this);
+    m_dirtyMarks = std::make_unique<StoreDirtyMarks>(*this, *this, *this);
+    m_autosaveScheduler = std::make_unique<AutosaveScheduler>(*this, *this, *this, *this, *this);
+    m_localSaveQueue
+        = std::make_unique<LocalSaveQueue>(*this, *this, *this, *this, *this, *this, *this, *m_autosaveScheduler);
 
     m_cloudBridge->refreshCloudAccount();
     loadLibraryList();

@@ -493,8 +493,8 @@ private:
     std::unique_ptr<LocalSaveQueue> m_localSaveQueue;
     QHash<QUuid, std::shared_ptr<TableDataSource>> m_tableDataSources;
     std::unique_ptr<QFutureWatcher<TableDataWindow>> m_activeTableWindowLoad;
-    qint64 m_activeWindowFrom = 0; // the rows the grid last asked for
-    qint64 m_activeWindowTo = 240;
+    qint64 m_activeWindowFrom = firstWindowFrom; // the rows the grid last asked for
+    qint64 m_activeWindowTo = firstWindowTo;
 
     // --- state of opening and activating (SpreadsheetStoreOpening.cpp) ---
     void proceedProjectOpen(const ProjectOpenShell& shell, const QString& statusText);

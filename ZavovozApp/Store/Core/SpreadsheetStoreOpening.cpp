@@ -235,7 +235,7 @@ void SpreadsheetStore::beginProjectOpen(const ProjectOpenShell& shell)
 void SpreadsheetStore::finishProjectOpen()
 {
     startDocumentAutomations();
-    loadActiveTableWindow(0, 240);
+    loadFirstTableWindow();
 }
 
 void SpreadsheetStore::startDocumentAutomations()
@@ -426,7 +426,7 @@ void SpreadsheetStore::activateDocument(
     dirtySet.requiresFullSave = initiallyDirty;
     setProjectDirtySet(dirtySet);
     discardTableDataSources();
-    loadActiveTableWindow(0, 240);
+    loadFirstTableWindow();
     setHasActiveDocument(true);
     m_projectLibrary->setIsProjectOpening(false);
     m_projectLibrary->setOpeningProjectID(std::nullopt);

@@ -119,7 +119,7 @@ void SpreadsheetStore::resetTableDataSources()
     if (!m_activeProjectID || m_cloudSession->activeZavovozCloudProject())
         return;
     discardTableDataSources();
-    loadActiveTableWindow(0, 240);
+    loadFirstTableWindow();
 }
 
 void SpreadsheetStore::discardTableDataSources()

@@ -1,7 +1,11 @@
 #include "Store/Saving/AutosaveScheduler.h"
 
 #include "Store/Cloud/CloudBridge.h"
-#include "Store/Core/StoreContext.h"
+#include "Store/Context/CloudState.h"
+#include "Store/Context/DirtyState.h"
+#include "Store/Context/DocumentState.h"
+#include "Store/Context/SaveTarget.h"
+#include "Store/Context/StoreModels.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/LocalProjectSaveJob.h"
@@ -9,8 +13,13 @@
 
 namespace zavovoz {
 
-AutosaveScheduler::AutosaveScheduler(StoreContext& store)
-    : m_store(store)
+AutosaveScheduler::AutosaveScheduler(
+    DocumentState& document, DirtyState& dirty, SaveTarget& save, StoreModels& models, CloudState& cloud)
+    : m_document(document)
+    , m_dirty(dirty)
+    , m_save(save)
+    , m_models(models)
+    , m_cloud(cloud)
 {
     // Qt's monotonic timers stop counting while the machine sleeps; a save due during sleep
     // runs on waking, which is all the delay is for.
@@ -34,7 +43,7 @@ void AutosaveScheduler::setDelays(
 
 void AutosaveScheduler::scheduleAutosave()
 {
-    const CloudSessionModel& cloud = m_store.cloudSession();
+    const CloudSessionModel& cloud = m_cloud.cloudSession();
     if (!cloud.activeZavovozCloudProject()) {
         arm(Kind::local, m_localDelay);
         return;
@@ -51,7 +60,7 @@ void AutosaveScheduler::scheduleAutosave()
 void AutosaveScheduler::scheduleRetry()
 {
     // A waiting autosave saves this too; one that has already woken keeps its handle.
-    if (m_timer.isActive() || m_store.cloudSession().activeZavovozCloudProject())
+    if (m_timer.isActive() || m_cloud.cloudSession().activeZavovozCloudProject())
         return;
     arm(Kind::local, m_retryDelay);
 }
@@ -82,29 +91,29 @@ void AutosaveScheduler::setHasHandle(bool present)
 void AutosaveScheduler::runLocalAutosave()
 {
     // The handle stays: the next scheduling replaces it.
-    m_store.requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
+    m_save.requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
 }
 
 void AutosaveScheduler::runCloudAutosave()
 {
     // Changes made from now on arm the next autosave.
     setHasHandle(false);
-    if (!m_store.hasActiveDocument() || !m_store.isDirty() || m_store.projectLibrary().isProjectOpening()
-        || m_store.isFullWorkbookLoading())
+    if (!m_document.hasActiveDocument() || !m_dirty.isDirty() || m_models.projectLibrary().isProjectOpening()
+        || m_document.isFullWorkbookLoading())
         return;
-    const CloudSessionModel& cloud = m_store.cloudSession();
+    const CloudSessionModel& cloud = m_cloud.cloudSession();
     if (!cloud.activeZavovozCloudProject()) {
         // The project became local while the autosave waited.
-        if (!m_store.captureAutosaveSnapshot())
+        if (!m_save.captureAutosaveSnapshot())
             return;
-        if (m_store.projectAutosaveWriter())
-            m_store.requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
+        if (m_save.projectAutosaveWriter())
+            m_save.requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
         else
-            m_store.saveProjectNow(false);
+            m_save.saveProjectNow(false);
         return;
     }
     if (!cloud.zavovozCloudConflictState())
-        m_store.cloudBridge().autosaveActiveCloudProject();
+        m_cloud.cloudBridge().autosaveActiveCloudProject();
 }
 
 } // namespace zavovoz

@@ -11,7 +11,11 @@
 
 namespace zavovoz {
 
-class StoreContext;
+class CloudState;
+class DirtyState;
+class DocumentState;
+class SaveTarget;
+class StoreModels;
 
 class AutosaveScheduler : public QObject {
     Q_OBJECT
@@ -20,7 +24,8 @@ public:
     static constexpr std::chrono::milliseconds cloudDelay { 5000 };
     static constexpr std::chrono::milliseconds retryDelay { 5000 };
 
-    explicit AutosaveScheduler(StoreContext& store);
+    AutosaveScheduler(
+        DocumentState& document, DirtyState& dirty, SaveTarget& save, StoreModels& models, CloudState& cloud);
 
     // Tests shorten the waits with this.
     void setDelays(std::chrono::milliseconds local, std::chrono::milliseconds cloud, std::chrono::milliseconds retry);
@@ -48,7 +53,11 @@ private:
     void runLocalAutosave();
     void runCloudAutosave();
 
-    StoreContext& m_store;
+    DocumentState& m_document;
+    DirtyState& m_dirty;
+    SaveTarget& m_save;
+    StoreModels& m_models;
+    CloudState& m_cloud;
     QTimer m_timer;
     Kind m_kind = Kind::local;
     bool m_hasHandle = false;

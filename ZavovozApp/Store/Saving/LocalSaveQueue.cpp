@@ -5,7 +5,13 @@
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
-#include "Store/Core/StoreContext.h"
+#include "Store/Context/CloudState.h"
+#include "Store/Context/DirtyState.h"
+#include "Store/Context/DocumentState.h"
+#include "Store/Context/SaveTarget.h"
+#include "Store/Context/SelectionState.h"
+#include "Store/Context/StatusLine.h"
+#include "Store/Context/StoreModels.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
@@ -28,8 +34,15 @@ const QString conflictStatus = QStringLiteral("Resolve the Cloud conflict before
 
 } // namespace
 
-LocalSaveQueue::LocalSaveQueue(StoreContext& store, AutosaveScheduler& autosave)
-    : m_store(store)
+LocalSaveQueue::LocalSaveQueue(DocumentState& document, DirtyState& dirty, SaveTarget& save, SelectionState& selection,
+    StatusLine& status, StoreModels& models, CloudState& cloud, AutosaveScheduler& autosave)
+    : m_document(document)
+    , m_dirty(dirty)
+    , m_save(save)
+    , m_selection(selection)
+    , m_status(status)
+    , m_models(models)
+    , m_cloud(cloud)
     , m_autosave(autosave)
 {
 }
@@ -43,17 +56,17 @@ LocalSaveQueue::~LocalSaveQueue()
         m_tableEditWatcher->disconnect(this);
 }
 
-bool LocalSaveQueue::hasChanges() const { return m_store.isDirty() || !m_store.projectDirtySet().isEmpty(); }
+bool LocalSaveQueue::hasChanges() const { return m_dirty.isDirty() || !m_dirty.projectDirtySet().isEmpty(); }
 
 // --- asking ---
 
 void LocalSaveQueue::requestLocalSave(const LocalProjectSaveRequest& request)
 {
-    if (m_store.cloudSession().activeZavovozCloudProject()) {
-        m_store.scheduleAutosave();
+    if (m_cloud.cloudSession().activeZavovozCloudProject()) {
+        m_save.scheduleAutosave();
         return;
     }
-    if (!m_store.projectAutosaveWriter()) {
+    if (!m_save.projectAutosaveWriter()) {
         saveProjectNow(false);
         return;
     }
@@ -153,9 +166,10 @@ void LocalSaveQueue::endDrain()
 
 bool LocalSaveQueue::startSaveJob(const LocalProjectSaveRequest& request)
 {
-    ProjectAutosaveWriter* writer = m_store.projectAutosaveWriter();
-    if (!m_store.hasActiveDocument() || m_store.projectLibrary().isProjectOpening() || m_store.isFullWorkbookLoading()
-        || m_store.cloudSession().activeZavovozCloudProject() || !hasChanges() || !writer)
+    ProjectAutosaveWriter* writer = m_save.projectAutosaveWriter();
+    if (!m_document.hasActiveDocument() || m_models.projectLibrary().isProjectOpening()
+        || m_document.isFullWorkbookLoading() || m_cloud.cloudSession().activeZavovozCloudProject() || !hasChanges()
+        || !writer)
         return false;
     const std::optional<ProjectAutosaveSnapshot> captured = captureAutosaveSnapshot();
     if (!captured)
@@ -179,7 +193,7 @@ bool LocalSaveQueue::startSaveJob(const LocalProjectSaveRequest& request)
                 recoverFromLocalSaveFailure(QStringLiteral("unknown error"), *snapshot, request);
             }
         }
-        if (ProjectAutosaveWriter* writer = m_store.projectAutosaveWriter())
+        if (ProjectAutosaveWriter* writer = m_save.projectAutosaveWriter())
             writer->release(std::move(snapshot));
         drainNext();
     });
@@ -189,12 +203,12 @@ bool LocalSaveQueue::startSaveJob(const LocalProjectSaveRequest& request)
 
 std::optional<ProjectAutosaveSnapshot> LocalSaveQueue::captureAutosaveSnapshot() const
 {
-    const std::optional<QUuid>& projectID = m_store.activeProjectID();
-    if (!projectID || m_store.projectLibrary().isProjectOpening() || m_store.isFullWorkbookLoading())
+    const std::optional<QUuid>& projectID = m_document.activeProjectID();
+    if (!projectID || m_models.projectLibrary().isProjectOpening() || m_document.isFullWorkbookLoading())
         return std::nullopt;
-    const ProjectDirtySet& dirty = m_store.projectDirtySet();
-    return ProjectAutosaveSnapshot { *projectID, m_store.workbook(), m_store.workbookRevision(),
-        m_store.documentTitle(), dirty.isEmpty() ? ProjectDirtySetOperations::fullSave() : dirty };
+    const ProjectDirtySet& dirty = m_dirty.projectDirtySet();
+    return ProjectAutosaveSnapshot { *projectID, m_document.workbook(), m_document.workbookRevision(),
+        m_status.documentTitle(), dirty.isEmpty() ? ProjectDirtySetOperations::fullSave() : dirty };
 }
 
 // --- results ---
@@ -202,11 +216,11 @@ std::optional<ProjectAutosaveSnapshot> LocalSaveQueue::captureAutosaveSnapshot()
 void LocalSaveQueue::finishLocalSave(
     const ProjectAutosaveSnapshot& snapshot, const LocalProjectSaveRequest& request, bool fallback)
 {
-    if (m_store.activeProjectID() != snapshot.projectID)
+    if (m_document.activeProjectID() != snapshot.projectID)
         return;
     const QString reason = rawValue(request.reason);
     SaveLog::logLocalSaveSuccess(snapshot.projectID, reason, snapshot.workbookRevision, fallback);
-    if (snapshot.workbookRevision == m_store.workbookRevision()) {
+    if (snapshot.workbookRevision == m_document.workbookRevision()) {
         markSavedCurrentRevision(snapshot, LibraryBookkeeping::onWriter);
         return;
     }
@@ -215,31 +229,31 @@ void LocalSaveQueue::finishLocalSave(
     // The set still holds what was just written as well as the newer edits: the next save
     // writes both.
     SaveLog::logLocalSaveStaleSuccess(
-        snapshot.projectID, reason, snapshot.workbookRevision, m_store.workbookRevision());
+        snapshot.projectID, reason, snapshot.workbookRevision, m_document.workbookRevision());
     requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
 }
 
 void LocalSaveQueue::recoverFromLocalSaveFailure(
     const QString& error, const ProjectAutosaveSnapshot& snapshot, const LocalProjectSaveRequest& request)
 {
-    if (m_store.activeProjectID() != snapshot.projectID)
+    if (m_document.activeProjectID() != snapshot.projectID)
         return;
     SaveLog::logLocalSaveFailure(
         snapshot.projectID, rawValue(request.reason), snapshot.workbookRevision, snapshot.dirtySet, error);
     // Nothing the failed save carried is forgotten, even when the set was emptied meanwhile.
-    ProjectDirtySet dirty = m_store.projectDirtySet();
+    ProjectDirtySet dirty = m_dirty.projectDirtySet();
     ProjectDirtySetOperations::merge(dirty, snapshot.dirtySet);
-    m_store.setProjectDirtySet(dirty);
-    if (!m_store.isDirty())
-        m_store.setIsDirty(true);
+    m_dirty.setProjectDirtySet(dirty);
+    if (!m_dirty.isDirty())
+        m_dirty.setIsDirty(true);
     // A failure is never silent: the status says so whether or not an alert is shown.
-    m_store.setStatusText(saveFailedStatus);
-    if (snapshot.workbookRevision != m_store.workbookRevision()) {
+    m_status.setStatusText(saveFailedStatus);
+    if (snapshot.workbookRevision != m_document.workbookRevision()) {
         requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
         return;
     }
     if (request.showsUserFailure)
-        m_store.setAlertMessage(saveFailedAlert);
+        m_status.setAlertMessage(saveFailedAlert);
     // The unchanged workbook is tried again after a short wait; an edit restarts the
     // ordinary autosave wait before that.
     m_autosave.scheduleRetry();
@@ -247,9 +261,9 @@ void LocalSaveQueue::recoverFromLocalSaveFailure(
 
 void LocalSaveQueue::markSavedCurrentRevision(const ProjectAutosaveSnapshot& snapshot, LibraryBookkeeping bookkeeping)
 {
-    m_store.setIsDirty(false);
-    m_store.setProjectDirtySet({});
-    ProjectAutosaveWriter* writer = m_store.projectAutosaveWriter();
+    m_dirty.setIsDirty(false);
+    m_dirty.setProjectDirtySet({});
+    ProjectAutosaveWriter* writer = m_save.projectAutosaveWriter();
     if (bookkeeping == LibraryBookkeeping::onWriter && writer) {
         // The library row and list are read and written on the writer, so a save never
         // holds the main thread on the library file.
@@ -257,36 +271,36 @@ void LocalSaveQueue::markSavedCurrentRevision(const ProjectAutosaveSnapshot& sna
         const QUuid projectID = snapshot.projectID;
         connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, projectID] {
             watcher->deleteLater();
-            if (m_store.activeProjectID() != projectID)
+            if (m_document.activeProjectID() != projectID)
                 return;
             try {
-                m_store.projectLibrary().setLibraryProjects(watcher->future().result());
+                m_models.projectLibrary().setLibraryProjects(watcher->future().result());
             } catch (const std::exception&) {
-                m_store.projectLibrary().setLibraryProjects({});
-                m_store.setAlertMessage(QStringLiteral("The project library could not be loaded."));
+                m_models.projectLibrary().setLibraryProjects({});
+                m_status.setAlertMessage(QStringLiteral("The project library could not be loaded."));
             }
         });
         watcher->setFuture(writer->refreshLibraryAfterSave(projectID, snapshot.workbook.name()));
     } else {
         try {
-            m_store.projectRepository().refreshProjectAfterSave(
+            m_save.projectRepository().refreshProjectAfterSave(
                 snapshot.projectID, snapshot.workbook.name(), QDateTime::currentDateTimeUtc());
         } catch (const std::exception&) {
             // The library row is bookkeeping; the project itself is saved.
         }
         reloadLibraryList();
     }
-    m_store.setStatusText(QStringLiteral("Saved ") + snapshot.title);
-    m_store.noteProjectPersisted();
+    m_status.setStatusText(QStringLiteral("Saved ") + snapshot.title);
+    m_save.noteProjectPersisted();
 }
 
 void LocalSaveQueue::reloadLibraryList()
 {
     try {
-        m_store.projectLibrary().setLibraryProjects(m_store.projectRepository().listProjects());
+        m_models.projectLibrary().setLibraryProjects(m_save.projectRepository().listProjects());
     } catch (const std::exception&) {
-        m_store.projectLibrary().setLibraryProjects({});
-        m_store.setAlertMessage(QStringLiteral("The project library could not be loaded."));
+        m_models.projectLibrary().setLibraryProjects({});
+        m_status.setAlertMessage(QStringLiteral("The project library could not be loaded."));
     }
 }
 
@@ -295,26 +309,26 @@ void LocalSaveQueue::reloadLibraryList()
 void LocalSaveQueue::saveProjectNow(bool waitForCompletion)
 {
     m_autosave.clearAutosaveHandle();
-    if (!m_store.hasActiveDocument() || m_store.projectLibrary().isProjectOpening() || m_store.isFullWorkbookLoading()
-        || !m_store.isDirty())
+    if (!m_document.hasActiveDocument() || m_models.projectLibrary().isProjectOpening()
+        || m_document.isFullWorkbookLoading() || !m_dirty.isDirty())
         return;
-    CloudSessionModel& cloud = m_store.cloudSession();
+    CloudSessionModel& cloud = m_cloud.cloudSession();
     if (cloud.activeZavovozCloudProject()) {
         if (cloud.zavovozCloudConflictState())
-            m_store.setStatusText(conflictStatus);
+            m_status.setStatusText(conflictStatus);
         else
-            m_store.cloudBridge().saveActiveZavovozCloudProject(waitForCompletion, false, {});
+            m_cloud.cloudBridge().saveActiveZavovozCloudProject(waitForCompletion, false, {});
         return;
     }
-    if (waitForCompletion && m_store.projectAutosaveWriter()) {
+    if (waitForCompletion && m_save.projectAutosaveWriter()) {
         if (const std::optional<ProjectAutosaveSnapshot> snapshot = captureAutosaveSnapshot()) {
             try {
-                ProjectAutosaveWriter::writeSnapshot(m_store.projectRepository(), *snapshot,
+                ProjectAutosaveWriter::writeSnapshot(m_save.projectRepository(), *snapshot,
                     ProjectRepository::LibraryUpdate::refresh, ProjectAutosaveWriter::FallbackLog::skip);
                 finishSnapshotSaveNow(*snapshot);
             } catch (const std::exception&) {
-                if (m_store.activeProjectID() == snapshot->projectID) {
-                    m_store.setAlertMessage(saveFailedAlert);
+                if (m_document.activeProjectID() == snapshot->projectID) {
+                    m_status.setAlertMessage(saveFailedAlert);
                     m_autosave.scheduleRetry();
                 }
             }
@@ -326,51 +340,51 @@ void LocalSaveQueue::saveProjectNow(bool waitForCompletion)
 
 void LocalSaveQueue::finishSnapshotSaveNow(const ProjectAutosaveSnapshot& snapshot)
 {
-    if (m_store.activeProjectID() != snapshot.projectID)
+    if (m_document.activeProjectID() != snapshot.projectID)
         return;
     markSavedCurrentRevision(snapshot, LibraryBookkeeping::here);
 }
 
 void LocalSaveQueue::saveDirectly()
 {
-    const std::optional<QUuid> projectID = m_store.activeProjectID();
+    const std::optional<QUuid> projectID = m_document.activeProjectID();
     if (!projectID)
         return;
-    Workbook workbook = m_store.workbook();
+    Workbook workbook = m_document.workbook();
     const bool repaired = WorkbookLinkIntegrity::repair(workbook);
-    m_store.setWorkbook(workbook);
+    m_document.setWorkbook(workbook);
     if (repaired) {
         SpreadsheetSheet active = workbook.activeSheet();
         QHash<QUuid, SpreadsheetSheet> sheets = FormulaEvaluationContext::sheetsKeyedByID(workbook.sheets());
         FormulaEvaluator::recalculateSheet(active, FormulaEvaluationContext(sheets, {}));
         workbook.setActiveSheet(active);
-        m_store.setWorkbook(workbook);
-        const CellAddress selected = m_store.selectedCell();
+        m_document.setWorkbook(workbook);
+        const CellAddress selected = m_selection.selectedCell();
         const auto cell = active.cells().constFind(selected);
-        m_store.gridSession().setFormulaText(cell == active.cells().cend() ? QString() : cell->rawValue);
-        ProjectDirtySet dirty = m_store.projectDirtySet();
+        m_models.gridSession().setFormulaText(cell == active.cells().cend() ? QString() : cell->rawValue);
+        ProjectDirtySet dirty = m_dirty.projectDirtySet();
         dirty.requiresFullSave = true;
-        m_store.setProjectDirtySet(dirty);
+        m_dirty.setProjectDirtySet(dirty);
     }
-    const ProjectDirtySet& marked = m_store.projectDirtySet();
+    const ProjectDirtySet& marked = m_dirty.projectDirtySet();
     const ProjectDirtySet dirty = marked.isEmpty() ? ProjectDirtySetOperations::fullSave() : marked;
-    ProjectRepository& repository = m_store.projectRepository();
+    ProjectRepository& repository = m_save.projectRepository();
     try {
         repository.saveWorkbook(workbook, *projectID, dirty);
     } catch (const std::exception&) {
         try {
             repository.saveWorkbookFully(workbook, *projectID, {}, ProjectRepository::LibraryUpdate::refresh);
         } catch (const std::exception&) {
-            m_store.setAlertMessage(saveFailedAlert);
+            m_status.setAlertMessage(saveFailedAlert);
             m_autosave.scheduleRetry();
             return;
         }
     }
-    m_store.setProjectDirtySet({});
-    m_store.setIsDirty(false);
+    m_dirty.setProjectDirtySet({});
+    m_dirty.setIsDirty(false);
     reloadLibraryList();
-    m_store.setStatusText(QStringLiteral("Saved ") + m_store.documentTitle());
-    m_store.noteProjectPersisted();
+    m_status.setStatusText(QStringLiteral("Saved ") + m_status.documentTitle());
+    m_save.noteProjectPersisted();
 }
 
 // --- saving on request and waiting ---
@@ -382,15 +396,15 @@ void LocalSaveQueue::saveProject(std::function<void()> done)
             done();
     };
     m_autosave.cancelAutosave();
-    CloudSessionModel& cloud = m_store.cloudSession();
-    const bool canSave = m_store.hasActiveDocument() && !m_store.projectLibrary().isProjectOpening()
-        && !m_store.isFullWorkbookLoading() && hasChanges();
+    CloudSessionModel& cloud = m_cloud.cloudSession();
+    const bool canSave = m_document.hasActiveDocument() && !m_models.projectLibrary().isProjectOpening()
+        && !m_document.isFullWorkbookLoading() && hasChanges();
     if (cloud.activeZavovozCloudProject()) {
         if (cloud.zavovozCloudConflictState()) {
-            m_store.setStatusText(conflictStatus);
+            m_status.setStatusText(conflictStatus);
             finish();
         } else if (canSave) {
-            m_store.cloudBridge().saveActiveZavovozCloudProject(true, true, finish);
+            m_cloud.cloudBridge().saveActiveZavovozCloudProject(true, true, finish);
         } else {
             finish();
         }
@@ -419,13 +433,14 @@ void LocalSaveQueue::waitForLocalProjectSaveQueueToDrain(std::function<void()> d
 
 void LocalSaveQueue::finishPendingLocalSaves(std::function<void(bool)> done)
 {
-    if (m_store.cloudSession().activeZavovozCloudProject()) {
+    if (m_cloud.cloudSession().activeZavovozCloudProject()) {
         done(true);
         return;
     }
     saveProject([this, done] {
         auto answer = [this, done] {
-            const bool nothingLeft = !m_store.activeProjectID() || (!hasChanges() && !m_draining && m_queue.isEmpty());
+            const bool nothingLeft
+                = !m_document.activeProjectID() || (!hasChanges() && !m_draining && m_queue.isEmpty());
             done(nothingLeft);
         };
         if (m_draining || !m_queue.isEmpty())

@@ -19,12 +19,19 @@
 namespace zavovoz {
 
 class AutosaveScheduler;
-class StoreContext;
+class CloudState;
+class DirtyState;
+class DocumentState;
+class SaveTarget;
+class SelectionState;
+class StatusLine;
+class StoreModels;
 
 class LocalSaveQueue : public QObject {
     Q_OBJECT
 public:
-    LocalSaveQueue(StoreContext& store, AutosaveScheduler& autosave);
+    LocalSaveQueue(DocumentState& document, DirtyState& dirty, SaveTarget& save, SelectionState& selection,
+        StatusLine& status, StoreModels& models, CloudState& cloud, AutosaveScheduler& autosave);
     ~LocalSaveQueue() override;
 
     // Waiting jobs; the running job is no longer listed.
@@ -71,7 +78,13 @@ private:
     void reloadLibraryList();
     bool hasChanges() const;
 
-    StoreContext& m_store;
+    DocumentState& m_document;
+    DirtyState& m_dirty;
+    SaveTarget& m_save;
+    SelectionState& m_selection;
+    StatusLine& m_status;
+    StoreModels& m_models;
+    CloudState& m_cloud;
     AutosaveScheduler& m_autosave;
     QList<LocalProjectSaveJob> m_queue;
     bool m_draining = false;

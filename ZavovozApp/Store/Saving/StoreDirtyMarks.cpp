@@ -1,6 +1,8 @@
 #include "Store/Saving/StoreDirtyMarks.h"
 
-#include "Store/Core/StoreContext.h"
+#include "Store/Context/CloudState.h"
+#include "Store/Context/DirtyState.h"
+#include "Store/Context/DocumentState.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/ProjectDirtySetOperations.h"
 
@@ -8,7 +10,7 @@ namespace zavovoz {
 
 bool StoreDirtyMarks::tracksChanges() const
 {
-    return m_store.activeProjectID() || m_store.cloudSession().activeZavovozCloudProject();
+    return m_document.activeProjectID() || m_cloud.cloudSession().activeZavovozCloudProject();
 }
 
 void StoreDirtyMarks::markCellDirty(
@@ -16,7 +18,7 @@ void StoreDirtyMarks::markCellDirty(
 {
     if (!tracksChanges())
         return;
-    const SpreadsheetSheet sheet = table.value_or(m_store.workbook().activeSheet());
+    const SpreadsheetSheet sheet = table.value_or(m_document.workbook().activeSheet());
     if (sheet.usesHeaderRow() && row == 1) {
         markFieldDirty(column, sheet);
         return;
@@ -32,7 +34,7 @@ void StoreDirtyMarks::markCellDirty(
     default:
         break;
     }
-    ProjectDirtySet set = m_store.projectDirtySet();
+    ProjectDirtySet set = m_dirty.projectDirtySet();
     ProjectDirtySetOperations::noteTable(set, sheet.id());
     const CellAddress address = CellAddress::unclamped(row, column);
     if (!cell || ProjectDirtySetOperations::isEmpty(*cell)) {
@@ -42,7 +44,7 @@ void StoreDirtyMarks::markCellDirty(
         set.deletedCells.remove(address);
         set.changedCells.insert(address);
     }
-    m_store.setProjectDirtySet(set);
+    m_dirty.setProjectDirtySet(set);
 }
 
 void StoreDirtyMarks::markChangedCellsDirty(const SheetCommand::CellSnapshots& oldCells,
@@ -63,35 +65,35 @@ void StoreDirtyMarks::markFieldDirty(qint64 column, const std::optional<Spreadsh
 {
     if (!tracksChanges())
         return;
-    const SpreadsheetSheet sheet = table.value_or(m_store.workbook().activeSheet());
-    ProjectDirtySet set = m_store.projectDirtySet();
+    const SpreadsheetSheet sheet = table.value_or(m_document.workbook().activeSheet());
+    ProjectDirtySet set = m_dirty.projectDirtySet();
     if (column < 1 || column > sheet.fieldIDs().size()) {
         set.requiresFullSave = true;
     } else {
         ProjectDirtySetOperations::noteTable(set, sheet.id());
         set.changedFields.insert(sheet.fieldIDs().at(column - 1));
     }
-    m_store.setProjectDirtySet(set);
+    m_dirty.setProjectDirtySet(set);
 }
 
 void StoreDirtyMarks::markViewDirty(const std::optional<QUuid>& viewID, const std::optional<SpreadsheetSheet>& table)
 {
     if (!tracksChanges())
         return;
-    const SpreadsheetSheet sheet = table.value_or(m_store.workbook().activeSheet());
-    ProjectDirtySet set = m_store.projectDirtySet();
+    const SpreadsheetSheet sheet = table.value_or(m_document.workbook().activeSheet());
+    ProjectDirtySet set = m_dirty.projectDirtySet();
     ProjectDirtySetOperations::noteTable(set, sheet.id());
     set.changedViews.insert(viewID.value_or(sheet.activeView().id));
-    m_store.setProjectDirtySet(set);
+    m_dirty.setProjectDirtySet(set);
 }
 
 void StoreDirtyMarks::markFullSaveRequired()
 {
     if (!tracksChanges())
         return;
-    ProjectDirtySet set = m_store.projectDirtySet();
+    ProjectDirtySet set = m_dirty.projectDirtySet();
     set.requiresFullSave = true;
-    m_store.setProjectDirtySet(set);
+    m_dirty.setProjectDirtySet(set);
 }
 
 } // namespace zavovoz

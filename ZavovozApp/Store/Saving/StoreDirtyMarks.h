@@ -12,12 +12,16 @@
 
 namespace zavovoz {
 
-class StoreContext;
+class CloudState;
+class DirtyState;
+class DocumentState;
 
 class StoreDirtyMarks {
 public:
-    explicit StoreDirtyMarks(StoreContext& store)
-        : m_store(store)
+    StoreDirtyMarks(DocumentState& document, DirtyState& dirty, CloudState& cloud)
+        : m_document(document)
+        , m_dirty(dirty)
+        , m_cloud(cloud)
     {
     }
 
@@ -32,7 +36,9 @@ public:
 private:
     bool tracksChanges() const;
 
-    StoreContext& m_store;
+    DocumentState& m_document;
+    DirtyState& m_dirty;
+    CloudState& m_cloud;
 };
 
 } // namespace zavovoz

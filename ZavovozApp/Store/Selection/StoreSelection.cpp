@@ -1,6 +1,11 @@
 #include "Store/Selection/StoreSelection.h"
 
-#include "Store/Core/StoreContext.h"
+#include "Store/Context/DirtyState.h"
+#include "Store/Context/DocumentState.h"
+#include "Store/Context/RowWindows.h"
+#include "Store/Context/StatusLine.h"
+#include "Store/Context/StoreModels.h"
+#include "Store/Context/UndoStacks.h"
 #include "Store/Models/GridSessionModel.h"
 
 #include <algorithm>
@@ -33,21 +38,21 @@ std::optional<CellAddress> addressOf(const SpreadsheetSheet& sheet, const std::o
 
 CellAddress StoreSelection::selectedCell() const
 {
-    const GridSessionModel& grid = m_store.gridSession();
-    return addressOf(m_store.workbook().activeSheet(), grid.selectedCellKey()).value_or(grid.selectedCellAddress());
+    const GridSessionModel& grid = m_models.gridSession();
+    return addressOf(m_document.workbook().activeSheet(), grid.selectedCellKey()).value_or(grid.selectedCellAddress());
 }
 
 void StoreSelection::setSelectedCell(const CellAddress& address)
 {
-    GridSessionModel& grid = m_store.gridSession();
+    GridSessionModel& grid = m_models.gridSession();
     grid.setSelectedCellAddress(address);
-    grid.setSelectedCellKey(keyOf(m_store.workbook().activeSheet(), address));
+    grid.setSelectedCellKey(keyOf(m_document.workbook().activeSheet(), address));
 }
 
 CellRange StoreSelection::selectedRange() const
 {
-    const GridSessionModel& grid = m_store.gridSession();
-    const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
+    const GridSessionModel& grid = m_models.gridSession();
+    const SpreadsheetSheet& sheet = m_document.workbook().activeSheet();
     const CellRange stored = grid.selectedRangeAddress();
     return CellRange::asWritten(addressOf(sheet, grid.selectedRangeStartKey()).value_or(stored.start),
         addressOf(sheet, grid.selectedRangeEndKey()).value_or(stored.end));
@@ -55,8 +60,8 @@ CellRange StoreSelection::selectedRange() const
 
 void StoreSelection::setSelectedRange(const CellRange& range)
 {
-    GridSessionModel& grid = m_store.gridSession();
-    const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
+    GridSessionModel& grid = m_models.gridSession();
+    const SpreadsheetSheet& sheet = m_document.workbook().activeSheet();
     grid.setSelectedRangeAddress(range);
     grid.setSelectedRangeStartKey(keyOf(sheet, range.start));
     grid.setSelectedRangeEndKey(keyOf(sheet, range.end));
@@ -78,7 +83,7 @@ QString StoreSelection::selectionReferenceText() const
 
 QString StoreSelection::rawTextAt(const CellAddress& address) const
 {
-    const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
+    const SpreadsheetSheet& sheet = m_document.workbook().activeSheet();
     const auto found = sheet.cells().constFind(address);
     return found == sheet.cells().cend() ? QString() : found->rawValue;
 }
@@ -91,32 +96,32 @@ void StoreSelection::selectCell(const CellAddress& anchor, const CellAddress& ex
         return;
     if (!anchorSelected) {
         setSelectedCell(anchor);
-        m_store.gridSession().setFormulaText(rawTextAt(anchor));
+        m_models.gridSession().setFormulaText(rawTextAt(anchor));
     }
     setSelectedRange(wanted);
 }
 
 void StoreSelection::selectSheet(qint64 index)
 {
-    const Workbook& current = m_store.workbook();
+    const Workbook& current = m_document.workbook();
     if (index < 0 || index >= current.sheets().size() || index == current.activeSheetIndex())
         return;
-    m_store.incrementNavigationRevision();
+    m_document.incrementNavigationRevision();
     // Only navigation: the one-shot flag keeps dataRevision and the record-view caches.
-    m_store.setSuppressWorkbookMutationSideEffects(true);
+    m_document.setSuppressWorkbookMutationSideEffects(true);
     Workbook workbook = current;
     workbook.setActiveSheetIndex(index);
-    m_store.setWorkbook(workbook);
+    m_document.setWorkbook(workbook);
 
     const CellAddress first(1, 1);
     setSelectedCell(first);
     setSelectedRange(CellRange::asWritten(first, first));
-    m_store.gridSession().setFormulaText(rawTextAt(first));
-    m_store.clearUndoHistory();
-    m_store.dropVisibleGridState();
-    m_store.loadActiveTableWindow(0, 240);
-    m_store.markViewDirty(std::nullopt, std::nullopt);
-    m_store.setStatusText(QStringLiteral("Showing ") + m_store.workbook().activeSheet().name());
+    m_models.gridSession().setFormulaText(rawTextAt(first));
+    m_undo.clearUndoHistory();
+    m_rows.dropVisibleGridState();
+    m_rows.loadFirstTableWindow();
+    m_dirty.markViewDirty(std::nullopt, std::nullopt);
+    m_status.setStatusText(QStringLiteral("Showing ") + m_document.workbook().activeSheet().name());
 }
 
 } // namespace zavovoz

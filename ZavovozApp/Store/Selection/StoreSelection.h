@@ -11,12 +11,23 @@
 
 namespace zavovoz {
 
-class StoreContext;
+class DirtyState;
+class DocumentState;
+class RowWindows;
+class StatusLine;
+class StoreModels;
+class UndoStacks;
 
 class StoreSelection {
 public:
-    explicit StoreSelection(StoreContext& store)
-        : m_store(store)
+    StoreSelection(DocumentState& document, DirtyState& dirty, UndoStacks& undo, RowWindows& rows, StatusLine& status,
+        StoreModels& models)
+        : m_document(document)
+        , m_dirty(dirty)
+        , m_undo(undo)
+        , m_rows(rows)
+        , m_status(status)
+        , m_models(models)
     {
     }
 
@@ -32,7 +43,12 @@ public:
 private:
     QString rawTextAt(const CellAddress& address) const;
 
-    StoreContext& m_store;
+    DocumentState& m_document;
+    DirtyState& m_dirty;
+    UndoStacks& m_undo;
+    RowWindows& m_rows;
+    StatusLine& m_status;
+    StoreModels& m_models;
 };
 
 } // namespace zavovoz

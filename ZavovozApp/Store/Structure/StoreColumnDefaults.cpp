@@ -1,6 +1,9 @@
 #include "Store/Structure/StoreColumnDefaults.h"
 
-#include "Store/Core/StoreContext.h"
+#include "Store/Context/CloudState.h"
+#include "Store/Context/DocumentState.h"
+#include "Store/Context/RowWindows.h"
+#include "Store/Context/SaveTarget.h"
 #include "Store/Models/CloudSessionModel.h"
 
 #include <QPointer>
@@ -11,7 +14,7 @@ namespace zavovoz {
 QList<SheetColumnType> StoreColumnDefaults::availableColumnTypes() const
 {
     // File fields need the cloud's storage; record times live only in local project files.
-    const bool cloud = m_store.cloudSession().activeZavovozCloudProject().has_value();
+    const bool cloud = m_cloud.cloudSession().activeZavovozCloudProject().has_value();
     QList<SheetColumnType> types;
     for (SheetColumnType type : allSheetColumnTypes()) {
         if (!cloud && type == SheetColumnType::file)
@@ -53,7 +56,7 @@ std::optional<FieldOptions> StoreColumnDefaults::linkedRecordDefaults(const Spre
     // The first other table of the workbook, else the table itself; the table being changed
     // is taken as given, whose field list does not hold the new column yet.
     const SpreadsheetSheet* target = &table;
-    for (const SpreadsheetSheet& sheet : m_store.workbook().sheets()) {
+    for (const SpreadsheetSheet& sheet : m_document.workbook().sheets()) {
         if (sheet.id() != table.id()) {
             target = &sheet;
             break;
@@ -93,7 +96,7 @@ std::optional<FieldOptions> StoreColumnDefaults::lookupDefaults(qint64 column, c
 
 std::optional<QUuid> StoreColumnDefaults::firstFieldID(const QUuid& tableID) const
 {
-    for (const SpreadsheetSheet& sheet : m_store.workbook().sheets()) {
+    for (const SpreadsheetSheet& sheet : m_document.workbook().sheets()) {
         if (sheet.id() == tableID)
             return sheet.fieldIDs().isEmpty() ? std::nullopt : std::optional<QUuid>(sheet.fieldIDs().first());
     }
@@ -104,18 +107,19 @@ void StoreColumnDefaults::refreshRecordTimestampsIfNeeded(SheetColumnType type)
 {
     if (type != SheetColumnType::createdAt && type != SheetColumnType::updatedAt)
         return;
-    if (!m_store.activeProjectID() || m_store.cloudSession().activeZavovozCloudProject())
+    if (!m_document.activeProjectID() || m_cloud.cloudSession().activeZavovozCloudProject())
         return;
     // Record times live in the project file: save first, then read the rows again. The task
     // is bound to the store and ends silently when the store is gone.
-    QPointer<QObject> storeObject = m_store.storeObject();
-    StoreContext* store = &m_store;
-    QTimer::singleShot(0, storeObject.data(), [storeObject, store] {
+    QPointer<QObject> storeObject = m_document.storeObject();
+    SaveTarget* save = &m_save;
+    RowWindows* rows = &m_rows;
+    QTimer::singleShot(0, storeObject.data(), [storeObject, save, rows] {
         if (!storeObject)
             return;
-        store->saveProject([storeObject, store] {
+        save->saveProject([storeObject, rows] {
             if (storeObject)
-                store->resetTableDataSources();
+                rows->resetTableDataSources();
         });
     });
 }

@@ -13,12 +13,18 @@
 
 namespace zavovoz {
 
-class StoreContext;
+class CloudState;
+class DocumentState;
+class RowWindows;
+class SaveTarget;
 
 class StoreColumnDefaults {
 public:
-    explicit StoreColumnDefaults(StoreContext& store)
-        : m_store(store)
+    StoreColumnDefaults(DocumentState& document, SaveTarget& save, RowWindows& rows, CloudState& cloud)
+        : m_document(document)
+        , m_save(save)
+        , m_rows(rows)
+        , m_cloud(cloud)
     {
     }
 
@@ -34,7 +40,10 @@ private:
     std::optional<FieldOptions> linkedRecordDefaults(const SpreadsheetSheet& table) const;
     std::optional<FieldOptions> lookupDefaults(qint64 column, const SpreadsheetSheet& table) const;
 
-    StoreContext& m_store;
+    DocumentState& m_document;
+    SaveTarget& m_save;
+    RowWindows& m_rows;
+    CloudState& m_cloud;
 };
 
 } // namespace zavovoz

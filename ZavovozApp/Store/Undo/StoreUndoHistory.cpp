@@ -1,6 +1,12 @@
 #include "Store/Undo/StoreUndoHistory.h"
 
-#include "Store/Core/StoreContext.h"
+#include "Store/Context/DirtyState.h"
+#include "Store/Context/DocumentState.h"
+#include "Store/Context/EditOperations.h"
+#include "Store/Context/SelectionState.h"
+#include "Store/Context/StatusLine.h"
+#include "Store/Context/StoreModels.h"
+#include "Store/Context/UndoStacks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Undo/UndoManager.h"
 
@@ -36,20 +42,20 @@ QSet<CellAddress> addressesOf(const SheetCommand::CellSnapshots& snapshots)
 
 void StoreUndoHistory::recordUndoCommand(const SheetCommand& command)
 {
-    QList<SheetCommand> undoStack = m_store.undoStack();
+    QList<SheetCommand> undoStack = m_undo.undoStack();
     undoStack.append(command);
-    m_store.setUndoStack(undoStack);
-    m_store.setRedoStack({});
+    m_undo.setUndoStack(undoStack);
+    m_undo.setRedoStack({});
     registerUndoAction(command);
 }
 
 void StoreUndoHistory::registerUndoAction(const SheetCommand& command)
 {
-    UndoManager* manager = m_store.nativeUndoManager();
+    UndoManager* manager = m_undo.nativeUndoManager();
     if (!manager)
         return;
     // The action holds the store weakly: a closed window's steps do nothing.
-    QPointer<QObject> store = m_store.storeObject();
+    QPointer<QObject> store = m_document.storeObject();
     StoreUndoHistory* self = this;
     manager->registerUndo(store, [store, self, command] { return store && self->undo(command); });
     manager->setActionName(command.actionName);
@@ -57,10 +63,10 @@ void StoreUndoHistory::registerUndoAction(const SheetCommand& command)
 
 void StoreUndoHistory::registerRedoAction(const SheetCommand& command)
 {
-    UndoManager* manager = m_store.nativeUndoManager();
+    UndoManager* manager = m_undo.nativeUndoManager();
     if (!manager)
         return;
-    QPointer<QObject> store = m_store.storeObject();
+    QPointer<QObject> store = m_document.storeObject();
     StoreUndoHistory* self = this;
     manager->registerUndo(store, [store, self, command] { return store && self->redo(command); });
     manager->setActionName(command.actionName);
@@ -70,37 +76,37 @@ bool StoreUndoHistory::undo(const SheetCommand& command)
 {
     // A refusal changes nothing here; the undo manager keeps the step, so the menu and the
     // stacks still agree and the step can be undone once editing is allowed again.
-    if (!m_store.ensureCanEdit())
+    if (!m_edits.ensureCanEdit())
         return false;
-    if (!m_store.undoStack().isEmpty()) {
-        QList<SheetCommand> undoStack = m_store.undoStack();
+    if (!m_undo.undoStack().isEmpty()) {
+        QList<SheetCommand> undoStack = m_undo.undoStack();
         undoStack.removeLast();
-        m_store.setUndoStack(undoStack);
+        m_undo.setUndoStack(undoStack);
     }
     applySheetCommand(command, false);
-    QList<SheetCommand> redoStack = m_store.redoStack();
+    QList<SheetCommand> redoStack = m_undo.redoStack();
     redoStack.append(command);
-    m_store.setRedoStack(redoStack);
+    m_undo.setRedoStack(redoStack);
     registerRedoAction(command);
-    m_store.setStatusText(QStringLiteral("Undid ") + command.actionName);
+    m_status.setStatusText(QStringLiteral("Undid ") + command.actionName);
     return true;
 }
 
 bool StoreUndoHistory::redo(const SheetCommand& command)
 {
-    if (!m_store.ensureCanEdit())
+    if (!m_edits.ensureCanEdit())
         return false;
-    if (!m_store.redoStack().isEmpty()) {
-        QList<SheetCommand> redoStack = m_store.redoStack();
+    if (!m_undo.redoStack().isEmpty()) {
+        QList<SheetCommand> redoStack = m_undo.redoStack();
         redoStack.removeLast();
-        m_store.setRedoStack(redoStack);
+        m_undo.setRedoStack(redoStack);
     }
     applySheetCommand(command, true);
-    QList<SheetCommand> undoStack = m_store.undoStack();
+    QList<SheetCommand> undoStack = m_undo.undoStack();
     undoStack.append(command);
-    m_store.setUndoStack(undoStack);
+    m_undo.setUndoStack(undoStack);
     registerUndoAction(command);
-    m_store.setStatusText(QStringLiteral("Redid ") + command.actionName);
+    m_status.setStatusText(QStringLiteral("Redid ") + command.actionName);
     return true;
 }
 
@@ -114,17 +120,17 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, bool redo)
     const auto& rowCounts = redo ? command.newSheetRowCountHints : command.oldSheetRowCountHints;
     const auto& links = redo ? command.newLinkReplacements : command.oldLinkReplacements;
 
-    SpreadsheetSheet active = m_store.workbook().activeSheet();
+    SpreadsheetSheet active = m_document.workbook().activeSheet();
     applySnapshots(active, cells);
     if (widths)
         active.setColumnWidths(*widths);
     if (columnCount)
         active.setColumnCountHint(*columnCount);
-    m_store.recalculateFormulasAfterEdit(active, addressesOf(cells));
+    m_edits.recalculateFormulasAfterEdit(active, addressesOf(cells));
     // Taken after the recalculation, which may have stored other tables that read this one.
-    Workbook workbook = m_store.workbook();
+    Workbook workbook = m_document.workbook();
     workbook.setActiveSheet(active);
-    m_store.setWorkbook(workbook);
+    m_document.setWorkbook(workbook);
 
     QSet<QUuid> tableIDs;
     for (auto it = sheetCells.cbegin(); it != sheetCells.cend(); ++it)
@@ -134,39 +140,39 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, bool redo)
     for (auto it = rowCounts.cbegin(); it != rowCounts.cend(); ++it)
         tableIDs.insert(it.key());
     for (const QUuid& tableID : tableIDs) {
-        const std::optional<qsizetype> index = m_store.workbook().indexOfSheet(tableID);
+        const std::optional<qsizetype> index = m_document.workbook().indexOfSheet(tableID);
         if (!index)
             continue; // the table is gone; the rest of the step still applies
-        SpreadsheetSheet sheet = m_store.workbook().sheets().at(*index);
+        SpreadsheetSheet sheet = m_document.workbook().sheets().at(*index);
         const SheetCommand::CellSnapshots tableCells = sheetCells.value(tableID);
         applySnapshots(sheet, tableCells);
         if (recordIDs.contains(tableID))
             sheet.setRecordIDs(recordIDs.value(tableID));
         if (rowCounts.contains(tableID))
             sheet.setRowCountHint(rowCounts.value(tableID));
-        m_store.recalculateFormulasAfterEdit(sheet, addressesOf(tableCells));
-        Workbook current = m_store.workbook();
+        m_edits.recalculateFormulasAfterEdit(sheet, addressesOf(tableCells));
+        Workbook current = m_document.workbook();
         current.mutableSheets()[*index] = sheet;
-        m_store.setWorkbook(current);
+        m_document.setWorkbook(current);
     }
 
     if (links && !links->isEmpty())
-        m_store.applyLinkedRecordReplacements(*links);
+        m_edits.applyLinkedRecordReplacements(*links);
 
-    const CellAddress selected = m_store.selectedCell();
-    const SpreadsheetSheet& shown = m_store.workbook().activeSheet();
+    const CellAddress selected = m_selection.selectedCell();
+    const SpreadsheetSheet& shown = m_document.workbook().activeSheet();
     const auto found = shown.cells().constFind(selected);
-    m_store.gridSession().setFormulaText(found == shown.cells().cend() ? QString() : found->rawValue);
-    m_store.markFullSaveRequired();
-    m_store.setIsDirty(true);
+    m_models.gridSession().setFormulaText(found == shown.cells().cend() ? QString() : found->rawValue);
+    m_dirty.markFullSaveRequired();
+    m_dirty.setIsDirty(true);
 }
 
 void StoreUndoHistory::clearUndoHistory()
 {
-    m_store.setUndoStack({});
-    m_store.setRedoStack({});
-    if (UndoManager* manager = m_store.nativeUndoManager())
-        manager->removeAllActions(m_store.storeObject());
+    m_undo.setUndoStack({});
+    m_undo.setRedoStack({});
+    if (UndoManager* manager = m_undo.nativeUndoManager())
+        manager->removeAllActions(m_document.storeObject());
 }
 
 } // namespace zavovoz

@@ -7,12 +7,25 @@
 
 namespace zavovoz {
 
-class StoreContext;
+class DirtyState;
+class DocumentState;
+class EditOperations;
+class SelectionState;
+class StatusLine;
+class StoreModels;
+class UndoStacks;
 
 class StoreUndoHistory {
 public:
-    explicit StoreUndoHistory(StoreContext& store)
-        : m_store(store)
+    StoreUndoHistory(DocumentState& document, DirtyState& dirty, UndoStacks& undo, SelectionState& selection,
+        StatusLine& status, StoreModels& models, EditOperations& edits)
+        : m_document(document)
+        , m_dirty(dirty)
+        , m_undo(undo)
+        , m_selection(selection)
+        , m_status(status)
+        , m_models(models)
+        , m_edits(edits)
     {
     }
 
@@ -26,7 +39,13 @@ private:
     void registerUndoAction(const SheetCommand& command);
     void registerRedoAction(const SheetCommand& command);
 
-    StoreContext& m_store;
+    DocumentState& m_document;
+    DirtyState& m_dirty;
+    UndoStacks& m_undo;
+    SelectionState& m_selection;
+    StatusLine& m_status;
+    StoreModels& m_models;
+    EditOperations& m_edits;
 };
 
 } // namespace zavovoz

@@ -1,0 +1,26 @@
+#pragma once
+// The pages of rows the grid shows, read from the open project's database.
+// Implemented by SpreadsheetStore; main thread only.
+
+#include <QtGlobal>
+
+namespace zavovoz {
+
+class RowWindows {
+public:
+    // The rows the grid asks for when a table is first shown.
+    static constexpr qint64 firstWindowFrom = 0;
+    static constexpr qint64 firstWindowTo = 240;
+
+    virtual ~RowWindows() = default;
+
+    // Reads rows [from, to) of the active table; a later call replaces a read still running.
+    virtual void loadActiveTableWindow(qint64 from, qint64 to) = 0;
+    virtual void resetTableDataSources() = 0;
+    // The visible-grid cache and the row window become absent.
+    virtual void dropVisibleGridState() = 0;
+
+    void loadFirstTableWindow() { loadActiveTableWindow(firstWindowFrom, firstWindowTo); }
+};
+
+} // namespace zavovoz

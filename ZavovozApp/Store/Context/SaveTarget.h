@@ -1,0 +1,33 @@
+#pragma once
+// Where the open project is saved: the repository, the background writer and the save
+// operations of the local save queue. Implemented by SpreadsheetStore; main thread only.
+
+#include <functional>
+#include <optional>
+
+namespace zavovoz {
+
+class ProjectAutosaveWriter;
+class ProjectRepository;
+struct LocalProjectSaveRequest;
+struct ProjectAutosaveSnapshot;
+
+class SaveTarget {
+public:
+    virtual ~SaveTarget() = default;
+
+    virtual ProjectRepository& projectRepository() = 0;
+    // Absent when the library file could not be opened for writing; saves then run at once.
+    virtual ProjectAutosaveWriter* projectAutosaveWriter() const = 0;
+    virtual void scheduleAutosave() = 0;
+    virtual void requestLocalSave(const LocalProjectSaveRequest& request) = 0;
+    virtual std::optional<ProjectAutosaveSnapshot> captureAutosaveSnapshot() const = 0;
+    virtual void saveProjectNow(bool waitForCompletion) = 0;
+    // Saves the open project; `done` runs on the main thread afterwards, whatever the outcome.
+    virtual void saveProject(std::function<void()> done) = 0;
+    // Every cell of the open project now equals what its database holds: overlays of
+    // just-edited cells go and the row window is read again.
+    virtual void noteProjectPersisted() = 0;
+};
+
+} // namespace zavovoz
