@@ -5,7 +5,6 @@
 #include "Store/Data/TableDataSource.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/AutomationRuntimeModel.h"
-#include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
@@ -36,7 +35,6 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     m_projectLibrary = new ProjectLibraryModel(this);
     m_cloudSession = new CloudSessionModel(this);
     m_aiRun = new AIRunModel(this);
-    m_checkURLRun = new CheckURLRunModel(this);
     m_automationRuntime = new AutomationRuntimeModel(this);
     m_gridSession = new GridSessionModel(this);
     m_workbook = emptyWorkbook();

@@ -1,9 +1,10 @@
 #pragma once
 // The per-window project store: the one object through which every view of a window reads
 // and changes the open project. It owns the state (workbook, dirty set, revision counters,
-// undo stacks, sub-models, writers) and hands each area's work to a collaborator that sees it
-// through StoreContext. Observed values emit their signal only on a real change; the
-// workbook, the dirty set and the undo stacks notify on every write.
+// undo stacks, sub-models, writers) and hands each area's work to a collaborator that sees
+// it through the few small context interfaces it takes (Store/Context). Observed values
+// emit their signal only on a real change; the workbook, the dirty set and the undo stacks
+// notify on every write.
 // One per window (and one for the Settings window); owned by its window; main thread only.
 
 #include "Model/FieldOptions.h"
@@ -16,7 +17,6 @@
 #include "Store/Cloud/StartScreenCloudStatus.h"
 #include "Store/Cloud/ZavovozCloudAccessPolicy.h"
 #include "Store/Cloud/ZavovozCloudEditLockMetadata.h"
-#include "Store/Core/FileExportStatus.h"
 #include "Store/Core/ObservableValue.h"
 #include "Store/Core/StartScreenItem.h"
 #include "Store/Core/StoreContext.h"
@@ -52,7 +52,6 @@ class LocalSaveQueue;
 class TableDataSource;
 class AutomationRunHistoryWriter;
 class AutomationRuntimeModel;
-class CheckURLRunModel;
 class CloudIdentityModel;
 class CloudSessionModel;
 class GridSessionModel;
@@ -103,7 +102,6 @@ public:
     CloudIdentityModel& cloudIdentity() override { return m_cloudIdentity; }
     CloudSessionModel& cloudSession() override { return *m_cloudSession; }
     AIRunModel& aiRun() { return *m_aiRun; }
-    CheckURLRunModel& checkURLRun() { return *m_checkURLRun; }
     AutomationRuntimeModel& automationRuntime() { return *m_automationRuntime; }
     GridSessionModel& gridSession() override { return *m_gridSession; }
 
@@ -135,23 +133,11 @@ public:
             emit alertMessageChanged();
     }
     // A project is open in the workspace.
-    const std::optional<FileExportStatus>& fileExportStatus() const { return m_fileExportStatus; }
-    void setFileExportStatus(const std::optional<FileExportStatus>& value)
-    {
-        if (assignIfChanged(m_fileExportStatus, value))
-            emit fileExportStatusChanged();
-    }
     bool hasActiveDocument() const override { return m_hasActiveDocument; }
     void setHasActiveDocument(const bool& value)
     {
         if (assignIfChanged(m_hasActiveDocument, value))
             emit hasActiveDocumentChanged();
-    }
-    const bool& isFilterEditorPresented() const { return m_isFilterEditorPresented; }
-    void setIsFilterEditorPresented(const bool& value)
-    {
-        if (assignIfChanged(m_isFilterEditorPresented, value))
-            emit isFilterEditorPresentedChanged();
     }
     // Library id of the open project while it has a library entry.
     const std::optional<QUuid>& activeProjectID() const override { return m_activeProjectID; }
@@ -160,25 +146,12 @@ public:
         if (assignIfChanged(m_activeProjectID, value))
             emit activeProjectIDChanged();
     }
-    // Durable automation jobs this store is running.
-    const QSet<QUuid>& activeAppAutomationJobIDs() const { return m_activeAppAutomationJobIDs; }
-    void setActiveAppAutomationJobIDs(const QSet<QUuid>& value)
-    {
-        if (assignIfChanged(m_activeAppAutomationJobIDs, value))
-            emit activeAppAutomationJobIDsChanged();
-    }
     // The page of rows of the active table read from the database.
     const std::optional<TableDataWindow>& activeTableDataWindow() const { return m_activeTableDataWindow; }
     void setActiveTableDataWindow(const std::optional<TableDataWindow>& value)
     {
         if (assignIfChanged(m_activeTableDataWindow, value))
             emit activeTableDataWindowChanged();
-    }
-    const qint64& visibleGridComputationCount() const { return m_visibleGridComputationCount; }
-    void setVisibleGridComputationCount(const qint64& value)
-    {
-        if (assignIfChanged(m_visibleGridComputationCount, value))
-            emit visibleGridComputationCountChanged();
     }
     // The workbookRevision the automation option caches were built for; -1 matches none.
     const qint64& automationOptionCacheRevision() const { return m_automationOptionCacheRevision; }
@@ -187,38 +160,11 @@ public:
         if (assignIfChanged(m_automationOptionCacheRevision, value))
             emit automationOptionCacheRevisionChanged();
     }
-    const QSet<QUuid>& silentTableEditOperationIDs() const { return m_silentTableEditOperationIDs; }
-    void setSilentTableEditOperationIDs(const QSet<QUuid>& value)
-    {
-        if (assignIfChanged(m_silentTableEditOperationIDs, value))
-            emit silentTableEditOperationIDsChanged();
-    }
-    const qint64& deferredBackgroundPublishWorkCount() const { return m_deferredBackgroundPublishWorkCount; }
-    void setDeferredBackgroundPublishWorkCount(const qint64& value)
-    {
-        if (assignIfChanged(m_deferredBackgroundPublishWorkCount, value))
-            emit deferredBackgroundPublishWorkCountChanged();
-    }
-    const bool& isProcessingScheduledAutomations() const { return m_isProcessingScheduledAutomations; }
-    void setIsProcessingScheduledAutomations(const bool& value)
-    {
-        if (assignIfChanged(m_isProcessingScheduledAutomations, value))
-            emit isProcessingScheduledAutomationsChanged();
-    }
-    const std::optional<QUrl>& autosaveDraftURL() const { return m_autosaveDraftURL; }
-    void setAutosaveDraftURL(const std::optional<QUrl>& value)
-    {
-        if (assignIfChanged(m_autosaveDraftURL, value))
-            emit autosaveDraftURLChanged();
-    }
 
     // The grid session's banner message and workspace half, written only on a change.
     std::optional<QString> bulkEditMessage() const;
     void setBulkEditMessage(const std::optional<QString>& message);
     void setWorkspaceSection(SpreadsheetWorkspaceSection section);
-
-    // Set by the window: opens the local AI setup.
-    std::function<void()> requestLocalAISetup;
 
     // --- services and writers ---
     QObject* storeObject() override { return this; }
@@ -299,7 +245,7 @@ public:
     std::optional<QUuid> firstFieldID(const QUuid& tableID) const;
     void refreshRecordTimestampsIfNeeded(SheetColumnType type);
 
-    // --- operations whose full form belongs to other areas ---
+    // --- recalculation, links and row windows ---
     // Also stores the other tables whose rollups read the edit (applyRecalculatedValues), so
     // the caller stores `sheet` into the workbook as it stands after the call, not a copy taken
     // before it.
@@ -387,11 +333,6 @@ public:
         const QSet<CellAddress>& addresses, const SpreadsheetSheet& table);
     void refreshRecentFiles();
 
-    // --- plain bookkeeping of the cloud saves and recalculation ---
-    qint64 cloudPatchSavesSinceSnapshot = 0;
-    bool cloudSnapshotRequested = false;
-    QHash<QUuid, qint64> formulaRecalcGenerations;
-
 signals:
     void workbookRevisionChanged();
     void dataRevisionChanged();
@@ -407,18 +348,10 @@ signals:
     void fileURLChanged();
     void statusTextChanged();
     void alertMessageChanged();
-    void fileExportStatusChanged();
     void hasActiveDocumentChanged();
-    void isFilterEditorPresentedChanged();
     void activeProjectIDChanged();
-    void activeAppAutomationJobIDsChanged();
     void activeTableDataWindowChanged();
-    void visibleGridComputationCountChanged();
     void automationOptionCacheRevisionChanged();
-    void silentTableEditOperationIDsChanged();
-    void deferredBackgroundPublishWorkCountChanged();
-    void isProcessingScheduledAutomationsChanged();
-    void autosaveDraftURLChanged();
 
 private:
     void loadLibraryList();
@@ -447,7 +380,6 @@ private:
     CloudIdentityModel& m_cloudIdentity;
     CloudSessionModel* m_cloudSession = nullptr;
     AIRunModel* m_aiRun = nullptr;
-    CheckURLRunModel* m_checkURLRun = nullptr;
     AutomationRuntimeModel* m_automationRuntime = nullptr;
     GridSessionModel* m_gridSession = nullptr;
 
@@ -456,18 +388,10 @@ private:
     std::optional<QUrl> m_fileURL;
     QString m_statusText = QStringLiteral("Ready");
     std::optional<QString> m_alertMessage;
-    std::optional<FileExportStatus> m_fileExportStatus;
     bool m_hasActiveDocument = false;
-    bool m_isFilterEditorPresented = false;
     std::optional<QUuid> m_activeProjectID;
-    QSet<QUuid> m_activeAppAutomationJobIDs;
     std::optional<TableDataWindow> m_activeTableDataWindow;
-    qint64 m_visibleGridComputationCount = 0;
     qint64 m_automationOptionCacheRevision = -1;
-    QSet<QUuid> m_silentTableEditOperationIDs;
-    qint64 m_deferredBackgroundPublishWorkCount = 0;
-    bool m_isProcessingScheduledAutomations = false;
-    std::optional<QUrl> m_autosaveDraftURL;
     QPointer<UndoManager> m_nativeUndoManager;
     QList<SheetCommand> m_undoStack;
     QList<SheetCommand> m_redoStack;

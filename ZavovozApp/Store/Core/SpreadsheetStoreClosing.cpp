@@ -198,7 +198,6 @@ void SpreadsheetStore::putEmptyDocumentBack()
 {
     setWorkbook(emptyWorkbook());
     setFileURL(std::nullopt);
-    setAutosaveDraftURL(std::nullopt);
     setProjectDirtySet({});
     discardTableDataSources();
     m_projectLibrary->setIsProjectOpening(false);
@@ -274,9 +273,7 @@ void SpreadsheetStore::finishBulkTableEdit(const std::optional<QString>& statusT
     // A bulk edit already handed to the engine is awaited by the drain and ends there; the
     // edits still waiting are dropped here.
     m_localSaveQueue->removeTableEditJobs();
-    setSilentTableEditOperationIDs({});
     cancelActiveTableWindowLoad();
-    setDeferredBackgroundPublishWorkCount(0);
     if (!m_localSaveQueue->localProjectSaveQueue().isEmpty())
         m_localSaveQueue->startLocalProjectSaveDrainIfNeeded();
     m_gridSession->setBulkTableEditState(std::nullopt);

@@ -6,7 +6,6 @@
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/AutomationRuntimeModel.h"
-#include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
@@ -125,8 +124,6 @@ void SpreadsheetStore::cancelAllTasks()
     abandonFullWorkbookLoad();
     m_localSaveQueue->cancelDrain();
     m_localSaveQueue->clearJobs();
-    // AI cell, URL-check and app automation runs start no task of this store yet; their run
-    // states are cleared by the reset.
     m_automationServices->stopAutomationScheduler();
     m_cloudSession->setIsCloudEditLockAcquiring(false);
 }
@@ -159,9 +156,6 @@ void SpreadsheetStore::resetAfterDataDeletion()
     m_aiRun->setAiCellRunStatesByCell({});
     m_aiRun->setAiRunProgress(std::nullopt);
     m_aiRun->setIsLocalAIRunActive(false);
-    m_checkURLRun->setCheckURLCellRunStatesByCell({});
-    m_checkURLRun->setCheckURLRunProgress(std::nullopt);
-    m_checkURLRun->setIsCheckURLRunActive(false);
 
     m_automationRuntime->setAutomationButtonRunStates({});
     m_automationRuntime->setRunningAutomationRunCounts({});

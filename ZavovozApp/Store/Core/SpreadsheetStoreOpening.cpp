@@ -211,7 +211,6 @@ void SpreadsheetStore::beginProjectOpen(const ProjectOpenShell& shell)
     m_cloudSession->setActiveCloudBadge(std::nullopt);
     m_cloudSession->setIsCloudSheetReadOnly(false);
     setActiveProjectID(shell.id);
-    setAutosaveDraftURL(std::nullopt);
     setWorkbook(shellWorkbook(shell));
     setFileURL(std::nullopt);
     const CellAddress first(1, 1);

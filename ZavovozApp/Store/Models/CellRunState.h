@@ -1,5 +1,5 @@
 #pragma once
-// The run state of one AI-prompt or URL-check cell, and the counts of one run.
+// The run state of one AI-prompt cell, and the counts of one run.
 // Values; copy freely, any thread.
 
 #include <QString>
@@ -16,7 +16,6 @@ struct CellRunState {
 };
 
 using AICellRunState = CellRunState;
-using CheckURLCellRunState = CellRunState;
 
 struct CellRunProgress {
     qint64 total = 0;
@@ -29,6 +28,5 @@ struct CellRunProgress {
 };
 
 using AIRunProgress = CellRunProgress;
-using CheckURLRunProgress = CellRunProgress;
 
 } // namespace zavovoz
