@@ -68,18 +68,14 @@ protected:
     void SetUp() override
     {
         SaveQueueFixture::SetUp();
-        StoreServices services;
-        services.makeCloudBridge = [this](StoreContext&) {
-            auto made = std::make_unique<RecordingCloudBridge>();
-            bridge = made.get();
-            return made;
-        };
-        services.makeProjectAutosaveWriter = [this](const QString& libraryURL) {
-            auto made = std::make_unique<ControlledWriter>(libraryURL);
-            writer = made.get();
-            return made;
-        };
-        store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
+        store = StoreBuilder(*repository, identity)
+                    .cloudBridge([this](StoreContext&) {
+                        auto made = std::make_unique<RecordingCloudBridge>();
+                        bridge = made.get();
+                        return made;
+                    })
+                    .writer(writer)
+                    .build();
         store->autosaveScheduler().setDelays(60s, 400ms, 60s);
         store->setHasActiveDocument(true);
         ZavovozCloudActiveProject project;

@@ -125,7 +125,7 @@ protected:
 
 TEST_F(DataDeletionTest, EveryLiveStoreIsResetAndUnsavedEditsAreNotWritten)
 {
-    auto other = std::make_unique<SpreadsheetStore>(*repository, false, identity);
+    auto other = StoreBuilder(*repository, identity).build();
     const QUuid otherProject = repository->createBlankProject();
     other->setWorkbook(repository->openProject(otherProject));
     other->setActiveProjectID(otherProject);
@@ -179,10 +179,10 @@ TEST_F(DataDeletionTest, AFailedProjectDeletionLeavesTheDocumentWithItsWorkStopp
 {
     int stops = 0;
     auto models = std::make_shared<RecordingModels>();
-    StoreServices services;
-    services.modelInstaller = models;
-    services.makeAutomationServices = [&](StoreContext&) { return std::make_unique<RecordingAutomations>(stops); };
-    auto asking = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
+    auto asking = StoreBuilder(*repository, identity)
+                      .modelInstaller(models)
+                      .automations([&](StoreContext&) { return std::make_unique<RecordingAutomations>(stops); })
+                      .build();
     asking->setWorkbook(repository->openProject(projectID));
     asking->setActiveProjectID(projectID);
     asking->setHasActiveDocument(true);
@@ -218,9 +218,7 @@ TEST_F(DataDeletionTest, ARunningInstallIsCancelledAndAwaitedBeforeAnythingStops
 {
     auto models = std::make_shared<RecordingModels>();
     models->installing = true;
-    StoreServices services;
-    services.modelInstaller = models;
-    auto asking = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
+    auto asking = StoreBuilder(*repository, identity).modelInstaller(models).build();
     edit(2, QStringLiteral("a")); // the fixture's store: its autosave waits
 
     bool finished = false;

@@ -478,29 +478,17 @@ protected:
         QUuid projectID;
     };
 
-    void SetUp() override
-    {
-        repository = std::make_unique<ProjectRepository>(
-            ProjectRepository::Location::libraryFile, folder.filePath(QStringLiteral("Library/library.db")));
-    }
+    void SetUp() override { repository = StoreBuilder::library(folder); }
 
     // A store with an open library project; with `controlled` its writer waits for the test.
     Window makeWindow(bool controlled, std::function<std::unique_ptr<CloudBridge>(StoreContext&)> bridge = {})
     {
         Window window;
-        StoreServices services;
-        services.modelInstaller = installer;
-        services.makeCloudBridge = bridge;
-        if (controlled) {
-            services.makeProjectAutosaveWriter = [&window](const QString& libraryURL) {
-                auto made = std::make_unique<ControlledWriter>(libraryURL);
-                window.writer = made.get();
-                return made;
-            };
-        }
-        window.store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
-        window.store->autosaveScheduler().setDelays(
-            std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
+        StoreBuilder builder(*repository, identity);
+        builder.modelInstaller(installer).cloudBridge(bridge).autosave(StoreBuilder::Autosave::longWaits);
+        if (controlled)
+            builder.writer(window.writer);
+        window.store = builder.build();
         window.projectID = repository->createBlankProject();
         window.store->setWorkbook(repository->openProject(window.projectID));
         window.store->setActiveProjectID(window.projectID);

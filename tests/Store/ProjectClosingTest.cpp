@@ -124,7 +124,7 @@ TEST_F(ProjectClosingTest, ClosingWithNothingUnsavedNeverSavesAndEndsReady)
 TEST_F(ProjectClosingTest, ClosingSavesUnsavedEditsIntoTheFileFirst)
 {
     // The store's own background writer, so the edit really reaches the project file.
-    std::unique_ptr<SpreadsheetStore> writing = std::make_unique<SpreadsheetStore>(*repository, false, identity);
+    std::unique_ptr<SpreadsheetStore> writing = StoreBuilder(*repository, identity).build();
     show(*writing, projectID);
     Workbook workbook = writing->workbook();
     SpreadsheetSheet sheet = workbook.activeSheet();
@@ -303,12 +303,10 @@ class CloudClosingTest : public StoreFixture {
 protected:
     void SetUp() override
     {
-        repository = std::make_unique<ProjectRepository>(
-            ProjectRepository::Location::libraryFile, folder.filePath(QStringLiteral("Library/library.db")));
-        StoreServices services;
-        services.cloudSignIn = signIn;
-        services.makeCloudBridge = [this](StoreContext&) { return std::make_unique<RecordingCloudBridge>(log); };
-        store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
+        repository = StoreBuilder::library(folder);
+        store = builder()
+                    .cloudBridge([this](StoreContext&) { return std::make_unique<RecordingCloudBridge>(log); })
+                    .build();
         project = openCloudProject();
         project.name = QStringLiteral("Plan");
         store->cloudSession().setActiveZavovozCloudProject(project);

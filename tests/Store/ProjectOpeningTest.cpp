@@ -234,23 +234,17 @@ class ProjectOpening : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        repository = std::make_unique<ProjectRepository>(
-            ProjectRepository::Location::libraryFile, folder.filePath(QStringLiteral("Library/library.db")));
-        StoreServices services;
-        services.makeProjectAutosaveWriter = [this](const QString& libraryURL) {
-            auto made = std::make_unique<FailableWriter>(libraryURL);
-            writer = made.get();
-            return made;
-        };
-        services.makeCloudBridge = [this](StoreContext&) {
-            auto made = std::make_unique<CountingBridge>();
-            bridge = made.get();
-            return made;
-        };
-        services.loadWorkbook = [loader = loader](const QString& url, const QUuid& id) { return (*loader)(url, id); };
-        store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
-        store->autosaveScheduler().setDelays(
-            std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
+        repository = StoreBuilder::library(folder);
+        store = StoreBuilder(*repository, identity)
+                    .writer(writer)
+                    .cloudBridge([this](StoreContext&) {
+                        auto made = std::make_unique<CountingBridge>();
+                        bridge = made.get();
+                        return made;
+                    })
+                    .loadWorkbook([loader = loader](const QString& url, const QUuid& id) { return (*loader)(url, id); })
+                    .autosave(StoreBuilder::Autosave::longWaits)
+                    .build();
     }
 
     void TearDown() override

@@ -41,7 +41,7 @@ protected:
         ASSERT_FALSE(base.isEmpty());
         files = std::make_unique<QTemporaryDir>(base + QStringLiteral("/zavovoz-recents-XXXXXX"));
         ASSERT_TRUE(files->isValid());
-        recentsStore = std::make_unique<SpreadsheetStore>(*repository, true, identity);
+        recentsStore = StoreBuilder(*repository, identity).recents(StoreBuilder::Recents::on).build();
     }
 
     // Creates the file (and its folders) and returns its URL.

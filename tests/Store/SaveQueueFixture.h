@@ -3,6 +3,7 @@
 // waits until the test lets it succeed or fail, or answers at once in the automatic modes.
 
 #include "EventLoopWait.h"
+#include "StoreBuilder.h"
 #include "StoreFixture.h"
 
 #include "Persistence/ProjectRepository.h"
@@ -64,18 +65,8 @@ class SaveQueueFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        repository = std::make_unique<ProjectRepository>(
-            ProjectRepository::Location::libraryFile, folder.filePath(QStringLiteral("Library/library.db")));
-        StoreServices services;
-        services.makeProjectAutosaveWriter = [this](const QString& libraryURL) {
-            auto made = std::make_unique<ControlledWriter>(libraryURL);
-            writer = made.get();
-            return made;
-        };
-        store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
-        // Long waits unless a test shortens them, so timers never interfere.
-        store->autosaveScheduler().setDelays(
-            std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
+        repository = StoreBuilder::library(folder);
+        store = StoreBuilder(*repository, identity).writer(writer).autosave(StoreBuilder::Autosave::longWaits).build();
         projectID = repository->createBlankProject();
         store->setWorkbook(repository->openProject(projectID));
         store->setActiveProjectID(projectID);

@@ -2,6 +2,8 @@
 // A store on a real library file in a temporary folder, with an identity service the test
 // signs in and out, and helpers that open a cloud project in the store's session.
 
+#include "StoreBuilder.h"
+
 #include "Persistence/ProjectRepository.h"
 #include "Store/Cloud/CloudSignIn.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -39,17 +41,12 @@ class StoreFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        repository = std::make_unique<ProjectRepository>(
-            ProjectRepository::Location::libraryFile, folder.filePath(QStringLiteral("Library/library.db")));
+        repository = StoreBuilder::library(folder);
         store = makeStore();
     }
 
-    std::unique_ptr<SpreadsheetStore> makeStore()
-    {
-        StoreServices services;
-        services.cloudSignIn = signIn;
-        return std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
-    }
+    StoreBuilder builder() { return StoreBuilder(*repository, identity).signIn(signIn); }
+    std::unique_ptr<SpreadsheetStore> makeStore() { return builder().build(); }
 
     // A cloud project the member may edit, signed in, with no lock yet.
     ZavovozCloudActiveProject openCloudProject(bool canEdit = true)
