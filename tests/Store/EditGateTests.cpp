@@ -2,6 +2,8 @@
 // screen's account line.
 #include "StoreFixture.h"
 
+#include "Store/Cloud/StoreEditGate.h"
+
 namespace zavovoz::testing {
 namespace {
 
@@ -26,7 +28,7 @@ TEST_F(EditGate, LocalProjects)
 {
     EXPECT_TRUE(store->ensureCanEdit());
     EXPECT_EQ(store->statusText(), "Ready");
-    EXPECT_EQ(store->cloudStatusBadge(), std::nullopt);
+    EXPECT_EQ(store->editGate().cloudStatusBadge(), std::nullopt);
     store->cloudSession().setIsCloudSheetReadOnly(true);
     EXPECT_FALSE(store->ensureCanEdit());
     EXPECT_EQ(store->statusText(), "This shared project is read only");
@@ -36,8 +38,8 @@ TEST_F(EditGate, SignedOutCloudProjectAsksForSignInOnce)
 {
     openCloudProject();
     signIn->signedIn = false;
-    EXPECT_TRUE(store->isCloudSignInRequired());
-    EXPECT_EQ(store->cloudStatusBadge(), "Cloud · Sign in required");
+    EXPECT_TRUE(store->editGate().isCloudSignInRequired());
+    EXPECT_EQ(store->editGate().cloudStatusBadge(), "Cloud · Sign in required");
     EXPECT_FALSE(store->ensureCanEdit());
     EXPECT_EQ(store->statusText(), "Sign in again to keep editing this Cloud project");
     const auto first = store->cloudSession().cloudAuthPresentation();
@@ -53,21 +55,21 @@ TEST_F(EditGate, RefusalsOfCloudProjects)
     openCloudProject(false);
     EXPECT_FALSE(store->ensureCanEdit());
     EXPECT_EQ(store->statusText(), "This cloud project is read only");
-    EXPECT_EQ(store->cloudStatusBadge(), "Cloud · Read only");
+    EXPECT_EQ(store->editGate().cloudStatusBadge(), "Cloud · Read only");
 
     openCloudProject(true);
     store->cloudSession().setZavovozCloudConflictState(ZavovozCloudConflictState {});
     EXPECT_FALSE(store->ensureCanEdit());
     EXPECT_EQ(store->statusText(), "Resolve the Cloud conflict before editing");
-    EXPECT_EQ(store->cloudStatusBadge(), "Cloud · Conflict");
+    EXPECT_EQ(store->editGate().cloudStatusBadge(), "Cloud · Conflict");
     store->cloudSession().setZavovozCloudConflictState(std::nullopt);
 
     ZavovozCloudEditLockMetadata lock = lockOfAnotherMember(60000);
     setEditLock(lock);
     EXPECT_FALSE(store->ensureCanEdit());
     EXPECT_EQ(store->statusText(), "Ana is editing this project");
-    EXPECT_EQ(store->cloudStatusBadge(), "Cloud · Read only");
-    EXPECT_FALSE(store->cloudEditingStatus());
+    EXPECT_EQ(store->editGate().cloudStatusBadge(), "Cloud · Read only");
+    EXPECT_FALSE(store->editGate().cloudEditingStatus());
 
     lock.holderDisplayName = QStringLiteral("   ");
     setEditLock(lock);
@@ -79,24 +81,24 @@ TEST_F(EditGate, ExpiredLockOfAnotherMemberAllowsEditing)
 {
     openCloudProject();
     setEditLock(lockOfAnotherMember(-1000));
-    EXPECT_FALSE(store->isEditLockedByAnotherEditor());
+    EXPECT_FALSE(store->editGate().isEditLockedByAnotherEditor());
     EXPECT_TRUE(store->ensureCanEdit());
     EXPECT_TRUE(store->cloudSession().lastCloudProjectInteractionAt.has_value());
-    EXPECT_EQ(store->cloudStatusBadge(), "Cloud · Viewing");
-    EXPECT_TRUE(store->otherEditorCloudEditLock().has_value());
-    EXPECT_TRUE(store->cloudEditingStatus());
+    EXPECT_EQ(store->editGate().cloudStatusBadge(), "Cloud · Viewing");
+    EXPECT_TRUE(store->editGate().otherEditorCloudEditLock().has_value());
+    EXPECT_TRUE(store->editGate().cloudEditingStatus());
 
     ZavovozCloudEditLockMetadata own;
     own.heldByCurrentUser = true;
     own.expiresAt = QDateTime::currentMSecsSinceEpoch() + 60000;
     own.lockToken = QStringLiteral("token");
     setEditLock(own);
-    EXPECT_TRUE(store->holdsCloudEditLock());
-    EXPECT_EQ(store->cloudStatusBadge(), "Cloud · Editing");
-    EXPECT_FALSE(store->otherEditorCloudEditLock().has_value());
+    EXPECT_TRUE(store->editGate().holdsCloudEditLock());
+    EXPECT_EQ(store->editGate().cloudStatusBadge(), "Cloud · Editing");
+    EXPECT_FALSE(store->editGate().otherEditorCloudEditLock().has_value());
     own.lockToken = QString();
     setEditLock(own);
-    EXPECT_FALSE(store->holdsCloudEditLock());
+    EXPECT_FALSE(store->editGate().holdsCloudEditLock());
 }
 
 TEST_F(EditGate, AccountStatusLines)
@@ -144,7 +146,7 @@ TEST_F(EditGate, AccountStatusLines)
         identity.setCloudAccountLoadErrorMessage(c.error);
         identity.setCloudAccount(c.account);
         signIn->signedIn = c.session;
-        const StartScreenCloudStatus status = store->cloudAccountStatusText();
+        const StartScreenCloudStatus status = store->editGate().cloudAccountStatusText();
         EXPECT_EQ(status.kind, c.kind) << c.message.toStdString();
         EXPECT_EQ(status.message, c.message);
         EXPECT_EQ(status.buttonTitle, c.button) << c.message.toStdString();

@@ -3,6 +3,8 @@
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
+#include "Store/Structure/StoreColumnDefaults.h"
+
 #include "Store/Structure/ColumnShifts.h"
 #include "Store/Structure/WholeLineCells.h"
 
@@ -107,12 +109,12 @@ using ColumnDefaults = StoreFixture;
 
 TEST_F(ColumnDefaults, OfferedTypes)
 {
-    QList<SheetColumnType> local = store->availableColumnTypes();
+    QList<SheetColumnType> local = store->columnDefaults().availableColumnTypes();
     EXPECT_EQ(local.size(), 14);
     EXPECT_FALSE(local.contains(SheetColumnType::file));
     EXPECT_EQ(local.first(), SheetColumnType::text);
     openCloudProject();
-    QList<SheetColumnType> cloud = store->availableColumnTypes();
+    QList<SheetColumnType> cloud = store->columnDefaults().availableColumnTypes();
     EXPECT_EQ(cloud.size(), 13);
     EXPECT_TRUE(cloud.contains(SheetColumnType::file));
     EXPECT_FALSE(cloud.contains(SheetColumnType::createdAt));
@@ -122,7 +124,7 @@ TEST_F(ColumnDefaults, OfferedTypes)
 TEST_F(ColumnDefaults, LinkedRecordAndButtonAndSelect)
 {
     const SpreadsheetSheet a = store->workbook().activeSheet();
-    auto self = store->defaultFieldOptions(SheetColumnType::linkedRecord, 5, a);
+    auto self = store->columnDefaults().defaultFieldOptions(SheetColumnType::linkedRecord, 5, a);
     ASSERT_TRUE(self && self->linkedRecord);
     EXPECT_EQ(self->linkedRecord->targetTableID, a.id());
     EXPECT_EQ(self->linkedRecord->displayFieldID, a.fieldIDs().first());
@@ -132,7 +134,7 @@ TEST_F(ColumnDefaults, LinkedRecordAndButtonAndSelect)
     workbook.mutableSheets().append(b);
     workbook.mutableSheets().append(c);
     store->setWorkbook(workbook);
-    auto options = store->defaultFieldOptions(SheetColumnType::linkedRecord, 5, a);
+    auto options = store->columnDefaults().defaultFieldOptions(SheetColumnType::linkedRecord, 5, a);
     ASSERT_TRUE(options && options->linkedRecord);
     EXPECT_EQ(options->linkedRecord->targetTableID, b.id());
     EXPECT_EQ(options->linkedRecord->displayFieldID, b.fieldIDs().first());
@@ -140,14 +142,14 @@ TEST_F(ColumnDefaults, LinkedRecordAndButtonAndSelect)
     EXPECT_FALSE(options->linkedRecord->inverseFieldID);
     EXPECT_FALSE(options->lookup || options->button || options->select || options->file);
 
-    auto button = store->defaultFieldOptions(SheetColumnType::button, 5, a);
+    auto button = store->columnDefaults().defaultFieldOptions(SheetColumnType::button, 5, a);
     ASSERT_TRUE(button && button->button);
     EXPECT_EQ(button->button->label, "Run");
     EXPECT_EQ(button->button->action, ButtonFieldAction::sendSMS);
-    auto select = store->defaultFieldOptions(SheetColumnType::multiSelect, 5, a);
+    auto select = store->columnDefaults().defaultFieldOptions(SheetColumnType::multiSelect, 5, a);
     ASSERT_TRUE(select && select->select);
     EXPECT_TRUE(select->select->options.isEmpty());
-    EXPECT_FALSE(store->defaultFieldOptions(SheetColumnType::number, 5, a));
+    EXPECT_FALSE(store->columnDefaults().defaultFieldOptions(SheetColumnType::number, 5, a));
 }
 
 TEST_F(ColumnDefaults, LookupFindsTheLeftmostLinkColumn)
@@ -158,7 +160,7 @@ TEST_F(ColumnDefaults, LookupFindsTheLeftmostLinkColumn)
     store->setWorkbook(workbook);
 
     SpreadsheetSheet table = store->workbook().activeSheet();
-    EXPECT_FALSE(store->defaultFieldOptions(SheetColumnType::lookup, 2, table));
+    EXPECT_FALSE(store->columnDefaults().defaultFieldOptions(SheetColumnType::lookup, 2, table));
 
     // Link columns 3 and 4 (before the insert at 2 they were 2 and 3); the new column's id is
     // not in the list yet.
@@ -167,7 +169,7 @@ TEST_F(ColumnDefaults, LookupFindsTheLeftmostLinkColumn)
     table.mutableColumnTypes().insert(3, SheetColumnType::linkedRecord);
     table.mutableColumnTypes().insert(4, SheetColumnType::linkedRecord);
     table.mutableFieldOptions().insert(3, link);
-    auto options = store->defaultFieldOptions(SheetColumnType::lookup, 2, table);
+    auto options = store->columnDefaults().defaultFieldOptions(SheetColumnType::lookup, 2, table);
     ASSERT_TRUE(options && options->lookup);
     EXPECT_EQ(options->lookup->linkedFieldID, table.fieldIDs().at(1));
     EXPECT_EQ(options->lookup->targetFieldID, target.fieldIDs().first());
@@ -187,11 +189,11 @@ TEST_F(ColumnDefaults, TimestampColumnsOfLocalProjectsSaveAndReload)
     store->setIsDirty(true);
     store->setActiveTableDataWindow(TableDataWindow {});
 
-    store->refreshRecordTimestampsIfNeeded(SheetColumnType::text);
+    store->columnDefaults().refreshRecordTimestampsIfNeeded(SheetColumnType::text);
     QCoreApplication::processEvents();
     EXPECT_TRUE(store->isDirty());
 
-    store->refreshRecordTimestampsIfNeeded(SheetColumnType::createdAt);
+    store->columnDefaults().refreshRecordTimestampsIfNeeded(SheetColumnType::createdAt);
     EXPECT_TRUE(store->isDirty()); // the task has not run yet
     // Saved through the queue, then the rows are read again from the file.
     EXPECT_TRUE(waitUntil([&] { return !store->isDirty() && store->activeTableDataWindow().has_value(); }));

@@ -3,6 +3,10 @@
 #include "Persistence/ProjectRepository.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Data/TableDataSource.h"
+#include "Store/Lifecycle/DataDeletion.h"
+#include "Store/Lifecycle/DocumentClosing.h"
+#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -70,12 +74,16 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     m_autosaveScheduler = std::make_unique<AutosaveScheduler>(*this, *this, *this, *this, *this);
     m_localSaveQueue
         = std::make_unique<LocalSaveQueue>(*this, *this, *this, *this, *this, *this, *this, *m_autosaveScheduler);
+    m_opening = std::make_unique<DocumentOpening>(*this);
+    m_closing = std::make_unique<DocumentClosing>(*this);
+    m_dataDeletion = std::make_unique<DataDeletion>(*this);
+    m_entry = std::make_unique<EntryOperations>(*this);
 
     m_cloudBridge->refreshCloudAccount();
     loadLibraryList();
     refreshRecentFiles();
     m_automationServices->refreshAutomationAppConnections();
-    registerLiveStore(this);
+    DataDeletion::registerLiveStore(this);
 }
 
 SpreadsheetStore::~SpreadsheetStore()
@@ -84,7 +92,7 @@ SpreadsheetStore::~SpreadsheetStore()
     // store's tasks in a fixed order so none of them wakes into a half-destroyed store;
     // timers and continuations bound to this object end with it anyway, and the writer
     // waits for a write already handed to it.
-    unregisterLiveStore(this);
+    DataDeletion::unregisterLiveStore(this);
     m_autosaveScheduler->cancelAutosave();
     m_localSaveQueue->cancelDrain();
     cancelActiveTableWindowLoad();

@@ -47,6 +47,10 @@ class QTimer;
 namespace zavovoz {
 
 class AIRunModel;
+class DataDeletion;
+class DocumentClosing;
+class DocumentOpening;
+class EntryOperations;
 class AutosaveScheduler;
 class LocalSaveQueue;
 class TableDataSource;
@@ -198,19 +202,11 @@ public:
         const std::optional<QUuid>& viewID, const std::optional<SpreadsheetSheet>& table = std::nullopt) override;
 
     // --- edit permission and cloud status ---
+    // Whether the open project may be edited, its edit lock and the cloud badges.
+    const StoreEditGate& editGate() const { return *m_editGate; }
     QString documentTitle() const override;
-    bool canEditActiveProject() const;
-    bool isEditLockedByAnotherEditor() const;
-    bool holdsCloudEditLock() const;
-    bool hasCloudConflict() const;
-    bool isCloudSignInRequired() const;
-    std::optional<QString> cloudStatusBadge() const;
-    std::optional<ZavovozCloudEditLockMetadata> otherEditorCloudEditLock() const;
-    bool cloudEditingStatus() const;
     // The edit gate: false leaves the reason in statusText.
     bool ensureCanEdit() override;
-    StartScreenCloudStatus cloudAccountStatusText() const;
-    ZavovozCloudAccessPolicy cloudAccessPolicy() const;
 
     // --- undo and redo ---
     const QList<SheetCommand>& undoStack() const override { return m_undoStack; }
@@ -238,12 +234,8 @@ public:
     void selectCell(const CellAddress& anchor, const CellAddress& extent);
     void selectSheet(qint64 index);
 
-    // --- new column defaults ---
-    QList<SheetColumnType> availableColumnTypes() const;
-    std::optional<FieldOptions> defaultFieldOptions(
-        SheetColumnType type, qint64 column, const SpreadsheetSheet& table) const;
-    std::optional<QUuid> firstFieldID(const QUuid& tableID) const;
-    void refreshRecordTimestampsIfNeeded(SheetColumnType type);
+    // What a new column starts with.
+    StoreColumnDefaults& columnDefaults() { return *m_columnDefaults; }
 
     // --- recalculation, links and row windows ---
     // Also stores the other tables whose rollups read the edit (applyRecalculatedValues), so
@@ -282,12 +274,10 @@ public:
     void finishPendingLocalSaves(std::function<void(bool)> done);
     void dropVisibleGridState() override;
 
-    // --- opening and activating documents (SpreadsheetStoreOpening.cpp) ---
+    // --- the document life-cycle (Store/Lifecycle) ---
     // Opens a library project from its shell; a project already open is closed first with its
     // saves flushed, and a close that cannot save keeps it open and opens nothing.
     void openProject(const QUuid& projectID, const QString& statusText);
-    void beginProjectOpen(const ProjectOpenShell& shell);
-    void finishProjectOpen();
     static Workbook shellWorkbook(const ProjectOpenShell& shell);
     static SpreadsheetSheet shellSheet(const ProjectTableSummary& summary);
     void openStartScreenItem(const StartScreenItem& item);
@@ -299,28 +289,17 @@ public:
     // installed; dropped when the document goes first.
     void performWhenWorkbookLoaded(std::function<void()> edit);
 
-    // --- closing and deleting (SpreadsheetStoreClosing.cpp) ---
     // `done` gets true once the document is closed (or none was open), false when it stays.
     void closeActiveDocument(std::function<void(bool closed)> done = {});
-    bool saveLocalRecoveryCopy();
-    bool confirmCloudSessionBeforeClose();
-    void finishClosingLocalDocument(std::function<void(bool closed)> done = {});
     void resetDocumentState();
-    void scheduleClosedDocumentCleanup();
     void discardActiveCloudProject(const QUuid& id);
     void deleteProject(const StartScreenItem& item);
-    void cancelPendingSaves(const QUuid& projectID);
     void finishBulkTableEdit(const std::optional<QString>& statusText = std::nullopt);
-
-    // --- deleting all data (SpreadsheetStoreDataDeletion.cpp) ---
     // Stops and resets every live store of the process; `done` gets the failure, if any.
     void deleteAllData(std::function<void(std::exception_ptr failure)> done);
-    void cancelAllTasks();
-    void resetAfterDataDeletion();
     // The stores alive in this process, in the order they were made.
     static QList<SpreadsheetStore*> liveStores();
 
-    // --- start screen, entry operations, recent files (SpreadsheetStoreEntry.cpp) ---
     QList<StartScreenItem> libraryStartScreenItems() const;
     QList<StartScreenItem> cloudStartScreenItems() const;
     void openLatestProject();
@@ -354,6 +333,11 @@ signals:
     void automationOptionCacheRevisionChanged();
 
 private:
+    friend class DataDeletion;
+    friend class DocumentClosing;
+    friend class DocumentOpening;
+    friend class EntryOperations;
+
     void loadLibraryList();
     void cancelActiveTableWindowLoad();
     // The row-window task, the row window, the visible-grid state and every table's data
@@ -361,10 +345,6 @@ private:
     void discardTableDataSources();
     // Edits, a dirty set, a running drain or queued saves that the project file does not hold.
     bool hasUnsavedWork() const;
-    // The empty "Untitled" workbook with the per-document state that goes with no document.
-    void putEmptyDocumentBack();
-    // The open document's first automation selected, interrupted runs resumed, the scheduler on.
-    void startDocumentAutomations();
     // The cells an undo or redo step rewrote are shown as the workbook now has them until
     // the database holds them, and the row window is read again.
     void overlayCommandCells(const SheetCommand& command);
@@ -415,43 +395,14 @@ private:
     std::unique_ptr<StoreDirtyMarks> m_dirtyMarks;
     std::unique_ptr<AutosaveScheduler> m_autosaveScheduler;
     std::unique_ptr<LocalSaveQueue> m_localSaveQueue;
+    std::unique_ptr<DocumentOpening> m_opening;
+    std::unique_ptr<DocumentClosing> m_closing;
+    std::unique_ptr<DataDeletion> m_dataDeletion;
+    std::unique_ptr<EntryOperations> m_entry;
     QHash<QUuid, std::shared_ptr<TableDataSource>> m_tableDataSources;
     std::unique_ptr<QFutureWatcher<TableDataWindow>> m_activeTableWindowLoad;
     qint64 m_activeWindowFrom = firstWindowFrom; // the rows the grid last asked for
     qint64 m_activeWindowTo = firstWindowTo;
-
-    // --- state of opening and activating (SpreadsheetStoreOpening.cpp) ---
-    void proceedProjectOpen(const ProjectOpenShell& shell, const QString& statusText);
-    void stampRecentlyOpened(const QUuid& projectID);
-    void startFullWorkbookLoad(const QUuid& projectID);
-    void installFullWorkbook(qint64 generation, const QUuid& projectID, const Workbook& loaded);
-    void failFullWorkbookLoad(qint64 generation, const QUuid& projectID, const QString& error);
-    // Ends the running whole-workbook load, if any; its waiting edits are dropped.
-    void abandonFullWorkbookLoad();
-    void runDeferredStartScreenRefresh();
-    bool m_isOpeningProject = false; // re-entry guard over a whole opening, the close included
-    qint64 m_openGeneration = 0; // bumped whenever another document (or none) may be shown
-    std::optional<QUuid> m_fullLoadProjectID; // the project whose whole workbook is loading
-    QList<std::function<void()>> m_editsAwaitingWorkbook;
-    QObject* m_fullLoadContext = nullptr; // child; the running load's watcher and connections
-    QThreadPool* m_fullLoadPool = nullptr; // child; joined when the store goes
-    QTimer* m_deferredStartScreenRefreshTimer = nullptr; // child, made on first use
-
-    // --- state of closing and deleting (SpreadsheetStoreClosing.cpp, ...DataDeletion.cpp) ---
-    // The clean-up one turn after a reset; it runs only while this object lives, so
-    // destroying it cancels the clean-up.
-    std::unique_ptr<QObject> m_closedDocumentCleanupTask;
-    static void registerLiveStore(SpreadsheetStore* store);
-    static void unregisterLiveStore(SpreadsheetStore* store);
-    void resetCloudProjectState();
-    // The second half of deleteAllData, once every store's work has stopped.
-    void deleteAllDataFiles(std::function<void(std::exception_ptr failure)> done);
-
-    // --- state of the entry operations (SpreadsheetStoreEntry.cpp) ---
-    void finishPrepareForTermination(std::function<void(bool)> done);
-    // After the final save: changes, a drain or queued saves remain for a project that has a
-    // place to be saved.
-    bool hasUnsavedWorkAfterFinalSave() const;
 };
 
 } // namespace zavovoz

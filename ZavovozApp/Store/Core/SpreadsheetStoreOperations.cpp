@@ -39,22 +39,7 @@ void SpreadsheetStore::markViewDirty(const std::optional<QUuid>& viewID, const s
 // --- edit permission and cloud status ---
 
 QString SpreadsheetStore::documentTitle() const { return m_editGate->documentTitle(); }
-bool SpreadsheetStore::canEditActiveProject() const { return m_editGate->canEditActiveProject(); }
-bool SpreadsheetStore::isEditLockedByAnotherEditor() const { return m_editGate->isEditLockedByAnotherEditor(); }
-bool SpreadsheetStore::holdsCloudEditLock() const { return m_editGate->holdsCloudEditLock(); }
-bool SpreadsheetStore::hasCloudConflict() const { return m_editGate->hasCloudConflict(); }
-bool SpreadsheetStore::isCloudSignInRequired() const { return m_editGate->isCloudSignInRequired(); }
-std::optional<QString> SpreadsheetStore::cloudStatusBadge() const { return m_editGate->cloudStatusBadge(); }
-
-std::optional<ZavovozCloudEditLockMetadata> SpreadsheetStore::otherEditorCloudEditLock() const
-{
-    return m_editGate->otherEditorCloudEditLock();
-}
-
-bool SpreadsheetStore::cloudEditingStatus() const { return m_editGate->cloudEditingStatus(); }
 bool SpreadsheetStore::ensureCanEdit() { return m_editGate->ensureCanEdit(); }
-StartScreenCloudStatus SpreadsheetStore::cloudAccountStatusText() const { return m_editGate->cloudAccountStatusText(); }
-ZavovozCloudAccessPolicy SpreadsheetStore::cloudAccessPolicy() const { return m_editGate->cloudAccessPolicy(); }
 
 // --- undo and redo ---
 
@@ -107,29 +92,6 @@ void SpreadsheetStore::setBulkEditMessage(const std::optional<QString>& message)
 void SpreadsheetStore::setWorkspaceSection(SpreadsheetWorkspaceSection section)
 {
     m_gridSession->setWorkspaceSection(section);
-}
-
-// --- new column defaults ---
-
-QList<SheetColumnType> SpreadsheetStore::availableColumnTypes() const
-{
-    return m_columnDefaults->availableColumnTypes();
-}
-
-std::optional<FieldOptions> SpreadsheetStore::defaultFieldOptions(
-    SheetColumnType type, qint64 column, const SpreadsheetSheet& table) const
-{
-    return m_columnDefaults->defaultFieldOptions(type, column, table);
-}
-
-std::optional<QUuid> SpreadsheetStore::firstFieldID(const QUuid& tableID) const
-{
-    return m_columnDefaults->firstFieldID(tableID);
-}
-
-void SpreadsheetStore::refreshRecordTimestampsIfNeeded(SheetColumnType type)
-{
-    m_columnDefaults->refreshRecordTimestampsIfNeeded(type);
 }
 
 } // namespace zavovoz

@@ -1,5 +1,9 @@
 // The entry points the shell and the workspace call: start-screen items, the latest project,
 // files handed to the application, workspace navigation, quitting and recent files.
+#include "Store/Lifecycle/EntryOperations.h"
+
+#include "Store/Lifecycle/DocumentClosing.h"
+
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "ImportExport/DelimitedTextParser.h"
@@ -83,10 +87,10 @@ bool isRecognisedRecentFile(const QUrl& url)
 
 // --- start-screen items ---
 
-QList<StartScreenItem> SpreadsheetStore::libraryStartScreenItems() const
+QList<StartScreenItem> EntryOperations::libraryStartScreenItems() const
 {
     QList<StartScreenItem> items;
-    for (const ProjectSummary& project : m_projectLibrary->libraryProjects()) {
+    for (const ProjectSummary& project : m_store.m_projectLibrary->libraryProjects()) {
         StartScreenItem item;
         item.id = QStringLiteral("project-") + UuidText::format(project.id);
         item.title = project.name;
@@ -99,20 +103,20 @@ QList<StartScreenItem> SpreadsheetStore::libraryStartScreenItems() const
     return items;
 }
 
-QList<StartScreenItem> SpreadsheetStore::cloudStartScreenItems() const
+QList<StartScreenItem> EntryOperations::cloudStartScreenItems() const
 {
-    const QList<ZavovozCloudProjectSummary>& live = m_cloudIdentity.cloudProjects();
+    const QList<ZavovozCloudProjectSummary>& live = m_store.m_cloudIdentity.cloudProjects();
     bool cached = false;
     if (live.isEmpty()) {
-        const std::optional<ZavovozCloudAccount> account = cloudAccessPolicy().account;
+        const std::optional<ZavovozCloudAccount> account = m_store.m_editGate->cloudAccessPolicy().account;
         const bool fullySetUp = account && account->onboardingComplete && !account->onboardingRequired
             && account->organizationName.has_value();
         if (fullySetUp)
             return {};
         cached = true;
     }
-    const QList<ZavovozCloudProjectSummary>& projects = cached ? m_cloudIdentity.cachedCloudProjects() : live;
-    const QHash<QUuid, CloudProjectSaveStatus>& statuses = m_cloudSession->cloudProjectSaveStatuses();
+    const QList<ZavovozCloudProjectSummary>& projects = cached ? m_store.m_cloudIdentity.cachedCloudProjects() : live;
+    const QHash<QUuid, CloudProjectSaveStatus>& statuses = m_store.m_cloudSession->cloudProjectSaveStatuses();
     QList<StartScreenItem> items;
     for (const ZavovozCloudProjectSummary& project : projects) {
         StartScreenItem item;
@@ -139,24 +143,24 @@ QList<StartScreenItem> SpreadsheetStore::cloudStartScreenItems() const
 
 // --- the latest project and files handed to the application ---
 
-void SpreadsheetStore::openLatestProject()
+void EntryOperations::openLatestProject()
 {
-    if (m_hasActiveDocument)
+    if (m_store.m_hasActiveDocument)
         return;
     std::optional<QUuid> latest;
     try {
-        latest = m_projectRepository.latestProjectID();
+        latest = m_store.m_projectRepository.latestProjectID();
     } catch (const std::exception& failure) {
         Logging::error(
             "SpreadsheetStore", QStringLiteral("latest project unavailable: ") + ProjectRepository::errorText(failure));
-        loadLibraryList();
+        m_store.loadLibraryList();
         return;
     }
     if (latest)
-        openProject(*latest, QStringLiteral("Opened latest project"));
+        m_store.openProject(*latest, QStringLiteral("Opened latest project"));
 }
 
-void SpreadsheetStore::openExternalFile(const QUrl& url)
+void EntryOperations::openExternalFile(const QUrl& url)
 {
     ImportedSpreadsheet imported;
     try {
@@ -165,96 +169,96 @@ void SpreadsheetStore::openExternalFile(const QUrl& url)
         // There is no analytics client in this build; the failure goes to the log instead.
         Logging::error(
             "SpreadsheetStore", QStringLiteral("project_file_import failed: ") + ProjectRepository::errorText(failure));
-        setAlertMessage(importFailedAlert);
+        m_store.setAlertMessage(importFailedAlert);
         return;
     }
     // A window creates one project at a time and none while a project is opening.
-    if (m_projectLibrary->isProjectCreationInFlight() || m_projectLibrary->isProjectOpening())
+    if (m_store.m_projectLibrary->isProjectCreationInFlight() || m_store.m_projectLibrary->isProjectOpening())
         return;
     const QString fileName = QFileInfo(url.toLocalFile()).fileName();
-    m_projectLibrary->setIsProjectCreationInFlight(true);
+    m_store.m_projectLibrary->setIsProjectCreationInFlight(true);
     QUuid projectID;
     try {
-        projectID = m_projectRepository.createProject(imported.workbook);
+        projectID = m_store.m_projectRepository.createProject(imported.workbook);
     } catch (const std::exception& failure) {
         Logging::error("SpreadsheetStore",
             QStringLiteral("local_project_create failed: ") + ProjectRepository::errorText(failure));
-        setAlertMessage(creationFailedAlert);
-        m_projectLibrary->setIsProjectCreationInFlight(false);
+        m_store.setAlertMessage(creationFailedAlert);
+        m_store.m_projectLibrary->setIsProjectCreationInFlight(false);
         return;
     }
     RecentDocuments::noteRecentDocument(url);
-    openProject(projectID, QStringLiteral("Imported ") + fileName);
-    m_projectLibrary->setIsProjectCreationInFlight(false);
+    m_store.openProject(projectID, QStringLiteral("Imported ") + fileName);
+    m_store.m_projectLibrary->setIsProjectCreationInFlight(false);
     refreshRecentFiles();
     if (!imported.notice)
         return;
     // Opening may first close the old document with its saves flushed, so the new project
     // can become the open one later; the notice waits for it and is dropped if another
     // project opens instead.
-    if (m_hasActiveDocument && m_activeProjectID == projectID) {
-        setAlertMessage(imported.notice);
+    if (m_store.m_hasActiveDocument && m_store.m_activeProjectID == projectID) {
+        m_store.setAlertMessage(imported.notice);
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(
-        this, &SpreadsheetStore::activeProjectIDChanged, this, [this, connection, projectID, notice = imported.notice] {
-            if (!m_activeProjectID)
+    *connection = QObject::connect(&m_store, &SpreadsheetStore::activeProjectIDChanged, &m_store,
+        [this, connection, projectID, notice = imported.notice] {
+            if (!m_store.m_activeProjectID)
                 return;
-            disconnect(*connection);
-            if (*m_activeProjectID == projectID)
-                setAlertMessage(notice);
+            QObject::disconnect(*connection);
+            if (*m_store.m_activeProjectID == projectID)
+                m_store.setAlertMessage(notice);
         });
 }
 
 // --- workspace navigation ---
 
-void SpreadsheetStore::navigateWorkspace(const std::optional<SpreadsheetWorkspaceSection>& section,
+void EntryOperations::navigateWorkspace(const std::optional<SpreadsheetWorkspaceSection>& section,
     const std::optional<QUuid>& automationID, bool selectAutomation)
 {
-    if (section && *section != m_gridSession->workspaceSection())
-        setWorkspaceSection(*section);
-    if (!selectAutomation || automationID == m_gridSession->selectedAutomationID())
+    if (section && *section != m_store.m_gridSession->workspaceSection())
+        m_store.setWorkspaceSection(*section);
+    if (!selectAutomation || automationID == m_store.m_gridSession->selectedAutomationID())
         return;
-    m_gridSession->setSelectedAutomationID(automationID);
+    m_store.m_gridSession->setSelectedAutomationID(automationID);
 }
 
 // --- quitting ---
 
-void SpreadsheetStore::prepareForTermination(std::function<void(bool)> done)
+void EntryOperations::prepareForTermination(std::function<void(bool)> done)
 {
     auto answer = std::make_shared<std::function<void(bool)>>(done ? std::move(done) : [](bool) {});
-    QPointer<SpreadsheetStore> self(this);
+    QPointer<SpreadsheetStore> self(&m_store);
     // The background flushes of cloud projects this window left come first: they hold work
     // the user no longer sees.
-    m_cloudBridge->waitForBackgroundCloudFlushes([self, answer] {
+    m_store.m_cloudBridge->waitForBackgroundCloudFlushes([self, this, answer] {
         if (!self) {
             (*answer)(true);
             return;
         }
-        self->finishPrepareForTermination(*answer);
+        finishPrepareForTermination(*answer);
     });
 }
 
-void SpreadsheetStore::finishPrepareForTermination(std::function<void(bool)> done)
+void EntryOperations::finishPrepareForTermination(std::function<void(bool)> done)
 {
-    if (!m_hasActiveDocument) {
+    if (!m_store.m_hasActiveDocument) {
         done(true);
         return;
     }
-    if (m_cloudSession->zavovozCloudConflictState()) {
-        done(saveLocalRecoveryCopy());
+    if (m_store.m_cloudSession->zavovozCloudConflictState()) {
+        done(m_store.m_closing->saveLocalRecoveryCopy());
         return;
     }
-    QPointer<SpreadsheetStore> self(this);
-    saveProject([self, done] {
+    QPointer<SpreadsheetStore> self(&m_store);
+    m_store.saveProject([self, this, done] {
         if (!self) {
             done(true);
             return;
         }
         // A final save that left work unsaved refuses the quit: the window stays with its
         // document and the save path's alert, instead of the edits being lost on exit.
-        if (self->hasUnsavedWorkAfterFinalSave()) {
+        if (hasUnsavedWorkAfterFinalSave()) {
             Logging::warning("SpreadsheetStore", QStringLiteral("quit refused: the final save did not finish"));
             done(false);
             return;
@@ -264,18 +268,18 @@ void SpreadsheetStore::finishPrepareForTermination(std::function<void(bool)> don
     });
 }
 
-bool SpreadsheetStore::hasUnsavedWorkAfterFinalSave() const
+bool EntryOperations::hasUnsavedWorkAfterFinalSave() const
 {
     // A document with neither a library entry nor a cloud project has nowhere the save could
     // have written it, so a refusal would only keep the user from ever quitting.
-    if (!m_activeProjectID && !m_cloudSession->activeZavovozCloudProject())
+    if (!m_store.m_activeProjectID && !m_store.m_cloudSession->activeZavovozCloudProject())
         return false;
-    return hasUnsavedWork();
+    return m_store.hasUnsavedWork();
 }
 
 // --- row and column insertion ---
 
-QList<QPair<CellAddress, std::optional<Cell>>> SpreadsheetStore::cellSnapshots(
+QList<QPair<CellAddress, std::optional<Cell>>> EntryOperations::cellSnapshots(
     const QSet<CellAddress>& addresses, const SpreadsheetSheet& table)
 {
     QList<QPair<CellAddress, std::optional<Cell>>> snapshots;
@@ -290,10 +294,10 @@ QList<QPair<CellAddress, std::optional<Cell>>> SpreadsheetStore::cellSnapshots(
 
 // --- recent files ---
 
-void SpreadsheetStore::refreshRecentFiles()
+void EntryOperations::refreshRecentFiles()
 {
-    if (!m_startScreenRecentsEnabled) {
-        m_projectLibrary->setRecentFiles({});
+    if (!m_store.m_startScreenRecentsEnabled) {
+        m_store.m_projectLibrary->setRecentFiles({});
         return;
     }
     QList<QUrl> taken;
@@ -303,7 +307,7 @@ void SpreadsheetStore::refreshRecentFiles()
         if (isRecognisedRecentFile(url) && !taken.contains(url))
             taken.append(url);
     }
-    m_projectLibrary->setRecentFiles(taken);
+    m_store.m_projectLibrary->setRecentFiles(taken);
 }
 
 } // namespace zavovoz

@@ -1,5 +1,10 @@
 // Deleting every project and the application's data, and returning every store of the
 // process to its empty state.
+#include "Store/Lifecycle/DataDeletion.h"
+
+#include "Store/Lifecycle/DocumentClosing.h"
+#include "Store/Lifecycle/DocumentOpening.h"
+
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "Persistence/ProjectRepository.h"
@@ -48,31 +53,31 @@ private:
 
 } // namespace
 
-void SpreadsheetStore::registerLiveStore(SpreadsheetStore* store) { registry().append(store); }
+void DataDeletion::registerLiveStore(SpreadsheetStore* store) { registry().append(store); }
 
-void SpreadsheetStore::unregisterLiveStore(SpreadsheetStore* store) { registry().removeAll(store); }
+void DataDeletion::unregisterLiveStore(SpreadsheetStore* store) { registry().removeAll(store); }
 
-QList<SpreadsheetStore*> SpreadsheetStore::liveStores() { return registry(); }
+QList<SpreadsheetStore*> DataDeletion::liveStores() { return registry(); }
 
-void SpreadsheetStore::deleteAllData(std::function<void(std::exception_ptr)> done)
+void DataDeletion::deleteAllData(std::function<void(std::exception_ptr)> done)
 {
-    LocalModelServices& installer = modelInstaller();
+    LocalModelServices& installer = m_store.modelInstaller();
     const bool wasInstalling = installer.isInstalling();
     installer.cancelInstall();
-    QPointer<SpreadsheetStore> self(this);
-    auto stopEveryStore = [self, done] {
+    QPointer<SpreadsheetStore> self(&m_store);
+    auto stopEveryStore = [self, this, done] {
         if (!self)
             return;
         QList<QPointer<SpreadsheetStore>> stores;
         for (SpreadsheetStore* store : liveStores()) {
-            store->cancelAllTasks();
+            store->m_dataDeletion->cancelAllTasks();
             stores.append(store);
         }
         // A write or bulk edit already handed to a writer cannot be taken back; nothing is
         // deleted before it has ended, so no file is written again after its removal.
-        auto barrier = std::make_shared<Barrier>([self, done] {
+        auto barrier = std::make_shared<Barrier>([self, this, done] {
             if (self)
-                QTimer::singleShot(0, self.data(), [self, done] { self->deleteAllDataFiles(done); });
+                QTimer::singleShot(0, self.data(), [this, done] { deleteAllDataFiles(done); });
         });
         for (const QPointer<SpreadsheetStore>& store : std::as_const(stores)) {
             if (store)
@@ -85,15 +90,15 @@ void SpreadsheetStore::deleteAllData(std::function<void(std::exception_ptr)> don
         stopEveryStore();
 }
 
-void SpreadsheetStore::deleteAllDataFiles(std::function<void(std::exception_ptr)> done)
+void DataDeletion::deleteAllDataFiles(std::function<void(std::exception_ptr)> done)
 {
     auto answer = [done](std::exception_ptr failure) {
         if (done)
             done(failure);
     };
-    LocalModelServices& installer = modelInstaller();
+    LocalModelServices& installer = m_store.modelInstaller();
     installer.cancelWorkerIdleShutdown();
-    QPointer<SpreadsheetStore> self(this);
+    QPointer<SpreadsheetStore> self(&m_store);
     installer.shutdownWorker([self, answer] {
         if (!self)
             return;
@@ -108,36 +113,35 @@ void SpreadsheetStore::deleteAllDataFiles(std::function<void(std::exception_ptr)
         }
         AppDataRemoval::clearStoredPreferences(&self->cloudSignIn());
         for (SpreadsheetStore* store : liveStores())
-            store->resetAfterDataDeletion();
+            store->m_dataDeletion->resetAfterDataDeletion();
         models.refreshInstallState();
         self->setStatusText(QStringLiteral("Deleted Zavovoz data"));
         answer(nullptr);
     });
 }
 
-void SpreadsheetStore::cancelAllTasks()
+void DataDeletion::cancelAllTasks()
 {
-    m_autosaveScheduler->cancelAutosave();
-    m_closedDocumentCleanupTask.reset();
-    if (m_deferredStartScreenRefreshTimer)
-        m_deferredStartScreenRefreshTimer->stop();
-    abandonFullWorkbookLoad();
-    m_localSaveQueue->cancelDrain();
-    m_localSaveQueue->clearJobs();
-    m_automationServices->stopAutomationScheduler();
-    m_cloudSession->setIsCloudEditLockAcquiring(false);
+    m_store.m_autosaveScheduler->cancelAutosave();
+    m_store.m_closing->cancelClosedDocumentCleanup();
+    m_store.m_opening->cancelDeferredStartScreenRefresh();
+    m_store.m_opening->abandonFullWorkbookLoad();
+    m_store.m_localSaveQueue->cancelDrain();
+    m_store.m_localSaveQueue->clearJobs();
+    m_store.m_automationServices->stopAutomationScheduler();
+    m_store.m_cloudSession->setIsCloudEditLockAcquiring(false);
 }
 
-void SpreadsheetStore::resetAfterDataDeletion()
+void DataDeletion::resetAfterDataDeletion()
 {
-    finishBulkTableEdit();
-    putEmptyDocumentBack();
-    invalidateRecordViewCaches();
-    setHasActiveDocument(false);
-    setActiveProjectID(std::nullopt);
-    resetCloudProjectState();
+    m_store.finishBulkTableEdit();
+    m_store.m_closing->putEmptyDocumentBack();
+    m_store.invalidateRecordViewCaches();
+    m_store.setHasActiveDocument(false);
+    m_store.setActiveProjectID(std::nullopt);
+    m_store.m_closing->resetCloudProjectState();
 
-    CloudIdentityModel& identity = m_cloudIdentity;
+    CloudIdentityModel& identity = m_store.m_cloudIdentity;
     identity.setCloudAccount(std::nullopt);
     identity.setCloudProjects({});
     identity.setCachedCloudProjects({});
@@ -148,19 +152,19 @@ void SpreadsheetStore::resetAfterDataDeletion()
     identity.setLocallyDeletedCloudProjectIDs({});
     identity.setHasLoadedInitialCloudData(true);
 
-    m_projectLibrary->setRecentFiles({});
-    m_projectLibrary->setLibraryProjects({});
-    m_projectLibrary->setIsGoogleSheetImporting(false);
-    m_projectLibrary->setProjectImportProgress(std::nullopt);
+    m_store.m_projectLibrary->setRecentFiles({});
+    m_store.m_projectLibrary->setLibraryProjects({});
+    m_store.m_projectLibrary->setIsGoogleSheetImporting(false);
+    m_store.m_projectLibrary->setProjectImportProgress(std::nullopt);
 
-    m_aiRun->setAiCellRunStatesByCell({});
-    m_aiRun->setAiRunProgress(std::nullopt);
-    m_aiRun->setIsLocalAIRunActive(false);
+    m_store.m_aiRun->setAiCellRunStatesByCell({});
+    m_store.m_aiRun->setAiRunProgress(std::nullopt);
+    m_store.m_aiRun->setIsLocalAIRunActive(false);
 
-    m_automationRuntime->setAutomationButtonRunStates({});
-    m_automationRuntime->setRunningAutomationRunCounts({});
-    m_automationRuntime->setLatestAutomationRunDates({});
-    m_automationRuntime->setAutomationRunHistorySeenDates({});
+    m_store.m_automationRuntime->setAutomationButtonRunStates({});
+    m_store.m_automationRuntime->setRunningAutomationRunCounts({});
+    m_store.m_automationRuntime->setLatestAutomationRunDates({});
+    m_store.m_automationRuntime->setAutomationRunHistorySeenDates({});
 }
 
 } // namespace zavovoz

@@ -1,5 +1,7 @@
 // Opening library projects from their shell, installing their whole workbook, activating
 // complete documents and the deferred start-screen refresh.
+#include "Store/Lifecycle/DocumentOpening.h"
+
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "Formula/FormulaEvaluationContext.h"
@@ -62,7 +64,7 @@ QString settledDocumentName(const QString& name, const std::optional<QUrl>& file
 
 // --- shell builders ---
 
-SpreadsheetSheet SpreadsheetStore::shellSheet(const ProjectTableSummary& summary)
+SpreadsheetSheet DocumentOpening::shellSheet(const ProjectTableSummary& summary)
 {
     QList<TableDataField> fields = summary.fields;
     if (fields.isEmpty())
@@ -110,7 +112,7 @@ SpreadsheetSheet SpreadsheetStore::shellSheet(const ProjectTableSummary& summary
     return sheet;
 }
 
-Workbook SpreadsheetStore::shellWorkbook(const ProjectOpenShell& shell)
+Workbook DocumentOpening::shellWorkbook(const ProjectOpenShell& shell)
 {
     QList<ProjectTableSummary> summaries = shell.tables;
     if (summaries.isEmpty())
@@ -135,20 +137,20 @@ Workbook SpreadsheetStore::shellWorkbook(const ProjectOpenShell& shell)
 
 // --- opening a library project ---
 
-void SpreadsheetStore::openProject(const QUuid& projectID, const QString& statusText)
+void DocumentOpening::openProject(const QUuid& projectID, const QString& statusText)
 {
-    if (m_projectLibrary->isProjectOpening() || m_isOpeningProject)
+    if (m_store.m_projectLibrary->isProjectOpening() || m_isOpeningProject)
         return;
     // The shell is read before anything changes, so a project that cannot be opened leaves
     // the open document as it was.
     ProjectOpenShell shell;
     try {
-        shell = m_projectRepository.loadOpenShell(projectID);
+        shell = m_store.m_projectRepository.loadOpenShell(projectID);
     } catch (const std::exception&) {
-        setAlertMessage(projectOpenFailedAlert);
+        m_store.setAlertMessage(projectOpenFailedAlert);
         return;
     }
-    if (!m_hasActiveDocument) {
+    if (!m_store.m_hasActiveDocument) {
         proceedProjectOpen(shell, statusText);
         return;
     }
@@ -156,11 +158,11 @@ void SpreadsheetStore::openProject(const QUuid& projectID, const QString& status
     // The open document is closed first with its saves flushed: its workbook must never be
     // paired with the new project's id.
     m_isOpeningProject = true;
-    QPointer<SpreadsheetStore> self(this);
-    closeActiveDocument([self, projectID, statusText](bool closed) {
+    QPointer<SpreadsheetStore> self(&m_store);
+    m_store.closeActiveDocument([self, this, projectID, statusText](bool closed) {
         if (!self)
             return;
-        self->m_isOpeningProject = false;
+        m_isOpeningProject = false;
         if (!closed)
             return;
         // Saving the old document may have changed the library; the shell is read again.
@@ -171,25 +173,25 @@ void SpreadsheetStore::openProject(const QUuid& projectID, const QString& status
             self->setAlertMessage(projectOpenFailedAlert);
             return;
         }
-        self->proceedProjectOpen(fresh, statusText);
+        proceedProjectOpen(fresh, statusText);
     });
 }
 
-void SpreadsheetStore::proceedProjectOpen(const ProjectOpenShell& shell, const QString& statusText)
+void DocumentOpening::proceedProjectOpen(const ProjectOpenShell& shell, const QString& statusText)
 {
     beginProjectOpen(shell);
     stampRecentlyOpened(shell.id);
-    m_projectLibrary->setIsProjectOpening(false);
-    m_projectLibrary->setOpeningProjectID(std::nullopt);
-    setStatusText(statusText);
-    loadLibraryList();
+    m_store.m_projectLibrary->setIsProjectOpening(false);
+    m_store.m_projectLibrary->setOpeningProjectID(std::nullopt);
+    m_store.setStatusText(statusText);
+    m_store.loadLibraryList();
     finishProjectOpen();
 }
 
-void SpreadsheetStore::stampRecentlyOpened(const QUuid& projectID)
+void DocumentOpening::stampRecentlyOpened(const QUuid& projectID)
 {
     try {
-        m_projectRepository.withLibraryTransaction([&](SqliteConnection& library) {
+        m_store.m_projectRepository.withLibraryTransaction([&](SqliteConnection& library) {
             ProjectRepository::execute(
                 QStringLiteral("UPDATE projects SET last_opened_at = ? WHERE id = ? AND deleted_at IS NULL"),
                 { SqlValue(TimeStamps::nowMilliseconds()), SqlValue(UuidText::format(projectID)) }, library);
@@ -201,56 +203,56 @@ void SpreadsheetStore::stampRecentlyOpened(const QUuid& projectID)
     }
 }
 
-void SpreadsheetStore::beginProjectOpen(const ProjectOpenShell& shell)
+void DocumentOpening::beginProjectOpen(const ProjectOpenShell& shell)
 {
     ++m_openGeneration;
     abandonFullWorkbookLoad();
 
-    m_cloudSession->setActiveZavovozCloudProject(std::nullopt);
-    m_cloudBridge->clearCloudSharingState();
-    m_cloudSession->setActiveCloudBadge(std::nullopt);
-    m_cloudSession->setIsCloudSheetReadOnly(false);
-    setActiveProjectID(shell.id);
-    setWorkbook(shellWorkbook(shell));
-    setFileURL(std::nullopt);
+    m_store.m_cloudSession->setActiveZavovozCloudProject(std::nullopt);
+    m_store.m_cloudBridge->clearCloudSharingState();
+    m_store.m_cloudSession->setActiveCloudBadge(std::nullopt);
+    m_store.m_cloudSession->setIsCloudSheetReadOnly(false);
+    m_store.setActiveProjectID(shell.id);
+    m_store.setWorkbook(shellWorkbook(shell));
+    m_store.setFileURL(std::nullopt);
     const CellAddress first(1, 1);
-    setSelectedCell(first);
-    setSelectedRange(CellRange(first, first));
-    m_gridSession->setFormulaText(QString());
-    setIsDirty(false);
-    setProjectDirtySet(ProjectDirtySet {});
-    discardTableDataSources();
-    setHasActiveDocument(true);
-    setWorkspaceSection(SpreadsheetWorkspaceSection::data);
-    m_gridSession->setSelectedAutomationID(std::nullopt);
-    clearUndoHistory();
-    m_projectLibrary->setIsProjectOpening(true);
-    m_projectLibrary->setOpeningProjectID(shell.id);
-    setStatusText(QStringLiteral("Opening project"));
+    m_store.setSelectedCell(first);
+    m_store.setSelectedRange(CellRange(first, first));
+    m_store.m_gridSession->setFormulaText(QString());
+    m_store.setIsDirty(false);
+    m_store.setProjectDirtySet(ProjectDirtySet {});
+    m_store.discardTableDataSources();
+    m_store.setHasActiveDocument(true);
+    m_store.setWorkspaceSection(SpreadsheetWorkspaceSection::data);
+    m_store.m_gridSession->setSelectedAutomationID(std::nullopt);
+    m_store.clearUndoHistory();
+    m_store.m_projectLibrary->setIsProjectOpening(true);
+    m_store.m_projectLibrary->setOpeningProjectID(shell.id);
+    m_store.setStatusText(QStringLiteral("Opening project"));
 
     startFullWorkbookLoad(shell.id);
 }
 
-void SpreadsheetStore::finishProjectOpen()
+void DocumentOpening::finishProjectOpen()
 {
     startDocumentAutomations();
-    loadFirstTableWindow();
+    m_store.loadFirstTableWindow();
 }
 
-void SpreadsheetStore::startDocumentAutomations()
+void DocumentOpening::startDocumentAutomations()
 {
-    const QList<Automation>& automations = m_workbook.automations();
-    m_gridSession->setSelectedAutomationID(
+    const QList<Automation>& automations = m_store.m_workbook.automations();
+    m_store.m_gridSession->setSelectedAutomationID(
         automations.isEmpty() ? std::nullopt : std::optional<QUuid>(automations.first().id()));
-    m_automationServices->resumeInterruptedAutomationRuns(TimeStamps::now());
-    m_automationServices->startAutomationScheduler();
+    m_store.m_automationServices->resumeInterruptedAutomationRuns(TimeStamps::now());
+    m_store.m_automationServices->startAutomationScheduler();
 }
 
 // --- the whole workbook behind a shell ---
 
-bool SpreadsheetStore::isFullWorkbookLoading() const { return m_fullLoadProjectID.has_value(); }
+bool DocumentOpening::isFullWorkbookLoading() const { return m_fullLoadProjectID.has_value(); }
 
-void SpreadsheetStore::performWhenWorkbookLoaded(std::function<void()> edit)
+void DocumentOpening::performWhenWorkbookLoaded(std::function<void()> edit)
 {
     if (!edit)
         return;
@@ -260,27 +262,27 @@ void SpreadsheetStore::performWhenWorkbookLoaded(std::function<void()> edit)
         edit();
 }
 
-void SpreadsheetStore::startFullWorkbookLoad(const QUuid& projectID)
+void DocumentOpening::startFullWorkbookLoad(const QUuid& projectID)
 {
     if (!m_fullLoadPool)
-        m_fullLoadPool = new QThreadPool(this);
+        m_fullLoadPool = new QThreadPool(&m_store);
     const qint64 generation = m_openGeneration;
     m_fullLoadProjectID = projectID;
-    m_fullLoadContext = new QObject(this);
+    m_fullLoadContext = new QObject(&m_store);
 
     // Any way the document goes (a close, a reset, another document) ends the wait.
     auto documentWent = [this, generation] {
         if (generation == m_openGeneration && m_fullLoadProjectID
-            && (!m_hasActiveDocument || m_activeProjectID != m_fullLoadProjectID)) {
+            && (!m_store.m_hasActiveDocument || m_store.m_activeProjectID != m_fullLoadProjectID)) {
             ++m_openGeneration;
             abandonFullWorkbookLoad();
         }
     };
-    connect(this, &SpreadsheetStore::hasActiveDocumentChanged, m_fullLoadContext, documentWent);
-    connect(this, &SpreadsheetStore::activeProjectIDChanged, m_fullLoadContext, documentWent);
+    QObject::connect(&m_store, &SpreadsheetStore::hasActiveDocumentChanged, m_fullLoadContext, documentWent);
+    QObject::connect(&m_store, &SpreadsheetStore::activeProjectIDChanged, m_fullLoadContext, documentWent);
 
     auto* watcher = new QFutureWatcher<Workbook>(m_fullLoadContext);
-    connect(watcher, &QFutureWatcherBase::finished, m_fullLoadContext, [this, watcher, generation, projectID] {
+    QObject::connect(watcher, &QFutureWatcherBase::finished, m_fullLoadContext, [this, watcher, generation, projectID] {
         const QFuture<Workbook> future = watcher->future();
         try {
             const Workbook loaded = future.result();
@@ -293,22 +295,22 @@ void SpreadsheetStore::startFullWorkbookLoad(const QUuid& projectID)
     });
     // The task owns copies only, so it may finish after the store is gone (the pool, a
     // child of the store, waits for it).
-    const std::function<Workbook(const QString&, const QUuid&)> load = m_services.loadWorkbook;
-    const QString libraryURL = m_projectRepository.libraryURL();
+    const std::function<Workbook(const QString&, const QUuid&)> load = m_store.m_services.loadWorkbook;
+    const QString libraryURL = m_store.m_projectRepository.libraryURL();
     watcher->setFuture(
         PoolTask::run(*m_fullLoadPool, [load, libraryURL, projectID] { return load(libraryURL, projectID); }));
 }
 
-void SpreadsheetStore::installFullWorkbook(qint64 generation, const QUuid& projectID, const Workbook& loaded)
+void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projectID, const Workbook& loaded)
 {
     // A late result of an earlier opening never lands.
-    if (generation != m_openGeneration || m_fullLoadProjectID != projectID || m_activeProjectID != projectID
-        || !m_hasActiveDocument)
+    if (generation != m_openGeneration || m_fullLoadProjectID != projectID || m_store.m_activeProjectID != projectID
+        || !m_store.m_hasActiveDocument)
         return;
 
     // The user's place: the table shown (by id), its view and the selection.
     Workbook workbook = loaded;
-    const SpreadsheetSheet& shown = m_workbook.activeSheet();
+    const SpreadsheetSheet& shown = m_store.m_workbook.activeSheet();
     if (const std::optional<qsizetype> index = workbook.indexOfSheet(shown.id())) {
         workbook.setActiveSheetIndex(*index);
         const SpreadsheetSheet& table = workbook.sheets().at(*index);
@@ -322,8 +324,8 @@ void SpreadsheetStore::installFullWorkbook(qint64 generation, const QUuid& proje
             workbook.setActiveSheet(changed);
         }
     }
-    const CellAddress cell = selectedCell();
-    const CellRange range = selectedRange();
+    const CellAddress cell = m_store.selectedCell();
+    const CellRange range = m_store.selectedRange();
 
     const QList<std::function<void()>> edits = std::exchange(m_editsAwaitingWorkbook, {});
     m_fullLoadProjectID.reset();
@@ -332,22 +334,22 @@ void SpreadsheetStore::installFullWorkbook(qint64 generation, const QUuid& proje
         m_fullLoadContext = nullptr;
     }
 
-    setWorkbook(workbook);
+    m_store.setWorkbook(workbook);
     // Set again so that the selection binds to the records that now stand behind its rows.
-    setSelectedCell(cell);
-    setSelectedRange(range);
-    m_gridSession->setFormulaText(m_workbook.activeSheet().rawValue(cell.row, cell.column));
-    clearUndoHistory();
+    m_store.setSelectedCell(cell);
+    m_store.setSelectedRange(range);
+    m_store.m_gridSession->setFormulaText(m_store.m_workbook.activeSheet().rawValue(cell.row, cell.column));
+    m_store.clearUndoHistory();
 
     for (const std::function<void()>& edit : edits) {
         // An edit may end the document; the rest then have nothing to act on.
-        if (generation != m_openGeneration || m_activeProjectID != projectID)
+        if (generation != m_openGeneration || m_store.m_activeProjectID != projectID)
             break;
         edit();
     }
 }
 
-void SpreadsheetStore::failFullWorkbookLoad(qint64 generation, const QUuid& projectID, const QString& error)
+void DocumentOpening::failFullWorkbookLoad(qint64 generation, const QUuid& projectID, const QString& error)
 {
     if (generation != m_openGeneration || m_fullLoadProjectID != projectID)
         return;
@@ -357,11 +359,11 @@ void SpreadsheetStore::failFullWorkbookLoad(qint64 generation, const QUuid& proj
     ++m_openGeneration;
     abandonFullWorkbookLoad();
     // Nothing was written: the shell holds no records and edits waited.
-    setAlertMessage(projectOpenFailedAlert);
-    resetDocumentState();
+    m_store.setAlertMessage(projectOpenFailedAlert);
+    m_store.resetDocumentState();
 }
 
-void SpreadsheetStore::abandonFullWorkbookLoad()
+void DocumentOpening::abandonFullWorkbookLoad()
 {
     m_editsAwaitingWorkbook.clear();
     m_fullLoadProjectID.reset();
@@ -374,21 +376,21 @@ void SpreadsheetStore::abandonFullWorkbookLoad()
 
 // --- start-screen rows ---
 
-void SpreadsheetStore::openStartScreenItem(const StartScreenItem& item)
+void DocumentOpening::openStartScreenItem(const StartScreenItem& item)
 {
     switch (item.source.kind) {
     case StartScreenItem::Source::Kind::zavovozCloud:
-        m_cloudBridge->openCloudProject(item.source.id);
+        m_store.m_cloudBridge->openCloudProject(item.source.id);
         return;
     case StartScreenItem::Source::Kind::project:
         openProject(item.source.id, QStringLiteral("Opened project"));
         return;
     case StartScreenItem::Source::Kind::file:
         if (QFileInfo::exists(item.source.url.toLocalFile())) {
-            openExternalFile(item.source.url);
+            m_store.openExternalFile(item.source.url);
         } else {
-            refreshRecentFiles();
-            setAlertMessage(QStringLiteral("The file could not be found."));
+            m_store.refreshRecentFiles();
+            m_store.setAlertMessage(QStringLiteral("The file could not be found."));
         }
         return;
     }
@@ -396,7 +398,7 @@ void SpreadsheetStore::openStartScreenItem(const StartScreenItem& item)
 
 // --- activating a complete document ---
 
-void SpreadsheetStore::activateDocument(
+void DocumentOpening::activateDocument(
     const Workbook& document, const std::optional<QUrl>& fileURL, bool skipIntegrityRepair)
 {
     ++m_openGeneration;
@@ -416,48 +418,54 @@ void SpreadsheetStore::activateDocument(
         workbook.setActiveSheet(active);
     }
 
-    setWorkbook(workbook);
-    setFileURL(fileURL);
-    setSelectedCell(CellAddress(1, 1));
-    m_gridSession->setFormulaText(m_workbook.activeSheet().rawValue(1, 1));
-    setIsDirty(initiallyDirty);
+    m_store.setWorkbook(workbook);
+    m_store.setFileURL(fileURL);
+    m_store.setSelectedCell(CellAddress(1, 1));
+    m_store.m_gridSession->setFormulaText(m_store.m_workbook.activeSheet().rawValue(1, 1));
+    m_store.setIsDirty(initiallyDirty);
     ProjectDirtySet dirtySet;
     dirtySet.requiresFullSave = initiallyDirty;
-    setProjectDirtySet(dirtySet);
-    discardTableDataSources();
-    loadFirstTableWindow();
-    setHasActiveDocument(true);
-    m_projectLibrary->setIsProjectOpening(false);
-    m_projectLibrary->setOpeningProjectID(std::nullopt);
-    setWorkspaceSection(SpreadsheetWorkspaceSection::data);
-    clearUndoHistory();
+    m_store.setProjectDirtySet(dirtySet);
+    m_store.discardTableDataSources();
+    m_store.loadFirstTableWindow();
+    m_store.setHasActiveDocument(true);
+    m_store.m_projectLibrary->setIsProjectOpening(false);
+    m_store.m_projectLibrary->setOpeningProjectID(std::nullopt);
+    m_store.setWorkspaceSection(SpreadsheetWorkspaceSection::data);
+    m_store.clearUndoHistory();
     startDocumentAutomations();
 }
 
 // --- the deferred start-screen refresh ---
 
-void SpreadsheetStore::scheduleDeferredStartScreenRefresh()
+void DocumentOpening::scheduleDeferredStartScreenRefresh()
 {
     // One timer of the store: restarting it cancels the pending refresh, and it ends with
     // the store.
     if (!m_deferredStartScreenRefreshTimer) {
-        m_deferredStartScreenRefreshTimer = new QTimer(this);
+        m_deferredStartScreenRefreshTimer = new QTimer(&m_store);
         m_deferredStartScreenRefreshTimer->setSingleShot(true);
         m_deferredStartScreenRefreshTimer->setTimerType(Qt::PreciseTimer);
         m_deferredStartScreenRefreshTimer->setInterval(deferredStartScreenRefreshMilliseconds);
-        connect(m_deferredStartScreenRefreshTimer, &QTimer::timeout, this,
-            &SpreadsheetStore::runDeferredStartScreenRefresh);
+        QObject::connect(
+            m_deferredStartScreenRefreshTimer, &QTimer::timeout, &m_store, [this] { runDeferredStartScreenRefresh(); });
     }
     m_deferredStartScreenRefreshTimer->start();
 }
 
-void SpreadsheetStore::runDeferredStartScreenRefresh()
+void DocumentOpening::cancelDeferredStartScreenRefresh()
 {
-    if (m_hasActiveDocument)
+    if (m_deferredStartScreenRefreshTimer)
+        m_deferredStartScreenRefreshTimer->stop();
+}
+
+void DocumentOpening::runDeferredStartScreenRefresh()
+{
+    if (m_store.m_hasActiveDocument)
         return;
-    loadLibraryList();
-    m_cloudBridge->refreshCloudProjects(false);
-    refreshRecentFiles();
+    m_store.loadLibraryList();
+    m_store.m_cloudBridge->refreshCloudProjects(false);
+    m_store.refreshRecentFiles();
 }
 
 } // namespace zavovoz

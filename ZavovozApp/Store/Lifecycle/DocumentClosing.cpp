@@ -1,0 +1,291 @@
+// Closing the open document, the reset to no document and its clean-up, deleting library
+// projects and ending table edit work.
+#include "Store/Lifecycle/DocumentClosing.h"
+
+#include "Store/Lifecycle/DocumentOpening.h"
+
+#include "Store/Core/SpreadsheetStore.h"
+
+#include "Persistence/ProjectRepository.h"
+#include "Store/Cloud/CloudBridge.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Services/AutomationServices.h"
+#include "Support/Logging.h"
+#include "Support/UuidText.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace zavovoz {
+
+namespace {
+
+const QString saveFailedAlert
+    = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
+const QString saveFailedStatus = QStringLiteral("Project could not be saved");
+const QString recoveryCopyFailedAlert
+    = QStringLiteral("Zavovoz could not create a local recovery copy. The Cloud project stayed open.");
+const QString signInLostAlert = QStringLiteral(
+    "Sign in again to keep saving this Cloud project, or use Save Recovery Copy On This Computer before closing.");
+
+void showCloudToast(CloudSessionModel& session, const QString& message, ZavovozCloudToast::Tone tone)
+{
+    session.setCloudToast(ZavovozCloudToast { QUuid::createUuid(), message, tone });
+}
+
+} // namespace
+
+void DocumentClosing::closeActiveDocument(std::function<void(bool)> done)
+{
+    auto answer = [done](bool closed) {
+        if (done)
+            done(closed);
+    };
+    if (!m_store.m_hasActiveDocument) {
+        answer(true);
+        return;
+    }
+    if (!saveLocalRecoveryCopy() || !confirmCloudSessionBeforeClose()) {
+        answer(false);
+        return;
+    }
+    const std::optional<ZavovozCloudActiveProject> cloudProject = m_store.m_cloudSession->activeZavovozCloudProject();
+    if (!cloudProject) {
+        // The close of a local project finishes after its saves, one turn later; a window
+        // that goes meanwhile takes the task with it.
+        QTimer::singleShot(0, &m_store, [this, answer] { finishClosingLocalDocument(answer); });
+        return;
+    }
+    // What the cloud project has not sent yet goes on in a flush that outlives the close.
+    if (m_store.m_cloudBridge->startBackgroundFlushOfActiveProject()) {
+        QHash<QUuid, CloudProjectSaveStatus> statuses = m_store.m_cloudSession->cloudProjectSaveStatuses();
+        statuses.insert(cloudProject->id, CloudProjectSaveStatus::saving());
+        m_store.m_cloudSession->setCloudProjectSaveStatuses(statuses);
+    } else {
+        m_store.m_cloudBridge->releaseCloudEditLock();
+    }
+    resetDocumentState();
+    answer(true);
+}
+
+bool DocumentClosing::saveLocalRecoveryCopy()
+{
+    if (!m_store.m_cloudSession->zavovozCloudConflictState())
+        return true;
+    m_store.m_autosaveScheduler->cancelAutosave();
+    if (m_store.m_isDirty || !m_store.m_projectDirtySet.isEmpty()) {
+        const QString name = m_store.documentTitle() + QStringLiteral(" Recovery Copy ")
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+        if (!m_store.m_cloudBridge->createLocalRecoveryCopy(m_store.m_workbook, name)) {
+            m_store.setAlertMessage(recoveryCopyFailedAlert);
+            return false;
+        }
+        showCloudToast(
+            *m_store.m_cloudSession, QStringLiteral("Created a local recovery copy"), ZavovozCloudToast::Tone::success);
+    }
+    m_store.m_cloudSession->setZavovozCloudConflictState(std::nullopt);
+    m_store.setIsDirty(false);
+    m_store.setProjectDirtySet({});
+    m_store.m_cloudSession->setIsZavovozCloudSyncing(false);
+    m_store.m_cloudSession->setIsZavovozCloudRefreshing(false);
+    return true;
+}
+
+bool DocumentClosing::confirmCloudSessionBeforeClose()
+{
+    if (!m_store.m_cloudSession->activeZavovozCloudProject() || m_store.hasAuthenticatedSession())
+        return true;
+    if (!m_store.m_isDirty && m_store.m_projectDirtySet.isEmpty())
+        return true;
+    m_store.m_cloudBridge->cloudAuthenticationLostSaveMessage();
+    m_store.setAlertMessage(signInLostAlert);
+    return false;
+}
+
+void DocumentClosing::finishClosingLocalDocument(std::function<void(bool)> done)
+{
+    auto answer = [done](bool closed) {
+        if (done)
+            done(closed);
+    };
+    if (!m_store.m_hasActiveDocument) {
+        answer(true);
+        return;
+    }
+    if (m_store.m_cloudSession->activeZavovozCloudProject()) {
+        answer(false);
+        return;
+    }
+    auto conclude = [this, answer] {
+        if (!m_store.m_hasActiveDocument) {
+            answer(true);
+            return;
+        }
+        if (m_store.hasUnsavedWork()) {
+            // Closing would drop edits the file does not hold: the project stays open, says
+            // so, and its autosave goes on trying.
+            m_store.setStatusText(saveFailedStatus);
+            m_store.setAlertMessage(saveFailedAlert);
+            answer(false);
+            return;
+        }
+        resetDocumentState();
+        answer(true);
+    };
+    if (!m_store.hasUnsavedWork()) {
+        conclude();
+        return;
+    }
+    m_store.setStatusText(QStringLiteral("Saving project"));
+    QPointer<SpreadsheetStore> self(&m_store);
+    m_store.saveProject([self, conclude] {
+        if (self)
+            conclude();
+    });
+}
+
+void DocumentClosing::resetCloudProjectState()
+{
+    CloudSessionModel& cloud = *m_store.m_cloudSession;
+    cloud.setActiveZavovozCloudProject(std::nullopt);
+    cloud.setZavovozCloudConflictState(std::nullopt);
+    m_store.m_cloudBridge->clearCloudSharingState();
+    cloud.setActiveCloudBadge(std::nullopt);
+    cloud.setIsCloudSheetReadOnly(false);
+    // The edit lock's renewal belongs to the cloud bridge, which stops it with the project.
+    cloud.setIsCloudEditLockAcquiring(false);
+    cloud.lastCloudProjectInteractionAt.reset();
+    cloud.setIsZavovozCloudSyncing(false);
+    cloud.setIsZavovozCloudRefreshing(false);
+}
+
+void DocumentClosing::resetDocumentState()
+{
+    m_store.m_opening->abandonFullWorkbookLoad();
+    m_store.m_automationServices->stopAutomationScheduler();
+    finishBulkTableEdit();
+    m_store.m_autosaveScheduler->cancelAutosave();
+    resetCloudProjectState();
+    m_store.setActiveProjectID(std::nullopt);
+    m_store.m_projectLibrary->setIsProjectOpening(false);
+    m_store.m_projectLibrary->setOpeningProjectID(std::nullopt);
+    m_store.m_projectLibrary->setProjectImportProgress(std::nullopt);
+    m_store.setIsDirty(false);
+    m_store.setHasActiveDocument(false);
+    m_store.m_gridSession->setWorkspaceSection(SpreadsheetWorkspaceSection::data);
+    m_store.m_gridSession->setSelectedAutomationID(std::nullopt);
+    m_store.setStatusText(QStringLiteral("Ready"));
+    scheduleClosedDocumentCleanup();
+    m_store.scheduleDeferredStartScreenRefresh();
+}
+
+void DocumentClosing::scheduleClosedDocumentCleanup()
+{
+    // Replacing the context object cancels the clean-up still waiting.
+    m_closedDocumentCleanupTask = std::make_unique<QObject>();
+    QObject* context = m_closedDocumentCleanupTask.get();
+    QTimer::singleShot(0, context, [this, context] {
+        m_closedDocumentCleanupTask.release();
+        context->deleteLater();
+        // A project opened between the reset and now keeps its workbook.
+        if (m_store.m_hasActiveDocument)
+            return;
+        putEmptyDocumentBack();
+    });
+}
+
+void DocumentClosing::cancelClosedDocumentCleanup() { m_closedDocumentCleanupTask.reset(); }
+
+void DocumentClosing::putEmptyDocumentBack()
+{
+    m_store.setWorkbook(SpreadsheetStore::emptyWorkbook());
+    m_store.setFileURL(std::nullopt);
+    m_store.setProjectDirtySet({});
+    m_store.discardTableDataSources();
+    m_store.m_projectLibrary->setIsProjectOpening(false);
+    m_store.m_projectLibrary->setOpeningProjectID(std::nullopt);
+    m_store.setIsDirty(false);
+    m_store.m_gridSession->setWorkspaceSection(SpreadsheetWorkspaceSection::data);
+    m_store.m_gridSession->setSelectedAutomationID(std::nullopt);
+    m_store.setSelectedCell(CellAddress(1, 1));
+    m_store.setSelectedRange(CellRange(CellAddress(1, 1), CellAddress(1, 1)));
+    m_store.m_gridSession->setFormulaText(QString());
+    m_store.clearUndoHistory();
+}
+
+void DocumentClosing::discardActiveCloudProject(const QUuid& id)
+{
+    const std::optional<ZavovozCloudActiveProject>& cloudProject = m_store.m_cloudSession->activeZavovozCloudProject();
+    if (!cloudProject || cloudProject->id != id)
+        return;
+    finishBulkTableEdit();
+    m_store.m_autosaveScheduler->cancelAutosave();
+    m_store.m_cloudBridge->releaseCloudEditLock();
+    m_store.m_cloudSession->setZavovozCloudConflictState(std::nullopt);
+    m_store.setIsDirty(false);
+    m_store.setProjectDirtySet({});
+    m_store.m_cloudSession->setIsZavovozCloudSyncing(false);
+    m_store.m_cloudSession->setIsZavovozCloudRefreshing(false);
+    resetDocumentState();
+}
+
+void DocumentClosing::deleteProject(const StartScreenItem& item)
+{
+    switch (item.source.kind) {
+    case StartScreenItem::Source::Kind::file:
+        return;
+    case StartScreenItem::Source::Kind::zavovozCloud:
+        m_store.m_cloudBridge->deleteCloudProject(item.source.id);
+        return;
+    case StartScreenItem::Source::Kind::project:
+        break;
+    }
+    const QUuid projectID = item.source.id;
+    // The delete runs first and on this thread, so no queued job of the project starts while
+    // it runs; only a delete that happened may take the project's unsaved work with it.
+    try {
+        m_store.m_projectRepository.deleteProject(projectID);
+    } catch (const std::exception& failure) {
+        Logging::error("SpreadsheetStore",
+            QStringLiteral("project delete failed project_id=") + UuidText::format(projectID)
+                + QStringLiteral(" error=") + ProjectRepository::errorText(failure));
+        m_store.loadLibraryList();
+        m_store.setAlertMessage(QStringLiteral("The project could not be deleted."));
+        return;
+    }
+    cancelPendingSaves(projectID);
+    if (m_store.m_activeProjectID == projectID)
+        resetDocumentState();
+    m_store.loadLibraryList();
+    m_store.setStatusText(QStringLiteral("Deleted project"));
+}
+
+void DocumentClosing::cancelPendingSaves(const QUuid& projectID)
+{
+    if (!m_store.m_activeProjectID || *m_store.m_activeProjectID != projectID)
+        return;
+    finishBulkTableEdit();
+    m_store.m_autosaveScheduler->cancelAutosave();
+    m_store.m_localSaveQueue->cancelDrain();
+    m_store.m_localSaveQueue->clearJobs();
+}
+
+void DocumentClosing::finishBulkTableEdit(const std::optional<QString>& statusText)
+{
+    // A bulk edit already handed to the engine is awaited by the drain and ends there; the
+    // edits still waiting are dropped here.
+    m_store.m_localSaveQueue->removeTableEditJobs();
+    m_store.cancelActiveTableWindowLoad();
+    if (!m_store.m_localSaveQueue->localProjectSaveQueue().isEmpty())
+        m_store.m_localSaveQueue->startLocalProjectSaveDrainIfNeeded();
+    m_store.m_gridSession->setBulkTableEditState(std::nullopt);
+    m_store.setBulkEditMessage(std::nullopt);
+    if (statusText)
+        m_store.setStatusText(*statusText);
+}
+
+} // namespace zavovoz

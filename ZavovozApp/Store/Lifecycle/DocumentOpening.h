@@ -1,0 +1,68 @@
+#pragma once
+// Opening documents: a library project from its shell, then its whole workbook off the main
+// thread; a complete document (from a file); a start-screen row; and the deferred refresh of
+// the start screen. Owned by its store; main thread only.
+
+#include "Model/SpreadsheetSheet.h"
+#include "Model/Workbook.h"
+#include "Persistence/ProjectOpenShell.h"
+#include "Store/Core/StartScreenItem.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+class QObject;
+class QThreadPool;
+class QTimer;
+
+namespace zavovoz {
+
+class SpreadsheetStore;
+
+class DocumentOpening {
+public:
+    explicit DocumentOpening(SpreadsheetStore& store)
+        : m_store(store)
+    {
+    }
+
+    static Workbook shellWorkbook(const ProjectOpenShell& shell);
+    static SpreadsheetSheet shellSheet(const ProjectTableSummary& summary);
+
+    void openProject(const QUuid& projectID, const QString& statusText);
+    void openStartScreenItem(const StartScreenItem& item);
+    void activateDocument(const Workbook& workbook, const std::optional<QUrl>& fileURL, bool skipIntegrityRepair);
+    bool isFullWorkbookLoading() const;
+    void performWhenWorkbookLoaded(std::function<void()> edit);
+    // Ends the running whole-workbook load, if any; its waiting edits are dropped.
+    void abandonFullWorkbookLoad();
+    void scheduleDeferredStartScreenRefresh();
+    void cancelDeferredStartScreenRefresh();
+
+private:
+    void proceedProjectOpen(const ProjectOpenShell& shell, const QString& statusText);
+    void beginProjectOpen(const ProjectOpenShell& shell);
+    void finishProjectOpen();
+    void stampRecentlyOpened(const QUuid& projectID);
+    // The open document's first automation selected, interrupted runs resumed, the scheduler on.
+    void startDocumentAutomations();
+    void startFullWorkbookLoad(const QUuid& projectID);
+    void installFullWorkbook(qint64 generation, const QUuid& projectID, const Workbook& loaded);
+    void failFullWorkbookLoad(qint64 generation, const QUuid& projectID, const QString& error);
+    void runDeferredStartScreenRefresh();
+
+    SpreadsheetStore& m_store;
+    bool m_isOpeningProject = false; // re-entry guard over a whole opening, the close included
+    qint64 m_openGeneration = 0; // bumped whenever another document (or none) may be shown
+    std::optional<QUuid> m_fullLoadProjectID; // the project whose whole workbook is loading
+    QList<std::function<void()>> m_editsAwaitingWorkbook;
+    QObject* m_fullLoadContext = nullptr; // child of the store; the running load's watcher
+    QThreadPool* m_fullLoadPool = nullptr; // child of the store; joined when the store goes
+    QTimer* m_deferredStartScreenRefreshTimer = nullptr; // child of the store, made on first use
+};
+
+} // namespace zavovoz

@@ -1,0 +1,52 @@
+#pragma once
+// The entry points the shell and the workspace call: the start screen's rows, the latest
+// project, files handed to the application, workspace navigation, quitting and recent files.
+// Owned by its store; main thread only.
+
+#include "Model/Cell.h"
+#include "Model/CellAddress.h"
+#include "Model/SpreadsheetSheet.h"
+#include "Store/Core/StartScreenItem.h"
+#include "Store/Models/GridSessionValues.h"
+
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QUrl>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+namespace zavovoz {
+
+class SpreadsheetStore;
+
+class EntryOperations {
+public:
+    explicit EntryOperations(SpreadsheetStore& store)
+        : m_store(store)
+    {
+    }
+
+    QList<StartScreenItem> libraryStartScreenItems() const;
+    QList<StartScreenItem> cloudStartScreenItems() const;
+    void openLatestProject();
+    void openExternalFile(const QUrl& url);
+    void navigateWorkspace(const std::optional<SpreadsheetWorkspaceSection>& section,
+        const std::optional<QUuid>& automationID, bool selectAutomation);
+    // `done` gets true when the application may quit.
+    void prepareForTermination(std::function<void(bool mayQuit)> done);
+    static QList<QPair<CellAddress, std::optional<Cell>>> cellSnapshots(
+        const QSet<CellAddress>& addresses, const SpreadsheetSheet& table);
+    void refreshRecentFiles();
+
+private:
+    void finishPrepareForTermination(std::function<void(bool)> done);
+    // After the final save: changes, a drain or queued saves remain for a project that has a
+    // place to be saved.
+    bool hasUnsavedWorkAfterFinalSave() const;
+
+    SpreadsheetStore& m_store;
+};
+
+} // namespace zavovoz
