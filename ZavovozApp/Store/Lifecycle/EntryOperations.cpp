@@ -2,6 +2,7 @@
 // files handed to the application, workspace navigation, quitting and recent files.
 #include "Store/Lifecycle/EntryOperations.h"
 
+#include "Store/Cloud/StoreEditGate.h"
 #include "Store/Lifecycle/DocumentClosing.h"
 
 #include "Store/Core/SpreadsheetStore.h"

@@ -1,5 +1,7 @@
 #include "Store/Services/StoreServices.h"
 
+#include "Store/Core/StoreContext.h"
+
 #include "Persistence/ProjectRepository.h"
 #include "Store/Services/ProjectAutosaveWriter.h"
 
