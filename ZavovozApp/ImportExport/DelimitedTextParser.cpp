@@ -1,5 +1,8 @@
 #include "ImportExport/DelimitedTextParser.h"
 
+#include "ImportExport/ImportSizeLimits.h"
+#include "ImportExport/SpreadsheetFileError.h"
+
 #include "Model/Cell.h"
 #include "Model/CellAddress.h"
 #include "Model/SheetView.h"
@@ -29,10 +32,13 @@ QString normalizedLineEndings(const QString& text)
 
 // One pass over the characters. Unquoted fields are made in one allocation straight from
 // the text, and rows are moved rather than copied; that is where a large import's time goes.
-DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter)
+DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter, DelimitedTextParser::Limits limits)
 {
+    const bool limited = limits == DelimitedTextParser::Limits::import;
     DelimitedRows rows;
-    rows.reserve(QStringView(text).count(u'\n') + 1);
+    const qsizetype lines = QStringView(text).count(u'\n') + 1;
+    // Line feeds inside quotes make fewer rows; past the limit the scan stops anyway.
+    rows.reserve(limited ? std::min<qsizetype>(lines, ImportSizeLimits::maximumRecords + 2) : lines);
     QStringList row;
     QString field;
     bool inQuotes = false;
@@ -40,12 +46,21 @@ DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter)
     const qsizetype size = text.size();
     const char16_t delim = delimiter.unicode();
     qsizetype rowWidth = 0;
+    // The import stops as soon as the rows read so far make a table past a limit, before
+    // the rest of the text is split: the first row is the header, the others records.
+    const auto checkFields = [&] {
+        if (limited && row.size() > ImportSizeLimits::maximumFields)
+            throw SpreadsheetFileError(SpreadsheetFileError::Kind::tableTooLarge);
+    };
     const auto endField = [&] {
         row.append(std::move(field));
         field = QString();
+        checkFields();
     };
     const auto endRow = [&] {
         rowWidth = std::max(rowWidth, row.size());
+        if (limited && ImportSizeLimits::exceeds(rows.size(), rowWidth))
+            throw SpreadsheetFileError(SpreadsheetFileError::Kind::tableTooLarge);
         rows.append(std::move(row));
         row = QStringList();
         row.reserve(rowWidth);
@@ -90,9 +105,10 @@ DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter)
             field.append(data + i, j - i);
             inQuotes = true;
         } else {
-            if (field.isEmpty())
+            if (field.isEmpty()) {
                 row.emplaceBack(data + i, j - i);
-            else {
+                checkFields();
+            } else {
                 field.append(data + i, j - i);
                 endField();
             }
@@ -208,10 +224,10 @@ QChar DelimitedTextParser::sniffDelimiter(QStringView text)
     return best;
 }
 
-DelimitedRows DelimitedTextParser::parse(const QString& text, std::optional<QChar> delimiter)
+DelimitedRows DelimitedTextParser::parse(const QString& text, std::optional<QChar> delimiter, Limits limits)
 {
     const QChar used = delimiter ? *delimiter : sniffDelimiter(text);
-    return scan(normalizedLineEndings(text), used, text.endsWith(used));
+    return scan(normalizedLineEndings(text), used, text.endsWith(used), limits);
 }
 
 std::optional<QDate> DelimitedTextParser::parseDate(const QString& text)
@@ -291,6 +307,10 @@ QMap<qint64, SheetColumnType> DelimitedTextParser::inferColumnTypes(const Delimi
 
 Workbook DelimitedTextParser::makeTable(const DelimitedRows& rows, const QString& workbookName)
 {
+    qsizetype longestRow = 0;
+    for (const QStringList& row : rows)
+        longestRow = std::max(longestRow, row.size());
+    ImportSizeLimits::checkTable(rows.size() >= 2 ? rows.size() - 1 : rows.size(), longestRow);
     SpreadsheetSheet::CellMap cells;
     qsizetype fieldCount = 0;
     for (const QStringList& row : rows)

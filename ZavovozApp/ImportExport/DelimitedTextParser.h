@@ -26,12 +26,18 @@ public:
     static constexpr int rowCountFloor = 32;
     static constexpr int rowSlack = 20;
 
-    // Rows of the text; the delimiter is sniffed among ",", ";" and tab when absent.
-    static DelimitedRows parse(const QString& text, std::optional<QChar> delimiter = std::nullopt);
+    enum class Limits { none, import };
+
+    // Rows of the text; the delimiter is sniffed among ",", ";" and tab when absent. Under
+    // the import limits it throws SpreadsheetFileError tableTooLarge as soon as the rows
+    // read so far would make a table past ImportSizeLimits.
+    static DelimitedRows parse(
+        const QString& text, std::optional<QChar> delimiter = std::nullopt, Limits limits = Limits::none);
     // The candidate with most occurrences in the first 4096 characters; ties keep the earlier.
     static QChar sniffDelimiter(QStringView text);
 
-    // A workbook with exactly one table built from the rows.
+    // A workbook with exactly one table built from the rows; throws SpreadsheetFileError
+    // tableTooLarge for a table past ImportSizeLimits.
     static Workbook makeTable(const DelimitedRows& rows, const QString& workbookName);
     // Column types (1-based) of rows whose first row is a header row; absent means text.
     static QMap<qint64, SheetColumnType> inferColumnTypes(const DelimitedRows& rows);

@@ -1,5 +1,9 @@
 #include "ImportExport/SpreadsheetFileError.h"
 
+#include "ImportExport/ImportSizeLimits.h"
+
+#include <QLocale>
+
 namespace zavovoz {
 
 SpreadsheetFileError::SpreadsheetFileError(Kind kind, QString path)
@@ -24,6 +28,13 @@ QString SpreadsheetFileError::describe(Kind kind)
         return QStringLiteral("The file couldn't be opened because it holds an entry whose path leaves its folder.");
     case Kind::archiveTooLarge:
         return QStringLiteral("The file couldn't be opened because its contents are larger than allowed.");
+    case Kind::tableTooLarge: {
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        return QStringLiteral("The file couldn't be imported because a table in it would have more than %1 "
+                              "records, %2 fields or %3 cells.")
+            .arg(english.toString(ImportSizeLimits::maximumRecords), english.toString(ImportSizeLimits::maximumFields),
+                english.toString(ImportSizeLimits::maximumCells));
+    }
     }
     return QStringLiteral("The file couldn't be opened.");
 }

@@ -17,6 +17,7 @@ public:
         fileWriteUnknown,
         archiveEntryOutsideFolder,
         archiveTooLarge,
+        tableTooLarge,
     };
 
     explicit SpreadsheetFileError(Kind kind, QString path = {});

@@ -1,6 +1,7 @@
 #include "ImportExport/WorksheetTableBuilder.h"
 
 #include "ImportExport/DelimitedTextParser.h"
+#include "ImportExport/ImportSizeLimits.h"
 #include "ImportExport/ImportedFormulas.h"
 #include "Model/SheetView.h"
 #include "Support/TextServices.h"
@@ -96,6 +97,8 @@ std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(
     const QList<qint64> data = dataRows(header->headerRow, blockColumns, cells);
     if (data.isEmpty())
         return std::nullopt;
+    // Refused before the packed copy is made.
+    ImportSizeLimits::checkTable(data.size(), header->lastColumn - header->firstColumn + 1);
     QList<qint64> sourceRows { header->headerRow };
     sourceRows.append(data);
 
@@ -164,6 +167,8 @@ SpreadsheetSheet WorksheetTableBuilder::plainTable(const QString& name, const QH
         highestRow = std::max(highestRow, it.key().row);
         highestColumn = std::max(highestColumn, it.key().column);
     }
+    // A table sized after one far-off cell would hold a record for every row up to it.
+    ImportSizeLimits::checkTable(highestRow, highestColumn);
     return makeSheet(
         name, cells, std::max(rowCountFloor, highestRow) + rowSlack, std::max<qint64>(1, highestColumn), {}, false);
 }

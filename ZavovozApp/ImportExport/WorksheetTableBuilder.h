@@ -38,6 +38,7 @@ public:
     // Rows below the header with a non-blank cell in one of the columns, ascending.
     static QList<qint64> dataRows(
         qint64 headerRow, const QList<qint64>& columns, const QHash<CellAddress, Cell>& cells);
+    // Both throw SpreadsheetFileError tableTooLarge for a table past ImportSizeLimits.
     static std::optional<SpreadsheetSheet> detectedTable(const QString& name, const QHash<CellAddress, Cell>& cells);
     static SpreadsheetSheet plainTable(const QString& name, const QHash<CellAddress, Cell>& cells);
 };

@@ -1,12 +1,14 @@
 #include "ImportExport/XLSXWorkbookReader.h"
 
 #include "ImportExport/DelimitedTextParser.h"
+#include "ImportExport/ImportSizeLimits.h"
 #include "ImportExport/ImportedFormulas.h"
 #include "ImportExport/SpreadsheetFileError.h"
 #include "ImportExport/WorksheetTableBuilder.h"
 #include "Support/TextServices.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -50,10 +52,15 @@ template <typename Handler> bool parseXML(const QByteArray& document, Handler& h
     return !reader.hasError();
 }
 
+template <typename Handler> void parseDocument(const QByteArray& document, const QString& path, Handler& handler)
+{
+    if (!parseXML(document, handler))
+        throw SpreadsheetFileError(Kind::fileReadCorruptFile, path);
+}
+
 template <typename Handler> void parsePart(const ZipPackageReader& package, const QString& path, Handler& handler)
 {
-    if (!parseXML(package.read(path), handler))
-        throw SpreadsheetFileError(Kind::fileReadCorruptFile, path);
+    parseDocument(package.read(path), path, handler);
 }
 
 struct WorkbookSheetsParserDelegate {
@@ -126,7 +133,12 @@ struct HyperlinkParserDelegate {
             target = attribute(attributes, QLatin1StringView("location")).value_or(QString());
         if (target.isEmpty())
             return;
-        for (const CellAddress& address : XLSXWorkbookReader::cellAddresses(*ref))
+        const QList<CellAddress> addresses = XLSXWorkbookReader::cellAddresses(*ref);
+        // Each range is small, but a short element can name a whole range again and again;
+        // past the total the ranges are ignored, as a range too large alone is.
+        if (hyperlinks.size() + addresses.size() > XLSXWorkbookReader::maximumHyperlinkTotal)
+            return;
+        for (const CellAddress& address : addresses)
             hyperlinks.insert(address, target);
     }
     void characters(QStringView) { }
@@ -253,8 +265,13 @@ struct WorksheetParserDelegate {
             const QString target = hyperlinks.value(*currentAddress);
             if (!target.isEmpty() && (TextServices::isBlank(text) || !XLSXWorkbookReader::isURLWithScheme(text)))
                 text = target;
-            if (!text.isEmpty())
+            if (!text.isEmpty()) {
+                // No table may hold more cells than this, so the parse stops here rather
+                // than first building the whole worksheet.
+                if (cells.size() >= ImportSizeLimits::maximumCells)
+                    throw SpreadsheetFileError(Kind::tableTooLarge);
                 cells.insert(*currentAddress, DelimitedTextParser::importedCell(text));
+            }
         }
         currentAddress.reset();
         currentType.reset();
@@ -351,19 +368,44 @@ QStringList XLSXWorkbookReader::readSharedStrings(const ZipPackageReader& packag
     return handler.strings;
 }
 
-QHash<CellAddress, QString> XLSXWorkbookReader::readHyperlinks(const ZipPackageReader& package, const QString& partPath)
+namespace {
+
+QString relationshipsPathOf(const QString& partPath)
 {
     const qsizetype slash = partPath.lastIndexOf(u'/');
     const QString folder = slash < 0 ? QString() : partPath.left(slash + 1);
-    const QString fileName = partPath.mid(slash + 1);
-    const QString relationshipsPath = folder + QStringLiteral("_rels/") + fileName + QStringLiteral(".rels");
+    return folder + QStringLiteral("_rels/") + partPath.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+// The hyperlinks of a worksheet whose part has already been read.
+QHash<CellAddress, QString> worksheetHyperlinks(
+    const ZipPackageReader& package, const QString& partPath, const QByteArray& document)
+{
+    const QString relationshipsPath = relationshipsPathOf(partPath);
     if (!package.contains(relationshipsPath))
         return {};
     RelationshipsParserDelegate relationships(QStringLiteral("/hyperlink"));
     parsePart(package, relationshipsPath, relationships);
     HyperlinkParserDelegate handler(relationships.relationships);
-    parsePart(package, partPath, handler);
+    parseDocument(document, partPath, handler);
     return handler.hyperlinks;
+}
+
+QHash<CellAddress, Cell> worksheetCells(const QByteArray& document, const QString& partPath,
+    const QStringList& sharedStrings, const QHash<CellAddress, QString>& hyperlinks)
+{
+    WorksheetParserDelegate handler(sharedStrings, hyperlinks);
+    parseDocument(document, partPath, handler);
+    return handler.cells;
+}
+
+} // namespace
+
+QHash<CellAddress, QString> XLSXWorkbookReader::readHyperlinks(const ZipPackageReader& package, const QString& partPath)
+{
+    if (!package.contains(relationshipsPathOf(partPath)))
+        return {};
+    return worksheetHyperlinks(package, partPath, package.read(partPath));
 }
 
 QHash<CellAddress, Cell> XLSXWorkbookReader::readWorksheetCells(const ZipPackageReader& package,
@@ -371,24 +413,27 @@ QHash<CellAddress, Cell> XLSXWorkbookReader::readWorksheetCells(const ZipPackage
 {
     if (!package.contains(partPath))
         throw SpreadsheetFileError(Kind::fileReadNoSuchFile, partPath);
-    WorksheetParserDelegate handler(sharedStrings, hyperlinks);
-    parsePart(package, partPath, handler);
-    return handler.cells;
+    return worksheetCells(package.read(partPath), partPath, sharedStrings, hyperlinks);
 }
 
 QList<ParsedWorksheet> XLSXWorkbookReader::parseWorksheets(const QList<WorkbookSheetReference>& sheets,
     const QHash<QString, QString>& relationships, const ZipPackageReader& package, const QStringList& sharedStrings)
 {
     QList<ParsedWorksheet> parsed;
+    // A part is one worksheet: a later sheet naming a part already taken is a damaged or
+    // hostile package, and taking it again would repeat the whole part's cost.
+    QSet<QString> taken;
     for (const WorkbookSheetReference& sheet : sheets) {
         const auto target = relationships.constFind(sheet.relationshipID);
         if (target == relationships.constEnd())
             continue;
         const auto path = worksheetPartPath(*target);
-        if (!path || !package.contains(*path))
+        if (!path || !package.contains(*path) || taken.contains(*path))
             continue;
-        const auto hyperlinks = readHyperlinks(package, *path);
-        auto cells = readWorksheetCells(package, *path, sharedStrings, hyperlinks);
+        taken.insert(*path);
+        const QByteArray document = package.read(*path);
+        const auto hyperlinks = worksheetHyperlinks(package, *path, document);
+        auto cells = worksheetCells(document, *path, sharedStrings, hyperlinks);
         if (cells.isEmpty())
             continue;
         parsed.append({ sheet.name, std::move(cells) });

@@ -31,12 +31,15 @@ struct ParsedWorksheet {
 class XLSXWorkbookReader {
 public:
     static constexpr qsizetype maximumHyperlinkCells = 10000;
+    // Cells a worksheet's hyperlinks may name in all.
+    static constexpr qsizetype maximumHyperlinkTotal = 1'000'000;
     // The worksheet grid of the format; cells beyond it are ignored.
     static constexpr qint64 maximumRows = 1048576;
     static constexpr qint64 maximumColumns = 16384;
 
     // Throws SpreadsheetFileError: fileReadNoSuchFile, fileReadCorruptFile,
-    // fileReadUnknown, archiveEntryOutsideFolder, archiveTooLarge.
+    // fileReadUnknown, archiveEntryOutsideFolder, archiveTooLarge, tableTooLarge (a table
+    // past ImportSizeLimits). A worksheet part named by several sheets is read for the first.
     static Workbook read(const QString& filePath);
 
     // Missing parts read as empty; a present part that does not parse throws

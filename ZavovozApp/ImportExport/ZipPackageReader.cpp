@@ -55,6 +55,7 @@ ZipPackageReader::ZipPackageReader(const QString& filePath)
 ZipPackageReader::ZipPackageReader(const QString& filePath, Limits limits)
     : m_handle(std::make_unique<Handle>())
     , m_filePath(filePath)
+    , m_limits(limits)
 {
     const QFileInfo info(filePath);
     if (!info.exists())
@@ -122,6 +123,11 @@ QByteArray ZipPackageReader::read(const QString& entryPath) const
     if (found == m_indexByPath.constEnd())
         throw SpreadsheetFileError(Kind::fileReadNoSuchFile, m_filePath + u'/' + entryPath);
     const qint64 size = m_sizeByPath.value(entryPath);
+    // Reads are counted, not entries: a part named many times would otherwise inflate its
+    // declared size again at every naming.
+    if (size > m_limits.maximumTotalSize - m_inflatedBytes)
+        throw SpreadsheetFileError(Kind::archiveTooLarge, m_filePath);
+    m_inflatedBytes += size;
     zip_file_t* file = zip_fopen_index(m_handle->archive, zip_uint64_t(*found), 0);
     if (!file)
         throw SpreadsheetFileError(Kind::fileReadCorruptFile, m_filePath);

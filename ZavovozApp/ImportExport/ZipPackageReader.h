@@ -32,8 +32,9 @@ public:
     // Entry paths use "/" and never start with it; folders are not listed.
     bool contains(const QString& entryPath) const;
     QStringList entryPaths() const;
-    // The whole uncompressed entry. Throws fileReadNoSuchFile for a missing entry and
-    // fileReadCorruptFile when it does not decompress or check out.
+    // The whole uncompressed entry. Throws fileReadNoSuchFile for a missing entry,
+    // fileReadCorruptFile when it does not decompress or check out, and archiveTooLarge when
+    // the bytes inflated by all reads of this reader together would pass the total limit.
     QByteArray read(const QString& entryPath) const;
 
     // "a/./b/../c" -> "a/c"; backslashes become "/"; none when the path leaves the root.
@@ -45,6 +46,8 @@ private:
     QHash<QString, qint64> m_indexByPath;
     QHash<QString, qint64> m_sizeByPath;
     QString m_filePath;
+    Limits m_limits;
+    mutable qint64 m_inflatedBytes = 0;
 };
 
 } // namespace zavovoz

@@ -8,6 +8,7 @@
 
 #include "ImportExport/DelimitedTextParser.h"
 #include "ImportExport/XLSXWorkbookWriter.h"
+#include "Persistence/ProjectDatabase.h"
 #include "Persistence/ProjectRepository.h"
 #include "Store/Cloud/ZavovozCloudConflictState.h"
 #include "Store/Core/ApplicationTermination.h"
@@ -293,6 +294,46 @@ TEST_F(EntryOperationsTest, ACsvFileBecomesALibraryProjectAndARecentDocument)
     EXPECT_EQ(RecentDocuments::recentDocumentURLs(), QList<QUrl> { url });
     EXPECT_FALSE(store->alertMessage());
     EXPECT_FALSE(store->projectLibrary().isProjectCreationInFlight());
+}
+
+TEST_F(EntryOperationsTest, ACsvFileWithFormulasIsStoredAndShownWithTheirValues)
+{
+    const QString path
+        = writeFile(QStringLiteral("Budget.csv"), "Item,Amount,Double\nRent,1200,=B2*2\nFood,300,=B3+C2\n");
+    std::optional<TableDataWindow> first;
+    QObject::connect(store.get(), &SpreadsheetStore::activeTableDataWindowChanged, [&] {
+        if (!first && store->activeTableDataWindow() && !store->activeTableDataWindow()->rows.isEmpty())
+            first = store->activeTableDataWindow();
+    });
+    store->openExternalFile(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(waitUntil([&] { return first.has_value(); }));
+
+    const auto doubled = std::find_if(first->fields.cbegin(), first->fields.cend(),
+        [](const TableDataField& field) { return field.name == QStringLiteral("Double"); });
+    ASSERT_NE(doubled, first->fields.cend());
+    ASSERT_GE(first->rows.size(), 2);
+    EXPECT_EQ(first->rows.at(0).cellsByFieldID.value(doubled->id).computedValue, QStringLiteral("2400"));
+    EXPECT_EQ(first->rows.at(1).cellsByFieldID.value(doubled->id).computedValue, QStringLiteral("2700"));
+
+    // The values are in the file itself, as a repository of its own reads it.
+    const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryURL());
+    ProjectDatabase database = fresh.openProjectDatabase(fresh.projectLocation(*store->activeProjectID()).dbPath);
+    QStringList stored;
+    database.connection().query(
+        QStringLiteral("SELECT raw_value, computed_value FROM cells WHERE raw_value LIKE '=%' ORDER BY raw_value"), {},
+        [&](const SqliteRow& row) { stored.append(row.text(0) + QStringLiteral(" -> ") + row.text(1)); });
+    EXPECT_EQ(stored, (QStringList { QStringLiteral("=B2*2 -> 2400"), QStringLiteral("=B3+C2 -> 2700") }));
+}
+
+TEST_F(EntryOperationsTest, AFileRefusedForItsSizeSaysWhyAndMakesNoProject)
+{
+    const QString path = writeFile(QStringLiteral("Wide.csv"), QByteArray(10'000, ','));
+    store->openExternalFile(QUrl::fromLocalFile(path));
+    EXPECT_EQ(store->alertMessage(),
+        std::optional<QString>(QStringLiteral("The file couldn't be imported because a table in it would have more "
+                                              "than 1,000,000 records, 10,000 fields or 20,000,000 cells.")));
+    EXPECT_TRUE(repository->listProjects().isEmpty());
+    EXPECT_FALSE(store->hasActiveDocument());
 }
 
 TEST_F(EntryOperationsTest, AnExcelFileOpensWithTheExcelNotice)

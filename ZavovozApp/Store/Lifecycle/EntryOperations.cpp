@@ -7,9 +7,7 @@
 
 #include "Store/Core/SpreadsheetStore.h"
 
-#include "ImportExport/DelimitedTextParser.h"
-#include "ImportExport/SpreadsheetFileError.h"
-#include "ImportExport/XLSXWorkbookReader.h"
+#include "ImportExport/SpreadsheetFileImport.h"
 #include "Persistence/ProjectRepository.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -21,9 +19,7 @@
 #include "Support/UuidText.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace zavovoz {
 
@@ -31,41 +27,7 @@ namespace {
 
 const QString importFailedAlert = QStringLiteral("The file could not be imported.");
 const QString creationFailedAlert = QStringLiteral("The project could not be created.");
-const QString excelNotice = QStringLiteral("This app supports lightweight Excel editing. Some advanced Excel "
-                                           "features, including macros, may not be preserved.");
 constexpr qsizetype recentFilesLimit = 8;
-
-struct ImportedSpreadsheet {
-    Workbook workbook;
-    std::optional<QString> notice;
-};
-
-// Reads a CSV, TSV, XLSX or XLSM file into a workbook named after the file; throws
-// SpreadsheetFileError for any other kind and for a file that cannot be read. Touches no
-// store state.
-ImportedSpreadsheet importSpreadsheetFile(const QUrl& url)
-{
-    const QString path = url.toLocalFile();
-    const QFileInfo info(path);
-    const QString extension = info.suffix().toLower();
-    if (extension == QLatin1String("xlsx") || extension == QLatin1String("xlsm"))
-        return { XLSXWorkbookReader::read(path), excelNotice };
-    if (extension != QLatin1String("csv") && extension != QLatin1String("tsv"))
-        throw SpreadsheetFileError(SpreadsheetFileError::Kind::fileReadUnknown, path);
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SpreadsheetFileError(file.exists() ? SpreadsheetFileError::Kind::fileReadUnknown
-                                                 : SpreadsheetFileError::Kind::fileReadNoSuchFile,
-            path);
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    // Text that is not UTF-8 would import with replacement characters in it.
-    if (decoder.hasError())
-        throw SpreadsheetFileError(SpreadsheetFileError::Kind::fileReadCorruptFile, path);
-    return { DelimitedTextParser::makeTable(DelimitedTextParser::parse(text), info.completeBaseName()), std::nullopt };
-}
 
 // The path with "." and ".." resolved and no symbolic link followed.
 QString standardizedPath(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
@@ -165,12 +127,14 @@ void EntryOperations::openExternalFile(const QUrl& url)
 {
     ImportedSpreadsheet imported;
     try {
-        imported = importSpreadsheetFile(url);
+        imported = SpreadsheetFileImport::importSpreadsheetFile(url);
     } catch (const std::exception& failure) {
         // There is no analytics client in this build; the failure goes to the log instead.
         Logging::error(
             "SpreadsheetStore", QStringLiteral("project_file_import failed: ") + ProjectRepository::errorText(failure));
-        m_store.setAlertMessage(importFailedAlert);
+        // A file refused for its size says why; the plain alert would leave the user guessing.
+        m_store.setAlertMessage(
+            SpreadsheetFileImport::isSizeRefusal(failure) ? QString::fromUtf8(failure.what()) : importFailedAlert);
         return;
     }
     // A window creates one project at a time and none while a project is opening.
