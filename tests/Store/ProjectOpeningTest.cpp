@@ -342,6 +342,43 @@ TEST_F(ProjectOpening, OpensFromItsShellStampsAndListsItThenInstallsTheWholeWork
     EXPECT_TRUE(store->undoStack().isEmpty());
 }
 
+// The computed value a row window shows in the field of that name, row by row.
+QList<std::optional<QString>> windowValues(const TableDataWindow& window, const QString& fieldName)
+{
+    QList<std::optional<QString>> values;
+    const auto field = std::find_if(window.fields.cbegin(), window.fields.cend(),
+        [&](const TableDataField& candidate) { return candidate.name == fieldName; });
+    if (field == window.fields.cend())
+        return values;
+    for (const TableDataRow& row : window.rows)
+        values.append(row.cellsByFieldID.value(field->id).computedValue);
+    return values;
+}
+
+TEST_F(ProjectOpening, AFormulaStoredWithoutItsValueShowsTheValueTheLoadComputed)
+{
+    // The table as an earlier build stored an imported file: the formula without its value.
+    SpreadsheetSheet::CellMap cells;
+    cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Amount")));
+    cells.insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("Double")));
+    cells.insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("1200")));
+    cells.insert(CellAddress(2, 2), Cell::fromRawValue(QStringLiteral("=A2*2")));
+    const SpreadsheetSheet sheet(
+        UuidText::createOrdered(), QStringLiteral("Items"), cells, 32, 2, {}, {}, {}, {}, {}, true, {}, std::nullopt);
+    const QUuid id = repository->createProject(Workbook(1, QStringLiteral("Old"), { sheet }, 0, {}, {}));
+
+    loader->hold();
+    store->openProject(id, QStringLiteral("Opened project"));
+    ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }));
+    loader->release();
+    ASSERT_TRUE(loaded());
+    // The window read before the load finished, and one read after it.
+    ASSERT_EQ(windowValues(*store->activeTableDataWindow(), QStringLiteral("Double")).value(0), QStringLiteral("2400"));
+    store->resetTableDataSources();
+    ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }));
+    EXPECT_EQ(windowValues(*store->activeTableDataWindow(), QStringLiteral("Double")).value(0), QStringLiteral("2400"));
+}
+
 TEST_F(ProjectOpening, AProjectThatCannotBeReadChangesNothing)
 {
     const QUuid id = createProject(QStringLiteral("Gone"), 2);

@@ -4,6 +4,7 @@
 
 #include "Persistence/ProjectRepository.h"
 #include "Store/Data/TableDataSource.h"
+#include "Store/Data/WindowFormulaValues.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
@@ -95,7 +96,7 @@ void SpreadsheetStore::loadActiveTableWindow(qint64 from, qint64 to)
             if (m_activeProjectID != projectID || m_workbook.sheets().isEmpty()
                 || m_workbook.activeSheet().id() != tableID)
                 return;
-            setActiveTableDataWindow(window);
+            setActiveTableDataWindow(WindowFormulaValues::laidOver(window, m_workbook.activeSheet()));
             noteTableDataWindowArrived();
         } catch (const std::exception& failure) {
             Logging::error(

@@ -10,6 +10,7 @@
 #include "Persistence/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Data/TableDataSource.h"
+#include "Store/Data/WindowFormulaValues.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
@@ -335,6 +336,11 @@ void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projec
     }
 
     m_store.setWorkbook(workbook);
+    // The window shown was read from the file; what the load's recalculation computed is
+    // laid over it.
+    if (m_store.activeTableDataWindow())
+        m_store.setActiveTableDataWindow(
+            WindowFormulaValues::laidOver(*m_store.activeTableDataWindow(), m_store.workbook().activeSheet()));
     // Set again so that the selection binds to the records that now stand behind its rows.
     m_store.setSelectedCell(cell);
     m_store.setSelectedRange(range);
