@@ -1,161 +1,128 @@
-// Import and export speed on a 100,000-row by 10-column table: CSV parsing against the
-// sqlite3 shell importing the same file, and XLSX writing and reading.
+// Imports and exports of the generated 10-field table (100,000 records, or 1,000,000 with
+// ZAVOVOZ_BENCH_MILLION=1), each beside its baseline in the same iteration:
+//  - building the table from parsed CSV rows, against the parse itself (ratio = build / parse);
+//  - writing the table's XLSX, against LibreOffice converting the CSV to XLSX;
+//  - reading the table's XLSX, against LibreOffice converting that XLSX to CSV;
+// the two office conversions as a user sees them, start-up included (speedup = office / ours;
+// skipped with an error when soffice is missing). Pick cases with --benchmark_filter.
 
-#include "ImportExport/DelimitedTextParser.h"
-#include "ImportExport/DelimitedTextWriter.h"
+#include "BenchSupport/BenchMeasures.h"
+#include "BenchSupport/BenchTable.h"
+#include "BenchSupport/ExternalConverters.h"
 #include "ImportExport/XLSXWorkbookReader.h"
 #include "ImportExport/XLSXWorkbookWriter.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <map>
 
 using namespace zavovoz;
 
 namespace {
 
-constexpr int rowCount = 100000;
-constexpr int columnCount = 10;
-
-DelimitedRows sampleRows()
-{
-    DelimitedRows rows;
-    rows.reserve(rowCount + 1);
-    QStringList header;
-    for (int c = 1; c <= columnCount; ++c)
-        header.append(QStringLiteral("Field %1").arg(c));
-    rows.append(header);
-    for (int r = 1; r <= rowCount; ++r) {
-        rows.append({ QString::number(r), QStringLiteral("Customer %1").arg(r), QString::number(r * 1.25, 'f', 2),
-            QStringLiteral("2024-%1-%2")
-                .arg(r % 12 + 1, 2, 10, QLatin1Char('0'))
-                .arg(r % 28 + 1, 2, 10, QLatin1Char('0')),
-            (r % 2) ? QStringLiteral("yes") : QStringLiteral("no"), QStringLiteral("user%1@example.com").arg(r),
-            QStringLiteral("Note, with comma %1").arg(r), QStringLiteral("Said \"hi\" %1").arg(r),
-            QString::number(r % 97), QStringLiteral("https://example.com/item/%1").arg(r) });
-    }
-    return rows;
-}
-
-// The files are made once, on first use, so a filtered run builds only what it needs.
-struct Fixture {
-    QTemporaryDir folder;
-    DelimitedRows rows = sampleRows();
+// The files of each size, made on first use, so a filtered run builds only what it needs.
+struct Files {
+    QString csvText;
     QString csvPath;
     QString xlsxPath;
-    std::optional<Workbook> workbook;
-
-    const QString& csv()
-    {
-        if (csvPath.isEmpty()) {
-            csvPath = folder.filePath(QStringLiteral("table.csv"));
-            QFile file(csvPath);
-            file.open(QIODevice::WriteOnly);
-            file.write(DelimitedTextWriter::csvText(rows, u',').toUtf8());
-        }
-        return csvPath;
-    }
-    const Workbook& table()
-    {
-        if (!workbook)
-            workbook = DelimitedTextParser::makeTable(rows, QStringLiteral("Bench"));
-        return *workbook;
-    }
-    const QString& xlsx()
-    {
-        if (xlsxPath.isEmpty()) {
-            xlsxPath = folder.filePath(QStringLiteral("table.xlsx"));
-            XLSXWorkbookWriter::write(table(), xlsxPath);
-        }
-        return xlsxPath;
-    }
+    Workbook workbook;
 };
 
-Fixture& fixture()
+QTemporaryDir& folder()
 {
-    static Fixture instance;
-    return instance;
+    static QTemporaryDir shared;
+    return shared;
 }
 
-void BM_CSVParse(benchmark::State& state)
+const Files& files(qint64 records)
 {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        QFile file(f.csv());
-        file.open(QIODevice::ReadOnly);
-        const DelimitedRows rows = DelimitedTextParser::parse(QString::fromUtf8(file.readAll()));
-        benchmark::DoNotOptimize(rows.size());
+    static std::map<qint64, Files> made;
+    auto found = made.find(records);
+    if (found == made.end()) {
+        Files files;
+        const QByteArray csv = BenchTable::csv(records);
+        files.csvText = QString::fromUtf8(csv);
+        files.csvPath = folder().filePath(QStringLiteral("table-%1.csv").arg(records));
+        QFile file(files.csvPath);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(csv);
+        file.close();
+        files.workbook = BenchTable::workbook(records);
+        files.xlsxPath = folder().filePath(QStringLiteral("table-%1.xlsx").arg(records));
+        XLSXWorkbookWriter::write(files.workbook, files.xlsxPath);
+        found = made.emplace(records, files).first;
     }
-    state.SetLabel("read, decode and parse the file");
+    return found->second;
 }
 
-void BM_CSVParseAndMakeTable(benchmark::State& state)
+void BM_CSVBuildTable(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    const Files& f = files(state.range(0));
+    double ours = 0;
+    double baseline = 0;
     for (auto _ : state) {
-        QFile file(f.csv());
-        file.open(QIODevice::ReadOnly);
-        const Workbook workbook
-            = DelimitedTextParser::makeTable(DelimitedTextParser::parse(QString::fromUtf8(file.readAll())), "Bench");
-        benchmark::DoNotOptimize(workbook.sheets().size());
+        DelimitedRows rows;
+        baseline += BenchMeasures::secondsOf([&] { rows = DelimitedTextParser::parse(f.csvText); });
+        Workbook workbook;
+        const double seconds = BenchMeasures::secondsOf(
+            [&] { workbook = DelimitedTextParser::makeTable(rows, QStringLiteral("Bench")); });
+        ours += seconds;
+        state.SetIterationTime(seconds);
+        benchmark::DoNotOptimize(workbook);
     }
+    BenchMeasures::reportRatio(state, ours, baseline);
 }
 
-void BM_SQLiteShellImport(benchmark::State& state)
+void runAgainstOffice(
+    benchmark::State& state, const QString& officeInput, const QString& officeFormat, const std::function<void()>& ours)
 {
-    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (sqlite.isEmpty()) {
-        state.SkipWithError("sqlite3 is not installed");
-        return;
-    }
-    Fixture& f = fixture();
+    const QString output = folder().filePath(QStringLiteral("office"));
+    double oursTotal = 0;
+    double office = 0;
     for (auto _ : state) {
-        QProcess process;
-        process.start(sqlite,
-            { QStringLiteral("-csv"), QStringLiteral(":memory:"),
-                QStringLiteral(".import ") + f.csv() + QStringLiteral(" t") });
-        process.waitForFinished(-1);
-        if (process.exitCode() != 0)
-            state.SkipWithError("sqlite3 failed");
+        const double seconds = BenchMeasures::secondsOf(ours);
+        oursTotal += seconds;
+        state.SetIterationTime(seconds);
+        const std::optional<double> converted
+            = ExternalConverters::officeConversionSeconds(officeInput, officeFormat, output);
+        if (!converted) {
+            state.SkipWithError("soffice is missing or its conversion failed");
+            return;
+        }
+        office += *converted;
     }
-    state.SetLabel("sqlite3 -csv :memory: \".import FILE t\"");
+    BenchMeasures::reportSpeedup(state, oursTotal, office);
 }
 
 void BM_XLSXWrite(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    const QString path = f.folder.filePath(QStringLiteral("written.xlsx"));
-    for (auto _ : state)
-        XLSXWorkbookWriter::write(f.table(), path);
-    state.SetLabel(QStringLiteral("%1 bytes").arg(QFile(path).size()).toStdString());
+    const Files& f = files(state.range(0));
+    const QString path = folder().filePath(QStringLiteral("written.xlsx"));
+    runAgainstOffice(state, f.csvPath, QStringLiteral("xlsx"), [&] { XLSXWorkbookWriter::write(f.workbook, path); });
 }
 
 void BM_XLSXRead(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        const Workbook workbook = XLSXWorkbookReader::read(f.xlsx());
-        benchmark::DoNotOptimize(workbook.sheets().size());
-    }
+    const Files& f = files(state.range(0));
+    runAgainstOffice(state, f.xlsxPath, QStringLiteral("csv"), [&] {
+        const Workbook workbook = XLSXWorkbookReader::read(f.xlsxPath);
+        benchmark::DoNotOptimize(workbook);
+    });
 }
 
 } // namespace
 
-BENCHMARK(BM_CSVParse)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_CSVParseAndMakeTable)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SQLiteShellImport)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_XLSXWrite)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_XLSXRead)->Unit(benchmark::kMillisecond)->MinTime(2);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK(BM_CSVBuildTable)
+    ->Apply(BenchMeasures::largeSizes)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XLSXWrite)
+    ->Apply(BenchMeasures::largeSizes)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XLSXRead)->Apply(BenchMeasures::largeSizes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

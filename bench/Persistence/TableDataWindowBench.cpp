@@ -1,8 +1,8 @@
-// First windows of a large table (unsorted, sorted, filtered, with linked-record fields) and
-// a batch write of 10,000 cells, on real project files.
+// First windows of a large table (unsorted, sorted, filtered, with linked-record fields) read
+// straight from the repository, on real project files. The batch write of cells is in
+// ProjectWriteBench.
 
 #include "Persistence/ProjectRepository.h"
-#include "Persistence/TableCellValueWrite.h"
 #include "Support/UuidText.h"
 
 #include <QCoreApplication>
@@ -203,17 +203,6 @@ void BM_FirstWindowFilteredNumber(benchmark::State& state)
 
 void BM_FirstWindowLinked(benchmark::State& state) { runWindow(state, true, {}, {}); }
 
-void BM_BatchWrite10000Cells(benchmark::State& state)
-{
-    BenchProject& p = project(int(state.range(0)), false);
-    QList<TableCellValueWrite> writes;
-    for (int i = 0; i < 10000; ++i)
-        writes.append({ p.recordIDs[i], p.fieldIDs[i % 8], QStringLiteral("%1").arg(i) });
-    for (auto _ : state)
-        p.repository->applyCellValueWrites(
-            writes, p.projectID, p.database->connection(), QDateTime::currentDateTimeUtc());
-}
-
 BENCHMARK(BM_FirstWindowUnsorted)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstWindowUnsortedLargeCache)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstWindowSorted)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -221,7 +210,6 @@ BENCHMARK(BM_FirstWindowSortedText)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstWindowFiltered)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstWindowFilteredNumber)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstWindowLinked)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BatchWrite10000Cells)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,0 +1,69 @@
+#include "BenchSupport/BenchMeasures.h"
+
+#include <QFile>
+#include <malloc.h>
+
+namespace zavovoz {
+
+namespace {
+
+qint64 statusKilobytes(const QByteArray& key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+void setPair(benchmark::State& state, double oursSeconds, double baselineSeconds)
+{
+    const double iterations = double(qMax<qint64>(state.iterations(), 1));
+    state.counters["ours_ms"] = oursSeconds * 1e3 / iterations;
+    state.counters["baseline_ms"] = baselineSeconds * 1e3 / iterations;
+}
+
+} // namespace
+
+bool BenchMeasures::millionRecordsEnabled() { return qEnvironmentVariableIntValue("ZAVOVOZ_BENCH_MILLION") == 1; }
+
+void BenchMeasures::flatSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(10000);
+    largeSizes(benchmark);
+}
+
+void BenchMeasures::largeSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(100000);
+    if (millionRecordsEnabled())
+        benchmark->Arg(1000000);
+}
+
+qint64 BenchMeasures::residentBytes() { return statusKilobytes("VmRSS:") * 1024; }
+
+qint64 BenchMeasures::peakResidentBytes() { return statusKilobytes("VmHWM:") * 1024; }
+
+qint64 BenchMeasures::heapBytesInUse()
+{
+    malloc_trim(0);
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+void BenchMeasures::reportRatio(benchmark::State& state, double oursSeconds, double baselineSeconds)
+{
+    setPair(state, oursSeconds, baselineSeconds);
+    state.counters["ratio"] = baselineSeconds > 0 ? oursSeconds / baselineSeconds : 0;
+}
+
+void BenchMeasures::reportSpeedup(benchmark::State& state, double oursSeconds, double baselineSeconds)
+{
+    setPair(state, oursSeconds, baselineSeconds);
+    state.counters["speedup"] = oursSeconds > 0 ? baselineSeconds / oursSeconds : 0;
+}
+
+} // namespace zavovoz
