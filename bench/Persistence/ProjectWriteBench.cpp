@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <functional>
 
 using namespace zavovoz;
 
@@ -51,24 +52,31 @@ QUuid createFromFile(const QString& path)
     return repository().createProject(workbook);
 }
 
-void BM_CreateProject(benchmark::State& state)
+// Each iteration writes the raw baseline, then runs `write` (ours); `after` tidies up untimed.
+void runAgainstRawWrite(benchmark::State& state, const std::function<void()>& write, const std::function<void()>& after)
 {
     const qint64 records = state.range(0);
-    const Workbook& workbook = BenchProjects::workbook(records);
     const RawProjectFile& raw = BenchProjects::rawFile(records);
-    const QString baselinePath = BenchProjects::scratchPath(QStringLiteral("raw-create"));
+    const QString baselinePath = BenchProjects::scratchPath(QStringLiteral("raw-%1").arg(records));
     double ours = 0;
     double baseline = 0;
     for (auto _ : state) {
         baseline += BenchMeasures::secondsOf([&] { raw.write(baselinePath, QUuid::createUuid()); });
-        QUuid created;
-        const double seconds = BenchMeasures::secondsOf([&] { created = repository().createProject(workbook); });
+        const double seconds = BenchMeasures::secondsOf(write);
         ours += seconds;
         state.SetIterationTime(seconds);
-        repository().deleteProject(created);
+        after();
     }
     BenchMeasures::reportRatio(state, ours, baseline);
     state.counters["cells"] = double(raw.cellRowCount());
+}
+
+void BM_CreateProject(benchmark::State& state)
+{
+    const Workbook& workbook = BenchProjects::workbook(state.range(0));
+    QUuid created;
+    runAgainstRawWrite(
+        state, [&] { created = repository().createProject(workbook); }, [&] { repository().deleteProject(created); });
 }
 
 void BM_CreateProjectFromCSVFile(benchmark::State& state)
@@ -101,21 +109,10 @@ void BM_CreateProjectFromCSVFile(benchmark::State& state)
 
 void BM_FullSaveExistingProject(benchmark::State& state)
 {
-    const qint64 records = state.range(0);
-    const StoredBenchProject& stored = BenchProjects::stored(records);
-    const Workbook& loaded = BenchProjects::loaded(records);
-    const QString baselinePath = BenchProjects::scratchPath(QStringLiteral("raw-save"));
-    double ours = 0;
-    double baseline = 0;
-    for (auto _ : state) {
-        baseline += BenchMeasures::secondsOf(
-            [&] { BenchProjects::rawFile(records).write(baselinePath, QUuid::createUuid()); });
-        const double seconds
-            = BenchMeasures::secondsOf([&] { repository().saveWorkbookFully(loaded, stored.projectID, {}); });
-        ours += seconds;
-        state.SetIterationTime(seconds);
-    }
-    BenchMeasures::reportRatio(state, ours, baseline);
+    const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
+    const Workbook& loaded = BenchProjects::loaded(state.range(0));
+    runAgainstRawWrite(
+        state, [&] { repository().saveWorkbookFully(loaded, stored.projectID, {}); }, [] {});
 }
 
 // 10,000 cells over distinct records, every field, a new value each run.
