@@ -1,13 +1,15 @@
 #pragma once
 // The syntax tree of one formula: literals, cell and field references, binary operations,
-// aggregate calls over one source, and other calls. Trees are at most maxDepth levels deep
-// (the parser refuses deeper ones), so every walk over them is bounded.
+// aggregate calls over one source, and other calls. A chain such as 1+2+…+300 leans left
+// without limit; walks follow left spines in a loop and recurse only into the rest, which
+// the parser bounds by maxDepth. Copying, comparing and destroying follow the same rule.
 // A value; copy freely, any thread.
 
 #include "Formula/FormulaAggregateSource.h"
 #include "Model/CellAddress.h"
 
 #include <QString>
+#include <QVarLengthArray>
 #include <vector>
 
 namespace zavovoz {
@@ -16,7 +18,8 @@ class FormulaAST {
 public:
     enum class Kind { number, text, boolean, cell, field, binary, function, call };
 
-    // The deepest tree the parser builds; a literal is one level.
+    // The most nesting the parser accepts: open parentheses, unary minus signs and calls at
+    // once, and depth() of a tree.
     static constexpr int maxDepth = 200;
 
     static FormulaAST number(double value);
@@ -40,7 +43,25 @@ public:
     const std::vector<FormulaAST>& children() const { return m_children; }
     const FormulaAST& left() const { return m_children[0]; }
     const FormulaAST& right() const { return m_children[1]; }
+    // How deep a walk that loops over left spines recurses: 0 for a literal, a binary node
+    // one more than its right operand (its left one adds nothing), a call one more than its
+    // deepest argument.
     int depth() const { return m_depth; }
+
+    FormulaAST(const FormulaAST& other);
+    FormulaAST(FormulaAST&& other) noexcept = default;
+    FormulaAST& operator=(const FormulaAST& other);
+    FormulaAST& operator=(FormulaAST&& other) noexcept = default;
+    ~FormulaAST();
+
+    // The binary nodes of the tree's left spine from the innermost out, after the spine's
+    // first operand: evaluating that operand and then each node's right operand in this
+    // order visits the chain left to right.
+    struct Spine {
+        const FormulaAST* first;
+        QVarLengthArray<const FormulaAST*, 8> innermostFirst;
+    };
+    static Spine leftSpine(const FormulaAST& tree);
 
     friend bool operator==(const FormulaAST& left, const FormulaAST& right);
 
@@ -50,6 +71,7 @@ private:
     {
     }
     void takeChildren(std::vector<FormulaAST> children);
+    FormulaAST shallowCopy() const;
 
     Kind m_kind;
     double m_number = 0;
@@ -58,7 +80,7 @@ private:
     QString m_text;
     FormulaAggregateSource m_source;
     std::vector<FormulaAST> m_children;
-    int m_depth = 1;
+    int m_depth = 0;
 };
 
 } // namespace zavovoz

@@ -41,9 +41,15 @@ void FormulaCellDependencies::collect(const FormulaAST& tree, const SpreadsheetS
         dependencies.rollups.append(rollup);
         break;
     }
-    case FormulaAST::Kind::binary:
+    case FormulaAST::Kind::binary: {
+        // A long chain loops along its left spine; the parser bounds the rest of the depth.
+        const FormulaAST::Spine spine = FormulaAST::leftSpine(tree);
+        collect(*spine.first, sheet, fieldNameIndex, dependencies);
+        for (const FormulaAST* link : spine.innermostFirst)
+            collect(link->right(), sheet, fieldNameIndex, dependencies);
+        break;
+    }
     case FormulaAST::Kind::call:
-        // Trees are depth-bounded by the parser, so this recursion is too.
         for (const FormulaAST& child : tree.children())
             collect(child, sheet, fieldNameIndex, dependencies);
         break;

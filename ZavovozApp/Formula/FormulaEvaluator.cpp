@@ -261,21 +261,32 @@ CellValue FormulaEvaluator::evaluateNode(const FormulaAST& node, const CellAddre
             return CellValue::error(FormulaError::Kind::circularReference);
         return evaluateCell(CellAddress::unclamped(std::max<qint64>(address.row, 1), target), sheet, state, formulas);
     }
-    case FormulaAST::Kind::binary: {
-        const CellValue left = evaluateNode(node.left(), address, sheet, state, formulas);
-        if (left.isError())
-            return left;
-        const CellValue right = evaluateNode(node.right(), address, sheet, state, formulas);
-        if (right.isError())
-            return right;
-        return applyOperator(node.text(), left, right);
-    }
+    case FormulaAST::Kind::binary:
+        return evaluateChain(node, address, sheet, state, formulas);
     case FormulaAST::Kind::function:
         return evaluateAggregate(node.text(), node.source(), address, sheet, state, formulas);
     case FormulaAST::Kind::call:
         return evaluateLazyCall(node, address, sheet, state, formulas);
     }
     return CellValue::error(FormulaError::Kind::parse);
+}
+
+// A chain such as A1+A2+…+A300 is a left spine of any length: it is walked in a loop, and
+// only the right operands recurse. The first error in evaluation order is the result.
+CellValue FormulaEvaluator::evaluateChain(const FormulaAST& node, const CellAddress& address,
+    const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
+{
+    const FormulaAST::Spine spine = FormulaAST::leftSpine(node);
+    CellValue value = evaluateNode(*spine.first, address, sheet, state, formulas);
+    for (const FormulaAST* link : spine.innermostFirst) {
+        if (value.isError())
+            return value;
+        const CellValue right = evaluateNode(link->right(), address, sheet, state, formulas);
+        if (right.isError())
+            return right;
+        value = applyOperator(link->text(), value, right);
+    }
+    return value;
 }
 
 CellValue FormulaEvaluator::applyOperator(const QString& op, const CellValue& left, const CellValue& right)

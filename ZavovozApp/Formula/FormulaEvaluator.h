@@ -67,6 +67,8 @@ private:
         FormulaEvaluationState& state, const Formulas& formulas);
     static CellValue evaluateFormulaCell(const FormulaEvaluationState::SheetKey& key, const Cell& cell,
         const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas);
+    static CellValue evaluateChain(const FormulaAST& node, const CellAddress& address, const SpreadsheetSheet& sheet,
+        FormulaEvaluationState& state, const Formulas& formulas);
     static CellValue evaluateLazyCall(const FormulaAST& node, const CellAddress& address, const SpreadsheetSheet& sheet,
         FormulaEvaluationState& state, const Formulas& formulas);
     static CellValue applyOperator(const QString& op, const CellValue& left, const CellValue& right);

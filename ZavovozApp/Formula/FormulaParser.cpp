@@ -3,6 +3,10 @@
 #include "Formula/FormulaTokenizer.h"
 #include "Model/FormulaError.h"
 
+#include <iterator>
+#include <optional>
+#include <utility>
+
 namespace zavovoz {
 
 namespace {
@@ -17,20 +21,37 @@ bool isAggregateName(const QString& name)
         || name == u"COUNTA";
 }
 
-// Leaves nesting when the parse of one level returns or throws.
-class NestingGuard {
-public:
-    explicit NestingGuard(int& nesting)
-        : m_nesting(nesting)
-    {
+// The level (1 comparison, 2 concatenation, 3 additive, 4 multiplicative) and the tree's
+// operator text of a binary operator token.
+std::optional<std::pair<int, QString>> binaryOperator(Kind kind)
+{
+    switch (kind) {
+    case Kind::equal:
+        return std::pair(1, QStringLiteral("="));
+    case Kind::notEqual:
+        return std::pair(1, QStringLiteral("<>"));
+    case Kind::lessThan:
+        return std::pair(1, QStringLiteral("<"));
+    case Kind::lessThanOrEqual:
+        return std::pair(1, QStringLiteral("<="));
+    case Kind::greaterThan:
+        return std::pair(1, QStringLiteral(">"));
+    case Kind::greaterThanOrEqual:
+        return std::pair(1, QStringLiteral(">="));
+    case Kind::ampersand:
+        return std::pair(2, QStringLiteral("&"));
+    case Kind::plus:
+        return std::pair(3, QStringLiteral("+"));
+    case Kind::minus:
+        return std::pair(3, QStringLiteral("-"));
+    case Kind::multiply:
+        return std::pair(4, QStringLiteral("*"));
+    case Kind::divide:
+        return std::pair(4, QStringLiteral("/"));
+    default:
+        return std::nullopt;
     }
-    ~NestingGuard() { --m_nesting; }
-    NestingGuard(const NestingGuard&) = delete;
-    NestingGuard& operator=(const NestingGuard&) = delete;
-
-private:
-    int& m_nesting;
-};
+}
 
 } // namespace
 
@@ -44,12 +65,22 @@ FormulaAST FormulaParser::parseFormula(QStringView formula)
     return FormulaParser(FormulaTokenizer::tokenize(formula)).parse();
 }
 
+// Operands and pending operators live on the parser's own stacks, so neither a long chain
+// nor deep nesting costs the thread's stack anything; only nesting is limited.
 FormulaAST FormulaParser::parse()
 {
-    FormulaAST tree = parseComparison();
-    if (m_index < m_tokens.size())
+    while (m_index < m_tokens.size()) {
+        if (m_expectOperand)
+            readOperand();
+        else
+            readOperator();
+    }
+    if (m_expectOperand)
         fail();
-    return tree;
+    reduceTo(1);
+    if (!m_pending.empty() || m_operands.size() != 1)
+        fail();
+    return std::move(m_operands.back());
 }
 
 const FormulaToken* FormulaParser::peek() const { return m_index < m_tokens.size() ? &m_tokens[m_index] : nullptr; }
@@ -69,18 +100,8 @@ void FormulaParser::expect(Kind kind)
         fail();
 }
 
-// Parentheses, unary minus and calls recurse; the limit keeps a text of thousands of "("
-// or "-" from exhausting the stack and gives it the parse error instead.
-void FormulaParser::enter()
-{
-    if (++m_nesting > FormulaAST::maxDepth) {
-        --m_nesting;
-        fail();
-    }
-}
-
-// Long operator chains nest the tree without recursing here; their depth is bounded too,
-// because evaluation and dependency walks recurse along the tree.
+// Trees are walked recursively (evaluation, dependency collection) along everything but
+// their left spines, so that depth is bounded as well.
 FormulaAST FormulaParser::checked(FormulaAST node) const
 {
     if (node.depth() > FormulaAST::maxDepth)
@@ -88,140 +109,119 @@ FormulaAST FormulaParser::checked(FormulaAST node) const
     return node;
 }
 
-FormulaAST FormulaParser::parseComparison()
+void FormulaParser::open(Pending pending)
 {
-    enter();
-    NestingGuard guard(m_nesting);
-    FormulaAST left = parseConcatenation();
-    for (;;) {
-        const FormulaToken* token = peek();
-        if (!token)
-            return left;
-        QString op;
-        switch (token->kind()) {
-        case Kind::equal:
-            op = QStringLiteral("=");
-            break;
-        case Kind::notEqual:
-            op = QStringLiteral("<>");
-            break;
-        case Kind::lessThan:
-            op = QStringLiteral("<");
-            break;
-        case Kind::lessThanOrEqual:
-            op = QStringLiteral("<=");
-            break;
-        case Kind::greaterThan:
-            op = QStringLiteral(">");
-            break;
-        case Kind::greaterThanOrEqual:
-            op = QStringLiteral(">=");
-            break;
-        default:
-            return left;
-        }
-        ++m_index;
-        left = checked(FormulaAST::binary(op, std::move(left), parseConcatenation()));
-    }
-}
-
-FormulaAST FormulaParser::parseConcatenation()
-{
-    FormulaAST left = parseAdditive();
-    while (take(Kind::ampersand))
-        left = checked(FormulaAST::binary(QStringLiteral("&"), std::move(left), parseAdditive()));
-    return left;
-}
-
-FormulaAST FormulaParser::parseAdditive()
-{
-    FormulaAST left = parseMultiplicative();
-    for (;;) {
-        if (take(Kind::plus))
-            left = checked(FormulaAST::binary(QStringLiteral("+"), std::move(left), parseMultiplicative()));
-        else if (take(Kind::minus))
-            left = checked(FormulaAST::binary(QStringLiteral("-"), std::move(left), parseMultiplicative()));
-        else
-            return left;
-    }
-}
-
-FormulaAST FormulaParser::parseMultiplicative()
-{
-    FormulaAST left = parsePrimary();
-    for (;;) {
-        if (take(Kind::multiply))
-            left = checked(FormulaAST::binary(QStringLiteral("*"), std::move(left), parsePrimary()));
-        else if (take(Kind::divide))
-            left = checked(FormulaAST::binary(QStringLiteral("/"), std::move(left), parsePrimary()));
-        else
-            return left;
-    }
-}
-
-FormulaAST FormulaParser::parsePrimary()
-{
-    const FormulaToken* token = peek();
-    if (!token)
+    if (++m_nesting > FormulaAST::maxDepth)
         fail();
-    switch (token->kind()) {
+    m_pending.push_back(std::move(pending));
+}
+
+void FormulaParser::readOperand()
+{
+    const FormulaToken& token = m_tokens.at(m_index++);
+    switch (token.kind()) {
     case Kind::number:
-        ++m_index;
-        return FormulaAST::number(token->numberValue());
+        return finishPrimary(FormulaAST::number(token.numberValue()));
     case Kind::string:
-        ++m_index;
-        return FormulaAST::text(token->text());
+        return finishPrimary(FormulaAST::text(token.text()));
     case Kind::fieldReference:
-        ++m_index;
-        return FormulaAST::field(token->text());
-    case Kind::minus: {
-        ++m_index;
-        enter();
-        NestingGuard guard(m_nesting);
-        return checked(FormulaAST::binary(QStringLiteral("*"), FormulaAST::number(-1), parsePrimary()));
-    }
-    case Kind::leftParen: {
-        ++m_index;
-        FormulaAST inner = parseComparison();
-        expect(Kind::rightParen);
-        return inner;
-    }
-    case Kind::identifier: {
-        const QString name = token->text();
-        ++m_index;
-        if (take(Kind::leftParen))
-            return parseCall(name);
-        if (name == u"TRUE")
-            return FormulaAST::boolean(true);
-        if (name == u"FALSE")
-            return FormulaAST::boolean(false);
-        const std::optional<CellAddress> address = CellAddress::fromA1Reference(name);
-        if (!address)
-            fail();
-        return FormulaAST::cell(*address);
-    }
+        return finishPrimary(FormulaAST::field(token.text()));
+    case Kind::minus:
+        return open({ Pending::Kind::unaryMinus });
+    case Kind::leftParen:
+        return open({ Pending::Kind::parenthesis });
+    case Kind::identifier:
+        break;
     default:
         fail();
     }
+    const QString& name = token.text();
+    if (take(Kind::leftParen)) {
+        if (isAggregateName(name)) {
+            FormulaAggregateSource source = parseAggregateSource();
+            expect(Kind::rightParen);
+            return finishPrimary(FormulaAST::function(name, std::move(source)));
+        }
+        open({ Pending::Kind::call, 0, name, qsizetype(m_operands.size()) });
+        if (take(Kind::rightParen))
+            closeGroup();
+        return;
+    }
+    if (name == u"TRUE")
+        return finishPrimary(FormulaAST::boolean(true));
+    if (name == u"FALSE")
+        return finishPrimary(FormulaAST::boolean(false));
+    const std::optional<CellAddress> address = CellAddress::fromA1Reference(name);
+    if (!address)
+        fail();
+    finishPrimary(FormulaAST::cell(*address));
 }
 
-FormulaAST FormulaParser::parseCall(const QString& name)
+void FormulaParser::readOperator()
 {
-    enter();
-    NestingGuard guard(m_nesting);
-    if (isAggregateName(name)) {
-        FormulaAggregateSource source = parseAggregateSource();
-        expect(Kind::rightParen);
-        return FormulaAST::function(name, std::move(source));
+    const FormulaToken& token = m_tokens.at(m_index++);
+    if (token.kind() == Kind::rightParen)
+        return closeGroup();
+    if (token.kind() == Kind::comma) {
+        reduceTo(1);
+        if (m_pending.empty() || m_pending.back().kind != Pending::Kind::call)
+            fail();
+        m_expectOperand = true;
+        return;
     }
-    std::vector<FormulaAST> arguments;
-    if (!take(Kind::rightParen)) {
-        arguments.push_back(parseComparison());
-        while (take(Kind::comma))
-            arguments.push_back(parseComparison());
-        expect(Kind::rightParen);
+    std::optional<std::pair<int, QString>> op = binaryOperator(token.kind());
+    if (!op)
+        fail();
+    // Left-associative: what is pending at the same or a tighter level is complete now.
+    reduceTo(op->first);
+    m_pending.push_back({ Pending::Kind::binary, op->first, std::move(op->second) });
+    m_expectOperand = true;
+}
+
+// A unary minus binds to the primary that follows it, tighter than any binary operator.
+void FormulaParser::finishPrimary(FormulaAST primary)
+{
+    while (!m_pending.empty() && m_pending.back().kind == Pending::Kind::unaryMinus) {
+        m_pending.pop_back();
+        --m_nesting;
+        primary = checked(FormulaAST::binary(QStringLiteral("*"), FormulaAST::number(-1), std::move(primary)));
     }
-    return checked(FormulaAST::call(name, std::move(arguments)));
+    m_operands.push_back(std::move(primary));
+    m_expectOperand = false;
+}
+
+void FormulaParser::reduceTo(int level)
+{
+    while (!m_pending.empty() && m_pending.back().kind == Pending::Kind::binary && m_pending.back().level >= level) {
+        FormulaAST right = std::move(m_operands.back());
+        m_operands.pop_back();
+        FormulaAST left = std::move(m_operands.back());
+        m_operands.pop_back();
+        m_operands.push_back(checked(FormulaAST::binary(m_pending.back().text, std::move(left), std::move(right))));
+        m_pending.pop_back();
+    }
+}
+
+// A right parenthesis ends the innermost parenthesis or call.
+void FormulaParser::closeGroup()
+{
+    reduceTo(1);
+    if (m_pending.empty())
+        fail();
+    Pending group = std::move(m_pending.back());
+    m_pending.pop_back();
+    --m_nesting;
+    if (group.kind == Pending::Kind::parenthesis) {
+        FormulaAST inner = std::move(m_operands.back());
+        m_operands.pop_back();
+        return finishPrimary(std::move(inner));
+    }
+    if (group.kind != Pending::Kind::call)
+        fail();
+    const auto first = m_operands.begin() + group.operandBase;
+    std::vector<FormulaAST> arguments(std::make_move_iterator(first), std::make_move_iterator(m_operands.end()));
+    m_operands.erase(first, m_operands.end());
+    finishPrimary(checked(FormulaAST::call(group.text, std::move(arguments))));
 }
 
 FormulaAggregateSource FormulaParser::parseAggregateSource()

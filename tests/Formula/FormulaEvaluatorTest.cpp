@@ -9,6 +9,9 @@
 
 #include <QThread>
 
+#include <functional>
+#include <optional>
+
 namespace zavovoz {
 namespace {
 
@@ -283,13 +286,91 @@ TEST(FormulaEvaluator, RecalculateSheetWritesResultsAndDropsGraphsOfPlainTables)
 }
 
 // Runs the evaluation on a thread whose stack is far smaller than the main thread's.
-template <typename Work> void onSmallStack(Work work)
+template <typename Work> void onSmallStack(Work work, uint stackSize = 512 * 1024)
 {
     QThread* thread = QThread::create(work);
-    thread->setStackSize(512 * 1024);
+    thread->setStackSize(stackSize);
     thread->start();
     ASSERT_TRUE(thread->wait(60000));
     delete thread;
+}
+
+constexpr uint smallStack = 256 * 1024;
+
+// Recalculates the sheet on a 256 KiB stack (graph build and evaluation both walk the trees)
+// and returns the computed texts of the given cells.
+QStringList recalculatedOnSmallStack(SpreadsheetSheet& sheet, const QStringList& cells)
+{
+    onSmallStack([&] { FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty()); }, smallStack);
+    FormulaEngineRegistry::shared().removeGraph(sheet);
+    QStringList texts;
+    for (const QString& a1 : cells)
+        texts.append(sheet.cells().value(*CellAddress::fromA1Reference(a1)).computedValue.value_or("<none>"));
+    return texts;
+}
+
+QString joined(int count, QStringView separator, const std::function<QString(int)>& term)
+{
+    QStringList terms;
+    for (int i = 1; i <= count; ++i)
+        terms.append(term(i));
+    return terms.join(separator);
+}
+
+TEST(FormulaEvaluator, LongFlatChainsEvaluateOnASmallStack)
+{
+    SpreadsheetSheet sheet;
+    for (int row = 1; row <= 300; ++row)
+        sheet.mutableCells().insert(CellAddress(row, 1), Cell::fromRawValue(QString::number(row)));
+    for (int row = 1; row <= 101; ++row)
+        sheet.mutableCells().insert(CellAddress(row, 2), Cell::fromRawValue(u'c' + QString::number(row)));
+    const auto a = [](int row) { return CellAddress(row, 1).a1Reference(); };
+    const auto b = [](int row) { return CellAddress(row, 2).a1Reference(); };
+    testing::put(sheet, "D1", u'=' + joined(300, u"+", a));
+    testing::put(sheet, "D2", u'=' + joined(101, u"&\",\"&", b));
+    testing::put(sheet, "D3", u'=' + joined(20000, u"-", [](int) { return QStringLiteral("1"); }));
+    testing::put(
+        sheet, "D4", u'=' + joined(300, u"*", [](int) { return QStringLiteral("(1+0)"); }) + QStringLiteral("=1"));
+    sheet.ensureStableIdentifiers();
+
+    const QStringList texts = recalculatedOnSmallStack(sheet, { "D1", "D2", "D3", "D4" });
+    EXPECT_EQ(texts[0], "45150");
+    EXPECT_EQ(texts[1], joined(101, u",", [](int i) { return u'c' + QString::number(i); }));
+    EXPECT_EQ(texts[2], "-19998");
+    EXPECT_EQ(texts[3], "true");
+}
+
+// Parentheses, unary minus and calls are limited to 200 levels; at that limit the parse,
+// the dependency walk and the evaluation all fit a 256 KiB stack.
+TEST(FormulaEvaluator, NestingAtTheLimitEvaluatesOnASmallStackAndBeyondItIsAParseError)
+{
+    const auto nested = [](int depth, const QString& open, const QString& inner, const QString& close) {
+        QString formula = QStringLiteral("=");
+        for (int i = 0; i < depth; ++i)
+            formula += open;
+        formula += inner;
+        for (int i = 0; i < depth; ++i)
+            formula += close;
+        return formula;
+    };
+    SpreadsheetSheet sheet;
+    testing::put(sheet, "A1", "7");
+    testing::put(sheet, "B1", nested(200, "(", "A1", ")"));
+    testing::put(sheet, "B2", nested(200, "-", "A1", ""));
+    testing::put(sheet, "B3", nested(200, "LEN(", "A1", ")"));
+    testing::put(sheet, "B4", nested(199, "1+(", "A1", ")"));
+    testing::put(sheet, "B5", nested(100, "IF(TRUE,-", "A1", ",0)"));
+    testing::put(sheet, "B6", nested(66, "1=(1&(1+(", "A1", ")))"));
+    testing::put(sheet, "C1", nested(201, "(", "A1", ")"));
+    testing::put(sheet, "C2", nested(201, "-", "A1", ""));
+    testing::put(sheet, "C3", nested(201, "LEN(", "A1", ")"));
+    testing::put(sheet, "C4", nested(5000, "(", "A1", ")"));
+    sheet.ensureStableIdentifiers();
+
+    const QStringList texts
+        = recalculatedOnSmallStack(sheet, { "B1", "B2", "B3", "B4", "B5", "B6", "C1", "C2", "C3", "C4" });
+    EXPECT_EQ(texts.mid(0, 6), QStringList({ "7", "7", "1", "206", "7", "false" }));
+    EXPECT_EQ(texts.mid(6), QStringList(4, "#PARSE"));
 }
 
 TEST(FormulaEvaluator, LongReferenceChainsFinishOnASmallStack)

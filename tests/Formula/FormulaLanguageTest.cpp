@@ -206,23 +206,29 @@ TEST(FormulaParser, ParsesPrecedenceCallsAndAggregates)
         EXPECT_EQ(tree(QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;
 }
 
-// Deep nesting must end in the parse error, not in a stack overflow.
-TEST(FormulaParser, RefusesNestingBeyondTheLimitWithoutRecursingDeeply)
+// Deep nesting must end in the parse error, not in a stack overflow; a long flat chain of
+// operators is no nesting and parses.
+TEST(FormulaParser, RefusesNestingBeyondTheLimitButNotLongChains)
 {
     const QString minuses = u'=' + QString(5000, u'-') + u'1';
     const QString parens = u'=' + QString(5000, u'(') + u'1' + QString(5000, u')');
-    QString chain = QStringLiteral("=1");
-    for (int i = 0; i < 5000; ++i)
-        chain += QStringLiteral("+1");
     QString calls = QStringLiteral("=");
     for (int i = 0; i < 5000; ++i)
         calls += QStringLiteral("LEN(");
     calls += u'1' + QString(5000, u')');
-    for (const QString& formula : { minuses, parens, chain, calls })
+    for (const QString& formula : { minuses, parens, calls })
         EXPECT_EQ(tree(formula), QStringLiteral("#PARSE")) << formula.left(12).toStdString();
 
     const QString modest = u'=' + QString(50, u'-') + QString(50, u'(') + u'1' + QString(50, u')');
     EXPECT_NE(tree(modest), QStringLiteral("#PARSE"));
+
+    QString chain = QStringLiteral("=1");
+    for (int i = 0; i < 5000; ++i)
+        chain += i % 2 ? QStringLiteral("+1") : QStringLiteral("&1");
+    const FormulaAST parsed = FormulaParser::parseFormula(chain);
+    const FormulaAST copy = parsed;
+    EXPECT_EQ(copy, parsed);
+    EXPECT_EQ(tree(QStringLiteral("=1&2+3&4")), QStringLiteral("((1 & (2 + 3)) & 4)"));
 }
 
 TEST(FormulaError, DisplayTextsReadBack)
