@@ -78,6 +78,38 @@ bool startsWithUpperCased(QStringView trimmed, QStringView prefix)
     return trimmed.left(probe).toString().toUpper().startsWith(prefix);
 }
 
+constexpr qint64 msPerDay = 86'400'000;
+// Far beyond any date there is; keeps the day count exact and the calendar sums in range.
+constexpr double maxDayShift = 1e11;
+
+// Real time since the start of the value's local day (midnight, or the first instant of the
+// day where a change skips midnight).
+qint64 msecsIntoDay(const QDateTime& local) { return local.date().startOfDay(Qt::LocalTime).msecsTo(local); }
+
+// A date cell is a day, not an instant: whole days move the local calendar day, so a day
+// that a daylight-saving change makes 23 or 25 hours long still counts one; a fraction of a
+// day is its share of 24 hours.
+double daysBetween(const QDateTime& from, const QDateTime& to)
+{
+    const QDateTime start = from.toLocalTime();
+    const QDateTime end = to.toLocalTime();
+    return double(start.date().daysTo(end.date())) + double(msecsIntoDay(end) - msecsIntoDay(start)) / msPerDay;
+}
+
+// A shift that leaves the range of dates (or is not a number) has no date to show.
+CellValue shiftedDate(const QDateTime& date, double days)
+{
+    const CellValue invalid = CellValue::error(FormulaError::Kind::invalidArgument);
+    if (!std::isfinite(days) || std::abs(days) > maxDayShift)
+        return invalid;
+    const QDateTime local = date.toLocalTime();
+    const double wholeDays = std::floor(days);
+    const qint64 intoDay = msecsIntoDay(local) + std::llround((days - wholeDays) * double(msPerDay));
+    const QDate day = local.date().addDays(qint64(wholeDays));
+    const QDateTime shifted = day.isValid() ? day.startOfDay(Qt::LocalTime).addMSecs(intoDay) : QDateTime();
+    return shifted.isValid() ? CellValue::date(shifted) : invalid;
+}
+
 } // namespace
 
 bool FormulaEvaluator::isExternallyComputedFormula(QStringView rawValue)
@@ -325,20 +357,11 @@ CellValue FormulaEvaluator::applyOperator(const QString& op, const CellValue& le
 
 CellValue FormulaEvaluator::arithmetic(QChar op, const CellValue& left, const CellValue& right)
 {
-    constexpr qint64 msPerDay = 86'400'000;
-    // A shift that leaves the range of instants (or is not a number) has no date to show.
-    const auto shiftedDate = [](const QDateTime& date, double days) {
-        const double milliseconds = days * msPerDay;
-        const QDateTime shifted
-            = std::isfinite(milliseconds) ? date.addMSecs(NumberText::saturatingToInt64(milliseconds)) : QDateTime();
-        return shifted.isValid() ? CellValue::date(shifted) : CellValue::error(FormulaError::Kind::invalidArgument);
-    };
     const CellValue typeError = CellValue::error(FormulaError::Kind::invalidType);
     if (left.isDate() && right.isDate()) {
         if (op != u'-')
             return typeError;
-        const double milliseconds = double(right.asDate()->msecsTo(*left.asDate()));
-        return CellValue::number(milliseconds / msPerDay);
+        return CellValue::number(daysBetween(*right.asDate(), *left.asDate()));
     }
     if (left.isDate()) {
         const std::optional<double> n = numericOperand(right);

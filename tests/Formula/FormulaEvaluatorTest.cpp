@@ -9,6 +9,7 @@
 
 #include <QThread>
 
+#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -283,6 +284,49 @@ TEST(FormulaEvaluator, RecalculateSheetWritesResultsAndDropsGraphsOfPlainTables)
     EXPECT_EQ(sheet.cells().value(at("A1")).computedValue, std::nullopt);
     EXPECT_FALSE(sheet.cells().contains(at("B9")));
     EXPECT_EQ(sheet.cells().value(at("A4")).computedValue, std::nullopt);
+}
+
+// A date cell is a day, not an instant: differences and shifts count calendar days, also
+// across a daylight-saving change of the zone the process runs in.
+TEST(FormulaEvaluator, DateArithmeticCountsCalendarDaysInEveryTimeZone)
+{
+    const std::optional<QByteArray> savedZone
+        = qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
+    const Case cases[] = {
+        { "=A2-A1", "1" },
+        { "=A1-A2", "-1" },
+        { "=A1+1", "2024-03-11" },
+        { "=A2-1", "2024-03-10" },
+        { "=A3+1", "2024-11-04" },
+        { "=1+A3", "2024-11-04" },
+        { "=A5-A4", "1" },
+        { "=A4+1", "2024-04-01" },
+        { "=A6+1", "2024-10-28" },
+        { "=A6-A3", "-7" },
+        { "=A3+1-A3", "1" },
+        { "=A1+2.5-A1", "2.5" },
+        { "=A1-0.5", "2024-03-09" },
+        { "=A4+366", "2025-04-01" },
+    };
+    for (const char* zone : { "America/New_York", "Europe/Berlin" }) {
+        qputenv("TZ", zone);
+        tzset();
+        // The zone must really be in effect: each of its change days is 23 hours long.
+        const QDate change = QByteArrayView(zone) == "Europe/Berlin" ? QDate(2024, 3, 31) : QDate(2024, 3, 10);
+        ASSERT_EQ(change.startOfDay(Qt::LocalTime).secsTo(change.addDays(1).startOfDay(Qt::LocalTime)), 23 * 3600)
+            << zone;
+        SpreadsheetSheet sheet = makeSheet({ { "A1", "2024-03-10" }, { "A2", "2024-03-11" }, { "A3", "2024-11-03" },
+            { "A4", "2024-03-31" }, { "A5", "2024-04-01" }, { "A6", "2024-10-27" } });
+        sheet.setColumnTypes({ { 1, SheetColumnType::date } });
+        for (const Case& c : cases)
+            EXPECT_EQ(evaluate(sheet, QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected))
+                << zone << " " << c.formula;
+    }
+    if (savedZone)
+        qputenv("TZ", *savedZone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 // Runs the evaluation on a thread whose stack is far smaller than the main thread's.
