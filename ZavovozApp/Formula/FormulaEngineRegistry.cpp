@@ -33,6 +33,15 @@ void FormulaEngineRegistry::removeGraph(const SpreadsheetSheet& sheet)
     m_graphs.remove(sheet.id());
 }
 
+void FormulaEngineRegistry::removeGraphs(const QList<QUuid>& sheetIDs)
+{
+    if (sheetIDs.isEmpty())
+        return;
+    const std::lock_guard<std::mutex> lock(m_lock);
+    for (const QUuid& id : sheetIDs)
+        m_graphs.remove(id);
+}
+
 SheetFormulaGraph FormulaEngineRegistry::buildAndStore(const SpreadsheetSheet& sheet)
 {
     return graph(sheet, Rebuild::always);

@@ -8,6 +8,7 @@
 #include "Model/SpreadsheetSheet.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -26,6 +27,8 @@ public:
     SheetFormulaGraph graph(const SpreadsheetSheet& sheet, Rebuild rebuild = Rebuild::ifMissing);
     void store(const SheetFormulaGraph& graph, const SpreadsheetSheet& sheet);
     void removeGraph(const SpreadsheetSheet& sheet);
+    // Drops the graphs of tables that left their document: closed, replaced or deleted.
+    void removeGraphs(const QList<QUuid>& sheetIDs);
     // Builds the table's graph and stores it under one holding of the lock.
     SheetFormulaGraph buildAndStore(const SpreadsheetSheet& sheet);
     // The stored graph, without building one.

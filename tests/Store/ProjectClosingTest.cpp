@@ -3,6 +3,7 @@
 #include "EventLoopWait.h"
 #include "SaveQueueFixture.h"
 
+#include "Formula/FormulaEngineRegistry.h"
 #include "Persistence/BusyRetryPolicy.h"
 #include "Persistence/ProjectRepository.h"
 #include "Persistence/SqliteConnection.h"
@@ -190,6 +191,40 @@ TEST_F(ProjectClosingTest, TheCleanupPutsTheEmptyWorkbookBackOneTurnLater)
     EXPECT_EQ(store->workbookRevision(), revision);
     EXPECT_EQ(store->activeProjectID(), std::optional<QUuid>(other));
     EXPECT_TRUE(store->hasActiveDocument());
+}
+
+// The process-wide formula graphs are a cache of open tables: a table that leaves its
+// workbook, a closed project and a destroyed store take their graphs with them, so opening
+// and closing projects all day leaves the registry as it was.
+TEST_F(ProjectClosingTest, FormulaGraphsEndWithTheirTables)
+{
+    FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
+    const auto withFormula = [](SpreadsheetSheet sheet) {
+        sheet.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("=1+1")));
+        return sheet;
+    };
+    Workbook workbook = store->workbook();
+    const SpreadsheetSheet first = withFormula(workbook.activeSheet());
+    SpreadsheetSheet second = first;
+    second.setId(QUuid::createUuid());
+    workbook.setSheets({ first, second });
+    store->setWorkbook(workbook);
+    registry.buildAndStore(first);
+    registry.buildAndStore(second);
+
+    workbook.setSheets({ first });
+    store->setWorkbook(workbook);
+    EXPECT_FALSE(registry.storedGraph(second.id()).has_value());
+    EXPECT_TRUE(registry.storedGraph(first.id()).has_value());
+
+    EXPECT_EQ(close(), std::optional<bool>(true));
+    ASSERT_TRUE(waitUntil([&] { return !store->workbook().indexOfSheet(first.id()); }));
+    EXPECT_FALSE(registry.storedGraph(first.id()).has_value());
+
+    const SpreadsheetSheet current = withFormula(store->workbook().activeSheet());
+    registry.buildAndStore(current);
+    store.reset();
+    EXPECT_FALSE(registry.storedGraph(current.id()).has_value());
 }
 
 TEST_F(ProjectClosingTest, FinishingBulkEditsKeepsTheSavesInOrderAndStartsTheDrain)

@@ -1,5 +1,6 @@
 #include "Store/Core/SpreadsheetStore.h"
 
+#include "Formula/FormulaEngineRegistry.h"
 #include "Persistence/ProjectRepository.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Data/TableDataSource.h"
@@ -27,6 +28,24 @@
 #include "Support/UuidText.h"
 
 namespace zavovoz {
+
+namespace {
+
+// Tables of the old workbook that the new tables no longer include.
+QList<QUuid> tablesLeaving(const Workbook& before, const QList<SpreadsheetSheet>& after)
+{
+    QSet<QUuid> staying;
+    for (const SpreadsheetSheet& sheet : after)
+        staying.insert(sheet.id());
+    QList<QUuid> leaving;
+    for (const SpreadsheetSheet& sheet : before.sheets()) {
+        if (!staying.contains(sheet.id()))
+            leaving.append(sheet.id());
+    }
+    return leaving;
+}
+
+} // namespace
 
 SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScreenRecentsEnabled,
     CloudIdentityModel& cloudIdentity, const StoreServices& services, QObject* parent)
@@ -97,6 +116,7 @@ SpreadsheetStore::~SpreadsheetStore()
     m_localSaveQueue->cancelDrain();
     cancelActiveTableWindowLoad();
     m_automationServices->stopAutomationScheduler();
+    FormulaEngineRegistry::shared().removeGraphs(tablesLeaving(m_workbook, {}));
 }
 
 QList<SpreadsheetSheet> SpreadsheetStore::defaultSheetList()
@@ -171,7 +191,10 @@ void SpreadsheetStore::noteTableDataWindowArrived()
 void SpreadsheetStore::setWorkbook(const Workbook& workbook)
 {
     // Workbooks are not compared: every write counts as a change of the document.
+    const QList<QUuid> leaving = tablesLeaving(m_workbook, workbook.sheets());
     m_workbook = workbook;
+    // The process-wide graph cache would otherwise keep every table ever opened.
+    FormulaEngineRegistry::shared().removeGraphs(leaving);
     emit workbookChanged();
     workbookDidMutate();
 }
