@@ -8,10 +8,13 @@
 #include "Persistence/CancellationError.h"
 #include "Persistence/ProjectRepositoryError.h"
 #include "Persistence/RowReaders.h"
+#include "Persistence/SqlitePageCacheScope.h"
 #include "Persistence/StoredColumnForms.h"
 #include "Persistence/StoredField.h"
 #include "Persistence/TypedCellColumns.h"
 #include "Support/UuidText.h"
+
+#include <sqlite3.h>
 
 namespace zavovoz {
 
@@ -39,6 +42,15 @@ const QString upsertCellStatement = QStringLiteral(
     "    typed_text = excluded.typed_text,\n    typed_number = excluded.typed_number,\n"
     "    typed_date_ms = excluded.typed_date_ms,\n    typed_bool = excluded.typed_bool,\n"
     "    version = cells.version + 1,\n    updated_at = excluded.updated_at,\n    deleted_at = NULL");
+
+// A cell that exists is rewritten in place: its record, field and deletion columns stay as they
+// are, so the indexes on them are left alone. Only a missing or deleted cell takes the upsert.
+const QString updateLiveCellStatement
+    = QStringLiteral("UPDATE cells SET\n    raw_value = ?, typed_value_json = ?,\n"
+                     "    computed_value = NULL, ai_result_json = NULL, error_value = NULL,\n"
+                     "    typed_text = ?, typed_number = ?, typed_date_ms = ?, typed_bool = ?,\n"
+                     "    version = version + 1, updated_at = ?\n"
+                     "WHERE record_id = ? AND field_id = ? AND table_id = ? AND deleted_at IS NULL");
 
 void throwIfCancelled(const std::function<bool()>& isCancelled)
 {
@@ -72,6 +84,7 @@ void ProjectRepository::applyCellValueWrites(const QList<TableCellValueWrite>& w
     }
     const QHash<QUuid, StoredField> fields = fieldsByID(fieldIDs, connection);
     const QHash<QUuid, QUuid> recordTablesBefore = recordTableIDs(recordIDs, connection);
+    const SqlitePageCacheScope cache(connection, writes.size());
 
     withImmediateTransaction(
         connection,
@@ -95,12 +108,14 @@ void ProjectRepository::performCellValueWrites(const QList<TableCellValueWrite>&
     const qint64 nowMilliseconds = RowReaders::millisecondsSince1970(now);
     QHash<QUuid, FieldOptions> optionsByField;
     // A batch is thousands of writes of two shapes: each is prepared once.
+    SqliteStatement updateCell(connection.handle(), updateLiveCellStatement);
     SqliteStatement upsertCell(connection.handle(), upsertCellStatement);
     SqliteStatement deleteCell(connection.handle(), deleteCellStatement);
-    const auto run = [](SqliteStatement& statement, const QList<SqlValue>& values) {
+    const auto run = [&connection](SqliteStatement& statement, const QList<SqlValue>& values) {
         statement.bindAll(values);
         while (statement.step()) { }
         statement.reset();
+        return sqlite3_changes64(connection.handle());
     };
     for (const TableCellValueWrite& write : writes) {
         throwIfCancelled(isCancelled);
@@ -129,13 +144,19 @@ void ProjectRepository::performCellValueWrites(const QList<TableCellValueWrite>&
             if (options == optionsByField.end())
                 options = optionsByField.insert(field->id, StoredColumnForms::decodeFieldOptions(field->optionsJSON));
             const TypedCellColumns typed = TypedCellColumns::typedCellColumns(cell, field->type, *options);
-            run(upsertCell,
-                { SqlValue(UuidText::createOrderedText()), SqlValue::uuid(field->tableID),
-                    SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID), SqlValue(write.rawValue),
-                    SqlValue::optionalText(typed.typedValueJSON), SqlValue::optionalText(typed.typedText),
-                    SqlValue::optionalReal(typed.typedNumber), SqlValue::optionalInteger(typed.typedDateMs),
-                    typed.typedBool ? SqlValue::flag(*typed.typedBool) : SqlValue::null(), SqlValue(nowMilliseconds),
-                    SqlValue(nowMilliseconds) });
+            const SqlValue typedBool = typed.typedBool ? SqlValue::flag(*typed.typedBool) : SqlValue::null();
+            const qint64 updated = run(updateCell,
+                { SqlValue(write.rawValue), SqlValue::optionalText(typed.typedValueJSON),
+                    SqlValue::optionalText(typed.typedText), SqlValue::optionalReal(typed.typedNumber),
+                    SqlValue::optionalInteger(typed.typedDateMs), typedBool, SqlValue(nowMilliseconds),
+                    SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID), SqlValue::uuid(field->tableID) });
+            if (updated == 0)
+                run(upsertCell,
+                    { SqlValue(UuidText::createOrderedText()), SqlValue::uuid(field->tableID),
+                        SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID), SqlValue(write.rawValue),
+                        SqlValue::optionalText(typed.typedValueJSON), SqlValue::optionalText(typed.typedText),
+                        SqlValue::optionalReal(typed.typedNumber), SqlValue::optionalInteger(typed.typedDateMs),
+                        typedBool, SqlValue(nowMilliseconds), SqlValue(nowMilliseconds) });
         }
         touchedRecords.insert(write.recordID);
     }

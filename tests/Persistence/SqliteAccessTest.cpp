@@ -1,6 +1,7 @@
 #include "Persistence/DatabaseError.h"
 #include "Persistence/RowReaders.h"
 #include "Persistence/SqliteConnection.h"
+#include "Persistence/SqlitePageCacheScope.h"
 #include "Persistence/SqliteSavepoint.h"
 #include "Persistence/SqliteTransaction.h"
 #include "Support/TextServices.h"
@@ -172,4 +173,28 @@ TEST_F(SqliteAccess, EngineErrorsCarryTheEngineText)
         EXPECT_EQ(error.kind(), DatabaseError::Kind::engine);
         EXPECT_TRUE(error.description().contains("no such table: missing_table")) << error.description().toStdString();
     }
+}
+
+TEST_F(SqliteAccess, PageCacheScopeWidensForLargeWritesOnlyAndPutsTheSettingBack)
+{
+    const auto cacheSize = [&] {
+        qint64 size = 0;
+        connection.queryFirst("PRAGMA cache_size", {}, [&](const SqliteRow& row) { size = row.integer(0); });
+        return size;
+    };
+    const qint64 original = cacheSize();
+    {
+        const SqlitePageCacheScope scope(connection, 100000);
+        EXPECT_EQ(cacheSize(), -SqlitePageCacheScope::kibibytesFor(100000));
+        EXPECT_GT(SqlitePageCacheScope::kibibytesFor(100000), 2048);
+    }
+    EXPECT_EQ(cacheSize(), original);
+
+    // A connection already set wider than the write needs keeps its own setting.
+    connection.executeScript("PRAGMA cache_size = -1048576");
+    {
+        const SqlitePageCacheScope scope(connection, 10);
+        EXPECT_EQ(cacheSize(), -1048576);
+    }
+    EXPECT_EQ(cacheSize(), -1048576);
 }

@@ -115,6 +115,23 @@ TEST_F(WindowedCellWritesTest, UpsertsCellsWithTypedShadowsAndStampsRecordsAndPr
     EXPECT_EQ(cellColumn(first, text, QStringLiteral("id")), QStringLiteral("<none>"));
 }
 
+TEST_F(WindowedCellWritesTest, RewritesClearOldTypedShadowsAndReviveADeletedRow)
+{
+    write({ { first, number, QStringLiteral("5") } });
+    write({ { first, number, QStringLiteral("five") } });
+    EXPECT_EQ(cellColumn(first, number, QStringLiteral("typed_number")), QStringLiteral("NULL"));
+    EXPECT_EQ(cellColumn(first, number, QStringLiteral("typed_text")), QStringLiteral("five"));
+
+    // A soft-deleted row is not rewritten in place but taken back, live, with the new value.
+    project.connection().execute(QStringLiteral("UPDATE cells SET deleted_at = 7 WHERE record_id = ? AND field_id = ?"),
+        { SqlValue::uuid(first), SqlValue::uuid(number) });
+    write({ { first, number, QStringLiteral("6") } });
+    EXPECT_EQ(cellColumn(first, number, QStringLiteral("deleted_at")), QStringLiteral("NULL"));
+    EXPECT_EQ(cellColumn(first, number, QStringLiteral("typed_number")), QStringLiteral("6.0"));
+    EXPECT_EQ(cellColumn(first, number, QStringLiteral("version")), QStringLiteral("3"));
+    EXPECT_EQ(cellCount(), 1);
+}
+
 TEST_F(WindowedCellWritesTest, AppendsNewRecordsAtTheEndOfTheirTable)
 {
     const QUuid fresh = QUuid::createUuid();
