@@ -1,5 +1,8 @@
 #include "Persistence/AppDataDirectory.h"
 
+#include "Persistence/AppDataDirectoryError.h"
+#include "Support/PrivateFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -11,6 +14,12 @@ namespace {
 
 QMutex overrideLock;
 std::optional<QString> overridePath;
+
+void requireFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        throw AppDataDirectoryError(AppDataDirectoryError::Case::notCreated, folder);
+}
 
 } // namespace
 
@@ -32,21 +41,25 @@ QString AppDataDirectory::url()
     if (chosen) {
         const QString folder = QDir::cleanPath(QFileInfo(*chosen).absoluteFilePath());
         QDir().mkpath(folder);
+        requireFolder(folder);
         return folder;
     }
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty() || !QDir().mkpath(base))
-        base = QDir::tempPath();
+    // The system's temporary folder is shared with every other user, so it never stands in.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        throw AppDataDirectoryError(AppDataDirectoryError::Case::notFound, QString());
     return url(base);
 }
 
 QString AppDataDirectory::url(const QString& baseFolder)
 {
     const QString folder = QDir::cleanPath(baseFolder + QStringLiteral("/Zavovoz"));
+    QDir().mkpath(baseFolder);
+    requireFolder(baseFolder);
     moveLegacyFolderIfNeeded(QDir::cleanPath(baseFolder + QStringLiteral("/Brisol")), folder);
-    // A failure here (the folder already exists, or cannot be made) is the caller's to meet
-    // when it writes its own files.
-    QDir().mkpath(folder);
+    // A folder that exists already (made earlier, moved from Brisol) is kept as it is.
+    PrivateFolder::create(folder);
+    requireFolder(folder);
     return folder;
 }
 

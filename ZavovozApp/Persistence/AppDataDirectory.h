@@ -1,9 +1,10 @@
 #pragma once
-// The application data folder: "Zavovoz" in the user's XDG data folder (the system's
-// temporary folder when that cannot be had). A legacy "Brisol" folder beside it is moved into
-// its place while the new folder does not exist yet. The folder is created on every call
-// and never cached. ZAVOVOZ_APP_DATA_DIR, or setOverridePath(), names the folder itself
-// instead (tests and verification). Never fails; any thread.
+// The application data folder: "Zavovoz" in the user's XDG data folder, made private (0700)
+// when it is new. A legacy "Brisol" folder beside it is moved into its place while the new
+// folder does not exist yet. The folder is created on every call and never cached.
+// ZAVOVOZ_APP_DATA_DIR, or setOverridePath(), names the folder itself instead (tests and
+// verification). Throws AppDataDirectoryError when the folder cannot be had: there is no
+// fallback to a shared folder. Any thread.
 
 #include <QString>
 #include <optional>

@@ -8,6 +8,7 @@
 #include "Persistence/RowReaders.h"
 #include "Persistence/WriteGateLock.h"
 #include "Support/Logging.h"
+#include "Support/PrivateFolder.h"
 #include "Support/TextServices.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
@@ -64,6 +65,12 @@ ProjectRepository::ProjectRepository(Location location, const std::optional<QStr
     if (location == Location::temporaryFolder) {
         const QString root
             = QDir::tempPath() + QStringLiteral("/ZavovozRepository-") + UuidText::format(QUuid::createUuid());
+        // The temporary folder is shared: the root is made private by one mkdir that refuses
+        // any name already there, so everything below it is ours alone.
+        QDir().mkpath(QDir::tempPath());
+        if (!PrivateFolder::create(root))
+            throw ProjectLibraryLoadError(root + QStringLiteral("/Library/library.db"),
+                QStringLiteral("unable to create private folder ") + root);
         m_temporaryRoot = root;
         m_libraryPath = root + QStringLiteral("/Library/library.db");
         m_projectsDirectory = root + QStringLiteral("/Projects");
