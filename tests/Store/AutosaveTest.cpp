@@ -53,6 +53,45 @@ TEST_F(AutosaveTest, AWaitingAutosaveSurvivesClearingTheFlagAndThenWritesNothing
     EXPECT_TRUE(writer->calls.isEmpty());
 }
 
+// A wall clock that the test moves, as a machine's clock moves across a sleep.
+struct MovableClock {
+    qint64 now = 1'700'000'000'000;
+    void install(AutosaveScheduler& scheduler)
+    {
+        scheduler.setWallClock([this] { return now; }, 10ms);
+    }
+};
+
+TEST_F(AutosaveTest, AWaitTheMachineSleptThroughEndsOnWakingAndSoDoesItsRetry)
+{
+    MovableClock clock;
+    clock.install(store->autosaveScheduler());
+    store->autosaveScheduler().setDelays(60s, 60s, 60s);
+    writer->mode = ControlledWriter::Mode::fail;
+    edit(2, QStringLiteral("a"));
+    runEventLoop(100);
+    EXPECT_TRUE(writer->calls.isEmpty());
+
+    clock.now += 61'000; // slept past the autosave
+    ASSERT_TRUE(writes(1));
+    // The failed save waits for its retry, which the next sleep also outlasts.
+    writer->mode = ControlledWriter::Mode::succeed;
+    runEventLoop(100);
+    EXPECT_EQ(writer->calls.size(), 1);
+    clock.now += 61'000;
+    ASSERT_TRUE(writes(2));
+    EXPECT_TRUE(waitUntil([&] { return !store->isDirty(); }));
+}
+
+TEST_F(AutosaveTest, AClockSetBackDoesNotHoldTheAutosave)
+{
+    MovableClock clock;
+    clock.install(store->autosaveScheduler());
+    edit(2, QStringLiteral("a"));
+    clock.now -= 3'600'000;
+    EXPECT_TRUE(writes(1));
+}
+
 class RecordingCloudBridge final : public CloudBridge {
 public:
     void refreshCloudAccount() override { }
@@ -102,6 +141,18 @@ TEST_F(CloudAutosaveTest, TheFirstChangeSetsTheDeadlineAndAConflictArmsNothing)
     runEventLoop(500);
     EXPECT_EQ(bridge->autosaves, 1);
     EXPECT_TRUE(writer->calls.isEmpty()); // never saved locally
+}
+
+TEST_F(CloudAutosaveTest, TheFirstChangeDeadlineCountsTheTimeTheMachineSlept)
+{
+    MovableClock clock;
+    clock.install(store->autosaveScheduler());
+    store->autosaveScheduler().setDelays(60s, 60s, 60s);
+    store->setIsDirty(true);
+    runEventLoop(100);
+    EXPECT_EQ(bridge->autosaves, 0);
+    clock.now += 61'000;
+    EXPECT_TRUE(waitUntil([&] { return bridge->autosaves == 1; }));
 }
 
 } // namespace

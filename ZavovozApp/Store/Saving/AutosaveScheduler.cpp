@@ -11,6 +11,9 @@
 #include "Store/Saving/LocalProjectSaveJob.h"
 #include "Store/Saving/ProjectAutosaveSnapshot.h"
 
+#include <QDateTime>
+#include <algorithm>
+
 namespace zavovoz {
 
 AutosaveScheduler::AutosaveScheduler(
@@ -20,17 +23,17 @@ AutosaveScheduler::AutosaveScheduler(
     , m_save(save)
     , m_models(models)
     , m_cloud(cloud)
+    , m_wallClock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
-    // Qt's monotonic timers stop counting while the machine sleeps; a save due during sleep
-    // runs on waking, which is all the delay is for.
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (m_kind == Kind::local)
-            runLocalAutosave();
-        else
-            runCloudAutosave();
-    });
+    connect(&m_timer, &QTimer::timeout, this, &AutosaveScheduler::wake);
+}
+
+void AutosaveScheduler::setWallClock(WallClock clock, std::chrono::milliseconds checkInterval)
+{
+    m_wallClock = std::move(clock);
+    m_checkInterval = checkInterval;
 }
 
 void AutosaveScheduler::setDelays(
@@ -76,8 +79,31 @@ void AutosaveScheduler::clearAutosaveHandle() { setHasHandle(false); }
 void AutosaveScheduler::arm(Kind kind, std::chrono::milliseconds delay)
 {
     m_kind = kind;
-    m_timer.start(delay);
+    m_delayMilliseconds = delay.count();
+    m_wallDeadline = m_wallClock() + m_delayMilliseconds;
+    m_sinceArmed.start();
+    startCheck(m_delayMilliseconds);
     setHasHandle(true);
+}
+
+void AutosaveScheduler::startCheck(qint64 remainingMilliseconds)
+{
+    m_timer.start(std::chrono::milliseconds(std::clamp<qint64>(remainingMilliseconds, 0, m_checkInterval.count())));
+}
+
+void AutosaveScheduler::wake()
+{
+    // Qt's timers count monotonic time, which stands still while the machine sleeps, so the
+    // wall clock decides; the monotonic count still ends a wait whose wall clock was set back.
+    const qint64 remaining = std::min(m_wallDeadline - m_wallClock(), m_delayMilliseconds - m_sinceArmed.elapsed());
+    if (remaining > 0) {
+        startCheck(remaining);
+        return;
+    }
+    if (m_kind == Kind::local)
+        runLocalAutosave();
+    else
+        runCloudAutosave();
 }
 
 void AutosaveScheduler::setHasHandle(bool present)

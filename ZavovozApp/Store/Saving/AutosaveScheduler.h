@@ -3,11 +3,15 @@
 // last change (each change restarts the wait), a cloud project 5 seconds after the first
 // change that found no autosave waiting, nothing while a cloud conflict is pending. After a
 // failed background save it arms a retry, so unsaved edits never wait for the next edit.
+// The waits count real time: each keeps a wall-clock deadline that a short timer re-checks,
+// so a machine that slept past a deadline saves as it wakes.
 // Owned by its store; main thread; the waits are QTimers bound to this object.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 
 namespace zavovoz {
 
@@ -23,12 +27,18 @@ public:
     static constexpr std::chrono::milliseconds localDelay { 2000 };
     static constexpr std::chrono::milliseconds cloudDelay { 5000 };
     static constexpr std::chrono::milliseconds retryDelay { 5000 };
+    // How often a wait looks at the wall clock.
+    static constexpr std::chrono::milliseconds wakeCheckInterval { 1000 };
+    // Milliseconds since 1970.
+    using WallClock = std::function<qint64()>;
 
     AutosaveScheduler(
         DocumentState& document, DirtyState& dirty, SaveTarget& save, StoreModels& models, CloudState& cloud);
 
     // Tests shorten the waits with this.
     void setDelays(std::chrono::milliseconds local, std::chrono::milliseconds cloud, std::chrono::milliseconds retry);
+    // Tests replace the wall clock and the check interval with these.
+    void setWallClock(WallClock clock, std::chrono::milliseconds checkInterval);
 
     // Arms, keeps or cancels the autosave according to the kind of project open.
     void scheduleAutosave();
@@ -49,6 +59,8 @@ signals:
 private:
     enum class Kind { local, cloud };
     void arm(Kind kind, std::chrono::milliseconds delay);
+    void wake();
+    void startCheck(qint64 remainingMilliseconds);
     void setHasHandle(bool present);
     void runLocalAutosave();
     void runCloudAutosave();
@@ -64,6 +76,11 @@ private:
     std::chrono::milliseconds m_localDelay = localDelay;
     std::chrono::milliseconds m_cloudDelay = cloudDelay;
     std::chrono::milliseconds m_retryDelay = retryDelay;
+    WallClock m_wallClock;
+    std::chrono::milliseconds m_checkInterval = wakeCheckInterval;
+    qint64 m_wallDeadline = 0;
+    qint64 m_delayMilliseconds = 0;
+    QElapsedTimer m_sinceArmed;
 };
 
 } // namespace zavovoz
