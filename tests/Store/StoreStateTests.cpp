@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 
 #include "Store/Models/AIRunModel.h"
+#include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/ProjectAutosaveWriter.h"
@@ -165,6 +166,15 @@ TEST_F(StoreState, ObservedValuesNotifyOnlyOnRealChanges)
     ai.setAiRunProgress(AIRunProgress {});
     ai.setAiRunProgress(AIRunProgress {});
     EXPECT_EQ(progress.count(), 1);
+
+    // The store's operation writes the runtime model's status, which notifies on a change only.
+    AutomationRuntimeModel& runtime = store->automationRuntime();
+    SignalCounter connections(&runtime, &AutomationRuntimeModel::automationAppConnectionStatusChanged);
+    const QHash<AutomationAppConnectionKey, bool> connected { { { "mail", "send", "work" }, true } };
+    store->setAutomationAppConnectionStatus(connected);
+    store->setAutomationAppConnectionStatus(connected);
+    EXPECT_EQ(runtime.automationAppConnectionStatus(), connected);
+    EXPECT_EQ(connections.count(), 1);
 }
 
 TEST_F(StoreState, UndoStacksKeepTheNewestHundred)

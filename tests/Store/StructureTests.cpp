@@ -105,6 +105,45 @@ TEST(WholeLineCellsTest, AddressesAndSnapshots)
     EXPECT_EQ(entry.second.value->rawValue, "x");
 }
 
+using StoreColumns = StoreFixture;
+
+TEST_F(StoreColumns, InsertAndRemoveChangeOneTableOnceWithoutUndoOrDirt)
+{
+    QList<SpreadsheetSheet> sheets = SpreadsheetStore::defaultSheetList();
+    sheets.append(SpreadsheetStore::defaultSheetList());
+    sheets[1].mutableCells().insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("moves")));
+    Workbook workbook = store->workbook();
+    workbook.setSheets(sheets);
+    store->setWorkbook(workbook);
+    const SpreadsheetSheet first = store->workbook().sheets().at(0);
+    const QList<QUuid> fieldIDs = sheets.at(1).fieldIDs();
+    qint64 revision = store->workbookRevision();
+    qint64 dataRevision = store->dataRevision();
+
+    store->insertColumn(1, 2);
+    const SpreadsheetSheet widened = store->workbook().sheets().at(1);
+    EXPECT_EQ(widened.rawValue(1, 3), "moves");
+    EXPECT_FALSE(widened.cells().contains(CellAddress(1, 2)));
+    EXPECT_EQ(widened.columnCountHint(), 5);
+    ASSERT_EQ(widened.fieldIDs().size(), 5);
+    EXPECT_FALSE(fieldIDs.contains(widened.fieldIDs().at(1)));
+    EXPECT_EQ(store->workbookRevision(), ++revision);
+    EXPECT_EQ(store->dataRevision(), ++dataRevision);
+
+    store->removeColumn(1, 2);
+    const SpreadsheetSheet narrowed = store->workbook().sheets().at(1);
+    EXPECT_EQ(narrowed.rawValue(1, 2), "moves");
+    EXPECT_EQ(narrowed.columnCountHint(), 4);
+    EXPECT_EQ(narrowed.fieldIDs(), fieldIDs);
+    EXPECT_EQ(store->workbookRevision(), ++revision);
+    EXPECT_EQ(store->dataRevision(), ++dataRevision);
+
+    EXPECT_EQ(store->workbook().sheets().at(0), first);
+    EXPECT_TRUE(store->undoStack().isEmpty());
+    EXPECT_FALSE(store->isDirty());
+    EXPECT_TRUE(store->projectDirtySet().isEmpty());
+}
+
 using ColumnDefaults = StoreFixture;
 
 TEST_F(ColumnDefaults, OfferedTypes)

@@ -2,6 +2,8 @@
 // widths and counts, link lists, the edit gate's refusal and the table switch.
 #include "StoreFixture.h"
 
+#include "Persistence/ProjectContentFixture.h"
+
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Structure/ColumnShifts.h"
 #include "Store/Structure/WholeLineCells.h"
@@ -202,6 +204,47 @@ TEST_F(Undo, LinkListsAreRestored)
     EXPECT_EQ(store->workbook().recordLinks().first().targetRecordIDs, QList<QUuid> { target });
     store->applySheetCommand(command, false);
     EXPECT_TRUE(store->workbook().recordLinks().isEmpty());
+}
+
+TEST_F(Undo, RestoredLinkListsOfALibraryProjectReachItsDatabase)
+{
+    using Content = ProjectContentFixture;
+    const QUuid project = repository->createProject(Content::richWorkbook());
+    store->setWorkbook(repository->openProject(project));
+    store->setActiveProjectID(project);
+    store->setHasActiveDocument(true);
+    const QUuid apollo = Content::projectRecord(0), owner = Content::projectsField(2);
+    const QList<QUuid> before { Content::personRecord(0), Content::personRecord(1) };
+    const QList<QUuid> after { Content::personRecord(2) };
+    SheetCommand command;
+    command.oldLinkReplacements = QList<LinkedRecordReplacement> { { apollo, owner, before } };
+    command.newLinkReplacements = QList<LinkedRecordReplacement> { { apollo, owner, after } };
+    command.actionName = QStringLiteral("Link Records");
+    auto stored = [&] { return repository->linkedRecordIDs(apollo, owner, project); };
+    auto inMemory = [&] {
+        for (const WorkbookRecordLink& link : store->workbook().recordLinks()) {
+            if (link.sourceRecordID == apollo && link.sourceFieldID == owner)
+                return link.targetRecordIDs;
+        }
+        return QList<QUuid>();
+    };
+    ASSERT_EQ(stored(), before);
+
+    store->applySheetCommand(command, true);
+    EXPECT_EQ(stored(), after);
+    EXPECT_EQ(repository->linkedRecordIDs(Content::personRecord(2), Content::peopleField(11), project),
+        QList<QUuid> { apollo }); // the inverse side too
+    EXPECT_EQ(inMemory(), after);
+    store->applySheetCommand(command, false);
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(inMemory(), before);
+
+    // A list the database refuses (its target is gone) changes neither side.
+    command.newLinkReplacements = QList<LinkedRecordReplacement> { { apollo, owner, { QUuid::createUuid() } } };
+    store->applySheetCommand(command, true);
+    EXPECT_EQ(store->alertMessage(), "The linked records could not be updated.");
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(inMemory(), before);
 }
 
 TEST_F(Undo, RefusedUndoKeepsStacksAndMenuInStep)

@@ -20,6 +20,7 @@
 #include "Store/Core/ObservableValue.h"
 #include "Store/Core/StartScreenItem.h"
 #include "Store/Core/StoreContext.h"
+#include "Store/Models/AutomationRuntimeValues.h"
 #include "Store/Models/GridSessionValues.h"
 #include "Store/Saving/LocalProjectSaveJob.h"
 #include "Store/Saving/ProjectAutosaveSnapshot.h"
@@ -108,6 +109,9 @@ public:
     AIRunModel& aiRun() { return *m_aiRun; }
     AutomationRuntimeModel& automationRuntime() { return *m_automationRuntime; }
     GridSessionModel& gridSession() override { return *m_gridSession; }
+    // The connection status of every automation app, stored in automationRuntime (which
+    // notifies only on a change); validations that depend on it are recomputed on next use.
+    void setAutomationAppConnectionStatus(const QHash<AutomationAppConnectionKey, bool>& status);
 
     // --- the open document ---
     const Workbook& workbook() const override { return m_workbook; }
@@ -246,7 +250,16 @@ public:
     // writes them into the workbook and marks them for saving (SpreadsheetStoreRecalculation.cpp).
     void applyRecalculatedValues(const SpreadsheetSheet& table, const QSet<CellAddress>& changed,
         const std::optional<LinkedRecordTargetGraph>& graph = std::nullopt);
+    // Puts link lists back (undo and redo). A library project's lists are replaced in its
+    // database, after a synchronous save, and the workbook then holds what the database holds;
+    // a failure leaves both as they were and shows "The linked records could not be updated.".
+    // Other documents keep their lists in the workbook only.
     void applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements) override;
+    // Opens or closes one column of the table at `tableIndex` (a valid index of the workbook's
+    // tables; column 1-based) with everything that refers to columns by number, replacing the
+    // table once. No undo step, nothing marked dirty: the calling operation does that.
+    void insertColumn(qsizetype tableIndex, qint64 column);
+    void removeColumn(qsizetype tableIndex, qint64 column);
     void invalidateRecordViewCaches();
     void loadActiveTableWindow(qint64 from, qint64 to) override;
     void resetTableDataSources() override;
