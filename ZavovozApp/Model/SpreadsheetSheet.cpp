@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace zavovoz {
@@ -72,7 +73,22 @@ public:
         , activeViewID(other.activeViewID)
         , recordsLoaded(other.recordsLoaded)
         , recordIndex(other.sharedRecordIndex())
+        , cellsRevision(other.cellsRevision.load())
+        , cellsBaseRevision(other.cellsBaseRevision)
     {
+    }
+
+    // The next revision is assigned when one is asked for; edits remember where they started,
+    // wholesale replacements do not.
+    enum class CellsChange { edit, replacement };
+    void cellsChanging(CellsChange change)
+    {
+        const quint64 current = cellsRevision.load();
+        if (change == CellsChange::replacement)
+            cellsBaseRevision = 0;
+        else if (current != 0)
+            cellsBaseRevision = current;
+        cellsRevision.store(0);
     }
 
     std::shared_ptr<const RecordIndex> sharedRecordIndex() const
@@ -113,6 +129,9 @@ public:
 
     mutable QMutex indexMutex;
     mutable std::shared_ptr<const RecordIndex> recordIndex;
+    // 0 until asked for; copies that share the data share it.
+    mutable std::atomic<quint64> cellsRevision { 0 };
+    quint64 cellsBaseRevision = 0;
 };
 
 SpreadsheetSheet::SpreadsheetSheet()
@@ -156,8 +175,29 @@ void SpreadsheetSheet::setId(const QUuid& id) { d->id = id; }
 const QString& SpreadsheetSheet::name() const { return d->name; }
 void SpreadsheetSheet::setName(const QString& name) { d->name = name; }
 const SpreadsheetSheet::CellMap& SpreadsheetSheet::cells() const { return d->cells; }
-SpreadsheetSheet::CellMap& SpreadsheetSheet::mutableCells() { return d->cells; }
-void SpreadsheetSheet::setCells(CellMap cells) { d->cells = std::move(cells); }
+SpreadsheetSheet::CellMap& SpreadsheetSheet::mutableCells()
+{
+    d->cellsChanging(Data::CellsChange::edit);
+    return d->cells;
+}
+void SpreadsheetSheet::setCells(CellMap cells)
+{
+    d->cellsChanging(Data::CellsChange::replacement);
+    d->cells = std::move(cells);
+}
+
+quint64 SpreadsheetSheet::cellsRevision() const
+{
+    static std::atomic<quint64> nextRevision { 1 };
+    quint64 current = d->cellsRevision.load();
+    if (current != 0)
+        return current;
+    // Shared data holds one content, so every copy may take the number that wins here.
+    const quint64 fresh = nextRevision.fetch_add(1);
+    return d->cellsRevision.compare_exchange_strong(current, fresh) ? fresh : current;
+}
+
+quint64 SpreadsheetSheet::cellsBaseRevision() const { return d->cellsBaseRevision; }
 qint64 SpreadsheetSheet::rowCountHint() const { return d->rowCountHint; }
 void SpreadsheetSheet::setRowCountHint(qint64 rows) { d->rowCountHint = rows; }
 qint64 SpreadsheetSheet::columnCountHint() const { return d->columnCountHint; }
@@ -362,6 +402,7 @@ void SpreadsheetSheet::trimTrailingEmptyColumns()
 
     Data& data = *d;
     data.columnCountHint = kept;
+    data.cellsChanging(Data::CellsChange::replacement);
     data.cells.removeIf([&](const CellMap::iterator& entry) { return entry.key().column > kept; });
     eraseKeysAbove(data.columnTypes, kept);
     eraseKeysAbove(data.fieldOptions, kept);

@@ -56,6 +56,13 @@ public:
     const CellMap& cells() const;
     CellMap& mutableCells();
     void setCells(CellMap cells);
+    // A number for the content of the cells, unique in the process: copies that share the
+    // cells share it, and any change through mutableCells() or setCells() leads to a new one.
+    // Any thread.
+    quint64 cellsRevision() const;
+    // The revision from which the cells were changed through mutableCells() since; 0 when
+    // unknown (never numbered, or replaced wholesale).
+    quint64 cellsBaseRevision() const;
     // Rows of the grid, header row included.
     qint64 rowCountHint() const;
     void setRowCountHint(qint64 rows);
