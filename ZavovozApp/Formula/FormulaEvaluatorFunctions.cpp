@@ -1,6 +1,7 @@
 // The function library and the aggregates of the formula evaluator.
 #include "Formula/FormulaEvaluator.h"
 
+#include "Formula/FormulaRangeAggregates.h"
 #include "Formula/FormulaTextSearch.h"
 #include "Formula/GraphemeBoundaries.h"
 #include "Model/CellValueFormatter.h"
@@ -83,31 +84,37 @@ struct AggregateInput {
     qint64 nonBlank = 0;
 };
 
+using AggregateEntry = FormulaRangeAggregates::Entry;
+
+// An error entry is the aggregate's result and is never added.
+void add(AggregateInput& input, const AggregateEntry& entry, const QList<QDateTime>& dates)
+{
+    switch (entry.kind) {
+    case AggregateEntry::Kind::number:
+        input.numbers.append(entry.number);
+        ++input.nonBlank;
+        break;
+    case AggregateEntry::Kind::date:
+        input.dates.append(dates.at(entry.detail));
+        ++input.nonBlank;
+        break;
+    case AggregateEntry::Kind::other:
+    case AggregateEntry::Kind::error:
+        ++input.nonBlank;
+        break;
+    case AggregateEntry::Kind::none:
+    case AggregateEntry::Kind::live:
+        break;
+    }
+}
+
 AggregateInput classify(const QList<CellValue>& values)
 {
     AggregateInput input;
+    QList<QDateTime> dates;
     for (const CellValue& value : values) {
-        if (!value.isBlank())
-            ++input.nonBlank;
-        switch (value.kind()) {
-        case CellValue::Kind::number:
-            input.numbers.append(*value.asNumber());
-            break;
-        case CellValue::Kind::boolean:
-            input.numbers.append(*value.asBoolean() ? 1 : 0);
-            break;
-        case CellValue::Kind::text:
-            if (!value.isBlank()) {
-                if (const std::optional<double> n = NumberText::parseCLocale(TextServices::trimmed(*value.asText())))
-                    input.numbers.append(*n);
-            }
-            break;
-        case CellValue::Kind::date:
-            input.dates.append(*value.asDate());
-            break;
-        default:
-            break;
-        }
+        dates.clear();
+        add(input, FormulaRangeAggregates::contributionOf(value, dates), dates);
     }
     return input;
 }
@@ -243,11 +250,48 @@ CellValue FormulaEvaluator::callFunction(const QString& name, const QList<CellVa
     return CellValue::error(FormulaError::Kind::unsupported);
 }
 
+namespace {
+
+// The aggregate over a large range from the entries kept for the table's cells; formulas
+// that this pass recomputes, and those without a stored result, are evaluated as a fresh
+// read of the range would, in the same order.
+CellValue keptRangeAggregate(const QString& name, const CellRange& area, const SpreadsheetSheet& sheet,
+    FormulaEvaluationState& state, const FormulaEvaluator::Formulas& formulas)
+{
+    const std::shared_ptr<const FormulaRangeAggregates::Range> kept
+        = FormulaRangeAggregates::shared().range(sheet, area);
+    AggregateInput input;
+    input.numbers.reserve(qsizetype(kept->entries.size()));
+    QList<QDateTime> evaluatedDates;
+    for (const AggregateEntry& stored : kept->entries) {
+        AggregateEntry entry = stored;
+        const QList<QDateTime>* dates = &kept->dates;
+        if (entry.formula && (entry.kind == AggregateEntry::Kind::live || formulas.contains(entry.address))) {
+            const CellValue value = FormulaEvaluator::evaluateCell(entry.address, sheet, state, formulas);
+            evaluatedDates.clear();
+            entry = FormulaRangeAggregates::contributionOf(value, evaluatedDates);
+            dates = &evaluatedDates;
+        }
+        if (entry.kind == AggregateEntry::Kind::error)
+            return CellValue::error(FormulaError::Kind(entry.detail));
+        add(input, entry, *dates);
+    }
+    return combine(name, input);
+}
+
+} // namespace
+
 CellValue FormulaEvaluator::evaluateAggregate(const QString& name, const FormulaAggregateSource& source,
     const CellAddress& address, const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
 {
     std::variant<QList<CellValue>, FormulaError::Kind> resolved;
     if (source.kind == FormulaAggregateSource::Kind::range) {
+        // A pass that recomputes fewer formulas than a large range holds cells (an edit, not
+        // a whole table) folds what the range's cells add instead of reading them all.
+        const CellRange area(source.range.start, source.range.end);
+        const double size = FormulaRangeAggregates::sizeOf(area);
+        if (size >= double(FormulaRangeAggregates::minimumArea) && double(formulas.size()) < size)
+            return keptRangeAggregate(name, area, sheet, state, formulas);
         resolved = rangeValues(source.range, sheet, state, formulas);
     } else {
         resolved = rollupValues(source.linkField, source.targetField, address.row, sheet, state, formulas);
@@ -267,31 +311,10 @@ CellValue FormulaEvaluator::evaluateAggregate(const QString& name, const Formula
     return combine(name, classify(values));
 }
 
-// Cells without content are empty and add nothing to any aggregate, so a range much larger
-// than the table walks only the cells that exist, in the same row-major order.
 std::variant<QList<CellValue>, FormulaError::Kind> FormulaEvaluator::rangeValues(
     const CellRange& range, const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
 {
-    const qint64 top = std::max<qint64>(std::min(range.start.row, range.end.row), 1);
-    const qint64 bottom = std::max<qint64>(std::max(range.start.row, range.end.row), 1);
-    const qint64 leftColumn = std::max<qint64>(std::min(range.start.column, range.end.column), 1);
-    const qint64 rightColumn = std::max<qint64>(std::max(range.start.column, range.end.column), 1);
-    const double area = (double(bottom) - double(top) + 1) * (double(rightColumn) - double(leftColumn) + 1);
-    QList<CellAddress> addresses;
-    if (area > double(sheet.cells().size())) {
-        for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
-            const CellAddress& a = it.key();
-            if (a.row >= top && a.row <= bottom && a.column >= leftColumn && a.column <= rightColumn)
-                addresses.append(a);
-        }
-        sortRowMajor(addresses);
-    } else {
-        addresses.reserve(qsizetype(area));
-        for (qint64 row = top; row <= bottom; ++row) {
-            for (qint64 column = leftColumn; column <= rightColumn; ++column)
-                addresses.append(CellAddress::unclamped(row, column));
-        }
-    }
+    const QList<CellAddress> addresses = FormulaRangeAggregates::addressesOf(sheet, CellRange(range.start, range.end));
     QList<CellValue> values;
     values.reserve(addresses.size());
     for (const CellAddress& a : addresses) {

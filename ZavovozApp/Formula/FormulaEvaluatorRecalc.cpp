@@ -1,6 +1,7 @@
 // Whole-table recalculation and the writing of results of the formula evaluator.
 #include "Formula/FormulaEngineRegistry.h"
 #include "Formula/FormulaEvaluator.h"
+#include "Formula/FormulaRangeAggregates.h"
 #include "Formula/SheetFormulaGraph.h"
 #include "Model/CellValueFormatter.h"
 
@@ -45,13 +46,22 @@ void FormulaEvaluator::applyValues(const Results& results, SpreadsheetSheet& she
 {
     if (results.isEmpty())
         return;
+    // Kept aggregate ranges follow the written results from the revision they describe.
+    FormulaRangeAggregates& aggregates = FormulaRangeAggregates::shared();
+    const quint64 revision = sheet.cellsRevision();
+    const bool followed = aggregates.holdsTable(sheet.id());
+    QList<CellAddress> written;
     SpreadsheetSheet::CellMap& cells = sheet.mutableCells();
     for (auto it = results.constBegin(); it != results.constEnd(); ++it) {
         const auto cell = cells.find(it.key());
         if (cell == cells.end() || !isRecalculableFormula(cell->rawValue))
             continue;
         cell->computedValue = it.value();
+        if (followed)
+            written.append(it.key());
     }
+    if (followed)
+        aggregates.cellsChanged(sheet, revision, written);
 }
 
 } // namespace zavovoz

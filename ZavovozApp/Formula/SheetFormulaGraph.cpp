@@ -3,6 +3,7 @@
 #include "Formula/FormulaEngineRegistry.h"
 #include "Formula/FormulaEvaluator.h"
 #include "Formula/FormulaParser.h"
+#include "Formula/FormulaRangeAggregates.h"
 #include "Support/NumberText.h"
 
 #include <algorithm>
@@ -278,6 +279,8 @@ std::pair<QSet<CellAddress>, FormulaRecalcStats> SheetFormulaGraph::affectedForm
 {
     if (changedCells.isEmpty())
         return { {}, {} };
+    FormulaRangeAggregates::shared().cellsChanged(
+        sheet, sheet.cellsBaseRevision(), QList<CellAddress>(changedCells.begin(), changedCells.end()));
     FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
     SheetFormulaGraph graph = registry.graph(sheet);
     bool rebuild = false;
