@@ -1,5 +1,7 @@
 #include "Formula/FormulaEngineRegistry.h"
 
+#include "Formula/FormulaRangeAggregates.h"
+
 namespace zavovoz {
 
 FormulaEngineRegistry& FormulaEngineRegistry::shared()
@@ -37,9 +39,12 @@ void FormulaEngineRegistry::removeGraphs(const QList<QUuid>& sheetIDs)
 {
     if (sheetIDs.isEmpty())
         return;
-    const std::lock_guard<std::mutex> lock(m_lock);
-    for (const QUuid& id : sheetIDs)
-        m_graphs.remove(id);
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (const QUuid& id : sheetIDs)
+            m_graphs.remove(id);
+    }
+    FormulaRangeAggregates::shared().removeTables(sheetIDs);
 }
 
 SheetFormulaGraph FormulaEngineRegistry::buildAndStore(const SpreadsheetSheet& sheet)

@@ -221,6 +221,13 @@ bool FormulaRangeAggregates::holdsTable(const QUuid& sheetID)
     return m_tables.contains(sheetID);
 }
 
+void FormulaRangeAggregates::removeTables(const QList<QUuid>& sheetIDs)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    for (const QUuid& id : sheetIDs)
+        m_tables.remove(id);
+}
+
 void FormulaRangeAggregates::evictBeyondBudget()
 {
     for (;;) {

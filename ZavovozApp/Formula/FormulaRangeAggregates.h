@@ -62,6 +62,8 @@ public:
     // kept entries of that revision are brought up to date, those of any other are dropped.
     void cellsChanged(const SpreadsheetSheet& sheet, quint64 from, const QList<CellAddress>& cells);
     bool holdsTable(const QUuid& sheetID);
+    // Drops what is kept for tables that left their document.
+    void removeTables(const QList<QUuid>& sheetIDs);
 
     FormulaRangeAggregates(const FormulaRangeAggregates&) = delete;
     FormulaRangeAggregates& operator=(const FormulaRangeAggregates&) = delete;

@@ -1,6 +1,7 @@
 // Aggregates over large ranges follow edits through the entries kept for the range: after
 // each kind of change they must equal a fresh read of the same cells.
 #include "Formula/FormulaRangeAggregates.h"
+#include "Formula/FormulaEngineRegistry.h"
 #include "Formula/FormulaEvaluator.h"
 #include "Formula/SheetFormulaGraph.h"
 #include "FormulaTestSheets.h"
@@ -136,6 +137,9 @@ TEST(FormulaRangeAggregates, IncrementalAggregatesEqualAFreshReadAfterEachKindOf
         EXPECT_EQ(shownAggregates(sheet), freshAggregates(sheet));
     }
     EXPECT_TRUE(FormulaRangeAggregates::shared().holdsTable(sheet.id()));
+    // A table that leaves its document takes its kept ranges along with its graph.
+    FormulaEngineRegistry::shared().removeGraphs({ sheet.id() });
+    EXPECT_FALSE(FormulaRangeAggregates::shared().holdsTable(sheet.id()));
 }
 
 TEST(FormulaRangeAggregates, ACopyEditedApartIsNeverServedTheOthersEntries)
