@@ -1,6 +1,6 @@
 // Entry point of the Zavovoz application: the process-wide library and cloud identity, the
 // window's store, and the files named on the command line.
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Shell/StartWindow.h"
 #include "Store/Core/ApplicationTermination.h"
 #include "Store/Core/SpreadsheetStore.h"

@@ -5,7 +5,7 @@
 
 #include "BenchSupport/RawProjectFile.h"
 #include "Model/Workbook.h"
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,8 +1,8 @@
 #include "BenchSupport/RawProjectFile.h"
 
-#include "Persistence/ProjectRepository.h"
-#include "Persistence/ProjectSchemaScripts.h"
-#include "Persistence/TypedCellColumns.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Schema/ProjectSchemaScripts.h"
+#include "Persistence/Stored/TypedCellColumns.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 

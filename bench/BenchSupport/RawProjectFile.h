@@ -6,7 +6,7 @@
 // thread at a time.
 
 #include "Model/Workbook.h"
-#include "Persistence/TableCellValueWrite.h"
+#include "Persistence/Repository/TableCellValueWrite.h"
 
 #include <QList>
 #include <QString>

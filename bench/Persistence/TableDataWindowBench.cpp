@@ -2,7 +2,7 @@
 // straight from the repository, on real project files. The batch write of cells is in
 // ProjectWriteBench.
 
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Support/UuidText.h"
 
 #include <QCoreApplication>

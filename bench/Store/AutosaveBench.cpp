@@ -5,7 +5,7 @@
 // the save runs (timers, queued calls, the writer's finished signal), plus the request call;
 // time the main thread spends waiting for the writer is not counted.
 
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Saving/AutosaveScheduler.h"

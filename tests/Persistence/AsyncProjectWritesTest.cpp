@@ -1,10 +1,10 @@
 #include "WindowTestProject.h"
 
-#include "Persistence/CancellationError.h"
-#include "Persistence/LinkedRecordReplacement.h"
-#include "Persistence/ProjectRepositoryError.h"
-#include "Persistence/ProjectWriteGateRegistry.h"
-#include "Persistence/RowReaders.h"
+#include "Persistence/Connections/ProjectWriteGateRegistry.h"
+#include "Persistence/RecordLinks/LinkedRecordReplacement.h"
+#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Sqlite/CancellationError.h"
+#include "Persistence/Stored/RowReaders.h"
 #include "TestSupport/QtPrinters.h"
 
 #include <QThread>

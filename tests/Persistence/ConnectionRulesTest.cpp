@@ -1,12 +1,12 @@
 #include "LockHolder.h"
 
-#include "Persistence/CancellationError.h"
-#include "Persistence/DatabaseError.h"
-#include "Persistence/ProjectConnectionActor.h"
-#include "Persistence/ProjectConnectionRegistry.h"
-#include "Persistence/ProjectRepository.h"
-#include "Persistence/ProjectSchema.h"
-#include "Persistence/WriteGateLock.h"
+#include "Persistence/Connections/ProjectConnectionActor.h"
+#include "Persistence/Connections/ProjectConnectionRegistry.h"
+#include "Persistence/Connections/WriteGateLock.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Schema/ProjectSchema.h"
+#include "Persistence/Sqlite/CancellationError.h"
+#include "Persistence/Sqlite/DatabaseError.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #include "WindowTestProject.h"
 
 #include "Model/Workbook.h"
-#include "Persistence/ProjectRepositoryError.h"
-#include "Persistence/RecordLinkOrder.h"
-#include "Persistence/StoredField.h"
-#include "Persistence/StoredRecord.h"
-#include "Persistence/StoredRecordLink.h"
+#include "Persistence/RecordLinks/RecordLinkOrder.h"
+#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/StoredField.h"
+#include "Persistence/Stored/StoredRecord.h"
+#include "Persistence/Stored/StoredRecordLink.h"
 #include "TestSupport/QtPrinters.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "LockHolder.h"
 
-#include "Persistence/ProjectRepository.h"
-#include "Persistence/SqliteConnection.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
 
 namespace zavovoz::testing {
 

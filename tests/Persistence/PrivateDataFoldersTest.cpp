@@ -1,6 +1,6 @@
-#include "Persistence/AppDataDirectory.h"
-#include "Persistence/AppDataDirectoryError.h"
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/AppDataDirectory.h"
+#include "Persistence/Repository/AppDataDirectoryError.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Support/PrivateFolder.h"
 #include "TestSupport/TemporaryFolder.h"
 

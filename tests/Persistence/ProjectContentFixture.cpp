@@ -3,7 +3,7 @@
 #include "Formula/FormulaEvaluator.h"
 #include "Model/AICellResult.h"
 #include "Model/FileAttachment.h"
-#include "Persistence/RowReaders.h"
+#include "Persistence/Stored/RowReaders.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 

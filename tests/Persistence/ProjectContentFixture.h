@@ -4,7 +4,7 @@
 // project database directly.
 
 #include "Model/Workbook.h"
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 
 #include <QString>
 #include <QUuid>

@@ -3,8 +3,8 @@
 #include "LockHolder.h"
 #include "ProjectContentFixture.h"
 
-#include "Persistence/ProjectRepository.h"
-#include "Persistence/RowReaders.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Stored/RowReaders.h"
 #include "Support/UuidText.h"
 
 #include <QFileInfo>

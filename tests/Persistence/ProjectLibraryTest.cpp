@@ -1,8 +1,8 @@
-#include "Persistence/AppDataDirectory.h"
-#include "Persistence/ProjectLibraryLoadError.h"
-#include "Persistence/ProjectRepository.h"
-#include "Persistence/ProjectRepositoryError.h"
-#include "Persistence/RowReaders.h"
+#include "Persistence/Repository/AppDataDirectory.h"
+#include "Persistence/Repository/ProjectLibraryLoadError.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/RowReaders.h"
 #include "Support/UuidText.h"
 #include "TestSupport/TemporaryFolder.h"
 

@@ -4,9 +4,9 @@
 #include "ProjectContentFixture.h"
 
 #include "Model/SelectCellValue.h"
-#include "Persistence/ProjectRepository.h"
-#include "Persistence/ProjectRepositoryError.h"
-#include "Persistence/RowReaders.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/RowReaders.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 

@@ -1,7 +1,7 @@
-#include "Persistence/ProjectSchema.h"
-#include "Persistence/DatabaseError.h"
-#include "Persistence/ProjectRepository.h"
-#include "Persistence/RowReaders.h"
+#include "Persistence/Schema/ProjectSchema.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/DatabaseError.h"
+#include "Persistence/Stored/RowReaders.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QStringList>

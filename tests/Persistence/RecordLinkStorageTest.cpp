@@ -2,8 +2,8 @@
 
 #include "ProjectContentFixture.h"
 
-#include "Persistence/ProjectRepository.h"
-#include "Persistence/ProjectRepositoryError.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Support/UuidText.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "WindowTestProject.h"
 
 #include "Model/FieldOptions.h"
-#include "Persistence/StoredField.h"
-#include "Persistence/WindowTextResolver.h"
+#include "Persistence/Stored/StoredField.h"
+#include "Persistence/Window/WindowTextResolver.h"
 #include "TestSupport/QtPrinters.h"
 
 #include <QJsonDocument>

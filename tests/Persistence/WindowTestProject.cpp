@@ -1,7 +1,7 @@
 #include "WindowTestProject.h"
 
-#include "Persistence/RowReaders.h"
-#include "Persistence/TableCellValueWrite.h"
+#include "Persistence/Repository/TableCellValueWrite.h"
+#include "Persistence/Stored/RowReaders.h"
 #include "Support/UuidText.h"
 
 namespace zavovoz::testing {

@@ -4,7 +4,7 @@
 // plain statements. Cells go through the repository's own cell writes, so every cell row
 // carries the typed shadow values of the real writers. Test thread only.
 
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "WindowTestProject.h"
 
 #include "Model/FieldOptions.h"
-#include "Persistence/CancellationError.h"
-#include "Persistence/ProjectRepositoryError.h"
-#include "Persistence/RowReaders.h"
+#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Sqlite/CancellationError.h"
+#include "Persistence/Stored/RowReaders.h"
 #include "Support/UuidText.h"
 #include "TestSupport/QtPrinters.h"
 

@@ -2,7 +2,7 @@
 // automation's last run, and nothing for a run without results.
 #include "StoreFixture.h"
 
-#include "Persistence/ProjectDatabase.h"
+#include "Persistence/Connections/ProjectDatabase.h"
 #include "Store/Services/AutomationRunHistoryWriter.h"
 #include "Support/UuidText.h"
 

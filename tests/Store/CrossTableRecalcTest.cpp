@@ -5,7 +5,7 @@
 #include "StoreFixture.h"
 
 #include "Model/FieldOptions.h"
-#include "Persistence/ProjectDatabase.h"
+#include "Persistence/Connections/ProjectDatabase.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Undo/UndoManager.h"

@@ -4,9 +4,9 @@
 #include "EventLoopWait.h"
 #include "SaveQueueFixture.h"
 
-#include "Persistence/BusyRetryPolicy.h"
-#include "Persistence/ProjectRepository.h"
-#include "Persistence/SqliteConnection.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/BusyRetryPolicy.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/ProjectLibraryModel.h"

@@ -8,8 +8,8 @@
 
 #include "ImportExport/DelimitedTextParser.h"
 #include "ImportExport/XLSXWorkbookWriter.h"
-#include "Persistence/ProjectDatabase.h"
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Connections/ProjectDatabase.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/ZavovozCloudConflictState.h"
 #include "Store/Core/ApplicationTermination.h"
 #include "Store/Core/ContentTypes.h"

@@ -4,9 +4,9 @@
 #include "SaveQueueFixture.h"
 
 #include "Formula/FormulaEngineRegistry.h"
-#include "Persistence/BusyRetryPolicy.h"
-#include "Persistence/ProjectRepository.h"
-#include "Persistence/SqliteConnection.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/BusyRetryPolicy.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudSessionModel.h"

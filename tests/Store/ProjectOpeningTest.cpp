@@ -4,7 +4,7 @@
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"

@@ -6,7 +6,7 @@
 #include "StoreBuilder.h"
 #include "StoreFixture.h"
 
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Services/ProjectAutosaveWriter.h"

@@ -2,7 +2,7 @@
 // Builds the stores of the store suites: a library file in the test's temporary folder, and
 // a store on it with the services a test swaps in; every service left alone keeps its default.
 
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Services/ProjectAutosaveWriter.h"

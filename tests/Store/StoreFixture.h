@@ -4,7 +4,7 @@
 
 #include "StoreBuilder.h"
 
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudSignIn.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"

@@ -1,9 +1,9 @@
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
-#include "Persistence/CancellationError.h"
-#include "Persistence/ProjectConnectionRegistry.h"
-#include "Persistence/ProjectWriteGateRegistry.h"
+#include "Persistence/Connections/ProjectConnectionRegistry.h"
+#include "Persistence/Connections/ProjectWriteGateRegistry.h"
+#include "Persistence/Sqlite/CancellationError.h"
 #include "Store/Data/TableDataSource.h"
 
 namespace zavovoz::testing {

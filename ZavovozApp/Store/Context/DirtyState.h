@@ -3,7 +3,7 @@
 // areas leave in it. Implemented by SpreadsheetStore; main thread only.
 
 #include "Model/SpreadsheetSheet.h"
-#include "Persistence/ProjectDirtySet.h"
+#include "Persistence/Repository/ProjectDirtySet.h"
 
 #include <QUuid>
 #include <optional>

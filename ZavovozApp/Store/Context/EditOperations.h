@@ -4,7 +4,7 @@
 
 #include "Model/CellAddress.h"
 #include "Model/SpreadsheetSheet.h"
-#include "Persistence/LinkedRecordReplacement.h"
+#include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 
 #include <QList>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "Formula/FormulaEngineRegistry.h"
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Lifecycle/DataDeletion.h"

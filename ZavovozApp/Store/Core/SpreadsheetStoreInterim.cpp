@@ -4,8 +4,8 @@
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "Links/FieldColumnBookkeeping.h"
-#include "Persistence/LoadedRecordLinks.h"
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/RecordLinks/LoadedRecordLinks.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"

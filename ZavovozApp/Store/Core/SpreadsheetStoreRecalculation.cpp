@@ -6,7 +6,7 @@
 #include "Formula/FormulaEvaluationContext.h"
 #include "Formula/FormulaEvaluator.h"
 #include "Formula/SheetFormulaGraph.h"
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Models/CloudSessionModel.h"
 
 #include <algorithm>

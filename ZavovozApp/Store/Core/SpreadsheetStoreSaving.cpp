@@ -2,7 +2,7 @@
 // scheduler and the table data sources.
 #include "Store/Core/SpreadsheetStore.h"
 
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Data/WindowFormulaValues.h"
 #include "Store/Models/CloudSessionModel.h"

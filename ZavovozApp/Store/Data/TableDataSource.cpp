@@ -1,9 +1,9 @@
 #include "Store/Data/TableDataSource.h"
 
-#include "Persistence/CancellationError.h"
-#include "Persistence/ProjectConnectionActor.h"
-#include "Persistence/ProjectConnectionRegistry.h"
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Connections/ProjectConnectionActor.h"
+#include "Persistence/Connections/ProjectConnectionRegistry.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/CancellationError.h"
 
 #include <QFutureWatcher>
 #include <QPromise>

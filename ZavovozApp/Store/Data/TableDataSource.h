@@ -10,8 +10,8 @@
 #include "Model/Cell.h"
 #include "Model/ViewFilterRule.h"
 #include "Model/ViewSortRule.h"
-#include "Persistence/TableCellKey.h"
-#include "Persistence/TableDataWindow.h"
+#include "Persistence/Repository/TableCellKey.h"
+#include "Persistence/Window/TableDataWindow.h"
 
 #include <QFuture>
 #include <QHash>

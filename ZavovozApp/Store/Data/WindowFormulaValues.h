@@ -5,7 +5,7 @@
 // Pure; main thread by use, any thread by nature.
 
 #include "Model/SpreadsheetSheet.h"
-#include "Persistence/TableDataWindow.h"
+#include "Persistence/Window/TableDataWindow.h"
 
 namespace zavovoz {
 

@@ -7,7 +7,7 @@
 
 #include "Store/Core/SpreadsheetStore.h"
 
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/AutomationRuntimeModel.h"

@@ -6,7 +6,7 @@
 
 #include "Store/Core/SpreadsheetStore.h"
 
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"

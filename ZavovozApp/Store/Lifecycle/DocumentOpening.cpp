@@ -7,7 +7,7 @@
 #include "Formula/FormulaEvaluationContext.h"
 #include "Formula/FormulaEvaluator.h"
 #include "Links/WorkbookLinkIntegrity.h"
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Data/WindowFormulaValues.h"

@@ -5,7 +5,7 @@
 
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
-#include "Persistence/ProjectOpenShell.h"
+#include "Persistence/Repository/ProjectOpenShell.h"
 #include "Store/Core/StartScreenItem.h"
 
 #include <QList>

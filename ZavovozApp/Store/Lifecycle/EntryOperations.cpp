@@ -8,7 +8,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "ImportExport/SpreadsheetFileImport.h"
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"

@@ -3,7 +3,7 @@
 // of the current run and whether one is active. Observed values notify only on a real change.
 // Owned by its store; main thread only.
 
-#include "Persistence/TableCellKey.h"
+#include "Persistence/Repository/TableCellKey.h"
 #include "Store/Core/ObservableValue.h"
 #include "Store/Models/CellRunState.h"
 #include <QHash>

@@ -6,7 +6,7 @@
 
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"
-#include "Persistence/TableCellKey.h"
+#include "Persistence/Repository/TableCellKey.h"
 #include "Store/Core/ObservableValue.h"
 #include "Store/Models/GridSessionValues.h"
 #include <QString>

@@ -3,7 +3,7 @@
 // the progress of opening, creating and importing projects. Observed values notify only on a
 // real change. Owned by its store; main thread only.
 
-#include "Persistence/ProjectSummary.h"
+#include "Persistence/Repository/ProjectSummary.h"
 #include "Store/Core/ObservableValue.h"
 #include "Store/Models/GridSessionValues.h"
 #include <QList>

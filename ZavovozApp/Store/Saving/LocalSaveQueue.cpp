@@ -3,7 +3,7 @@
 #include "Formula/FormulaEvaluationContext.h"
 #include "Formula/FormulaEvaluator.h"
 #include "Links/WorkbookLinkIntegrity.h"
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Context/CloudState.h"
 #include "Store/Context/DirtyState.h"

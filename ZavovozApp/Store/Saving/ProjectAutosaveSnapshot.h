@@ -4,7 +4,7 @@
 // on implicitly shared data, so the store may edit on while a writer saves it. Any thread.
 
 #include "Model/Workbook.h"
-#include "Persistence/ProjectDirtySet.h"
+#include "Persistence/Repository/ProjectDirtySet.h"
 
 #include <QString>
 #include <QUuid>

@@ -4,7 +4,7 @@
 // rule of cell marks. Pure functions; any thread.
 
 #include "Model/Cell.h"
-#include "Persistence/ProjectDirtySet.h"
+#include "Persistence/Repository/ProjectDirtySet.h"
 
 #include <QString>
 #include <QUuid>

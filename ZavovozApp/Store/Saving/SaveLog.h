@@ -2,7 +2,7 @@
 // The lines local saves write at each step, category "zavovoz.autosave", so a save can be
 // followed from capture to result: event name, then key=value pairs. Any thread.
 
-#include "Persistence/ProjectDirtySet.h"
+#include "Persistence/Repository/ProjectDirtySet.h"
 
 #include <QLoggingCategory>
 #include <QString>

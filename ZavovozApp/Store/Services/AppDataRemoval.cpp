@@ -1,6 +1,6 @@
 #include "Store/Services/AppDataRemoval.h"
 
-#include "Persistence/AppDataDirectory.h"
+#include "Persistence/Repository/AppDataDirectory.h"
 #include "Store/Cloud/CloudSignIn.h"
 #include "Store/Services/AppDataRemovalError.h"
 #include "Store/Services/RecentDocuments.h"

@@ -1,8 +1,8 @@
 #include "Store/Services/AutomationRunHistoryWriter.h"
 
-#include "Persistence/ProjectRepository.h"
-#include "Persistence/ProjectWriteGateRegistry.h"
-#include "Persistence/WriteGateLock.h"
+#include "Persistence/Connections/ProjectWriteGateRegistry.h"
+#include "Persistence/Connections/WriteGateLock.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Support/PoolTask.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"

@@ -5,7 +5,7 @@
 // Created by the store, owned by it; write() is called on the main thread, the writing runs
 // on the writer's thread.
 
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Saving/ProjectAutosaveSnapshot.h"
 
 #include <QFuture>

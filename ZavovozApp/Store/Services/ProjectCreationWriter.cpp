@@ -1,6 +1,6 @@
 #include "Store/Services/ProjectCreationWriter.h"
 
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Support/PoolTask.h"
 
 #include <memory>

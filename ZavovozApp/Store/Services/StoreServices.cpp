@@ -2,7 +2,7 @@
 
 #include "Store/Core/StoreContext.h"
 
-#include "Persistence/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Services/ProjectAutosaveWriter.h"
 
 namespace zavovoz {

@@ -6,7 +6,7 @@
 // A value on implicitly shared containers; copy freely, any thread.
 
 #include "Model/CellAddress.h"
-#include "Persistence/LinkedRecordReplacement.h"
+#include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Store/Undo/CellSnapshot.h"
 
 #include <QHash>

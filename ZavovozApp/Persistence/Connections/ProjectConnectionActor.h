@@ -1,0 +1,87 @@
+#pragma once
+// The actor of one project file: its long-lived write connection and write gate, and an
+// executor of its own (one thread) that runs the work given to it one piece at a time, in
+// order. The connection is reached only through the Context handed to work on that thread.
+// Created by ProjectConnectionRegistry and kept for the life of the process.
+// A cancelled future holds no result: check isCanceled() before result().
+
+#include "Persistence/Connections/ProjectWriteGateRegistry.h"
+#include "Persistence/Connections/WriteGateLock.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace zavovoz {
+
+class ProjectConnectionActor {
+public:
+    // What a piece of work sees while it runs on the actor's thread.
+    class Context {
+    public:
+        SqliteConnection& writeConnection() { return m_actor.m_writeConnection; }
+        ProjectWriteGate& writeGate() { return m_actor.m_writeGate; }
+        const QString& path() const { return m_actor.m_path; }
+        bool isCancelled() const { return m_isCancelled(); }
+        // Takes the write gate, polling in 0.01 s slices; throws CancellationError when the
+        // work is cancelled while it waits.
+        WriteGateLock lockWriteGate() { return WriteGateLock(m_actor.m_writeGate, m_isCancelled); }
+
+    private:
+        friend class ProjectConnectionActor;
+        Context(ProjectConnectionActor& actor, std::function<bool()> isCancelled)
+            : m_actor(actor)
+            , m_isCancelled(std::move(isCancelled))
+        {
+        }
+        ProjectConnectionActor& m_actor;
+        std::function<bool()> m_isCancelled;
+    };
+
+    // Takes a connection whose pragmas are set and whose schema is current.
+    ProjectConnectionActor(QString path, SqliteConnection writeConnection);
+    // Waits for the queued work, then closes the connection.
+    ~ProjectConnectionActor();
+    ProjectConnectionActor(const ProjectConnectionActor&) = delete;
+    ProjectConnectionActor& operator=(const ProjectConnectionActor&) = delete;
+
+    const QString& path() const { return m_path; }
+    ProjectWriteGate& writeGate() const { return m_writeGate; }
+
+    // Queues `work(Context&)`; its value or exception arrives through the future. Work that
+    // is cancelled before it starts does not run.
+    template <class Work> auto submit(Work work) -> QFuture<std::invoke_result_t<Work&, Context&>>
+    {
+        using Result = std::invoke_result_t<Work&, Context&>;
+        auto promise = std::make_shared<QPromise<Result>>();
+        QFuture<Result> future = promise->future();
+        promise->start();
+        m_executor.start([this, promise, work = std::move(work)]() mutable {
+            if (!promise->isCanceled()) {
+                Context context(*this, [promise] { return promise->isCanceled(); });
+                try {
+                    if constexpr (std::is_void_v<Result>)
+                        work(context);
+                    else
+                        promise->addResult(work(context));
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                }
+            }
+            promise->finish();
+        });
+        return future;
+    }
+
+private:
+    QString m_path;
+    SqliteConnection m_writeConnection;
+    ProjectWriteGate& m_writeGate;
+    QThreadPool m_executor;
+};
+
+} // namespace zavovoz

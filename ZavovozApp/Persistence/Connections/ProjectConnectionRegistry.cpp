@@ -1,0 +1,51 @@
+#include "Persistence/Connections/ProjectConnectionRegistry.h"
+
+#include "Persistence/Connections/ProjectConnectionActor.h"
+#include "Persistence/Repository/ProjectRepository.h"
+
+#include <QHash>
+#include <mutex>
+
+namespace zavovoz {
+
+namespace {
+
+struct Registry {
+    std::mutex lock;
+    QHash<QString, std::shared_ptr<ProjectConnectionActor>> actors;
+};
+
+Registry& registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+} // namespace
+
+std::shared_ptr<ProjectConnectionActor> ProjectConnectionRegistry::actor(
+    const QString& databaseFilePath, const ProjectRepository& repository)
+{
+    const QString key = ProjectWriteGateRegistry::standardizedPath(databaseFilePath);
+    {
+        std::lock_guard<std::mutex> lock(registry().lock);
+        if (auto found = registry().actors.value(key))
+            return found;
+    }
+    ProjectRepository::createParentFolder(key);
+    ProjectWriteGate& gate = ProjectWriteGateRegistry::gate(key);
+    SqliteConnection connection = SqliteConnection::open(key);
+    {
+        WriteGateLock gateLock(gate);
+        ProjectRepository::applyConnectionPragmas(connection, repository.busyRetryPolicy().busyTimeoutMilliseconds);
+        repository.migrateProjectSchema(connection);
+    }
+    auto created = std::make_shared<ProjectConnectionActor>(key, std::move(connection));
+    std::lock_guard<std::mutex> lock(registry().lock);
+    std::shared_ptr<ProjectConnectionActor>& entry = registry().actors[key];
+    if (!entry)
+        entry = created;
+    return entry;
+}
+
+} // namespace zavovoz

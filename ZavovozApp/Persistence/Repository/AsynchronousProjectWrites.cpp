@@ -1,0 +1,113 @@
+// The table edit engine's writes, run one at a time on the project file's connection actor
+// through its long-lived write connection, behind the file's write gate.
+
+#include "Persistence/Repository/ProjectRepository.h"
+
+#include "Persistence/Connections/ProjectConnectionActor.h"
+#include "Persistence/Connections/ProjectConnectionRegistry.h"
+#include "Persistence/Connections/WriteGateLock.h"
+#include "Persistence/RecordLinks/LinkedRecordReplacement.h"
+#include "Persistence/Sqlite/CancellationError.h"
+#include "Support/TimeStamps.h"
+
+#include <QPromise>
+
+namespace zavovoz {
+
+namespace {
+
+enum class CancellationBeforeLookup { checked, notChecked };
+enum class LibraryRefresh { afterWrite, none };
+
+QFuture<void> finishedFuture(std::exception_ptr failure = nullptr)
+{
+    QPromise<void> promise;
+    QFuture<void> future = promise.future();
+    promise.start();
+    if (failure)
+        promise.setException(failure);
+    promise.finish();
+    return future;
+}
+
+} // namespace
+
+// The one procedure of the three writes. `write` runs on the actor with the write connection,
+// the moment of the write and the combined cancellation test, while the gate is held.
+template <class Write>
+static QFuture<void> runOnProjectActor(const ProjectRepository& repository, const QUuid& projectID,
+    CancellationBeforeLookup check, LibraryRefresh refresh, std::function<bool()> isTaskCancelled, Write write)
+{
+    std::shared_ptr<ProjectConnectionActor> actor;
+    ProjectLocation location;
+    try {
+        if (check == CancellationBeforeLookup::checked && isTaskCancelled && isTaskCancelled())
+            throw CancellationError();
+        location = repository.projectLocation(projectID);
+        actor = ProjectConnectionRegistry::actor(location.dbPath, repository);
+    } catch (...) {
+        return finishedFuture(std::current_exception());
+    }
+    const QDateTime now = TimeStamps::now();
+    return actor->submit([&repository, projectID, location, now, refresh, isTaskCancelled, write = std::move(write)](
+                             ProjectConnectionActor::Context& context) {
+        const std::function<bool()> isCancelled
+            = [&context, isTaskCancelled] { return context.isCancelled() || (isTaskCancelled && isTaskCancelled()); };
+        if (isCancelled())
+            throw CancellationError();
+        {
+            WriteGateLock gate(context.writeGate(), isCancelled);
+            // Cancelled just as the lock came: the lock is released on the way out.
+            if (isCancelled())
+                throw CancellationError();
+            write(context.writeConnection(), now, isCancelled);
+        }
+        // A refresh never brings back a project deleted while the write ran.
+        if (refresh == LibraryRefresh::afterWrite)
+            repository.refreshProjectAfterSave(projectID, location.name, now);
+    });
+}
+
+QFuture<void> ProjectRepository::applyCellValueWritesAsync(
+    const QList<TableCellValueWrite>& writes, const QUuid& projectID, std::function<bool()> isTaskCancelled) const
+{
+    if (writes.isEmpty())
+        return finishedFuture();
+    return runOnProjectActor(*this, projectID, CancellationBeforeLookup::checked, LibraryRefresh::afterWrite,
+        std::move(isTaskCancelled),
+        [this, writes, projectID](
+            SqliteConnection& connection, const QDateTime& now, const std::function<bool()>& isCancelled) {
+            applyCellValueWrites(writes, projectID, connection, now, isCancelled);
+        });
+}
+
+QFuture<void> ProjectRepository::clearCellsAsync(
+    const QList<TableCellKey>& keys, const QUuid& projectID, std::function<bool()> isTaskCancelled) const
+{
+    if (keys.isEmpty())
+        return finishedFuture();
+    return runOnProjectActor(*this, projectID, CancellationBeforeLookup::checked, LibraryRefresh::afterWrite,
+        std::move(isTaskCancelled),
+        [this, keys](SqliteConnection& connection, const QDateTime& now, const std::function<bool()>& isCancelled) {
+            // One transaction: a cancelled or failed clear leaves every cell where it was.
+            withImmediateTransaction(
+                connection,
+                [&](SqliteConnection& transaction) { clearCells(keys, transaction, now, isCancelled, m_busyPolicy); },
+                m_busyPolicy);
+        });
+}
+
+QFuture<void> ProjectRepository::replaceLinkedRecordsAsync(
+    const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID) const
+{
+    if (replacements.isEmpty())
+        return finishedFuture();
+    return runOnProjectActor(*this, projectID, CancellationBeforeLookup::notChecked, LibraryRefresh::none, {},
+        [this, replacements, projectID](
+            SqliteConnection& connection, const QDateTime& now, const std::function<bool()>&) {
+            // The busy deadline starts here, on the actor, before the first attempt.
+            replaceLinkedRecordsInTransaction(replacements, projectID, connection, now);
+        });
+}
+
+} // namespace zavovoz

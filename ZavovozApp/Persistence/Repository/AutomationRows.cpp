@@ -1,0 +1,93 @@
+// The automations of a project as the project loader and the full save keep them until the
+// automation storage with its full column mapping and schedules takes this over: one row of
+// automations per automation, its whole JSON object in config_json, so that nothing of an
+// automation is lost between a save and the next load.
+
+#include "Persistence/Repository/ProjectRepository.h"
+
+#include "Persistence/Stored/RowReaders.h"
+#include "Persistence/Stored/StoredColumnReaders.h"
+#include "Support/TimeStamps.h"
+#include "Support/UuidText.h"
+
+#include <QJsonDocument>
+
+namespace zavovoz {
+
+namespace {
+
+const char* const automationUpsert
+    = "INSERT INTO automations ( id, name, is_enabled, order_index, trigger_kind, action_kind, config_json, "
+      "created_at, updated_at, deleted_at ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(id) DO UPDATE SET "
+      "name = excluded.name, is_enabled = excluded.is_enabled, order_index = excluded.order_index, trigger_kind = "
+      "excluded.trigger_kind, action_kind = excluded.action_kind, config_json = excluded.config_json, updated_at = "
+      "excluded.updated_at, deleted_at = NULL";
+
+const char* const automationQuery
+    = "SELECT id, created_at, order_index, config_json\nFROM automations\nWHERE deleted_at IS NULL\n"
+      "ORDER BY order_index ASC, created_at ASC, id ASC";
+
+QString memberText(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+Automation automationFromRow(const SqliteRow& row)
+{
+    const QUuid id = StoredColumnReaders::requiredUuid(row, 0);
+    const QDateTime createdAt = RowReaders::rowDate(row, 1);
+    const qint64 order = qint64(RowReaders::rowDouble(row, 2));
+    Automation automation(id, createdAt, order);
+    if (const std::optional<QString> config = RowReaders::rowString(row, 3)) {
+        const QJsonDocument document = QJsonDocument::fromJson(config->toUtf8());
+        if (document.isObject()) {
+            try {
+                automation = Automation::fromJson(document.object());
+            } catch (const std::exception&) {
+                // A stored object that no longer reads keeps the row's own identity.
+            }
+        }
+    }
+    automation.setId(id);
+    automation.setCreatedAt(createdAt);
+    automation.setOrder(order);
+    return automation;
+}
+
+} // namespace
+
+QList<Automation> ProjectRepository::loadAutomations(SqliteConnection& connection)
+{
+    QList<Automation> automations;
+    connection.query(QString::fromLatin1(automationQuery), {},
+        [&](const SqliteRow& row) { automations.append(automationFromRow(row)); });
+    return automations;
+}
+
+void ProjectRepository::saveAutomations(
+    const QList<Automation>& automations, SqliteConnection& connection, const QDateTime& now)
+{
+    const QSet<QUuid> existing
+        = queryIDSet(QStringLiteral("SELECT id FROM automations WHERE deleted_at IS NULL"), {}, connection);
+    const qint64 nowMs = TimeStamps::milliseconds(now);
+    QSet<QUuid> kept;
+    for (const Automation& automation : automations) {
+        const QJsonObject object = automation.toJson();
+        const QJsonValue enabled = object.value(QLatin1String("isEnabled"));
+        connection.execute(QString::fromLatin1(automationUpsert),
+            { SqlValue(UuidText::format(automation.id())), SqlValue(memberText(object, "name")),
+                SqlValue::flag(enabled.isBool() && enabled.toBool()), SqlValue(double(automation.order())),
+                SqlValue(memberText(object, "triggerKind")), SqlValue(memberText(object, "actionKind")),
+                SqlValue(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))),
+                SqlValue(TimeStamps::milliseconds(automation.createdAt())), SqlValue(nowMs) });
+        kept.insert(automation.id());
+    }
+    for (const QUuid& id : existing) {
+        if (!kept.contains(id))
+            connection.execute(QStringLiteral("UPDATE automations SET deleted_at = ?, updated_at = ? WHERE id = ?"),
+                { SqlValue(nowMs), SqlValue(nowMs), SqlValue(UuidText::format(id)) });
+    }
+}
+
+} // namespace zavovoz

@@ -1,0 +1,55 @@
+// Creating a local project from a workbook (its folder, its database file holding the whole
+// workbook and its library row, all inside one library transaction) and opening one.
+
+#include "Persistence/Repository/ProjectRepository.h"
+
+#include "Support/Logging.h"
+#include "Support/TimeStamps.h"
+#include "Support/UuidText.h"
+
+namespace zavovoz {
+
+namespace {
+
+const char* const component = "ProjectRepository";
+
+} // namespace
+
+QUuid ProjectRepository::createProject(const Workbook& workbook) const
+{
+    const QUuid projectID = UuidText::createOrdered();
+    const QDateTime now = TimeStamps::now();
+    const QString databasePath
+        = projectsDirectory() + QLatin1Char('/') + UuidText::format(projectID) + QStringLiteral("/project.db");
+    createParentFolder(databasePath);
+    // A busy library repeats the whole body; writing the same rows again is harmless.
+    withLibraryTransaction(
+        [&](SqliteConnection& library) { seedNewProject(workbook, projectID, databasePath, now, library); });
+    return projectID;
+}
+
+QUuid ProjectRepository::createStarterProject(const QString& name) const
+{
+    return createProject(Workbook(1, name, { makeStarterTable() }, 0, {}, {}));
+}
+
+QUuid ProjectRepository::createBlankProject() const { return createStarterProject(QStringLiteral("Untitled")); }
+
+Workbook ProjectRepository::openProject(const QUuid& id) const
+{
+    Workbook workbook = loadWorkbook(id);
+    try {
+        withLibraryTransaction([&](SqliteConnection& library) {
+            library.execute(
+                QStringLiteral("UPDATE projects SET last_opened_at = ? WHERE id = ? AND deleted_at IS NULL"),
+                { SqlValue(TimeStamps::nowMilliseconds()), SqlValue(UuidText::format(id)) });
+        });
+    } catch (const std::exception& failure) {
+        Logging::warning(component,
+            QStringLiteral("Project recently-opened update failed project_id=") + UuidText::format(id)
+                + QStringLiteral(" error=\"") + errorText(failure) + QStringLiteral("\""));
+    }
+    return workbook;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,154 @@
+// Reading a local project into memory: the whole workbook (records, cells, links, derived
+// cells, formulas) or its open shell (tables, fields, views and record counts, no records).
+// Loading never writes; every attempt opens the file afresh and waits out a busy database.
+
+#include "Persistence/Repository/ProjectRepository.h"
+
+#include "Links/WorkbookLinkIntegrity.h"
+#include "Persistence/RecordLinks/LoadedRecordLinks.h"
+#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/StoredColumnForms.h"
+#include "Persistence/Stored/StoredColumnReaders.h"
+#include "Persistence/Stored/StoredProjectReading.h"
+#include "Support/Logging.h"
+#include "Support/UuidText.h"
+
+#include <algorithm>
+
+namespace zavovoz {
+
+namespace {
+
+const char* const component = "ProjectRepository";
+
+const char* const projectMetaQuery
+    = "SELECT id, name, active_table_id\nFROM project_meta\nWHERE id = ? AND deleted_at IS NULL\nLIMIT 1";
+
+const char* const tableSummariesQuery
+    = "SELECT id, name, active_view_id\nFROM app_tables\nWHERE deleted_at IS NULL\nORDER BY order_index ASC, name ASC";
+
+// The table shown for a project whose tables are all gone; it exists only in memory.
+StoredTable placeholderTable()
+{
+    const SpreadsheetSheet starter = ProjectRepository::makeStarterTable();
+    StoredTable table;
+    table.id = starter.id();
+    table.name = starter.name();
+    table.activeViewID = starter.activeViewID();
+    return table;
+}
+
+template <class Stored> QList<Stored> sortedByOrderIndex(QList<Stored> items)
+{
+    std::stable_sort(
+        items.begin(), items.end(), [](const Stored& a, const Stored& b) { return a.orderIndex < b.orderIndex; });
+    return items;
+}
+
+} // namespace
+
+std::optional<StoredProjectMeta> ProjectRepository::loadProjectMeta(
+    const QUuid& projectID, SqliteConnection& connection)
+{
+    std::optional<StoredProjectMeta> meta;
+    connection.queryFirst(QString::fromLatin1(projectMetaQuery), { SqlValue(UuidText::format(projectID)) },
+        [&](const SqliteRow& row) { meta = StoredProjectMeta::fromRow(row); });
+    return meta;
+}
+
+Workbook ProjectRepository::loadWorkbook(const QUuid& projectID) const
+{
+    const ProjectLocation location = projectLocation(projectID);
+    try {
+        return m_busyPolicy.run([&] {
+            ProjectDatabase database = openProjectDatabase(location.dbPath);
+            return readWorkbook(projectID, database.connection());
+        });
+    } catch (const std::exception& failure) {
+        Logging::error(component,
+            QStringLiteral("Project load failed project_id=") + UuidText::format(projectID) + QStringLiteral(" path=")
+                + location.dbPath + QStringLiteral(" error=\"") + errorText(failure) + QStringLiteral("\""));
+        throw;
+    }
+}
+
+Workbook ProjectRepository::readWorkbook(const QUuid& projectID, SqliteConnection& connection) const
+{
+    const std::optional<StoredProjectMeta> meta = loadProjectMeta(projectID, connection);
+    if (!meta)
+        throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
+    const StoredProjectReading::Result stored = StoredProjectReading::read(connection);
+    const StoredProjectModel& model = stored.model;
+    const QList<StoredTable> tables = model.tables.isEmpty() ? QList<StoredTable> { placeholderTable() } : model.tables;
+
+    QList<SpreadsheetSheet> sheets;
+    sheets.reserve(tables.size());
+    for (const StoredTable& table : tables)
+        sheets.append(StoredProjectReading::materialize(table, model, stored.cellsByTable.value(table.id)));
+    if (sheets.isEmpty())
+        sheets.append(makeStarterTable());
+
+    qint64 activeIndex = 0;
+    if (meta->activeTableID) {
+        const auto active = std::find_if(
+            tables.cbegin(), tables.cend(), [&](const StoredTable& table) { return table.id == *meta->activeTableID; });
+        if (active != tables.cend())
+            activeIndex = active - tables.cbegin();
+    }
+
+    Workbook workbook(1, meta->name, sheets, activeIndex, normalizedAutomationOrder(loadAutomations(connection)),
+        LoadedRecordLinks::workbookRecordLinks(model.links));
+    WorkbookLinkIntegrity::repair(workbook);
+    workbook.setRecordLinks(LoadedRecordLinks::validatedRecordLinks(workbook.recordLinks(), workbook));
+    refreshLinkedFormulas(workbook.mutableSheets(), connection);
+    return workbook;
+}
+
+ProjectOpenShell ProjectRepository::loadOpenShell(const QUuid& projectID) const
+{
+    const ProjectLocation location = projectLocation(projectID);
+    return m_busyPolicy.run([&] { return readOpenShell(projectID, location); });
+}
+
+ProjectOpenShell ProjectRepository::readOpenShell(const QUuid& projectID, const ProjectLocation& location) const
+{
+    ProjectDatabase database = openProjectDatabase(location.dbPath);
+    SqliteConnection& connection = database.connection();
+    const std::optional<StoredProjectMeta> meta = loadProjectMeta(projectID, connection);
+    if (!meta)
+        throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
+    ProjectOpenShell shell;
+    shell.id = meta->id;
+    shell.name = meta->name;
+    shell.activeTableID = meta->activeTableID;
+    shell.tables = loadTableSummaries(connection);
+    shell.automations = normalizedAutomationOrder(loadAutomations(connection));
+    return shell;
+}
+
+QList<ProjectTableSummary> ProjectRepository::loadTableSummaries(SqliteConnection& connection)
+{
+    QList<ProjectTableSummary> summaries;
+    connection.query(QString::fromLatin1(tableSummariesQuery), {}, [&](const SqliteRow& row) {
+        ProjectTableSummary summary;
+        summary.id = StoredColumnReaders::requiredUuid(row, 0);
+        summary.name = row.text(1);
+        summary.activeViewID = StoredColumnReaders::optionalUuid(row, 2);
+        summaries.append(summary);
+    });
+    for (ProjectTableSummary& summary : summaries) {
+        const QList<StoredField> fields = sortedByOrderIndex(loadFields(summary.id, connection));
+        QList<QUuid> fieldIDs;
+        for (const StoredField& field : fields) {
+            fieldIDs.append(field.id);
+            summary.fields.append(TableDataField { field.id, field.name, field.type, field.width,
+                StoredColumnForms::decodeFieldOptions(field.optionsJSON) });
+        }
+        for (const StoredTableView& view : sortedByOrderIndex(loadViews(summary.id, connection)))
+            summary.views.append(sheetView(view, fieldIDs));
+        summary.recordCount = recordCount(summary.id, connection);
+    }
+    return summaries;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,215 @@
+// The full rewrite of a project: one immediate transaction that brings project_meta, the
+// tables with their fields, records, cells and views, the record stamps and the automations in
+// line with a prepared copy of the workbook. Record links are not rewritten here (they belong
+// to the link writers) except where a new project is seeded or the cascades remove them.
+
+#include "Persistence/Repository/ProjectRepository.h"
+
+#include "Links/WorkbookLinkIntegrity.h"
+#include "Persistence/Connections/WriteGateLock.h"
+#include "Persistence/RecordLinks/LoadedRecordLinks.h"
+#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Repository/WorkbookSavePreparation.h"
+#include "Support/Logging.h"
+#include "Support/TimeStamps.h"
+#include "Support/UuidText.h"
+
+namespace zavovoz {
+
+namespace {
+
+const char* const component = "ProjectRepository";
+
+const char* const projectMetaUpsert
+    = "INSERT INTO project_meta ( id, schema_version, name, active_table_id, created_at, updated_at, deleted_at ) "
+      "VALUES (?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(id) DO UPDATE SET schema_version = excluded.schema_version, "
+      "name = excluded.name, active_table_id = excluded.active_table_id, updated_at = excluded.updated_at, "
+      "deleted_at = NULL";
+
+const char* const tableUpsert
+    = "INSERT INTO app_tables ( id, name, order_index, active_view_id, created_at, updated_at, deleted_at ) "
+      "VALUES (?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(id) DO UPDATE SET name = excluded.name, order_index = "
+      "excluded.order_index, active_view_id = excluded.active_view_id, updated_at = excluded.updated_at, "
+      "deleted_at = NULL";
+
+constexpr qint64 projectSchemaVersion = 5;
+
+} // namespace
+
+std::optional<QUuid> ProjectRepository::activeTableID(const Workbook& workbook)
+{
+    const QList<SpreadsheetSheet>& tables = workbook.sheets();
+    if (tables.isEmpty())
+        return std::nullopt;
+    const qint64 index = workbook.activeSheetIndex();
+    return index >= 0 && index < tables.size() ? tables.at(index).id() : tables.first().id();
+}
+
+bool ProjectRepository::hasUnloadedRecords(const SpreadsheetSheet& table)
+{
+    if (!table.recordsLoaded())
+        return true;
+    // Also refused: a table that lists no records although its grid has record rows, since
+    // every other way of making a table sizes its record ids to the grid.
+    const qint64 recordRows = table.rowCountHint() - (table.usesHeaderRow() ? 1 : 0);
+    return table.recordIDs().isEmpty() && recordRows > 0;
+}
+
+void ProjectRepository::refuseUnloadedTables(const Workbook& workbook)
+{
+    for (const SpreadsheetSheet& table : workbook.sheets()) {
+        if (hasUnloadedRecords(table))
+            throw ProjectRepositoryError(ProjectRepositoryError::Kind::recordNotFound);
+    }
+}
+
+void ProjectRepository::upsertProjectMeta(const QUuid& projectID, const QString& storedName,
+    const std::optional<QUuid>& activeTable, SqliteConnection& connection, qint64 nowMs)
+{
+    connection.execute(QString::fromLatin1(projectMetaUpsert),
+        { SqlValue(UuidText::format(projectID)), SqlValue(projectSchemaVersion), SqlValue(storedName),
+            SqlValue::optionalUuid(activeTable), SqlValue(nowMs), SqlValue(nowMs) });
+}
+
+void ProjectRepository::upsertTableRow(
+    const SpreadsheetSheet& table, qsizetype position, SqliteConnection& connection, qint64 nowMs)
+{
+    connection.execute(QString::fromLatin1(tableUpsert),
+        { SqlValue(UuidText::format(table.id())), SqlValue(normalizedTableName(table.name())),
+            SqlValue(double(position)), SqlValue::optionalUuid(table.activeViewID()), SqlValue(nowMs),
+            SqlValue(nowMs) });
+}
+
+void ProjectRepository::saveTables(const Workbook& workbook, SqliteConnection& connection, const QDateTime& now)
+{
+    const QSet<QUuid> existing
+        = queryIDSet(QStringLiteral("SELECT id FROM app_tables WHERE deleted_at IS NULL"), {}, connection);
+    const qint64 nowMs = TimeStamps::milliseconds(now);
+    QSet<QUuid> kept;
+    const QList<SpreadsheetSheet>& tables = workbook.sheets();
+    for (qsizetype position = 0; position < tables.size(); ++position) {
+        const SpreadsheetSheet& table = tables.at(position);
+        upsertTableRow(table, position, connection, nowMs);
+        saveFields(table, table.id(), connection, now);
+        syncRecords(table, table.id(), connection, now);
+        saveCells(table, table.id(), connection, now);
+        saveViews(table, table.id(), connection, now);
+        kept.insert(table.id());
+    }
+    for (const QUuid& id : existing) {
+        if (!kept.contains(id))
+            connection.execute(QStringLiteral("DELETE FROM app_tables WHERE id = ?"), { UuidText::format(id) });
+    }
+}
+
+Workbook ProjectRepository::preparedForFullSave(const Workbook& workbook)
+{
+    Workbook copy = workbook;
+    for (SpreadsheetSheet& table : copy.mutableSheets())
+        table.normalizeViews();
+    WorkbookLinkIntegrity::repair(copy);
+    for (SpreadsheetSheet& table : copy.mutableSheets())
+        table.trimTrailingEmptyColumns();
+    WorkbookSavePreparation::normalizeSelectColumns(copy);
+    copy.setAutomations(normalizedAutomationOrder(copy.automations()));
+    return copy;
+}
+
+void ProjectRepository::writeFullRewrite(const Workbook& copy, const QUuid& projectID,
+    const QSet<QUuid>& dirtyRecordIDs, RecordLinkWrite recordLinks, SqliteConnection& connection,
+    const QDateTime& now) const
+{
+    const QString storedName = normalizedProjectName(copy.name());
+    const std::optional<QUuid> activeTable = activeTableID(copy);
+    const qint64 nowMs = TimeStamps::milliseconds(now);
+    // The body reads only the prepared copy, so a retried attempt writes exactly what the
+    // first one would have written.
+    withImmediateTransaction(
+        connection,
+        [&](SqliteConnection& transaction) {
+            upsertProjectMeta(projectID, storedName, activeTable, transaction, nowMs);
+            saveTables(copy, transaction, now);
+            touchRecords(dirtyRecordIDs, transaction, nowMs);
+            if (recordLinks == RecordLinkWrite::rewrite)
+                rewriteRecordLinks(copy.recordLinks(), transaction, now);
+            saveAutomations(copy.automations(), transaction, now);
+        },
+        m_busyPolicy);
+}
+
+void ProjectRepository::refreshLibraryAfterSave(const QUuid& projectID, const QString& name, const QDateTime& now) const
+{
+    // The project file is committed: a library that cannot be updated now is caught up by the
+    // next save, so the save still counts as done.
+    try {
+        refreshProjectAfterSave(projectID, normalizedProjectName(name), now);
+    } catch (const std::exception& failure) {
+        Logging::warning(component,
+            QStringLiteral("Project library refresh after save failed project_id=") + UuidText::format(projectID)
+                + QStringLiteral(" error=\"") + errorText(failure) + QStringLiteral("\""));
+    }
+}
+
+void ProjectRepository::saveWorkbookFully(const Workbook& workbook, const QUuid& projectID,
+    const QSet<QUuid>& dirtyRecordIDs, LibraryUpdate libraryUpdate) const
+{
+    const ProjectLocation location = projectLocation(projectID);
+    refuseUnloadedTables(workbook);
+    const QDateTime now = TimeStamps::now();
+    {
+        WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
+        ProjectDatabase database = openProjectDatabase(location.dbPath);
+        const Workbook copy = preparedForFullSave(workbook);
+        writeFullRewrite(copy, projectID, dirtyRecordIDs, RecordLinkWrite::keep, database.connection(), now);
+    }
+    if (libraryUpdate == LibraryUpdate::refresh)
+        refreshLibraryAfterSave(projectID, workbook.name(), now);
+}
+
+void ProjectRepository::writeCompleteWorkbook(const Workbook& workbook, const QUuid& projectID,
+    SqliteConnection& connection, const QDateTime& now, RecordLinkWrite recordLinks,
+    const QSet<QUuid>& dirtyRecordIDs) const
+{
+    Workbook copy = workbook;
+    for (SpreadsheetSheet& table : copy.mutableSheets())
+        table.normalizeViews();
+    WorkbookLinkIntegrity::repair(copy);
+    for (SpreadsheetSheet& table : copy.mutableSheets())
+        table.trimTrailingEmptyColumns();
+    if (recordLinks == RecordLinkWrite::rewrite) {
+        copy.setRecordLinks(LoadedRecordLinks::validatedRecordLinks(
+            WorkbookSavePreparation::canonicalRecordLinks(copy.recordLinks(), copy), copy));
+    }
+    WorkbookSavePreparation::normalizeSelectColumns(copy);
+    copy.setAutomations(normalizedAutomationOrder(copy.automations()));
+    writeFullRewrite(copy, projectID, dirtyRecordIDs, recordLinks, connection, now);
+}
+
+void ProjectRepository::seedNewProject(const Workbook& workbook, const QUuid& projectID, const QString& databasePath,
+    const QDateTime& createdAt, SqliteConnection& library) const
+{
+    const QString name = uniqueProjectName(workbook.name(), library);
+    ProjectDatabase database = openProjectDatabase(databasePath);
+    Workbook named = workbook;
+    named.setName(name);
+    writeCompleteWorkbook(named, projectID, database.connection(), createdAt, RecordLinkWrite::rewrite, {});
+    const qint64 createdMs = TimeStamps::milliseconds(createdAt);
+    library.execute(
+        QStringLiteral("INSERT INTO projects ( id, name, db_path, created_at, updated_at, deleted_at, "
+                       "last_opened_at, storage_mode, sync_status ) VALUES (?, ?, ?, ?, ?, NULL, NULL, ?, ?)"),
+        { SqlValue(UuidText::format(projectID)), SqlValue(name), SqlValue(databasePath), SqlValue(createdMs),
+            SqlValue(createdMs), SqlValue(QStringLiteral("local_only")), SqlValue(QStringLiteral("not_enabled")) });
+}
+
+void ProjectRepository::rewriteRecordLinks(
+    const QList<WorkbookRecordLink>& links, SqliteConnection& connection, const QDateTime& now)
+{
+    connection.execute(QStringLiteral("DELETE FROM record_links"));
+    QList<LinkedRecordReplacement> replacements;
+    replacements.reserve(links.size());
+    for (const WorkbookRecordLink& link : links)
+        replacements.append({ link.sourceRecordID, link.sourceFieldID, link.targetRecordIDs });
+    insertLinkRows(prepareLinkedRecordReplacements(replacements, connection), connection, now);
+}
+
+} // namespace zavovoz

@@ -1,0 +1,206 @@
+// Turning one stored table into a table of the workbook: header row, stored cells, the
+// derived cells of link, lookup and time fields, the views by column, and the formulas
+// computed within the table.
+
+#include "Persistence/Repository/ProjectRepository.h"
+
+#include "Formula/FormulaEvaluator.h"
+#include "Links/LinkedRecordDerivedRefresh.h"
+#include "Model/FileCellValue.h"
+#include "Persistence/Stored/StoredColumnForms.h"
+#include "Persistence/Stored/StoredModelDisplaySource.h"
+#include "Persistence/Stored/StoredProjectReading.h"
+#include "Persistence/Stored/StoredViewOptions.h"
+#include "Persistence/Stored/StoredViewRules.h"
+
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace zavovoz {
+
+namespace {
+
+template <class Stored> QList<Stored> sortedByOrderIndex(QList<Stored> items)
+{
+    std::stable_sort(
+        items.begin(), items.end(), [](const Stored& a, const Stored& b) { return a.orderIndex < b.orderIndex; });
+    return items;
+}
+
+QString isoText(const QDateTime& time) { return time.toUTC().toString(Qt::ISODate); }
+
+std::optional<QList<FileAttachment>> storedAttachments(const std::optional<QString>& typedValueJSON)
+{
+    if (!typedValueJSON)
+        return std::nullopt;
+    try {
+        const FileCellValue value = FileCellValue::fromJson(StoredViewRules::parseJSONText(*typedValueJSON));
+        if (!value.attachments.isEmpty())
+            return value.attachments;
+    } catch (const std::exception&) {
+        // A typed value that does not read gives no attachments.
+    }
+    return std::nullopt;
+}
+
+Cell storedCell(const StoredCell& stored, const StoredField& field)
+{
+    Cell cell;
+    if (field.type == SheetColumnType::singleSelect || field.type == SheetColumnType::multiSelect) {
+        cell.rawValue = StoredColumnForms::selectText(stored, field);
+    } else {
+        cell.rawValue = stored.rawValue;
+        cell.computedValue = stored.computedValue;
+    }
+    if (stored.aiResultJSON)
+        cell.aiResult = AICellResult::fromJson(StoredViewRules::parseJSONText(*stored.aiResultJSON));
+    if (field.type == SheetColumnType::file)
+        cell.attachments = storedAttachments(stored.typedValueJSON);
+    cell.type = Cell::inferType(cell.rawValue);
+    return cell;
+}
+
+// The cells that link, lookup and time fields derive for each record.
+void putDerivedCells(SpreadsheetSheet::CellMap& cells, const QList<StoredField>& fields,
+    const QList<StoredRecord>& records, const StoredProjectModel& model)
+{
+    const StoredModelDisplaySource source(model);
+    const LinkedRecordDisplayResolver resolver = LinkedRecordDisplayResolver::borrowing(source);
+    for (qsizetype index = 0; index < records.size(); ++index) {
+        const StoredRecord& record = records.at(index);
+        const qint64 row = index + 2;
+        for (qsizetype position = 0; position < fields.size(); ++position) {
+            const StoredField& field = fields.at(position);
+            QString text;
+            switch (field.type) {
+            case SheetColumnType::linkedRecord:
+                text = LinkedRecordDerivedRefresh::linkedRecordText(record.id, field.id, resolver);
+                break;
+            case SheetColumnType::lookup:
+                text = LinkedRecordDerivedRefresh::lookupText(record.id, field.id, {}, resolver);
+                break;
+            case SheetColumnType::createdAt:
+                text = isoText(record.createdAt);
+                break;
+            case SheetColumnType::updatedAt:
+                text = isoText(record.updatedAt);
+                break;
+            default:
+                continue;
+            }
+            // An empty link or lookup text leaves the stored cell in place.
+            if (!text.isEmpty())
+                cells.insert(CellAddress(row, position + 1), Cell(text, text));
+        }
+    }
+}
+
+} // namespace
+
+SpreadsheetSheet ProjectRepository::materializeSheet(const StoredTable& stored, const StoredProjectModel& model)
+{
+    QList<StoredCell> cells;
+    for (const StoredRecord& record : stored.records)
+        cells.append(record.cellsByFieldID.values());
+    return StoredProjectReading::materialize(stored, model, cells);
+}
+
+SpreadsheetSheet StoredProjectReading::materialize(
+    const StoredTable& stored, const StoredProjectModel& model, const QList<StoredCell>& storedCells)
+{
+    const QList<StoredField> fields = sortedByOrderIndex(stored.fields);
+    const QList<StoredRecord> records = sortedByOrderIndex(stored.records);
+
+    SpreadsheetSheet::CellMap cells;
+    QMap<qint64, SheetColumnType> types;
+    QMap<qint64, double> widths;
+    QMap<qint64, FieldOptions> options;
+    QList<QUuid> fieldIDs;
+    QHash<QUuid, qsizetype> positionByField;
+    for (qsizetype position = 0; position < fields.size(); ++position) {
+        const StoredField& field = fields.at(position);
+        const qint64 column = position + 1;
+        fieldIDs.append(field.id);
+        positionByField.insert(field.id, position);
+        cells.insert(CellAddress(1, column), Cell::fromRawValue(field.name));
+        types.insert(column, field.type);
+        if (field.width)
+            widths.insert(column, *field.width);
+        if (field.optionsJSON) {
+            const FieldOptions decoded = StoredColumnForms::decodeFieldOptions(field.optionsJSON);
+            if (!decoded.isEmpty())
+                options.insert(column, decoded);
+        }
+    }
+
+    QList<QUuid> recordIDs;
+    QHash<QUuid, qsizetype> rowByRecord;
+    recordIDs.reserve(records.size());
+    rowByRecord.reserve(records.size());
+    for (qsizetype index = 0; index < records.size(); ++index) {
+        recordIDs.append(records.at(index).id);
+        rowByRecord.insert(records.at(index).id, index + 2);
+    }
+    cells.reserve(cells.size() + storedCells.size());
+    for (const StoredCell& cell : storedCells) {
+        const auto position = positionByField.constFind(cell.fieldID);
+        const auto row = rowByRecord.constFind(cell.recordID);
+        if (position == positionByField.cend() || row == rowByRecord.cend())
+            continue;
+        cells.insert(CellAddress(*row, *position + 1), storedCell(cell, fields.at(*position)));
+    }
+    if (!fields.isEmpty())
+        putDerivedCells(cells, fields, records, model);
+
+    QList<SheetView> views;
+    for (const StoredTableView& view : sortedByOrderIndex(stored.views))
+        views.append(ProjectRepository::sheetView(view, fieldIDs));
+
+    SpreadsheetSheet sheet(stored.id, stored.name, cells, records.size() + 1, fields.size(), widths, types, fieldIDs,
+        recordIDs, options, true, views, stored.activeViewID);
+    sheet.normalizeViews();
+    FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty());
+    return sheet;
+}
+
+SheetView ProjectRepository::sheetView(const StoredTableView& stored, const QList<QUuid>& fieldIDs)
+{
+    QHash<QUuid, qint64> columns;
+    for (qsizetype position = 0; position < fieldIDs.size(); ++position)
+        columns.insert(fieldIDs.at(position), position + 1);
+    const auto columnOf = [&](const QUuid& field) { return columns.value(field, 0); };
+
+    QList<ViewFilterRule> filters;
+    for (const StoredFilter& filter : StoredViewRules::decodeFilters(stored.filtersJSON)) {
+        if (const qint64 column = columnOf(filter.fieldID))
+            filters.append(ViewFilterRule(filter.id, column, filter.operation, filter.value));
+    }
+    QList<ViewSortRule> sorts;
+    for (const StoredSort& sort : StoredViewRules::decodeSorts(stored.sortsJSON)) {
+        if (const qint64 column = columnOf(sort.fieldID))
+            sorts.append(ViewSortRule { sort.id, column, sort.direction });
+    }
+    QSet<qint64> hidden;
+    for (const QUuid& field : StoredViewRules::decodeFieldIDs(stored.hiddenFieldIDsJSON)) {
+        if (const qint64 column = columnOf(field))
+            hidden.insert(column);
+    }
+    QList<qint64> order;
+    for (const QUuid& field : StoredViewRules::decodeFieldIDs(stored.fieldOrderJSON)) {
+        if (const qint64 column = columnOf(field))
+            order.append(column);
+    }
+    QMap<qint64, double> widths;
+    for (const StoredFieldWidth& width : StoredViewRules::decodeFieldWidths(stored.fieldWidthsJSON)) {
+        if (const qint64 column = columnOf(width.fieldID))
+            widths.insert(column, width.width);
+    }
+    const StoredViewOptions boards = StoredViewOptions::viewOptions(stored.optionsJSON);
+    const SheetViewType type = sheetViewTypeFromRawValue(stored.viewType).value_or(SheetViewType::grid);
+    return SheetView(stored.id, stored.name, type, filters, sorts, hidden, order, widths, stored.searchText,
+        std::max<qint64>(0, stored.frozenColumnCount), stored.rowDensity, boards.kanban, boards.gallery,
+        boards.calendar, stored.isDefault, stored.createdAt, stored.updatedAt);
+}
+
+} // namespace zavovoz

@@ -1,0 +1,113 @@
+// The readers of a project's stored rows and their assembly into the stored model that the
+// loader turns into a workbook: one query per kind of row and table, one for all links.
+
+#include "Persistence/Repository/ProjectRepository.h"
+
+#include "Persistence/Stored/RowReaders.h"
+#include "Persistence/Stored/StoredColumnReaders.h"
+#include "Persistence/Stored/StoredProjectReading.h"
+#include "Support/UuidText.h"
+
+#include <QHash>
+
+namespace zavovoz {
+
+namespace {
+
+const char* const fieldsQuery = "SELECT id, table_id, name, field_type, order_index, width, options_json\nFROM fields\n"
+                                "WHERE table_id = ? AND deleted_at IS NULL\nORDER BY order_index ASC, name ASC";
+const char* const viewsQuery
+    = "SELECT id, table_id, name, view_type, order_index, filters_json, sorts_json,\n"
+      "       hidden_field_ids_json, field_order_json, field_widths_json, options_json, search_text,\n"
+      "       frozen_column_count, row_density, is_default, created_at, updated_at\nFROM table_views\n"
+      "WHERE table_id = ? AND deleted_at IS NULL\nORDER BY order_index ASC, name ASC";
+const char* const recordCountQuery = "SELECT COUNT(*)\nFROM records\nWHERE table_id = ? AND deleted_at IS NULL";
+const char* const recordsQuery = "SELECT id, table_id, order_index, created_at, updated_at\nFROM records\n"
+                                 "WHERE table_id = ? AND deleted_at IS NULL\nORDER BY order_index ASC, id ASC";
+const char* const linksQuery
+    = "SELECT id, source_field_id, source_record_id, target_record_id, inverse_field_id,\n"
+      "       order_index, created_at, updated_at\nFROM record_links\nWHERE deleted_at IS NULL\n"
+      "ORDER BY order_index ASC, id ASC";
+
+template <class Row> QList<Row> readRows(const char* sql, const QUuid& tableID, SqliteConnection& connection)
+{
+    QList<Row> rows;
+    connection.query(QString::fromLatin1(sql), { SqlValue(UuidText::format(tableID)) },
+        [&](const SqliteRow& row) { rows.append(Row::fromRow(row)); });
+    return rows;
+}
+
+// The cells of each record, in query order within a record.
+QHash<QUuid, QList<StoredCell>> cellsByRecordID(const QList<StoredCell>& cells)
+{
+    QHash<QUuid, QList<StoredCell>> grouped;
+    for (const StoredCell& cell : cells)
+        grouped[cell.recordID].append(cell);
+    return grouped;
+}
+
+} // namespace
+
+QList<StoredField> ProjectRepository::loadFields(const QUuid& tableID, SqliteConnection& connection)
+{
+    return readRows<StoredField>(fieldsQuery, tableID, connection);
+}
+
+QList<StoredTableView> ProjectRepository::loadViews(const QUuid& tableID, SqliteConnection& connection)
+{
+    return readRows<StoredTableView>(viewsQuery, tableID, connection);
+}
+
+qint64 ProjectRepository::recordCount(const QUuid& tableID, SqliteConnection& connection)
+{
+    qint64 count = 0;
+    connection.queryFirst(QString::fromLatin1(recordCountQuery), { SqlValue(UuidText::format(tableID)) },
+        [&](const SqliteRow& row) { count = RowReaders::rowInt(row, 0); });
+    return count;
+}
+
+QList<StoredRecord> ProjectRepository::loadRecords(const QUuid& tableID, SqliteConnection& connection)
+{
+    return readRows<StoredRecord>(recordsQuery, tableID, connection);
+}
+
+QList<StoredCell> ProjectRepository::loadCells(const QUuid& tableID, SqliteConnection& connection)
+{
+    return StoredProjectReading::loadCells(tableID, connection);
+}
+
+QList<StoredRecordLink> ProjectRepository::loadStoredRecordLinks(SqliteConnection& connection)
+{
+    QList<StoredRecordLink> links;
+    connection.query(QString::fromLatin1(linksQuery), {},
+        [&](const SqliteRow& row) { links.append(StoredRecordLink::fromRow(row)); });
+    return links;
+}
+
+StoredProjectModel ProjectRepository::loadStoredProjectModel(SqliteConnection& connection)
+{
+    StoredProjectReading::Result read = StoredProjectReading::read(connection);
+    // Here every record carries its cells, also in tables that no link field points to.
+    QList<StoredTable> tables = read.model.tables;
+    for (StoredTable& table : tables) {
+        const QHash<QUuid, QList<StoredCell>> cells = cellsByRecordID(read.cellsByTable.value(table.id));
+        for (StoredRecord& record : table.records) {
+            for (const StoredCell& cell : cells.value(record.id))
+                record.cellsByFieldID.insert(cell.fieldID, cell);
+        }
+    }
+    return StoredProjectModel(tables, read.model.links);
+}
+
+QList<Automation> ProjectRepository::normalizedAutomationOrder(const QList<Automation>& automations)
+{
+    QList<Automation> ordered = Workbook::normalizedAutomationOrder(automations);
+    for (Automation& automation : ordered) {
+        const qint64 order = automation.order();
+        automation = automation.normalized();
+        automation.setOrder(order);
+    }
+    return ordered;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,207 @@
+// Table data windows: one page of a table's records, filtered and sorted in SQLite, with
+// display-ready cells. Only the page's records and cells are read.
+
+#include "Persistence/Repository/ProjectRepository.h"
+
+#include "Model/FileCellValue.h"
+#include "Model/ModelDecodingError.h"
+#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/RowReaders.h"
+#include "Persistence/Stored/StoredCell.h"
+#include "Persistence/Stored/StoredColumnForms.h"
+#include "Persistence/Stored/StoredField.h"
+#include "Persistence/Window/RecordWindowQuery.h"
+#include "Persistence/Window/WindowTextResolver.h"
+#include "Support/UuidText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QStringList>
+
+namespace zavovoz {
+
+namespace {
+
+constexpr qsizetype cellReadChunk = 900;
+
+QJsonValue parseJSONText(const QString& text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw ModelDecodingError(QStringLiteral("not JSON: ") + error.errorString());
+    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+}
+
+Cell derivedTextCell(const QString& text) { return Cell(text, text); }
+
+std::optional<FieldOptions> windowFieldOptions(const StoredField& field)
+{
+    if (!field.optionsJSON)
+        return FieldOptions();
+    try {
+        return StoredColumnForms::decodeFieldOptions(field.optionsJSON);
+    } catch (const std::exception&) {
+        // A field whose options cannot be read is still listed, without options.
+        return std::nullopt;
+    }
+}
+
+Cell displayCell(const StoredCell& stored, const StoredField& field)
+{
+    const bool isSelect = field.type == SheetColumnType::singleSelect || field.type == SheetColumnType::multiSelect;
+    Cell cell;
+    cell.rawValue = isSelect ? StoredColumnForms::selectText(stored, field) : stored.rawValue;
+    cell.computedValue = isSelect ? std::nullopt : stored.computedValue;
+    cell.type = Cell::inferType(cell.rawValue);
+    if (stored.aiResultJSON)
+        cell.aiResult = AICellResult::fromJson(parseJSONText(*stored.aiResultJSON));
+    if (field.type == SheetColumnType::file)
+        cell.attachments = ProjectRepository::fileAttachments(stored.typedValueJSON);
+    return cell;
+}
+
+} // namespace
+
+TableDataWindow ProjectRepository::loadTableDataWindow(const QUuid& tableID, const QList<ViewFilterRule>& filters,
+    const QList<ViewSortRule>& sorts, qint64 from, qint64 to, SqliteConnection& connection)
+{
+    const QList<StoredField> fields = loadFields(tableID, connection);
+    QMap<qint64, StoredField> fieldsByColumn;
+    TableDataWindow window;
+    window.tableID = tableID;
+    window.fields.reserve(fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const StoredField& field = fields[i];
+        fieldsByColumn.insert(i + 1, field);
+        window.fields.append(
+            TableDataField { field.id, field.name, field.type, field.width, windowFieldOptions(field) });
+    }
+
+    const RecordWindowQuery query = RecordWindowQuery::make(tableID, filters, sorts, fieldsByColumn);
+    connection.queryFirst(query.countStatement, query.arguments,
+        [&window](const SqliteRow& row) { window.totalRowCount = RowReaders::rowInt(row, 0); });
+    window.offset = std::max<qint64>(0, from);
+    if (to <= window.offset)
+        return window;
+
+    QList<SqlValue> pageArguments = query.arguments;
+    pageArguments << SqlValue(to - window.offset) << SqlValue(window.offset);
+    QList<QUuid> recordIDs;
+    QHash<QUuid, QPair<QDateTime, QDateTime>> recordTimes;
+    connection.query(query.pageStatement, pageArguments, [&](const SqliteRow& row) {
+        TableDataRow dataRow;
+        dataRow.id = RowReaders::storedUUID(row, 0);
+        dataRow.displayIndex = window.offset + window.rows.size();
+        dataRow.orderIndex = RowReaders::rowDouble(row, 1);
+        recordIDs.append(dataRow.id);
+        recordTimes.insert(dataRow.id, { RowReaders::rowDate(row, 2), RowReaders::rowDate(row, 3) });
+        window.rows.append(dataRow);
+    });
+
+    const QHash<QUuid, QHash<QUuid, Cell>> cells = loadWindowCells(recordIDs, fields, recordTimes, connection);
+    for (TableDataRow& row : window.rows)
+        row.cellsByFieldID = cells.value(row.id);
+    return window;
+}
+
+QHash<QUuid, QHash<QUuid, Cell>> ProjectRepository::loadWindowCells(const QList<QUuid>& recordIDs,
+    const QList<StoredField>& fields, const QHash<QUuid, QPair<QDateTime, QDateTime>>& recordTimes,
+    SqliteConnection& connection)
+{
+    QHash<QUuid, QHash<QUuid, Cell>> cells;
+    if (recordIDs.isEmpty())
+        return cells;
+    QHash<QUuid, StoredField> fieldsByID;
+    for (const StoredField& field : fields)
+        fieldsByID.insert(field.id, field);
+
+    for (qsizetype start = 0; start < recordIDs.size(); start += cellReadChunk) {
+        const qsizetype count = std::min(cellReadChunk, recordIDs.size() - start);
+        QStringList marks;
+        QList<SqlValue> arguments;
+        for (qsizetype i = start; i < start + count; ++i) {
+            marks.append(QStringLiteral("?"));
+            arguments.append(SqlValue::uuid(recordIDs[i]));
+        }
+        const QString sql = QStringLiteral("SELECT id, table_id, record_id, field_id, raw_value, typed_value_json,\n"
+                                           "       computed_value, ai_result_json, error_value, version\n"
+                                           "FROM cells\nWHERE record_id IN (")
+            + marks.join(QStringLiteral(", ")) + QStringLiteral(") AND deleted_at IS NULL");
+        connection.query(sql, arguments, [&](const SqliteRow& row) {
+            const StoredCell stored = StoredCell::fromRow(row);
+            const auto field = fieldsByID.constFind(stored.fieldID);
+            if (field == fieldsByID.constEnd())
+                return;
+            cells[stored.recordID].insert(stored.fieldID, displayCell(stored, *field));
+        });
+    }
+
+    WindowTextResolver resolver(connection);
+    for (const StoredField& field : fields) {
+        if (field.type != SheetColumnType::linkedRecord && field.type != SheetColumnType::lookup)
+            continue;
+        for (const QUuid& recordID : recordIDs) {
+            const QString text = field.type == SheetColumnType::linkedRecord
+                ? resolver.linkedRecordText(recordID, field, 0)
+                : resolver.lookupText(recordID, field, 0);
+            if (text.isEmpty()) {
+                if (auto found = cells.find(recordID); found != cells.end())
+                    found->remove(field.id);
+            } else {
+                cells[recordID].insert(field.id, derivedTextCell(text));
+            }
+        }
+    }
+
+    for (const StoredField& field : fields) {
+        if (field.type != SheetColumnType::createdAt && field.type != SheetColumnType::updatedAt)
+            continue;
+        for (const QUuid& recordID : recordIDs) {
+            const QPair<QDateTime, QDateTime> times = recordTimes.value(recordID);
+            const QDateTime& time = field.type == SheetColumnType::createdAt ? times.first : times.second;
+            cells[recordID].insert(
+                field.id, derivedTextCell(WindowTextResolver::timestampText(RowReaders::millisecondsSince1970(time))));
+        }
+    }
+    return cells;
+}
+
+QString ProjectRepository::linkedRecordText(
+    const QUuid& recordID, const StoredField& field, int depth, SqliteConnection& connection)
+{
+    WindowTextResolver resolver(connection);
+    return resolver.linkedRecordText(recordID, field, depth);
+}
+
+QString ProjectRepository::lookupText(
+    const QUuid& recordID, const StoredField& field, int depth, SqliteConnection& connection)
+{
+    WindowTextResolver resolver(connection);
+    return resolver.lookupText(recordID, field, depth);
+}
+
+QString ProjectRepository::cellDisplayText(
+    const QUuid& recordID, const QUuid& fieldID, int depth, SqliteConnection& connection)
+{
+    WindowTextResolver resolver(connection);
+    return resolver.cellDisplayText(recordID, fieldID, depth);
+}
+
+std::optional<QList<FileAttachment>> ProjectRepository::fileAttachments(const std::optional<QString>& typedValueJSON)
+{
+    if (!typedValueJSON)
+        return std::nullopt;
+    try {
+        const FileCellValue value = FileCellValue::fromJson(parseJSONText(*typedValueJSON));
+        if (value.attachments.isEmpty())
+            return std::nullopt;
+        return value.attachments;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace zavovoz

@@ -1,0 +1,56 @@
+#pragma once
+// One open SQLite database file and its connection (RAII: closed on destruction). It may be
+// handed from thread to thread but is used by one thread at a time: whoever holds it owns
+// it. Every connection has the SQL function zavovoz_fold(text), the Unicode case and
+// diacritic fold of TextServices::folded, for LIKE ... ESCAPE filters.
+
+#include "Persistence/Sqlite/SqlValue.h"
+#include "Persistence/Sqlite/SqliteRow.h"
+#include "Persistence/Sqlite/SqliteStatement.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+struct sqlite3;
+
+namespace zavovoz {
+
+class SqliteConnection {
+public:
+    // Opens (creating when missing) the file at `path`; throws DatabaseError.
+    static SqliteConnection open(const QString& path);
+
+    ~SqliteConnection();
+    SqliteConnection(SqliteConnection&& other) noexcept;
+    SqliteConnection& operator=(SqliteConnection&& other) noexcept;
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    const QString& path() const { return m_path; }
+
+    // One or more statements without bound values.
+    void executeScript(const QString& sql);
+    // One statement with bound values; gives the number of changed rows.
+    qint64 execute(const QString& sql, const QList<SqlValue>& bindings = {});
+    SqliteStatement prepare(const QString& sql);
+    // Runs a query and hands every row to `onRow`, in order.
+    void query(const QString& sql, const QList<SqlValue>& bindings, const std::function<void(const SqliteRow&)>& onRow);
+    // Hands the first row, if any, to `onRow`; true when there was one.
+    bool queryFirst(
+        const QString& sql, const QList<SqlValue>& bindings, const std::function<void(const SqliteRow&)>& onRow);
+
+    sqlite3* handle() const { return m_database; }
+
+private:
+    SqliteConnection(sqlite3* database, QString path)
+        : m_database(database)
+        , m_path(std::move(path))
+    {
+    }
+
+    sqlite3* m_database = nullptr;
+    QString m_path;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,31 @@
+#pragma once
+// The two statements of one table data window and their shared arguments: the count of the
+// live records of a table that pass a view's filters, and one page of those records in the
+// view's sort order (blank values last in either direction, then order_index, then id).
+// The caller binds the page's row count and offset after the shared arguments.
+// Pure text building; nothing runs, nothing fails. Any thread.
+
+#include "Model/ViewFilterRule.h"
+#include "Model/ViewSortRule.h"
+#include "Persistence/Sqlite/SqlValue.h"
+#include "Persistence/Stored/StoredField.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUuid>
+
+namespace zavovoz {
+
+struct RecordWindowQuery {
+    QString countStatement;
+    QString pageStatement; // ends with "LIMIT ? OFFSET ?"
+    QList<SqlValue> arguments; // the table id, then each filter clause's values in order
+
+    // `fieldsByColumn` maps the 1-based column numbers of the table's live fields to them;
+    // filters and sorts whose column has no field are skipped.
+    static RecordWindowQuery make(const QUuid& tableID, const QList<ViewFilterRule>& filters,
+        const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& fieldsByColumn);
+};
+
+} // namespace zavovoz
