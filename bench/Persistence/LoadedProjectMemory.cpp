@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(app.applicationFilePath(),
-        { QStringLiteral("--load"), BenchProjects::repository().libraryURL(), UuidText::format(stored.projectID) });
+        { QStringLiteral("--load"), BenchProjects::repository().libraryPath(), UuidText::format(stored.projectID) });
     child.waitForFinished(-1);
     return child.exitCode();
 }

@@ -98,9 +98,9 @@ TEST_F(PrivateDataFolders, NewDataFolderAndTemporaryRepositoryAreClosedToOtherUs
     EXPECT_TRUE(closedToOthers(base.filePath("data/Zavovoz")));
 
     ProjectRepository repository(ProjectRepository::Location::temporaryFolder);
-    ASSERT_TRUE(repository.temporaryRootURL());
-    EXPECT_TRUE(repository.temporaryRootURL()->startsWith(base.filePath("tmp/ZavovozRepository-")));
-    EXPECT_TRUE(closedToOthers(*repository.temporaryRootURL()));
+    ASSERT_TRUE(repository.temporaryRootPath());
+    EXPECT_TRUE(repository.temporaryRootPath()->startsWith(base.filePath("tmp/ZavovozRepository-")));
+    EXPECT_TRUE(closedToOthers(*repository.temporaryRootPath()));
 }
 
 TEST_F(PrivateDataFolders, PlantedNameIsNeverFollowed)

@@ -98,7 +98,7 @@ TEST_F(ProjectCreation, openingStillGivesTheWorkbookWhenTheLibraryStaysLocked)
     ::testing::internal::CaptureStderr();
     Workbook workbook;
     {
-        zavovoz::testing::LockHolder library(repository.libraryURL(), 3s);
+        zavovoz::testing::LockHolder library(repository.libraryPath(), 3s);
         workbook = repository.openProject(project);
         library.release();
     }

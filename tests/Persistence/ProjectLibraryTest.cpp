@@ -178,7 +178,7 @@ TEST_F(ProjectLibrary, DeleteAllRemovesOnlyFoldersInsideTheProjectsFolder)
     repository.deleteAllProjects();
     EXPECT_FALSE(QDir(insideFolder).exists());
     EXPECT_TRUE(QFile::exists(elsewhere.filePath("precious/keep.txt")));
-    EXPECT_TRUE(QFile::exists(repository.libraryURL()));
+    EXPECT_TRUE(QFile::exists(repository.libraryPath()));
     EXPECT_TRUE(QDir(repository.projectsDirectory()).exists());
     EXPECT_TRUE(repository.readLibrary([](SqliteConnection& library) {
         bool empty = true;
@@ -192,11 +192,11 @@ TEST(ProjectRepositoryFolders, TemporaryRepositoryKeepsEverythingInOneFolder)
     QString root;
     {
         ProjectRepository repository(ProjectRepository::Location::temporaryFolder);
-        root = *repository.temporaryRootURL();
+        root = *repository.temporaryRootPath();
         EXPECT_TRUE(QFileInfo(root).fileName().startsWith("ZavovozRepository-"));
-        EXPECT_EQ(repository.libraryURL(), root + "/Library/library.db");
+        EXPECT_EQ(repository.libraryPath(), root + "/Library/library.db");
         EXPECT_EQ(repository.projectsDirectory(), root + "/Projects");
-        EXPECT_TRUE(QFile::exists(repository.libraryURL()));
+        EXPECT_TRUE(QFile::exists(repository.libraryPath()));
     }
     EXPECT_FALSE(QDir(root).exists());
 }
@@ -272,6 +272,6 @@ TEST(AppDataFolder, OverrideNamesTheFolderItself)
     AppDataDirectory::setOverridePath(base.filePath("data"));
     EXPECT_EQ(AppDataDirectory::url(), base.filePath("data"));
     EXPECT_TRUE(QDir(base.filePath("data")).exists());
-    EXPECT_EQ(ProjectRepository::defaultLibraryURL(), base.filePath("data/Library/library.db"));
+    EXPECT_EQ(ProjectRepository::defaultLibraryPath(), base.filePath("data/Library/library.db"));
     AppDataDirectory::setOverridePath(std::nullopt);
 }

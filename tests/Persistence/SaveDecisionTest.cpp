@@ -230,7 +230,7 @@ TEST_F(SaveDecision, aLibraryThatCannotBeUpdatedAfterTheCommitIsLoggedNotThrown)
     dirty.changedCells = { CellAddress(2, 1) };
     ::testing::internal::CaptureStderr();
     {
-        zavovoz::testing::LockHolder library(repository.libraryURL(), 3s);
+        zavovoz::testing::LockHolder library(repository.libraryPath(), 3s);
         EXPECT_NO_THROW(repository.saveWorkbook(workbook, project, dirty));
         library.release();
     }

@@ -58,7 +58,7 @@ protected:
     // Rows as text, in a fixed order, read through a repository of its own.
     QStringList rows(const QString& sql)
     {
-        const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryURL());
+        const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
         ProjectDatabase database = fresh.openProjectDatabase(fresh.projectLocation(projectID).dbPath);
         QStringList texts;
         database.connection().query(sql, {}, [&](const SqliteRow& row) {
@@ -79,7 +79,7 @@ protected:
 
 TEST_F(AutomationRunHistory, RecordsEachResultWithTheRunsDuration)
 {
-    AutomationRunHistoryWriter writer(repository->libraryURL());
+    AutomationRunHistoryWriter writer(repository->libraryPath());
     const QUuid gone = QUuid::createUuid();
     const struct {
         qint64 durationMs;
@@ -115,7 +115,7 @@ TEST_F(AutomationRunHistory, RecordsEachResultWithTheRunsDuration)
 
 TEST_F(AutomationRunHistory, ARunWithoutResultsWritesNothing)
 {
-    AutomationRunHistoryWriter writer(repository->libraryURL());
+    AutomationRunHistoryWriter writer(repository->libraryPath());
     writer.write(snapshot({}, 1000)).waitForFinished();
     EXPECT_TRUE(rows(QStringLiteral("SELECT id FROM automation_runs")).isEmpty());
     EXPECT_EQ(rows(QStringLiteral("SELECT last_run_at FROM automations")), QStringList { QStringLiteral("NULL") });

@@ -128,7 +128,7 @@ protected:
     // The computed value the project database holds, read through a repository of its own.
     std::optional<QString> storedComputedValue(const QUuid& tableID, qint64 row, qint64 column)
     {
-        const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryURL());
+        const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
         ProjectDatabase database = fresh.openProjectDatabase(fresh.projectLocation(projectID).dbPath);
         std::optional<QString> value;
         database.connection().queryFirst(

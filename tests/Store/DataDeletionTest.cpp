@@ -191,7 +191,7 @@ TEST_F(DataDeletionTest, AFailedProjectDeletionLeavesTheDocumentWithItsWorkStopp
     // Another connection holds the library's write lock, so deleting the projects fails.
     repository->setBusyRetryPolicy(
         BusyRetryPolicy { std::chrono::milliseconds(150), std::chrono::milliseconds(10), 10 });
-    ProjectRepository holder(ProjectRepository::Location::libraryFile, repository->libraryURL());
+    ProjectRepository holder(ProjectRepository::Location::libraryFile, repository->libraryPath());
     std::exception_ptr failure;
     bool finished = false;
     holder.readLibrary([&](SqliteConnection& connection) {

@@ -316,7 +316,7 @@ TEST_F(EntryOperationsTest, ACsvFileWithFormulasIsStoredAndShownWithTheirValues)
     EXPECT_EQ(first->rows.at(1).cellsByFieldID.value(doubled->id).computedValue, QStringLiteral("2700"));
 
     // The values are in the file itself, as a repository of its own reads it.
-    const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryURL());
+    const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
     ProjectDatabase database = fresh.openProjectDatabase(fresh.projectLocation(*store->activeProjectID()).dbPath);
     QStringList stored;
     database.connection().query(

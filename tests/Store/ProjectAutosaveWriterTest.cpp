@@ -34,7 +34,7 @@ protected:
 
 TEST_F(ProjectAutosaveWriterTest, WritesOneTableOrTheWholeProjectOffTheMainThread)
 {
-    ProjectAutosaveWriter writer(repository->libraryURL());
+    ProjectAutosaveWriter writer(repository->libraryPath());
     ProjectDirtySet oneTable;
     ProjectDirtySetOperations::noteTable(oneTable, workbook.activeSheet().id());
     oneTable.changedCells.insert(CellAddress(row(), 1));
@@ -57,7 +57,7 @@ TEST_F(ProjectAutosaveWriterTest, WritesOneTableOrTheWholeProjectOffTheMainThrea
 
 TEST_F(ProjectAutosaveWriterTest, AFailureOfEveryWriteReachesTheCaller)
 {
-    ProjectAutosaveWriter writer(repository->libraryURL());
+    ProjectAutosaveWriter writer(repository->libraryPath());
     ProjectAutosaveSnapshot missing = snapshotWith(QStringLiteral("x"), ProjectDirtySetOperations::fullSave());
     missing.projectID = QUuid::createUuid(); // no such project
     QFuture<bool> written = writer.write(missing, false);
@@ -66,7 +66,7 @@ TEST_F(ProjectAutosaveWriterTest, AFailureOfEveryWriteReachesTheCaller)
 
 TEST_F(ProjectAutosaveWriterTest, TheCreationWriterMakesALibraryProjectOnItsOwnRepository)
 {
-    ProjectCreationWriter writer(repository->libraryURL());
+    ProjectCreationWriter writer(repository->libraryPath());
     Workbook made = workbook;
     made.setName(QStringLiteral("Made off the main thread"));
     const QUuid id = writer.createProject(made).result();

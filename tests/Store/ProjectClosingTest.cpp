@@ -301,7 +301,7 @@ TEST_F(ProjectClosingTest, AFailedDeletionKeepsTheQueuedEdits)
     // Another connection holds the library's write lock, so the delete gives up.
     repository->setBusyRetryPolicy(
         BusyRetryPolicy { std::chrono::milliseconds(150), std::chrono::milliseconds(10), 10 });
-    ProjectRepository holder(ProjectRepository::Location::libraryFile, repository->libraryURL());
+    ProjectRepository holder(ProjectRepository::Location::libraryFile, repository->libraryPath());
     holder.readLibrary([&](SqliteConnection& connection) {
         connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
         store->deleteProject(libraryItem(projectID));

@@ -159,7 +159,7 @@ TEST(ShellBuilders, WorkbookHoldsNoRecordsAndOpensOnTheNamedTableElseTheFirst)
 // The real load, held back until the test releases it (released at once unless held).
 class HeldLoader {
 public:
-    Workbook operator()(const QString& libraryURL, const QUuid& projectID)
+    Workbook operator()(const QString& libraryPath, const QUuid& projectID)
     {
         ++started;
         {
@@ -172,7 +172,7 @@ public:
         } finished { this->finished };
         if (fails)
             throw std::runtime_error("database is gone");
-        const ProjectRepository repository(ProjectRepository::Location::libraryFile, libraryURL);
+        const ProjectRepository repository(ProjectRepository::Location::libraryFile, libraryPath);
         return repository.loadWorkbook(projectID);
     }
     void hold()
@@ -296,7 +296,7 @@ protected:
 
     QString storedCell(const QUuid& projectID, qint64 row)
     {
-        const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryURL());
+        const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
         return fresh.loadWorkbook(projectID).activeSheet().rawValue(row, 1);
     }
 
@@ -435,7 +435,7 @@ TEST_F(ProjectOpening, ALargeProjectShowsItsFirstRowsAtOnceAndKeepsAnEditMadeBef
 
     saveAndWait();
     EXPECT_FALSE(store->isDirty());
-    const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryURL());
+    const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
     const SpreadsheetSheet stored = fresh.loadWorkbook(id).activeSheet();
     EXPECT_EQ(stored.recordIDs().size(), records);
     EXPECT_EQ(stored.rawValue(2, 1), QStringLiteral("Changed first"));

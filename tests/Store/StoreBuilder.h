@@ -44,8 +44,8 @@ public:
     // The store's background writer is a Writer; `made` points at it once the store is built.
     template <class Writer> StoreBuilder& writer(Writer*& made)
     {
-        m_services.makeProjectAutosaveWriter = [&made](const QString& libraryURL) {
-            auto writer = std::make_unique<Writer>(libraryURL);
+        m_services.makeProjectAutosaveWriter = [&made](const QString& libraryPath) {
+            auto writer = std::make_unique<Writer>(libraryPath);
             made = writer.get();
             return writer;
         };

@@ -58,7 +58,7 @@ TEST_F(StoreState, StoresHaveTheirOwnWorkerIDsAndShareTheIdentityModel)
     // The autosave writer writes through a second repository on the same library file.
     ASSERT_NE(store->projectAutosaveWriter(), nullptr);
     EXPECT_NE(&store->projectAutosaveWriter()->repository(), repository.get());
-    EXPECT_EQ(store->projectAutosaveWriter()->repository().libraryURL(), repository->libraryURL());
+    EXPECT_EQ(store->projectAutosaveWriter()->repository().libraryPath(), repository->libraryPath());
     EXPECT_NE(store->projectCreationWriter(), nullptr);
     EXPECT_NE(store->tableEditEngine(), nullptr);
 }
@@ -97,12 +97,12 @@ TEST_F(StoreState, ListsTheLibraryAndSurvivesAnUnreadableLibrary)
     EXPECT_FALSE(listed->alertMessage().has_value());
 
     // A library file that is no database any more.
-    QFile library(repository->libraryURL());
+    QFile library(repository->libraryPath());
     ASSERT_TRUE(library.open(QIODevice::WriteOnly | QIODevice::Truncate));
     library.write(QByteArray(4096, 'x'));
     library.close();
-    QFile::remove(repository->libraryURL() + QStringLiteral("-wal"));
-    QFile::remove(repository->libraryURL() + QStringLiteral("-shm"));
+    QFile::remove(repository->libraryPath() + QStringLiteral("-wal"));
+    QFile::remove(repository->libraryPath() + QStringLiteral("-shm"));
     StoreServices services;
     SpreadsheetStore broken(*repository, false, identity, services);
     EXPECT_TRUE(broken.projectLibrary().libraryProjects().isEmpty());

@@ -75,7 +75,7 @@ ProjectRepository::ProjectRepository(Location location, const std::optional<QStr
         m_libraryPath = root + QStringLiteral("/Library/library.db");
         m_projectsDirectory = root + QStringLiteral("/Projects");
     } else {
-        m_libraryPath = cleanAbsolute(libraryPath ? *libraryPath : defaultLibraryURL());
+        m_libraryPath = cleanAbsolute(libraryPath ? *libraryPath : defaultLibraryPath());
         // Projects lies beside the folder that holds the library file.
         m_projectsDirectory = QDir::cleanPath(QFileInfo(m_libraryPath).absolutePath() + QStringLiteral("/../Projects"));
     }
@@ -105,7 +105,7 @@ ProjectRepository& ProjectRepository::shared()
     return repository;
 }
 
-QString ProjectRepository::defaultLibraryURL()
+QString ProjectRepository::defaultLibraryPath()
 {
     const QString folder = AppDataDirectory::url() + QStringLiteral("/Library");
     QDir().mkpath(folder);

@@ -72,11 +72,11 @@ public:
     // The process-wide repository on the default library, created on first use.
     static ProjectRepository& shared();
     // Library/library.db in the application data folder (the Library folder is created).
-    static QString defaultLibraryURL();
+    static QString defaultLibraryPath();
 
-    const QString& libraryURL() const { return m_libraryPath; }
+    const QString& libraryPath() const { return m_libraryPath; }
     const QString& projectsDirectory() const { return m_projectsDirectory; }
-    const std::optional<QString>& temporaryRootURL() const { return m_temporaryRoot; }
+    const std::optional<QString>& temporaryRootPath() const { return m_temporaryRoot; }
 
     // Tests shorten the busy rule with this; the standard policy otherwise.
     void setBusyRetryPolicy(const BusyRetryPolicy& policy) { m_busyPolicy = policy; }

@@ -66,21 +66,21 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     m_automationSchedulerWorkerID = QStringLiteral("zavovoz-local-") + UuidText::format(QUuid::createUuid());
     m_startScreenRecentsEnabled = startScreenRecentsEnabled;
 
-    const QString libraryURL = repository.libraryURL();
+    const QString libraryPath = repository.libraryPath();
     // The writer opens its own repository on the library file; a library that cannot be
     // opened leaves the store without it (saves then run at once) instead of failing the store.
     try {
-        m_projectAutosaveWriter = m_services.makeProjectAutosaveWriter(libraryURL);
+        m_projectAutosaveWriter = m_services.makeProjectAutosaveWriter(libraryPath);
     } catch (const std::exception& failure) {
         Logging::error("SpreadsheetStore",
             QStringLiteral("autosave writer unavailable: ") + ProjectRepository::errorText(failure));
     }
-    m_projectCreationWriter = std::make_unique<ProjectCreationWriter>(libraryURL);
-    m_tableEditEngine = std::make_unique<TableEditEngine>(libraryURL);
+    m_projectCreationWriter = std::make_unique<ProjectCreationWriter>(libraryPath);
+    m_tableEditEngine = std::make_unique<TableEditEngine>(libraryPath);
     // Run history is written only by stores of the application's own repository; stores of
     // verification or scratch repositories leave it alone.
     if (m_services.processRepository == &repository)
-        m_automationRunHistoryWriter = std::make_unique<AutomationRunHistoryWriter>(libraryURL);
+        m_automationRunHistoryWriter = std::make_unique<AutomationRunHistoryWriter>(libraryPath);
 
     m_cloudBridge = m_services.makeCloudBridge(*this);
     m_automationServices = m_services.makeAutomationServices(*this);

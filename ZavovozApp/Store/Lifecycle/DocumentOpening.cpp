@@ -297,9 +297,9 @@ void DocumentOpening::startFullWorkbookLoad(const QUuid& projectID)
     // The task owns copies only, so it may finish after the store is gone (the pool, a
     // child of the store, waits for it).
     const std::function<Workbook(const QString&, const QUuid&)> load = m_store.m_services.loadWorkbook;
-    const QString libraryURL = m_store.m_projectRepository.libraryURL();
+    const QString libraryPath = m_store.m_projectRepository.libraryPath();
     watcher->setFuture(
-        PoolTask::run(*m_fullLoadPool, [load, libraryURL, projectID] { return load(libraryURL, projectID); }));
+        PoolTask::run(*m_fullLoadPool, [load, libraryPath, projectID] { return load(libraryPath, projectID); }));
 }
 
 void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projectID, const Workbook& loaded)

@@ -160,8 +160,8 @@ QString actionResultJSON(const AutomationRunResult& result)
 
 } // namespace
 
-AutomationRunHistoryWriter::AutomationRunHistoryWriter(QString storeURL)
-    : m_storeURL(std::move(storeURL))
+AutomationRunHistoryWriter::AutomationRunHistoryWriter(QString storePath)
+    : m_storePath(std::move(storePath))
 {
     m_executor.setMaxThreadCount(1);
 }
@@ -170,13 +170,13 @@ AutomationRunHistoryWriter::~AutomationRunHistoryWriter() { m_executor.waitForDo
 
 QFuture<void> AutomationRunHistoryWriter::write(const AutomationRunHistorySnapshot& snapshot)
 {
-    return PoolTask::run(m_executor, [snapshot, url = m_storeURL] { record(url, snapshot); });
+    return PoolTask::run(m_executor, [snapshot, url = m_storePath] { record(url, snapshot); });
 }
 
-void AutomationRunHistoryWriter::record(const QString& storeURL, const AutomationRunHistorySnapshot& snapshot)
+void AutomationRunHistoryWriter::record(const QString& storePath, const AutomationRunHistorySnapshot& snapshot)
 {
     // A repository per run, released afterwards, like the other background writers.
-    ProjectRepository repository(ProjectRepository::Location::libraryFile, storeURL);
+    ProjectRepository repository(ProjectRepository::Location::libraryFile, storePath);
     const ProjectLocation location = repository.projectLocation(snapshot.projectID);
     if (!snapshot.summary.results.isEmpty()) {
         WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));

@@ -18,13 +18,13 @@ class SqliteConnection;
 
 class AutomationRunHistoryWriter {
 public:
-    explicit AutomationRunHistoryWriter(QString storeURL);
+    explicit AutomationRunHistoryWriter(QString storePath);
     // Waits for a recording in progress.
     ~AutomationRunHistoryWriter();
     AutomationRunHistoryWriter(const AutomationRunHistoryWriter&) = delete;
     AutomationRunHistoryWriter& operator=(const AutomationRunHistoryWriter&) = delete;
 
-    const QString& storeURL() const { return m_storeURL; }
+    const QString& storePath() const { return m_storePath; }
 
     // Records the run's results in the project's run history, one row per result, in one
     // immediate transaction, and then cuts the history back to its newest 1000 rows once it
@@ -33,7 +33,7 @@ public:
     QFuture<void> write(const AutomationRunHistorySnapshot& snapshot);
 
     // The recording on the caller's thread, as write() runs it.
-    static void record(const QString& storeURL, const AutomationRunHistorySnapshot& snapshot);
+    static void record(const QString& storePath, const AutomationRunHistorySnapshot& snapshot);
     // The run's length: finish minus start in milliseconds, never below 0.
     static qint64 durationMilliseconds(const QDateTime& startedAt, const QDateTime& finishedAt);
     // "succeeded", "skipped" or "failed".
@@ -43,7 +43,7 @@ private:
     static void recordResults(const AutomationRunHistorySnapshot& snapshot, SqliteConnection& connection);
     static void pruneRuns(SqliteConnection& connection, qint64 keep, qint64 slack);
 
-    QString m_storeURL;
+    QString m_storePath;
     QThreadPool m_executor;
 };
 

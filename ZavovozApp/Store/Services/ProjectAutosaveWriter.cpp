@@ -7,8 +7,8 @@
 
 namespace zavovoz {
 
-ProjectAutosaveWriter::ProjectAutosaveWriter(const QString& libraryURL)
-    : m_repository(std::make_unique<ProjectRepository>(ProjectRepository::Location::libraryFile, libraryURL))
+ProjectAutosaveWriter::ProjectAutosaveWriter(const QString& libraryPath)
+    : m_repository(std::make_unique<ProjectRepository>(ProjectRepository::Location::libraryFile, libraryPath))
 {
     m_executor.setMaxThreadCount(1);
     // The thread stays for the store's life: one save follows another within seconds.

@@ -18,7 +18,7 @@ namespace zavovoz {
 class ProjectAutosaveWriter {
 public:
     // Opens the second repository; throws ProjectLibraryLoadError as the first one would.
-    explicit ProjectAutosaveWriter(const QString& libraryURL);
+    explicit ProjectAutosaveWriter(const QString& libraryPath);
     // Waits for a write in progress.
     virtual ~ProjectAutosaveWriter();
     ProjectAutosaveWriter(const ProjectAutosaveWriter&) = delete;

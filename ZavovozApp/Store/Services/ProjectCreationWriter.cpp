@@ -7,8 +7,8 @@
 
 namespace zavovoz {
 
-ProjectCreationWriter::ProjectCreationWriter(QString storeURL)
-    : m_storeURL(std::move(storeURL))
+ProjectCreationWriter::ProjectCreationWriter(QString storePath)
+    : m_storePath(std::move(storePath))
 {
     m_executor.setMaxThreadCount(1);
 }
@@ -17,7 +17,7 @@ ProjectCreationWriter::~ProjectCreationWriter() { m_executor.waitForDone(); }
 
 QFuture<QUuid> ProjectCreationWriter::createProject(const Workbook& workbook)
 {
-    return PoolTask::run(m_executor, [workbook, url = m_storeURL] {
+    return PoolTask::run(m_executor, [workbook, url = m_storePath] {
         // A repository per call, released afterwards: creations are rare.
         ProjectRepository repository(ProjectRepository::Location::libraryFile, url);
         return repository.createProject(workbook);

@@ -15,19 +15,19 @@ namespace zavovoz {
 
 class ProjectCreationWriter {
 public:
-    explicit ProjectCreationWriter(QString storeURL);
+    explicit ProjectCreationWriter(QString storePath);
     // Waits for a creation in progress.
     ~ProjectCreationWriter();
     ProjectCreationWriter(const ProjectCreationWriter&) = delete;
     ProjectCreationWriter& operator=(const ProjectCreationWriter&) = delete;
 
-    const QString& storeURL() const { return m_storeURL; }
+    const QString& storePath() const { return m_storePath; }
 
     // The new project's identifier, or the repository's failure.
     QFuture<QUuid> createProject(const Workbook& workbook);
 
 private:
-    QString m_storeURL;
+    QString m_storePath;
     QThreadPool m_executor;
 };
 

@@ -24,11 +24,11 @@ StoreServices StoreServices::withDefaults() const
         services.makeAutomationServices = [](StoreContext&) { return std::make_unique<NoAutomationServices>(); };
     if (!services.makeProjectAutosaveWriter)
         services.makeProjectAutosaveWriter
-            = [](const QString& libraryURL) { return std::make_unique<ProjectAutosaveWriter>(libraryURL); };
+            = [](const QString& libraryPath) { return std::make_unique<ProjectAutosaveWriter>(libraryPath); };
     if (!services.loadWorkbook)
-        services.loadWorkbook = [](const QString& libraryURL, const QUuid& projectID) {
+        services.loadWorkbook = [](const QString& libraryPath, const QUuid& projectID) {
             // A repository of the loading thread: the main thread's connections stay free.
-            const ProjectRepository repository(ProjectRepository::Location::libraryFile, libraryURL);
+            const ProjectRepository repository(ProjectRepository::Location::libraryFile, libraryPath);
             return repository.loadWorkbook(projectID);
         };
     return services;

@@ -29,10 +29,10 @@ struct StoreServices {
     std::function<std::unique_ptr<AutomationServices>(StoreContext&)> makeAutomationServices;
     // The background writer of local saves on the given library file; may throw, which leaves
     // the store without one.
-    std::function<std::unique_ptr<ProjectAutosaveWriter>(const QString& libraryURL)> makeProjectAutosaveWriter;
+    std::function<std::unique_ptr<ProjectAutosaveWriter>(const QString& libraryPath)> makeProjectAutosaveWriter;
     // Reads a library project's whole workbook; called off the main thread, once per opening,
     // and may throw. The default opens a repository of its own on the library file.
-    std::function<Workbook(const QString& libraryURL, const QUuid& projectID)> loadWorkbook;
+    std::function<Workbook(const QString& libraryPath, const QUuid& projectID)> loadWorkbook;
     // The process-wide repository (ProjectRepository::shared() in the application). Only a
     // store built on that very object writes automation run history. Named here rather than
     // looked up, so that building a store never creates the default library as a side effect.

@@ -9,14 +9,14 @@ namespace zavovoz {
 
 class TableEditEngine {
 public:
-    explicit TableEditEngine(QString storeURL)
-        : m_storeURL(std::move(storeURL))
+    explicit TableEditEngine(QString storePath)
+        : m_storePath(std::move(storePath))
     {
     }
-    const QString& storeURL() const { return m_storeURL; }
+    const QString& storePath() const { return m_storePath; }
 
 private:
-    QString m_storeURL;
+    QString m_storePath;
 };
 
 } // namespace zavovoz
