@@ -344,7 +344,8 @@ private:
     // Helpers of the project-content writers.
     static void refuseUnloadedTables(const Workbook& workbook);
     static std::optional<QUuid> activeTableID(const Workbook& workbook);
-    static Workbook preparedForFullSave(const Workbook& workbook);
+    // The copy a full rewrite writes; links are made canonical only when they are rewritten.
+    static Workbook preparedForFullSave(const Workbook& workbook, RecordLinkWrite recordLinks);
     void writeFullRewrite(const Workbook& copy, const QUuid& projectID, const QSet<QUuid>& dirtyRecordIDs,
         RecordLinkWrite recordLinks, SqliteConnection& connection, const QDateTime& now) const;
     void refreshLibraryAfterSave(const QUuid& projectID, const QString& name, const QDateTime& now) const;

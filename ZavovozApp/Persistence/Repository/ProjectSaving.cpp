@@ -102,7 +102,7 @@ void ProjectRepository::saveTables(const Workbook& workbook, SqliteConnection& c
     }
 }
 
-Workbook ProjectRepository::preparedForFullSave(const Workbook& workbook)
+Workbook ProjectRepository::preparedForFullSave(const Workbook& workbook, RecordLinkWrite recordLinks)
 {
     Workbook copy = workbook;
     for (SpreadsheetSheet& table : copy.mutableSheets())
@@ -110,6 +110,10 @@ Workbook ProjectRepository::preparedForFullSave(const Workbook& workbook)
     WorkbookLinkIntegrity::repair(copy);
     for (SpreadsheetSheet& table : copy.mutableSheets())
         table.trimTrailingEmptyColumns();
+    if (recordLinks == RecordLinkWrite::rewrite) {
+        copy.setRecordLinks(LoadedRecordLinks::validatedRecordLinks(
+            WorkbookSavePreparation::canonicalRecordLinks(copy.recordLinks(), copy), copy));
+    }
     WorkbookSavePreparation::normalizeSelectColumns(copy);
     copy.setAutomations(normalizedAutomationOrder(copy.automations()));
     return copy;
@@ -159,7 +163,7 @@ void ProjectRepository::saveWorkbookFully(const Workbook& workbook, const QUuid&
     {
         WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
         ProjectDatabase database = openProjectDatabase(location.dbPath);
-        const Workbook copy = preparedForFullSave(workbook);
+        const Workbook copy = preparedForFullSave(workbook, RecordLinkWrite::keep);
         writeFullRewrite(copy, projectID, dirtyRecordIDs, RecordLinkWrite::keep, database.connection(), now);
     }
     if (libraryUpdate == LibraryUpdate::refresh)
@@ -170,18 +174,7 @@ void ProjectRepository::writeCompleteWorkbook(const Workbook& workbook, const QU
     SqliteConnection& connection, const QDateTime& now, RecordLinkWrite recordLinks,
     const QSet<QUuid>& dirtyRecordIDs) const
 {
-    Workbook copy = workbook;
-    for (SpreadsheetSheet& table : copy.mutableSheets())
-        table.normalizeViews();
-    WorkbookLinkIntegrity::repair(copy);
-    for (SpreadsheetSheet& table : copy.mutableSheets())
-        table.trimTrailingEmptyColumns();
-    if (recordLinks == RecordLinkWrite::rewrite) {
-        copy.setRecordLinks(LoadedRecordLinks::validatedRecordLinks(
-            WorkbookSavePreparation::canonicalRecordLinks(copy.recordLinks(), copy), copy));
-    }
-    WorkbookSavePreparation::normalizeSelectColumns(copy);
-    copy.setAutomations(normalizedAutomationOrder(copy.automations()));
+    const Workbook copy = preparedForFullSave(workbook, recordLinks);
     writeFullRewrite(copy, projectID, dirtyRecordIDs, recordLinks, connection, now);
 }
 
