@@ -3,17 +3,10 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 
-#include "Support/Logging.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 
 namespace zavovoz {
-
-namespace {
-
-const char* const component = "ProjectRepository";
-
-} // namespace
 
 QUuid ProjectRepository::createProject(const Workbook& workbook) const
 {
@@ -38,17 +31,7 @@ QUuid ProjectRepository::createBlankProject() const { return createStarterProjec
 Workbook ProjectRepository::openProject(const QUuid& id) const
 {
     Workbook workbook = loadWorkbook(id);
-    try {
-        withLibraryTransaction([&](SqliteConnection& library) {
-            library.execute(
-                QStringLiteral("UPDATE projects SET last_opened_at = ? WHERE id = ? AND deleted_at IS NULL"),
-                { SqlValue(TimeStamps::nowMilliseconds()), SqlValue(UuidText::format(id)) });
-        });
-    } catch (const std::exception& failure) {
-        Logging::warning(component,
-            QStringLiteral("Project recently-opened update failed project_id=") + UuidText::format(id)
-                + QStringLiteral(" error=\"") + errorText(failure) + QStringLiteral("\""));
-    }
+    markProjectOpened(id);
     return workbook;
 }
 

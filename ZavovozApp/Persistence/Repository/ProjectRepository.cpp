@@ -317,6 +317,22 @@ void ProjectRepository::markProjectMovedToCloud(const QUuid& id, const QUuid& cl
         throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
 }
 
+void ProjectRepository::markProjectOpened(const QUuid& id) const
+{
+    try {
+        withLibraryTransaction([&](SqliteConnection& library) {
+            library.execute(
+                QStringLiteral("UPDATE projects SET last_opened_at = ? WHERE id = ? AND deleted_at IS NULL"),
+                { SqlValue(TimeStamps::nowMilliseconds()), SqlValue(UuidText::format(id)) });
+        });
+    } catch (const std::exception& failure) {
+        // The stamp only orders the start screen's list; the project itself opened.
+        Logging::warning(component,
+            QStringLiteral("Project recently-opened update failed project_id=") + UuidText::format(id)
+                + QStringLiteral(" error=\"") + errorText(failure) + QStringLiteral("\""));
+    }
+}
+
 SpreadsheetSheet ProjectRepository::makeStarterTable()
 {
     SpreadsheetSheet::CellMap cells;

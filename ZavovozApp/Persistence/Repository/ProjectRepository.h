@@ -30,6 +30,7 @@
 #include "Persistence/LinkedRecordTargetGraph.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Persistence/RecordLinks/PreparedLinkedRecordReplacement.h"
+#include "Persistence/Repository/AutomationRunLogItem.h"
 #include "Persistence/Repository/ProjectDirtySet.h"
 #include "Persistence/Repository/ProjectOpenShell.h"
 #include "Persistence/Repository/ProjectTableSummary.h"
@@ -96,6 +97,8 @@ public:
     // Removes every library row and the project folders that lie inside projectsDirectory.
     void deleteAllProjects() const;
     void markProjectMovedToCloud(const QUuid& id, const QUuid& cloudProjectID) const;
+    // Stamps the time a live project was last opened; a failure is only logged.
+    void markProjectOpened(const QUuid& id) const;
     // A new project's first table: header row Name, Status, Date, Notes (text, single
     // select, date, text), 32 rows, the default view active, 4 fields and 31 records.
     static SpreadsheetSheet makeStarterTable();
@@ -251,6 +254,13 @@ public:
     // Inside the caller's transaction; automations no longer present are marked deleted.
     static void saveAutomations(
         const QList<Automation>& automations, SqliteConnection& connection, const QDateTime& now);
+
+    // --- automation run history, each under the project file's write gate ---
+    // Appends the runs in one immediate transaction. A run whose automation is no longer live
+    // is kept without it; a live automation gets the run's time and status as its last run.
+    void appendAutomationRuns(const QUuid& projectID, const QList<AutomationRunLogItem>& runs) const;
+    // Cuts the history back to its newest `keep` runs once it holds more than keep + slack.
+    void pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const;
 
     // --- record links on load ---
     static LinkedRecordTargetGraph linkedRecordIDsByEndpoint(SqliteConnection& connection);

@@ -191,17 +191,7 @@ void DocumentOpening::proceedProjectOpen(const ProjectOpenShell& shell, const QS
 
 void DocumentOpening::stampRecentlyOpened(const QUuid& projectID)
 {
-    try {
-        m_store.m_projectRepository.withLibraryTransaction([&](SqliteConnection& library) {
-            ProjectRepository::execute(
-                QStringLiteral("UPDATE projects SET last_opened_at = ? WHERE id = ? AND deleted_at IS NULL"),
-                { SqlValue(TimeStamps::nowMilliseconds()), SqlValue(UuidText::format(projectID)) }, library);
-        });
-    } catch (const std::exception& failure) {
-        Logging::warning("ProjectRepository",
-            QStringLiteral("Project recently-opened update failed project_id=") + UuidText::format(projectID)
-                + QStringLiteral(" error=\"") + ProjectRepository::errorText(failure) + QStringLiteral("\""));
-    }
+    m_store.m_projectRepository.markProjectOpened(projectID);
 }
 
 void DocumentOpening::beginProjectOpen(const ProjectOpenShell& shell)

@@ -1,7 +1,5 @@
 #include "Store/Services/AutomationRunHistoryWriter.h"
 
-#include "Persistence/Connections/ProjectWriteGateRegistry.h"
-#include "Persistence/Connections/WriteGateLock.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Support/PoolTask.h"
 #include "Support/TimeStamps.h"
@@ -19,33 +17,6 @@ namespace {
 
 constexpr qint64 keptRunCount = 1000;
 constexpr qint64 pruneSlack = 200;
-
-const char* const automationExistsQuery = "SELECT 1 FROM automations WHERE id = ? AND deleted_at IS NULL";
-
-const char* const insertRunStatement
-    = "INSERT INTO automation_runs (\n"
-      "    id, automation_id, automation_name, status, started_at, finished_at, duration_ms,\n"
-      "    trigger_kind, trigger_table_id, trigger_field_id, trigger_record_id,\n"
-      "    action_kind, target_table_id, target_record_id, target_field_id,\n"
-      "    rendered_value, old_raw_value, old_computed_value, new_raw_value, new_computed_value,\n"
-      "    trigger_context_json, action_result_json, error_message\n"
-      ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-
-const char* const updateAutomationStatement = "UPDATE automations\n"
-                                              "SET last_run_at = ?, last_run_status = ?, updated_at = ?\n"
-                                              "WHERE id = ?";
-
-const char* const countRunsQuery = "SELECT COUNT(*) FROM automation_runs";
-
-const char* const pruneRunsStatement = "DELETE FROM automation_runs\n"
-                                       "WHERE id NOT IN (\n"
-                                       "    SELECT id FROM automation_runs\n"
-                                       "    ORDER BY started_at DESC, id DESC\n"
-                                       "    LIMIT ?\n"
-                                       ")";
-
-SqlValue optionalText(const std::optional<QString>& text) { return text ? SqlValue(*text) : SqlValue::null(); }
-SqlValue optionalID(const std::optional<QUuid>& id) { return id ? SqlValue(UuidText::format(*id)) : SqlValue::null(); }
 
 // The automation kind that a run event stands for when the automation itself is gone.
 QString triggerKindOfEvent(AutomationRunEventKind kind)
@@ -177,18 +148,10 @@ void AutomationRunHistoryWriter::record(const QString& storePath, const Automati
 {
     // A repository per run, released afterwards, like the other background writers.
     ProjectRepository repository(ProjectRepository::Location::libraryFile, storePath);
-    const ProjectLocation location = repository.projectLocation(snapshot.projectID);
-    if (!snapshot.summary.results.isEmpty()) {
-        WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
-        ProjectDatabase database = repository.openProjectDatabase(location.dbPath);
-        ProjectRepository::withImmediateTransaction(
-            database.connection(), [&](SqliteConnection& connection) { recordResults(snapshot, connection); },
-            repository.busyRetryPolicy());
-    }
+    if (!snapshot.summary.results.isEmpty())
+        repository.appendAutomationRuns(snapshot.projectID, runRows(snapshot));
     // Also after a run without results: runs recorded elsewhere are not pruned there.
-    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
-    ProjectDatabase database = repository.openProjectDatabase(location.dbPath);
-    pruneRuns(database.connection(), keptRunCount, pruneSlack);
+    repository.pruneAutomationRuns(snapshot.projectID, keptRunCount, pruneSlack);
 }
 
 qint64 AutomationRunHistoryWriter::durationMilliseconds(const QDateTime& startedAt, const QDateTime& finishedAt)
@@ -209,48 +172,39 @@ QString AutomationRunHistoryWriter::statusText(AutomationRunStatus status)
     return QStringLiteral("failed");
 }
 
-void AutomationRunHistoryWriter::recordResults(
-    const AutomationRunHistorySnapshot& snapshot, SqliteConnection& connection)
+QList<AutomationRunLogItem> AutomationRunHistoryWriter::runRows(const AutomationRunHistorySnapshot& snapshot)
 {
-    const qint64 startedAt = TimeStamps::milliseconds(snapshot.startedAt);
-    const qint64 finishedAt = TimeStamps::milliseconds(snapshot.finishedAt);
     const qint64 duration = durationMilliseconds(snapshot.startedAt, snapshot.finishedAt);
+    QList<AutomationRunLogItem> rows;
+    rows.reserve(snapshot.summary.results.size());
     for (const AutomationRunResult& result : snapshot.summary.results) {
         const RunAutomationTexts texts
             = automationTexts(result, automationObject(snapshot.beforeWorkbook, result.automationID));
-        const QString automationID = UuidText::format(result.automationID);
-        const QString status = statusText(result.status);
-        const bool live = connection.queryFirst(
-            QString::fromLatin1(automationExistsQuery), { SqlValue(automationID) }, [](const SqliteRow&) {});
         const AutomationRunTrigger& trigger = result.trigger;
-        const bool succeeded = result.status == AutomationRunStatus::applied;
+        AutomationRunLogItem row;
+        row.id = UuidText::createOrdered();
+        row.automationID = result.automationID;
+        row.automationName = texts.name;
+        row.status = statusText(result.status);
+        row.startedAt = snapshot.startedAt;
+        row.finishedAt = snapshot.finishedAt;
+        row.durationMS = duration;
+        row.triggerKind = texts.triggerKind;
+        row.triggerTableID = trigger.tableID;
+        row.triggerFieldID = trigger.effectiveFieldID();
+        row.triggerRecordID = trigger.recordID;
+        row.actionKind = result.actionKind.value_or(texts.actionKind);
         // The cell a step aimed at and its values before and after are not recorded: they
         // come from replaying the run's steps, which needs the steps themselves.
-        connection.execute(QString::fromLatin1(insertRunStatement),
-            { SqlValue(UuidText::createOrderedText()), live ? SqlValue(automationID) : SqlValue::null(),
-                SqlValue(texts.name), SqlValue(status), SqlValue(startedAt), SqlValue(finishedAt), SqlValue(duration),
-                SqlValue(texts.triggerKind), SqlValue(UuidText::format(trigger.tableID)),
-                optionalID(trigger.effectiveFieldID()), SqlValue(UuidText::format(trigger.recordID)),
-                SqlValue(result.actionKind.value_or(texts.actionKind)), SqlValue::null(),
-                optionalID(result.createdRecordID ? result.createdRecordID : result.targetRecordID), SqlValue::null(),
-                optionalText(result.renderedValue), SqlValue::null(), SqlValue::null(), SqlValue::null(),
-                SqlValue::null(), SqlValue(triggerContextJSON(snapshot.projectID, trigger, snapshot.beforeWorkbook)),
-                SqlValue(actionResultJSON(result)), succeeded ? SqlValue::null() : SqlValue(result.message) });
-        if (live)
-            connection.execute(QString::fromLatin1(updateAutomationStatement),
-                { SqlValue(finishedAt), SqlValue(status), SqlValue(finishedAt), SqlValue(automationID) });
+        row.targetRecordID = result.createdRecordID ? result.createdRecordID : result.targetRecordID;
+        row.renderedValue = result.renderedValue;
+        row.triggerContextJSON = triggerContextJSON(snapshot.projectID, trigger, snapshot.beforeWorkbook);
+        row.actionResultJSON = actionResultJSON(result);
+        if (result.status != AutomationRunStatus::applied)
+            row.errorMessage = result.message;
+        rows.append(row);
     }
-}
-
-void AutomationRunHistoryWriter::pruneRuns(SqliteConnection& connection, qint64 keep, qint64 slack)
-{
-    qint64 count = 0;
-    connection.queryFirst(
-        QString::fromLatin1(countRunsQuery), {}, [&](const SqliteRow& row) { count = row.integer(0); });
-    const qint64 kept = std::max<qint64>(keep, 0);
-    if (count <= kept + std::max<qint64>(slack, 0))
-        return;
-    connection.execute(QString::fromLatin1(pruneRunsStatement), { SqlValue(kept) });
+    return rows;
 }
 
 } // namespace zavovoz

@@ -5,6 +5,7 @@
 // Created by the store, owned by it; write() is called on the main thread, the writing runs
 // on the writer's one thread, one run after another.
 
+#include "Persistence/Repository/AutomationRunLogItem.h"
 #include "Store/Services/AutomationRunHistorySnapshot.h"
 
 #include <QFuture>
@@ -13,8 +14,6 @@
 #include <QThreadPool>
 
 namespace zavovoz {
-
-class SqliteConnection;
 
 class AutomationRunHistoryWriter {
 public:
@@ -40,8 +39,8 @@ public:
     static QString statusText(AutomationRunStatus status);
 
 private:
-    static void recordResults(const AutomationRunHistorySnapshot& snapshot, SqliteConnection& connection);
-    static void pruneRuns(SqliteConnection& connection, qint64 keep, qint64 slack);
+    // One run-history row per result of the run.
+    static QList<AutomationRunLogItem> runRows(const AutomationRunHistorySnapshot& snapshot);
 
     QString m_storePath;
     QThreadPool m_executor;
