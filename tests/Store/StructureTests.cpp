@@ -68,7 +68,7 @@ TEST(ColumnShiftsTest, ViewAfterInsert)
 {
     SheetView view = SheetView::makeDefault();
     view.hiddenColumns = { 2, 5 };
-    view.sorts = { ViewSortRule(QUuid::createUuid(), 3, ViewSortDirection::ascending) };
+    view.sorts = { ViewSortRule { QUuid::createUuid(), 3, ViewSortDirection::ascending } };
     view.filters = { ViewFilterRule(QUuid::createUuid(), 1, ViewFilterOperation::contains, QStringLiteral("x")) };
     view.columnOrder = { 3, 1, 2 };
     view.columnWidths = { { 2, 50.0 }, { 3, 70.0 } };
