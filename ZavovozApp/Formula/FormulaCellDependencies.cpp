@@ -1,8 +1,12 @@
 #include "Formula/FormulaCellDependencies.h"
 
+#include <vector>
+
 namespace zavovoz {
 
-void FormulaCellDependencies::collect(const FormulaAST& tree, const SpreadsheetSheet& sheet,
+namespace {
+
+void collectNode(const FormulaAST& tree, const SpreadsheetSheet& sheet,
     const SheetFieldNameIndex::Index& fieldNameIndex, FormulaCellDependencies& dependencies)
 {
     switch (tree.kind()) {
@@ -24,7 +28,7 @@ void FormulaCellDependencies::collect(const FormulaAST& tree, const SpreadsheetS
             dependencies.ranges.append(source.range);
             break;
         }
-        RollupDependency rollup;
+        FormulaCellDependencies::RollupDependency rollup;
         if (source.targetField)
             rollup.targetFieldFolded = SheetFieldNameIndex::foldedName(*source.targetField);
         const QString folded = SheetFieldNameIndex::foldedName(source.linkField);
@@ -41,22 +45,29 @@ void FormulaCellDependencies::collect(const FormulaAST& tree, const SpreadsheetS
         dependencies.rollups.append(rollup);
         break;
     }
-    case FormulaAST::Kind::binary: {
-        // A long chain loops along its left spine; the parser bounds the rest of the depth.
-        const FormulaAST::Spine spine = FormulaAST::leftSpine(tree);
-        collect(*spine.first, sheet, fieldNameIndex, dependencies);
-        for (const FormulaAST* link : spine.innermostFirst)
-            collect(link->right(), sheet, fieldNameIndex, dependencies);
-        break;
-    }
+    case FormulaAST::Kind::binary:
     case FormulaAST::Kind::call:
-        for (const FormulaAST& child : tree.children())
-            collect(child, sheet, fieldNameIndex, dependencies);
-        break;
     case FormulaAST::Kind::number:
     case FormulaAST::Kind::text:
     case FormulaAST::Kind::boolean:
         break;
+    }
+}
+
+} // namespace
+
+// Depth first and left to right, as a recursion would go, but over a stack of its own: a
+// walk costs the thread's stack nothing however the tree is shaped.
+void FormulaCellDependencies::collect(const FormulaAST& root, const SpreadsheetSheet& sheet,
+    const SheetFieldNameIndex::Index& fieldNameIndex, FormulaCellDependencies& dependencies)
+{
+    std::vector<const FormulaAST*> pending { &root };
+    while (!pending.empty()) {
+        const FormulaAST& tree = *pending.back();
+        pending.pop_back();
+        for (auto child = tree.children().rbegin(); child != tree.children().rend(); ++child)
+            pending.push_back(&*child);
+        collectNode(tree, sheet, fieldNameIndex, dependencies);
     }
 }
 
