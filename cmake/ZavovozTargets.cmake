@@ -1,5 +1,7 @@
 # zavovoz_add_library(<name> LEVEL <n> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # Declares one static library of an area and refuses links to a higher level.
+# Every library, test and benchmark lists its sources one way: each .cpp on a line of its
+# own, sorted without regard to case; headers are not listed.
 function(zavovoz_add_library name)
   cmake_parse_arguments(ARG "" "LEVEL" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT DEFINED ARG_LEVEL)
