@@ -4,10 +4,10 @@
 // engine with link look-ups answered from a link graph. Functions on values the caller owns;
 // any thread (the engine's registry locks itself).
 
+#include "Links/LinkedRecordTargetGraph.h"
 #include "Model/CellAddress.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
-#include "Persistence/LinkedRecordTargetGraph.h"
 
 #include <QSet>
 #include <QUuid>

@@ -5,10 +5,10 @@
 // Pure functions of their arguments; no state, no lock of their own; any thread.
 
 #include "Links/LinkedRecordDisplayResolver.h"
+#include "Links/LinkedRecordTargetGraph.h"
 #include "Model/Cell.h"
 #include "Model/CellAddress.h"
 #include "Model/Workbook.h"
-#include "Persistence/LinkedRecordTargetGraph.h"
 
 #include <QHash>
 #include <QList>

@@ -4,9 +4,9 @@
 // after it is built, so any thread may use it.
 
 #include "Links/LinkedRecordDisplayIndex.h"
+#include "Links/LinkedRecordTargetGraph.h"
 #include "Model/LinkedRecordDisplaySource.h"
 #include "Model/SpreadsheetSheet.h"
-#include "Persistence/LinkedRecordTargetGraph.h"
 
 #include <QList>
 

@@ -6,9 +6,9 @@
 // caller's thread (the store uses it on the main thread).
 
 #include "Links/LinkedRecordDisplayIndex.h"
+#include "Links/LinkedRecordTargetGraph.h"
 #include "Model/LinkedRecordDisplaySource.h"
 #include "Model/SpreadsheetSheet.h"
-#include "Persistence/LinkedRecordTargetGraph.h"
 
 #include <QList>
 #include <QUuid>

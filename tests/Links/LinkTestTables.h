@@ -1,11 +1,11 @@
 #pragma once
 // Small builders for tables and workbooks with link and lookup fields, shared by the link tests.
 
+#include "Links/LinkedRecordTargetGraph.h"
 #include "Model/Cell.h"
 #include "Model/FieldOptions.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
-#include "Persistence/LinkedRecordTargetGraph.h"
 #include "Support/UuidText.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "StoreFixture.h"
 
 #include "Store/Saving/LocalProjectSaveReason.h"
+#include "Store/Saving/ProjectAutosaveWriter.h"
 #include "Store/Saving/ProjectDirtySetOperations.h"
-#include "Store/Services/ProjectAutosaveWriter.h"
 #include "Store/Services/ProjectCreationWriter.h"
 
 namespace zavovoz::testing {

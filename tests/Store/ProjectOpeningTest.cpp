@@ -10,7 +10,7 @@
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
-#include "Store/Services/ProjectAutosaveWriter.h"
+#include "Store/Saving/ProjectAutosaveWriter.h"
 #include "Support/UuidText.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
-#include "Store/Services/ProjectAutosaveWriter.h"
+#include "Store/Saving/ProjectAutosaveWriter.h"
 
 #include <QPromise>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Saving/AutosaveScheduler.h"
-#include "Store/Services/ProjectAutosaveWriter.h"
+#include "Store/Saving/ProjectAutosaveWriter.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <chrono>

@@ -6,7 +6,7 @@
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
-#include "Store/Services/ProjectAutosaveWriter.h"
+#include "Store/Saving/ProjectAutosaveWriter.h"
 
 #include <QFile>
 

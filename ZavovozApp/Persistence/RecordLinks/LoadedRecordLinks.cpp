@@ -1,6 +1,6 @@
 #include "Persistence/RecordLinks/LoadedRecordLinks.h"
 
-#include "Persistence/LinkedRecordTargetEndpoint.h"
+#include "Links/LinkedRecordTargetEndpoint.h"
 
 #include <QHash>
 #include <QSet>

@@ -22,12 +22,12 @@
 #include "Persistence/Sqlite/SqliteTransaction.h"
 #include "Persistence/Window/TableDataWindow.h"
 
+#include "Links/LinkedRecordTargetGraph.h"
 #include "Model/Automation.h"
 #include "Model/SheetView.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
 #include "Model/WorkbookRecordLink.h"
-#include "Persistence/LinkedRecordTargetGraph.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Persistence/RecordLinks/PreparedLinkedRecordReplacement.h"
 #include "Persistence/Repository/AutomationRunLogItem.h"

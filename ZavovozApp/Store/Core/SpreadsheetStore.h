@@ -7,9 +7,9 @@
 // notify on every write.
 // One per window (and one for the Settings window); owned by its window; main thread only.
 
+#include "Links/LinkedRecordTargetGraph.h"
 #include "Model/FieldOptions.h"
 #include "Model/SheetColumnType.h"
-#include "Persistence/LinkedRecordTargetGraph.h"
 #include "Persistence/Repository/ProjectDirtySet.h"
 #include "Persistence/Repository/ProjectOpenShell.h"
 #include "Persistence/Repository/TableCellKey.h"
@@ -17,7 +17,6 @@
 #include "Store/Cloud/StartScreenCloudStatus.h"
 #include "Store/Cloud/ZavovozCloudAccessPolicy.h"
 #include "Store/Cloud/ZavovozCloudEditLockMetadata.h"
-#include "Store/Core/ObservableValue.h"
 #include "Store/Core/StartScreenItem.h"
 #include "Store/Core/StoreContext.h"
 #include "Store/Models/AutomationRuntimeValues.h"
@@ -27,6 +26,7 @@
 #include "Store/Services/StoreServices.h"
 #include "Store/Undo/SheetCommand.h"
 #include "Store/Undo/UndoManager.h"
+#include "Support/ObservableValue.h"
 
 #include <QFutureWatcher>
 #include <QHash>

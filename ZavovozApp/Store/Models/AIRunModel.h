@@ -4,8 +4,8 @@
 // Owned by its store; main thread only.
 
 #include "Persistence/Repository/TableCellKey.h"
-#include "Store/Core/ObservableValue.h"
 #include "Store/Models/CellRunState.h"
+#include "Support/ObservableValue.h"
 #include <QHash>
 #include <optional>
 

@@ -3,8 +3,8 @@
 // being run, app connection statuses and run dates. Observed values notify only on a real
 // change. Owned by its store; main thread only.
 
-#include "Store/Core/ObservableValue.h"
 #include "Store/Models/AutomationRuntimeValues.h"
+#include "Support/ObservableValue.h"
 #include <QDateTime>
 #include <QHash>
 #include <QUuid>

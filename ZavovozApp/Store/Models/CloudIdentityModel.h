@@ -5,7 +5,7 @@
 
 #include "Store/Cloud/ZavovozCloudAccount.h"
 #include "Store/Cloud/ZavovozCloudProjectSummary.h"
-#include "Store/Core/ObservableValue.h"
+#include "Support/ObservableValue.h"
 #include <QDateTime>
 #include <QList>
 #include <QSet>

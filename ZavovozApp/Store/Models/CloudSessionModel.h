@@ -8,7 +8,7 @@
 #include "Store/Cloud/ZavovozCloudAuthPresentation.h"
 #include "Store/Cloud/ZavovozCloudConflictState.h"
 #include "Store/Cloud/ZavovozCloudToast.h"
-#include "Store/Core/ObservableValue.h"
+#include "Support/ObservableValue.h"
 #include <QDateTime>
 #include <QHash>
 #include <QSet>

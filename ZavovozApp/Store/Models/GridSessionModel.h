@@ -7,8 +7,8 @@
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"
 #include "Persistence/Repository/TableCellKey.h"
-#include "Store/Core/ObservableValue.h"
 #include "Store/Models/GridSessionValues.h"
+#include "Support/ObservableValue.h"
 #include <QString>
 #include <QUuid>
 #include <optional>

@@ -4,8 +4,8 @@
 // real change. Owned by its store; main thread only.
 
 #include "Persistence/Repository/ProjectSummary.h"
-#include "Store/Core/ObservableValue.h"
 #include "Store/Models/GridSessionValues.h"
+#include "Support/ObservableValue.h"
 #include <QList>
 #include <QUrl>
 #include <QUuid>

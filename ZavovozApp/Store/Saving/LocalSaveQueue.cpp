@@ -16,9 +16,9 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Saving/ProjectAutosaveWriter.h"
 #include "Store/Saving/ProjectDirtySetOperations.h"
 #include "Store/Saving/SaveLog.h"
-#include "Store/Services/ProjectAutosaveWriter.h"
 
 #include <QDateTime>
 #include <QTimer>

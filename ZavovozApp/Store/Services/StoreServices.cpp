@@ -3,7 +3,7 @@
 #include "Store/Core/StoreContext.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Store/Services/ProjectAutosaveWriter.h"
+#include "Store/Saving/ProjectAutosaveWriter.h"
 
 namespace zavovoz {
 

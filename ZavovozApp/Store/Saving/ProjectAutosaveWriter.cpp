@@ -1,4 +1,4 @@
-#include "Store/Services/ProjectAutosaveWriter.h"
+#include "Store/Saving/ProjectAutosaveWriter.h"
 
 #include "Store/Saving/SaveLog.h"
 #include "Support/PoolTask.h"

@@ -2,7 +2,7 @@
 // The linked record ids of every endpoint that has links, in link order. An endpoint
 // without links has no entry. A value on an implicitly shared map; any thread.
 
-#include "Persistence/LinkedRecordTargetEndpoint.h"
+#include "Links/LinkedRecordTargetEndpoint.h"
 
 #include <QHash>
 #include <QList>
