@@ -1,0 +1,58 @@
+# cmake -DZAVOVOZ_ROOT=<tree> -DZAVOVOZ_LEVELS=<Area,level,...> -P check-include-levels.cmake
+# Fails when a source includes "Area/…" of an area whose level is not lower than its own.
+# The level table comes from the build's configure, so this check and the link check
+# read one table.
+cmake_minimum_required(VERSION 3.25)
+if(NOT DEFINED ZAVOVOZ_ROOT OR NOT DEFINED ZAVOVOZ_LEVELS)
+  message(FATAL_ERROR "usage: cmake -DZAVOVOZ_ROOT=<tree> -DZAVOVOZ_LEVELS=<Area,level,...> -P ${CMAKE_CURRENT_LIST_FILE}")
+endif()
+
+string(REPLACE "," ";" table "${ZAVOVOZ_LEVELS}")
+set(areas)
+while(table)
+  list(POP_FRONT table area level)
+  set(level_${area} ${level})
+  list(APPEND areas ${area})
+endwhile()
+
+set(failures)
+# The application's areas must all have a level; tests and benchmarks follow the area they mirror.
+foreach(top IN ITEMS ZavovozApp tests bench)
+  file(GLOB folders LIST_DIRECTORIES true RELATIVE ${ZAVOVOZ_ROOT}/${top} ${ZAVOVOZ_ROOT}/${top}/*)
+  foreach(folder IN LISTS folders)
+    if(NOT IS_DIRECTORY ${ZAVOVOZ_ROOT}/${top}/${folder})
+      continue()
+    endif()
+    if(NOT folder IN_LIST areas)
+      if(top STREQUAL "ZavovozApp")
+        list(APPEND failures "${top}/${folder}: the area has no level")
+      endif()
+      continue()
+    endif()
+    file(GLOB_RECURSE sources RELATIVE ${ZAVOVOZ_ROOT}
+      ${ZAVOVOZ_ROOT}/${top}/${folder}/*.h ${ZAVOVOZ_ROOT}/${top}/${folder}/*.cpp)
+    foreach(source IN LISTS sources)
+      file(STRINGS ${ZAVOVOZ_ROOT}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")
+        string(REGEX REPLACE "/.*$" "" target "${header}")
+        if(target STREQUAL folder)
+          continue()
+        endif()
+        if(target IN_LIST areas)
+          if(NOT level_${target} LESS level_${folder})
+            list(APPEND failures
+              "${source}: ${folder} (level ${level_${folder}}) includes ${header} of ${target} (level ${level_${target}})")
+          endif()
+        elseif(IS_DIRECTORY ${ZAVOVOZ_ROOT}/ZavovozApp/${target})
+          list(APPEND failures "${source}: includes ${header} of ${target}, which has no level")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "Includes against the layering:\n  ${text}")
+endif()
