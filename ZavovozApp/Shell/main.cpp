@@ -19,6 +19,7 @@ using namespace zavovoz;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Logging::installLineHandler();
     QApplication::setApplicationName(QStringLiteral("Zavovoz"));
     QApplication::setOrganizationName(QStringLiteral("Zavovoz"));
     // The quit sequence decides when the application ends, not the last window.

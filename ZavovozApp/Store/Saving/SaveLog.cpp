@@ -6,24 +6,16 @@
 
 namespace zavovoz {
 
-Q_LOGGING_CATEGORY(autosaveLog, "zavovoz.autosave")
-
 namespace {
 
 constexpr const char* component = "Autosave";
 
-// Lines are built only when the category's level is on, as the log's own formatting would.
-void info(const QString& line)
-{
-    if (autosaveLog().isInfoEnabled())
-        qCInfo(autosaveLog).noquote() << Logging::prefixed(component, line);
-}
+// The component's category, "zavovoz.autosave"; lines are built only when its level is on.
+const QLoggingCategory& autosaveLog() { return Logging::category(component); }
 
-void error(const QString& line)
-{
-    if (autosaveLog().isCriticalEnabled())
-        qCCritical(autosaveLog).noquote() << Logging::prefixed(component, line);
-}
+void info(const QString& line) { Logging::info(component, line); }
+
+void error(const QString& line) { Logging::error(component, line); }
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 

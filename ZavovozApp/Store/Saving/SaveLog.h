@@ -4,13 +4,10 @@
 
 #include "Persistence/Repository/ProjectDirtySet.h"
 
-#include <QLoggingCategory>
 #include <QString>
 #include <QUuid>
 
 namespace zavovoz {
-
-Q_DECLARE_LOGGING_CATEGORY(autosaveLog)
 
 class SaveLog {
 public:
