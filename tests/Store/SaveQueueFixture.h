@@ -91,8 +91,11 @@ protected:
     {
         return waitUntil([&] { return writer->calls.size() >= count; });
     }
-    static LocalProjectSaveRequest autosave() { return { LocalProjectSaveReason::autosave, false, false }; }
-    static LocalProjectSaveRequest flush() { return { LocalProjectSaveReason::flush, false, true }; }
+    static LocalProjectSaveRequest autosave() { return { .reason = LocalProjectSaveReason::autosave }; }
+    static LocalProjectSaveRequest flush()
+    {
+        return { .reason = LocalProjectSaveReason::flush, .showsUserFailure = true };
+    }
 
     TemporaryFolder folder;
     std::unique_ptr<ProjectRepository> repository;

@@ -117,7 +117,7 @@ void AutosaveScheduler::setHasHandle(bool present)
 void AutosaveScheduler::runLocalAutosave()
 {
     // The handle stays: the next scheduling replaces it.
-    m_save.requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
+    m_save.requestLocalSave({ .reason = LocalProjectSaveReason::autosave });
 }
 
 void AutosaveScheduler::runCloudAutosave()
@@ -133,7 +133,7 @@ void AutosaveScheduler::runCloudAutosave()
         if (!m_save.captureAutosaveSnapshot())
             return;
         if (m_save.projectAutosaveWriter())
-            m_save.requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
+            m_save.requestLocalSave({ .reason = LocalProjectSaveReason::autosave });
         else
             m_save.saveProjectNow(false);
         return;

@@ -230,7 +230,7 @@ void LocalSaveQueue::finishLocalSave(
     // writes both.
     SaveLog::logLocalSaveStaleSuccess(
         snapshot.projectID, reason, snapshot.workbookRevision, m_document.workbookRevision());
-    requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
+    requestLocalSave({ .reason = LocalProjectSaveReason::autosave });
 }
 
 void LocalSaveQueue::recoverFromLocalSaveFailure(
@@ -249,7 +249,7 @@ void LocalSaveQueue::recoverFromLocalSaveFailure(
     // A failure is never silent: the status says so whether or not an alert is shown.
     m_status.setStatusText(saveFailedStatus);
     if (snapshot.workbookRevision != m_document.workbookRevision()) {
-        requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
+        requestLocalSave({ .reason = LocalProjectSaveReason::autosave });
         return;
     }
     if (request.showsUserFailure)
@@ -411,7 +411,7 @@ void LocalSaveQueue::saveProject(std::function<void()> done)
         return;
     }
     if (canSave && captureAutosaveSnapshot())
-        requestLocalSave({ LocalProjectSaveReason::flush, false, true });
+        requestLocalSave({ .reason = LocalProjectSaveReason::flush, .showsUserFailure = true });
     if (m_draining || !m_queue.isEmpty()) {
         waitForLocalProjectSaveQueueToDrain(finish);
         return;
