@@ -469,7 +469,7 @@ public:
     void presentCloudAuth(ZavovozCloudAuthPresentationMode, const std::optional<QString>&) override { }
     void noteCloudProjectInteraction() override { }
     void ensureCloudEditLock() override { }
-    void saveActiveZavovozCloudProject(bool, bool, std::function<void()> done) override
+    void saveActiveZavovozCloudProject(SaveCompletion, CloudSaveForm, std::function<void()> done) override
     {
         ++saves;
         if (saveSucceeds) {

@@ -163,7 +163,7 @@ TEST_F(TableDataSourceTest, AnUndoneCellShowsAsTheWorkbookHasItNotAsItWasEdited)
     SheetCommand command;
     command.oldCells.insert(CellAddress(row, 1), CellSnapshot { Cell::fromRawValue(QStringLiteral("Before")) });
     command.newCells.insert(CellAddress(row, 1), CellSnapshot { Cell::fromRawValue(QStringLiteral("Edited")) });
-    store->applySheetCommand(command, false);
+    store->applySheetCommand(command, UndoDirection::undo);
     auto shown = [&] {
         const auto& window = store->activeTableDataWindow();
         return window ? window->rows.first().cellsByFieldID.value(fieldID(1)).rawValue : QString();

@@ -6,6 +6,7 @@
 // One per store, owned by it; main thread only.
 
 #include "Store/Cloud/ZavovozCloudAuthPresentation.h"
+#include "Store/Context/SaveCompletion.h"
 
 #include <QString>
 #include <QUuid>
@@ -17,6 +18,9 @@ namespace zavovoz {
 
 class CloudState;
 class Workbook;
+
+// What a cloud save sends: change operations when they may do, or a whole snapshot.
+enum class CloudSaveForm { asNeeded, fullSnapshot };
 
 class CloudBridge {
 public:
@@ -32,10 +36,11 @@ public:
     virtual void ensureCloudEditLock() = 0;
     // Saves the open cloud project (a full snapshot when forced); `done` runs on the main
     // thread when the save has finished, or at once when it is not awaited.
-    virtual void saveActiveZavovozCloudProject(bool waitForCompletion, bool forceSnapshot, std::function<void()> done)
+    virtual void saveActiveZavovozCloudProject(
+        SaveCompletion completion, CloudSaveForm form, std::function<void()> done)
     {
-        Q_UNUSED(waitForCompletion);
-        Q_UNUSED(forceSnapshot);
+        Q_UNUSED(completion);
+        Q_UNUSED(form);
         if (done)
             done();
     }

@@ -2,6 +2,8 @@
 // Where the open project is saved: the repository, the background writer and the save
 // operations of the local save queue. Implemented by SpreadsheetStore; main thread only.
 
+#include "Store/Context/SaveCompletion.h"
+
 #include <functional>
 #include <optional>
 
@@ -22,7 +24,7 @@ public:
     virtual void scheduleAutosave() = 0;
     virtual void requestLocalSave(const LocalProjectSaveRequest& request) = 0;
     virtual std::optional<ProjectAutosaveSnapshot> captureAutosaveSnapshot() const = 0;
-    virtual void saveProjectNow(bool waitForCompletion) = 0;
+    virtual void saveProjectNow(SaveCompletion completion) = 0;
     // Saves the open project; `done` runs on the main thread afterwards, whatever the outcome.
     virtual void saveProject(std::function<void()> done) = 0;
     // Every cell of the open project now equals what its database holds: overlays of

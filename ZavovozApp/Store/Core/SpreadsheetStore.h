@@ -227,7 +227,7 @@ public:
     // edit gate refused (nothing changed).
     bool undo(const SheetCommand& command);
     bool redo(const SheetCommand& command);
-    void applySheetCommand(const SheetCommand& command, bool redo);
+    void applySheetCommand(const SheetCommand& command, UndoDirection direction);
 
     // --- selection and table switching ---
     CellAddress selectedCell() const override;
@@ -277,7 +277,7 @@ public:
     void scheduleAutosave() override;
     void requestLocalSave(const LocalProjectSaveRequest& request) override;
     std::optional<ProjectAutosaveSnapshot> captureAutosaveSnapshot() const override;
-    void saveProjectNow(bool waitForCompletion) override;
+    void saveProjectNow(SaveCompletion completion) override;
     // Saves now and runs `done` on the main thread when the save has finished (or was not
     // needed or not possible); failures are reported by the save paths.
     void saveProject(std::function<void()> done) override;

@@ -43,7 +43,7 @@ void SpreadsheetStore::applyLinkedRecordReplacements(const QList<LinkedRecordRep
     // A library project's saves keep the stored links as they are, so the lists are replaced
     // in the database itself, after the pending edits have reached it.
     m_autosaveScheduler->cancelAutosave();
-    saveProjectNow(true);
+    saveProjectNow(SaveCompletion::awaited);
     QList<StoredRecordLink> stored;
     try {
         m_projectRepository.replaceLinkedRecords(replacements, *m_activeProjectID);

@@ -61,9 +61,9 @@ bool SpreadsheetStore::redo(const SheetCommand& command)
     return applied;
 }
 
-void SpreadsheetStore::applySheetCommand(const SheetCommand& command, bool redo)
+void SpreadsheetStore::applySheetCommand(const SheetCommand& command, UndoDirection direction)
 {
-    m_undoHistory->applySheetCommand(command, redo);
+    m_undoHistory->applySheetCommand(command, direction);
     overlayCommandCells(command);
 }
 

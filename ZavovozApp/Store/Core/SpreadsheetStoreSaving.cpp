@@ -35,7 +35,7 @@ std::optional<ProjectAutosaveSnapshot> SpreadsheetStore::captureAutosaveSnapshot
     return m_localSaveQueue->captureAutosaveSnapshot();
 }
 
-void SpreadsheetStore::saveProjectNow(bool waitForCompletion) { m_localSaveQueue->saveProjectNow(waitForCompletion); }
+void SpreadsheetStore::saveProjectNow(SaveCompletion completion) { m_localSaveQueue->saveProjectNow(completion); }
 
 void SpreadsheetStore::saveProject(std::function<void()> done) { m_localSaveQueue->saveProject(std::move(done)); }
 

@@ -135,7 +135,7 @@ void AutosaveScheduler::runCloudAutosave()
         if (m_save.projectAutosaveWriter())
             m_save.requestLocalSave({ .reason = LocalProjectSaveReason::autosave });
         else
-            m_save.saveProjectNow(false);
+            m_save.saveProjectNow(SaveCompletion::inBackground);
         return;
     }
     if (!cloud.zavovozCloudConflictState())

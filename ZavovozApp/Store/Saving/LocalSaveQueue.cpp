@@ -67,7 +67,7 @@ void LocalSaveQueue::requestLocalSave(const LocalProjectSaveRequest& request)
         return;
     }
     if (!m_save.projectAutosaveWriter()) {
-        saveProjectNow(false);
+        saveProjectNow(SaveCompletion::inBackground);
         return;
     }
     // A waiting save captures at its start, so the newest request stands for all of them.
@@ -306,7 +306,7 @@ void LocalSaveQueue::reloadLibraryList()
 
 // --- saving now ---
 
-void LocalSaveQueue::saveProjectNow(bool waitForCompletion)
+void LocalSaveQueue::saveProjectNow(SaveCompletion completion)
 {
     m_autosave.clearAutosaveHandle();
     if (!m_document.hasActiveDocument() || m_models.projectLibrary().isProjectOpening()
@@ -317,10 +317,10 @@ void LocalSaveQueue::saveProjectNow(bool waitForCompletion)
         if (cloud.zavovozCloudConflictState())
             m_status.setStatusText(conflictStatus);
         else
-            m_cloud.cloudBridge().saveActiveZavovozCloudProject(waitForCompletion, false, {});
+            m_cloud.cloudBridge().saveActiveZavovozCloudProject(completion, CloudSaveForm::asNeeded, {});
         return;
     }
-    if (waitForCompletion && m_save.projectAutosaveWriter()) {
+    if (completion == SaveCompletion::awaited && m_save.projectAutosaveWriter()) {
         if (const std::optional<ProjectAutosaveSnapshot> snapshot = captureAutosaveSnapshot()) {
             try {
                 ProjectAutosaveWriter::writeSnapshot(m_save.projectRepository(), *snapshot,
@@ -404,7 +404,8 @@ void LocalSaveQueue::saveProject(std::function<void()> done)
             m_status.setStatusText(conflictStatus);
             finish();
         } else if (canSave) {
-            m_cloud.cloudBridge().saveActiveZavovozCloudProject(true, true, finish);
+            m_cloud.cloudBridge().saveActiveZavovozCloudProject(
+                SaveCompletion::awaited, CloudSaveForm::fullSnapshot, finish);
         } else {
             finish();
         }
@@ -417,7 +418,7 @@ void LocalSaveQueue::saveProject(std::function<void()> done)
         return;
     }
     m_autosave.cancelAutosave();
-    saveProjectNow(true);
+    saveProjectNow(SaveCompletion::awaited);
     finish();
 }
 

@@ -6,6 +6,7 @@
 // on request and the ways to wait until the queue is empty.
 // Owned by its store; main thread (only the writer's work runs elsewhere).
 
+#include "Store/Context/SaveCompletion.h"
 #include "Store/Saving/LocalProjectSaveJob.h"
 #include "Store/Saving/ProjectAutosaveSnapshot.h"
 
@@ -52,7 +53,7 @@ public:
     void clearJobs();
 
     std::optional<ProjectAutosaveSnapshot> captureAutosaveSnapshot() const;
-    void saveProjectNow(bool waitForCompletion);
+    void saveProjectNow(SaveCompletion completion);
     void saveProject(std::function<void()> done);
     void waitForLocalProjectSaveQueueToDrain(std::function<void()> done);
     void finishPendingLocalSaves(std::function<void(bool)> done);

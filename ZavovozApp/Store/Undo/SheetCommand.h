@@ -18,6 +18,9 @@
 
 namespace zavovoz {
 
+// Which side of a step is written back: the old one (undo) or the new one (redo).
+enum class UndoDirection { undo, redo };
+
 struct SheetCommand {
     using CellSnapshots = QHash<CellAddress, CellSnapshot>;
 

@@ -83,7 +83,7 @@ bool StoreUndoHistory::undo(const SheetCommand& command)
         undoStack.removeLast();
         m_undo.setUndoStack(undoStack);
     }
-    applySheetCommand(command, false);
+    applySheetCommand(command, UndoDirection::undo);
     QList<SheetCommand> redoStack = m_undo.redoStack();
     redoStack.append(command);
     m_undo.setRedoStack(redoStack);
@@ -101,7 +101,7 @@ bool StoreUndoHistory::redo(const SheetCommand& command)
         redoStack.removeLast();
         m_undo.setRedoStack(redoStack);
     }
-    applySheetCommand(command, true);
+    applySheetCommand(command, UndoDirection::redo);
     QList<SheetCommand> undoStack = m_undo.undoStack();
     undoStack.append(command);
     m_undo.setUndoStack(undoStack);
@@ -110,8 +110,9 @@ bool StoreUndoHistory::redo(const SheetCommand& command)
     return true;
 }
 
-void StoreUndoHistory::applySheetCommand(const SheetCommand& command, bool redo)
+void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirection direction)
 {
+    const bool redo = direction == UndoDirection::redo;
     const auto& cells = redo ? command.newCells : command.oldCells;
     const auto& widths = redo ? command.newColumnWidths : command.oldColumnWidths;
     const auto& columnCount = redo ? command.newColumnCountHint : command.oldColumnCountHint;

@@ -33,7 +33,7 @@ public:
     void clearUndoHistory();
     bool undo(const SheetCommand& command);
     bool redo(const SheetCommand& command);
-    void applySheetCommand(const SheetCommand& command, bool redo);
+    void applySheetCommand(const SheetCommand& command, UndoDirection direction);
 
 private:
     void registerUndoAction(const SheetCommand& command);
