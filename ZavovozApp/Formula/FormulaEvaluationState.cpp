@@ -67,7 +67,7 @@ const QHash<QString, QList<QUuid>>& FormulaEvaluationState::displayNameIndex(
         const auto cell = sheet.cells().constFind(CellAddress::unclamped(i + firstRow, column));
         if (cell == sheet.cells().constEnd())
             continue;
-        const QString text = TextServices::trimmed(cell->computedValue ? *cell->computedValue : cell->rawValue);
+        const QString text = TextServices::trimmed(cell->computedValue() ? *cell->computedValue() : cell->rawValue);
         if (text.isEmpty())
             continue;
         index[TextServices::folded(text)].append(ids[i]);

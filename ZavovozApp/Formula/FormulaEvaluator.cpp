@@ -237,10 +237,10 @@ CellValue FormulaEvaluator::evaluateNestedCell(
     if (found == sheet.cells().constEnd()) {
         value = CellValue::empty();
     } else if (isExternallyComputedFormula(found->rawValue)) {
-        value = CellValue::text(found->computedValue ? *found->computedValue : found->rawValue);
+        value = CellValue::text(found->computedValue() ? *found->computedValue() : found->rawValue);
     } else if (found->rawValue.startsWith(u'=')) {
-        if (!formulas.contains(address) && found->computedValue) {
-            value = readStoredValue(*found->computedValue);
+        if (!formulas.contains(address) && found->computedValue()) {
+            value = readStoredValue(*found->computedValue());
         } else {
             if (state.evaluationStack().contains(key))
                 return CellValue::error(FormulaError::Kind::circularReference);

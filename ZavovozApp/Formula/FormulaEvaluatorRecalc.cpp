@@ -56,7 +56,7 @@ void FormulaEvaluator::applyValues(const Results& results, SpreadsheetSheet& she
         const auto cell = cells.find(it.key());
         if (cell == cells.end() || !isRecalculableFormula(cell->rawValue))
             continue;
-        cell->computedValue = it.value();
+        cell->setComputedValue(it.value());
         if (followed)
             written.append(it.key());
     }

@@ -81,10 +81,11 @@ FormulaRangeAggregates::Entry FormulaRangeAggregates::entryOf(
     if (found == sheet.cells().constEnd()) {
         // Nothing to add.
     } else if (FormulaEvaluator::isExternallyComputedFormula(found->rawValue)) {
-        entry = contributionOf(CellValue::text(found->computedValue ? *found->computedValue : found->rawValue), dates);
+        entry = contributionOf(
+            CellValue::text(found->computedValue() ? *found->computedValue() : found->rawValue), dates);
     } else if (found->rawValue.startsWith(u'=')) {
-        if (found->computedValue)
-            entry = contributionOf(FormulaEvaluator::readStoredValue(*found->computedValue), dates);
+        if (found->computedValue())
+            entry = contributionOf(FormulaEvaluator::readStoredValue(*found->computedValue()), dates);
         else
             entry.kind = Entry::Kind::live;
         entry.formula = true;

@@ -15,8 +15,8 @@ namespace {
 
 bool isEmptyCell(const Cell& cell)
 {
-    return TextServices::isBlank(cell.rawValue) && (!cell.computedValue || cell.computedValue->isEmpty())
-        && !cell.aiResult;
+    return TextServices::isBlank(cell.rawValue) && (!cell.computedValue() || cell.computedValue()->isEmpty())
+        && !cell.aiResult();
 }
 
 SpreadsheetSheet makeSheet(const QString& name, QHash<CellAddress, Cell> cells, qint64 rows, qint64 columns,

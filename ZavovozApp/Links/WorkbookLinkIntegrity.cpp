@@ -223,7 +223,7 @@ void WorkbookLinkIntegrity::convertColumnCellsToText(SpreadsheetSheet& table, co
         if (!columns.contains(it.key().column))
             continue;
         const Cell& old = it.value();
-        const QString shown = old.computedValue ? *old.computedValue : old.rawValue;
+        const QString shown = old.computedValue() ? *old.computedValue() : old.rawValue;
         if (TextServices::isBlank(shown)) {
             removed.append(it.key());
             continue;
@@ -231,7 +231,7 @@ void WorkbookLinkIntegrity::convertColumnCellsToText(SpreadsheetSheet& table, co
         Cell text;
         text.rawValue = shown;
         text.type = Cell::inferType(shown);
-        text.style = old.style;
+        text.setStyle(old.style());
         it.value() = text;
     }
     for (const CellAddress& address : removed)

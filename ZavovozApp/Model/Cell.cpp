@@ -13,12 +13,81 @@ Cell::Cell(QString rawValue, std::optional<QString> computedValue, std::optional
     std::optional<CellStyle> style, std::optional<AICellResult> aiResult,
     std::optional<QList<FileAttachment>> attachments)
     : rawValue(std::move(rawValue))
-    , computedValue(std::move(computedValue))
     , type(type ? *type : inferType(this->rawValue))
-    , style(style)
-    , aiResult(std::move(aiResult))
-    , attachments(std::move(attachments))
 {
+    setComputedValue(std::move(computedValue));
+    setStyle(style);
+    setAiResult(std::move(aiResult));
+    setAttachments(std::move(attachments));
+}
+
+namespace {
+
+template <typename T> const std::optional<T>& none()
+{
+    static const std::optional<T> value;
+    return value;
+}
+
+} // namespace
+
+const std::optional<QString>& Cell::computedValue() const { return extras ? extras->computedValue : none<QString>(); }
+
+const std::optional<CellStyle>& Cell::style() const { return extras ? extras->style : none<CellStyle>(); }
+
+const std::optional<AICellResult>& Cell::aiResult() const { return extras ? extras->aiResult : none<AICellResult>(); }
+
+const std::optional<QList<FileAttachment>>& Cell::attachments() const
+{
+    return extras ? extras->attachments : none<QList<FileAttachment>>();
+}
+
+// Clearing a member on a cell without extras must not allocate them.
+void Cell::setComputedValue(std::optional<QString> value)
+{
+    if (!value && !extras)
+        return;
+    mutableExtras().computedValue = std::move(value);
+    dropEmptyExtras();
+}
+
+void Cell::setStyle(std::optional<CellStyle> value)
+{
+    if (!value && !extras)
+        return;
+    mutableExtras().style = value;
+    dropEmptyExtras();
+}
+
+void Cell::setAiResult(std::optional<AICellResult> value)
+{
+    if (!value && !extras)
+        return;
+    mutableExtras().aiResult = std::move(value);
+    dropEmptyExtras();
+}
+
+void Cell::setAttachments(std::optional<QList<FileAttachment>> value)
+{
+    if (!value && !extras)
+        return;
+    mutableExtras().attachments = std::move(value);
+    dropEmptyExtras();
+}
+
+CellExtras& Cell::mutableExtras()
+{
+    if (!extras)
+        extras = new CellExtras;
+    return *extras;
+}
+
+// Equality and hashing treat a null pointer and all-absent extras alike; keeping null is also
+// what keeps a plain cell small.
+void Cell::dropEmptyExtras()
+{
+    if (extras && extras.constData()->isEmpty())
+        extras.reset();
 }
 
 Cell Cell::fromRawValue(QString rawValue) { return Cell(std::move(rawValue)); }
@@ -39,21 +108,22 @@ CellType Cell::inferType(QStringView rawValue)
 
 bool Cell::isBlank() const
 {
-    return TextServices::isBlank(rawValue) && (!computedValue || TextServices::isBlank(*computedValue)) && !aiResult;
+    return TextServices::isBlank(rawValue) && (!computedValue() || TextServices::isBlank(*computedValue()))
+        && !aiResult();
 }
 
 QJsonObject Cell::toJson() const
 {
     QJsonObject object { { QStringLiteral("rawValue"), rawValue }, { QStringLiteral("type"), cellTypeToJson(type) } };
-    if (computedValue)
-        object.insert(QStringLiteral("computedValue"), *computedValue);
-    if (style)
-        object.insert(QStringLiteral("style"), style->toJson());
-    if (aiResult)
-        object.insert(QStringLiteral("aiResult"), aiResult->toJson());
-    if (attachments) {
+    if (computedValue())
+        object.insert(QStringLiteral("computedValue"), *computedValue());
+    if (style())
+        object.insert(QStringLiteral("style"), style()->toJson());
+    if (aiResult())
+        object.insert(QStringLiteral("aiResult"), aiResult()->toJson());
+    if (attachments()) {
         QJsonArray array;
-        for (const FileAttachment& attachment : *attachments)
+        for (const FileAttachment& attachment : *attachments())
             array.append(attachment.toJson());
         object.insert(QStringLiteral("attachments"), array);
     }
@@ -68,30 +138,31 @@ Cell Cell::fromJson(const QJsonValue& json)
     cell.rawValue = F::toString(F::required(object, "rawValue"), QStringLiteral("rawValue"));
     // The stored type wins even when it disagrees with the raw text.
     cell.type = cellTypeFromJson(F::required(object, "type"));
-    cell.computedValue = F::optionalString(object, "computedValue");
+    cell.setComputedValue(F::optionalString(object, "computedValue"));
     // A style has no attributes yet, so any present value stands for the empty style.
     if (F::isPresent(object, "style"))
-        cell.style = CellStyle();
+        cell.setStyle(CellStyle());
     if (F::isPresent(object, "aiResult"))
-        cell.aiResult = AICellResult::fromJson(object.value(QLatin1String("aiResult")));
+        cell.setAiResult(AICellResult::fromJson(object.value(QLatin1String("aiResult"))));
     if (const auto array = F::optionalArray(object, "attachments")) {
         QList<FileAttachment> attachments;
         attachments.reserve(array->size());
         for (const QJsonValue& value : *array)
             attachments.append(FileAttachment::fromJson(value));
-        cell.attachments = std::move(attachments);
+        cell.setAttachments(std::move(attachments));
     }
     return cell;
 }
 
 size_t qHash(const Cell& cell, size_t seed) noexcept
 {
-    seed = qHashMulti(seed, cell.rawValue, cell.computedValue.has_value(), cell.computedValue.value_or(QString()),
-        cell.type, cell.style.has_value(), cell.aiResult.has_value(), cell.attachments.has_value());
-    if (cell.aiResult)
-        seed = qHash(*cell.aiResult, seed);
-    if (cell.attachments) {
-        for (const FileAttachment& attachment : *cell.attachments)
+    const std::optional<QString>& computed = cell.computedValue();
+    seed = qHashMulti(seed, cell.rawValue, computed.has_value(), computed.value_or(QString()), cell.type,
+        cell.style().has_value(), cell.aiResult().has_value(), cell.attachments().has_value());
+    if (cell.aiResult())
+        seed = qHash(*cell.aiResult(), seed);
+    if (cell.attachments()) {
+        for (const FileAttachment& attachment : *cell.attachments())
             seed = qHash(attachment, seed);
     }
     return seed;

@@ -1,9 +1,11 @@
 #pragma once
 // The content of one table position: the entered text (a formula keeps its "="), the text
 // a computation produced, the coarse kind, and optional style, AI result and attachments.
-// A value; copy freely, any thread.
+// The rare members sit behind one shared pointer, so a plain cell is the text, the kind and
+// a null pointer. A value; copy freely, any thread.
 
 #include "Model/AICellResult.h"
+#include "Model/CellExtras.h"
 #include "Model/CellStyle.h"
 #include "Model/CellType.h"
 #include "Model/FileAttachment.h"
@@ -11,19 +13,17 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringView>
 #include <optional>
 
 namespace zavovoz {
 
-struct Cell {
+class Cell {
+public:
     QString rawValue;
-    std::optional<QString> computedValue; // shown instead of the raw value when present
     CellType type = CellType::empty;
-    std::optional<CellStyle> style;
-    std::optional<AICellResult> aiResult;
-    std::optional<QList<FileAttachment>> attachments;
 
     // An empty cell: empty raw text, type empty.
     Cell() = default;
@@ -43,13 +43,34 @@ struct Cell {
     // do not count.
     bool isBlank() const;
 
-    friend bool operator==(const Cell&, const Cell&) = default;
+    // Shown instead of the raw value when present.
+    const std::optional<QString>& computedValue() const;
+    void setComputedValue(std::optional<QString> value);
+    const std::optional<CellStyle>& style() const;
+    void setStyle(std::optional<CellStyle> value);
+    const std::optional<AICellResult>& aiResult() const;
+    void setAiResult(std::optional<AICellResult> value);
+    const std::optional<QList<FileAttachment>>& attachments() const;
+    void setAttachments(std::optional<QList<FileAttachment>> value);
+
+    friend bool operator==(const Cell& a, const Cell& b)
+    {
+        return a.rawValue == b.rawValue && a.type == b.type
+            && (a.extras == b.extras || (a.extras && b.extras && *a.extras == *b.extras));
+    }
 
     // "rawValue" and "type" always; the optional members only when present.
     QJsonObject toJson() const;
     // Strict: "rawValue" and "type" required, the type a raw value (never inferred). A
     // present "style" of any non-null value gives the empty style. Throws ModelDecodingError.
     static Cell fromJson(const QJsonValue& json);
+
+private:
+    CellExtras& mutableExtras();
+    void dropEmptyExtras();
+
+    // Null while every rare member is absent.
+    QSharedDataPointer<CellExtras> extras;
 };
 
 // Over all six members, as equality.

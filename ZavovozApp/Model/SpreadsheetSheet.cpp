@@ -344,7 +344,7 @@ QString SpreadsheetSheet::displayValue(qint64 row, qint64 column) const
     const auto found = d->cells.constFind(CellAddress::unclamped(row, column));
     if (found == d->cells.cend())
         return QString();
-    return found->computedValue ? *found->computedValue : found->rawValue;
+    return found->computedValue() ? *found->computedValue() : found->rawValue;
 }
 
 namespace {
@@ -359,9 +359,9 @@ bool cellCountsAsContent(const CellAddress& address, const Cell& cell, bool uses
     }
     if (!TextServices::isBlank(cell.rawValue))
         return true;
-    if (cell.computedValue && !TextServices::isBlank(*cell.computedValue))
+    if (cell.computedValue() && !TextServices::isBlank(*cell.computedValue()))
         return true;
-    return cell.aiResult.has_value();
+    return cell.aiResult().has_value();
 }
 
 template <typename Map> void eraseKeysAbove(Map& map, qint64 limit) { map.erase(map.upperBound(limit), map.end()); }

@@ -26,7 +26,7 @@ void link(SpreadsheetSheet& sheet, qint64 column, const SpreadsheetSheet& target
 
 void stale(SpreadsheetSheet& sheet, const char* a1)
 {
-    sheet.mutableCells()[at(a1)].computedValue = QStringLiteral("stale");
+    sheet.mutableCells()[at(a1)].setComputedValue(QStringLiteral("stale"));
 }
 
 Workbook cached(QList<SpreadsheetSheet> sheets)

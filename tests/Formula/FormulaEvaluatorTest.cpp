@@ -219,10 +219,10 @@ TEST(FormulaEvaluator, FormulasOutsideTheSetReadTheirStoredResults)
 {
     SpreadsheetSheet sheet
         = makeSheet({ { "A1", "=1/0" }, { "A2", "=1" }, { "A3", "=1" }, { "A4", "=1" }, { "A5", "=7" } });
-    sheet.mutableCells()[at("A1")].computedValue = "#DIV/0";
-    sheet.mutableCells()[at("A2")].computedValue = "2024-03-05";
-    sheet.mutableCells()[at("A3")].computedValue = " 42 ";
-    sheet.mutableCells()[at("A4")].computedValue = "#FOO";
+    sheet.mutableCells()[at("A1")].setComputedValue("#DIV/0");
+    sheet.mutableCells()[at("A2")].setComputedValue("2024-03-05");
+    sheet.mutableCells()[at("A3")].setComputedValue(" 42 ");
+    sheet.mutableCells()[at("A4")].setComputedValue("#FOO");
     EXPECT_EQ(evaluate(sheet, "=A1"), "#DIV/0");
     EXPECT_EQ(evaluate(sheet, "=A2+1"), "2024-03-06");
     EXPECT_EQ(evaluate(sheet, "=A3+1"), "43");
@@ -249,7 +249,7 @@ TEST(FormulaEvaluator, FormulasOutsideTheSetReadTheirStoredResults)
 TEST(FormulaEvaluator, AIPromptCellsAreReadNeverComputed)
 {
     SpreadsheetSheet sheet = makeSheet({ { "A1", "=ai.Prompt(\"summarise\")" }, { "A2", "=CHECKURL(\"x\")" } });
-    sheet.mutableCells()[at("A1")].computedValue = "hello";
+    sheet.mutableCells()[at("A1")].setComputedValue("hello");
     EXPECT_EQ(evaluate(sheet, "=A1&\"!\""), "hello!");
     EXPECT_EQ(evaluate(sheet, "=LEN(A2)"), "14");
     const FormulaEvaluator::Results results
@@ -269,9 +269,9 @@ TEST(FormulaEvaluator, RecalculateSheetWritesResultsAndDropsGraphsOfPlainTables)
         = makeSheet({ { "A1", "2" }, { "A2", "=A1*3" }, { "A3", "=A2+A1" }, { "A4", "=AI.PROMPT(\"x\")" } });
     const FormulaRecalcStats stats = FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty());
     EXPECT_EQ(stats, (FormulaRecalcStats { 2, 2, true }));
-    EXPECT_EQ(sheet.cells().value(at("A2")).computedValue, "6");
-    EXPECT_EQ(sheet.cells().value(at("A3")).computedValue, "8");
-    EXPECT_EQ(sheet.cells().value(at("A4")).computedValue, std::nullopt);
+    EXPECT_EQ(sheet.cells().value(at("A2")).computedValue(), "6");
+    EXPECT_EQ(sheet.cells().value(at("A3")).computedValue(), "8");
+    EXPECT_EQ(sheet.cells().value(at("A4")).computedValue(), std::nullopt);
     EXPECT_TRUE(FormulaEngineRegistry::shared().storedGraph(sheet.id()).has_value());
 
     sheet.mutableCells().remove(at("A2"));
@@ -281,9 +281,9 @@ TEST(FormulaEvaluator, RecalculateSheetWritesResultsAndDropsGraphsOfPlainTables)
 
     // Results are only written into cells that still hold recalculable formulas.
     FormulaEvaluator::applyValues({ { at("A1"), "x" }, { at("B9"), "y" }, { at("A4"), "z" } }, sheet);
-    EXPECT_EQ(sheet.cells().value(at("A1")).computedValue, std::nullopt);
+    EXPECT_EQ(sheet.cells().value(at("A1")).computedValue(), std::nullopt);
     EXPECT_FALSE(sheet.cells().contains(at("B9")));
-    EXPECT_EQ(sheet.cells().value(at("A4")).computedValue, std::nullopt);
+    EXPECT_EQ(sheet.cells().value(at("A4")).computedValue(), std::nullopt);
 }
 
 // A date cell is a day, not an instant: differences and shifts count calendar days, also
@@ -349,7 +349,7 @@ QStringList recalculatedOnSmallStack(SpreadsheetSheet& sheet, const QStringList&
     FormulaEngineRegistry::shared().removeGraph(sheet);
     QStringList texts;
     for (const QString& a1 : cells)
-        texts.append(sheet.cells().value(*CellAddress::fromA1Reference(a1)).computedValue.value_or("<none>"));
+        texts.append(sheet.cells().value(*CellAddress::fromA1Reference(a1)).computedValue().value_or("<none>"));
     return texts;
 }
 

@@ -71,7 +71,7 @@ QStringList shownAggregates(const SpreadsheetSheet& sheet)
 {
     QStringList texts;
     for (const CellAddress& address : aggregates)
-        texts.append(sheet.cells().value(address).computedValue.value_or(QString()));
+        texts.append(sheet.cells().value(address).computedValue().value_or(QString()));
     return texts;
 }
 

@@ -23,7 +23,7 @@ protected:
                               { "A3", "Test" }, { "B3", "4.5" }, { "A4", " wr\u00EFte " }, { "B4", "1" },
                               { "A5", "Ship" }, { "B5", "=2*3" } },
             true);
-        tasks.mutableCells()[at("B5")].computedValue = "60";
+        tasks.mutableCells()[at("B5")].setComputedValue("60");
         projects = makeSheet(
             { { "A1", "Name" }, { "B1", "Tasks" }, { "C1", "Total" }, { "A2", "Alpha" }, { "B2", "Write,  test" },
                 { "A3", "Beta" }, { "B3", " " }, { "A4", "Gamma" }, { "B4", "Ship" } },

@@ -143,9 +143,9 @@ TEST(SheetFormulaGraph, AffectedFormulasUpdateOrRebuildTheCachedGraph)
     put(sheet, "A2", "10");
     std::tie(affected, stats) = SheetFormulaGraph::affectedFormulas(sheet, cells({ "A2" }));
     FormulaEvaluator::applyValues(FormulaEvaluator::evaluateFormulas(sheet, affected, {}), sheet);
-    EXPECT_EQ(sheet.cells().value(at("B2")).computedValue, "20");
-    EXPECT_EQ(sheet.cells().value(at("D3")).computedValue, "21");
-    EXPECT_EQ(sheet.cells().value(at("B3")).computedValue, std::nullopt); // another record
+    EXPECT_EQ(sheet.cells().value(at("B2")).computedValue(), "20");
+    EXPECT_EQ(sheet.cells().value(at("D3")).computedValue(), "21");
+    EXPECT_EQ(sheet.cells().value(at("B3")).computedValue(), std::nullopt); // another record
     FormulaEngineRegistry::shared().removeGraph(sheet);
 }
 
@@ -247,7 +247,7 @@ TEST(SheetFormulaGraph, RegistryServesConcurrentTables)
                 FormulaEvaluator::applyValues(
                     FormulaEvaluator::evaluateFormulas(sheet, affected, FormulaEvaluationContext::empty()), sheet);
             }
-            totals[size_t(t)] = *sheet.cells().value(CellAddress(300, 3)).computedValue;
+            totals[size_t(t)] = *sheet.cells().value(CellAddress(300, 3)).computedValue();
         }));
         threads.back()->start();
     }

@@ -166,7 +166,7 @@ TEST(XLSXWorkbookWriter, RoundTripsThroughTheReader)
     EXPECT_EQ(sheet.cells().value(CellAddress(3, 2)).type, CellType::number);
     EXPECT_EQ(sheet.cells().value(CellAddress(2, 3)).rawValue, "true");
     EXPECT_EQ(sheet.cells().value(CellAddress(2, 5)).rawValue, "=B2*2");
-    EXPECT_EQ(sheet.cells().value(CellAddress(3, 5)).computedValue, "25");
+    EXPECT_EQ(sheet.cells().value(CellAddress(3, 5)).computedValue(), "25");
     EXPECT_EQ(sheet.cells().value(CellAddress(4, 1)).rawValue, "NaN");
     EXPECT_EQ(sheet.cells().value(CellAddress(5, 1)).rawValue, "inf");
     EXPECT_EQ(sheet.cells().value(CellAddress(5, 1)).type, CellType::text);

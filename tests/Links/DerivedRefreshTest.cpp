@@ -165,9 +165,9 @@ TEST(DerivedCellTest, StoresTextAsRawAndComputedWithItsInferredType)
         const auto cell = LinkedRecordDerivedRefresh::derivedCell(c.text);
         ASSERT_TRUE(cell) << c.text.toStdString();
         EXPECT_EQ(cell->rawValue, c.text);
-        EXPECT_EQ(cell->computedValue, c.text);
+        EXPECT_EQ(cell->computedValue(), c.text);
         EXPECT_EQ(cell->type, c.type) << c.text.toStdString();
-        EXPECT_FALSE(cell->style || cell->aiResult || cell->attachments);
+        EXPECT_FALSE(cell->style() || cell->aiResult() || cell->attachments());
     }
 }
 

@@ -133,7 +133,7 @@ TEST_F(LinkIntegrityTest, ConvertedColumnKeepsTheTextItShowed)
     EXPECT_EQ(cellAt(p, 2, 2)->type, CellType::formula);
     EXPECT_EQ(cellAt(p, 3, 2)->rawValue, " 42 ");
     EXPECT_EQ(cellAt(p, 3, 2)->type, Cell::inferType(QStringLiteral(" 42 ")));
-    EXPECT_FALSE(cellAt(p, 3, 2)->computedValue);
+    EXPECT_FALSE(cellAt(p, 3, 2)->computedValue());
     EXPECT_EQ(wb.sheets().at(0).cells().value(CellAddress(rowOf(p, 0), 1)).rawValue, "Apollo");
 }
 

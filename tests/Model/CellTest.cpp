@@ -70,19 +70,19 @@ TEST(CellTest, BlankIgnoresAttachmentsButNotAIResults)
 {
     Cell spaces(QStringLiteral("  "));
     EXPECT_TRUE(spaces.isBlank());
-    spaces.computedValue = QStringLiteral("\t");
+    spaces.setComputedValue(QStringLiteral("\t"));
     EXPECT_TRUE(spaces.isBlank());
-    spaces.computedValue = QStringLiteral("x");
+    spaces.setComputedValue(QStringLiteral("x"));
     EXPECT_FALSE(spaces.isBlank());
 
     Cell withResult(QStringLiteral("  "));
-    withResult.aiResult = aiResult();
+    withResult.setAiResult(aiResult());
     EXPECT_FALSE(withResult.isBlank());
 
     Cell withFiles;
-    withFiles.attachments = QList<FileAttachment> { FileAttachment(QUuid::createUuid(), QStringLiteral("a.pdf"), {}, {},
-        1, QStringLiteral("application/pdf"), TimeStamps::now()) };
-    withFiles.style = CellStyle();
+    withFiles.setAttachments(QList<FileAttachment> { FileAttachment(QUuid::createUuid(), QStringLiteral("a.pdf"), {},
+        {}, 1, QStringLiteral("application/pdf"), TimeStamps::now()) });
+    withFiles.setStyle(CellStyle());
     EXPECT_TRUE(withFiles.isBlank());
 }
 
@@ -102,7 +102,7 @@ TEST(CellTest, JsonWritesOnlyPresentMembers)
     EXPECT_EQ(qHash(Cell::fromJson(json)), qHash(full));
     EXPECT_NE(Cell::fromJson(json), plain);
     Cell styled = plain;
-    styled.style = CellStyle();
+    styled.setStyle(CellStyle());
     EXPECT_NE(styled, plain);
 }
 
@@ -110,8 +110,8 @@ TEST(CellTest, DecodingIsStrictAboutTypeAndLenientAboutStyle)
 {
     // The stored type wins over inference.
     EXPECT_EQ(Cell::fromJson(parse(R"({"rawValue":"12","type":"error"})")).type, CellType::error);
-    EXPECT_TRUE(Cell::fromJson(parse(R"({"rawValue":"","type":"empty","style":5})")).style.has_value());
-    EXPECT_TRUE(Cell::fromJson(parse(R"({"rawValue":"","type":"empty","style":{}})")).style.has_value());
+    EXPECT_TRUE(Cell::fromJson(parse(R"({"rawValue":"","type":"empty","style":5})")).style().has_value());
+    EXPECT_TRUE(Cell::fromJson(parse(R"({"rawValue":"","type":"empty","style":{}})")).style().has_value());
     const Cell nulls = Cell::fromJson(parse(
         R"({"rawValue":"a","type":"text","style":null,"computedValue":null,"aiResult":null,"attachments":null})"));
     EXPECT_EQ(nulls, Cell(QStringLiteral("a")));

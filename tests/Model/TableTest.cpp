@@ -216,9 +216,9 @@ TEST(TableValues, RawAndDisplayValues)
 {
     SpreadsheetSheet sheet;
     Cell computedEmpty = textCell(QStringLiteral("=A1"));
-    computedEmpty.computedValue = QString();
+    computedEmpty.setComputedValue(QString());
     Cell computed = textCell(QStringLiteral("=1+1"));
-    computed.computedValue = QStringLiteral("2");
+    computed.setComputedValue(QStringLiteral("2"));
     sheet.mutableCells().insert(CellAddress(1, 1), computedEmpty);
     sheet.mutableCells().insert(CellAddress(1, 2), computed);
     sheet.mutableCells().insert(CellAddress(2, 1), textCell(QStringLiteral("plain")));
@@ -304,7 +304,7 @@ TEST(TableTrimming, DropsEmptyTrailingColumns)
         { "header row ignores AI results", 6, true,
             [&](SpreadsheetSheet& s) {
                 Cell c { QString() };
-                c.aiResult = aiResult();
+                c.setAiResult(aiResult());
                 put(s, 1, 3, c);
             },
             1 },
@@ -320,14 +320,14 @@ TEST(TableTrimming, DropsEmptyTrailingColumns)
         { "computed value counts", 6, false,
             [&](SpreadsheetSheet& s) {
                 Cell c { QString() };
-                c.computedValue = QStringLiteral("7");
+                c.setComputedValue(QStringLiteral("7"));
                 put(s, 2, 5, c);
             },
             5 },
         { "AI result counts outside the header", 6, true,
             [&](SpreadsheetSheet& s) {
                 Cell c { QString() };
-                c.aiResult = aiResult();
+                c.setAiResult(aiResult());
                 put(s, 2, 3, c);
             },
             3 },

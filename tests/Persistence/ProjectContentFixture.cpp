@@ -66,11 +66,11 @@ SpreadsheetSheet people()
         }
         put(cells, r + 2, 9, QStringLiteral("=B%1*2").arg(r + 2));
     }
-    cells[CellAddress(2, 1)].aiResult = AICellResult(
-        "hash", "Ada Lovelace", "model-1", LocalAIRuntime::mock, TimeStamps::fromMilliseconds(1700000000000));
+    cells[CellAddress(2, 1)].setAiResult(AICellResult(
+        "hash", "Ada Lovelace", "model-1", LocalAIRuntime::mock, TimeStamps::fromMilliseconds(1700000000000)));
     Cell file = Cell::fromRawValue("cv.pdf");
-    file.attachments = QList<FileAttachment> { FileAttachment(fixed(8, 1, 1), "cv.pdf", "https://files.example/cv.pdf",
-        "cv/cv.pdf", 1234, "application/pdf", TimeStamps::fromMilliseconds(1690000000000)) };
+    file.setAttachments(QList<FileAttachment> { FileAttachment(fixed(8, 1, 1), "cv.pdf", "https://files.example/cv.pdf",
+        "cv/cv.pdf", 1234, "application/pdf", TimeStamps::fromMilliseconds(1690000000000)) });
     cells.insert(CellAddress(2, 10), file);
 
     QMap<qint64, SheetColumnType> types { { 1, SheetColumnType::text }, { 2, SheetColumnType::number },

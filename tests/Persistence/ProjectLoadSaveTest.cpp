@@ -137,7 +137,7 @@ TEST_F(ProjectLoadSave, richProjectRoundTripsWithItsDerivedCells)
     ASSERT_EQ(loaded.sheets().size(), 2);
     expectSameTable(people, loaded.sheets().at(0));
     expectSameTable(projects, loaded.sheets().at(1));
-    EXPECT_EQ(loaded.sheets().at(0).cells().value(CellAddress(2, 9)).computedValue, QString("72"));
+    EXPECT_EQ(loaded.sheets().at(0).cells().value(CellAddress(2, 9)).computedValue(), QString("72"));
 
     // A second save of the loaded workbook changes nothing that a load shows.
     repository.saveWorkbookFully(loaded, project, {});

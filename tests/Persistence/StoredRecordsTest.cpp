@@ -87,10 +87,10 @@ TEST(TypedCellColumns, OneRuleForEveryFieldType)
         QString("{\"optionIDs\":[]}"));
 
     Cell file("report.pdf");
-    file.attachments = QList<FileAttachment> {};
+    file.setAttachments(QList<FileAttachment> {});
     EXPECT_EQ(derive(file, SheetColumnType::file).typedValueJSON, std::nullopt);
-    file.attachments = QList<FileAttachment> { FileAttachment(id(9), "report.pdf", "https://files/x", "x", 10,
-        "application/pdf", QDateTime::fromSecsSinceEpoch(0, Qt::UTC)) };
+    file.setAttachments(QList<FileAttachment> { FileAttachment(id(9), "report.pdf", "https://files/x", "x", 10,
+        "application/pdf", QDateTime::fromSecsSinceEpoch(0, Qt::UTC)) });
     EXPECT_TRUE(derive(file, SheetColumnType::file).typedValueJSON->startsWith("{\"attachments\":[{"));
 }
 

@@ -207,7 +207,7 @@ TEST_F(WindowFilterTest, CellsAreReadyToDisplay)
     const TableDataWindow result = window({}, {}, 0, 6);
     const TableDataRow& first = result.rows[0];
     EXPECT_EQ(first.cellsByFieldID.value(status).rawValue, QStringLiteral("Red"));
-    EXPECT_FALSE(first.cellsByFieldID.value(status).computedValue.has_value());
+    EXPECT_FALSE(first.cellsByFieldID.value(status).computedValue().has_value());
     EXPECT_EQ(first.cellsByFieldID.value(amount).type, CellType::number);
     // The created-at cell is the record's creation time, whatever is stored.
     const QString createdText = WindowTextResolver::timestampText(localMidnight(2024, 1, 1) + 3600000);
@@ -271,7 +271,7 @@ TEST(TableDataWindow, LinkedRecordAndLookupTextToTheDepthLimit)
     // Oslo shows its own linked people through their display field; Rome has none.
     EXPECT_EQ(redRow.cellsByFieldID.value(teamCities).rawValue, QStringLiteral("Ann, Unnamed record, Unnamed record"));
     EXPECT_EQ(redRow.cellsByFieldID.value(teamLookup).rawValue, QStringLiteral("Oslo"));
-    EXPECT_EQ(redRow.cellsByFieldID.value(teamLookup).computedValue, QStringLiteral("Oslo"));
+    EXPECT_EQ(redRow.cellsByFieldID.value(teamLookup).computedValue(), QStringLiteral("Oslo"));
     // No display field: the linked record's first field.
     EXPECT_EQ(redRow.cellsByFieldID.value(teamMembers).rawValue, QStringLiteral("Unnamed record, Ann"));
     // A link field without links has no cell, even with a stored one; so has an empty lookup.

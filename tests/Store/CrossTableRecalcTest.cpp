@@ -115,7 +115,7 @@ protected:
             = cells.constFind(TableCellKey { *table(tableID).recordID(row), *table(tableID).fieldID(column) });
         if (found == cells.cend() || !*found)
             return std::nullopt;
-        return found->value().computedValue;
+        return found->value().computedValue();
     }
 
     void save()

@@ -77,9 +77,9 @@ TEST(ProjectDirtySetOps, LogDescription)
 TEST(ProjectDirtySetOps, EmptyCellsCountAttachments)
 {
     Cell blank(QStringLiteral("   "));
-    blank.attachments = QList<FileAttachment>();
+    blank.setAttachments(QList<FileAttachment>());
     EXPECT_TRUE(Ops::isEmpty(blank));
-    blank.attachments->append(FileAttachment());
+    blank.setAttachments(QList<FileAttachment> { FileAttachment() });
     EXPECT_FALSE(Ops::isEmpty(blank));
 }
 

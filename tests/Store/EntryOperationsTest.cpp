@@ -312,8 +312,8 @@ TEST_F(EntryOperationsTest, ACsvFileWithFormulasIsStoredAndShownWithTheirValues)
         [](const TableDataField& field) { return field.name == QStringLiteral("Double"); });
     ASSERT_NE(doubled, first->fields.cend());
     ASSERT_GE(first->rows.size(), 2);
-    EXPECT_EQ(first->rows.at(0).cellsByFieldID.value(doubled->id).computedValue, QStringLiteral("2400"));
-    EXPECT_EQ(first->rows.at(1).cellsByFieldID.value(doubled->id).computedValue, QStringLiteral("2700"));
+    EXPECT_EQ(first->rows.at(0).cellsByFieldID.value(doubled->id).computedValue(), QStringLiteral("2400"));
+    EXPECT_EQ(first->rows.at(1).cellsByFieldID.value(doubled->id).computedValue(), QStringLiteral("2700"));
 
     // The values are in the file itself, as a repository of its own reads it.
     const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());

@@ -351,7 +351,7 @@ QList<std::optional<QString>> windowValues(const TableDataWindow& window, const 
     if (field == window.fields.cend())
         return values;
     for (const TableDataRow& row : window.rows)
-        values.append(row.cellsByFieldID.value(field->id).computedValue);
+        values.append(row.cellsByFieldID.value(field->id).computedValue());
     return values;
 }
 

@@ -51,12 +51,12 @@ Cell storedCell(const StoredCell& stored, const StoredField& field)
         cell.rawValue = StoredColumnForms::selectText(stored, field);
     } else {
         cell.rawValue = stored.rawValue;
-        cell.computedValue = stored.computedValue;
+        cell.setComputedValue(stored.computedValue);
     }
     if (stored.aiResultJSON)
-        cell.aiResult = AICellResult::fromJson(StoredViewRules::parseJSONText(*stored.aiResultJSON));
+        cell.setAiResult(AICellResult::fromJson(StoredViewRules::parseJSONText(*stored.aiResultJSON)));
     if (field.type == SheetColumnType::file)
-        cell.attachments = storedAttachments(stored.typedValueJSON);
+        cell.setAttachments(storedAttachments(stored.typedValueJSON));
     cell.type = Cell::inferType(cell.rawValue);
     return cell;
 }

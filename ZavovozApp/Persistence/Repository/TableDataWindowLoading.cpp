@@ -54,12 +54,12 @@ Cell displayCell(const StoredCell& stored, const StoredField& field)
     const bool isSelect = field.type == SheetColumnType::singleSelect || field.type == SheetColumnType::multiSelect;
     Cell cell;
     cell.rawValue = isSelect ? StoredColumnForms::selectText(stored, field) : stored.rawValue;
-    cell.computedValue = isSelect ? std::nullopt : stored.computedValue;
+    cell.setComputedValue(isSelect ? std::nullopt : stored.computedValue);
     cell.type = Cell::inferType(cell.rawValue);
     if (stored.aiResultJSON)
-        cell.aiResult = AICellResult::fromJson(parseJSONText(*stored.aiResultJSON));
+        cell.setAiResult(AICellResult::fromJson(parseJSONText(*stored.aiResultJSON)));
     if (field.type == SheetColumnType::file)
-        cell.attachments = ProjectRepository::fileAttachments(stored.typedValueJSON);
+        cell.setAttachments(ProjectRepository::fileAttachments(stored.typedValueJSON));
     return cell;
 }
 

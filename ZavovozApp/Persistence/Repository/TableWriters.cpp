@@ -40,8 +40,8 @@ const char* const viewUpsert
 
 bool carriesContent(const Cell& cell)
 {
-    return !TextServices::isBlank(cell.rawValue) || (cell.computedValue && !cell.computedValue->isEmpty())
-        || cell.aiResult || (cell.attachments && !cell.attachments->isEmpty());
+    return !TextServices::isBlank(cell.rawValue) || (cell.computedValue() && !cell.computedValue()->isEmpty())
+        || cell.aiResult() || (cell.attachments() && !cell.attachments()->isEmpty());
 }
 
 struct ColumnFacts {
@@ -128,14 +128,14 @@ QList<SqlValue> ProjectRepository::cellRowValues(const Cell& cell, const TypedCe
     const SqlValue& tableID, const SqlValue& recordID, const SqlValue& fieldID, qint64 nowMs)
 {
     SqlValue aiResult = SqlValue::null();
-    if (cell.aiResult) {
+    if (cell.aiResult()) {
         try {
-            aiResult = SqlValue(TypedCellColumns::encodeJSONText(cell.aiResult->toJson()));
+            aiResult = SqlValue(TypedCellColumns::encodeJSONText(cell.aiResult()->toJson()));
         } catch (const std::exception&) {
         }
     }
     return { SqlValue(UuidText::createOrderedText()), tableID, recordID, fieldID, SqlValue(cell.rawValue),
-        SqlValue::optionalText(typed.typedValueJSON), SqlValue::optionalText(cell.computedValue), aiResult,
+        SqlValue::optionalText(typed.typedValueJSON), SqlValue::optionalText(cell.computedValue()), aiResult,
         SqlValue::optionalText(typed.typedText), SqlValue::optionalReal(typed.typedNumber),
         SqlValue::optionalInteger(typed.typedDateMs),
         typed.typedBool ? SqlValue::flag(*typed.typedBool) : SqlValue::null(), SqlValue(nowMs), SqlValue(nowMs) };

@@ -14,7 +14,7 @@ namespace zavovoz {
 TypedCellColumns TypedCellColumns::typedCellColumns(
     const Cell& cell, SheetColumnType columnType, const std::optional<FieldOptions>& fieldOptions)
 {
-    const QString trimmed = TextServices::trimmed(cell.computedValue ? *cell.computedValue : cell.rawValue);
+    const QString trimmed = TextServices::trimmed(cell.computedValue() ? *cell.computedValue() : cell.rawValue);
     const std::optional<QString> text = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
     TypedCellColumns columns;
     switch (columnType) {
@@ -48,8 +48,8 @@ TypedCellColumns TypedCellColumns::typedCellColumns(
     }
     case SheetColumnType::file:
         columns.typedText = text;
-        if (cell.attachments && !cell.attachments->isEmpty())
-            columns.typedValueJSON = encodeJSONText(FileCellValue(*cell.attachments).toJson());
+        if (cell.attachments() && !cell.attachments()->isEmpty())
+            columns.typedValueJSON = encodeJSONText(FileCellValue(*cell.attachments()).toJson());
         break;
     case SheetColumnType::linkedRecord:
     case SheetColumnType::lookup:

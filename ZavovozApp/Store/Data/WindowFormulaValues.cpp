@@ -27,9 +27,9 @@ TableDataWindow WindowFormulaValues::laidOver(const TableDataWindow& window, con
                 continue;
             const auto cell = cells.constFind(CellAddress(*rowNumber, *column));
             // A different formula in memory is an edit on its way; the overlay of edits shows it.
-            if (cell == cells.cend() || cell->rawValue != shown->rawValue || !cell->computedValue)
+            if (cell == cells.cend() || cell->rawValue != shown->rawValue || !cell->computedValue())
                 continue;
-            shown->computedValue = cell->computedValue;
+            shown->setComputedValue(cell->computedValue());
         }
     }
     return merged;

@@ -48,7 +48,7 @@ ProjectDirtySet ProjectDirtySetOperations::fullSave()
 
 bool ProjectDirtySetOperations::isEmpty(const Cell& cell)
 {
-    return cell.isBlank() && (!cell.attachments || cell.attachments->isEmpty());
+    return cell.isBlank() && (!cell.attachments() || cell.attachments()->isEmpty());
 }
 
 } // namespace zavovoz
