@@ -8,6 +8,7 @@
 #include "Model/Cell.h"
 #include "Model/CellAddress.h"
 #include "Model/FieldOptions.h"
+#include "Model/SheetCells.h"
 #include "Model/SheetColumnType.h"
 #include "Model/SheetView.h"
 
@@ -25,7 +26,7 @@ namespace zavovoz {
 
 class SpreadsheetSheet {
 public:
-    using CellMap = QHash<CellAddress, Cell>;
+    using CellMap = SheetCells;
 
     static constexpr qint64 minimumRowCount = 32;
     static constexpr qint64 minimumColumnCount = 1;

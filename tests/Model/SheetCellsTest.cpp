@@ -1,0 +1,198 @@
+#include "Model/SheetCells.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <set>
+#include <vector>
+
+using namespace zavovoz;
+
+namespace {
+
+constexpr qint64 maxRow = std::numeric_limits<qint64>::max();
+constexpr qint64 minRow = std::numeric_limits<qint64>::min();
+
+using Reference = std::map<CellAddress, QString>;
+
+struct Step {
+    enum class Kind { insert, assign, remove, take, erase } kind;
+    qint64 row;
+    qint64 column;
+    const char* text = "";
+};
+
+// Every cell is visited once, and what iteration, lookup and size report is what the plain
+// map holds.
+void expectSame(const SheetCells& cells, const Reference& reference)
+{
+    ASSERT_EQ(cells.size(), qsizetype(reference.size()));
+    EXPECT_EQ(cells.isEmpty(), reference.empty());
+    std::set<CellAddress> seen;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        EXPECT_TRUE(seen.insert(it.key()).second) << it.key().a1Reference().toStdString();
+        const auto expected = reference.find(it.key());
+        ASSERT_NE(expected, reference.end()) << it.key().row << "," << it.key().column;
+        EXPECT_EQ(it.value().rawValue, expected->second);
+    }
+    EXPECT_EQ(seen.size(), reference.size());
+    for (const auto& [address, text] : reference) {
+        EXPECT_TRUE(cells.contains(address));
+        EXPECT_EQ(cells.value(address).rawValue, text);
+        ASSERT_NE(cells.constFind(address), cells.constEnd());
+        EXPECT_EQ(cells.constFind(address).key(), address);
+    }
+}
+
+void apply(SheetCells& cells, Reference& reference, const Step& step)
+{
+    const CellAddress address = CellAddress::unclamped(step.row, step.column);
+    const QString text = QString::fromLatin1(step.text);
+    switch (step.kind) {
+    case Step::Kind::insert:
+        cells.insert(address, Cell(text));
+        reference[address] = text;
+        break;
+    case Step::Kind::assign:
+        cells[address].rawValue = text;
+        reference[address] = text;
+        break;
+    case Step::Kind::remove:
+        EXPECT_EQ(cells.remove(address), reference.erase(address) == 1);
+        break;
+    case Step::Kind::take: {
+        const bool had = reference.count(address) == 1;
+        EXPECT_EQ(cells.take(address).rawValue, had ? reference[address] : QString());
+        reference.erase(address);
+        break;
+    }
+    case Step::Kind::erase: {
+        const auto found = cells.find(address);
+        ASSERT_NE(found, cells.end());
+        const auto next = cells.erase(found);
+        reference.erase(address);
+        if (next != cells.end()) {
+            EXPECT_EQ(cells.value(next.key()).rawValue, reference.at(next.key()));
+        }
+        break;
+    }
+    }
+}
+
+using K = Step::Kind;
+
+TEST(SheetCells, OperationsMatchAPlainMap)
+{
+    const std::vector<std::pair<const char*, std::vector<Step>>> cases {
+        { "one cell", { { K::insert, 1, 1, "a" } } },
+        { "block edges",
+            { { K::insert, 511, 1, "a" }, { K::insert, 512, 1, "b" }, { K::insert, 513, 1, "c" },
+                { K::insert, 1023, 2, "d" }, { K::insert, 1024, 2, "e" } } },
+        { "overwrite", { { K::insert, 512, 3, "a" }, { K::insert, 512, 3, "b" }, { K::assign, 512, 3, "c" } } },
+        { "assign creates", { { K::assign, 700, 1, "x" }, { K::assign, 1, 700, "y" } } },
+        { "remove across edges",
+            { { K::insert, 511, 1, "a" }, { K::insert, 512, 1, "b" }, { K::remove, 511, 1 }, { K::remove, 512, 1 },
+                { K::remove, 512, 1 }, { K::insert, 513, 1, "c" } } },
+        { "last cell of a block",
+            { { K::insert, 1, 1, "a" }, { K::insert, 600, 1, "b" }, { K::insert, 1, 2, "c" }, { K::erase, 600, 1 },
+                { K::take, 1, 1 }, { K::insert, 601, 1, "d" } } },
+        { "erase through",
+            { { K::insert, 3, 1, "a" }, { K::insert, 3, 2, "b" }, { K::insert, 2000, 1, "c" }, { K::erase, 3, 1 },
+                { K::erase, 3, 2 }, { K::erase, 2000, 1 } } },
+        { "large and unclamped rows",
+            { { K::insert, maxRow, 1, "max" }, { K::insert, maxRow - 511, 1, "near" }, { K::insert, 0, 1, "zero" },
+                { K::insert, -1, 1, "minus" }, { K::insert, minRow, 2, "min" },
+                { K::insert, 1'000'000'000'000, 5, "t" }, { K::remove, -1, 1 } } },
+        { "take missing", { { K::take, 5, 5 }, { K::remove, 5, 5 }, { K::insert, 5, 5, "v" } } },
+    };
+    for (const auto& [name, steps] : cases) {
+        SCOPED_TRACE(name);
+        SheetCells cells;
+        Reference reference;
+        for (const Step& step : steps) {
+            apply(cells, reference, step);
+            expectSame(cells, reference);
+        }
+    }
+}
+
+TEST(SheetCells, ACopyKeepsItsCellsWhenTheOriginalChanges)
+{
+    SheetCells original;
+    Reference reference;
+    for (qint64 row = 1; row <= 1500; ++row) {
+        for (qint64 column = 1; column <= 3; ++column) {
+            const QString text = QString::number(row * 10 + column);
+            original.insert(CellAddress(row, column), Cell(text));
+            reference[CellAddress(row, column)] = text;
+        }
+    }
+    const std::vector<std::pair<const char*, std::function<void(SheetCells&)>>> edits {
+        { "insert", [](SheetCells& c) { c.insert(CellAddress(5, 1), Cell(QStringLiteral("new"))); } },
+        { "assign", [](SheetCells& c) { c[CellAddress(700, 2)].rawValue = QStringLiteral("new"); } },
+        { "iterator write", [](SheetCells& c) { c.find(CellAddress(1500, 3)).value().rawValue = "new"; } },
+        { "extras", [](SheetCells& c) { c[CellAddress(2, 2)].setComputedValue(QStringLiteral("7")); } },
+        { "remove", [](SheetCells& c) { c.remove(CellAddress(513, 1)); } },
+        { "take", [](SheetCells& c) { c.take(CellAddress(1, 1)); } },
+        { "erase", [](SheetCells& c) { c.erase(c.cbegin()); } },
+        { "removeIf",
+            [](SheetCells& c) { c.removeIf([](const SheetCells::iterator& it) { return it.key().column == 2; }); } },
+        { "clear", [](SheetCells& c) { c.clear(); } },
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        SheetCells copy = original;
+        SheetCells edited = original;
+        edit(edited);
+        EXPECT_NE(edited, original);
+        expectSame(copy, reference);
+        expectSame(original, reference);
+    }
+}
+
+TEST(SheetCells, EqualityFollowsTheContentsNotTheHistory)
+{
+    SheetCells forward;
+    SheetCells backward;
+    for (qint64 row = 1; row <= 1100; row += 7)
+        forward.insert(CellAddress(row, row % 3 + 1), Cell(QString::number(row)));
+    for (qint64 row = 1100; row >= 1; --row) {
+        if ((row - 1) % 7 == 0)
+            backward.insert(CellAddress(row, row % 3 + 1), Cell(QString::number(row)));
+    }
+    EXPECT_EQ(forward, backward);
+
+    SheetCells changed = forward;
+    changed[CellAddress(8, 3)].setAiResult(std::nullopt);
+    EXPECT_EQ(changed, forward); // clearing an absent member changes nothing
+    changed[CellAddress(8, 3)].setComputedValue(QStringLiteral("x"));
+    EXPECT_NE(changed, forward);
+    changed[CellAddress(8, 3)].setComputedValue(std::nullopt);
+    EXPECT_EQ(changed, forward);
+
+    // A block emptied and refilled elsewhere leaves no trace.
+    SheetCells grown = forward;
+    grown.insert(CellAddress(5000, 9), Cell(QStringLiteral("far")));
+    EXPECT_NE(grown, forward);
+    grown.remove(CellAddress(5000, 9));
+    EXPECT_EQ(grown, forward);
+    EXPECT_NE(SheetCells(), forward);
+    EXPECT_EQ(SheetCells(), SheetCells(QHash<CellAddress, Cell>()));
+}
+
+TEST(SheetCells, APlainCellHoldsOnlyItsTextTypeAndOnePointer)
+{
+    EXPECT_LE(sizeof(Cell), sizeof(QString) + 2 * sizeof(void*));
+    Cell plain(QStringLiteral("12"));
+    Cell rich = plain;
+    rich.setComputedValue(QStringLiteral("13"));
+    EXPECT_EQ(plain.computedValue(), std::nullopt);
+    EXPECT_EQ(rich.computedValue(), QStringLiteral("13"));
+    Cell copy = rich;
+    copy.setStyle(CellStyle());
+    EXPECT_FALSE(rich.style().has_value());
+    EXPECT_TRUE(copy.style().has_value());
+}
+
+} // namespace
