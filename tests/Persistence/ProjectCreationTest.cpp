@@ -7,8 +7,10 @@
 #include "Persistence/Stored/RowReaders.h"
 #include "Support/UuidText.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace zavovoz;
 using namespace std::chrono_literals;
@@ -31,6 +33,57 @@ protected:
                 [&](const SqliteRow& row) { time = RowReaders::rowOptionalInt(row, 0); });
             return time;
         });
+    }
+
+    // The schema objects of the project's file, by name; index and table roots left out.
+    QStringList schemaOf(const QUuid& project)
+    {
+        ProjectDatabase database
+            = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+        QStringList objects;
+        database.connection().query("SELECT type, name, tbl_name, COALESCE(sql, '') FROM sqlite_master ORDER BY name",
+            {}, [&](const SqliteRow& row) {
+                objects.append(row.text(0) + " " + row.text(1) + " " + row.text(2) + " " + row.text(3));
+            });
+        return objects;
+    }
+
+    QString integrityOf(const QUuid& project)
+    {
+        ProjectDatabase database
+            = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+        QString result;
+        database.connection().queryFirst(
+            "PRAGMA integrity_check", {}, [&](const SqliteRow& row) { result = row.text(0); });
+        return result;
+    }
+
+    // Enough filled cells for a bulk write: text, number and date fields under a header row.
+    static Workbook largeWorkbook(int records)
+    {
+        SpreadsheetSheet::CellMap cells;
+        const QStringList headers = { "Name", "Amount", "Day", "Note" };
+        for (int column = 1; column <= headers.size(); ++column)
+            cells.insert(CellAddress(1, column), Cell::fromRawValue(headers.at(column - 1)));
+        for (int record = 0; record < records; ++record) {
+            const qint64 row = record + 2;
+            cells.insert(CellAddress(row, 1), Cell::fromRawValue("Name " + QString::number(record)));
+            cells.insert(CellAddress(row, 2), Cell::fromRawValue(QString::number(record * 1.5)));
+            cells.insert(
+                CellAddress(row, 3), Cell::fromRawValue(QString("2024-01-%1").arg(record % 28 + 1, 2, 10, QChar('0'))));
+            if (record % 3 == 0)
+                cells.insert(CellAddress(row, 4), Cell::fromRawValue("note"));
+        }
+        const QMap<qint64, SheetColumnType> types = { { 2, SheetColumnType::number }, { 3, SheetColumnType::date } };
+        const SheetView view = SheetView::makeDefault();
+        SpreadsheetSheet table(
+            QUuid::createUuid(), "Big", cells, records + 1, 4, {}, types, {}, {}, {}, true, { view }, view.id);
+        return Workbook(1, "Big", { table }, 0, {}, {});
+    }
+
+    QStringList projectFolders() const
+    {
+        return QDir(repository.projectsDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
     ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
@@ -109,6 +162,66 @@ TEST_F(ProjectCreation, openingStillGivesTheWorkbookWhenTheLibraryStaysLocked)
                   + UuidText::format(project).toStdString() + " error=\""),
         std::string::npos)
         << log;
+}
+
+TEST_F(ProjectCreation, aLargeWriteEndsWithTheSchemaAndIndexesOfAnOrdinaryFile)
+{
+    const QUuid ordinary = repository.createBlankProject();
+    const QUuid large = repository.createProject(largeWorkbook(900));
+    EXPECT_EQ(count(large, "SELECT COUNT(*) FROM cells"), 900 * 3 + 300);
+    EXPECT_EQ(schemaOf(large), schemaOf(ordinary));
+    EXPECT_EQ(integrityOf(large), "ok");
+    EXPECT_EQ(count(large,
+                  "SELECT COUNT(*) FROM cells INDEXED BY idx_cells_typed_number WHERE field_id = ? AND "
+                  "deleted_at IS NULL AND typed_number > 1000",
+                  { SqlValue::uuid(repository.openProject(large).sheets().at(0).fieldIDs().at(1)) }),
+        900 - 667);
+
+    // The full save of the same project rewrites every cell row the same way.
+    Workbook loaded = repository.openProject(large);
+    loaded.mutableSheets()[0].mutableCells()[CellAddress(2, 1)] = Cell::fromRawValue("Renamed");
+    repository.saveWorkbookFully(loaded, large, {});
+    EXPECT_EQ(schemaOf(large), schemaOf(ordinary));
+    EXPECT_EQ(integrityOf(large), "ok");
+    EXPECT_EQ(count(large, "SELECT COUNT(*) FROM cells"), 900 * 3 + 300);
+    EXPECT_EQ(repository.openProject(large).sheets().at(0).rawValue(2, 1), "Renamed");
+}
+
+TEST_F(ProjectCreation, progressRisesToTheTotalAndTheLibraryStaysFreeDuringTheWrite)
+{
+    QList<qint64> written;
+    qint64 total = 0;
+    std::optional<QUuid> meanwhile;
+    const QUuid project = repository.createProject(largeWorkbook(900), [&](qint64 done, qint64 of) {
+        written.append(done);
+        total = of;
+        // Another creation under the same name while the file is being written: the library
+        // is not held, and the later one to finish takes the next name.
+        if (!meanwhile)
+            meanwhile = repository.createStarterProject("Big");
+    });
+    ASSERT_GE(written.size(), 2);
+    EXPECT_TRUE(std::is_sorted(written.cbegin(), written.cend()));
+    EXPECT_EQ(written.last(), total);
+    EXPECT_EQ(total, 4 + 900 * 3 + 300);
+    ASSERT_TRUE(meanwhile);
+    EXPECT_EQ(repository.projectLocation(*meanwhile).name, "Big");
+    EXPECT_EQ(repository.projectLocation(project).name, "Big 2");
+    EXPECT_EQ(count(project, "SELECT COUNT(*) FROM project_meta WHERE name = 'Big 2'"), 1);
+}
+
+TEST_F(ProjectCreation, aFailureMidwayLeavesNoLibraryRowAndNoFolder)
+{
+    int calls = 0;
+    EXPECT_THROW(repository.createProject(largeWorkbook(900),
+                     [&](qint64, qint64) {
+                         if (++calls == 3)
+                             throw std::runtime_error("disk gone");
+                     }),
+        std::runtime_error);
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(repository.listProjects().isEmpty());
+    EXPECT_TRUE(projectFolders().isEmpty()) << projectFolders().join(", ").toStdString();
 }
 
 } // namespace

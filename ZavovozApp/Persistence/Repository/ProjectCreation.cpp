@@ -1,5 +1,5 @@
 // Creating a local project from a workbook (its folder, its database file holding the whole
-// workbook and its library row, all inside one library transaction) and opening one.
+// workbook, then its library row) and opening one.
 
 #include "Persistence/Repository/ProjectRepository.h"
 
@@ -8,16 +8,25 @@
 
 namespace zavovoz {
 
-QUuid ProjectRepository::createProject(const Workbook& workbook) const
+QUuid ProjectRepository::createProject(const Workbook& workbook, const BulkWriteProgress::Listener& onProgress) const
 {
     const QUuid projectID = UuidText::createOrdered();
     const QDateTime now = TimeStamps::now();
     const QString databasePath
         = projectsDirectory() + QLatin1Char('/') + UuidText::format(projectID) + QStringLiteral("/project.db");
-    createParentFolder(databasePath);
-    // A busy library repeats the whole body; writing the same rows again is harmless.
-    withLibraryTransaction(
-        [&](SqliteConnection& library) { seedNewProject(workbook, projectID, databasePath, now, library); });
+    qint64 cells = 0;
+    for (const SpreadsheetSheet& table : workbook.sheets())
+        cells += table.cells().size();
+    BulkWriteProgress progress(onProgress, cells);
+    try {
+        createParentFolder(databasePath);
+        seedNewProject(workbook, projectID, databasePath, now, progress);
+    } catch (...) {
+        // The folder is fresh and the library never listed it: nothing of the attempt stays.
+        removeProjectFolder(databasePath);
+        throw;
+    }
+    progress.finish();
     return projectID;
 }
 

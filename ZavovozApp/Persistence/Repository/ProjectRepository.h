@@ -31,6 +31,7 @@
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Persistence/RecordLinks/PreparedLinkedRecordReplacement.h"
 #include "Persistence/Repository/AutomationRunLogItem.h"
+#include "Persistence/Repository/BulkWriteProgress.h"
 #include "Persistence/Repository/ProjectDirtySet.h"
 #include "Persistence/Repository/ProjectOpenShell.h"
 #include "Persistence/Repository/ProjectTableSummary.h"
@@ -310,17 +311,20 @@ public:
     // written, when a table of the workbook never had its records loaded (an open shell).
     void saveWorkbookFully(const Workbook& workbook, const QUuid& projectID, const QSet<QUuid>& dirtyRecordIDs,
         LibraryUpdate libraryUpdate = LibraryUpdate::refresh) const;
-    // Writes a workbook into a new project database and inserts its library row, inside the
-    // caller's library transaction.
+    // Writes a workbook into a new project database, then inserts its library row in a short
+    // library transaction of its own: the library lists the project only once its file is
+    // complete.
     void seedNewProject(const Workbook& workbook, const QUuid& projectID, const QString& databasePath,
-        const QDateTime& createdAt, SqliteConnection& library) const;
+        const QDateTime& createdAt, BulkWriteProgress& progress) const;
     void writeCompleteWorkbook(const Workbook& workbook, const QUuid& projectID, SqliteConnection& connection,
-        const QDateTime& now, RecordLinkWrite recordLinks, const QSet<QUuid>& dirtyRecordIDs) const;
-    static void saveTables(const Workbook& workbook, SqliteConnection& connection, const QDateTime& now);
+        const QDateTime& now, RecordLinkWrite recordLinks, const QSet<QUuid>& dirtyRecordIDs,
+        BulkWriteProgress* progress = nullptr) const;
+    static void saveTables(const Workbook& workbook, SqliteConnection& connection, const QDateTime& now,
+        BulkWriteProgress* progress = nullptr);
     static void saveFields(
         const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
-    static void saveCells(
-        const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
+    static void saveCells(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
+        const QDateTime& now, BulkWriteProgress* progress = nullptr);
     static void saveViews(
         const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
     static void rewriteRecordLinks(
@@ -335,7 +339,9 @@ public:
     static bool hasUnloadedRecords(const SpreadsheetSheet& table);
 
     // --- creating and opening ---
-    QUuid createProject(const Workbook& workbook) const;
+    // A failure leaves neither a library row nor a project folder behind. `onProgress` hears
+    // of the cell rows written, on the calling thread.
+    QUuid createProject(const Workbook& workbook, const BulkWriteProgress::Listener& onProgress = {}) const;
     QUuid createStarterProject(const QString& name) const;
     QUuid createBlankProject() const;
     // Loads the workbook and stamps the time it was opened (a failed stamp is only logged).
@@ -357,7 +363,8 @@ private:
     // The copy a full rewrite writes; links are made canonical only when they are rewritten.
     static Workbook preparedForFullSave(const Workbook& workbook, RecordLinkWrite recordLinks);
     void writeFullRewrite(const Workbook& copy, const QUuid& projectID, const QSet<QUuid>& dirtyRecordIDs,
-        RecordLinkWrite recordLinks, SqliteConnection& connection, const QDateTime& now) const;
+        RecordLinkWrite recordLinks, SqliteConnection& connection, const QDateTime& now,
+        BulkWriteProgress* progress = nullptr) const;
     void refreshLibraryAfterSave(const QUuid& projectID, const QString& name, const QDateTime& now) const;
     static void upsertProjectMeta(const QUuid& projectID, const QString& storedName,
         const std::optional<QUuid>& activeTable, SqliteConnection& connection, qint64 nowMs);

@@ -10,6 +10,8 @@
 #include "Persistence/RecordLinks/LoadedRecordLinks.h"
 #include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Repository/WorkbookSavePreparation.h"
+#include "Persistence/Schema/DeferredCellIndexes.h"
+#include "Persistence/Sqlite/SqlitePageCacheScope.h"
 #include "Support/Logging.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
@@ -33,6 +35,16 @@ const char* const tableUpsert
       "deleted_at = NULL";
 
 constexpr qint64 projectSchemaVersion = 5;
+
+// The cell rows a full write of the workbook may insert (an upper bound: empty cells are
+// skipped when written).
+qint64 cellRowCount(const Workbook& workbook)
+{
+    qint64 rows = 0;
+    for (const SpreadsheetSheet& table : workbook.sheets())
+        rows += table.cells().size();
+    return rows;
+}
 
 } // namespace
 
@@ -80,7 +92,8 @@ void ProjectRepository::upsertTableRow(
             SqlValue(nowMs) });
 }
 
-void ProjectRepository::saveTables(const Workbook& workbook, SqliteConnection& connection, const QDateTime& now)
+void ProjectRepository::saveTables(
+    const Workbook& workbook, SqliteConnection& connection, const QDateTime& now, BulkWriteProgress* progress)
 {
     const QSet<QUuid> existing
         = queryIDSet(QStringLiteral("SELECT id FROM app_tables WHERE deleted_at IS NULL"), {}, connection);
@@ -92,7 +105,7 @@ void ProjectRepository::saveTables(const Workbook& workbook, SqliteConnection& c
         upsertTableRow(table, position, connection, nowMs);
         saveFields(table, table.id(), connection, now);
         syncRecords(table, table.id(), connection, now);
-        saveCells(table, table.id(), connection, now);
+        saveCells(table, table.id(), connection, now, progress);
         saveViews(table, table.id(), connection, now);
         kept.insert(table.id());
     }
@@ -120,19 +133,25 @@ Workbook ProjectRepository::preparedForFullSave(const Workbook& workbook, Record
 }
 
 void ProjectRepository::writeFullRewrite(const Workbook& copy, const QUuid& projectID,
-    const QSet<QUuid>& dirtyRecordIDs, RecordLinkWrite recordLinks, SqliteConnection& connection,
-    const QDateTime& now) const
+    const QSet<QUuid>& dirtyRecordIDs, RecordLinkWrite recordLinks, SqliteConnection& connection, const QDateTime& now,
+    BulkWriteProgress* progress) const
 {
     const QString storedName = normalizedProjectName(copy.name());
     const std::optional<QUuid> activeTable = activeTableID(copy);
     const qint64 nowMs = TimeStamps::milliseconds(now);
+    const qint64 cellRows = cellRowCount(copy);
+    const SqlitePageCacheScope cache(connection, cellRows);
     // The body reads only the prepared copy, so a retried attempt writes exactly what the
     // first one would have written.
     withImmediateTransaction(
         connection,
         [&](SqliteConnection& transaction) {
             upsertProjectMeta(projectID, storedName, activeTable, transaction, nowMs);
-            saveTables(copy, transaction, now);
+            // A full write deletes and inserts every cell row of the file, so each of its
+            // indexes is cheaper built once afterwards than kept up to date row by row.
+            DeferredCellIndexes deferred(transaction, cellRows);
+            saveTables(copy, transaction, now, progress);
+            deferred.rebuild();
             touchRecords(dirtyRecordIDs, transaction, nowMs);
             if (recordLinks == RecordLinkWrite::rewrite)
                 rewriteRecordLinks(copy.recordLinks(), transaction, now);
@@ -171,27 +190,37 @@ void ProjectRepository::saveWorkbookFully(const Workbook& workbook, const QUuid&
 }
 
 void ProjectRepository::writeCompleteWorkbook(const Workbook& workbook, const QUuid& projectID,
-    SqliteConnection& connection, const QDateTime& now, RecordLinkWrite recordLinks,
-    const QSet<QUuid>& dirtyRecordIDs) const
+    SqliteConnection& connection, const QDateTime& now, RecordLinkWrite recordLinks, const QSet<QUuid>& dirtyRecordIDs,
+    BulkWriteProgress* progress) const
 {
     const Workbook copy = preparedForFullSave(workbook, recordLinks);
-    writeFullRewrite(copy, projectID, dirtyRecordIDs, recordLinks, connection, now);
+    writeFullRewrite(copy, projectID, dirtyRecordIDs, recordLinks, connection, now, progress);
 }
 
 void ProjectRepository::seedNewProject(const Workbook& workbook, const QUuid& projectID, const QString& databasePath,
-    const QDateTime& createdAt, SqliteConnection& library) const
+    const QDateTime& createdAt, BulkWriteProgress& progress) const
 {
-    const QString name = uniqueProjectName(workbook.name(), library);
+    // The library's write lock is held for the name and the row only, not for the whole write;
+    // a name taken by another creation meanwhile is corrected in the file before the row goes in.
+    const QString provisional
+        = readLibrary([&](SqliteConnection& library) { return uniqueProjectName(workbook.name(), library); });
     ProjectDatabase database = openProjectDatabase(databasePath);
     Workbook named = workbook;
-    named.setName(name);
-    writeCompleteWorkbook(named, projectID, database.connection(), createdAt, RecordLinkWrite::rewrite, {});
+    named.setName(provisional);
+    writeCompleteWorkbook(named, projectID, database.connection(), createdAt, RecordLinkWrite::rewrite, {}, &progress);
     const qint64 createdMs = TimeStamps::milliseconds(createdAt);
-    library.execute(
-        QStringLiteral("INSERT INTO projects ( id, name, db_path, created_at, updated_at, deleted_at, "
-                       "last_opened_at, storage_mode, sync_status ) VALUES (?, ?, ?, ?, ?, NULL, NULL, ?, ?)"),
-        { SqlValue(UuidText::format(projectID)), SqlValue(name), SqlValue(databasePath), SqlValue(createdMs),
-            SqlValue(createdMs), SqlValue(QStringLiteral("local_only")), SqlValue(QStringLiteral("not_enabled")) });
+    withLibraryTransaction([&](SqliteConnection& library) {
+        const QString name = uniqueProjectName(workbook.name(), library);
+        if (name != provisional) {
+            database.connection().execute(QStringLiteral("UPDATE project_meta SET name = ? WHERE id = ?"),
+                { SqlValue(normalizedProjectName(name)), SqlValue(UuidText::format(projectID)) });
+        }
+        library.execute(
+            QStringLiteral("INSERT INTO projects ( id, name, db_path, created_at, updated_at, deleted_at, "
+                           "last_opened_at, storage_mode, sync_status ) VALUES (?, ?, ?, ?, ?, NULL, NULL, ?, ?)"),
+            { SqlValue(UuidText::format(projectID)), SqlValue(name), SqlValue(databasePath), SqlValue(createdMs),
+                SqlValue(createdMs), SqlValue(QStringLiteral("local_only")), SqlValue(QStringLiteral("not_enabled")) });
+    });
 }
 
 void ProjectRepository::rewriteRecordLinks(

@@ -141,8 +141,8 @@ QList<SqlValue> ProjectRepository::cellRowValues(const Cell& cell, const TypedCe
         typed.typedBool ? SqlValue::flag(*typed.typedBool) : SqlValue::null(), SqlValue(nowMs), SqlValue(nowMs) };
 }
 
-void ProjectRepository::saveCells(
-    const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now)
+void ProjectRepository::saveCells(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
+    const QDateTime& now, BulkWriteProgress* progress)
 {
     const SqlValue tableText(UuidText::format(tableID));
     connection.execute(QStringLiteral("DELETE FROM cells WHERE table_id = ?"), { tableText });
@@ -184,11 +184,16 @@ void ProjectRepository::saveCells(
         if (++rows == cellRowsPerStatement) {
             statements.run(rows, values);
             values.clear();
+            if (progress)
+                progress->advance(rows);
             rows = 0;
         }
     }
     if (rows > 0)
         statements.run(rows, values);
+    // The cells left out as empty count as done too.
+    if (progress)
+        progress->advance(table.cells().size() - qsizetype(kept.size()) + rows);
 }
 
 void ProjectRepository::saveViews(

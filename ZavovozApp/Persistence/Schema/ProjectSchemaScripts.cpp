@@ -249,6 +249,23 @@ QString ProjectSchemaScripts::indexScript()
     return QString::fromLatin1(indexStatements) + automationJobsIndexScript();
 }
 
+const QList<ProjectSchemaScripts::IndexStatement>& ProjectSchemaScripts::cellIndexStatements()
+{
+    // Taken from the index script itself, so the two can never disagree.
+    static const QList<IndexStatement> statements = [] {
+        static const QString prefix = QStringLiteral("CREATE INDEX IF NOT EXISTS ");
+        QList<IndexStatement> found;
+        for (const QString& line : QString::fromLatin1(indexStatements).split(QLatin1Char('\n'))) {
+            if (!line.startsWith(prefix) || !line.contains(QStringLiteral(" ON cells(")))
+                continue;
+            const qsizetype nameEnd = line.indexOf(QLatin1Char(' '), prefix.size());
+            found.append({ line.mid(prefix.size(), nameEnd - prefix.size()), line });
+        }
+        return found;
+    }();
+    return statements;
+}
+
 QString ProjectSchemaScripts::automationJobsTableDefinition(const QString& tableName)
 {
     return QStringLiteral("CREATE TABLE ") + tableName + QString::fromLatin1(automationJobsBody);

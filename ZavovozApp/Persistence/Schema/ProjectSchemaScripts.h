@@ -2,6 +2,7 @@
 // The fixed SQL texts of the project file: the twelve tables, the twenty-five indexes and
 // the current definition of automation_jobs. Constants; any thread.
 
+#include <QList>
 #include <QString>
 
 namespace zavovoz {
@@ -12,6 +13,12 @@ public:
 
     static QString tableScript();
     static QString indexScript();
+    struct IndexStatement {
+        QString name;
+        QString statement; // CREATE INDEX IF NOT EXISTS …;
+    };
+    // The indexes of the cells table other than its key and its one-cell-per-field rule.
+    static const QList<IndexStatement>& cellIndexStatements();
     static QString automationJobsTableDefinition(const QString& tableName);
     static QString automationJobsIndexScript();
     // The columns of automation_jobs in their declared order.

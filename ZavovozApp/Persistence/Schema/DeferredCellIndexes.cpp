@@ -1,0 +1,35 @@
+#include "Persistence/Schema/DeferredCellIndexes.h"
+
+#include "Persistence/Schema/ProjectSchemaScripts.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
+#include "Persistence/Sqlite/SqliteRow.h"
+
+namespace zavovoz {
+
+DeferredCellIndexes::DeferredCellIndexes(SqliteConnection& connection, qint64 rows)
+    : m_connection(connection)
+{
+    if (rows < deferralThreshold)
+        return;
+    for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::cellIndexStatements()) {
+        // SQLite keeps the statement without its IF NOT EXISTS clause.
+        const QString expected = QString(index.statement).replace(QStringLiteral("IF NOT EXISTS "), QString());
+        QString stored;
+        m_connection.queryFirst(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),
+            { SqlValue(index.name) }, [&](const SqliteRow& row) { stored = row.text(0); });
+        if (stored != expected)
+            continue;
+        // The name is the schema's own constant, never data.
+        m_connection.executeScript(QStringLiteral("DROP INDEX ") + index.name);
+        m_dropped.append(index.statement);
+    }
+}
+
+void DeferredCellIndexes::rebuild()
+{
+    for (const QString& statement : m_dropped)
+        m_connection.executeScript(statement);
+    m_dropped.clear();
+}
+
+} // namespace zavovoz

@@ -1,0 +1,37 @@
+#pragma once
+// Drops the secondary indexes of the cells table for the length of a bulk write inside the
+// caller's transaction and builds them again, from the schema's own statements, before it
+// commits: building an index once over sorted rows is far cheaper than keeping it up to date
+// through a million inserts and deletes. Only an index whose stored definition is exactly the
+// schema's is dropped, so the file ends with the indexes it had. A rolled-back transaction
+// takes the drops back with it. Stack of the thread that holds the connection.
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+namespace zavovoz {
+
+class SqliteConnection;
+
+class DeferredCellIndexes {
+public:
+    // Fewer rows than this are written with the indexes in place.
+    static constexpr qint64 deferralThreshold = 2000;
+
+    // Drops the indexes when `rows` cell rows are to be written and there are enough of them.
+    DeferredCellIndexes(SqliteConnection& connection, qint64 rows);
+    DeferredCellIndexes(const DeferredCellIndexes&) = delete;
+    DeferredCellIndexes& operator=(const DeferredCellIndexes&) = delete;
+
+    // Builds the dropped indexes again; call it after the rows, before the commit.
+    void rebuild();
+    // Whether indexes were dropped and not yet rebuilt.
+    bool isDeferring() const { return !m_dropped.isEmpty(); }
+
+private:
+    SqliteConnection& m_connection;
+    QList<QString> m_dropped; // the statements that build them again
+};
+
+} // namespace zavovoz
