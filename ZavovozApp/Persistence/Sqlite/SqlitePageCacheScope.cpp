@@ -12,7 +12,9 @@ namespace {
 // A cell row touches up to nine B-trees; a few KiB a row keeps their working pages resident.
 constexpr qint64 kibibytesPerRow = 12;
 constexpr qint64 floorKibibytes = 2048;
-constexpr qint64 ceilingKibibytes = 512 * 1024;
+// A bulk write of a million cell rows, with the indexes built after them, works on about
+// 700 MB of pages; a smaller cache spills them and writes the same pages again.
+constexpr qint64 ceilingKibibytes = 1024 * 1024;
 
 } // namespace
 
