@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -45,8 +46,14 @@ StartWindow::StartWindow(SpreadsheetStore& store, ApplicationTermination& termin
     connect(&store, &SpreadsheetStore::hasActiveDocumentChanged, this, &StartWindow::showDocument);
     connect(&store, &SpreadsheetStore::workbookChanged, this, &StartWindow::showDocument);
     connect(&store, &SpreadsheetStore::alertMessageChanged, this, &StartWindow::showAlert);
+    m_importProgress = new QProgressBar(this);
+    m_importProgress->setMaximumWidth(240);
+    statusBar()->addPermanentWidget(m_importProgress);
+    connect(&store.projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, this,
+        &StartWindow::showImportProgress);
 
     reloadItems();
+    showImportProgress();
     showDocument();
     statusBar()->showMessage(store.statusText());
     showAlert();
@@ -68,6 +75,23 @@ void StartWindow::showDocument()
     m_documentLabel->setText(
         open ? QStringLiteral("Open project: ") + m_store.documentTitle() : QStringLiteral("No project open"));
     setWindowTitle(open ? m_store.documentTitle() + QStringLiteral(" - Zavovoz") : QStringLiteral("Zavovoz"));
+}
+
+void StartWindow::showImportProgress()
+{
+    const std::optional<ProjectImportProgress>& progress = m_store.projectLibrary().projectImportProgress();
+    m_importProgress->setVisible(progress.has_value());
+    if (!progress)
+        return;
+    m_importProgress->setToolTip(progress->message + QStringLiteral("\n") + progress->detail);
+    // Until the writing starts there is no share to show, only that work goes on.
+    if (!progress->progress) {
+        m_importProgress->setRange(0, 0);
+        return;
+    }
+    m_importProgress->setRange(0, 100);
+    m_importProgress->setFormat(progress->title + QStringLiteral(" %p%"));
+    m_importProgress->setValue(int(*progress->progress * 100));
 }
 
 void StartWindow::showAlert()

@@ -1,14 +1,15 @@
 #pragma once
 // The application's one window: the projects of the library as a list, the open project's
-// name and the store's status line. Opening a row goes through the store; closing the window
-// runs the application's quit sequence and stays open when a store refuses.
-// Owned by main(); main thread only. The store and the quit coordinator outlive it.
+// name, the store's status line and the progress of a project being made from a file. Opening a row goes through the
+// store; closing the window runs the application's quit sequence and stays open when a store refuses. Owned by main();
+// main thread only. The store and the quit coordinator outlive it.
 
 #include <QMainWindow>
 
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QProgressBar;
 
 namespace zavovoz {
 
@@ -26,6 +27,7 @@ protected:
 private:
     void reloadItems();
     void showDocument();
+    void showImportProgress();
     void showAlert();
     void openRow(QListWidgetItem* row);
     void requestQuit();
@@ -34,6 +36,7 @@ private:
     ApplicationTermination& m_termination;
     QLabel* m_documentLabel = nullptr;
     QListWidget* m_list = nullptr;
+    QProgressBar* m_importProgress = nullptr;
     bool m_mayClose = false;
 };
 

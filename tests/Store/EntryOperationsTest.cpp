@@ -325,10 +325,51 @@ TEST_F(EntryOperationsTest, ACsvFileWithFormulasIsStoredAndShownWithTheirValues)
     EXPECT_EQ(stored, (QStringList { QStringLiteral("=B2*2 -> 2400"), QStringLiteral("=B3+C2 -> 2700") }));
 }
 
+TEST_F(EntryOperationsTest, ALargeFileIsReadAndWrittenOffTheMainThreadWithProgressInOrder)
+{
+    QByteArray csv = "Name,Amount,Day,Note\n";
+    for (int record = 0; record < 3000; ++record)
+        csv += "Item " + QByteArray::number(record) + "," + QByteArray::number(record * 3) + ",2024-05-01,n\n";
+    const QString path = writeFile(QStringLiteral("Large.csv"), csv);
+    QList<ProjectImportProgress> steps;
+    QObject::connect(&store->projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, [&] {
+        if (const auto& progress = store->projectLibrary().projectImportProgress())
+            steps.append(*progress);
+    });
+
+    store->openExternalFile(QUrl::fromLocalFile(path));
+    // The call returns before any of the work is done: the main thread is free meanwhile.
+    EXPECT_TRUE(store->projectLibrary().isProjectCreationInFlight());
+    EXPECT_EQ(store->statusText(), QStringLiteral("Importing Large.csv"));
+    EXPECT_TRUE(repository->listProjects().isEmpty());
+    // Made after the call, a second request while the first runs is ignored.
+    store->openExternalFile(QUrl::fromLocalFile(path));
+
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Imported Large.csv"); }));
+    EXPECT_FALSE(store->projectLibrary().isProjectCreationInFlight());
+    EXPECT_FALSE(store->projectLibrary().projectImportProgress());
+    EXPECT_EQ(libraryNames(), QStringList { QStringLiteral("Large") });
+
+    ASSERT_GE(steps.size(), 3);
+    EXPECT_EQ(steps.first().title, QStringLiteral("Importing file"));
+    EXPECT_EQ(steps.first().message, QStringLiteral("Importing Large.csv"));
+    EXPECT_EQ(steps.first().detail, QStringLiteral("Reading the spreadsheet and preparing a project."));
+    EXPECT_EQ(steps.at(1).title, QStringLiteral("Creating project"));
+    EXPECT_EQ(steps.at(1).detail, QStringLiteral("Creating a project from this file."));
+    EXPECT_FALSE(steps.at(1).progress);
+    QList<double> shares;
+    for (const ProjectImportProgress& step : steps.mid(2))
+        shares.append(step.progress.value_or(-1));
+    EXPECT_TRUE(std::is_sorted(shares.cbegin(), shares.cend()));
+    EXPECT_GT(shares.first(), 0.0);
+    EXPECT_EQ(shares.last(), 1.0);
+}
+
 TEST_F(EntryOperationsTest, AFileRefusedForItsSizeSaysWhyAndMakesNoProject)
 {
     const QString path = writeFile(QStringLiteral("Wide.csv"), QByteArray(10'000, ','));
     store->openExternalFile(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }));
     EXPECT_EQ(store->alertMessage(),
         std::optional<QString>(QStringLiteral("The file couldn't be imported because a table in it would have more "
                                               "than 1,000,000 records, 10,000 fields or 20,000,000 cells.")));
@@ -369,7 +410,10 @@ TEST_F(EntryOperationsTest, AFileThatCannotBeReadIsAnAlertAndNoProject)
         store->setAlertMessage(std::nullopt);
         const QString path = test.bytes ? writeFile(test.fileName, *test.bytes) : folder.filePath(test.fileName);
         store->openExternalFile(QUrl::fromLocalFile(path));
+        ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }));
         EXPECT_EQ(store->alertMessage(), std::optional<QString>(QStringLiteral("The file could not be imported.")));
+        EXPECT_FALSE(store->projectLibrary().isProjectCreationInFlight());
+        EXPECT_FALSE(store->projectLibrary().projectImportProgress());
         EXPECT_TRUE(repository->listProjects().isEmpty());
         EXPECT_TRUE(RecentDocuments::recentDocumentURLs().isEmpty());
         EXPECT_FALSE(store->hasActiveDocument());

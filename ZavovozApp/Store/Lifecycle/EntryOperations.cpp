@@ -14,12 +14,15 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Services/ProjectCreationWriter.h"
 #include "Store/Services/RecentDocuments.h"
 #include "Support/Logging.h"
 #include "Support/UuidText.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
+#include <QPointer>
 
 namespace zavovoz {
 
@@ -125,49 +128,96 @@ void EntryOperations::openLatestProject()
 
 void EntryOperations::openExternalFile(const QUrl& url)
 {
-    ImportedSpreadsheet imported;
-    try {
-        imported = SpreadsheetFileImport::importSpreadsheetFile(url);
-    } catch (const std::exception& failure) {
-        // There is no analytics client in this build; the failure goes to the log instead.
-        Logging::error(
-            "SpreadsheetStore", QStringLiteral("project_file_import failed: ") + ProjectRepository::errorText(failure));
-        // A file refused for its size says why; the plain alert would leave the user guessing.
-        m_store.setAlertMessage(
-            SpreadsheetFileImport::isSizeRefusal(failure) ? QString::fromUtf8(failure.what()) : importFailedAlert);
-        return;
-    }
     // A window creates one project at a time and none while a project is opening.
     if (m_store.m_projectLibrary->isProjectCreationInFlight() || m_store.m_projectLibrary->isProjectOpening())
         return;
     const QString fileName = QFileInfo(url.toLocalFile()).fileName();
     m_store.m_projectLibrary->setIsProjectCreationInFlight(true);
-    QUuid projectID;
-    try {
-        projectID = m_store.m_projectRepository.createProject(imported.workbook);
-    } catch (const std::exception& failure) {
-        Logging::error("SpreadsheetStore",
-            QStringLiteral("local_project_create failed: ") + ProjectRepository::errorText(failure));
-        m_store.setAlertMessage(creationFailedAlert);
-        m_store.m_projectLibrary->setIsProjectCreationInFlight(false);
-        return;
-    }
+    m_store.m_projectLibrary->setProjectImportProgress(
+        ProjectImportProgress { QStringLiteral("Importing file"), QStringLiteral("Importing ") + fileName,
+            QStringLiteral("Reading the spreadsheet and preparing a project."), std::nullopt });
+    m_store.setStatusText(QStringLiteral("Importing ") + fileName);
+    // Reading a large file and writing its project take seconds: both run on the creation
+    // writer's thread and the window keeps working meanwhile.
+    QPointer<SpreadsheetStore> self(&m_store);
+    m_store.m_projectCreationWriter->importFile(url).then(
+        &m_store, [self, this, url](QFuture<ImportedSpreadsheet> read) {
+            if (!self)
+                return;
+            try {
+                createFromImportedFile(url, read.result());
+            } catch (const std::exception& failure) {
+                // There is no analytics client in this build; the failure goes to the log instead.
+                Logging::error("SpreadsheetStore",
+                    QStringLiteral("project_file_import failed: ") + ProjectRepository::errorText(failure));
+                endExternalFileCreation();
+                // A file refused for its size says why; the plain alert would leave the user guessing.
+                m_store.setAlertMessage(SpreadsheetFileImport::isSizeRefusal(failure)
+                        ? QString::fromUtf8(failure.what())
+                        : importFailedAlert);
+            }
+        });
+}
+
+void EntryOperations::createFromImportedFile(const QUrl& url, const ImportedSpreadsheet& imported)
+{
+    const QString fileName = QFileInfo(url.toLocalFile()).fileName();
+    const ProjectImportProgress creating { QStringLiteral("Creating project"), QStringLiteral("Importing ") + fileName,
+        QStringLiteral("Creating a project from this file."), std::nullopt };
+    m_store.m_projectLibrary->setProjectImportProgress(creating);
+    QPointer<SpreadsheetStore> self(&m_store);
+    const auto onProgress = [self, this, creating](qint64 written, qint64 total) {
+        // A report queued before the creation ended must not bring the progress back.
+        if (!self || !m_store.m_projectLibrary->projectImportProgress())
+            return;
+        ProjectImportProgress step = creating;
+        step.progress = total > 0 ? double(written) / double(total) : 1.0;
+        m_store.m_projectLibrary->setProjectImportProgress(step);
+    };
+    m_store.m_projectCreationWriter->createProject(imported.workbook, &m_store, onProgress)
+        .then(&m_store, [self, this, url, imported](QFuture<QUuid> created) {
+            if (!self)
+                return;
+            QUuid projectID;
+            try {
+                projectID = created.result();
+            } catch (const std::exception& failure) {
+                Logging::error("SpreadsheetStore",
+                    QStringLiteral("local_project_create failed: ") + ProjectRepository::errorText(failure));
+                endExternalFileCreation();
+                m_store.setAlertMessage(creationFailedAlert);
+                return;
+            }
+            openCreatedFileProject(url, projectID, imported.notice);
+        });
+}
+
+void EntryOperations::endExternalFileCreation()
+{
+    m_store.m_projectLibrary->setProjectImportProgress(std::nullopt);
+    m_store.m_projectLibrary->setIsProjectCreationInFlight(false);
+}
+
+void EntryOperations::openCreatedFileProject(
+    const QUrl& url, const QUuid& projectID, const std::optional<QString>& notice)
+{
+    m_store.m_projectLibrary->setProjectImportProgress(std::nullopt);
     RecentDocuments::noteRecentDocument(url);
-    m_store.openProject(projectID, QStringLiteral("Imported ") + fileName);
+    m_store.openProject(projectID, QStringLiteral("Imported ") + QFileInfo(url.toLocalFile()).fileName());
     m_store.m_projectLibrary->setIsProjectCreationInFlight(false);
     refreshRecentFiles();
-    if (!imported.notice)
+    if (!notice)
         return;
     // Opening may first close the old document with its saves flushed, so the new project
     // can become the open one later; the notice waits for it and is dropped if another
     // project opens instead.
     if (m_store.m_hasActiveDocument && m_store.m_activeProjectID == projectID) {
-        m_store.setAlertMessage(imported.notice);
+        m_store.setAlertMessage(notice);
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(&m_store, &SpreadsheetStore::activeProjectIDChanged, &m_store,
-        [this, connection, projectID, notice = imported.notice] {
+    *connection = QObject::connect(
+        &m_store, &SpreadsheetStore::activeProjectIDChanged, &m_store, [this, connection, projectID, notice] {
             if (!m_store.m_activeProjectID)
                 return;
             QObject::disconnect(*connection);

@@ -20,6 +20,7 @@
 namespace zavovoz {
 
 class SpreadsheetStore;
+struct ImportedSpreadsheet;
 
 class EntryOperations {
 public:
@@ -41,6 +42,10 @@ public:
     void refreshRecentFiles();
 
 private:
+    // The steps of openExternalFile after the file is read, each on the main thread.
+    void createFromImportedFile(const QUrl& url, const ImportedSpreadsheet& imported);
+    void openCreatedFileProject(const QUrl& url, const QUuid& projectID, const std::optional<QString>& notice);
+    void endExternalFileCreation();
     void finishPrepareForTermination(std::function<void(bool)> done);
     // After the final save: changes, a drain or queued saves remain for a project that has a
     // place to be saved.

@@ -22,6 +22,7 @@ struct ProjectImportProgress {
     QString title;
     QString message;
     QString detail;
+    std::optional<double> progress; // the share of the project written, 0 to 1, once writing
     friend bool operator==(const ProjectImportProgress&, const ProjectImportProgress&) = default;
 };
 

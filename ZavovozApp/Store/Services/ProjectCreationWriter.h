@@ -1,15 +1,19 @@
 #pragma once
 // The background creator of library projects. It keeps the library file of the store's
 // repository and, for each creation, opens a repository of its own on it, so a creation never
-// holds the main thread's connections. Created by the store, owned by it; createProject() is
-// called on the main thread, the creation runs on the writer's one thread.
+// holds the main thread's connections. Created by the store, owned by it; its operations are
+// called on the main thread and run, in turn, on the writer's one thread.
 
+#include "ImportExport/SpreadsheetFileImport.h"
 #include "Model/Workbook.h"
 
 #include <QFuture>
+#include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <QUrl>
 #include <QUuid>
+#include <functional>
 
 namespace zavovoz {
 
@@ -23,8 +27,12 @@ public:
 
     const QString& storePath() const { return m_storePath; }
 
-    // The new project's identifier, or the repository's failure.
-    QFuture<QUuid> createProject(const Workbook& workbook);
+    // The new project's identifier, or the repository's failure. `onProgress` hears of the
+    // cell rows written, queued to the thread of `context`, which must outlive the writer.
+    QFuture<QUuid> createProject(const Workbook& workbook, QObject* context = nullptr,
+        std::function<void(qint64 written, qint64 total)> onProgress = {});
+    // The file read as SpreadsheetFileImport reads it, or its failure.
+    QFuture<ImportedSpreadsheet> importFile(const QUrl& url);
 
 private:
     QString m_storePath;
