@@ -9,6 +9,10 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace zavovoz {
 
 namespace {
@@ -34,14 +38,23 @@ SpreadsheetSheet makeSheet(const QString& name, QHash<CellAddress, Cell> cells, 
 
 QMap<qint64, QList<qint64>> WorksheetTableBuilder::occupiedColumnsByRow(const QHash<CellAddress, Cell>& cells)
 {
-    QMap<qint64, QList<qint64>> byRow;
+    // One sort of the addresses, then the map built in key order: a map lookup for each of a
+    // million cells costs far more.
+    std::vector<std::pair<qint64, qint64>> occupied;
+    occupied.reserve(size_t(cells.size()));
     for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
         if (!TextServices::isBlank(it.value().rawValue))
-            byRow[it.key().row].append(it.key().column);
+            occupied.emplace_back(it.key().row, it.key().column);
     }
-    for (QList<qint64>& columns : byRow) {
-        std::sort(columns.begin(), columns.end());
-        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    std::sort(occupied.begin(), occupied.end());
+    occupied.erase(std::unique(occupied.begin(), occupied.end()), occupied.end());
+    QMap<qint64, QList<qint64>> byRow;
+    for (size_t i = 0; i < occupied.size();) {
+        const qint64 row = occupied[i].first;
+        QList<qint64> columns;
+        for (; i < occupied.size() && occupied[i].first == row; ++i)
+            columns.append(occupied[i].second);
+        byRow.insert(byRow.cend(), row, std::move(columns));
     }
     return byRow;
 }
