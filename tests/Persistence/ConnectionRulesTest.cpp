@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -239,4 +240,44 @@ TEST(ConnectionActors, RacingCallersShareOneActorThatRunsWorkOnItsThread)
         context.writeConnection().execute("INSERT INTO missing VALUES (1)");
     });
     EXPECT_THROW(failing.waitForFinished(), DatabaseError);
+}
+
+TEST(ConnectionActors, RunWaitsForTheWorkAndRunsAtOnceFromTheActorsOwnWork)
+{
+    ProjectRepository repository(ProjectRepository::Location::temporaryFolder);
+    const auto actor = ProjectConnectionRegistry::actor(repository.projectsDirectory() + "/RUN/project.db", repository);
+    const int nested = actor
+                           ->submit([&actor](ProjectConnectionActor::Context&) {
+                               // Queued behind itself this would never finish.
+                               return actor->run([](ProjectConnectionActor::Context&) { return 7; });
+                           })
+                           .result();
+    EXPECT_EQ(nested, 7);
+    EXPECT_TRUE(actor->run([](ProjectConnectionActor::Context&) {
+        return QThread::currentThread() != QCoreApplication::instance()->thread();
+    }));
+    EXPECT_THROW(actor->run([](ProjectConnectionActor::Context& context) {
+        context.writeConnection().execute("INSERT INTO missing VALUES (1)");
+    }),
+        DatabaseError);
+}
+
+TEST(ConnectionActors, TheWalIsCheckpointedAfterTheWorkNotInsideItsCommit)
+{
+    ProjectRepository repository(ProjectRepository::Location::temporaryFolder);
+    const QString path = repository.projectsDirectory() + "/WAL/project.db";
+    const auto actor = ProjectConnectionRegistry::actor(path, repository);
+    // The pages of a commit reach the database file only when they are checkpointed.
+    constexpr qint64 written = 1200 * 4096;
+    const qint64 sizeAfterCommit = actor->run([&](ProjectConnectionActor::Context& context) {
+        SqliteConnection& connection = context.writeConnection();
+        connection.executeScript("CREATE TABLE filler(b BLOB); BEGIN IMMEDIATE;");
+        for (int i = 0; i < 1200; ++i)
+            connection.execute("INSERT INTO filler VALUES (zeroblob(4000))");
+        connection.executeScript("COMMIT");
+        return QFileInfo(path).size();
+    });
+    EXPECT_LT(sizeAfterCommit, written);
+    const qint64 sizeLater = actor->run([&](ProjectConnectionActor::Context&) { return QFileInfo(path).size(); });
+    EXPECT_GE(sizeLater, written);
 }

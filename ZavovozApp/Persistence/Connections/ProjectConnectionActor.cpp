@@ -1,6 +1,15 @@
 #include "Persistence/Connections/ProjectConnectionActor.h"
 
+#include <sqlite3.h>
+
 namespace zavovoz {
+
+namespace {
+
+// SQLite's own automatic checkpoint threshold, in WAL frames.
+constexpr int checkpointPages = 1000;
+
+} // namespace
 
 ProjectConnectionActor::ProjectConnectionActor(QString path, SqliteConnection writeConnection)
     : m_path(std::move(path))
@@ -10,8 +19,27 @@ ProjectConnectionActor::ProjectConnectionActor(QString path, SqliteConnection wr
     // One thread that never expires keeps the work serial and the connection on one thread.
     m_executor.setMaxThreadCount(1);
     m_executor.setExpiryTimeout(-1);
+    // The hook takes the place of the automatic checkpoint, which would run inside the commit
+    // of whichever save crossed the threshold and make that save wait for it.
+    sqlite3_wal_hook(m_writeConnection.handle(), &ProjectConnectionActor::noteWalPages, this);
 }
 
 ProjectConnectionActor::~ProjectConnectionActor() { m_executor.waitForDone(); }
+
+int ProjectConnectionActor::noteWalPages(void* actor, sqlite3*, const char*, int pages)
+{
+    static_cast<ProjectConnectionActor*>(actor)->m_walPages = pages;
+    return SQLITE_OK;
+}
+
+void ProjectConnectionActor::checkpointIfGrown()
+{
+    if (m_walPages < checkpointPages)
+        return;
+    m_walPages = 0;
+    // Passive: it copies what no reader still needs and never waits for other connections; a
+    // busy or failed checkpoint is simply tried again after a later commit.
+    sqlite3_wal_checkpoint_v2(m_writeConnection.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
 
 } // namespace zavovoz

@@ -4,6 +4,8 @@
 // order. The connection is reached only through the Context handed to work on that thread.
 // Created by ProjectConnectionRegistry and kept for the life of the process.
 // A cancelled future holds no result: check isCanceled() before result().
+// The connection's WAL is checkpointed on the actor between pieces of work, once it has grown
+// past SQLite's usual threshold, never inside a commit that a caller waits for.
 
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
 #include "Persistence/Connections/WriteGateLock.h"
@@ -63,6 +65,7 @@ public:
         m_executor.start([this, promise, work = std::move(work)]() mutable {
             if (!promise->isCanceled()) {
                 Context context(*this, [promise] { return promise->isCanceled(); });
+                const RunningScope running(this);
                 try {
                     if constexpr (std::is_void_v<Result>)
                         work(context);
@@ -73,14 +76,51 @@ public:
                 }
             }
             promise->finish();
+            checkpointIfGrown();
         });
         return future;
     }
 
+    // Runs `work(Context&)` on the actor and waits for its value or exception. Called from the
+    // actor's own work it runs at once, since it would otherwise wait behind itself.
+    template <class Work> auto run(Work work) -> std::invoke_result_t<Work&, Context&>
+    {
+        if (t_running == this) {
+            Context context(*this, [] { return false; });
+            return work(context);
+        }
+        auto future = submit(std::move(work));
+        if constexpr (std::is_void_v<std::invoke_result_t<Work&, Context&>>)
+            future.waitForFinished();
+        else
+            return future.result();
+    }
+
 private:
+    static int noteWalPages(void* actor, sqlite3* database, const char* schema, int pages);
+    void checkpointIfGrown();
+
+    // Marks the actor whose work the current thread runs, for run() to recognise.
+    class RunningScope {
+    public:
+        explicit RunningScope(ProjectConnectionActor* actor)
+            : m_previous(t_running)
+        {
+            t_running = actor;
+        }
+        ~RunningScope() { t_running = m_previous; }
+        RunningScope(const RunningScope&) = delete;
+        RunningScope& operator=(const RunningScope&) = delete;
+
+    private:
+        ProjectConnectionActor* m_previous;
+    };
+    static inline thread_local ProjectConnectionActor* t_running = nullptr;
+
     QString m_path;
     SqliteConnection m_writeConnection;
     ProjectWriteGate& m_writeGate;
+    int m_walPages = 0; // frames in the WAL after the last commit; the actor's thread only
     QThreadPool m_executor;
 };
 

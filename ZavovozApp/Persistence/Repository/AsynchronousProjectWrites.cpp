@@ -68,6 +68,16 @@ static QFuture<void> runOnProjectActor(const ProjectRepository& repository, cons
     });
 }
 
+void ProjectRepository::writeOnProjectConnection(
+    const QString& databaseFilePath, const std::function<void(SqliteConnection&)>& write) const
+{
+    const std::shared_ptr<ProjectConnectionActor> actor = ProjectConnectionRegistry::actor(databaseFilePath, *this);
+    actor->run([&write](ProjectConnectionActor::Context& context) {
+        WriteGateLock gate(context.writeGate());
+        write(context.writeConnection());
+    });
+}
+
 QFuture<void> ProjectRepository::applyCellValueWritesAsync(
     const QList<TableCellValueWrite>& writes, const QUuid& projectID, std::function<bool()> isTaskCancelled) const
 {

@@ -131,6 +131,10 @@ public:
     // Opens (creating folder and file as needed) and migrates a project file under its write
     // gate, with the busy rule around the whole open.
     ProjectDatabase openProjectDatabase(const QString& databaseFilePath) const;
+    // Runs `write` on the file's long-lived write connection, on its connection actor, with the
+    // file's write gate held, and waits for it; a failure is rethrown to the caller.
+    void writeOnProjectConnection(
+        const QString& databaseFilePath, const std::function<void(SqliteConnection&)>& write) const;
     void migrateProjectSchema(SqliteConnection& connection) const;
 
     static qint64 execute(const QString& sql, const QList<SqlValue>& bindings, SqliteConnection& connection);

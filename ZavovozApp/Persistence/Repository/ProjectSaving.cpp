@@ -6,7 +6,6 @@
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Links/WorkbookLinkIntegrity.h"
-#include "Persistence/Connections/WriteGateLock.h"
 #include "Persistence/RecordLinks/LoadedRecordLinks.h"
 #include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Repository/WorkbookSavePreparation.h"
@@ -179,12 +178,10 @@ void ProjectRepository::saveWorkbookFully(const Workbook& workbook, const QUuid&
     const ProjectLocation location = projectLocation(projectID);
     refuseUnloadedTables(workbook);
     const QDateTime now = TimeStamps::now();
-    {
-        WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
-        ProjectDatabase database = openProjectDatabase(location.dbPath);
-        const Workbook copy = preparedForFullSave(workbook, RecordLinkWrite::keep);
-        writeFullRewrite(copy, projectID, dirtyRecordIDs, RecordLinkWrite::keep, database.connection(), now);
-    }
+    const Workbook copy = preparedForFullSave(workbook, RecordLinkWrite::keep);
+    writeOnProjectConnection(location.dbPath, [&](SqliteConnection& connection) {
+        writeFullRewrite(copy, projectID, dirtyRecordIDs, RecordLinkWrite::keep, connection, now);
+    });
     if (libraryUpdate == LibraryUpdate::refresh)
         refreshLibraryAfterSave(projectID, workbook.name(), now);
 }

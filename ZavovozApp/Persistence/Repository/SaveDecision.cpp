@@ -5,7 +5,6 @@
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Links/WorkbookLinkIntegrity.h"
-#include "Persistence/Connections/WriteGateLock.h"
 #include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Stored/TypedCellColumns.h"
@@ -122,11 +121,9 @@ void ProjectRepository::saveDirtyTable(const Workbook& workbook, const QUuid& pr
     const qint64 nowMs = TimeStamps::milliseconds(now);
     const QString storedName = normalizedProjectName(copy.name());
     const std::optional<QUuid> activeTable = activeTableID(copy);
-    {
-        WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
-        ProjectDatabase database = openProjectDatabase(location.dbPath);
+    writeOnProjectConnection(location.dbPath, [&](SqliteConnection& connection) {
         withImmediateTransaction(
-            database.connection(),
+            connection,
             [&](SqliteConnection& transaction) {
                 upsertProjectMeta(projectID, storedName, activeTable, transaction, nowMs);
                 upsertTableRow(table, position, transaction, nowMs);
@@ -136,7 +133,7 @@ void ProjectRepository::saveDirtyTable(const Workbook& workbook, const QUuid& pr
                 saveChangedCells(dirtySet.changedCells, dirtySet.deletedCells, table, table.id(), transaction, now);
             },
             m_busyPolicy);
-    }
+    });
     if (libraryUpdate == LibraryUpdate::refresh)
         refreshLibraryAfterSave(projectID, copy.name(), now);
 }
