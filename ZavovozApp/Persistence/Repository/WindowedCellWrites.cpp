@@ -14,6 +14,8 @@
 #include "Persistence/Stored/TypedCellColumns.h"
 #include "Support/UuidText.h"
 
+#include <array>
+#include <optional>
 #include <sqlite3.h>
 
 namespace zavovoz {
@@ -43,14 +45,75 @@ const QString upsertCellStatement = QStringLiteral(
     "    typed_date_ms = excluded.typed_date_ms,\n    typed_bool = excluded.typed_bool,\n"
     "    version = cells.version + 1,\n    updated_at = excluded.updated_at,\n    deleted_at = NULL");
 
+// The typed columns that have an index of their own beside typed_text, and the bit of each in
+// a statement's mask of the columns it sets.
+const char* const indexedTypedColumns[] = { "typed_number", "typed_date_ms", "typed_bool" };
+constexpr int allTypedColumns = 0b111;
+
 // A cell that exists is rewritten in place: its record, field and deletion columns stay as they
-// are, so the indexes on them are left alone. Only a missing or deleted cell takes the upsert.
-const QString updateLiveCellStatement
-    = QStringLiteral("UPDATE cells SET\n    raw_value = ?, typed_value_json = ?,\n"
-                     "    computed_value = NULL, ai_result_json = NULL, error_value = NULL,\n"
-                     "    typed_text = ?, typed_number = ?, typed_date_ms = ?, typed_bool = ?,\n"
-                     "    version = version + 1, updated_at = ?\n"
-                     "WHERE record_id = ? AND field_id = ? AND table_id = ? AND deleted_at IS NULL");
+// are, so the indexes on them are left alone. The statement also leaves out the indexed typed
+// columns that the new value leaves empty and requires them empty already, so that their index
+// entries stay where they are (a text cell would otherwise rewrite three index entries of its
+// own for nothing). A cell that does not match takes the statement that sets every column, and
+// only a missing or deleted cell takes the upsert.
+QString updateLiveCellStatement(int setColumns)
+{
+    QString update = QStringLiteral("UPDATE cells SET\n    raw_value = ?, typed_value_json = ?,\n"
+                                    "    computed_value = NULL, ai_result_json = NULL, error_value = NULL,\n"
+                                    "    typed_text = ?");
+    QString where = QStringLiteral("\nWHERE record_id = ? AND field_id = ? AND table_id = ? AND deleted_at IS NULL");
+    for (int column = 0; column < 3; ++column) {
+        const QLatin1String name(indexedTypedColumns[column]);
+        if (setColumns & (1 << column))
+            update += QStringLiteral(", ") + name + QStringLiteral(" = ?");
+        else
+            where += QStringLiteral(" AND ") + name + QStringLiteral(" IS NULL");
+    }
+    return update + QStringLiteral(",\n    version = version + 1, updated_at = ?") + where;
+}
+
+// The prepared in-place updates of one batch, by the mask of the typed columns they set.
+class LiveCellUpdates {
+public:
+    explicit LiveCellUpdates(SqliteConnection& connection)
+        : m_connection(connection)
+    {
+    }
+
+    // True when a live cell was rewritten; false when there is none to rewrite.
+    bool run(const QString& rawValue, const TypedCellColumns& typed, qint64 now, const QList<SqlValue>& key)
+    {
+        const int filled = (typed.typedNumber ? 1 : 0) | (typed.typedDateMs ? 2 : 0) | (typed.typedBool ? 4 : 0);
+        if (runWith(filled, rawValue, typed, now, key))
+            return true;
+        return filled != allTypedColumns && runWith(allTypedColumns, rawValue, typed, now, key);
+    }
+
+private:
+    bool runWith(
+        int setColumns, const QString& rawValue, const TypedCellColumns& typed, qint64 now, const QList<SqlValue>& key)
+    {
+        std::optional<SqliteStatement>& statement = m_statements[setColumns];
+        if (!statement)
+            statement.emplace(m_connection.handle(), updateLiveCellStatement(setColumns));
+        QList<SqlValue> values { SqlValue(rawValue), SqlValue::optionalText(typed.typedValueJSON),
+            SqlValue::optionalText(typed.typedText) };
+        const SqlValue typedValues[] = { typed.typedNumberValue(), typed.typedDateValue(), typed.typedBoolValue() };
+        for (int column = 0; column < 3; ++column) {
+            if (setColumns & (1 << column))
+                values.append(typedValues[column]);
+        }
+        values.append(SqlValue(now));
+        values.append(key);
+        statement->bindAll(values);
+        while (statement->step()) { }
+        statement->reset();
+        return sqlite3_changes64(m_connection.handle()) > 0;
+    }
+
+    SqliteConnection& m_connection;
+    std::array<std::optional<SqliteStatement>, allTypedColumns + 1> m_statements;
+};
 
 void throwIfCancelled(const std::function<bool()>& isCancelled)
 {
@@ -108,7 +171,7 @@ void ProjectRepository::performCellValueWrites(const QList<TableCellValueWrite>&
     const qint64 nowMilliseconds = RowReaders::millisecondsSince1970(now);
     QHash<QUuid, FieldOptions> optionsByField;
     // A batch is thousands of writes of two shapes: each is prepared once.
-    SqliteStatement updateCell(connection.handle(), updateLiveCellStatement);
+    LiveCellUpdates updateCell(connection);
     SqliteStatement upsertCell(connection.handle(), upsertCellStatement);
     SqliteStatement deleteCell(connection.handle(), deleteCellStatement);
     const auto run = [&connection](SqliteStatement& statement, const QList<SqlValue>& values) {
@@ -144,19 +207,15 @@ void ProjectRepository::performCellValueWrites(const QList<TableCellValueWrite>&
             if (options == optionsByField.end())
                 options = optionsByField.insert(field->id, StoredColumnForms::decodeFieldOptions(field->optionsJSON));
             const TypedCellColumns typed = TypedCellColumns::typedCellColumns(cell, field->type, *options);
-            const SqlValue typedBool = typed.typedBool ? SqlValue::flag(*typed.typedBool) : SqlValue::null();
-            const qint64 updated = run(updateCell,
-                { SqlValue(write.rawValue), SqlValue::optionalText(typed.typedValueJSON),
-                    SqlValue::optionalText(typed.typedText), SqlValue::optionalReal(typed.typedNumber),
-                    SqlValue::optionalInteger(typed.typedDateMs), typedBool, SqlValue(nowMilliseconds),
-                    SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID), SqlValue::uuid(field->tableID) });
-            if (updated == 0)
+            const bool updated = updateCell.run(write.rawValue, typed, nowMilliseconds,
+                { SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID), SqlValue::uuid(field->tableID) });
+            if (!updated)
                 run(upsertCell,
                     { SqlValue(UuidText::createOrderedText()), SqlValue::uuid(field->tableID),
                         SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID), SqlValue(write.rawValue),
                         SqlValue::optionalText(typed.typedValueJSON), SqlValue::optionalText(typed.typedText),
-                        SqlValue::optionalReal(typed.typedNumber), SqlValue::optionalInteger(typed.typedDateMs),
-                        typedBool, SqlValue(nowMilliseconds), SqlValue(nowMilliseconds) });
+                        typed.typedNumberValue(), typed.typedDateValue(), typed.typedBoolValue(),
+                        SqlValue(nowMilliseconds), SqlValue(nowMilliseconds) });
         }
         touchedRecords.insert(write.recordID);
     }
