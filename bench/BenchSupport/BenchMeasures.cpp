@@ -1,6 +1,7 @@
 #include "BenchSupport/BenchMeasures.h"
 
 #include <QFile>
+#include <QHash>
 #include <malloc.h>
 
 namespace zavovoz {
@@ -64,6 +65,19 @@ void BenchMeasures::reportSpeedup(benchmark::State& state, double oursSeconds, d
 {
     setPair(state, oursSeconds, baselineSeconds);
     state.counters["speedup"] = oursSeconds > 0 ? baselineSeconds / oursSeconds : 0;
+}
+
+void BenchMeasures::reportFlatness(
+    benchmark::State& state, const QString& name, double oursSeconds, double targetMilliseconds)
+{
+    // Sizes run smallest first, so the first figure kept for a case is its smallest size's.
+    static QHash<QString, double> smallestMilliseconds;
+    const double milliseconds = oursSeconds * 1e3 / double(qMax<qint64>(state.iterations(), 1));
+    if (!smallestMilliseconds.contains(name))
+        smallestMilliseconds.insert(name, milliseconds);
+    const double smallest = smallestMilliseconds.value(name);
+    state.counters["target_ms"] = targetMilliseconds;
+    state.counters["vs_smallest"] = smallest > 0 ? milliseconds / smallest : 0;
 }
 
 } // namespace zavovoz

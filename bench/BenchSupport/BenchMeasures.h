@@ -4,6 +4,7 @@
 // of work, the process's memory figures, and the ratio counters. Any thread.
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
 
@@ -35,6 +36,10 @@ public:
     static void reportRatio(benchmark::State& state, double oursSeconds, double baselineSeconds);
     // ours_ms, baseline_ms and speedup = baseline / ours (a baseline we must beat).
     static void reportSpeedup(benchmark::State& state, double oursSeconds, double baselineSeconds);
+    // For a target that must stay flat in the table size: target_ms, and vs_smallest = this
+    // size's time over that of the smallest size the same case (`name`) ran at in this process.
+    static void reportFlatness(
+        benchmark::State& state, const QString& name, double oursSeconds, double targetMilliseconds);
 };
 
 } // namespace zavovoz

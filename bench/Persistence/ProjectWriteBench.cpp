@@ -7,6 +7,7 @@
 //  - the full save of an existing project, against the same raw insert;
 //  - a batch write of 10,000 cells, beside a raw UPDATE of the same cells;
 //  - one incremental save of one cell, beside a raw UPDATE of that cell.
+// The last two must stay flat in the table size: they also show target_ms and vs_smallest.
 // The 1,000,000-record cases are registered only with ZAVOVOZ_BENCH_MILLION=1 in the
 // environment; pick cases with --benchmark_filter (for example BM_BatchWrite).
 
@@ -146,6 +147,7 @@ void BM_BatchWrite10000Cells(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
     BenchMeasures::reportRatio(state, ours, baseline);
+    BenchMeasures::reportFlatness(state, QStringLiteral("batch"), ours, 50);
 }
 
 void BM_IncrementalSaveOneCell(benchmark::State& state)
@@ -159,13 +161,20 @@ void BM_IncrementalSaveOneCell(benchmark::State& state)
     dirty.tableID = table.id();
     dirty.changedCells = { address };
     int edit = 0;
-    double ours = 0;
-    double baseline = 0;
-    for (auto _ : state) {
+    const auto save = [&] {
         const QString value = QStringLiteral("Edit %1").arg(++edit);
         workbook.mutableSheets()[0].mutableCells()[address] = Cell::fromRawValue(value);
         const double seconds
             = BenchMeasures::secondsOf([&] { repository().saveWorkbook(workbook, stored.projectID, dirty); });
+        return std::pair(value, seconds);
+    };
+    // An open project already has its connection (its first window was read through it), so
+    // the first save, which opens it, is left out of the figures.
+    save();
+    double ours = 0;
+    double baseline = 0;
+    for (auto _ : state) {
+        const auto [value, seconds] = save();
         ours += seconds;
         state.SetIterationTime(seconds);
         baseline += BenchMeasures::secondsOf([&] {
@@ -174,6 +183,7 @@ void BM_IncrementalSaveOneCell(benchmark::State& state)
         });
     }
     BenchMeasures::reportRatio(state, ours, baseline);
+    BenchMeasures::reportFlatness(state, QStringLiteral("incremental save"), ours, 5);
 }
 
 } // namespace
