@@ -17,7 +17,6 @@
 #include "BenchSupport/ExternalConverters.h"
 #include "Support/UuidText.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -132,17 +131,15 @@ void BM_BatchWrite10000Cells(benchmark::State& state)
 {
     const qint64 records = state.range(0);
     const StoredBenchProject& stored = BenchProjects::stored(records);
-    ProjectDatabase database = repository().openProjectDatabase(stored.path);
     int run = 0;
     double ours = 0;
     double baseline = 0;
     for (auto _ : state) {
         const QList<TableCellValueWrite> writes = batchWrites(stored.workbook, records, ++run);
         baseline += BenchMeasures::secondsOf([&] { RawProjectFile::updateCells(stored.path, writes); });
-        const double seconds = BenchMeasures::secondsOf([&] {
-            repository().applyCellValueWrites(
-                writes, stored.projectID, database.connection(), QDateTime::currentDateTimeUtc());
-        });
+        // The road the table edit engine takes: the project's connection, on its actor.
+        const double seconds = BenchMeasures::secondsOf(
+            [&] { repository().applyCellValueWritesAsync(writes, stored.projectID).waitForFinished(); });
         ours += seconds;
         state.SetIterationTime(seconds);
     }
