@@ -2,6 +2,7 @@
 
 #include "Store/Core/ApplicationTermination.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Models/ProjectLibraryModel.h"
 
 #include <QAction>
@@ -62,7 +63,7 @@ StartWindow::StartWindow(SpreadsheetStore& store, ApplicationTermination& termin
 void StartWindow::reloadItems()
 {
     m_list->clear();
-    const QList<StartScreenItem> items = m_store.libraryStartScreenItems();
+    const QList<StartScreenItem> items = m_store.entryOperations().libraryStartScreenItems();
     for (qsizetype i = 0; i < items.size(); ++i) {
         auto* row = new QListWidgetItem(items[i].title + QStringLiteral("\n") + items[i].subtitle, m_list);
         row->setData(Qt::UserRole, items[i].id);
@@ -110,7 +111,7 @@ void StartWindow::openRow(QListWidgetItem* row)
 {
     // The row names its item by id; the list may have changed since it was drawn.
     const QString id = row->data(Qt::UserRole).toString();
-    for (const StartScreenItem& item : m_store.libraryStartScreenItems()) {
+    for (const StartScreenItem& item : m_store.entryOperations().libraryStartScreenItems()) {
         if (item.id == id) {
             m_store.openStartScreenItem(item);
             return;

@@ -10,6 +10,7 @@
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Saving/StoreDirtyMarks.h"
 #include "Support/UuidText.h"
 
 #include <QCoreApplication>
@@ -101,7 +102,7 @@ void BM_AutosaveMainThreadBlock(benchmark::State& state)
         sheet.mutableCells().insert(CellAddress(50000, 1), cell);
         workbook.setActiveSheet(sheet);
         store.setWorkbook(workbook);
-        store.markCellDirty(50000, 1, cell);
+        store.dirtyMarks().markCellDirty(50000, 1, cell);
         store.setIsDirty(true);
         store.autosaveScheduler().cancelAutosave();
 

@@ -8,6 +8,8 @@
 #include "Persistence/Connections/ProjectDatabase.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Undo/UndoManager.h"
 #include "Support/UuidText.h"
 
@@ -102,9 +104,9 @@ protected:
                 stored = sheet;
         }
         store->setWorkbook(workbook);
-        store->markCellDirty(address.row, address.column, cell, sheet);
+        store->dirtyMarks().markCellDirty(address.row, address.column, cell, sheet);
         store->setIsDirty(true);
-        store->recordUndoCommand(command);
+        store->undoHistory().recordUndoCommand(command);
     }
 
     // The overlay entry of a cell of the given table, as the grid would show it.

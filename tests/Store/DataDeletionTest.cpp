@@ -8,6 +8,7 @@
 #include "Persistence/Sqlite/BusyRetryPolicy.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DataDeletion.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/AppDataRemoval.h"
@@ -130,8 +131,8 @@ TEST_F(DataDeletionTest, EveryLiveStoreIsResetAndUnsavedEditsAreNotWritten)
     other->setWorkbook(repository->openProject(otherProject));
     other->setActiveProjectID(otherProject);
     other->setHasActiveDocument(true);
-    EXPECT_TRUE(SpreadsheetStore::liveStores().contains(store.get()));
-    EXPECT_TRUE(SpreadsheetStore::liveStores().contains(other.get()));
+    EXPECT_TRUE(DataDeletion::liveStores().contains(store.get()));
+    EXPECT_TRUE(DataDeletion::liveStores().contains(other.get()));
 
     edit(2, QStringLiteral("a"));
     store->requestLocalSave(autosave());
@@ -172,7 +173,7 @@ TEST_F(DataDeletionTest, EveryLiveStoreIsResetAndUnsavedEditsAreNotWritten)
 
     SpreadsheetStore* gone = other.get();
     other.reset();
-    EXPECT_FALSE(SpreadsheetStore::liveStores().contains(gone));
+    EXPECT_FALSE(DataDeletion::liveStores().contains(gone));
 }
 
 TEST_F(DataDeletionTest, AFailedProjectDeletionLeavesTheDocumentWithItsWorkStopped)

@@ -2,6 +2,7 @@
 #include "StoreFixture.h"
 
 #include "Store/Saving/ProjectDirtySetOperations.h"
+#include "Store/Saving/StoreDirtyMarks.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -87,7 +88,7 @@ using DirtyMarks = StoreFixture;
 
 TEST_F(DirtyMarks, NothingIsMarkedForADocumentWithoutAProject)
 {
-    store->markCellDirty(1, 1, Cell(QStringLiteral("x")));
+    store->dirtyMarks().markCellDirty(1, 1, Cell(QStringLiteral("x")));
     store->markFullSaveRequired();
     store->markViewDirty(std::nullopt);
     EXPECT_TRUE(store->projectDirtySet().isEmpty());
@@ -98,19 +99,19 @@ TEST_F(DirtyMarks, CellsMoveBetweenChangedAndDeleted)
 {
     store->setActiveProjectID(QUuid::createUuid());
     const SpreadsheetSheet table = store->workbook().activeSheet();
-    store->markCellDirty(2, 1, Cell(QStringLiteral("x")));
+    store->dirtyMarks().markCellDirty(2, 1, Cell(QStringLiteral("x")));
     EXPECT_EQ(store->projectDirtySet().changedCells, QSet<CellAddress>({ CellAddress(2, 1) }));
     EXPECT_EQ(store->projectDirtySet().tableID, table.id());
-    store->markCellDirty(2, 1, Cell(QStringLiteral("  ")));
+    store->dirtyMarks().markCellDirty(2, 1, Cell(QStringLiteral("  ")));
     EXPECT_TRUE(store->projectDirtySet().changedCells.isEmpty());
     EXPECT_EQ(store->projectDirtySet().deletedCells, QSet<CellAddress>({ CellAddress(2, 1) }));
-    store->markCellDirty(3, 1, std::nullopt);
+    store->dirtyMarks().markCellDirty(3, 1, std::nullopt);
     EXPECT_EQ(store->projectDirtySet().deletedCells.size(), 2);
 
     store->markViewDirty(std::nullopt);
     EXPECT_TRUE(store->projectDirtySet().changedViews.contains(table.activeView().id));
     EXPECT_FALSE(store->projectDirtySet().requiresFullSave);
-    store->markFieldDirty(9); // no such field
+    store->dirtyMarks().markFieldDirty(9); // no such field
     EXPECT_TRUE(store->projectDirtySet().requiresFullSave);
 }
 
@@ -120,9 +121,9 @@ TEST_F(DirtyMarks, HeaderCellsMarkTheFieldAndDerivedCellsNothing)
     SpreadsheetSheet table = store->workbook().activeSheet();
     table.setUsesHeaderRow(true);
     table.mutableColumnTypes().insert(2, SheetColumnType::lookup);
-    store->markCellDirty(1, 1, Cell(QStringLiteral("Name")), table);
+    store->dirtyMarks().markCellDirty(1, 1, Cell(QStringLiteral("Name")), table);
     EXPECT_EQ(store->projectDirtySet().changedFields, QSet<QUuid>({ table.fieldIDs().first() }));
-    store->markCellDirty(2, 2, Cell(QStringLiteral("x")), table);
+    store->dirtyMarks().markCellDirty(2, 2, Cell(QStringLiteral("x")), table);
     EXPECT_TRUE(store->projectDirtySet().changedCells.isEmpty());
 }
 

@@ -14,10 +14,12 @@
 #include "Store/Core/ApplicationTermination.h"
 #include "Store/Core/ContentTypes.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Services/RecentDocuments.h"
 #include "Store/Structure/ColumnShifts.h"
 #include "Support/UuidText.h"
@@ -70,12 +72,12 @@ protected:
 
 TEST_F(EntryOperationsTest, LibraryItemsFollowTheLibraryListInOrder)
 {
-    EXPECT_TRUE(store->libraryStartScreenItems().isEmpty());
+    EXPECT_TRUE(store->entryOperations().libraryStartScreenItems().isEmpty());
     const QUuid first = repository->createStarterProject(QStringLiteral("Budget"));
     const QUuid second = repository->createStarterProject(QStringLiteral("Contacts"));
     store->projectLibrary().setLibraryProjects(repository->listProjects());
 
-    const QList<StartScreenItem> items = store->libraryStartScreenItems();
+    const QList<StartScreenItem> items = store->entryOperations().libraryStartScreenItems();
     ASSERT_EQ(items.size(), 2);
     const QList<ProjectSummary>& library = store->projectLibrary().libraryProjects();
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -130,7 +132,7 @@ TEST_F(EntryOperationsTest, CloudItemsChooseTheLiveOrTheCachedListAndShowRights)
         identity.setCloudAccount(test.account);
         identity.setCloudProjects(test.live);
         identity.setCachedCloudProjects(test.cached);
-        const QList<StartScreenItem> items = store->cloudStartScreenItems();
+        const QList<StartScreenItem> items = store->entryOperations().cloudStartScreenItems();
         const QList<ZavovozCloudProjectSummary>& source = test.live.isEmpty() ? test.cached : test.live;
         ASSERT_EQ(items.size(), test.expected.size());
         for (qsizetype i = 0; i < items.size(); ++i) {
@@ -151,7 +153,7 @@ TEST_F(EntryOperationsTest, CloudItemsCarryTheirProjectsSaveStatus)
     store->cloudSession().setCloudProjectSaveStatuses(
         { { failing.id, CloudProjectSaveStatus::failed(QStringLiteral("The service is down.")) } });
 
-    const QList<StartScreenItem> items = store->cloudStartScreenItems();
+    const QList<StartScreenItem> items = store->entryOperations().cloudStartScreenItems();
     ASSERT_EQ(items.size(), 2);
     ASSERT_TRUE(items[0].saveStatus);
     EXPECT_EQ(items[0].saveStatus->kind(), CloudProjectSaveStatus::Kind::failed);
@@ -453,7 +455,7 @@ TEST_F(EntryOperationsTest, NavigationChangesOnlyWhatDiffers)
             &store->gridSession(), &GridSessionModel::workspaceSectionChanged, &scope, [&] { ++sections; });
         QObject::connect(
             &store->gridSession(), &GridSessionModel::selectedAutomationIDChanged, &scope, [&] { ++selections; });
-        store->navigateWorkspace(test.section, test.automationID, test.select);
+        store->entryOperations().navigateWorkspace(test.section, test.automationID, test.select);
         EXPECT_EQ(store->gridSession().workspaceSection(), test.expectedSection);
         EXPECT_EQ(store->gridSession().selectedAutomationID(), test.expectedSelection);
         EXPECT_EQ(sections, test.sectionSignals);
@@ -485,7 +487,7 @@ TEST(CellSnapshotsTest, OnePairPerAddressWithTheStoredCellOrNone)
     table.mutableCells().insert(CellAddress(2, 2), Cell::fromRawValue(QStringLiteral("7")));
     const QSet<CellAddress> addresses { CellAddress(1, 1), CellAddress(2, 2), CellAddress(3, 3) };
 
-    const auto snapshots = SpreadsheetStore::cellSnapshots(addresses, table);
+    const auto snapshots = EntryOperations::cellSnapshots(addresses, table);
     ASSERT_EQ(snapshots.size(), 3);
     qsizetype i = 0;
     for (const CellAddress& address : addresses) {
@@ -589,7 +591,7 @@ protected:
         sheet.mutableCells().insert(CellAddress(2, 1), cell);
         workbook.setActiveSheet(sheet);
         store.setWorkbook(workbook);
-        store.markCellDirty(2, 1, cell);
+        store.dirtyMarks().markCellDirty(2, 1, cell);
         store.setIsDirty(true);
     }
 

@@ -1,6 +1,7 @@
 #include "SaveQueueFixture.h"
 
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Saving/LocalSaveQueue.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -127,17 +128,17 @@ TEST_F(LocalSaveQueueTest, AFailedSaveOfAnUnchangedWorkbookIsRetriedAfterAShortW
 TEST_F(LocalSaveQueueTest, WaitersResumeInOrderWhenTheDrainEnds)
 {
     bool idle = false;
-    store->waitForLocalProjectSaveQueueToDrain([&] { idle = true; });
+    store->localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { idle = true; });
     EXPECT_TRUE(idle); // an idle queue answers at once
 
     QList<int> resumed;
     edit(2, QStringLiteral("a"));
     store->requestLocalSave(autosave());
     ASSERT_TRUE(writes(1));
-    store->waitForLocalProjectSaveQueueToDrain([&] { resumed.append(1); });
+    store->localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { resumed.append(1); });
     edit(3, QStringLiteral("b"));
     store->requestLocalSave(autosave()); // queued after the first waiter
-    store->waitForLocalProjectSaveQueueToDrain([&] { resumed.append(2); });
+    store->localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { resumed.append(2); });
     writer->succeed();
     ASSERT_TRUE(writes(2));
     EXPECT_TRUE(resumed.isEmpty()); // the drain goes on with the job queued after the waiter
@@ -179,7 +180,7 @@ TEST_F(LocalSaveQueueTest, ACancelledDrainDropsTheResultButResumesItsWaiters)
     ASSERT_TRUE(writes(1));
     store->requestLocalSave(autosave());
     bool resumed = false;
-    store->waitForLocalProjectSaveQueueToDrain([&] { resumed = true; });
+    store->localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { resumed = true; });
     queue().cancelDrain();
     writer->succeed();
     ASSERT_TRUE(waitUntil([&] { return resumed; }));
@@ -210,7 +211,7 @@ TEST_F(LocalSaveQueueTest, SavingOnRequestFlushesTheQueueAndReturnsAfterIt)
     bool nothingLeft = true;
     bool answered = false;
     writer->mode = ControlledWriter::Mode::fail;
-    store->finishPendingLocalSaves([&](bool value) {
+    store->localSaveQueue().finishPendingLocalSaves([&](bool value) {
         nothingLeft = value;
         answered = true;
     });

@@ -9,10 +9,13 @@
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DocumentClosing.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Saving/StoreDirtyMarks.h"
 #include "Support/UuidText.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +135,7 @@ TEST_F(ProjectClosingTest, ClosingSavesUnsavedEditsIntoTheFileFirst)
     sheet.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("kept on close")));
     workbook.setActiveSheet(sheet);
     writing->setWorkbook(workbook);
-    writing->markCellDirty(2, 1, Cell::fromRawValue(QStringLiteral("kept on close")));
+    writing->dirtyMarks().markCellDirty(2, 1, Cell::fromRawValue(QStringLiteral("kept on close")));
     writing->setIsDirty(true);
 
     QStringList statuses;
@@ -171,7 +174,7 @@ TEST_F(ProjectClosingTest, TheCleanupPutsTheEmptyWorkbookBackOneTurnLater)
     store->setWorkbook(named);
     const QString projectName = store->workbook().name();
     store->setFileURL(QUrl::fromLocalFile(folder.filePath(QStringLiteral("a.csv"))));
-    store->resetDocumentState();
+    store->closing().resetDocumentState();
     EXPECT_EQ(store->statusText(), QStringLiteral("Ready"));
     EXPECT_EQ(store->workbook().name(), projectName); // left in place until the clean-up
     ASSERT_TRUE(waitUntil([&] { return store->workbook().name() == QStringLiteral("Untitled"); }));
@@ -184,7 +187,7 @@ TEST_F(ProjectClosingTest, TheCleanupPutsTheEmptyWorkbookBackOneTurnLater)
     const QUuid other = repository->createBlankProject();
     repository->renameProject(other, QStringLiteral("Other plan"), QDateTime::currentDateTimeUtc());
     show(*store, projectID);
-    store->resetDocumentState();
+    store->closing().resetDocumentState();
     show(*store, other);
     const qint64 revision = store->workbookRevision();
     runEventLoop(20);
@@ -251,8 +254,8 @@ TEST_F(ProjectClosingTest, FinishingBulkEditsKeepsTheSavesInOrderAndStartsTheDra
     ASSERT_TRUE(waitUntil([&] { return !queue().isDraining(); }));
     ASSERT_EQ(queue().localProjectSaveQueue().size(), 3);
 
-    store->setBulkEditMessage(QStringLiteral("Pasting"));
-    store->finishBulkTableEdit(QStringLiteral("Cancelled bulk edit"));
+    store->gridSession().setBulkEditMessage(QStringLiteral("Pasting"));
+    store->closing().finishBulkTableEdit(QStringLiteral("Cancelled bulk edit"));
     const QList<LocalProjectSaveJob>& left = queue().localProjectSaveQueue();
     ASSERT_EQ(left.size(), 2);
     EXPECT_TRUE(left.at(0).isSave());
@@ -260,7 +263,7 @@ TEST_F(ProjectClosingTest, FinishingBulkEditsKeepsTheSavesInOrderAndStartsTheDra
     EXPECT_TRUE(left.at(1).isSave());
     EXPECT_EQ(left.at(1).request, flush());
     EXPECT_TRUE(queue().isDraining());
-    EXPECT_FALSE(store->bulkEditMessage().has_value());
+    EXPECT_FALSE(store->gridSession().bulkEditMessage().has_value());
     EXPECT_EQ(store->statusText(), QStringLiteral("Cancelled bulk edit"));
     ASSERT_TRUE(writes(2));
     writer->succeed();
@@ -455,9 +458,9 @@ TEST_F(CloudClosingTest, NothingPendingReleasesTheLockAndPendingChangesGoOnInAFl
 TEST_F(CloudClosingTest, ADiscardedCloudProjectDropsItsChanges)
 {
     makeUnsaved();
-    store->discardActiveCloudProject(QUuid::createUuid()); // another project: nothing happens
+    store->closing().discardActiveCloudProject(QUuid::createUuid()); // another project: nothing happens
     EXPECT_TRUE(store->hasActiveDocument());
-    store->discardActiveCloudProject(project.id);
+    store->closing().discardActiveCloudProject(project.id);
     EXPECT_FALSE(store->hasActiveDocument());
     EXPECT_FALSE(store->isDirty());
     EXPECT_EQ(log->lockReleases, 1);

@@ -6,11 +6,14 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Data/TableDataSource.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Saving/ProjectAutosaveWriter.h"
+#include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Support/UuidText.h"
 
 #include <QDir>
@@ -58,7 +61,7 @@ TEST(ShellBuilders, HeaderCellsTakeTheTypeTheirTextReadsAs)
     ProjectTableSummary summary { QUuid::createUuid(), QStringLiteral("People"), std::nullopt, {}, {}, 3 };
     for (const auto& c : cases)
         summary.fields.append(field(c.name));
-    const SpreadsheetSheet sheet = SpreadsheetStore::shellSheet(summary);
+    const SpreadsheetSheet sheet = DocumentOpening::shellSheet(summary);
     for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
         SCOPED_TRACE(cases[i].name.toStdString());
         EXPECT_EQ(sheet.cells().value(CellAddress(1, i + 1)).type, cases[i].type);
@@ -81,7 +84,7 @@ TEST(ShellBuilders, WidthsTypesAndOnlyMeaningfulOptionsAreKept)
     select.options = options;
     const ProjectTableSummary summary { QUuid::createUuid(), QStringLiteral("T"), std::nullopt,
         { wide, emptyOptions, select }, {}, 0 };
-    const SpreadsheetSheet sheet = SpreadsheetStore::shellSheet(summary);
+    const SpreadsheetSheet sheet = DocumentOpening::shellSheet(summary);
     EXPECT_EQ(sheet.columnWidths(), (QMap<qint64, double> { { 1, 180.0 } }));
     EXPECT_EQ(sheet.columnTypes().value(1), SheetColumnType::number);
     EXPECT_EQ(sheet.columnTypes().value(2), SheetColumnType::text);
@@ -92,8 +95,8 @@ TEST(ShellBuilders, WidthsTypesAndOnlyMeaningfulOptionsAreKept)
 TEST(ShellBuilders, ATableWithoutFieldsShowsOneFreshTextField)
 {
     const ProjectTableSummary summary { QUuid::createUuid(), QStringLiteral("Empty"), std::nullopt, {}, {}, 0 };
-    const SpreadsheetSheet first = SpreadsheetStore::shellSheet(summary);
-    const SpreadsheetSheet second = SpreadsheetStore::shellSheet(summary);
+    const SpreadsheetSheet first = DocumentOpening::shellSheet(summary);
+    const SpreadsheetSheet second = DocumentOpening::shellSheet(summary);
     EXPECT_EQ(first.rawValue(1, 1), QStringLiteral("Field 1"));
     EXPECT_EQ(first.columnType(1), SheetColumnType::text);
     EXPECT_EQ(first.columnCountHint(), 1);
@@ -108,13 +111,13 @@ TEST(ShellBuilders, ActiveViewIsTheStoredOneElseTheDefaultFlaggedElseTheFirst)
     const SheetView plain = view(QStringLiteral("Plain"), false);
     const SheetView flagged = view(QStringLiteral("Main"), true);
     ProjectTableSummary summary { QUuid::createUuid(), QStringLiteral("T"), std::nullopt, {}, { plain, flagged }, 0 };
-    EXPECT_EQ(SpreadsheetStore::shellSheet(summary).activeViewID(), flagged.id);
+    EXPECT_EQ(DocumentOpening::shellSheet(summary).activeViewID(), flagged.id);
     summary.activeViewID = plain.id;
-    EXPECT_EQ(SpreadsheetStore::shellSheet(summary).activeViewID(), plain.id);
+    EXPECT_EQ(DocumentOpening::shellSheet(summary).activeViewID(), plain.id);
 
     summary.views.clear();
     summary.activeViewID.reset();
-    const SpreadsheetSheet withoutViews = SpreadsheetStore::shellSheet(summary);
+    const SpreadsheetSheet withoutViews = DocumentOpening::shellSheet(summary);
     ASSERT_EQ(withoutViews.views().size(), 1);
     EXPECT_EQ(withoutViews.views().first().name, QStringLiteral("All"));
     EXPECT_EQ(withoutViews.activeViewID(), withoutViews.views().first().id);
@@ -130,7 +133,7 @@ TEST(ShellBuilders, WorkbookHoldsNoRecordsAndOpensOnTheNamedTableElseTheFirst)
             QUuid::createUuid(), name, std::nullopt, { field(QStringLiteral("Name")) }, {}, 500 });
 
     shell.activeTableID = shell.tables.at(1).id;
-    const Workbook named = SpreadsheetStore::shellWorkbook(shell);
+    const Workbook named = DocumentOpening::shellWorkbook(shell);
     EXPECT_EQ(named.activeSheetIndex(), 1);
     EXPECT_EQ(named.name(), QStringLiteral("Plans"));
     EXPECT_TRUE(named.recordLinks().isEmpty());
@@ -143,11 +146,11 @@ TEST(ShellBuilders, WorkbookHoldsNoRecordsAndOpensOnTheNamedTableElseTheFirst)
 
     for (const std::optional<QUuid>& missing : { std::optional<QUuid>(), std::optional<QUuid>(QUuid::createUuid()) }) {
         shell.activeTableID = missing;
-        EXPECT_EQ(SpreadsheetStore::shellWorkbook(shell).activeSheetIndex(), 0);
+        EXPECT_EQ(DocumentOpening::shellWorkbook(shell).activeSheetIndex(), 0);
     }
 
     shell.tables.clear();
-    const Workbook loading = SpreadsheetStore::shellWorkbook(shell);
+    const Workbook loading = DocumentOpening::shellWorkbook(shell);
     ASSERT_EQ(loading.sheets().size(), 1);
     EXPECT_EQ(loading.activeSheet().name(), QStringLiteral("Loading"));
     EXPECT_EQ(loading.activeSheet().rawValue(1, 1), QStringLiteral("Field 1"));
@@ -275,14 +278,14 @@ protected:
     // An edit of the first column as the cell operations leave it, once the document is whole.
     void editWhenLoaded(qint64 row, const QString& text)
     {
-        store->performWhenWorkbookLoaded([this, row, text] {
+        store->opening().performWhenWorkbookLoaded([this, row, text] {
             Workbook workbook = store->workbook();
             SpreadsheetSheet sheet = workbook.activeSheet();
             const Cell cell = Cell::fromRawValue(text);
             sheet.mutableCells().insert(CellAddress(row, 1), cell);
             workbook.setActiveSheet(sheet);
             store->setWorkbook(workbook);
-            store->markCellDirty(row, 1, cell);
+            store->dirtyMarks().markCellDirty(row, 1, cell);
             store->setIsDirty(true);
         });
     }
@@ -332,7 +335,7 @@ TEST_F(ProjectOpening, OpensFromItsShellStampsAndListsItThenInstallsTheWholeWork
     EXPECT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }));
     EXPECT_EQ(store->activeTableDataWindow()->totalRowCount, 40);
 
-    store->selectCell(CellAddress(3, 1), CellAddress(3, 1));
+    store->selection().selectCell(CellAddress(3, 1), CellAddress(3, 1));
     loader->release();
     ASSERT_TRUE(loaded());
     EXPECT_EQ(store->workbook().activeSheet().recordIDs().size(), 40);
@@ -518,7 +521,7 @@ TEST_F(ProjectOpening, AFailedWholeLoadSaysSoAndDropsTheWaitingEdits)
     loader->fails = true;
     store->openProject(id, QStringLiteral("Opened project"));
     bool ran = false;
-    store->performWhenWorkbookLoaded([&] { ran = true; });
+    store->opening().performWhenWorkbookLoaded([&] { ran = true; });
 
     ASSERT_TRUE(loaded());
     EXPECT_EQ(store->alertMessage(), QStringLiteral("The project could not be opened."));
@@ -527,7 +530,7 @@ TEST_F(ProjectOpening, AFailedWholeLoadSaysSoAndDropsTheWaitingEdits)
     EXPECT_FALSE(ran);
     EXPECT_FALSE(store->isDirty());
     // Edits asked for now act on whatever is open, at once.
-    store->performWhenWorkbookLoaded([&] { ran = true; });
+    store->opening().performWhenWorkbookLoaded([&] { ran = true; });
     EXPECT_TRUE(ran);
 }
 
@@ -559,7 +562,7 @@ TEST_F(ProjectOpening, ABurstOfDeferredRefreshesReloadsOnceAndNotWhileADocumentI
     SignalCounter listChanges(&store->projectLibrary(), &ProjectLibraryModel::libraryProjectsChanged);
     createProject(QStringLiteral("Listed later"), 1);
     for (int i = 0; i < 3; ++i)
-        store->scheduleDeferredStartScreenRefresh();
+        store->opening().scheduleDeferredStartScreenRefresh();
     EXPECT_TRUE(bridge->refreshes.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !bridge->refreshes.isEmpty(); }));
     runEventLoop(80);
@@ -568,7 +571,7 @@ TEST_F(ProjectOpening, ABurstOfDeferredRefreshesReloadsOnceAndNotWhileADocumentI
     EXPECT_EQ(store->projectLibrary().libraryProjects().size(), 1);
 
     store->setHasActiveDocument(true);
-    store->scheduleDeferredStartScreenRefresh();
+    store->opening().scheduleDeferredStartScreenRefresh();
     runEventLoop(80);
     EXPECT_EQ(bridge->refreshes.size(), 1);
 }
@@ -647,7 +650,7 @@ TEST_F(DocumentActivation, TheNameFollowsTheFileAndItsRecentTitle)
             setRecentTitle(*url, QString::fromUtf8(c.recentTitle));
         Workbook workbook = twoTables(0, false);
         workbook.setName(QString::fromUtf8(c.stored));
-        store->activateDocument(workbook, url, false);
+        store->opening().activateDocument(workbook, url, false);
         EXPECT_EQ(store->workbook().name(), QString::fromUtf8(c.expected));
         EXPECT_EQ(store->fileURL(), url);
     }
@@ -655,7 +658,7 @@ TEST_F(DocumentActivation, TheNameFollowsTheFileAndItsRecentTitle)
 
 TEST_F(DocumentActivation, ACloudSnapshotIsTakenAsItIs)
 {
-    store->activateDocument(twoTables(1, true), std::nullopt, true);
+    store->opening().activateDocument(twoTables(1, true), std::nullopt, true);
     EXPECT_FALSE(store->isDirty());
     EXPECT_FALSE(store->projectDirtySet().requiresFullSave);
     EXPECT_EQ(store->workbook().activeSheet().columnType(2), SheetColumnType::linkedRecord);
@@ -666,7 +669,7 @@ TEST_F(DocumentActivation, ACloudSnapshotIsTakenAsItIs)
 TEST_F(DocumentActivation, RepairedLinksStartDirtyWithAFullSaveAndOnlyTheShownTableIsRecomputed)
 {
     store->projectLibrary().setIsProjectOpening(true);
-    store->activateDocument(twoTables(1, true), std::nullopt, false);
+    store->opening().activateDocument(twoTables(1, true), std::nullopt, false);
     EXPECT_TRUE(store->isDirty());
     EXPECT_TRUE(store->projectDirtySet().requiresFullSave);
     EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
@@ -676,7 +679,7 @@ TEST_F(DocumentActivation, RepairedLinksStartDirtyWithAFullSaveAndOnlyTheShownTa
     EXPECT_FALSE(store->projectLibrary().isProjectOpening());
     EXPECT_FALSE(store->isFullWorkbookLoading());
 
-    store->activateDocument(twoTables(0, false), std::nullopt, false);
+    store->opening().activateDocument(twoTables(0, false), std::nullopt, false);
     EXPECT_FALSE(store->isDirty());
     EXPECT_FALSE(store->projectDirtySet().requiresFullSave);
 }
@@ -684,7 +687,7 @@ TEST_F(DocumentActivation, RepairedLinksStartDirtyWithAFullSaveAndOnlyTheShownTa
 TEST_F(DocumentActivation, TheFormulaBarShowsTheFirstCellAndTheUndoHistoryIsEmpty)
 {
     store->setUndoStack({ SheetCommand {} });
-    store->activateDocument(twoTables(0, false), std::nullopt, false);
+    store->opening().activateDocument(twoTables(0, false), std::nullopt, false);
     EXPECT_EQ(store->gridSession().formulaText(), QStringLiteral("Title"));
     EXPECT_EQ(store->selectedCell(), CellAddress(1, 1));
     EXPECT_TRUE(store->undoStack().isEmpty());

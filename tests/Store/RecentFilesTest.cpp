@@ -5,8 +5,10 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Services/RecentDocuments.h"
 
 #include <QCoreApplication>
@@ -67,7 +69,7 @@ protected:
 
     QList<QUrl> refreshed(SpreadsheetStore& store)
     {
-        store.refreshRecentFiles();
+        store.entryOperations().refreshRecentFiles();
         return store.projectLibrary().recentFiles();
     }
 
@@ -152,7 +154,7 @@ TEST_F(RecentFilesTest, TearingDownAStoreWhoseAutosaveWaitsCancelsIt)
     sheet.mutableCells().insert(CellAddress(2, 1), cell);
     workbook.setActiveSheet(sheet);
     doomed->setWorkbook(workbook);
-    doomed->markCellDirty(2, 1, cell);
+    doomed->dirtyMarks().markCellDirty(2, 1, cell);
     doomed->setIsDirty(true);
     ASSERT_TRUE(doomed->autosaveScheduler().hasAutosaveTask());
 

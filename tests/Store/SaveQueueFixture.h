@@ -10,6 +10,7 @@
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Saving/ProjectAutosaveWriter.h"
+#include "Store/Saving/StoreDirtyMarks.h"
 
 #include <QPromise>
 #include <memory>
@@ -82,7 +83,7 @@ protected:
         sheet.mutableCells().insert(CellAddress(row, 1), cell);
         workbook.setActiveSheet(sheet);
         store->setWorkbook(workbook);
-        store->markCellDirty(row, 1, cell);
+        store->dirtyMarks().markCellDirty(row, 1, cell);
         store->setIsDirty(true);
     }
 

@@ -2,6 +2,8 @@
 #include "StoreFixture.h"
 
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Selection/StoreSelection.h"
+#include "Store/Undo/StoreUndoHistory.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -10,12 +12,12 @@ using Selection = StoreFixture;
 
 TEST_F(Selection, ReferenceText)
 {
-    store->selectCell(CellAddress(4, 3), CellAddress(1, 1));
-    EXPECT_EQ(store->selectionReferenceText(), "A1:C4");
-    store->selectCell(CellAddress(2, 2), CellAddress(2, 2));
-    EXPECT_EQ(store->selectionReferenceText(), "B2");
+    store->selection().selectCell(CellAddress(4, 3), CellAddress(1, 1));
+    EXPECT_EQ(store->selection().selectionReferenceText(), "A1:C4");
+    store->selection().selectCell(CellAddress(2, 2), CellAddress(2, 2));
+    EXPECT_EQ(store->selection().selectionReferenceText(), "B2");
     store->setSelectedRange(CellRange::asWritten(CellAddress::unclamped(0, 1), CellAddress(3, 2)));
-    EXPECT_EQ(store->selectionReferenceText(), "A1:B3");
+    EXPECT_EQ(store->selection().selectionReferenceText(), "A1:B3");
 }
 
 TEST_F(Selection, DraggingSetsTheAnchorAndFormulaBarOnce)
@@ -26,17 +28,17 @@ TEST_F(Selection, DraggingSetsTheAnchorAndFormulaBarOnce)
     workbook.setActiveSheet(sheet);
     store->setWorkbook(workbook);
 
-    store->selectCell(CellAddress(2, 2), CellAddress(3, 3));
+    store->selection().selectCell(CellAddress(2, 2), CellAddress(3, 3));
     EXPECT_EQ(store->selectedCell(), CellAddress(2, 2));
     EXPECT_EQ(store->gridSession().formulaText(), "=1+1");
     store->gridSession().setFormulaText(QStringLiteral("typed"));
     SignalCounter range(&store->gridSession(), &GridSessionModel::selectedRangeAddressChanged);
-    store->selectCell(CellAddress(2, 2), CellAddress(3, 3));
+    store->selection().selectCell(CellAddress(2, 2), CellAddress(3, 3));
     EXPECT_EQ(store->gridSession().formulaText(), "typed");
     EXPECT_EQ(range.count(), 0);
-    store->selectCell(CellAddress(2, 2), CellAddress(4, 4));
+    store->selection().selectCell(CellAddress(2, 2), CellAddress(4, 4));
     EXPECT_EQ(store->gridSession().formulaText(), "typed"); // same anchor: formula bar kept
-    EXPECT_EQ(store->selectionReferenceText(), "B2:D4");
+    EXPECT_EQ(store->selection().selectionReferenceText(), "B2:D4");
 }
 
 TEST_F(Selection, SelectionFollowsItsRecordWhenRowsMove)
@@ -61,17 +63,17 @@ TEST_F(Selection, SwitchingTables)
     workbook.mutableSheets().append(tasks);
     store->setWorkbook(workbook);
     store->setActiveProjectID(QUuid::createUuid());
-    store->selectCell(CellAddress(3, 3), CellAddress(4, 4));
+    store->selection().selectCell(CellAddress(3, 3), CellAddress(4, 4));
     SheetCommand step;
     step.actionName = QStringLiteral("Edit");
-    store->recordUndoCommand(step);
+    store->undoHistory().recordUndoCommand(step);
 
     const qint64 workbookRevision = store->workbookRevision();
     const qint64 dataRevision = store->dataRevision();
     const qint64 navigationRevision = store->navigationRevision();
-    store->selectSheet(1);
+    store->selection().selectSheet(1);
     EXPECT_EQ(store->statusText(), "Showing Tasks");
-    EXPECT_EQ(store->selectionReferenceText(), "A1");
+    EXPECT_EQ(store->selection().selectionReferenceText(), "A1");
     EXPECT_EQ(store->gridSession().formulaText(), "Title");
     EXPECT_TRUE(store->undoStack().isEmpty());
     EXPECT_TRUE(store->redoStack().isEmpty());
@@ -83,10 +85,10 @@ TEST_F(Selection, SwitchingTables)
 
     // The table already shown, or one that does not exist: nothing at all.
     store->setStatusText(QStringLiteral("Ready"));
-    store->recordUndoCommand(step);
-    store->selectSheet(1);
-    store->selectSheet(7);
-    store->selectSheet(-1);
+    store->undoHistory().recordUndoCommand(step);
+    store->selection().selectSheet(1);
+    store->selection().selectSheet(7);
+    store->selection().selectSheet(-1);
     EXPECT_EQ(store->statusText(), "Ready");
     EXPECT_EQ(store->undoStack().size(), 1);
     EXPECT_EQ(store->navigationRevision(), navigationRevision + 1);

@@ -2,8 +2,6 @@
 // values of the store and its sub-models.
 #include "StoreFixture.h"
 
-#include "Store/Models/AIRunModel.h"
-#include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/ProjectAutosaveWriter.h"
@@ -33,7 +31,6 @@ TEST_F(StoreState, NewStoreShowsTheEmptyWorkbookAndInitialValues)
     EXPECT_EQ(store->statusText(), "Ready");
     EXPECT_FALSE(store->hasActiveDocument());
     EXPECT_FALSE(store->isDirty());
-    EXPECT_EQ(store->automationOptionCacheRevision(), -1);
     EXPECT_EQ(store->workbookRevision(), 0);
     EXPECT_EQ(store->dataRevision(), 0);
     EXPECT_FALSE(store->alertMessage().has_value());
@@ -60,7 +57,6 @@ TEST_F(StoreState, StoresHaveTheirOwnWorkerIDsAndShareTheIdentityModel)
     EXPECT_NE(&store->projectAutosaveWriter()->repository(), repository.get());
     EXPECT_EQ(store->projectAutosaveWriter()->repository().libraryPath(), repository->libraryPath());
     EXPECT_NE(store->projectCreationWriter(), nullptr);
-    EXPECT_NE(store->tableEditEngine(), nullptr);
 }
 
 TEST_F(StoreState, ASignedOutStoreClearsTheSharedAccountState)
@@ -160,21 +156,6 @@ TEST_F(StoreState, ObservedValuesNotifyOnlyOnRealChanges)
     grid.setFormulaText(QString());
     grid.setWorkspaceSection(SpreadsheetWorkspaceSection::data);
     EXPECT_EQ(cell.count() + formula.count() + section.count(), 0);
-
-    AIRunModel& ai = store->aiRun();
-    SignalCounter progress(&ai, &AIRunModel::aiRunProgressChanged);
-    ai.setAiRunProgress(AIRunProgress {});
-    ai.setAiRunProgress(AIRunProgress {});
-    EXPECT_EQ(progress.count(), 1);
-
-    // The store's operation writes the runtime model's status, which notifies on a change only.
-    AutomationRuntimeModel& runtime = store->automationRuntime();
-    SignalCounter connections(&runtime, &AutomationRuntimeModel::automationAppConnectionStatusChanged);
-    const QHash<AutomationAppConnectionKey, bool> connected { { { "mail", "send", "work" }, true } };
-    store->setAutomationAppConnectionStatus(connected);
-    store->setAutomationAppConnectionStatus(connected);
-    EXPECT_EQ(runtime.automationAppConnectionStatus(), connected);
-    EXPECT_EQ(connections.count(), 1);
 }
 
 TEST_F(StoreState, UndoStacksKeepTheNewestHundred)

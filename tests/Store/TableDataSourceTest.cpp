@@ -5,6 +5,8 @@
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Store/Data/TableDataSource.h"
+#include "Store/Undo/StoreUndoHistory.h"
+#include "Store/Undo/UndoManager.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -152,23 +154,37 @@ TEST_F(TableDataSourceTest, TheStoreCancelsASupersededWindowAndShowsTheLatest)
 
 TEST_F(TableDataSourceTest, AnUndoneCellShowsAsTheWorkbookHasItNotAsItWasEdited)
 {
-    store->setWorkbook(workbook);
-    store->setActiveProjectID(projectID);
-    store->loadActiveTableWindow(0, 40);
-    ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }));
-    store->tableDataSource(tableID)->applyOptimisticCells(
-        { { TableCellKey { recordID(1), fieldID(1) }, Cell::fromRawValue(QStringLiteral("Edited")) } });
+    // Through the window's undo menu and by applying the step directly: both show the cell
+    // as the workbook has it over the edit still waiting in the overlay.
+    for (const bool throughMenu : { true, false }) {
+        SCOPED_TRACE(throughMenu ? "undo menu" : "applied step");
+        auto window = makeStore();
+        UndoManager manager;
+        window->setNativeUndoManager(&manager);
+        window->setWorkbook(workbook);
+        window->setActiveProjectID(projectID);
+        window->loadActiveTableWindow(0, 40);
+        ASSERT_TRUE(waitUntil([&] { return window->activeTableDataWindow().has_value(); }));
+        window->tableDataSource(tableID)->applyOptimisticCells(
+            { { TableCellKey { recordID(1), fieldID(1) }, Cell::fromRawValue(QStringLiteral("Edited")) } });
 
-    const qint64 row = workbook.activeSheet().firstRecordRow(); // the row of recordID(1)
-    SheetCommand command;
-    command.oldCells.insert(CellAddress(row, 1), CellSnapshot { Cell::fromRawValue(QStringLiteral("Before")) });
-    command.newCells.insert(CellAddress(row, 1), CellSnapshot { Cell::fromRawValue(QStringLiteral("Edited")) });
-    store->applySheetCommand(command, UndoDirection::undo);
-    auto shown = [&] {
-        const auto& window = store->activeTableDataWindow();
-        return window ? window->rows.first().cellsByFieldID.value(fieldID(1)).rawValue : QString();
-    };
-    EXPECT_TRUE(waitUntil([&] { return shown() == QStringLiteral("Before"); }));
+        const qint64 row = workbook.activeSheet().firstRecordRow(); // the row of recordID(1)
+        SheetCommand command;
+        command.actionName = QStringLiteral("Edit");
+        command.oldCells.insert(CellAddress(row, 1), CellSnapshot { Cell::fromRawValue(QStringLiteral("Before")) });
+        command.newCells.insert(CellAddress(row, 1), CellSnapshot { Cell::fromRawValue(QStringLiteral("Edited")) });
+        if (throughMenu) {
+            window->undoHistory().recordUndoCommand(command);
+            ASSERT_TRUE(manager.undo());
+        } else {
+            window->undoHistory().applySheetCommand(command, UndoDirection::undo);
+        }
+        auto shown = [&] {
+            const auto& rows = window->activeTableDataWindow();
+            return rows ? rows->rows.first().cellsByFieldID.value(fieldID(1)).rawValue : QString();
+        };
+        EXPECT_TRUE(waitUntil([&] { return shown() == QStringLiteral("Before"); }));
+    }
 }
 
 } // namespace

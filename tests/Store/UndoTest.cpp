@@ -5,8 +5,10 @@
 #include "Persistence/ProjectContentFixture.h"
 
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/ColumnShifts.h"
 #include "Store/Structure/WholeLineCells.h"
+#include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Undo/UndoManager.h"
 
 namespace zavovoz::testing {
@@ -34,7 +36,7 @@ protected:
         command.actionName = action;
         workbook.setActiveSheet(sheet);
         store->setWorkbook(workbook);
-        store->recordUndoCommand(command);
+        store->undoHistory().recordUndoCommand(command);
     }
 
     QString rawAt(const CellAddress& address) const
@@ -136,7 +138,7 @@ TEST_F(Undo, WidthsCountsAndOtherTables)
     command.actionName = QStringLiteral("Move");
 
     const qint64 revision = store->workbookRevision();
-    store->applySheetCommand(command, UndoDirection::redo);
+    store->undoHistory().applySheetCommand(command, UndoDirection::redo);
     // The active table, then the one named table that exists.
     EXPECT_EQ(store->workbookRevision(), revision + 2);
     const SpreadsheetSheet& after = store->workbook().sheets().at(1);
@@ -146,7 +148,7 @@ TEST_F(Undo, WidthsCountsAndOtherTables)
     EXPECT_EQ(after.rowCountHint(), 33);
     EXPECT_EQ(after.rawValue(1, 1), "moved");
 
-    store->applySheetCommand(command, UndoDirection::undo);
+    store->undoHistory().applySheetCommand(command, UndoDirection::undo);
     EXPECT_EQ(store->workbook().activeSheet().columnWidths(), (QMap<qint64, double> { { 1, 80.0 }, { 2, 120.0 } }));
     EXPECT_EQ(store->workbook().activeSheet().columnCountHint(), 4);
     EXPECT_EQ(store->workbook().sheets().at(1).recordIDs(), oldOrder);
@@ -180,7 +182,7 @@ TEST_F(Undo, RowMoveBuiltFromWholeLineSnapshots)
     command.actionName = QStringLiteral("Move");
     workbook.setActiveSheet(sheet);
     store->setWorkbook(workbook);
-    store->recordUndoCommand(command);
+    store->undoHistory().recordUndoCommand(command);
 
     ASSERT_TRUE(manager.undo());
     EXPECT_EQ(rawAt(CellAddress(2, 1)), "first");
@@ -199,10 +201,10 @@ TEST_F(Undo, LinkListsAreRestored)
     command.oldLinkReplacements = QList<LinkedRecordReplacement> { { record, field, {} } };
     command.newLinkReplacements = QList<LinkedRecordReplacement> { { record, field, { target } } };
     command.actionName = QStringLiteral("Link Records");
-    store->applySheetCommand(command, UndoDirection::redo);
+    store->undoHistory().applySheetCommand(command, UndoDirection::redo);
     ASSERT_EQ(store->workbook().recordLinks().size(), 1);
     EXPECT_EQ(store->workbook().recordLinks().first().targetRecordIDs, QList<QUuid> { target });
-    store->applySheetCommand(command, UndoDirection::undo);
+    store->undoHistory().applySheetCommand(command, UndoDirection::undo);
     EXPECT_TRUE(store->workbook().recordLinks().isEmpty());
 }
 
@@ -230,18 +232,18 @@ TEST_F(Undo, RestoredLinkListsOfALibraryProjectReachItsDatabase)
     };
     ASSERT_EQ(stored(), before);
 
-    store->applySheetCommand(command, UndoDirection::redo);
+    store->undoHistory().applySheetCommand(command, UndoDirection::redo);
     EXPECT_EQ(stored(), after);
     EXPECT_EQ(repository->linkedRecordIDs(Content::personRecord(2), Content::peopleField(11), project),
         QList<QUuid> { apollo }); // the inverse side too
     EXPECT_EQ(inMemory(), after);
-    store->applySheetCommand(command, UndoDirection::undo);
+    store->undoHistory().applySheetCommand(command, UndoDirection::undo);
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(inMemory(), before);
 
     // A list the database refuses (its target is gone) changes neither side.
     command.newLinkReplacements = QList<LinkedRecordReplacement> { { apollo, owner, { QUuid::createUuid() } } };
-    store->applySheetCommand(command, UndoDirection::redo);
+    store->undoHistory().applySheetCommand(command, UndoDirection::redo);
     EXPECT_EQ(store->alertMessage(), "The linked records could not be updated.");
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(inMemory(), before);
@@ -293,7 +295,7 @@ TEST_F(Undo, HistoryIsCappedAndClearedWithTheTableSwitch)
     Workbook workbook = store->workbook();
     workbook.mutableSheets().append(SpreadsheetSheet());
     store->setWorkbook(workbook);
-    store->selectSheet(1);
+    store->selection().selectSheet(1);
     EXPECT_TRUE(store->undoStack().isEmpty());
     EXPECT_FALSE(manager.canUndo());
     EXPECT_FALSE(manager.undo());

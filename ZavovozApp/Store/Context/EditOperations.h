@@ -17,7 +17,13 @@ public:
 
     // False leaves the reason in the status text.
     virtual bool ensureCanEdit() = 0;
+    // Also stores the other tables whose rollups read the edit, so the caller stores `sheet`
+    // into the workbook as it stands after the call, not a copy taken before it.
     virtual void recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) = 0;
+    // Puts link lists back (undo and redo). A library project's lists are replaced in its
+    // database, after a synchronous save, and the workbook then holds what the database holds;
+    // a failure leaves both as they were and shows "The linked records could not be updated.".
+    // Other documents keep their lists in the workbook only.
     virtual void applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements) = 0;
 };
 

@@ -6,6 +6,8 @@
 
 namespace zavovoz {
 
+struct SheetCommand;
+
 class RowWindows {
 public:
     // The rows the grid asks for when a table is first shown.
@@ -19,6 +21,9 @@ public:
     virtual void resetTableDataSources() = 0;
     // The visible-grid cache and the row window become absent.
     virtual void dropVisibleGridState() = 0;
+    // The cells an undo or redo step rewrote are shown as the workbook now has them until the
+    // database holds them, and the row window is read again.
+    virtual void overlayCommandCells(const SheetCommand& command) = 0;
 
     void loadFirstTableWindow() { loadActiveTableWindow(firstWindowFrom, firstWindowTo); }
 };

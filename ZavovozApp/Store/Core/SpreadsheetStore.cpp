@@ -1,5 +1,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 
+#include "Store/Core/SpreadsheetStoreParts.h"
+
 #include "Formula/FormulaEngineRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/StoreEditGate.h"
@@ -8,8 +10,6 @@
 #include "Store/Lifecycle/DocumentClosing.h"
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Lifecycle/EntryOperations.h"
-#include "Store/Models/AIRunModel.h"
-#include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
@@ -21,7 +21,6 @@
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationRunHistoryWriter.h"
 #include "Store/Services/ProjectCreationWriter.h"
-#include "Store/Services/TableEditEngine.h"
 #include "Store/Structure/StoreColumnDefaults.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Support/Logging.h"
@@ -45,6 +44,12 @@ QList<QUuid> tablesLeaving(const Workbook& before, const QList<SpreadsheetSheet>
     return leaving;
 }
 
+void keepNewestSteps(QList<SheetCommand>& stack)
+{
+    if (stack.size() > SpreadsheetStore::undoStackLimit)
+        stack.remove(0, stack.size() - SpreadsheetStore::undoStackLimit);
+}
+
 } // namespace
 
 SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScreenRecentsEnabled,
@@ -52,56 +57,55 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     : QObject(parent)
     , m_cloudIdentity(cloudIdentity)
     , m_projectRepository(repository)
+    , m_parts(std::make_unique<Parts>())
 {
     // The order is fixed: nothing observes the store before the constructor returns, but the
     // collaborators read the models and the workbook as soon as they are made.
-    m_projectLibrary = new ProjectLibraryModel(this);
-    m_cloudSession = new CloudSessionModel(this);
-    m_aiRun = new AIRunModel(this);
-    m_automationRuntime = new AutomationRuntimeModel(this);
-    m_gridSession = new GridSessionModel(this);
+    Parts& parts = *m_parts;
+    parts.projectLibrary = new ProjectLibraryModel(this);
+    parts.cloudSession = new CloudSessionModel(this);
+    parts.gridSession = new GridSessionModel(this);
     m_workbook = emptyWorkbook();
 
     m_services = services.withDefaults();
-    m_automationSchedulerWorkerID = QStringLiteral("zavovoz-local-") + UuidText::format(QUuid::createUuid());
+    parts.automationSchedulerWorkerID = QStringLiteral("zavovoz-local-") + UuidText::format(QUuid::createUuid());
     m_startScreenRecentsEnabled = startScreenRecentsEnabled;
 
     const QString libraryPath = repository.libraryPath();
     // The writer opens its own repository on the library file; a library that cannot be
     // opened leaves the store without it (saves then run at once) instead of failing the store.
     try {
-        m_projectAutosaveWriter = m_services.makeProjectAutosaveWriter(libraryPath);
+        parts.projectAutosaveWriter = m_services.makeProjectAutosaveWriter(libraryPath);
     } catch (const std::exception& failure) {
         Logging::error("SpreadsheetStore",
             QStringLiteral("autosave writer unavailable: ") + ProjectRepository::errorText(failure));
     }
-    m_projectCreationWriter = std::make_unique<ProjectCreationWriter>(libraryPath);
-    m_tableEditEngine = std::make_unique<TableEditEngine>(libraryPath);
+    parts.projectCreationWriter = std::make_unique<ProjectCreationWriter>(libraryPath);
     // Run history is written only by stores of the application's own repository; stores of
     // verification or scratch repositories leave it alone.
     if (m_services.processRepository == &repository)
-        m_automationRunHistoryWriter = std::make_unique<AutomationRunHistoryWriter>(libraryPath);
+        parts.automationRunHistoryWriter = std::make_unique<AutomationRunHistoryWriter>(libraryPath);
 
-    m_cloudBridge = m_services.makeCloudBridge(*this);
-    m_automationServices = m_services.makeAutomationServices(*this);
+    parts.cloudBridge = m_services.makeCloudBridge(*this);
+    parts.automationServices = m_services.makeAutomationServices(*this);
     // Each collaborator is handed only the parts of the store it works through.
-    m_editGate = std::make_unique<StoreEditGate>(*this, *this, *this);
-    m_undoHistory = std::make_unique<StoreUndoHistory>(*this, *this, *this, *this, *this, *this, *this);
-    m_selection = std::make_unique<StoreSelection>(*this, *this, *this, *this, *this, *this);
-    m_columnDefaults = std::make_unique<StoreColumnDefaults>(*this, *this, *this, *this);
-    m_dirtyMarks = std::make_unique<StoreDirtyMarks>(*this, *this, *this);
-    m_autosaveScheduler = std::make_unique<AutosaveScheduler>(*this, *this, *this, *this, *this);
-    m_localSaveQueue
-        = std::make_unique<LocalSaveQueue>(*this, *this, *this, *this, *this, *this, *this, *m_autosaveScheduler);
-    m_opening = std::make_unique<DocumentOpening>(*this);
-    m_closing = std::make_unique<DocumentClosing>(*this);
-    m_dataDeletion = std::make_unique<DataDeletion>(*this);
-    m_entry = std::make_unique<EntryOperations>(*this);
+    parts.editGate = std::make_unique<StoreEditGate>(*this, *this, *this);
+    parts.undoHistory = std::make_unique<StoreUndoHistory>(*this, *this, *this, *this, *this, *this, *this, *this);
+    parts.selection = std::make_unique<StoreSelection>(*this, *this, *this, *this, *this, *this);
+    parts.columnDefaults = std::make_unique<StoreColumnDefaults>(*this, *this, *this, *this);
+    parts.dirtyMarks = std::make_unique<StoreDirtyMarks>(*this, *this, *this);
+    parts.autosaveScheduler = std::make_unique<AutosaveScheduler>(*this, *this, *this, *this, *this);
+    parts.localSaveQueue
+        = std::make_unique<LocalSaveQueue>(*this, *this, *this, *this, *this, *this, *this, *parts.autosaveScheduler);
+    parts.opening = std::make_unique<DocumentOpening>(*this);
+    parts.closing = std::make_unique<DocumentClosing>(*this);
+    parts.dataDeletion = std::make_unique<DataDeletion>(*this);
+    parts.entry = std::make_unique<EntryOperations>(*this);
 
-    m_cloudBridge->refreshCloudAccount();
+    parts.cloudBridge->refreshCloudAccount();
     loadLibraryList();
-    refreshRecentFiles();
-    m_automationServices->refreshAutomationAppConnections();
+    parts.entry->refreshRecentFiles();
+    parts.automationServices->refreshAutomationAppConnections();
     DataDeletion::registerLiveStore(this);
 }
 
@@ -112,10 +116,10 @@ SpreadsheetStore::~SpreadsheetStore()
     // timers and continuations bound to this object end with it anyway, and the writer
     // waits for a write already handed to it.
     DataDeletion::unregisterLiveStore(this);
-    m_autosaveScheduler->cancelAutosave();
-    m_localSaveQueue->cancelDrain();
+    m_parts->autosaveScheduler->cancelAutosave();
+    m_parts->localSaveQueue->cancelDrain();
     cancelActiveTableWindowLoad();
-    m_automationServices->stopAutomationScheduler();
+    m_parts->automationServices->stopAutomationScheduler();
     FormulaEngineRegistry::shared().removeGraphs(tablesLeaving(m_workbook, {}));
 }
 
@@ -140,14 +144,19 @@ void SpreadsheetStore::loadLibraryList()
     // store usable on the empty workbook and says so once.
     try {
         const QList<ProjectSummary> projects = m_projectRepository.listProjects();
-        m_projectLibrary->setLibraryProjects(projects);
+        m_parts->projectLibrary->setLibraryProjects(projects);
     } catch (const std::exception&) {
-        m_projectLibrary->setLibraryProjects({});
+        m_parts->projectLibrary->setLibraryProjects({});
         setAlertMessage(QStringLiteral("The project library could not be loaded."));
     }
 }
 
 // --- revisions ---
+
+qint64 SpreadsheetStore::workbookRevision() const { return m_workbookRevision; }
+qint64 SpreadsheetStore::dataRevision() const { return m_dataRevision; }
+qint64 SpreadsheetStore::navigationRevision() const { return m_navigationRevision; }
+bool SpreadsheetStore::suppressWorkbookMutationSideEffects() const { return m_suppressWorkbookMutationSideEffects; }
 
 void SpreadsheetStore::setSuppressWorkbookMutationSideEffects(bool suppress)
 {
@@ -161,12 +170,6 @@ void SpreadsheetStore::incrementNavigationRevision()
     emit navigationRevisionChanged();
 }
 
-void SpreadsheetStore::incrementViewConfigRevision()
-{
-    ++m_viewConfigRevision;
-    emit viewConfigRevisionChanged();
-}
-
 void SpreadsheetStore::workbookDidMutate()
 {
     ++m_workbookRevision;
@@ -177,7 +180,6 @@ void SpreadsheetStore::workbookDidMutate()
     }
     ++m_dataRevision;
     emit dataRevisionChanged();
-    invalidateRecordViewCaches();
 }
 
 void SpreadsheetStore::noteTableDataWindowArrived()
@@ -187,6 +189,55 @@ void SpreadsheetStore::noteTableDataWindowArrived()
 }
 
 // --- the open document ---
+
+const Workbook& SpreadsheetStore::workbook() const { return m_workbook; }
+bool SpreadsheetStore::isDirty() const { return m_isDirty; }
+const std::optional<QUrl>& SpreadsheetStore::fileURL() const { return m_fileURL; }
+const QString& SpreadsheetStore::statusText() const { return m_statusText; }
+const std::optional<QString>& SpreadsheetStore::alertMessage() const { return m_alertMessage; }
+bool SpreadsheetStore::hasActiveDocument() const { return m_hasActiveDocument; }
+const std::optional<QUuid>& SpreadsheetStore::activeProjectID() const { return m_activeProjectID; }
+
+const std::optional<TableDataWindow>& SpreadsheetStore::activeTableDataWindow() const
+{
+    return m_activeTableDataWindow;
+}
+
+void SpreadsheetStore::setFileURL(const std::optional<QUrl>& value)
+{
+    if (assignIfChanged(m_fileURL, value))
+        emit fileURLChanged();
+}
+
+void SpreadsheetStore::setStatusText(const QString& value)
+{
+    if (assignIfChanged(m_statusText, value))
+        emit statusTextChanged();
+}
+
+void SpreadsheetStore::setAlertMessage(const std::optional<QString>& value)
+{
+    if (assignIfChanged(m_alertMessage, value))
+        emit alertMessageChanged();
+}
+
+void SpreadsheetStore::setHasActiveDocument(bool value)
+{
+    if (assignIfChanged(m_hasActiveDocument, value))
+        emit hasActiveDocumentChanged();
+}
+
+void SpreadsheetStore::setActiveProjectID(const std::optional<QUuid>& value)
+{
+    if (assignIfChanged(m_activeProjectID, value))
+        emit activeProjectIDChanged();
+}
+
+void SpreadsheetStore::setActiveTableDataWindow(const std::optional<TableDataWindow>& value)
+{
+    if (assignIfChanged(m_activeTableDataWindow, value))
+        emit activeTableDataWindowChanged();
+}
 
 void SpreadsheetStore::setWorkbook(const Workbook& workbook)
 {
@@ -207,31 +258,68 @@ void SpreadsheetStore::setIsDirty(bool dirty)
         scheduleAutosave();
 }
 
+const ProjectDirtySet& SpreadsheetStore::projectDirtySet() const { return m_projectDirtySet; }
+
 void SpreadsheetStore::setProjectDirtySet(const ProjectDirtySet& dirtySet)
 {
     m_projectDirtySet = dirtySet;
     emit projectDirtySetChanged();
 }
 
+// --- sub-models, services and writers ---
+
+ProjectLibraryModel& SpreadsheetStore::projectLibrary() { return *m_parts->projectLibrary; }
+CloudIdentityModel& SpreadsheetStore::cloudIdentity() { return m_cloudIdentity; }
+CloudSessionModel& SpreadsheetStore::cloudSession() { return *m_parts->cloudSession; }
+GridSessionModel& SpreadsheetStore::gridSession() { return *m_parts->gridSession; }
+QObject* SpreadsheetStore::storeObject() { return this; }
+ProjectRepository& SpreadsheetStore::projectRepository() { return m_projectRepository; }
+LocalModelServices& SpreadsheetStore::modelInstaller() { return *m_services.modelInstaller; }
+CloudSignIn& SpreadsheetStore::cloudSignIn() { return *m_services.cloudSignIn; }
+bool SpreadsheetStore::hasAuthenticatedSession() const { return m_services.cloudSignIn->hasAuthenticatedSession(); }
+CloudBridge& SpreadsheetStore::cloudBridge() { return *m_parts->cloudBridge; }
+AutomationServices& SpreadsheetStore::automationServices() { return *m_parts->automationServices; }
+ProjectAutosaveWriter* SpreadsheetStore::projectAutosaveWriter() const { return m_parts->projectAutosaveWriter.get(); }
+ProjectCreationWriter* SpreadsheetStore::projectCreationWriter() const { return m_parts->projectCreationWriter.get(); }
+
+AutomationRunHistoryWriter* SpreadsheetStore::automationRunHistoryWriter() const
+{
+    return m_parts->automationRunHistoryWriter.get();
+}
+
+const QString& SpreadsheetStore::automationSchedulerWorkerID() const { return m_parts->automationSchedulerWorkerID; }
+
+// --- the areas ---
+
+const StoreEditGate& SpreadsheetStore::editGate() const { return *m_parts->editGate; }
+StoreDirtyMarks& SpreadsheetStore::dirtyMarks() { return *m_parts->dirtyMarks; }
+StoreUndoHistory& SpreadsheetStore::undoHistory() { return *m_parts->undoHistory; }
+StoreSelection& SpreadsheetStore::selection() { return *m_parts->selection; }
+StoreColumnDefaults& SpreadsheetStore::columnDefaults() { return *m_parts->columnDefaults; }
+LocalSaveQueue& SpreadsheetStore::localSaveQueue() { return *m_parts->localSaveQueue; }
+AutosaveScheduler& SpreadsheetStore::autosaveScheduler() { return *m_parts->autosaveScheduler; }
+DocumentOpening& SpreadsheetStore::opening() { return *m_parts->opening; }
+DocumentClosing& SpreadsheetStore::closing() { return *m_parts->closing; }
+EntryOperations& SpreadsheetStore::entryOperations() { return *m_parts->entry; }
+DataDeletion& SpreadsheetStore::dataDeletion() { return *m_parts->dataDeletion; }
+
 // --- undo stacks ---
 
-void SpreadsheetStore::limitStack(QList<SheetCommand>& stack)
-{
-    if (stack.size() > undoStackLimit)
-        stack.remove(0, stack.size() - undoStackLimit);
-}
+const QList<SheetCommand>& SpreadsheetStore::undoStack() const { return m_undoStack; }
+const QList<SheetCommand>& SpreadsheetStore::redoStack() const { return m_redoStack; }
+UndoManager* SpreadsheetStore::nativeUndoManager() const { return m_nativeUndoManager.data(); }
 
 void SpreadsheetStore::setUndoStack(const QList<SheetCommand>& stack)
 {
     m_undoStack = stack;
-    limitStack(m_undoStack);
+    keepNewestSteps(m_undoStack);
     emit undoStackChanged();
 }
 
 void SpreadsheetStore::setRedoStack(const QList<SheetCommand>& stack)
 {
     m_redoStack = stack;
-    limitStack(m_redoStack);
+    keepNewestSteps(m_redoStack);
     emit redoStackChanged();
 }
 

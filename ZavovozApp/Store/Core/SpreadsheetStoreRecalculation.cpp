@@ -7,7 +7,9 @@
 #include "Formula/FormulaEvaluator.h"
 #include "Formula/SheetFormulaGraph.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Core/SpreadsheetStoreParts.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Saving/StoreDirtyMarks.h"
 
 #include <algorithm>
 
@@ -127,7 +129,7 @@ void SpreadsheetStore::recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, con
     for (const CellAddress& address : affected) {
         const auto cell = sheet.cells().constFind(address);
         const std::optional<Cell> stored = cell == sheet.cells().cend() ? std::nullopt : std::optional<Cell>(*cell);
-        markCellDirty(address.row, address.column, stored, sheet);
+        m_parts->dirtyMarks->markCellDirty(address.row, address.column, stored, sheet);
         const std::optional<QUuid> recordID = sheet.recordID(address.row);
         const std::optional<QUuid> fieldID = sheet.fieldID(address.column);
         if (recordID && fieldID)
@@ -181,7 +183,7 @@ void SpreadsheetStore::applyRecalculatedValues(const SpreadsheetSheet& table, co
             const auto cell = dependent.cells().constFind(address);
             const std::optional<Cell> stored
                 = cell == dependent.cells().cend() ? std::nullopt : std::optional<Cell>(*cell);
-            markCellDirty(address.row, address.column, stored, dependent);
+            m_parts->dirtyMarks->markCellDirty(address.row, address.column, stored, dependent);
             const std::optional<QUuid> recordID = dependent.recordID(address.row);
             const std::optional<QUuid> fieldID = dependent.fieldID(address.column);
             if (recordID && fieldID)
@@ -193,7 +195,7 @@ void SpreadsheetStore::applyRecalculatedValues(const SpreadsheetSheet& table, co
         }
     }
     if (activeTableChanged)
-        loadActiveTableWindow(m_activeWindowFrom, m_activeWindowTo);
+        loadActiveTableWindow(m_parts->activeWindowFrom, m_parts->activeWindowTo);
 }
 
 } // namespace zavovoz

@@ -3,15 +3,13 @@
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Core/SpreadsheetStoreParts.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Data/WindowFormulaValues.h"
 #include "Store/Models/CloudSessionModel.h"
-#include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Support/Logging.h"
-
-#include <QTimer>
 
 namespace zavovoz {
 
@@ -23,46 +21,35 @@ constexpr qint64 windowOverscan = 80;
 
 // --- saving ---
 
-void SpreadsheetStore::scheduleAutosave() { m_autosaveScheduler->scheduleAutosave(); }
+void SpreadsheetStore::scheduleAutosave() { m_parts->autosaveScheduler->scheduleAutosave(); }
 
 void SpreadsheetStore::requestLocalSave(const LocalProjectSaveRequest& request)
 {
-    m_localSaveQueue->requestLocalSave(request);
+    m_parts->localSaveQueue->requestLocalSave(request);
 }
 
 std::optional<ProjectAutosaveSnapshot> SpreadsheetStore::captureAutosaveSnapshot() const
 {
-    return m_localSaveQueue->captureAutosaveSnapshot();
+    return m_parts->localSaveQueue->captureAutosaveSnapshot();
 }
 
-void SpreadsheetStore::saveProjectNow(SaveCompletion completion) { m_localSaveQueue->saveProjectNow(completion); }
-
-void SpreadsheetStore::saveProject(std::function<void()> done) { m_localSaveQueue->saveProject(std::move(done)); }
-
-void SpreadsheetStore::startProjectSave()
+void SpreadsheetStore::saveProjectNow(SaveCompletion completion)
 {
-    if (m_projectLibrary->isProjectOpening())
-        return;
-    QTimer::singleShot(0, this, [this] { saveProject({}); });
+    m_parts->localSaveQueue->saveProjectNow(completion);
 }
 
-void SpreadsheetStore::waitForLocalProjectSaveQueueToDrain(std::function<void()> done)
+void SpreadsheetStore::saveProject(std::function<void()> done)
 {
-    m_localSaveQueue->waitForLocalProjectSaveQueueToDrain(std::move(done));
-}
-
-void SpreadsheetStore::finishPendingLocalSaves(std::function<void(bool)> done)
-{
-    m_localSaveQueue->finishPendingLocalSaves(std::move(done));
+    m_parts->localSaveQueue->saveProject(std::move(done));
 }
 
 // --- row windows ---
 
 std::shared_ptr<TableDataSource> SpreadsheetStore::tableDataSource(const QUuid& tableID)
 {
-    if (!m_activeProjectID || m_cloudSession->activeZavovozCloudProject())
+    if (!m_activeProjectID || m_parts->cloudSession->activeZavovozCloudProject())
         return nullptr;
-    std::shared_ptr<TableDataSource>& source = m_tableDataSources[tableID];
+    std::shared_ptr<TableDataSource>& source = m_parts->tableDataSources[tableID];
     if (!source || source->projectID() != *m_activeProjectID)
         source = std::make_shared<TableDataSource>(m_projectRepository, *m_activeProjectID, tableID);
     return source;
@@ -76,18 +63,18 @@ void SpreadsheetStore::loadActiveTableWindow(qint64 from, qint64 to)
     const std::shared_ptr<TableDataSource> source = tableDataSource(table.id());
     if (!source)
         return;
-    m_activeWindowFrom = from;
-    m_activeWindowTo = to;
+    m_parts->activeWindowFrom = from;
+    m_parts->activeWindowTo = to;
     // A superseded request is cancelled before its replacement starts.
     cancelActiveTableWindowLoad();
     const SheetView& view = table.activeView();
     const QUuid projectID = source->projectID();
     const QUuid tableID = table.id();
-    m_activeTableWindowLoad = std::make_unique<QFutureWatcher<TableDataWindow>>();
-    QFutureWatcher<TableDataWindow>* watcher = m_activeTableWindowLoad.get();
+    m_parts->activeTableWindowLoad = std::make_unique<QFutureWatcher<TableDataWindow>>();
+    QFutureWatcher<TableDataWindow>* watcher = m_parts->activeTableWindowLoad.get();
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, projectID, tableID] {
         const QFuture<TableDataWindow> future = watcher->future();
-        m_activeTableWindowLoad.release()->deleteLater();
+        m_parts->activeTableWindowLoad.release()->deleteLater();
         if (future.isCanceled() && future.resultCount() == 0)
             return;
         try {
@@ -108,32 +95,34 @@ void SpreadsheetStore::loadActiveTableWindow(qint64 from, qint64 to)
 
 void SpreadsheetStore::cancelActiveTableWindowLoad()
 {
-    if (!m_activeTableWindowLoad)
+    if (!m_parts->activeTableWindowLoad)
         return;
-    m_activeTableWindowLoad->disconnect(this);
-    m_activeTableWindowLoad->future().cancel();
-    m_activeTableWindowLoad.reset();
+    m_parts->activeTableWindowLoad->disconnect(this);
+    m_parts->activeTableWindowLoad->future().cancel();
+    m_parts->activeTableWindowLoad.reset();
 }
 
 void SpreadsheetStore::resetTableDataSources()
 {
-    if (!m_activeProjectID || m_cloudSession->activeZavovozCloudProject())
+    if (!m_activeProjectID || m_parts->cloudSession->activeZavovozCloudProject())
         return;
     discardTableDataSources();
     loadFirstTableWindow();
 }
 
+void SpreadsheetStore::dropVisibleGridState() { setActiveTableDataWindow(std::nullopt); }
+
 void SpreadsheetStore::discardTableDataSources()
 {
     cancelActiveTableWindowLoad();
     dropVisibleGridState();
-    m_tableDataSources.clear();
+    m_parts->tableDataSources.clear();
 }
 
 bool SpreadsheetStore::hasUnsavedWork() const
 {
-    return m_isDirty || !m_projectDirtySet.isEmpty() || m_localSaveQueue->isDraining()
-        || !m_localSaveQueue->localProjectSaveQueue().isEmpty();
+    return m_isDirty || !m_projectDirtySet.isEmpty() || m_parts->localSaveQueue->isDraining()
+        || !m_parts->localSaveQueue->localProjectSaveQueue().isEmpty();
 }
 
 void SpreadsheetStore::applyOptimisticCells(const QUuid& tableID, const QHash<TableCellKey, std::optional<Cell>>& cells)
@@ -144,7 +133,7 @@ void SpreadsheetStore::applyOptimisticCells(const QUuid& tableID, const QHash<Ta
 
 void SpreadsheetStore::overlayCommandCells(const SheetCommand& command)
 {
-    if (m_tableDataSources.isEmpty() || m_workbook.sheets().isEmpty())
+    if (m_parts->tableDataSources.isEmpty() || m_workbook.sheets().isEmpty())
         return;
     auto overlay = [this](const SpreadsheetSheet& table, const QList<CellAddress>& addresses) {
         QHash<TableCellKey, std::optional<Cell>> cells;
@@ -167,16 +156,16 @@ void SpreadsheetStore::overlayCommandCells(const SheetCommand& command)
         if (!addresses.isEmpty())
             overlay(table, addresses);
     }
-    loadActiveTableWindow(m_activeWindowFrom, m_activeWindowTo);
+    loadActiveTableWindow(m_parts->activeWindowFrom, m_parts->activeWindowTo);
 }
 
 void SpreadsheetStore::noteProjectPersisted()
 {
-    if (m_tableDataSources.isEmpty())
+    if (m_parts->tableDataSources.isEmpty())
         return;
-    for (const std::shared_ptr<TableDataSource>& source : std::as_const(m_tableDataSources))
+    for (const std::shared_ptr<TableDataSource>& source : std::as_const(m_parts->tableDataSources))
         source->discardOptimisticCells();
-    loadActiveTableWindow(m_activeWindowFrom, m_activeWindowTo);
+    loadActiveTableWindow(m_parts->activeWindowFrom, m_parts->activeWindowTo);
 }
 
 } // namespace zavovoz

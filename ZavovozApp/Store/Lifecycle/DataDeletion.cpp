@@ -9,8 +9,6 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
-#include "Store/Models/AIRunModel.h"
-#include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
@@ -70,7 +68,7 @@ void DataDeletion::deleteAllData(std::function<void(std::exception_ptr)> done)
             return;
         QList<QPointer<SpreadsheetStore>> stores;
         for (SpreadsheetStore* store : liveStores()) {
-            store->m_dataDeletion->cancelAllTasks();
+            store->dataDeletion().cancelAllTasks();
             stores.append(store);
         }
         // A write or bulk edit already handed to a writer cannot be taken back; nothing is
@@ -81,7 +79,7 @@ void DataDeletion::deleteAllData(std::function<void(std::exception_ptr)> done)
         });
         for (const QPointer<SpreadsheetStore>& store : std::as_const(stores)) {
             if (store)
-                store->waitForLocalProjectSaveQueueToDrain([barrier] {});
+                store->localSaveQueue().waitForLocalProjectSaveQueueToDrain([barrier] {});
         }
     };
     if (wasInstalling)
@@ -113,7 +111,7 @@ void DataDeletion::deleteAllDataFiles(std::function<void(std::exception_ptr)> do
         }
         AppDataRemoval::clearStoredPreferences(&self->cloudSignIn());
         for (SpreadsheetStore* store : liveStores())
-            store->m_dataDeletion->resetAfterDataDeletion();
+            store->dataDeletion().resetAfterDataDeletion();
         models.refreshInstallState();
         self->setStatusText(QStringLiteral("Deleted Zavovoz data"));
         answer(nullptr);
@@ -122,26 +120,25 @@ void DataDeletion::deleteAllDataFiles(std::function<void(std::exception_ptr)> do
 
 void DataDeletion::cancelAllTasks()
 {
-    m_store.m_autosaveScheduler->cancelAutosave();
-    m_store.m_closing->cancelClosedDocumentCleanup();
-    m_store.m_opening->cancelDeferredStartScreenRefresh();
-    m_store.m_opening->abandonFullWorkbookLoad();
-    m_store.m_localSaveQueue->cancelDrain();
-    m_store.m_localSaveQueue->clearJobs();
-    m_store.m_automationServices->stopAutomationScheduler();
-    m_store.m_cloudSession->setIsCloudEditLockAcquiring(false);
+    m_store.autosaveScheduler().cancelAutosave();
+    m_store.closing().cancelClosedDocumentCleanup();
+    m_store.opening().cancelDeferredStartScreenRefresh();
+    m_store.opening().abandonFullWorkbookLoad();
+    m_store.localSaveQueue().cancelDrain();
+    m_store.localSaveQueue().clearJobs();
+    m_store.automationServices().stopAutomationScheduler();
+    m_store.cloudSession().setIsCloudEditLockAcquiring(false);
 }
 
 void DataDeletion::resetAfterDataDeletion()
 {
-    m_store.finishBulkTableEdit();
-    m_store.m_closing->putEmptyDocumentBack();
-    m_store.invalidateRecordViewCaches();
+    m_store.closing().finishBulkTableEdit();
+    m_store.closing().putEmptyDocumentBack();
     m_store.setHasActiveDocument(false);
     m_store.setActiveProjectID(std::nullopt);
-    m_store.m_closing->resetCloudProjectState();
+    m_store.closing().resetCloudProjectState();
 
-    CloudIdentityModel& identity = m_store.m_cloudIdentity;
+    CloudIdentityModel& identity = m_store.cloudIdentity();
     identity.setCloudAccount(std::nullopt);
     identity.setCloudProjects({});
     identity.setCachedCloudProjects({});
@@ -152,19 +149,10 @@ void DataDeletion::resetAfterDataDeletion()
     identity.setLocallyDeletedCloudProjectIDs({});
     identity.setHasLoadedInitialCloudData(true);
 
-    m_store.m_projectLibrary->setRecentFiles({});
-    m_store.m_projectLibrary->setLibraryProjects({});
-    m_store.m_projectLibrary->setIsGoogleSheetImporting(false);
-    m_store.m_projectLibrary->setProjectImportProgress(std::nullopt);
-
-    m_store.m_aiRun->setAiCellRunStatesByCell({});
-    m_store.m_aiRun->setAiRunProgress(std::nullopt);
-    m_store.m_aiRun->setIsLocalAIRunActive(false);
-
-    m_store.m_automationRuntime->setAutomationButtonRunStates({});
-    m_store.m_automationRuntime->setRunningAutomationRunCounts({});
-    m_store.m_automationRuntime->setLatestAutomationRunDates({});
-    m_store.m_automationRuntime->setAutomationRunHistorySeenDates({});
+    m_store.projectLibrary().setRecentFiles({});
+    m_store.projectLibrary().setLibraryProjects({});
+    m_store.projectLibrary().setIsGoogleSheetImporting(false);
+    m_store.projectLibrary().setProjectImportProgress(std::nullopt);
 }
 
 } // namespace zavovoz

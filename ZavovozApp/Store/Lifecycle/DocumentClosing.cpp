@@ -53,7 +53,7 @@ void DocumentClosing::closeActiveDocument(std::function<void(bool)> done)
         answer(false);
         return;
     }
-    const std::optional<ZavovozCloudActiveProject> cloudProject = m_store.m_cloudSession->activeZavovozCloudProject();
+    const std::optional<ZavovozCloudActiveProject> cloudProject = m_store.cloudSession().activeZavovozCloudProject();
     if (!cloudProject) {
         // The close of a local project finishes after its saves, one turn later; a window
         // that goes meanwhile takes the task with it.
@@ -61,12 +61,12 @@ void DocumentClosing::closeActiveDocument(std::function<void(bool)> done)
         return;
     }
     // What the cloud project has not sent yet goes on in a flush that outlives the close.
-    if (m_store.m_cloudBridge->startBackgroundFlushOfActiveProject()) {
-        QHash<QUuid, CloudProjectSaveStatus> statuses = m_store.m_cloudSession->cloudProjectSaveStatuses();
+    if (m_store.cloudBridge().startBackgroundFlushOfActiveProject()) {
+        QHash<QUuid, CloudProjectSaveStatus> statuses = m_store.cloudSession().cloudProjectSaveStatuses();
         statuses.insert(cloudProject->id, CloudProjectSaveStatus::saving());
-        m_store.m_cloudSession->setCloudProjectSaveStatuses(statuses);
+        m_store.cloudSession().setCloudProjectSaveStatuses(statuses);
     } else {
-        m_store.m_cloudBridge->releaseCloudEditLock();
+        m_store.cloudBridge().releaseCloudEditLock();
     }
     resetDocumentState();
     answer(true);
@@ -74,34 +74,34 @@ void DocumentClosing::closeActiveDocument(std::function<void(bool)> done)
 
 bool DocumentClosing::saveLocalRecoveryCopy()
 {
-    if (!m_store.m_cloudSession->zavovozCloudConflictState())
+    if (!m_store.cloudSession().zavovozCloudConflictState())
         return true;
-    m_store.m_autosaveScheduler->cancelAutosave();
+    m_store.autosaveScheduler().cancelAutosave();
     if (m_store.m_isDirty || !m_store.m_projectDirtySet.isEmpty()) {
         const QString name = m_store.documentTitle() + QStringLiteral(" Recovery Copy ")
             + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
-        if (!m_store.m_cloudBridge->createLocalRecoveryCopy(m_store.m_workbook, name)) {
+        if (!m_store.cloudBridge().createLocalRecoveryCopy(m_store.m_workbook, name)) {
             m_store.setAlertMessage(recoveryCopyFailedAlert);
             return false;
         }
         showCloudToast(
-            *m_store.m_cloudSession, QStringLiteral("Created a local recovery copy"), ZavovozCloudToast::Tone::success);
+            m_store.cloudSession(), QStringLiteral("Created a local recovery copy"), ZavovozCloudToast::Tone::success);
     }
-    m_store.m_cloudSession->setZavovozCloudConflictState(std::nullopt);
+    m_store.cloudSession().setZavovozCloudConflictState(std::nullopt);
     m_store.setIsDirty(false);
     m_store.setProjectDirtySet({});
-    m_store.m_cloudSession->setIsZavovozCloudSyncing(false);
-    m_store.m_cloudSession->setIsZavovozCloudRefreshing(false);
+    m_store.cloudSession().setIsZavovozCloudSyncing(false);
+    m_store.cloudSession().setIsZavovozCloudRefreshing(false);
     return true;
 }
 
 bool DocumentClosing::confirmCloudSessionBeforeClose()
 {
-    if (!m_store.m_cloudSession->activeZavovozCloudProject() || m_store.hasAuthenticatedSession())
+    if (!m_store.cloudSession().activeZavovozCloudProject() || m_store.hasAuthenticatedSession())
         return true;
     if (!m_store.m_isDirty && m_store.m_projectDirtySet.isEmpty())
         return true;
-    m_store.m_cloudBridge->cloudAuthenticationLostSaveMessage();
+    m_store.cloudBridge().cloudAuthenticationLostSaveMessage();
     m_store.setAlertMessage(signInLostAlert);
     return false;
 }
@@ -116,7 +116,7 @@ void DocumentClosing::finishClosingLocalDocument(std::function<void(bool)> done)
         answer(true);
         return;
     }
-    if (m_store.m_cloudSession->activeZavovozCloudProject()) {
+    if (m_store.cloudSession().activeZavovozCloudProject()) {
         answer(false);
         return;
     }
@@ -150,10 +150,10 @@ void DocumentClosing::finishClosingLocalDocument(std::function<void(bool)> done)
 
 void DocumentClosing::resetCloudProjectState()
 {
-    CloudSessionModel& cloud = *m_store.m_cloudSession;
+    CloudSessionModel& cloud = m_store.cloudSession();
     cloud.setActiveZavovozCloudProject(std::nullopt);
     cloud.setZavovozCloudConflictState(std::nullopt);
-    m_store.m_cloudBridge->clearCloudSharingState();
+    m_store.cloudBridge().clearCloudSharingState();
     cloud.setActiveCloudBadge(std::nullopt);
     cloud.setIsCloudSheetReadOnly(false);
     // The edit lock's renewal belongs to the cloud bridge, which stops it with the project.
@@ -165,22 +165,22 @@ void DocumentClosing::resetCloudProjectState()
 
 void DocumentClosing::resetDocumentState()
 {
-    m_store.m_opening->abandonFullWorkbookLoad();
-    m_store.m_automationServices->stopAutomationScheduler();
+    m_store.opening().abandonFullWorkbookLoad();
+    m_store.automationServices().stopAutomationScheduler();
     finishBulkTableEdit();
-    m_store.m_autosaveScheduler->cancelAutosave();
+    m_store.autosaveScheduler().cancelAutosave();
     resetCloudProjectState();
     m_store.setActiveProjectID(std::nullopt);
-    m_store.m_projectLibrary->setIsProjectOpening(false);
-    m_store.m_projectLibrary->setOpeningProjectID(std::nullopt);
-    m_store.m_projectLibrary->setProjectImportProgress(std::nullopt);
+    m_store.projectLibrary().setIsProjectOpening(false);
+    m_store.projectLibrary().setOpeningProjectID(std::nullopt);
+    m_store.projectLibrary().setProjectImportProgress(std::nullopt);
     m_store.setIsDirty(false);
     m_store.setHasActiveDocument(false);
-    m_store.m_gridSession->setWorkspaceSection(SpreadsheetWorkspaceSection::data);
-    m_store.m_gridSession->setSelectedAutomationID(std::nullopt);
+    m_store.gridSession().setWorkspaceSection(SpreadsheetWorkspaceSection::data);
+    m_store.gridSession().setSelectedAutomationID(std::nullopt);
     m_store.setStatusText(QStringLiteral("Ready"));
     scheduleClosedDocumentCleanup();
-    m_store.scheduleDeferredStartScreenRefresh();
+    m_store.opening().scheduleDeferredStartScreenRefresh();
 }
 
 void DocumentClosing::scheduleClosedDocumentCleanup()
@@ -206,30 +206,30 @@ void DocumentClosing::putEmptyDocumentBack()
     m_store.setFileURL(std::nullopt);
     m_store.setProjectDirtySet({});
     m_store.discardTableDataSources();
-    m_store.m_projectLibrary->setIsProjectOpening(false);
-    m_store.m_projectLibrary->setOpeningProjectID(std::nullopt);
+    m_store.projectLibrary().setIsProjectOpening(false);
+    m_store.projectLibrary().setOpeningProjectID(std::nullopt);
     m_store.setIsDirty(false);
-    m_store.m_gridSession->setWorkspaceSection(SpreadsheetWorkspaceSection::data);
-    m_store.m_gridSession->setSelectedAutomationID(std::nullopt);
+    m_store.gridSession().setWorkspaceSection(SpreadsheetWorkspaceSection::data);
+    m_store.gridSession().setSelectedAutomationID(std::nullopt);
     m_store.setSelectedCell(CellAddress(1, 1));
     m_store.setSelectedRange(CellRange(CellAddress(1, 1), CellAddress(1, 1)));
-    m_store.m_gridSession->setFormulaText(QString());
+    m_store.gridSession().setFormulaText(QString());
     m_store.clearUndoHistory();
 }
 
 void DocumentClosing::discardActiveCloudProject(const QUuid& id)
 {
-    const std::optional<ZavovozCloudActiveProject>& cloudProject = m_store.m_cloudSession->activeZavovozCloudProject();
+    const std::optional<ZavovozCloudActiveProject>& cloudProject = m_store.cloudSession().activeZavovozCloudProject();
     if (!cloudProject || cloudProject->id != id)
         return;
     finishBulkTableEdit();
-    m_store.m_autosaveScheduler->cancelAutosave();
-    m_store.m_cloudBridge->releaseCloudEditLock();
-    m_store.m_cloudSession->setZavovozCloudConflictState(std::nullopt);
+    m_store.autosaveScheduler().cancelAutosave();
+    m_store.cloudBridge().releaseCloudEditLock();
+    m_store.cloudSession().setZavovozCloudConflictState(std::nullopt);
     m_store.setIsDirty(false);
     m_store.setProjectDirtySet({});
-    m_store.m_cloudSession->setIsZavovozCloudSyncing(false);
-    m_store.m_cloudSession->setIsZavovozCloudRefreshing(false);
+    m_store.cloudSession().setIsZavovozCloudSyncing(false);
+    m_store.cloudSession().setIsZavovozCloudRefreshing(false);
     resetDocumentState();
 }
 
@@ -239,7 +239,7 @@ void DocumentClosing::deleteProject(const StartScreenItem& item)
     case StartScreenItem::Source::Kind::file:
         return;
     case StartScreenItem::Source::Kind::zavovozCloud:
-        m_store.m_cloudBridge->deleteCloudProject(item.source.id);
+        m_store.cloudBridge().deleteCloudProject(item.source.id);
         return;
     case StartScreenItem::Source::Kind::project:
         break;
@@ -269,21 +269,21 @@ void DocumentClosing::cancelPendingSaves(const QUuid& projectID)
     if (!m_store.m_activeProjectID || *m_store.m_activeProjectID != projectID)
         return;
     finishBulkTableEdit();
-    m_store.m_autosaveScheduler->cancelAutosave();
-    m_store.m_localSaveQueue->cancelDrain();
-    m_store.m_localSaveQueue->clearJobs();
+    m_store.autosaveScheduler().cancelAutosave();
+    m_store.localSaveQueue().cancelDrain();
+    m_store.localSaveQueue().clearJobs();
 }
 
 void DocumentClosing::finishBulkTableEdit(const std::optional<QString>& statusText)
 {
     // A bulk edit already handed to the engine is awaited by the drain and ends there; the
     // edits still waiting are dropped here.
-    m_store.m_localSaveQueue->removeTableEditJobs();
+    m_store.localSaveQueue().removeTableEditJobs();
     m_store.cancelActiveTableWindowLoad();
-    if (!m_store.m_localSaveQueue->localProjectSaveQueue().isEmpty())
-        m_store.m_localSaveQueue->startLocalProjectSaveDrainIfNeeded();
-    m_store.m_gridSession->setBulkTableEditState(std::nullopt);
-    m_store.setBulkEditMessage(std::nullopt);
+    if (!m_store.localSaveQueue().localProjectSaveQueue().isEmpty())
+        m_store.localSaveQueue().startLocalProjectSaveDrainIfNeeded();
+    m_store.gridSession().setBulkTableEditState(std::nullopt);
+    m_store.gridSession().setBulkEditMessage(std::nullopt);
     if (statusText)
         m_store.setStatusText(*statusText);
 }

@@ -2,6 +2,9 @@
 // complete documents and the deferred start-screen refresh.
 #include "Store/Lifecycle/DocumentOpening.h"
 
+#include "Store/Lifecycle/DocumentClosing.h"
+#include "Store/Lifecycle/EntryOperations.h"
+
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "Formula/FormulaEvaluationContext.h"
@@ -140,7 +143,7 @@ Workbook DocumentOpening::shellWorkbook(const ProjectOpenShell& shell)
 
 void DocumentOpening::openProject(const QUuid& projectID, const QString& statusText)
 {
-    if (m_store.m_projectLibrary->isProjectOpening() || m_isOpeningProject)
+    if (m_store.projectLibrary().isProjectOpening() || m_isOpeningProject)
         return;
     // The shell is read before anything changes, so a project that cannot be opened leaves
     // the open document as it was.
@@ -182,8 +185,8 @@ void DocumentOpening::proceedProjectOpen(const ProjectOpenShell& shell, const QS
 {
     beginProjectOpen(shell);
     stampRecentlyOpened(shell.id);
-    m_store.m_projectLibrary->setIsProjectOpening(false);
-    m_store.m_projectLibrary->setOpeningProjectID(std::nullopt);
+    m_store.projectLibrary().setIsProjectOpening(false);
+    m_store.projectLibrary().setOpeningProjectID(std::nullopt);
     m_store.setStatusText(statusText);
     m_store.loadLibraryList();
     finishProjectOpen();
@@ -199,26 +202,26 @@ void DocumentOpening::beginProjectOpen(const ProjectOpenShell& shell)
     ++m_openGeneration;
     abandonFullWorkbookLoad();
 
-    m_store.m_cloudSession->setActiveZavovozCloudProject(std::nullopt);
-    m_store.m_cloudBridge->clearCloudSharingState();
-    m_store.m_cloudSession->setActiveCloudBadge(std::nullopt);
-    m_store.m_cloudSession->setIsCloudSheetReadOnly(false);
+    m_store.cloudSession().setActiveZavovozCloudProject(std::nullopt);
+    m_store.cloudBridge().clearCloudSharingState();
+    m_store.cloudSession().setActiveCloudBadge(std::nullopt);
+    m_store.cloudSession().setIsCloudSheetReadOnly(false);
     m_store.setActiveProjectID(shell.id);
     m_store.setWorkbook(shellWorkbook(shell));
     m_store.setFileURL(std::nullopt);
     const CellAddress first(1, 1);
     m_store.setSelectedCell(first);
     m_store.setSelectedRange(CellRange(first, first));
-    m_store.m_gridSession->setFormulaText(QString());
+    m_store.gridSession().setFormulaText(QString());
     m_store.setIsDirty(false);
     m_store.setProjectDirtySet(ProjectDirtySet {});
     m_store.discardTableDataSources();
     m_store.setHasActiveDocument(true);
-    m_store.setWorkspaceSection(SpreadsheetWorkspaceSection::data);
-    m_store.m_gridSession->setSelectedAutomationID(std::nullopt);
+    m_store.gridSession().setWorkspaceSection(SpreadsheetWorkspaceSection::data);
+    m_store.gridSession().setSelectedAutomationID(std::nullopt);
     m_store.clearUndoHistory();
-    m_store.m_projectLibrary->setIsProjectOpening(true);
-    m_store.m_projectLibrary->setOpeningProjectID(shell.id);
+    m_store.projectLibrary().setIsProjectOpening(true);
+    m_store.projectLibrary().setOpeningProjectID(shell.id);
     m_store.setStatusText(QStringLiteral("Opening project"));
 
     startFullWorkbookLoad(shell.id);
@@ -233,10 +236,10 @@ void DocumentOpening::finishProjectOpen()
 void DocumentOpening::startDocumentAutomations()
 {
     const QList<Automation>& automations = m_store.m_workbook.automations();
-    m_store.m_gridSession->setSelectedAutomationID(
+    m_store.gridSession().setSelectedAutomationID(
         automations.isEmpty() ? std::nullopt : std::optional<QUuid>(automations.first().id()));
-    m_store.m_automationServices->resumeInterruptedAutomationRuns(TimeStamps::now());
-    m_store.m_automationServices->startAutomationScheduler();
+    m_store.automationServices().resumeInterruptedAutomationRuns(TimeStamps::now());
+    m_store.automationServices().startAutomationScheduler();
 }
 
 // --- the whole workbook behind a shell ---
@@ -334,7 +337,7 @@ void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projec
     // Set again so that the selection binds to the records that now stand behind its rows.
     m_store.setSelectedCell(cell);
     m_store.setSelectedRange(range);
-    m_store.m_gridSession->setFormulaText(m_store.m_workbook.activeSheet().rawValue(cell.row, cell.column));
+    m_store.gridSession().setFormulaText(m_store.m_workbook.activeSheet().rawValue(cell.row, cell.column));
     m_store.clearUndoHistory();
 
     for (const std::function<void()>& edit : edits) {
@@ -356,7 +359,7 @@ void DocumentOpening::failFullWorkbookLoad(qint64 generation, const QUuid& proje
     abandonFullWorkbookLoad();
     // Nothing was written: the shell holds no records and edits waited.
     m_store.setAlertMessage(projectOpenFailedAlert);
-    m_store.resetDocumentState();
+    m_store.closing().resetDocumentState();
 }
 
 void DocumentOpening::abandonFullWorkbookLoad()
@@ -376,7 +379,7 @@ void DocumentOpening::openStartScreenItem(const StartScreenItem& item)
 {
     switch (item.source.kind) {
     case StartScreenItem::Source::Kind::zavovozCloud:
-        m_store.m_cloudBridge->openCloudProject(item.source.id);
+        m_store.cloudBridge().openCloudProject(item.source.id);
         return;
     case StartScreenItem::Source::Kind::project:
         openProject(item.source.id, QStringLiteral("Opened project"));
@@ -385,7 +388,7 @@ void DocumentOpening::openStartScreenItem(const StartScreenItem& item)
         if (QFileInfo::exists(item.source.url.toLocalFile())) {
             m_store.openExternalFile(item.source.url);
         } else {
-            m_store.refreshRecentFiles();
+            m_store.entryOperations().refreshRecentFiles();
             m_store.setAlertMessage(QStringLiteral("The file could not be found."));
         }
         return;
@@ -417,7 +420,7 @@ void DocumentOpening::activateDocument(
     m_store.setWorkbook(workbook);
     m_store.setFileURL(fileURL);
     m_store.setSelectedCell(CellAddress(1, 1));
-    m_store.m_gridSession->setFormulaText(m_store.m_workbook.activeSheet().rawValue(1, 1));
+    m_store.gridSession().setFormulaText(m_store.m_workbook.activeSheet().rawValue(1, 1));
     m_store.setIsDirty(initiallyDirty);
     ProjectDirtySet dirtySet;
     dirtySet.requiresFullSave = initiallyDirty;
@@ -425,9 +428,9 @@ void DocumentOpening::activateDocument(
     m_store.discardTableDataSources();
     m_store.loadFirstTableWindow();
     m_store.setHasActiveDocument(true);
-    m_store.m_projectLibrary->setIsProjectOpening(false);
-    m_store.m_projectLibrary->setOpeningProjectID(std::nullopt);
-    m_store.setWorkspaceSection(SpreadsheetWorkspaceSection::data);
+    m_store.projectLibrary().setIsProjectOpening(false);
+    m_store.projectLibrary().setOpeningProjectID(std::nullopt);
+    m_store.gridSession().setWorkspaceSection(SpreadsheetWorkspaceSection::data);
     m_store.clearUndoHistory();
     startDocumentAutomations();
 }
@@ -460,8 +463,8 @@ void DocumentOpening::runDeferredStartScreenRefresh()
     if (m_store.m_hasActiveDocument)
         return;
     m_store.loadLibraryList();
-    m_store.m_cloudBridge->refreshCloudProjects(false);
-    m_store.refreshRecentFiles();
+    m_store.cloudBridge().refreshCloudProjects(false);
+    m_store.entryOperations().refreshRecentFiles();
 }
 
 } // namespace zavovoz

@@ -56,7 +56,7 @@ bool isRecognisedRecentFile(const QUrl& url)
 QList<StartScreenItem> EntryOperations::libraryStartScreenItems() const
 {
     QList<StartScreenItem> items;
-    for (const ProjectSummary& project : m_store.m_projectLibrary->libraryProjects()) {
+    for (const ProjectSummary& project : m_store.projectLibrary().libraryProjects()) {
         StartScreenItem item;
         item.id = QStringLiteral("project-") + UuidText::format(project.id);
         item.title = project.name;
@@ -71,18 +71,18 @@ QList<StartScreenItem> EntryOperations::libraryStartScreenItems() const
 
 QList<StartScreenItem> EntryOperations::cloudStartScreenItems() const
 {
-    const QList<ZavovozCloudProjectSummary>& live = m_store.m_cloudIdentity.cloudProjects();
+    const QList<ZavovozCloudProjectSummary>& live = m_store.cloudIdentity().cloudProjects();
     bool cached = false;
     if (live.isEmpty()) {
-        const std::optional<ZavovozCloudAccount> account = m_store.m_editGate->cloudAccessPolicy().account;
+        const std::optional<ZavovozCloudAccount> account = m_store.editGate().cloudAccessPolicy().account;
         const bool fullySetUp = account && account->onboardingComplete && !account->onboardingRequired
             && account->organizationName.has_value();
         if (fullySetUp)
             return {};
         cached = true;
     }
-    const QList<ZavovozCloudProjectSummary>& projects = cached ? m_store.m_cloudIdentity.cachedCloudProjects() : live;
-    const QHash<QUuid, CloudProjectSaveStatus>& statuses = m_store.m_cloudSession->cloudProjectSaveStatuses();
+    const QList<ZavovozCloudProjectSummary>& projects = cached ? m_store.cloudIdentity().cachedCloudProjects() : live;
+    const QHash<QUuid, CloudProjectSaveStatus>& statuses = m_store.cloudSession().cloudProjectSaveStatuses();
     QList<StartScreenItem> items;
     for (const ZavovozCloudProjectSummary& project : projects) {
         StartScreenItem item;
@@ -129,18 +129,18 @@ void EntryOperations::openLatestProject()
 void EntryOperations::openExternalFile(const QUrl& url)
 {
     // A window creates one project at a time and none while a project is opening.
-    if (m_store.m_projectLibrary->isProjectCreationInFlight() || m_store.m_projectLibrary->isProjectOpening())
+    if (m_store.projectLibrary().isProjectCreationInFlight() || m_store.projectLibrary().isProjectOpening())
         return;
     const QString fileName = QFileInfo(url.toLocalFile()).fileName();
-    m_store.m_projectLibrary->setIsProjectCreationInFlight(true);
-    m_store.m_projectLibrary->setProjectImportProgress(
+    m_store.projectLibrary().setIsProjectCreationInFlight(true);
+    m_store.projectLibrary().setProjectImportProgress(
         ProjectImportProgress { QStringLiteral("Importing file"), QStringLiteral("Importing ") + fileName,
             QStringLiteral("Reading the spreadsheet and preparing a project."), std::nullopt });
     m_store.setStatusText(QStringLiteral("Importing ") + fileName);
     // Reading a large file and writing its project take seconds: both run on the creation
     // writer's thread and the window keeps working meanwhile.
     QPointer<SpreadsheetStore> self(&m_store);
-    m_store.m_projectCreationWriter->importFile(url).then(
+    m_store.projectCreationWriter()->importFile(url).then(
         &m_store, [self, this, url](QFuture<ImportedSpreadsheet> read) {
             if (!self)
                 return;
@@ -164,17 +164,18 @@ void EntryOperations::createFromImportedFile(const QUrl& url, const ImportedSpre
     const QString fileName = QFileInfo(url.toLocalFile()).fileName();
     const ProjectImportProgress creating { QStringLiteral("Creating project"), QStringLiteral("Importing ") + fileName,
         QStringLiteral("Creating a project from this file."), std::nullopt };
-    m_store.m_projectLibrary->setProjectImportProgress(creating);
+    m_store.projectLibrary().setProjectImportProgress(creating);
     QPointer<SpreadsheetStore> self(&m_store);
     const auto onProgress = [self, this, creating](qint64 written, qint64 total) {
         // A report queued before the creation ended must not bring the progress back.
-        if (!self || !m_store.m_projectLibrary->projectImportProgress())
+        if (!self || !m_store.projectLibrary().projectImportProgress())
             return;
         ProjectImportProgress step = creating;
         step.progress = total > 0 ? double(written) / double(total) : 1.0;
-        m_store.m_projectLibrary->setProjectImportProgress(step);
+        m_store.projectLibrary().setProjectImportProgress(step);
     };
-    m_store.m_projectCreationWriter->createProject(imported.workbook, &m_store, onProgress)
+    m_store.projectCreationWriter()
+        ->createProject(imported.workbook, &m_store, onProgress)
         .then(&m_store, [self, this, url, imported](QFuture<QUuid> created) {
             if (!self)
                 return;
@@ -194,17 +195,17 @@ void EntryOperations::createFromImportedFile(const QUrl& url, const ImportedSpre
 
 void EntryOperations::endExternalFileCreation()
 {
-    m_store.m_projectLibrary->setProjectImportProgress(std::nullopt);
-    m_store.m_projectLibrary->setIsProjectCreationInFlight(false);
+    m_store.projectLibrary().setProjectImportProgress(std::nullopt);
+    m_store.projectLibrary().setIsProjectCreationInFlight(false);
 }
 
 void EntryOperations::openCreatedFileProject(
     const QUrl& url, const QUuid& projectID, const std::optional<QString>& notice)
 {
-    m_store.m_projectLibrary->setProjectImportProgress(std::nullopt);
+    m_store.projectLibrary().setProjectImportProgress(std::nullopt);
     RecentDocuments::noteRecentDocument(url);
     m_store.openProject(projectID, QStringLiteral("Imported ") + QFileInfo(url.toLocalFile()).fileName());
-    m_store.m_projectLibrary->setIsProjectCreationInFlight(false);
+    m_store.projectLibrary().setIsProjectCreationInFlight(false);
     refreshRecentFiles();
     if (!notice)
         return;
@@ -231,11 +232,11 @@ void EntryOperations::openCreatedFileProject(
 void EntryOperations::navigateWorkspace(const std::optional<SpreadsheetWorkspaceSection>& section,
     const std::optional<QUuid>& automationID, bool selectAutomation)
 {
-    if (section && *section != m_store.m_gridSession->workspaceSection())
-        m_store.setWorkspaceSection(*section);
-    if (!selectAutomation || automationID == m_store.m_gridSession->selectedAutomationID())
+    if (section && *section != m_store.gridSession().workspaceSection())
+        m_store.gridSession().setWorkspaceSection(*section);
+    if (!selectAutomation || automationID == m_store.gridSession().selectedAutomationID())
         return;
-    m_store.m_gridSession->setSelectedAutomationID(automationID);
+    m_store.gridSession().setSelectedAutomationID(automationID);
 }
 
 // --- quitting ---
@@ -246,7 +247,7 @@ void EntryOperations::prepareForTermination(std::function<void(bool)> done)
     QPointer<SpreadsheetStore> self(&m_store);
     // The background flushes of cloud projects this window left come first: they hold work
     // the user no longer sees.
-    m_store.m_cloudBridge->waitForBackgroundCloudFlushes([self, this, answer] {
+    m_store.cloudBridge().waitForBackgroundCloudFlushes([self, this, answer] {
         if (!self) {
             (*answer)(true);
             return;
@@ -261,8 +262,8 @@ void EntryOperations::finishPrepareForTermination(std::function<void(bool)> done
         done(true);
         return;
     }
-    if (m_store.m_cloudSession->zavovozCloudConflictState()) {
-        done(m_store.m_closing->saveLocalRecoveryCopy());
+    if (m_store.cloudSession().zavovozCloudConflictState()) {
+        done(m_store.closing().saveLocalRecoveryCopy());
         return;
     }
     QPointer<SpreadsheetStore> self(&m_store);
@@ -278,7 +279,7 @@ void EntryOperations::finishPrepareForTermination(std::function<void(bool)> done
             done(false);
             return;
         }
-        self->m_cloudBridge->releaseCloudEditLock();
+        self->cloudBridge().releaseCloudEditLock();
         done(true);
     });
 }
@@ -287,7 +288,7 @@ bool EntryOperations::hasUnsavedWorkAfterFinalSave() const
 {
     // A document with neither a library entry nor a cloud project has nowhere the save could
     // have written it, so a refusal would only keep the user from ever quitting.
-    if (!m_store.m_activeProjectID && !m_store.m_cloudSession->activeZavovozCloudProject())
+    if (!m_store.m_activeProjectID && !m_store.cloudSession().activeZavovozCloudProject())
         return false;
     return m_store.hasUnsavedWork();
 }
@@ -312,7 +313,7 @@ QList<QPair<CellAddress, std::optional<Cell>>> EntryOperations::cellSnapshots(
 void EntryOperations::refreshRecentFiles()
 {
     if (!m_store.m_startScreenRecentsEnabled) {
-        m_store.m_projectLibrary->setRecentFiles({});
+        m_store.projectLibrary().setRecentFiles({});
         return;
     }
     QList<QUrl> taken;
@@ -322,7 +323,7 @@ void EntryOperations::refreshRecentFiles()
         if (isRecognisedRecentFile(url) && !taken.contains(url))
             taken.append(url);
     }
-    m_store.m_projectLibrary->setRecentFiles(taken);
+    m_store.projectLibrary().setRecentFiles(taken);
 }
 
 } // namespace zavovoz

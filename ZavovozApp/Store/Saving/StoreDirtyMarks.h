@@ -25,12 +25,13 @@ public:
     {
     }
 
-    void markCellDirty(
-        qint64 row, qint64 column, const std::optional<Cell>& cell, const std::optional<SpreadsheetSheet>& table);
+    // `table` defaults to the active table.
+    void markCellDirty(qint64 row, qint64 column, const std::optional<Cell>& cell,
+        const std::optional<SpreadsheetSheet>& table = std::nullopt);
     void markChangedCellsDirty(const SheetCommand::CellSnapshots& oldCells, const SheetCommand::CellSnapshots& newCells,
-        const std::optional<SpreadsheetSheet>& table);
-    void markFieldDirty(qint64 column, const std::optional<SpreadsheetSheet>& table);
-    void markViewDirty(const std::optional<QUuid>& viewID, const std::optional<SpreadsheetSheet>& table);
+        const std::optional<SpreadsheetSheet>& table = std::nullopt);
+    void markFieldDirty(qint64 column, const std::optional<SpreadsheetSheet>& table = std::nullopt);
+    void markViewDirty(const std::optional<QUuid>& viewID, const std::optional<SpreadsheetSheet>& table = std::nullopt);
     void markFullSaveRequired();
 
 private:

@@ -3,6 +3,7 @@
 #include "Store/Context/DirtyState.h"
 #include "Store/Context/DocumentState.h"
 #include "Store/Context/EditOperations.h"
+#include "Store/Context/RowWindows.h"
 #include "Store/Context/SelectionState.h"
 #include "Store/Context/StatusLine.h"
 #include "Store/Context/StoreModels.h"
@@ -166,6 +167,7 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
     m_models.gridSession().setFormulaText(found == shown.cells().cend() ? QString() : found->rawValue);
     m_dirty.markFullSaveRequired();
     m_dirty.setIsDirty(true);
+    m_windows.overlayCommandCells(command);
 }
 
 void StoreUndoHistory::clearUndoHistory()

@@ -10,6 +10,7 @@ namespace zavovoz {
 class DirtyState;
 class DocumentState;
 class EditOperations;
+class RowWindows;
 class SelectionState;
 class StatusLine;
 class StoreModels;
@@ -18,7 +19,7 @@ class UndoStacks;
 class StoreUndoHistory {
 public:
     StoreUndoHistory(DocumentState& document, DirtyState& dirty, UndoStacks& undo, SelectionState& selection,
-        StatusLine& status, StoreModels& models, EditOperations& edits)
+        StatusLine& status, StoreModels& models, EditOperations& edits, RowWindows& windows)
         : m_document(document)
         , m_dirty(dirty)
         , m_undo(undo)
@@ -26,6 +27,7 @@ public:
         , m_status(status)
         , m_models(models)
         , m_edits(edits)
+        , m_windows(windows)
     {
     }
 
@@ -46,6 +48,7 @@ private:
     StatusLine& m_status;
     StoreModels& m_models;
     EditOperations& m_edits;
+    RowWindows& m_windows;
 };
 
 } // namespace zavovoz

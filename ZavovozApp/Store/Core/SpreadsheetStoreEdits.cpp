@@ -1,12 +1,11 @@
-// Store operations whose full form belongs to other areas (link lists, column bookkeeping,
-// record-view caches, automation validations). Each does here what the store core relies on;
-// the areas that own them take these bodies over without changing the store's shape.
+// The store's own rewrites of the workbook: link lists put back by undo and redo, and
+// columns opened or closed.
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "Links/FieldColumnBookkeeping.h"
 #include "Persistence/RecordLinks/LoadedRecordLinks.h"
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Store/Models/AutomationRuntimeModel.h"
+#include "Store/Core/SpreadsheetStoreParts.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 
@@ -34,7 +33,7 @@ void SpreadsheetStore::applyLinkedRecordReplacements(const QList<LinkedRecordRep
     if (replacements.isEmpty())
         return;
     Workbook workbook = m_workbook;
-    if (m_cloudSession->activeZavovozCloudProject() || !m_activeProjectID) {
+    if (m_parts->cloudSession->activeZavovozCloudProject() || !m_activeProjectID) {
         // The lists live in the workbook; a cloud save carries them.
         replaceInMemory(workbook, replacements);
         setWorkbook(workbook);
@@ -42,7 +41,7 @@ void SpreadsheetStore::applyLinkedRecordReplacements(const QList<LinkedRecordRep
     }
     // A library project's saves keep the stored links as they are, so the lists are replaced
     // in the database itself, after the pending edits have reached it.
-    m_autosaveScheduler->cancelAutosave();
+    m_parts->autosaveScheduler->cancelAutosave();
     saveProjectNow(SaveCompletion::awaited);
     QList<StoredRecordLink> stored;
     try {
@@ -76,20 +75,5 @@ void SpreadsheetStore::removeColumn(qsizetype tableIndex, qint64 column)
     FieldColumnBookkeeping::removeColumn(workbook, tableIndex, column);
     setWorkbook(workbook);
 }
-
-void SpreadsheetStore::invalidateRecordViewCaches()
-{
-    // The board, gallery and calendar caches arrive with the record views, which nothing
-    // builds yet; every workbook change already reaches this point.
-}
-
-void SpreadsheetStore::setAutomationAppConnectionStatus(const QHash<AutomationAppConnectionKey, bool>& status)
-{
-    // The automation validations that depend on the status are cached by the automation
-    // area, which empties them here once it keeps them.
-    m_automationRuntime->setAutomationAppConnectionStatus(status);
-}
-
-void SpreadsheetStore::dropVisibleGridState() { setActiveTableDataWindow(std::nullopt); }
 
 } // namespace zavovoz

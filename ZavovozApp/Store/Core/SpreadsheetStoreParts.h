@@ -1,0 +1,50 @@
+#pragma once
+// What a store holds beyond its observed state: the sub-models, the writers, the areas and the
+// row-window state. Seen only by the store's own sources; members are made in the
+// constructor's fixed order and destroyed in the reverse one, so no area outlives what it uses.
+// Owned by its store; main thread only.
+
+#include "Store/Core/SpreadsheetStore.h"
+
+#include "Persistence/Window/TableDataWindow.h"
+
+#include <QFutureWatcher>
+#include <QHash>
+#include <QString>
+#include <QUuid>
+#include <memory>
+
+namespace zavovoz {
+
+struct SpreadsheetStore::Parts {
+    // Children of the store.
+    ProjectLibraryModel* projectLibrary = nullptr;
+    CloudSessionModel* cloudSession = nullptr;
+    GridSessionModel* gridSession = nullptr;
+
+    QString automationSchedulerWorkerID;
+    std::unique_ptr<ProjectAutosaveWriter> projectAutosaveWriter;
+    std::unique_ptr<ProjectCreationWriter> projectCreationWriter;
+    std::unique_ptr<AutomationRunHistoryWriter> automationRunHistoryWriter;
+    std::unique_ptr<CloudBridge> cloudBridge;
+    std::unique_ptr<AutomationServices> automationServices;
+
+    std::unique_ptr<StoreEditGate> editGate;
+    std::unique_ptr<StoreUndoHistory> undoHistory;
+    std::unique_ptr<StoreSelection> selection;
+    std::unique_ptr<StoreColumnDefaults> columnDefaults;
+    std::unique_ptr<StoreDirtyMarks> dirtyMarks;
+    std::unique_ptr<AutosaveScheduler> autosaveScheduler;
+    std::unique_ptr<LocalSaveQueue> localSaveQueue;
+    std::unique_ptr<DocumentOpening> opening;
+    std::unique_ptr<DocumentClosing> closing;
+    std::unique_ptr<DataDeletion> dataDeletion;
+    std::unique_ptr<EntryOperations> entry;
+
+    QHash<QUuid, std::shared_ptr<TableDataSource>> tableDataSources;
+    std::unique_ptr<QFutureWatcher<TableDataWindow>> activeTableWindowLoad;
+    qint64 activeWindowFrom = RowWindows::firstWindowFrom; // the rows the grid last asked for
+    qint64 activeWindowTo = RowWindows::firstWindowTo;
+};
+
+} // namespace zavovoz
