@@ -47,10 +47,10 @@ void StoreUndoHistory::recordUndoCommand(const SheetCommand& command)
     undoStack.append(command);
     m_undo.setUndoStack(undoStack);
     m_undo.setRedoStack({});
-    registerUndoAction(command);
+    registerAction(command, UndoDirection::undo);
 }
 
-void StoreUndoHistory::registerUndoAction(const SheetCommand& command)
+void StoreUndoHistory::registerAction(const SheetCommand& command, UndoDirection direction)
 {
     UndoManager* manager = m_undo.nativeUndoManager();
     if (!manager)
@@ -58,56 +58,42 @@ void StoreUndoHistory::registerUndoAction(const SheetCommand& command)
     // The action holds the store weakly: a closed window's steps do nothing.
     QPointer<QObject> store = m_document.storeObject();
     StoreUndoHistory* self = this;
-    manager->registerUndo(store, [store, self, command] { return store && self->undo(command); });
+    manager->registerUndo(
+        store, [store, self, command, direction] { return store && self->replay(command, direction); });
     manager->setActionName(command.actionName);
 }
 
-void StoreUndoHistory::registerRedoAction(const SheetCommand& command)
-{
-    UndoManager* manager = m_undo.nativeUndoManager();
-    if (!manager)
-        return;
-    QPointer<QObject> store = m_document.storeObject();
-    StoreUndoHistory* self = this;
-    manager->registerUndo(store, [store, self, command] { return store && self->redo(command); });
-    manager->setActionName(command.actionName);
-}
+bool StoreUndoHistory::undo(const SheetCommand& command) { return replay(command, UndoDirection::undo); }
+bool StoreUndoHistory::redo(const SheetCommand& command) { return replay(command, UndoDirection::redo); }
 
-bool StoreUndoHistory::undo(const SheetCommand& command)
+bool StoreUndoHistory::replay(const SheetCommand& command, UndoDirection direction)
 {
     // A refusal changes nothing here; the undo manager keeps the step, so the menu and the
     // stacks still agree and the step can be undone once editing is allowed again.
     if (!m_edits.ensureCanEdit())
         return false;
-    if (!m_undo.undoStack().isEmpty()) {
-        QList<SheetCommand> undoStack = m_undo.undoStack();
-        undoStack.removeLast();
-        m_undo.setUndoStack(undoStack);
+    const bool undoing = direction == UndoDirection::undo;
+    const UndoDirection back = undoing ? UndoDirection::redo : UndoDirection::undo;
+    // A step is taken from the list of its direction and put on the other one, whose action
+    // in the undo manager replays it the other way.
+    auto stack
+        = [this](UndoDirection of) { return of == UndoDirection::undo ? m_undo.undoStack() : m_undo.redoStack(); };
+    auto setStack = [this](UndoDirection of, const QList<SheetCommand>& steps) {
+        if (of == UndoDirection::undo)
+            m_undo.setUndoStack(steps);
+        else
+            m_undo.setRedoStack(steps);
+    };
+    if (QList<SheetCommand> from = stack(direction); !from.isEmpty()) {
+        from.removeLast();
+        setStack(direction, from);
     }
-    applySheetCommand(command, UndoDirection::undo);
-    QList<SheetCommand> redoStack = m_undo.redoStack();
-    redoStack.append(command);
-    m_undo.setRedoStack(redoStack);
-    registerRedoAction(command);
-    m_status.setStatusText(QStringLiteral("Undid ") + command.actionName);
-    return true;
-}
-
-bool StoreUndoHistory::redo(const SheetCommand& command)
-{
-    if (!m_edits.ensureCanEdit())
-        return false;
-    if (!m_undo.redoStack().isEmpty()) {
-        QList<SheetCommand> redoStack = m_undo.redoStack();
-        redoStack.removeLast();
-        m_undo.setRedoStack(redoStack);
-    }
-    applySheetCommand(command, UndoDirection::redo);
-    QList<SheetCommand> undoStack = m_undo.undoStack();
-    undoStack.append(command);
-    m_undo.setUndoStack(undoStack);
-    registerUndoAction(command);
-    m_status.setStatusText(QStringLiteral("Redid ") + command.actionName);
+    applySheetCommand(command, direction);
+    QList<SheetCommand> to = stack(back);
+    to.append(command);
+    setStack(back, to);
+    registerAction(command, back);
+    m_status.setStatusText((undoing ? QStringLiteral("Undid ") : QStringLiteral("Redid ")) + command.actionName);
     return true;
 }
 

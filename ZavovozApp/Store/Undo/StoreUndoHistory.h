@@ -38,8 +38,10 @@ public:
     void applySheetCommand(const SheetCommand& command, UndoDirection direction);
 
 private:
-    void registerUndoAction(const SheetCommand& command);
-    void registerRedoAction(const SheetCommand& command);
+    // Registers with the window's undo manager the action that replays `command` in
+    // `direction`.
+    void registerAction(const SheetCommand& command, UndoDirection direction);
+    bool replay(const SheetCommand& command, UndoDirection direction);
 
     DocumentState& m_document;
     DirtyState& m_dirty;
