@@ -39,16 +39,22 @@ void showCloudToast(CloudSessionModel& session, const QString& message, ZavovozC
 
 } // namespace
 
+bool DocumentClosing::answeredWithNothingOpen(const std::function<void(bool)>& answer) const
+{
+    if (m_store.m_hasActiveDocument)
+        return false;
+    answer(true);
+    return true;
+}
+
 void DocumentClosing::closeActiveDocument(std::function<void(bool)> done)
 {
-    auto answer = [done](bool closed) {
+    const std::function<void(bool)> answer = [done = std::move(done)](bool closed) {
         if (done)
             done(closed);
     };
-    if (!m_store.m_hasActiveDocument) {
-        answer(true);
+    if (answeredWithNothingOpen(answer))
         return;
-    }
     if (!saveLocalRecoveryCopy() || !confirmCloudSessionBeforeClose()) {
         answer(false);
         return;
@@ -106,25 +112,17 @@ bool DocumentClosing::confirmCloudSessionBeforeClose()
     return false;
 }
 
-void DocumentClosing::finishClosingLocalDocument(std::function<void(bool)> done)
+void DocumentClosing::finishClosingLocalDocument(const std::function<void(bool)>& answer)
 {
-    auto answer = [done](bool closed) {
-        if (done)
-            done(closed);
-    };
-    if (!m_store.m_hasActiveDocument) {
-        answer(true);
+    if (answeredWithNothingOpen(answer))
         return;
-    }
     if (m_store.cloudSession().activeZavovozCloudProject()) {
         answer(false);
         return;
     }
     auto conclude = [this, answer] {
-        if (!m_store.m_hasActiveDocument) {
-            answer(true);
+        if (answeredWithNothingOpen(answer))
             return;
-        }
         if (m_store.hasUnsavedWork()) {
             // Closing would drop edits the file does not hold: the project stays open, says
             // so, and its autosave goes on trying.

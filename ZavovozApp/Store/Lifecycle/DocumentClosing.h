@@ -37,8 +37,11 @@ public:
     void finishBulkTableEdit(const std::optional<QString>& statusText = std::nullopt);
 
 private:
+    // With no document open (any more) the close is done: `answer` gets true.
+    bool answeredWithNothingOpen(const std::function<void(bool closed)>& answer) const;
     bool confirmCloudSessionBeforeClose();
-    void finishClosingLocalDocument(std::function<void(bool closed)> done);
+    // `answer` is never empty.
+    void finishClosingLocalDocument(const std::function<void(bool closed)>& answer);
     void scheduleClosedDocumentCleanup();
     void cancelPendingSaves(const QUuid& projectID);
 
