@@ -18,7 +18,12 @@ SheetFormulaGraph FormulaEngineRegistry::graph(const SpreadsheetSheet& sheet, Re
         if (found != m_graphs.constEnd())
             return found.value();
     }
-    SheetFormulaGraph built = SheetFormulaGraph::build(sheet);
+    return buildAndStoreLocked(sheet, nullptr);
+}
+
+SheetFormulaGraph FormulaEngineRegistry::buildAndStoreLocked(const SpreadsheetSheet& sheet, FormulaTrees* trees)
+{
+    SheetFormulaGraph built = SheetFormulaGraph::build(sheet, trees);
     m_graphs.insert(sheet.id(), built);
     return built;
 }
@@ -47,9 +52,10 @@ void FormulaEngineRegistry::removeGraphs(const QList<QUuid>& sheetIDs)
     FormulaRangeAggregates::shared().removeTables(sheetIDs);
 }
 
-SheetFormulaGraph FormulaEngineRegistry::buildAndStore(const SpreadsheetSheet& sheet)
+SheetFormulaGraph FormulaEngineRegistry::buildAndStore(const SpreadsheetSheet& sheet, FormulaTrees* trees)
 {
-    return graph(sheet, Rebuild::always);
+    const std::lock_guard<std::mutex> lock(m_lock);
+    return buildAndStoreLocked(sheet, trees);
 }
 
 std::optional<SheetFormulaGraph> FormulaEngineRegistry::storedGraph(const QUuid& sheetID)

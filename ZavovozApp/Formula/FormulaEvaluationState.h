@@ -5,6 +5,7 @@
 // thread; the tables it reads must not change while it lives.
 
 #include "Formula/FormulaEvaluationContext.h"
+#include "Formula/FormulaTrees.h"
 #include "Formula/SheetFieldNameIndex.h"
 #include "Model/CellAddress.h"
 #include "Model/CellValue.h"
@@ -48,6 +49,14 @@ public:
     const QHash<QString, QList<QUuid>>& displayNameIndex(const SpreadsheetSheet& sheet, qint64 displayColumn);
     QList<QUuid> recordIDs(const QStringList& displayNames, qint64 displayColumn, const SpreadsheetSheet& sheet);
 
+    // The parsed formulas of one table for this pass, read instead of the cells' texts.
+    void setTrees(const QUuid& sheetID, FormulaTrees trees);
+    // The parsed entry of a formula cell, or null when the pass holds none for it.
+    const FormulaTrees::Entry* parsedFormula(const SheetKey& key) const
+    {
+        return key.sheetID == m_treesSheetID && m_trees.size() > 0 ? m_trees.find(key.address) : nullptr;
+    }
+
     // Nesting of the evaluation on this pass, kept by the evaluator to bound its recursion.
     int& nestingDepth() { return m_nestingDepth; }
 
@@ -58,6 +67,8 @@ private:
     QHash<QUuid, SheetFieldNameIndex::Index> m_fieldColumnIndexes;
     QHash<QUuid, QHash<QUuid, qint64>> m_recordRowIndexes;
     QHash<QUuid, QHash<QString, QList<QUuid>>> m_displayNameRecordIndexes;
+    QUuid m_treesSheetID;
+    FormulaTrees m_trees;
     int m_nestingDepth = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "Formula/FormulaEvaluator.h"
 
-#include "Formula/FormulaParser.h"
 #include "Model/CellValueComparator.h"
 #include "Model/CellValueFormatter.h"
 #include "Model/CellValueParser.h"
@@ -62,20 +61,24 @@ private:
     SheetKey m_key;
 };
 
+// Upper-casing maps an ASCII character to one ASCII character, so the ASCII start of the text
+// decides on its own; a non-ASCII character before the decision takes the full upper-casing.
 bool startsWithUpperCased(QStringView trimmed, QStringView prefix)
 {
-    // Upper-casing never shortens a character, so the prefix's length of the text decides.
-    bool ascii = true;
-    const qsizetype probe = std::min<qsizetype>(trimmed.size(), prefix.size() + 1);
-    for (qsizetype i = 0; i < probe; ++i) {
-        if (trimmed[i].unicode() >= 0x80) {
-            ascii = false;
-            break;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (i >= trimmed.size())
+            return false;
+        char16_t c = trimmed[i].unicode();
+        if (c >= 0x80) {
+            const qsizetype probe = std::min<qsizetype>(trimmed.size(), prefix.size() + 1);
+            return trimmed.left(probe).toString().toUpper().startsWith(prefix);
         }
+        if (c >= u'a' && c <= u'z')
+            c -= u'a' - u'A';
+        if (c != prefix[i].unicode())
+            return false;
     }
-    if (ascii)
-        return trimmed.startsWith(prefix, Qt::CaseInsensitive);
-    return trimmed.left(probe).toString().toUpper().startsWith(prefix);
+    return true;
 }
 
 constexpr qint64 msPerDay = 86'400'000;
@@ -260,15 +263,15 @@ CellValue FormulaEvaluator::evaluateFormulaCell(const SheetKey& key, const Cell&
 {
     StackEntry entry(state.evaluationStack(), key);
     DepthGuard depth(state.nestingDepth());
-    std::optional<FormulaAST> tree;
-    try {
-        tree = FormulaParser::parseFormula(cell.rawValue);
-    } catch (const FormulaError& error) {
-        return CellValue::error(error.kind());
-    } catch (...) {
-        return CellValue::error(FormulaError::Kind::parse);
+    if (const FormulaTrees::Entry* parsed = state.parsedFormula(key)) {
+        if (!parsed->tree)
+            return CellValue::error(parsed->error);
+        return evaluateNode(*parsed->tree, key.address, sheet, state, formulas);
     }
-    return evaluateNode(*tree, key.address, sheet, state, formulas);
+    const FormulaTrees::Entry parsed = FormulaTrees::parse(cell.rawValue);
+    if (!parsed.tree)
+        return CellValue::error(parsed.error);
+    return evaluateNode(*parsed.tree, key.address, sheet, state, formulas);
 }
 
 CellValue FormulaEvaluator::evaluateNode(const FormulaAST& node, const CellAddress& address,

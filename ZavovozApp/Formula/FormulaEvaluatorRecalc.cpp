@@ -14,9 +14,10 @@ FormulaRecalcStats FormulaEvaluator::recalculateSheet(SpreadsheetSheet& sheet, c
         registry.removeGraph(sheet);
         return {};
     }
-    const SheetFormulaGraph graph = registry.buildAndStore(sheet);
+    FormulaTrees trees;
+    const SheetFormulaGraph graph = registry.buildAndStore(sheet, &trees);
     const Formulas formulas = graph.formulaAddresses();
-    const Results results = evaluateFormulas(sheet, formulas, context);
+    const Results results = evaluateFormulas(sheet, formulas, context, std::move(trees));
     applyValues(results, sheet);
     return { formulas.size(), results.size(), true };
 }
@@ -24,10 +25,17 @@ FormulaRecalcStats FormulaEvaluator::recalculateSheet(SpreadsheetSheet& sheet, c
 FormulaEvaluator::Results FormulaEvaluator::evaluateFormulas(
     const SpreadsheetSheet& sheet, const Formulas& formulas, const FormulaEvaluationContext& context)
 {
+    return evaluateFormulas(sheet, formulas, context, FormulaTrees());
+}
+
+FormulaEvaluator::Results FormulaEvaluator::evaluateFormulas(const SpreadsheetSheet& sheet, const Formulas& formulas,
+    const FormulaEvaluationContext& context, FormulaTrees trees)
+{
     Results results;
     if (formulas.isEmpty())
         return results;
     FormulaEvaluationState state(context);
+    state.setTrees(sheet.id(), std::move(trees));
     // Every formula and most of the cells it reads end up in the cache.
     state.valueCache().reserve(formulas.size() * 2);
     QList<CellAddress> ordered(formulas.begin(), formulas.end());

@@ -5,6 +5,8 @@
 #include "Support/NumberText.h"
 #include "Support/TextServices.h"
 
+#include <algorithm>
+
 namespace zavovoz {
 
 namespace {
@@ -18,31 +20,42 @@ constexpr char32_t rightCurlyQuote = 0x201D;
 // Walks the characters of the text; every position is a character index.
 class Scanner {
 public:
+    // A text of one unit a character needs no offsets: character i starts at offset i.
     explicit Scanner(QStringView text)
         : m_text(text)
-        , m_offsets(GraphemeBoundaries::of(text))
+        , m_simple(GraphemeBoundaries::isOneUnitEach(text))
+        , m_offsets(m_simple ? QList<qsizetype>() : GraphemeBoundaries::of(text))
     {
     }
 
-    qsizetype count() const { return m_offsets.size() - 1; }
+    qsizetype count() const { return m_simple ? m_text.size() : m_offsets.size() - 1; }
     bool atEnd(qsizetype i) const { return i >= count(); }
-    char32_t first(qsizetype i) const { return atEnd(i) ? 0 : GraphemeBoundaries::codePointAt(m_text, m_offsets[i]); }
+    char32_t first(qsizetype i) const
+    {
+        if (atEnd(i))
+            return 0;
+        return m_simple ? char32_t(m_text[i].unicode()) : GraphemeBoundaries::codePointAt(m_text, m_offsets[i]);
+    }
     // A character that is exactly the one code point given (no combining marks after it).
     bool isExactly(qsizetype i, char32_t c) const
     {
         if (atEnd(i) || first(i) != c)
             return false;
-        const qsizetype length = m_offsets[i + 1] - m_offsets[i];
-        return length == (c > 0xFFFF ? 2 : 1);
+        return m_simple || offset(i + 1) - offset(i) == (c > 0xFFFF ? 2 : 1);
     }
     QStringView slice(qsizetype from, qsizetype to) const
     {
-        return m_text.mid(m_offsets[from], m_offsets[to] - m_offsets[from]);
+        return m_text.mid(offset(from), offset(to) - offset(from));
     }
     bool isDigit(qsizetype i) const { return !atEnd(i) && GraphemeBoundaries::isNumeric(first(i)); }
+    // Room for the tokens of a usual formula: there are never more tokens than characters.
+    qsizetype tokenCapacity() const { return std::min<qsizetype>(count(), 64); }
 
 private:
+    qsizetype offset(qsizetype i) const { return m_simple ? i : m_offsets[i]; }
+
     QStringView m_text;
+    bool m_simple;
     QList<qsizetype> m_offsets;
 };
 
@@ -175,6 +188,7 @@ QList<FormulaToken> FormulaTokenizer::tokenize(QStringView formula)
         formula = formula.mid(1);
     QList<FormulaToken> tokens;
     const Scanner s(formula);
+    tokens.reserve(s.tokenCapacity());
     qsizetype i = 0;
     while (!s.atEnd(i)) {
         const char32_t c = s.first(i);

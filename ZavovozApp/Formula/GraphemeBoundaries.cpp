@@ -12,17 +12,9 @@ QList<qsizetype> GraphemeBoundaries::of(QStringView text)
 {
     QList<qsizetype> offsets;
     offsets.reserve(text.size() + 1);
-    // Plain ASCII without CR LF pairs is one character per code unit; formulas nearly always
-    // are, and the boundary finder costs far more than this scan.
-    bool simple = true;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x80 || (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) {
-            simple = false;
-            break;
-        }
-    }
-    if (simple) {
+    // Formulas nearly always are one unit a character, and the boundary finder costs far
+    // more than this scan.
+    if (isOneUnitEach(text)) {
         for (qsizetype i = 0; i <= text.size(); ++i)
             offsets.append(i);
         return offsets;
@@ -37,6 +29,16 @@ QList<qsizetype> GraphemeBoundaries::of(QStringView text)
     if (offsets.last() != text.size())
         offsets.append(text.size());
     return offsets;
+}
+
+bool GraphemeBoundaries::isOneUnitEach(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80 || (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
+            return false;
+    }
+    return true;
 }
 
 char32_t GraphemeBoundaries::codePointAt(QStringView text, qsizetype offset)

@@ -13,6 +13,9 @@ public:
     // The start offset of every character followed by the text's length: n characters give
     // n + 1 offsets; the empty text gives {0}.
     static QList<qsizetype> of(QStringView text);
+    // True when every code unit of the text is a character of its own (plain ASCII without
+    // CR LF pairs), so that character i starts at offset i.
+    static bool isOneUnitEach(QStringView text);
     // The code point that starts at the offset (a surrogate pair read whole).
     static char32_t codePointAt(QStringView text, qsizetype offset);
 

@@ -2,7 +2,6 @@
 
 #include "Formula/FormulaEngineRegistry.h"
 #include "Formula/FormulaEvaluator.h"
-#include "Formula/FormulaParser.h"
 #include "Formula/FormulaRangeAggregates.h"
 #include "Support/NumberText.h"
 
@@ -76,13 +75,13 @@ bool operator==(const SheetFormulaGraph& left, const SheetFormulaGraph& right)
         && left.dependentsByCell == right.dependentsByCell && left.rangeFormulas == right.rangeFormulas;
 }
 
-SheetFormulaGraph SheetFormulaGraph::build(const SpreadsheetSheet& sheet)
+SheetFormulaGraph SheetFormulaGraph::build(const SpreadsheetSheet& sheet, FormulaTrees* trees)
 {
     SheetFormulaGraph graph;
     const SheetFieldNameIndex::Index index = SheetFieldNameIndex::build(sheet);
     for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
         if (FormulaEvaluator::isRecalculableFormula(it.value().rawValue))
-            graph.addFormula(it.key(), it.value().rawValue, sheet, index);
+            graph.insertFormula(it.key(), it.value().rawValue, sheet, index, trees);
     }
     graph.m_rangeIndex = graph.makeRangeIndex();
     return graph;
@@ -94,22 +93,32 @@ void SheetFormulaGraph::addFormula(const CellAddress& address, const QString& so
     if (formulas.contains(address))
         removeFormula(address);
     m_rangeIndex.reset();
+    insertFormula(address, source, sheet, fieldNameIndex, nullptr);
+}
+
+void SheetFormulaGraph::insertFormula(const CellAddress& address, const QString& source, const SpreadsheetSheet& sheet,
+    const SheetFieldNameIndex::Index& fieldNameIndex, FormulaTrees* trees)
+{
+    FormulaTrees::Entry parsed = FormulaTrees::parse(source);
     FormulaCellDependencies dependencies;
-    dependencies.source = source;
-    try {
-        FormulaCellDependencies::collect(FormulaParser::parseFormula(source), sheet, fieldNameIndex, dependencies);
-    } catch (...) {
-        // Unreadable formulas read nothing; their evaluation reports the error.
-        dependencies = FormulaCellDependencies();
-        dependencies.source = source;
+    if (parsed.tree) {
+        try {
+            FormulaCellDependencies::collect(*parsed.tree, sheet, fieldNameIndex, dependencies);
+        } catch (...) {
+            dependencies = FormulaCellDependencies();
+        }
     }
+    // Unreadable formulas read nothing; their evaluation reports the error.
+    dependencies.source = source;
     for (qint64 column : std::as_const(dependencies.fieldColumns))
         formulaColumnsByFieldColumn[column].insert(address.column);
     for (const CellAddress& cell : std::as_const(dependencies.cells))
         dependentsByCell[cell].insert(address);
     if (!dependencies.ranges.isEmpty())
         rangeFormulas.insert(address);
-    formulas.insert(address, std::move(dependencies));
+    formulas.emplace(address, std::move(dependencies));
+    if (trees)
+        trees->add(address, std::move(parsed));
 }
 
 void SheetFormulaGraph::removeFormula(const CellAddress& address)

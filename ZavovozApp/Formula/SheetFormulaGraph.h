@@ -6,6 +6,7 @@
 
 #include "Formula/FormulaCellDependencies.h"
 #include "Formula/FormulaRecalcStats.h"
+#include "Formula/FormulaTrees.h"
 #include "Formula/SheetFieldNameIndex.h"
 #include "Model/CellAddress.h"
 #include "Model/SpreadsheetSheet.h"
@@ -27,7 +28,9 @@ public:
     QHash<CellAddress, CompactSet<CellAddress>> dependentsByCell; // cell -> formulas reading it
     QSet<CellAddress> rangeFormulas; // formulas with a range
 
-    static SheetFormulaGraph build(const SpreadsheetSheet& sheet);
+    // One pass over the table's formulas, each parsed once; their trees go to trees when
+    // given, for an evaluation of the same table.
+    static SheetFormulaGraph build(const SpreadsheetSheet& sheet, FormulaTrees* trees = nullptr);
 
     // A text that does not tokenize or parse is registered with empty dependencies.
     void addFormula(const CellAddress& address, const QString& source, const SpreadsheetSheet& sheet,
@@ -63,6 +66,9 @@ private:
     std::shared_ptr<const RangeIndex> m_rangeIndex;
 
     std::shared_ptr<const RangeIndex> makeRangeIndex() const;
+    // addFormula for an address the graph does not hold; the range index is the caller's.
+    void insertFormula(const CellAddress& address, const QString& source, const SpreadsheetSheet& sheet,
+        const SheetFieldNameIndex::Index& fieldNameIndex, FormulaTrees* trees);
 };
 
 } // namespace zavovoz

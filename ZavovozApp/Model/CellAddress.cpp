@@ -75,16 +75,24 @@ QString CellAddress::columnLetters(qint64 column)
 
 std::optional<qint64> CellAddress::columnNumber(QStringView letters)
 {
-    const QString upper = letters.toString().toUpper();
-    if (upper.isEmpty())
-        return std::nullopt;
     qint64 value = 0;
-    for (const char32_t scalar : upper.toUcs4()) {
-        if (scalar < U'A' || scalar > U'Z')
-            return std::nullopt;
-        if (__builtin_mul_overflow(value, qint64(26), &value)
-            || __builtin_add_overflow(value, qint64(scalar - 64), &value))
-            return std::nullopt;
+    const auto add = [&value](char32_t upper) {
+        return upper >= U'A' && upper <= U'Z' && !__builtin_mul_overflow(value, qint64(26), &value)
+            && !__builtin_add_overflow(value, qint64(upper - 64), &value);
+    };
+    // Formulas are read by the million: plain ASCII letters are upper-cased one by one, and
+    // only other text pays for the full upper-casing.
+    if (std::all_of(letters.begin(), letters.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (const QChar c : letters) {
+            const char16_t unit = c.unicode();
+            if (!add(unit >= u'a' && unit <= u'z' ? unit - (u'a' - u'A') : unit))
+                return std::nullopt;
+        }
+    } else {
+        for (const char32_t scalar : letters.toString().toUpper().toUcs4()) {
+            if (!add(scalar))
+                return std::nullopt;
+        }
     }
     if (value <= 0)
         return std::nullopt;
@@ -93,7 +101,11 @@ std::optional<qint64> CellAddress::columnNumber(QStringView letters)
 
 std::optional<CellAddress> CellAddress::fromA1Reference(QStringView text)
 {
-    const QString trimmed = TextServices::trimmed(text);
+    QStringView trimmed = text;
+    while (!trimmed.isEmpty() && TextServices::isTrimmable(trimmed.front().unicode()))
+        trimmed = trimmed.mid(1);
+    while (!trimmed.isEmpty() && TextServices::isTrimmable(trimmed.back().unicode()))
+        trimmed.chop(1);
     // The letter part is the run of alphabetic characters of any script, so that "ÄB1" fails
     // on its letters rather than being read as something else.
     qsizetype split = 0;
@@ -108,8 +120,8 @@ std::optional<CellAddress> CellAddress::fromA1Reference(QStringView text)
             break;
         split += width;
     }
-    const QStringView letters = QStringView(trimmed).left(split);
-    const QStringView digits = QStringView(trimmed).mid(split);
+    const QStringView letters = trimmed.left(split);
+    const QStringView digits = trimmed.mid(split);
     if (letters.isEmpty() || digits.isEmpty())
         return std::nullopt;
     const auto column = columnNumber(letters);

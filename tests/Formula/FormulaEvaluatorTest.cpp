@@ -260,6 +260,8 @@ TEST(FormulaEvaluator, AIPromptCellsAreReadNeverComputed)
     EXPECT_TRUE(FormulaEvaluator::isRecalculableFormula(u"=sum(a1:a3)"));
     EXPECT_TRUE(FormulaEvaluator::isRecalculableFormula(u"= AI.PROMPT(\"x\")"));
     EXPECT_FALSE(FormulaEvaluator::isRecalculableFormula(u"=aiprompt(\"x\")"));
+    EXPECT_FALSE(FormulaEvaluator::isRecalculableFormula(u"=CheckUrl(\"x\")"));
+    EXPECT_TRUE(FormulaEvaluator::isRecalculableFormula(u"=CHECKUR(\"x\")"));
     EXPECT_TRUE(FormulaEvaluator::isRecalculableFormula(u"="));
 }
 
@@ -284,6 +286,30 @@ TEST(FormulaEvaluator, RecalculateSheetWritesResultsAndDropsGraphsOfPlainTables)
     EXPECT_EQ(sheet.cells().value(at("A1")).computedValue(), std::nullopt);
     EXPECT_FALSE(sheet.cells().contains(at("B9")));
     EXPECT_EQ(sheet.cells().value(at("A4")).computedValue(), std::nullopt);
+}
+
+// The recalculation reads each formula once, for its graph and its evaluation alike: what it
+// writes is what evaluating each formula from its own text gives, unreadable texts included.
+TEST(FormulaEvaluator, RecalculationWritesWhatEachFormulaEvaluatesTo)
+{
+    SpreadsheetSheet sheet = makeSheet({ { "A1", "2" }, { "B1", "=A1*3" }, { "B2", "=1+" }, { "B3", "=1 # 2" },
+        { "B4", "=B1+B5" }, { "B5", "=B1&\"x\"" }, { "B6", "=B6+1" }, { "B7", "=SUM(A1:B1)+B2" },
+        { "B8", "=IF(B1>5,\"big\",B3)" }, { "B9", "=aI.pRoMpT(\"x\")" } });
+    const QStringList formulas { "B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8" };
+    FormulaEvaluator::Formulas addresses;
+    for (const QString& a1 : formulas)
+        addresses.insert(*CellAddress::fromA1Reference(a1));
+    const FormulaEvaluator::Results expected
+        = FormulaEvaluator::evaluateFormulas(sheet, addresses, FormulaEvaluationContext::empty());
+    ASSERT_NE(expected.value(at("B2")), expected.value(at("B3")));
+    EXPECT_EQ(FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty()).evaluatedFormulaCount,
+        formulas.size());
+    for (const QString& a1 : formulas) {
+        const CellAddress address = *CellAddress::fromA1Reference(a1);
+        EXPECT_EQ(sheet.cells().value(address).computedValue, expected.value(address)) << a1.toStdString();
+    }
+    EXPECT_EQ(sheet.cells().value(at("B9")).computedValue, std::nullopt);
+    FormulaEngineRegistry::shared().removeGraph(sheet);
 }
 
 // A date cell is a day, not an instant: differences and shifts count calendar days, also
