@@ -18,12 +18,7 @@ SheetFormulaGraph FormulaEngineRegistry::graph(const SpreadsheetSheet& sheet, Re
         if (found != m_graphs.constEnd())
             return found.value();
     }
-    return buildAndStoreLocked(sheet, nullptr);
-}
-
-SheetFormulaGraph FormulaEngineRegistry::buildAndStoreLocked(const SpreadsheetSheet& sheet, FormulaTrees* trees)
-{
-    SheetFormulaGraph built = SheetFormulaGraph::build(sheet, trees);
+    SheetFormulaGraph built = SheetFormulaGraph::build(sheet);
     m_graphs.insert(sheet.id(), built);
     return built;
 }
@@ -52,10 +47,9 @@ void FormulaEngineRegistry::removeGraphs(const QList<QUuid>& sheetIDs)
     FormulaRangeAggregates::shared().removeTables(sheetIDs);
 }
 
-SheetFormulaGraph FormulaEngineRegistry::buildAndStore(const SpreadsheetSheet& sheet, FormulaTrees* trees)
+SheetFormulaGraph FormulaEngineRegistry::buildAndStore(const SpreadsheetSheet& sheet)
 {
-    const std::lock_guard<std::mutex> lock(m_lock);
-    return buildAndStoreLocked(sheet, trees);
+    return graph(sheet, Rebuild::always);
 }
 
 std::optional<SheetFormulaGraph> FormulaEngineRegistry::storedGraph(const QUuid& sheetID)

@@ -29,9 +29,8 @@ public:
     void removeGraph(const SpreadsheetSheet& sheet);
     // Drops the graphs of tables that left their document: closed, replaced or deleted.
     void removeGraphs(const QList<QUuid>& sheetIDs);
-    // Builds the table's graph and stores it under one holding of the lock; the parsed
-    // formulas go to trees when given.
-    SheetFormulaGraph buildAndStore(const SpreadsheetSheet& sheet, FormulaTrees* trees = nullptr);
+    // Builds the table's graph and stores it under one holding of the lock.
+    SheetFormulaGraph buildAndStore(const SpreadsheetSheet& sheet);
     // The stored graph, without building one.
     std::optional<SheetFormulaGraph> storedGraph(const QUuid& sheetID);
     // For every other table's stored graph, its formulas whose rollups may read the changed
@@ -44,8 +43,6 @@ public:
 
 private:
     FormulaEngineRegistry() = default;
-    // With the lock held.
-    SheetFormulaGraph buildAndStoreLocked(const SpreadsheetSheet& sheet, FormulaTrees* trees);
 
     std::mutex m_lock;
     QHash<QUuid, SheetFormulaGraph> m_graphs;

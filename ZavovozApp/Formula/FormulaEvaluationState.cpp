@@ -16,12 +16,6 @@ FormulaEvaluationState::FormulaEvaluationState(FormulaEvaluationContext context)
 {
 }
 
-void FormulaEvaluationState::setTrees(const QUuid& sheetID, FormulaTrees trees)
-{
-    m_treesSheetID = sheetID;
-    m_trees = std::move(trees);
-}
-
 QString FormulaEvaluationState::nameKey(QStringView name) { return SheetFieldNameIndex::foldedName(name); }
 
 const SheetFieldNameIndex::Index& FormulaEvaluationState::fieldColumnIndex(const SpreadsheetSheet& sheet)

@@ -49,12 +49,23 @@ public:
     const QHash<QString, QList<QUuid>>& displayNameIndex(const SpreadsheetSheet& sheet, qint64 displayColumn);
     QList<QUuid> recordIDs(const QStringList& displayNames, qint64 displayColumn, const SpreadsheetSheet& sheet);
 
-    // The parsed formulas of one table for this pass, read instead of the cells' texts.
-    void setTrees(const QUuid& sheetID, FormulaTrees trees);
-    // The parsed entry of a formula cell, or null when the pass holds none for it.
+    // From now on, formulas of the table parsed during the pass are kept until taken, so that
+    // a recalculation reading each formula once can take them in its turn.
+    void keepParsedFormulas(const QUuid& sheetID) { m_keptSheetID = sheetID; }
+    // The kept entry of a formula cell, or null.
     const FormulaTrees::Entry* parsedFormula(const SheetKey& key) const
     {
-        return key.sheetID == m_treesSheetID && m_trees.size() > 0 ? m_trees.find(key.address) : nullptr;
+        return key.sheetID == m_keptSheetID ? m_kept.find(key.address) : nullptr;
+    }
+    bool keepsParsedFormulas(const QUuid& sheetID) const { return sheetID == m_keptSheetID; }
+    // For a table whose formulas are kept; returns the entry now held for the cell.
+    const FormulaTrees::Entry& keepParsedFormula(const SheetKey& key, FormulaTrees::Entry entry)
+    {
+        return m_kept.add(key.address, std::move(entry));
+    }
+    std::optional<FormulaTrees::Entry> takeParsedFormula(const SheetKey& key)
+    {
+        return key.sheetID == m_keptSheetID ? m_kept.take(key.address) : std::nullopt;
     }
 
     // Nesting of the evaluation on this pass, kept by the evaluator to bound its recursion.
@@ -67,8 +78,8 @@ private:
     QHash<QUuid, SheetFieldNameIndex::Index> m_fieldColumnIndexes;
     QHash<QUuid, QHash<QUuid, qint64>> m_recordRowIndexes;
     QHash<QUuid, QHash<QString, QList<QUuid>>> m_displayNameRecordIndexes;
-    QUuid m_treesSheetID;
-    FormulaTrees m_trees;
+    std::optional<QUuid> m_keptSheetID;
+    FormulaTrees m_kept;
     int m_nestingDepth = 0;
 };
 

@@ -122,8 +122,9 @@ bool FormulaEvaluator::isExternallyComputedFormula(QStringView rawValue)
         trimmed = trimmed.mid(1);
     if (trimmed.isEmpty() || trimmed.front() != u'=')
         return false;
-    return startsWithUpperCased(trimmed, u"=AI.PROMPT(") || startsWithUpperCased(trimmed, u"=AIPROMPT(")
-        || startsWithUpperCased(trimmed, u"=CHECKURL(");
+    static constexpr QStringView prefixes[] = { u"=AI.PROMPT(", u"=AIPROMPT(", u"=CHECKURL(" };
+    return std::any_of(std::begin(prefixes), std::end(prefixes),
+        [trimmed](QStringView prefix) { return startsWithUpperCased(trimmed, prefix); });
 }
 
 bool FormulaEvaluator::isRecalculableFormula(QStringView rawValue)
@@ -212,7 +213,15 @@ CellValue FormulaEvaluator::evaluateCell(
 {
     if (state.nestingDepth() > 0)
         return evaluateNestedCell(address, sheet, state, formulas);
-    std::vector<EvaluationDeferred> pending { { address, &sheet, &formulas } };
+    // Nearly every cell finishes at the first try; only a deferral starts the pending list.
+    std::optional<EvaluationDeferred> first;
+    try {
+        return evaluateNestedCell(address, sheet, state, formulas);
+    } catch (const EvaluationDeferred& deferred) {
+        first = deferred;
+    }
+    state.evaluationStack().insert({ sheet.id(), address });
+    std::vector<EvaluationDeferred> pending { { address, &sheet, &formulas }, *first };
     for (;;) {
         const EvaluationDeferred top = pending.back();
         const SheetKey topKey { top.sheet->id(), top.address };
@@ -261,17 +270,17 @@ CellValue FormulaEvaluator::evaluateNestedCell(
 CellValue FormulaEvaluator::evaluateFormulaCell(const SheetKey& key, const Cell& cell, const SpreadsheetSheet& sheet,
     FormulaEvaluationState& state, const Formulas& formulas)
 {
-    StackEntry entry(state.evaluationStack(), key);
+    StackEntry onStack(state.evaluationStack(), key);
     DepthGuard depth(state.nestingDepth());
-    if (const FormulaTrees::Entry* parsed = state.parsedFormula(key)) {
-        if (!parsed->tree)
-            return CellValue::error(parsed->error);
-        return evaluateNode(*parsed->tree, key.address, sheet, state, formulas);
+    const FormulaTrees::Entry* entry = state.parsedFormula(key);
+    FormulaTrees::Entry parsed;
+    if (!entry) {
+        parsed = FormulaTrees::parse(cell.rawValue);
+        entry = state.keepsParsedFormulas(key.sheetID) ? &state.keepParsedFormula(key, std::move(parsed)) : &parsed;
     }
-    const FormulaTrees::Entry parsed = FormulaTrees::parse(cell.rawValue);
-    if (!parsed.tree)
-        return CellValue::error(parsed.error);
-    return evaluateNode(*parsed.tree, key.address, sheet, state, formulas);
+    if (!entry->tree)
+        return CellValue::error(entry->error);
+    return evaluateNode(*entry->tree, key.address, sheet, state, formulas);
 }
 
 CellValue FormulaEvaluator::evaluateNode(const FormulaAST& node, const CellAddress& address,

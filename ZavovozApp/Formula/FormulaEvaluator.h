@@ -34,9 +34,6 @@ public:
     // Display texts of the recalculable formula cells among the given addresses.
     static Results evaluateFormulas(
         const SpreadsheetSheet& sheet, const Formulas& formulas, const FormulaEvaluationContext& context);
-    // The same, with the table's formulas read from trees parsed from it as it is now.
-    static Results evaluateFormulas(const SpreadsheetSheet& sheet, const Formulas& formulas,
-        const FormulaEvaluationContext& context, FormulaTrees trees);
     // Writes results as computed values of cells that still hold recalculable formulas.
     static void applyValues(const Results& results, SpreadsheetSheet& sheet);
 

@@ -7,17 +7,46 @@
 
 namespace zavovoz {
 
+// One pass over the formulas in row-major order: each is parsed once, registered in the
+// graph and evaluated, and its tree let go. A formula that an earlier one reads is parsed
+// when it is first evaluated and kept for its turn, so trees do not pile up for the table.
 FormulaRecalcStats FormulaEvaluator::recalculateSheet(SpreadsheetSheet& sheet, const FormulaEvaluationContext& context)
 {
-    FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
-    if (!sheetHasFormulas(sheet)) {
-        registry.removeGraph(sheet);
-        return {};
+    QList<CellAddress> ordered;
+    for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
+        if (isRecalculableFormula(it.value().rawValue))
+            ordered.append(it.key());
     }
-    FormulaTrees trees;
-    const SheetFormulaGraph graph = registry.buildAndStore(sheet, &trees);
-    const Formulas formulas = graph.formulaAddresses();
-    const Results results = evaluateFormulas(sheet, formulas, context, std::move(trees));
+    // The stale graph goes first, so that a large table's two graphs are never held at once.
+    FormulaEngineRegistry::shared().removeGraph(sheet);
+    if (ordered.isEmpty())
+        return {};
+    sortRowMajor(ordered);
+    const Formulas formulas(ordered.cbegin(), ordered.cend());
+    const SheetFieldNameIndex::Index fieldNameIndex = SheetFieldNameIndex::build(sheet);
+    SheetFormulaGraph graph;
+    // Most formulas read a cell or two: a first size for the two largest maps.
+    graph.formulas.reserve(ordered.size());
+    graph.dependentsByCell.reserve(ordered.size());
+    FormulaEvaluationState state(context);
+    state.keepParsedFormulas(sheet.id());
+    // Every formula and most of the cells it reads end up in the cache.
+    state.valueCache().reserve(formulas.size() * 2);
+    Results results;
+    results.reserve(ordered.size());
+    for (const CellAddress& address : ordered) {
+        const QString& source = sheet.cells().constFind(address)->rawValue;
+        const FormulaEvaluationState::SheetKey key { sheet.id(), address };
+        std::optional<FormulaTrees::Entry> parsed = state.takeParsedFormula(key);
+        if (!parsed)
+            parsed = FormulaTrees::parse(source);
+        const FormulaTrees::Entry& entry = state.keepParsedFormula(key, std::move(*parsed));
+        graph.addParsedFormula(address, source, entry.tree ? &*entry.tree : nullptr, sheet, fieldNameIndex);
+        results.insert(address, CellValueFormatter::displayText(evaluateCell(address, sheet, state, formulas)));
+        state.takeParsedFormula(key);
+    }
+    graph.indexRanges();
+    FormulaEngineRegistry::shared().store(graph, sheet);
     applyValues(results, sheet);
     return { formulas.size(), results.size(), true };
 }
@@ -25,17 +54,10 @@ FormulaRecalcStats FormulaEvaluator::recalculateSheet(SpreadsheetSheet& sheet, c
 FormulaEvaluator::Results FormulaEvaluator::evaluateFormulas(
     const SpreadsheetSheet& sheet, const Formulas& formulas, const FormulaEvaluationContext& context)
 {
-    return evaluateFormulas(sheet, formulas, context, FormulaTrees());
-}
-
-FormulaEvaluator::Results FormulaEvaluator::evaluateFormulas(const SpreadsheetSheet& sheet, const Formulas& formulas,
-    const FormulaEvaluationContext& context, FormulaTrees trees)
-{
     Results results;
     if (formulas.isEmpty())
         return results;
     FormulaEvaluationState state(context);
-    state.setTrees(sheet.id(), std::move(trees));
     // Every formula and most of the cells it reads end up in the cache.
     state.valueCache().reserve(formulas.size() * 2);
     QList<CellAddress> ordered(formulas.begin(), formulas.end());

@@ -1,15 +1,16 @@
 #pragma once
-// The parsed trees of one table's formulas, each with the error that kept it from parsing
-// instead where it did not: read once with the table's graph and handed to the evaluation
-// of the same, unchanged table, so no formula is parsed twice in one recalculation.
-// A value that owns its trees; one thread at a time.
+// Parsed trees of formula cells, each with the error that kept it from parsing instead where
+// it did not, held while one pass needs them so that no formula is parsed twice. An entry
+// stays where it is until it is taken, whatever is added meanwhile. A value that owns its
+// trees; one thread at a time.
 
 #include "Formula/FormulaAST.h"
 #include "Model/CellAddress.h"
 #include "Model/FormulaError.h"
 
-#include <QHash>
+#include <QHashFunctions>
 #include <optional>
+#include <unordered_map>
 
 namespace zavovoz {
 
@@ -20,20 +21,20 @@ public:
         FormulaError::Kind error = FormulaError::Kind::parse;
     };
 
-    void add(const CellAddress& address, Entry entry) { m_entries.emplace(address, std::move(entry)); }
-    // The entry of the formula at the address, or null; valid until the next add.
-    const Entry* find(const CellAddress& address) const
-    {
-        const auto found = m_entries.constFind(address);
-        return found == m_entries.constEnd() ? nullptr : &found.value();
-    }
-    qsizetype size() const { return m_entries.size(); }
-
     // Tokenizes and parses the text; never throws.
     static Entry parse(QStringView source);
 
+    // Keeps the entry at an address that holds none yet; returns the entry held there.
+    const Entry& add(const CellAddress& address, Entry entry);
+    // The entry at the address, or null.
+    const Entry* find(const CellAddress& address) const;
+    std::optional<Entry> take(const CellAddress& address);
+
 private:
-    QHash<CellAddress, Entry> m_entries;
+    struct Hash {
+        size_t operator()(const CellAddress& address) const noexcept { return qHash(address); }
+    };
+    std::unordered_map<CellAddress, Entry, Hash> m_entries;
 };
 
 } // namespace zavovoz

@@ -3,6 +3,7 @@
 #include "Formula/FormulaEngineRegistry.h"
 #include "Formula/FormulaEvaluator.h"
 #include "Formula/FormulaRangeAggregates.h"
+#include "Formula/FormulaTrees.h"
 #include "Support/NumberText.h"
 
 #include <algorithm>
@@ -75,15 +76,18 @@ bool operator==(const SheetFormulaGraph& left, const SheetFormulaGraph& right)
         && left.dependentsByCell == right.dependentsByCell && left.rangeFormulas == right.rangeFormulas;
 }
 
-SheetFormulaGraph SheetFormulaGraph::build(const SpreadsheetSheet& sheet, FormulaTrees* trees)
+SheetFormulaGraph SheetFormulaGraph::build(const SpreadsheetSheet& sheet)
 {
     SheetFormulaGraph graph;
     const SheetFieldNameIndex::Index index = SheetFieldNameIndex::build(sheet);
     for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
-        if (FormulaEvaluator::isRecalculableFormula(it.value().rawValue))
-            graph.insertFormula(it.key(), it.value().rawValue, sheet, index, trees);
+        const QString& source = it.value().rawValue;
+        if (!FormulaEvaluator::isRecalculableFormula(source))
+            continue;
+        const FormulaTrees::Entry parsed = FormulaTrees::parse(source);
+        graph.addParsedFormula(it.key(), source, parsed.tree ? &*parsed.tree : nullptr, sheet, index);
     }
-    graph.m_rangeIndex = graph.makeRangeIndex();
+    graph.indexRanges();
     return graph;
 }
 
@@ -92,18 +96,18 @@ void SheetFormulaGraph::addFormula(const CellAddress& address, const QString& so
 {
     if (formulas.contains(address))
         removeFormula(address);
-    m_rangeIndex.reset();
-    insertFormula(address, source, sheet, fieldNameIndex, nullptr);
+    const FormulaTrees::Entry parsed = FormulaTrees::parse(source);
+    addParsedFormula(address, source, parsed.tree ? &*parsed.tree : nullptr, sheet, fieldNameIndex);
 }
 
-void SheetFormulaGraph::insertFormula(const CellAddress& address, const QString& source, const SpreadsheetSheet& sheet,
-    const SheetFieldNameIndex::Index& fieldNameIndex, FormulaTrees* trees)
+void SheetFormulaGraph::addParsedFormula(const CellAddress& address, const QString& source, const FormulaAST* tree,
+    const SpreadsheetSheet& sheet, const SheetFieldNameIndex::Index& fieldNameIndex)
 {
-    FormulaTrees::Entry parsed = FormulaTrees::parse(source);
+    m_rangeIndex.reset();
     FormulaCellDependencies dependencies;
-    if (parsed.tree) {
+    if (tree) {
         try {
-            FormulaCellDependencies::collect(*parsed.tree, sheet, fieldNameIndex, dependencies);
+            FormulaCellDependencies::collect(*tree, sheet, fieldNameIndex, dependencies);
         } catch (...) {
             dependencies = FormulaCellDependencies();
         }
@@ -117,9 +121,9 @@ void SheetFormulaGraph::insertFormula(const CellAddress& address, const QString&
     if (!dependencies.ranges.isEmpty())
         rangeFormulas.insert(address);
     formulas.emplace(address, std::move(dependencies));
-    if (trees)
-        trees->add(address, std::move(parsed));
 }
+
+void SheetFormulaGraph::indexRanges() { m_rangeIndex = makeRangeIndex(); }
 
 void SheetFormulaGraph::removeFormula(const CellAddress& address)
 {

@@ -6,7 +6,6 @@
 
 #include "Formula/FormulaCellDependencies.h"
 #include "Formula/FormulaRecalcStats.h"
-#include "Formula/FormulaTrees.h"
 #include "Formula/SheetFieldNameIndex.h"
 #include "Model/CellAddress.h"
 #include "Model/SpreadsheetSheet.h"
@@ -28,14 +27,18 @@ public:
     QHash<CellAddress, CompactSet<CellAddress>> dependentsByCell; // cell -> formulas reading it
     QSet<CellAddress> rangeFormulas; // formulas with a range
 
-    // One pass over the table's formulas, each parsed once; their trees go to trees when
-    // given, for an evaluation of the same table.
-    static SheetFormulaGraph build(const SpreadsheetSheet& sheet, FormulaTrees* trees = nullptr);
+    static SheetFormulaGraph build(const SpreadsheetSheet& sheet);
 
     // A text that does not tokenize or parse is registered with empty dependencies.
     void addFormula(const CellAddress& address, const QString& source, const SpreadsheetSheet& sheet,
         const SheetFieldNameIndex::Index& fieldNameIndex);
     void removeFormula(const CellAddress& address);
+    // For a graph built formula by formula by a caller that parses them itself: registers a
+    // formula the graph does not hold yet from its tree (null when the text did not parse);
+    // indexRanges() ends the build.
+    void addParsedFormula(const CellAddress& address, const QString& source, const FormulaAST* tree,
+        const SpreadsheetSheet& sheet, const SheetFieldNameIndex::Index& fieldNameIndex);
+    void indexRanges();
     // Re-registers the changed addresses whose formula text changed, appeared or went away;
     // true when anything changed.
     bool update(const QSet<CellAddress>& changedCells, const SpreadsheetSheet& sheet);
@@ -66,9 +69,6 @@ private:
     std::shared_ptr<const RangeIndex> m_rangeIndex;
 
     std::shared_ptr<const RangeIndex> makeRangeIndex() const;
-    // addFormula for an address the graph does not hold; the range index is the caller's.
-    void insertFormula(const CellAddress& address, const QString& source, const SpreadsheetSheet& sheet,
-        const SheetFieldNameIndex::Index& fieldNameIndex, FormulaTrees* trees);
 };
 
 } // namespace zavovoz

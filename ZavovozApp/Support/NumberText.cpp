@@ -1,5 +1,6 @@
 #include "Support/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -28,10 +29,32 @@ std::optional<double> NumberText::parseCLocale(QStringView text)
     const char16_t first = text[0].unicode();
     if (first == u' ' || (first >= 0x09 && first <= 0x0D))
         return std::nullopt;
+    // Plain decimals of up to 15 digits are by far the most read: their digits and the
+    // power of ten are exact doubles, so one division rounds exactly as strtod does.
+    qint64 digits = 0;
+    int digitCount = 0;
+    int fractionDigits = -1;
+    bool plain = true;
     for (QChar c : text) {
+        const char16_t unit = c.unicode();
         // Any non-ASCII character cannot be part of a C literal.
-        if (c.unicode() >= 0x80 || c.unicode() == 0)
+        if (unit >= 0x80 || unit == 0)
             return std::nullopt;
+        if (unit >= u'0' && unit <= u'9' && digitCount < 15) {
+            digits = digits * 10 + (unit - u'0');
+            ++digitCount;
+            if (fractionDigits >= 0)
+                ++fractionDigits;
+        } else if (unit == u'.' && fractionDigits < 0) {
+            fractionDigits = 0;
+        } else {
+            plain = false;
+        }
+    }
+    if (plain && digitCount > 0) {
+        static constexpr double powersOfTen[]
+            = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+        return double(digits) / powersOfTen[std::max(fractionDigits, 0)];
     }
     const QByteArray bytes = text.toLatin1();
     char* end = nullptr;

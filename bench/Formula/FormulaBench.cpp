@@ -147,8 +147,9 @@ void wholeTable(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         SpreadsheetSheet sheet = table();
-        // Detach from the shared table here, so the timed runs do not pay for the copy.
-        sheet.mutableCells();
+        // Detach from the shared table here, so the timed runs do not pay for the copy: a
+        // changing access to one cell copies what the copy still shares.
+        sheet.mutableCells().find(CellAddress(1, 1));
         state.ResumeTiming();
         stopwatch.start();
         stats = FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty());

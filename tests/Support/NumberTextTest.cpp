@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using zavovoz::NumberText;
@@ -52,6 +53,19 @@ TEST(NumberText, ParsesWholeCLiteralsOnly)
 {
     for (const auto& c : parseCases)
         expectParses(c);
+}
+
+// Short decimals take a path of their own; every one must come out as the C reader's value.
+TEST(NumberText, DecimalsReadExactlyAsTheCReaderReadsThem)
+{
+    for (const char* text : { "0.1", "3.5", "007", "123456789012345", "1234567890123456", "0.000000000000001",
+             "99999999999999.9", "12.345678901234", "0.30000000000000004", "4.35", "1e-7" }) {
+        const auto value = NumberText::parseCLocale(QString::fromLatin1(text));
+        ASSERT_TRUE(value.has_value()) << text;
+        EXPECT_EQ(*value, std::strtod(text, nullptr)) << text;
+    }
+    for (const char* text : { ".", "1.2.3", "1.-2" })
+        EXPECT_FALSE(NumberText::parseCLocale(QString::fromLatin1(text)).has_value()) << text;
 }
 
 TEST(NumberText, InfinityAndNanAreReadButNotFinite)
