@@ -148,8 +148,9 @@ void wholeTable(benchmark::State& state)
         state.PauseTiming();
         SpreadsheetSheet sheet = table();
         // Detach from the shared table here, so the timed runs do not pay for the copy: a
-        // changing access to one cell copies what the copy still shares.
-        sheet.mutableCells().find(CellAddress(1, 1));
+        // changing access to each cell copies what the copy still shares.
+        for (Cell& cell : sheet.mutableCells())
+            benchmark::DoNotOptimize(cell);
         state.ResumeTiming();
         stopwatch.start();
         stats = FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty());

@@ -306,9 +306,9 @@ TEST(FormulaEvaluator, RecalculationWritesWhatEachFormulaEvaluatesTo)
         formulas.size());
     for (const QString& a1 : formulas) {
         const CellAddress address = *CellAddress::fromA1Reference(a1);
-        EXPECT_EQ(sheet.cells().value(address).computedValue, expected.value(address)) << a1.toStdString();
+        EXPECT_EQ(sheet.cells().value(address).computedValue(), expected.value(address)) << a1.toStdString();
     }
-    EXPECT_EQ(sheet.cells().value(at("B9")).computedValue, std::nullopt);
+    EXPECT_EQ(sheet.cells().value(at("B9")).computedValue(), std::nullopt);
     FormulaEngineRegistry::shared().removeGraph(sheet);
 }
 
