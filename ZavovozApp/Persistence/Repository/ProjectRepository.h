@@ -17,6 +17,7 @@
 #include "Persistence/Repository/ProjectSummary.h"
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Repository/TableCellValueWrite.h"
+#include "Persistence/Repository/TableWindowReader.h"
 #include "Persistence/Sqlite/BusyRetryPolicy.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteTransaction.h"
@@ -165,20 +166,11 @@ public:
     static void createParentFolder(const QString& filePath);
 
     // --- table data windows: one page of a table for the grid, on the caller's connection ---
-    // `from` is the first row wanted (negative reads from 0), `to` the end row, exclusive.
     static TableDataWindow loadTableDataWindow(const QUuid& tableID, const QList<ViewFilterRule>& filters,
-        const QList<ViewSortRule>& sorts, qint64 from, qint64 to, SqliteConnection& connection);
-    // Display cells of the page's records by record and field; recordTimes holds each
-    // record's (created, updated) times.
-    static QHash<QUuid, QHash<QUuid, Cell>> loadWindowCells(const QList<QUuid>& recordIDs,
-        const QList<StoredField>& fields, const QHash<QUuid, QPair<QDateTime, QDateTime>>& recordTimes,
-        SqliteConnection& connection);
-    static QString linkedRecordText(
-        const QUuid& recordID, const StoredField& field, int depth, SqliteConnection& connection);
-    static QString lookupText(const QUuid& recordID, const StoredField& field, int depth, SqliteConnection& connection);
-    static QString cellDisplayText(
-        const QUuid& recordID, const QUuid& fieldID, int depth, SqliteConnection& connection);
-    static std::optional<QList<FileAttachment>> fileAttachments(const std::optional<QString>& typedValueJSON);
+        const QList<ViewSortRule>& sorts, qint64 from, qint64 to, SqliteConnection& connection)
+    {
+        return TableWindowReader::loadTableDataWindow(tableID, filters, sorts, from, to, connection);
+    }
 
     // --- windowed cell writes: one immediate transaction on the caller's (write) connection ---
     // The caller holds the file's write gate. `isCancelled` is the calling task's cancellation.

@@ -1,6 +1,8 @@
 // Table data windows: one page of a table's records, filtered and sorted in SQLite, with
 // display-ready cells. Only the page's records and cells are read.
 
+#include "Persistence/Repository/TableWindowReader.h"
+
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Model/FileCellValue.h"
@@ -25,6 +27,8 @@ namespace zavovoz {
 namespace {
 
 constexpr qsizetype cellReadChunk = 900;
+
+std::optional<QList<FileAttachment>> fileAttachments(const std::optional<QString>& typedValueJSON);
 
 QJsonValue parseJSONText(const QString& text)
 {
@@ -59,16 +63,16 @@ Cell displayCell(const StoredCell& stored, const StoredField& field)
     if (stored.aiResultJSON)
         cell.setAiResult(AICellResult::fromJson(parseJSONText(*stored.aiResultJSON)));
     if (field.type == SheetColumnType::file)
-        cell.setAttachments(ProjectRepository::fileAttachments(stored.typedValueJSON));
+        cell.setAttachments(fileAttachments(stored.typedValueJSON));
     return cell;
 }
 
 } // namespace
 
-TableDataWindow ProjectRepository::loadTableDataWindow(const QUuid& tableID, const QList<ViewFilterRule>& filters,
+TableDataWindow TableWindowReader::loadTableDataWindow(const QUuid& tableID, const QList<ViewFilterRule>& filters,
     const QList<ViewSortRule>& sorts, qint64 from, qint64 to, SqliteConnection& connection)
 {
-    const QList<StoredField> fields = loadFields(tableID, connection);
+    const QList<StoredField> fields = ProjectRepository::loadFields(tableID, connection);
     QMap<qint64, StoredField> fieldsByColumn;
     TableDataWindow window;
     window.tableID = tableID;
@@ -107,7 +111,7 @@ TableDataWindow ProjectRepository::loadTableDataWindow(const QUuid& tableID, con
     return window;
 }
 
-QHash<QUuid, QHash<QUuid, Cell>> ProjectRepository::loadWindowCells(const QList<QUuid>& recordIDs,
+QHash<QUuid, QHash<QUuid, Cell>> TableWindowReader::loadWindowCells(const QList<QUuid>& recordIDs,
     const QList<StoredField>& fields, const QHash<QUuid, QPair<QDateTime, QDateTime>>& recordTimes,
     SqliteConnection& connection)
 {
@@ -169,28 +173,9 @@ QHash<QUuid, QHash<QUuid, Cell>> ProjectRepository::loadWindowCells(const QList<
     return cells;
 }
 
-QString ProjectRepository::linkedRecordText(
-    const QUuid& recordID, const StoredField& field, int depth, SqliteConnection& connection)
-{
-    WindowTextResolver resolver(connection);
-    return resolver.linkedRecordText(recordID, field, depth);
-}
+namespace {
 
-QString ProjectRepository::lookupText(
-    const QUuid& recordID, const StoredField& field, int depth, SqliteConnection& connection)
-{
-    WindowTextResolver resolver(connection);
-    return resolver.lookupText(recordID, field, depth);
-}
-
-QString ProjectRepository::cellDisplayText(
-    const QUuid& recordID, const QUuid& fieldID, int depth, SqliteConnection& connection)
-{
-    WindowTextResolver resolver(connection);
-    return resolver.cellDisplayText(recordID, fieldID, depth);
-}
-
-std::optional<QList<FileAttachment>> ProjectRepository::fileAttachments(const std::optional<QString>& typedValueJSON)
+std::optional<QList<FileAttachment>> fileAttachments(const std::optional<QString>& typedValueJSON)
 {
     if (!typedValueJSON)
         return std::nullopt;
@@ -203,5 +188,7 @@ std::optional<QList<FileAttachment>> ProjectRepository::fileAttachments(const st
         return std::nullopt;
     }
 }
+
+} // namespace
 
 } // namespace zavovoz
