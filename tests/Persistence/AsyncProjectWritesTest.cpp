@@ -3,6 +3,7 @@
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Repository/RecordLinkStore.h"
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "TestSupport/QtPrinters.h"
@@ -82,7 +83,7 @@ TEST_F(AsyncProjectWritesTest, WritesCellsAndLinksAndRefreshesTheLibraryRow)
     const QUuid a = project.addRecord(table);
     const QUuid b = project.addRecord(table);
     project.repository().replaceLinkedRecordsAsync({ { a, link, { b, a } } }, project.projectID()).waitForFinished();
-    EXPECT_EQ(ProjectRepository::linkedRecordIDs(a, link, project.connection()), (QList<QUuid> { b, a }));
+    EXPECT_EQ(RecordLinkStore::linkedRecordIDs(a, link, project.connection()), (QList<QUuid> { b, a }));
 }
 
 TEST_F(AsyncProjectWritesTest, ClearingIsAllOrNothingWhereverItIsCancelled)

@@ -3,6 +3,8 @@
 #include "Model/Workbook.h"
 #include "Persistence/RecordLinks/RecordLinkOrder.h"
 #include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Repository/RecordLinkStore.h"
+#include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredField.h"
 #include "Persistence/Stored/StoredRecord.h"
 #include "Persistence/Stored/StoredRecordLink.h"
@@ -31,13 +33,13 @@ TEST(LinkRelationshipQueries, IdentifierSetsAreReadInBatchesOfLiveRows)
     asked.insert(gone);
     asked.insert(QUuid::createUuid());
 
-    EXPECT_EQ(ProjectRepository::liveIDs(QStringLiteral("records"), QStringLiteral("id"), asked, project.connection()),
+    EXPECT_EQ(RecordLinkStore::liveIDs(QStringLiteral("records"), QStringLiteral("id"), asked, project.connection()),
         records);
-    const QHash<QUuid, QUuid> tables = ProjectRepository::recordTableIDs(asked, project.connection());
+    const QHash<QUuid, QUuid> tables = RecordLinkStore::recordTableIDs(asked, project.connection());
     EXPECT_EQ(tables.size(), 901);
     EXPECT_EQ(tables.value(*records.cbegin()), table);
-    EXPECT_TRUE(ProjectRepository::fieldsByID({}, project.connection()).isEmpty());
-    EXPECT_THROW(ProjectRepository::liveIDs(
+    EXPECT_TRUE(RecordLinkStore::fieldsByID({}, project.connection()).isEmpty());
+    EXPECT_THROW(RecordLinkStore::liveIDs(
                      QStringLiteral("records; DROP TABLE cells"), QStringLiteral("id"), asked, project.connection()),
         std::invalid_argument);
 
@@ -45,7 +47,7 @@ TEST(LinkRelationshipQueries, IdentifierSetsAreReadInBatchesOfLiveRows)
     const QUuid field = project.addField(table, QStringLiteral("Total"), SheetColumnType::text);
     project.connection().execute(
         QStringLiteral("UPDATE fields SET field_type = 'rollup' WHERE id = ?"), { SqlValue::uuid(field) });
-    const QHash<QUuid, StoredField> fields = ProjectRepository::fieldsByID({ field }, project.connection());
+    const QHash<QUuid, StoredField> fields = RecordLinkStore::fieldsByID({ field }, project.connection());
     ASSERT_TRUE(fields.contains(field));
     EXPECT_EQ(fields.value(field).type, SheetColumnType::text);
 }
@@ -62,9 +64,9 @@ TEST(LinkRelationshipQueries, LinkedIdentifiersListForwardThenInverseWithRepeats
     project.addLink(a, friends, c, 1, friends);
     project.addLink(a, friends, b, 0, friends);
     project.addLink(b, friends, a, 0, friends);
-    EXPECT_EQ(ProjectRepository::linkedRecordIDs(a, friends, project.connection()), (QList<QUuid> { b, c, b }));
-    EXPECT_EQ(ProjectRepository::linkedRecordIDs(c, friends, project.connection()), (QList<QUuid> { a }));
-    EXPECT_EQ(ProjectRepository::queryIDSet(QStringLiteral("SELECT id FROM records WHERE table_id = ?"),
+    EXPECT_EQ(RecordLinkStore::linkedRecordIDs(a, friends, project.connection()), (QList<QUuid> { b, c, b }));
+    EXPECT_EQ(RecordLinkStore::linkedRecordIDs(c, friends, project.connection()), (QList<QUuid> { a }));
+    EXPECT_EQ(RowReaders::queryIDSet(QStringLiteral("SELECT id FROM records WHERE table_id = ?"),
                   { SqlValue::uuid(table) }, project.connection()),
         (QSet<QUuid> { a, b, c }));
 }

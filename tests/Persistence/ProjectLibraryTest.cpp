@@ -1,5 +1,6 @@
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectLibraryLoadError.h"
+#include "Persistence/Repository/ProjectLibraryRows.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
@@ -40,7 +41,7 @@ protected:
     QString uniqueName(const QString& wanted)
     {
         return repository.readLibrary(
-            [&](SqliteConnection& library) { return ProjectRepository::uniqueProjectName(wanted, library); });
+            [&](SqliteConnection& library) { return ProjectLibraryRows::uniqueProjectName(wanted, library); });
     }
 
     QStringList listedNames()

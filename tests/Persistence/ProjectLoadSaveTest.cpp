@@ -4,6 +4,7 @@
 #include "ProjectContentFixture.h"
 
 #include "Model/SelectCellValue.h"
+#include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
@@ -125,7 +126,7 @@ TEST_F(ProjectLoadSave, richProjectRoundTripsWithItsDerivedCells)
 
     EXPECT_EQ(loaded.name(), "Lab notes");
     EXPECT_EQ(loaded.activeSheetIndex(), 1);
-    EXPECT_EQ(loaded.automations(), ProjectRepository::normalizedAutomationOrder(original.automations()));
+    EXPECT_EQ(loaded.automations(), ProjectReader::normalizedAutomationOrder(original.automations()));
     // Lists of equal positions come in the order of their fresh row ids.
     const auto bySource = [](QList<WorkbookRecordLink> links) {
         std::sort(links.begin(), links.end(), [](const WorkbookRecordLink& a, const WorkbookRecordLink& b) {

@@ -1,6 +1,9 @@
 // The table edit engine's writes, run one at a time on the project file's connection actor
 // through its long-lived write connection, behind the file's write gate.
 
+#include "Persistence/Repository/AsynchronousProjectWriter.h"
+
+#include "Persistence/Repository/CellWriter.h"
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Persistence/Connections/ProjectConnectionActor.h"
@@ -78,45 +81,47 @@ void ProjectRepository::writeOnProjectConnection(
     });
 }
 
-QFuture<void> ProjectRepository::applyCellValueWritesAsync(
+QFuture<void> AsynchronousProjectWriter::applyCellValueWritesAsync(
     const QList<TableCellValueWrite>& writes, const QUuid& projectID, std::function<bool()> isTaskCancelled) const
 {
     if (writes.isEmpty())
         return finishedFuture();
-    return runOnProjectActor(*this, projectID, CancellationBeforeLookup::checked, LibraryRefresh::afterWrite,
+    return runOnProjectActor(m_repository, projectID, CancellationBeforeLookup::checked, LibraryRefresh::afterWrite,
         std::move(isTaskCancelled),
         [this, writes, projectID](
             SqliteConnection& connection, const QDateTime& now, const std::function<bool()>& isCancelled) {
-            applyCellValueWrites(writes, projectID, connection, now, isCancelled);
+            m_repository.applyCellValueWrites(writes, projectID, connection, now, isCancelled);
         });
 }
 
-QFuture<void> ProjectRepository::clearCellsAsync(
+QFuture<void> AsynchronousProjectWriter::clearCellsAsync(
     const QList<TableCellKey>& keys, const QUuid& projectID, std::function<bool()> isTaskCancelled) const
 {
     if (keys.isEmpty())
         return finishedFuture();
-    return runOnProjectActor(*this, projectID, CancellationBeforeLookup::checked, LibraryRefresh::afterWrite,
+    return runOnProjectActor(m_repository, projectID, CancellationBeforeLookup::checked, LibraryRefresh::afterWrite,
         std::move(isTaskCancelled),
         [this, keys](SqliteConnection& connection, const QDateTime& now, const std::function<bool()>& isCancelled) {
             // One transaction: a cancelled or failed clear leaves every cell where it was.
-            withImmediateTransaction(
+            ProjectRepository::withImmediateTransaction(
                 connection,
-                [&](SqliteConnection& transaction) { clearCells(keys, transaction, now, isCancelled, m_busyPolicy); },
-                m_busyPolicy);
+                [&](SqliteConnection& transaction) {
+                    CellWriter::clearCells(keys, transaction, now, isCancelled, m_repository.busyRetryPolicy());
+                },
+                m_repository.busyRetryPolicy());
         });
 }
 
-QFuture<void> ProjectRepository::replaceLinkedRecordsAsync(
+QFuture<void> AsynchronousProjectWriter::replaceLinkedRecordsAsync(
     const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID) const
 {
     if (replacements.isEmpty())
         return finishedFuture();
-    return runOnProjectActor(*this, projectID, CancellationBeforeLookup::notChecked, LibraryRefresh::none, {},
+    return runOnProjectActor(m_repository, projectID, CancellationBeforeLookup::notChecked, LibraryRefresh::none, {},
         [this, replacements, projectID](
             SqliteConnection& connection, const QDateTime& now, const std::function<bool()>&) {
             // The busy deadline starts here, on the actor, before the first attempt.
-            replaceLinkedRecordsInTransaction(replacements, projectID, connection, now);
+            m_repository.recordLinks().replaceLinkedRecordsInTransaction(replacements, projectID, connection, now);
         });
 }
 

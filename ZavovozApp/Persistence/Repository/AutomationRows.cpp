@@ -3,6 +3,8 @@
 // automations per automation, its whole JSON object in config_json, so that nothing of an
 // automation is lost between a save and the next load.
 
+#include "Persistence/Repository/AutomationRows.h"
+
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Persistence/Stored/RowReaders.h"
@@ -57,7 +59,7 @@ Automation automationFromRow(const SqliteRow& row)
 
 } // namespace
 
-QList<Automation> ProjectRepository::loadAutomations(SqliteConnection& connection)
+QList<Automation> AutomationRows::loadAutomations(SqliteConnection& connection)
 {
     QList<Automation> automations;
     connection.query(QString::fromLatin1(automationQuery), {},
@@ -65,11 +67,11 @@ QList<Automation> ProjectRepository::loadAutomations(SqliteConnection& connectio
     return automations;
 }
 
-void ProjectRepository::saveAutomations(
+void AutomationRows::saveAutomations(
     const QList<Automation>& automations, SqliteConnection& connection, const QDateTime& now)
 {
     const QSet<QUuid> existing
-        = queryIDSet(QStringLiteral("SELECT id FROM automations WHERE deleted_at IS NULL"), {}, connection);
+        = RowReaders::queryIDSet(QStringLiteral("SELECT id FROM automations WHERE deleted_at IS NULL"), {}, connection);
     const qint64 nowMs = TimeStamps::milliseconds(now);
     QSet<QUuid> kept;
     for (const Automation& automation : automations) {

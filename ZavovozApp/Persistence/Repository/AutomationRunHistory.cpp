@@ -1,6 +1,8 @@
 // The run history of a project's automations: automation_runs rows appended after a run and
 // the history cut back to its newest rows, each under the project file's write gate.
 
+#include "Persistence/Repository/AutomationRunStore.h"
+
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
@@ -68,25 +70,25 @@ void appendRun(const AutomationRunLogItem& run, SqliteConnection& connection)
 
 } // namespace
 
-void ProjectRepository::appendAutomationRuns(const QUuid& projectID, const QList<AutomationRunLogItem>& runs) const
+void AutomationRunStore::appendAutomationRuns(const QUuid& projectID, const QList<AutomationRunLogItem>& runs) const
 {
-    const ProjectLocation location = projectLocation(projectID);
+    const ProjectLocation location = m_repository.projectLocation(projectID);
     WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
-    ProjectDatabase database = openProjectDatabase(location.dbPath);
-    withImmediateTransaction(
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    ProjectRepository::withImmediateTransaction(
         database.connection(),
         [&](SqliteConnection& connection) {
             for (const AutomationRunLogItem& run : runs)
                 appendRun(run, connection);
         },
-        m_busyPolicy);
+        m_repository.busyRetryPolicy());
 }
 
-void ProjectRepository::pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const
+void AutomationRunStore::pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const
 {
-    const ProjectLocation location = projectLocation(projectID);
+    const ProjectLocation location = m_repository.projectLocation(projectID);
     WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
-    ProjectDatabase database = openProjectDatabase(location.dbPath);
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
     SqliteConnection& connection = database.connection();
     qint64 count = 0;
     connection.queryFirst(

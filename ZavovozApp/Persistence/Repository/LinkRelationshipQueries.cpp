@@ -1,6 +1,8 @@
 // Small lookups of rows the repository does not hold in memory: link lists, fields, record
 // tables and live identifiers. They run on the caller's connection and never write.
 
+#include "Persistence/Repository/RecordLinkStore.h"
+
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Model/Workbook.h"
@@ -46,8 +48,7 @@ void requireSqlName(const QString& name)
 
 } // namespace
 
-QList<QUuid> ProjectRepository::linkedRecordIDs(
-    const QUuid& recordID, const QUuid& fieldID, SqliteConnection& connection)
+QList<QUuid> RecordLinkStore::linkedRecordIDs(const QUuid& recordID, const QUuid& fieldID, SqliteConnection& connection)
 {
     static const QString forward = QStringLiteral(
         "SELECT record_links.target_record_id\nFROM record_links\n"
@@ -69,7 +70,7 @@ QList<QUuid> ProjectRepository::linkedRecordIDs(
     return ids;
 }
 
-QHash<QUuid, StoredField> ProjectRepository::fieldsByID(const QSet<QUuid>& fieldIDs, SqliteConnection& connection)
+QHash<QUuid, StoredField> RecordLinkStore::fieldsByID(const QSet<QUuid>& fieldIDs, SqliteConnection& connection)
 {
     QHash<QUuid, StoredField> fields;
     queryInBatches(
@@ -87,7 +88,7 @@ QHash<QUuid, StoredField> ProjectRepository::fieldsByID(const QSet<QUuid>& field
     return fields;
 }
 
-QHash<QUuid, QUuid> ProjectRepository::recordTableIDs(const QSet<QUuid>& recordIDs, SqliteConnection& connection)
+QHash<QUuid, QUuid> RecordLinkStore::recordTableIDs(const QSet<QUuid>& recordIDs, SqliteConnection& connection)
 {
     QHash<QUuid, QUuid> tables;
     queryInBatches(
@@ -102,7 +103,7 @@ QHash<QUuid, QUuid> ProjectRepository::recordTableIDs(const QSet<QUuid>& recordI
     return tables;
 }
 
-QSet<QUuid> ProjectRepository::liveIDs(
+QSet<QUuid> RecordLinkStore::liveIDs(
     const QString& table, const QString& column, const QSet<QUuid>& ids, SqliteConnection& connection)
 {
     requireSqlName(table);
@@ -118,15 +119,7 @@ QSet<QUuid> ProjectRepository::liveIDs(
     return live;
 }
 
-QSet<QUuid> ProjectRepository::queryIDSet(
-    const QString& sql, const QList<SqlValue>& arguments, SqliteConnection& connection)
-{
-    QSet<QUuid> ids;
-    connection.query(sql, arguments, [&ids](const SqliteRow& row) { ids.insert(RowReaders::storedUUID(row, 0)); });
-    return ids;
-}
-
-std::optional<qsizetype> ProjectRepository::recordRowOffset(
+std::optional<qsizetype> RecordLinkStore::recordRowOffset(
     const QUuid& triggerTableID, const QUuid& triggerRecordID, const Workbook& workbook)
 {
     for (const SpreadsheetSheet& sheet : workbook.sheets()) {

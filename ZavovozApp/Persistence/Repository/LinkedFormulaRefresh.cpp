@@ -2,6 +2,8 @@
 // every table and the project's link lists at hand (the per-table pass of the load sees
 // neither).
 
+#include "Persistence/Repository/RecordLinkStore.h"
+
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Formula/FormulaEngineRegistry.h"
@@ -9,7 +11,7 @@
 
 namespace zavovoz {
 
-void ProjectRepository::refreshLinkedFormulas(QList<SpreadsheetSheet>& sheets, SqliteConnection& connection)
+void RecordLinkStore::refreshLinkedFormulas(QList<SpreadsheetSheet>& sheets, SqliteConnection& connection)
 {
     QHash<qsizetype, QSet<CellAddress>> rollupsByTable;
     for (qsizetype index = 0; index < sheets.size(); ++index) {

@@ -1,6 +1,8 @@
 // Creating a local project from a workbook (its folder, its database file holding the whole
 // workbook, then its library row) and opening one.
 
+#include "Persistence/Repository/ProjectSaver.h"
+
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Support/TimeStamps.h"
@@ -8,39 +10,39 @@
 
 namespace zavovoz {
 
-QUuid ProjectRepository::createProject(const Workbook& workbook, const BulkWriteProgress::Listener& onProgress) const
+QUuid ProjectSaver::createProject(const Workbook& workbook, const BulkWriteProgress::Listener& onProgress) const
 {
     const QUuid projectID = UuidText::createOrdered();
     const QDateTime now = TimeStamps::now();
-    const QString databasePath
-        = projectsDirectory() + QLatin1Char('/') + UuidText::format(projectID) + QStringLiteral("/project.db");
+    const QString databasePath = m_repository.projectsDirectory() + QLatin1Char('/') + UuidText::format(projectID)
+        + QStringLiteral("/project.db");
     qint64 cells = 0;
     for (const SpreadsheetSheet& table : workbook.sheets())
         cells += table.cells().size();
     BulkWriteProgress progress(onProgress, cells);
     try {
-        createParentFolder(databasePath);
+        ProjectRepository::createParentFolder(databasePath);
         seedNewProject(workbook, projectID, databasePath, now, progress);
     } catch (...) {
         // The folder is fresh and the library never listed it: nothing of the attempt stays.
-        removeProjectFolder(databasePath);
+        m_repository.library().removeProjectFolder(databasePath);
         throw;
     }
     progress.finish();
     return projectID;
 }
 
-QUuid ProjectRepository::createStarterProject(const QString& name) const
+QUuid ProjectSaver::createStarterProject(const QString& name) const
 {
-    return createProject(Workbook(1, name, { makeStarterTable() }, 0, {}, {}));
+    return createProject(Workbook(1, name, { ProjectRepository::makeStarterTable() }, 0, {}, {}));
 }
 
-QUuid ProjectRepository::createBlankProject() const { return createStarterProject(QStringLiteral("Untitled")); }
+QUuid ProjectSaver::createBlankProject() const { return createStarterProject(QStringLiteral("Untitled")); }
 
-Workbook ProjectRepository::openProject(const QUuid& id) const
+Workbook ProjectSaver::openProject(const QUuid& id) const
 {
-    Workbook workbook = loadWorkbook(id);
-    markProjectOpened(id);
+    Workbook workbook = m_repository.loadWorkbook(id);
+    m_repository.markProjectOpened(id);
     return workbook;
 }
 

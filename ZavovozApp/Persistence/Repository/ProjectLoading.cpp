@@ -2,7 +2,11 @@
 // cells, formulas) or its open shell (tables, fields, views and record counts, no records).
 // Loading never writes; every attempt opens the file afresh and waits out a busy database.
 
+#include "Persistence/Repository/ProjectReader.h"
+
+#include "Persistence/Repository/AutomationRows.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/RecordLinkStore.h"
 
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/RecordLinks/LoadedRecordLinks.h"
@@ -47,8 +51,7 @@ template <class Stored> QList<Stored> sortedByOrderIndex(QList<Stored> items)
 
 } // namespace
 
-std::optional<StoredProjectMeta> ProjectRepository::loadProjectMeta(
-    const QUuid& projectID, SqliteConnection& connection)
+std::optional<StoredProjectMeta> ProjectReader::loadProjectMeta(const QUuid& projectID, SqliteConnection& connection)
 {
     std::optional<StoredProjectMeta> meta;
     connection.queryFirst(QString::fromLatin1(projectMetaQuery), { SqlValue(UuidText::format(projectID)) },
@@ -56,23 +59,24 @@ std::optional<StoredProjectMeta> ProjectRepository::loadProjectMeta(
     return meta;
 }
 
-Workbook ProjectRepository::loadWorkbook(const QUuid& projectID) const
+Workbook ProjectReader::loadWorkbook(const QUuid& projectID) const
 {
-    const ProjectLocation location = projectLocation(projectID);
+    const ProjectLocation location = m_repository.projectLocation(projectID);
     try {
-        return m_busyPolicy.run([&] {
-            ProjectDatabase database = openProjectDatabase(location.dbPath);
+        return m_repository.busyRetryPolicy().run([&] {
+            ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
             return readWorkbook(projectID, database.connection());
         });
     } catch (const std::exception& failure) {
         Logging::error(component,
             QStringLiteral("Project load failed project_id=") + UuidText::format(projectID) + QStringLiteral(" path=")
-                + location.dbPath + QStringLiteral(" error=\"") + errorText(failure) + QStringLiteral("\""));
+                + location.dbPath + QStringLiteral(" error=\"") + ProjectRepository::errorText(failure)
+                + QStringLiteral("\""));
         throw;
     }
 }
 
-Workbook ProjectRepository::readWorkbook(const QUuid& projectID, SqliteConnection& connection) const
+Workbook ProjectReader::readWorkbook(const QUuid& projectID, SqliteConnection& connection) const
 {
     const std::optional<StoredProjectMeta> meta = loadProjectMeta(projectID, connection);
     if (!meta)
@@ -86,7 +90,7 @@ Workbook ProjectRepository::readWorkbook(const QUuid& projectID, SqliteConnectio
     for (const StoredTable& table : tables)
         sheets.append(StoredProjectReading::materialize(table, model, stored.cellsByTable.value(table.id)));
     if (sheets.isEmpty())
-        sheets.append(makeStarterTable());
+        sheets.append(ProjectRepository::makeStarterTable());
 
     qint64 activeIndex = 0;
     if (meta->activeTableID) {
@@ -96,23 +100,24 @@ Workbook ProjectRepository::readWorkbook(const QUuid& projectID, SqliteConnectio
             activeIndex = active - tables.cbegin();
     }
 
-    Workbook workbook(1, meta->name, sheets, activeIndex, normalizedAutomationOrder(loadAutomations(connection)),
+    Workbook workbook(1, meta->name, sheets, activeIndex,
+        normalizedAutomationOrder(AutomationRows::loadAutomations(connection)),
         LoadedRecordLinks::workbookRecordLinks(model.links));
     WorkbookLinkIntegrity::repair(workbook);
     workbook.setRecordLinks(LoadedRecordLinks::validatedRecordLinks(workbook.recordLinks(), workbook));
-    refreshLinkedFormulas(workbook.mutableSheets(), connection);
+    RecordLinkStore::refreshLinkedFormulas(workbook.mutableSheets(), connection);
     return workbook;
 }
 
-ProjectOpenShell ProjectRepository::loadOpenShell(const QUuid& projectID) const
+ProjectOpenShell ProjectReader::loadOpenShell(const QUuid& projectID) const
 {
-    const ProjectLocation location = projectLocation(projectID);
-    return m_busyPolicy.run([&] { return readOpenShell(projectID, location); });
+    const ProjectLocation location = m_repository.projectLocation(projectID);
+    return m_repository.busyRetryPolicy().run([&] { return readOpenShell(projectID, location); });
 }
 
-ProjectOpenShell ProjectRepository::readOpenShell(const QUuid& projectID, const ProjectLocation& location) const
+ProjectOpenShell ProjectReader::readOpenShell(const QUuid& projectID, const ProjectLocation& location) const
 {
-    ProjectDatabase database = openProjectDatabase(location.dbPath);
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
     SqliteConnection& connection = database.connection();
     const std::optional<StoredProjectMeta> meta = loadProjectMeta(projectID, connection);
     if (!meta)
@@ -122,11 +127,11 @@ ProjectOpenShell ProjectRepository::readOpenShell(const QUuid& projectID, const 
     shell.name = meta->name;
     shell.activeTableID = meta->activeTableID;
     shell.tables = loadTableSummaries(connection);
-    shell.automations = normalizedAutomationOrder(loadAutomations(connection));
+    shell.automations = normalizedAutomationOrder(AutomationRows::loadAutomations(connection));
     return shell;
 }
 
-QList<ProjectTableSummary> ProjectRepository::loadTableSummaries(SqliteConnection& connection)
+QList<ProjectTableSummary> ProjectReader::loadTableSummaries(SqliteConnection& connection)
 {
     QList<ProjectTableSummary> summaries;
     connection.query(QString::fromLatin1(tableSummariesQuery), {}, [&](const SqliteRow& row) {

@@ -3,7 +3,15 @@
 // line with a prepared copy of the workbook. Record links are not rewritten here (they belong
 // to the link writers) except where a new project is seeded or the cascades remove them.
 
+#include "Persistence/Repository/ProjectSaver.h"
+
+#include "Persistence/Repository/AutomationRows.h"
+#include "Persistence/Repository/CellWriter.h"
+#include "Persistence/Repository/ProjectLibraryRows.h"
+#include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/RecordLinkStore.h"
+#include "Persistence/Stored/RowReaders.h"
 
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/RecordLinks/LoadedRecordLinks.h"
@@ -47,7 +55,7 @@ qint64 cellRowCount(const Workbook& workbook)
 
 } // namespace
 
-std::optional<QUuid> ProjectRepository::activeTableID(const Workbook& workbook)
+std::optional<QUuid> ProjectSaver::activeTableID(const Workbook& workbook)
 {
     const QList<SpreadsheetSheet>& tables = workbook.sheets();
     if (tables.isEmpty())
@@ -56,7 +64,7 @@ std::optional<QUuid> ProjectRepository::activeTableID(const Workbook& workbook)
     return index >= 0 && index < tables.size() ? tables.at(index).id() : tables.first().id();
 }
 
-bool ProjectRepository::hasUnloadedRecords(const SpreadsheetSheet& table)
+bool ProjectSaver::hasUnloadedRecords(const SpreadsheetSheet& table)
 {
     if (!table.recordsLoaded())
         return true;
@@ -66,7 +74,7 @@ bool ProjectRepository::hasUnloadedRecords(const SpreadsheetSheet& table)
     return table.recordIDs().isEmpty() && recordRows > 0;
 }
 
-void ProjectRepository::refuseUnloadedTables(const Workbook& workbook)
+void ProjectSaver::refuseUnloadedTables(const Workbook& workbook)
 {
     for (const SpreadsheetSheet& table : workbook.sheets()) {
         if (hasUnloadedRecords(table))
@@ -74,7 +82,7 @@ void ProjectRepository::refuseUnloadedTables(const Workbook& workbook)
     }
 }
 
-void ProjectRepository::upsertProjectMeta(const QUuid& projectID, const QString& storedName,
+void ProjectSaver::upsertProjectMeta(const QUuid& projectID, const QString& storedName,
     const std::optional<QUuid>& activeTable, SqliteConnection& connection, qint64 nowMs)
 {
     connection.execute(QString::fromLatin1(projectMetaUpsert),
@@ -82,20 +90,20 @@ void ProjectRepository::upsertProjectMeta(const QUuid& projectID, const QString&
             SqlValue::optionalUuid(activeTable), SqlValue(nowMs), SqlValue(nowMs) });
 }
 
-void ProjectRepository::upsertTableRow(
+void ProjectSaver::upsertTableRow(
     const SpreadsheetSheet& table, qsizetype position, SqliteConnection& connection, qint64 nowMs)
 {
     connection.execute(QString::fromLatin1(tableUpsert),
-        { SqlValue(UuidText::format(table.id())), SqlValue(normalizedTableName(table.name())),
+        { SqlValue(UuidText::format(table.id())), SqlValue(ProjectLibraryRows::normalizedTableName(table.name())),
             SqlValue(double(position)), SqlValue::optionalUuid(table.activeViewID()), SqlValue(nowMs),
             SqlValue(nowMs) });
 }
 
-void ProjectRepository::saveTables(
+void ProjectSaver::saveTables(
     const Workbook& workbook, SqliteConnection& connection, const QDateTime& now, BulkWriteProgress* progress)
 {
     const QSet<QUuid> existing
-        = queryIDSet(QStringLiteral("SELECT id FROM app_tables WHERE deleted_at IS NULL"), {}, connection);
+        = RowReaders::queryIDSet(QStringLiteral("SELECT id FROM app_tables WHERE deleted_at IS NULL"), {}, connection);
     const qint64 nowMs = TimeStamps::milliseconds(now);
     QSet<QUuid> kept;
     const QList<SpreadsheetSheet>& tables = workbook.sheets();
@@ -103,7 +111,7 @@ void ProjectRepository::saveTables(
         const SpreadsheetSheet& table = tables.at(position);
         upsertTableRow(table, position, connection, nowMs);
         saveFields(table, table.id(), connection, now);
-        syncRecords(table, table.id(), connection, now);
+        CellWriter::syncRecords(table, table.id(), connection, now);
         saveCells(table, table.id(), connection, now, progress);
         saveViews(table, table.id(), connection, now);
         kept.insert(table.id());
@@ -114,7 +122,7 @@ void ProjectRepository::saveTables(
     }
 }
 
-Workbook ProjectRepository::preparedForFullSave(const Workbook& workbook, RecordLinkWrite recordLinks)
+Workbook ProjectSaver::preparedForFullSave(const Workbook& workbook, RecordLinkWrite recordLinks)
 {
     Workbook copy = workbook;
     for (SpreadsheetSheet& table : copy.mutableSheets())
@@ -127,22 +135,21 @@ Workbook ProjectRepository::preparedForFullSave(const Workbook& workbook, Record
             WorkbookSavePreparation::canonicalRecordLinks(copy.recordLinks(), copy), copy));
     }
     WorkbookSavePreparation::normalizeSelectColumns(copy);
-    copy.setAutomations(normalizedAutomationOrder(copy.automations()));
+    copy.setAutomations(ProjectReader::normalizedAutomationOrder(copy.automations()));
     return copy;
 }
 
-void ProjectRepository::writeFullRewrite(const Workbook& copy, const QUuid& projectID,
-    const QSet<QUuid>& dirtyRecordIDs, RecordLinkWrite recordLinks, SqliteConnection& connection, const QDateTime& now,
-    BulkWriteProgress* progress) const
+void ProjectSaver::writeFullRewrite(const Workbook& copy, const QUuid& projectID, const QSet<QUuid>& dirtyRecordIDs,
+    RecordLinkWrite recordLinks, SqliteConnection& connection, const QDateTime& now, BulkWriteProgress* progress) const
 {
-    const QString storedName = normalizedProjectName(copy.name());
+    const QString storedName = ProjectLibraryRows::normalizedProjectName(copy.name());
     const std::optional<QUuid> activeTable = activeTableID(copy);
     const qint64 nowMs = TimeStamps::milliseconds(now);
     const qint64 cellRows = cellRowCount(copy);
     const SqlitePageCacheScope cache(connection, cellRows);
     // The body reads only the prepared copy, so a retried attempt writes exactly what the
     // first one would have written.
-    withImmediateTransaction(
+    ProjectRepository::withImmediateTransaction(
         connection,
         [&](SqliteConnection& transaction) {
             upsertProjectMeta(projectID, storedName, activeTable, transaction, nowMs);
@@ -151,66 +158,66 @@ void ProjectRepository::writeFullRewrite(const Workbook& copy, const QUuid& proj
             DeferredCellIndexes deferred(transaction, cellRows);
             saveTables(copy, transaction, now, progress);
             deferred.rebuild();
-            touchRecords(dirtyRecordIDs, transaction, nowMs);
+            CellWriter::touchRecords(dirtyRecordIDs, transaction, nowMs);
             if (recordLinks == RecordLinkWrite::rewrite)
                 rewriteRecordLinks(copy.recordLinks(), transaction, now);
-            saveAutomations(copy.automations(), transaction, now);
+            AutomationRows::saveAutomations(copy.automations(), transaction, now);
         },
-        m_busyPolicy);
+        m_repository.busyRetryPolicy());
 }
 
-void ProjectRepository::refreshLibraryAfterSave(const QUuid& projectID, const QString& name, const QDateTime& now) const
+void ProjectSaver::refreshLibraryAfterSave(const QUuid& projectID, const QString& name, const QDateTime& now) const
 {
     // The project file is committed: a library that cannot be updated now is caught up by the
     // next save, so the save still counts as done.
     try {
-        refreshProjectAfterSave(projectID, normalizedProjectName(name), now);
+        m_repository.refreshProjectAfterSave(projectID, ProjectLibraryRows::normalizedProjectName(name), now);
     } catch (const std::exception& failure) {
         Logging::warning(component,
             QStringLiteral("Project library refresh after save failed project_id=") + UuidText::format(projectID)
-                + QStringLiteral(" error=\"") + errorText(failure) + QStringLiteral("\""));
+                + QStringLiteral(" error=\"") + ProjectRepository::errorText(failure) + QStringLiteral("\""));
     }
 }
 
-void ProjectRepository::saveWorkbookFully(const Workbook& workbook, const QUuid& projectID,
+void ProjectSaver::saveWorkbookFully(const Workbook& workbook, const QUuid& projectID,
     const QSet<QUuid>& dirtyRecordIDs, LibraryUpdate libraryUpdate) const
 {
-    const ProjectLocation location = projectLocation(projectID);
+    const ProjectLocation location = m_repository.projectLocation(projectID);
     refuseUnloadedTables(workbook);
     const QDateTime now = TimeStamps::now();
     const Workbook copy = preparedForFullSave(workbook, RecordLinkWrite::keep);
-    writeOnProjectConnection(location.dbPath, [&](SqliteConnection& connection) {
+    m_repository.writeOnProjectConnection(location.dbPath, [&](SqliteConnection& connection) {
         writeFullRewrite(copy, projectID, dirtyRecordIDs, RecordLinkWrite::keep, connection, now);
     });
     if (libraryUpdate == LibraryUpdate::refresh)
         refreshLibraryAfterSave(projectID, workbook.name(), now);
 }
 
-void ProjectRepository::writeCompleteWorkbook(const Workbook& workbook, const QUuid& projectID,
-    SqliteConnection& connection, const QDateTime& now, RecordLinkWrite recordLinks, const QSet<QUuid>& dirtyRecordIDs,
+void ProjectSaver::writeCompleteWorkbook(const Workbook& workbook, const QUuid& projectID, SqliteConnection& connection,
+    const QDateTime& now, RecordLinkWrite recordLinks, const QSet<QUuid>& dirtyRecordIDs,
     BulkWriteProgress* progress) const
 {
     const Workbook copy = preparedForFullSave(workbook, recordLinks);
     writeFullRewrite(copy, projectID, dirtyRecordIDs, recordLinks, connection, now, progress);
 }
 
-void ProjectRepository::seedNewProject(const Workbook& workbook, const QUuid& projectID, const QString& databasePath,
+void ProjectSaver::seedNewProject(const Workbook& workbook, const QUuid& projectID, const QString& databasePath,
     const QDateTime& createdAt, BulkWriteProgress& progress) const
 {
     // The library's write lock is held for the name and the row only, not for the whole write;
     // a name taken by another creation meanwhile is corrected in the file before the row goes in.
-    const QString provisional
-        = readLibrary([&](SqliteConnection& library) { return uniqueProjectName(workbook.name(), library); });
-    ProjectDatabase database = openProjectDatabase(databasePath);
+    const QString provisional = m_repository.readLibrary(
+        [&](SqliteConnection& library) { return ProjectLibraryRows::uniqueProjectName(workbook.name(), library); });
+    ProjectDatabase database = m_repository.openProjectDatabase(databasePath);
     Workbook named = workbook;
     named.setName(provisional);
     writeCompleteWorkbook(named, projectID, database.connection(), createdAt, RecordLinkWrite::rewrite, {}, &progress);
     const qint64 createdMs = TimeStamps::milliseconds(createdAt);
-    withLibraryTransaction([&](SqliteConnection& library) {
-        const QString name = uniqueProjectName(workbook.name(), library);
+    m_repository.withLibraryTransaction([&](SqliteConnection& library) {
+        const QString name = ProjectLibraryRows::uniqueProjectName(workbook.name(), library);
         if (name != provisional) {
             database.connection().execute(QStringLiteral("UPDATE project_meta SET name = ? WHERE id = ?"),
-                { SqlValue(normalizedProjectName(name)), SqlValue(UuidText::format(projectID)) });
+                { SqlValue(ProjectLibraryRows::normalizedProjectName(name)), SqlValue(UuidText::format(projectID)) });
         }
         library.execute(
             QStringLiteral("INSERT INTO projects ( id, name, db_path, created_at, updated_at, deleted_at, "
@@ -220,7 +227,7 @@ void ProjectRepository::seedNewProject(const Workbook& workbook, const QUuid& pr
     });
 }
 
-void ProjectRepository::rewriteRecordLinks(
+void ProjectSaver::rewriteRecordLinks(
     const QList<WorkbookRecordLink>& links, SqliteConnection& connection, const QDateTime& now)
 {
     connection.execute(QStringLiteral("DELETE FROM record_links"));
@@ -228,7 +235,8 @@ void ProjectRepository::rewriteRecordLinks(
     replacements.reserve(links.size());
     for (const WorkbookRecordLink& link : links)
         replacements.append({ link.sourceRecordID, link.sourceFieldID, link.targetRecordIDs });
-    insertLinkRows(prepareLinkedRecordReplacements(replacements, connection), connection, now);
+    RecordLinkStore::insertLinkRows(
+        RecordLinkStore::prepareLinkedRecordReplacements(replacements, connection), connection, now);
 }
 
 } // namespace zavovoz

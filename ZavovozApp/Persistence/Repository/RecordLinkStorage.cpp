@@ -2,6 +2,8 @@
 // showed the endpoint's old list, from either side, and writes the new list as fresh rows in
 // one immediate transaction; the project's time moves with it.
 
+#include "Persistence/Repository/RecordLinkStore.h"
+
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Persistence/Connections/WriteGateLock.h"
@@ -32,7 +34,7 @@ const char* const linkGraphQuery
 
 } // namespace
 
-QList<QUuid> ProjectRepository::orderedLinkIDs(QList<Entry> entries)
+QList<QUuid> RecordLinkStore::orderedLinkIDs(QList<Entry> entries)
 {
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.orderIndex != b.orderIndex)
@@ -48,7 +50,7 @@ QList<QUuid> ProjectRepository::orderedLinkIDs(QList<Entry> entries)
     return ids;
 }
 
-LinkedRecordTargetGraph ProjectRepository::linkedRecordIDsByEndpoint(SqliteConnection& connection)
+LinkedRecordTargetGraph RecordLinkStore::linkedRecordIDsByEndpoint(SqliteConnection& connection)
 {
     QHash<LinkedRecordTargetEndpoint, QList<Entry>> forward;
     QHash<LinkedRecordTargetEndpoint, QList<Entry>> inverse;
@@ -72,18 +74,17 @@ LinkedRecordTargetGraph ProjectRepository::linkedRecordIDsByEndpoint(SqliteConne
     return graph;
 }
 
-LinkedRecordTargetGraph ProjectRepository::loadRecordLinks(const QUuid& projectID) const
+LinkedRecordTargetGraph RecordLinkStore::loadRecordLinks(const QUuid& projectID) const
 {
-    const ProjectLocation location = projectLocation(projectID);
-    ProjectDatabase database = openProjectDatabase(location.dbPath);
+    const ProjectLocation location = m_repository.projectLocation(projectID);
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
     return linkedRecordIDsByEndpoint(database.connection());
 }
 
-QList<QUuid> ProjectRepository::linkedRecordIDs(
-    const QUuid& recordID, const QUuid& fieldID, const QUuid& projectID) const
+QList<QUuid> RecordLinkStore::linkedRecordIDs(const QUuid& recordID, const QUuid& fieldID, const QUuid& projectID) const
 {
-    const ProjectLocation location = projectLocation(projectID);
-    ProjectDatabase database = openProjectDatabase(location.dbPath);
+    const ProjectLocation location = m_repository.projectLocation(projectID);
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
     SqliteConnection& connection = database.connection();
     const auto exists = [&](const char* sql, const QUuid& id) {
         return connection.queryFirst(
@@ -96,7 +97,7 @@ QList<QUuid> ProjectRepository::linkedRecordIDs(
     return linkedRecordIDs(recordID, fieldID, connection);
 }
 
-QList<PreparedLinkedRecordReplacement> ProjectRepository::prepareLinkedRecordReplacements(
+QList<PreparedLinkedRecordReplacement> RecordLinkStore::prepareLinkedRecordReplacements(
     const QList<LinkedRecordReplacement>& replacements, SqliteConnection& connection)
 {
     // One list per endpoint, at the place of its first replacement, with the last targets.
@@ -159,23 +160,23 @@ QList<PreparedLinkedRecordReplacement> ProjectRepository::prepareLinkedRecordRep
     return prepared;
 }
 
-void ProjectRepository::touchProjectUpdatedAt(
+void RecordLinkStore::touchProjectUpdatedAt(
     const QUuid& projectID, SqliteConnection& connection, const QDateTime& now) const
 {
     const qint64 nowMs = TimeStamps::milliseconds(now);
     const SqlValue id(UuidText::format(projectID));
     connection.execute(QStringLiteral("UPDATE project_meta SET updated_at = ? WHERE id = ?"), { SqlValue(nowMs), id });
-    withLibraryTransaction([&](SqliteConnection& library) {
+    m_repository.withLibraryTransaction([&](SqliteConnection& library) {
         library.execute(QStringLiteral("UPDATE projects SET updated_at = ? WHERE id = ?"), { SqlValue(nowMs), id });
     });
 }
 
-void ProjectRepository::replaceLinkedRecordsInTransaction(const QList<LinkedRecordReplacement>& replacements,
+void RecordLinkStore::replaceLinkedRecordsInTransaction(const QList<LinkedRecordReplacement>& replacements,
     const QUuid& projectID, SqliteConnection& connection, const QDateTime& now) const
 {
     // Every attempt prepares again from the database as it is then: nothing of a rolled-back
     // attempt is carried into the next.
-    withImmediateTransaction(
+    ProjectRepository::withImmediateTransaction(
         connection,
         [&](SqliteConnection& transaction) {
             const QList<PreparedLinkedRecordReplacement> prepared
@@ -189,18 +190,18 @@ void ProjectRepository::replaceLinkedRecordsInTransaction(const QList<LinkedReco
             insertLinkRows(prepared, transaction, now);
             touchProjectUpdatedAt(projectID, transaction, now);
         },
-        m_busyPolicy);
+        m_repository.busyRetryPolicy());
 }
 
-void ProjectRepository::replaceLinkedRecords(
+void RecordLinkStore::replaceLinkedRecords(
     const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID) const
 {
     if (replacements.isEmpty())
         return;
-    const ProjectLocation location = projectLocation(projectID);
+    const ProjectLocation location = m_repository.projectLocation(projectID);
     const QDateTime now = TimeStamps::now();
     WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
-    ProjectDatabase database = openProjectDatabase(location.dbPath);
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
     replaceLinkedRecordsInTransaction(replacements, projectID, database.connection(), now);
 }
 

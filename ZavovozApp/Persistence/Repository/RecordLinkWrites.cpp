@@ -1,6 +1,8 @@
 // The statements that delete and insert rows of record_links. The reverse side of a link is
 // never a row of its own: it is the same row read through its inverse field.
 
+#include "Persistence/Repository/RecordLinkStore.h"
+
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Persistence/Sqlite/BatchStatementCache.h"
@@ -24,14 +26,14 @@ QString linkInsertSql(qsizetype rows)
 
 } // namespace
 
-void ProjectRepository::deleteLinks(const QUuid& fieldID, SqliteConnection& connection)
+void RecordLinkStore::deleteLinks(const QUuid& fieldID, SqliteConnection& connection)
 {
     const QList<SqlValue> field { SqlValue(UuidText::format(fieldID)) };
     connection.execute(QStringLiteral("DELETE FROM record_links WHERE source_field_id = ?"), field);
     connection.execute(QStringLiteral("DELETE FROM record_links WHERE inverse_field_id = ?"), field);
 }
 
-void ProjectRepository::deleteLinks(
+void RecordLinkStore::deleteLinks(
     const QList<LinkedRecordTargetEndpoint>& endpoints, LinkColumns columns, SqliteConnection& connection)
 {
     if (endpoints.isEmpty())
@@ -54,7 +56,7 @@ void ProjectRepository::deleteLinks(
     }
 }
 
-void ProjectRepository::insertLinkRows(
+void RecordLinkStore::insertLinkRows(
     const QList<PreparedLinkedRecordReplacement>& replacements, SqliteConnection& connection, const QDateTime& now)
 {
     const qint64 nowMs = TimeStamps::milliseconds(now);

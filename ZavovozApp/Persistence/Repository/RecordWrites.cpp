@@ -2,7 +2,10 @@
 // caller's connection inside the caller's transaction; multi-row statements stay within the
 // bound-value limit (180 record rows of 5, 64 cell rows of 14, 899 ids and a time).
 
+#include "Persistence/Repository/CellWriter.h"
+
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Stored/RowReaders.h"
 
 #include "Persistence/Sqlite/BatchStatementCache.h"
 #include "Persistence/Sqlite/CancellationError.h"
@@ -37,7 +40,7 @@ void appendRows(QList<SqlValue>& values, const QList<QList<SqlValue>>& rows)
 
 } // namespace
 
-QString ProjectRepository::cellInsertSql(qsizetype rows)
+QString CellWriter::cellInsertSql(qsizetype rows)
 {
     return QStringLiteral("INSERT INTO cells ( id, table_id, record_id, field_id, raw_value, typed_value_json, "
                           "computed_value, ai_result_json, error_value, version, typed_text, typed_number, "
@@ -45,11 +48,11 @@ QString ProjectRepository::cellInsertSql(qsizetype rows)
         + SqlPlaceholders::repeated(QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, NULL, 1, ?, ?, ?, ?, ?, ?, NULL)"), rows);
 }
 
-void ProjectRepository::syncRecords(
+void CellWriter::syncRecords(
     const SpreadsheetSheet& sheet, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now)
 {
     const QString tableText = UuidText::format(tableID);
-    const QSet<QUuid> existing = queryIDSet(
+    const QSet<QUuid> existing = RowReaders::queryIDSet(
         QStringLiteral("SELECT id FROM records WHERE table_id = ? AND deleted_at IS NULL"), { tableText }, connection);
     const qint64 nowMs = TimeStamps::milliseconds(now);
     const QList<QUuid>& recordIDs = sheet.recordIDs();
@@ -80,7 +83,7 @@ void ProjectRepository::syncRecords(
     }
 }
 
-void ProjectRepository::upsertRecordRows(const QList<QList<SqlValue>>& rows, SqliteConnection& connection)
+void CellWriter::upsertRecordRows(const QList<QList<SqlValue>>& rows, SqliteConnection& connection)
 {
     if (rows.isEmpty())
         return;
@@ -89,7 +92,7 @@ void ProjectRepository::upsertRecordRows(const QList<QList<SqlValue>>& rows, Sql
     connection.execute(recordUpsertSql(rows.size()), values);
 }
 
-void ProjectRepository::insertCellRows(const QList<QList<SqlValue>>& rows, SqliteConnection& connection)
+void CellWriter::insertCellRows(const QList<QList<SqlValue>>& rows, SqliteConnection& connection)
 {
     if (rows.isEmpty())
         return;
@@ -98,7 +101,7 @@ void ProjectRepository::insertCellRows(const QList<QList<SqlValue>>& rows, Sqlit
     connection.execute(cellInsertSql(rows.size()), values);
 }
 
-void ProjectRepository::deleteCells(const QSet<TableCellKey>& keys, SqliteConnection& connection,
+void CellWriter::deleteCells(const QSet<TableCellKey>& keys, SqliteConnection& connection,
     const std::function<bool()>& isCancelled, const BusyRetryPolicy& policy)
 {
     if (keys.isEmpty())
@@ -121,8 +124,7 @@ void ProjectRepository::deleteCells(const QSet<TableCellKey>& keys, SqliteConnec
     }
 }
 
-void ProjectRepository::touchRecords(
-    const QSet<QUuid>& recordIDs, SqliteConnection& connection, qint64 updatedAtMilliseconds)
+void CellWriter::touchRecords(const QSet<QUuid>& recordIDs, SqliteConnection& connection, qint64 updatedAtMilliseconds)
 {
     if (recordIDs.isEmpty())
         return;
@@ -137,7 +139,7 @@ void ProjectRepository::touchRecords(
     }
 }
 
-void ProjectRepository::clearCells(const QList<TableCellKey>& keys, SqliteConnection& connection, const QDateTime& now,
+void CellWriter::clearCells(const QList<TableCellKey>& keys, SqliteConnection& connection, const QDateTime& now,
     const std::function<bool()>& isCancelled, const BusyRetryPolicy& policy)
 {
     if (keys.isEmpty())

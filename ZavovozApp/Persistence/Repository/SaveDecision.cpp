@@ -2,7 +2,12 @@
 // only what the dirty set names for it; whenever the dirty set asks for more, names something
 // the workbook lacks, or the incremental save fails, the whole project is rewritten instead.
 
+#include "Persistence/Repository/ProjectSaver.h"
+
+#include "Persistence/Repository/CellWriter.h"
+#include "Persistence/Repository/ProjectLibraryRows.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/RecordLinkStore.h"
 
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/Repository/ProjectRepositoryError.h"
@@ -49,7 +54,7 @@ std::optional<QUuid> linkInverseField(const std::optional<FieldOptions>& options
 
 } // namespace
 
-QSet<QUuid> ProjectRepository::dirtyRecordIDs(const Workbook& workbook, const ProjectDirtySet& dirtySet)
+QSet<QUuid> ProjectSaver::dirtyRecordIDs(const Workbook& workbook, const ProjectDirtySet& dirtySet)
 {
     if (dirtySet.containsCrossTableChanges || !dirtySet.tableID)
         return {};
@@ -70,8 +75,7 @@ QSet<QUuid> ProjectRepository::dirtyRecordIDs(const Workbook& workbook, const Pr
     return {};
 }
 
-void ProjectRepository::saveWorkbook(
-    const Workbook& workbook, const QUuid& projectID, const ProjectDirtySet& dirtySet) const
+void ProjectSaver::saveWorkbook(const Workbook& workbook, const QUuid& projectID, const ProjectDirtySet& dirtySet) const
 {
     const bool incremental
         = !dirtySet.isEmpty() && !dirtySet.requiresFullSave && dirtySet.tableID && dirtySet.changedRecords.isEmpty();
@@ -86,12 +90,12 @@ void ProjectRepository::saveWorkbook(
     saveWorkbookFully(workbook, projectID, dirtyRecordIDs(workbook, dirtySet), LibraryUpdate::refresh);
 }
 
-void ProjectRepository::saveDirtyTable(const Workbook& workbook, const QUuid& projectID,
-    const ProjectDirtySet& dirtySet, LibraryUpdate libraryUpdate) const
+void ProjectSaver::saveDirtyTable(const Workbook& workbook, const QUuid& projectID, const ProjectDirtySet& dirtySet,
+    LibraryUpdate libraryUpdate) const
 {
     if (!dirtySet.tableID)
         fail(ProjectRepositoryError::Kind::tableNotFound);
-    const ProjectLocation location = projectLocation(projectID);
+    const ProjectLocation location = m_repository.projectLocation(projectID);
 
     Workbook copy = workbook;
     qsizetype position = -1;
@@ -119,10 +123,10 @@ void ProjectRepository::saveDirtyTable(const Workbook& workbook, const QUuid& pr
 
     const QDateTime now = TimeStamps::now();
     const qint64 nowMs = TimeStamps::milliseconds(now);
-    const QString storedName = normalizedProjectName(copy.name());
+    const QString storedName = ProjectLibraryRows::normalizedProjectName(copy.name());
     const std::optional<QUuid> activeTable = activeTableID(copy);
-    writeOnProjectConnection(location.dbPath, [&](SqliteConnection& connection) {
-        withImmediateTransaction(
+    m_repository.writeOnProjectConnection(location.dbPath, [&](SqliteConnection& connection) {
+        ProjectRepository::withImmediateTransaction(
             connection,
             [&](SqliteConnection& transaction) {
                 upsertProjectMeta(projectID, storedName, activeTable, transaction, nowMs);
@@ -132,13 +136,13 @@ void ProjectRepository::saveDirtyTable(const Workbook& workbook, const QUuid& pr
                     saveViews(table, table.id(), transaction, now);
                 saveChangedCells(dirtySet.changedCells, dirtySet.deletedCells, table, table.id(), transaction, now);
             },
-            m_busyPolicy);
+            m_repository.busyRetryPolicy());
     });
     if (libraryUpdate == LibraryUpdate::refresh)
         refreshLibraryAfterSave(projectID, copy.name(), now);
 }
 
-void ProjectRepository::saveChangedFields(const QSet<QUuid>& changedFieldIDs, const SpreadsheetSheet& table,
+void ProjectSaver::saveChangedFields(const QSet<QUuid>& changedFieldIDs, const SpreadsheetSheet& table,
     const QUuid& tableID, SqliteConnection& connection, const QDateTime& now)
 {
     const qint64 nowMs = TimeStamps::milliseconds(now);
@@ -159,19 +163,19 @@ void ProjectRepository::saveChangedFields(const QSet<QUuid>& changedFieldIDs, co
         }
         upsertField(table, tableID, position, connection, nowMs);
         if (type != SheetColumnType::linkedRecord) {
-            deleteLinks(fieldID, connection);
+            RecordLinkStore::deleteLinks(fieldID, connection);
         } else if (previousInverse) {
             const auto options = table.fieldOptions().constFind(column);
             const std::optional<QUuid> inverse = options == table.fieldOptions().cend()
                 ? std::nullopt
                 : linkInverseField(std::optional<FieldOptions>(*options));
             if (inverse != previousInverse)
-                deleteLinks(fieldID, connection);
+                RecordLinkStore::deleteLinks(fieldID, connection);
         }
     }
 }
 
-void ProjectRepository::saveChangedCells(const QSet<CellAddress>& changed, const QSet<CellAddress>& deleted,
+void ProjectSaver::saveChangedCells(const QSet<CellAddress>& changed, const QSet<CellAddress>& deleted,
     const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now)
 {
     const qint64 nowMs = TimeStamps::milliseconds(now);
@@ -208,7 +212,7 @@ void ProjectRepository::saveChangedCells(const QSet<CellAddress>& changed, const
         }
         touched.insert(identity->first);
     }
-    touchRecords(touched, connection, nowMs);
+    CellWriter::touchRecords(touched, connection, nowMs);
 }
 
 } // namespace zavovoz

@@ -2,6 +2,8 @@
 // derived cells of link, lookup and time fields, the views by column, and the formulas
 // computed within the table.
 
+#include "Persistence/Repository/ProjectReader.h"
+
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Formula/FormulaEvaluator.h"
@@ -98,7 +100,7 @@ void putDerivedCells(SpreadsheetSheet::CellMap& cells, const QList<StoredField>&
 
 } // namespace
 
-SpreadsheetSheet ProjectRepository::materializeSheet(const StoredTable& stored, const StoredProjectModel& model)
+SpreadsheetSheet ProjectReader::materializeSheet(const StoredTable& stored, const StoredProjectModel& model)
 {
     QList<StoredCell> cells;
     for (const StoredRecord& record : stored.records)
@@ -155,7 +157,7 @@ SpreadsheetSheet StoredProjectReading::materialize(
 
     QList<SheetView> views;
     for (const StoredTableView& view : sortedByOrderIndex(stored.views))
-        views.append(ProjectRepository::sheetView(view, fieldIDs));
+        views.append(ProjectReader::sheetView(view, fieldIDs));
 
     SpreadsheetSheet sheet(stored.id, stored.name, cells, records.size() + 1, fields.size(), widths, types, fieldIDs,
         recordIDs, options, true, views, stored.activeViewID);
@@ -164,7 +166,7 @@ SpreadsheetSheet StoredProjectReading::materialize(
     return sheet;
 }
 
-SheetView ProjectRepository::sheetView(const StoredTableView& stored, const QList<QUuid>& fieldIDs)
+SheetView ProjectReader::sheetView(const StoredTableView& stored, const QList<QUuid>& fieldIDs)
 {
     QHash<QUuid, qint64> columns;
     for (qsizetype position = 0; position < fieldIDs.size(); ++position)

@@ -1,6 +1,8 @@
 // The readers of a project's stored rows and their assembly into the stored model that the
 // loader turns into a workbook: one query per kind of row and table, one for all links.
 
+#include "Persistence/Repository/ProjectReader.h"
+
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Persistence/Stored/RowReaders.h"
@@ -48,17 +50,17 @@ QHash<QUuid, QList<StoredCell>> cellsByRecordID(const QList<StoredCell>& cells)
 
 } // namespace
 
-QList<StoredField> ProjectRepository::loadFields(const QUuid& tableID, SqliteConnection& connection)
+QList<StoredField> ProjectReader::loadFields(const QUuid& tableID, SqliteConnection& connection)
 {
     return readRows<StoredField>(fieldsQuery, tableID, connection);
 }
 
-QList<StoredTableView> ProjectRepository::loadViews(const QUuid& tableID, SqliteConnection& connection)
+QList<StoredTableView> ProjectReader::loadViews(const QUuid& tableID, SqliteConnection& connection)
 {
     return readRows<StoredTableView>(viewsQuery, tableID, connection);
 }
 
-qint64 ProjectRepository::recordCount(const QUuid& tableID, SqliteConnection& connection)
+qint64 ProjectReader::recordCount(const QUuid& tableID, SqliteConnection& connection)
 {
     qint64 count = 0;
     connection.queryFirst(QString::fromLatin1(recordCountQuery), { SqlValue(UuidText::format(tableID)) },
@@ -66,17 +68,17 @@ qint64 ProjectRepository::recordCount(const QUuid& tableID, SqliteConnection& co
     return count;
 }
 
-QList<StoredRecord> ProjectRepository::loadRecords(const QUuid& tableID, SqliteConnection& connection)
+QList<StoredRecord> ProjectReader::loadRecords(const QUuid& tableID, SqliteConnection& connection)
 {
     return readRows<StoredRecord>(recordsQuery, tableID, connection);
 }
 
-QList<StoredCell> ProjectRepository::loadCells(const QUuid& tableID, SqliteConnection& connection)
+QList<StoredCell> ProjectReader::loadCells(const QUuid& tableID, SqliteConnection& connection)
 {
     return StoredProjectReading::loadCells(tableID, connection);
 }
 
-QList<StoredRecordLink> ProjectRepository::loadStoredRecordLinks(SqliteConnection& connection)
+QList<StoredRecordLink> ProjectReader::loadStoredRecordLinks(SqliteConnection& connection)
 {
     QList<StoredRecordLink> links;
     connection.query(QString::fromLatin1(linksQuery), {},
@@ -84,7 +86,7 @@ QList<StoredRecordLink> ProjectRepository::loadStoredRecordLinks(SqliteConnectio
     return links;
 }
 
-StoredProjectModel ProjectRepository::loadStoredProjectModel(SqliteConnection& connection)
+StoredProjectModel ProjectReader::loadStoredProjectModel(SqliteConnection& connection)
 {
     StoredProjectReading::Result read = StoredProjectReading::read(connection);
     // Here every record carries its cells, also in tables that no link field points to.
@@ -99,7 +101,7 @@ StoredProjectModel ProjectRepository::loadStoredProjectModel(SqliteConnection& c
     return StoredProjectModel(tables, read.model.links);
 }
 
-QList<Automation> ProjectRepository::normalizedAutomationOrder(const QList<Automation>& automations)
+QList<Automation> ProjectReader::normalizedAutomationOrder(const QList<Automation>& automations)
 {
     QList<Automation> ordered = Workbook::normalizedAutomationOrder(automations);
     for (Automation& automation : ordered) {

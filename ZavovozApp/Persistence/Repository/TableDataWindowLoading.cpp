@@ -3,6 +3,7 @@
 
 #include "Persistence/Repository/TableWindowReader.h"
 
+#include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Model/FileCellValue.h"
@@ -72,7 +73,7 @@ Cell displayCell(const StoredCell& stored, const StoredField& field)
 TableDataWindow TableWindowReader::loadTableDataWindow(const QUuid& tableID, const QList<ViewFilterRule>& filters,
     const QList<ViewSortRule>& sorts, qint64 from, qint64 to, SqliteConnection& connection)
 {
-    const QList<StoredField> fields = ProjectRepository::loadFields(tableID, connection);
+    const QList<StoredField> fields = ProjectReader::loadFields(tableID, connection);
     QMap<qint64, StoredField> fieldsByColumn;
     TableDataWindow window;
     window.tableID = tableID;

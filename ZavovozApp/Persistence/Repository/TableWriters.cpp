@@ -1,7 +1,12 @@
 // The per-table writers of a save: the fields of a table, all its cells, and its views. They
 // run on the caller's connection inside the caller's transaction.
 
+#include "Persistence/Repository/ProjectSaver.h"
+
+#include "Persistence/Repository/CellWriter.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/RecordLinkStore.h"
+#include "Persistence/Stored/RowReaders.h"
 
 #include "Persistence/Sqlite/BatchStatementCache.h"
 #include "Persistence/Stored/StoredViewColumns.h"
@@ -72,13 +77,13 @@ struct KeptCell {
 
 } // namespace
 
-QString ProjectRepository::storedFieldName(const SpreadsheetSheet& table, qint64 column)
+QString ProjectSaver::storedFieldName(const SpreadsheetSheet& table, qint64 column)
 {
     const QString name = TextServices::trimmed(table.rawValue(1, column));
     return name.isEmpty() ? QStringLiteral("Field ") + QString::number(column) : name;
 }
 
-SqlValue ProjectRepository::optionsJSONValue(const std::optional<FieldOptions>& options)
+SqlValue ProjectSaver::optionsJSONValue(const std::optional<FieldOptions>& options)
 {
     if (!options)
         return SqlValue::null();
@@ -89,7 +94,7 @@ SqlValue ProjectRepository::optionsJSONValue(const std::optional<FieldOptions>& 
     }
 }
 
-void ProjectRepository::upsertField(
+void ProjectSaver::upsertField(
     const SpreadsheetSheet& table, const QUuid& tableID, qsizetype position, SqliteConnection& connection, qint64 nowMs)
 {
     const qint64 column = position + 1;
@@ -104,18 +109,18 @@ void ProjectRepository::upsertField(
             SqlValue(nowMs), SqlValue(nowMs) });
 }
 
-void ProjectRepository::saveFields(
+void ProjectSaver::saveFields(
     const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now)
 {
     const QSet<QUuid> existing
-        = queryIDSet(QStringLiteral("SELECT id FROM fields WHERE table_id = ? AND deleted_at IS NULL"),
+        = RowReaders::queryIDSet(QStringLiteral("SELECT id FROM fields WHERE table_id = ? AND deleted_at IS NULL"),
             { SqlValue(UuidText::format(tableID)) }, connection);
     const qint64 nowMs = TimeStamps::milliseconds(now);
     const QList<QUuid>& fieldIDs = table.fieldIDs();
     for (qsizetype position = 0; position < fieldIDs.size(); ++position) {
         upsertField(table, tableID, position, connection, nowMs);
         if (table.columnType(position + 1) != SheetColumnType::linkedRecord)
-            deleteLinks(fieldIDs.at(position), connection);
+            RecordLinkStore::deleteLinks(fieldIDs.at(position), connection);
     }
     const QSet<QUuid> listed(fieldIDs.cbegin(), fieldIDs.cend());
     for (const QUuid& id : existing) {
@@ -124,8 +129,8 @@ void ProjectRepository::saveFields(
     }
 }
 
-QList<SqlValue> ProjectRepository::cellRowValues(const Cell& cell, const TypedCellColumns& typed,
-    const SqlValue& tableID, const SqlValue& recordID, const SqlValue& fieldID, qint64 nowMs)
+QList<SqlValue> ProjectSaver::cellRowValues(const Cell& cell, const TypedCellColumns& typed, const SqlValue& tableID,
+    const SqlValue& recordID, const SqlValue& fieldID, qint64 nowMs)
 {
     SqlValue aiResult = SqlValue::null();
     if (cell.aiResult()) {
@@ -141,7 +146,7 @@ QList<SqlValue> ProjectRepository::cellRowValues(const Cell& cell, const TypedCe
         typed.typedBool ? SqlValue::flag(*typed.typedBool) : SqlValue::null(), SqlValue(nowMs), SqlValue(nowMs) };
 }
 
-void ProjectRepository::saveCells(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
+void ProjectSaver::saveCells(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
     const QDateTime& now, BulkWriteProgress* progress)
 {
     const SqlValue tableText(UuidText::format(tableID));
@@ -167,7 +172,7 @@ void ProjectRepository::saveCells(const SpreadsheetSheet& table, const QUuid& ta
     });
 
     const qint64 nowMs = TimeStamps::milliseconds(now);
-    BatchStatementCache statements(connection, cellInsertSql);
+    BatchStatementCache statements(connection, CellWriter::cellInsertSql);
     QList<SqlValue> values;
     values.reserve(cellRowsPerStatement * 14);
     qsizetype rows = 0;
@@ -196,12 +201,12 @@ void ProjectRepository::saveCells(const SpreadsheetSheet& table, const QUuid& ta
         progress->advance(table.cells().size() - qsizetype(kept.size()) + rows);
 }
 
-void ProjectRepository::saveViews(
+void ProjectSaver::saveViews(
     const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now)
 {
     const QString tableText = UuidText::format(tableID);
     const QSet<QUuid> existing
-        = queryIDSet(QStringLiteral("SELECT id FROM table_views WHERE table_id = ? AND deleted_at IS NULL"),
+        = RowReaders::queryIDSet(QStringLiteral("SELECT id FROM table_views WHERE table_id = ? AND deleted_at IS NULL"),
             { tableText }, connection);
     const qint64 nowMs = TimeStamps::milliseconds(now);
     QSet<QUuid> kept;

@@ -2,7 +2,10 @@
 // one immediate transaction, appending records that do not exist yet at the end of their
 // table and stamping the touched records and the project.
 
+#include "Persistence/Repository/CellWriter.h"
+
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/RecordLinkStore.h"
 
 #include "Model/Cell.h"
 #include "Persistence/Repository/ProjectRepositoryError.h"
@@ -133,7 +136,7 @@ double nextOrderIndex(const QUuid& tableID, QHash<QUuid, double>& nextOrderByTab
 
 } // namespace
 
-void ProjectRepository::applyCellValueWrites(const QList<TableCellValueWrite>& writes, const QUuid& projectID,
+void CellWriter::applyCellValueWrites(const QList<TableCellValueWrite>& writes, const QUuid& projectID,
     SqliteConnection& connection, const QDateTime& now, const std::function<bool()>& isCancelled) const
 {
     if (writes.isEmpty())
@@ -145,11 +148,11 @@ void ProjectRepository::applyCellValueWrites(const QList<TableCellValueWrite>& w
         fieldIDs.insert(write.fieldID);
         recordIDs.insert(write.recordID);
     }
-    const QHash<QUuid, StoredField> fields = fieldsByID(fieldIDs, connection);
-    const QHash<QUuid, QUuid> recordTablesBefore = recordTableIDs(recordIDs, connection);
+    const QHash<QUuid, StoredField> fields = RecordLinkStore::fieldsByID(fieldIDs, connection);
+    const QHash<QUuid, QUuid> recordTablesBefore = RecordLinkStore::recordTableIDs(recordIDs, connection);
     const SqlitePageCacheScope cache(connection, writes.size());
 
-    withImmediateTransaction(
+    ProjectRepository::withImmediateTransaction(
         connection,
         [&](SqliteConnection& transactionConnection) {
             // A rolled-back attempt appended nothing, so every attempt starts from the sets
@@ -160,10 +163,10 @@ void ProjectRepository::applyCellValueWrites(const QList<TableCellValueWrite>& w
             performCellValueWrites(writes, fields, recordTables, nextOrderByTable, touchedRecords, projectID, now,
                 transactionConnection, isCancelled);
         },
-        m_busyPolicy);
+        m_repository.busyRetryPolicy());
 }
 
-void ProjectRepository::performCellValueWrites(const QList<TableCellValueWrite>& writes,
+void CellWriter::performCellValueWrites(const QList<TableCellValueWrite>& writes,
     const QHash<QUuid, StoredField>& fieldsByID, QHash<QUuid, QUuid>& recordTables,
     QHash<QUuid, double>& nextOrderByTable, QSet<QUuid>& touchedRecords, const QUuid& projectID, const QDateTime& now,
     SqliteConnection& connection, const std::function<bool()>& isCancelled) const
@@ -220,7 +223,7 @@ void ProjectRepository::performCellValueWrites(const QList<TableCellValueWrite>&
         touchedRecords.insert(write.recordID);
     }
     touchRecords(touchedRecords, connection, nowMilliseconds);
-    touchProjectUpdatedAt(projectID, connection, now);
+    m_repository.recordLinks().touchProjectUpdatedAt(projectID, connection, now);
 }
 
 } // namespace zavovoz

@@ -1,6 +1,7 @@
 #include "Persistence/Stored/RowReaders.h"
 
 #include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
 
 #include "Support/NumberText.h"
 #include "Support/TimeStamps.h"
@@ -156,6 +157,13 @@ QUuid RowReaders::storedUUID(const SqliteRow& row, int column)
     if (!id)
         throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
     return *id;
+}
+
+QSet<QUuid> RowReaders::queryIDSet(const QString& sql, const QList<SqlValue>& arguments, SqliteConnection& connection)
+{
+    QSet<QUuid> ids;
+    connection.query(sql, arguments, [&ids](const SqliteRow& row) { ids.insert(storedUUID(row, 0)); });
+    return ids;
 }
 
 } // namespace zavovoz

@@ -3,14 +3,19 @@
 // dates and stored milliseconds. They never fail on the kind of stored value: unreadable
 // values give 0 or none. Pure functions, any thread (with the row's statement).
 
+#include "Persistence/Sqlite/SqlValue.h"
 #include "Persistence/Sqlite/SqliteRow.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <optional>
 
 namespace zavovoz {
+
+class SqliteConnection;
 
 class RowReaders {
 public:
@@ -35,6 +40,9 @@ public:
     static std::optional<qint64> parseDecimalInteger(QStringView text);
     // Bytes as text when they are valid UTF-8.
     static std::optional<QString> strictUtf8(const QByteArray& bytes);
+
+    // The identifiers in the first column of every row the statement returns.
+    static QSet<QUuid> queryIDSet(const QString& sql, const QList<SqlValue>& arguments, SqliteConnection& connection);
 };
 
 } // namespace zavovoz

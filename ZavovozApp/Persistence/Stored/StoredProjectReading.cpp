@@ -1,6 +1,6 @@
 #include "Persistence/Stored/StoredProjectReading.h"
 
-#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Stored/StoredColumnReaders.h"
@@ -114,9 +114,9 @@ StoredProjectReading::Result StoredProjectReading::read(SqliteConnection& connec
     connection.query(
         QString::fromLatin1(tablesQuery), {}, [&](const SqliteRow& row) { tables.append(StoredTable::fromRow(row)); });
     for (StoredTable& table : tables) {
-        table.fields = ProjectRepository::loadFields(table.id, connection);
-        table.records = ProjectRepository::loadRecords(table.id, connection);
-        table.views = ProjectRepository::loadViews(table.id, connection);
+        table.fields = ProjectReader::loadFields(table.id, connection);
+        table.records = ProjectReader::loadRecords(table.id, connection);
+        table.views = ProjectReader::loadViews(table.id, connection);
     }
     const QSet<QUuid> targets = linkTargetTables(tables);
     Result result;
@@ -134,7 +134,7 @@ StoredProjectReading::Result StoredProjectReading::read(SqliteConnection& connec
         }
         result.cellsByTable.insert(table.id, std::move(cells));
     }
-    result.model = StoredProjectModel(tables, ProjectRepository::loadStoredRecordLinks(connection));
+    result.model = StoredProjectModel(tables, ProjectReader::loadStoredRecordLinks(connection));
     return result;
 }
 
