@@ -295,4 +295,57 @@ TEST_F(ProjectLoadSave, theFullRewriteStoresNormalisedNamesAndRemovesWhatTheWork
     EXPECT_EQ(repository.projectLocation(project).name, "Untitled");
 }
 
+TEST_F(ProjectLoadSave, cellsReadStraightIntoATableMatchTheRecordsThatCarryThem)
+{
+    const QUuid project = repository.createProject(ProjectContentFixture::richWorkbook());
+    const SqlValue people = SqlValue::uuid(ProjectContentFixture::peopleID());
+    // With no link field pointing to People its cells are read straight into the table. More
+    // records over several blocks of rows, stored in the reverse of their row order, one of
+    // them deleted, and a cell under a field of another table.
+    execute(project, "UPDATE fields SET options_json = NULL WHERE id = ?",
+        { SqlValue::uuid(ProjectContentFixture::projectsField(2)) });
+    const QString numbers = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) ";
+    const QString record = "printf('00000000-0000-7000-9000-%012d', i)";
+    execute(project,
+        numbers + "INSERT INTO records (id, table_id, order_index, created_at, updated_at) SELECT " + record
+            + ", ?, 10000 - i, 1, 1 FROM n",
+        { people });
+    execute(project,
+        numbers
+            + "INSERT INTO cells (id, table_id, record_id, field_id, raw_value, created_at, updated_at) "
+              "SELECT printf('00000000-0000-7000-a000-%012d', i), ?1, "
+            + record
+            + ", ?2, 'Row ' || i, 1, 1 FROM n UNION ALL SELECT printf('00000000-0000-7000-b000-%012d', i), ?1, "
+            + record + ", ?3, i * 1.5, 1, 1 FROM n",
+        { people, SqlValue::uuid(ProjectContentFixture::peopleField(1)),
+            SqlValue::uuid(ProjectContentFixture::peopleField(2)) });
+    execute(project, "UPDATE records SET deleted_at = 1 WHERE id = '00000000-0000-7000-9000-000000000600'");
+    execute(project,
+        "INSERT INTO cells (id, table_id, record_id, field_id, raw_value, created_at, updated_at) "
+        "VALUES (?, ?, '00000000-0000-7000-9000-000000000001', ?, 'elsewhere', 1, 1)",
+        { UuidText::createOrderedText(), people, SqlValue::uuid(ProjectContentFixture::projectsField(1)) });
+
+    const SpreadsheetSheet loaded = repository.loadWorkbook(project).sheets().at(0);
+    ProjectDatabase database = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+    const StoredProjectModel model = ProjectRepository::loadStoredProjectModel(database.connection());
+    const SpreadsheetSheet fromRecords
+        = ProjectRepository::materializeSheet(model.tablesByID.value(ProjectContentFixture::peopleID()), model);
+
+    EXPECT_EQ(loaded.recordIDs(), fromRecords.recordIDs());
+    EXPECT_EQ(loaded.recordIDs().size(), 31 + 1199);
+    const qint64 first = loaded.firstRecordRow() + 31;
+    EXPECT_EQ(loaded.rawValue(first, 1), "Row 1200");
+    EXPECT_EQ(loaded.rawValue(first, 2), "1800.0");
+    EXPECT_EQ(loaded.cells().value(CellAddress(first + 1198, 1)), Cell::fromRawValue("Row 1"));
+    EXPECT_EQ(loaded.cells().value(CellAddress(first + 1198, 2)).type, CellType::number);
+    // The link column is repaired after the load; every other cell is the records' one.
+    const auto withoutLinks = [](SpreadsheetSheet::CellMap cells) {
+        cells.removeIf([](const SpreadsheetSheet::CellMap::iterator& it) { return it.key().column == 11; });
+        return cells;
+    };
+    EXPECT_EQ(withoutLinks(loaded.cells()), withoutLinks(fromRecords.cells()));
+    // Headers, the rich rows, the new rows and a created-at time for every record.
+    EXPECT_EQ(withoutLinks(loaded.cells()).size(), 11 + 21 + 2 * 1199 + 1230);
+}
+
 } // namespace

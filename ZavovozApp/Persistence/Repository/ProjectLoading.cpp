@@ -88,7 +88,7 @@ Workbook ProjectReader::readWorkbook(const QUuid& projectID, SqliteConnection& c
     QList<SpreadsheetSheet> sheets;
     sheets.reserve(tables.size());
     for (const StoredTable& table : tables)
-        sheets.append(StoredProjectReading::materialize(table, model, stored.cellsByTable.value(table.id)));
+        sheets.append(StoredProjectReading::materialize(table, stored, connection));
     if (sheets.isEmpty())
         sheets.append(ProjectRepository::makeStarterTable());
 

@@ -8,7 +8,6 @@
 
 #include "Formula/FormulaEvaluator.h"
 #include "Links/LinkedRecordDerivedRefresh.h"
-#include "Model/FileCellValue.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Stored/StoredModelDisplaySource.h"
 #include "Persistence/Stored/StoredProjectReading.h"
@@ -31,37 +30,6 @@ template <class Stored> QList<Stored> sortedByOrderIndex(QList<Stored> items)
 }
 
 QString isoText(const QDateTime& time) { return time.toUTC().toString(Qt::ISODate); }
-
-std::optional<QList<FileAttachment>> storedAttachments(const std::optional<QString>& typedValueJSON)
-{
-    if (!typedValueJSON)
-        return std::nullopt;
-    try {
-        const FileCellValue value = FileCellValue::fromJson(StoredViewRules::parseJSONText(*typedValueJSON));
-        if (!value.attachments.isEmpty())
-            return value.attachments;
-    } catch (const std::exception&) {
-        // A typed value that does not read gives no attachments.
-    }
-    return std::nullopt;
-}
-
-Cell storedCell(const StoredCell& stored, const StoredField& field)
-{
-    Cell cell;
-    if (field.type == SheetColumnType::singleSelect || field.type == SheetColumnType::multiSelect) {
-        cell.rawValue = StoredColumnForms::selectText(stored, field);
-    } else {
-        cell.rawValue = stored.rawValue;
-        cell.setComputedValue(stored.computedValue);
-    }
-    if (stored.aiResultJSON)
-        cell.setAiResult(AICellResult::fromJson(StoredViewRules::parseJSONText(*stored.aiResultJSON)));
-    if (field.type == SheetColumnType::file)
-        cell.setAttachments(storedAttachments(stored.typedValueJSON));
-    cell.type = Cell::inferType(cell.rawValue);
-    return cell;
-}
 
 // The cells that link, lookup and time fields derive for each record.
 void putDerivedCells(SpreadsheetSheet::CellMap& cells, const QList<StoredField>& fields,
@@ -111,6 +79,25 @@ SpreadsheetSheet ProjectReader::materializeSheet(const StoredTable& stored, cons
 SpreadsheetSheet StoredProjectReading::materialize(
     const StoredTable& stored, const StoredProjectModel& model, const QList<StoredCell>& storedCells)
 {
+    return build(stored, model, [&](const StoredCellPlacement& placement, SpreadsheetSheet::CellMap& cells) {
+        for (const StoredCell& cell : storedCells)
+            placement.place(cell, cells);
+    });
+}
+
+SpreadsheetSheet StoredProjectReading::materialize(
+    const StoredTable& stored, const Result& read, SqliteConnection& connection)
+{
+    if (read.tablesWithRecordCells.contains(stored.id))
+        return ProjectRepository::materializeSheet(stored, read.model);
+    return build(stored, read.model, [&](const StoredCellPlacement& placement, SpreadsheetSheet::CellMap& cells) {
+        placeCells(stored.id, placement, connection, cells);
+    });
+}
+
+SpreadsheetSheet StoredProjectReading::build(
+    const StoredTable& stored, const StoredProjectModel& model, const CellFill& fill)
+{
     const QList<StoredField> fields = sortedByOrderIndex(stored.fields);
     const QList<StoredRecord> records = sortedByOrderIndex(stored.records);
 
@@ -119,12 +106,10 @@ SpreadsheetSheet StoredProjectReading::materialize(
     QMap<qint64, double> widths;
     QMap<qint64, FieldOptions> options;
     QList<QUuid> fieldIDs;
-    QHash<QUuid, qsizetype> positionByField;
     for (qsizetype position = 0; position < fields.size(); ++position) {
         const StoredField& field = fields.at(position);
         const qint64 column = position + 1;
         fieldIDs.append(field.id);
-        positionByField.insert(field.id, position);
         cells.insert(CellAddress(1, column), Cell::fromRawValue(field.name));
         types.insert(column, field.type);
         if (field.width)
@@ -137,21 +122,10 @@ SpreadsheetSheet StoredProjectReading::materialize(
     }
 
     QList<QUuid> recordIDs;
-    QHash<QUuid, qsizetype> rowByRecord;
     recordIDs.reserve(records.size());
-    rowByRecord.reserve(records.size());
-    for (qsizetype index = 0; index < records.size(); ++index) {
-        recordIDs.append(records.at(index).id);
-        rowByRecord.insert(records.at(index).id, index + 2);
-    }
-    cells.reserve(cells.size() + storedCells.size());
-    for (const StoredCell& cell : storedCells) {
-        const auto position = positionByField.constFind(cell.fieldID);
-        const auto row = rowByRecord.constFind(cell.recordID);
-        if (position == positionByField.cend() || row == rowByRecord.cend())
-            continue;
-        cells.insert(CellAddress(*row, *position + 1), storedCell(cell, fields.at(*position)));
-    }
+    for (const StoredRecord& record : records)
+        recordIDs.append(record.id);
+    fill(StoredCellPlacement(fields, records), cells);
     if (!fields.isEmpty())
         putDerivedCells(cells, fields, records, model);
 
@@ -159,8 +133,8 @@ SpreadsheetSheet StoredProjectReading::materialize(
     for (const StoredTableView& view : sortedByOrderIndex(stored.views))
         views.append(ProjectReader::sheetView(view, fieldIDs));
 
-    SpreadsheetSheet sheet(stored.id, stored.name, cells, records.size() + 1, fields.size(), widths, types, fieldIDs,
-        recordIDs, options, true, views, stored.activeViewID);
+    SpreadsheetSheet sheet(stored.id, stored.name, std::move(cells), records.size() + 1, fields.size(), widths, types,
+        fieldIDs, recordIDs, options, true, views, stored.activeViewID);
     sheet.normalizeViews();
     FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty());
     return sheet;

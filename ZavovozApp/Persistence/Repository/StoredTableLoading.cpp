@@ -39,15 +39,6 @@ template <class Row> QList<Row> readRows(const char* sql, const QUuid& tableID, 
     return rows;
 }
 
-// The cells of each record, in query order within a record.
-QHash<QUuid, QList<StoredCell>> cellsByRecordID(const QList<StoredCell>& cells)
-{
-    QHash<QUuid, QList<StoredCell>> grouped;
-    for (const StoredCell& cell : cells)
-        grouped[cell.recordID].append(cell);
-    return grouped;
-}
-
 } // namespace
 
 QList<StoredField> ProjectReader::loadFields(const QUuid& tableID, SqliteConnection& connection)
@@ -88,17 +79,8 @@ QList<StoredRecordLink> ProjectReader::loadStoredRecordLinks(SqliteConnection& c
 
 StoredProjectModel ProjectReader::loadStoredProjectModel(SqliteConnection& connection)
 {
-    StoredProjectReading::Result read = StoredProjectReading::read(connection);
     // Here every record carries its cells, also in tables that no link field points to.
-    QList<StoredTable> tables = read.model.tables;
-    for (StoredTable& table : tables) {
-        const QHash<QUuid, QList<StoredCell>> cells = cellsByRecordID(read.cellsByTable.value(table.id));
-        for (StoredRecord& record : table.records) {
-            for (const StoredCell& cell : cells.value(record.id))
-                record.cellsByFieldID.insert(cell.fieldID, cell);
-        }
-    }
-    return StoredProjectModel(tables, read.model.links);
+    return StoredProjectReading::read(connection, StoredProjectReading::RecordCells::ofEveryTable).model;
 }
 
 QList<Automation> ProjectReader::normalizedAutomationOrder(const QList<Automation>& automations)

@@ -53,7 +53,7 @@ SqlValue SqliteRow::value(int column) const
     case SqlValue::Type::real:
         return SqlValue(rawReal(column));
     case SqlValue::Type::text:
-        return SqlValue(QString::fromUtf8(rawBytes(column)));
+        return SqlValue(QString::fromUtf8(rawView(column)));
     case SqlValue::Type::blob:
         return SqlValue::blob(rawBytes(column));
     case SqlValue::Type::null:
@@ -72,7 +72,7 @@ void SqliteRow::expect(int column, SqlValue::Type type) const
 QString SqliteRow::text(int column) const
 {
     expect(column, SqlValue::Type::text);
-    return QString::fromUtf8(rawBytes(column));
+    return QString::fromUtf8(rawView(column));
 }
 
 qint64 SqliteRow::integer(int column) const
@@ -97,7 +97,9 @@ qint64 SqliteRow::rawInteger(int column) const { return sqlite3_column_int64(m_s
 
 double SqliteRow::rawReal(int column) const { return sqlite3_column_double(m_statement, column); }
 
-QByteArray SqliteRow::rawBytes(int column) const
+QByteArray SqliteRow::rawBytes(int column) const { return rawView(column).toByteArray(); }
+
+QByteArrayView SqliteRow::rawView(int column) const
 {
     // Text is read as stored (UTF-8) for text and blob columns alike; the pointer must be
     // taken before the size, as the engine documents.
@@ -107,8 +109,8 @@ QByteArray SqliteRow::rawBytes(int column) const
         : static_cast<const void*>(sqlite3_column_text(m_statement, column));
     const int size = sqlite3_column_bytes(m_statement, column);
     if (!data || size <= 0)
-        return QByteArray("");
-    return QByteArray(static_cast<const char*>(data), size);
+        return QByteArrayView("", 0);
+    return QByteArrayView(static_cast<const char*>(data), size);
 }
 
 } // namespace zavovoz

@@ -5,6 +5,8 @@
 
 #include "Persistence/Sqlite/SqlValue.h"
 
+#include <QByteArrayView>
+
 struct sqlite3_stmt;
 
 namespace zavovoz {
@@ -30,6 +32,8 @@ public:
     qint64 rawInteger(int column) const;
     double rawReal(int column) const;
     QByteArray rawBytes(int column) const;
+    // The same bytes without a copy; never null. Valid until the statement steps again.
+    QByteArrayView rawView(int column) const;
 
 private:
     void expect(int column, SqlValue::Type type) const;

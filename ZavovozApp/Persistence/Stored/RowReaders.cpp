@@ -74,7 +74,7 @@ std::optional<qint64> RowReaders::rowOptionalInt(const SqliteRow& row, int colum
     case SqlValue::Type::real:
         return truncatedReal(row.rawReal(column));
     case SqlValue::Type::text:
-        return parseDecimalInteger(QString::fromUtf8(row.rawBytes(column)));
+        return parseDecimalInteger(QString::fromUtf8(row.rawView(column)));
     case SqlValue::Type::blob:
     case SqlValue::Type::null:
         break;
@@ -92,7 +92,7 @@ std::optional<double> RowReaders::rowOptionalDouble(const SqliteRow& row, int co
     case SqlValue::Type::real:
         return row.rawReal(column);
     case SqlValue::Type::text:
-        return NumberText::parseCLocale(QString::fromUtf8(row.rawBytes(column)));
+        return NumberText::parseCLocale(QString::fromUtf8(row.rawView(column)));
     case SqlValue::Type::blob:
     case SqlValue::Type::null:
         break;
@@ -110,7 +110,7 @@ std::optional<QString> RowReaders::rowString(const SqliteRow& row, int column)
     case SqlValue::Type::real:
         return NumberText::shortestRoundTrip(row.rawReal(column));
     case SqlValue::Type::text:
-        return QString::fromUtf8(row.rawBytes(column));
+        return QString::fromUtf8(row.rawView(column));
     case SqlValue::Type::blob:
         return strictUtf8(row.rawBytes(column));
     case SqlValue::Type::null:

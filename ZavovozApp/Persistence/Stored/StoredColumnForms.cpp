@@ -18,17 +18,35 @@ QString StoredColumnForms::selectText(const StoredCell& cell, const StoredField&
 {
     if (field.type != SheetColumnType::singleSelect && field.type != SheetColumnType::multiSelect)
         return cell.rawValue;
+    return selectText(cell, selectLabels(field));
+}
+
+QHash<QUuid, QString> StoredColumnForms::selectLabels(const StoredField& field)
+{
+    QHash<QUuid, QString> labels;
+    if (field.type != SheetColumnType::singleSelect && field.type != SheetColumnType::multiSelect)
+        return labels;
     try {
         const FieldOptions options = decodeFieldOptions(field.optionsJSON);
-        if (!options.select || !cell.typedValueJSON)
-            return cell.rawValue;
-        const SelectCellValue value = SelectCellValue::fromJson(StoredViewRules::parseJSONText(*cell.typedValueJSON));
+        if (!options.select)
+            return labels;
         // Damaged options may repeat an id; the first option with it wins.
-        QHash<QUuid, QString> labels;
         for (const SelectOption& option : options.select->options) {
             if (!labels.contains(option.id))
                 labels.insert(option.id, option.label);
         }
+    } catch (const std::exception&) {
+        labels.clear();
+    }
+    return labels;
+}
+
+QString StoredColumnForms::selectText(const StoredCell& cell, const QHash<QUuid, QString>& labels)
+{
+    if (labels.isEmpty() || !cell.typedValueJSON)
+        return cell.rawValue;
+    try {
+        const SelectCellValue value = SelectCellValue::fromJson(StoredViewRules::parseJSONText(*cell.typedValueJSON));
         QStringList shown;
         for (const QUuid& id : value.optionIDs) {
             const auto found = labels.constFind(id);

@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 
 namespace zavovoz {
@@ -21,47 +22,58 @@ const char* const cellsQuery = "SELECT id, table_id, record_id, field_id, raw_va
                                "       computed_value, ai_result_json, error_value, version\nFROM cells\n"
                                "WHERE table_id = ? AND deleted_at IS NULL";
 
+const char* const placedCellsQuery
+    = "SELECT record_id, field_id, raw_value, typed_value_json, computed_value, ai_result_json\nFROM cells\n"
+      "WHERE table_id = ? AND deleted_at IS NULL";
+
+// Plain UUID text is parsed here; every other stored value goes the general way.
+QUuid parseIdentifier(const SqliteRow& row, int column, QByteArrayView text)
+{
+    const std::optional<QUuid> id = text.size() == 36 ? UuidText::parse(QString::fromLatin1(text)) : std::nullopt;
+    return id ? *id : StoredColumnReaders::requiredUuid(row, column);
+}
+
+QUuid readIdentifier(const SqliteRow& row, int column)
+{
+    if (row.columnType(column) != SqlValue::Type::text)
+        return StoredColumnReaders::requiredUuid(row, column);
+    return parseIdentifier(row, column, row.rawView(column));
+}
+
 // Identifier columns of cell rows repeat (one table, a few fields, ten cells a record in a
-// row): the texts seen last are remembered, so that each distinct text is parsed once.
-class IdentifierColumn {
+// row): the texts seen last are remembered with what they resolved to, so that each distinct
+// text is parsed and looked up once.
+template <class Value> class RecentIdentifiers {
 public:
-    // Plain UUID text is parsed here; every other stored value goes the general way.
-    static QUuid parse(const SqliteRow& row, int column, const QByteArray& text)
-    {
-        const std::optional<QUuid> id = text.size() == 36 ? UuidText::parse(QString::fromLatin1(text)) : std::nullopt;
-        return id ? *id : StoredColumnReaders::requiredUuid(row, column);
-    }
-
-    static QUuid readOnce(const SqliteRow& row, int column)
+    template <class Resolve> Value read(const SqliteRow& row, int column, const Resolve& resolve)
     {
         if (row.columnType(column) != SqlValue::Type::text)
-            return StoredColumnReaders::requiredUuid(row, column);
-        return parse(row, column, row.rawBytes(column));
-    }
-
-    QUuid read(const SqliteRow& row, int column)
-    {
-        if (row.columnType(column) != SqlValue::Type::text)
-            return StoredColumnReaders::requiredUuid(row, column);
-        const QByteArray text = row.rawBytes(column);
-        for (const Seen& seen : m_seen) {
-            if (seen.text == text)
-                return seen.id;
+            return resolve(StoredColumnReaders::requiredUuid(row, column));
+        const QByteArrayView text = row.rawView(column);
+        // The latest first: a record's cells come together.
+        for (size_t back = 1; back <= m_filled; ++back) {
+            const Seen& seen = m_seen[(m_next + m_seen.size() - back) % m_seen.size()];
+            if (QByteArrayView(seen.text) == text)
+                return seen.value;
         }
-        const QUuid id = parse(row, column, text);
-        m_seen[m_next] = Seen { text, id };
+        Value value = resolve(parseIdentifier(row, column, text));
+        m_seen[m_next] = Seen { text.toByteArray(), value };
         m_next = (m_next + 1) % m_seen.size();
-        return id;
+        m_filled = std::min(m_filled + 1, m_seen.size());
+        return value;
     }
 
 private:
     struct Seen {
         QByteArray text;
-        QUuid id;
+        Value value {};
     };
     std::array<Seen, 16> m_seen;
     size_t m_next = 0;
+    size_t m_filled = 0;
 };
+
+const auto sameIdentifier = [](const QUuid& id) { return id; };
 
 QSet<QUuid> linkTargetTables(const QList<StoredTable>& tables)
 {
@@ -87,16 +99,16 @@ QSet<QUuid> linkTargetTables(const QList<StoredTable>& tables)
 QList<StoredCell> StoredProjectReading::loadCells(const QUuid& tableID, SqliteConnection& connection)
 {
     QList<StoredCell> cells;
-    IdentifierColumn tables;
-    IdentifierColumn records;
-    IdentifierColumn fields;
+    RecentIdentifiers<QUuid> tables;
+    RecentIdentifiers<QUuid> records;
+    RecentIdentifiers<QUuid> fields;
     connection.query(
         QString::fromLatin1(cellsQuery), { SqlValue(UuidText::format(tableID)) }, [&](const SqliteRow& row) {
             StoredCell cell;
-            cell.id = IdentifierColumn::readOnce(row, 0);
-            cell.tableID = tables.read(row, 1);
-            cell.recordID = records.read(row, 2);
-            cell.fieldID = fields.read(row, 3);
+            cell.id = readIdentifier(row, 0);
+            cell.tableID = tables.read(row, 1, sameIdentifier);
+            cell.recordID = records.read(row, 2, sameIdentifier);
+            cell.fieldID = fields.read(row, 3, sameIdentifier);
             cell.rawValue = RowReaders::rowString(row, 4).value_or(QString());
             cell.typedValueJSON = RowReaders::rowString(row, 5);
             cell.computedValue = RowReaders::rowString(row, 6);
@@ -108,7 +120,30 @@ QList<StoredCell> StoredProjectReading::loadCells(const QUuid& tableID, SqliteCo
     return cells;
 }
 
-StoredProjectReading::Result StoredProjectReading::read(SqliteConnection& connection)
+void StoredProjectReading::placeCells(const QUuid& tableID, const StoredCellPlacement& placement,
+    SqliteConnection& connection, SpreadsheetSheet::CellMap& cells)
+{
+    RecentIdentifiers<std::optional<qint64>> rows;
+    RecentIdentifiers<std::optional<qint64>> columns;
+    const auto rowOf = [&](const QUuid& id) { return placement.rowOf(id); };
+    const auto columnOf = [&](const QUuid& id) { return placement.columnOf(id); };
+    StoredCell stored;
+    connection.query(
+        QString::fromLatin1(placedCellsQuery), { SqlValue(UuidText::format(tableID)) }, [&](const SqliteRow& row) {
+            const std::optional<qint64> at = rows.read(row, 0, rowOf);
+            const std::optional<qint64> column = columns.read(row, 1, columnOf);
+            if (!at || !column)
+                return;
+            stored.rawValue = RowReaders::rowString(row, 2).value_or(QString());
+            stored.typedValueJSON
+                = placement.readsTypedValue(*column) ? RowReaders::rowString(row, 3) : std::optional<QString>();
+            stored.computedValue = RowReaders::rowString(row, 4);
+            stored.aiResultJSON = RowReaders::rowString(row, 5);
+            cells.insert(CellAddress(*at, *column), placement.cellOf(std::move(stored), *column));
+        });
+}
+
+StoredProjectReading::Result StoredProjectReading::read(SqliteConnection& connection, RecordCells recordCells)
 {
     QList<StoredTable> tables;
     connection.query(
@@ -118,21 +153,24 @@ StoredProjectReading::Result StoredProjectReading::read(SqliteConnection& connec
         table.records = ProjectReader::loadRecords(table.id, connection);
         table.views = ProjectReader::loadViews(table.id, connection);
     }
-    const QSet<QUuid> targets = linkTargetTables(tables);
     Result result;
+    if (recordCells == RecordCells::ofLinkTargets) {
+        result.tablesWithRecordCells = linkTargetTables(tables);
+    } else {
+        for (const StoredTable& table : tables)
+            result.tablesWithRecordCells.insert(table.id);
+    }
     for (StoredTable& table : tables) {
-        QList<StoredCell> cells = loadCells(table.id, connection);
-        if (targets.contains(table.id)) {
-            QHash<QUuid, qsizetype> recordIndex;
-            for (qsizetype i = 0; i < table.records.size(); ++i)
-                recordIndex.insert(table.records.at(i).id, i);
-            for (const StoredCell& cell : cells) {
-                const auto index = recordIndex.constFind(cell.recordID);
-                if (index != recordIndex.cend())
-                    table.records[*index].cellsByFieldID.insert(cell.fieldID, cell);
-            }
+        if (!result.tablesWithRecordCells.contains(table.id))
+            continue;
+        QHash<QUuid, qsizetype> recordIndex;
+        for (qsizetype i = 0; i < table.records.size(); ++i)
+            recordIndex.insert(table.records.at(i).id, i);
+        for (const StoredCell& cell : loadCells(table.id, connection)) {
+            const auto index = recordIndex.constFind(cell.recordID);
+            if (index != recordIndex.cend())
+                table.records[*index].cellsByFieldID.insert(cell.fieldID, cell);
         }
-        result.cellsByTable.insert(table.id, std::move(cells));
     }
     result.model = StoredProjectModel(tables, ProjectReader::loadStoredRecordLinks(connection));
     return result;
