@@ -1,7 +1,8 @@
 // The memory a loaded project holds: writes the generated 10-field table (100,000 records, or
 // the count given as the first argument) as a stored project, then loads it in a fresh child
 // process of this program and prints the child's resident set before and after the load
-// (VmRSS) and its peak (VmHWM), each also per loaded cell.
+// (VmRSS) and its peak (VmHWM), each also per loaded cell and as a ratio to the 120 bytes a
+// loaded cell may hold.
 //   LoadedProjectMemory [RECORDS]
 
 #include "BenchSupport/BenchMeasures.h"
@@ -25,10 +26,14 @@ int loadAndReport(const QString& library, const QString& projectID)
     const qint64 after = BenchMeasures::residentBytes();
     const qint64 peak = BenchMeasures::peakResidentBytes();
     const double cells = double(loaded.sheets().at(0).cells().size());
+    const double held = double(after - before) / cells;
+    const double peakPerCell = double(peak - before) / cells;
+    constexpr double allowedPerCell = 120;
     std::printf("cells %.0f\nrss_before_bytes %lld\nrss_after_bytes %lld\npeak_before_bytes %lld\npeak_bytes %lld\n"
-                "held_bytes_per_cell %.1f\npeak_bytes_per_cell %.1f\n",
-        cells, qlonglong(before), qlonglong(after), qlonglong(peakBefore), qlonglong(peak),
-        double(after - before) / cells, double(peak - before) / cells);
+                "held_bytes_per_cell %.1f\npeak_bytes_per_cell %.1f\nheld_ratio_to_allowed %.2f\n"
+                "peak_ratio_to_allowed %.2f\n",
+        cells, qlonglong(before), qlonglong(after), qlonglong(peakBefore), qlonglong(peak), held, peakPerCell,
+        held / allowedPerCell, peakPerCell / allowedPerCell);
     return 0;
 }
 
