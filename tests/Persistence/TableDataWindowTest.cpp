@@ -2,6 +2,7 @@
 
 #include "Model/FieldOptions.h"
 #include "Persistence/Stored/StoredField.h"
+#include "Persistence/Window/TableRecordOrderReader.h"
 #include "Persistence/Window/WindowTextResolver.h"
 #include "TestSupport/QtPrinters.h"
 
@@ -200,6 +201,56 @@ TEST_F(WindowFilterTest, PagesCountTheFilteredTotalAndNumberRowsAbsolutely)
     const TableDataWindow tail = window({}, {}, 5, 50);
     EXPECT_EQ(positions(tail), (QList<int> { 5 }));
     EXPECT_EQ(tail.totalRowCount, 6);
+}
+
+TEST_F(WindowFilterTest, WindowsSlicedFromTheWholeOrderEqualTheViewsOwnPages)
+{
+    // Many ties and blanks, so the order's tie rules are what the slices must keep.
+    const QStringList names { "Alpha", "", "beta", "Äpfel", "alpha", "510" };
+    const QStringList amounts { "10", "", "2.5", "-3", "abc", "10" };
+    for (int r = 0; r < 120; ++r) {
+        const qint64 day = localMidnight(2024, 2, 1 + r % 20);
+        const QUuid record = project.addRecord(table, day, day + r);
+        records.append(record);
+        if (!names[r % 6].isEmpty())
+            project.setCell(record, name, names[r % 6] + QString::number(r % 4));
+        if (!amounts[r % 5].isEmpty())
+            project.setCell(record, amount, amounts[r % 5]);
+        if (r % 3 != 0)
+            project.setCell(record, due, QStringLiteral("2024-03-0%1").arg(1 + r % 7));
+        if (r % 4 != 1)
+            project.setCell(record, status, r % 2 ? QStringLiteral("Red") : QStringLiteral("Blue"));
+    }
+    using Op = ViewFilterOperation;
+    using Dir = ViewSortDirection;
+    const auto sort = [](qint64 column, Dir direction) {
+        return ViewSortRule { QUuid::createUuid(), column, direction };
+    };
+    const struct {
+        QList<ViewFilterRule> filters;
+        QList<ViewSortRule> sorts;
+    } views[] = {
+        { {}, {} },
+        { {}, { sort(1, Dir::ascending) } },
+        { {}, { sort(2, Dir::descending) } },
+        { {}, { sort(5, Dir::ascending), sort(3, Dir::descending) } },
+        { {}, { sort(6, Dir::descending) } },
+        { { filter(2, Op::greaterThan, "0") }, { sort(3, Dir::ascending) } },
+        { { filter(1, Op::contains, "äp") }, {} },
+        { { filter(1, Op::equals, "ALPHA") }, { sort(2, Dir::ascending), sort(1, Dir::descending) } },
+        { { filter(3, Op::isEmpty, ""), filter(5, Op::isNotEmpty, "") }, { sort(1, Dir::descending) } },
+        { { filter(1, Op::notContains, "a") }, { sort(4, Dir::ascending) } },
+    };
+    for (std::size_t v = 0; v < std::size(views); ++v) {
+        SCOPED_TRACE(v);
+        const TableRecordOrder order
+            = TableRecordOrderReader::read(table, views[v].filters, views[v].sorts, project.connection());
+        for (const auto& [from, to] : { std::pair<qint64, qint64> { 0, 40 }, { 37, 91 }, { -3, 200 }, { 90, 90 } }) {
+            SCOPED_TRACE(from);
+            EXPECT_EQ(TableRecordOrderReader::window(order, from, to, project.connection()),
+                window(views[v].filters, views[v].sorts, from, to));
+        }
+    }
 }
 
 TEST_F(WindowFilterTest, CellsAreReadyToDisplay)

@@ -88,6 +88,38 @@ TEST_F(TableDataSourceTest, WindowsAreCachedByViewAndExactRange)
     EXPECT_NE(sorted.rows.first().id, recordID(1));
 }
 
+TEST_F(TableDataSourceTest, TheViewsOrderIsReadOncePerRevision)
+{
+    const QList<ViewSortRule> descending { ViewSortRule { QUuid::createUuid(), 1, ViewSortDirection::descending } };
+    const QUuid firstDescending = read(0, 40, descending).rows.first().id;
+    ASSERT_TRUE(source->cachedOrder().has_value());
+    EXPECT_EQ(source->cachedOrder()->records.size(), recordCount);
+    EXPECT_EQ(source->cachedOrder()->records.first().id, firstDescending);
+
+    // A saved edit that moves record 1 to the top: later windows of the same revision keep
+    // the order they started with, and show the saved cell in its old place.
+    writeToDatabase(1, QStringLiteral("ZZZ"));
+    const TableDataWindow later = read(300, 340, descending);
+    EXPECT_EQ(later.offset, 220);
+    EXPECT_EQ(later.totalRowCount, recordCount);
+    EXPECT_EQ(later.rows.first().id, source->cachedOrder()->records.at(220).id);
+    EXPECT_EQ(read(0, 41, descending).rows.first().id, firstDescending);
+
+    // The save ends the revision: the order is read again and the edit takes its place.
+    source->discardOptimisticCells();
+    EXPECT_FALSE(source->cachedOrder().has_value());
+    const TableDataWindow resorted = read(0, 40, descending);
+    EXPECT_EQ(resorted.rows.first().id, recordID(1));
+    EXPECT_EQ(source->cachedOrder()->records.first().id, recordID(1));
+
+    // Another view reads its own order.
+    const TableDataWindow unsorted = read(0, 40);
+    EXPECT_EQ(unsorted.rows.first().id, recordID(1));
+    EXPECT_EQ(unsorted.rows.at(1).id, recordID(2));
+    EXPECT_EQ(source->cachedOrder()->records.at(1).id, recordID(2));
+    EXPECT_EQ(read(0, 40, descending).rows.at(1).id, firstDescending);
+}
+
 TEST_F(TableDataSourceTest, ACancelledReadStopsWaitingForABusyWriterAndCachesNothing)
 {
     const ProjectLocation location = repository->projectLocation(projectID);

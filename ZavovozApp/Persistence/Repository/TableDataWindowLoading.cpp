@@ -14,6 +14,7 @@
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Stored/StoredField.h"
 #include "Persistence/Window/RecordWindowQuery.h"
+#include "Persistence/Window/TableRecordOrderReader.h"
 #include "Persistence/Window/WindowTextResolver.h"
 #include "Support/UuidText.h"
 
@@ -42,18 +43,6 @@ QJsonValue parseJSONText(const QString& text)
 
 Cell derivedTextCell(const QString& text) { return Cell(text, text); }
 
-std::optional<FieldOptions> windowFieldOptions(const StoredField& field)
-{
-    if (!field.optionsJSON)
-        return FieldOptions();
-    try {
-        return StoredColumnForms::decodeFieldOptions(field.optionsJSON);
-    } catch (const std::exception&) {
-        // A field whose options cannot be read is still listed, without options.
-        return std::nullopt;
-    }
-}
-
 Cell displayCell(const StoredCell& stored, const StoredField& field)
 {
     const bool isSelect = field.type == SheetColumnType::singleSelect || field.type == SheetColumnType::multiSelect;
@@ -74,18 +63,9 @@ TableDataWindow TableWindowReader::loadTableDataWindow(const QUuid& tableID, con
     const QList<ViewSortRule>& sorts, qint64 from, qint64 to, SqliteConnection& connection)
 {
     const QList<StoredField> fields = ProjectReader::loadFields(tableID, connection);
-    QMap<qint64, StoredField> fieldsByColumn;
-    TableDataWindow window;
-    window.tableID = tableID;
-    window.fields.reserve(fields.size());
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        const StoredField& field = fields[i];
-        fieldsByColumn.insert(i + 1, field);
-        window.fields.append(
-            TableDataField { field.id, field.name, field.type, field.width, windowFieldOptions(field) });
-    }
-
-    const RecordWindowQuery query = RecordWindowQuery::make(tableID, filters, sorts, fieldsByColumn);
+    TableDataWindow window = TableRecordOrderReader::windowWithFields(tableID, fields);
+    const RecordWindowQuery query
+        = RecordWindowQuery::make(tableID, filters, sorts, TableRecordOrderReader::fieldsByColumn(fields));
     connection.queryFirst(query.countStatement, query.arguments,
         [&window](const SqliteRow& row) { window.totalRowCount = RowReaders::rowInt(row, 0); });
     window.offset = std::max<qint64>(0, from);
@@ -94,21 +74,10 @@ TableDataWindow TableWindowReader::loadTableDataWindow(const QUuid& tableID, con
 
     QList<SqlValue> pageArguments = query.arguments;
     pageArguments << SqlValue(to - window.offset) << SqlValue(window.offset);
-    QList<QUuid> recordIDs;
-    QHash<QUuid, QPair<QDateTime, QDateTime>> recordTimes;
-    connection.query(query.pageStatement, pageArguments, [&](const SqliteRow& row) {
-        TableDataRow dataRow;
-        dataRow.id = RowReaders::storedUUID(row, 0);
-        dataRow.displayIndex = window.offset + window.rows.size();
-        dataRow.orderIndex = RowReaders::rowDouble(row, 1);
-        recordIDs.append(dataRow.id);
-        recordTimes.insert(dataRow.id, { RowReaders::rowDate(row, 2), RowReaders::rowDate(row, 3) });
-        window.rows.append(dataRow);
-    });
-
-    const QHash<QUuid, QHash<QUuid, Cell>> cells = loadWindowCells(recordIDs, fields, recordTimes, connection);
-    for (TableDataRow& row : window.rows)
-        row.cellsByFieldID = cells.value(row.id);
+    QList<TableOrderedRecord> records;
+    connection.query(query.pageStatement, pageArguments,
+        [&records](const SqliteRow& row) { records.append(TableRecordOrderReader::orderedRecord(row)); });
+    TableRecordOrderReader::fillRows(window, fields, records, connection);
     return window;
 }
 

@@ -4,6 +4,7 @@
 #include "Persistence/Connections/ProjectConnectionRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
+#include "Persistence/Window/TableRecordOrderReader.h"
 
 #include <QFutureWatcher>
 #include <QPromise>
@@ -33,7 +34,7 @@ QFuture<TableDataWindow> TableDataSource::window(
 {
     const TableDataSourceView view { filters, sorts };
     if (m_cachedWindowsView != view) {
-        m_cachedWindows.clear();
+        dropCache();
         m_cachedWindowsView = view;
     }
     const RowRange range = paddedRange(from, to, overscan);
@@ -59,28 +60,39 @@ QFuture<TableDataWindow> TableDataSource::window(
     QFuture<TableDataWindow> result = promise->future();
     promise->start();
     const QUuid tableID = m_tableID;
-    QFuture<TableDataWindow> read
-        = actor->submit([actor, promise, tableID, view, range](ProjectConnectionActor::Context& context) {
-              auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
-              if (cancelled())
-                  throw CancellationError();
-              // Polls in 0.01 s slices so a cancelled load stops waiting for a busy writer.
-              WriteGateLock gate(context.writeGate(), cancelled);
-              return ProjectRepository::loadTableDataWindow(
-                  tableID, view.filters, view.sorts, range.first, range.second, context.writeConnection());
-          });
+    // The order is read at most once per revision; a read that finds none reads it and
+    // hands it back with its window.
+    const std::optional<TableRecordOrder> knownOrder = m_cachedOrder;
+    auto readOrder = std::make_shared<std::optional<TableRecordOrder>>();
+    QFuture<TableDataWindow> read = actor->submit(
+        [actor, promise, tableID, view, range, knownOrder, readOrder](ProjectConnectionActor::Context& context) {
+            auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
+            if (cancelled())
+                throw CancellationError();
+            // Polls in 0.01 s slices so a cancelled load stops waiting for a busy writer.
+            WriteGateLock gate(context.writeGate(), cancelled);
+            SqliteConnection& connection = context.writeConnection();
+            if (knownOrder)
+                return TableRecordOrderReader::window(*knownOrder, range.first, range.second, connection);
+            *readOrder = TableRecordOrderReader::read(tableID, view.filters, view.sorts, connection);
+            return TableRecordOrderReader::window(**readOrder, range.first, range.second, connection);
+        });
     auto* watcher = new QFutureWatcher<TableDataWindow>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, promise, view, range] {
+    const quint64 revision = m_revision;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, promise, range, readOrder, revision] {
         watcher->deleteLater();
         QFuture<TableDataWindow> future = watcher->future();
         try {
             if (future.isCanceled() || promise->isCanceled())
                 throw CancellationError();
             const TableDataWindow loaded = future.result();
-            // Other requests may have changed the view meanwhile; the read is kept only under
-            // the view it was read for.
-            if (m_cachedWindowsView == view)
+            // Other requests may have changed the view or the database meanwhile; the read is
+            // kept only in the revision it was read for.
+            if (m_revision == revision) {
                 m_cachedWindows.insert(range, loaded);
+                if (*readOrder && !m_cachedOrder)
+                    m_cachedOrder = std::move(*readOrder);
+            }
             dropConfirmedCells(loaded);
             promise->addResult(applyingOptimisticCells(loaded));
         } catch (...) {
@@ -101,7 +113,14 @@ void TableDataSource::applyOptimisticCells(const QHash<TableCellKey, std::option
 void TableDataSource::discardOptimisticCells()
 {
     m_optimisticCells.clear();
+    dropCache();
+}
+
+void TableDataSource::dropCache()
+{
     m_cachedWindows.clear();
+    m_cachedOrder.reset();
+    ++m_revision;
 }
 
 void TableDataSource::dropConfirmedCells(const TableDataWindow& read)

@@ -1,17 +1,18 @@
 #pragma once
 // Reads windows of one table's rows from the project database for the grid: the requested
-// rows widened by an overscan, every window read cached by its exact range for the current
-// filters and sorts, the read serialised with the file's writers by its write gate, and the
-// cells just changed in the store laid over every window it returns until a read shows the
-// database holds them. Made by the store, one per table, shared with its loading tasks.
-// Its own state is touched on the main thread only; the read runs on the project file's
-// connection actor.
+// rows widened by an overscan, the view's whole record order read once for the current
+// filters and sorts and every later window sliced from it, every window read cached by its
+// exact range, both until the view or the database changes, the read serialised with the file's writers by its write
+// gate, and the cells just changed in the store laid over every window it returns until a read shows the database holds
+// them. Made by the store, one per table, shared with its loading tasks. Its own state is touched on the main thread
+// only; the read runs on the project file's connection actor.
 
 #include "Model/Cell.h"
 #include "Model/ViewFilterRule.h"
 #include "Model/ViewSortRule.h"
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
+#include "Persistence/Window/TableRecordOrder.h"
 
 #include <QFuture>
 #include <QHash>
@@ -44,6 +45,8 @@ public:
     const QUuid& tableID() const { return m_tableID; }
     const QHash<RowRange, TableDataWindow>& cachedWindows() const { return m_cachedWindows; }
     const std::optional<TableDataSourceView>& cachedWindowsView() const { return m_cachedWindowsView; }
+    // The order the cached windows were sliced from, when one has been read.
+    const std::optional<TableRecordOrder>& cachedOrder() const { return m_cachedOrder; }
     const QHash<TableCellKey, std::optional<Cell>>& optimisticCells() const { return m_optimisticCells; }
 
     // The rows lower..<upper, lower = max(from - overscan, 0), upper = max(lower + 1,
@@ -57,19 +60,24 @@ public:
     // A cell with content is shown so; none is shown cleared. A later entry for the same cell
     // replaces the earlier one.
     void applyOptimisticCells(const QHash<TableCellKey, std::optional<Cell>>& cells);
-    // The database holds every cell as the store has it: the overlay goes, the cache too.
+    // The database holds every cell as the store has it: the overlay goes, the cached windows
+    // and order too.
     void discardOptimisticCells();
     TableDataWindow applyingOptimisticCells(const TableDataWindow& window) const;
     TableDataRow mergeOptimisticCells(const TableDataRow& row, const TableDataWindow& window) const;
 
 private:
     void dropConfirmedCells(const TableDataWindow& read);
+    void dropCache();
 
     const ProjectRepository& m_repository;
     QUuid m_projectID;
     QUuid m_tableID;
     QHash<RowRange, TableDataWindow> m_cachedWindows;
     std::optional<TableDataSourceView> m_cachedWindowsView;
+    std::optional<TableRecordOrder> m_cachedOrder;
+    // Counts cache drops, so a read started before one is not kept after it.
+    quint64 m_revision = 0;
     QHash<TableCellKey, std::optional<Cell>> m_optimisticCells;
 };
 

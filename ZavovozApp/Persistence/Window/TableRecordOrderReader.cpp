@@ -1,0 +1,105 @@
+#include "Persistence/Window/TableRecordOrderReader.h"
+
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
+#include "Persistence/Sqlite/SqliteRow.h"
+#include "Persistence/Stored/RowReaders.h"
+#include "Persistence/Stored/StoredColumnForms.h"
+#include "Persistence/Window/RecordWindowQuery.h"
+
+#include <algorithm>
+
+namespace zavovoz {
+
+namespace {
+
+std::optional<FieldOptions> windowFieldOptions(const StoredField& field)
+{
+    if (!field.optionsJSON)
+        return FieldOptions();
+    try {
+        return StoredColumnForms::decodeFieldOptions(field.optionsJSON);
+    } catch (const std::exception&) {
+        // A field whose options cannot be read is still listed, without options.
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+TableRecordOrder TableRecordOrderReader::read(const QUuid& tableID, const QList<ViewFilterRule>& filters,
+    const QList<ViewSortRule>& sorts, SqliteConnection& connection)
+{
+    const QList<StoredField> fields = ProjectRepository::loadFields(tableID, connection);
+    const RecordWindowQuery query = RecordWindowQuery::make(tableID, filters, sorts, fieldsByColumn(fields));
+    TableRecordOrder order;
+    order.tableID = tableID;
+    // A negative limit reads every row: the order is sorted once, as each page was before.
+    QList<SqlValue> arguments = query.arguments;
+    arguments << SqlValue(qint64(-1)) << SqlValue(qint64(0));
+    connection.query(
+        query.pageStatement, arguments, [&order](const SqliteRow& row) { order.records.append(orderedRecord(row)); });
+    return order;
+}
+
+TableDataWindow TableRecordOrderReader::window(
+    const TableRecordOrder& order, qint64 from, qint64 to, SqliteConnection& connection)
+{
+    const QList<StoredField> fields = ProjectRepository::loadFields(order.tableID, connection);
+    TableDataWindow window = windowWithFields(order.tableID, fields);
+    window.totalRowCount = order.records.size();
+    window.offset = std::max<qint64>(0, from);
+    const qint64 end = std::min<qint64>(to, order.records.size());
+    if (end > window.offset)
+        fillRows(window, fields, order.records.mid(window.offset, end - window.offset), connection);
+    return window;
+}
+
+TableDataWindow TableRecordOrderReader::windowWithFields(const QUuid& tableID, const QList<StoredField>& fields)
+{
+    TableDataWindow window;
+    window.tableID = tableID;
+    window.fields.reserve(fields.size());
+    for (const StoredField& field : fields)
+        window.fields.append(
+            TableDataField { field.id, field.name, field.type, field.width, windowFieldOptions(field) });
+    return window;
+}
+
+QMap<qint64, StoredField> TableRecordOrderReader::fieldsByColumn(const QList<StoredField>& fields)
+{
+    QMap<qint64, StoredField> byColumn;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        byColumn.insert(i + 1, fields[i]);
+    return byColumn;
+}
+
+TableOrderedRecord TableRecordOrderReader::orderedRecord(const SqliteRow& row)
+{
+    return TableOrderedRecord { RowReaders::storedUUID(row, 0), RowReaders::rowDouble(row, 1),
+        RowReaders::rowDate(row, 2), RowReaders::rowDate(row, 3) };
+}
+
+void TableRecordOrderReader::fillRows(TableDataWindow& window, const QList<StoredField>& fields,
+    const QList<TableOrderedRecord>& records, SqliteConnection& connection)
+{
+    QList<QUuid> recordIDs;
+    QHash<QUuid, QPair<QDateTime, QDateTime>> recordTimes;
+    recordIDs.reserve(records.size());
+    window.rows.reserve(window.rows.size() + records.size());
+    for (const TableOrderedRecord& record : records) {
+        TableDataRow row;
+        row.id = record.id;
+        row.displayIndex = window.offset + window.rows.size();
+        row.orderIndex = record.orderIndex;
+        recordIDs.append(record.id);
+        recordTimes.insert(record.id, { record.createdAt, record.updatedAt });
+        window.rows.append(row);
+    }
+    const QHash<QUuid, QHash<QUuid, Cell>> cells
+        = ProjectRepository::loadWindowCells(recordIDs, fields, recordTimes, connection);
+    for (TableDataRow& row : window.rows)
+        row.cellsByFieldID = cells.value(row.id);
+}
+
+} // namespace zavovoz

@@ -1,0 +1,40 @@
+#pragma once
+// Reads a view's whole record order once and the windows of that order, each equal to the
+// window read through the view's own page statement; and the steps both roads share.
+// Synchronous on the caller's connection and thread; holds nothing.
+
+#include "Model/ViewFilterRule.h"
+#include "Model/ViewSortRule.h"
+#include "Persistence/Stored/StoredField.h"
+#include "Persistence/Window/TableDataWindow.h"
+#include "Persistence/Window/TableRecordOrder.h"
+
+#include <QList>
+#include <QMap>
+#include <QUuid>
+
+namespace zavovoz {
+
+class SqliteConnection;
+class SqliteRow;
+
+class TableRecordOrderReader {
+public:
+    // Every live record of the table that passes `filters`, in the order of `sorts`.
+    static TableRecordOrder read(const QUuid& tableID, const QList<ViewFilterRule>& filters,
+        const QList<ViewSortRule>& sorts, SqliteConnection& connection);
+    // The rows from..<to of `order` (negative `from` reads from 0) with their display cells.
+    static TableDataWindow window(const TableRecordOrder& order, qint64 from, qint64 to, SqliteConnection& connection);
+
+    // A window of the table with its fields listed and no rows.
+    static TableDataWindow windowWithFields(const QUuid& tableID, const QList<StoredField>& fields);
+    // The 1-based column numbers of `fields` in their order.
+    static QMap<qint64, StoredField> fieldsByColumn(const QList<StoredField>& fields);
+    // A row of a page statement: id, order_index, created_at, updated_at.
+    static TableOrderedRecord orderedRecord(const SqliteRow& row);
+    // Appends `records` to the window's rows, numbered from its offset, with their cells.
+    static void fillRows(TableDataWindow& window, const QList<StoredField>& fields,
+        const QList<TableOrderedRecord>& records, SqliteConnection& connection);
+};
+
+} // namespace zavovoz
