@@ -1,9 +1,12 @@
 // The grid's row windows of a sorted, a filtered and a searched view, read through the
 // store's table data source as the grid asks for them (40 visible rows, the store's overscan
-// of 80), at 10,000, 100,000 and (with ZAVOVOZ_BENCH_MILLION=1) 1,000,000 records:
+// of 80), at 10,000, 100,000 and (with ZAVOVOZ_BENCH_MILLION=1) 1,000,000 records, on both
+// roads: the order read from the file (a project still opening) and the order computed from
+// the whole table in memory (a loaded project):
 //  - the first window of a view revision (a fresh data source), beside the first window of
-//    the unsorted, unfiltered table in the same iteration as the baseline;
-//  - a later window of the same revision (rows from the middle of the view).
+//    the unsorted, unfiltered table on the same road in the same iteration as the baseline;
+//  - a later window of the same revision (rows from the middle of the view), beside the
+//    unsorted window of the same rows.
 // A view's search has no window road of its own yet; the searched view is a "contains" filter
 // on a text field, which is how a search narrows the rows. Pick cases with --benchmark_filter.
 
@@ -24,6 +27,14 @@ constexpr qint64 visibleRows = 40;
 constexpr qint64 overscan = 80;
 
 enum class ViewKind { plain, sorted, filtered, searched };
+enum class Road { file, memory };
+
+std::optional<SpreadsheetSheet> loadedTable(Road road, qint64 records)
+{
+    if (road == Road::file)
+        return std::nullopt;
+    return BenchProjects::loaded(records).sheets().at(0);
+}
 
 TableDataSourceView viewOf(ViewKind kind)
 {
@@ -31,13 +42,13 @@ TableDataSourceView viewOf(ViewKind kind)
     case ViewKind::plain:
         return {};
     case ViewKind::sorted:
-        return { {}, { ViewSortRule { QUuid::createUuid(), 6, ViewSortDirection::descending } } };
+        return { {}, { ViewSortRule { QUuid::createUuid(), 6, ViewSortDirection::descending } }, std::nullopt };
     case ViewKind::filtered:
         return { { ViewFilterRule(QUuid::createUuid(), 7, ViewFilterOperation::greaterThan, QStringLiteral("500000")) },
-            {} };
+            {}, std::nullopt };
     case ViewKind::searched:
-        return { { ViewFilterRule(QUuid::createUuid(), 2, ViewFilterOperation::contains, QStringLiteral("77 of")) },
-            {} };
+        return { { ViewFilterRule(QUuid::createUuid(), 2, ViewFilterOperation::contains, QStringLiteral("77 of")) }, {},
+            std::nullopt };
     }
     return {};
 }
@@ -54,23 +65,25 @@ TableDataWindow await(QFuture<TableDataWindow> future)
     return future.result();
 }
 
-TableDataWindow window(TableDataSource& source, qint64 from, const TableDataSourceView& view)
+TableDataWindow window(
+    TableDataSource& source, qint64 from, const TableDataSourceView& view, const std::optional<SpreadsheetSheet>& table)
 {
-    return await(source.window(from, from + visibleRows, view.filters, view.sorts, overscan));
+    return await(source.window(from, from + visibleRows, view.filters, view.sorts, overscan, table));
 }
 
-void runFirstWindow(benchmark::State& state, ViewKind kind)
+void runFirstWindow(benchmark::State& state, ViewKind kind, Road road)
 {
     const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
+    const std::optional<SpreadsheetSheet> table = loadedTable(road, state.range(0));
     const TableDataSourceView view = viewOf(kind);
     double ours = 0;
     double baseline = 0;
     qint64 rows = 0;
     for (auto _ : state) {
         TableDataSource plain(BenchProjects::repository(), stored.projectID, stored.tableID());
-        baseline += BenchMeasures::secondsOf([&] { window(plain, 0, viewOf(ViewKind::plain)); });
+        baseline += BenchMeasures::secondsOf([&] { window(plain, 0, viewOf(ViewKind::plain), table); });
         TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
-        const double seconds = BenchMeasures::secondsOf([&] { rows = window(source, 0, view).rows.size(); });
+        const double seconds = BenchMeasures::secondsOf([&] { rows = window(source, 0, view, table).rows.size(); });
         ours += seconds;
         state.SetIterationTime(seconds);
     }
@@ -78,35 +91,49 @@ void runFirstWindow(benchmark::State& state, ViewKind kind)
     state.counters["rows"] = double(rows);
 }
 
-void runLaterWindow(benchmark::State& state, ViewKind kind)
+void runLaterWindow(benchmark::State& state, ViewKind kind, Road road)
 {
     const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
+    const std::optional<SpreadsheetSheet> table = loadedTable(road, state.range(0));
     const TableDataSourceView view = viewOf(kind);
     TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
-    const TableDataWindow first = window(source, 0, view);
+    TableDataSource plain(BenchProjects::repository(), stored.projectID, stored.tableID());
+    const TableDataWindow first = window(source, 0, view, table);
+    window(plain, 0, viewOf(ViewKind::plain), table);
     const qint64 middle = first.totalRowCount / 2;
     qint64 offset = 0;
+    double ours = 0;
+    double baseline = 0;
     for (auto _ : state) {
         // A new range each time, so no iteration is served from the exact-range cache.
         offset = (offset + 2 * (visibleRows + overscan)) % qMax<qint64>(middle, 1);
-        const double seconds = BenchMeasures::secondsOf([&] { window(source, middle / 2 + offset, view); });
+        const qint64 from = middle / 2 + offset;
+        baseline += BenchMeasures::secondsOf([&] { window(plain, from, viewOf(ViewKind::plain), table); });
+        const double seconds = BenchMeasures::secondsOf([&] { window(source, from, view, table); });
+        ours += seconds;
         state.SetIterationTime(seconds);
     }
+    BenchMeasures::reportRatio(state, ours, baseline);
     state.counters["view_rows"] = double(first.totalRowCount);
 }
 
-void BM_FirstWindowSorted(benchmark::State& state) { runFirstWindow(state, ViewKind::sorted); }
-void BM_FirstWindowFiltered(benchmark::State& state) { runFirstWindow(state, ViewKind::filtered); }
-void BM_FirstWindowSearched(benchmark::State& state) { runFirstWindow(state, ViewKind::searched); }
-void BM_LaterWindowSorted(benchmark::State& state) { runLaterWindow(state, ViewKind::sorted); }
-void BM_LaterWindowFiltered(benchmark::State& state) { runLaterWindow(state, ViewKind::filtered); }
-void BM_LaterWindowSearched(benchmark::State& state) { runLaterWindow(state, ViewKind::searched); }
-
 } // namespace
 
-BENCHMARK(BM_FirstWindowSorted)->Apply(BenchMeasures::flatSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstWindowFiltered)->Apply(BenchMeasures::flatSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstWindowSearched)->Apply(BenchMeasures::flatSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LaterWindowSorted)->Apply(BenchMeasures::flatSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LaterWindowFiltered)->Apply(BenchMeasures::flatSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LaterWindowSearched)->Apply(BenchMeasures::flatSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
+#define ZAVOVOZ_WINDOW_BENCH(run, name, kind, road)                                                                    \
+    BENCHMARK_CAPTURE(run, name, kind, road)                                                                           \
+        ->Apply(BenchMeasures::flatSizes)                                                                              \
+        ->UseManualTime()                                                                                              \
+        ->Unit(benchmark::kMillisecond)
+
+ZAVOVOZ_WINDOW_BENCH(runFirstWindow, sorted_file, ViewKind::sorted, Road::file);
+ZAVOVOZ_WINDOW_BENCH(runFirstWindow, filtered_file, ViewKind::filtered, Road::file);
+ZAVOVOZ_WINDOW_BENCH(runFirstWindow, searched_file, ViewKind::searched, Road::file);
+ZAVOVOZ_WINDOW_BENCH(runFirstWindow, sorted_memory, ViewKind::sorted, Road::memory);
+ZAVOVOZ_WINDOW_BENCH(runFirstWindow, filtered_memory, ViewKind::filtered, Road::memory);
+ZAVOVOZ_WINDOW_BENCH(runFirstWindow, searched_memory, ViewKind::searched, Road::memory);
+ZAVOVOZ_WINDOW_BENCH(runLaterWindow, sorted_file, ViewKind::sorted, Road::file);
+ZAVOVOZ_WINDOW_BENCH(runLaterWindow, filtered_file, ViewKind::filtered, Road::file);
+ZAVOVOZ_WINDOW_BENCH(runLaterWindow, searched_file, ViewKind::searched, Road::file);
+ZAVOVOZ_WINDOW_BENCH(runLaterWindow, sorted_memory, ViewKind::sorted, Road::memory);
+ZAVOVOZ_WINDOW_BENCH(runLaterWindow, filtered_memory, ViewKind::filtered, Road::memory);
+ZAVOVOZ_WINDOW_BENCH(runLaterWindow, searched_memory, ViewKind::searched, Road::memory);

@@ -2,6 +2,7 @@
 
 #include "Model/FieldOptions.h"
 #include "Persistence/Stored/StoredField.h"
+#include "Persistence/Window/SheetRecordOrder.h"
 #include "Persistence/Window/TableRecordOrderReader.h"
 #include "Persistence/Window/WindowTextResolver.h"
 #include "TestSupport/QtPrinters.h"
@@ -9,6 +10,8 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace zavovoz;
 using zavovoz::testing::WindowTestProject;
@@ -87,6 +90,46 @@ protected:
         return ViewFilterRule(QUuid::createUuid(), column, operation, value);
     }
 
+    // The table as the project loads into memory, without the records the grid's minimum rows
+    // add to a small table (the file does not hold them).
+    SpreadsheetSheet loadedTable()
+    {
+        const Workbook workbook = project.repository().loadWorkbook(project.projectID());
+        for (SpreadsheetSheet sheet : workbook.sheets())
+            if (sheet.id() == table) {
+                const qint64 stored = project.count(
+                    QStringLiteral("SELECT COUNT(*) FROM records WHERE table_id = ?"), { SqlValue::uuid(table) });
+                sheet.setRecordIDs(sheet.recordIDs().mid(0, stored));
+                return sheet;
+            }
+        ADD_FAILURE() << "table not loaded";
+        return {};
+    }
+
+    // The order computed from memory is the file's order of the same view, record for record,
+    // and its windows are the file's windows; a view on a record time has none.
+    void expectMemoryOrderIsTheFiles(const SpreadsheetSheet& loaded, const QList<ViewFilterRule>& filters,
+        const QList<ViewSortRule>& sorts, const std::pair<qint64, qint64>& range = { 0, 100 })
+    {
+        const std::optional<TableRecordOrder> fromMemory = SheetRecordOrder::order(loaded, filters, sorts);
+        const auto namesTime = [](qint64 column) { return column == 6; };
+        if (std::any_of(filters.cbegin(), filters.cend(), [&](const auto& f) { return namesTime(f.column); })
+            || std::any_of(sorts.cbegin(), sorts.cend(), [&](const auto& s) { return namesTime(s.column); })) {
+            EXPECT_FALSE(fromMemory.has_value());
+            return;
+        }
+        ASSERT_TRUE(fromMemory.has_value());
+        const TableRecordOrder fromFile = TableRecordOrderReader::read(table, filters, sorts, project.connection());
+        QList<QUuid> memoryIDs, fileIDs;
+        for (const TableOrderedRecord& record : fromMemory->records)
+            memoryIDs.append(record.id);
+        for (const TableOrderedRecord& record : fromFile.records)
+            fileIDs.append(record.id);
+        EXPECT_EQ(memoryIDs, fileIDs);
+        EXPECT_EQ(TableRecordOrderReader::window(*fromMemory, range.first, range.second, project.connection()),
+            window(filters, sorts, range.first, range.second));
+    }
+
     WindowTestProject project;
     QUuid table, name, amount, due, done, status, created, red, blue;
     QList<QUuid> records;
@@ -153,8 +196,10 @@ TEST_F(WindowFilterTest, EveryOperationOnEveryTypedColumn)
         // a column without a field is ignored
         { 9, Op::equals, "x", { 0, 1, 2, 3, 4, 5 } },
     };
+    const SpreadsheetSheet loaded = loadedTable();
     for (const FilterCase& c : cases) {
         const TableDataWindow result = window({ filter(c.column, c.operation, QString::fromUtf8(c.value)) });
+        expectMemoryOrderIsTheFiles(loaded, { filter(c.column, c.operation, QString::fromUtf8(c.value)) }, {});
         EXPECT_EQ(positions(result), c.expected)
             << "column " << c.column << " " << rawValue(c.operation).toStdString() << " '" << c.value << "'";
         EXPECT_EQ(result.totalRowCount, c.expected.size()) << c.value;
@@ -163,8 +208,11 @@ TEST_F(WindowFilterTest, EveryOperationOnEveryTypedColumn)
 
 TEST_F(WindowFilterTest, SortsPutBlanksLastInBothDirectionsAndBreakTiesByOrder)
 {
+    const SpreadsheetSheet loaded = loadedTable();
     const auto sorted = [&](qint64 column, ViewSortDirection direction) {
-        return positions(window({}, { ViewSortRule { QUuid::createUuid(), column, direction } }));
+        const QList<ViewSortRule> sorts { ViewSortRule { QUuid::createUuid(), column, direction } };
+        expectMemoryOrderIsTheFiles(loaded, {}, sorts);
+        return positions(window({}, sorts));
     };
     EXPECT_EQ(sorted(2, ViewSortDirection::ascending), (QList<int> { 2, 1, 0, 3, 4, 5 }));
     EXPECT_EQ(sorted(2, ViewSortDirection::descending), (QList<int> { 3, 0, 1, 2, 4, 5 }));
@@ -241,14 +289,45 @@ TEST_F(WindowFilterTest, WindowsSlicedFromTheWholeOrderEqualTheViewsOwnPages)
         { { filter(3, Op::isEmpty, ""), filter(5, Op::isNotEmpty, "") }, { sort(1, Dir::descending) } },
         { { filter(1, Op::notContains, "a") }, { sort(4, Dir::ascending) } },
     };
+    const SpreadsheetSheet loaded = loadedTable();
     for (std::size_t v = 0; v < std::size(views); ++v) {
         SCOPED_TRACE(v);
+        expectMemoryOrderIsTheFiles(loaded, views[v].filters, views[v].sorts, { 37, 91 });
         const TableRecordOrder order
             = TableRecordOrderReader::read(table, views[v].filters, views[v].sorts, project.connection());
         for (const auto& [from, to] : { std::pair<qint64, qint64> { 0, 40 }, { 37, 91 }, { -3, 200 }, { 90, 90 } }) {
             SCOPED_TRACE(from);
             EXPECT_EQ(TableRecordOrderReader::window(order, from, to, project.connection()),
                 window(views[v].filters, views[v].sorts, from, to));
+        }
+    }
+}
+
+TEST_F(WindowFilterTest, MemoryOrdersCompareTextAsTheFileDoes)
+{
+    // Case beyond ASCII, characters beyond the basic plane against ones just below it, white
+    // space, digits as text, and numbers a number field cannot read.
+    const QStringList texts { "Émile", "émile", "Zoë", "zoe", "\U0001D4B3x", "\uFFEEx", "  ", "apple ", "Apple", "10",
+        "9", "ÉMILE", "_", "%" };
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QUuid record = project.addRecord(table);
+        project.setCell(record, name, texts[i]);
+        project.setCell(record, amount, i % 3 ? QString::number(i % 4) : QStringLiteral("n/a"));
+    }
+    const SpreadsheetSheet loaded = loadedTable();
+    using Op = ViewFilterOperation;
+    using Dir = ViewSortDirection;
+    for (const Dir direction : { Dir::ascending, Dir::descending }) {
+        const QList<ViewSortRule> byName { ViewSortRule { QUuid::createUuid(), 1, direction } };
+        const QList<ViewSortRule> byAmountThenName { ViewSortRule { QUuid::createUuid(), 2, direction },
+            ViewSortRule { QUuid::createUuid(), 1, Dir::ascending } };
+        for (const auto& filters : QList<QList<ViewFilterRule>> { {}, { filter(1, Op::greaterThan, "emile") },
+                 { filter(1, Op::lessThanOrEqual, "\uFFEE") }, { filter(1, Op::contains, "EMI") },
+                 { filter(1, Op::contains, "_") }, { filter(1, Op::isNotEmpty, "") },
+                 { filter(2, Op::greaterThan, "1"), filter(1, Op::notContains, "e") } }) {
+            SCOPED_TRACE(filters.isEmpty() ? std::string() : filters.first().value.toStdString());
+            expectMemoryOrderIsTheFiles(loaded, filters, byName);
+            expectMemoryOrderIsTheFiles(loaded, filters, byAmountThenName);
         }
     }
 }

@@ -31,9 +31,10 @@ protected:
         source = std::make_unique<TableDataSource>(*repository, projectID, tableID);
     }
 
-    TableDataWindow read(qint64 from, qint64 to, const QList<ViewSortRule>& sorts = {})
+    TableDataWindow read(qint64 from, qint64 to, const QList<ViewSortRule>& sorts = {},
+        const std::optional<SpreadsheetSheet>& loaded = std::nullopt)
     {
-        QFuture<TableDataWindow> future = source->window(from, to, {}, sorts, 80);
+        QFuture<TableDataWindow> future = source->window(from, to, {}, sorts, 80, loaded);
         EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }));
         return future.result();
     }
@@ -84,7 +85,7 @@ TEST_F(TableDataSourceTest, WindowsAreCachedByViewAndExactRange)
     const QList<ViewSortRule> descending { ViewSortRule { QUuid::createUuid(), 1, ViewSortDirection::descending } };
     const TableDataWindow sorted = read(0, 40, descending);
     EXPECT_EQ(source->cachedWindows().size(), 1);
-    EXPECT_EQ(source->cachedWindowsView(), (TableDataSourceView { {}, descending }));
+    EXPECT_EQ(source->cachedWindowsView(), (TableDataSourceView { {}, descending, std::nullopt }));
     EXPECT_NE(sorted.rows.first().id, recordID(1));
 }
 
@@ -118,6 +119,46 @@ TEST_F(TableDataSourceTest, TheViewsOrderIsReadOncePerRevision)
     EXPECT_EQ(unsorted.rows.at(1).id, recordID(2));
     EXPECT_EQ(source->cachedOrder()->records.at(1).id, recordID(2));
     EXPECT_EQ(read(0, 40, descending).rows.at(1).id, firstDescending);
+}
+
+TEST_F(TableDataSourceTest, AnOrderFromMemoryLastsAsLongAsTheTablesContent)
+{
+    SpreadsheetSheet loaded = repository->loadWorkbook(projectID).activeSheet();
+    ASSERT_TRUE(loaded.recordsLoaded());
+    const QList<ViewSortRule> descending { ViewSortRule { QUuid::createUuid(), 1, ViewSortDirection::descending } };
+    const QUuid firstDescending = read(0, 40, descending, loaded).rows.first().id;
+    ASSERT_TRUE(source->cachedOrder().has_value());
+    EXPECT_EQ(source->cachedOrder()->source, TableRecordOrderSource::memory);
+    EXPECT_EQ(source->cachedOrder()->records.size(), recordCount);
+    EXPECT_EQ(read(0, 40, descending).rows.first().id, firstDescending);
+
+    // A save ends the windows but not the order: the file's newer cell shows in the old place.
+    read(0, 40, descending, loaded);
+    ASSERT_EQ(firstDescending, recordID(99));
+    writeToDatabase(99, QStringLiteral("AAA"));
+    source->discardOptimisticCells();
+    EXPECT_TRUE(source->cachedOrder().has_value());
+    const TableDataWindow saved = read(0, 40, descending, loaded);
+    EXPECT_EQ(saved.rows.first().id, firstDescending);
+    EXPECT_EQ(saved.rows.first().cellsByFieldID.value(fieldID(1)).rawValue, QStringLiteral("AAA"));
+
+    // A change of the table in memory is a new order at once, shown with the store's overlay.
+    const Cell edited = Cell::fromRawValue(QStringLiteral("ZZZ"));
+    loaded.mutableCells().insert(CellAddress(loaded.firstRecordRow(), 1), edited);
+    source->applyOptimisticCells({ { TableCellKey { recordID(1), fieldID(1) }, edited } });
+    const TableDataWindow changed = read(0, 40, descending, loaded);
+    EXPECT_EQ(changed.rows.first().id, recordID(1));
+    EXPECT_EQ(changed.rows.first().cellsByFieldID.value(fieldID(1)).rawValue, QStringLiteral("ZZZ"));
+    EXPECT_EQ(changed.rows.at(1).id, firstDescending);
+
+    // A record in memory that the file does not hold yet has its place and no cells.
+    QList<QUuid> ids = loaded.recordIDs();
+    ids.append(QUuid::createUuid());
+    loaded.setRecordIDs(ids);
+    const TableDataWindow grown = read(recordCount - 10, recordCount, {}, loaded);
+    EXPECT_EQ(grown.totalRowCount, recordCount + 1);
+    EXPECT_EQ(grown.rows.last().id, ids.last());
+    EXPECT_TRUE(grown.rows.last().cellsByFieldID.isEmpty());
 }
 
 TEST_F(TableDataSourceTest, ACancelledReadStopsWaitingForABusyWriterAndCachesNothing)

@@ -11,35 +11,38 @@
 
 namespace zavovoz {
 
-TypedCellColumns TypedCellColumns::typedCellColumns(
-    const Cell& cell, SheetColumnType columnType, const std::optional<FieldOptions>& fieldOptions)
+TypedCellColumns TypedCellColumns::scalarColumns(const Cell& cell, SheetColumnType columnType)
 {
-    const QString trimmed = TextServices::trimmed(cell.computedValue() ? *cell.computedValue() : cell.rawValue);
-    const std::optional<QString> text = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
     TypedCellColumns columns;
+    if (storesNoCellRows(columnType))
+        return columns;
+    const QString trimmed = TextServices::trimmed(cell.computedValue() ? *cell.computedValue() : cell.rawValue);
+    if (!trimmed.isEmpty())
+        columns.typedText = trimmed;
     switch (columnType) {
-    case SheetColumnType::text:
-    case SheetColumnType::email:
-    case SheetColumnType::url:
-    case SheetColumnType::formula:
-        columns.typedText = text;
-        break;
     case SheetColumnType::number:
-        columns.typedText = text;
         columns.typedNumber = NumberText::parseCLocale(trimmed);
         break;
     case SheetColumnType::date:
-        columns.typedText = text;
         if (const auto range = CellTextConversions::dateMillisecondRange(trimmed))
             columns.typedDateMs = range->start;
         break;
     case SheetColumnType::boolean:
-        columns.typedText = text;
         columns.typedBool = CellValueParser::parseBool(trimmed);
         break;
+    default:
+        break;
+    }
+    return columns;
+}
+
+TypedCellColumns TypedCellColumns::typedCellColumns(
+    const Cell& cell, SheetColumnType columnType, const std::optional<FieldOptions>& fieldOptions)
+{
+    TypedCellColumns columns = scalarColumns(cell, columnType);
+    switch (columnType) {
     case SheetColumnType::singleSelect:
     case SheetColumnType::multiSelect: {
-        columns.typedText = text;
         const QList<SelectOption> options
             = fieldOptions && fieldOptions->select ? fieldOptions->select->options : QList<SelectOption>();
         const SelectCellValue value(CellTextConversions::selectOptionIDs(cell.rawValue, columnType, options));
@@ -47,15 +50,10 @@ TypedCellColumns TypedCellColumns::typedCellColumns(
         break;
     }
     case SheetColumnType::file:
-        columns.typedText = text;
         if (cell.attachments() && !cell.attachments()->isEmpty())
             columns.typedValueJSON = encodeJSONText(FileCellValue(*cell.attachments()).toJson());
         break;
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
+    default:
         break;
     }
     return columns;

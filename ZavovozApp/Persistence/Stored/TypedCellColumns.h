@@ -28,6 +28,8 @@ struct TypedCellColumns {
     // value as stored.
     static TypedCellColumns typedCellColumns(
         const Cell& cell, SheetColumnType columnType, const std::optional<FieldOptions>& fieldOptions);
+    // The same without typed_value_json: the four scalar columns that filters and sorts read.
+    static TypedCellColumns scalarColumns(const Cell& cell, SheetColumnType columnType);
 
     // Compact JSON text, UTF-8.
     // Fields whose cells are never stored: their text is derived from links and record times.

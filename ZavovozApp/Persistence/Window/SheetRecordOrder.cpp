@@ -29,7 +29,7 @@ std::optional<StoredCellForm> storedForm(
     if (cell == table.cells().cend() || cell->isBlank())
         return std::nullopt;
     StoredCellForm form { QString(), TypedCellColumns::scalarColumns(*cell, type) };
-    form.text = form.typed.typedText ? *form.typed.typedText : cell->computedValue.value_or(cell->rawValue);
+    form.text = form.typed.typedText ? *form.typed.typedText : cell->computedValue().value_or(cell->rawValue);
     return form;
 }
 

@@ -16,9 +16,14 @@ struct TableOrderedRecord {
     QDateTime updatedAt;
 };
 
+// An order computed from the table in memory numbers its records by their place and knows
+// no record times: a window of it reads both from the file with its rows.
+enum class TableRecordOrderSource { file, memory };
+
 struct TableRecordOrder {
     QUuid tableID;
     QList<TableOrderedRecord> records;
+    TableRecordOrderSource source = TableRecordOrderSource::file;
 };
 
 } // namespace zavovoz

@@ -1,6 +1,7 @@
 #include "Persistence/Window/TableRecordOrderReader.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/SqlPlaceholders.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
 #include "Persistence/Stored/RowReaders.h"
@@ -50,9 +51,34 @@ TableDataWindow TableRecordOrderReader::window(
     window.totalRowCount = order.records.size();
     window.offset = std::max<qint64>(0, from);
     const qint64 end = std::min<qint64>(to, order.records.size());
-    if (end > window.offset)
-        fillRows(window, fields, order.records.mid(window.offset, end - window.offset), connection);
+    if (end <= window.offset)
+        return window;
+    QList<TableOrderedRecord> records = order.records.mid(window.offset, end - window.offset);
+    if (order.source == TableRecordOrderSource::memory)
+        readRecordRows(records, connection);
+    fillRows(window, fields, records, connection);
     return window;
+}
+
+void TableRecordOrderReader::readRecordRows(QList<TableOrderedRecord>& records, SqliteConnection& connection)
+{
+    QHash<QUuid, qsizetype> places;
+    QList<SqlValue> ids;
+    places.reserve(records.size());
+    ids.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        places.insert(records.at(i).id, i);
+        ids.append(SqlValue::uuid(records.at(i).id));
+    }
+    // A record not written yet keeps its place in memory and shows no times.
+    for (const QList<SqlValue>& chunk : SqlPlaceholders::chunks(ids, SqlPlaceholders::maximumBoundValues))
+        connection.query(QStringLiteral("SELECT id, order_index, created_at, updated_at\nFROM records\nWHERE id IN (")
+                + SqlPlaceholders::list(chunk.size()) + QStringLiteral(") AND deleted_at IS NULL"),
+            chunk, [&](const SqliteRow& row) {
+                const TableOrderedRecord stored = orderedRecord(row);
+                if (const auto place = places.constFind(stored.id); place != places.cend())
+                    records[*place] = stored;
+            });
 }
 
 TableDataWindow TableRecordOrderReader::windowWithFields(const QUuid& tableID, const QList<StoredField>& fields)

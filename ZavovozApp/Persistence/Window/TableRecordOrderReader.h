@@ -23,7 +23,8 @@ public:
     // Every live record of the table that passes `filters`, in the order of `sorts`.
     static TableRecordOrder read(const QUuid& tableID, const QList<ViewFilterRule>& filters,
         const QList<ViewSortRule>& sorts, SqliteConnection& connection);
-    // The rows from..<to of `order` (negative `from` reads from 0) with their display cells.
+    // The rows from..<to of `order` (negative `from` reads from 0) with their display cells;
+    // the rows of an order computed in memory take their order index and times from the file.
     static TableDataWindow window(const TableRecordOrder& order, qint64 from, qint64 to, SqliteConnection& connection);
 
     // A window of the table with its fields listed and no rows.
@@ -32,6 +33,8 @@ public:
     static QMap<qint64, StoredField> fieldsByColumn(const QList<StoredField>& fields);
     // A row of a page statement: id, order_index, created_at, updated_at.
     static TableOrderedRecord orderedRecord(const SqliteRow& row);
+    // Replaces each of `records` that the file holds by its stored row.
+    static void readRecordRows(QList<TableOrderedRecord>& records, SqliteConnection& connection);
     // Appends `records` to the window's rows, numbered from its offset, with their cells.
     static void fillRows(TableDataWindow& window, const QList<StoredField>& fields,
         const QList<TableOrderedRecord>& records, SqliteConnection& connection);

@@ -4,6 +4,7 @@
 #include "Persistence/Connections/ProjectConnectionRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
+#include "Persistence/Window/SheetRecordOrder.h"
 #include "Persistence/Window/TableRecordOrderReader.h"
 
 #include <QFutureWatcher>
@@ -12,6 +13,11 @@
 #include <algorithm>
 
 namespace zavovoz {
+
+TableContentRevision TableContentRevision::of(const SpreadsheetSheet& table)
+{
+    return { table.cellsRevision(), table.recordIDs(), table.fieldIDs(), table.columnTypes(), table.usesHeaderRow() };
+}
 
 TableDataSource::TableDataSource(
     const ProjectRepository& repository, const QUuid& projectID, const QUuid& tableID, QObject* parent)
@@ -29,10 +35,11 @@ TableDataSource::RowRange TableDataSource::paddedRange(qint64 from, qint64 to, q
     return { lower, std::max(lower + 1, to + pad) };
 }
 
-QFuture<TableDataWindow> TableDataSource::window(
-    qint64 from, qint64 to, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts, qint64 overscan)
+QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const QList<ViewFilterRule>& filters,
+    const QList<ViewSortRule>& sorts, qint64 overscan, const std::optional<SpreadsheetSheet>& loadedTable)
 {
-    const TableDataSourceView view { filters, sorts };
+    const TableDataSourceView view { filters, sorts,
+        loadedTable ? std::optional<TableContentRevision>(TableContentRevision::of(*loadedTable)) : std::nullopt };
     if (m_cachedWindowsView != view) {
         dropCache();
         m_cachedWindowsView = view;
@@ -64,42 +71,52 @@ QFuture<TableDataWindow> TableDataSource::window(
     // hands it back with its window.
     const std::optional<TableRecordOrder> knownOrder = m_cachedOrder;
     auto readOrder = std::make_shared<std::optional<TableRecordOrder>>();
-    QFuture<TableDataWindow> read = actor->submit(
-        [actor, promise, tableID, view, range, knownOrder, readOrder](ProjectConnectionActor::Context& context) {
-            auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
-            if (cancelled())
-                throw CancellationError();
-            // Polls in 0.01 s slices so a cancelled load stops waiting for a busy writer.
-            WriteGateLock gate(context.writeGate(), cancelled);
-            SqliteConnection& connection = context.writeConnection();
-            if (knownOrder)
-                return TableRecordOrderReader::window(*knownOrder, range.first, range.second, connection);
+    QFuture<TableDataWindow> read = actor->submit([actor, promise, tableID, view, range, knownOrder, readOrder,
+                                                      loadedTable](ProjectConnectionActor::Context& context) {
+        auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
+        if (cancelled())
+            throw CancellationError();
+        // The order from memory needs no file, so writers are not held while it is computed.
+        if (!knownOrder && loadedTable)
+            *readOrder = SheetRecordOrder::order(*loadedTable, view.filters, view.sorts);
+        // Polls in 0.01 s slices so a cancelled load stops waiting for a busy writer.
+        WriteGateLock gate(context.writeGate(), cancelled);
+        SqliteConnection& connection = context.writeConnection();
+        if (knownOrder)
+            return TableRecordOrderReader::window(*knownOrder, range.first, range.second, connection);
+        if (!*readOrder)
             *readOrder = TableRecordOrderReader::read(tableID, view.filters, view.sorts, connection);
-            return TableRecordOrderReader::window(**readOrder, range.first, range.second, connection);
-        });
+        return TableRecordOrderReader::window(**readOrder, range.first, range.second, connection);
+    });
     auto* watcher = new QFutureWatcher<TableDataWindow>(this);
     const quint64 revision = m_revision;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, promise, range, readOrder, revision] {
-        watcher->deleteLater();
-        QFuture<TableDataWindow> future = watcher->future();
-        try {
-            if (future.isCanceled() || promise->isCanceled())
-                throw CancellationError();
-            const TableDataWindow loaded = future.result();
-            // Other requests may have changed the view or the database meanwhile; the read is
-            // kept only in the revision it was read for.
-            if (m_revision == revision) {
-                m_cachedWindows.insert(range, loaded);
-                if (*readOrder && !m_cachedOrder)
+    const quint64 orderRevision = m_orderRevision;
+    connect(watcher, &QFutureWatcherBase::finished, this,
+        [this, watcher, promise, range, readOrder, revision, orderRevision] {
+            watcher->deleteLater();
+            QFuture<TableDataWindow> future = watcher->future();
+            try {
+                if (future.isCanceled() || promise->isCanceled())
+                    throw CancellationError();
+                const TableDataWindow loaded = future.result();
+                // Other requests may have changed the view or the database meanwhile; the read is
+                // kept only in the revision it was read for.
+                if (m_revision == revision)
+                    m_cachedWindows.insert(range, loaded);
+                // An order from the file is also ended by a save; one from memory only by a change
+                // of view or content.
+                const bool orderCurrent = *readOrder && (*readOrder)->source == TableRecordOrderSource::memory
+                    ? m_orderRevision == orderRevision
+                    : m_revision == revision;
+                if (orderCurrent && *readOrder && !m_cachedOrder)
                     m_cachedOrder = std::move(*readOrder);
+                dropConfirmedCells(loaded);
+                promise->addResult(applyingOptimisticCells(loaded));
+            } catch (...) {
+                promise->setException(std::current_exception());
             }
-            dropConfirmedCells(loaded);
-            promise->addResult(applyingOptimisticCells(loaded));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
+            promise->finish();
+        });
     watcher->setFuture(read);
     return result;
 }
@@ -113,14 +130,18 @@ void TableDataSource::applyOptimisticCells(const QHash<TableCellKey, std::option
 void TableDataSource::discardOptimisticCells()
 {
     m_optimisticCells.clear();
-    dropCache();
+    // An order from memory follows the table's content, which a save does not change.
+    dropCache(OrderDrop::fromFileOnly);
 }
 
-void TableDataSource::dropCache()
+void TableDataSource::dropCache(OrderDrop drop)
 {
     m_cachedWindows.clear();
-    m_cachedOrder.reset();
     ++m_revision;
+    if (drop == OrderDrop::always)
+        ++m_orderRevision;
+    if (drop == OrderDrop::always || (m_cachedOrder && m_cachedOrder->source == TableRecordOrderSource::file))
+        m_cachedOrder.reset();
 }
 
 void TableDataSource::dropConfirmedCells(const TableDataWindow& read)

@@ -1,13 +1,16 @@
 #pragma once
 // Reads windows of one table's rows from the project database for the grid: the requested
-// rows widened by an overscan, the view's whole record order read once for the current
-// filters and sorts and every later window sliced from it, every window read cached by its
-// exact range, both until the view or the database changes, the read serialised with the file's writers by its write
-// gate, and the cells just changed in the store laid over every window it returns until a read shows the database holds
-// them. Made by the store, one per table, shared with its loading tasks. Its own state is touched on the main thread
-// only; the read runs on the project file's connection actor.
+// rows widened by an overscan, the view's whole record order taken once for the current
+// filters, sorts and table content (computed from the table in memory when the caller has it
+// whole, else read from the file) and every later window sliced from it, every window read
+// cached by its exact range, both until the view or the database changes, the read serialised
+// with the file's writers by its write gate, and the cells just changed in the store laid over
+// every window it returns until a read shows the database holds them. Made by the store, one
+// per table, shared with its loading tasks. Its own state is touched on the main thread only;
+// the read runs on the project file's connection actor.
 
 #include "Model/Cell.h"
+#include "Model/SpreadsheetSheet.h"
 #include "Model/ViewFilterRule.h"
 #include "Model/ViewSortRule.h"
 #include "Persistence/Repository/TableCellKey.h"
@@ -25,9 +28,23 @@ namespace zavovoz {
 
 class ProjectRepository;
 
+// What an order computed from a table in memory depends on besides the view's rules.
+struct TableContentRevision {
+    quint64 cellsRevision = 0;
+    QList<QUuid> recordIDs;
+    QList<QUuid> fieldIDs;
+    QMap<qint64, SheetColumnType> columnTypes;
+    bool usesHeaderRow = true;
+
+    static TableContentRevision of(const SpreadsheetSheet& table);
+    friend bool operator==(const TableContentRevision&, const TableContentRevision&) = default;
+};
+
 struct TableDataSourceView {
     QList<ViewFilterRule> filters;
     QList<ViewSortRule> sorts;
+    // Set when the order comes from the table in memory.
+    std::optional<TableContentRevision> content;
 
     friend bool operator==(const TableDataSourceView&, const TableDataSourceView&) = default;
 };
@@ -53,22 +70,26 @@ public:
     // to + overscan), in the view's order, with the overlay applied. The future finishes on
     // the main thread; cancelling it ends a read still waiting for the write gate with
     // CancellationError, and nothing is cached then. Repository failures are passed on.
+    // `loadedTable`, a copy of the whole table in memory, gives the order unless the view
+    // names a record time; the order is then kept while the table's content is unchanged.
     QFuture<TableDataWindow> window(qint64 from, qint64 to, const QList<ViewFilterRule>& filters,
-        const QList<ViewSortRule>& sorts, qint64 overscan);
+        const QList<ViewSortRule>& sorts, qint64 overscan,
+        const std::optional<SpreadsheetSheet>& loadedTable = std::nullopt);
     static RowRange paddedRange(qint64 from, qint64 to, qint64 overscan);
 
     // A cell with content is shown so; none is shown cleared. A later entry for the same cell
     // replaces the earlier one.
     void applyOptimisticCells(const QHash<TableCellKey, std::optional<Cell>>& cells);
     // The database holds every cell as the store has it: the overlay goes, the cached windows
-    // and order too.
+    // too, and an order read from the file.
     void discardOptimisticCells();
     TableDataWindow applyingOptimisticCells(const TableDataWindow& window) const;
     TableDataRow mergeOptimisticCells(const TableDataRow& row, const TableDataWindow& window) const;
 
 private:
     void dropConfirmedCells(const TableDataWindow& read);
-    void dropCache();
+    enum class OrderDrop { always, fromFileOnly };
+    void dropCache(OrderDrop drop = OrderDrop::always);
 
     const ProjectRepository& m_repository;
     QUuid m_projectID;
@@ -76,8 +97,9 @@ private:
     QHash<RowRange, TableDataWindow> m_cachedWindows;
     std::optional<TableDataSourceView> m_cachedWindowsView;
     std::optional<TableRecordOrder> m_cachedOrder;
-    // Counts cache drops, so a read started before one is not kept after it.
+    // Count cache and order drops, so a read started before one is not kept after it.
     quint64 m_revision = 0;
+    quint64 m_orderRevision = 0;
     QHash<TableCellKey, std::optional<Cell>> m_optimisticCells;
 };
 
