@@ -327,9 +327,9 @@ TEST_F(ProjectLoadSave, cellsReadStraightIntoATableMatchTheRecordsThatCarryThem)
 
     const SpreadsheetSheet loaded = repository.loadWorkbook(project).sheets().at(0);
     ProjectDatabase database = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
-    const StoredProjectModel model = ProjectRepository::loadStoredProjectModel(database.connection());
+    const StoredProjectModel model = ProjectReader::loadStoredProjectModel(database.connection());
     const SpreadsheetSheet fromRecords
-        = ProjectRepository::materializeSheet(model.tablesByID.value(ProjectContentFixture::peopleID()), model);
+        = ProjectReader::materializeSheet(model.tablesByID.value(ProjectContentFixture::peopleID()), model);
 
     EXPECT_EQ(loaded.recordIDs(), fromRecords.recordIDs());
     EXPECT_EQ(loaded.recordIDs().size(), 31 + 1199);

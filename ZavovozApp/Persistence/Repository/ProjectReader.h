@@ -51,11 +51,12 @@ public:
     static QList<Automation> normalizedAutomationOrder(const QList<Automation>& automations);
     // `fieldIDs` are the table's field ids in field order (column = position + 1).
     static SheetView sheetView(const StoredTableView& view, const QList<QUuid>& fieldIDs);
+    // Builds a table from the model's per-record cells (tables that links point at keep them).
+    static SpreadsheetSheet materializeSheet(const StoredTable& table, const StoredProjectModel& model);
 
 private:
     Workbook readWorkbook(const QUuid& projectID, SqliteConnection& connection) const;
     ProjectOpenShell readOpenShell(const QUuid& projectID, const ProjectLocation& location) const;
-    static SpreadsheetSheet materializeSheet(const StoredTable& table, const StoredProjectModel& model);
     static std::optional<StoredProjectMeta> loadProjectMeta(const QUuid& projectID, SqliteConnection& connection);
     static QList<ProjectTableSummary> loadTableSummaries(SqliteConnection& connection);
 

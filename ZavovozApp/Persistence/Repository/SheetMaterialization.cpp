@@ -89,7 +89,7 @@ SpreadsheetSheet StoredProjectReading::materialize(
     const StoredTable& stored, const Result& read, SqliteConnection& connection)
 {
     if (read.tablesWithRecordCells.contains(stored.id))
-        return ProjectRepository::materializeSheet(stored, read.model);
+        return ProjectReader::materializeSheet(stored, read.model);
     return build(stored, read.model, [&](const StoredCellPlacement& placement, SpreadsheetSheet::CellMap& cells) {
         placeCells(stored.id, placement, connection, cells);
     });

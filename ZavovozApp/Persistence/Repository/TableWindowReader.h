@@ -25,7 +25,6 @@ public:
     static TableDataWindow loadTableDataWindow(const QUuid& tableID, const QList<ViewFilterRule>& filters,
         const QList<ViewSortRule>& sorts, qint64 from, qint64 to, SqliteConnection& connection);
 
-private:
     // Display cells of the page's records by record and field; recordTimes holds each
     // record's (created, updated) times.
     static QHash<QUuid, QHash<QUuid, Cell>> loadWindowCells(const QList<QUuid>& recordIDs,

@@ -1,6 +1,7 @@
 #include "Persistence/Window/TableRecordOrderReader.h"
 
-#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/ProjectReader.h"
+#include "Persistence/Repository/TableWindowReader.h"
 #include "Persistence/Sqlite/SqlPlaceholders.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
@@ -31,7 +32,7 @@ std::optional<FieldOptions> windowFieldOptions(const StoredField& field)
 TableRecordOrder TableRecordOrderReader::read(const QUuid& tableID, const QList<ViewFilterRule>& filters,
     const QList<ViewSortRule>& sorts, SqliteConnection& connection)
 {
-    const QList<StoredField> fields = ProjectRepository::loadFields(tableID, connection);
+    const QList<StoredField> fields = ProjectReader::loadFields(tableID, connection);
     const RecordWindowQuery query = RecordWindowQuery::make(tableID, filters, sorts, fieldsByColumn(fields));
     TableRecordOrder order;
     order.tableID = tableID;
@@ -46,7 +47,7 @@ TableRecordOrder TableRecordOrderReader::read(const QUuid& tableID, const QList<
 TableDataWindow TableRecordOrderReader::window(
     const TableRecordOrder& order, qint64 from, qint64 to, SqliteConnection& connection)
 {
-    const QList<StoredField> fields = ProjectRepository::loadFields(order.tableID, connection);
+    const QList<StoredField> fields = ProjectReader::loadFields(order.tableID, connection);
     TableDataWindow window = windowWithFields(order.tableID, fields);
     window.totalRowCount = order.records.size();
     window.offset = std::max<qint64>(0, from);
@@ -123,7 +124,7 @@ void TableRecordOrderReader::fillRows(TableDataWindow& window, const QList<Store
         window.rows.append(row);
     }
     const QHash<QUuid, QHash<QUuid, Cell>> cells
-        = ProjectRepository::loadWindowCells(recordIDs, fields, recordTimes, connection);
+        = TableWindowReader::loadWindowCells(recordIDs, fields, recordTimes, connection);
     for (TableDataRow& row : window.rows)
         row.cellsByFieldID = cells.value(row.id);
 }
