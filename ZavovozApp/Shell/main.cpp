@@ -4,6 +4,7 @@
 #include "Shell/StartWindow.h"
 #include "Store/Core/ApplicationTermination.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Support/Logging.h"
 #include "Support/ZavovozError.h"
@@ -58,8 +59,7 @@ int main(int argc, char** argv)
             store.openLatestProject();
             return;
         }
-        for (const QUrl& file : files)
-            store.openExternalFile(file);
+        store.entryOperations().openExternalFiles(files);
     });
     return app.exec();
 }

@@ -367,6 +367,21 @@ TEST_F(EntryOperationsTest, ALargeFileIsReadAndWrittenOffTheMainThreadWithProgre
     EXPECT_EQ(shares.last(), 1.0);
 }
 
+TEST_F(EntryOperationsTest, FilesHandedOverTogetherEachBecomeAProjectInTurn)
+{
+    const QList<QUrl> files { QUrl::fromLocalFile(writeFile(QStringLiteral("First.csv"), "A,B\n1,2\n")),
+        QUrl::fromLocalFile(writeFile(QStringLiteral("Second.csv"), "A,B\n3,4\n")),
+        QUrl::fromLocalFile(writeFile(QStringLiteral("Third.tsv"), "A\tB\n5\t6\n")) };
+    store->entryOperations().openExternalFiles(files);
+
+    ASSERT_TRUE(waitUntil([&] { return libraryNames().size() == 3 && !store->projectLibrary().isProjectOpening(); }));
+    EXPECT_EQ(libraryNames().size(), 3);
+    for (const QString& name : { QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third") })
+        EXPECT_TRUE(libraryNames().contains(name)) << name.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Imported Third.tsv"); }));
+    EXPECT_FALSE(store->alertMessage());
+}
+
 TEST_F(EntryOperationsTest, AFileRefusedForItsSizeSaysWhyAndMakesNoProject)
 {
     const QString path = writeFile(QStringLiteral("Wide.csv"), QByteArray(10'000, ','));

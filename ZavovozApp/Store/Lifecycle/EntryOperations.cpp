@@ -159,6 +159,31 @@ void EntryOperations::openExternalFile(const QUrl& url)
         });
 }
 
+void EntryOperations::openExternalFiles(const QList<QUrl>& urls)
+{
+    m_pendingExternalFiles.append(urls);
+    if (!m_followsCreationForPendingFiles) {
+        m_followsCreationForPendingFiles = true;
+        ProjectLibraryModel& library = m_store.projectLibrary();
+        // Queued, so the next file starts after the step that ended the last one has finished.
+        QObject::connect(
+            &library, &ProjectLibraryModel::isProjectCreationInFlightChanged, &m_store,
+            [this] { openNextExternalFile(); }, Qt::QueuedConnection);
+        QObject::connect(
+            &library, &ProjectLibraryModel::isProjectOpeningChanged, &m_store, [this] { openNextExternalFile(); },
+            Qt::QueuedConnection);
+    }
+    openNextExternalFile();
+}
+
+void EntryOperations::openNextExternalFile()
+{
+    const ProjectLibraryModel& library = m_store.projectLibrary();
+    if (m_pendingExternalFiles.isEmpty() || library.isProjectCreationInFlight() || library.isProjectOpening())
+        return;
+    openExternalFile(m_pendingExternalFiles.takeFirst());
+}
+
 void EntryOperations::createFromImportedFile(const QUrl& url, const ImportedSpreadsheet& imported)
 {
     const QString fileName = QFileInfo(url.toLocalFile()).fileName();

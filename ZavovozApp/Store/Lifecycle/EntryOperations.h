@@ -33,6 +33,9 @@ public:
     QList<StartScreenItem> cloudStartScreenItems() const;
     void openLatestProject();
     void openExternalFile(const QUrl& url);
+    // Files handed over together become projects one after another, each once the creation
+    // and opening before it have ended.
+    void openExternalFiles(const QList<QUrl>& urls);
     void navigateWorkspace(const std::optional<SpreadsheetWorkspaceSection>& section,
         const std::optional<QUuid>& automationID, bool selectAutomation);
     // `done` gets true when the application may quit.
@@ -46,12 +49,15 @@ private:
     void createFromImportedFile(const QUrl& url, const ImportedSpreadsheet& imported);
     void openCreatedFileProject(const QUrl& url, const QUuid& projectID, const std::optional<QString>& notice);
     void endExternalFileCreation();
+    void openNextExternalFile();
     void finishPrepareForTermination(std::function<void(bool)> done);
     // After the final save: changes, a drain or queued saves remain for a project that has a
     // place to be saved.
     bool hasUnsavedWorkAfterFinalSave() const;
 
     SpreadsheetStore& m_store;
+    QList<QUrl> m_pendingExternalFiles;
+    bool m_followsCreationForPendingFiles = false;
 };
 
 } // namespace zavovoz
