@@ -112,10 +112,12 @@ protected:
     // The overlay entry of a cell of the given table, as the grid would show it.
     std::optional<QString> overlaid(const QUuid& tableID, qint64 row, qint64 column)
     {
-        const auto& cells = store->tableDataSource(tableID)->optimisticCells();
+        // Held for the whole lookup: the reference below points into the data source.
+        const auto source = store->tableDataSource(tableID);
+        const auto& cells = source->optimisticCells();
         const auto found
             = cells.constFind(TableCellKey { *table(tableID).recordID(row), *table(tableID).fieldID(column) });
-        if (found == cells.cend() || !*found)
+        if (found == cells.constEnd() || !*found)
             return std::nullopt;
         return found->value().computedValue();
     }
