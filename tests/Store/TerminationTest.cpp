@@ -33,7 +33,6 @@ namespace {
 const QString saveFailedAlert
     = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
 
-
 // --- quitting: one store ---
 
 // A cloud side that records what the quit asks of it: flushes the test releases, saves that
