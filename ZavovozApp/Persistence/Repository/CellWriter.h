@@ -39,10 +39,6 @@ public:
     // --- inside the caller's transaction ---
     static void syncRecords(
         const SpreadsheetSheet& sheet, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
-    // Rows of (id, table id, order index, created ms, updated ms).
-    static void upsertRecordRows(const QList<QList<SqlValue>>& rows, SqliteConnection& connection);
-    // Rows of the fourteen bound cell values; the caller has cleared the table's cells.
-    static void insertCellRows(const QList<QList<SqlValue>>& rows, SqliteConnection& connection);
     static void touchRecords(const QSet<QUuid>& recordIDs, SqliteConnection& connection, qint64 updatedAtMilliseconds);
     // Deletes the cells and stamps their records; per field, 500 records a statement, each
     // retried under `policy` while busy.

@@ -32,12 +32,6 @@ QString recordUpsertSql(qsizetype rows)
                          "excluded.order_index, deleted_at = NULL");
 }
 
-void appendRows(QList<SqlValue>& values, const QList<QList<SqlValue>>& rows)
-{
-    for (const QList<SqlValue>& row : rows)
-        values.append(row);
-}
-
 } // namespace
 
 QString CellWriter::cellInsertSql(qsizetype rows)
@@ -81,24 +75,6 @@ void CellWriter::syncRecords(
         if (!listed.contains(id))
             connection.execute(QStringLiteral("DELETE FROM records WHERE id = ?"), { UuidText::format(id) });
     }
-}
-
-void CellWriter::upsertRecordRows(const QList<QList<SqlValue>>& rows, SqliteConnection& connection)
-{
-    if (rows.isEmpty())
-        return;
-    QList<SqlValue> values;
-    appendRows(values, rows);
-    connection.execute(recordUpsertSql(rows.size()), values);
-}
-
-void CellWriter::insertCellRows(const QList<QList<SqlValue>>& rows, SqliteConnection& connection)
-{
-    if (rows.isEmpty())
-        return;
-    QList<SqlValue> values;
-    appendRows(values, rows);
-    connection.execute(cellInsertSql(rows.size()), values);
 }
 
 void CellWriter::deleteCells(const QSet<TableCellKey>& keys, SqliteConnection& connection,
