@@ -1,0 +1,238 @@
+#include "Store/Editing/Engine/TableEditEngine.h"
+
+#include "Formula/CrossTableFormulaPropagation.h"
+#include "Formula/FormulaEngineRegistry.h"
+#include "Formula/FormulaEvaluator.h"
+#include "Formula/SheetFormulaGraph.h"
+#include "Model/FieldValueValidator.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/CancellationError.h"
+#include "Support/TextServices.h"
+
+#include <QSet>
+#include <QStringList>
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace zavovoz {
+
+const QString TableEditEngine::numberRefusal = QStringLiteral("Number fields only accept numbers");
+const QString TableEditEngine::fileRefusal = QStringLiteral("Use the file picker to attach files");
+
+namespace {
+
+QString foldedLabel(QStringView label) { return TextServices::folded(TextServices::trimmed(label)); }
+
+CellSnapshot snapshotAt(const SpreadsheetSheet& sheet, const CellAddress& address)
+{
+    const Cell* cell = sheet.cells().cell(address);
+    return CellSnapshot { cell ? std::optional<Cell>(*cell) : std::nullopt };
+}
+
+// A cell listed twice keeps the snapshot from before its first change, so undo restores the
+// content the edit found, not the edit's own intermediate value.
+void recordOld(TableEditCellChanges& changes, const SpreadsheetSheet& sheet, const CellAddress& address)
+{
+    if (!changes.oldCells.contains(address))
+        changes.oldCells.insert(address, snapshotAt(sheet, address));
+}
+
+void throwIfCancelled(const TableEditEngine::CancellationCheck& isCancelled)
+{
+    if (isCancelled && isCancelled())
+        throw CancellationError();
+}
+
+bool isDataRow(const SpreadsheetSheet& sheet, qint64 row) { return row > (sheet.usesHeaderRow() ? 1 : 0); }
+
+// The text a descriptor stores after its column's rule, or the reason the rule refuses it.
+std::variant<QString, QString> applyColumnRule(const CellValueEditDescriptor& descriptor, SpreadsheetSheet& sheet)
+{
+    const CellAddress& address = descriptor.address;
+    const auto type = sheet.columnTypes().constFind(address.column);
+    if (!isDataRow(sheet, address.row) || type == sheet.columnTypes().cend())
+        return std::variant<QString, QString>(std::in_place_index<0>, descriptor.rawValue);
+    switch (*type) {
+    case SheetColumnType::number:
+        if (const std::optional<QString> number = FieldValueValidator::normalizedNumberText(descriptor.rawValue))
+            return std::variant<QString, QString>(std::in_place_index<0>, *number);
+        return std::variant<QString, QString>(std::in_place_index<1>, TableEditEngine::numberRefusal);
+    case SheetColumnType::singleSelect:
+    case SheetColumnType::multiSelect:
+        return std::variant<QString, QString>(std::in_place_index<0>,
+            TableEditEngine::normalizedSelectValue(descriptor.rawValue, address.column, sheet));
+    case SheetColumnType::file:
+        return std::variant<QString, QString>(std::in_place_index<1>, TableEditEngine::fileRefusal);
+    default:
+        return std::variant<QString, QString>(std::in_place_index<0>, descriptor.rawValue);
+    }
+}
+
+// Recomputes what the changed cells reach in the edited table, stores the table back and
+// carries the change on to the tables whose rollups read it.
+void recalculateAndStore(Workbook& workbook, SpreadsheetSheet& sheet, const QSet<CellAddress>& changed,
+    const FormulaEvaluationContext& context)
+{
+    const QSet<CellAddress> affected = SheetFormulaGraph::affectedFormulas(sheet, changed).first;
+    if (!affected.isEmpty())
+        FormulaEvaluator::applyValues(FormulaEvaluator::evaluateFormulas(sheet, affected, context), sheet);
+    const QUuid sheetID = sheet.id();
+    workbook.setActiveSheet(sheet);
+    CrossTableFormulaPropagation::recalculateDependentFormulas(
+        workbook, sheetID, changed, context.linkedTargetRecordIDs);
+}
+
+bool activeSheetExists(const Workbook& workbook)
+{
+    return workbook.activeSheetIndex() >= 0 && workbook.activeSheetIndex() < workbook.sheets().size();
+}
+
+} // namespace
+
+TableEditCellChanges TableEditEngine::applyCellValues(const QList<CellValueEditDescriptor>& descriptors,
+    Workbook& workbook, const FormulaEvaluationContext& context, const CancellationCheck& isCancelled)
+{
+    TableEditCellChanges changes;
+    if (descriptors.isEmpty() || !activeSheetExists(workbook))
+        return changes;
+    SpreadsheetSheet sheet = workbook.activeSheet();
+    QSet<CellAddress> changed;
+    bool addressesFirstCell = false;
+    bool addressesRecordRow = false;
+    for (const CellValueEditDescriptor& descriptor : descriptors) {
+        throwIfCancelled(isCancelled);
+        const CellAddress& address = descriptor.address;
+        addressesFirstCell = addressesFirstCell || (address.row == 1 && address.column == 1);
+        addressesRecordRow = addressesRecordRow || address.row >= 2;
+        const std::variant<QString, QString> ruled = applyColumnRule(descriptor, sheet);
+        if (ruled.index() == 1) {
+            changes.refused.append(TableEditCellChanges::Refusal { address, std::get<1>(ruled) });
+            continue;
+        }
+        const QString& value = std::get<0>(ruled);
+        recordOld(changes, sheet, address);
+        if (value.isEmpty()) {
+            changes.newCells.insert(address, CellSnapshot {});
+            sheet.mutableCells().remove(address);
+        } else {
+            const Cell cell = Cell::fromRawValue(value);
+            changes.newCells.insert(address, CellSnapshot { cell });
+            sheet.mutableCells().insert(address, cell);
+        }
+        changes.stored.append(TableEditCellChanges::StoredValue { address, value });
+        sheet.setRowCountHint(std::max(sheet.rowCountHint(), address.row + 20));
+        sheet.setColumnCountHint(std::max(sheet.columnCountHint(), address.column));
+        changed.insert(address);
+    }
+    sheet.ensureStableIdentifiers();
+    // After the identifiers, as the table was sized before the switch.
+    if (addressesFirstCell && addressesRecordRow)
+        sheet.setUsesHeaderRow(true);
+    recalculateAndStore(workbook, sheet, changed, context);
+    return changes;
+}
+
+TableEditCellChanges TableEditEngine::applyCellClears(const QList<CellClearDescriptor>& descriptors,
+    Workbook& workbook, const FormulaEvaluationContext& context, const CancellationCheck& isCancelled)
+{
+    TableEditCellChanges changes;
+    if (descriptors.isEmpty() || !activeSheetExists(workbook))
+        return changes;
+    SpreadsheetSheet sheet = workbook.activeSheet();
+    QSet<CellAddress> changed;
+    for (const CellClearDescriptor& descriptor : descriptors)
+        changed.insert(descriptor.address);
+    for (const CellClearDescriptor& descriptor : descriptors) {
+        throwIfCancelled(isCancelled);
+        recordOld(changes, sheet, descriptor.address);
+        changes.newCells.insert(descriptor.address, CellSnapshot {});
+        changes.stored.append(TableEditCellChanges::StoredValue { descriptor.address, QString() });
+        sheet.mutableCells().remove(descriptor.address);
+    }
+    recalculateAndStore(workbook, sheet, changed, context);
+    return changes;
+}
+
+QString TableEditEngine::normalizedSelectValue(const QString& text, qint64 column, SpreadsheetSheet& sheet)
+{
+    const SheetColumnType type = sheet.columnTypes().value(column, SheetColumnType::text);
+    if (!sheet.columnTypes().contains(column)
+        || (type != SheetColumnType::singleSelect && type != SheetColumnType::multiSelect))
+        return text;
+    const auto existing = sheet.fieldOptions().constFind(column);
+    QList<SelectOption> options = existing != sheet.fieldOptions().cend() && existing->select
+        ? uniqueSelectOptions(existing->select->options)
+        : QList<SelectOption>();
+
+    QStringList pieces;
+    for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString trimmed = TextServices::trimmed(piece);
+        if (!trimmed.isEmpty())
+            pieces.append(trimmed);
+    }
+    if (type == SheetColumnType::singleSelect && pieces.size() > 1)
+        pieces = pieces.mid(0, 1);
+
+    QStringList chosen;
+    QSet<QString> chosenFolded;
+    for (const QString& piece : std::as_const(pieces)) {
+        const QString folded = foldedLabel(piece);
+        if (chosenFolded.contains(folded))
+            continue;
+        const auto match = std::find_if(options.cbegin(), options.cend(),
+            [&folded](const SelectOption& option) { return foldedLabel(option.label) == folded; });
+        if (match != options.cend()) {
+            chosen.append(match->label);
+        } else {
+            options.append(SelectOption(QUuid::createUuid(), piece));
+            chosen.append(piece);
+        }
+        chosenFolded.insert(folded);
+    }
+
+    // Also when nothing was chosen: writing any value cleans the column's duplicate options.
+    FieldOptions onlySelect;
+    onlySelect.select = SelectFieldOptions(options);
+    sheet.mutableFieldOptions().insert(column, onlySelect);
+    return chosen.join(QStringLiteral(", "));
+}
+
+QList<SelectOption> TableEditEngine::uniqueSelectOptions(const QList<SelectOption>& options)
+{
+    QList<SelectOption> kept;
+    QSet<QString> keptLabels;
+    for (const SelectOption& option : options) {
+        const QString folded = foldedLabel(option.label);
+        if (keptLabels.contains(folded))
+            continue;
+        keptLabels.insert(folded);
+        kept.append(option);
+    }
+    return kept;
+}
+
+FormulaEvaluationContext TableEditEngine::makeEvaluationContext(
+    const Workbook& workbook, const QUuid& projectID, const ProjectRepository& repository)
+{
+    FormulaEvaluationContext::LinkedTargetRecordIDs lookup;
+    for (const SpreadsheetSheet& sheet : workbook.sheets()) {
+        const SheetFormulaGraph graph = FormulaEngineRegistry::shared().graph(sheet);
+        const bool readsRollups = std::any_of(graph.formulas.cbegin(), graph.formulas.cend(),
+            [](const FormulaCellDependencies& dependencies) { return !dependencies.rollups.isEmpty(); });
+        if (!readsRollups)
+            continue;
+        try {
+            lookup = [links = repository.loadRecordLinks(projectID)](const QUuid& recordID,
+                         const QUuid& fieldID) -> std::optional<QList<QUuid>> {
+                return links.targetIDs(recordID, fieldID);
+            };
+        } catch (const std::exception&) {
+            // Formulas that read through links then see none; the next edit tries again.
+        }
+        break;
+    }
+    return FormulaEvaluationContext(FormulaEvaluationContext::sheetsKeyedByID(workbook.sheets()), lookup);
+}
+
+} // namespace zavovoz
