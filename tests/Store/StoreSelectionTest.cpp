@@ -7,6 +7,8 @@
 #include "Store/Context/StatusLine.h"
 #include "Store/Context/StoreModels.h"
 #include "Store/Context/UndoStacks.h"
+#include "Store/Models/AIRunModel.h"
+#include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 
@@ -61,6 +63,7 @@ public:
     {
         calls << QStringLiteral("load %1-%2").arg(from).arg(to);
     }
+    const std::optional<TableDataWindow>& activeTableDataWindow() const override { return page; }
     void resetTableDataSources() override { calls << QStringLiteral("resetTableDataSources"); }
     void dropVisibleGridState() override { calls << QStringLiteral("dropVisibleGridState"); }
     void overlayCommandCells(const SheetCommand&) override { }
@@ -71,6 +74,8 @@ public:
 
     GridSessionModel& gridSession() override { return grid; }
     ProjectLibraryModel& projectLibrary() override { return library; }
+    AIRunModel& aiRun() override { return ai; }
+    CheckURLRunModel& checkURLRun() override { return checkURL; }
 
     QObject object;
     Workbook book;
@@ -83,6 +88,9 @@ public:
     QStringList calls;
     GridSessionModel grid;
     ProjectLibraryModel library;
+    AIRunModel ai;
+    CheckURLRunModel checkURL;
+    std::optional<TableDataWindow> page;
 };
 
 SpreadsheetSheet tableNamed(const QString& name, const QString& firstCell)

@@ -21,12 +21,12 @@ TEST(TableEditCommandText, EachKindNamesItselfAndItsSizes)
     const QList<Case> cases {
         { TableEditCellValues { some<CellValueEditDescriptor>(1234), {}, {}, RegisterUndo::yes }, 0,
             "kind=cellValues count=1234" },
-        { TableEditMixedCellAndLinkedRecordValues { {}, some<LinkedRecordTextDescriptor>(2),
-              some<LinkedRecordReplacement>(1), {}, {}, RegisterUndo::yes },
+        { TableEditMixedCellAndLinkedRecordValues {
+              {}, some<LinkedRecordTextDescriptor>(2), some<LinkedRecordReplacement>(1), {}, {}, RegisterUndo::yes },
             0, "kind=mixedCellAndLinkedRecordValues cells=0 linkedText=2 linkedReplacements=1" },
         { TableEditLinkedRecordText { some<LinkedRecordTextDescriptor>(3) }, 0, "kind=linkedRecordText count=3" },
-        { TableEditClearCells { some<CellClearDescriptor>(12), some<LinkedRecordReplacement>(3), {}, {},
-              RegisterUndo::no },
+        { TableEditClearCells {
+              some<CellClearDescriptor>(12), some<LinkedRecordReplacement>(3), {}, {}, RegisterUndo::no },
             0, "kind=clearCells count=12 linkedReplacements=3" },
         { TableEditClearLinkedRecords { {} }, 0, "kind=clearLinkedRecords count=0" },
         { TableEditSaveAndReload {}, 0, "kind=saveAndReload changed=0" },

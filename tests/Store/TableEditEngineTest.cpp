@@ -1,12 +1,12 @@
 // The bulk edit engine's cell steps: each field type's rule, growth, the header switch,
 // clears, select labels and options, cancellation and the formulas that follow, including a
 // rollup of another table read through the links of a real project file.
+#include "Store/Editing/Engine/TableEditEngine.h"
 #include "Formula/FormulaEngineRegistry.h"
 #include "Model/FieldOptions.h"
 #include "Model/Workbook.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
-#include "Store/Editing/Engine/TableEditEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +48,9 @@ protected:
         SpreadsheetSheet sheet;
         sheet.setColumnCountHint(10);
         const QList<std::pair<qint64, SheetColumnType>> types { { number, SheetColumnType::number },
-            { date, SheetColumnType::date }, { boolean, SheetColumnType::boolean },
-            { email, SheetColumnType::email }, { url, SheetColumnType::url }, { file, SheetColumnType::file },
-            { single, SheetColumnType::singleSelect }, { multi, SheetColumnType::multiSelect },
-            { text, SheetColumnType::text } };
+            { date, SheetColumnType::date }, { boolean, SheetColumnType::boolean }, { email, SheetColumnType::email },
+            { url, SheetColumnType::url }, { file, SheetColumnType::file }, { single, SheetColumnType::singleSelect },
+            { multi, SheetColumnType::multiSelect }, { text, SheetColumnType::text } };
         for (const auto& [column, type] : types)
             sheet.mutableColumnTypes().insert(column, type);
         FieldOptions colours;
@@ -137,14 +136,15 @@ TEST_F(EngineCells, RulesApplyToRecordRowsOnlyAndRefusalsDoNotStopTheRest)
     SpreadsheetSheet headed = sheet();
     headed.setUsesHeaderRow(true);
     workbook.setActiveSheet(headed);
-    const TableEditCellChanges changes = apply({ { CellAddress(1, number), "Price (EUR)", {}, {} },
-        { CellAddress(1, file), "Scans", {}, {} }, { CellAddress(3, file), "x.png", {}, {} },
-        { CellAddress(4, number), "8", {}, {} } });
+    const TableEditCellChanges changes
+        = apply({ { CellAddress(1, number), "Price (EUR)", {}, {} }, { CellAddress(1, file), "Scans", {}, {} },
+            { CellAddress(3, file), "x.png", {}, {} }, { CellAddress(4, number), "8", {}, {} } });
     EXPECT_EQ(sheet().rawValue(1, number), "Price (EUR)");
     EXPECT_EQ(sheet().rawValue(1, file), "Scans");
     EXPECT_EQ(sheet().rawValue(3, file), "old");
     EXPECT_EQ(sheet().rawValue(4, number), "8");
-    EXPECT_EQ(changes.refused, (QList<TableEditCellChanges::Refusal> { { CellAddress(3, file), Engine::fileRefusal } }));
+    EXPECT_EQ(
+        changes.refused, (QList<TableEditCellChanges::Refusal> { { CellAddress(3, file), Engine::fileRefusal } }));
     EXPECT_EQ(changes.stored.size(), 3);
 }
 
@@ -249,8 +249,8 @@ TEST_F(EngineCells, CancellingLeavesTheWorkbookAsItWas)
         CancellationError);
     EXPECT_EQ(workbook, before);
     asked = 0;
-    EXPECT_THROW(Engine::applyCellClears({ { CellAddress(3, 1), {}, {} }, { CellAddress(3, 2), {}, {} },
-                                             { CellAddress(3, 3), {}, {} } },
+    EXPECT_THROW(Engine::applyCellClears(
+                     { { CellAddress(3, 1), {}, {} }, { CellAddress(3, 2), {}, {} }, { CellAddress(3, 3), {}, {} } },
                      workbook, FormulaEvaluationContext::empty(), cancelAtThird),
         CancellationError);
     EXPECT_EQ(workbook, before);

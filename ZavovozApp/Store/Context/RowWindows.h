@@ -2,7 +2,10 @@
 // The pages of rows the grid shows, read from the open project's database.
 // Implemented by SpreadsheetStore; main thread only.
 
+#include "Persistence/Window/TableDataWindow.h"
+
 #include <QtGlobal>
+#include <optional>
 
 namespace zavovoz {
 
@@ -15,6 +18,9 @@ public:
     static constexpr qint64 firstWindowTo = 240;
 
     virtual ~RowWindows() = default;
+
+    // The page of rows of the active table last read, if any.
+    virtual const std::optional<TableDataWindow>& activeTableDataWindow() const = 0;
 
     // Reads rows [from, to) of the active table; a later call replaces a read still running.
     virtual void loadActiveTableWindow(qint64 from, qint64 to) = 0;

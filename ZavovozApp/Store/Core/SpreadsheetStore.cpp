@@ -10,6 +10,8 @@
 #include "Store/Lifecycle/DocumentClosing.h"
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Lifecycle/EntryOperations.h"
+#include "Store/Models/AIRunModel.h"
+#include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
@@ -65,6 +67,8 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.projectLibrary = new ProjectLibraryModel(this);
     parts.cloudSession = new CloudSessionModel(this);
     parts.gridSession = new GridSessionModel(this);
+    parts.aiRun = new AIRunModel(this);
+    parts.checkURLRun = new CheckURLRunModel(this);
     m_workbook = emptyWorkbook();
 
     m_services = services.withDefaults();
@@ -272,6 +276,8 @@ ProjectLibraryModel& SpreadsheetStore::projectLibrary() { return *m_parts->proje
 CloudIdentityModel& SpreadsheetStore::cloudIdentity() { return m_cloudIdentity; }
 CloudSessionModel& SpreadsheetStore::cloudSession() { return *m_parts->cloudSession; }
 GridSessionModel& SpreadsheetStore::gridSession() { return *m_parts->gridSession; }
+AIRunModel& SpreadsheetStore::aiRun() { return *m_parts->aiRun; }
+CheckURLRunModel& SpreadsheetStore::checkURLRun() { return *m_parts->checkURLRun; }
 QObject* SpreadsheetStore::storeObject() { return this; }
 ProjectRepository& SpreadsheetStore::projectRepository() { return m_projectRepository; }
 LocalModelServices& SpreadsheetStore::modelInstaller() { return *m_services.modelInstaller; }

@@ -90,7 +90,7 @@ public:
     const std::optional<QUuid>& activeProjectID() const override;
     void setActiveProjectID(const std::optional<QUuid>& value);
     // The page of rows of the active table read from the database.
-    const std::optional<TableDataWindow>& activeTableDataWindow() const;
+    const std::optional<TableDataWindow>& activeTableDataWindow() const override;
     void setActiveTableDataWindow(const std::optional<TableDataWindow>& value);
 
     // --- sub-models, services and writers ---
@@ -98,6 +98,8 @@ public:
     CloudIdentityModel& cloudIdentity() override;
     CloudSessionModel& cloudSession() override;
     GridSessionModel& gridSession() override;
+    AIRunModel& aiRun() override;
+    CheckURLRunModel& checkURLRun() override;
     QObject* storeObject() override;
     ProjectRepository& projectRepository() override;
     LocalModelServices& modelInstaller();

@@ -21,6 +21,8 @@ struct SpreadsheetStore::Parts {
     ProjectLibraryModel* projectLibrary = nullptr;
     CloudSessionModel* cloudSession = nullptr;
     GridSessionModel* gridSession = nullptr;
+    AIRunModel* aiRun = nullptr;
+    CheckURLRunModel* checkURLRun = nullptr;
 
     QString automationSchedulerWorkerID;
     std::unique_ptr<ProjectAutosaveWriter> projectAutosaveWriter;

@@ -60,8 +60,8 @@ std::variant<QString, QString> applyColumnRule(const CellValueEditDescriptor& de
         return std::variant<QString, QString>(std::in_place_index<1>, TableEditEngine::numberRefusal);
     case SheetColumnType::singleSelect:
     case SheetColumnType::multiSelect:
-        return std::variant<QString, QString>(std::in_place_index<0>,
-            TableEditEngine::normalizedSelectValue(descriptor.rawValue, address.column, sheet));
+        return std::variant<QString, QString>(
+            std::in_place_index<0>, TableEditEngine::normalizedSelectValue(descriptor.rawValue, address.column, sheet));
     case SheetColumnType::file:
         return std::variant<QString, QString>(std::in_place_index<1>, TableEditEngine::fileRefusal);
     default:
@@ -133,8 +133,8 @@ TableEditCellChanges TableEditEngine::applyCellValues(const QList<CellValueEditD
     return changes;
 }
 
-TableEditCellChanges TableEditEngine::applyCellClears(const QList<CellClearDescriptor>& descriptors,
-    Workbook& workbook, const FormulaEvaluationContext& context, const CancellationCheck& isCancelled)
+TableEditCellChanges TableEditEngine::applyCellClears(const QList<CellClearDescriptor>& descriptors, Workbook& workbook,
+    const FormulaEvaluationContext& context, const CancellationCheck& isCancelled)
 {
     TableEditCellChanges changes;
     if (descriptors.isEmpty() || !activeSheetExists(workbook))
@@ -223,8 +223,8 @@ FormulaEvaluationContext TableEditEngine::makeEvaluationContext(
         if (!readsRollups)
             continue;
         try {
-            lookup = [links = repository.loadRecordLinks(projectID)](const QUuid& recordID,
-                         const QUuid& fieldID) -> std::optional<QList<QUuid>> {
+            lookup = [links = repository.loadRecordLinks(projectID)](
+                         const QUuid& recordID, const QUuid& fieldID) -> std::optional<QList<QUuid>> {
                 return links.targetIDs(recordID, fieldID);
             };
         } catch (const std::exception&) {

@@ -31,8 +31,8 @@ public:
     // Applies the descriptors to the workbook's active table in order, grows it, may switch it
     // to a header row, recomputes the formulas the change reaches there and in other tables.
     // Throws CancellationError (workbook untouched) when cancelled.
-    static TableEditCellChanges applyCellValues(const QList<CellValueEditDescriptor>& descriptors,
-        Workbook& workbook, const FormulaEvaluationContext& context, const CancellationCheck& isCancelled = {});
+    static TableEditCellChanges applyCellValues(const QList<CellValueEditDescriptor>& descriptors, Workbook& workbook,
+        const FormulaEvaluationContext& context, const CancellationCheck& isCancelled = {});
     // Empties the described cells of the active table and recomputes as above; no sizes, no
     // identifiers, no header switch. Throws CancellationError (workbook untouched).
     static TableEditCellChanges applyCellClears(const QList<CellClearDescriptor>& descriptors, Workbook& workbook,

@@ -1,0 +1,10 @@
+#include "Store/Models/AIRunModel.h"
+
+namespace zavovoz {
+
+AIRunModel::AIRunModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace zavovoz

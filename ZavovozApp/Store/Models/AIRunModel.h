@@ -1,0 +1,37 @@
+#pragma once
+// The AI runs of one window as views watch them: the run state of each AI cell, keyed by record
+// and field so that it follows its record through paging and sorting. Notifies only on a real
+// change. Owned by its store; main thread only.
+
+#include "Persistence/Repository/TableCellKey.h"
+#include "Store/Models/CellRunStates.h"
+#include "Support/ObservableValue.h"
+
+#include <QHash>
+#include <QObject>
+
+namespace zavovoz {
+
+class AIRunModel : public QObject {
+    Q_OBJECT
+public:
+    using States = QHash<TableCellKey, AICellRunState>;
+
+    // No cell has a state.
+    explicit AIRunModel(QObject* parent = nullptr);
+
+    const States& aiCellRunStatesByCell() const { return m_aiCellRunStatesByCell; }
+    void setAICellRunStatesByCell(const States& value)
+    {
+        if (assignIfChanged(m_aiCellRunStatesByCell, value))
+            emit aiCellRunStatesByCellChanged();
+    }
+
+signals:
+    void aiCellRunStatesByCellChanged();
+
+private:
+    States m_aiCellRunStatesByCell;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,10 @@
+#include "Store/Models/CheckURLRunModel.h"
+
+namespace zavovoz {
+
+CheckURLRunModel::CheckURLRunModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace zavovoz

@@ -1,0 +1,161 @@
+// The selection and the AI and URL-check run states follow their records when pages of a
+// sorted table are read from a real project file, and fall back as the table's order and the
+// stored address say when a record or field is not where the key points.
+#include "EventLoopWait.h"
+#include "StoreFixture.h"
+
+#include "Model/ViewSortRule.h"
+#include "Store/Models/AIRunModel.h"
+#include "Store/Models/CheckURLRunModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Selection/StoreSelection.h"
+#include "Support/UuidText.h"
+
+namespace zavovoz::testing {
+namespace {
+
+constexpr int recordCount = 600;
+
+// Items "Item 000" to "Item 599" under a header row, two fields, opened in the store.
+class SelectionBridging : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        SpreadsheetSheet::CellMap cells;
+        cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Name")));
+        cells.insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("Note")));
+        for (int r = 0; r < recordCount; ++r)
+            cells.insert(CellAddress(r + 2, 1),
+                Cell::fromRawValue(QStringLiteral("Item %1").arg(r, 3, 10, QLatin1Char('0'))));
+        const SpreadsheetSheet sheet(UuidText::createOrdered(), QStringLiteral("Items"), cells, recordCount + 1, 2, {},
+            {}, {}, {}, {}, true, {}, std::nullopt);
+        const QUuid id = repository->createProject(Workbook(1, QStringLiteral("Stock"), { sheet }, 0, {}, {}));
+        store->openProject(id, QStringLiteral("Opened project"));
+        ASSERT_TRUE(waitUntil([&] { return !store->isFullWorkbookLoading(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }, 30000));
+    }
+
+    const SpreadsheetSheet& table() const { return store->workbook().activeSheet(); }
+    QUuid record(int index) const { return table().recordIDs().at(index); }
+    QUuid field(int column) const { return table().fieldIDs().at(column - 1); }
+
+    void sortDescending()
+    {
+        Workbook workbook = store->workbook();
+        SpreadsheetSheet sheet = workbook.activeSheet();
+        for (SheetView& view : sheet.mutableViews())
+            view.sorts = { ViewSortRule { QUuid::createUuid(), 1, ViewSortDirection::descending } };
+        workbook.setActiveSheet(sheet);
+        store->setWorkbook(workbook);
+    }
+
+    // Reads rows [from, to) of the active view and waits for the page that starts where the
+    // data source pads it to.
+    void showRows(qint64 from, qint64 to, qint64 firstShown)
+    {
+        store->loadActiveTableWindow(from, to);
+        ASSERT_TRUE(waitUntil([&] {
+            const std::optional<TableDataWindow>& page = store->activeTableDataWindow();
+            return page && !page->rows.isEmpty() && page->rows.first().displayIndex == firstShown
+                && page->rows.first().id == record(recordCount - 1 - int(firstShown));
+        }));
+    }
+};
+
+TEST_F(SelectionBridging, ASelectedRecordKeepsItsSelectionWhenTheSortAndThePageChange)
+{
+    store->setSelectedCell(CellAddress(3, 1)); // Item 001
+    store->setSelectedRange(CellRange::asWritten(CellAddress(3, 1), CellAddress(4, 2)));
+    EXPECT_EQ(store->gridSession().selectedCellKey(), (TableCellKey { record(1), field(1) }));
+
+    sortDescending();
+    showRows(0, 240, 0); // Item 599 first; Item 001 (position 598) lies outside the page
+    EXPECT_EQ(store->selectedCell(), CellAddress(3, 1)); // placed by the table's own order
+
+    showRows(500, 560, 420); // the page now holds Item 001 at position 598
+    EXPECT_EQ(store->selectedCell(), CellAddress(600, 1));
+    EXPECT_EQ(store->selectedRange(), CellRange::asWritten(CellAddress(600, 1), CellAddress(599, 2)));
+
+    // Written on the sorted page, a row names the record shown there.
+    store->setSelectedCell(CellAddress(500, 2)); // position 498: Item 101
+    EXPECT_EQ(store->gridSession().selectedCellKey(), (TableCellKey { record(101), field(2) }));
+    showRows(0, 240, 0);
+    EXPECT_EQ(store->selectedCell(), CellAddress(103, 2)); // outside the page again
+}
+
+TEST_F(SelectionBridging, AddressesWithoutAKeyAndKeysWithoutAnAddress)
+{
+    StoreSelection& selection = store->selection();
+    const SpreadsheetSheet sheet = table();
+    EXPECT_FALSE(selection.cellKey(CellAddress(1, 2), sheet)); // the header row
+    EXPECT_FALSE(selection.cellKey(CellAddress(2, 3), sheet)); // past the last field
+    EXPECT_FALSE(selection.cellKey(CellAddress(recordCount + 2, 1), sheet)); // past the last record
+    EXPECT_EQ(selection.cellKey(CellAddress(2, 1), sheet), (TableCellKey { record(0), field(1) }));
+    EXPECT_FALSE(selection.cellAddress(std::nullopt, sheet));
+    EXPECT_FALSE(selection.cellAddress(TableCellKey { record(0), QUuid::createUuid() }, sheet));
+    EXPECT_FALSE(selection.cellAddress(TableCellKey { QUuid::createUuid(), field(1) }, sheet));
+
+    store->setSelectedCell(CellAddress(1, 2));
+    EXPECT_FALSE(store->gridSession().selectedCellKey());
+    EXPECT_EQ(store->selectedCell(), CellAddress(1, 2));
+
+    // A key whose field went away falls back to the stored address.
+    store->setSelectedCell(CellAddress(5, 2));
+    Workbook workbook = store->workbook();
+    SpreadsheetSheet changed = workbook.activeSheet();
+    changed.setFieldIDs({ field(1), QUuid::createUuid() });
+    workbook.setActiveSheet(changed);
+    store->setWorkbook(workbook);
+    EXPECT_EQ(store->selectedCell(), CellAddress(5, 2));
+}
+
+TEST_F(SelectionBridging, APageOfAnotherTableIsNotUsed)
+{
+    sortDescending();
+    showRows(0, 240, 0);
+    SpreadsheetSheet other = table();
+    other.setId(QUuid::createUuid());
+    StoreSelection& selection = store->selection();
+    // By table order in the other table, by page position in the active one.
+    EXPECT_EQ(selection.cellKey(CellAddress(2, 1), other), (TableCellKey { record(0), field(1) }));
+    EXPECT_EQ(selection.cellKey(CellAddress(2, 1), table()), (TableCellKey { record(recordCount - 1), field(1) }));
+    EXPECT_EQ(selection.cellAddress(TableCellKey { record(recordCount - 1), field(1) }, other),
+        CellAddress(recordCount + 1, 1));
+    EXPECT_EQ(selection.cellAddress(TableCellKey { record(recordCount - 1), field(1) }, table()), CellAddress(2, 1));
+}
+
+TEST_F(SelectionBridging, RunStatesAreKeptByRecordAndShownByAddress)
+{
+    StoreSelection& selection = store->selection();
+    sortDescending();
+    showRows(0, 240, 0);
+    const AICellRunState running { CellRunPhase::running, {} };
+    const AICellRunState failed { CellRunPhase::failed, QStringLiteral("model unavailable") };
+    const TableCellKey elsewhere { QUuid::createUuid(), QUuid::createUuid() };
+    store->aiRun().setAICellRunStatesByCell(
+        { { TableCellKey { record(599), field(2) }, running }, { TableCellKey { record(1), field(2) }, failed },
+            { elsewhere, running } });
+    EXPECT_EQ(selection.aiCellRunStates(),
+        (QHash<CellAddress, AICellRunState> { { CellAddress(2, 2), running }, { CellAddress(3, 2), failed } }));
+
+    // Written by address on the sorted page: row 4 is position 2, Item 597; the header has no key.
+    selection.setAICellRunStates({ { CellAddress(4, 2), running }, { CellAddress(1, 2), failed } });
+    EXPECT_EQ(store->aiRun().aiCellRunStatesByCell(),
+        (AIRunModel::States { { TableCellKey { record(597), field(2) }, running } }));
+
+    SignalCounter notified(&store->checkURLRun(), &CheckURLRunModel::checkURLCellRunStatesByCellChanged);
+    const CheckURLCellRunState queued { CellRunPhase::queued, {} };
+    selection.setCheckURLCellRunStates({ { CellAddress(2, 1), queued } });
+    selection.setCheckURLCellRunStates({ { CellAddress(2, 1), queued } });
+    EXPECT_EQ(notified.count(), 1);
+    EXPECT_EQ(selection.checkURLCellRunStates(), (QHash<CellAddress, CheckURLCellRunState> { { CellAddress(2, 1), queued } }));
+
+    // An empty write empties every table's states.
+    store->aiRun().setAICellRunStatesByCell({ { elsewhere, running } });
+    selection.setAICellRunStates({});
+    EXPECT_TRUE(store->aiRun().aiCellRunStatesByCell().isEmpty());
+}
+
+} // namespace
+} // namespace zavovoz::testing
