@@ -26,8 +26,8 @@ protected:
         cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Name")));
         cells.insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("Note")));
         for (int r = 0; r < recordCount; ++r)
-            cells.insert(CellAddress(r + 2, 1),
-                Cell::fromRawValue(QStringLiteral("Item %1").arg(r, 3, 10, QLatin1Char('0'))));
+            cells.insert(
+                CellAddress(r + 2, 1), Cell::fromRawValue(QStringLiteral("Item %1").arg(r, 3, 10, QLatin1Char('0'))));
         const SpreadsheetSheet sheet(UuidText::createOrdered(), QStringLiteral("Items"), cells, recordCount + 1, 2, {},
             {}, {}, {}, {}, true, {}, std::nullopt);
         const QUuid id = repository->createProject(Workbook(1, QStringLiteral("Stock"), { sheet }, 0, {}, {}));
@@ -133,9 +133,8 @@ TEST_F(SelectionBridging, RunStatesAreKeptByRecordAndShownByAddress)
     const AICellRunState running { CellRunPhase::running, {} };
     const AICellRunState failed { CellRunPhase::failed, QStringLiteral("model unavailable") };
     const TableCellKey elsewhere { QUuid::createUuid(), QUuid::createUuid() };
-    store->aiRun().setAICellRunStatesByCell(
-        { { TableCellKey { record(599), field(2) }, running }, { TableCellKey { record(1), field(2) }, failed },
-            { elsewhere, running } });
+    store->aiRun().setAICellRunStatesByCell({ { TableCellKey { record(599), field(2) }, running },
+        { TableCellKey { record(1), field(2) }, failed }, { elsewhere, running } });
     EXPECT_EQ(selection.aiCellRunStates(),
         (QHash<CellAddress, AICellRunState> { { CellAddress(2, 2), running }, { CellAddress(3, 2), failed } }));
 
@@ -149,7 +148,8 @@ TEST_F(SelectionBridging, RunStatesAreKeptByRecordAndShownByAddress)
     selection.setCheckURLCellRunStates({ { CellAddress(2, 1), queued } });
     selection.setCheckURLCellRunStates({ { CellAddress(2, 1), queued } });
     EXPECT_EQ(notified.count(), 1);
-    EXPECT_EQ(selection.checkURLCellRunStates(), (QHash<CellAddress, CheckURLCellRunState> { { CellAddress(2, 1), queued } }));
+    EXPECT_EQ(selection.checkURLCellRunStates(),
+        (QHash<CellAddress, CheckURLCellRunState> { { CellAddress(2, 1), queued } }));
 
     // An empty write empties every table's states.
     store->aiRun().setAICellRunStatesByCell({ { elsewhere, running } });

@@ -3,21 +3,22 @@
 // rollup of another table read through the links of a real project file.
 #include "Store/Editing/Engine/TableEditEngine.h"
 #include "Formula/FormulaEngineRegistry.h"
+#include "Formula/FormulaTestSheets.h"
 #include "Model/FieldOptions.h"
 #include "Model/Workbook.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
+#include "Support/PoolTask.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QThreadPool>
 
 namespace zavovoz::testing {
 namespace {
 
 using Engine = TableEditEngine;
-
-CellAddress at(const char* a1) { return *CellAddress::fromA1Reference(QString::fromUtf8(a1)); }
 
 QList<SelectOption> optionsLabelled(const QStringList& labels)
 {
@@ -332,21 +333,12 @@ class EngineContext : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        items.setUsesHeaderRow(true);
-        put(items, "A1", "Name");
-        put(items, "B1", "Price");
-        put(items, "A2", "Pen");
-        put(items, "B2", "2");
-        put(items, "A3", "Ink");
-        put(items, "B3", "5");
-        items.ensureStableIdentifiers();
-        orders.setUsesHeaderRow(true);
-        put(orders, "A1", "Order");
-        put(orders, "B1", "Items");
-        put(orders, "C1", "Total");
-        put(orders, "A2", "o1");
-        put(orders, "B2", "Pen");
-        put(orders, "C2", "=SUM({Items}.{Price})");
+        items = makeSheet(
+            { { "A1", "Name" }, { "B1", "Price" }, { "A2", "Pen" }, { "B2", "2" }, { "A3", "Ink" }, { "B3", "5" } },
+            true);
+        orders = makeSheet({ { "A1", "Order" }, { "B1", "Items" }, { "C1", "Total" }, { "A2", "o1" }, { "B2", "Pen" },
+                               { "C2", "=SUM({Items}.{Price})" } },
+            true);
         orders.mutableColumnTypes().insert(2, SheetColumnType::linkedRecord);
         FieldOptions link;
         link.linkedRecord = LinkedRecordFieldOptions(items.id(), std::nullopt, true, std::nullopt);
@@ -359,11 +351,6 @@ protected:
         itemsField = orders.fieldIDs().at(1);
         repository.replaceLinkedRecords(
             { { orderRecord, itemsField, { items.recordIDs().at(0), items.recordIDs().at(1) } } }, project);
-    }
-
-    static void put(SpreadsheetSheet& sheet, const char* a1, const char* raw)
-    {
-        sheet.mutableCells().insert(at(a1), Cell::fromRawValue(QString::fromUtf8(raw)));
     }
 
     ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
@@ -394,10 +381,15 @@ TEST_F(EngineContext, WithoutRollupsOrWhenTheLinksCannotBeReadThereIsNoLookup)
     EXPECT_FALSE(Engine::makeEvaluationContext(workbook, QUuid::createUuid(), repository).linkedTargetRecordIDs);
 }
 
-TEST_F(EngineContext, AnEditReachesTheRollupOfAnotherTable)
+TEST_F(EngineContext, AnEditOffTheMainThreadReachesTheRollupOfAnotherTable)
 {
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
     const FormulaEvaluationContext context = Engine::makeEvaluationContext(workbook, project, repository);
-    Engine::applyCellValues({ { at("B3"), "40", {}, {} } }, workbook, context);
+    workbook = PoolTask::run(pool, [copy = workbook, context]() mutable {
+        Engine::applyCellValues({ { at("B3"), "40", {}, {} } }, copy, context);
+        return copy;
+    }).result();
     EXPECT_EQ(workbook.sheets().at(1).cells().cell(at("C2"))->computedValue(), QStringLiteral("42"));
     Engine::applyCellClears({ { at("B2"), {}, {} } }, workbook, context);
     EXPECT_EQ(workbook.sheets().at(1).cells().cell(at("C2"))->computedValue(), QStringLiteral("40"));

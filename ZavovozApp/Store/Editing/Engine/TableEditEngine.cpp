@@ -46,26 +46,31 @@ void throwIfCancelled(const TableEditEngine::CancellationCheck& isCancelled)
 
 bool isDataRow(const SpreadsheetSheet& sheet, qint64 row) { return row > (sheet.usesHeaderRow() ? 1 : 0); }
 
-// The text a descriptor stores after its column's rule, or the reason the rule refuses it.
-std::variant<QString, QString> applyColumnRule(const CellValueEditDescriptor& descriptor, SpreadsheetSheet& sheet)
+// The text a descriptor stores after its column's rule, or why the rule refuses it.
+struct RuledValue {
+    std::optional<QString> value;
+    QString refusal;
+};
+
+RuledValue applyColumnRule(const CellValueEditDescriptor& descriptor, SpreadsheetSheet& sheet)
 {
     const CellAddress& address = descriptor.address;
     const auto type = sheet.columnTypes().constFind(address.column);
     if (!isDataRow(sheet, address.row) || type == sheet.columnTypes().cend())
-        return std::variant<QString, QString>(std::in_place_index<0>, descriptor.rawValue);
+        return { descriptor.rawValue, {} };
     switch (*type) {
     case SheetColumnType::number:
         if (const std::optional<QString> number = FieldValueValidator::normalizedNumberText(descriptor.rawValue))
-            return std::variant<QString, QString>(std::in_place_index<0>, *number);
-        return std::variant<QString, QString>(std::in_place_index<1>, TableEditEngine::numberRefusal);
+            return { *number, {} };
+        return { std::nullopt, TableEditEngine::numberRefusal };
     case SheetColumnType::singleSelect:
     case SheetColumnType::multiSelect:
-        return std::variant<QString, QString>(
-            std::in_place_index<0>, TableEditEngine::normalizedSelectValue(descriptor.rawValue, address.column, sheet));
+        return { TableEditEngine::normalizedSelectValue(descriptor.rawValue, address.column, sheet), {} };
     case SheetColumnType::file:
-        return std::variant<QString, QString>(std::in_place_index<1>, TableEditEngine::fileRefusal);
+        // Attachments come through the file picker, never through text.
+        return { std::nullopt, TableEditEngine::fileRefusal };
     default:
-        return std::variant<QString, QString>(std::in_place_index<0>, descriptor.rawValue);
+        return { descriptor.rawValue, {} };
     }
 }
 
@@ -105,12 +110,12 @@ TableEditCellChanges TableEditEngine::applyCellValues(const QList<CellValueEditD
         const CellAddress& address = descriptor.address;
         addressesFirstCell = addressesFirstCell || (address.row == 1 && address.column == 1);
         addressesRecordRow = addressesRecordRow || address.row >= 2;
-        const std::variant<QString, QString> ruled = applyColumnRule(descriptor, sheet);
-        if (ruled.index() == 1) {
-            changes.refused.append(TableEditCellChanges::Refusal { address, std::get<1>(ruled) });
+        const RuledValue ruled = applyColumnRule(descriptor, sheet);
+        if (!ruled.value) {
+            changes.refused.append(TableEditCellChanges::Refusal { address, ruled.refusal });
             continue;
         }
-        const QString& value = std::get<0>(ruled);
+        const QString& value = *ruled.value;
         recordOld(changes, sheet, address);
         if (value.isEmpty()) {
             changes.newCells.insert(address, CellSnapshot {});
