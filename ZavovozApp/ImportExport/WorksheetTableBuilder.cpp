@@ -23,7 +23,7 @@ bool isEmptyCell(const Cell& cell)
         && !cell.aiResult();
 }
 
-SpreadsheetSheet makeSheet(const QString& name, QHash<CellAddress, Cell> cells, qint64 rows, qint64 columns,
+SpreadsheetSheet makeSheet(const QString& name, SheetCells cells, qint64 rows, qint64 columns,
     QMap<qint64, SheetColumnType> types, bool usesHeaderRow)
 {
     const SheetView view = SheetView::makeDefault();
@@ -36,7 +36,7 @@ SpreadsheetSheet makeSheet(const QString& name, QHash<CellAddress, Cell> cells, 
 
 } // namespace
 
-QMap<qint64, QList<qint64>> WorksheetTableBuilder::occupiedColumnsByRow(const QHash<CellAddress, Cell>& cells)
+QMap<qint64, QList<qint64>> WorksheetTableBuilder::occupiedColumnsByRow(const SheetCells& cells)
 {
     // One sort of the addresses, then the map built in key order: a map lookup for each of a
     // million cells costs far more.
@@ -59,7 +59,7 @@ QMap<qint64, QList<qint64>> WorksheetTableBuilder::occupiedColumnsByRow(const QH
     return byRow;
 }
 
-std::optional<HeaderRowDetection> WorksheetTableBuilder::detectHeaderRow(const QHash<CellAddress, Cell>& cells)
+std::optional<HeaderRowDetection> WorksheetTableBuilder::detectHeaderRow(const SheetCells& cells)
 {
     const QMap<qint64, QList<qint64>> byRow = occupiedColumnsByRow(cells);
     int candidates = 0;
@@ -84,22 +84,28 @@ std::optional<HeaderRowDetection> WorksheetTableBuilder::detectHeaderRow(const Q
     return std::nullopt;
 }
 
-QList<qint64> WorksheetTableBuilder::dataRows(
-    qint64 headerRow, const QList<qint64>& columns, const QHash<CellAddress, Cell>& cells)
+QList<qint64> WorksheetTableBuilder::dataRows(qint64 headerRow, const QList<qint64>& columns, const SheetCells& cells)
 {
+    // Columns are few and rows many: a sorted list of rows beats a set of them.
+    if (columns.isEmpty())
+        return {};
+    const auto [lowest, highest] = std::minmax_element(columns.cbegin(), columns.cend());
     const QSet<qint64> wanted(columns.cbegin(), columns.cend());
-    QSet<qint64> rows;
+    const bool contiguous = *highest - *lowest + 1 == qint64(wanted.size());
+    std::vector<qint64> rows;
     for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-        if (it.key().row > headerRow && wanted.contains(it.key().column) && !TextServices::isBlank(it.value().rawValue))
-            rows.insert(it.key().row);
+        const CellAddress address = it.key();
+        if (address.row <= headerRow || address.column < *lowest || address.column > *highest
+            || (!contiguous && !wanted.contains(address.column)) || TextServices::isBlank(it.value().rawValue))
+            continue;
+        rows.push_back(address.row);
     }
-    QList<qint64> sorted(rows.cbegin(), rows.cend());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return QList<qint64>(rows.cbegin(), rows.cend());
 }
 
-std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(
-    const QString& name, const QHash<CellAddress, Cell>& cells)
+std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(const QString& name, const SheetCells& cells)
 {
     const auto header = detectHeaderRow(cells);
     if (!header)
@@ -121,13 +127,16 @@ std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(
 
     // A block that already starts at row 1, column 1 with no gaps, and holds every
     // non-empty cell of the worksheet, is the table as it stands: no copy is made.
-    const bool inPlace = header->headerRow == 1 && header->firstColumn == 1
-        && sourceRows.last() == qint64(sourceRows.size())
-        && std::all_of(cells.cbegin(), cells.cend(), [&](const Cell& cell) { return !isEmptyCell(cell); })
-        && std::all_of(
-            cells.keyBegin(), cells.keyEnd(), [&](const CellAddress& a) { return a.column <= header->lastColumn; });
+    const bool inPlace
+        = header->headerRow == 1 && header->firstColumn == 1 && sourceRows.last() == qint64(sourceRows.size()) && [&] {
+              for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+                  if (it.key().column > header->lastColumn || isEmptyCell(it.value()))
+                      return false;
+              }
+              return true;
+          }();
 
-    QHash<CellAddress, Cell> packed;
+    SheetCells packed;
     if (inPlace)
         packed = cells;
     else
@@ -172,7 +181,7 @@ std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(
         std::max<qint64>(1, blockColumns.size()), DelimitedTextParser::inferColumnTypes(texts), true);
 }
 
-SpreadsheetSheet WorksheetTableBuilder::plainTable(const QString& name, const QHash<CellAddress, Cell>& cells)
+SpreadsheetSheet WorksheetTableBuilder::plainTable(const QString& name, const SheetCells& cells)
 {
     qint64 highestRow = 0;
     qint64 highestColumn = 0;

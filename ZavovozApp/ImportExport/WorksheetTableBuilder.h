@@ -6,9 +6,9 @@
 
 #include "Model/Cell.h"
 #include "Model/CellAddress.h"
+#include "Model/SheetCells.h"
 #include "Model/SpreadsheetSheet.h"
 
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -32,15 +32,14 @@ public:
     static constexpr qint64 rowCountFloor = 32;
     static constexpr qint64 rowSlack = 20;
 
-    static std::optional<HeaderRowDetection> detectHeaderRow(const QHash<CellAddress, Cell>& cells);
+    static std::optional<HeaderRowDetection> detectHeaderRow(const SheetCells& cells);
     // Row number -> ascending distinct columns whose text is not blank.
-    static QMap<qint64, QList<qint64>> occupiedColumnsByRow(const QHash<CellAddress, Cell>& cells);
+    static QMap<qint64, QList<qint64>> occupiedColumnsByRow(const SheetCells& cells);
     // Rows below the header with a non-blank cell in one of the columns, ascending.
-    static QList<qint64> dataRows(
-        qint64 headerRow, const QList<qint64>& columns, const QHash<CellAddress, Cell>& cells);
+    static QList<qint64> dataRows(qint64 headerRow, const QList<qint64>& columns, const SheetCells& cells);
     // Both throw SpreadsheetFileError tableTooLarge for a table past ImportSizeLimits.
-    static std::optional<SpreadsheetSheet> detectedTable(const QString& name, const QHash<CellAddress, Cell>& cells);
-    static SpreadsheetSheet plainTable(const QString& name, const QHash<CellAddress, Cell>& cells);
+    static std::optional<SpreadsheetSheet> detectedTable(const QString& name, const SheetCells& cells);
+    static SpreadsheetSheet plainTable(const QString& name, const SheetCells& cells);
 };
 
 } // namespace zavovoz

@@ -5,6 +5,7 @@
 #include "ImportExport/ImportedFormulas.h"
 #include "ImportExport/SpreadsheetFileError.h"
 #include "ImportExport/WorksheetTableBuilder.h"
+#include "ImportExport/XmlByteReader.h"
 #include "Support/TextServices.h"
 
 #include <QFileInfo>
@@ -25,6 +26,12 @@ std::optional<QString> attribute(const QXmlStreamAttributes& attributes, QLatin1
             return a.value().toString();
     }
     return std::nullopt;
+}
+
+std::optional<QString> attribute(const XmlByteReader& reader, QLatin1StringView name)
+{
+    const auto raw = reader.rawAttribute(QByteArrayView(name.data(), name.size()));
+    return raw ? std::optional<QString>(XmlByteReader::attributeValue(*raw)) : std::nullopt;
 }
 
 // Feeds element starts, character data (CDATA excluded) and element ends to a handler,
@@ -116,9 +123,9 @@ struct HyperlinkParserDelegate {
         : relationships(std::move(given))
     {
     }
-    void start(QStringView name, const QXmlStreamAttributes& attributes)
+    template <typename Name, typename Attributes> void start(const Name& name, const Attributes& attributes)
     {
-        if (name != u"hyperlink")
+        if (name != QLatin1StringView("hyperlink"))
             return;
         const auto ref = attribute(attributes, QLatin1StringView("ref"));
         if (!ref)
@@ -141,8 +148,9 @@ struct HyperlinkParserDelegate {
         for (const CellAddress& address : addresses)
             hyperlinks.insert(address, target);
     }
+    QString* captureTarget() { return nullptr; }
     void characters(QStringView) { }
-    void end(QStringView) { }
+    template <typename Name> void end(const Name&) { }
 };
 
 struct SharedStringsParserDelegate {
@@ -150,23 +158,24 @@ struct SharedStringsParserDelegate {
     bool isText = false;
     QString current;
 
-    void start(QStringView name, const QXmlStreamAttributes&)
+    template <typename Name, typename Attributes> void start(const Name& name, const Attributes&)
     {
-        if (name == u"si")
+        if (name == QLatin1StringView("si"))
             current.clear();
-        else if (name == u"t")
+        else if (name == QLatin1StringView("t"))
             isText = true;
     }
+    QString* captureTarget() { return isText ? &current : nullptr; }
     void characters(QStringView text)
     {
-        if (isText)
-            current.append(text);
+        if (QString* target = captureTarget())
+            target->append(text);
     }
-    void end(QStringView name)
+    template <typename Name> void end(const Name& name)
     {
-        if (name == u"t")
+        if (name == QLatin1StringView("t"))
             isText = false;
-        else if (name == u"si")
+        else if (name == QLatin1StringView("si"))
             strings.append(current);
     }
 };
@@ -190,12 +199,81 @@ std::optional<qsizetype> sharedStringIndex(const QString& value, qsizetype count
     return qsizetype(index);
 }
 
+enum class CellTypeAttribute { absent, sharedString, inlineString, other };
+
+CellTypeAttribute cellTypeOf(QStringView value)
+{
+    if (value == u"s")
+        return CellTypeAttribute::sharedString;
+    if (value == u"inlineStr")
+        return CellTypeAttribute::inlineString;
+    return CellTypeAttribute::other;
+}
+
+// "A1".."XFD1048576" read straight from the bytes; anything else through the full rule.
+std::optional<CellAddress> cellReferenceOf(QByteArrayView raw)
+{
+    qsizetype i = 0;
+    qint64 column = 0;
+    while (i < raw.size() && i < 3) {
+        const char c = raw[i];
+        if (c >= 'A' && c <= 'Z')
+            column = column * 26 + (c - 'A' + 1);
+        else if (c >= 'a' && c <= 'z')
+            column = column * 26 + (c - 'a' + 1);
+        else
+            break;
+        ++i;
+    }
+    const qsizetype letters = i;
+    qint64 row = 0;
+    while (i < raw.size() && i - letters < 7 && raw[i] >= '0' && raw[i] <= '9')
+        row = row * 10 + (raw[i++] - '0');
+    if (letters > 0 && i > letters && i == raw.size() && row >= 1)
+        return CellAddress(row, column);
+    return CellAddress::fromA1Reference(XmlByteReader::attributeValue(raw));
+}
+
+CellTypeAttribute cellTypeOf(QByteArrayView raw)
+{
+    if (!XmlByteReader::isPlainAttribute(raw))
+        return cellTypeOf(XmlByteReader::attributeValue(raw));
+    if (raw == "s")
+        return CellTypeAttribute::sharedString;
+    if (raw == "inlineStr")
+        return CellTypeAttribute::inlineString;
+    return CellTypeAttribute::other;
+}
+
+enum class WorksheetElement { cell, value, formula, text, other };
+
+template <typename Name> WorksheetElement worksheetElementOf(const Name& name)
+{
+    if (name.size() != 1)
+        return WorksheetElement::other;
+    switch (char16_t(name[0].unicode())) {
+    case u'c':
+        return WorksheetElement::cell;
+    case u'v':
+        return WorksheetElement::value;
+    case u'f':
+        return WorksheetElement::formula;
+    case u't':
+        return WorksheetElement::text;
+    default:
+        return WorksheetElement::other;
+    }
+}
+
+// The cells of a worksheet part, fed by either parser: element starts and ends by kind,
+// and the character data of the value, formula or inline text being read.
 struct WorksheetParserDelegate {
-    QHash<CellAddress, Cell> cells;
+    SheetCells cells;
     const QStringList& sharedStrings;
     const QHash<CellAddress, QString>& hyperlinks;
     std::optional<CellAddress> currentAddress;
-    std::optional<QString> currentType;
+    CellTypeAttribute currentType = CellTypeAttribute::absent;
+    // Reused from cell to cell; each cell takes a copy of its own size.
     QString currentValue;
     QString currentFormula;
     bool captureValue = false;
@@ -209,45 +287,76 @@ struct WorksheetParserDelegate {
     }
     void start(QStringView name, const QXmlStreamAttributes& attributes)
     {
-        if (name == u"c") {
-            const QStringView ref = attributes.value(QLatin1StringView("r"));
-            currentAddress
-                = attributes.hasAttribute(QLatin1StringView("r")) ? CellAddress::fromA1Reference(ref) : std::nullopt;
-            // Positions beyond the format's grid come only from damaged or hostile files;
-            // taking them would size the table (and its record list) after them.
-            if (currentAddress
-                && (currentAddress->row > XLSXWorkbookReader::maximumRows
-                    || currentAddress->column > XLSXWorkbookReader::maximumColumns))
-                currentAddress.reset();
-            currentType = attribute(attributes, QLatin1StringView("t"));
-            currentValue.clear();
-            currentFormula.clear();
-        } else if (name == u"v") {
-            captureValue = true;
-        } else if (name == u"f") {
-            captureFormula = true;
-        } else if (name == u"t" && currentType == QStringLiteral("inlineStr")) {
-            captureInlineText = true;
+        const WorksheetElement element = worksheetElementOf(name);
+        if (element == WorksheetElement::cell) {
+            const auto reference = attribute(attributes, QLatin1StringView("r"));
+            const auto type = attribute(attributes, QLatin1StringView("t"));
+            startCell(reference ? CellAddress::fromA1Reference(*reference) : std::nullopt,
+                type ? cellTypeOf(*type) : CellTypeAttribute::absent);
+        } else {
+            start(element);
         }
+    }
+    void start(QLatin1StringView name, const XmlByteReader& reader)
+    {
+        const WorksheetElement element = worksheetElementOf(name);
+        if (element == WorksheetElement::cell) {
+            const auto reference = reader.rawAttribute("r");
+            const auto type = reader.rawAttribute("t");
+            startCell(reference ? cellReferenceOf(*reference) : std::nullopt,
+                type ? cellTypeOf(*type) : CellTypeAttribute::absent);
+        } else {
+            start(element);
+        }
+    }
+    void startCell(std::optional<CellAddress> address, CellTypeAttribute type)
+    {
+        currentAddress = address;
+        // Positions beyond the format's grid come only from damaged or hostile files;
+        // taking them would size the table (and its record list) after them.
+        if (currentAddress
+            && (currentAddress->row > XLSXWorkbookReader::maximumRows
+                || currentAddress->column > XLSXWorkbookReader::maximumColumns))
+            currentAddress.reset();
+        currentType = type;
+        currentValue.resize(0);
+        currentFormula.resize(0);
+    }
+    void start(WorksheetElement element)
+    {
+        if (element == WorksheetElement::value)
+            captureValue = true;
+        else if (element == WorksheetElement::formula)
+            captureFormula = true;
+        else if (element == WorksheetElement::text && currentType == CellTypeAttribute::inlineString)
+            captureInlineText = true;
+    }
+    // Where character data goes now, or null while none is wanted.
+    QString* captureTarget()
+    {
+        if (captureValue)
+            return &currentValue;
+        if (captureFormula)
+            return &currentFormula;
+        if (captureInlineText)
+            return &currentValue;
+        return nullptr;
     }
     void characters(QStringView text)
     {
-        if (captureValue)
-            currentValue.append(text);
-        else if (captureFormula)
-            currentFormula.append(text);
-        else if (captureInlineText)
-            currentValue.append(text);
+        if (QString* target = captureTarget())
+            target->append(text);
     }
-    void end(QStringView name)
+    template <typename Name> void end(const Name& name) { end(worksheetElementOf(name)); }
+    void end(WorksheetElement element)
     {
-        if (name == u"v")
+        if (element == WorksheetElement::value)
             captureValue = false;
-        else if (name == u"f")
+        else if (element == WorksheetElement::formula)
             captureFormula = false;
-        else if (name == u"t")
+        else if (element == WorksheetElement::text)
             captureInlineText = false;
-        else if (name == u"c")
+        else if (element == WorksheetElement::cell)
             finishCell();
     }
     void finishCell()
@@ -256,15 +365,17 @@ struct WorksheetParserDelegate {
             QString text;
             if (!currentFormula.isEmpty()) {
                 text = u'=' + currentFormula;
-            } else if (currentType == QStringLiteral("s")) {
+            } else if (currentType == CellTypeAttribute::sharedString) {
                 const auto index = sharedStringIndex(currentValue, sharedStrings.size());
-                text = index ? sharedStrings[*index] : currentValue;
+                text = index ? sharedStrings[*index] : QString(currentValue.constData(), currentValue.size());
             } else {
-                text = currentValue;
+                text = QString(currentValue.constData(), currentValue.size());
             }
-            const QString target = hyperlinks.value(*currentAddress);
-            if (!target.isEmpty() && (TextServices::isBlank(text) || !XLSXWorkbookReader::isURLWithScheme(text)))
-                text = target;
+            if (!hyperlinks.isEmpty()) {
+                const QString target = hyperlinks.value(*currentAddress);
+                if (!target.isEmpty() && (TextServices::isBlank(text) || !XLSXWorkbookReader::isURLWithScheme(text)))
+                    text = target;
+            }
             if (!text.isEmpty()) {
                 // No table may hold more cells than this, so the parse stops here rather
                 // than first building the whole worksheet.
@@ -274,9 +385,50 @@ struct WorksheetParserDelegate {
             }
         }
         currentAddress.reset();
-        currentType.reset();
+        currentType = CellTypeAttribute::absent;
     }
 };
+
+// The document through the byte reader, fed to a handler as parseXML feeds it (names as
+// Latin-1 views, the reader standing for the attributes); false when the reader declined,
+// and what the handler took is then to be thrown away.
+template <typename Handler> bool scanXML(const QByteArray& document, Handler& handler)
+{
+    XmlByteReader reader(document);
+    while (true) {
+        switch (reader.readNext()) {
+        case XmlByteReader::Token::startElement:
+            handler.start(QLatin1StringView(reader.name()), reader);
+            break;
+        case XmlByteReader::Token::endElement:
+            handler.end(QLatin1StringView(reader.name()));
+            break;
+        case XmlByteReader::Token::characters:
+            if (QString* target = handler.captureTarget())
+                reader.appendText(*target);
+            break;
+        case XmlByteReader::Token::endOfDocument:
+            return true;
+        case XmlByteReader::Token::declined:
+            return false;
+        }
+    }
+}
+
+// The byte reader serves the parts spreadsheet programs write; whatever it declines is
+// read again from the start by the full parser, which also judges a fault.
+template <typename Handler, typename... Arguments>
+Handler readDocument(const QByteArray& document, const QString& path, const Arguments&... arguments)
+{
+    {
+        Handler handler(arguments...);
+        if (scanXML(document, handler))
+            return handler;
+    }
+    Handler handler(arguments...);
+    parseDocument(document, path, handler);
+    return handler;
+}
 
 QString fileBaseName(const QString& filePath) { return QFileInfo(filePath).completeBaseName(); }
 
@@ -363,9 +515,7 @@ QStringList XLSXWorkbookReader::readSharedStrings(const ZipPackageReader& packag
     const QString path = QStringLiteral("xl/sharedStrings.xml");
     if (!package.contains(path))
         return {};
-    SharedStringsParserDelegate handler;
-    parsePart(package, path, handler);
-    return handler.strings;
+    return readDocument<SharedStringsParserDelegate>(package.read(path), path).strings;
 }
 
 namespace {
@@ -386,17 +536,13 @@ QHash<CellAddress, QString> worksheetHyperlinks(
         return {};
     RelationshipsParserDelegate relationships(QStringLiteral("/hyperlink"));
     parsePart(package, relationshipsPath, relationships);
-    HyperlinkParserDelegate handler(relationships.relationships);
-    parseDocument(document, partPath, handler);
-    return handler.hyperlinks;
+    return readDocument<HyperlinkParserDelegate>(document, partPath, relationships.relationships).hyperlinks;
 }
 
-QHash<CellAddress, Cell> worksheetCells(const QByteArray& document, const QString& partPath,
-    const QStringList& sharedStrings, const QHash<CellAddress, QString>& hyperlinks)
+SheetCells worksheetCells(const QByteArray& document, const QString& partPath, const QStringList& sharedStrings,
+    const QHash<CellAddress, QString>& hyperlinks)
 {
-    WorksheetParserDelegate handler(sharedStrings, hyperlinks);
-    parseDocument(document, partPath, handler);
-    return handler.cells;
+    return readDocument<WorksheetParserDelegate>(document, partPath, sharedStrings, hyperlinks).cells;
 }
 
 } // namespace
@@ -408,8 +554,8 @@ QHash<CellAddress, QString> XLSXWorkbookReader::readHyperlinks(const ZipPackageR
     return worksheetHyperlinks(package, partPath, package.read(partPath));
 }
 
-QHash<CellAddress, Cell> XLSXWorkbookReader::readWorksheetCells(const ZipPackageReader& package,
-    const QString& partPath, const QStringList& sharedStrings, const QHash<CellAddress, QString>& hyperlinks)
+SheetCells XLSXWorkbookReader::readWorksheetCells(const ZipPackageReader& package, const QString& partPath,
+    const QStringList& sharedStrings, const QHash<CellAddress, QString>& hyperlinks)
 {
     if (!package.contains(partPath))
         throw SpreadsheetFileError(Kind::fileReadNoSuchFile, partPath);

@@ -9,6 +9,7 @@
 #include "ImportExport/ZipPackageReader.h"
 #include "Model/Cell.h"
 #include "Model/CellAddress.h"
+#include "Model/SheetCells.h"
 #include "Model/Workbook.h"
 
 #include <QHash>
@@ -25,7 +26,7 @@ struct WorkbookSheetReference {
 
 struct ParsedWorksheet {
     QString name;
-    QHash<CellAddress, Cell> cells;
+    SheetCells cells;
 };
 
 class XLSXWorkbookReader {
@@ -52,7 +53,7 @@ public:
         const QStringList& sharedStrings);
     static QHash<CellAddress, QString> readHyperlinks(const ZipPackageReader& package, const QString& partPath);
     // Throws fileReadNoSuchFile for a missing part, fileReadCorruptFile for a broken one.
-    static QHash<CellAddress, Cell> readWorksheetCells(const ZipPackageReader& package, const QString& partPath,
+    static SheetCells readWorksheetCells(const ZipPackageReader& package, const QString& partPath,
         const QStringList& sharedStrings, const QHash<CellAddress, QString>& hyperlinks);
 
     // "A1" or "A1:B2" (rectangle row by row); nothing when unreadable or above 10000 cells.

@@ -1,5 +1,6 @@
 #include "ImportExport/SpreadsheetFileError.h"
 #include "ImportExport/XLSXWorkbookReader.h"
+#include "ImportExport/ZipPackageReader.h"
 #include "ImportExport/ZipPackageWriter.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -206,6 +207,62 @@ TEST_F(XLSXReaderTest, FallsBackToTheFirstWorksheetPart)
     EXPECT_TRUE(empty.sheets()[0].cells().isEmpty());
 
     EXPECT_EQ(readError(package({ { "docProps/app.xml", "<x/>" } })), Kind::fileReadNoSuchFile);
+}
+
+// Parts the quick reader declines (here for their document type) go to the full parser;
+// both must give the same cells, whatever order and markup the worksheet uses.
+TEST_F(XLSXReaderTest, BothParsersGiveTheSameCells)
+{
+    const QString shared = "<sst xmlns=\"" + mainNS + "\"><si><t xml:space=\"preserve\"> padded </t></si>"
+        + "<si><r><t>Rich</t></r><r><rPr><i/></rPr><t> run</t></r></si><si><t>a&lt;b&#x1F600;</t></si>"
+        + "<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh></si></sst>";
+    const QString body
+        = "<sheetData>"
+          "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>2</v></c><c r=\"A3\"><v>3.5</v></c></row>"
+          "<row r=\"1\"><c r=\"A1\" t=\"s\" s=\"4\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+          "<c r=\"C1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>liné</t></r></is></c></row>"
+          "<row r=\"2\"/>"
+          "<row r=\"7\"><c r=\"c7\"><f>SUM(A1:A3)</f><v>3.5</v></c><c r=\" D7 \" t=\"str\"><v>one\r\ntwo</v></c>"
+          "<c r=\"E7\" t=\"b\"><v>1</v></c><c r=\"Z7\" t=\"s\"><v>3</v></c><c r=\"F7\"/><c r=\"G7\" "
+          "t=\"s\"><v>9</v></c>"
+          "<c r=\"H7\" t=\"&#x73;\"><v>2</v></c><c r=\"AA7\"><v><![CDATA[x]]>kept</v></c></row>"
+          "<row r=\"5\"><c r=\"A5\"><v>-1e3</v></c><c r=\"XFE5\"><v>beyond</v></c><c r=\"A1048577\"><v>below</v></c>"
+          "</row></sheetData>"
+          "<hyperlinks><hyperlink ref=\"B3\" location=\"Elsewhere\"/></hyperlinks>";
+    const QString plainPath
+        = package({ { "xl/sharedStrings.xml", header + shared }, { "xl/worksheets/sheet1.xml", sheetPart(body) },
+            { "xl/worksheets/_rels/sheet1.xml.rels", relationshipsPart({}) } });
+    const QString typedPath = package({ { "xl/sharedStrings.xml", "<!DOCTYPE sst>" + shared },
+        { "xl/worksheets/sheet1.xml", "<!DOCTYPE worksheet>" + sheetPart(body).mid(header.size()) },
+        { "xl/worksheets/_rels/sheet1.xml.rels", relationshipsPart({}) } });
+    const auto cellsOf = [](const QString& path) {
+        const ZipPackageReader reader(path);
+        const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+        return XLSXWorkbookReader::readWorksheetCells(reader, part, XLSXWorkbookReader::readSharedStrings(reader),
+            XLSXWorkbookReader::readHyperlinks(reader, part));
+    };
+    const SheetCells plain = cellsOf(plainPath);
+    EXPECT_EQ(plain, cellsOf(typedPath));
+    const QList<std::pair<CellAddress, QString>> expected = {
+        { CellAddress(1, 1), " padded " },
+        { CellAddress(1, 2), "Rich run" },
+        { CellAddress(1, 3), "inliné" },
+        { CellAddress(3, 1), "3.5" },
+        { CellAddress(3, 2), "Elsewhere" },
+        { CellAddress(5, 1), "-1e3" },
+        { CellAddress(7, 3), "=SUM(A1:A3)" },
+        { CellAddress(7, 4), "one\ntwo" },
+        { CellAddress(7, 5), "1" },
+        { CellAddress(7, 7), "9" },
+        { CellAddress(7, 8), "a<b\U0001F600" },
+        { CellAddress(7, 26), "東京トウキョウ" }, // phonetic runs join the text as every run does
+        { CellAddress(7, 27), "kept" },
+    };
+    EXPECT_EQ(plain.size(), expected.size());
+    for (const auto& [address, text] : expected)
+        EXPECT_EQ(plain.value(address).rawValue, text) << address.a1Reference().toStdString();
+    EXPECT_EQ(plain.value(CellAddress(5, 1)).type, CellType::number);
+    EXPECT_EQ(plain.value(CellAddress(1, 1)).type, CellType::text);
 }
 
 TEST_F(XLSXReaderTest, MalformedInputGivesErrors)
