@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -36,57 +37,126 @@ SpreadsheetSheet makeSheet(const QString& name, SheetCells cells, qint64 rows, q
 
 } // namespace
 
-QMap<qint64, QList<qint64>> WorksheetTableBuilder::occupiedColumnsByRow(const SheetCells& cells)
+namespace {
+
+using Positions = std::vector<std::pair<qint64, qint64>>; // (row, column)
+
+enum class Outcome { found, none, undecided };
+
+// The header rule over sorted distinct positions. Undecided when the positions are only the
+// first rows of the grid (more rows than there are candidates) and a dense candidate found
+// no confirming row among them.
+std::pair<Outcome, HeaderRowDetection> detectIn(const Positions& sorted, bool complete)
 {
-    // One sort of the addresses, then the map built in key order: a map lookup for each of a
-    // million cells costs far more.
-    std::vector<std::pair<qint64, qint64>> occupied;
+    using Limits = WorksheetTableBuilder;
+    const auto rowEnd = [&](size_t from) {
+        size_t to = from;
+        while (to < sorted.size() && sorted[to].first == sorted[from].first)
+            ++to;
+        return to;
+    };
+    int candidates = 0;
+    for (size_t row = 0; row < sorted.size() && candidates < Limits::candidateRowLimit;
+         row = rowEnd(row), ++candidates) {
+        const size_t end = rowEnd(row);
+        const qsizetype k = qsizetype(end - row);
+        if (k < 2)
+            continue;
+        const qint64 first = sorted[row].second;
+        const qint64 last = sorted[end - 1].second;
+        const double span = double(last) - double(first) + 1.0;
+        if (double(k) / span < Limits::densityThreshold)
+            continue;
+        const qsizetype required = std::min<qsizetype>(k, Limits::confirmationCells);
+        for (size_t below = end; below < sorted.size();) {
+            const size_t belowEnd = rowEnd(below);
+            const qsizetype inside
+                = std::count_if(sorted.begin() + qsizetype(below), sorted.begin() + qsizetype(belowEnd),
+                    [&](const auto& p) { return p.second >= first && p.second <= last; });
+            if (inside >= required)
+                return { Outcome::found, HeaderRowDetection { sorted[row].first, first, last } };
+            below = belowEnd;
+        }
+        if (!complete)
+            return { Outcome::undecided, {} };
+    }
+    // Whether or not the positions are complete: a partial list holds at least every
+    // candidate, and none of them was dense.
+    return { Outcome::none, {} };
+}
+
+void sortDistinct(Positions& positions)
+{
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+}
+
+// The rows that are kept as given, ascending and distinct.
+QList<qint64> ascendingDistinct(std::vector<qint64> rows)
+{
+    if (rows.empty())
+        return {};
+    const auto [lowest, highest] = std::minmax_element(rows.cbegin(), rows.cend());
+    const qint64 low = *lowest;
+    const quint64 range = quint64(*highest - low) + 1;
+    QList<qint64> ordered;
+    // A table's rows are dense: marking them costs less than sorting a million of them.
+    if (range <= quint64(rows.size()) * 4 + 4096) {
+        std::vector<bool> seen(range);
+        for (const qint64 row : rows)
+            seen[size_t(row - low)] = true;
+        for (size_t i = 0; i < range; ++i) {
+            if (seen[i])
+                ordered.append(low + qint64(i));
+        }
+        return ordered;
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return QList<qint64>(rows.cbegin(), rows.cend());
+}
+
+} // namespace
+
+std::optional<HeaderRowDetection> WorksheetTableBuilder::detectHeaderRow(const SheetCells& cells)
+{
+    Positions occupied;
     occupied.reserve(size_t(cells.size()));
     for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
         if (!TextServices::isBlank(it.value().rawValue))
             occupied.emplace_back(it.key().row, it.key().column);
     }
-    std::sort(occupied.begin(), occupied.end());
-    occupied.erase(std::unique(occupied.begin(), occupied.end()), occupied.end());
-    QMap<qint64, QList<qint64>> byRow;
-    for (size_t i = 0; i < occupied.size();) {
-        const qint64 row = occupied[i].first;
-        QList<qint64> columns;
-        for (; i < occupied.size() && occupied[i].first == row; ++i)
-            columns.append(occupied[i].second);
-        byRow.insert(byRow.cend(), row, std::move(columns));
-    }
-    return byRow;
-}
-
-std::optional<HeaderRowDetection> WorksheetTableBuilder::detectHeaderRow(const SheetCells& cells)
-{
-    const QMap<qint64, QList<qint64>> byRow = occupiedColumnsByRow(cells);
-    int candidates = 0;
-    for (auto row = byRow.cbegin(); row != byRow.cend() && candidates < candidateRowLimit; ++row, ++candidates) {
-        const QList<qint64>& columns = row.value();
-        const qsizetype k = columns.size();
-        if (k < 2)
-            continue;
-        const qint64 first = columns.first();
-        const qint64 last = columns.last();
-        const double span = double(last) - double(first) + 1.0;
-        if (double(k) / span < densityThreshold)
-            continue;
-        const qsizetype required = std::min<qsizetype>(k, confirmationCells);
-        for (auto below = std::next(row); below != byRow.cend(); ++below) {
-            const qsizetype inside = std::count_if(
-                below.value().cbegin(), below.value().cend(), [&](qint64 c) { return c >= first && c <= last; });
-            if (inside >= required)
-                return HeaderRowDetection { row.key(), first, last };
+    // The first rows decide almost always: they are tried alone first, and the whole grid
+    // is sorted only when they leave the answer open.
+    constexpr size_t firstRows = 2 * candidateRowLimit;
+    std::set<qint64> lowest;
+    for (const auto& [row, column] : occupied) {
+        if (lowest.size() < firstRows || row < *lowest.rbegin()) {
+            lowest.insert(row);
+            if (lowest.size() > firstRows)
+                lowest.erase(std::prev(lowest.end()));
         }
     }
-    return std::nullopt;
+    if (!lowest.empty()) {
+        const qint64 cutoff = *lowest.rbegin();
+        Positions first;
+        for (const auto& position : occupied) {
+            if (position.first <= cutoff)
+                first.push_back(position);
+        }
+        const bool complete = first.size() == occupied.size();
+        sortDistinct(first);
+        const auto [outcome, detection] = detectIn(first, complete);
+        if (outcome != Outcome::undecided)
+            return outcome == Outcome::found ? std::optional(detection) : std::nullopt;
+    }
+    sortDistinct(occupied);
+    const auto [outcome, detection] = detectIn(occupied, true);
+    return outcome == Outcome::found ? std::optional(detection) : std::nullopt;
 }
 
 QList<qint64> WorksheetTableBuilder::dataRows(qint64 headerRow, const QList<qint64>& columns, const SheetCells& cells)
 {
-    // Columns are few and rows many: a sorted list of rows beats a set of them.
     if (columns.isEmpty())
         return {};
     const auto [lowest, highest] = std::minmax_element(columns.cbegin(), columns.cend());
@@ -100,9 +170,7 @@ QList<qint64> WorksheetTableBuilder::dataRows(qint64 headerRow, const QList<qint
             continue;
         rows.push_back(address.row);
     }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return QList<qint64>(rows.cbegin(), rows.cend());
+    return ascendingDistinct(std::move(rows));
 }
 
 std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(const QString& name, const SheetCells& cells)

@@ -33,8 +33,6 @@ public:
     static constexpr qint64 rowSlack = 20;
 
     static std::optional<HeaderRowDetection> detectHeaderRow(const SheetCells& cells);
-    // Row number -> ascending distinct columns whose text is not blank.
-    static QMap<qint64, QList<qint64>> occupiedColumnsByRow(const SheetCells& cells);
     // Rows below the header with a non-blank cell in one of the columns, ascending.
     static QList<qint64> dataRows(qint64 headerRow, const QList<qint64>& columns, const SheetCells& cells);
     // Both throw SpreadsheetFileError tableTooLarge for a table past ImportSizeLimits.

@@ -61,6 +61,23 @@ TEST(WorksheetTableBuilder, DetectsHeaderRows)
     deep.append(QStringList { "A", "B" });
     deep.append(QStringList { "1", "2" });
     EXPECT_FALSE(WorksheetTableBuilder::detectHeaderRow(grid(deep))) << "the 31st occupied row is no candidate";
+
+    // A confirming row far below the first rows still counts, and an earlier candidate
+    // confirmed only there wins over a later one confirmed at once.
+    const auto tall = [](QList<QStringList> top, const QStringList& farBelow) {
+        for (int i = 0; i < 200; ++i)
+            top.append({ QStringLiteral("note %1").arg(i) });
+        top.append(farBelow);
+        return grid(top);
+    };
+    EXPECT_EQ(WorksheetTableBuilder::detectHeaderRow(tall({ { "A", "B", "C" } }, { "1", "2", "3" })),
+        (HeaderRowDetection { 1, 1, 3 }));
+    EXPECT_EQ(WorksheetTableBuilder::detectHeaderRow(
+                  tall({ { "", "", "", "A", "B" }, { "X", "Y" }, { "1", "2" } }, { "", "", "", "1", "2" })),
+        (HeaderRowDetection { 1, 4, 5 }));
+    EXPECT_EQ(
+        WorksheetTableBuilder::detectHeaderRow(tall({ { "", "", "", "A", "B" }, { "X", "Y" }, { "1", "2" } }, {})),
+        (HeaderRowDetection { 2, 1, 2 }));
 }
 
 TEST(WorksheetTableBuilder, PacksTheDetectedBlock)
