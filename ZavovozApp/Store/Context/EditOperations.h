@@ -20,6 +20,9 @@ public:
     // Also stores the other tables whose rollups read the edit, so the caller stores `sheet`
     // into the workbook as it stands after the call, not a copy taken before it.
     virtual void recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) = 0;
+    // The same for cells put back by undo and redo: what a recalculation still running for the
+    // table would publish was computed before them and is dropped.
+    virtual void recalculateFormulasAfterReplacement(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) = 0;
     // Puts link lists back (undo and redo). A library project's lists are replaced in its
     // database, after a synchronous save, and the workbook then holds what the database holds;
     // a failure leaves both as they were and shows "The linked records could not be updated.".

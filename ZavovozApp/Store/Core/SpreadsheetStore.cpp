@@ -16,6 +16,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Saving/ProjectAutosaveWriter.h"
@@ -98,6 +99,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.selection = std::make_unique<StoreSelection>(*this, *this, *this, *this, *this, *this);
     parts.columnDefaults = std::make_unique<StoreColumnDefaults>(*this, *this, *this, *this);
     parts.dirtyMarks = std::make_unique<StoreDirtyMarks>(*this, *this, *this);
+    parts.recalculation = std::make_unique<StoreRecalculation>(*this);
     parts.autosaveScheduler = std::make_unique<AutosaveScheduler>(*this, *this, *this, *this, *this);
     parts.localSaveQueue
         = std::make_unique<LocalSaveQueue>(*this, *this, *this, *this, *this, *this, *this, *parts.autosaveScheduler);
@@ -250,6 +252,8 @@ void SpreadsheetStore::setWorkbook(const Workbook& workbook)
     m_workbook = workbook;
     // The process-wide graph cache would otherwise keep every table ever opened.
     FormulaEngineRegistry::shared().removeGraphs(leaving);
+    if (!leaving.isEmpty())
+        m_parts->recalculation->tablesRemoved(leaving);
     emit workbookChanged();
     workbookDidMutate();
 }
@@ -299,6 +303,7 @@ const QString& SpreadsheetStore::automationSchedulerWorkerID() const { return m_
 
 const StoreEditGate& SpreadsheetStore::editGate() const { return *m_parts->editGate; }
 StoreDirtyMarks& SpreadsheetStore::dirtyMarks() { return *m_parts->dirtyMarks; }
+StoreRecalculation& SpreadsheetStore::recalculation() { return *m_parts->recalculation; }
 StoreUndoHistory& SpreadsheetStore::undoHistory() { return *m_parts->undoHistory; }
 StoreSelection& SpreadsheetStore::selection() { return *m_parts->selection; }
 StoreColumnDefaults& SpreadsheetStore::columnDefaults() { return *m_parts->columnDefaults; }

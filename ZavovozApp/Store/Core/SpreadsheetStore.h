@@ -41,6 +41,7 @@ class ProjectCreationWriter;
 class StoreColumnDefaults;
 class StoreDirtyMarks;
 class StoreEditGate;
+class StoreRecalculation;
 class StoreSelection;
 class StoreUndoHistory;
 class TableDataSource;
@@ -118,6 +119,8 @@ public:
     // Whether the open project may be edited, its edit lock and the cloud badges.
     const StoreEditGate& editGate() const;
     StoreDirtyMarks& dirtyMarks();
+    // Formulas recomputed after edits, in this table and in the tables that read it.
+    StoreRecalculation& recalculation();
     StoreUndoHistory& undoHistory();
     StoreSelection& selection();
     // What a new column starts with.
@@ -151,7 +154,9 @@ public:
     void setSelectedRange(const CellRange& range) override;
 
     // --- recalculation, links and columns ---
+    // Forwards to recalculation().
     void recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) override;
+    void recalculateFormulasAfterReplacement(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) override;
     void applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements) override;
     // Opens or closes column `column` (1-based) of the table at the valid `tableIndex` with
     // all that counts columns, in one write; no undo step or dirty mark (the caller's part).
@@ -214,6 +219,7 @@ private:
     friend class DocumentClosing;
     friend class DocumentOpening;
     friend class EntryOperations;
+    friend class StoreRecalculation;
 
     void loadLibraryList();
     void cancelActiveTableWindowLoad();
@@ -221,9 +227,6 @@ private:
     void discardTableDataSources();
     // Edits, a dirty set, a running drain or queued saves that the project file does not hold.
     bool hasUnsavedWork() const;
-    // The formula cells of other tables that read `changed`, recomputed, stored and marked.
-    void applyRecalculatedValues(const SpreadsheetSheet& table, const QSet<CellAddress>& changed,
-        const std::optional<LinkedRecordTargetGraph>& graph = std::nullopt);
     DataDeletion& dataDeletion();
 
     qint64 m_workbookRevision = 0;

@@ -3,6 +3,7 @@
 
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStoreParts.h"
+#include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Undo/StoreUndoHistory.h"
@@ -17,6 +18,16 @@ void SpreadsheetStore::markViewDirty(const std::optional<QUuid>& viewID, const s
 }
 
 QString SpreadsheetStore::documentTitle() const { return m_parts->editGate->documentTitle(); }
+void SpreadsheetStore::recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed)
+{
+    m_parts->recalculation->recalculateFormulasAfterEdit(sheet, changed);
+}
+
+void SpreadsheetStore::recalculateFormulasAfterReplacement(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed)
+{
+    m_parts->recalculation->recalculateFormulasAfterReplacement(sheet, changed);
+}
+
 bool SpreadsheetStore::ensureCanEdit() { return m_parts->editGate->ensureCanEdit(); }
 void SpreadsheetStore::clearUndoHistory() { m_parts->undoHistory->clearUndoHistory(); }
 

@@ -36,6 +36,7 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<StoreSelection> selection;
     std::unique_ptr<StoreColumnDefaults> columnDefaults;
     std::unique_ptr<StoreDirtyMarks> dirtyMarks;
+    std::unique_ptr<StoreRecalculation> recalculation;
     std::unique_ptr<AutosaveScheduler> autosaveScheduler;
     std::unique_ptr<LocalSaveQueue> localSaveQueue;
     std::unique_ptr<DocumentOpening> opening;

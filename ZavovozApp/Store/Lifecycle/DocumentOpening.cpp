@@ -17,6 +17,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/StoreTextHelpers.h"
 #include "Store/Services/AutomationServices.h"
 #include "Support/Logging.h"
@@ -328,6 +329,8 @@ void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projec
         m_fullLoadContext = nullptr;
     }
 
+    // The whole workbook replaces the shell: nothing computed from the shell may land on it.
+    m_store.recalculation().workbookReplaced();
     m_store.setWorkbook(workbook);
     // The window shown was read from the file; what the load's recalculation computed is
     // laid over it.
@@ -417,6 +420,7 @@ void DocumentOpening::activateDocument(
         workbook.setActiveSheet(active);
     }
 
+    m_store.recalculation().workbookReplaced();
     m_store.setWorkbook(workbook);
     m_store.setFileURL(fileURL);
     m_store.setSelectedCell(CellAddress(1, 1));

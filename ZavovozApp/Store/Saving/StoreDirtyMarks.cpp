@@ -13,6 +13,37 @@ bool StoreDirtyMarks::tracksChanges() const
     return m_document.activeProjectID() || m_cloud.cloudSession().activeZavovozCloudProject();
 }
 
+namespace {
+
+// Derived and timestamp cells are never stored from the grid, so they are not marked.
+bool isStoredColumn(SheetColumnType type)
+{
+    switch (type) {
+    case SheetColumnType::linkedRecord:
+    case SheetColumnType::lookup:
+    case SheetColumnType::button:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void noteCell(ProjectDirtySet& set, qint64 row, qint64 column, const std::optional<Cell>& cell)
+{
+    const CellAddress address = CellAddress::unclamped(row, column);
+    if (!cell || ProjectDirtySetOperations::isEmpty(*cell)) {
+        set.changedCells.remove(address);
+        set.deletedCells.insert(address);
+    } else {
+        set.deletedCells.remove(address);
+        set.changedCells.insert(address);
+    }
+}
+
+} // namespace
+
 void StoreDirtyMarks::markCellDirty(
     qint64 row, qint64 column, const std::optional<Cell>& cell, const std::optional<SpreadsheetSheet>& table)
 {
@@ -23,28 +54,38 @@ void StoreDirtyMarks::markCellDirty(
         markFieldDirty(column, sheet);
         return;
     }
-    // Derived and timestamp cells are never stored from the grid, so they are not marked.
-    switch (sheet.columnType(column)) {
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
+    if (!isStoredColumn(sheet.columnType(column)))
         return;
-    default:
-        break;
-    }
     ProjectDirtySet set = m_dirty.projectDirtySet();
     ProjectDirtySetOperations::noteTable(set, sheet.id());
-    const CellAddress address = CellAddress::unclamped(row, column);
-    if (!cell || ProjectDirtySetOperations::isEmpty(*cell)) {
-        set.changedCells.remove(address);
-        set.deletedCells.insert(address);
-    } else {
-        set.deletedCells.remove(address);
-        set.changedCells.insert(address);
-    }
+    noteCell(set, row, column, cell);
     m_dirty.setProjectDirtySet(set);
+}
+
+void StoreDirtyMarks::markCellsDirty(
+    const QHash<CellAddress, std::optional<Cell>>& cells, const SpreadsheetSheet& table)
+{
+    if (!tracksChanges() || cells.isEmpty())
+        return;
+    // One write of the set for the whole batch: a large recalculation marks many cells.
+    ProjectDirtySet set = m_dirty.projectDirtySet();
+    bool marked = false;
+    QList<qint64> headerColumns;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        const CellAddress& address = it.key();
+        if (table.usesHeaderRow() && address.row == 1) {
+            headerColumns.append(address.column);
+        } else if (isStoredColumn(table.columnType(address.column))) {
+            if (!marked)
+                ProjectDirtySetOperations::noteTable(set, table.id());
+            noteCell(set, address.row, address.column, it.value());
+            marked = true;
+        }
+    }
+    if (marked)
+        m_dirty.setProjectDirtySet(set);
+    for (const qint64 column : std::as_const(headerColumns))
+        markFieldDirty(column, table);
 }
 
 void StoreDirtyMarks::markChangedCellsDirty(const SheetCommand::CellSnapshots& oldCells,

@@ -7,6 +7,7 @@
 #include "Model/SpreadsheetSheet.h"
 #include "Store/Undo/SheetCommand.h"
 
+#include <QHash>
 #include <QUuid>
 #include <optional>
 
@@ -28,6 +29,8 @@ public:
     // `table` defaults to the active table.
     void markCellDirty(qint64 row, qint64 column, const std::optional<Cell>& cell,
         const std::optional<SpreadsheetSheet>& table = std::nullopt);
+    // As markCellDirty for each cell of `table`, with one write of the dirty set.
+    void markCellsDirty(const QHash<CellAddress, std::optional<Cell>>& cells, const SpreadsheetSheet& table);
     void markChangedCellsDirty(const SheetCommand::CellSnapshots& oldCells, const SheetCommand::CellSnapshots& newCells,
         const std::optional<SpreadsheetSheet>& table = std::nullopt);
     void markFieldDirty(qint64 column, const std::optional<SpreadsheetSheet>& table = std::nullopt);

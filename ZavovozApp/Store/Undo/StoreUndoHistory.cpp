@@ -114,7 +114,7 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
         active.setColumnWidths(*widths);
     if (columnCount)
         active.setColumnCountHint(*columnCount);
-    m_edits.recalculateFormulasAfterEdit(active, addressesOf(cells));
+    m_edits.recalculateFormulasAfterReplacement(active, addressesOf(cells));
     // Taken after the recalculation, which may have stored other tables that read this one.
     Workbook workbook = m_document.workbook();
     workbook.setActiveSheet(active);
@@ -138,7 +138,7 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
             sheet.setRecordIDs(recordIDs.value(tableID));
         if (rowCounts.contains(tableID))
             sheet.setRowCountHint(rowCounts.value(tableID));
-        m_edits.recalculateFormulasAfterEdit(sheet, addressesOf(tableCells));
+        m_edits.recalculateFormulasAfterReplacement(sheet, addressesOf(tableCells));
         Workbook current = m_document.workbook();
         current.mutableSheets()[*index] = sheet;
         m_document.setWorkbook(current);
