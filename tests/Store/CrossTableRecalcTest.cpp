@@ -1,56 +1,21 @@
 // Formulas of other tables that read an edited table through its links: recomputed after an
 // edit and after undo and redo, marked for saving with their table, laid over that table's
 // windows until the save lands, and stored by the save.
-#include "EventLoopWait.h"
-#include "StoreFixture.h"
+#include "RecalculationFixture.h"
 
-#include "Model/FieldOptions.h"
-#include "Persistence/Connections/ProjectDatabase.h"
 #include "Store/Data/TableDataSource.h"
-#include "Store/Saving/AutosaveScheduler.h"
-#include "Store/Saving/StoreDirtyMarks.h"
-#include "Store/Undo/StoreUndoHistory.h"
-#include "Store/Undo/UndoManager.h"
-#include "Support/UuidText.h"
 
 namespace zavovoz::testing {
 namespace {
 
-SpreadsheetSheet headedTable(const QString& name, const QList<QPair<const char*, QString>>& cells)
-{
-    SpreadsheetSheet table;
-    table.setName(name);
-    table.setUsesHeaderRow(true);
-    qint64 columns = 1;
-    for (const auto& [a1, text] : cells) {
-        const CellAddress address = *CellAddress::fromA1Reference(QString::fromLatin1(a1));
-        table.mutableCells().insert(address, Cell::fromRawValue(text));
-        columns = std::max(columns, address.column);
-    }
-    table.setColumnCountHint(columns);
-    table.ensureStableIdentifiers();
-    return table;
-}
-
-void makeLink(SpreadsheetSheet& table, qint64 column, const SpreadsheetSheet& target, const QUuid& inverseField)
-{
-    table.mutableColumnTypes().insert(column, SheetColumnType::linkedRecord);
-    FieldOptions options;
-    options.linkedRecord = LinkedRecordFieldOptions(target.id(), inverseField, true, target.fieldID(1));
-    table.mutableFieldOptions().insert(column, options);
-}
-
 // Items (Name, Price, Orders, Ordered) and Orders (Order, Items, Total, Qty, Double). Orders.Items and
 // Items.Orders are the two ends of one link: o1 holds Pen and Ink, o2 holds Ink. Total sums
 // the prices of an order's items, Ordered the quantities of the orders that hold an item.
-class CrossTableRecalc : public StoreFixture {
+class CrossTableRecalc : public RecalculationFixture {
 protected:
     void SetUp() override
     {
-        StoreFixture::SetUp();
-        store->autosaveScheduler().setDelays(
-            std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
-        store->setNativeUndoManager(&manager);
+        RecalculationFixture::SetUp();
 
         SpreadsheetSheet items = headedTable(QStringLiteral("Items"),
             { { "A1", "Name" }, { "B1", "Price" }, { "C1", "Orders" }, { "D1", "Ordered" }, { "A2", "Pen" },
@@ -66,47 +31,9 @@ protected:
             { WorkbookRecordLink {
                   *orders.recordID(2), *orders.fieldID(2), { *items.recordID(2), *items.recordID(3) } },
                 WorkbookRecordLink { *orders.recordID(3), *orders.fieldID(2), { *items.recordID(3) } } });
-        projectID = repository->createProject(workbook);
-        store->setWorkbook(repository->openProject(projectID));
-        store->setActiveProjectID(projectID);
-        store->setHasActiveDocument(true);
+        openProject(workbook);
         itemsID = items.id();
         ordersID = orders.id();
-    }
-
-    const SpreadsheetSheet& table(const QUuid& id) const
-    {
-        for (const SpreadsheetSheet& sheet : store->workbook().sheets()) {
-            if (sheet.id() == id)
-                return sheet;
-        }
-        throw std::runtime_error("no such table");
-    }
-    QString shown(const QUuid& tableID, qint64 row, qint64 column) const
-    {
-        return table(tableID).displayValue(row, column);
-    }
-
-    // Writes a cell as an edit command leaves it: recalculated, stored, marked and undoable.
-    void edit(const QUuid& tableID, const CellAddress& address, const QString& text)
-    {
-        SpreadsheetSheet sheet = table(tableID);
-        SheetCommand command;
-        command.oldCells.insert(address, CellSnapshot { sheet.cells().value(address) });
-        const Cell cell = Cell::fromRawValue(text);
-        sheet.mutableCells().insert(address, cell);
-        command.newCells.insert(address, CellSnapshot { cell });
-        command.actionName = QStringLiteral("Edit");
-        store->recalculateFormulasAfterEdit(sheet, { address });
-        Workbook workbook = store->workbook();
-        for (SpreadsheetSheet& stored : workbook.mutableSheets()) {
-            if (stored.id() == tableID)
-                stored = sheet;
-        }
-        store->setWorkbook(workbook);
-        store->dirtyMarks().markCellDirty(address.row, address.column, cell, sheet);
-        store->setIsDirty(true);
-        store->undoHistory().recordUndoCommand(command);
     }
 
     // The overlay entry of a cell of the given table, as the grid would show it.
@@ -122,29 +49,6 @@ protected:
         return found->value().computedValue();
     }
 
-    void save()
-    {
-        bool saved = false;
-        store->saveProject([&] { saved = true; });
-        ASSERT_TRUE(waitUntil([&] { return saved; }));
-    }
-
-    // The computed value the project database holds, read through a repository of its own.
-    std::optional<QString> storedComputedValue(const QUuid& tableID, qint64 row, qint64 column)
-    {
-        const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
-        ProjectDatabase database = fresh.openProjectDatabase(fresh.projectLocation(projectID).dbPath);
-        std::optional<QString> value;
-        database.connection().queryFirst(
-            QStringLiteral("SELECT computed_value FROM cells WHERE record_id = ? AND field_id = ?"),
-            { SqlValue(UuidText::format(*table(tableID).recordID(row))),
-                SqlValue(UuidText::format(*table(tableID).fieldID(column))) },
-            [&](const SqliteRow& row) { value = row.text(0); });
-        return value;
-    }
-
-    UndoManager manager;
-    QUuid projectID;
     QUuid itemsID;
     QUuid ordersID;
 };

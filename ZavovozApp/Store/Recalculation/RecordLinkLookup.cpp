@@ -77,8 +77,8 @@ RecordLinkLookup::Links RecordLinkLookup::loadedOnFirstUse(Loader load)
     };
 }
 
-RecordLinkLookup::Links RecordLinkLookup::forProject(const Workbook& workbook, const std::optional<QUuid>& projectID,
-    bool workbookLoading, DatabaseReader readDatabase)
+RecordLinkLookup::Links RecordLinkLookup::forProject(
+    const Workbook& workbook, const std::optional<QUuid>& projectID, bool workbookLoading, DatabaseReader readDatabase)
 {
     if (!projectID)
         return {};

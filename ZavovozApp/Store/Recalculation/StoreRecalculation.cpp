@@ -90,8 +90,11 @@ FormulaRecalcStats StoreRecalculation::recalculateSheetFormulas(
     // The evaluator rebuilds and stores the table's graph before it evaluates.
     const FormulaRecalcStats stats
         = FormulaEvaluator::recalculateSheet(table, makeFormulaEvaluationContext(std::nullopt, table));
-    if (changed && !changed->isEmpty())
-        applyRecalculatedValues(table, *changed);
+    // Readers in other tables see the recomputed formulas as well as the changed cells.
+    if (changed && !changed->isEmpty()) {
+        const std::optional<SheetFormulaGraph> graph = FormulaEngineRegistry::shared().storedGraph(table.id());
+        applyRecalculatedValues(table, graph ? *changed + graph->formulaAddresses() : *changed);
+    }
     return stats;
 }
 
@@ -111,8 +114,8 @@ FormulaEvaluationContext StoreRecalculation::makeFormulaEvaluationContext(
             [&repository](const QUuid& projectID) { return repository.loadRecordLinks(projectID); }));
 }
 
-void StoreRecalculation::applyRecalculatedValues(
-    const SpreadsheetSheet& table, const QSet<CellAddress>& changed, const std::optional<LinkedRecordTargetGraph>& index)
+void StoreRecalculation::applyRecalculatedValues(const SpreadsheetSheet& table, const QSet<CellAddress>& changed,
+    const std::optional<LinkedRecordTargetGraph>& index)
 {
     const QHash<QUuid, QSet<CellAddress>> dependents = FormulaEngineRegistry::shared().rollupDependents(
         table.id(), CrossTableFormulaPropagation::changedFieldNames(table, changed));
@@ -148,7 +151,7 @@ void StoreRecalculation::applyRecalculatedValues(
 }
 
 void StoreRecalculation::startBackgroundJob(const SpreadsheetSheet& table, const QSet<CellAddress>& affected,
-    const QSet<CellAddress> & changed, qint64 generation)
+    const QSet<CellAddress>& changed, qint64 generation)
 {
     auto job = std::make_shared<const BackgroundJob>(
         BackgroundJob { table.id(), generation, m_store.workbook(), table, affected, changed });

@@ -48,8 +48,8 @@ public:
         SpreadsheetSheet& table, const std::optional<QSet<CellAddress>>& changed = std::nullopt);
     // The workbook's current tables, `table` in place of its stored version; the links of
     // `index` when given, else the open project's, read on first use.
-    FormulaEvaluationContext makeFormulaEvaluationContext(const std::optional<LinkedRecordTargetGraph>& index,
-        const std::optional<SpreadsheetSheet>& table) const;
+    FormulaEvaluationContext makeFormulaEvaluationContext(
+        const std::optional<LinkedRecordTargetGraph>& index, const std::optional<SpreadsheetSheet>& table) const;
     // One step: recomputes and stores the tables whose rollups read `changed` of `table`
     // (which may not be stored yet).
     void applyRecalculatedValues(const SpreadsheetSheet& table, const QSet<CellAddress>& changed,
