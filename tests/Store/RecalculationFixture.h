@@ -7,8 +7,8 @@
 #include "StoreFixture.h"
 
 #include "Model/FieldOptions.h"
-#include "Store/Recalculation/StoreRecalculation.h"
 #include "Persistence/Connections/ProjectDatabase.h"
+#include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Undo/StoreUndoHistory.h"
@@ -48,7 +48,8 @@ protected:
         return table;
     }
 
-    static void makeLink(SpreadsheetSheet& table, qint64 column, const SpreadsheetSheet& target, const QUuid& inverseField)
+    static void makeLink(
+        SpreadsheetSheet& table, qint64 column, const SpreadsheetSheet& target, const QUuid& inverseField)
     {
         table.mutableColumnTypes().insert(column, SheetColumnType::linkedRecord);
         FieldOptions options;

@@ -35,8 +35,7 @@ protected:
         makeLink(numbers, 5, summary, *summary.fieldID(2));
         makeLink(summary, 2, numbers, *numbers.fieldID(5));
         openProject(Workbook(1, QStringLiteral("Sums"), { numbers, summary }, 0, {},
-            { WorkbookRecordLink {
-                *summary.recordID(2), *summary.fieldID(2), { *numbers.recordID(2) } } }));
+            { WorkbookRecordLink { *summary.recordID(2), *summary.fieldID(2), { *numbers.recordID(2) } } }));
         numbersID = numbers.id();
         summaryID = summary.id();
         lastRow = formulas + 1;

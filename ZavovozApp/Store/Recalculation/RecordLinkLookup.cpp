@@ -1,5 +1,7 @@
 #include "Store/Recalculation/RecordLinkLookup.h"
 
+#include "Store/Recalculation/WorkbookLinkGraphCache.h"
+
 #include <QHash>
 #include <algorithm>
 #include <memory>
@@ -77,16 +79,16 @@ RecordLinkLookup::Links RecordLinkLookup::loadedOnFirstUse(Loader load)
     };
 }
 
-RecordLinkLookup::Links RecordLinkLookup::forProject(
-    const Workbook& workbook, const std::optional<QUuid>& projectID, bool workbookLoading, DatabaseReader readDatabase)
+RecordLinkLookup::Links RecordLinkLookup::forProject(const Workbook& workbook, const std::optional<QUuid>& projectID,
+    bool workbookLoading, DatabaseReader readDatabase, std::shared_ptr<WorkbookLinkGraphCache> cache)
 {
     if (!projectID)
         return {};
-    return loadedOnFirstUse([workbook, projectID = *projectID, workbookLoading,
-                                readDatabase = std::move(readDatabase)]() -> std::optional<LinkedRecordTargetGraph> {
+    return loadedOnFirstUse([workbook, projectID = *projectID, workbookLoading, readDatabase = std::move(readDatabase),
+                                cache = std::move(cache)]() -> std::optional<LinkedRecordTargetGraph> {
         // The open workbook is the newest state once it is whole, and reading it costs no query.
         if (!workbookLoading)
-            return workbookLinkGraph(workbook);
+            return cache->graph(workbook);
         try {
             return readDatabase(projectID);
         } catch (const std::exception&) {

@@ -10,9 +10,12 @@
 
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zavovoz {
+
+class WorkbookLinkGraphCache;
 
 class RecordLinkLookup {
 public:
@@ -34,8 +37,9 @@ public:
     using DatabaseReader = std::function<LinkedRecordTargetGraph(const QUuid& projectID)>;
     // The links of a library project (none without one): the workbook's own once it is whole,
     // else the database's through `readDatabase`, on the thread that asks.
+    // The workbook's graph comes from `cache`, which the caller shares with its later calls.
     static Links forProject(const Workbook& workbook, const std::optional<QUuid>& projectID, bool workbookLoading,
-        DatabaseReader readDatabase);
+        DatabaseReader readDatabase, std::shared_ptr<WorkbookLinkGraphCache> cache);
 };
 
 } // namespace zavovoz

@@ -7,6 +7,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Core/SpreadsheetStoreParts.h"
 #include "Store/Recalculation/RecordLinkLookup.h"
+#include "Store/Recalculation/WorkbookLinkGraphCache.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,19 @@ QSet<CellAddress> addressesOf(const FormulaEvaluator::Results& results)
     return addresses;
 }
 
+// The results that change the table: a formula whose value stayed the same needs no save, no
+// overlay and no propagation, which keeps a large recalculation's publishing small.
+FormulaEvaluator::Results changedResults(const FormulaEvaluator::Results& results, const SpreadsheetSheet& table)
+{
+    FormulaEvaluator::Results changed;
+    for (auto it = results.cbegin(); it != results.cend(); ++it) {
+        const auto cell = table.cells().constFind(it.key());
+        if (cell != table.cells().cend() && cell->computedValue() != it.value())
+            changed.insert(it.key(), it.value());
+    }
+    return changed;
+}
+
 } // namespace
 
 // What a background job evaluates: value copies taken on the main thread when it starts.
@@ -38,6 +52,12 @@ struct StoreRecalculation::BackgroundJob {
     QSet<CellAddress> affected;
     QSet<CellAddress> changed;
 };
+
+StoreRecalculation::StoreRecalculation(SpreadsheetStore& store)
+    : m_store(store)
+    , m_linkGraphs(std::make_shared<WorkbookLinkGraphCache>())
+{
+}
 
 FormulaRecalcStats StoreRecalculation::recalculateFormulasAfterEdit(
     SpreadsheetSheet& table, const QSet<CellAddress>& changed)
@@ -66,10 +86,11 @@ FormulaRecalcStats StoreRecalculation::recalculateFormulasAfterEdit(
 
     const FormulaEvaluator::Results results
         = FormulaEvaluator::evaluateFormulas(table, affected, makeFormulaEvaluationContext(std::nullopt, table));
-    FormulaEvaluator::applyValues(results, table);
-    markRecomputed(table, results);
+    const FormulaEvaluator::Results changedValues = changedResults(results, table);
+    FormulaEvaluator::applyValues(changedValues, table);
+    markRecomputed(table, changedValues);
     // Other tables may read the recomputed cells as well as the edited ones.
-    applyRecalculatedValues(table, allChanged + addressesOf(results));
+    applyRecalculatedValues(table, allChanged + addressesOf(changedValues));
     stats.evaluatedFormulaCount = results.size();
     return stats;
 }
@@ -110,8 +131,9 @@ FormulaEvaluationContext StoreRecalculation::makeFormulaEvaluationContext(
     // Without an index the project's links are read only when a rollup asks for them.
     const ProjectRepository& repository = m_store.projectRepository();
     return FormulaEvaluationContext(std::move(sheets),
-        RecordLinkLookup::forProject(workbook, m_store.activeProjectID(), m_store.isFullWorkbookLoading(),
-            [&repository](const QUuid& projectID) { return repository.loadRecordLinks(projectID); }));
+        RecordLinkLookup::forProject(
+            workbook, m_store.activeProjectID(), m_store.isFullWorkbookLoading(),
+            [&repository](const QUuid& projectID) { return repository.loadRecordLinks(projectID); }, m_linkGraphs));
 }
 
 void StoreRecalculation::applyRecalculatedValues(const SpreadsheetSheet& table, const QSet<CellAddress>& changed,
@@ -139,7 +161,7 @@ void StoreRecalculation::applyRecalculatedValues(const SpreadsheetSheet& table, 
         const QSet<CellAddress> affected = SheetFormulaGraph::affectedFormulas(dependent, it.value()).first;
         FormulaEvaluator::Results results;
         if (!affected.isEmpty()) {
-            results = FormulaEvaluator::evaluateFormulas(dependent, affected, context);
+            results = changedResults(FormulaEvaluator::evaluateFormulas(dependent, affected, context), dependent);
             FormulaEvaluator::applyValues(results, dependent);
         }
         storeTable(dependent);
@@ -156,11 +178,13 @@ void StoreRecalculation::startBackgroundJob(const SpreadsheetSheet& table, const
     auto job = std::make_shared<const BackgroundJob>(
         BackgroundJob { table.id(), generation, m_store.workbook(), table, affected, changed });
     // The job reads the links through a repository of its own: the store's belongs to this thread.
-    RecordLinkLookup::Links links = RecordLinkLookup::forProject(job->workbook, m_store.activeProjectID(),
-        m_store.isFullWorkbookLoading(), [libraryPath = m_store.projectRepository().libraryPath()](const QUuid& id) {
+    RecordLinkLookup::Links links = RecordLinkLookup::forProject(
+        job->workbook, m_store.activeProjectID(), m_store.isFullWorkbookLoading(),
+        [libraryPath = m_store.projectRepository().libraryPath()](const QUuid& id) {
             const ProjectRepository repository(ProjectRepository::Location::libraryFile, libraryPath);
             return repository.loadRecordLinks(id);
-        });
+        },
+        m_linkGraphs);
     QPointer<SpreadsheetStore> store(&m_store);
     ++m_runningJobs;
     QThreadPool::globalInstance()->start([job, links = std::move(links), store = std::move(store)]() mutable {
@@ -197,12 +221,13 @@ void StoreRecalculation::publishBackgroundResult(const BackgroundJob& job, const
         storeTable(current);
         return;
     }
-    FormulaEvaluator::applyValues(results, current);
+    const FormulaEvaluator::Results changedValues = changedResults(results, current);
+    FormulaEvaluator::applyValues(changedValues, current);
     storeTable(current);
-    markRecomputed(current, results);
+    markRecomputed(current, changedValues);
     m_store.setIsDirty(true);
     m_store.setStatusText(QStringLiteral("Recalculated %1 formulas").arg(results.size()));
-    applyRecalculatedValues(current, job.changed + evaluated);
+    applyRecalculatedValues(current, job.changed + addressesOf(changedValues));
     reloadActiveWindowIfShown(job.tableID);
 }
 

@@ -18,21 +18,20 @@
 #include <QHash>
 #include <QSet>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
 namespace zavovoz {
 
 class SpreadsheetStore;
+class WorkbookLinkGraphCache;
 
 class StoreRecalculation {
 public:
     // More affected formula cells than this are evaluated in the background.
     static constexpr qsizetype synchronousFormulaLimit = 256;
 
-    explicit StoreRecalculation(SpreadsheetStore& store)
-        : m_store(store)
-    {
-    }
+    explicit StoreRecalculation(SpreadsheetStore& store);
 
     // `table` is the edited table, not yet stored back; it comes back with its recomputed
     // values (synchronous) or as it was given (background, published later with the status
@@ -87,6 +86,8 @@ private:
     // recalculation that overtakes the job takes them on, so no change goes unrecomputed.
     QHash<QUuid, QSet<CellAddress>> m_unpublishedChanges;
     qsizetype m_runningJobs = 0;
+    // The links rollups follow, kept between recalculations while the workbook's are unchanged.
+    std::shared_ptr<WorkbookLinkGraphCache> m_linkGraphs;
 };
 
 } // namespace zavovoz
