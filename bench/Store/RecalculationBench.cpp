@@ -45,7 +45,8 @@ SpreadsheetSheet itemsTable()
         cells.insert(CellAddress(row, 3), Cell::fromRawValue(QStringLiteral("=B%1+1").arg(row)));
         cells.insert(CellAddress(row, 4), Cell::fromRawValue(QStringLiteral("=C%1*3").arg(row)));
     }
-    SpreadsheetSheet table(QUuid::createUuid(), "Items", cells, records + 1, 5, {}, {}, {}, {}, {}, true, {}, std::nullopt);
+    SpreadsheetSheet table(
+        QUuid::createUuid(), "Items", cells, records + 1, 5, {}, {}, {}, {}, {}, true, {}, std::nullopt);
     table.ensureStableIdentifiers();
     return table;
 }
@@ -60,7 +61,8 @@ SpreadsheetSheet ordersTable()
         cells.insert(CellAddress(row, 1), Cell::fromRawValue(QStringLiteral("o%1").arg(row - 1)));
         cells.insert(CellAddress(row, 3), Cell::fromRawValue("=SUM({Items}.{Price})"));
     }
-    SpreadsheetSheet table(QUuid::createUuid(), "Orders", cells, orders + 1, 3, {}, {}, {}, {}, {}, true, {}, std::nullopt);
+    SpreadsheetSheet table(
+        QUuid::createUuid(), "Orders", cells, orders + 1, 3, {}, {}, {}, {}, {}, true, {}, std::nullopt);
     table.ensureStableIdentifiers();
     return table;
 }
