@@ -6,6 +6,7 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Data/TableDataSource.h"
+#include "Store/Editing/CellEditing.h"
 #include "Store/Lifecycle/DataDeletion.h"
 #include "Store/Lifecycle/DocumentClosing.h"
 #include "Store/Lifecycle/DocumentOpening.h"
@@ -23,6 +24,7 @@
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationRunHistoryWriter.h"
+#include "Store/Services/CellRunServices.h"
 #include "Store/Services/ProjectCreationWriter.h"
 #include "Store/Structure/StoreColumnDefaults.h"
 #include "Store/Undo/StoreUndoHistory.h"
@@ -93,6 +95,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
 
     parts.cloudBridge = m_services.makeCloudBridge(*this);
     parts.automationServices = m_services.makeAutomationServices(*this);
+    parts.cellRuns = m_services.makeCellRunServices(*this);
     // Each collaborator is handed only the parts of the store it works through.
     parts.editGate = std::make_unique<StoreEditGate>(*this, *this, *this);
     parts.undoHistory = std::make_unique<StoreUndoHistory>(*this, *this, *this, *this, *this, *this, *this, *this);
@@ -107,6 +110,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.closing = std::make_unique<DocumentClosing>(*this);
     parts.dataDeletion = std::make_unique<DataDeletion>(*this);
     parts.entry = std::make_unique<EntryOperations>(*this);
+    parts.editing = std::make_unique<CellEditing>(*this);
 
     parts.cloudBridge->refreshCloudAccount();
     loadLibraryList();
@@ -289,6 +293,7 @@ CloudSignIn& SpreadsheetStore::cloudSignIn() { return *m_services.cloudSignIn; }
 bool SpreadsheetStore::hasAuthenticatedSession() const { return m_services.cloudSignIn->hasAuthenticatedSession(); }
 CloudBridge& SpreadsheetStore::cloudBridge() { return *m_parts->cloudBridge; }
 AutomationServices& SpreadsheetStore::automationServices() { return *m_parts->automationServices; }
+CellRunServices& SpreadsheetStore::cellRunServices() { return *m_parts->cellRuns; }
 ProjectAutosaveWriter* SpreadsheetStore::projectAutosaveWriter() const { return m_parts->projectAutosaveWriter.get(); }
 ProjectCreationWriter* SpreadsheetStore::projectCreationWriter() const { return m_parts->projectCreationWriter.get(); }
 
@@ -304,6 +309,7 @@ const QString& SpreadsheetStore::automationSchedulerWorkerID() const { return m_
 const StoreEditGate& SpreadsheetStore::editGate() const { return *m_parts->editGate; }
 StoreDirtyMarks& SpreadsheetStore::dirtyMarks() { return *m_parts->dirtyMarks; }
 StoreRecalculation& SpreadsheetStore::recalculation() { return *m_parts->recalculation; }
+CellEditing& SpreadsheetStore::editing() { return *m_parts->editing; }
 StoreUndoHistory& SpreadsheetStore::undoHistory() { return *m_parts->undoHistory; }
 StoreSelection& SpreadsheetStore::selection() { return *m_parts->selection; }
 StoreColumnDefaults& SpreadsheetStore::columnDefaults() { return *m_parts->columnDefaults; }

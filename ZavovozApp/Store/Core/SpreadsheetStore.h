@@ -32,6 +32,8 @@ namespace zavovoz {
 
 class AutosaveScheduler;
 class AutomationRunHistoryWriter;
+class CellEditing;
+class CellRunServices;
 class DataDeletion;
 class DocumentClosing;
 class DocumentOpening;
@@ -108,6 +110,7 @@ public:
     bool hasAuthenticatedSession() const override;
     CloudBridge& cloudBridge() override;
     AutomationServices& automationServices();
+    CellRunServices& cellRunServices();
     ProjectAutosaveWriter* projectAutosaveWriter() const override;
     ProjectCreationWriter* projectCreationWriter() const;
     // Present only for a store on the process-wide repository.
@@ -121,6 +124,8 @@ public:
     StoreDirtyMarks& dirtyMarks();
     // Formulas recomputed after edits, in this table and in the tables that read it.
     StoreRecalculation& recalculation();
+    // Typed edits of single cells and the loaded rows that follow them.
+    CellEditing& editing();
     StoreUndoHistory& undoHistory();
     StoreSelection& selection();
     // What a new column starts with.

@@ -30,6 +30,7 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<AutomationRunHistoryWriter> automationRunHistoryWriter;
     std::unique_ptr<CloudBridge> cloudBridge;
     std::unique_ptr<AutomationServices> automationServices;
+    std::unique_ptr<CellRunServices> cellRuns;
 
     std::unique_ptr<StoreEditGate> editGate;
     std::unique_ptr<StoreUndoHistory> undoHistory;
@@ -43,6 +44,7 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<DocumentClosing> closing;
     std::unique_ptr<DataDeletion> dataDeletion;
     std::unique_ptr<EntryOperations> entry;
+    std::unique_ptr<CellEditing> editing;
 
     QHash<QUuid, std::shared_ptr<TableDataSource>> tableDataSources;
     std::unique_ptr<QFutureWatcher<TableDataWindow>> activeTableWindowLoad;

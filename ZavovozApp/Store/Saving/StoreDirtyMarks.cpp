@@ -50,7 +50,7 @@ void StoreDirtyMarks::markCellDirty(
     if (!tracksChanges())
         return;
     const SpreadsheetSheet sheet = table.value_or(m_document.workbook().activeSheet());
-    if (sheet.usesHeaderRow() && row == 1) {
+    if (row < sheet.firstRecordRow()) {
         markFieldDirty(column, sheet);
         return;
     }

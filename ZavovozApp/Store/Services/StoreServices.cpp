@@ -22,6 +22,8 @@ StoreServices StoreServices::withDefaults() const
         services.makeCloudBridge = [](StoreContext& store) { return std::make_unique<LocalCloudBridge>(store); };
     if (!services.makeAutomationServices)
         services.makeAutomationServices = [](StoreContext&) { return std::make_unique<NoAutomationServices>(); };
+    if (!services.makeCellRunServices)
+        services.makeCellRunServices = [](StoreContext& store) { return std::make_unique<NoCellRunServices>(store); };
     if (!services.makeProjectAutosaveWriter)
         services.makeProjectAutosaveWriter
             = [](const QString& libraryPath) { return std::make_unique<ProjectAutosaveWriter>(libraryPath); };

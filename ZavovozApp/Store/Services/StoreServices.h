@@ -1,14 +1,15 @@
 #pragma once
 // The subsystems a store calls that are built apart from it: the identity service, the cloud
-// bridge, the automation runtime, the local model installer, the background writer and the
-// whole-workbook load. The application passes the real ones; every member left empty takes
-// its default (signed out, no cloud, no automations, no local model, the library file's own
-// writer and load). A value; main thread.
+// bridge, the automation runtime, the AI and URL-check runs, the local model installer, the
+// background writer and the whole-workbook load. The application passes the real ones; every
+// member left empty takes its default (signed out, no cloud, no automations, no cell runs, no
+// local model, the library file's own writer and load). A value; main thread.
 
 #include "Model/Workbook.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/CloudSignIn.h"
 #include "Store/Services/AutomationServices.h"
+#include "Store/Services/CellRunServices.h"
 #include "Store/Services/LocalModelServices.h"
 
 #include <QString>
@@ -27,6 +28,7 @@ struct StoreServices {
     std::shared_ptr<LocalModelServices> modelInstaller; // one per process
     std::function<std::unique_ptr<CloudBridge>(StoreContext&)> makeCloudBridge;
     std::function<std::unique_ptr<AutomationServices>(StoreContext&)> makeAutomationServices;
+    std::function<std::unique_ptr<CellRunServices>(StoreContext&)> makeCellRunServices;
     // The background writer of local saves on the given library file; may throw, which leaves
     // the store without one.
     std::function<std::unique_ptr<ProjectAutosaveWriter>(const QString& libraryPath)> makeProjectAutosaveWriter;

@@ -1,0 +1,89 @@
+#include "Store/Editing/CellEditValues.h"
+
+#include "Support/TextServices.h"
+
+namespace zavovoz {
+
+bool CellEditValues::rowHasData(qint64 row, const SpreadsheetSheet& table)
+{
+    for (qint64 column = 1; column <= table.columnCountHint(); ++column) {
+        // Every record carries its times, so they say nothing about what the user entered.
+        const SheetColumnType type = table.columnType(column);
+        if (type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt)
+            continue;
+        const auto cell = table.cells().constFind(CellAddress::unclamped(row, column));
+        if (cell != table.cells().cend() && !cell->isBlank())
+            return true;
+    }
+    return false;
+}
+
+CellEditValues::Snapshots CellEditValues::applyViewFilterDefaults(
+    qint64 row, qint64 editedColumn, SpreadsheetSheet& table)
+{
+    Snapshots snapshots;
+    if (row < table.firstRecordRow() || rowHasData(row, table))
+        return snapshots;
+    const QList<ViewFilterRule> filters = table.activeView().activeFilters();
+    for (const ViewFilterRule& filter : filters) {
+        if (filter.operation != ViewFilterOperation::equals || filter.column < 1 || filter.column == editedColumn)
+            continue;
+        const CellAddress address = CellAddress::unclamped(row, filter.column);
+        const auto existing = table.cells().constFind(address);
+        if (existing != table.cells().cend() && !existing->isBlank())
+            continue;
+        const QString value = TextServices::trimmed(filter.value);
+        if (!snapshots.before.contains(address))
+            snapshots.before.insert(address,
+                CellSnapshot { existing == table.cells().cend() ? std::nullopt : std::optional<Cell>(*existing) });
+        const Cell cell = Cell::fromRawValue(value);
+        table.mutableCells().insert(address, cell);
+        snapshots.after.insert(address, CellSnapshot { cell });
+    }
+    return snapshots;
+}
+
+std::optional<QString> CellEditValues::selectOptionText(const QString& text, qint64 column, SpreadsheetSheet& table)
+{
+    const SheetColumnType type = table.columnType(column);
+    if (type != SheetColumnType::singleSelect && type != SheetColumnType::multiSelect)
+        return std::nullopt;
+    QStringList typed;
+    if (type == SheetColumnType::singleSelect)
+        typed.append(TextServices::trimmed(text));
+    else
+        for (const QString& piece : text.split(QLatin1Char(',')))
+            typed.append(TextServices::trimmed(piece));
+
+    FieldOptions options = table.fieldOptions().value(column);
+    SelectFieldOptions select = options.select.value_or(SelectFieldOptions {});
+    const qsizetype knownOptions = select.options.size();
+    QStringList chosen;
+    QSet<QUuid> chosenIDs;
+    for (const QString& label : std::as_const(typed)) {
+        if (label.isEmpty())
+            continue;
+        const QString folded = TextServices::folded(label);
+        qsizetype match = -1;
+        for (qsizetype i = 0; i < select.options.size() && match < 0; ++i) {
+            if (TextServices::folded(TextServices::trimmed(select.options.at(i).label)) == folded)
+                match = i;
+        }
+        if (match < 0) {
+            select.options.append(SelectOption(QUuid::createUuid(), label));
+            match = select.options.size() - 1;
+        }
+        const SelectOption& option = select.options.at(match);
+        if (!chosenIDs.contains(option.id)) {
+            chosenIDs.insert(option.id);
+            chosen.append(option.label);
+        }
+    }
+    if (select.options.size() != knownOptions) {
+        options.select = select;
+        table.mutableFieldOptions().insert(column, options);
+    }
+    return chosen.join(QStringLiteral(", "));
+}
+
+} // namespace zavovoz

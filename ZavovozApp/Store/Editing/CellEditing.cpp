@@ -1,0 +1,379 @@
+#include "Store/Editing/CellEditing.h"
+
+#include "Links/LinkedRecordDerivedRefresh.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/CellEditValues.h"
+#include "Store/Editing/LinkedRecordTargets.h"
+#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Saving/StoreTextHelpers.h"
+#include "Store/Services/AutomationServices.h"
+#include "Store/Services/CellRunServices.h"
+#include "Store/Undo/StoreUndoHistory.h"
+#include "Support/TextServices.h"
+
+namespace zavovoz {
+
+namespace {
+
+const QString finishAIPromptText = QStringLiteral("Finish AI.PROMPT before running Local AI");
+const QString finishCheckURLText = QStringLiteral("Finish CHECKURL before running");
+
+bool isRecordRow(const SpreadsheetSheet& table, qint64 row) { return row >= table.firstRecordRow(); }
+
+QString cellReference(const CellAddress& address)
+{
+    return CellAddress::columnLetters(address.column) + QString::number(address.row);
+}
+
+std::optional<Cell> cellAt(const SpreadsheetSheet& table, const CellAddress& address)
+{
+    const auto found = table.cells().constFind(address);
+    return found == table.cells().cend() ? std::nullopt : std::optional<Cell>(*found);
+}
+
+QString upperTrimmed(const QString& text) { return TextServices::trimmed(text).toUpper(); }
+
+} // namespace
+
+void CellEditing::setCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo)
+{
+    const Edit edit { text, std::max<qint64>(row, 1), std::max<qint64>(column, 1), undo };
+    if (m_store.isFullWorkbookLoading())
+        waitForWorkbook(edit);
+    else
+        run(edit);
+}
+
+void CellEditing::waitForWorkbook(const Edit& edit)
+{
+    // The shell shown while loading has no records, so the edit is held by the record it was
+    // typed into and finds that record's row in the whole table once it has arrived.
+    const SpreadsheetSheet& shell = m_store.workbook().activeSheet();
+    const QUuid tableID = shell.id();
+    std::optional<QUuid> recordID;
+    if (const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
+        window && window->tableID == tableID && isRecordRow(shell, edit.row)) {
+        const qint64 index = edit.row - shell.firstRecordRow();
+        for (const TableDataRow& shown : window->rows) {
+            if (shown.displayIndex == index)
+                recordID = shown.id;
+        }
+    }
+    m_store.opening().performWhenWorkbookLoaded([this, edit, tableID, recordID] {
+        if (m_store.workbook().sheets().isEmpty() || m_store.workbook().activeSheet().id() != tableID)
+            return;
+        Edit placed = edit;
+        if (recordID) {
+            if (const std::optional<qint64> row = m_store.workbook().activeSheet().rowForRecordID(*recordID))
+                placed.row = *row;
+        }
+        run(placed);
+    });
+}
+
+void CellEditing::run(const Edit& edit)
+{
+    if (!m_store.ensureCanEdit())
+        return;
+    if (setLinkedRecordCellText(edit))
+        return;
+    if (setSelectCellValue(edit))
+        return;
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    if (const std::optional<QString> refusal = refusalText(active, edit.row, edit.column)) {
+        refuse(*refusal);
+        return;
+    }
+    SpreadsheetSheet working = active;
+    const std::optional<QString> text = StoreTextHelpers::numberFieldText(edit.text, edit.row, edit.column, working);
+    if (!text) {
+        refuse(QStringLiteral("Number fields only accept numbers"));
+        return;
+    }
+    const SpreadsheetSheet previous = active;
+    CellEditValues::Snapshots defaults = CellEditValues::applyViewFilterDefaults(edit.row, edit.column, working);
+    const CellAddress address(edit.row, edit.column);
+    const std::optional<Cell> cell = text->isEmpty() ? std::nullopt : std::optional<Cell>(Cell::fromRawValue(*text));
+    m_store.cellRunServices().forgetCellRunStates(working.id(), address);
+    commit(working, address, cell, std::move(defaults.before), std::move(defaults.after), previous,
+        QStringLiteral("Edited ") + cellReference(address), edit.undo);
+    followUp(*text, address);
+}
+
+std::optional<QString> CellEditing::refusalText(const SpreadsheetSheet& table, qint64 row, qint64 column)
+{
+    if (!isRecordRow(table, row))
+        return std::nullopt;
+    switch (table.columnType(column)) {
+    case SheetColumnType::lookup:
+        return QStringLiteral("Lookup fields are read only");
+    case SheetColumnType::button:
+        return QStringLiteral("Button fields are actions");
+    case SheetColumnType::file:
+        return QStringLiteral("Use the file picker to attach files");
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        return QStringLiteral("This field is set automatically");
+    default:
+        return std::nullopt;
+    }
+}
+
+void CellEditing::resetFormulaBar()
+{
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    const std::optional<Cell> selected = cellAt(active, m_store.selectedCell());
+    m_store.gridSession().setFormulaText(selected ? selected->rawValue : QString());
+}
+
+void CellEditing::refuse(const QString& statusText)
+{
+    resetFormulaBar();
+    m_store.setStatusText(statusText);
+}
+
+bool CellEditing::isNumberField(qint64 row, qint64 column) const
+{
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    return isRecordRow(active, row) && active.columnType(column) == SheetColumnType::number;
+}
+
+void CellEditing::commit(SpreadsheetSheet& working, const CellAddress& address, const std::optional<Cell>& cell,
+    SheetCommand::CellSnapshots before, SheetCommand::CellSnapshots after, const SpreadsheetSheet& previous,
+    const QString& statusText, UndoRecording undo)
+{
+    const std::optional<Cell> old = cellAt(working, address);
+    before.insert(address, CellSnapshot { old });
+    after.insert(address, CellSnapshot { cell });
+    if (cell)
+        working.mutableCells().insert(address, *cell);
+    else
+        working.mutableCells().remove(address);
+    working.setRowCountHint(std::max(working.rowCountHint(), address.row + 20));
+    working.setColumnCountHint(std::max(working.columnCountHint(), address.column));
+    working.ensureStableIdentifiers();
+
+    QSet<CellAddress> changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        changed.insert(it.key());
+    m_store.recalculateFormulasAfterEdit(working, changed);
+    m_store.dirtyMarks().markChangedCellsDirty(before, after, working);
+    // Taken after the recalculation, which may have stored other tables that read this one.
+    Workbook workbook = m_store.workbook();
+    workbook.setActiveSheet(working);
+    m_store.setWorkbook(workbook);
+
+    resetFormulaBar();
+    m_store.setIsDirty(true);
+    m_store.setStatusText(statusText);
+    if (undo == UndoRecording::record) {
+        SheetCommand command;
+        command.oldCells = before;
+        command.newCells = after;
+        command.actionName = StoreTextHelpers::undoActionName(statusText);
+        m_store.undoHistory().recordUndoCommand(command);
+    }
+    if (old != cell)
+        m_store.automationServices().scheduleAutomationPass(previous, { address });
+}
+
+void CellEditing::followUp(const QString& text, const CellAddress& address)
+{
+    CellRunServices& runs = m_store.cellRunServices();
+    const QString upper = upperTrimmed(text);
+    if (runs.parsesAIPrompt(text))
+        runs.startLocalAIRun({ address }, finishAIPromptText);
+    else if (upper.startsWith(QLatin1String("=AI.PROMPT(")) || upper.startsWith(QLatin1String("=AIPROMPT(")))
+        m_store.setStatusText(finishAIPromptText);
+    else if (runs.parsesCheckURL(text))
+        runs.startCheckURLRun({ address }, finishCheckURLText);
+    else if (upper.startsWith(QLatin1String("=CHECKURL(")))
+        m_store.setStatusText(finishCheckURLText);
+    else
+        applyEditToDataWindow(text, address.row, address.column);
+}
+
+bool CellEditing::setSelectCellValue(const Edit& edit)
+{
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    if (!isRecordRow(active, edit.row))
+        return false;
+    SpreadsheetSheet working = active;
+    const std::optional<QString> text = CellEditValues::selectOptionText(edit.text, edit.column, working);
+    if (!text)
+        return false;
+    const SpreadsheetSheet previous = active;
+    const bool optionsChanged = working.fieldOptions() != active.fieldOptions();
+    const CellAddress address(edit.row, edit.column);
+    const std::optional<Cell> cell = text->isEmpty() ? std::nullopt : std::optional<Cell>(Cell::fromRawValue(*text));
+    const QString status = (cell ? QStringLiteral("Edited ") : QStringLiteral("Cleared ")) + cellReference(address);
+    commit(working, address, cell, {}, {}, previous, status, edit.undo);
+    // The new options are saved with the field.
+    if (optionsChanged)
+        m_store.dirtyMarks().markFieldDirty(edit.column, m_store.workbook().activeSheet());
+    // The loaded rows show the stored labels, as they show any other edit.
+    applyEditToDataWindow(*text, address.row, address.column);
+    return true;
+}
+
+bool CellEditing::setLinkedRecordCellText(const Edit& edit)
+{
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    if (!isRecordRow(active, edit.row) || active.columnType(edit.column) != SheetColumnType::linkedRecord)
+        return false;
+    // A document outside the library and the cloud keeps what is typed as plain text.
+    if (!m_store.activeProjectID() && !m_store.cloudSession().activeZavovozCloudProject())
+        return false;
+    const std::optional<LinkedRecordFieldOptions> options = active.fieldOptions().value(edit.column).linkedRecord;
+    const std::optional<qsizetype> targetIndex
+        = options && options->targetTableID ? m_store.workbook().indexOfSheet(*options->targetTableID) : std::nullopt;
+    if (!targetIndex)
+        return false;
+
+    Workbook workbook = m_store.workbook();
+    const qsizetype sourceIndex = workbook.activeSheetIndex();
+    {
+        SpreadsheetSheet& source = workbook.mutableSheets()[sourceIndex];
+        source.setRowCountHint(std::max(source.rowCountHint(), edit.row + 20));
+        source.setColumnCountHint(std::max(source.columnCountHint(), edit.column));
+        source.ensureStableIdentifiers();
+    }
+    const QUuid recordID = *workbook.sheets().at(sourceIndex).recordID(edit.row);
+    const QUuid fieldID = *workbook.sheets().at(sourceIndex).fieldID(edit.column);
+    const QList<QUuid> targets
+        = LinkedRecordTargets::findOrCreate(workbook, *targetIndex, *options, edit.text, m_store.dirtyMarks());
+    QList<QUuid> oldTargets;
+    for (const WorkbookRecordLink& link : workbook.recordLinks()) {
+        if (link.sourceRecordID == recordID && link.sourceFieldID == fieldID)
+            oldTargets = link.targetRecordIDs;
+    }
+    m_store.setWorkbook(workbook);
+    m_store.setIsDirty(true);
+
+    const LinkedRecordReplacement before { recordID, fieldID, oldTargets };
+    const LinkedRecordReplacement after { recordID, fieldID, targets };
+    m_store.applyLinkedRecordReplacements({ after });
+    if (!LinkedRecordTargets::holds(m_store.workbook(), recordID, fieldID, targets))
+        return true; // the failure is in the alert; the links stay as they were
+
+    Workbook refreshed = m_store.workbook();
+    LinkedRecordTargetGraph graph;
+    for (const WorkbookRecordLink& link : refreshed.recordLinks())
+        graph.targetIDsByEndpoint[LinkedRecordTargetEndpoint { link.sourceRecordID, link.sourceFieldID }].append(
+            link.targetRecordIDs);
+    LinkedRecordDerivedRefresh::refresh(refreshed, { { recordID, fieldID, oldTargets, targets } }, graph);
+    m_store.setWorkbook(refreshed);
+    resetFormulaBar();
+
+    const CellAddress address(edit.row, edit.column);
+    const qsizetype count = targets.size();
+    const QString status = targets.isEmpty()
+        ? QStringLiteral("Cleared ") + cellReference(address)
+        : QStringLiteral("Linked %1 record%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+    m_store.setStatusText(status);
+    if (edit.undo == UndoRecording::record && oldTargets != targets) {
+        SheetCommand command;
+        command.oldLinkReplacements = QList<LinkedRecordReplacement> { before };
+        command.newLinkReplacements = QList<LinkedRecordReplacement> { after };
+        command.actionName = targets.isEmpty() ? QStringLiteral("Clear Links") : QStringLiteral("Link Records");
+        m_store.undoHistory().recordUndoCommand(command);
+    }
+    return true;
+}
+
+// --- the loaded rows ---
+
+bool CellEditing::usesTableEditEngine() const
+{
+    // The engine is made with the store and lives as long as it, so only the project decides.
+    return m_store.activeProjectID() && !m_store.cloudSession().activeZavovozCloudProject();
+}
+
+void CellEditing::applyEditToDataWindow(const QString& text, qint64 row, qint64 column)
+{
+    if (!usesTableEditEngine())
+        return;
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    if (!isRecordRow(active, row))
+        return;
+    const QString trimmed = TextServices::trimmed(text);
+    if (trimmed.startsWith(QLatin1Char('=')))
+        return; // the recalculation shows formulas' values in the rows
+    // The whole table is in memory once edits run, so its record list names the row's record.
+    const std::optional<QUuid> recordID = active.recordID(row);
+    const std::optional<QUuid> fieldID = active.fieldID(column);
+    if (!recordID || !fieldID)
+        return;
+    const std::optional<Cell> cell = trimmed.isEmpty() ? std::nullopt : std::optional<Cell>(Cell::fromRawValue(text));
+    applyCellUpdatesToDataWindow({ { TableCellKey { *recordID, *fieldID }, cell } }, active.id());
+    m_store.scheduleAutosave();
+}
+
+void CellEditing::applyCellUpdatesToDataWindow(const CellUpdates& updates, const QUuid& tableID)
+{
+    if (updates.isEmpty())
+        return;
+    const CellUpdates stamped = stampUpdatedAtFields(updates, tableID, QDateTime::currentDateTimeUtc());
+    if (const std::optional<TableDataWindow>& loaded = m_store.activeTableDataWindow();
+        loaded && loaded->tableID == tableID) {
+        TableDataWindow window = *loaded;
+        for (TableDataRow& row : window.rows)
+            row = updatedDataRow(row, window.fields, stamped);
+        m_store.setActiveTableDataWindow(window);
+        // A new key for the grid's caches, so the visible grid is built again.
+        m_store.noteTableDataWindowArrived();
+    }
+    // Kept by the data source over every window it reads until the database holds them.
+    m_store.applyOptimisticCells(tableID, stamped);
+}
+
+CellEditing::CellUpdates CellEditing::stampUpdatedAtFields(
+    const CellUpdates& updates, const QUuid& tableID, const QDateTime& now) const
+{
+    const Workbook& workbook = m_store.workbook();
+    const std::optional<qsizetype> index = workbook.indexOfSheet(tableID);
+    if (!index)
+        return updates;
+    const SpreadsheetSheet& table = workbook.sheets().at(*index);
+    QList<QUuid> stampedFields;
+    for (qsizetype position = 0; position < table.fieldIDs().size(); ++position) {
+        if (table.columnType(position + 1) == SheetColumnType::updatedAt)
+            stampedFields.append(table.fieldIDs().at(position));
+    }
+    if (stampedFields.isEmpty())
+        return updates;
+    const QString time = updatedAtText(now);
+    const Cell stamp(time, time);
+    QSet<QUuid> records;
+    for (auto it = updates.cbegin(); it != updates.cend(); ++it)
+        records.insert(it.key().recordID);
+    CellUpdates extended = updates;
+    for (const QUuid& recordID : std::as_const(records)) {
+        for (const QUuid& fieldID : std::as_const(stampedFields))
+            extended.insert(TableCellKey { recordID, fieldID }, stamp);
+    }
+    return extended;
+}
+
+TableDataRow CellEditing::updatedDataRow(
+    const TableDataRow& row, const QList<TableDataField>& fields, const CellUpdates& updates)
+{
+    TableDataRow updated = row;
+    for (const TableDataField& field : fields) {
+        const auto update = updates.constFind(TableCellKey { row.id, field.id });
+        if (update == updates.cend())
+            continue;
+        if (*update)
+            updated.cellsByFieldID.insert(field.id, **update);
+        else
+            updated.cellsByFieldID.remove(field.id);
+    }
+    return updated;
+}
+
+QString CellEditing::updatedAtText(const QDateTime& time) { return time.toUTC().toString(Qt::ISODate); }
+
+} // namespace zavovoz
