@@ -19,8 +19,23 @@ namespace {
 
 // The columns of Tasks, one per field type; People is the link target.
 enum Column : qint64 {
-    name = 1, amount, status, tags, due, done, site, mail, owner, ownerName, go, created, updated, files, total,
-    prompt, check
+    name = 1,
+    amount,
+    status,
+    tags,
+    due,
+    done,
+    site,
+    mail,
+    owner,
+    ownerName,
+    go,
+    created,
+    updated,
+    files,
+    total,
+    prompt,
+    check
 };
 
 SpreadsheetSheet tasksTable(const SpreadsheetSheet& people)
@@ -114,10 +129,12 @@ protected:
     void open(const QUuid& projectID)
     {
         store->openProject(projectID, QStringLiteral("Opened"));
-        ASSERT_TRUE(waitUntil([&] {
-            return store->activeProjectID() == projectID && !store->isFullWorkbookLoading()
-                && store->workbook().activeSheet().recordsLoaded();
-        }, 30000));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return store->activeProjectID() == projectID && !store->isFullWorkbookLoading()
+                    && store->workbook().activeSheet().recordsLoaded();
+            },
+            30000));
     }
 
     void save()
@@ -204,8 +221,8 @@ TEST_F(CellEdit, EveryFieldTypeStoresOrRefusesWithItsText)
             QStringLiteral("=CHECKURL(\"example.com\")"), QStringLiteral("Edited Q2"), QStringLiteral("Edit") },
         { "unfinished URL check", 2, check, QStringLiteral("=CHECKURL("), QStringLiteral("=CHECKURL("),
             QStringLiteral("Finish CHECKURL before running"), QStringLiteral("Edit") },
-        { "header of a lookup renames it", 1, ownerName, QStringLiteral("Owner's name"),
-            QStringLiteral("Owner's name"), QStringLiteral("Edited J1"), QStringLiteral("Edit") },
+        { "header of a lookup renames it", 1, ownerName, QStringLiteral("Owner's name"), QStringLiteral("Owner's name"),
+            QStringLiteral("Edited J1"), QStringLiteral("Edit") },
         { "header of a number field takes text", 1, amount, QStringLiteral("Qty abc"), QStringLiteral("Qty abc"),
             QStringLiteral("Edited B1"), QStringLiteral("Edit") },
     };
@@ -267,8 +284,7 @@ TEST_F(CellEdit, UndoRemovesTheCellAndTheViewFilterDefaultsTogether)
     Workbook workbook = store->workbook();
     SpreadsheetSheet tasks = workbook.activeSheet();
     SheetView view = tasks.activeView();
-    view.filters = { ViewFilterRule(QUuid::createUuid(), site, ViewFilterOperation::equals, QStringLiteral(" Open "))
-    };
+    view.filters = { ViewFilterRule(QUuid::createUuid(), site, ViewFilterOperation::equals, QStringLiteral(" Open ")) };
     tasks.mutableViews() = { view };
     tasks.setActiveViewID(view.id);
     workbook.setActiveSheet(tasks);
@@ -312,6 +328,22 @@ TEST_F(CellEdit, NumberFieldTestCountsRecordRowsOnly)
     EXPECT_TRUE(store->editing().isNumberField(2, amount));
     EXPECT_FALSE(store->editing().isNumberField(1, amount));
     EXPECT_FALSE(store->editing().isNumberField(2, name));
+}
+
+TEST_F(CellEdit, WritingPastTheTableGrowsItAndItsIdentifiers)
+{
+    const QUuid projectID = createProject();
+    open(projectID);
+    const qint64 rows = store->workbook().activeSheet().rowCountHint();
+    store->editing().setCellValue(QStringLiteral("far"), rows + 5, 20);
+    const SpreadsheetSheet& table = store->workbook().activeSheet();
+    EXPECT_EQ(table.rowCountHint(), rows + 25);
+    EXPECT_EQ(table.columnCountHint(), 20);
+    EXPECT_EQ(table.fieldIDs().size(), 20);
+    EXPECT_EQ(table.recordIDs().size(), rows + 24);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Edited T%1").arg(rows + 5));
+    save();
+    EXPECT_EQ(tableNamed(reopened(projectID), QStringLiteral("Tasks")).rawValue(rows + 5, 20), QStringLiteral("far"));
 }
 
 TEST_F(CellEdit, AnEditWhileTheWorkbookLoadsWaitsAndIsKept)
@@ -361,6 +393,16 @@ TEST_F(CellEdit, LoadedRowsShowTheEditWithTheUpdatedTimeStamped)
     // The data source keeps the edit over the windows it reads until the save lands.
     const auto source = store->tableDataSource(tasksID);
     EXPECT_TRUE(source->optimisticCells().contains(TableCellKey { record, *tasks.fieldID(name) }));
+
+    // Updates of a table not shown leave the window alone and still reach that table's source.
+    const SpreadsheetSheet people = tableNamed(store->workbook(), QStringLiteral("People"));
+    const TableDataWindow shownBefore = *store->activeTableDataWindow();
+    const TableCellKey person { *people.recordID(2), *people.fieldID(1) };
+    store->editing().applyCellUpdatesToDataWindow(
+        { { person, Cell::fromRawValue(QStringLiteral("Bo")) } }, people.id());
+    EXPECT_EQ(*store->activeTableDataWindow(), shownBefore);
+    const auto peopleSource = store->tableDataSource(people.id());
+    EXPECT_EQ(peopleSource->optimisticCells().value(person), Cell::fromRawValue(QStringLiteral("Bo")));
 }
 
 TEST_F(CellEdit, UpdatedTimeStampsEveryTouchedRecordInEveryUpdatedField)

@@ -120,11 +120,29 @@ TEST_F(DirtyMarks, HeaderCellsMarkTheFieldAndDerivedCellsNothing)
     store->setActiveProjectID(QUuid::createUuid());
     SpreadsheetSheet table = store->workbook().activeSheet();
     table.setUsesHeaderRow(true);
-    table.mutableColumnTypes().insert(2, SheetColumnType::lookup);
     store->dirtyMarks().markCellDirty(1, 1, Cell(QStringLiteral("Name")), table);
     EXPECT_EQ(store->projectDirtySet().changedFields, QSet<QUuid>({ table.fieldIDs().first() }));
+    for (const SheetColumnType type : { SheetColumnType::linkedRecord, SheetColumnType::lookup, SheetColumnType::button,
+             SheetColumnType::createdAt, SheetColumnType::updatedAt }) {
+        table.mutableColumnTypes().insert(2, type);
+        store->dirtyMarks().markCellDirty(2, 2, Cell(QStringLiteral("x")), table);
+        EXPECT_TRUE(store->projectDirtySet().changedCells.isEmpty()) << int(type);
+    }
+    // File cells are stored from the grid like plain ones.
+    table.mutableColumnTypes().insert(2, SheetColumnType::file);
     store->dirtyMarks().markCellDirty(2, 2, Cell(QStringLiteral("x")), table);
+    EXPECT_EQ(store->projectDirtySet().changedCells, QSet<CellAddress>({ CellAddress(2, 2) }));
+}
+
+TEST_F(DirtyMarks, RowsAboveTheRecordsMarkTheirFieldEvenWithoutAHeaderRow)
+{
+    store->setActiveProjectID(QUuid::createUuid());
+    const SpreadsheetSheet table = store->workbook().activeSheet();
+    ASSERT_FALSE(table.usesHeaderRow());
+    store->dirtyMarks().markCellDirty(0, 2, Cell(QStringLiteral("x")), table);
     EXPECT_TRUE(store->projectDirtySet().changedCells.isEmpty());
+    EXPECT_TRUE(store->projectDirtySet().deletedCells.isEmpty());
+    EXPECT_EQ(store->projectDirtySet().changedFields, QSet<QUuid>({ table.fieldIDs().at(1) }));
 }
 
 } // namespace
