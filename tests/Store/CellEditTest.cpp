@@ -7,6 +7,8 @@
 #include "Model/FieldOptions.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Models/AIRunModel.h"
+#include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Undo/StoreUndoHistory.h"
@@ -319,6 +321,24 @@ TEST_F(CellEdit, RetypingTheSameTextMarksNothingAndAnEditWithoutUndoRecordsNone)
     store->editing().setCellValue(QStringLiteral("Cup"), 2, name, UndoRecording::skip);
     EXPECT_EQ(store->undoStack().size(), 1);
     EXPECT_TRUE(store->projectDirtySet().changedCells.contains(CellAddress(2, name)));
+}
+
+TEST_F(CellEdit, RewritingACellDropsItsOwnRunStatesOnly)
+{
+    const QUuid projectID = createProject();
+    open(projectID);
+    const SpreadsheetSheet tasks = store->workbook().activeSheet();
+    const TableCellKey edited { *tasks.recordID(2), *tasks.fieldID(prompt) };
+    const TableCellKey other { *tasks.recordID(3), *tasks.fieldID(prompt) };
+    const AICellRunState done { CellRunPhase::done, {} };
+    store->aiRun().setAICellRunStatesByCell({ { edited, done }, { other, done } });
+    store->checkURLRun().setCheckURLCellRunStatesByCell(
+        { { edited, CheckURLCellRunState { CellRunPhase::queued, {} } } });
+
+    store->editing().setCellValue(QStringLiteral("plain"), 2, prompt);
+
+    EXPECT_EQ(store->aiRun().aiCellRunStatesByCell(), (AIRunModel::States { { other, done } }));
+    EXPECT_TRUE(store->checkURLRun().checkURLCellRunStatesByCell().isEmpty());
 }
 
 TEST_F(CellEdit, NumberFieldTestCountsRecordRowsOnly)

@@ -5,10 +5,13 @@
 #include "Store/Editing/CellEditValues.h"
 #include "Store/Editing/LinkedRecordTargets.h"
 #include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Models/AIRunModel.h"
+#include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Saving/StoreTextHelpers.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationServices.h"
 #include "Store/Services/CellRunServices.h"
 #include "Store/Undo/StoreUndoHistory.h"
@@ -49,25 +52,17 @@ void CellEditing::setCellValue(const QString& text, qint64 row, qint64 column, U
 
 void CellEditing::waitForWorkbook(const Edit& edit)
 {
-    // The shell shown while loading has no records, so the edit is held by the record it was
-    // typed into and finds that record's row in the whole table once it has arrived.
+    // The shell shown while loading has no records, so the edit is held by the record the
+    // loaded page shows in its row and finds that record's row in the whole table later.
     const SpreadsheetSheet& shell = m_store.workbook().activeSheet();
     const QUuid tableID = shell.id();
-    std::optional<QUuid> recordID;
-    if (const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
-        window && window->tableID == tableID && isRecordRow(shell, edit.row)) {
-        const qint64 index = edit.row - shell.firstRecordRow();
-        for (const TableDataRow& shown : window->rows) {
-            if (shown.displayIndex == index)
-                recordID = shown.id;
-        }
-    }
-    m_store.opening().performWhenWorkbookLoaded([this, edit, tableID, recordID] {
+    const std::optional<TableCellKey> key = m_store.selection().cellKey(CellAddress(edit.row, edit.column), shell);
+    m_store.opening().performWhenWorkbookLoaded([this, edit, tableID, key] {
         if (m_store.workbook().sheets().isEmpty() || m_store.workbook().activeSheet().id() != tableID)
             return;
         Edit placed = edit;
-        if (recordID) {
-            if (const std::optional<qint64> row = m_store.workbook().activeSheet().rowForRecordID(*recordID))
+        if (key) {
+            if (const std::optional<qint64> row = m_store.workbook().activeSheet().rowForRecordID(key->recordID))
                 placed.row = *row;
         }
         run(placed);
@@ -97,7 +92,7 @@ void CellEditing::run(const Edit& edit)
     CellEditValues::Snapshots defaults = CellEditValues::applyViewFilterDefaults(edit.row, edit.column, working);
     const CellAddress address(edit.row, edit.column);
     const std::optional<Cell> cell = text->isEmpty() ? std::nullopt : std::optional<Cell>(Cell::fromRawValue(*text));
-    m_store.cellRunServices().forgetCellRunStates(working.id(), address);
+    forgetRunStates(working, address);
     commit(working, address, cell, std::move(defaults.before), std::move(defaults.after), previous,
         QStringLiteral("Edited ") + cellReference(address), edit.undo);
     followUp(*text, address);
@@ -120,6 +115,22 @@ std::optional<QString> CellEditing::refusalText(const SpreadsheetSheet& table, q
     default:
         return std::nullopt;
     }
+}
+
+void CellEditing::forgetRunStates(const SpreadsheetSheet& table, const CellAddress& address)
+{
+    const std::optional<QUuid> recordID = table.recordID(address.row);
+    const std::optional<QUuid> fieldID = table.fieldID(address.column);
+    if (!recordID || !fieldID)
+        return;
+    // By key, so that the states of other cells and tables stay.
+    const TableCellKey key { *recordID, *fieldID };
+    AIRunModel::States ai = m_store.aiRun().aiCellRunStatesByCell();
+    if (ai.remove(key))
+        m_store.aiRun().setAICellRunStatesByCell(ai);
+    CheckURLRunModel::States checks = m_store.checkURLRun().checkURLCellRunStatesByCell();
+    if (checks.remove(key))
+        m_store.checkURLRun().setCheckURLCellRunStatesByCell(checks);
 }
 
 void CellEditing::resetFormulaBar()

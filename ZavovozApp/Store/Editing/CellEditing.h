@@ -78,6 +78,8 @@ private:
     void applyEditToDataWindow(const QString& text, qint64 row, qint64 column);
     void followUp(const QString& text, const CellAddress& address);
     void resetFormulaBar();
+    // The cell's AI and URL-check run indicators go.
+    void forgetRunStates(const SpreadsheetSheet& table, const CellAddress& address);
 
     SpreadsheetStore& m_store;
 };

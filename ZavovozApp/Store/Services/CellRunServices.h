@@ -1,14 +1,12 @@
 #pragma once
 // The AI prompt and URL-check runs as the cell edits use them: whether a typed text is a
-// complete prompt or check, dropping a rewritten cell's run indicators, and starting the run
-// of the cells just written. The AI subsystem supplies the real one; NoCellRunServices is a
-// store without local models or URL checks. One per store, owned by it; main thread only.
+// complete prompt or check, and starting the run of the cells just written. The AI subsystem supplies the real one;
+// NoCellRunServices is a store without local models or URL checks. One per store, owned by it; main thread only.
 
 #include "Model/CellAddress.h"
 
 #include <QList>
 #include <QString>
-#include <QUuid>
 
 namespace zavovoz {
 
@@ -21,8 +19,6 @@ public:
     virtual bool parsesAIPrompt(const QString& text) const = 0;
     // Whether the raw text is a URL-check formula that parses whole.
     virtual bool parsesCheckURL(const QString& text) const = 0;
-    // The cell's AI and URL-check run indicators in the table go.
-    virtual void forgetCellRunStates(const QUuid& tableID, const CellAddress& address) = 0;
     // `noJobText` goes to the status line when the addresses yield nothing to run.
     virtual void startLocalAIRun(const QList<CellAddress>& addresses, const QString& noJobText) = 0;
     virtual void startCheckURLRun(const QList<CellAddress>& addresses, const QString& noJobText) = 0;
@@ -37,7 +33,6 @@ public:
     // Only the outer shape: the prefix, a closing parenthesis and something between.
     bool parsesAIPrompt(const QString& text) const override;
     bool parsesCheckURL(const QString& text) const override;
-    void forgetCellRunStates(const QUuid&, const CellAddress&) override { }
     // No model can run: says so.
     void startLocalAIRun(const QList<CellAddress>& addresses, const QString& noJobText) override;
     // Nothing checks URLs here; the cell stays as typed.
