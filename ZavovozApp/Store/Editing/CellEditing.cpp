@@ -270,29 +270,37 @@ bool CellEditing::setLinkedRecordCellText(const Edit& edit)
     if (!LinkedRecordTargets::holds(m_store.workbook(), recordID, fieldID, targets))
         return true; // the failure is in the alert; the links stay as they were
 
+    refreshLinkedCells(edit, before, after);
+    return true;
+}
+
+void CellEditing::refreshLinkedCells(
+    const Edit& edit, const LinkedRecordReplacement& before, const LinkedRecordReplacement& after)
+{
     Workbook refreshed = m_store.workbook();
     LinkedRecordTargetGraph graph;
     for (const WorkbookRecordLink& link : refreshed.recordLinks())
         graph.targetIDsByEndpoint[LinkedRecordTargetEndpoint { link.sourceRecordID, link.sourceFieldID }].append(
             link.targetRecordIDs);
-    LinkedRecordDerivedRefresh::refresh(refreshed, { { recordID, fieldID, oldTargets, targets } }, graph);
+    LinkedRecordDerivedRefresh::refresh(refreshed,
+        { { before.sourceRecordID, before.sourceFieldID, before.targetRecordIDs, after.targetRecordIDs } }, graph);
     m_store.setWorkbook(refreshed);
     resetFormulaBar();
 
     const CellAddress address(edit.row, edit.column);
-    const qsizetype count = targets.size();
-    const QString status = targets.isEmpty()
+    const qsizetype count = after.targetRecordIDs.size();
+    const QString status = after.targetRecordIDs.isEmpty()
         ? QStringLiteral("Cleared ") + cellReference(address)
         : QStringLiteral("Linked %1 record%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
     m_store.setStatusText(status);
-    if (edit.undo == UndoRecording::record && oldTargets != targets) {
+    if (edit.undo == UndoRecording::record && before.targetRecordIDs != after.targetRecordIDs) {
         SheetCommand command;
         command.oldLinkReplacements = QList<LinkedRecordReplacement> { before };
         command.newLinkReplacements = QList<LinkedRecordReplacement> { after };
-        command.actionName = targets.isEmpty() ? QStringLiteral("Clear Links") : QStringLiteral("Link Records");
+        command.actionName
+            = after.targetRecordIDs.isEmpty() ? QStringLiteral("Clear Links") : QStringLiteral("Link Records");
         m_store.undoHistory().recordUndoCommand(command);
     }
-    return true;
 }
 
 // --- the loaded rows ---

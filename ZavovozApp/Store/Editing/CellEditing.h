@@ -6,6 +6,7 @@
 
 #include "Model/Cell.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Store/Undo/SheetCommand.h"
@@ -69,6 +70,9 @@ private:
     void refuse(const QString& statusText);
     bool setSelectCellValue(const Edit& edit);
     bool setLinkedRecordCellText(const Edit& edit);
+    // The link and lookup cells the new list changes, the status and the undo step.
+    void refreshLinkedCells(
+        const Edit& edit, const LinkedRecordReplacement& before, const LinkedRecordReplacement& after);
     // Writes the cell into the working copy (with its before and after snapshots), grows the
     // table, recalculates, marks, stores the copy and sets the formula bar, the dirty flag, the
     // status and the undo step; fires automations when the cell changed.
