@@ -1,6 +1,9 @@
 #include "Persistence/Schema/ProjectSchema.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Schema/DeferredCellIndexes.h"
+#include "Persistence/Schema/ProjectSchemaScripts.h"
 #include "Persistence/Sqlite/DatabaseError.h"
+#include "Persistence/Sqlite/SqliteTransaction.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -81,6 +84,49 @@ TEST_F(ProjectSchemaFile, NewFileGetsExactlyTheCurrentSchema)
     const QString before = dump(c);
     ProjectSchema::migrateProjectSchema(c);
     EXPECT_EQ(dump(c), before);
+}
+
+TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemAgain)
+{
+    struct Case {
+        const char* name;
+        qint64 rows;
+        const char* alteration; // run on the fresh file first
+        qsizetype dropped;
+    };
+    const QList<Case> cases {
+        { "the schema's own indexes", DeferredCellIndexes::deferralThreshold, "", 6 },
+        { "too few rows", DeferredCellIndexes::deferralThreshold - 1, "", 0 },
+        { "an index defined otherwise stays", 1000000,
+            "DROP INDEX idx_cells_field; CREATE INDEX idx_cells_field ON cells(field_id);", 5 },
+    };
+    const auto cellIndexes = [&](SqliteConnection& c) {
+        qsizetype found = 0;
+        for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::cellIndexStatements())
+            found += names(c, "index").contains(index.name) ? 1 : 0;
+        return found;
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        path = folder.filePath(QString(testCase.name) + ".db");
+        SqliteConnection c = open();
+        ProjectSchema::migrateProjectSchema(c);
+        c.executeScript(testCase.alteration);
+        const QString before = dump(c);
+        for (const bool commits : { true, false }) {
+            SqliteTransaction transaction(c);
+            DeferredCellIndexes deferred(c, testCase.rows);
+            EXPECT_EQ(deferred.isDeferring(), testCase.dropped > 0);
+            EXPECT_EQ(cellIndexes(c), 6 - testCase.dropped);
+            if (commits) {
+                deferred.rebuild();
+                transaction.commit();
+            }
+        }
+        // Rebuilt before the commit, or taken back by the rollback: the file's schema as before.
+        EXPECT_EQ(dump(c), before);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+    }
 }
 
 TEST_F(ProjectSchemaFile, CurrentMeansAVersionAboveFour)

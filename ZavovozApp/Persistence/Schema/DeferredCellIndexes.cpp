@@ -12,8 +12,10 @@ DeferredCellIndexes::DeferredCellIndexes(SqliteConnection& connection, qint64 ro
     if (rows < deferralThreshold)
         return;
     for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::cellIndexStatements()) {
-        // SQLite keeps the statement without its IF NOT EXISTS clause.
-        const QString expected = QString(index.statement).replace(QStringLiteral("IF NOT EXISTS "), QString());
+        // SQLite keeps the statement without its IF NOT EXISTS clause and its closing semicolon.
+        QString expected = QString(index.statement).replace(QStringLiteral("IF NOT EXISTS "), QString()).trimmed();
+        if (expected.endsWith(QLatin1Char(';')))
+            expected.chop(1);
         QString stored;
         m_connection.queryFirst(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),
             { SqlValue(index.name) }, [&](const SqliteRow& row) { stored = row.text(0); });
