@@ -45,4 +45,21 @@ QUuid UuidText::createOrdered()
 
 QString UuidText::createOrderedText() { return format(createOrdered()); }
 
+std::array<char, 36> UuidText::formatBytes(const QUuid& id)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const quint8 bytes[16] = { quint8(id.data1 >> 24), quint8(id.data1 >> 16), quint8(id.data1 >> 8), quint8(id.data1),
+        quint8(id.data2 >> 8), quint8(id.data2), quint8(id.data3 >> 8), quint8(id.data3), id.data4[0], id.data4[1],
+        id.data4[2], id.data4[3], id.data4[4], id.data4[5], id.data4[6], id.data4[7] };
+    std::array<char, 36> text {};
+    size_t out = 0;
+    for (size_t i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text[out++] = '-';
+        text[out++] = digits[bytes[i] >> 4];
+        text[out++] = digits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
 } // namespace zavovoz

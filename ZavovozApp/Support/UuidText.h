@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <QUuid>
+#include <array>
 #include <optional>
 
 namespace zavovoz {
@@ -17,6 +18,8 @@ public:
     // A new time-ordered identifier (creation milliseconds first, random bits after).
     static QUuid createOrdered();
     static QString createOrderedText();
+    // The same text as format(), as 36 ASCII bytes, for writers that bind bytes.
+    static std::array<char, 36> formatBytes(const QUuid& id);
 };
 
 } // namespace zavovoz

@@ -177,14 +177,26 @@ TEST_F(ProjectCreation, aLargeWriteEndsWithTheSchemaAndIndexesOfAnOrdinaryFile)
                   { SqlValue::uuid(repository.openProject(large).sheets().at(0).fieldIDs().at(1)) }),
         900 - 667);
 
-    // The full save of the same project rewrites every cell row the same way.
+    // A full save that changes enough rows to build the indexes again: every name, amount and
+    // day, updated in place.
     Workbook loaded = repository.openProject(large);
-    loaded.mutableSheets()[0].mutableCells()[CellAddress(2, 1)] = Cell::fromRawValue("Renamed");
+    SpreadsheetSheet& table = loaded.mutableSheets()[0];
+    for (int record = 0; record < 900; ++record) {
+        table.mutableCells()[CellAddress(record + 2, 1)] = Cell::fromRawValue("Renamed " + QString::number(record));
+        table.mutableCells()[CellAddress(record + 2, 2)] = Cell::fromRawValue(QString::number(record * 3 + 1));
+        table.mutableCells()[CellAddress(record + 2, 3)] = Cell::fromRawValue("2024-02-01");
+    }
     repository.saveWorkbookFully(loaded, large, {});
     EXPECT_EQ(schemaOf(large), schemaOf(ordinary));
     EXPECT_EQ(integrityOf(large), "ok");
     EXPECT_EQ(count(large, "SELECT COUNT(*) FROM cells"), 900 * 3 + 300);
-    EXPECT_EQ(repository.openProject(large).sheets().at(0).rawValue(2, 1), "Renamed");
+    EXPECT_EQ(count(large, "SELECT COUNT(*) FROM cells WHERE version = 2"), 900 * 3);
+    EXPECT_EQ(count(large,
+                  "SELECT COUNT(*) FROM cells INDEXED BY idx_cells_typed_number WHERE field_id = ? AND "
+                  "deleted_at IS NULL AND typed_number > 1000",
+                  { SqlValue::uuid(table.fieldIDs().at(1)) }),
+        900 - 334);
+    EXPECT_EQ(repository.openProject(large).sheets().at(0).rawValue(2, 1), "Renamed 0");
 }
 
 TEST_F(ProjectCreation, progressRisesToTheTotalAndTheLibraryStaysFreeDuringTheWrite)

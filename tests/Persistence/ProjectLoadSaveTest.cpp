@@ -295,6 +295,114 @@ TEST_F(ProjectLoadSave, theFullRewriteStoresNormalisedNamesAndRemovesWhatTheWork
     EXPECT_EQ(repository.projectLocation(project).name, "Untitled");
 }
 
+TEST_F(ProjectLoadSave, theFullRewriteLeavesRowsThatHoldTheirCellAndBringsTheRestInLine)
+{
+    Workbook workbook = ProjectContentFixture::richWorkbook();
+    const QUuid project = repository.createProject(workbook);
+    struct Row {
+        QString id;
+        qint64 version = 0;
+        qint64 updatedAt = 0;
+        QString raw;
+        bool clean = false; // no error value, not marked deleted
+    };
+    const auto rowOf = [&](int record, int column) {
+        ProjectDatabase database
+            = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+        std::optional<Row> row;
+        database.connection().queryFirst("SELECT id, version, updated_at, raw_value, error_value IS NULL AND "
+                                         "deleted_at IS NULL FROM cells WHERE record_id = ? AND field_id = ?",
+            { SqlValue::uuid(ProjectContentFixture::personRecord(record)),
+                SqlValue::uuid(ProjectContentFixture::peopleField(column)) },
+            [&](const SqliteRow& r) {
+                row = Row { r.text(0), RowReaders::rowInt(r, 1), RowReaders::rowInt(r, 2), r.text(3),
+                    RowReaders::rowInt(r, 4) == 1 };
+            });
+        return row;
+    };
+    const auto everyRow = [&] {
+        ProjectDatabase database
+            = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+        QStringList rows;
+        database.connection().query(
+            "SELECT id, version, updated_at FROM cells ORDER BY id", {}, [&](const SqliteRow& r) {
+                rows.append(r.text(0) + "|" + QString::number(r.integer(1)) + "|" + QString::number(r.integer(2)));
+            });
+        return rows;
+    };
+
+    // Saving what the file already holds writes no cell row.
+    workbook = repository.openProject(project);
+    repository.saveWorkbookFully(workbook, project, {});
+    const QStringList saved = everyRow();
+    ASSERT_FALSE(saved.isEmpty());
+    repository.saveWorkbookFully(workbook, project, {});
+    EXPECT_EQ(everyRow(), saved);
+
+    // Rows the file holds apart from the workbook, then edits of the workbook.
+    const auto key = [](int record, int column) {
+        return QList<SqlValue> { SqlValue::uuid(ProjectContentFixture::personRecord(record)),
+            SqlValue::uuid(ProjectContentFixture::peopleField(column)) };
+    };
+    execute(project, "UPDATE cells SET deleted_at = 5 WHERE record_id = ? AND field_id = ?", key(1, 1));
+    execute(project, "UPDATE cells SET error_value = 'x' WHERE record_id = ? AND field_id = ?", key(1, 2));
+    execute(project,
+        "INSERT INTO cells (id, table_id, record_id, field_id, raw_value, created_at, updated_at) VALUES (?, ?, ?, ?, "
+        "'stray', 0, 0)",
+        QList<SqlValue> { SqlValue::uuid(QUuid::createUuid()), SqlValue::uuid(ProjectContentFixture::peopleID()) }
+            + key(2, 4));
+    const std::optional<Row> before[] = { rowOf(0, 1), rowOf(0, 2), rowOf(1, 1), rowOf(1, 2) };
+    SpreadsheetSheet& people = workbook.mutableSheets()[0];
+    Cell renamed = people.cells().value(CellAddress(2, 1));
+    renamed.rawValue = "Ada King";
+    people.mutableCells()[CellAddress(2, 1)] = renamed;
+    people.mutableCells().remove(CellAddress(3, 7));
+    people.mutableCells()[CellAddress(4, 3)] = Cell::fromRawValue("2001-02-03");
+    repository.saveWorkbookFully(workbook, project, {});
+
+    struct Case {
+        const char* name;
+        int record;
+        int column;
+        std::optional<qsizetype> before; // the row it had, kept under the same id
+        qint64 versionStep;
+        const char* raw; // nullptr: no row
+    };
+    const Case cases[] = {
+        { "edited", 0, 1, 0, 1, "Ada King" },
+        { "untouched", 0, 2, 1, 0, "36" },
+        { "marked deleted in the file", 1, 1, 2, 1, "Grace" },
+        { "an error value in the file", 1, 2, 3, 1, "45" },
+        { "cleared", 1, 7, std::nullopt, 0, nullptr },
+        { "a row no cell wants", 2, 4, std::nullopt, 0, nullptr },
+        { "new", 2, 3, std::nullopt, 0, "2001-02-03" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Row> row = rowOf(c.record, c.column);
+        ASSERT_EQ(row.has_value(), c.raw != nullptr);
+        if (!row)
+            continue;
+        EXPECT_EQ(row->raw, c.raw);
+        EXPECT_TRUE(row->clean);
+        if (!c.before) {
+            EXPECT_EQ(row->version, 1);
+            continue;
+        }
+        const Row& old = *before[*c.before];
+        EXPECT_EQ(row->id, old.id);
+        EXPECT_EQ(row->version, old.version + c.versionStep);
+        if (c.versionStep == 0) {
+            EXPECT_EQ(row->updatedAt, old.updatedAt);
+        }
+    }
+    EXPECT_EQ(
+        count(project, "SELECT typed_date_ms IS NOT NULL FROM cells WHERE record_id = ? AND field_id = ?", key(2, 3)),
+        1);
+    expectSameTable(ProjectContentFixture::withFixedViewTimes(workbook).sheets().at(0),
+        ProjectContentFixture::withFixedViewTimes(repository.openProject(project)).sheets().at(0));
+}
+
 TEST_F(ProjectLoadSave, cellsReadStraightIntoATableMatchTheRecordsThatCarryThem)
 {
     const QUuid project = repository.createProject(ProjectContentFixture::richWorkbook());

@@ -106,14 +106,22 @@ TEST_F(SaveDecision, onlyASingleTableEditWithoutRecordChangesSavesIncrementally)
     };
     const QUuid untouchedRecord = ProjectContentFixture::personRecord(1);
     const QUuid untouchedField = ProjectContentFixture::peopleField(1);
+    const QString untouchedRaw = cellRow(untouchedRecord, untouchedField)->raw;
+    ASSERT_NE(untouchedRaw, "stale");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         people().mutableCells()[edited] = Cell::fromRawValue(QString("Ada ") + c.name);
-        const QString untouchedBefore = cellRow(untouchedRecord, untouchedField)->id;
+        // A row the file holds apart from the workbook: the full rewrite brings it back in line
+        // with the workbook; the incremental save leaves every row it was not asked about.
+        {
+            ProjectDatabase database
+                = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+            database.connection().execute("UPDATE cells SET raw_value = 'stale' WHERE record_id = ? AND field_id = ?",
+                { SqlValue::uuid(untouchedRecord), SqlValue::uuid(untouchedField) });
+        }
         repository.saveWorkbook(workbook, project, c.dirty);
         EXPECT_EQ(cellRow(ProjectContentFixture::personRecord(0), untouchedField)->raw, QString("Ada ") + c.name);
-        // The full rewrite writes every cell row anew; the incremental save leaves the others.
-        EXPECT_EQ(cellRow(untouchedRecord, untouchedField)->id == untouchedBefore, c.incremental);
+        EXPECT_EQ(cellRow(untouchedRecord, untouchedField)->raw, c.incremental ? QString("stale") : untouchedRaw);
     }
 }
 

@@ -25,6 +25,7 @@
 
 namespace zavovoz {
 
+class DeferredCellIndexes;
 class ProjectRepository;
 class SqliteConnection;
 
@@ -85,11 +86,13 @@ private:
     static void upsertTableRow(
         const SpreadsheetSheet& table, qsizetype position, SqliteConnection& connection, qint64 nowMs);
     static void saveTables(const Workbook& workbook, SqliteConnection& connection, const QDateTime& now,
-        BulkWriteProgress* progress = nullptr);
+        DeferredCellIndexes& deferred, BulkWriteProgress* progress = nullptr);
     static void saveFields(
         const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
-    static void saveCells(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
-        const QDateTime& now, BulkWriteProgress* progress = nullptr);
+    // Only the cell rows that differ from the table are written; the indexes are deferred when
+    // enough of them do.
+    static void saveCells(const SpreadsheetSheet& table, SqliteConnection& connection, const QDateTime& now,
+        DeferredCellIndexes& deferred, BulkWriteProgress* progress = nullptr);
     static void saveViews(
         const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
     static void rewriteRecordLinks(

@@ -99,8 +99,8 @@ void ProjectSaver::upsertTableRow(
             SqlValue(nowMs) });
 }
 
-void ProjectSaver::saveTables(
-    const Workbook& workbook, SqliteConnection& connection, const QDateTime& now, BulkWriteProgress* progress)
+void ProjectSaver::saveTables(const Workbook& workbook, SqliteConnection& connection, const QDateTime& now,
+    DeferredCellIndexes& deferred, BulkWriteProgress* progress)
 {
     const QSet<QUuid> existing
         = RowReaders::queryIDSet(QStringLiteral("SELECT id FROM app_tables WHERE deleted_at IS NULL"), {}, connection);
@@ -112,7 +112,7 @@ void ProjectSaver::saveTables(
         upsertTableRow(table, position, connection, nowMs);
         saveFields(table, table.id(), connection, now);
         CellWriter::syncRecords(table, table.id(), connection, now);
-        saveCells(table, table.id(), connection, now, progress);
+        saveCells(table, connection, now, deferred, progress);
         saveViews(table, table.id(), connection, now);
         kept.insert(table.id());
     }
@@ -153,10 +153,10 @@ void ProjectSaver::writeFullRewrite(const Workbook& copy, const QUuid& projectID
         connection,
         [&](SqliteConnection& transaction) {
             upsertProjectMeta(projectID, storedName, activeTable, transaction, nowMs);
-            // A full write deletes and inserts every cell row of the file, so each of its
-            // indexes is cheaper built once afterwards than kept up to date row by row.
-            DeferredCellIndexes deferred(transaction, cellRows);
-            saveTables(copy, transaction, now, progress);
+            // When a write changes many cell rows, each of the cell indexes is cheaper built once
+            // afterwards than kept up to date row by row.
+            DeferredCellIndexes deferred(transaction);
+            saveTables(copy, transaction, now, deferred, progress);
             deferred.rebuild();
             CellWriter::touchRecords(dirtyRecordIDs, transaction, nowMs);
             if (recordLinks == RecordLinkWrite::rewrite)

@@ -6,23 +6,19 @@
 #include "Persistence/Repository/CellWriter.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Repository/RecordLinkStore.h"
+#include "Persistence/Repository/TableCellRows.h"
 #include "Persistence/Stored/RowReaders.h"
 
-#include "Persistence/Sqlite/BatchStatementCache.h"
+#include "Persistence/Schema/DeferredCellIndexes.h"
 #include "Persistence/Stored/StoredViewColumns.h"
 #include "Persistence/Stored/TypedCellColumns.h"
 #include "Support/TextServices.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace zavovoz {
 
 namespace {
-
-constexpr qsizetype cellRowsPerStatement = 64;
 
 const char* const fieldUpsert
     = "INSERT INTO fields ( id, table_id, name, field_type, order_index, width, options_json, created_at, "
@@ -42,38 +38,6 @@ const char* const viewUpsert
       "excluded.options_json, search_text = excluded.search_text, frozen_column_count = "
       "excluded.frozen_column_count, row_density = excluded.row_density, is_default = excluded.is_default, "
       "updated_at = excluded.updated_at, deleted_at = NULL";
-
-bool carriesContent(const Cell& cell)
-{
-    return !TextServices::isBlank(cell.rawValue) || (cell.computedValue() && !cell.computedValue()->isEmpty())
-        || cell.aiResult() || (cell.attachments() && !cell.attachments()->isEmpty());
-}
-
-struct ColumnFacts {
-    SheetColumnType type = SheetColumnType::text;
-    std::optional<FieldOptions> options;
-    SqlValue fieldID;
-};
-
-QList<ColumnFacts> columnFacts(const SpreadsheetSheet& table)
-{
-    QList<ColumnFacts> facts;
-    facts.reserve(table.fieldIDs().size());
-    for (qsizetype position = 0; position < table.fieldIDs().size(); ++position) {
-        const qint64 column = position + 1;
-        const auto options = table.fieldOptions().constFind(column);
-        facts.append({ table.columnType(column),
-            options == table.fieldOptions().cend() ? std::nullopt : std::optional<FieldOptions>(*options),
-            SqlValue(UuidText::format(table.fieldIDs().at(position))) });
-    }
-    return facts;
-}
-
-struct KeptCell {
-    qsizetype recordIndex;
-    qint64 column;
-    const Cell* cell;
-};
 
 } // namespace
 
@@ -146,59 +110,13 @@ QList<SqlValue> ProjectSaver::cellRowValues(const Cell& cell, const TypedCellCol
         typed.typedBool ? SqlValue::flag(*typed.typedBool) : SqlValue::null(), SqlValue(nowMs), SqlValue(nowMs) };
 }
 
-void ProjectSaver::saveCells(const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection,
-    const QDateTime& now, BulkWriteProgress* progress)
+void ProjectSaver::saveCells(const SpreadsheetSheet& table, SqliteConnection& connection, const QDateTime& now,
+    DeferredCellIndexes& deferred, BulkWriteProgress* progress)
 {
-    const SqlValue tableText(UuidText::format(tableID));
-    connection.execute(QStringLiteral("DELETE FROM cells WHERE table_id = ?"), { tableText });
-
-    const QList<ColumnFacts> columns = columnFacts(table);
-    const QList<QUuid>& recordIDs = table.recordIDs();
-    const qint64 firstRecordRow = table.firstRecordRow();
-    std::vector<KeptCell> kept;
-    kept.reserve(size_t(table.cells().size()));
-    for (auto entry = table.cells().cbegin(); entry != table.cells().cend(); ++entry) {
-        const qint64 recordIndex = entry.key().row - firstRecordRow;
-        const qint64 column = entry.key().column;
-        if (recordIndex < 0 || recordIndex >= recordIDs.size() || column < 1 || column > columns.size())
-            continue;
-        if (TypedCellColumns::storesNoCellRows(columns.at(column - 1).type) || !carriesContent(entry.value()))
-            continue;
-        kept.push_back({ qsizetype(recordIndex), column, &entry.value() });
-    }
-    // Rows in record order append to the cells index instead of scattering over it.
-    std::sort(kept.begin(), kept.end(), [](const KeptCell& a, const KeptCell& b) {
-        return a.recordIndex != b.recordIndex ? a.recordIndex < b.recordIndex : a.column < b.column;
-    });
-
-    const qint64 nowMs = TimeStamps::milliseconds(now);
-    BatchStatementCache statements(connection, CellWriter::cellInsertSql);
-    QList<SqlValue> values;
-    values.reserve(cellRowsPerStatement * 14);
-    qsizetype rows = 0;
-    qsizetype currentRecord = -1;
-    SqlValue recordText;
-    for (const KeptCell& entry : kept) {
-        if (entry.recordIndex != currentRecord) {
-            currentRecord = entry.recordIndex;
-            recordText = SqlValue(UuidText::format(recordIDs.at(currentRecord)));
-        }
-        const ColumnFacts& facts = columns.at(entry.column - 1);
-        const TypedCellColumns typed = TypedCellColumns::typedCellColumns(*entry.cell, facts.type, facts.options);
-        values.append(cellRowValues(*entry.cell, typed, tableText, recordText, facts.fieldID, nowMs));
-        if (++rows == cellRowsPerStatement) {
-            statements.run(rows, values);
-            values.clear();
-            if (progress)
-                progress->advance(rows);
-            rows = 0;
-        }
-    }
-    if (rows > 0)
-        statements.run(rows, values);
-    // The cells left out as empty count as done too.
-    if (progress)
-        progress->advance(table.cells().size() - qsizetype(kept.size()) + rows);
+    TableCellRows rows(table, connection, TimeStamps::milliseconds(now));
+    rows.compareWithStored();
+    deferred.expect(rows.changedRows());
+    rows.write(progress);
 }
 
 void ProjectSaver::saveViews(

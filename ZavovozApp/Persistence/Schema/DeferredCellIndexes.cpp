@@ -9,8 +9,15 @@ namespace zavovoz {
 DeferredCellIndexes::DeferredCellIndexes(SqliteConnection& connection, qint64 rows)
     : m_connection(connection)
 {
-    if (rows < deferralThreshold)
+    expect(rows);
+}
+
+void DeferredCellIndexes::expect(qint64 rows)
+{
+    m_expected += rows;
+    if (m_decided || m_expected < deferralThreshold)
         return;
+    m_decided = true;
     for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::cellIndexStatements()) {
         // SQLite keeps the statement without its IF NOT EXISTS clause and its closing semicolon.
         QString expected = QString(index.statement).replace(QStringLiteral("IF NOT EXISTS "), QString()).trimmed();

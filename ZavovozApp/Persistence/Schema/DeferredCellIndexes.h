@@ -20,10 +20,12 @@ public:
     static constexpr qint64 deferralThreshold = 2000;
 
     // Drops the indexes when `rows` cell rows are to be written and there are enough of them.
-    DeferredCellIndexes(SqliteConnection& connection, qint64 rows);
+    DeferredCellIndexes(SqliteConnection& connection, qint64 rows = 0);
     DeferredCellIndexes(const DeferredCellIndexes&) = delete;
     DeferredCellIndexes& operator=(const DeferredCellIndexes&) = delete;
 
+    // Counts `rows` more cell rows to be written and drops the indexes once there are enough.
+    void expect(qint64 rows);
     // Builds the dropped indexes again; call it after the rows, before the commit.
     void rebuild();
     // Whether indexes were dropped and not yet rebuilt.
@@ -31,6 +33,8 @@ public:
 
 private:
     SqliteConnection& m_connection;
+    qint64 m_expected = 0;
+    bool m_decided = false; // the indexes were looked at: dropped, or kept as not the schema's
     QList<QString> m_dropped; // the statements that build them again
 };
 

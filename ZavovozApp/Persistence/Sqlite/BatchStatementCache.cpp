@@ -9,13 +9,19 @@ BatchStatementCache::BatchStatementCache(
 {
 }
 
-void BatchStatementCache::run(qsizetype rows, const QList<SqlValue>& values)
+SqliteStatement& BatchStatementCache::statementFor(qsizetype rows)
 {
     auto found = m_statements.find(rows);
     if (found == m_statements.end())
         found = m_statements.emplace(rows, m_connection.prepare(m_sqlForRows(rows))).first;
     SqliteStatement& statement = found->second;
     statement.reset();
+    return statement;
+}
+
+void BatchStatementCache::run(qsizetype rows, const QList<SqlValue>& values)
+{
+    SqliteStatement& statement = statementFor(rows);
     statement.bindAll(values);
     while (statement.step()) { }
 }

@@ -21,6 +21,8 @@ public:
 
     // Runs the statement for `rows` rows with `values` (all rows' values in order).
     void run(qsizetype rows, const QList<SqlValue>& values);
+    // The statement for `rows` rows, reset and unbound, for a caller that binds it itself.
+    SqliteStatement& statementFor(qsizetype rows);
 
 private:
     SqliteConnection& m_connection;

@@ -111,4 +111,6 @@ bool SqliteConnection::queryFirst(
     return true;
 }
 
+int SqliteConnection::boundValueLimit() const { return sqlite3_limit(m_database, SQLITE_LIMIT_VARIABLE_NUMBER, -1); }
+
 } // namespace zavovoz

@@ -41,6 +41,8 @@ public:
         const QString& sql, const QList<SqlValue>& bindings, const std::function<void(const SqliteRow&)>& onRow);
 
     sqlite3* handle() const { return m_database; }
+    // The most values one statement may bind.
+    int boundValueLimit() const;
 
 private:
     SqliteConnection(sqlite3* database, QString path)

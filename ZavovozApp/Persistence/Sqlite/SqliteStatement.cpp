@@ -78,6 +78,34 @@ void SqliteStatement::bindAll(const QList<SqlValue>& values)
         bind(i + 1, values.at(i));
 }
 
+void SqliteStatement::bindHeldText(int index, QByteArrayView utf8)
+{
+    // Never a null pointer, which SQLite would store as NULL rather than as empty text.
+    const char* bytes = utf8.data() ? utf8.data() : "";
+    const int rc
+        = sqlite3_bind_text64(m_statement, index, bytes, sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void SqliteStatement::bindInteger(int index, qint64 value)
+{
+    if (const int rc = sqlite3_bind_int64(m_statement, index, value); rc != SQLITE_OK)
+        fail(rc);
+}
+
+void SqliteStatement::bindReal(int index, double value)
+{
+    if (const int rc = sqlite3_bind_double(m_statement, index, value); rc != SQLITE_OK)
+        fail(rc);
+}
+
+void SqliteStatement::bindNull(int index)
+{
+    if (const int rc = sqlite3_bind_null(m_statement, index); rc != SQLITE_OK)
+        fail(rc);
+}
+
 bool SqliteStatement::step()
 {
     const int rc = sqlite3_step(m_statement);

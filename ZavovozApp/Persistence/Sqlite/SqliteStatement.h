@@ -5,6 +5,7 @@
 #include "Persistence/Sqlite/SqlValue.h"
 #include "Persistence/Sqlite/SqliteRow.h"
 
+#include <QByteArrayView>
 #include <QList>
 
 struct sqlite3;
@@ -25,6 +26,12 @@ public:
     // 1-based parameter index.
     void bind(int index, const SqlValue& value);
     void bindAll(const QList<SqlValue>& values);
+    // Bulk writers bind their own buffers: `utf8` is not copied, so it must stay valid until
+    // the statement is reset.
+    void bindHeldText(int index, QByteArrayView utf8);
+    void bindInteger(int index, qint64 value);
+    void bindReal(int index, double value);
+    void bindNull(int index);
     // True when a row is ready; false when the statement is done. Throws DatabaseError.
     bool step();
     SqliteRow row() const { return SqliteRow(m_statement); }
