@@ -28,8 +28,10 @@ QString recordUpsertSql(qsizetype rows)
     return QStringLiteral("INSERT INTO records ( id, table_id, order_index, height, created_at, updated_at, "
                           "deleted_at ) VALUES ")
         + SqlPlaceholders::repeated(QStringLiteral("(?, ?, ?, NULL, ?, ?, NULL)"), rows)
+        // A record row that already says the same is left unwritten.
         + QStringLiteral(" ON CONFLICT(id) DO UPDATE SET table_id = excluded.table_id, order_index = "
-                         "excluded.order_index, deleted_at = NULL");
+                         "excluded.order_index, deleted_at = NULL WHERE records.table_id IS NOT excluded.table_id "
+                         "OR records.order_index IS NOT excluded.order_index OR records.deleted_at IS NOT NULL");
 }
 
 } // namespace

@@ -77,9 +77,9 @@ TableCellRows::TableCellRows(const SpreadsheetSheet& table, SqliteConnection& co
         const qint64 column = position + 1;
         const auto options = table.fieldOptions().constFind(column);
         const SheetColumnType type = table.columnType(column);
-        m_columns.push_back({ type,
-            options == table.fieldOptions().cend() ? std::nullopt : std::optional<FieldOptions>(*options),
-            UuidText::formatBytes(fieldIDs.at(position)), !TypedCellColumns::storesNoCellRows(type) });
+        m_columns.push_back(
+            { type, options == table.fieldOptions().cend() ? std::nullopt : std::optional<FieldOptions>(*options),
+                UuidText::formatBytes(fieldIDs.at(position)), !TypedCellColumns::storesNoCellRows(type) });
     }
     m_recordIDs.reserve(size_t(table.recordIDs().size()));
     for (const QUuid& id : table.recordIDs())
@@ -171,14 +171,12 @@ bool TableCellRows::storedMatches(const SqliteRow& row, const Values& values, co
         return value ? row.columnType(column) == SqlValue::Type::integer && row.rawInteger(column) == *value
                      : isNull(column);
     };
-    const bool numberMatches = values.number
-        ? row.columnType(9) == SqlValue::Type::real && row.rawReal(9) == *values.number
-        : isNull(9);
+    const bool numberMatches
+        = values.number ? row.columnType(9) == SqlValue::Type::real && row.rawReal(9) == *values.number : isNull(9);
     return textMatches(3, values.raw) && textMatches(4, values.json) && textMatches(5, values.computed)
         && textMatches(6, values.ai) && isNull(7) && textMatches(8, values.text) && numberMatches
         && integerMatches(10, values.date)
-        && integerMatches(11, values.flag ? std::optional<qint64>(*values.flag ? 1 : 0) : std::nullopt)
-        && isNull(12);
+        && integerMatches(11, values.flag ? std::optional<qint64>(*values.flag ? 1 : 0) : std::nullopt) && isNull(12);
 }
 
 void TableCellRows::compareWithStored()
