@@ -4,7 +4,8 @@
 //    same schema (RawProjectFile); also, reported only, the whole road from the CSV file
 //    (read, parse, build, create) against the sqlite3 shell's .import and LibreOffice's
 //    conversion of the same file to XLSX (skipped when a program is missing);
-//  - the full save of an existing project, against the same raw insert;
+//  - the full save of an existing project, against the same raw insert: of the project as it
+//    was loaded (its rows already hold every cell), and with every cell changed;
 //  - a batch write of 10,000 cells, beside a raw UPDATE of the same cells;
 //  - one incremental save of one cell, beside a raw UPDATE of that cell.
 // The last two must stay flat in the table size: they also show target_ms and vs_smallest.
@@ -115,6 +116,25 @@ void BM_FullSaveExistingProject(benchmark::State& state)
         state, [&] { repository().saveWorkbookFully(loaded, stored.projectID, {}); }, [] {});
 }
 
+// Every cell holds another record's value, so the save changes every cell row of the file.
+void BM_FullSaveEveryCellChanged(benchmark::State& state)
+{
+    const qint64 records = state.range(0);
+    const StoredBenchProject& stored = BenchProjects::stored(records);
+    const Workbook& loaded = BenchProjects::loaded(records);
+    Workbook changed = loaded;
+    SpreadsheetSheet& table = changed.mutableSheets()[0];
+    for (qint64 record = 0; record < records; ++record) {
+        for (int field = 1; field <= BenchTable::fieldCount; ++field) {
+            table.mutableCells()[CellAddress(table.firstRecordRow() + record, field)]
+                = Cell::fromRawValue(BenchTable::cellText((record + 1) % records, field, records));
+        }
+    }
+    runAgainstRawWrite(
+        state, [&] { repository().saveWorkbookFully(changed, stored.projectID, {}); },
+        [&] { repository().saveWorkbookFully(loaded, stored.projectID, {}); });
+}
+
 // 10,000 cells over distinct records, every field, a new value each run.
 QList<TableCellValueWrite> batchWrites(const Workbook& workbook, qint64 records, int run)
 {
@@ -192,6 +212,11 @@ BENCHMARK(BM_CreateProject)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateProjectFromCSVFile)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullSaveExistingProject)
+    ->Apply(BenchMeasures::largeSizes)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullSaveEveryCellChanged)
     ->Apply(BenchMeasures::largeSizes)
     ->Iterations(1)
     ->UseManualTime()
