@@ -1,6 +1,7 @@
 #include "WindowTestProject.h"
 
 #include "Model/FieldOptions.h"
+#include "Model/FileCellValue.h"
 #include "Persistence/Stored/StoredField.h"
 #include "Persistence/Window/SheetRecordOrder.h"
 #include "Persistence/Window/TableRecordOrderReader.h"
@@ -126,8 +127,12 @@ protected:
         for (const TableOrderedRecord& record : fromFile.records)
             fileIDs.append(record.id);
         EXPECT_EQ(memoryIDs, fileIDs);
-        EXPECT_EQ(TableRecordOrderReader::window(*fromMemory, range.first, range.second, project.connection()),
-            window(filters, sorts, range.first, range.second));
+        const TableDataWindow fileWindow = window(filters, sorts, range.first, range.second);
+        EXPECT_EQ(
+            TableRecordOrderReader::window(*fromMemory, range.first, range.second, project.connection()), fileWindow);
+        // The same rows with the stored fields' cells taken from memory.
+        EXPECT_EQ(TableRecordOrderReader::window(*fromMemory, range.first, range.second, project.connection(), &loaded),
+            fileWindow);
     }
 
     WindowTestProject project;
@@ -419,6 +424,118 @@ TEST(TableDataWindow, LinkedRecordAndLookupTextToTheDepthLimit)
         = ProjectRepository::loadTableDataWindow(leagues, {}, {}, 0, 10, project.connection());
     EXPECT_EQ(leagueWindow.rows[0].cellsByFieldID.value(leagueTeams).rawValue,
         QStringLiteral("Unnamed record, Unnamed record"));
+}
+
+// A table in memory as the project loads it, without the records the grid's minimum rows add.
+SpreadsheetSheet loadedSheet(WindowTestProject& project, const QUuid& tableID)
+{
+    const Workbook workbook = project.repository().loadWorkbook(project.projectID());
+    for (SpreadsheetSheet sheet : workbook.sheets())
+        if (sheet.id() == tableID) {
+            const qint64 stored = project.count(
+                QStringLiteral("SELECT COUNT(*) FROM records WHERE table_id = ?"), { SqlValue::uuid(tableID) });
+            sheet.setRecordIDs(sheet.recordIDs().mid(0, stored));
+            return sheet;
+        }
+    ADD_FAILURE() << "table not loaded";
+    return {};
+}
+
+TEST(TableDataWindow, WindowsOfAnOrderFromMemoryShowTheCellsTheFileShows)
+{
+    WindowTestProject project;
+    const QUuid people = project.addTable(QStringLiteral("People"));
+    const QUuid personName = project.addField(people, QStringLiteral("Name"), SheetColumnType::text);
+    const QUuid table = project.addTable();
+    const QUuid red = QUuid::createUuid();
+    const FieldOptions statusOptions(std::nullopt, std::nullopt, std::nullopt,
+        SelectFieldOptions({ SelectOption(red, QStringLiteral("Red")) }), std::nullopt);
+    const QUuid text = project.addField(table, QStringLiteral("Text"), SheetColumnType::text);
+    const QUuid number = project.addField(table, QStringLiteral("Number"), SheetColumnType::number);
+    const QUuid status
+        = project.addField(table, QStringLiteral("Status"), SheetColumnType::singleSelect, optionsText(statusOptions));
+    const QUuid files = project.addField(table, QStringLiteral("Files"), SheetColumnType::file);
+    const QUuid created = project.addField(table, QStringLiteral("Created"), SheetColumnType::createdAt);
+    const QUuid members = project.addField(table, QStringLiteral("Members"), SheetColumnType::linkedRecord,
+        optionsText(FieldOptions(LinkedRecordFieldOptions(people, std::nullopt, true, personName), std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt)));
+    const QUuid ann = project.addRecord(people);
+    project.setCell(ann, personName, QStringLiteral("Ann"));
+
+    const FileAttachment attachment(QUuid::createUuid(), QStringLiteral("a.png"), QStringLiteral("file:///a.png"),
+        QStringLiteral("a.png"), 3, QStringLiteral("image/png"), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+    const QString aiJSON
+        = QString::fromUtf8(QJsonDocument(AICellResult(QStringLiteral("h"), QStringLiteral("out"), QStringLiteral("m"),
+                                              LocalAIRuntime::mock, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC))
+                                              .toJson())
+                                .toJson(QJsonDocument::Compact));
+    const QString filesJSON
+        = QString::fromUtf8(QJsonDocument(FileCellValue({ attachment }).toJson()).toJson(QJsonDocument::Compact));
+    // Each case is one record's cell as written, with what the file's row holds besides its text.
+    const struct {
+        QUuid field;
+        const char* raw;
+        const char* setSQL; // binds the value, the record and the field
+        QString value;
+    } cases[] = {
+        { text, "plain", nullptr, {} },
+        { text, "=1+2", "UPDATE cells SET computed_value = ? WHERE record_id = ? AND field_id = ?", "3" },
+        { text, "asked", "UPDATE cells SET ai_result_json = ? WHERE record_id = ? AND field_id = ?", aiJSON },
+        { number, "12.5", nullptr, {} },
+        { number, "n/a", nullptr, {} },
+        { status, "Red", nullptr, {} },
+        { files, "a.png", "UPDATE cells SET typed_value_json = ? WHERE record_id = ? AND field_id = ?", filesJSON },
+        { files, "b.png", nullptr, {} },
+        { members, "", nullptr, {} },
+        { text, "", nullptr, {} },
+    };
+    QList<QUuid> records;
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        const qint64 time = 1700000000000 + qint64(c) * 1000;
+        records.append(project.addRecord(table, time, time));
+        if (*cases[c].raw)
+            project.setCell(records.last(), cases[c].field, QString::fromUtf8(cases[c].raw));
+        if (cases[c].setSQL)
+            project.connection().execute(QString::fromUtf8(cases[c].setSQL),
+                { SqlValue(cases[c].value), SqlValue::uuid(records.last()), SqlValue::uuid(cases[c].field) });
+    }
+    project.addLink(records.at(8), members, ann, 0);
+    // A stored row on a link field is not what the window shows.
+    project.connection().execute(
+        QStringLiteral("INSERT INTO cells (id, table_id, record_id, field_id, raw_value, created_at, updated_at) "
+                       "VALUES (?, ?, ?, ?, 'stored text', 0, 0)"),
+        { SqlValue::uuid(QUuid::createUuid()), SqlValue::uuid(table), SqlValue::uuid(records.at(9)),
+            SqlValue::uuid(members) });
+
+    SpreadsheetSheet loaded = loadedSheet(project, table);
+    using Dir = ViewSortDirection;
+    for (const auto& sorts :
+        QList<QList<ViewSortRule>> { {}, { ViewSortRule { QUuid::createUuid(), 1, Dir::descending } },
+            { ViewSortRule { QUuid::createUuid(), 2, Dir::ascending } } }) {
+        const std::optional<TableRecordOrder> order = SheetRecordOrder::order(loaded, {}, sorts);
+        ASSERT_TRUE(order.has_value());
+        for (const auto& [from, to] : { std::pair<qint64, qint64> { 0, 10 }, { 3, 7 }, { 9, 40 } }) {
+            SCOPED_TRACE(from);
+            const TableDataWindow fromMemory
+                = TableRecordOrderReader::window(*order, from, to, project.connection(), &loaded);
+            EXPECT_EQ(
+                fromMemory, ProjectRepository::loadTableDataWindow(table, {}, sorts, from, to, project.connection()));
+        }
+    }
+    const TableDataWindow all = ProjectRepository::loadTableDataWindow(table, {}, {}, 0, 10, project.connection());
+    EXPECT_EQ(all.rows[2].cellsByFieldID.value(text).aiResult()->output(), QStringLiteral("out"));
+    EXPECT_EQ(all.rows[6].cellsByFieldID.value(files).attachments(), QList<FileAttachment> { attachment });
+    EXPECT_EQ(all.rows[8].cellsByFieldID.value(members).rawValue, QStringLiteral("Ann"));
+    EXPECT_EQ(all.rows[1].cellsByFieldID.value(created).rawValue, WindowTextResolver::timestampText(1700000001000));
+
+    // An edit the file does not hold yet shows from memory, styled cells without their style.
+    Cell edited(QStringLiteral("edited"));
+    edited.setStyle(CellStyle());
+    loaded.mutableCells().insert(CellAddress(loaded.firstRecordRow(), 1), edited);
+    const std::optional<TableRecordOrder> order = SheetRecordOrder::order(loaded, {}, {});
+    const TableDataWindow shown = TableRecordOrderReader::window(*order, 0, 1, project.connection(), &loaded);
+    EXPECT_EQ(shown.rows[0].cellsByFieldID.value(text), Cell(QStringLiteral("edited")));
+    EXPECT_EQ(shown.rows[0].orderIndex, all.rows[0].orderIndex);
 }
 
 TEST(TableDataWindow, ReadsCellsOfLargePagesInChunks)

@@ -132,15 +132,19 @@ TEST_F(TableDataSourceTest, AnOrderFromMemoryLastsAsLongAsTheTablesContent)
     EXPECT_EQ(source->cachedOrder()->records.size(), recordCount);
     EXPECT_EQ(read(0, 40, descending).rows.first().id, firstDescending);
 
-    // A save ends the windows but not the order: the file's newer cell shows in the old place.
-    read(0, 40, descending, loaded);
+    // A save ends the windows but not the order, and the cells shown are the ones the order was
+    // computed from: the table's in memory, whatever the file holds meanwhile.
+    const TableDataWindow before = read(0, 40, descending, loaded);
     ASSERT_EQ(firstDescending, recordID(99));
     writeToDatabase(99, QStringLiteral("AAA"));
     source->discardOptimisticCells();
     EXPECT_TRUE(source->cachedOrder().has_value());
+    EXPECT_TRUE(source->cachedWindows().isEmpty());
     const TableDataWindow saved = read(0, 40, descending, loaded);
     EXPECT_EQ(saved.rows.first().id, firstDescending);
-    EXPECT_EQ(saved.rows.first().cellsByFieldID.value(fieldID(1)).rawValue, QStringLiteral("AAA"));
+    EXPECT_EQ(saved.rows.first().cellsByFieldID.value(fieldID(1)).rawValue, QStringLiteral("R99"));
+    EXPECT_EQ(
+        saved.rows.first().cellsByFieldID.value(fieldID(1)), before.rows.first().cellsByFieldID.value(fieldID(1)));
 
     // A change of the table in memory is a new order at once, shown with the store's overlay.
     const Cell edited = Cell::fromRawValue(QStringLiteral("ZZZ"));

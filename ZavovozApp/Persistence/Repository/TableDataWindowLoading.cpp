@@ -43,11 +43,11 @@ QJsonValue parseJSONText(const QString& text)
 
 Cell derivedTextCell(const QString& text) { return Cell(text, text); }
 
-Cell displayCell(const StoredCell& stored, const StoredField& field)
+Cell displayCell(const StoredCell& stored, const StoredField& field, const QHash<QUuid, QString>& selectLabels)
 {
     const bool isSelect = field.type == SheetColumnType::singleSelect || field.type == SheetColumnType::multiSelect;
     Cell cell;
-    cell.rawValue = isSelect ? StoredColumnForms::selectText(stored, field) : stored.rawValue;
+    cell.rawValue = isSelect ? StoredColumnForms::selectText(stored, selectLabels) : stored.rawValue;
     cell.setComputedValue(isSelect ? std::nullopt : stored.computedValue);
     cell.type = Cell::inferType(cell.rawValue);
     if (stored.aiResultJSON)
@@ -81,16 +81,19 @@ TableDataWindow TableWindowReader::loadTableDataWindow(const QUuid& tableID, con
     return window;
 }
 
-QHash<QUuid, QHash<QUuid, Cell>> TableWindowReader::loadWindowCells(const QList<QUuid>& recordIDs,
-    const QList<StoredField>& fields, const QHash<QUuid, QPair<QDateTime, QDateTime>>& recordTimes,
-    SqliteConnection& connection)
+QHash<QUuid, QHash<QUuid, Cell>> TableWindowReader::loadStoredCells(
+    const QList<QUuid>& recordIDs, const QList<StoredField>& fields, SqliteConnection& connection)
 {
     QHash<QUuid, QHash<QUuid, Cell>> cells;
     if (recordIDs.isEmpty())
         return cells;
     QHash<QUuid, StoredField> fieldsByID;
-    for (const StoredField& field : fields)
+    // Decoded once a page, not once a cell.
+    QHash<QUuid, QHash<QUuid, QString>> selectLabels;
+    for (const StoredField& field : fields) {
         fieldsByID.insert(field.id, field);
+        selectLabels.insert(field.id, StoredColumnForms::selectLabels(field));
+    }
 
     for (qsizetype start = 0; start < recordIDs.size(); start += cellReadChunk) {
         const qsizetype count = std::min(cellReadChunk, recordIDs.size() - start);
@@ -109,9 +112,18 @@ QHash<QUuid, QHash<QUuid, Cell>> TableWindowReader::loadWindowCells(const QList<
             const auto field = fieldsByID.constFind(stored.fieldID);
             if (field == fieldsByID.constEnd())
                 return;
-            cells[stored.recordID].insert(stored.fieldID, displayCell(stored, *field));
+            cells[stored.recordID].insert(stored.fieldID, displayCell(stored, *field, selectLabels[stored.fieldID]));
         });
     }
+    return cells;
+}
+
+void TableWindowReader::putDerivedCells(QHash<QUuid, QHash<QUuid, Cell>>& cells, const QList<QUuid>& recordIDs,
+    const QList<StoredField>& fields, const QHash<QUuid, QPair<QDateTime, QDateTime>>& recordTimes,
+    SqliteConnection& connection)
+{
+    if (recordIDs.isEmpty())
+        return;
 
     WindowTextResolver resolver(connection);
     for (const StoredField& field : fields) {
@@ -140,7 +152,6 @@ QHash<QUuid, QHash<QUuid, Cell>> TableWindowReader::loadWindowCells(const QList<
                 field.id, derivedTextCell(WindowTextResolver::timestampText(RowReaders::millisecondsSince1970(time))));
         }
     }
-    return cells;
 }
 
 namespace {

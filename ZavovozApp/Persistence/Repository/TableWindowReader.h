@@ -25,9 +25,13 @@ public:
     static TableDataWindow loadTableDataWindow(const QUuid& tableID, const QList<ViewFilterRule>& filters,
         const QList<ViewSortRule>& sorts, qint64 from, qint64 to, SqliteConnection& connection);
 
-    // Display cells of the page's records by record and field; recordTimes holds each
-    // record's (created, updated) times.
-    static QHash<QUuid, QHash<QUuid, Cell>> loadWindowCells(const QList<QUuid>& recordIDs,
+    // Display cells of the page's records by record and field, in two steps: the cells of the
+    // stored rows, as the file holds them,
+    static QHash<QUuid, QHash<QUuid, Cell>> loadStoredCells(
+        const QList<QUuid>& recordIDs, const QList<StoredField>& fields, SqliteConnection& connection);
+    // then the texts link, lookup and record time fields derive, in place of any stored cell;
+    // recordTimes holds each record's (created, updated) times.
+    static void putDerivedCells(QHash<QUuid, QHash<QUuid, Cell>>& cells, const QList<QUuid>& recordIDs,
         const QList<StoredField>& fields, const QHash<QUuid, QPair<QDateTime, QDateTime>>& recordTimes,
         SqliteConnection& connection);
 };

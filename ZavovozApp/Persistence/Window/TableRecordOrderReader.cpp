@@ -8,6 +8,7 @@
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Window/RecordWindowQuery.h"
+#include "Persistence/Window/SheetWindowCells.h"
 
 #include <algorithm>
 
@@ -45,7 +46,7 @@ TableRecordOrder TableRecordOrderReader::read(const QUuid& tableID, const QList<
 }
 
 TableDataWindow TableRecordOrderReader::window(
-    const TableRecordOrder& order, qint64 from, qint64 to, SqliteConnection& connection)
+    const TableRecordOrder& order, qint64 from, qint64 to, SqliteConnection& connection, const SpreadsheetSheet* table)
 {
     const QList<StoredField> fields = ProjectReader::loadFields(order.tableID, connection);
     TableDataWindow window = windowWithFields(order.tableID, fields);
@@ -55,9 +56,16 @@ TableDataWindow TableRecordOrderReader::window(
     if (end <= window.offset)
         return window;
     QList<TableOrderedRecord> records = order.records.mid(window.offset, end - window.offset);
-    if (order.source == TableRecordOrderSource::memory)
-        readRecordRows(records, connection);
-    fillRows(window, fields, records, connection);
+    if (order.source != TableRecordOrderSource::memory || !table) {
+        if (order.source == TableRecordOrderSource::memory)
+            readRecordRows(records, connection);
+        fillRows(window, fields, records, connection);
+        return window;
+    }
+    // Taken while the order indexes are still the records' places in the table.
+    const QHash<QUuid, QHash<QUuid, Cell>> cells = SheetWindowCells::storedCells(*table, records, fields);
+    readRecordRows(records, connection);
+    fillRows(window, fields, records, connection, &cells);
     return window;
 }
 
@@ -108,7 +116,8 @@ TableOrderedRecord TableRecordOrderReader::orderedRecord(const SqliteRow& row)
 }
 
 void TableRecordOrderReader::fillRows(TableDataWindow& window, const QList<StoredField>& fields,
-    const QList<TableOrderedRecord>& records, SqliteConnection& connection)
+    const QList<TableOrderedRecord>& records, SqliteConnection& connection,
+    const QHash<QUuid, QHash<QUuid, Cell>>* storedCells)
 {
     QList<QUuid> recordIDs;
     QHash<QUuid, QPair<QDateTime, QDateTime>> recordTimes;
@@ -123,8 +132,9 @@ void TableRecordOrderReader::fillRows(TableDataWindow& window, const QList<Store
         recordTimes.insert(record.id, { record.createdAt, record.updatedAt });
         window.rows.append(row);
     }
-    const QHash<QUuid, QHash<QUuid, Cell>> cells
-        = TableWindowReader::loadWindowCells(recordIDs, fields, recordTimes, connection);
+    QHash<QUuid, QHash<QUuid, Cell>> cells
+        = storedCells ? *storedCells : TableWindowReader::loadStoredCells(recordIDs, fields, connection);
+    TableWindowReader::putDerivedCells(cells, recordIDs, fields, recordTimes, connection);
     for (TableDataRow& row : window.rows)
         row.cellsByFieldID = cells.value(row.id);
 }

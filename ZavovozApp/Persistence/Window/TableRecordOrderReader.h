@@ -3,6 +3,7 @@
 // window read through the view's own page statement; and the steps both roads share.
 // Synchronous on the caller's connection and thread; holds nothing.
 
+#include "Model/SpreadsheetSheet.h"
 #include "Model/ViewFilterRule.h"
 #include "Model/ViewSortRule.h"
 #include "Persistence/Stored/StoredField.h"
@@ -24,8 +25,10 @@ public:
     static TableRecordOrder read(const QUuid& tableID, const QList<ViewFilterRule>& filters,
         const QList<ViewSortRule>& sorts, SqliteConnection& connection);
     // The rows from..<to of `order` (negative `from` reads from 0) with their display cells;
-    // the rows of an order computed in memory take their order index and times from the file.
-    static TableDataWindow window(const TableRecordOrder& order, qint64 from, qint64 to, SqliteConnection& connection);
+    // the rows of an order computed in memory take their order index and times from the file,
+    // and their stored fields' cells from `table` when given: the table that order came from.
+    static TableDataWindow window(const TableRecordOrder& order, qint64 from, qint64 to, SqliteConnection& connection,
+        const SpreadsheetSheet* table = nullptr);
 
     // A window of the table with its fields listed and no rows.
     static TableDataWindow windowWithFields(const QUuid& tableID, const QList<StoredField>& fields);
@@ -35,9 +38,11 @@ public:
     static TableOrderedRecord orderedRecord(const SqliteRow& row);
     // Replaces each of `records` that the file holds by its stored row.
     static void readRecordRows(QList<TableOrderedRecord>& records, SqliteConnection& connection);
-    // Appends `records` to the window's rows, numbered from its offset, with their cells.
+    // Appends `records` to the window's rows, numbered from its offset, with their cells: the
+    // stored fields' from `storedCells` when given, else from the file.
     static void fillRows(TableDataWindow& window, const QList<StoredField>& fields,
-        const QList<TableOrderedRecord>& records, SqliteConnection& connection);
+        const QList<TableOrderedRecord>& records, SqliteConnection& connection,
+        const QHash<QUuid, QHash<QUuid, Cell>>* storedCells = nullptr);
 };
 
 } // namespace zavovoz

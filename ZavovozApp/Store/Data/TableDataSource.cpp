@@ -82,17 +82,22 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
         // Polls in 0.01 s slices so a cancelled load stops waiting for a busy writer.
         WriteGateLock gate(context.writeGate(), cancelled);
         SqliteConnection& connection = context.writeConnection();
+        // An order from memory was computed from this same table content: the page's cells
+        // come from it too.
+        const SpreadsheetSheet* table = loadedTable ? &*loadedTable : nullptr;
         if (knownOrder)
-            return TableRecordOrderReader::window(*knownOrder, range.first, range.second, connection);
+            return TableRecordOrderReader::window(*knownOrder, range.first, range.second, connection, table);
         if (!*readOrder)
             *readOrder = TableRecordOrderReader::read(tableID, view.filters, view.sorts, connection);
-        return TableRecordOrderReader::window(**readOrder, range.first, range.second, connection);
+        return TableRecordOrderReader::window(**readOrder, range.first, range.second, connection, table);
     });
     auto* watcher = new QFutureWatcher<TableDataWindow>(this);
     const quint64 revision = m_revision;
     const quint64 orderRevision = m_orderRevision;
+    const bool knownFromMemory = knownOrder && knownOrder->source == TableRecordOrderSource::memory;
+    const bool tableGiven = loadedTable.has_value();
     connect(watcher, &QFutureWatcherBase::finished, this,
-        [this, watcher, promise, range, readOrder, revision, orderRevision] {
+        [this, watcher, promise, range, readOrder, revision, orderRevision, knownFromMemory, tableGiven] {
             watcher->deleteLater();
             QFuture<TableDataWindow> future = watcher->future();
             try {
@@ -110,7 +115,11 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
                     : m_revision == revision;
                 if (orderCurrent && *readOrder && !m_cachedOrder)
                     m_cachedOrder = std::move(*readOrder);
-                dropConfirmedCells(loaded);
+                // Cells taken from memory show the edits whether or not the file holds them yet.
+                const bool cellsFromMemory = tableGiven
+                    && (knownFromMemory || (*readOrder && (*readOrder)->source == TableRecordOrderSource::memory));
+                if (!cellsFromMemory)
+                    dropConfirmedCells(loaded);
                 promise->addResult(applyingOptimisticCells(loaded));
             } catch (...) {
                 promise->setException(std::current_exception());

@@ -2,10 +2,11 @@
 // Reads windows of one table's rows from the project database for the grid: the requested
 // rows widened by an overscan, the view's whole record order taken once for the current
 // filters, sorts and table content (computed from the table in memory when the caller has it
-// whole, else read from the file) and every later window sliced from it, every window read
+// whole, else read from the file) and every later window sliced from it, the stored fields'
+// cells of an order from memory taken from that same table, every window read
 // cached by its exact range, both until the view or the database changes, the read serialised
 // with the file's writers by its write gate, and the cells just changed in the store laid over
-// every window it returns until a read shows the database holds them. Made by the store, one
+// every window it returns until a read of the file shows it holds them. Made by the store, one
 // per table, shared with its loading tasks. Its own state is touched on the main thread only;
 // the read runs on the project file's connection actor.
 
