@@ -337,6 +337,32 @@ TEST_F(WindowFilterTest, MemoryOrdersCompareTextAsTheFileDoes)
     }
 }
 
+TEST_F(WindowFilterTest, MemoryOrdersOfTextsSharingALongPrefixAreTheFiles)
+{
+    // Every text starts alike, so only the units past the shared prefix and past the first few
+    // of them tell the texts apart; equal texts, case, lengths and units beyond the basic plane.
+    const QStringList texts { "Item 10 of x", "item 10 of X", "Item 1", "Item 100 of x", "Item", "Item 9",
+        "ITEM 10 OF Y", "Item 10 of xa", "Item 10 af x", "Item \U0001D4B3", "Item \uFFEE", "Item 10 of x", " Item 2 ",
+        "Item 10 of" };
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QUuid record = project.addRecord(table);
+        project.setCell(record, name, texts[i]);
+        project.setCell(record, amount, QString::number(i % 3));
+    }
+    const SpreadsheetSheet loaded = loadedTable();
+    using Dir = ViewSortDirection;
+    for (const Dir direction : { Dir::ascending, Dir::descending }) {
+        SCOPED_TRACE(int(direction));
+        expectMemoryOrderIsTheFiles(loaded, { filter(1, ViewFilterOperation::contains, "item") },
+            { ViewSortRule { QUuid::createUuid(), 1, direction } });
+        expectMemoryOrderIsTheFiles(loaded, {},
+            { ViewSortRule { QUuid::createUuid(), 2, Dir::ascending },
+                ViewSortRule { QUuid::createUuid(), 1, direction } });
+        expectMemoryOrderIsTheFiles(loaded, { filter(2, ViewFilterOperation::lessThan, "2") },
+            { ViewSortRule { QUuid::createUuid(), 1, direction }, ViewSortRule { QUuid::createUuid(), 2, direction } });
+    }
+}
+
 TEST_F(WindowFilterTest, CellsAreReadyToDisplay)
 {
     const TableDataWindow result = window({}, {}, 0, 6);

@@ -1,11 +1,15 @@
 #include "Persistence/Window/SheetRecordOrder.h"
 
+#include "Model/CellValueParser.h"
+#include "Support/NumberText.h"
+
 #include "Persistence/Stored/CellTextConversions.h"
 #include "Persistence/Stored/TypedCellColumns.h"
 #include "Persistence/Window/RecordFilterClause.h"
 #include "Support/TextServices.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 #include <vector>
 
@@ -13,24 +17,53 @@ namespace zavovoz {
 
 namespace {
 
-// What a filter or sort reads of one stored cells row.
+QStringView trimmedView(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && TextServices::isTrimmable(text[begin].unicode()))
+        ++begin;
+    while (end > begin && TextServices::isTrimmable(text[end - 1].unicode()))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// What a filter or sort reads of one stored cells row, read in place from the cell: the text
+// (typed_text, else computed_value, else raw_value) and, for the typed columns, the typed
+// value the writers derive from the trimmed text.
 struct StoredCellForm {
-    QString text; // typed_text, else computed_value, else raw_value
-    TypedCellColumns typed;
+    QStringView text;
+    QStringView trimmed;
 };
 
 // The cells row a record's cell would be stored as; none when the file holds no row for it.
-std::optional<StoredCellForm> storedForm(
-    const SpreadsheetSheet& table, qsizetype record, qint64 column, SheetColumnType type)
+std::optional<StoredCellForm> storedForm(const SheetCells& cells, qint64 row, qint64 column)
 {
-    if (TypedCellColumns::storesNoCellRows(type))
+    const Cell* cell = cells.cell(CellAddress(row, column));
+    if (!cell || cell->isBlank())
         return std::nullopt;
-    const auto cell = table.cells().constFind(CellAddress(table.firstRecordRow() + record, column));
-    if (cell == table.cells().cend() || cell->isBlank())
+    const QStringView shown = cell->computedValue() ? QStringView(*cell->computedValue()) : QStringView(cell->rawValue);
+    const QStringView trimmed = trimmedView(shown);
+    return StoredCellForm { trimmed.isEmpty() ? shown : trimmed, trimmed };
+}
+
+// typed_number, typed_date_ms or typed_bool (as 0 or 1) of a numeric column's cell.
+std::optional<double> typedNumeric(const StoredCellForm& form, SheetColumnType type)
+{
+    switch (type) {
+    case SheetColumnType::number:
+        return NumberText::parseCLocale(form.trimmed);
+    case SheetColumnType::date:
+        if (const auto range = CellTextConversions::dateMillisecondRange(form.trimmed))
+            return double(range->start);
         return std::nullopt;
-    StoredCellForm form { QString(), TypedCellColumns::scalarColumns(*cell, type) };
-    form.text = form.typed.typedText ? *form.typed.typedText : cell->computedValue().value_or(cell->rawValue);
-    return form;
+    case SheetColumnType::boolean:
+        if (const auto value = CellValueParser::parseBool(form.trimmed))
+            return *value ? 1.0 : 0.0;
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 bool holds(ViewFilterOperation operation, int comparison)
@@ -73,6 +106,32 @@ bool inDayRange(ViewFilterOperation operation, qint64 value, const DateMilliseco
     default:
         return false;
     }
+}
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+// Whether the folded text holds `needle`, itself folded: ASCII text folds by lowering its
+// letters, so it is searched in place; other text is folded first.
+bool foldedContains(QStringView text, QStringView needle, bool needleIsAscii)
+{
+    if (!needleIsAscii || !isAscii(text))
+        return TextServices::folded(text).contains(needle);
+    if (needle.isEmpty())
+        return true;
+    const qsizetype last = text.size() - needle.size();
+    for (qsizetype start = 0; start <= last; ++start) {
+        qsizetype i = 0;
+        while (i < needle.size() && asciiLower(text[start + i].unicode()) == needle[i].unicode())
+            ++i;
+        if (i == needle.size())
+            return true;
+    }
+    return false;
 }
 
 // One filter rule as the file's filter clause applies it to a field.
@@ -125,29 +184,33 @@ public:
         return test.as(Kind::number);
     }
 
-    bool passes(const SpreadsheetSheet& table, qsizetype record) const
+    qint64 column() const { return m_column; }
+    bool readsNoRows() const { return TypedCellColumns::storesNoCellRows(m_type); }
+
+    bool passes(const std::optional<StoredCellForm>& form) const
     {
-        const std::optional<StoredCellForm> form = storedForm(table, record, m_column, m_type);
         switch (m_kind) {
         case Kind::empty:
             return !form || form->text.isEmpty();
         case Kind::notEmpty:
             return form && !form->text.isEmpty();
         case Kind::contains:
-            return form && TextServices::folded(form->text).contains(m_text);
+            return form && foldedContains(form->text, m_text, m_textIsAscii);
         case Kind::notContains:
-            return !form || !TextServices::folded(form->text).contains(m_text);
-        case Kind::dayRange:
-            return form && form->typed.typedDateMs && inDayRange(m_operation, *form->typed.typedDateMs, m_range);
+            return !form || !foldedContains(form->text, m_text, m_textIsAscii);
+        case Kind::dayRange: {
+            if (!form)
+                return false;
+            const auto day = CellTextConversions::dateMillisecondRange(form->trimmed);
+            return day && inDayRange(m_operation, day->start, m_range);
+        }
         case Kind::text:
             return form
                 && holds(m_operation, SheetRecordOrder::compareCodePoints(TextServices::folded(form->text), m_text));
         case Kind::number: {
             if (!form)
                 return false;
-            const std::optional<double> value = m_type == SheetColumnType::boolean
-                ? (form->typed.typedBool ? std::optional<double>(*form->typed.typedBool ? 1.0 : 0.0) : std::nullopt)
-                : form->typed.typedNumber;
+            const std::optional<double> value = typedNumeric(*form, m_type);
             return value && holds(m_operation, compareNumbers(*value, m_number));
         }
         }
@@ -159,6 +222,7 @@ private:
     {
         m_kind = kind;
         m_text = std::move(text);
+        m_textIsAscii = isAscii(m_text);
         return *this;
     }
 
@@ -167,57 +231,108 @@ private:
     SheetColumnType m_type = SheetColumnType::text;
     ViewFilterOperation m_operation = ViewFilterOperation::equals;
     QString m_text;
+    bool m_textIsAscii = true;
     double m_number = 0;
     DateMillisecondRange m_range;
 };
 
-// The value a sort compares for one record, computed once per order.
-struct SortKey {
-    bool blank = true;
-    double number = 0;
-    QString text;
-};
+// A code unit's place in code point order (UTF-16 puts surrogates below U+E000..U+FFFF; code
+// points put them above).
+quint64 codePointRank(char16_t c) { return c >= 0xE000 ? c - 0x800 : (c >= 0xD800 ? c + 0x2000 : quint64(c)); }
 
-// SQLite's LOWER without a Unicode extension: ASCII letters only.
-QString asciiLowered(const QString& text)
-{
-    QString lowered = text;
-    for (QChar& c : lowered)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return lowered;
-}
-
-SortKey sortKey(const std::optional<StoredCellForm>& form, SheetColumnType type)
-{
-    SortKey key;
-    if (!form)
-        return key;
-    switch (type) {
-    case SheetColumnType::number:
-        key.blank = !form->typed.typedNumber;
-        key.number = form->typed.typedNumber.value_or(0);
-        break;
-    case SheetColumnType::date:
-        key.blank = !form->typed.typedDateMs;
-        key.number = double(form->typed.typedDateMs.value_or(0));
-        break;
-    case SheetColumnType::boolean:
-        key.blank = !form->typed.typedBool;
-        key.number = form->typed.typedBool.value_or(false) ? 1 : 0;
-        break;
-    default:
-        key.text = asciiLowered(form->text);
-        key.blank = key.text.isEmpty();
-        break;
-    }
-    return key;
-}
-
+// The values one sort rule compares, computed once per order in one pass over the column, by
+// place among the passing records. A key orders as the value does in the rule's direction:
+// numbers exactly, texts by their first units after the prefix every text of the column
+// shares (SQLite's LOWER without a Unicode extension lowers ASCII letters only), the rest of
+// the text compared only when the keys are equal.
 struct SortColumn {
     bool numeric = false;
     bool descending = false;
-    std::vector<SortKey> keys; // by place among the passing records
+    qsizetype sharedPrefix = 0;
+    std::vector<quint64> keys;
+    std::vector<bool> blank;
+    std::vector<QStringView> texts;
+
+    static constexpr qsizetype keyUnits = 4;
+
+    void add(const std::optional<StoredCellForm>& form, SheetColumnType type)
+    {
+        if (numeric) {
+            const std::optional<double> value = form ? typedNumeric(*form, type) : std::nullopt;
+            blank.push_back(!value);
+            keys.push_back(value ? numberKey(*value) : 0);
+        } else {
+            const QStringView text = form ? form->text : QStringView();
+            blank.push_back(text.isEmpty());
+            texts.push_back(text);
+        }
+    }
+
+    // Once every text is in: the shared prefix and each text's key.
+    void finishTexts()
+    {
+        if (numeric)
+            return;
+        const auto first = std::find(blank.begin(), blank.end(), false);
+        if (first != blank.end()) {
+            const QStringView model = texts[size_t(first - blank.begin())];
+            sharedPrefix = model.size();
+            for (size_t i = 0; i < texts.size() && sharedPrefix > 0; ++i) {
+                if (blank[i])
+                    continue;
+                const qsizetype most = std::min(sharedPrefix, texts[i].size());
+                qsizetype shared = 0;
+                while (shared < most && asciiLower(model[shared].unicode()) == asciiLower(texts[i][shared].unicode()))
+                    ++shared;
+                sharedPrefix = shared;
+            }
+        }
+        keys.reserve(texts.size());
+        for (const QStringView text : texts) {
+            quint64 key = 0;
+            for (qsizetype i = 0; i < keyUnits; ++i) {
+                const qsizetype at = sharedPrefix + i;
+                key = (key << 16) | (at < text.size() ? codePointRank(asciiLower(text[at].unicode())) : 0);
+            }
+            keys.push_back(descending ? ~key : key);
+        }
+    }
+
+    quint64 numberKey(double value) const
+    {
+        if (value == 0)
+            value = 0; // -0 and 0 are equal
+        const quint64 bits = std::bit_cast<quint64>(value);
+        const quint64 key = bits >> 63 ? ~bits : bits | (quint64(1) << 63);
+        return descending ? ~key : key;
+    }
+
+    // Below zero when the value at place a comes first, blanks last in either direction.
+    int compare(size_t a, size_t b) const
+    {
+        if (blank[a] != blank[b])
+            return blank[a] ? 1 : -1;
+        if (blank[a])
+            return 0;
+        if (keys[a] != keys[b])
+            return keys[a] < keys[b] ? -1 : 1;
+        if (numeric)
+            return 0;
+        const int comparison = compareLowered(texts[a], texts[b]);
+        return descending ? -comparison : comparison;
+    }
+
+    int compareLowered(QStringView a, QStringView b) const
+    {
+        const qsizetype shared = std::min(a.size(), b.size());
+        for (qsizetype i = sharedPrefix + keyUnits; i < shared; ++i) {
+            const quint64 x = codePointRank(asciiLower(a[i].unicode()));
+            const quint64 y = codePointRank(asciiLower(b[i].unicode()));
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    }
 };
 
 bool isRecordTime(SheetColumnType type)
@@ -229,14 +344,12 @@ bool isRecordTime(SheetColumnType type)
 
 int SheetRecordOrder::compareCodePoints(QStringView a, QStringView b)
 {
-    // UTF-16 puts surrogates below U+E000..U+FFFF; code points put them above.
-    const auto rank = [](char16_t c) { return c >= 0xE000 ? c - 0x800 : (c >= 0xD800 ? c + 0x2000 : int(c)); };
     const qsizetype shared = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < shared; ++i) {
         const char16_t x = a[i].unicode();
         const char16_t y = b[i].unicode();
         if (x != y)
-            return rank(x) < rank(y) ? -1 : 1;
+            return codePointRank(x) < codePointRank(y) ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
@@ -260,52 +373,65 @@ std::optional<TableRecordOrder> SheetRecordOrder::order(
         if (named(rule.column) && isRecordTime(table.columnType(rule.column)))
             return std::nullopt;
 
+    const SheetCells& cells = table.cells();
+    const qint64 firstRow = table.firstRecordRow();
+    const auto formAt = [&](qsizetype record, qint64 column, bool readsNoRows) -> std::optional<StoredCellForm> {
+        return readsNoRows ? std::nullopt : storedForm(cells, firstRow + record, column);
+    };
+    // Each filter is one pass over the records the earlier ones kept.
     const QList<QUuid>& recordIDs = table.recordIDs();
-    std::vector<qsizetype> passing;
-    passing.reserve(size_t(recordIDs.size()));
-    for (qsizetype record = 0; record < recordIDs.size(); ++record)
-        if (std::all_of(tests.cbegin(), tests.cend(), [&](const RecordTest& t) { return t.passes(table, record); }))
-            passing.push_back(record);
+    std::vector<qsizetype> passing(size_t(recordIDs.size()));
+    std::iota(passing.begin(), passing.end(), 0);
+    for (const RecordTest& test : tests)
+        std::erase_if(
+            passing, [&](qsizetype record) { return !test.passes(formAt(record, test.column(), test.readsNoRows())); });
 
     std::vector<SortColumn> columns;
     for (const ViewSortRule& rule : sorts) {
         if (!named(rule.column))
             continue;
         const SheetColumnType type = table.columnType(rule.column);
+        const bool readsNoRows = TypedCellColumns::storesNoCellRows(type);
         SortColumn column;
         column.numeric = !RecordFilterClause::isTextLike(type);
         column.descending = rule.direction == ViewSortDirection::descending;
         column.keys.reserve(passing.size());
+        column.blank.reserve(passing.size());
         for (const qsizetype record : passing)
-            column.keys.push_back(sortKey(storedForm(table, record, rule.column, type), type));
+            column.add(formAt(record, rule.column, readsNoRows), type);
+        column.finishTexts();
         columns.push_back(std::move(column));
     }
 
-    std::vector<qsizetype> places(passing.size());
-    std::iota(places.begin(), places.end(), 0);
+    // The first rule's key sits beside the place, so most comparisons read one array in order.
+    struct Entry {
+        quint64 key;
+        quint32 place;
+        bool blank;
+    };
+    std::vector<Entry> entries(passing.size());
+    for (size_t place = 0; place < passing.size(); ++place)
+        entries[place] = columns.empty()
+            ? Entry { 0, quint32(place), false }
+            : Entry { columns[0].keys[place], quint32(place), bool(columns[0].blank[place]) };
     if (!columns.empty())
-        std::sort(places.begin(), places.end(), [&columns](qsizetype a, qsizetype b) {
-            for (const SortColumn& column : columns) {
-                const SortKey& x = column.keys[size_t(a)];
-                const SortKey& y = column.keys[size_t(b)];
-                if (x.blank != y.blank)
-                    return y.blank;
-                if (x.blank)
-                    continue;
-                const int comparison
-                    = column.numeric ? compareNumbers(x.number, y.number) : compareCodePoints(x.text, y.text);
-                if (comparison != 0)
-                    return column.descending ? comparison > 0 : comparison < 0;
-            }
-            return a < b;
+        std::sort(entries.begin(), entries.end(), [&columns](const Entry& a, const Entry& b) {
+            if (a.blank != b.blank)
+                return b.blank;
+            if (!a.blank && a.key != b.key)
+                return a.key < b.key;
+            for (const SortColumn& column : columns)
+                if (const int comparison = column.compare(a.place, b.place))
+                    return comparison < 0;
+            return a.place < b.place;
         });
 
     TableRecordOrder result;
     result.tableID = table.id();
     result.source = TableRecordOrderSource::memory;
-    result.records.reserve(qsizetype(places.size()));
-    for (const qsizetype place : places) {
-        const qsizetype record = passing[size_t(place)];
+    result.records.reserve(qsizetype(entries.size()));
+    for (const Entry& entry : entries) {
+        const qsizetype record = passing[entry.place];
         result.records.append(TableOrderedRecord { recordIDs.at(record), double(record), {}, {} });
     }
     return result;
