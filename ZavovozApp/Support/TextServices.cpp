@@ -27,7 +27,9 @@ bool TextServices::isTrimmable(char16_t c)
     }
 }
 
-QString TextServices::trimmed(QStringView text)
+QString TextServices::trimmed(QStringView text) { return trimmedView(text).toString(); }
+
+QStringView TextServices::trimmedView(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -35,7 +37,7 @@ QString TextServices::trimmed(QStringView text)
         ++begin;
     while (end > begin && isTrimmable(text[end - 1].unicode()))
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.mid(begin, end - begin);
 }
 
 bool TextServices::isBlank(QStringView text)

@@ -14,6 +14,8 @@ public:
     static bool isTrimmable(char16_t c);
     // The text without white space and line breaks at both ends.
     static QString trimmed(QStringView text);
+    // The same, as a view into `text`.
+    static QStringView trimmedView(QStringView text);
     // True when the trimmed text is empty.
     static bool isBlank(QStringView text);
 

@@ -26,6 +26,21 @@ QString optionsText(const FieldOptions& options)
 
 qint64 localMidnight(int year, int month, int day) { return QDate(year, month, day).startOfDay().toMSecsSinceEpoch(); }
 
+// A table in memory as the project loads it, without the records the grid's minimum rows add.
+SpreadsheetSheet loadedSheet(WindowTestProject& project, const QUuid& tableID)
+{
+    const Workbook workbook = project.repository().loadWorkbook(project.projectID());
+    for (SpreadsheetSheet sheet : workbook.sheets())
+        if (sheet.id() == tableID) {
+            const qint64 stored = project.count(
+                QStringLiteral("SELECT COUNT(*) FROM records WHERE table_id = ?"), { SqlValue::uuid(tableID) });
+            sheet.setRecordIDs(sheet.recordIDs().mid(0, stored));
+            return sheet;
+        }
+    ADD_FAILURE() << "table not loaded";
+    return {};
+}
+
 // One table with a field of every filterable kind and six records:
 // Name     Amount  Due         Done   Status  Created
 // Alpha    10      2024-03-05  yes    Red     day 1
@@ -91,21 +106,7 @@ protected:
         return ViewFilterRule(QUuid::createUuid(), column, operation, value);
     }
 
-    // The table as the project loads into memory, without the records the grid's minimum rows
-    // add to a small table (the file does not hold them).
-    SpreadsheetSheet loadedTable()
-    {
-        const Workbook workbook = project.repository().loadWorkbook(project.projectID());
-        for (SpreadsheetSheet sheet : workbook.sheets())
-            if (sheet.id() == table) {
-                const qint64 stored = project.count(
-                    QStringLiteral("SELECT COUNT(*) FROM records WHERE table_id = ?"), { SqlValue::uuid(table) });
-                sheet.setRecordIDs(sheet.recordIDs().mid(0, stored));
-                return sheet;
-            }
-        ADD_FAILURE() << "table not loaded";
-        return {};
-    }
+    SpreadsheetSheet loadedTable() { return loadedSheet(project, table); }
 
     // The order computed from memory is the file's order of the same view, record for record,
     // and its windows are the file's windows; a view on a record time has none.
@@ -450,21 +451,6 @@ TEST(TableDataWindow, LinkedRecordAndLookupTextToTheDepthLimit)
         = ProjectRepository::loadTableDataWindow(leagues, {}, {}, 0, 10, project.connection());
     EXPECT_EQ(leagueWindow.rows[0].cellsByFieldID.value(leagueTeams).rawValue,
         QStringLiteral("Unnamed record, Unnamed record"));
-}
-
-// A table in memory as the project loads it, without the records the grid's minimum rows add.
-SpreadsheetSheet loadedSheet(WindowTestProject& project, const QUuid& tableID)
-{
-    const Workbook workbook = project.repository().loadWorkbook(project.projectID());
-    for (SpreadsheetSheet sheet : workbook.sheets())
-        if (sheet.id() == tableID) {
-            const qint64 stored = project.count(
-                QStringLiteral("SELECT COUNT(*) FROM records WHERE table_id = ?"), { SqlValue::uuid(tableID) });
-            sheet.setRecordIDs(sheet.recordIDs().mid(0, stored));
-            return sheet;
-        }
-    ADD_FAILURE() << "table not loaded";
-    return {};
 }
 
 TEST(TableDataWindow, WindowsOfAnOrderFromMemoryShowTheCellsTheFileShows)

@@ -17,17 +17,6 @@ namespace zavovoz {
 
 namespace {
 
-QStringView trimmedView(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && TextServices::isTrimmable(text[begin].unicode()))
-        ++begin;
-    while (end > begin && TextServices::isTrimmable(text[end - 1].unicode()))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // What a filter or sort reads of one stored cells row, read in place from the cell: the text
 // (typed_text, else computed_value, else raw_value) and, for the typed columns, the typed
 // value the writers derive from the trimmed text.
@@ -43,7 +32,7 @@ std::optional<StoredCellForm> storedForm(const SheetCells& cells, qint64 row, qi
     if (!cell || cell->isBlank())
         return std::nullopt;
     const QStringView shown = cell->computedValue() ? QStringView(*cell->computedValue()) : QStringView(cell->rawValue);
-    const QStringView trimmed = trimmedView(shown);
+    const QStringView trimmed = TextServices::trimmedView(shown);
     return StoredCellForm { trimmed.isEmpty() ? shown : trimmed, trimmed };
 }
 
