@@ -19,6 +19,23 @@ locale_t cLocale()
     return handle;
 }
 
+// Whether strtod could read the whole text: after an optional sign, a digit, a point, or the
+// words "inf" and "nan" in any case (hexadecimal starts with a digit). Anything else is not a
+// number, and telling it early spares the copy and the library call.
+bool mayStartCLiteral(QStringView text)
+{
+    qsizetype i = 0;
+    if (text[0] == u'+' || text[0] == u'-')
+        i = 1;
+    if (i >= text.size())
+        return false;
+    const char16_t c = text[i].unicode();
+    if ((c >= u'0' && c <= u'9') || c == u'.')
+        return true;
+    const QStringView word = text.mid(i, 3);
+    return word.compare(u"inf", Qt::CaseInsensitive) == 0 || word.compare(u"nan", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 std::optional<double> NumberText::parseCLocale(QStringView text)
@@ -56,10 +73,23 @@ std::optional<double> NumberText::parseCLocale(QStringView text)
             = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
         return double(digits) / powersOfTen[std::max(fractionDigits, 0)];
     }
-    const QByteArray bytes = text.toLatin1();
+    if (!mayStartCLiteral(text))
+        return std::nullopt;
+    // Short texts are copied to the stack: most that get here are words, read and rejected.
+    char buffer[64];
+    QByteArray heap;
+    const char* bytes = buffer;
+    if (text.size() < qsizetype(sizeof buffer)) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            buffer[i] = char(text[i].unicode());
+        buffer[text.size()] = '\0';
+    } else {
+        heap = text.toLatin1();
+        bytes = heap.constData();
+    }
     char* end = nullptr;
-    const double value = strtod_l(bytes.constData(), &end, cLocale());
-    if (end != bytes.constData() + bytes.size())
+    const double value = strtod_l(bytes, &end, cLocale());
+    if (end != bytes + text.size())
         return std::nullopt;
     return value;
 }

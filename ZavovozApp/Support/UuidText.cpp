@@ -7,22 +7,44 @@ namespace zavovoz {
 
 QString UuidText::format(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
-std::optional<QUuid> UuidText::parse(QStringView text)
+namespace {
+
+char16_t unitOf(QChar c) { return c.unicode(); }
+char16_t unitOf(char c) { return char16_t(uchar(c)); }
+
+template <typename Text> bool hasUuidShape(const Text& text)
 {
     if (text.size() != 36)
-        return std::nullopt;
+        return false;
     for (qsizetype i = 0; i < 36; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = unitOf(text[i]);
         if (i == 8 || i == 13 || i == 18 || i == 23) {
             if (c != u'-')
-                return std::nullopt;
+                return false;
             continue;
         }
         const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
         if (!hex)
-            return std::nullopt;
+            return false;
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<QUuid> UuidText::parse(QStringView text)
+{
+    if (!hasUuidShape(text))
+        return std::nullopt;
     return QUuid::fromString(text);
+}
+
+// Every byte of an accepted text is ASCII, so the bytes read as Latin-1 are the UTF-8 text.
+std::optional<QUuid> UuidText::parseUtf8(QByteArrayView text)
+{
+    if (!hasUuidShape(text))
+        return std::nullopt;
+    return QUuid::fromString(QLatin1StringView(text.data(), text.size()));
 }
 
 QUuid UuidText::createOrdered()

@@ -1,6 +1,7 @@
 #pragma once
 // Identifiers as the stored and JSON forms use them: upper-case 36-character UUID text.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <QUuid>
@@ -15,6 +16,8 @@ public:
     static QString format(const QUuid& id);
     // Strict 8-4-4-4-12 hexadecimal of either case; braces and other forms are refused.
     static std::optional<QUuid> parse(QStringView text);
+    // The same rules over UTF-8 bytes (a stored column), without making a string first.
+    static std::optional<QUuid> parseUtf8(QByteArrayView text);
     // A new time-ordered identifier (creation milliseconds first, random bits after).
     static QUuid createOrdered();
     static QString createOrderedText();

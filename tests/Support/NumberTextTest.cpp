@@ -36,6 +36,17 @@ const ParseCase parseCases[] = {
     { "1e", false, 0 },
     { "\t2", false, 0 },
     { "٣", false, 0 },
+    { "-.5", true, -0.5 },
+    { "+", false, 0 },
+    { "- 1", false, 0 },
+    { "Item 1", false, 0 },
+    { "Nancy", false, 0 },
+    { "nan(1)", true, std::nan("") },
+    { "-Infinity", true, -HUGE_VAL },
+    { "infinite", false, 0 },
+    // Longer than any stack copy the reader keeps.
+    { "0.0000000000000000000000000000000000000000000000000000000000000000000000025", true, 2.5e-72 },
+    { "1.0000000000000000000000000000000000000000000000000000000000000000000000000x", false, 0 },
 };
 
 void expectParses(const ParseCase& c)
@@ -43,7 +54,10 @@ void expectParses(const ParseCase& c)
     const auto value = NumberText::parseCLocale(QString::fromUtf8(c.text));
     EXPECT_EQ(value.has_value(), c.accepted) << c.text;
     if (value && c.accepted) {
-        EXPECT_DOUBLE_EQ(*value, c.value) << c.text;
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(*value)) << c.text;
+        else
+            EXPECT_DOUBLE_EQ(*value, c.value) << c.text;
     }
 }
 

@@ -24,8 +24,10 @@ namespace {
 
 template <class Stored> QList<Stored> sortedByOrderIndex(QList<Stored> items)
 {
-    std::stable_sort(
-        items.begin(), items.end(), [](const Stored& a, const Stored& b) { return a.orderIndex < b.orderIndex; });
+    const auto before = [](const Stored& a, const Stored& b) { return a.orderIndex < b.orderIndex; };
+    // The rows arrive in this order; a list already in it stays shared instead of being copied.
+    if (!std::is_sorted(items.cbegin(), items.cend(), before))
+        std::stable_sort(items.begin(), items.end(), before);
     return items;
 }
 

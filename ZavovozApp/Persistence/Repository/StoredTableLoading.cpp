@@ -31,9 +31,11 @@ const char* const linksQuery
       "       order_index, created_at, updated_at\nFROM record_links\nWHERE deleted_at IS NULL\n"
       "ORDER BY order_index ASC, id ASC";
 
-template <class Row> QList<Row> readRows(const char* sql, const QUuid& tableID, SqliteConnection& connection)
+template <class Row>
+QList<Row> readRows(const char* sql, const QUuid& tableID, SqliteConnection& connection, qsizetype expected = 0)
 {
     QList<Row> rows;
+    rows.reserve(expected);
     connection.query(QString::fromLatin1(sql), { SqlValue(UuidText::format(tableID)) },
         [&](const SqliteRow& row) { rows.append(Row::fromRow(row)); });
     return rows;
@@ -61,7 +63,8 @@ qint64 ProjectReader::recordCount(const QUuid& tableID, SqliteConnection& connec
 
 QList<StoredRecord> ProjectReader::loadRecords(const QUuid& tableID, SqliteConnection& connection)
 {
-    return readRows<StoredRecord>(recordsQuery, tableID, connection);
+    // Counted first, so that a large table's records fill the list without its regrowth.
+    return readRows<StoredRecord>(recordsQuery, tableID, connection, recordCount(tableID, connection));
 }
 
 QList<StoredCell> ProjectReader::loadCells(const QUuid& tableID, SqliteConnection& connection)

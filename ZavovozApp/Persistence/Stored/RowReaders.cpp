@@ -124,10 +124,7 @@ std::optional<QUuid> RowReaders::rowUUID(const SqliteRow& row, int column)
     const SqlValue::Type type = row.columnType(column);
     if (type != SqlValue::Type::text && type != SqlValue::Type::blob)
         return std::nullopt;
-    const std::optional<QString> text = strictUtf8(row.rawBytes(column));
-    if (!text)
-        return std::nullopt;
-    return UuidText::parse(*text);
+    return UuidText::parseUtf8(row.rawView(column));
 }
 
 QDateTime RowReaders::rowDate(const SqliteRow& row, int column)
