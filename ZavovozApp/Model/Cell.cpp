@@ -75,12 +75,7 @@ void Cell::setAttachments(std::optional<QList<FileAttachment>> value)
     dropEmptyExtras();
 }
 
-CellExtras& Cell::mutableExtras()
-{
-    if (!extras)
-        extras = new CellExtras;
-    return *extras;
-}
+CellExtras& Cell::mutableExtras() { return extras.detach(); }
 
 // Equality and hashing treat a null pointer and all-absent extras alike; keeping null is also
 // what keeps a plain cell small.
@@ -101,7 +96,7 @@ CellType Cell::inferType(QStringView rawValue)
         return CellType::formula;
     // The C-locale reader, so that a decimal-comma process locale never turns "1,5" into a number.
     // Words such as "nan" and "inf" stay text: a non-finite number must never reach a file.
-    if (NumberText::parseFinite(TextServices::trimmed(rawValue)))
+    if (NumberText::parseFinite(TextServices::trimmedView(rawValue)))
         return CellType::number;
     return CellType::text;
 }

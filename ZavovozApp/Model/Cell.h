@@ -1,11 +1,12 @@
 #pragma once
 // The content of one table position: the entered text (a formula keeps its "="), the text
 // a computation produced, the coarse kind, and optional style, AI result and attachments.
-// The rare members sit behind one shared pointer, so a plain cell is the text, the kind and
-// a null pointer. A value; copy freely, any thread.
+// The rare members sit behind one shared handle, so a plain cell is the text, the one-byte
+// kind and a null handle: 32 bytes. A value; copy freely, any thread.
 
 #include "Model/AICellResult.h"
 #include "Model/CellExtras.h"
+#include "Model/CellExtrasPointer.h"
 #include "Model/CellStyle.h"
 #include "Model/CellType.h"
 #include "Model/FileAttachment.h"
@@ -13,7 +14,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
-#include <QSharedDataPointer>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -70,8 +70,10 @@ private:
     void dropEmptyExtras();
 
     // Null while every rare member is absent.
-    QSharedDataPointer<CellExtras> extras;
+    CellExtrasPointer extras;
 };
+
+static_assert(sizeof(Cell) == 32, "a cell is its text, its kind and the packed extras handle");
 
 // Over all six members, as equality.
 size_t qHash(const Cell& cell, size_t seed = 0) noexcept;

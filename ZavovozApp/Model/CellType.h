@@ -5,12 +5,13 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringView>
+#include <QtGlobal>
 #include <optional>
 
 namespace zavovoz {
 
-// error is never produced by inference.
-enum class CellType { empty, text, number, formula, error };
+// error is never produced by inference. One byte, so that it packs beside a cell's text.
+enum class CellType : quint8 { empty, text, number, formula, error };
 
 // "empty", "text", "number", "formula", "error".
 QString rawValue(CellType type);

@@ -181,9 +181,9 @@ TEST(SheetCells, EqualityFollowsTheContentsNotTheHistory)
     EXPECT_EQ(SheetCells(), SheetCells(QHash<CellAddress, Cell>()));
 }
 
-TEST(SheetCells, APlainCellHoldsOnlyItsTextTypeAndOnePointer)
+TEST(SheetCells, APlainCellHoldsOnlyItsTextTypeAndOnePackedHandle)
 {
-    EXPECT_LE(sizeof(Cell), sizeof(QString) + 2 * sizeof(void*));
+    EXPECT_EQ(sizeof(Cell), sizeof(QString) + sizeof(void*));
     Cell plain(QStringLiteral("12"));
     Cell rich = plain;
     rich.setComputedValue(QStringLiteral("13"));
@@ -193,6 +193,18 @@ TEST(SheetCells, APlainCellHoldsOnlyItsTextTypeAndOnePointer)
     copy.setStyle(CellStyle());
     EXPECT_FALSE(rich.style().has_value());
     EXPECT_TRUE(copy.style().has_value());
+    // Emptied extras go, and the copies that still share the old ones keep them.
+    Cell cleared = copy;
+    cleared.setComputedValue(std::nullopt);
+    cleared.setStyle(std::nullopt);
+    EXPECT_EQ(cleared, plain);
+    EXPECT_EQ(copy.computedValue(), QStringLiteral("13"));
+    Cell survivor = rich;
+    rich = plain;
+    EXPECT_EQ(survivor.computedValue(), QStringLiteral("13"));
+    survivor = std::move(copy);
+    EXPECT_TRUE(survivor.style().has_value());
+    EXPECT_EQ(survivor.computedValue(), QStringLiteral("13"));
 }
 
 } // namespace
