@@ -73,6 +73,29 @@ protected:
         return workbook;
     }
 
+    // Records 1..count of People, stored in the reverse of their row order, each with the
+    // first two fields' cells from SQL expressions of i.
+    void addPeopleRows(const QUuid& project, int count, const QString& first, const QString& second)
+    {
+        const SqlValue people = SqlValue::uuid(ProjectContentFixture::peopleID());
+        const QString numbers = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            + QString::number(count) + ") ";
+        const QString record = "printf('00000000-0000-7000-9000-%012d', i)";
+        execute(project,
+            numbers + "INSERT INTO records (id, table_id, order_index, created_at, updated_at) SELECT " + record
+                + ", ?, 10000 - i, 1, 1 FROM n",
+            { people });
+        execute(project,
+            numbers
+                + "INSERT INTO cells (id, table_id, record_id, field_id, raw_value, created_at, updated_at) "
+                  "SELECT printf('00000000-0000-7000-a000-%012d', i), ?1, "
+                + record + ", ?2, " + first
+                + ", 1, 1 FROM n UNION ALL SELECT printf('00000000-0000-7000-b000-%012d', i), ?1, " + record + ", ?3, "
+                + second + ", 1, 1 FROM n",
+            { people, SqlValue::uuid(ProjectContentFixture::peopleField(1)),
+                SqlValue::uuid(ProjectContentFixture::peopleField(2)) });
+    }
+
     ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
 };
 
@@ -412,21 +435,7 @@ TEST_F(ProjectLoadSave, cellsReadStraightIntoATableMatchTheRecordsThatCarryThem)
     // them deleted, and a cell under a field of another table.
     execute(project, "UPDATE fields SET options_json = NULL WHERE id = ?",
         { SqlValue::uuid(ProjectContentFixture::projectsField(2)) });
-    const QString numbers = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) ";
-    const QString record = "printf('00000000-0000-7000-9000-%012d', i)";
-    execute(project,
-        numbers + "INSERT INTO records (id, table_id, order_index, created_at, updated_at) SELECT " + record
-            + ", ?, 10000 - i, 1, 1 FROM n",
-        { people });
-    execute(project,
-        numbers
-            + "INSERT INTO cells (id, table_id, record_id, field_id, raw_value, created_at, updated_at) "
-              "SELECT printf('00000000-0000-7000-a000-%012d', i), ?1, "
-            + record
-            + ", ?2, 'Row ' || i, 1, 1 FROM n UNION ALL SELECT printf('00000000-0000-7000-b000-%012d', i), ?1, "
-            + record + ", ?3, i * 1.5, 1, 1 FROM n",
-        { people, SqlValue::uuid(ProjectContentFixture::peopleField(1)),
-            SqlValue::uuid(ProjectContentFixture::peopleField(2)) });
+    addPeopleRows(project, 1200, "'Row ' || i", "i * 1.5");
     execute(project, "UPDATE records SET deleted_at = 1 WHERE id = '00000000-0000-7000-9000-000000000600'");
     execute(project,
         "INSERT INTO cells (id, table_id, record_id, field_id, raw_value, created_at, updated_at) "
@@ -454,6 +463,30 @@ TEST_F(ProjectLoadSave, cellsReadStraightIntoATableMatchTheRecordsThatCarryThem)
     EXPECT_EQ(withoutLinks(loaded.cells()), withoutLinks(fromRecords.cells()));
     // Headers, the rich rows, the new rows and a created-at time for every record.
     EXPECT_EQ(withoutLinks(loaded.cells()).size(), 11 + 21 + 2 * 1199 + 1230);
+}
+
+TEST_F(ProjectLoadSave, equalTextsOfAColumnLoadAsOneSharedString)
+{
+    const QUuid project = repository.createProject(ProjectContentFixture::richWorkbook());
+    // Without a link field pointing to People, its cells are read straight into the table.
+    execute(project, "UPDATE fields SET options_json = NULL WHERE id = ?",
+        { SqlValue::uuid(ProjectContentFixture::projectsField(2)) });
+    addPeopleRows(project, 9000, "'Status ' || (i % 3)", "'Unique ' || i");
+
+    const SpreadsheetSheet loaded = repository.loadWorkbook(project).sheets().at(0);
+    const qint64 first = loaded.firstRecordRow() + 31;
+    const SheetCells& cells = loaded.cells();
+    const QString& status = cells.cell(CellAddress(first, 1))->rawValue;
+    EXPECT_EQ(status, "Status 0");
+    for (qint64 row = first + 3; row < first + 9000; row += 3) {
+        const Cell& cell = *cells.cell(CellAddress(row, 1));
+        EXPECT_EQ(cell, Cell::fromRawValue("Status 0"));
+        ASSERT_TRUE(cell.rawValue.isSharedWith(status)) << row;
+    }
+    EXPECT_EQ(loaded.rawValue(first + 1, 1), "Status 2");
+    // Unique values are read as they are, each its own.
+    for (qint64 row = first; row < first + 9000; row += 997)
+        EXPECT_EQ(loaded.rawValue(row, 2), "Unique " + QString::number(9000 - (row - first)));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Persistence/Stored/StoredProjectReading.h"
 
 #include "Persistence/Repository/ProjectReader.h"
+#include "Persistence/Stored/RepeatedTexts.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Stored/StoredColumnReaders.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace zavovoz {
 
@@ -29,7 +31,7 @@ const char* const placedCellsQuery
 // Plain UUID text is parsed here; every other stored value goes the general way.
 QUuid parseIdentifier(const SqliteRow& row, int column, QByteArrayView text)
 {
-    const std::optional<QUuid> id = text.size() == 36 ? UuidText::parse(QString::fromLatin1(text)) : std::nullopt;
+    const std::optional<QUuid> id = UuidText::parseUtf8(text);
     return id ? *id : StoredColumnReaders::requiredUuid(row, column);
 }
 
@@ -127,6 +129,7 @@ void StoredProjectReading::placeCells(const QUuid& tableID, const StoredCellPlac
     RecentIdentifiers<std::optional<qint64>> columns;
     const auto rowOf = [&](const QUuid& id) { return placement.rowOf(id); };
     const auto columnOf = [&](const QUuid& id) { return placement.columnOf(id); };
+    std::vector<RepeatedTexts> texts; // by column - 1
     StoredCell stored;
     connection.query(
         QString::fromLatin1(placedCellsQuery), { SqlValue(UuidText::format(tableID)) }, [&](const SqliteRow& row) {
@@ -139,7 +142,11 @@ void StoredProjectReading::placeCells(const QUuid& tableID, const StoredCellPlac
                 = placement.readsTypedValue(*column) ? RowReaders::rowString(row, 3) : std::optional<QString>();
             stored.computedValue = RowReaders::rowString(row, 4);
             stored.aiResultJSON = RowReaders::rowString(row, 5);
-            cells.insert(CellAddress(*at, *column), placement.cellOf(std::move(stored), *column));
+            Cell cell = placement.cellOf(std::move(stored), *column);
+            if (texts.size() < size_t(*column))
+                texts.resize(size_t(*column));
+            cell.rawValue = texts[size_t(*column - 1)].share(std::move(cell.rawValue));
+            cells.insert(CellAddress(*at, *column), std::move(cell));
         });
 }
 
