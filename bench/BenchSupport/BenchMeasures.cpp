@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <ctime>
 #include <malloc.h>
 
 namespace zavovoz {
@@ -53,6 +54,13 @@ qint64 BenchMeasures::heapBytesInUse()
     malloc_trim(0);
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
+}
+
+double BenchMeasures::threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 void BenchMeasures::reportRatio(benchmark::State& state, double oursSeconds, double baselineSeconds)

@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks share beside their table: the record counts a flat target is shown
 // at (1,000,000 only when ZAVOVOZ_BENCH_MILLION=1 is set), wall-clock timing of one piece
-// of work, the process's memory figures, and the ratio counters. Any thread.
+// of work (and the thread's CPU time for it), the process's memory figures, and the ratio counters. Any thread.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -25,6 +25,16 @@ public:
         work();
         return double(timer.nsecsElapsed()) / 1e9;
     }
+
+    // The CPU time the calling thread spends on the work: steadier than wall time on a busy
+    // machine, for work that stays on one thread.
+    template <typename Work> static double threadCpuSecondsOf(Work&& work)
+    {
+        const double before = threadCpuSeconds();
+        work();
+        return threadCpuSeconds() - before;
+    }
+    static double threadCpuSeconds();
 
     // Resident set now and its peak (VmRSS, VmHWM), in bytes; 0 when unreadable.
     static qint64 residentBytes();

@@ -1,7 +1,8 @@
 // Loading a project of the generated 10-field table and editing what was loaded:
 //  - the full load against a raw SELECT of the same record and cell rows in the same
-//    iteration (ratio = ours / baseline), with the heap and resident bytes the loaded
-//    workbook holds per loaded cell (heap_bytes_per_cell from mallinfo2, rss_bytes_per_cell);
+//    iteration (ratio = ours / baseline; cpu_ratio the same over the thread's CPU time, steadier
+//    on a busy machine), with the heap and resident bytes the loaded workbook holds per loaded
+//    cell (heap_bytes_per_cell from mallinfo2, rss_bytes_per_cell);
 //  - one cell edit of a table shared with an undo snapshot (a copy of the workbook held),
 //    beside the same edit of an unshared table as the baseline.
 // The 1,000,000-record cases are registered only with ZAVOVOZ_BENCH_MILLION=1 in the
@@ -21,17 +22,25 @@ void BM_FullLoad(benchmark::State& state)
     const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
     double ours = 0;
     double baseline = 0;
+    double oursCpu = 0;
+    double baselineCpu = 0;
     double heapPerCell = 0;
     double residentPerCell = 0;
     for (auto _ : state) {
         qint64 rows = 0;
-        baseline += BenchMeasures::secondsOf([&] { rows = RawProjectFile::selectAll(stored.path, stored.tableID()); });
+        baselineCpu += BenchMeasures::threadCpuSecondsOf([&] {
+            baseline
+                += BenchMeasures::secondsOf([&] { rows = RawProjectFile::selectAll(stored.path, stored.tableID()); });
+        });
         benchmark::DoNotOptimize(rows);
         const qint64 heapBefore = BenchMeasures::heapBytesInUse();
         const qint64 residentBefore = BenchMeasures::residentBytes();
         Workbook loaded;
-        const double seconds
-            = BenchMeasures::secondsOf([&] { loaded = BenchProjects::repository().loadWorkbook(stored.projectID); });
+        double seconds = 0;
+        oursCpu += BenchMeasures::threadCpuSecondsOf([&] {
+            seconds = BenchMeasures::secondsOf(
+                [&] { loaded = BenchProjects::repository().loadWorkbook(stored.projectID); });
+        });
         ours += seconds;
         state.SetIterationTime(seconds);
         const double cells = double(qMax<qsizetype>(loaded.sheets().at(0).cells().size(), 1));
@@ -39,6 +48,7 @@ void BM_FullLoad(benchmark::State& state)
         residentPerCell = double(BenchMeasures::residentBytes() - residentBefore) / cells;
     }
     BenchMeasures::reportRatio(state, ours, baseline);
+    state.counters["cpu_ratio"] = baselineCpu > 0 ? oursCpu / baselineCpu : 0;
     state.counters["heap_bytes_per_cell"] = heapPerCell;
     state.counters["rss_bytes_per_cell"] = residentPerCell;
 }
