@@ -6,17 +6,18 @@
 //    rollups are recomputed;
 //  - typedFormula: a new Plus formula in that record: the table's graph is rebuilt and all
 //    300,000 formulas are recomputed, in the background.
-// The iteration time is the main thread's time until the edit returns; "settled_ms" the time
+// Each edit is typed into the active Items table through the cell edit command. The iteration
+// time is the main thread's time until the edit returns; "settled_ms" the time
 // until the recalculated values are in the workbook (the background result published).
 
 #include "Formula/FormulaEngineRegistry.h"
 #include "Model/FieldOptions.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/CellEditing.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/AutosaveScheduler.h"
-#include "Store/Saving/StoreDirtyMarks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -96,7 +97,6 @@ struct BenchProject {
     ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
     CloudIdentityModel identity;
     std::unique_ptr<SpreadsheetStore> store;
-    QUuid itemsID;
 };
 
 BenchProject& project()
@@ -109,28 +109,11 @@ BenchProject& project()
         made->store->setWorkbook(made->repository.openProject(id));
         made->store->setActiveProjectID(id);
         made->store->setHasActiveDocument(true);
-        made->itemsID = made->store->workbook().sheets().at(0).id();
         for (const SpreadsheetSheet& table : made->store->workbook().sheets())
             FormulaEngineRegistry::shared().graph(table); // as the project's load leaves them
         return made;
     }();
     return *shared;
-}
-
-// The store's edit road for one typed cell: written, recalculated, stored, marked.
-void typeIntoCell(SpreadsheetStore& store, const QUuid& tableID, const CellAddress& address, const QString& text)
-{
-    Workbook workbook = store.workbook();
-    const qsizetype index = *workbook.indexOfSheet(tableID);
-    SpreadsheetSheet table = workbook.sheets().at(index);
-    const Cell cell = Cell::fromRawValue(text);
-    table.mutableCells().insert(address, cell);
-    store.recalculateFormulasAfterEdit(table, { address });
-    workbook = store.workbook(); // the recalculation may have stored other tables
-    workbook.mutableSheets()[index] = table;
-    store.setWorkbook(workbook);
-    store.dirtyMarks().markCellDirty(address.row, address.column, cell, table);
-    store.setIsDirty(true);
 }
 
 void waitForRecalculations(SpreadsheetStore& store)
@@ -158,7 +141,7 @@ void BM_TypedEditRecalculation(benchmark::State& state)
                                                       : QStringLiteral("=B%1+%2").arg(editedRow).arg(edit);
         QElapsedTimer timer;
         timer.start();
-        typeIntoCell(store, bench.itemsID, address, text);
+        store.editing().setCellValue(text, address.row, address.column);
         const qint64 editNanoseconds = timer.nsecsElapsed();
         waitForRecalculations(store);
         settledNanoseconds += timer.nsecsElapsed();

@@ -108,7 +108,7 @@ TEST_F(CrossTableRecalc, AFieldNoOtherTableReadsRecomputesNothing)
     SpreadsheetSheet items = table(itemsID);
     items.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Nib")));
     const qint64 revision = store->workbookRevision();
-    store->recalculateFormulasAfterEdit(items, { CellAddress(2, 1) });
+    store->recalculation().recalculateFormulasAfterEdit(items, { CellAddress(2, 1) });
     EXPECT_EQ(store->workbookRevision(), revision);
     EXPECT_EQ(table(ordersID), ordersBefore);
     EXPECT_TRUE(store->projectDirtySet().isEmpty());

@@ -17,11 +17,10 @@ public:
 
     // False leaves the reason in the status text.
     virtual bool ensureCanEdit() = 0;
-    // Also stores the other tables whose rollups read the edit, so the caller stores `sheet`
-    // into the workbook as it stands after the call, not a copy taken before it.
-    virtual void recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) = 0;
-    // The same for cells put back by undo and redo: what a recalculation still running for the
-    // table would publish was computed before them and is dropped.
+    // Recalculates after cells put back by undo and redo, storing the other tables whose
+    // rollups read them (so the caller stores `sheet` into the workbook as it stands after the
+    // call); what a recalculation still running for the table would publish was computed
+    // before them and is dropped.
     virtual void recalculateFormulasAfterReplacement(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) = 0;
     // Puts link lists back (undo and redo). A library project's lists are replaced in its
     // database, after a synchronous save, and the workbook then holds what the database holds;

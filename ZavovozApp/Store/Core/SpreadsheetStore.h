@@ -160,7 +160,6 @@ public:
 
     // --- recalculation, links and columns ---
     // Forwards to recalculation().
-    void recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) override;
     void recalculateFormulasAfterReplacement(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) override;
     void applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements) override;
     // Opens or closes column `column` (1-based) of the table at the valid `tableIndex` with

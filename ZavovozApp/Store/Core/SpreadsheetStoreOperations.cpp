@@ -18,11 +18,6 @@ void SpreadsheetStore::markViewDirty(const std::optional<QUuid>& viewID, const s
 }
 
 QString SpreadsheetStore::documentTitle() const { return m_parts->editGate->documentTitle(); }
-void SpreadsheetStore::recalculateFormulasAfterEdit(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed)
-{
-    m_parts->recalculation->recalculateFormulasAfterEdit(sheet, changed);
-}
-
 void SpreadsheetStore::recalculateFormulasAfterReplacement(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed)
 {
     m_parts->recalculation->recalculateFormulasAfterReplacement(sheet, changed);

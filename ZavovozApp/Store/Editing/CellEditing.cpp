@@ -9,6 +9,7 @@
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Saving/StoreTextHelpers.h"
 #include "Store/Selection/StoreSelection.h"
@@ -170,7 +171,7 @@ void CellEditing::commit(SpreadsheetSheet& working, const CellAddress& address, 
     QSet<CellAddress> changed;
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         changed.insert(it.key());
-    m_store.recalculateFormulasAfterEdit(working, changed);
+    m_store.recalculation().recalculateFormulasAfterEdit(working, changed);
     m_store.dirtyMarks().markChangedCellsDirty(before, after, working);
     // Taken after the recalculation, which may have stored other tables that read this one.
     Workbook workbook = m_store.workbook();
