@@ -58,20 +58,9 @@ std::optional<qint64> FormulaEvaluationState::columnIndex(QStringView fieldName,
 
 std::optional<qint64> FormulaEvaluationState::rowIndex(const QUuid& recordID, const SpreadsheetSheet& sheet)
 {
-    auto it = m_recordRowIndexes.find(sheet.id());
-    if (it == m_recordRowIndexes.end()) {
-        QHash<QUuid, qint64> rows;
-        const QList<QUuid>& ids = sheet.recordIDs();
-        const qint64 firstRow = sheet.usesHeaderRow() ? 2 : 1;
-        rows.reserve(ids.size());
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            rows.insert(ids[i], i + firstRow);
-        it = m_recordRowIndexes.insert(sheet.id(), std::move(rows));
-    }
-    const auto row = it.value().constFind(recordID);
-    if (row == it.value().constEnd())
-        return std::nullopt;
-    return row.value();
+    // The table's own index is kept with its record list and shared by its copies, so a pass
+    // after an edit finds it built rather than hashing every record again.
+    return sheet.rowForRecordID(recordID);
 }
 
 const QHash<QString, QList<QUuid>>& FormulaEvaluationState::displayNameIndex(

@@ -1,7 +1,7 @@
 #pragma once
 // Everything one evaluation pass remembers: the context, the values computed so far, the
-// cells under evaluation, and three per-table indexes built on first use (field names to
-// columns, records to rows, display names to records). One object per pass, used by one
+// cells under evaluation, and two per-table indexes built on first use (field names to
+// columns, display names to records); records to rows is the table's own shared index. One object per pass, used by one
 // thread; the tables it reads must not change while it lives.
 
 #include "Formula/AddressMap.h"
@@ -51,8 +51,8 @@ public:
 
     const SheetFieldNameIndex::Index& fieldColumnIndex(const SpreadsheetSheet& sheet);
     std::optional<qint64> columnIndex(QStringView fieldName, const SpreadsheetSheet& sheet);
-    // Row of a record: position i of recordIDs is row i + 1 (+1 with a header row); the later
-    // position wins for a repeated id. Built once per table per pass.
+    // Row of a record: position i of recordIDs is row i + 1 (+1 with a header row); the first
+    // position wins for a repeated id, as everywhere else the table is read.
     std::optional<qint64> rowIndex(const QUuid& recordID, const SpreadsheetSheet& sheet);
     // Records by folded display text. The first request for a table decides the display
     // column for the rest of the pass.
@@ -108,7 +108,6 @@ private:
     ValueCache* m_lastValues = nullptr;
     EvaluationStack m_evaluationStack;
     QHash<QUuid, SheetFieldNameIndex::Index> m_fieldColumnIndexes;
-    QHash<QUuid, QHash<QUuid, qint64>> m_recordRowIndexes;
     QHash<QUuid, QHash<QString, QList<QUuid>>> m_displayNameRecordIndexes;
     std::optional<QUuid> m_keptSheetID;
     FormulaTrees m_kept;

@@ -3,7 +3,10 @@
 // windows until the save lands, and stored by the save.
 #include "RecalculationFixture.h"
 
+#include "Formula/FormulaEngineRegistry.h"
+#include "Formula/FormulaEvaluator.h"
 #include "Store/Data/TableDataSource.h"
+#include "Store/Editing/CellEditing.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -113,6 +116,79 @@ TEST_F(CrossTableRecalc, AFieldNoOtherTableReadsRecomputesNothing)
     EXPECT_EQ(table(ordersID), ordersBefore);
     EXPECT_TRUE(store->projectDirtySet().isEmpty());
     EXPECT_TRUE(store->tableDataSource(ordersID)->optimisticCells().isEmpty());
+}
+
+// Orders linking overlapping sets of items: after a typed price, only the rollups linking to
+// the edited item are recomputed, and every formula of Orders must equal what a whole-table
+// recalculation of Orders gives.
+class RollupsOfOverlappingLinks : public RecalculationFixture {
+protected:
+    void SetUp() override
+    {
+        RecalculationFixture::SetUp();
+        SpreadsheetSheet items = headedTable(QStringLiteral("Items"),
+            { { "A1", "Name" }, { "B1", "Price" }, { "C1", "Orders" }, { "A2", "Pen" }, { "B2", "2" }, { "A3", "Ink" },
+                { "B3", "5" }, { "A4", "Nib" }, { "B4", "7" }, { "A5", "Pad" }, { "B5", "11" } });
+        QList<QPair<QString, QString>> cells { { "A1", "Order" }, { "B1", "Items" }, { "C1", "Total" }, { "D1", "Top" },
+            { "E1", "Twice" } };
+        for (int row = 2; row <= 6; ++row) {
+            const QString n = QString::number(row);
+            cells.append({ { "A" + n, "o" + QString::number(row - 1) }, { "C" + n, "=SUM({Items}.{Price})" },
+                { "D" + n, "=MAX({Items}.{Price})" }, { "E" + n, "=C" + n + "*2" } });
+        }
+        SpreadsheetSheet orders = headedTable(QStringLiteral("Orders"), cells);
+        makeLink(items, 3, orders, *orders.fieldID(2));
+        makeLink(orders, 2, items, *items.fieldID(3));
+        // o1 Pen Ink, o2 Ink Nib, o3 Nib Pad Pen, o4 Pad, o5 nothing.
+        const QList<QList<qint64>> linked { { 2, 3 }, { 3, 4 }, { 4, 5, 2 }, { 5 }, {} };
+        QList<WorkbookRecordLink> links;
+        for (qsizetype order = 0; order < linked.size(); ++order) {
+            QList<QUuid> targets;
+            for (const qint64 row : linked.at(order))
+                targets.append(*items.recordID(row));
+            links.append(WorkbookRecordLink { *orders.recordID(order + 2), *orders.fieldID(2), targets });
+        }
+        openProject(Workbook(1, QStringLiteral("Shop"), { items, orders }, 0, {}, links));
+        itemsID = items.id();
+        ordersID = orders.id();
+        FormulaEngineRegistry::shared().graph(table(ordersID));
+    }
+
+    // Orders with every formula recomputed from the workbook as it stands.
+    SpreadsheetSheet recalculatedWhole()
+    {
+        SpreadsheetSheet whole = table(ordersID);
+        FormulaEvaluator::recalculateSheet(
+            whole, store->recalculation().makeFormulaEvaluationContext(std::nullopt, std::nullopt));
+        return whole;
+    }
+
+    QUuid itemsID;
+    QUuid ordersID;
+};
+
+TEST_F(RollupsOfOverlappingLinks, EveryRollupEqualsAWholeTableRecalculationAfterATypedPrice)
+{
+    struct Case {
+        qint64 itemRow;
+        QString price;
+    };
+    const QList<Case> cases { { 2, "20" }, { 3, "1" }, { 4, "70" }, { 5, "0" }, { 2, "-3" }, { 4, "" } };
+    for (const Case& edit : cases) {
+        SCOPED_TRACE(QStringLiteral("row %1 price '%2'").arg(edit.itemRow).arg(edit.price).toStdString());
+        store->editing().setCellValue(edit.price, edit.itemRow, 2);
+        ASSERT_EQ(shown(itemsID, edit.itemRow, 2), edit.price);
+        const SpreadsheetSheet whole = recalculatedWhole();
+        for (qint64 row = 2; row <= 6; ++row) {
+            for (qint64 column = 3; column <= 5; ++column)
+                EXPECT_EQ(shown(ordersID, row, column), whole.displayValue(row, column)) << row << "," << column;
+        }
+    }
+    EXPECT_EQ(shown(ordersID, 2, 3), "-2"); // o1: Pen -3 + Ink 1
+    EXPECT_EQ(shown(ordersID, 4, 3), "-3"); // o3: Nib cleared + Pad 0 + Pen -3
+    save();
+    EXPECT_EQ(storedComputedValue(ordersID, 2, 3), "-2");
+    EXPECT_EQ(storedComputedValue(ordersID, 4, 3), "-3");
 }
 
 } // namespace

@@ -41,6 +41,62 @@ FormulaEvaluator::Results changedResults(const FormulaEvaluator::Results& result
     return changed;
 }
 
+// The records whose cells a plain value edit changed, or none when the change may move what
+// rollups link to (a header, a link field, a row without a record) or links are not known.
+std::optional<QSet<QUuid>> valueEditRecords(const SpreadsheetSheet& table, const QSet<CellAddress>& changed,
+    const FormulaEvaluationContext::LinkedTargetRecordIDs& links)
+{
+    if (!links)
+        return std::nullopt;
+    QSet<QUuid> records;
+    for (const CellAddress& address : changed) {
+        const std::optional<QUuid> record = table.recordID(address.row);
+        if (address.row < table.firstRecordRow() || !record
+            || table.columnType(address.column) == SheetColumnType::linkedRecord)
+            return std::nullopt;
+        records.insert(*record);
+    }
+    return records;
+}
+
+// Whether a rollup formula of `dependent` may read one of `records` of the table `changedID`:
+// false only when every rollup of it into that table follows known links that miss them all.
+bool mayReadRecords(const FormulaCellDependencies& formula, const CellAddress& address,
+    const SpreadsheetSheet& dependent, const QUuid& changedID, const QSet<QUuid>& records,
+    const FormulaEvaluationContext::LinkedTargetRecordIDs& links)
+{
+    const std::optional<QUuid> source = dependent.recordID(address.row);
+    for (const FormulaCellDependencies::RollupDependency& rollup : formula.rollups) {
+        if (rollup.targetSheetID && *rollup.targetSheetID != changedID)
+            continue;
+        const std::optional<QUuid> field = rollup.linkColumn ? dependent.fieldID(*rollup.linkColumn) : std::nullopt;
+        const std::optional<QList<QUuid>> targets = source && field ? links(*source, *field) : std::nullopt;
+        if (!targets)
+            return true; // read by display names, or not resolved: cannot be ruled out
+        for (const QUuid& target : *targets) {
+            if (records.contains(target))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The rollup cells among `candidates` whose links reach the edited records.
+QSet<CellAddress> rollupsReadingRecords(const QSet<CellAddress>& candidates, const SpreadsheetSheet& dependent,
+    const QUuid& changedID, const QSet<QUuid>& records, const FormulaEvaluationContext::LinkedTargetRecordIDs& links)
+{
+    const std::optional<SheetFormulaGraph> graph = FormulaEngineRegistry::shared().storedGraph(dependent.id());
+    if (!graph)
+        return candidates;
+    QSet<CellAddress> reading;
+    for (const CellAddress& address : candidates) {
+        const FormulaCellDependencies* formula = graph->formulas.find(address);
+        if (!formula || mayReadRecords(*formula, address, dependent, changedID, records, links))
+            reading.insert(address);
+    }
+    return reading;
+}
+
 } // namespace
 
 // What a background job evaluates: value copies taken on the main thread when it starts.
@@ -146,6 +202,8 @@ void StoreRecalculation::applyRecalculatedValues(const SpreadsheetSheet& table, 
     // One link lookup for every dependent table, so the links are read at most once.
     const FormulaEvaluationContext::LinkedTargetRecordIDs links
         = makeFormulaEvaluationContext(index, std::nullopt).linkedTargetRecordIDs;
+    // After a plain value edit only the rollups linking to the edited records can change.
+    const std::optional<QSet<QUuid>> editedRecords = valueEditRecords(table, changed, links);
 
     bool activeTableChanged = false;
     for (auto it = dependents.cbegin(); it != dependents.cend(); ++it) {
@@ -158,7 +216,11 @@ void StoreRecalculation::applyRecalculatedValues(const SpreadsheetSheet& table, 
         context.linkedTargetRecordIDs = links;
 
         SpreadsheetSheet dependent = m_store.workbook().sheets().at(*position);
-        const QSet<CellAddress> affected = SheetFormulaGraph::affectedFormulas(dependent, it.value()).first;
+        const QSet<CellAddress> readers = editedRecords
+            ? rollupsReadingRecords(it.value(), dependent, table.id(), *editedRecords, links)
+            : it.value();
+        const QSet<CellAddress> affected
+            = readers.isEmpty() ? QSet<CellAddress>() : SheetFormulaGraph::affectedFormulas(dependent, readers).first;
         FormulaEvaluator::Results results;
         if (!affected.isEmpty()) {
             results = changedResults(FormulaEvaluator::evaluateFormulas(dependent, affected, context), dependent);
