@@ -27,11 +27,6 @@ const QString finishCheckURLText = QStringLiteral("Finish CHECKURL before runnin
 
 bool isRecordRow(const SpreadsheetSheet& table, qint64 row) { return row >= table.firstRecordRow(); }
 
-QString cellReference(const CellAddress& address)
-{
-    return CellAddress::columnLetters(address.column) + QString::number(address.row);
-}
-
 std::optional<Cell> cellAt(const SpreadsheetSheet& table, const CellAddress& address)
 {
     const auto found = table.cells().constFind(address);
@@ -95,7 +90,7 @@ void CellEditing::run(const Edit& edit)
     const std::optional<Cell> cell = text->isEmpty() ? std::nullopt : std::optional<Cell>(Cell::fromRawValue(*text));
     forgetRunStates(working, address);
     commit(working, address, cell, std::move(defaults.before), std::move(defaults.after), previous,
-        QStringLiteral("Edited ") + cellReference(address), edit.undo);
+        QStringLiteral("Edited ") + address.a1Reference(), edit.undo);
     followUp(*text, address);
 }
 
@@ -221,7 +216,7 @@ bool CellEditing::setSelectCellValue(const Edit& edit)
     const bool optionsChanged = working.fieldOptions() != active.fieldOptions();
     const CellAddress address(edit.row, edit.column);
     const std::optional<Cell> cell = text->isEmpty() ? std::nullopt : std::optional<Cell>(Cell::fromRawValue(*text));
-    const QString status = (cell ? QStringLiteral("Edited ") : QStringLiteral("Cleared ")) + cellReference(address);
+    const QString status = (cell ? QStringLiteral("Edited ") : QStringLiteral("Cleared ")) + address.a1Reference();
     commit(working, address, cell, {}, {}, previous, status, edit.undo);
     // The new options are saved with the field.
     if (optionsChanged)
@@ -291,7 +286,7 @@ void CellEditing::refreshLinkedCells(
     const CellAddress address(edit.row, edit.column);
     const qsizetype count = after.targetRecordIDs.size();
     const QString status = after.targetRecordIDs.isEmpty()
-        ? QStringLiteral("Cleared ") + cellReference(address)
+        ? QStringLiteral("Cleared ") + address.a1Reference()
         : QStringLiteral("Linked %1 record%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
     m_store.setStatusText(status);
     if (edit.undo == UndoRecording::record && before.targetRecordIDs != after.targetRecordIDs) {
