@@ -134,6 +134,7 @@ void FieldColumnBookkeeping::insertColumn(SpreadsheetSheet& table, qint64 column
     table.setColumnWidths(shiftedKeysForInsert(table.columnWidths(), column));
     table.setColumnTypes(shiftedKeysForInsert(table.columnTypes(), column));
     table.setFieldOptions(shiftedKeysForInsert(table.fieldOptions(), column));
+    table.setFieldNames(shiftedKeysForInsert(table.fieldNames(), column));
     // The new column owns a fresh id; the ids of the columns it pushes right move with them.
     QList<QUuid> fieldIDs = table.fieldIDs();
     const qsizetype position = qBound<qsizetype>(0, column - 1, fieldIDs.size());
@@ -151,6 +152,7 @@ void FieldColumnBookkeeping::removeColumn(SpreadsheetSheet& table, qint64 column
     table.setColumnWidths(shiftedKeysForRemove(table.columnWidths(), column));
     table.setColumnTypes(shiftedKeysForRemove(table.columnTypes(), column));
     table.setFieldOptions(shiftedKeysForRemove(table.fieldOptions(), column));
+    table.setFieldNames(shiftedKeysForRemove(table.fieldNames(), column));
     if (column >= 1 && column - 1 < table.fieldIDs().size()) {
         QList<QUuid> fieldIDs = table.fieldIDs();
         fieldIDs.removeAt(column - 1);

@@ -68,6 +68,7 @@ public:
         , fieldIDs(other.fieldIDs)
         , recordIDs(other.recordIDs)
         , fieldOptions(other.fieldOptions)
+        , fieldNames(other.fieldNames)
         , usesHeaderRow(other.usesHeaderRow)
         , views(other.views)
         , activeViewID(other.activeViewID)
@@ -122,6 +123,8 @@ public:
     QList<QUuid> fieldIDs;
     QList<QUuid> recordIDs;
     QMap<qint64, FieldOptions> fieldOptions;
+    // Names of a table without a header row, whose row 1 is a record.
+    QMap<qint64, QString> fieldNames;
     bool usesHeaderRow = false;
     QList<SheetView> views;
     std::optional<QUuid> activeViewID;
@@ -221,6 +224,26 @@ void SpreadsheetSheet::setRecordIDs(QList<QUuid> ids)
 const QMap<qint64, FieldOptions>& SpreadsheetSheet::fieldOptions() const { return d->fieldOptions; }
 QMap<qint64, FieldOptions>& SpreadsheetSheet::mutableFieldOptions() { return d->fieldOptions; }
 void SpreadsheetSheet::setFieldOptions(QMap<qint64, FieldOptions> options) { d->fieldOptions = std::move(options); }
+const QMap<qint64, QString>& SpreadsheetSheet::fieldNames() const { return d->fieldNames; }
+QMap<qint64, QString>& SpreadsheetSheet::mutableFieldNames() { return d->fieldNames; }
+void SpreadsheetSheet::setFieldNames(QMap<qint64, QString> names) { d->fieldNames = std::move(names); }
+
+QString SpreadsheetSheet::fieldName(qint64 column) const
+{
+    return d->usesHeaderRow ? rawValue(1, column) : d->fieldNames.value(column);
+}
+
+void SpreadsheetSheet::setFieldName(qint64 column, const QString& name)
+{
+    if (d->usesHeaderRow) {
+        mutableCells().insert(CellAddress(1, column), Cell::fromRawValue(name));
+        return;
+    }
+    if (name.isEmpty())
+        d->fieldNames.remove(column);
+    else
+        d->fieldNames.insert(column, name);
+}
 bool SpreadsheetSheet::usesHeaderRow() const { return d->usesHeaderRow; }
 bool SpreadsheetSheet::recordsLoaded() const { return d->recordsLoaded; }
 void SpreadsheetSheet::setRecordsLoaded(bool loaded) { d->recordsLoaded = loaded; }
@@ -406,6 +429,7 @@ void SpreadsheetSheet::trimTrailingEmptyColumns()
     data.cells.removeIf([&](const CellMap::iterator& entry) { return entry.key().column > kept; });
     eraseKeysAbove(data.columnTypes, kept);
     eraseKeysAbove(data.fieldOptions, kept);
+    eraseKeysAbove(data.fieldNames, kept);
     eraseKeysAbove(data.columnWidths, kept);
     for (SheetView& view : data.views)
         trimView(view, kept);
@@ -422,7 +446,7 @@ bool SpreadsheetSheet::operator==(const SpreadsheetSheet& other) const
         && a.columnCountHint == b.columnCountHint && a.usesHeaderRow == b.usesHeaderRow
         && a.activeViewID == b.activeViewID && a.recordsLoaded == b.recordsLoaded && a.fieldIDs == b.fieldIDs
         && a.recordIDs == b.recordIDs && a.columnWidths == b.columnWidths && a.columnTypes == b.columnTypes
-        && a.fieldOptions == b.fieldOptions && a.views == b.views && a.cells == b.cells;
+        && a.fieldOptions == b.fieldOptions && a.fieldNames == b.fieldNames && a.views == b.views && a.cells == b.cells;
 }
 
 namespace {
@@ -501,6 +525,11 @@ QJsonObject SpreadsheetSheet::toJson() const
     json.insert(QStringLiteral("recordIDs"), F::fromUuidList(data.recordIDs));
     json.insert(QStringLiteral("fieldOptions"),
         columnObject(data.fieldOptions, [](const FieldOptions& options) { return QJsonValue(options.toJson()); }));
+    // Only tables without a header row have names of their own; the key stays out otherwise so
+    // the form of every other table is unchanged.
+    if (!data.fieldNames.isEmpty())
+        json.insert(QStringLiteral("fieldNames"),
+            columnObject(data.fieldNames, [](const QString& name) { return QJsonValue(name); }));
     json.insert(QStringLiteral("usesHeaderRow"), data.usesHeaderRow);
     QJsonArray views;
     for (const SheetView& view : data.views)
@@ -535,9 +564,13 @@ SpreadsheetSheet SpreadsheetSheet::fromJson(const QJsonValue& json)
             views.append(SheetView::fromJson(value));
     }
     const auto activeViewID = F::optionalUuid(object, "activeViewID");
-    return SpreadsheetSheet(id ? *id : UuidText::createOrdered(), std::move(name), std::move(cells), rows, columns,
+    auto names = decodeColumnObject<QString>(F::optionalObject(object, "fieldNames"), "fieldNames",
+        [](const QJsonValue& value, const QString& what) { return F::toString(value, what); });
+    SpreadsheetSheet sheet(id ? *id : UuidText::createOrdered(), std::move(name), std::move(cells), rows, columns,
         std::move(widths), std::move(types), std::move(fieldIDs), std::move(recordIDs), std::move(options),
         usesHeaderRow, std::move(views), activeViewID);
+    sheet.setFieldNames(std::move(names));
+    return sheet;
 }
 
 } // namespace zavovoz

@@ -82,6 +82,15 @@ public:
     const QMap<qint64, FieldOptions>& fieldOptions() const;
     QMap<qint64, FieldOptions>& mutableFieldOptions();
     void setFieldOptions(QMap<qint64, FieldOptions> options);
+    // Names kept by the table itself when it has no header row, by column; with a header row the
+    // names are row 1's cells and this stays empty.
+    const QMap<qint64, QString>& fieldNames() const;
+    QMap<qint64, QString>& mutableFieldNames();
+    void setFieldNames(QMap<qint64, QString> names);
+    // A column's name as typed: row 1's raw text with a header row, else the table's own name
+    // for it. Writing one never overwrites a record's value when row 1 is a record.
+    QString fieldName(qint64 column) const;
+    void setFieldName(qint64 column, const QString& name);
     bool usesHeaderRow() const;
     void setUsesHeaderRow(bool usesHeaderRow);
     // False for a table built from an open project's shell: its records stay in the file and
@@ -119,7 +128,7 @@ public:
     // The computed value when present (even empty), else the raw value; empty without a cell.
     QString displayValue(qint64 row, qint64 column) const;
 
-    // Compares the thirteen fields.
+    // Compares the fourteen fields.
     bool operator==(const SpreadsheetSheet& other) const;
 
     QJsonObject toJson() const;

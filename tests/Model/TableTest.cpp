@@ -230,6 +230,28 @@ TEST(TableValues, RawAndDisplayValues)
     EXPECT_EQ(sheet.rawValue(9, 9), QString());
 }
 
+TEST(TableValues, FieldNamesLiveInRowOneOnlyWithAHeaderRow)
+{
+    SpreadsheetSheet withHeader;
+    withHeader.setUsesHeaderRow(true);
+    withHeader.setFieldName(2, QStringLiteral("Status"));
+    EXPECT_EQ(withHeader.rawValue(1, 2), QStringLiteral("Status"));
+    EXPECT_EQ(withHeader.fieldName(2), QStringLiteral("Status"));
+    EXPECT_TRUE(withHeader.fieldNames().isEmpty());
+
+    // Row 1 is a record here: naming the field must leave its value alone, and the name must
+    // survive the table's JSON form.
+    SpreadsheetSheet records;
+    records.mutableCells().insert(CellAddress(1, 2), textCell(QStringLiteral("first record")));
+    records.setFieldName(2, QStringLiteral("Status"));
+    EXPECT_EQ(records.rawValue(1, 2), QStringLiteral("first record"));
+    EXPECT_EQ(records.fieldName(2), QStringLiteral("Status"));
+    const SpreadsheetSheet decoded = SpreadsheetSheet::fromJson(records.toJson());
+    EXPECT_EQ(decoded, records);
+    EXPECT_EQ(decoded.fieldName(2), QStringLiteral("Status"));
+    EXPECT_FALSE(SpreadsheetSheet().toJson().contains(QStringLiteral("fieldNames")));
+}
+
 TEST(TableViews, NormalizeViews)
 {
     const auto view = [](const char* name, bool isDefault) {

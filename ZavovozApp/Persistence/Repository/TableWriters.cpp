@@ -43,7 +43,7 @@ const char* const viewUpsert
 
 QString ProjectSaver::storedFieldName(const SpreadsheetSheet& table, qint64 column)
 {
-    const QString name = TextServices::trimmed(table.rawValue(1, column));
+    const QString name = TextServices::trimmed(table.fieldName(column));
     return name.isEmpty() ? QStringLiteral("Field ") + QString::number(column) : name;
 }
 

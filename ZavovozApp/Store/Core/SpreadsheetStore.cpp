@@ -28,6 +28,7 @@
 #include "Store/Services/ProjectCreationWriter.h"
 #include "Store/Structure/StoreColumnDefaults.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "Store/Views/StoreViews.h"
 #include "Support/Logging.h"
 #include "Support/UuidText.h"
 
@@ -111,6 +112,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.dataDeletion = std::make_unique<DataDeletion>(*this);
     parts.entry = std::make_unique<EntryOperations>(*this);
     parts.editing = std::make_unique<CellEditing>(*this);
+    parts.views = std::make_unique<StoreViews>(*this);
 
     parts.cloudBridge->refreshCloudAccount();
     loadLibraryList();
@@ -166,6 +168,7 @@ void SpreadsheetStore::loadLibraryList()
 qint64 SpreadsheetStore::workbookRevision() const { return m_workbookRevision; }
 qint64 SpreadsheetStore::dataRevision() const { return m_dataRevision; }
 qint64 SpreadsheetStore::navigationRevision() const { return m_navigationRevision; }
+qint64 SpreadsheetStore::viewConfigRevision() const { return m_viewConfigRevision; }
 bool SpreadsheetStore::suppressWorkbookMutationSideEffects() const { return m_suppressWorkbookMutationSideEffects; }
 
 void SpreadsheetStore::setSuppressWorkbookMutationSideEffects(bool suppress)
@@ -190,12 +193,25 @@ void SpreadsheetStore::workbookDidMutate()
     }
     ++m_dataRevision;
     emit dataRevisionChanged();
+    if (m_parts->views)
+        m_parts->views->invalidateRecordViewCaches();
 }
 
-void SpreadsheetStore::noteTableDataWindowArrived()
+void SpreadsheetStore::invalidateVisibleGrid()
+{
+    ++m_viewConfigRevision;
+    emit viewConfigRevisionChanged();
+    dropVisibleGridState();
+    m_parts->views->invalidateRecordViewCaches();
+    loadFirstTableWindow();
+}
+
+void SpreadsheetStore::refreshVisibleGridData()
 {
     ++m_dataRevision;
     emit dataRevisionChanged();
+    m_parts->views->dropVisibleGridCache();
+    m_parts->views->invalidateRecordViewCaches();
 }
 
 // --- the open document ---
@@ -312,6 +328,7 @@ StoreRecalculation& SpreadsheetStore::recalculation() { return *m_parts->recalcu
 CellEditing& SpreadsheetStore::editing() { return *m_parts->editing; }
 StoreUndoHistory& SpreadsheetStore::undoHistory() { return *m_parts->undoHistory; }
 StoreSelection& SpreadsheetStore::selection() { return *m_parts->selection; }
+StoreViews& SpreadsheetStore::views() { return *m_parts->views; }
 StoreColumnDefaults& SpreadsheetStore::columnDefaults() { return *m_parts->columnDefaults; }
 LocalSaveQueue& SpreadsheetStore::localSaveQueue() { return *m_parts->localSaveQueue; }
 AutosaveScheduler& SpreadsheetStore::autosaveScheduler() { return *m_parts->autosaveScheduler; }

@@ -46,6 +46,7 @@ class StoreEditGate;
 class StoreRecalculation;
 class StoreSelection;
 class StoreUndoHistory;
+class StoreViews;
 class TableDataSource;
 
 class SpreadsheetStore : public QObject, public StoreContext {
@@ -66,14 +67,18 @@ public:
     qint64 workbookRevision() const override;
     qint64 dataRevision() const;
     qint64 navigationRevision() const;
+    qint64 viewConfigRevision() const;
     bool suppressWorkbookMutationSideEffects() const;
     void setSuppressWorkbookMutationSideEffects(bool suppress) override;
     void incrementNavigationRevision() override;
     // After every workbook change: workbookRevision steps, then the one-shot flag is consumed
     // or dataRevision steps.
     void workbookDidMutate();
-    // The table data window of the active table arrived: a new key for the grid caches.
-    void noteTableDataWindowArrived();
+    // A view's configuration changed: viewConfigRevision steps, the visible grid, the row
+    // window and the record-view caches go, and the first row window is read again.
+    void invalidateVisibleGrid();
+    // A new row window of the active table arrived: dataRevision steps and the grid caches go.
+    void refreshVisibleGridData();
 
     // --- the open document ---
     const Workbook& workbook() const override;
@@ -128,6 +133,8 @@ public:
     CellEditing& editing();
     StoreUndoHistory& undoHistory();
     StoreSelection& selection();
+    // The active table's views, the visible grid and its positions.
+    StoreViews& views();
     // What a new column starts with.
     StoreColumnDefaults& columnDefaults();
     LocalSaveQueue& localSaveQueue();
@@ -204,6 +211,7 @@ signals:
     void workbookRevisionChanged();
     void dataRevisionChanged();
     void navigationRevisionChanged();
+    void viewConfigRevisionChanged();
     void suppressWorkbookMutationSideEffectsChanged();
     void workbookChanged();
     void isDirtyChanged();
@@ -236,6 +244,7 @@ private:
     qint64 m_workbookRevision = 0;
     qint64 m_dataRevision = 0;
     qint64 m_navigationRevision = 0;
+    qint64 m_viewConfigRevision = 0;
     bool m_suppressWorkbookMutationSideEffects = false;
 
     CloudIdentityModel& m_cloudIdentity;

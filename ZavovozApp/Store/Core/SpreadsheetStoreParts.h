@@ -45,6 +45,7 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<DataDeletion> dataDeletion;
     std::unique_ptr<EntryOperations> entry;
     std::unique_ptr<CellEditing> editing;
+    std::unique_ptr<StoreViews> views;
 
     QHash<QUuid, std::shared_ptr<TableDataSource>> tableDataSources;
     std::unique_ptr<QFutureWatcher<TableDataWindow>> activeTableWindowLoad;

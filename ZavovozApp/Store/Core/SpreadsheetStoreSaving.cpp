@@ -9,6 +9,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Views/StoreViews.h"
 #include "Support/Logging.h"
 
 namespace zavovoz {
@@ -84,7 +85,7 @@ void SpreadsheetStore::loadActiveTableWindow(qint64 from, qint64 to)
                 || m_workbook.activeSheet().id() != tableID)
                 return;
             setActiveTableDataWindow(WindowFormulaValues::laidOver(window, m_workbook.activeSheet()));
-            noteTableDataWindowArrived();
+            refreshVisibleGridData();
         } catch (const std::exception& failure) {
             Logging::error(
                 "SpreadsheetStore", QStringLiteral("row window failed: ") + ProjectRepository::errorText(failure));
@@ -116,7 +117,11 @@ void SpreadsheetStore::resetTableDataSources()
     loadFirstTableWindow();
 }
 
-void SpreadsheetStore::dropVisibleGridState() { setActiveTableDataWindow(std::nullopt); }
+void SpreadsheetStore::dropVisibleGridState()
+{
+    m_parts->views->dropVisibleGridCache();
+    setActiveTableDataWindow(std::nullopt);
+}
 
 void SpreadsheetStore::discardTableDataSources()
 {

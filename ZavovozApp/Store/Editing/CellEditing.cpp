@@ -339,7 +339,7 @@ void CellEditing::applyCellUpdatesToDataWindow(const CellUpdates& updates, const
             row = updatedDataRow(row, window.fields, stamped);
         m_store.setActiveTableDataWindow(window);
         // A new key for the grid's caches, so the visible grid is built again.
-        m_store.noteTableDataWindowArrived();
+        m_store.refreshVisibleGridData();
     }
     // Kept by the data source over every window it reads until the database holds them.
     m_store.applyOptimisticCells(tableID, stamped);

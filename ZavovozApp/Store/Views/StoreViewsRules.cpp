@@ -1,0 +1,5 @@
+#include "Store/Views/StoreViews.h"
+
+#include "Store/Core/SpreadsheetStore.h"
+
+namespace zavovoz { } // namespace zavovoz
