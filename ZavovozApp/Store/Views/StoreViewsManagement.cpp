@@ -1,5 +1,261 @@
+// Choosing, creating, renaming and deleting the active table's views, and the Status field a
+// new kanban view can be grouped by.
 #include "Store/Views/StoreViews.h"
 
+#include "Model/SelectFieldOptions.h"
+#include "Store/Context/RowWindows.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Recalculation/StoreRecalculation.h"
+#include "Support/TextServices.h"
+#include "Support/TimeStamps.h"
+#include "Support/UuidText.h"
 
-namespace zavovoz { } // namespace zavovoz
+#include <QSet>
+#include <algorithm>
+
+namespace zavovoz {
+
+namespace {
+
+constexpr qsizetype kanbanCardFieldCount = 4;
+
+bool hasView(const SpreadsheetSheet& table, const QUuid& viewID)
+{
+    const QList<SheetView>& views = table.views();
+    return std::any_of(views.cbegin(), views.cend(), [&](const SheetView& view) { return view.id == viewID; });
+}
+
+// A new view shows the rows of the view it is made from; only the board settings start over
+// where the caller says so.
+SheetView viewCopiedFrom(const SheetView& active, const QString& name, SheetViewType type)
+{
+    const QDateTime now = TimeStamps::now();
+    SheetView view = active;
+    view.id = UuidText::createOrdered();
+    view.name = name;
+    view.type = type;
+    view.isDefault = false;
+    view.createdAt = now;
+    view.updatedAt = now;
+    return view;
+}
+
+// A column a new field may take over: no name but its placeholder, the plain text type, no
+// options and no record text.
+bool isUnusedPlaceholder(const SpreadsheetSheet& table, qint64 column)
+{
+    const QString name = TextServices::trimmed(table.fieldName(column));
+    if (!name.isEmpty() && name != QStringLiteral("Field ") + QString::number(column))
+        return false;
+    if (table.columnType(column) != SheetColumnType::text || table.fieldOptions().contains(column))
+        return false;
+    const qint64 firstRecordRow = table.firstRecordRow();
+    for (auto it = table.cells().cbegin(); it != table.cells().cend(); ++it) {
+        if (it.key().column == column && it.key().row >= firstRecordRow && !TextServices::isBlank(it.value().rawValue))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<SpreadsheetSheet> StoreViews::activeTable() const
+{
+    const Workbook& workbook = m_store.workbook();
+    const qint64 index = workbook.activeSheetIndex();
+    if (index < 0 || index >= workbook.sheets().size())
+        return std::nullopt;
+    return workbook.sheets().at(index);
+}
+
+void StoreViews::publishActiveTable(const SpreadsheetSheet& table)
+{
+    Workbook workbook = m_store.workbook();
+    workbook.mutableSheets()[workbook.activeSheetIndex()] = table;
+    m_store.setWorkbook(workbook);
+}
+
+QString StoreViews::uniqueViewName(const QString& base, const QList<SheetView>& views)
+{
+    QSet<QString> taken;
+    for (const SheetView& view : views)
+        taken.insert(view.name);
+    if (!taken.contains(base))
+        return base;
+    for (qint64 number = 2;; ++number) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(number);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+void StoreViews::selectView(const QUuid& viewID)
+{
+    std::optional<SpreadsheetSheet> table = activeTable();
+    if (!table || !hasView(*table, viewID) || table->activeViewID() == viewID)
+        return;
+    m_store.incrementNavigationRevision();
+    // Only navigation: the one-shot flag keeps dataRevision and the record-view caches.
+    m_store.setSuppressWorkbookMutationSideEffects(true);
+    table->setActiveViewID(viewID);
+    publishActiveTable(*table);
+    m_store.setActiveTableDataWindow(std::nullopt);
+    m_store.loadActiveTableWindow(RowWindows::firstWindowFrom, RowWindows::firstWindowTo);
+    ensureSelectionVisible();
+    const SpreadsheetSheet& updated = m_store.workbook().activeSheet();
+    m_store.markViewDirty(viewID, updated);
+    m_store.setStatusText(QStringLiteral("Showing ") + updated.activeView().name);
+}
+
+void StoreViews::createView(SheetViewType type)
+{
+    if (type == SheetViewType::kanban) {
+        m_store.setStatusText(QStringLiteral("Choose a Single select field before creating Kanban"));
+        return;
+    }
+    if (type == SheetViewType::calendar) {
+        m_store.setStatusText(QStringLiteral("Choose a Date field before creating Calendar"));
+        return;
+    }
+    std::optional<SpreadsheetSheet> table = activeTable();
+    if (!table)
+        return;
+    table->normalizeViews();
+    const QString base = type == SheetViewType::gallery ? QStringLiteral("Gallery view") : QStringLiteral("Grid view");
+    SheetView view = viewCopiedFrom(table->activeView(), uniqueViewName(base, table->views()), type);
+    view.kanban = {};
+    view.gallery = {};
+    view.calendar = {};
+    addActiveView(*table, std::move(view));
+}
+
+void StoreViews::createKanbanView(const QUuid& groupFieldID)
+{
+    std::optional<SpreadsheetSheet> table = activeTable();
+    if (!table)
+        return;
+    table->normalizeViews();
+    const qsizetype index = table->fieldIDs().indexOf(groupFieldID);
+    if (index < 0 || table->columnType(index + 1) != SheetColumnType::singleSelect) {
+        m_store.setStatusText(QStringLiteral("Choose a Single select field"));
+        return;
+    }
+    addKanbanView(*table, groupFieldID);
+}
+
+void StoreViews::addStatusFieldAndCreateKanbanView()
+{
+    std::optional<SpreadsheetSheet> table = activeTable();
+    if (!table)
+        return;
+    table->normalizeViews();
+    const std::optional<QUuid> field = addStatusField(*table);
+    if (!field)
+        return;
+    m_store.markFullSaveRequired();
+    addKanbanView(*table, *field);
+}
+
+void StoreViews::addKanbanView(SpreadsheetSheet& table, const QUuid& groupFieldID)
+{
+    SheetView view = viewCopiedFrom(
+        table.activeView(), uniqueViewName(QStringLiteral("Kanban view"), table.views()), SheetViewType::kanban);
+    KanbanViewConfiguration kanban;
+    kanban.groupFieldID = groupFieldID;
+    for (const QUuid& fieldID : table.fieldIDs()) {
+        if (kanban.visibleFieldIDs.size() == kanbanCardFieldCount)
+            break;
+        if (fieldID != groupFieldID)
+            kanban.visibleFieldIDs.append(fieldID);
+    }
+    view.kanban = kanban;
+    addActiveView(table, std::move(view));
+}
+
+void StoreViews::addActiveView(SpreadsheetSheet& table, SheetView view)
+{
+    const QString name = view.name;
+    table.setActiveViewID(view.id);
+    table.mutableViews().append(std::move(view));
+    publishActiveTable(table);
+    ensureSelectionVisible();
+    finishViewEdit(QStringLiteral("Created ") + name);
+}
+
+void StoreViews::deleteView(const QUuid& viewID)
+{
+    std::optional<SpreadsheetSheet> table = activeTable();
+    if (!table)
+        return;
+    QList<SheetView> views = table->views();
+    const auto found
+        = std::find_if(views.cbegin(), views.cend(), [&](const SheetView& view) { return view.id == viewID; });
+    if (found == views.cend())
+        return;
+    if (found->isDefault || views.size() < 2) {
+        m_store.setStatusText(QStringLiteral("The All view cannot be deleted"));
+        return;
+    }
+    views.removeIf([&](const SheetView& view) { return view.id == viewID; });
+    if (table->activeViewID() == viewID) {
+        const auto fallback
+            = std::find_if(views.cbegin(), views.cend(), [](const SheetView& view) { return view.isDefault; });
+        table->setActiveViewID(fallback != views.cend() ? fallback->id : views.first().id);
+    }
+    table->setViews(std::move(views));
+    publishActiveTable(*table);
+    finishViewEdit(QStringLiteral("Deleted view"));
+}
+
+void StoreViews::renameView(const QUuid& viewID, const QString& name)
+{
+    const QString trimmed = TextServices::trimmed(name);
+    if (trimmed.isEmpty())
+        return;
+    std::optional<SpreadsheetSheet> table = activeTable();
+    if (!table)
+        return;
+    table->normalizeViews();
+    QList<SheetView>& views = table->mutableViews();
+    const auto found
+        = std::find_if(views.begin(), views.end(), [&](const SheetView& view) { return view.id == viewID; });
+    if (found == views.end())
+        return;
+    found->name = trimmed;
+    found->updatedAt = TimeStamps::now();
+    publishActiveTable(*table);
+    finishViewEdit(QStringLiteral("Renamed view"));
+}
+
+std::optional<QUuid> StoreViews::addStatusField(SpreadsheetSheet& table)
+{
+    // A new field is a change of the project's structure, not of how it is shown: a project
+    // that may not be edited keeps its fields.
+    if (!m_store.ensureCanEdit())
+        return std::nullopt;
+    table.ensureStableIdentifiers();
+    const qint64 lastColumn = std::max<qint64>(table.columnCountHint(), 1);
+    qint64 column = table.columnCountHint() + 1;
+    for (qint64 candidate = 1; candidate <= lastColumn; ++candidate) {
+        if (isUnusedPlaceholder(table, candidate)) {
+            column = candidate;
+            break;
+        }
+    }
+    if (column > table.columnCountHint()) {
+        table.setColumnCountHint(column);
+        table.ensureStableIdentifiers();
+    }
+    // Row 1 only when it holds the names; otherwise it is a record and keeps its value.
+    table.setFieldName(column, QStringLiteral("Status"));
+    table.mutableColumnTypes().insert(column, SheetColumnType::singleSelect);
+    FieldOptions options;
+    options.select = SelectFieldOptions({ SelectOption(UuidText::createOrdered(), QStringLiteral("To do")),
+        SelectOption(UuidText::createOrdered(), QStringLiteral("In progress")),
+        SelectOption(UuidText::createOrdered(), QStringLiteral("Done")) });
+    table.mutableFieldOptions().insert(column, options);
+    m_store.recalculation().recalculateSheetFormulas(table);
+    return table.fieldID(column);
+}
+
+} // namespace zavovoz

@@ -1,0 +1,299 @@
+// The configuration edits of the active view: search text, filters, sorts, hidden fields,
+// column order and widths, with the follow-up they share and the rule that keeps the grid's
+// selection on a visible cell.
+#include "Store/Views/StoreViews.h"
+
+#include "Model/CellRange.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Selection/StoreSelection.h"
+#include "Support/TextServices.h"
+#include "Support/TimeStamps.h"
+#include "Support/UuidText.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace zavovoz {
+
+namespace {
+
+template <class Rule> void replaceFirst(QList<Rule>& rules, const Rule& rule)
+{
+    const auto found = std::find_if(rules.begin(), rules.end(), [&](const Rule& each) { return each.id == rule.id; });
+    if (found != rules.end())
+        *found = rule;
+}
+
+template <class Rule> void removeEvery(QList<Rule>& rules, const QUuid& id)
+{
+    rules.removeIf([&](const Rule& each) { return each.id == id; });
+}
+
+ViewSortRule sortRule(qint64 column, ViewSortDirection direction)
+{
+    return ViewSortRule { UuidText::createOrdered(), std::max<qint64>(column, 1), direction };
+}
+
+qint64 lastColumn(const SpreadsheetSheet& table) { return std::max<qint64>(table.columnCountHint(), 1); }
+
+QList<qint64> shownColumns(const SpreadsheetSheet& table, const SheetView& view)
+{
+    QList<qint64> shown;
+    for (qint64 column = 1; column <= lastColumn(table); ++column) {
+        if (!view.hiddenColumns.contains(column))
+            shown.append(column);
+    }
+    return shown;
+}
+
+} // namespace
+
+// --- the change mechanism ---
+
+void StoreViews::updateActiveView(const std::function<void(SheetView&)>& change)
+{
+    std::optional<SpreadsheetSheet> table = activeTable();
+    if (!table)
+        return;
+    table->normalizeViews();
+    QList<SheetView>& views = table->mutableViews();
+    const auto active
+        = std::find_if(views.begin(), views.end(), [&](const SheetView& view) { return view.id == table->activeViewID(); });
+    if (active == views.end())
+        return;
+    const QList<ViewFilterRule> filters = active->activeFilters();
+    const QList<ViewSortRule> sorts = active->sorts;
+    change(*active);
+    active->updatedAt = TimeStamps::now();
+    const bool reordered = active->activeFilters() != filters || active->sorts != sorts;
+    publishActiveTable(*table);
+    // A page read for the old filters and sorts would keep the selection on a row the view no
+    // longer shows: until the new page arrives the rows come from the table in memory.
+    if (reordered)
+        m_store.dropVisibleGridState();
+    ensureSelectionVisible();
+}
+
+void StoreViews::setActiveViewColumnWidth(double width, qint64 column)
+{
+    updateActiveView([&](SheetView& view) { view.columnWidths.insert(column, width); });
+}
+
+void StoreViews::sortActiveView(qint64 column, ViewSortDirection direction)
+{
+    updateActiveView([&](SheetView& view) { view.sorts = { sortRule(column, direction) }; });
+}
+
+void StoreViews::showAllFieldsInActiveView()
+{
+    updateActiveView([](SheetView& view) { view.hiddenColumns.clear(); });
+}
+
+void StoreViews::clearActiveViewSorts()
+{
+    updateActiveView([](SheetView& view) { view.sorts.clear(); });
+}
+
+void StoreViews::finishViewEdit(const QString& statusText)
+{
+    m_store.invalidateVisibleGrid();
+    m_store.markViewDirty(std::nullopt);
+    m_store.setIsDirty(true);
+    m_store.setStatusText(statusText);
+}
+
+// --- the edits ---
+
+void StoreViews::setActiveViewSearchText(const QString& text)
+{
+    const std::optional<SpreadsheetSheet> table = activeTable();
+    if (!table || table->activeView().searchText == text)
+        return;
+    updateActiveView([&](SheetView& view) { view.searchText = text; });
+    finishViewEdit(TextServices::isBlank(text) ? QStringLiteral("Cleared search") : QStringLiteral("Updated search"));
+}
+
+void StoreViews::addFilter(std::optional<qint64> column)
+{
+    if (!column) {
+        const QList<qint64>& columns = visibleGridCache().grid.columns;
+        column = columns.isEmpty() ? 1 : columns.first();
+    }
+    const ViewFilterRule rule(UuidText::createOrdered(), *column, ViewFilterOperation::contains, QString());
+    updateActiveView([&](SheetView& view) { view.filters.append(rule); });
+    finishViewEdit(QStringLiteral("Added filter"));
+}
+
+void StoreViews::updateFilter(const ViewFilterRule& rule)
+{
+    updateActiveView([&](SheetView& view) { replaceFirst(view.filters, rule); });
+    finishViewEdit(QStringLiteral("Updated filter"));
+}
+
+void StoreViews::removeFilter(const QUuid& id)
+{
+    updateActiveView([&](SheetView& view) { removeEvery(view.filters, id); });
+    finishViewEdit(QStringLiteral("Removed filter"));
+}
+
+void StoreViews::addSort(std::optional<qint64> column)
+{
+    if (!column) {
+        const std::optional<SpreadsheetSheet> table = activeTable();
+        QSet<qint64> sorted;
+        if (table) {
+            for (const ViewSortRule& rule : table->activeView().sorts)
+                sorted.insert(rule.column);
+        }
+        const QList<qint64>& columns = visibleGridCache().grid.columns;
+        const auto unsorted
+            = std::find_if(columns.cbegin(), columns.cend(), [&](qint64 each) { return !sorted.contains(each); });
+        column = unsorted != columns.cend() ? *unsorted : columns.isEmpty() ? 1 : columns.first();
+    }
+    const ViewSortRule rule = sortRule(*column, ViewSortDirection::ascending);
+    updateActiveView([&](SheetView& view) { view.sorts.append(rule); });
+    finishViewEdit(QStringLiteral("Added sort"));
+}
+
+void StoreViews::updateSort(const ViewSortRule& rule)
+{
+    updateActiveView([&](SheetView& view) { replaceFirst(view.sorts, rule); });
+    finishViewEdit(QStringLiteral("Updated sort"));
+}
+
+void StoreViews::removeSort(const QUuid& id)
+{
+    updateActiveView([&](SheetView& view) { removeEvery(view.sorts, id); });
+    finishViewEdit(QStringLiteral("Removed sort"));
+}
+
+void StoreViews::clearSorts()
+{
+    clearActiveViewSorts();
+    finishViewEdit(QStringLiteral("Cleared sort"));
+}
+
+void StoreViews::sortByColumn(qint64 column, ViewSortDirection direction)
+{
+    sortActiveView(column, direction);
+    finishViewEdit(QStringLiteral("Sorted view"));
+}
+
+void StoreViews::showAllFields()
+{
+    showAllFieldsInActiveView();
+    finishViewEdit(QStringLiteral("Showing all fields"));
+}
+
+void StoreViews::resizeColumn(qint64 column, double width)
+{
+    setActiveViewColumnWidth(width, column);
+    finishViewEdit(QStringLiteral("Resized column in this view"));
+}
+
+void StoreViews::toggleColumnVisibility(qint64 column)
+{
+    const std::optional<SpreadsheetSheet> table = activeTable();
+    if (!table || column < 1 || column > lastColumn(*table))
+        return;
+    const SheetView& active = table->activeView();
+    const bool hidden = active.hiddenColumns.contains(column);
+    if (!hidden && shownColumns(*table, active).size() < 2) {
+        m_store.setStatusText(QStringLiteral("At least one field must stay visible"));
+        return;
+    }
+    updateActiveView([&](SheetView& view) {
+        if (hidden)
+            view.hiddenColumns.remove(column);
+        else
+            view.hiddenColumns.insert(column);
+    });
+    finishViewEdit(QStringLiteral("Updated hidden fields"));
+}
+
+void StoreViews::hideColumnsInActiveView(const QList<qint64>& columns)
+{
+    const std::optional<SpreadsheetSheet> table = activeTable();
+    if (!table)
+        return;
+    const QList<qint64> shown = shownColumns(*table, table->activeView());
+    QSet<qint64> hiding;
+    for (const qint64 column : columns) {
+        const qint64 clamped = std::clamp<qint64>(column, 1, lastColumn(*table));
+        if (shown.contains(clamped))
+            hiding.insert(clamped);
+    }
+    if (hiding.isEmpty()) {
+        m_store.setStatusText(QStringLiteral("No visible fields to hide"));
+        return;
+    }
+    if (hiding.size() >= shown.size()) {
+        m_store.setStatusText(QStringLiteral("At least one field must stay visible"));
+        return;
+    }
+    updateActiveView([&](SheetView& view) { view.hiddenColumns.unite(hiding); });
+    finishViewEdit(QStringLiteral("Updated hidden fields"));
+}
+
+void StoreViews::moveColumnInActiveView(qint64 from, qint64 to)
+{
+    const std::optional<SpreadsheetSheet> table = activeTable();
+    if (!table)
+        return;
+    QList<qint64> order = visibleGridCache().grid.columns;
+    if (from == to || from < 1 || to < 1 || from > order.size() || to > order.size())
+        return;
+    const qint64 moved = order.takeAt(from - 1);
+    order.insert(to - 1, moved);
+    // Hidden columns keep a place after the shown ones, so showing one again puts it last.
+    const SheetView& active = table->activeView();
+    for (qint64 column = 1; column <= table->columnCountHint(); ++column) {
+        if (active.hiddenColumns.contains(column))
+            order.append(column);
+    }
+    updateActiveView([&](SheetView& view) { view.columnOrder = order; });
+    finishViewEdit(QStringLiteral("Reordered columns in this view"));
+}
+
+// --- queries ---
+
+double StoreViews::columnWidth(qint64 column) const
+{
+    constexpr double defaultWidth = 172.0;
+    const std::optional<SpreadsheetSheet> table = activeTable();
+    if (!table)
+        return defaultWidth;
+    const SheetView& view = table->activeView();
+    if (const auto found = view.columnWidths.constFind(column); found != view.columnWidths.cend())
+        return *found;
+    return table->columnWidths().value(column, defaultWidth);
+}
+
+QString StoreViews::rawTextShownAt(const CellAddress& address) const
+{
+    // On a paged table the grid's rows are places in the view's order, so the cell's record is
+    // found through the loaded page rather than read at that row of the table.
+    const SpreadsheetSheet& table = m_store.workbook().activeSheet();
+    const std::optional<TableCellKey> key = m_store.selection().cellKey(address, table);
+    const std::optional<qint64> row = key ? table.rowForRecordID(key->recordID) : std::optional<qint64>(address.row);
+    return row ? table.rawValue(*row, address.column) : QString();
+}
+
+void StoreViews::ensureSelectionVisible()
+{
+    if (!activeTable())
+        return;
+    const VisibleGrid& grid = visibleGridCache().grid;
+    const CellAddress selected = m_store.selectedCell();
+    if (grid.rows.contains(selected.row) && grid.columns.contains(selected.column))
+        return;
+    const qint64 fallbackRow = m_store.workbook().activeSheet().firstRecordRow();
+    const CellAddress cell(std::max<qint64>(grid.rows.isEmpty() ? fallbackRow : grid.rows.first(), 1),
+        std::max<qint64>(grid.columns.isEmpty() ? 1 : grid.columns.first(), 1));
+    m_store.setSelectedCell(cell);
+    m_store.setSelectedRange(CellRange::asWritten(cell, cell));
+    m_store.gridSession().setFormulaText(rawTextShownAt(cell));
+}
+
+} // namespace zavovoz
