@@ -99,12 +99,7 @@ TEST_F(ViewManagement, NewGridAndGalleryViewsCopyTheRowsOfTheActiveViewButNoBoar
         EXPECT_EQ(created.type, type);
         EXPECT_NE(created.id, all.id);
         EXPECT_FALSE(created.isDefault);
-        EXPECT_EQ(created.filters, all.filters);
-        EXPECT_EQ(created.sorts, all.sorts);
-        EXPECT_EQ(created.hiddenColumns, all.hiddenColumns);
-        EXPECT_EQ(created.columnOrder, all.columnOrder);
-        EXPECT_EQ(created.columnWidths, all.columnWidths);
-        EXPECT_EQ(created.searchText, all.searchText);
+        expectSameLayout(created, all);
         EXPECT_EQ(created.frozenColumnCount, 1);
         EXPECT_EQ(created.rowDensity, 1.5);
         EXPECT_EQ(created.kanban, KanbanViewConfiguration {});
@@ -118,7 +113,7 @@ TEST_F(ViewManagement, NewGridAndGalleryViewsCopyTheRowsOfTheActiveViewButNoBoar
     EXPECT_EQ(saved.views().size(), 4);
     EXPECT_EQ(saved.activeView().name, "Grid view 2");
     EXPECT_EQ(viewNamed(saved, QStringLiteral("Gallery view")).type, SheetViewType::gallery);
-    EXPECT_EQ(viewNamed(saved, QStringLiteral("Grid view")).filters, all.filters);
+    expectSameLayout(viewNamed(saved, QStringLiteral("Grid view")), all);
 }
 
 TEST_F(ViewManagement, KanbanViewGroupsBySingleSelectAndShowsTheFirstFourOtherFields)

@@ -49,8 +49,8 @@ protected:
             table.mutableCells().insert(CellAddress(i + 2, group), Cell::fromRawValue(groups.at(i)));
         }
         FieldOptions select;
-        select.select = SelectFieldOptions(
-            { SelectOption(QUuid::createUuid(), QStringLiteral("Open")), SelectOption(QUuid::createUuid(), QStringLiteral("Done")) });
+        select.select = SelectFieldOptions({ SelectOption(QUuid::createUuid(), QStringLiteral("Open")),
+            SelectOption(QUuid::createUuid(), QStringLiteral("Done")) });
         table.mutableFieldOptions().insert(group, select);
         FieldOptions multi;
         multi.select = SelectFieldOptions({ SelectOption(QUuid::createUuid(), QStringLiteral("Red")) });
@@ -98,6 +98,17 @@ protected:
                 return view;
         }
         throw std::runtime_error("no such view");
+    }
+
+    // The parts of a view that decide which rows and columns it shows, and how wide.
+    static void expectSameLayout(const SheetView& actual, const SheetView& expected)
+    {
+        EXPECT_EQ(actual.filters, expected.filters);
+        EXPECT_EQ(actual.sorts, expected.sorts);
+        EXPECT_EQ(actual.hiddenColumns, expected.hiddenColumns);
+        EXPECT_EQ(actual.columnOrder, expected.columnOrder);
+        EXPECT_EQ(actual.columnWidths, expected.columnWidths);
+        EXPECT_EQ(actual.searchText, expected.searchText);
     }
 
     QUuid fieldOf(qint64 column) const { return table().fieldIDs().at(column - 1); }
