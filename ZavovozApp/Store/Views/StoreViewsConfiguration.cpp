@@ -58,8 +58,8 @@ void StoreViews::updateActiveView(const std::function<void(SheetView&)>& change)
         return;
     table->normalizeViews();
     QList<SheetView>& views = table->mutableViews();
-    const auto active
-        = std::find_if(views.begin(), views.end(), [&](const SheetView& view) { return view.id == table->activeViewID(); });
+    const auto active = std::find_if(
+        views.begin(), views.end(), [&](const SheetView& view) { return view.id == table->activeViewID(); });
     if (active == views.end())
         return;
     const QList<ViewFilterRule> filters = active->activeFilters();
