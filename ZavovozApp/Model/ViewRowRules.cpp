@@ -321,6 +321,21 @@ bool ViewRowRules::rowHasData(qint64 row, const SpreadsheetSheet& sheet)
     return false;
 }
 
+QSet<qint64> ViewRowRules::rowsWithData(const SpreadsheetSheet& sheet)
+{
+    QSet<qint64> rows;
+    const qint64 first = sheet.firstRecordRow();
+    for (auto cell = sheet.cells().cbegin(); cell != sheet.cells().cend(); ++cell) {
+        const CellAddress address = cell.key();
+        if (address.row < first || address.column > sheet.columnCountHint() || rows.contains(address.row))
+            continue;
+        const SheetColumnType type = sheet.columnType(address.column);
+        if (type != SheetColumnType::createdAt && type != SheetColumnType::updatedAt && !cell->isBlank())
+            rows.insert(address.row);
+    }
+    return rows;
+}
+
 QByteArray ViewRowRules::sortKey(SheetColumnType type, ViewSortDirection direction, QStringView text)
 {
     const QStringView trimmed = TextServices::trimmedView(text);

@@ -58,6 +58,8 @@ public:
 
     // Whether a cell of the row is not blank, the record's times aside.
     static bool rowHasData(qint64 row, const SpreadsheetSheet& sheet);
+    // The data rows for which rowHasData holds, in one pass over the cells.
+    static QSet<qint64> rowsWithData(const SpreadsheetSheet& sheet);
 
     // The sort key of one comparison text; keys compare byte by byte in the rule's order:
     // empty last in either direction, readable numbers, dates and booleans of their columns
