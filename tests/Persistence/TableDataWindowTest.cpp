@@ -26,21 +26,6 @@ QString optionsText(const FieldOptions& options)
 
 qint64 localMidnight(int year, int month, int day) { return QDate(year, month, day).startOfDay().toMSecsSinceEpoch(); }
 
-// A table in memory as the project loads it, without the records the grid's minimum rows add.
-SpreadsheetSheet loadedSheet(WindowTestProject& project, const QUuid& tableID)
-{
-    const Workbook workbook = project.repository().loadWorkbook(project.projectID());
-    for (SpreadsheetSheet sheet : workbook.sheets())
-        if (sheet.id() == tableID) {
-            const qint64 stored = project.count(
-                QStringLiteral("SELECT COUNT(*) FROM records WHERE table_id = ?"), { SqlValue::uuid(tableID) });
-            sheet.setRecordIDs(sheet.recordIDs().mid(0, stored));
-            return sheet;
-        }
-    ADD_FAILURE() << "table not loaded";
-    return {};
-}
-
 // One table with a field of every filterable kind and six records:
 // Name     Amount  Due         Done   Status  Created
 // Alpha    10      2024-03-05  yes    Red     day 1
@@ -106,7 +91,7 @@ protected:
         return ViewFilterRule(QUuid::createUuid(), column, operation, value);
     }
 
-    SpreadsheetSheet loadedTable() { return loadedSheet(project, table); }
+    SpreadsheetSheet loadedTable() { return project.loadedSheet(table); }
 
     // The order computed from memory is the file's order of the same view, record for record,
     // and its windows are the file's windows; a view on a record time has none.
@@ -525,7 +510,7 @@ TEST(TableDataWindow, WindowsOfAnOrderFromMemoryShowTheCellsTheFileShows)
         { SqlValue::uuid(QUuid::createUuid()), SqlValue::uuid(table), SqlValue::uuid(records.at(9)),
             SqlValue::uuid(members) });
 
-    SpreadsheetSheet loaded = loadedSheet(project, table);
+    SpreadsheetSheet loaded = project.loadedSheet(table);
     using Dir = ViewSortDirection;
     for (const auto& sorts :
         QList<QList<ViewSortRule>> { {}, { ViewSortRule { QUuid::createUuid(), 1, Dir::descending } },
