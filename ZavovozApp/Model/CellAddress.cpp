@@ -59,6 +59,22 @@ CellAddress CellAddress::unclamped(qint64 row, qint64 column)
 
 QString CellAddress::a1Reference() const { return columnLetters(column) + QString::number(row); }
 
+QList<QList<CellAddress>> CellAddress::rectangle(qint64 top, qint64 left, qint64 height, qint64 width)
+{
+    QList<QList<CellAddress>> rows;
+    if (height < 1 || width < 1)
+        return rows;
+    rows.reserve(height);
+    for (qint64 i = 0; i < height; ++i) {
+        QList<CellAddress> line;
+        line.reserve(width);
+        for (qint64 j = 0; j < width; ++j)
+            line.append(CellAddress(top + i, left + j));
+        rows.append(line);
+    }
+    return rows;
+}
+
 QString CellAddress::columnLetters(qint64 column)
 {
     // Bijective base 26: there is no zero digit, so each step takes one off before dividing.

@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -30,6 +31,9 @@ struct CellAddress {
     // The 1-based column of letters A to Z (either case); none for any other text and for
     // values beyond the signed 64-bit range.
     static std::optional<qint64> columnNumber(QStringView letters);
+    // The addresses of a rectangle, rows top to bottom and columns left to right, each number
+    // raised to at least 1; empty when the height or width is below 1.
+    static QList<QList<CellAddress>> rectangle(qint64 top, qint64 left, qint64 height, qint64 width);
     // Parses "B12"-style text, trimmed at both ends; none when invalid ("$A$1", "A0", "1A").
     static std::optional<CellAddress> fromA1Reference(QStringView text);
 

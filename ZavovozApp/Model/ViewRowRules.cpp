@@ -1,26 +1,424 @@
 #include "Model/ViewRowRules.h"
 
+#include "Model/CellValueParser.h"
+#include "Support/NumberText.h"
+#include "Support/TextServices.h"
+
+#include <QUrl>
 #include <algorithm>
+#include <bit>
+#include <numeric>
+#include <vector>
 
 namespace zavovoz {
 
-bool ViewRowRules::rowMatchesFilters(qint64, const SpreadsheetSheet&, const QList<ViewFilterRule>& filters)
+namespace {
+
+constexpr qint64 inferenceSampleRows = 50;
+
+// Sort key classes: the first byte of a key, never inverted by the direction.
+constexpr char readableValueClass = 0x01;
+constexpr char textClass = 0x02;
+constexpr char emptyClass = char(0xFF);
+
+bool isDateType(SheetColumnType type)
 {
-    return filters.isEmpty();
+    return type == SheetColumnType::date || type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt;
 }
 
-bool ViewRowRules::rowSortsBefore(
-    qint64 a, qint64 b, const SpreadsheetSheet&, const QList<ViewSortRule>&, const QSet<qint64>&)
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+int compareNumbers(double a, double b) { return a < b ? -1 : (a == b ? 0 : 1); }
+
+bool foldedEqual(QStringView a, QStringView b) { return TextServices::folded(a) == TextServices::folded(b); }
+
+void appendCodePoint(QByteArray& key, char32_t code)
 {
+    // Shifted so that no token starts with the zero byte that ends a text.
+    const quint32 shifted = quint32(code) + 0x10000;
+    key.append(char(shifted >> 16));
+    key.append(char((shifted >> 8) & 0xFF));
+    key.append(char(shifted & 0xFF));
+}
+
+// The folded text as tokens that compare byte by byte as TextServices::naturalCompare
+// compares texts: code points in order, a digit run by its value (length without leading
+// zeros, then digits) where its first digit would stand; a zero byte ends the text.
+void appendTextKey(QByteArray& key, QStringView text)
+{
+    const QString folded = TextServices::folded(text);
+    for (qsizetype i = 0; i < folded.size();) {
+        if (isAsciiDigit(folded[i])) {
+            qsizetype end = i;
+            while (end < folded.size() && isAsciiDigit(folded[end]))
+                ++end;
+            qsizetype start = i;
+            while (start < end - 1 && folded[start] == u'0')
+                ++start;
+            const quint32 length = quint32(end - start);
+            appendCodePoint(key, U'0');
+            for (int shift = 24; shift >= 0; shift -= 8)
+                key.append(char((length >> shift) & 0xFF));
+            for (qsizetype d = start; d < end; ++d)
+                key.append(char(folded[d].unicode()));
+            i = end;
+            continue;
+        }
+        if (folded[i].isHighSurrogate() && i + 1 < folded.size() && folded[i + 1].isLowSurrogate()) {
+            appendCodePoint(key, QChar::surrogateToUcs4(folded[i], folded[i + 1]));
+            i += 2;
+            continue;
+        }
+        appendCodePoint(key, folded[i].unicode());
+        ++i;
+    }
+    key.append('\0');
+}
+
+void appendNumberKey(QByteArray& key, double value)
+{
+    if (value == 0)
+        value = 0; // -0 and 0 are equal
+    const quint64 bits = std::bit_cast<quint64>(value);
+    const quint64 ordered = bits >> 63 ? ~bits : bits | (quint64(1) << 63);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        key.append(char((ordered >> shift) & 0xFF));
+}
+
+// The value a number, date or boolean column reads from a trimmed text.
+std::optional<double> readableValue(QStringView trimmed, SheetColumnType type)
+{
+    if (type == SheetColumnType::number)
+        return NumberText::parseCLocale(trimmed);
+    if (isDateType(type)) {
+        if (const auto date = ViewRowRules::parseViewDate(trimmed))
+            return double(date->toMSecsSinceEpoch());
+        return std::nullopt;
+    }
+    if (type == SheetColumnType::boolean) {
+        if (const auto flag = CellValueParser::parseBool(trimmed))
+            return *flag ? 1.0 : 0.0;
+    }
+    return std::nullopt;
+}
+
+bool holdsOrdering(ViewFilterOperation operation, int comparison)
+{
+    switch (operation) {
+    case ViewFilterOperation::greaterThan:
+        return comparison == 1;
+    case ViewFilterOperation::lessThan:
+        return comparison == -1;
+    case ViewFilterOperation::greaterThanOrEqual:
+        return comparison >= 0;
+    case ViewFilterOperation::lessThanOrEqual:
+        return comparison <= 0;
+    default:
+        return false;
+    }
+}
+
+bool isUrlWithScheme(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && !url.scheme().isEmpty();
+}
+
+} // namespace
+
+bool ViewRowRules::rowMatchesFilters(qint64 row, const SpreadsheetSheet& sheet, const QList<ViewFilterRule>& filters)
+{
+    return std::all_of(
+        filters.begin(), filters.end(), [&](const ViewFilterRule& rule) { return filterMatches(rule, row, sheet); });
+}
+
+bool ViewRowRules::filterMatches(const ViewFilterRule& rule, qint64 row, const SpreadsheetSheet& sheet)
+{
+    return filterTextMatches(
+        rule.operation, viewColumnType(rule.column, sheet), viewComparisonText(sheet, row, rule.column), rule.value);
+}
+
+bool ViewRowRules::filterTextMatches(
+    ViewFilterOperation operation, SheetColumnType type, QStringView cellText, QStringView value)
+{
+    const QStringView left = TextServices::trimmedView(cellText);
+    const QStringView right = TextServices::trimmedView(value);
+    switch (operation) {
+    case ViewFilterOperation::equals:
+        return filterValueEquals(left, right, type);
+    case ViewFilterOperation::notEquals:
+        return !filterValueEquals(left, right, type);
+    case ViewFilterOperation::contains:
+        return left.contains(right, Qt::CaseInsensitive);
+    case ViewFilterOperation::notContains:
+        return !left.contains(right, Qt::CaseInsensitive);
+    case ViewFilterOperation::isEmpty:
+        return left.isEmpty();
+    case ViewFilterOperation::isNotEmpty:
+        return !left.isEmpty();
+    case ViewFilterOperation::greaterThan:
+    case ViewFilterOperation::lessThan:
+    case ViewFilterOperation::greaterThanOrEqual:
+    case ViewFilterOperation::lessThanOrEqual:
+        return filterValueOrdered(left, right, type, operation);
+    }
+    return false;
+}
+
+bool ViewRowRules::filterValueEquals(QStringView cellText, QStringView value, SheetColumnType type)
+{
+    if (type == SheetColumnType::number) {
+        const auto a = NumberText::parseCLocale(cellText);
+        const auto b = NumberText::parseCLocale(value);
+        if (a && b)
+            return *a == *b;
+        return foldedEqual(cellText, value);
+    }
+    if (isDateType(type)) {
+        const auto range = filterDayRange(value);
+        const auto date = range ? parseViewDate(cellText) : std::nullopt;
+        if (date) {
+            const qint64 at = date->toMSecsSinceEpoch();
+            return range->start <= at && at < range->end;
+        }
+        return foldedEqual(cellText, value);
+    }
+    if (type == SheetColumnType::boolean) {
+        const auto a = CellValueParser::parseBool(cellText);
+        const auto b = CellValueParser::parseBool(value);
+        return a && b && *a == *b;
+    }
+    return TextServices::folded(cellText).contains(TextServices::folded(value));
+}
+
+bool ViewRowRules::filterValueOrdered(
+    QStringView cellText, QStringView value, SheetColumnType type, ViewFilterOperation operation)
+{
+    const QStringView left = TextServices::trimmedView(cellText);
+    const QStringView right = TextServices::trimmedView(value);
+    if (left.isEmpty() || right.isEmpty())
+        return false;
+    if (isDateType(type)) {
+        const auto range = filterDayRange(right);
+        const auto date = range ? parseViewDate(left) : std::nullopt;
+        if (date) {
+            const qint64 d = date->toMSecsSinceEpoch();
+            switch (operation) {
+            case ViewFilterOperation::greaterThan:
+                return d >= range->end;
+            case ViewFilterOperation::lessThan:
+                return d < range->start;
+            case ViewFilterOperation::greaterThanOrEqual:
+                return d >= range->start;
+            case ViewFilterOperation::lessThanOrEqual:
+                return d < range->end;
+            default:
+                return false;
+            }
+        }
+    }
+    return holdsOrdering(operation, compareViewValues(left, right, type));
+}
+
+int ViewRowRules::compareViewValues(QStringView a, QStringView b, SheetColumnType type)
+{
+    a = TextServices::trimmedView(a);
+    b = TextServices::trimmedView(b);
+    if (a.isEmpty())
+        return b.isEmpty() ? 0 : 1;
+    if (b.isEmpty())
+        return -1;
+    if (type == SheetColumnType::number || type == SheetColumnType::boolean || isDateType(type)) {
+        const auto x = readableValue(a, type);
+        const auto y = readableValue(b, type);
+        if (x && y)
+            return compareNumbers(*x, *y);
+    }
+    const int text = TextServices::naturalCompare(a, b);
+    return text < 0 ? -1 : (text > 0 ? 1 : 0);
+}
+
+std::optional<ViewDayRange> ViewRowRules::filterDayRange(QStringView text)
+{
+    const QStringView trimmed = TextServices::trimmedView(text);
+    const std::optional<QDateTime> parsed = parseViewDate(trimmed);
+    if (!parsed || !parsed->isValid())
+        return std::nullopt;
+    const qint64 start = parsed->toMSecsSinceEpoch();
+    // The day patterns hold no "T"; the ISO 8601 form always does, and names one instant.
+    if (trimmed.contains(u'T'))
+        return ViewDayRange { start, start + 1000 };
+    // A local day is 23 or 25 hours long across a daylight-saving change.
+    const QDateTime next = parsed->toLocalTime().date().addDays(1).startOfDay(Qt::LocalTime);
+    const qint64 end = next.isValid() ? next.toMSecsSinceEpoch() : start + 86400000;
+    return ViewDayRange { start, std::max(start, end) };
+}
+
+std::optional<QDateTime> ViewRowRules::parseViewDate(QStringView text) { return CellValueParser::parseDate(text); }
+
+SheetColumnType ViewRowRules::inferredColumnType(qint64 column, const SpreadsheetSheet& sheet)
+{
+    const qint64 first = sheet.firstRecordRow();
+    const qint64 last = std::min(std::max(sheet.rowCountHint(), first), first + inferenceSampleRows - 1);
+    QStringList samples;
+    for (qint64 row = first; row <= last; ++row) {
+        QString sample = TextServices::trimmed(sheet.rawValue(row, column));
+        if (!sample.isEmpty())
+            samples.append(std::move(sample));
+    }
+    if (samples.isEmpty())
+        return SheetColumnType::text;
+    const auto every = [&samples](auto test) { return std::all_of(samples.cbegin(), samples.cend(), test); };
+    if (every([](const QString& s) { return NumberText::parseCLocale(s).has_value(); }))
+        return SheetColumnType::number;
+    if (every([](const QString& s) { return CellValueParser::parseBool(s).has_value(); }))
+        return SheetColumnType::boolean;
+    if (every([](const QString& s) { return parseViewDate(s).has_value(); }))
+        return SheetColumnType::date;
+    if (every([](const QString& s) { return s.contains(u'@') && !s.contains(u' '); }))
+        return SheetColumnType::email;
+    if (every(isUrlWithScheme))
+        return SheetColumnType::url;
+    return SheetColumnType::text;
+}
+
+SheetColumnType ViewRowRules::viewColumnType(qint64 column, const SpreadsheetSheet& sheet)
+{
+    const auto stored = sheet.columnTypes().constFind(column);
+    return stored != sheet.columnTypes().cend() ? *stored : inferredColumnType(column, sheet);
+}
+
+QString ViewRowRules::viewComparisonText(const SpreadsheetSheet& sheet, qint64 row, qint64 column)
+{
+    row = std::max<qint64>(row, 1);
+    column = std::max<qint64>(column, 1);
+    const auto type = sheet.columnTypes().constFind(column);
+    if (row >= sheet.firstRecordRow() && type != sheet.columnTypes().cend() && *type == SheetColumnType::button) {
+        const auto options = sheet.fieldOptions().constFind(column);
+        return buttonComparisonText(
+            options == sheet.fieldOptions().cend() ? std::nullopt : std::optional<FieldOptions>(*options));
+    }
+    return sheet.displayValue(row, column);
+}
+
+QString ViewRowRules::buttonComparisonText(const std::optional<FieldOptions>& options)
+{
+    const QString label = options && options->button ? TextServices::trimmed(options->button->label) : QString();
+    return label.isEmpty() ? QStringLiteral("Run") : label;
+}
+
+bool ViewRowRules::rowHasData(qint64 row, const SpreadsheetSheet& sheet)
+{
+    for (qint64 column = 1; column <= sheet.columnCountHint(); ++column) {
+        // Every record carries its times, so they say nothing about what the user entered.
+        const SheetColumnType type = sheet.columnType(column);
+        if (type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt)
+            continue;
+        const auto cell = sheet.cells().constFind(CellAddress::unclamped(row, column));
+        if (cell != sheet.cells().cend() && !cell->isBlank())
+            return true;
+    }
+    return false;
+}
+
+QSet<qint64> ViewRowRules::rowsWithData(const SpreadsheetSheet& sheet)
+{
+    QSet<qint64> rows;
+    const qint64 first = sheet.firstRecordRow();
+    for (auto cell = sheet.cells().cbegin(); cell != sheet.cells().cend(); ++cell) {
+        const CellAddress address = cell.key();
+        if (address.row < first || address.column > sheet.columnCountHint() || rows.contains(address.row))
+            continue;
+        const SheetColumnType type = sheet.columnType(address.column);
+        if (type != SheetColumnType::createdAt && type != SheetColumnType::updatedAt && !cell->isBlank())
+            rows.insert(address.row);
+    }
+    return rows;
+}
+
+QByteArray ViewRowRules::sortKey(SheetColumnType type, ViewSortDirection direction, QStringView text)
+{
+    const QStringView trimmed = TextServices::trimmedView(text);
+    QByteArray key;
+    if (trimmed.isEmpty()) {
+        key.append(emptyClass);
+        return key;
+    }
+    key.reserve(16 + trimmed.size() * 3);
+    if (const auto value = readableValue(trimmed, type)) {
+        key.append(readableValueClass);
+        appendNumberKey(key, *value);
+    } else {
+        key.append(textClass);
+        appendTextKey(key, trimmed);
+    }
+    if (direction == ViewSortDirection::descending)
+        for (qsizetype i = 1; i < key.size(); ++i)
+            key[i] = char(~quint8(key[i]));
+    return key;
+}
+
+bool ViewRowRules::rowSortsBefore(qint64 a, qint64 b, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts,
+    const QSet<qint64>& rowsWithData)
+{
+    if (rowsWithData.isEmpty())
+        return a < b;
+    const bool aHasData = rowsWithData.contains(a);
+    const bool bHasData = rowsWithData.contains(b);
+    if (aHasData != bHasData)
+        return aHasData;
+    if (!aHasData)
+        return a < b;
+    for (const ViewSortRule& rule : sorts) {
+        const SheetColumnType type = viewColumnType(rule.column, sheet);
+        const QByteArray x = sortKey(type, rule.direction, viewComparisonText(sheet, a, rule.column));
+        const QByteArray y = sortKey(type, rule.direction, viewComparisonText(sheet, b, rule.column));
+        if (x != y)
+            return x < y;
+    }
     return a < b;
 }
 
-QList<qint64> ViewRowRules::sortedRows(
-    QList<qint64> rows, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts, const QSet<qint64>& rowsWithData)
+QList<qint64> ViewRowRules::sortedRows(QList<qint64> rows, const SpreadsheetSheet& sheet,
+    const QList<ViewSortRule>& sorts, const QSet<qint64>& rowsWithData)
 {
-    std::sort(rows.begin(), rows.end(),
-        [&](qint64 a, qint64 b) { return rowSortsBefore(a, b, sheet, sorts, rowsWithData); });
-    return rows;
+    if (rowsWithData.isEmpty()) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    // One key per row: whether it holds data, then each rule's key in turn.
+    struct Entry {
+        qint64 row;
+        bool hasData;
+        QByteArray key;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(rows.size()));
+    QList<SheetColumnType> types;
+    for (const ViewSortRule& rule : sorts)
+        types.append(viewColumnType(rule.column, sheet));
+    for (const qint64 row : std::as_const(rows)) {
+        Entry entry { row, rowsWithData.contains(row), {} };
+        if (entry.hasData)
+            for (qsizetype i = 0; i < sorts.size(); ++i) {
+                // No key is a prefix of another, so the joined keys order rule by rule.
+                entry.key.append(
+                    sortKey(types[i], sorts[i].direction, viewComparisonText(sheet, row, sorts[i].column)));
+            }
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.hasData != b.hasData)
+            return a.hasData;
+        if (a.hasData && a.key != b.key)
+            return a.key < b.key;
+        return a.row < b.row;
+    });
+    QList<qint64> sorted;
+    sorted.reserve(rows.size());
+    for (const Entry& entry : entries)
+        sorted.append(entry.row);
+    return sorted;
 }
 
 } // namespace zavovoz

@@ -1,7 +1,8 @@
 #pragma once
 // How a view's filter rules pick a table's rows and its sort rules order them: one rule set
-// for the rows in memory and for the rows the database reads, so both show the same records
-// in the same order. Pure functions; any thread.
+// for the rows in memory and for the rows the database reads (its SQL functions call the
+// text rules here), so both show the same records in the same order.
+// Pure functions; any thread.
 
 #include "Model/SheetColumnType.h"
 #include "Model/SpreadsheetSheet.h"
@@ -9,6 +10,7 @@
 #include "Model/ViewFilterRule.h"
 #include "Model/ViewSortRule.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QSet>
@@ -17,14 +19,58 @@
 
 namespace zavovoz {
 
+// A half-open span of time in milliseconds since 1970.
+struct ViewDayRange {
+    qint64 start = 0;
+    qint64 end = 0;
+};
+
 class ViewRowRules {
 public:
+    ViewRowRules() = delete;
+
     // True when the row satisfies every filter, in order; an empty list is satisfied.
     static bool rowMatchesFilters(qint64 row, const SpreadsheetSheet& sheet, const QList<ViewFilterRule>& filters);
-    // Strict weak order over rows with a total tie-break (row order).
+    static bool filterMatches(const ViewFilterRule& rule, qint64 row, const SpreadsheetSheet& sheet);
+    // One rule on a comparison text: what both roads evaluate. Both texts are trimmed here.
+    static bool filterTextMatches(
+        ViewFilterOperation operation, SheetColumnType type, QStringView cellText, QStringView value);
+
+    // Trimmed cell text and filter value.
+    static bool filterValueEquals(QStringView cellText, QStringView value, SheetColumnType type);
+    // One of the four ordering operations; any other fails.
+    static bool filterValueOrdered(
+        QStringView cellText, QStringView value, SheetColumnType type, ViewFilterOperation operation);
+    // -1, 0 or 1 on the trimmed texts; an empty text goes after a non-empty one.
+    static int compareViewValues(QStringView a, QStringView b, SheetColumnType type);
+
+    // The local day a date pattern reads, or the second an ISO 8601 instant names.
+    static std::optional<ViewDayRange> filterDayRange(QStringView text);
+    static std::optional<QDateTime> parseViewDate(QStringView text);
+    // The type guessed from the first 50 data rows' trimmed raw texts.
+    static SheetColumnType inferredColumnType(qint64 column, const SpreadsheetSheet& sheet);
+    // The stored type of the column, else the guessed one.
+    static SheetColumnType viewColumnType(qint64 column, const SpreadsheetSheet& sheet);
+    // A button column's label on data rows, else the cell's display value.
+    static QString viewComparisonText(const SpreadsheetSheet& sheet, qint64 row, qint64 column);
+    // The text a button column compares on every data row: its trimmed label, else "Run".
+    static QString buttonComparisonText(const std::optional<FieldOptions>& options);
+
+    // Whether a cell of the row is not blank, the record's times aside.
+    static bool rowHasData(qint64 row, const SpreadsheetSheet& sheet);
+    // The data rows for which rowHasData holds, in one pass over the cells.
+    static QSet<qint64> rowsWithData(const SpreadsheetSheet& sheet);
+
+    // The sort key of one comparison text; keys compare byte by byte in the rule's order:
+    // empty last in either direction, readable numbers, dates and booleans of their columns
+    // before unreadable texts, texts by case and diacritic fold with digit runs by value.
+    static QByteArray sortKey(SheetColumnType type, ViewSortDirection direction, QStringView text);
+
+    // Strict weak order over rows with a total tie-break (row order): rows with data first
+    // (when any row has data), then each rule's sort key, then row order.
     static bool rowSortsBefore(qint64 a, qint64 b, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts,
         const QSet<qint64>& rowsWithData);
-    // The rows in the order rowSortsBefore gives, computed once per row rather than per compare.
+    // The rows in the order rowSortsBefore gives, each key computed once per row.
     static QList<qint64> sortedRows(QList<qint64> rows, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts,
         const QSet<qint64>& rowsWithData);
 };

@@ -26,21 +26,6 @@ QString optionsText(const FieldOptions& options)
 
 qint64 localMidnight(int year, int month, int day) { return QDate(year, month, day).startOfDay().toMSecsSinceEpoch(); }
 
-// A table in memory as the project loads it, without the records the grid's minimum rows add.
-SpreadsheetSheet loadedSheet(WindowTestProject& project, const QUuid& tableID)
-{
-    const Workbook workbook = project.repository().loadWorkbook(project.projectID());
-    for (SpreadsheetSheet sheet : workbook.sheets())
-        if (sheet.id() == tableID) {
-            const qint64 stored = project.count(
-                QStringLiteral("SELECT COUNT(*) FROM records WHERE table_id = ?"), { SqlValue::uuid(tableID) });
-            sheet.setRecordIDs(sheet.recordIDs().mid(0, stored));
-            return sheet;
-        }
-    ADD_FAILURE() << "table not loaded";
-    return {};
-}
-
 // One table with a field of every filterable kind and six records:
 // Name     Amount  Due         Done   Status  Created
 // Alpha    10      2024-03-05  yes    Red     day 1
@@ -106,7 +91,7 @@ protected:
         return ViewFilterRule(QUuid::createUuid(), column, operation, value);
     }
 
-    SpreadsheetSheet loadedTable() { return loadedSheet(project, table); }
+    SpreadsheetSheet loadedTable() { return project.loadedSheet(table); }
 
     // The order computed from memory is the file's order of the same view, record for record,
     // and its windows are the file's windows; a view on a record time has none.
@@ -152,11 +137,13 @@ TEST_F(WindowFilterTest, EveryOperationOnEveryTypedColumn)
 {
     using Op = ViewFilterOperation;
     const FilterCase cases[] = {
-        // text: equals is a substring match in views, folded on both sides
+        // text: equals is a substring match in views, folded on both sides; contains ignores
+        // case only, so diacritics count
         { 1, Op::equals, "ALP", { 0 } },
         { 1, Op::notEquals, "a", { 4, 5 } },
         { 1, Op::contains, "äp", { 3 } },
-        { 1, Op::contains, "AP", { 3 } },
+        { 1, Op::contains, "AP", {} },
+        { 1, Op::contains, "ÄP", { 3 } },
         { 1, Op::notContains, "e", { 0, 2, 4, 5 } },
         { 1, Op::isEmpty, "", { 5 } },
         { 1, Op::isNotEmpty, "", { 0, 1, 2, 3, 4 } },
@@ -165,30 +152,31 @@ TEST_F(WindowFilterTest, EveryOperationOnEveryTypedColumn)
         { 1, Op::contains, "5_0", {} },
         { 1, Op::contains, "%", {} },
         { 1, Op::contains, "1", { 4 } },
-        // numbers
+        // numbers; a text that is no number compares as text, and notEquals is the negation
         { 2, Op::equals, "10", { 0 } },
-        { 2, Op::notEquals, "10", { 1, 2, 3 } },
-        { 2, Op::greaterThan, "2.5", { 0, 3 } },
+        { 2, Op::notEquals, "10", { 1, 2, 3, 4, 5 } },
+        { 2, Op::greaterThan, "2.5", { 0, 3, 5 } },
         { 2, Op::lessThanOrEqual, "2.5", { 1, 2 } },
-        { 2, Op::greaterThanOrEqual, "1e2", { 3 } },
+        { 2, Op::greaterThanOrEqual, "1e2", { 3, 5 } },
         { 2, Op::lessThan, "0", { 2 } },
-        { 2, Op::equals, "ten", { 0, 1, 2, 3, 4, 5 } },
+        { 2, Op::equals, "ten", {} },
+        { 2, Op::equals, "ABC", { 5 } },
         { 2, Op::isEmpty, "", { 4 } },
         // dates: whole local days
         { 3, Op::equals, "2024-03-05", { 0, 4 } },
         { 3, Op::equals, "3/5/2024", { 0, 4 } },
-        { 3, Op::notEquals, "2024-03-05", { 1, 3, 5 } },
+        { 3, Op::notEquals, "2024-03-05", { 1, 2, 3, 5 } },
         { 3, Op::greaterThan, "2024-03-05", { 1, 5 } },
         { 3, Op::lessThan, "2024-03-05", { 3 } },
         { 3, Op::greaterThanOrEqual, "2024-03-06", { 1, 5 } },
         { 3, Op::lessThanOrEqual, "2024-03-05", { 0, 3, 4 } },
-        { 3, Op::equals, "tomorrow", { 0, 1, 2, 3, 4, 5 } },
+        { 3, Op::equals, "tomorrow", {} },
         { 3, Op::isNotEmpty, "", { 0, 1, 3, 4, 5 } },
-        // booleans by their words
+        // booleans by their words; a word that is none matches nothing
         { 4, Op::equals, "checked", { 0, 3 } },
         { 4, Op::equals, "no", { 1, 4, 5 } },
-        { 4, Op::notEquals, "yes", { 1, 4, 5 } },
-        { 4, Op::equals, "maybe", { 0, 1, 2, 3, 4, 5 } },
+        { 4, Op::notEquals, "yes", { 1, 2, 4, 5 } },
+        { 4, Op::equals, "maybe", {} },
         // selects match their stored text
         { 5, Op::equals, "red", { 0, 2, 5 } },
         { 5, Op::notEquals, "red", { 1, 3, 4 } },
@@ -199,8 +187,9 @@ TEST_F(WindowFilterTest, EveryOperationOnEveryTypedColumn)
         { 6, Op::isEmpty, "", {} },
         { 6, Op::isNotEmpty, "", { 0, 1, 2, 3, 4, 5 } },
         { 6, Op::contains, "2024", { 0, 1, 2, 3, 4, 5 } },
-        // a column without a field is ignored
-        { 9, Op::equals, "x", { 0, 1, 2, 3, 4, 5 } },
+        // a column without a field holds empty texts
+        { 9, Op::equals, "x", {} },
+        { 9, Op::isEmpty, "", { 0, 1, 2, 3, 4, 5 } },
     };
     const SpreadsheetSheet loaded = loadedTable();
     for (const FilterCase& c : cases) {
@@ -220,9 +209,11 @@ TEST_F(WindowFilterTest, SortsPutBlanksLastInBothDirectionsAndBreakTiesByOrder)
         expectMemoryOrderIsTheFiles(loaded, {}, sorts);
         return positions(window({}, sorts));
     };
-    EXPECT_EQ(sorted(2, ViewSortDirection::ascending), (QList<int> { 2, 1, 0, 3, 4, 5 }));
-    EXPECT_EQ(sorted(2, ViewSortDirection::descending), (QList<int> { 3, 0, 1, 2, 4, 5 }));
-    EXPECT_EQ(sorted(1, ViewSortDirection::descending), (QList<int> { 3, 2, 1, 0, 4, 5 }));
+    // A text that is no number goes after the numbers, before the blanks, in either direction.
+    EXPECT_EQ(sorted(2, ViewSortDirection::ascending), (QList<int> { 2, 1, 0, 3, 5, 4 }));
+    EXPECT_EQ(sorted(2, ViewSortDirection::descending), (QList<int> { 3, 0, 1, 2, 5, 4 }));
+    // Texts fold case and diacritics: Äpfel sorts as apfel.
+    EXPECT_EQ(sorted(1, ViewSortDirection::descending), (QList<int> { 2, 1, 3, 0, 4, 5 }));
     EXPECT_EQ(sorted(3, ViewSortDirection::descending), (QList<int> { 5, 1, 0, 4, 3, 2 }));
     EXPECT_EQ(sorted(6, ViewSortDirection::descending), (QList<int> { 5, 4, 3, 2, 1, 0 }));
     // Equal values fall through to the next rule, then to the record order.
@@ -519,7 +510,7 @@ TEST(TableDataWindow, WindowsOfAnOrderFromMemoryShowTheCellsTheFileShows)
         { SqlValue::uuid(QUuid::createUuid()), SqlValue::uuid(table), SqlValue::uuid(records.at(9)),
             SqlValue::uuid(members) });
 
-    SpreadsheetSheet loaded = loadedSheet(project, table);
+    SpreadsheetSheet loaded = project.loadedSheet(table);
     using Dir = ViewSortDirection;
     for (const auto& sorts :
         QList<QList<ViewSortRule>> { {}, { ViewSortRule { QUuid::createUuid(), 1, Dir::descending } },

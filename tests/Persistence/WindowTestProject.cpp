@@ -4,6 +4,8 @@
 #include "Persistence/Stored/RowReaders.h"
 #include "Support/UuidText.h"
 
+#include <gtest/gtest.h>
+
 namespace zavovoz::testing {
 
 WindowTestProject::WindowTestProject()
@@ -75,6 +77,20 @@ void WindowTestProject::addLink(const QUuid& sourceRecordID, const QUuid& source
                                         "VALUES (?, ?, ?, ?, ?, ?, 0, 0)"),
         { SqlValue::uuid(QUuid::createUuid()), SqlValue::uuid(sourceFieldID), SqlValue::uuid(sourceRecordID),
             SqlValue::uuid(targetRecordID), SqlValue::optionalUuid(inverseFieldID), SqlValue(orderIndex) });
+}
+
+SpreadsheetSheet WindowTestProject::loadedSheet(const QUuid& tableID)
+{
+    const Workbook workbook = repository().loadWorkbook(projectID());
+    for (SpreadsheetSheet sheet : workbook.sheets())
+        if (sheet.id() == tableID) {
+            const qint64 stored
+                = count(QStringLiteral("SELECT COUNT(*) FROM records WHERE table_id = ?"), { SqlValue::uuid(tableID) });
+            sheet.setRecordIDs(sheet.recordIDs().mid(0, stored));
+            return sheet;
+        }
+    ADD_FAILURE() << "table not loaded";
+    return {};
 }
 
 qint64 WindowTestProject::count(const QString& sql, const QList<SqlValue>& bindings)

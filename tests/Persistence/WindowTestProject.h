@@ -32,6 +32,9 @@ public:
     void setCell(const QUuid& recordID, const QUuid& fieldID, const QString& rawValue);
     void addLink(const QUuid& sourceRecordID, const QUuid& sourceFieldID, const QUuid& targetRecordID,
         double orderIndex, const std::optional<QUuid>& inverseFieldID = std::nullopt);
+    // The table in memory as the project loads it, without the records the grid's minimum
+    // rows add.
+    SpreadsheetSheet loadedSheet(const QUuid& tableID);
     // The number of rows `sql` counts (first column of the first row).
     qint64 count(const QString& sql, const QList<SqlValue>& bindings = {});
 

@@ -135,14 +135,15 @@ TEST_F(TableDataSourceTest, AnOrderFromMemoryLastsAsLongAsTheTablesContent)
     // A save ends the windows but not the order, and the cells shown are the ones the order was
     // computed from: the table's in memory, whatever the file holds meanwhile.
     const TableDataWindow before = read(0, 40, descending, loaded);
-    ASSERT_EQ(firstDescending, recordID(99));
-    writeToDatabase(99, QStringLiteral("AAA"));
+    // Digit runs sort by their value: R400 is the greatest name.
+    ASSERT_EQ(firstDescending, recordID(400));
+    writeToDatabase(400, QStringLiteral("AAA"));
     source->discardOptimisticCells();
     EXPECT_TRUE(source->cachedOrder().has_value());
     EXPECT_TRUE(source->cachedWindows().isEmpty());
     const TableDataWindow saved = read(0, 40, descending, loaded);
     EXPECT_EQ(saved.rows.first().id, firstDescending);
-    EXPECT_EQ(saved.rows.first().cellsByFieldID.value(fieldID(1)).rawValue, QStringLiteral("R99"));
+    EXPECT_EQ(saved.rows.first().cellsByFieldID.value(fieldID(1)).rawValue, QStringLiteral("R400"));
     EXPECT_EQ(
         saved.rows.first().cellsByFieldID.value(fieldID(1)), before.rows.first().cellsByFieldID.value(fieldID(1)));
 

@@ -64,6 +64,7 @@ TableDataWindow TableWindowReader::loadTableDataWindow(const QUuid& tableID, con
 {
     const QList<StoredField> fields = ProjectReader::loadFields(tableID, connection);
     TableDataWindow window = TableRecordOrderReader::windowWithFields(tableID, fields);
+    TableRecordOrderReader::prepareDerivedTexts(tableID, fields, filters, sorts, connection);
     const RecordWindowQuery query
         = RecordWindowQuery::make(tableID, filters, sorts, TableRecordOrderReader::fieldsByColumn(fields));
     connection.queryFirst(query.countStatement, query.arguments,

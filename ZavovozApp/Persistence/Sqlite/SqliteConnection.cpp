@@ -1,6 +1,8 @@
 #include "Persistence/Sqlite/SqliteConnection.h"
 
+#include "Model/ViewRowRules.h"
 #include "Persistence/Sqlite/DatabaseError.h"
+#include "Persistence/Window/WindowTextResolver.h"
 #include "Support/TextServices.h"
 
 #include <QFile>
@@ -22,6 +24,86 @@ void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_text64(context, folded.constData(), sqlite3_uint64(folded.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+// A comparison text: empty for NULL, the stored time's text for an integer (a record's own
+// created or updated time), else the text.
+QString comparisonText(sqlite3_value* value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_INTEGER:
+        return WindowTextResolver::timestampText(sqlite3_value_int64(value));
+    default: {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QString::fromUtf8(bytes ? bytes : "", bytes ? sqlite3_value_bytes(value) : 0);
+    }
+    }
+}
+
+bool isTextLike(SheetColumnType type)
+{
+    switch (type) {
+    case SheetColumnType::number:
+    case SheetColumnType::date:
+    case SheetColumnType::boolean:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// zavovoz_view_match(operation, column type, whole-text equality, cell text, value): the
+// view filter rule of the in-memory rows on one record's text. Automation conditions ask
+// equality of text-like fields on the whole text instead of a part of it.
+void viewMatchFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc != 5) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto operation = ViewFilterOperation(sqlite3_value_int(argv[0]));
+    const auto type = SheetColumnType(sqlite3_value_int(argv[1]));
+    const QString text = comparisonText(argv[3]);
+    const QString value = comparisonText(argv[4]);
+    const bool whole = sqlite3_value_int(argv[2]) != 0 && isTextLike(type)
+        && (operation == ViewFilterOperation::equals || operation == ViewFilterOperation::notEquals);
+    bool matches = false;
+    if (whole) {
+        const bool equal = TextServices::folded(TextServices::trimmedView(text))
+            == TextServices::folded(TextServices::trimmedView(value));
+        matches = operation == ViewFilterOperation::equals ? equal : !equal;
+    } else {
+        matches = ViewRowRules::filterTextMatches(operation, type, text, value);
+    }
+    sqlite3_result_int(context, matches ? 1 : 0);
+}
+
+// zavovoz_view_sort_key(column type, descending, cell text): the byte-ordered sort key of
+// the in-memory rows, so ORDER BY it ASC gives their order.
+void viewSortKeyFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc != 3) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto type = SheetColumnType(sqlite3_value_int(argv[0]));
+    const auto direction
+        = sqlite3_value_int(argv[1]) != 0 ? ViewSortDirection::descending : ViewSortDirection::ascending;
+    const QByteArray key = ViewRowRules::sortKey(type, direction, comparisonText(argv[2]));
+    sqlite3_result_blob64(context, key.constData(), sqlite3_uint64(key.size()), SQLITE_TRANSIENT);
+}
+
+void registerFunction(
+    sqlite3* database, const char* name, int arguments, void (*function)(sqlite3_context*, int, sqlite3_value**))
+{
+    const int rc = sqlite3_create_function_v2(database, name, arguments,
+        SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, function, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DatabaseError::engine(rc, QString::fromUtf8(sqlite3_errmsg(database)));
+}
+
 } // namespace
 
 SqliteConnection SqliteConnection::open(const QString& path)
@@ -35,12 +117,11 @@ SqliteConnection SqliteConnection::open(const QString& path)
         throw DatabaseError::engine(rc, message);
     }
     SqliteConnection connection(database, path);
-    // The filters of the data windows fold both sides with the same rule as the in-memory
-    // filters; SQLite's own LOWER folds ASCII only.
-    const int frc = sqlite3_create_function_v2(database, "zavovoz_fold", 1,
-        SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, foldFunction, nullptr, nullptr, nullptr);
-    if (frc != SQLITE_OK)
-        throw DatabaseError::engine(frc, QString::fromUtf8(sqlite3_errmsg(database)));
+    // The data windows filter and sort by the rules of the in-memory rows; SQLite's own LOWER
+    // and LIKE fold ASCII only.
+    registerFunction(database, "zavovoz_fold", 1, foldFunction);
+    registerFunction(database, "zavovoz_view_match", 5, viewMatchFunction);
+    registerFunction(database, "zavovoz_view_sort_key", 3, viewSortKeyFunction);
     return connection;
 }
 

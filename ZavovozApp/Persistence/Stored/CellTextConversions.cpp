@@ -1,9 +1,8 @@
 #include "Persistence/Stored/CellTextConversions.h"
 
-#include "Model/CellValueParser.h"
+#include "Model/ViewRowRules.h"
 #include "Support/TextServices.h"
 
-#include <QDate>
 #include <QSet>
 
 namespace zavovoz {
@@ -13,17 +12,10 @@ std::optional<DateMillisecondRange> CellTextConversions::dateMillisecondRange(QS
     // The cell parser trims; a text with white space around it names no date here.
     if (text.isEmpty() || TextServices::trimmed(text).size() != text.size())
         return std::nullopt;
-    const std::optional<QDateTime> parsed = CellValueParser::parseDate(text);
-    if (!parsed || !parsed->isValid())
+    const std::optional<ViewDayRange> range = ViewRowRules::filterDayRange(text);
+    if (!range)
         return std::nullopt;
-    const qint64 start = parsed->toMSecsSinceEpoch();
-    // Only the RFC 3339 form carries a "T"; the day patterns name whole local days, which
-    // are 23 or 25 hours long across a daylight-saving change.
-    if (text.contains(u'T'))
-        return DateMillisecondRange { start, start + 1000 };
-    const QDateTime next = parsed->toLocalTime().date().addDays(1).startOfDay(Qt::LocalTime);
-    const qint64 end = next.isValid() ? next.toMSecsSinceEpoch() : start + 86400000;
-    return DateMillisecondRange { start, std::max(start, end) };
+    return DateMillisecondRange { range->start, range->end };
 }
 
 QStringList CellTextConversions::selectLabels(QStringView text, SheetColumnType columnType)

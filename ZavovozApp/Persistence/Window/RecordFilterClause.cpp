@@ -1,224 +1,87 @@
 #include "Persistence/Window/RecordFilterClause.h"
 
-#include "Model/CellValueParser.h"
-#include "Persistence/Stored/StoredField.h"
-#include "Support/NumberText.h"
-#include "Support/TextServices.h"
+#include "Model/ViewRowRules.h"
+#include "Persistence/Stored/StoredColumnForms.h"
+#include "Support/UuidText.h"
 
 namespace zavovoz {
 
 namespace {
 
-const QString cellProbe
-    = QStringLiteral("EXISTS (\n  SELECT 1 FROM cells cf\n  WHERE cf.record_id = r.id\n    AND cf.field_id = ?\n"
-                     "    AND cf.deleted_at IS NULL");
-
-const QString cellText = QStringLiteral("COALESCE(cf.typed_text, cf.computed_value, cf.raw_value, '')");
-
-std::optional<DateMillisecondRange> dayRange(const QString& trimmedValue)
-{
-    return CellTextConversions::dateMillisecondRange(trimmedValue);
-}
-
-QString comparisonOperator(ViewFilterOperation operation)
-{
-    switch (operation) {
-    case ViewFilterOperation::equals:
-        return QStringLiteral("=");
-    case ViewFilterOperation::notEquals:
-        return QStringLiteral("<>");
-    case ViewFilterOperation::greaterThan:
-        return QStringLiteral(">");
-    case ViewFilterOperation::lessThan:
-        return QStringLiteral("<");
-    case ViewFilterOperation::greaterThanOrEqual:
-        return QStringLiteral(">=");
-    case ViewFilterOperation::lessThanOrEqual:
-        return QStringLiteral("<=");
-    default:
-        return QString();
-    }
-}
-
-QString containsClause(const QUuid& fieldID, const QString& trimmedValue, QList<SqlValue>& arguments)
-{
-    arguments.append(SqlValue::uuid(fieldID));
-    arguments.append(RecordFilterClause::containsPattern(TextServices::folded(trimmedValue)));
-    return cellProbe + QStringLiteral(" AND ") + RecordFilterClause::foldedTextExpression(QStringLiteral("cf"))
-        + QStringLiteral(" LIKE ? ESCAPE '\\')");
-}
+QString constantCondition(bool holds) { return holds ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0"); }
 
 } // namespace
 
-bool RecordFilterClause::isTextLike(SheetColumnType type)
+const QString RecordFilterClause::derivedTextsTable = QStringLiteral("temp.zavovoz_view_texts");
+
+QString RecordFilterClause::fieldIDLiteral(const StoredField& field)
 {
-    switch (type) {
-    case SheetColumnType::number:
-    case SheetColumnType::date:
-    case SheetColumnType::boolean:
+    // Written from the parsed UUID in its canonical form, never from stored text.
+    return QLatin1Char('\'') + UuidText::format(field.id) + QLatin1Char('\'');
+}
+
+QString RecordFilterClause::buttonText(const StoredField& field)
+{
+    std::optional<FieldOptions> options;
+    try {
+        options = StoredColumnForms::decodeFieldOptions(field.optionsJSON);
+    } catch (const std::exception&) {
+        // Options that cannot be read give the default label.
+    }
+    return ViewRowRules::buttonComparisonText(options);
+}
+
+std::optional<QString> RecordFilterClause::comparisonTextExpression(
+    const StoredField& field, const QString& fieldIDText)
+{
+    switch (field.type) {
+    case SheetColumnType::button:
+        return std::nullopt;
     case SheetColumnType::createdAt:
+        return QStringLiteral("r.created_at");
     case SheetColumnType::updatedAt:
-        return false;
+        return QStringLiteral("r.updated_at");
+    case SheetColumnType::linkedRecord:
+    case SheetColumnType::lookup:
+        return QStringLiteral("(SELECT t.text FROM ") + derivedTextsTable + QStringLiteral(" t WHERE t.field_id = ")
+            + fieldIDText + QStringLiteral(" AND t.record_id = r.id)");
     default:
-        return true;
+        // typed_text is the trimmed computed value, else the trimmed raw value.
+        return QStringLiteral("(SELECT cf.typed_text FROM cells cf WHERE cf.record_id = r.id AND cf.field_id = ")
+            + fieldIDText + QStringLiteral(" AND cf.deleted_at IS NULL)");
     }
 }
 
-QString RecordFilterClause::typedCellExpression(const QString& alias, SheetColumnType type)
-{
-    switch (type) {
-    case SheetColumnType::number:
-        return alias + QStringLiteral(".typed_number");
-    case SheetColumnType::date:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
-        return alias + QStringLiteral(".typed_date_ms");
-    case SheetColumnType::boolean:
-        return alias + QStringLiteral(".typed_bool");
-    default:
-        return QStringLiteral("LOWER(COALESCE(") + alias + QStringLiteral(".typed_text, ") + alias
-            + QStringLiteral(".computed_value, ") + alias + QStringLiteral(".raw_value, ''))");
-    }
-}
-
-QString RecordFilterClause::foldedTextExpression(const QString& alias)
-{
-    return QStringLiteral("zavovoz_fold(COALESCE(") + alias + QStringLiteral(".typed_text, ") + alias
-        + QStringLiteral(".computed_value, ") + alias + QStringLiteral(".raw_value, ''))");
-}
-
-std::optional<SqlValue> RecordFilterClause::typedFilterValue(const QString& trimmedValue, SheetColumnType type)
-{
-    switch (type) {
-    case SheetColumnType::number:
-        if (const auto number = NumberText::parseCLocale(trimmedValue))
-            return SqlValue(*number);
-        return std::nullopt;
-    case SheetColumnType::boolean:
-        if (const auto flag = CellValueParser::parseBool(trimmedValue))
-            return SqlValue::flag(*flag);
-        return std::nullopt;
-    case SheetColumnType::date:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
-        return std::nullopt;
-    default:
-        // Compared with the folded cell text, so it is folded by the same rule.
-        return SqlValue(TextServices::folded(trimmedValue));
-    }
-}
-
-QString RecordFilterClause::dayRangeCondition(const QString& expression, ViewFilterOperation operation,
-    const DateMillisecondRange& range, QList<SqlValue>& arguments)
-{
-    const QString e = expression;
-    switch (operation) {
-    case ViewFilterOperation::equals:
-        arguments << SqlValue(range.start) << SqlValue(range.end);
-        return e + QStringLiteral(" >= ? AND ") + e + QStringLiteral(" < ?");
-    case ViewFilterOperation::notEquals:
-        arguments << SqlValue(range.start) << SqlValue(range.end);
-        return QStringLiteral("(") + e + QStringLiteral(" < ? OR ") + e + QStringLiteral(" >= ?)");
-    case ViewFilterOperation::greaterThan:
-        arguments << SqlValue(range.end);
-        return e + QStringLiteral(" >= ?");
-    case ViewFilterOperation::lessThan:
-        arguments << SqlValue(range.start);
-        return e + QStringLiteral(" < ?");
-    case ViewFilterOperation::greaterThanOrEqual:
-        arguments << SqlValue(range.start);
-        return e + QStringLiteral(" >= ?");
-    case ViewFilterOperation::lessThanOrEqual:
-        arguments << SqlValue(range.end);
-        return e + QStringLiteral(" < ?");
-    default:
-        return QString();
-    }
-}
-
-std::optional<QString> RecordFilterClause::recordTimeCondition(
-    const QString& column, const ViewFilterRule& rule, QList<SqlValue>& arguments)
-{
-    switch (rule.operation) {
-    case ViewFilterOperation::isEmpty:
-        return QStringLiteral("1 = 0");
-    case ViewFilterOperation::isNotEmpty:
-        return QStringLiteral("1 = 1");
-    case ViewFilterOperation::contains:
-    case ViewFilterOperation::notContains:
-        return std::nullopt;
-    default:
-        break;
-    }
-    const auto range = dayRange(TextServices::trimmed(rule.value));
-    if (!range)
-        return std::nullopt;
-    return dayRangeCondition(column, rule.operation, *range, arguments);
-}
-
-QString RecordFilterClause::containsPattern(const QString& foldedValue)
-{
-    QString pattern;
-    pattern.reserve(foldedValue.size() + 8);
-    pattern.append(QLatin1Char('%'));
-    for (const QChar c : foldedValue) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            pattern.append(QLatin1Char('\\'));
-        pattern.append(c);
-    }
-    pattern.append(QLatin1Char('%'));
-    return pattern;
-}
-
-std::optional<QString> RecordFilterClause::clause(
+QString RecordFilterClause::clause(
     const ViewFilterRule& rule, const StoredField& field, QList<SqlValue>& arguments, TextEquality equality)
 {
-    if (field.type == SheetColumnType::createdAt || field.type == SheetColumnType::updatedAt) {
-        const QString column = field.type == SheetColumnType::createdAt ? QStringLiteral("r.created_at")
-                                                                        : QStringLiteral("r.updated_at");
-        return recordTimeCondition(column, rule, arguments);
-    }
-    const QString value = TextServices::trimmed(rule.value);
-    const bool substringEquality = equality == TextEquality::substring && isTextLike(field.type);
-    switch (rule.operation) {
-    case ViewFilterOperation::isEmpty:
-    case ViewFilterOperation::isNotEmpty: {
-        arguments.append(SqlValue::uuid(field.id));
-        const QString probe = cellProbe + QStringLiteral("\n    AND ") + cellText + QStringLiteral(" <> ''\n)");
-        return rule.operation == ViewFilterOperation::isEmpty ? QStringLiteral("NOT ") + probe : probe;
-    }
-    case ViewFilterOperation::contains:
-        return containsClause(field.id, value, arguments);
-    case ViewFilterOperation::notContains:
-        return QStringLiteral("NOT ") + containsClause(field.id, value, arguments);
-    default:
-        break;
-    }
-    if (substringEquality && rule.operation == ViewFilterOperation::equals)
-        return containsClause(field.id, value, arguments);
-    if (substringEquality && rule.operation == ViewFilterOperation::notEquals)
-        return QStringLiteral("NOT ") + containsClause(field.id, value, arguments);
+    const std::optional<QString> text = comparisonTextExpression(field, QStringLiteral("?"));
+    if (!text)
+        return constantCondition(
+            ViewRowRules::filterTextMatches(rule.operation, field.type, buttonText(field), rule.value));
+    const bool usesFieldID = field.type != SheetColumnType::createdAt && field.type != SheetColumnType::updatedAt;
+    arguments << SqlValue(qint64(rule.operation)) << SqlValue(qint64(field.type))
+              << SqlValue(qint64(equality == TextEquality::wholeText ? 1 : 0));
+    if (usesFieldID)
+        arguments << SqlValue::uuid(field.id);
+    arguments << SqlValue(rule.value);
+    return QStringLiteral("zavovoz_view_match(?, ?, ?, ") + *text + QStringLiteral(", ?) = 1");
+}
 
-    if (field.type == SheetColumnType::date) {
-        const auto range = dayRange(value);
-        if (!range)
-            return std::nullopt;
-        QList<SqlValue> bounds;
-        const QString condition
-            = dayRangeCondition(typedCellExpression(QStringLiteral("cf"), field.type), rule.operation, *range, bounds);
-        arguments.append(SqlValue::uuid(field.id));
-        arguments.append(bounds);
-        return cellProbe + QStringLiteral(" AND ") + condition + QStringLiteral(")");
-    }
-    const auto typed = typedFilterValue(value, field.type);
-    if (!typed)
-        return std::nullopt;
-    const QString expression = isTextLike(field.type) ? foldedTextExpression(QStringLiteral("cf"))
-                                                      : typedCellExpression(QStringLiteral("cf"), field.type);
-    arguments.append(SqlValue::uuid(field.id));
-    arguments.append(*typed);
-    return cellProbe + QStringLiteral(" AND ") + expression + QLatin1Char(' ') + comparisonOperator(rule.operation)
-        + QStringLiteral(" ?)");
+QString RecordFilterClause::clauseWithoutField(const ViewFilterRule& rule)
+{
+    return constantCondition(ViewRowRules::filterTextMatches(rule.operation, SheetColumnType::text, u"", rule.value));
+}
+
+QString RecordFilterClause::recordHasDataCondition()
+{
+    return QStringLiteral(
+        "(EXISTS (SELECT 1 FROM cells cd JOIN fields fd ON fd.id = cd.field_id AND fd.deleted_at IS NULL\n"
+        "    WHERE cd.record_id = r.id AND cd.deleted_at IS NULL\n"
+        "      AND (cd.typed_text IS NOT NULL OR cd.ai_result_json IS NOT NULL))\n"
+        "  OR EXISTS (SELECT 1 FROM record_links ld WHERE ld.source_record_id = r.id AND ld.deleted_at IS NULL)\n"
+        "  OR EXISTS (SELECT 1 FROM record_links ld WHERE ld.target_record_id = r.id\n"
+        "      AND ld.inverse_field_id IS NOT NULL AND ld.deleted_at IS NULL))");
 }
 
 } // namespace zavovoz

@@ -1,16 +1,15 @@
 #pragma once
-// The SQL condition of one view filter or automation condition over a record `r` and its
-// live cells, with the values it binds appended to an argument list in placeholder order.
-// User-typed values are always bound; only constants and the program's own aliases are
-// written into the text. Text is compared folded (case and diacritics) through the
-// connection's zavovoz_fold function, and LIKE patterns escape their own wildcards.
+// The SQL condition of one view filter or automation condition over a record `r`, with the
+// values it binds appended to an argument list in placeholder order, and the SQL form of a
+// record's comparison text. The rule itself runs in C++: the connection's zavovoz_view_match
+// applies the in-memory rows' rule to the record's text. User-typed values are always bound;
+// only constants and the program's own identifiers are written into the text.
 // Pure text building; any thread.
 
 #include "Model/SheetColumnType.h"
-#include "Model/ViewFilterOperation.h"
 #include "Model/ViewFilterRule.h"
 #include "Persistence/Sqlite/SqlValue.h"
-#include "Persistence/Stored/CellTextConversions.h"
+#include "Persistence/Stored/StoredField.h"
 
 #include <QList>
 #include <QString>
@@ -18,36 +17,37 @@
 
 namespace zavovoz {
 
-struct StoredField;
-
 // How equals and notEquals test a text-like field: views match a substring, automation
 // conditions the whole text.
 enum class TextEquality { wholeText, substring };
 
 class RecordFilterClause {
 public:
-    // The condition of `rule` on `field`, or none (nothing is appended then).
-    static std::optional<QString> clause(
+    RecordFilterClause() = delete;
+
+    // The condition of `rule` on `field`. A button field compares its label on every record,
+    // so its condition is a constant.
+    static QString clause(
         const ViewFilterRule& rule, const StoredField& field, QList<SqlValue>& arguments, TextEquality equality);
+    // The condition of `rule` on a column without a field: every record's text is empty.
+    static QString clauseWithoutField(const ViewFilterRule& rule);
 
-    // The comparable value of the cells row named by `alias`: typed number, typed date,
-    // typed boolean, or the ASCII-lowered text (the order of sorted views).
-    static QString typedCellExpression(const QString& alias, SheetColumnType type);
-    // The text of the cells row folded by zavovoz_fold, the form text filters compare.
-    static QString foldedTextExpression(const QString& alias);
-    // The value a trimmed filter text is compared with, or none when it does not convert.
-    static std::optional<SqlValue> typedFilterValue(const QString& trimmedValue, SheetColumnType type);
-    // `expression` against a day range; appends the bounds it uses.
-    static QString dayRangeCondition(const QString& expression, ViewFilterOperation operation,
-        const DateMillisecondRange& range, QList<SqlValue>& arguments);
-    // A filter on the record's own created_at or updated_at column, or none.
-    static std::optional<QString> recordTimeCondition(
-        const QString& column, const ViewFilterRule& rule, QList<SqlValue>& arguments);
-    // "%" + the value with "\", "%" and "_" escaped by "\" + "%".
-    static QString containsPattern(const QString& foldedValue);
+    // The record's comparison text of `field` (NULL when it has none; a record time as its
+    // stored integer), with the field's identifier written as `fieldIDText` (a placeholder or
+    // a literal). None for a button field: its text is the same on every record.
+    static std::optional<QString> comparisonTextExpression(const StoredField& field, const QString& fieldIDText);
+    // The literal form of the field's identifier, canonical hexadecimal digits and dashes.
+    static QString fieldIDLiteral(const StoredField& field);
+    // A button field's text on every record.
+    static QString buttonText(const StoredField& field);
 
-    // The group of a field type for filtering.
-    static bool isTextLike(SheetColumnType type);
+    // True for a record with a cell that is not blank or a link, the forms in which the
+    // in-memory row holds data.
+    static QString recordHasDataCondition();
+
+    // The derived texts of link and lookup fields that filters and sorts read, filled by
+    // TableRecordOrderReader::prepareDerivedTexts before the statement runs.
+    static const QString derivedTextsTable;
 };
 
 } // namespace zavovoz

@@ -1,7 +1,7 @@
 #include "Persistence/Window/RecordWindowQuery.h"
 
+#include "Persistence/Stored/TypedCellColumns.h"
 #include "Persistence/Window/RecordFilterClause.h"
-#include "Support/UuidText.h"
 
 #include <QStringList>
 
@@ -13,45 +13,49 @@ RecordWindowQuery RecordWindowQuery::make(const QUuid& tableID, const QList<View
     RecordWindowQuery query;
     query.arguments.append(SqlValue::uuid(tableID));
     QStringList conditions { QStringLiteral("r.table_id = ?"), QStringLiteral("r.deleted_at IS NULL") };
+    // A filtered view shows only records that hold data, as the in-memory rows do.
+    if (!filters.isEmpty())
+        conditions.append(RecordFilterClause::recordHasDataCondition());
     for (const ViewFilterRule& rule : filters) {
         const auto field = fieldsByColumn.constFind(rule.column);
-        if (field == fieldsByColumn.constEnd())
-            continue;
-        if (auto condition = RecordFilterClause::clause(rule, *field, query.arguments, TextEquality::substring))
-            conditions.append(*condition);
+        conditions.append(field == fieldsByColumn.constEnd()
+                ? RecordFilterClause::clauseWithoutField(rule)
+                : RecordFilterClause::clause(rule, *field, query.arguments, TextEquality::substring));
     }
 
     QStringList joins;
     QStringList orderTerms;
+    if (!sorts.isEmpty())
+        orderTerms.append(QStringLiteral("CASE WHEN ") + RecordFilterClause::recordHasDataCondition()
+            + QStringLiteral(" THEN 0 ELSE 1 END ASC"));
     for (qsizetype i = 0; i < sorts.size(); ++i) {
         const ViewSortRule& rule = sorts[i];
         const auto field = fieldsByColumn.constFind(rule.column);
         if (field == fieldsByColumn.constEnd())
             continue;
-        const QString direction
-            = rule.direction == ViewSortDirection::ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
-        if (field->type == SheetColumnType::createdAt || field->type == SheetColumnType::updatedAt) {
-            orderTerms.append((field->type == SheetColumnType::createdAt ? QStringLiteral("r.created_at")
-                                                                         : QStringLiteral("r.updated_at"))
-                + QLatin1Char(' ') + direction);
-            continue;
+        std::optional<QString> text;
+        if (TypedCellColumns::storesNoCellRows(field->type)) {
+            text = RecordFilterClause::comparisonTextExpression(*field, RecordFilterClause::fieldIDLiteral(*field));
+        } else {
+            const QString alias = QStringLiteral("sort_cell_") + QString::number(i);
+            joins.append(QStringLiteral("LEFT JOIN cells ") + alias + QStringLiteral("\n  ON ") + alias
+                + QStringLiteral(".record_id = r.id\n  AND ") + alias + QStringLiteral(".field_id = ")
+                + RecordFilterClause::fieldIDLiteral(*field) + QStringLiteral("\n  AND ") + alias
+                + QStringLiteral(".deleted_at IS NULL"));
+            text = alias + QStringLiteral(".typed_text");
         }
-        const QString alias = QStringLiteral("sort_cell_") + QString::number(i);
-        // The identifier is written from the parsed UUID in its canonical form, never from
-        // stored text, so it cannot carry anything but hexadecimal digits and dashes.
-        joins.append(QStringLiteral("LEFT JOIN cells ") + alias + QStringLiteral("\n  ON ") + alias
-            + QStringLiteral(".record_id = r.id\n  AND ") + alias + QStringLiteral(".field_id = '")
-            + UuidText::format(field->id) + QStringLiteral("'\n  AND ") + alias
-            + QStringLiteral(".deleted_at IS NULL"));
-        const QString expression = RecordFilterClause::typedCellExpression(alias, field->type);
-        orderTerms.append(QStringLiteral("CASE WHEN ") + expression + QStringLiteral(" IS NULL OR ") + expression
-            + QStringLiteral(" = '' THEN 1 ELSE 0 END ASC"));
-        orderTerms.append(expression + QLatin1Char(' ') + direction);
+        // A button's text is the same on every record: it orders nothing.
+        if (!text)
+            continue;
+        // The type and direction are the program's own numbers.
+        orderTerms.append(QStringLiteral("zavovoz_view_sort_key(") + QString::number(int(field->type))
+            + QStringLiteral(", ") + QString::number(rule.direction == ViewSortDirection::descending ? 1 : 0)
+            + QStringLiteral(", ") + *text + QStringLiteral(") ASC"));
     }
     orderTerms.append(QStringLiteral("r.order_index ASC"));
     orderTerms.append(QStringLiteral("r.id ASC"));
 
-    const QString where = conditions.join(QStringLiteral(" AND "));
+    const QString where = conditions.join(QStringLiteral("\n  AND "));
     query.countStatement = QStringLiteral("SELECT COUNT(*)\nFROM records r\nWHERE ") + where;
     QString page = QStringLiteral("SELECT r.id, r.order_index, r.created_at, r.updated_at\nFROM records r\n");
     if (!joins.isEmpty())

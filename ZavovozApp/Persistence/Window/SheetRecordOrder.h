@@ -1,7 +1,7 @@
 #pragma once
-// A view's record order computed from a whole-in-memory table: the same records in the same
-// order as the file's page statement gives for the same cells, each cell judged by the typed
-// values its stored row carries (blanks last in either direction, ties in record order).
+// A view's record order computed from a whole-in-memory table by the view row rules
+// (Model/ViewRowRules): the same records in the same order as the file's page statement
+// gives for the same cells.
 // Pure; any thread, on a copy of the table that no other thread changes.
 
 #include "Model/SpreadsheetSheet.h"
@@ -21,10 +21,6 @@ public:
     // None when a filter or sort names a record time field: only the file holds the times.
     static std::optional<TableRecordOrder> order(
         const SpreadsheetSheet& table, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts);
-
-    // Texts in the order of their code points, as SQLite compares UTF-8 text: below zero, zero
-    // or above zero.
-    static int compareCodePoints(QStringView a, QStringView b);
 };
 
 } // namespace zavovoz

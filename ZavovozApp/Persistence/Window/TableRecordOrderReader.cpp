@@ -7,8 +7,10 @@
 #include "Persistence/Sqlite/SqliteRow.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredColumnForms.h"
+#include "Persistence/Window/RecordFilterClause.h"
 #include "Persistence/Window/RecordWindowQuery.h"
 #include "Persistence/Window/SheetWindowCells.h"
+#include "Persistence/Window/WindowTextResolver.h"
 
 #include <algorithm>
 
@@ -34,6 +36,7 @@ TableRecordOrder TableRecordOrderReader::read(const QUuid& tableID, const QList<
     const QList<ViewSortRule>& sorts, SqliteConnection& connection)
 {
     const QList<StoredField> fields = ProjectReader::loadFields(tableID, connection);
+    prepareDerivedTexts(tableID, fields, filters, sorts, connection);
     const RecordWindowQuery query = RecordWindowQuery::make(tableID, filters, sorts, fieldsByColumn(fields));
     TableRecordOrder order;
     order.tableID = tableID;
@@ -88,6 +91,50 @@ void TableRecordOrderReader::readRecordRows(QList<TableOrderedRecord>& records, 
                 if (const auto place = places.constFind(stored.id); place != places.cend())
                     records[*place] = stored;
             });
+}
+
+void TableRecordOrderReader::prepareDerivedTexts(const QUuid& tableID, const QList<StoredField>& fields,
+    const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts, SqliteConnection& connection)
+{
+    QList<qint64> columns;
+    for (const ViewFilterRule& rule : filters)
+        columns.append(rule.column);
+    for (const ViewSortRule& rule : sorts)
+        columns.append(rule.column);
+    QList<StoredField> derived;
+    for (const qint64 column : std::as_const(columns)) {
+        if (column < 1 || column > fields.size())
+            continue;
+        const StoredField& field = fields.at(column - 1);
+        if ((field.type == SheetColumnType::linkedRecord || field.type == SheetColumnType::lookup)
+            && !derived.contains(field))
+            derived.append(field);
+    }
+    if (derived.isEmpty())
+        return;
+    connection.executeScript(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zavovoz_view_texts (\n"
+                                            "    field_id TEXT NOT NULL, record_id TEXT NOT NULL, text TEXT NOT NULL,\n"
+                                            "    PRIMARY KEY (field_id, record_id)) WITHOUT ROWID;\n"
+                                            "DELETE FROM ")
+        + RecordFilterClause::derivedTextsTable + QLatin1Char(';'));
+    QList<QUuid> recordIDs;
+    connection.query(QStringLiteral("SELECT id FROM records WHERE table_id = ? AND deleted_at IS NULL"),
+        { SqlValue::uuid(tableID) }, [&](const SqliteRow& row) { recordIDs.append(RowReaders::storedUUID(row, 0)); });
+    // The texts a window shows for these fields, read by the same resolver.
+    WindowTextResolver resolver(connection);
+    SqliteStatement insert = connection.prepare(QStringLiteral("INSERT INTO ") + RecordFilterClause::derivedTextsTable
+        + QStringLiteral(" (field_id, record_id, text) VALUES (?, ?, ?)"));
+    for (const StoredField& field : std::as_const(derived))
+        for (const QUuid& recordID : std::as_const(recordIDs)) {
+            const QString text = field.type == SheetColumnType::linkedRecord
+                ? resolver.linkedRecordText(recordID, field, 0)
+                : resolver.lookupText(recordID, field, 0);
+            if (text.isEmpty())
+                continue;
+            insert.reset();
+            insert.bindAll({ SqlValue::uuid(field.id), SqlValue::uuid(recordID), SqlValue(text) });
+            while (insert.step()) { }
+        }
 }
 
 TableDataWindow TableRecordOrderReader::windowWithFields(const QUuid& tableID, const QList<StoredField>& fields)

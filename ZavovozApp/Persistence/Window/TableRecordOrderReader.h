@@ -30,6 +30,11 @@ public:
     static TableDataWindow window(const TableRecordOrder& order, qint64 from, qint64 to, SqliteConnection& connection,
         const SpreadsheetSheet* table = nullptr);
 
+    // Puts the texts of the link and lookup fields that `filters` and `sorts` name, for every
+    // live record of the table, where the view's statements read them (a temporary table of
+    // the connection).
+    static void prepareDerivedTexts(const QUuid& tableID, const QList<StoredField>& fields,
+        const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts, SqliteConnection& connection);
     // A window of the table with its fields listed and no rows.
     static TableDataWindow windowWithFields(const QUuid& tableID, const QList<StoredField>& fields);
     // The 1-based column numbers of `fields` in their order.

@@ -12,6 +12,8 @@
 #include "Store/Views/StoreViews.h"
 #include "Support/Logging.h"
 
+#include <algorithm>
+
 namespace zavovoz {
 
 namespace {
@@ -64,27 +66,38 @@ void SpreadsheetStore::loadActiveTableWindow(qint64 from, qint64 to)
     const std::shared_ptr<TableDataSource> source = tableDataSource(table.id());
     if (!source)
         return;
-    m_parts->activeWindowFrom = from;
-    m_parts->activeWindowTo = to;
+    const qint64 start = std::max<qint64>(from, 0);
+    const qint64 end = std::max(to, start + 1);
+    m_parts->activeWindowFrom = start;
+    m_parts->activeWindowTo = end;
     // A superseded request is cancelled before its replacement starts.
     cancelActiveTableWindowLoad();
     const SheetView& view = table.activeView();
     const QUuid projectID = source->projectID();
     const QUuid tableID = table.id();
+    const QList<ViewFilterRule> filters = view.activeFilters();
+    const QList<ViewSortRule> sorts = view.sorts;
     m_parts->activeTableWindowLoad = std::make_unique<QFutureWatcher<TableDataWindow>>();
     QFutureWatcher<TableDataWindow>* watcher = m_parts->activeTableWindowLoad.get();
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, projectID, tableID] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, projectID, tableID, filters, sorts] {
         const QFuture<TableDataWindow> future = watcher->future();
         m_parts->activeTableWindowLoad.release()->deleteLater();
         if (future.isCanceled() && future.resultCount() == 0)
             return;
         try {
             const TableDataWindow window = future.result();
-            // A window of a table or project no longer shown is dropped.
+            // A window of a table, project or view order no longer shown is dropped.
             if (m_activeProjectID != projectID || m_workbook.sheets().isEmpty()
                 || m_workbook.activeSheet().id() != tableID)
                 return;
-            setActiveTableDataWindow(WindowFormulaValues::laidOver(window, m_workbook.activeSheet()));
+            const SheetView& shown = m_workbook.activeSheet().activeView();
+            if (shown.activeFilters() != filters || shown.sorts != sorts)
+                return;
+            const TableDataWindow laidOver = WindowFormulaValues::laidOver(window, m_workbook.activeSheet());
+            // The same rows again leave the grid as it is.
+            if (m_activeTableDataWindow == laidOver)
+                return;
+            setActiveTableDataWindow(laidOver);
             refreshVisibleGridData();
         } catch (const std::exception& failure) {
             Logging::error(
@@ -97,7 +110,7 @@ void SpreadsheetStore::loadActiveTableWindow(qint64 from, qint64 to)
     const bool wholeInMemory = table.recordsLoaded() && table.recordIDs().size() >= SpreadsheetSheet::minimumRowCount;
     const std::optional<SpreadsheetSheet> loaded
         = wholeInMemory ? std::optional<SpreadsheetSheet>(table) : std::nullopt;
-    watcher->setFuture(source->window(from, to, view.activeFilters(), view.sorts, windowOverscan, loaded));
+    watcher->setFuture(source->window(start, end, filters, sorts, windowOverscan, loaded));
 }
 
 void SpreadsheetStore::cancelActiveTableWindowLoad()

@@ -1,21 +1,13 @@
 #include "Store/Editing/CellEditValues.h"
 
+#include "Model/ViewRowRules.h"
 #include "Support/TextServices.h"
 
 namespace zavovoz {
 
 bool CellEditValues::rowHasData(qint64 row, const SpreadsheetSheet& table)
 {
-    for (qint64 column = 1; column <= table.columnCountHint(); ++column) {
-        // Every record carries its times, so they say nothing about what the user entered.
-        const SheetColumnType type = table.columnType(column);
-        if (type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt)
-            continue;
-        const auto cell = table.cells().constFind(CellAddress::unclamped(row, column));
-        if (cell != table.cells().cend() && !cell->isBlank())
-            return true;
-    }
-    return false;
+    return ViewRowRules::rowHasData(row, table);
 }
 
 CellEditValues::Snapshots CellEditValues::applyViewFilterDefaults(

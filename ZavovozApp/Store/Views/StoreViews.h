@@ -6,11 +6,16 @@
 // Owned by its store; main thread only.
 
 #include "Model/CellAddress.h"
+#include "Model/CellRange.h"
 #include "Model/SheetView.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Persistence/Window/TableDataWindow.h"
+#include "Store/Views/RecordViewSnapshotRevision.h"
+#include "Store/Views/ViewFieldChoice.h"
 #include "Store/Views/VisibleGridCache.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -83,7 +88,7 @@ public:
     // save, isDirty set, then the status text.
     void finishViewEdit(const QString& statusText);
 
-    // The active view's width of the column, else the table's, else 172.0.
+    // columnWidth(column, sheet, view) of the active table and view.
     double columnWidth(qint64 column) const;
     // A selected cell outside the visible grid moves to its first row and column, with the
     // range and the formula text.
@@ -91,13 +96,89 @@ public:
 
     // --- the visible grid, grid positions and field choices ---
 
+    // Rows and columns here are 1-based. "Actual" ones are the table's own; "display" ones are
+    // positions in the visible grid. A row of a paged table stands for the record at
+    // displayIndex row - 1 - header offset of the view's order, as StoreSelection::cellKey reads it.
+
     // The grid of the active view of the active table for the current revisions; rebuilt only
-    // when it is stale.
+    // when it is stale. The workbook must have an active table.
     const VisibleGridCache& visibleGridCache();
+    // The key of a grid of the table's view at the store's current counters.
+    VisibleGridRevision visibleGridRevision(const SpreadsheetSheet& sheet, const SheetView& view) const;
+    // Builds the grid of the table's view (counted in visibleGridComputationCount); the loaded
+    // row window is used when it belongs to the table.
+    VisibleGridCache makeVisibleGridCache(
+        const SpreadsheetSheet& sheet, const SheetView& view, const VisibleGridRevision& revision);
+    qint64 visibleGridComputationCount() const;
+    // 1 to max(column count, 1): the view's order first, then the rest ascending, hidden ones
+    // left out; column 1 alone when nothing remains.
+    static QList<qint64> visibleColumns(const SpreadsheetSheet& sheet, const SheetView& view);
+    // The record rows with at least one cell that is not blank.
+    static QSet<qint64> rowsWithData(const SpreadsheetSheet& sheet);
+    // A table made only for the grid's layout: the shown columns' widths by display column and
+    // the number of display rows.
+    static SpreadsheetSheet layoutSheet(const SpreadsheetSheet& sheet, const QList<qint64>& rows,
+        const QList<qint64>& columns, const SheetView& view, std::optional<qint64> displayRowCount);
+    // The view's width of the column, else the table's, else defaultColumnWidth.
+    static double columnWidth(qint64 column, const SpreadsheetSheet& sheet, const SheetView& view);
+    static constexpr double defaultColumnWidth = 172.0;
+    // The key of the kanban board, gallery and calendar states of the table's view.
+    RecordViewSnapshotRevision recordViewSnapshotRevision(const SpreadsheetSheet& sheet, const SheetView& view) const;
     // The cache slot becomes empty; the next read rebuilds.
     void dropVisibleGridCache();
     // The kanban board, gallery and calendar states and their keys become absent.
     void invalidateRecordViewCaches();
+    // The keys the record-view states were last built for.
+    const std::optional<RecordViewSnapshotRevision>& cachedKanbanBoardRevision() const;
+    void setCachedKanbanBoardRevision(const std::optional<RecordViewSnapshotRevision>& revision);
+    const std::optional<RecordViewSnapshotRevision>& cachedGalleryViewStateRevision() const;
+    void setCachedGalleryViewStateRevision(const std::optional<RecordViewSnapshotRevision>& revision);
+    const std::optional<RecordViewSnapshotRevision>& cachedCalendarViewStateRevision() const;
+    void setCachedCalendarViewStateRevision(const std::optional<RecordViewSnapshotRevision>& revision);
+
+    // The display cell of an actual cell; none when its column is not shown. A row not shown
+    // takes the row less the header offset.
+    std::optional<CellAddress> displayPosition(qint64 row, qint64 column);
+    // As displayPosition, but a row not shown is placed only beyond the table and the last
+    // shown row (for fills that run past the end).
+    std::optional<CellAddress> extendedDisplayPosition(qint64 row, qint64 column);
+    // The actual cell shown at a display cell; past the shown rows and columns the display
+    // numbers (rows plus the header offset) stand for themselves.
+    CellAddress actualPosition(qint64 displayRow, qint64 displayColumn);
+    CellAddress actualCellAddress(qint64 displayRow, qint64 displayColumn);
+    // The actual cells at the top-left (start) and bottom-right (end) of the rectangle two
+    // actual cells span on screen; the actual rectangle when either is not shown.
+    CellRange selectionCorners(const CellAddress& from, const CellAddress& to);
+    // Every cell of the rectangle two actual cells span on screen, rows top to bottom and cells
+    // left to right as shown.
+    QList<QList<CellAddress>> cellAddresses(const CellAddress& from, const CellAddress& to);
+    QList<QList<CellAddress>> cellAddresses(qint64 displayTop, qint64 displayLeft, qint64 height, qint64 width);
+
+    // The active table's name of the column, trimmed; its letters when it has none.
+    QString columnTitle(qint64 column) const;
+    // Names the active table's column; a blank name does nothing. With a header row it is the
+    // typed edit of row 1 (edit gate, undo step); without one the field keeps the name and no
+    // record's value changes.
+    void renameColumn(qint64 column, const QString& name);
+    // Whether a record row of the table holds data, read from the table's cells; a row of the
+    // active table's loaded window is first turned into its record's row.
+    bool rowHasData(qint64 row, const SpreadsheetSheet& table) const;
+    // The grid's rows in display order that hold data.
+    QList<qint64> visibleRowsWithData();
+
+    // Fields a gallery may show or take as cover: those with a name or data, in column order,
+    // selected when the gallery shows them.
+    QList<ViewFieldChoice> galleryFieldChoices() const;
+    // The same fields, selected when the calendar's events show them.
+    QList<ViewFieldChoice> calendarFieldChoices() const;
+    // The date fields, in column order, the calendar's start date field selected.
+    QList<ViewFieldChoice> calendarDateFieldChoices() const;
+    // Row 1's name is neither blank nor the placeholder "Field <column>", or a record holds a
+    // value in the column.
+    static bool columnHasNameOrData(qint64 column, const SpreadsheetSheet& table);
+    // A column a new field may take over: placeholder or no name, text or no type, no options
+    // and no record value.
+    static bool columnIsUnusedPlaceholder(qint64 column, const SpreadsheetSheet& table);
 
     // --- filter prefill and column type change ---
 
@@ -115,8 +196,19 @@ private:
     // The raw text of the record cell the grid shows at the address.
     QString rawTextShownAt(const CellAddress& address) const;
 
-    // --- state of the visible grid ---
+    // --- the visible grid, grid positions and field choices ---
+    // The paged and in-memory halves of makeVisibleGridCache: rows, visibleDataRowCount,
+    // rowsWithData and displayRowCount of the grid.
+    void fillPagedRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet, const TableDataWindow& window) const;
+    static void fillMemoryRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet, const SheetView& view,
+        const QList<ViewFilterRule>& filters);
+    QList<ViewFieldChoice> fieldChoices(const QList<QUuid>& selected) const;
+
     std::optional<VisibleGridCache> m_visibleGridCache;
+    qint64 m_visibleGridComputationCount = 0;
+    std::optional<RecordViewSnapshotRevision> m_cachedKanbanBoardRevision;
+    std::optional<RecordViewSnapshotRevision> m_cachedGalleryViewStateRevision;
+    std::optional<RecordViewSnapshotRevision> m_cachedCalendarViewStateRevision;
 };
 
 } // namespace zavovoz

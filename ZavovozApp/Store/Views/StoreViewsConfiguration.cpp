@@ -260,14 +260,8 @@ void StoreViews::moveColumnInActiveView(qint64 from, qint64 to)
 
 double StoreViews::columnWidth(qint64 column) const
 {
-    constexpr double defaultWidth = 172.0;
     const std::optional<SpreadsheetSheet> table = activeTable();
-    if (!table)
-        return defaultWidth;
-    const SheetView& view = table->activeView();
-    if (const auto found = view.columnWidths.constFind(column); found != view.columnWidths.cend())
-        return *found;
-    return table->columnWidths().value(column, defaultWidth);
+    return table ? columnWidth(column, *table, table->activeView()) : defaultColumnWidth;
 }
 
 QString StoreViews::rawTextShownAt(const CellAddress& address) const

@@ -1,18 +1,257 @@
+// The visible grid of the active view: its key, the two ways its rows are found (the loaded
+// row window of a table read from the database, or the table's own cells), its columns and the
+// layout table the grid is drawn from, and the keys of the record-view states.
 #include "Store/Views/StoreViews.h"
 
+#include "Model/ViewRowRules.h"
 #include "Store/Core/SpreadsheetStore.h"
+
+#include <algorithm>
 
 namespace zavovoz {
 
+namespace {
+
+// Tables of at most this many rows read from the database show only their rows with data and
+// a spare row; larger ones show every loaded row.
+constexpr qint64 smallPagedTableRows = 32;
+
+qint64 headerOffset(const SpreadsheetSheet& sheet) { return sheet.usesHeaderRow() ? 1 : 0; }
+
+bool loadedRowHoldsData(const TableDataRow& row)
+{
+    return std::any_of(
+        row.cellsByFieldID.cbegin(), row.cellsByFieldID.cend(), [](const Cell& cell) { return !cell.isBlank(); });
+}
+
+QHash<qint64, qint64> displayIndexes(const QList<qint64>& numbers)
+{
+    QHash<qint64, qint64> indexes;
+    indexes.reserve(numbers.size());
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        indexes.insert(numbers.at(i), i + 1);
+    return indexes;
+}
+
+} // namespace
+
 const VisibleGridCache& StoreViews::visibleGridCache()
 {
-    if (!m_visibleGridCache)
-        m_visibleGridCache.emplace();
+    SpreadsheetSheet sheet = m_store.workbook().activeSheet();
+    sheet.normalizeViews();
+    const SheetView& view = sheet.activeView();
+    VisibleGridRevision revision = visibleGridRevision(sheet, view);
+    if (!m_visibleGridCache || m_visibleGridCache->revision != revision)
+        m_visibleGridCache = makeVisibleGridCache(sheet, view, revision);
     return *m_visibleGridCache;
+}
+
+VisibleGridRevision StoreViews::visibleGridRevision(const SpreadsheetSheet& sheet, const SheetView& view) const
+{
+    return VisibleGridRevision { m_store.dataRevision(), m_store.viewConfigRevision(), m_store.navigationRevision(),
+        sheet.id(), sheet.activeViewID(), sheet.rowCountHint(), sheet.columnCountHint(), sheet.usesHeaderRow(),
+        view.activeFilters(), view.sorts, view.hiddenColumns, view.columnOrder, view.columnWidths,
+        sheet.columnTypes() };
+}
+
+VisibleGridCache StoreViews::makeVisibleGridCache(
+    const SpreadsheetSheet& sheet, const SheetView& view, const VisibleGridRevision& revision)
+{
+    ++m_visibleGridComputationCount;
+    VisibleGridCache cache;
+    cache.revision = revision;
+    cache.grid.columns = visibleColumns(sheet, view);
+    const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
+    if (window && window->tableID == sheet.id())
+        fillPagedRows(cache, sheet, *window);
+    else
+        fillMemoryRows(cache, sheet, view, revision.filters);
+    cache.grid.layoutSheet = layoutSheet(sheet, cache.grid.rows, cache.grid.columns, view, cache.grid.displayRowCount);
+    cache.rowDisplayIndexByActual = displayIndexes(cache.grid.rows);
+    cache.columnDisplayIndexByActual = displayIndexes(cache.grid.columns);
+    return cache;
+}
+
+void StoreViews::fillPagedRows(
+    VisibleGridCache& cache, const SpreadsheetSheet& sheet, const TableDataWindow& window) const
+{
+    // The data source has filtered and sorted the window already.
+    const qint64 header = headerOffset(sheet);
+    const qint64 firstDataRow = header + 1;
+    QList<qint64>& rows = cache.grid.rows;
+    if (window.totalRowCount <= smallPagedTableRows) {
+        qint64 lastWithData = 0;
+        for (const TableDataRow& loaded : window.rows) {
+            if (!loadedRowHoldsData(loaded))
+                continue;
+            const qint64 row = loaded.displayIndex + 1 + header;
+            rows.append(row);
+            cache.rowsWithData.insert(row);
+            lastWithData = std::max(lastWithData, row);
+        }
+        const qint64 spare = std::max(lastWithData + 1, firstDataRow);
+        if (!cache.rowsWithData.contains(spare))
+            rows.append(spare);
+        cache.grid.displayRowCount = rows.size();
+        cache.visibleDataRowCount = cache.rowsWithData.size();
+        return;
+    }
+    // A window further down the order keeps each loaded row at display row displayIndex + 1:
+    // the rows above it stand for themselves, as display rows past the loaded ones do, so that
+    // a display row always names the record at that place of the view's order.
+    if (!window.rows.isEmpty()) {
+        const qint64 firstLoaded = window.rows.first().displayIndex;
+        rows.reserve(firstLoaded + window.rows.size());
+        for (qint64 index = 0; index < firstLoaded; ++index)
+            rows.append(index + 1 + header);
+    }
+    for (const TableDataRow& loaded : window.rows) {
+        const qint64 row = loaded.displayIndex + 1 + header;
+        rows.append(row);
+        cache.rowsWithData.insert(row);
+    }
+    if (window.rows.isEmpty())
+        rows.append(std::max(sheet.rowCountHint(), firstDataRow) + 1);
+    cache.grid.displayRowCount = window.totalRowCount;
+    cache.visibleDataRowCount = window.totalRowCount;
+}
+
+void StoreViews::fillMemoryRows(
+    VisibleGridCache& cache, const SpreadsheetSheet& sheet, const SheetView& view, const QList<ViewFilterRule>& filters)
+{
+    const qint64 firstDataRow = sheet.firstRecordRow();
+    cache.rowsWithData = rowsWithData(sheet);
+    qint64 lastWithData = 0;
+    for (const qint64 row : std::as_const(cache.rowsWithData))
+        lastWithData = std::max(lastWithData, row);
+    const qint64 spare = std::max(lastWithData + 1, firstDataRow);
+    QList<qint64> rows;
+    if (filters.isEmpty()) {
+        // Empty rows between rows with data stay in the grid, to be typed into.
+        rows.reserve(spare - firstDataRow + 1);
+        for (qint64 row = firstDataRow; row <= spare; ++row)
+            rows.append(row);
+    } else {
+        rows.reserve(cache.rowsWithData.size() + 1);
+        for (const qint64 row : std::as_const(cache.rowsWithData)) {
+            if (ViewRowRules::rowMatchesFilters(row, sheet, filters))
+                rows.append(row);
+        }
+        std::sort(rows.begin(), rows.end());
+    }
+    if (!view.sorts.isEmpty())
+        rows = ViewRowRules::sortedRows(std::move(rows), sheet, view.sorts, cache.rowsWithData);
+    if (!filters.isEmpty() && !rows.contains(spare))
+        rows.append(spare);
+    cache.visibleDataRowCount
+        = std::count_if(rows.cbegin(), rows.cend(), [&](qint64 row) { return cache.rowsWithData.contains(row); });
+    cache.grid.rows = std::move(rows);
+}
+
+QList<qint64> StoreViews::visibleColumns(const SpreadsheetSheet& sheet, const SheetView& view)
+{
+    const qint64 count = std::max<qint64>(sheet.columnCountHint(), 1);
+    QList<qint64> ordered;
+    ordered.reserve(count);
+    QSet<qint64> placed;
+    // A column the order names twice keeps its first place.
+    for (const qint64 column : view.columnOrder) {
+        if (column >= 1 && column <= count && !placed.contains(column)) {
+            ordered.append(column);
+            placed.insert(column);
+        }
+    }
+    for (qint64 column = 1; column <= count; ++column) {
+        if (!placed.contains(column))
+            ordered.append(column);
+    }
+    ordered.removeIf([&](qint64 column) { return view.hiddenColumns.contains(column); });
+    if (ordered.isEmpty())
+        ordered.append(1);
+    return ordered;
+}
+
+QSet<qint64> StoreViews::rowsWithData(const SpreadsheetSheet& sheet)
+{
+    const qint64 firstDataRow = sheet.firstRecordRow();
+    QSet<qint64> rows;
+    for (auto it = sheet.cells().cbegin(); it != sheet.cells().cend(); ++it) {
+        const qint64 row = it.key().row;
+        if (row >= firstDataRow && !rows.contains(row) && !it.value().isBlank())
+            rows.insert(row);
+    }
+    return rows;
+}
+
+SpreadsheetSheet StoreViews::layoutSheet(const SpreadsheetSheet& sheet, const QList<qint64>& rows,
+    const QList<qint64>& columns, const SheetView& view, std::optional<qint64> displayRowCount)
+{
+    QMap<qint64, double> widths;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        widths.insert(i + 1, columnWidth(columns.at(i), sheet, view));
+    const SheetView layoutView = SheetView::makeDefault();
+    SpreadsheetSheet layout(QUuid::createUuid(), sheet.name(), {}, std::max<qint64>(rows.size(), 32),
+        std::max<qint64>(columns.size(), 1), widths, {}, {}, {}, {}, false, { layoutView }, layoutView.id);
+    layout.setRowCountHint(std::max<qint64>(displayRowCount.value_or(rows.size()), 1));
+    return layout;
+}
+
+double StoreViews::columnWidth(qint64 column, const SpreadsheetSheet& sheet, const SheetView& view)
+{
+    if (const auto width = view.columnWidths.constFind(column); width != view.columnWidths.cend())
+        return *width;
+    return sheet.columnWidths().value(column, defaultColumnWidth);
+}
+
+qint64 StoreViews::visibleGridComputationCount() const { return m_visibleGridComputationCount; }
+
+RecordViewSnapshotRevision StoreViews::recordViewSnapshotRevision(
+    const SpreadsheetSheet& sheet, const SheetView& view) const
+{
+    return RecordViewSnapshotRevision { m_store.dataRevision(), m_store.viewConfigRevision(),
+        m_store.navigationRevision(), sheet.id(), sheet.activeViewID(), view.type, view.kanban.groupFieldID,
+        view.kanban.hiddenOptionIDs, view.kanban.visibleFieldIDs, view.gallery.coverFieldID,
+        view.gallery.visibleFieldIDs, view.gallery.showsFieldNames, view.calendar.startDateFieldID,
+        view.calendar.visibleFieldIDs };
 }
 
 void StoreViews::dropVisibleGridCache() { m_visibleGridCache.reset(); }
 
-void StoreViews::invalidateRecordViewCaches() { }
+void StoreViews::invalidateRecordViewCaches()
+{
+    setCachedKanbanBoardRevision(std::nullopt);
+    setCachedGalleryViewStateRevision(std::nullopt);
+    setCachedCalendarViewStateRevision(std::nullopt);
+}
+
+const std::optional<RecordViewSnapshotRevision>& StoreViews::cachedKanbanBoardRevision() const
+{
+    return m_cachedKanbanBoardRevision;
+}
+
+void StoreViews::setCachedKanbanBoardRevision(const std::optional<RecordViewSnapshotRevision>& revision)
+{
+    m_cachedKanbanBoardRevision = revision;
+}
+
+const std::optional<RecordViewSnapshotRevision>& StoreViews::cachedGalleryViewStateRevision() const
+{
+    return m_cachedGalleryViewStateRevision;
+}
+
+void StoreViews::setCachedGalleryViewStateRevision(const std::optional<RecordViewSnapshotRevision>& revision)
+{
+    m_cachedGalleryViewStateRevision = revision;
+}
+
+const std::optional<RecordViewSnapshotRevision>& StoreViews::cachedCalendarViewStateRevision() const
+{
+    return m_cachedCalendarViewStateRevision;
+}
+
+void StoreViews::setCachedCalendarViewStateRevision(const std::optional<RecordViewSnapshotRevision>& revision)
+{
+    m_cachedCalendarViewStateRevision = revision;
+}
 
 } // namespace zavovoz

@@ -40,23 +40,6 @@ SheetView viewCopiedFrom(const SheetView& active, const QString& name, SheetView
     return view;
 }
 
-// A column a new field may take over: no name but its placeholder, the plain text type, no
-// options and no record text.
-bool isUnusedPlaceholder(const SpreadsheetSheet& table, qint64 column)
-{
-    const QString name = TextServices::trimmed(table.fieldName(column));
-    if (!name.isEmpty() && name != QStringLiteral("Field ") + QString::number(column))
-        return false;
-    if (table.columnType(column) != SheetColumnType::text || table.fieldOptions().contains(column))
-        return false;
-    const qint64 firstRecordRow = table.firstRecordRow();
-    for (auto it = table.cells().cbegin(); it != table.cells().cend(); ++it) {
-        if (it.key().column == column && it.key().row >= firstRecordRow && !TextServices::isBlank(it.value().rawValue))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<SpreadsheetSheet> StoreViews::activeTable() const
@@ -237,7 +220,7 @@ std::optional<QUuid> StoreViews::addStatusField(SpreadsheetSheet& table)
     const qint64 lastColumn = std::max<qint64>(table.columnCountHint(), 1);
     qint64 column = table.columnCountHint() + 1;
     for (qint64 candidate = 1; candidate <= lastColumn; ++candidate) {
-        if (isUnusedPlaceholder(table, candidate)) {
+        if (columnIsUnusedPlaceholder(candidate, table)) {
             column = candidate;
             break;
         }
