@@ -50,8 +50,6 @@ public:
     // 1 to max(column count, 1): the view's order first, then the rest ascending, hidden ones
     // left out; column 1 alone when nothing remains.
     static QList<qint64> visibleColumns(const SpreadsheetSheet& sheet, const SheetView& view);
-    // The record rows with at least one cell that is not blank.
-    static QSet<qint64> rowsWithData(const SpreadsheetSheet& sheet);
     // A table made only for the grid's layout: the shown columns' widths by display column and
     // the number of display rows.
     static SpreadsheetSheet layoutSheet(const SpreadsheetSheet& sheet, const QList<qint64>& rows,
