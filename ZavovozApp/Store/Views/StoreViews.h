@@ -108,8 +108,8 @@ public:
     QList<ViewFieldChoice> calendarFieldChoices() const;
     // The date fields, in column order, the calendar's start date field selected.
     QList<ViewFieldChoice> calendarDateFieldChoices() const;
-    // Row 1's name is neither blank nor the placeholder "Field <column>", or a record holds a
-    // value in the column.
+    // The field's name is neither blank nor the placeholder "Field <column>", or a record holds
+    // a value in the column.
     static bool columnHasNameOrData(qint64 column, const SpreadsheetSheet& table);
     // A column a new field may take over: placeholder or no name, text or no type, no options
     // and no record value.
@@ -123,7 +123,7 @@ private:
     // --- the visible grid, grid positions and field choices ---
     // The paged and in-memory halves of makeVisibleGridCache: rows, visibleDataRowCount,
     // rowsWithData and displayRowCount of the grid.
-    void fillPagedRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet, const TableDataWindow& window) const;
+    static void fillPagedRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet, const TableDataWindow& window);
     static void fillMemoryRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet, const SheetView& view,
         const QList<ViewFilterRule>& filters);
     QList<ViewFieldChoice> fieldChoices(const QList<QUuid>& selected) const;

@@ -76,8 +76,7 @@ VisibleGridCache StoreViews::makeVisibleGridCache(
     return cache;
 }
 
-void StoreViews::fillPagedRows(
-    VisibleGridCache& cache, const SpreadsheetSheet& sheet, const TableDataWindow& window) const
+void StoreViews::fillPagedRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet, const TableDataWindow& window)
 {
     // The data source has filtered and sorted the window already.
     const qint64 header = headerOffset(sheet);
