@@ -14,8 +14,8 @@ namespace zavovoz::testing {
 class ViewGridFixture : public StoreFixture {
 protected:
     // One table with `columns` columns, a header row when asked, and the given texts by address.
-    static SpreadsheetSheet table(const QList<std::pair<CellAddress, QString>>& texts, bool header = true,
-        qint64 columns = 3, qint64 rows = 32)
+    static SpreadsheetSheet table(
+        const QList<std::pair<CellAddress, QString>>& texts, bool header = true, qint64 columns = 3, qint64 rows = 32)
     {
         SpreadsheetSheet::CellMap cells;
         for (const auto& [address, text] : texts)
@@ -55,7 +55,8 @@ protected:
         for (qint64 index = offset; index < offset + count; ++index) {
             TableDataRow row { QUuid::createUuid(), index, double(index), {} };
             if (withData.contains(index))
-                row.cellsByFieldID.insert(sheet.fieldIDs().first(), Cell::fromRawValue(QStringLiteral("R%1").arg(index)));
+                row.cellsByFieldID.insert(
+                    sheet.fieldIDs().first(), Cell::fromRawValue(QStringLiteral("R%1").arg(index)));
             window.rows.append(row);
         }
         store->setActiveTableDataWindow(window);

@@ -2,6 +2,7 @@
 // window, the columns and their widths, the layout table, and when the grid is built again.
 #include "ViewGridFixture.h"
 
+#include "Persistence/Window/SheetRecordOrder.h"
 #include "Store/Editing/CellEditing.h"
 
 namespace zavovoz::testing {
@@ -30,6 +31,78 @@ TEST_F(VisibleGrid, ATableInMemoryShowsItsRowsUpToASpareRow)
     // Without a header row the first record is row 1.
     show(table({ { { 1, 1 }, "a" }, { { 3, 1 }, "b" } }, false));
     EXPECT_EQ(grid().grid.rows, range(1, 4));
+}
+
+TEST_F(VisibleGrid, FiltersKeepRowsWithDataAndSortsPutThemFirst)
+{
+    show(table({ { { 2, 1 }, "pear" }, { { 5, 1 }, "apple" }, { { 9, 1 }, "fig" } }));
+    editView([](SheetView& view) {
+        view.filters = { ViewFilterRule { QUuid::createUuid(), 1, ViewFilterOperation::contains, "PP" },
+            ViewFilterRule { QUuid::createUuid(), 2, ViewFilterOperation::contains, " " } }; // not in effect
+    });
+    EXPECT_EQ(grid().grid.rows, (QList<qint64> { 5, 10 }));
+    EXPECT_EQ(grid().visibleDataRowCount, 1);
+
+    editView([](SheetView& view) {
+        view.filters.clear();
+        view.sorts = { ViewSortRule { QUuid::createUuid(), 1, ViewSortDirection::descending } };
+    });
+    EXPECT_EQ(grid().grid.rows, (QList<qint64> { 2, 9, 5, 3, 4, 6, 7, 8, 10 }));
+    EXPECT_EQ(grid().visibleDataRowCount, 3);
+}
+
+// The grid of a table in memory shows the records the memory order of the row windows gives, in
+// its order: for every filter and sort below, the same rows up to the spare row.
+TEST_F(VisibleGrid, RowsInMemoryAreTheRecordsOfTheWindowsOrder)
+{
+    const QStringList names { "Beta", "alpha 10", "", "Alpha 9", "", "émile", "beta", "Gamma" };
+    const QStringList amounts { "3", "10", "", "-2", "7", "2.5", "abc", "" };
+    QList<std::pair<CellAddress, QString>> texts { { { 1, 1 }, "Name" }, { { 1, 2 }, "Amount" } };
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        texts.append({ CellAddress(i + 2, 1), names.at(i) });
+        texts.append({ CellAddress(i + 2, 2), amounts.at(i) });
+    }
+    SpreadsheetSheet sheet = table(texts, true, 2);
+    sheet.setColumnTypes({ { 1, SheetColumnType::text }, { 2, SheetColumnType::number } });
+    show(sheet);
+
+    using Op = ViewFilterOperation;
+    const auto filter = [](qint64 column, Op operation, const QString& value) {
+        return ViewFilterRule { QUuid::createUuid(), column, operation, value };
+    };
+    const auto sort = [](qint64 column, ViewSortDirection direction) {
+        return ViewSortRule { QUuid::createUuid(), column, direction };
+    };
+    constexpr auto asc = ViewSortDirection::ascending;
+    constexpr auto desc = ViewSortDirection::descending;
+    const QList<std::pair<QList<ViewFilterRule>, QList<ViewSortRule>>> views {
+        { {}, { sort(1, asc) } },
+        { {}, { sort(2, desc), sort(1, asc) } },
+        { { filter(1, Op::contains, "a") }, {} },
+        { { filter(2, Op::greaterThan, "2.5") }, { sort(2, asc) } },
+        { { filter(1, Op::isEmpty, {}) }, {} },
+        { { filter(1, Op::equals, "EMILE") }, {} },
+        { { filter(1, Op::isNotEmpty, {}), filter(2, Op::lessThanOrEqual, "10") }, { sort(1, desc) } },
+    };
+    for (const auto& [filters, sorts] : views) {
+        editView([&](SheetView& view) {
+            view.filters = filters;
+            view.sorts = sorts;
+        });
+        const SpreadsheetSheet& shown = store->workbook().activeSheet();
+        const qint64 spare = 10;
+        QList<qint64> expected;
+        const std::optional<TableRecordOrder> order = SheetRecordOrder::order(shown, filters, sorts);
+        ASSERT_TRUE(order.has_value());
+        for (const TableOrderedRecord& record : order->records) {
+            const qint64 row = *shown.rowForRecordID(record.id);
+            if (!filters.isEmpty() || row <= spare)
+                expected.append(row);
+        }
+        if (!filters.isEmpty())
+            expected.append(spare);
+        EXPECT_EQ(grid().grid.rows, expected) << "filters " << filters.size() << ", sorts " << sorts.size();
+    }
 }
 
 TEST_F(VisibleGrid, ColumnsFollowTheViewsOrderWithoutHiddenOnes)

@@ -10,31 +10,6 @@ bool CellEditValues::rowHasData(qint64 row, const SpreadsheetSheet& table)
     return ViewRowRules::rowHasData(row, table);
 }
 
-CellEditValues::Snapshots CellEditValues::applyViewFilterDefaults(
-    qint64 row, qint64 editedColumn, SpreadsheetSheet& table)
-{
-    Snapshots snapshots;
-    if (row < table.firstRecordRow() || rowHasData(row, table))
-        return snapshots;
-    const QList<ViewFilterRule> filters = table.activeView().activeFilters();
-    for (const ViewFilterRule& filter : filters) {
-        if (filter.operation != ViewFilterOperation::equals || filter.column < 1 || filter.column == editedColumn)
-            continue;
-        const CellAddress address = CellAddress::unclamped(row, filter.column);
-        const auto existing = table.cells().constFind(address);
-        if (existing != table.cells().cend() && !existing->isBlank())
-            continue;
-        const QString value = TextServices::trimmed(filter.value);
-        if (!snapshots.before.contains(address))
-            snapshots.before.insert(address,
-                CellSnapshot { existing == table.cells().cend() ? std::nullopt : std::optional<Cell>(*existing) });
-        const Cell cell = Cell::fromRawValue(value);
-        table.mutableCells().insert(address, cell);
-        snapshots.after.insert(address, CellSnapshot { cell });
-    }
-    return snapshots;
-}
-
 std::optional<QString> CellEditValues::selectOptionText(const QString& text, qint64 column, SpreadsheetSheet& table)
 {
     const SheetColumnType type = table.columnType(column);

@@ -1,7 +1,6 @@
 #pragma once
-// The pure rules a typed cell edit follows besides its field's refusals: the cells a new
-// record takes from the active view's equality filters, and the option labels a select cell
-// stores. Pure functions of their arguments; any thread.
+// The pure rules a typed cell edit follows besides its field's refusals: whether a row holds
+// data, and the option labels a select cell stores. Pure functions of their arguments; any thread.
 
 #include "Model/SpreadsheetSheet.h"
 #include "Store/Undo/SheetCommand.h"
@@ -22,10 +21,6 @@ public:
 
     // Whether the row holds any cell that is not blank, the record's times aside.
     static bool rowHasData(qint64 row, const SpreadsheetSheet& table);
-    // For a record row without data: each active equality filter of the active view on
-    // another column puts its trimmed value into that column's empty cell of the row (table
-    // changed in place); the maps hold what those cells were and are. Else both are empty.
-    static Snapshots applyViewFilterDefaults(qint64 row, qint64 editedColumn, SpreadsheetSheet& table);
     // For a select column: the typed labels (one for a single select, the comma-separated ones
     // for a multiple select, trimmed, blanks dropped, each once), matched to the field's
     // options by folded label, unmatched ones added as new options to the table's field

@@ -16,6 +16,7 @@
 #include "Store/Services/AutomationServices.h"
 #include "Store/Services/CellRunServices.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "Store/Views/StoreViews.h"
 #include "Support/TextServices.h"
 
 namespace zavovoz {
@@ -85,7 +86,7 @@ void CellEditing::run(const Edit& edit)
         return;
     }
     const SpreadsheetSheet previous = active;
-    CellEditValues::Snapshots defaults = CellEditValues::applyViewFilterDefaults(edit.row, edit.column, working);
+    CellEditValues::Snapshots defaults = m_store.views().prefillFilterValues(edit.row, edit.column, working);
     const CellAddress address(edit.row, edit.column);
     const std::optional<Cell> cell = text->isEmpty() ? std::nullopt : std::optional<Cell>(Cell::fromRawValue(*text));
     forgetRunStates(working, address);

@@ -7,9 +7,11 @@
 
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"
+#include "Model/SelectOption.h"
 #include "Model/SheetView.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Persistence/Window/TableDataWindow.h"
+#include "Store/Editing/CellEditValues.h"
 #include "Store/Views/RecordViewSnapshotRevision.h"
 #include "Store/Views/ViewFieldChoice.h"
 #include "Store/Views/VisibleGridCache.h"
@@ -113,8 +115,6 @@ public:
     // 1 to max(column count, 1): the view's order first, then the rest ascending, hidden ones
     // left out; column 1 alone when nothing remains.
     static QList<qint64> visibleColumns(const SpreadsheetSheet& sheet, const SheetView& view);
-    // The record rows with at least one cell that is not blank.
-    static QSet<qint64> rowsWithData(const SpreadsheetSheet& sheet);
     // A table made only for the grid's layout: the shown columns' widths by display column and
     // the number of display rows.
     static SpreadsheetSheet layoutSheet(const SpreadsheetSheet& sheet, const QList<qint64>& rows,
@@ -173,14 +173,31 @@ public:
     QList<ViewFieldChoice> calendarFieldChoices() const;
     // The date fields, in column order, the calendar's start date field selected.
     QList<ViewFieldChoice> calendarDateFieldChoices() const;
-    // Row 1's name is neither blank nor the placeholder "Field <column>", or a record holds a
-    // value in the column.
+    // The field's name is neither blank nor the placeholder "Field <column>", or a record holds
+    // a value in the column.
     static bool columnHasNameOrData(qint64 column, const SpreadsheetSheet& table);
     // A column a new field may take over: placeholder or no name, text or no type, no options
     // and no record value.
     static bool columnIsUnusedPlaceholder(qint64 column, const SpreadsheetSheet& table);
 
     // --- filter prefill and column type change ---
+
+    // Typing the first value into a record row without data: each active equals filter of
+    // the active view on another column puts its trimmed value into that column's cell of
+    // the row when its raw text is empty (`sheet` changed in place). The maps hold what the
+    // filled cells were and are; both are empty when the row is not a record row or already
+    // holds data. Called before the edited cell is written.
+    CellEditValues::Snapshots prefillFilterValues(qint64 row, qint64 column, SpreadsheetSheet& sheet) const;
+    // Passes the edit gate, then gives the active table's column the type with its default
+    // options (select options gathered from the values, whose cells are rewritten), publishes
+    // the table for a full save and says "Changed column type". No undo step.
+    void changeColumnType(SheetColumnType type, qint64 column);
+    // The options a column starts with as a single or multiple select: its data rows' labels
+    // in order, each once by folded label, with fresh ids and no colours; none for other types.
+    static QList<SelectOption> initialSelectOptions(qint64 column, SheetColumnType type, const SpreadsheetSheet& sheet);
+    // Each data cell of a select column holds its labels matched to the options (options
+    // added for new labels), joined with ", "; a cell left without labels is removed.
+    static void normalizeSelectCells(qint64 column, SpreadsheetSheet& sheet);
 
 private:
     SpreadsheetStore& m_store;
@@ -199,11 +216,16 @@ private:
     // --- the visible grid, grid positions and field choices ---
     // The paged and in-memory halves of makeVisibleGridCache: rows, visibleDataRowCount,
     // rowsWithData and displayRowCount of the grid.
-    void fillPagedRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet, const TableDataWindow& window) const;
+    static void fillPagedRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet, const TableDataWindow& window);
     static void fillMemoryRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet, const SheetView& view,
         const QList<ViewFilterRule>& filters);
     QList<ViewFieldChoice> fieldChoices(const QList<QUuid>& selected) const;
 
+    // --- filter prefill and column type change: helpers ---
+    std::optional<FieldOptions> columnTypeOptions(
+        SheetColumnType type, qint64 column, const SpreadsheetSheet& table) const;
+
+    // --- state of the visible grid ---
     std::optional<VisibleGridCache> m_visibleGridCache;
     qint64 m_visibleGridComputationCount = 0;
     std::optional<RecordViewSnapshotRevision> m_cachedKanbanBoardRevision;

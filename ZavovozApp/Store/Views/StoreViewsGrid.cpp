@@ -18,10 +18,14 @@ constexpr qint64 smallPagedTableRows = 32;
 
 qint64 headerOffset(const SpreadsheetSheet& sheet) { return sheet.usesHeaderRow() ? 1 : 0; }
 
-bool loadedRowHoldsData(const TableDataRow& row)
+// As ViewRowRules::rowHasData for a table in memory: the record's times say nothing.
+bool loadedRowHoldsData(const TableDataRow& row, const QSet<QUuid>& timeFields)
 {
-    return std::any_of(
-        row.cellsByFieldID.cbegin(), row.cellsByFieldID.cend(), [](const Cell& cell) { return !cell.isBlank(); });
+    for (auto cell = row.cellsByFieldID.cbegin(); cell != row.cellsByFieldID.cend(); ++cell) {
+        if (!timeFields.contains(cell.key()) && !cell->isBlank())
+            return true;
+    }
+    return false;
 }
 
 QHash<qint64, qint64> displayIndexes(const QList<qint64>& numbers)
@@ -72,17 +76,21 @@ VisibleGridCache StoreViews::makeVisibleGridCache(
     return cache;
 }
 
-void StoreViews::fillPagedRows(
-    VisibleGridCache& cache, const SpreadsheetSheet& sheet, const TableDataWindow& window) const
+void StoreViews::fillPagedRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet, const TableDataWindow& window)
 {
     // The data source has filtered and sorted the window already.
     const qint64 header = headerOffset(sheet);
     const qint64 firstDataRow = header + 1;
     QList<qint64>& rows = cache.grid.rows;
     if (window.totalRowCount <= smallPagedTableRows) {
+        QSet<QUuid> timeFields;
+        for (const TableDataField& field : window.fields) {
+            if (field.type == SheetColumnType::createdAt || field.type == SheetColumnType::updatedAt)
+                timeFields.insert(field.id);
+        }
         qint64 lastWithData = 0;
         for (const TableDataRow& loaded : window.rows) {
-            if (!loadedRowHoldsData(loaded))
+            if (!loadedRowHoldsData(loaded, timeFields))
                 continue;
             const qint64 row = loaded.displayIndex + 1 + header;
             rows.append(row);
@@ -120,7 +128,7 @@ void StoreViews::fillMemoryRows(
     VisibleGridCache& cache, const SpreadsheetSheet& sheet, const SheetView& view, const QList<ViewFilterRule>& filters)
 {
     const qint64 firstDataRow = sheet.firstRecordRow();
-    cache.rowsWithData = rowsWithData(sheet);
+    cache.rowsWithData = ViewRowRules::rowsWithData(sheet);
     qint64 lastWithData = 0;
     for (const qint64 row : std::as_const(cache.rowsWithData))
         lastWithData = std::max(lastWithData, row);
@@ -169,18 +177,6 @@ QList<qint64> StoreViews::visibleColumns(const SpreadsheetSheet& sheet, const Sh
     if (ordered.isEmpty())
         ordered.append(1);
     return ordered;
-}
-
-QSet<qint64> StoreViews::rowsWithData(const SpreadsheetSheet& sheet)
-{
-    const qint64 firstDataRow = sheet.firstRecordRow();
-    QSet<qint64> rows;
-    for (auto it = sheet.cells().cbegin(); it != sheet.cells().cend(); ++it) {
-        const qint64 row = it.key().row;
-        if (row >= firstDataRow && !rows.contains(row) && !it.value().isBlank())
-            rows.insert(row);
-    }
-    return rows;
 }
 
 SpreadsheetSheet StoreViews::layoutSheet(const SpreadsheetSheet& sheet, const QList<qint64>& rows,

@@ -2,8 +2,8 @@
 // column's title and rename, and whether a row holds data.
 #include "Store/Views/StoreViews.h"
 
+#include "Model/ViewRowRules.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Editing/CellEditValues.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Selection/StoreSelection.h"
@@ -72,8 +72,8 @@ CellRange StoreViews::selectionCorners(const CellAddress& from, const CellAddres
     const std::optional<CellAddress> second = displayPosition(to.row, to.column);
     if (first && second) {
         const CellRange shown(*first, *second);
-        return CellRange::asWritten(actualPosition(shown.start.row, shown.start.column),
-            actualPosition(shown.end.row, shown.end.column));
+        return CellRange::asWritten(
+            actualPosition(shown.start.row, shown.start.column), actualPosition(shown.end.row, shown.end.column));
     }
     return CellRange(from, to);
 }
@@ -159,7 +159,7 @@ bool StoreViews::rowHasData(qint64 row, const SpreadsheetSheet& table) const
             return false;
         tableRow = *recordRow;
     }
-    return CellEditValues::rowHasData(tableRow, table);
+    return ViewRowRules::rowHasData(tableRow, table);
 }
 
 QList<qint64> StoreViews::visibleRowsWithData()
