@@ -1,6 +1,7 @@
 #include "Model/ViewRowRules.h"
 
 #include "Model/CellValueParser.h"
+#include "Model/ViewFilterTest.h"
 #include "Support/NumberText.h"
 #include "Support/TextServices.h"
 
@@ -27,10 +28,6 @@ bool isDateType(SheetColumnType type)
 }
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
-int compareNumbers(double a, double b) { return a < b ? -1 : (a == b ? 0 : 1); }
-
-bool foldedEqual(QStringView a, QStringView b) { return TextServices::folded(a) == TextServices::folded(b); }
 
 void appendCodePoint(QByteArray& key, char32_t code)
 {
@@ -85,39 +82,6 @@ void appendNumberKey(QByteArray& key, double value)
         key.append(char((ordered >> shift) & 0xFF));
 }
 
-// The value a number, date or boolean column reads from a trimmed text.
-std::optional<double> readableValue(QStringView trimmed, SheetColumnType type)
-{
-    if (type == SheetColumnType::number)
-        return NumberText::parseCLocale(trimmed);
-    if (isDateType(type)) {
-        if (const auto date = ViewRowRules::parseViewDate(trimmed))
-            return double(date->toMSecsSinceEpoch());
-        return std::nullopt;
-    }
-    if (type == SheetColumnType::boolean) {
-        if (const auto flag = CellValueParser::parseBool(trimmed))
-            return *flag ? 1.0 : 0.0;
-    }
-    return std::nullopt;
-}
-
-bool holdsOrdering(ViewFilterOperation operation, int comparison)
-{
-    switch (operation) {
-    case ViewFilterOperation::greaterThan:
-        return comparison == 1;
-    case ViewFilterOperation::lessThan:
-        return comparison == -1;
-    case ViewFilterOperation::greaterThanOrEqual:
-        return comparison >= 0;
-    case ViewFilterOperation::lessThanOrEqual:
-        return comparison <= 0;
-    default:
-        return false;
-    }
-}
-
 bool isUrlWithScheme(const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
@@ -128,96 +92,72 @@ bool isUrlWithScheme(const QString& text)
 
 bool ViewRowRules::rowMatchesFilters(qint64 row, const SpreadsheetSheet& sheet, const QList<ViewFilterRule>& filters)
 {
-    return std::all_of(
-        filters.begin(), filters.end(), [&](const ViewFilterRule& rule) { return filterMatches(rule, row, sheet); });
+    return rowsMatchingFilters({ row }, sheet, filters).size() == 1;
 }
 
 bool ViewRowRules::filterMatches(const ViewFilterRule& rule, qint64 row, const SpreadsheetSheet& sheet)
 {
-    return filterTextMatches(
-        rule.operation, viewColumnType(rule.column, sheet), viewComparisonText(sheet, row, rule.column), rule.value);
+    return rowMatchesFilters(row, sheet, { rule });
+}
+
+QList<qint64> ViewRowRules::rowsMatchingFilters(
+    const QList<qint64>& rows, const SpreadsheetSheet& sheet, const QList<ViewFilterRule>& filters)
+{
+    // What each rule reads of the table is worked out once, not once a row.
+    struct Prepared {
+        qint64 column;
+        std::optional<QString> buttonText;
+        ViewFilterTest test;
+    };
+    std::vector<Prepared> prepared;
+    prepared.reserve(size_t(filters.size()));
+    for (const ViewFilterRule& rule : filters) {
+        const qint64 column = std::max<qint64>(rule.column, 1);
+        const auto stored = sheet.columnTypes().constFind(column);
+        std::optional<QString> buttonText;
+        if (stored != sheet.columnTypes().cend() && *stored == SheetColumnType::button)
+            buttonText = buttonComparisonText(sheet.fieldOptions().value(column));
+        prepared.push_back(Prepared {
+            column, buttonText, ViewFilterTest(rule.operation, viewColumnType(rule.column, sheet), rule.value) });
+    }
+    const qint64 firstRecordRow = sheet.firstRecordRow();
+    QList<qint64> passing;
+    for (const qint64 row : rows) {
+        const qint64 at = std::max<qint64>(row, 1);
+        const bool passes = std::all_of(prepared.cbegin(), prepared.cend(), [&](const Prepared& filter) {
+            if (filter.buttonText && at >= firstRecordRow)
+                return filter.test.matches(*filter.buttonText);
+            return filter.test.matches(sheet.displayValue(at, filter.column));
+        });
+        if (passes)
+            passing.append(row);
+    }
+    return passing;
 }
 
 bool ViewRowRules::filterTextMatches(
     ViewFilterOperation operation, SheetColumnType type, QStringView cellText, QStringView value)
 {
-    const QStringView left = TextServices::trimmedView(cellText);
-    const QStringView right = TextServices::trimmedView(value);
-    switch (operation) {
-    case ViewFilterOperation::equals:
-        return filterValueEquals(left, right, type);
-    case ViewFilterOperation::notEquals:
-        return !filterValueEquals(left, right, type);
-    case ViewFilterOperation::contains:
-        return left.contains(right, Qt::CaseInsensitive);
-    case ViewFilterOperation::notContains:
-        return !left.contains(right, Qt::CaseInsensitive);
-    case ViewFilterOperation::isEmpty:
-        return left.isEmpty();
-    case ViewFilterOperation::isNotEmpty:
-        return !left.isEmpty();
-    case ViewFilterOperation::greaterThan:
-    case ViewFilterOperation::lessThan:
-    case ViewFilterOperation::greaterThanOrEqual:
-    case ViewFilterOperation::lessThanOrEqual:
-        return filterValueOrdered(left, right, type, operation);
-    }
-    return false;
+    return ViewFilterTest(operation, type, value).matches(cellText);
 }
 
 bool ViewRowRules::filterValueEquals(QStringView cellText, QStringView value, SheetColumnType type)
 {
-    if (type == SheetColumnType::number) {
-        const auto a = NumberText::parseCLocale(cellText);
-        const auto b = NumberText::parseCLocale(value);
-        if (a && b)
-            return *a == *b;
-        return foldedEqual(cellText, value);
-    }
-    if (isDateType(type)) {
-        const auto range = filterDayRange(value);
-        const auto date = range ? parseViewDate(cellText) : std::nullopt;
-        if (date) {
-            const qint64 at = date->toMSecsSinceEpoch();
-            return range->start <= at && at < range->end;
-        }
-        return foldedEqual(cellText, value);
-    }
-    if (type == SheetColumnType::boolean) {
-        const auto a = CellValueParser::parseBool(cellText);
-        const auto b = CellValueParser::parseBool(value);
-        return a && b && *a == *b;
-    }
-    return TextServices::folded(cellText).contains(TextServices::folded(value));
+    return ViewFilterTest(ViewFilterOperation::equals, type, value).matches(cellText);
 }
 
 bool ViewRowRules::filterValueOrdered(
     QStringView cellText, QStringView value, SheetColumnType type, ViewFilterOperation operation)
 {
-    const QStringView left = TextServices::trimmedView(cellText);
-    const QStringView right = TextServices::trimmedView(value);
-    if (left.isEmpty() || right.isEmpty())
+    switch (operation) {
+    case ViewFilterOperation::greaterThan:
+    case ViewFilterOperation::lessThan:
+    case ViewFilterOperation::greaterThanOrEqual:
+    case ViewFilterOperation::lessThanOrEqual:
+        return ViewFilterTest(operation, type, value).matches(cellText);
+    default:
         return false;
-    if (isDateType(type)) {
-        const auto range = filterDayRange(right);
-        const auto date = range ? parseViewDate(left) : std::nullopt;
-        if (date) {
-            const qint64 d = date->toMSecsSinceEpoch();
-            switch (operation) {
-            case ViewFilterOperation::greaterThan:
-                return d >= range->end;
-            case ViewFilterOperation::lessThan:
-                return d < range->start;
-            case ViewFilterOperation::greaterThanOrEqual:
-                return d >= range->start;
-            case ViewFilterOperation::lessThanOrEqual:
-                return d < range->end;
-            default:
-                return false;
-            }
-        }
     }
-    return holdsOrdering(operation, compareViewValues(left, right, type));
 }
 
 int ViewRowRules::compareViewValues(QStringView a, QStringView b, SheetColumnType type)
@@ -232,11 +172,29 @@ int ViewRowRules::compareViewValues(QStringView a, QStringView b, SheetColumnTyp
         const auto x = readableValue(a, type);
         const auto y = readableValue(b, type);
         if (x && y)
-            return compareNumbers(*x, *y);
+            return compareReadable(*x, *y);
     }
     const int text = TextServices::naturalCompare(a, b);
     return text < 0 ? -1 : (text > 0 ? 1 : 0);
 }
+
+std::optional<double> ViewRowRules::readableValue(QStringView trimmed, SheetColumnType type)
+{
+    if (type == SheetColumnType::number)
+        return NumberText::parseCLocale(trimmed);
+    if (isDateType(type)) {
+        if (const auto date = parseViewDate(trimmed))
+            return double(date->toMSecsSinceEpoch());
+        return std::nullopt;
+    }
+    if (type == SheetColumnType::boolean) {
+        if (const auto flag = CellValueParser::parseBool(trimmed))
+            return *flag ? 1.0 : 0.0;
+    }
+    return std::nullopt;
+}
+
+int ViewRowRules::compareReadable(double a, double b) { return a < b ? -1 : (a == b ? 0 : 1); }
 
 std::optional<ViewDayRange> ViewRowRules::filterDayRange(QStringView text)
 {
@@ -390,6 +348,7 @@ QList<qint64> ViewRowRules::sortedRows(QList<qint64> rows, const SpreadsheetShee
     struct Entry {
         qint64 row;
         bool hasData;
+        quint64 head; // the key's first eight bytes, most compares end here
         QByteArray key;
     };
     std::vector<Entry> entries;
@@ -398,18 +357,22 @@ QList<qint64> ViewRowRules::sortedRows(QList<qint64> rows, const SpreadsheetShee
     for (const ViewSortRule& rule : sorts)
         types.append(viewColumnType(rule.column, sheet));
     for (const qint64 row : std::as_const(rows)) {
-        Entry entry { row, rowsWithData.contains(row), {} };
+        Entry entry { row, rowsWithData.contains(row), 0, {} };
         if (entry.hasData)
             for (qsizetype i = 0; i < sorts.size(); ++i) {
                 // No key is a prefix of another, so the joined keys order rule by rule.
                 entry.key.append(
                     sortKey(types[i], sorts[i].direction, viewComparisonText(sheet, row, sorts[i].column)));
             }
+        for (qsizetype i = 0; i < 8; ++i)
+            entry.head = (entry.head << 8) | (i < entry.key.size() ? quint8(entry.key[i]) : 0);
         entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.hasData != b.hasData)
             return a.hasData;
+        if (a.hasData && a.head != b.head)
+            return a.head < b.head;
         if (a.hasData && a.key != b.key)
             return a.key < b.key;
         return a.row < b.row;

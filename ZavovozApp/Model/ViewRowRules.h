@@ -32,6 +32,9 @@ public:
     // True when the row satisfies every filter, in order; an empty list is satisfied.
     static bool rowMatchesFilters(qint64 row, const SpreadsheetSheet& sheet, const QList<ViewFilterRule>& filters);
     static bool filterMatches(const ViewFilterRule& rule, qint64 row, const SpreadsheetSheet& sheet);
+    // The rows, in their order, that satisfy every filter; each rule read once.
+    static QList<qint64> rowsMatchingFilters(
+        const QList<qint64>& rows, const SpreadsheetSheet& sheet, const QList<ViewFilterRule>& filters);
     // One rule on a comparison text: what both roads evaluate. Both texts are trimmed here.
     static bool filterTextMatches(
         ViewFilterOperation operation, SheetColumnType type, QStringView cellText, QStringView value);
@@ -43,6 +46,12 @@ public:
         QStringView cellText, QStringView value, SheetColumnType type, ViewFilterOperation operation);
     // -1, 0 or 1 on the trimmed texts; an empty text goes after a non-empty one.
     static int compareViewValues(QStringView a, QStringView b, SheetColumnType type);
+
+    // The number a trimmed text reads as in a number column, the time in milliseconds in a
+    // date column, 0 or 1 in a boolean column; none in other columns or when it does not read.
+    static std::optional<double> readableValue(QStringView trimmed, SheetColumnType type);
+    // -1, 0 or 1; NaN compares after every number.
+    static int compareReadable(double a, double b);
 
     // The local day a date pattern reads, or the second an ISO 8601 instant names.
     static std::optional<ViewDayRange> filterDayRange(QStringView text);

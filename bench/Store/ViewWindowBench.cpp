@@ -1,4 +1,4 @@
-// The grid's row windows of a sorted, a filtered and a searched view, read through the
+// The grid's row windows of a sorted, a filtered, a searched and a filtered and sorted view, read through the
 // store's table data source as the grid asks for them (40 visible rows, the store's overscan
 // of 80), at 10,000, 100,000 and (with ZAVOVOZ_BENCH_MILLION=1) 1,000,000 records, on both
 // roads: the order read from the file (a project still opening) and the order computed from
@@ -26,7 +26,7 @@ namespace {
 constexpr qint64 visibleRows = 40;
 constexpr qint64 overscan = 80;
 
-enum class ViewKind { plain, sorted, filtered, searched };
+enum class ViewKind { plain, sorted, filtered, searched, filteredSorted };
 enum class Road { file, memory };
 
 std::optional<SpreadsheetSheet> loadedTable(Road road, qint64 records)
@@ -49,6 +49,9 @@ TableDataSourceView viewOf(ViewKind kind)
     case ViewKind::searched:
         return { { ViewFilterRule(QUuid::createUuid(), 2, ViewFilterOperation::contains, QStringLiteral("77 of")) }, {},
             std::nullopt };
+    case ViewKind::filteredSorted:
+        return { { ViewFilterRule(QUuid::createUuid(), 7, ViewFilterOperation::greaterThan, QStringLiteral("500000")) },
+            { ViewSortRule { QUuid::createUuid(), 2, ViewSortDirection::ascending } }, std::nullopt };
     }
     return {};
 }
@@ -128,9 +131,11 @@ void runLaterWindow(benchmark::State& state, ViewKind kind, Road road)
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, sorted_file, ViewKind::sorted, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, filtered_file, ViewKind::filtered, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, searched_file, ViewKind::searched, Road::file);
+ZAVOVOZ_WINDOW_BENCH(runFirstWindow, filtered_sorted_file, ViewKind::filteredSorted, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, sorted_memory, ViewKind::sorted, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, filtered_memory, ViewKind::filtered, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, searched_memory, ViewKind::searched, Road::memory);
+ZAVOVOZ_WINDOW_BENCH(runFirstWindow, filtered_sorted_memory, ViewKind::filteredSorted, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, sorted_file, ViewKind::sorted, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, filtered_file, ViewKind::filtered, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, searched_file, ViewKind::searched, Road::file);

@@ -19,9 +19,9 @@ SpreadsheetSheet tasks(const QList<ViewFilterRule>& filters)
     table.setUsesHeaderRow(true);
     table.setColumnCountHint(3);
     table.setRowCountHint(5);
-    table.setCells({ { CellAddress(1, 1), Cell::fromRawValue("Title") }, { CellAddress(1, 2), Cell::fromRawValue("Status") },
-        { CellAddress(1, 3), Cell::fromRawValue("Owner") }, { CellAddress(2, 1), Cell::fromRawValue("Write") },
-        { CellAddress(3, 3), Cell::fromRawValue("  ") } });
+    table.setCells({ { CellAddress(1, 1), Cell::fromRawValue("Title") },
+        { CellAddress(1, 2), Cell::fromRawValue("Status") }, { CellAddress(1, 3), Cell::fromRawValue("Owner") },
+        { CellAddress(2, 1), Cell::fromRawValue("Write") }, { CellAddress(3, 3), Cell::fromRawValue("  ") } });
     table.ensureStableIdentifiers();
     SheetView view = table.activeView();
     view.filters = filters;
@@ -69,9 +69,8 @@ TEST_F(FilterPrefill, FillsOnlyEmptyCellsOfNewRecordsFromEqualsFilters)
         for (auto it = snapshots.after.cbegin(); it != snapshots.after.cend(); ++it) {
             filled.insert(it.key(), it.value().value ? it.value().value->rawValue : QString());
             EXPECT_EQ(table.cells().value(it.key()), *it.value().value) << c.name;
-            EXPECT_EQ(snapshots.before.value(it.key()).value, before.cells().contains(it.key())
-                    ? std::optional<Cell>(before.cells().value(it.key()))
-                    : std::nullopt)
+            EXPECT_EQ(snapshots.before.value(it.key()).value,
+                before.cells().contains(it.key()) ? std::optional<Cell>(before.cells().value(it.key())) : std::nullopt)
                 << c.name;
         }
         EXPECT_EQ(filled, c.filled) << c.name;

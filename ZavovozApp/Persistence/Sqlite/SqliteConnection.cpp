@@ -1,7 +1,9 @@
 #include "Persistence/Sqlite/SqliteConnection.h"
 
+#include "Model/ViewFilterTest.h"
 #include "Model/ViewRowRules.h"
 #include "Persistence/Sqlite/DatabaseError.h"
+#include "Persistence/Window/RecordFilterClause.h"
 #include "Persistence/Window/WindowTextResolver.h"
 #include "Support/TextServices.h"
 
@@ -40,23 +42,16 @@ QString comparisonText(sqlite3_value* value)
     }
 }
 
-bool isTextLike(SheetColumnType type)
-{
-    switch (type) {
-    case SheetColumnType::number:
-    case SheetColumnType::date:
-    case SheetColumnType::boolean:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
-        return false;
-    default:
-        return true;
-    }
-}
+// The rule of one view filter, read for its value once a statement: SQLite keeps it with the
+// constant value argument.
+struct CachedFilterTest {
+    ViewFilterOperation operation;
+    SheetColumnType type;
+    ViewFilterTest test;
+};
 
 // zavovoz_view_match(operation, column type, whole-text equality, cell text, value): the
-// view filter rule of the in-memory rows on one record's text. Automation conditions ask
-// equality of text-like fields on the whole text instead of a part of it.
+// view filter rule of the in-memory rows on one record's text (RecordFilterClause::textMatches).
 void viewMatchFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (argc != 5) {
@@ -65,19 +60,21 @@ void viewMatchFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     }
     const auto operation = ViewFilterOperation(sqlite3_value_int(argv[0]));
     const auto type = SheetColumnType(sqlite3_value_int(argv[1]));
+    const auto equality = sqlite3_value_int(argv[2]) != 0 ? TextEquality::wholeText : TextEquality::substring;
     const QString text = comparisonText(argv[3]);
-    const QString value = comparisonText(argv[4]);
-    const bool whole = sqlite3_value_int(argv[2]) != 0 && isTextLike(type)
-        && (operation == ViewFilterOperation::equals || operation == ViewFilterOperation::notEquals);
-    bool matches = false;
-    if (whole) {
-        const bool equal = TextServices::folded(TextServices::trimmedView(text))
-            == TextServices::folded(TextServices::trimmedView(value));
-        matches = operation == ViewFilterOperation::equals ? equal : !equal;
-    } else {
-        matches = ViewRowRules::filterTextMatches(operation, type, text, value);
+    if (equality == TextEquality::wholeText) {
+        sqlite3_result_int(
+            context, RecordFilterClause::textMatches(operation, type, equality, text, comparisonText(argv[4])) ? 1 : 0);
+        return;
     }
-    sqlite3_result_int(context, matches ? 1 : 0);
+    auto* cached = static_cast<CachedFilterTest*>(sqlite3_get_auxdata(context, 4));
+    if (cached && cached->operation == operation && cached->type == type) {
+        sqlite3_result_int(context, cached->test.matches(text) ? 1 : 0);
+        return;
+    }
+    auto* made = new CachedFilterTest { operation, type, ViewFilterTest(operation, type, comparisonText(argv[4])) };
+    sqlite3_result_int(context, made->test.matches(text) ? 1 : 0);
+    sqlite3_set_auxdata(context, 4, made, [](void* data) { delete static_cast<CachedFilterTest*>(data); });
 }
 
 // zavovoz_view_sort_key(column type, descending, cell text): the byte-ordered sort key of

@@ -2,6 +2,7 @@
 
 #include "Model/ViewRowRules.h"
 #include "Persistence/Stored/StoredColumnForms.h"
+#include "Support/TextServices.h"
 #include "Support/UuidText.h"
 
 namespace zavovoz {
@@ -31,41 +32,75 @@ QString RecordFilterClause::buttonText(const StoredField& field)
     return ViewRowRules::buttonComparisonText(options);
 }
 
-std::optional<QString> RecordFilterClause::comparisonTextExpression(
-    const StoredField& field, const QString& fieldIDText)
+std::optional<QString> RecordFilterClause::recordTimeColumn(const StoredField& field)
+{
+    if (field.type == SheetColumnType::createdAt)
+        return QStringLiteral("r.created_at");
+    if (field.type == SheetColumnType::updatedAt)
+        return QStringLiteral("r.updated_at");
+    return std::nullopt;
+}
+
+std::optional<QString> RecordFilterClause::comparisonTextRows(const StoredField& field, const QString& fieldIDText)
 {
     switch (field.type) {
     case SheetColumnType::button:
-        return std::nullopt;
     case SheetColumnType::createdAt:
-        return QStringLiteral("r.created_at");
     case SheetColumnType::updatedAt:
-        return QStringLiteral("r.updated_at");
+        return std::nullopt;
     case SheetColumnType::linkedRecord:
     case SheetColumnType::lookup:
-        return QStringLiteral("(SELECT t.text FROM ") + derivedTextsTable + QStringLiteral(" t WHERE t.field_id = ")
-            + fieldIDText + QStringLiteral(" AND t.record_id = r.id)");
+        return QStringLiteral("SELECT t.record_id AS record_id, t.text AS text FROM ") + derivedTextsTable
+            + QStringLiteral(" t WHERE t.field_id = ") + fieldIDText;
     default:
-        // typed_text is the trimmed computed value, else the trimmed raw value.
-        return QStringLiteral("(SELECT cf.typed_text FROM cells cf WHERE cf.record_id = r.id AND cf.field_id = ")
-            + fieldIDText + QStringLiteral(" AND cf.deleted_at IS NULL)");
+        // typed_text is the trimmed computed value, else the trimmed raw value. The field's
+        // cells are read through their field index, once, not once a record.
+        return QStringLiteral(
+                   "SELECT cf.record_id AS record_id, cf.typed_text AS text FROM cells cf WHERE cf.field_id = ")
+            + fieldIDText + QStringLiteral(" AND cf.deleted_at IS NULL");
     }
+}
+
+bool RecordFilterClause::textMatches(
+    ViewFilterOperation operation, SheetColumnType type, TextEquality equality, QStringView text, QStringView value)
+{
+    const bool textLike = type != SheetColumnType::number && type != SheetColumnType::date
+        && type != SheetColumnType::boolean && type != SheetColumnType::createdAt && type != SheetColumnType::updatedAt;
+    if (equality == TextEquality::wholeText && textLike
+        && (operation == ViewFilterOperation::equals || operation == ViewFilterOperation::notEquals)) {
+        const bool equal = TextServices::folded(TextServices::trimmedView(text))
+            == TextServices::folded(TextServices::trimmedView(value));
+        return operation == ViewFilterOperation::equals ? equal : !equal;
+    }
+    return ViewRowRules::filterTextMatches(operation, type, text, value);
+}
+
+bool RecordFilterClause::impliesData(const ViewFilterRule& rule, const StoredField& field, TextEquality equality)
+{
+    return comparisonTextRows(field, QString()).has_value()
+        && !textMatches(rule.operation, field.type, equality, u"", rule.value);
 }
 
 QString RecordFilterClause::clause(
     const ViewFilterRule& rule, const StoredField& field, QList<SqlValue>& arguments, TextEquality equality)
 {
-    const std::optional<QString> text = comparisonTextExpression(field, QStringLiteral("?"));
-    if (!text)
-        return constantCondition(
-            ViewRowRules::filterTextMatches(rule.operation, field.type, buttonText(field), rule.value));
-    const bool usesFieldID = field.type != SheetColumnType::createdAt && field.type != SheetColumnType::updatedAt;
-    arguments << SqlValue(qint64(rule.operation)) << SqlValue(qint64(field.type))
-              << SqlValue(qint64(equality == TextEquality::wholeText ? 1 : 0));
-    if (usesFieldID)
-        arguments << SqlValue::uuid(field.id);
-    arguments << SqlValue(rule.value);
-    return QStringLiteral("zavovoz_view_match(?, ?, ?, ") + *text + QStringLiteral(", ?) = 1");
+    const QList<SqlValue> ruleArguments { SqlValue(qint64(rule.operation)), SqlValue(qint64(field.type)),
+        SqlValue(qint64(equality == TextEquality::wholeText ? 1 : 0)) };
+    const QString match = QStringLiteral("zavovoz_view_match(?, ?, ?, ");
+    if (const std::optional<QString> column = recordTimeColumn(field)) {
+        arguments << ruleArguments << SqlValue(rule.value);
+        return match + *column + QStringLiteral(", ?) = 1");
+    }
+    const std::optional<QString> rows = comparisonTextRows(field, QStringLiteral("?"));
+    if (!rows)
+        return constantCondition(textMatches(rule.operation, field.type, equality, buttonText(field), rule.value));
+    // A record without a text row compares the empty text; so the records that pass are
+    // those whose row matches, or, when the empty text matches, all but those whose row fails.
+    const bool emptyMatches = textMatches(rule.operation, field.type, equality, u"", rule.value);
+    arguments << SqlValue::uuid(field.id) << ruleArguments << SqlValue(rule.value);
+    return (emptyMatches ? QStringLiteral("r.id NOT IN (") : QStringLiteral("r.id IN ("))
+        + QStringLiteral("SELECT record_id FROM (") + *rows + QStringLiteral(") WHERE ") + match
+        + QStringLiteral("text, ?) = ") + (emptyMatches ? QStringLiteral("0)") : QStringLiteral("1)"));
 }
 
 QString RecordFilterClause::clauseWithoutField(const ViewFilterRule& rule)

@@ -29,13 +29,22 @@ public:
     // so its condition is a constant.
     static QString clause(
         const ViewFilterRule& rule, const StoredField& field, QList<SqlValue>& arguments, TextEquality equality);
+    // Whether every record that passes `rule` holds data (its field's text is not empty).
+    static bool impliesData(const ViewFilterRule& rule, const StoredField& field, TextEquality equality);
+    // The rule on one record's text: the view rule, or the whole-text equality of automation
+    // conditions on text-like fields. What zavovoz_view_match computes.
+    static bool textMatches(ViewFilterOperation operation, SheetColumnType type, TextEquality equality,
+        QStringView text, QStringView value);
     // The condition of `rule` on a column without a field: every record's text is empty.
     static QString clauseWithoutField(const ViewFilterRule& rule);
 
-    // The record's comparison text of `field` (NULL when it has none; a record time as its
-    // stored integer), with the field's identifier written as `fieldIDText` (a placeholder or
-    // a literal). None for a button field: its text is the same on every record.
-    static std::optional<QString> comparisonTextExpression(const StoredField& field, const QString& fieldIDText);
+    // The rows that hold the comparison texts of `field` for the records that have one:
+    // "record_id" and "text" (NULL for a blank cell), with the field's identifier written as
+    // `fieldIDText` (a placeholder or a literal). None for a button field (its text is the
+    // same on every record) and for record times (the record's own column).
+    static std::optional<QString> comparisonTextRows(const StoredField& field, const QString& fieldIDText);
+    // A record time field's column of `r`: the stored integer.
+    static std::optional<QString> recordTimeColumn(const StoredField& field);
     // The literal form of the field's identifier, canonical hexadecimal digits and dashes.
     static QString fieldIDLiteral(const StoredField& field);
     // A button field's text on every record.

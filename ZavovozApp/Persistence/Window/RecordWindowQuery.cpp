@@ -1,6 +1,5 @@
 #include "Persistence/Window/RecordWindowQuery.h"
 
-#include "Persistence/Stored/TypedCellColumns.h"
 #include "Persistence/Window/RecordFilterClause.h"
 
 #include <QStringList>
@@ -13,19 +12,24 @@ RecordWindowQuery RecordWindowQuery::make(const QUuid& tableID, const QList<View
     RecordWindowQuery query;
     query.arguments.append(SqlValue::uuid(tableID));
     QStringList conditions { QStringLiteral("r.table_id = ?"), QStringLiteral("r.deleted_at IS NULL") };
-    // A filtered view shows only records that hold data, as the in-memory rows do.
-    if (!filters.isEmpty())
-        conditions.append(RecordFilterClause::recordHasDataCondition());
+    bool passingHoldData = false;
     for (const ViewFilterRule& rule : filters) {
         const auto field = fieldsByColumn.constFind(rule.column);
-        conditions.append(field == fieldsByColumn.constEnd()
-                ? RecordFilterClause::clauseWithoutField(rule)
-                : RecordFilterClause::clause(rule, *field, query.arguments, TextEquality::substring));
+        if (field == fieldsByColumn.constEnd()) {
+            conditions.append(RecordFilterClause::clauseWithoutField(rule));
+            continue;
+        }
+        conditions.append(RecordFilterClause::clause(rule, *field, query.arguments, TextEquality::substring));
+        passingHoldData = passingHoldData || RecordFilterClause::impliesData(rule, *field, TextEquality::substring);
     }
+    // A filtered view shows only records that hold data, as the in-memory rows do.
+    if (!filters.isEmpty() && !passingHoldData)
+        conditions.append(RecordFilterClause::recordHasDataCondition());
 
-    QStringList joins;
+    QStringList tables;
     QStringList orderTerms;
-    if (!sorts.isEmpty())
+    // Under sorts, records with data go first; every record a filter passed holds data.
+    if (!sorts.isEmpty() && filters.isEmpty())
         orderTerms.append(QStringLiteral("CASE WHEN ") + RecordFilterClause::recordHasDataCondition()
             + QStringLiteral(" THEN 0 ELSE 1 END ASC"));
     for (qsizetype i = 0; i < sorts.size(); ++i) {
@@ -33,33 +37,37 @@ RecordWindowQuery RecordWindowQuery::make(const QUuid& tableID, const QList<View
         const auto field = fieldsByColumn.constFind(rule.column);
         if (field == fieldsByColumn.constEnd())
             continue;
-        std::optional<QString> text;
-        if (TypedCellColumns::storesNoCellRows(field->type)) {
-            text = RecordFilterClause::comparisonTextExpression(*field, RecordFilterClause::fieldIDLiteral(*field));
-        } else {
-            const QString alias = QStringLiteral("sort_cell_") + QString::number(i);
-            joins.append(QStringLiteral("LEFT JOIN cells ") + alias + QStringLiteral("\n  ON ") + alias
-                + QStringLiteral(".record_id = r.id\n  AND ") + alias + QStringLiteral(".field_id = ")
-                + RecordFilterClause::fieldIDLiteral(*field) + QStringLiteral("\n  AND ") + alias
-                + QStringLiteral(".deleted_at IS NULL"));
-            text = alias + QStringLiteral(".typed_text");
-        }
-        // A button's text is the same on every record: it orders nothing.
-        if (!text)
-            continue;
         // The type and direction are the program's own numbers.
-        orderTerms.append(QStringLiteral("zavovoz_view_sort_key(") + QString::number(int(field->type))
+        const QString keyOf = QStringLiteral("zavovoz_view_sort_key(") + QString::number(int(field->type))
             + QStringLiteral(", ") + QString::number(rule.direction == ViewSortDirection::descending ? 1 : 0)
-            + QStringLiteral(", ") + *text + QStringLiteral(") ASC"));
+            + QStringLiteral(", ");
+        if (const std::optional<QString> column = RecordFilterClause::recordTimeColumn(*field)) {
+            orderTerms.append(keyOf + *column + QStringLiteral(") ASC"));
+            continue;
+        }
+        const std::optional<QString> rows
+            = RecordFilterClause::comparisonTextRows(*field, RecordFilterClause::fieldIDLiteral(*field));
+        // A button's text is the same on every record: it orders nothing.
+        if (!rows)
+            continue;
+        // Each key is computed once per text row into a table that SQLite indexes by record
+        // for the page's lookups.
+        const QString alias = QStringLiteral("sort_") + QString::number(i);
+        tables.append(alias + QStringLiteral(" AS MATERIALIZED (SELECT record_id, ") + keyOf
+            + QStringLiteral("text) AS sort_key FROM (") + *rows + QStringLiteral("))"));
+        // A record without a text row sorts as the empty text: after every other.
+        orderTerms.append(QStringLiteral("COALESCE((SELECT sort_key FROM ") + alias + QStringLiteral(" WHERE ") + alias
+            + QStringLiteral(".record_id = r.id), X'FF') ASC"));
     }
     orderTerms.append(QStringLiteral("r.order_index ASC"));
     orderTerms.append(QStringLiteral("r.id ASC"));
 
     const QString where = conditions.join(QStringLiteral("\n  AND "));
     query.countStatement = QStringLiteral("SELECT COUNT(*)\nFROM records r\nWHERE ") + where;
-    QString page = QStringLiteral("SELECT r.id, r.order_index, r.created_at, r.updated_at\nFROM records r\n");
-    if (!joins.isEmpty())
-        page += joins.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    QString page;
+    if (!tables.isEmpty())
+        page += QStringLiteral("WITH ") + tables.join(QStringLiteral(",\n  ")) + QLatin1Char('\n');
+    page += QStringLiteral("SELECT r.id, r.order_index, r.created_at, r.updated_at\nFROM records r\n");
     page += QStringLiteral("WHERE ") + where + QStringLiteral("\nORDER BY ") + orderTerms.join(QStringLiteral(", "))
         + QStringLiteral("\nLIMIT ? OFFSET ?");
     query.pageStatement = page;

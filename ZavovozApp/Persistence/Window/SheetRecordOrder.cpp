@@ -28,18 +28,23 @@ std::optional<TableRecordOrder> SheetRecordOrder::order(
 
     const QList<QUuid>& recordIDs = table.recordIDs();
     const qint64 firstRow = table.firstRecordRow();
-    const QSet<qint64> withData
-        = filters.isEmpty() && sorts.isEmpty() ? QSet<qint64>() : ViewRowRules::rowsWithData(table);
     QList<qint64> rows;
     rows.reserve(recordIDs.size());
-    for (qsizetype record = 0; record < recordIDs.size(); ++record) {
-        const qint64 row = firstRow + record;
-        // A filtered view shows only the rows that hold data.
-        if (filters.isEmpty() || (withData.contains(row) && ViewRowRules::rowMatchesFilters(row, table, filters)))
-            rows.append(row);
-    }
-    if (!sorts.isEmpty())
+    for (qsizetype record = 0; record < recordIDs.size(); ++record)
+        rows.append(firstRow + record);
+    if (filters.isEmpty() && !sorts.isEmpty()) {
+        QSet<qint64> withData;
+        for (const qint64 row : std::as_const(rows))
+            if (ViewRowRules::rowHasData(row, table))
+                withData.insert(row);
         rows = ViewRowRules::sortedRows(std::move(rows), table, sorts, withData);
+    } else if (!filters.isEmpty()) {
+        // A filtered view shows only the rows that hold data.
+        rows.removeIf([&](qint64 row) { return !ViewRowRules::rowHasData(row, table); });
+        rows = ViewRowRules::rowsMatchingFilters(rows, table, filters);
+        if (!sorts.isEmpty())
+            rows = ViewRowRules::sortedRows(std::move(rows), table, sorts, QSet<qint64>(rows.cbegin(), rows.cend()));
+    }
 
     TableRecordOrder result;
     result.tableID = table.id();

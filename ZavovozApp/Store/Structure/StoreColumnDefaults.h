@@ -35,11 +35,9 @@ public:
         SheetColumnType type, qint64 column, const SpreadsheetSheet& table) const;
     std::optional<QUuid> firstFieldID(const QUuid& tableID) const;
     void refreshRecordTimestampsIfNeeded(SheetColumnType type);
-    // A link to the first other table of the workbook (else to `table` itself), showing its
-    // first field, allowing several records.
-    std::optional<FieldOptions> linkedRecordDefaults(const SpreadsheetSheet& table) const;
 
 private:
+    std::optional<FieldOptions> linkedRecordDefaults(const SpreadsheetSheet& table) const;
     std::optional<FieldOptions> lookupDefaults(qint64 column, const SpreadsheetSheet& table) const;
 
     DocumentState& m_document;

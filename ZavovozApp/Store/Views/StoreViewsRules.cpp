@@ -68,7 +68,9 @@ std::optional<FieldOptions> StoreViews::columnTypeOptions(
         options.select = SelectFieldOptions(initialSelectOptions(column, type, table));
         return options;
     case SheetColumnType::linkedRecord:
-        return m_store.columnDefaults().linkedRecordDefaults(table);
+    case SheetColumnType::button:
+        // As a new column of the type starts; the table's field list already holds this one.
+        return m_store.columnDefaults().defaultFieldOptions(type, column, table);
     case SheetColumnType::lookup: {
         // The column itself already has its new type, so it is never its own link.
         const auto& types = table.columnTypes();
@@ -84,10 +86,6 @@ std::optional<FieldOptions> StoreViews::columnTypeOptions(
         }
         return std::nullopt;
     }
-    case SheetColumnType::button:
-        options.button = ButtonFieldOptions(
-            ButtonFieldAction::sendSMS, QStringLiteral("Run"), std::nullopt, QString(), QString(), QString());
-        return options;
     default:
         return std::nullopt;
     }
