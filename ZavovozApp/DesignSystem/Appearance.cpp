@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPalette>
 #include <QSettings>
+#include <QWidget>
 
 namespace zavovoz {
 
@@ -59,6 +60,11 @@ void Appearance::saveToSettings(QSettings& settings) const
     settings.setValue(QString::fromLatin1(settingsKey), rawValue(mode_));
 }
 
+void Appearance::repaintOnChange(QWidget* widget)
+{
+    connect(&instance(), &Appearance::changed, widget, qOverload<>(&QWidget::update));
+}
+
 QString Appearance::rawValue(AppearanceMode mode)
 {
     switch (mode) {
@@ -98,9 +104,8 @@ void Appearance::applyPalette()
     } else {
         const ColorScheme scheme = colorScheme();
         QPalette palette;
-        auto set = [&](QPalette::ColorRole role, const ColorToken& token) {
-            palette.setColor(role, token.resolve(scheme));
-        };
+        auto set
+            = [&](QPalette::ColorRole role, const ColorToken& token) { palette.setColor(role, token.resolve(scheme)); };
         set(QPalette::Window, DesignTokens::appBackground);
         set(QPalette::Base, DesignTokens::appBackground);
         set(QPalette::AlternateBase, DesignTokens::secondaryBackground);

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QSettings;
+class QWidget;
 
 namespace zavovoz {
 
@@ -34,6 +35,9 @@ public:
     // Reads the saved mode (system when absent or unknown) and applies it.
     void restoreFromSettings(const QSettings& settings);
     void saveToSettings(QSettings& settings) const;
+
+    // Repaints widget whenever the appearance changes, for as long as it lives.
+    static void repaintOnChange(QWidget* widget);
 
     static QString rawValue(AppearanceMode mode);
     static std::optional<AppearanceMode> modeFromRawValue(QStringView raw);

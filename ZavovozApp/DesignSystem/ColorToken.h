@@ -32,4 +32,8 @@ struct ColorToken {
     friend constexpr bool operator==(const ColorToken&, const ColorToken&) = default;
 };
 
+// The colour a fraction t of the way from a to b, blended with premultiplied alpha so that a
+// clear end fades rather than darkens.
+QColor mixColors(const QColor& a, const QColor& b, qreal t);
+
 } // namespace zavovoz

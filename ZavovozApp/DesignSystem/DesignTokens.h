@@ -95,8 +95,8 @@ public:
     // The base colour of a select colour.
     static ColorToken selectOptionColor(SelectOptionColorID color);
     // The chip fill of a select option: its colour at the chip opacity, or the automatic tint.
-    static ColorToken selectOptionChipColor(std::optional<SelectOptionColorID> color,
-        const std::optional<QUuid>& optionID, QStringView label);
+    static ColorToken selectOptionChipColor(
+        std::optional<SelectOptionColorID> color, const std::optional<QUuid>& optionID, QStringView label);
 
     // 64-bit FNV-1a of bytes (offset basis 0xcbf29ce484222325, prime 0x100000001b3).
     static quint64 fnv1a64(QByteArrayView bytes);

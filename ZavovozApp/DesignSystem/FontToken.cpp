@@ -22,9 +22,6 @@ QFont FontToken::font() const
     return font;
 }
 
-QStringList FontToken::families()
-{
-    return { QStringLiteral("Inter"), QStringLiteral("sans-serif") };
-}
+QStringList FontToken::families() { return { QStringLiteral("Inter"), QStringLiteral("sans-serif") }; }
 
 } // namespace zavovoz
