@@ -1,6 +1,12 @@
+#include "DesignSystem/Json/JSONResponseExplorer.h"
 #include "DesignSystem/Json/JSONResponseExplorerOutline.h"
 #include "DesignSystem/Json/JSONResponseParser.h"
+#include "DesignSystem/SheetButton.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace zavovoz;
@@ -140,7 +146,8 @@ TEST(JSONResponseExplorerOutline, RunsCarryTheirRoles)
     using Run = JSONResponseExplorerOutline::Run;
     EXPECT_EQ(rows.at(0).runs.first(), (Run { "Response ", Role::primary }));
     EXPECT_EQ(rows.at(1).runs,
-        (QList<Run> { { "k", Role::key }, { ": ", Role::secondary }, { "\"v\"", Role::string }, { ",", Role::secondary } }));
+        (QList<Run> {
+            { "k", Role::key }, { ": ", Role::secondary }, { "\"v\"", Role::string }, { ",", Role::secondary } }));
     EXPECT_EQ(rows.at(2).runs.at(2).role, Role::number);
     EXPECT_EQ(rows.at(3).runs.at(2).role, Role::boolean);
     EXPECT_EQ(rows.at(4).runs.at(2), (Run { "null", Role::tertiary }));
@@ -156,7 +163,8 @@ TEST(JSONResponseExplorerOutline, FoldingForgetsWhatChangedInside)
     outline.toggle(c, 3);
     EXPECT_TRUE(outline.isExpanded(c, 3));
     outline.toggle(b, 2);
-    EXPECT_EQ(rowTexts(outline), (QStringList { "Response { 1 property", " a: { 1 property", "  b: { ... } 1 property", " }", "}" }));
+    EXPECT_EQ(rowTexts(outline),
+        (QStringList { "Response { 1 property", " a: { 1 property", "  b: { ... } 1 property", " }", "}" }));
     outline.toggle(b, 2);
     EXPECT_TRUE(outline.isExpanded(b, 2));
     EXPECT_FALSE(outline.isExpanded(c, 3));
@@ -173,4 +181,37 @@ TEST(JSONResponseExplorerOutline, FoldStateIsKeptPerPathWhenIdsCollide)
     outline.toggle(inner, 2);
     EXPECT_FALSE(outline.isExpanded(inner, 2));
     EXPECT_TRUE(outline.isExpanded(outline.root().children.at(1), 1));
+}
+
+TEST(JSONResponseExplorerWidget, FoldButtonsAndCopy)
+{
+    const QString source = R"({"a":{"b":1},"c":[1,2]})";
+    JSONResponseExplorer explorer(*JSONResponseParser::parseRoot(source, "Response"), "copied source");
+    explorer.resize(400, 400);
+    explorer.show();
+    EXPECT_EQ(explorer.rowWidgets().size(), 9);
+    EXPECT_EQ(explorer.copyButton()->accessibleName(), "Copy JSON response");
+
+    auto foldButtons = [&] {
+        QList<QAbstractButton*> buttons;
+        for (QWidget* row : explorer.rowWidgets()) {
+            if (auto* button = row->findChild<QAbstractButton*>())
+                buttons.append(button);
+        }
+        return buttons;
+    };
+    auto folds = foldButtons();
+    ASSERT_EQ(folds.size(), 3) << "containers only";
+    EXPECT_EQ(folds.at(0)->accessibleName(), "Collapse JSON node");
+    EXPECT_EQ(folds.at(0)->toolTip(), "Collapse");
+    QTest::mouseClick(folds.at(1), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return explorer.rowWidgets().size() == 7; }, 2000));
+    folds = foldButtons();
+    EXPECT_EQ(folds.at(1)->accessibleName(), "Expand JSON node");
+    EXPECT_EQ(folds.at(1)->toolTip(), "Expand");
+    QTest::mouseClick(folds.at(0), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return explorer.rowWidgets().size() == 1; }, 2000));
+
+    QTest::mouseClick(explorer.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "copied source");
 }

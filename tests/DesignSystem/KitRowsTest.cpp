@@ -24,7 +24,8 @@ bool settled(SheetRow* row)
 {
     // The easing lasts a fraction of a second; wait for the drawn fill to reach its target.
     return QTest::qWaitFor(
-        [&] { return row->grab().toImage().pixelColor(paddingPoint(row)) == row->currentColors().fill.resolved(); }, 2000);
+        [&] { return row->grab().toImage().pixelColor(paddingPoint(row)) == row->currentColors().fill.resolved(); },
+        2000);
 }
 
 } // namespace
@@ -56,14 +57,17 @@ TEST_F(KitRows, FillAndOutlineFollowSelectionAndHover)
         SheetRow* row = nullptr;
         const QString kind = QString::fromLatin1(c.row);
         if (kind == "choice") {
-            row = new SheetChoiceRow({ .title = "Blank", .isSelected = c.selected,
-                .baseFill = DesignTokens::secondaryBackground, .drawsBaseStroke = true });
+            row = new SheetChoiceRow({ .title = "Blank",
+                .isSelected = c.selected,
+                .baseFill = DesignTokens::secondaryBackground,
+                .drawsBaseStroke = true });
         } else if (kind == "list") {
             row = new SheetSelectableListRow("Accounts", std::nullopt, c.selected, 36, 4, 2);
         } else if (kind == "option") {
             row = new SheetPopoverOptionRow("Grid", std::nullopt, DesignTokens::blue, c.selected);
         } else {
-            row = new SheetNavigationRow("Models", "Local AI", std::nullopt, DesignTokens::blue, DesignTokens::hoverFill);
+            row = new SheetNavigationRow(
+                "Models", "Local AI", std::nullopt, DesignTokens::blue, DesignTokens::hoverFill);
         }
         layout->addWidget(row);
         show();
@@ -84,8 +88,11 @@ TEST_F(KitRows, FillAndOutlineFollowSelectionAndHover)
 
 TEST_F(KitRows, ADisabledChoiceRowIgnoresThePointerAndGreysItsContent)
 {
-    auto* row = new SheetChoiceRow({ .title = "Cloud", .systemImage = "cloud", .isEnabled = false,
-        .iconForeground = DesignTokens::blue, .iconFill = DesignTokens::blueSoft });
+    auto* row = new SheetChoiceRow({ .title = "Cloud",
+        .systemImage = "cloud",
+        .isEnabled = false,
+        .iconForeground = DesignTokens::blue,
+        .iconFill = DesignTokens::blueSoft });
     layout->addWidget(row);
     QSignalSpy clicks(row, &QAbstractButton::clicked);
     show();
@@ -94,8 +101,8 @@ TEST_F(KitRows, ADisabledChoiceRowIgnoresThePointerAndGreysItsContent)
     QTest::mouseClick(row, Qt::LeftButton, {}, paddingPoint(row));
     EXPECT_EQ(clicks.count(), 0);
     EXPECT_EQ(row->titleLabel()->color(), DesignTokens::textTertiary);
-    EXPECT_TRUE(KitFixture::near(pixel(row->iconTile(), { 2, row->iconTile()->height() / 2 }),
-        DesignTokens::appBackground.resolved()));
+    EXPECT_TRUE(KitFixture::near(
+        pixel(row->iconTile(), { 2, row->iconTile()->height() / 2 }), DesignTokens::appBackground.resolved()));
 
     SheetChoiceRowContent content = row->content();
     content.isEnabled = true;
@@ -115,11 +122,11 @@ TEST_F(KitRows, RowHeightsAndContentPlaces)
     auto* sidebar = new SheetSidebarButtonRow(false, 30, 10, DesignTokens::textPrimary, QString("no.such.symbol"),
         DesignTokens::textSecondary, new SheetLabel(QString("A very long table name ").repeated(6), {}, {}));
     auto* option = new SheetPopoverOptionRow("Grid", std::nullopt, DesignTokens::blue, true);
-    auto* list = new SheetSelectableListRow(QString("Long title ").repeated(20), QString("Long subtitle ").repeated(20),
-        false, 40, 0, 0);
-    for (QWidget* row : { static_cast<QWidget*>(plain), static_cast<QWidget*>(withTile),
-             static_cast<QWidget*>(wrapping), static_cast<QWidget*>(sidebar), static_cast<QWidget*>(option),
-             static_cast<QWidget*>(list) })
+    auto* list = new SheetSelectableListRow(
+        QString("Long title ").repeated(20), QString("Long subtitle ").repeated(20), false, 40, 0, 0);
+    for (QWidget* row :
+        { static_cast<QWidget*>(plain), static_cast<QWidget*>(withTile), static_cast<QWidget*>(wrapping),
+            static_cast<QWidget*>(sidebar), static_cast<QWidget*>(option), static_cast<QWidget*>(list) })
         layout->addWidget(row);
     window->resize(360, 640);
     show();

@@ -10,11 +10,11 @@
 namespace zavovoz {
 
 namespace {
-    constexpr qreal padding = 8;
-    constexpr qreal spacing = 4;
-    constexpr int chipHeight = 28;
-    constexpr qreal trailingSymbolSize = 9;
-    constexpr qreal symbolSize = 14;
+constexpr qreal padding = 8;
+constexpr qreal spacing = 4;
+constexpr int chipHeight = 28;
+constexpr qreal trailingSymbolSize = 9;
+constexpr qreal symbolSize = 14;
 } // namespace
 
 SheetChip::SheetChip(const QString& title, const std::optional<QString>& systemImage, bool isActive, bool isHovered,

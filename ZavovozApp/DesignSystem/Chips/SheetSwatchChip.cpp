@@ -10,12 +10,12 @@
 namespace zavovoz {
 
 namespace {
-    constexpr qreal padding = 8;
-    constexpr qreal spacing = 4;
-    constexpr qreal swatchSize = 12;
-    constexpr qreal trailingSymbolSize = 10;
-    constexpr int chipHeight = 28;
-    constexpr qreal tintOpacity = 0.72;
+constexpr qreal padding = 8;
+constexpr qreal spacing = 4;
+constexpr qreal swatchSize = 12;
+constexpr qreal trailingSymbolSize = 10;
+constexpr int chipHeight = 28;
+constexpr qreal tintOpacity = 0.72;
 } // namespace
 
 SheetSwatchChip::SheetSwatchChip(

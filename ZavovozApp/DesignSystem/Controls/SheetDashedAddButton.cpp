@@ -11,9 +11,9 @@
 namespace zavovoz {
 
 namespace {
-    constexpr qreal radius = 8;
-    constexpr qreal lineWidth = 1.5;
-    constexpr qreal symbolGap = 6;
+constexpr qreal radius = 8;
+constexpr qreal lineWidth = 1.5;
+constexpr qreal symbolGap = 6;
 } // namespace
 
 SheetDashedAddButton::SheetDashedAddButton(const QString& title, FontToken font, QWidget* parent)

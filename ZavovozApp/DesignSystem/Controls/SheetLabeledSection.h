@@ -16,8 +16,8 @@ class SheetLabeledSection : public QWidget {
     Q_OBJECT
 public:
     // `content` becomes a child of the section's panel.
-    SheetLabeledSection(const QString& title, qreal maxContentWidth, FontToken labelFont, QWidget* content,
-        QWidget* parent = nullptr);
+    SheetLabeledSection(
+        const QString& title, qreal maxContentWidth, FontToken labelFont, QWidget* content, QWidget* parent = nullptr);
 
     SheetLabel* label() const { return m_label; }
     SheetPanelChrome* panel() const { return m_panel; }

@@ -12,38 +12,38 @@ namespace zavovoz {
 
 namespace {
 
-    const FontToken segmentFont { 12, QFont::DemiBold };
+const FontToken segmentFont { 12, QFont::DemiBold };
 
-    class Segment : public QAbstractButton {
-    public:
-        Segment(const QString& label, QWidget* parent)
-            : QAbstractButton(parent)
-        {
-            setText(label);
-            setAccessibleName(label);
-            setFont(segmentFont.font());
-            setFocusPolicy(Qt::TabFocus);
-            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        }
-        void setShowsSelection(bool selected)
-        {
-            setChecked(selected);
-            update();
-        }
-        QSize sizeHint() const override { return { fontMetrics().horizontalAdvance(text()) + 24, height() }; }
+class Segment : public QAbstractButton {
+public:
+    Segment(const QString& label, QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setText(label);
+        setAccessibleName(label);
+        setFont(segmentFont.font());
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    void setShowsSelection(bool selected)
+    {
+        setChecked(selected);
+        update();
+    }
+    QSize sizeHint() const override { return { fontMetrics().horizontalAdvance(text()) + 24, height() }; }
 
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            if (isChecked())
-                painter.fillPath(KitShapes::capsule(rect()), DesignTokens::inverseFill.resolved());
-            painter.setPen((isChecked() ? DesignTokens::white : DesignTokens::textSecondary).resolved());
-            painter.drawText(rect(), Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-        }
-        bool hitButton(const QPoint& pos) const override { return KitShapes::capsule(rect()).contains(pos); }
-    };
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isChecked())
+            painter.fillPath(KitShapes::capsule(rect()), DesignTokens::inverseFill.resolved());
+        painter.setPen((isChecked() ? DesignTokens::white : DesignTokens::textSecondary).resolved());
+        painter.drawText(rect(), Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+    bool hitButton(const QPoint& pos) const override { return KitShapes::capsule(rect()).contains(pos); }
+};
 
 } // namespace
 

@@ -20,8 +20,8 @@ public:
         QString label;
     };
 
-    SheetSegmentedControl(const QList<Option>& options, const QVariant& selection, qreal height,
-        QWidget* parent = nullptr);
+    SheetSegmentedControl(
+        const QList<Option>& options, const QVariant& selection, qreal height, QWidget* parent = nullptr);
 
     QVariant selection() const { return m_selection; }
     void setSelection(const QVariant& selection);

@@ -21,95 +21,95 @@ namespace zavovoz {
 
 namespace {
 
-    using Role = JSONResponseExplorerOutline::Role;
+using Role = JSONResponseExplorerOutline::Role;
 
-    ColorToken roleColor(Role role)
-    {
-        switch (role) {
-        case Role::primary:
-            return DesignTokens::textPrimary;
-        case Role::secondary:
-            return DesignTokens::textSecondary;
-        case Role::tertiary:
-            return DesignTokens::textTertiary;
-        case Role::key:
-            return DesignTokens::plum;
-        case Role::string:
-            return DesignTokens::green;
-        case Role::number:
-            return DesignTokens::tintBlue;
-        case Role::boolean:
-            return DesignTokens::tintAmber;
-        }
+ColorToken roleColor(Role role)
+{
+    switch (role) {
+    case Role::primary:
         return DesignTokens::textPrimary;
+    case Role::secondary:
+        return DesignTokens::textSecondary;
+    case Role::tertiary:
+        return DesignTokens::textTertiary;
+    case Role::key:
+        return DesignTokens::plum;
+    case Role::string:
+        return DesignTokens::green;
+    case Role::number:
+        return DesignTokens::tintBlue;
+    case Role::boolean:
+        return DesignTokens::tintAmber;
     }
+    return DesignTokens::textPrimary;
+}
 
-    QString richText(const QList<JSONResponseExplorerOutline::Run>& runs)
+QString richText(const QList<JSONResponseExplorerOutline::Run>& runs)
+{
+    QString html = QStringLiteral("<span style=\"white-space: pre-wrap\">");
+    for (const auto& run : runs) {
+        html += QStringLiteral("<span style=\"color:%1\">%2</span>")
+                    .arg(roleColor(run.role).resolved().name(QColor::HexArgb), run.text.toHtmlEscaped());
+    }
+    return html + QStringLiteral("</span>");
+}
+
+class FoldButton : public QAbstractButton {
+public:
+    FoldButton(bool expanded, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_expanded(expanded)
     {
-        QString html = QStringLiteral("<span style=\"white-space: pre-wrap\">");
-        for (const auto& run : runs) {
-            html += QStringLiteral("<span style=\"color:%1\">%2</span>")
-                        .arg(roleColor(run.role).resolved().name(QColor::HexArgb), run.text.toHtmlEscaped());
-        }
-        return html + QStringLiteral("</span>");
+        setFixedSize(14, 18);
+        setFocusPolicy(Qt::TabFocus);
+        setToolTip(expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+        setAccessibleName(expanded ? QStringLiteral("Collapse JSON node") : QStringLiteral("Expand JSON node"));
     }
 
-    class FoldButton : public QAbstractButton {
-    public:
-        FoldButton(bool expanded, QWidget* parent)
-            : QAbstractButton(parent)
-            , m_expanded(expanded)
-        {
-            setFixedSize(14, 18);
-            setFocusPolicy(Qt::TabFocus);
-            setToolTip(expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
-            setAccessibleName(expanded ? QStringLiteral("Collapse JSON node") : QStringLiteral("Expand JSON node"));
-        }
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        SymbolTable::paint(painter, rect(), m_expanded ? u"chevron.down" : u"chevron.right",
+            DesignTokens::textTertiary.resolved(), DesignTokens::captionFont.size);
+    }
 
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter painter(this);
-            SymbolTable::paint(painter, rect(), m_expanded ? u"chevron.down" : u"chevron.right",
-                DesignTokens::textTertiary.resolved(), DesignTokens::captionFont.size);
-        }
+private:
+    bool m_expanded;
+};
 
-    private:
-        bool m_expanded;
-    };
+// A row of a container lights up under the pointer; scalar rows never do.
+class ExplorerRow : public QWidget {
+public:
+    ExplorerRow(bool highlights, QWidget* parent)
+        : QWidget(parent)
+        , m_hover(highlights ? new HoverAnimation(this) : nullptr)
+    {
+        setAttribute(Qt::WA_Hover, highlights);
+    }
 
-    // A row of a container lights up under the pointer; scalar rows never do.
-    class ExplorerRow : public QWidget {
-    public:
-        ExplorerRow(bool highlights, QWidget* parent)
-            : QWidget(parent)
-            , m_hover(highlights ? new HoverAnimation(this) : nullptr)
-        {
-            setAttribute(Qt::WA_Hover, highlights);
-        }
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_hover || m_hover->progress() <= 0)
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), mixColors(Qt::transparent, DesignTokens::hoverFill.resolved(), m_hover->progress()));
+    }
+    void enterEvent(QEnterEvent*) override
+    {
+        if (m_hover)
+            m_hover->setOn(true);
+    }
+    void leaveEvent(QEvent*) override
+    {
+        if (m_hover)
+            m_hover->setOn(false);
+    }
 
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            if (!m_hover || m_hover->progress() <= 0)
-                return;
-            QPainter painter(this);
-            painter.fillRect(rect(), mixColors(Qt::transparent, DesignTokens::hoverFill.resolved(), m_hover->progress()));
-        }
-        void enterEvent(QEnterEvent*) override
-        {
-            if (m_hover)
-                m_hover->setOn(true);
-        }
-        void leaveEvent(QEvent*) override
-        {
-            if (m_hover)
-                m_hover->setOn(false);
-        }
-
-    private:
-        HoverAnimation* m_hover;
-    };
+private:
+    HoverAnimation* m_hover;
+};
 
 } // namespace
 
@@ -126,7 +126,8 @@ JSONResponseExplorer::JSONResponseExplorer(const JSONResponseExplorerNode& root,
     layout->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new SheetLabel(QStringLiteral("JSON Response"), DesignTokens::captionFont, DesignTokens::textSecondary));
+    header->addWidget(
+        new SheetLabel(QStringLiteral("JSON Response"), DesignTokens::captionFont, DesignTokens::textSecondary));
     header->addStretch(1);
     m_copy->setSymbol(QStringLiteral("doc.on.doc"));
     m_copy->setToolTip(QStringLiteral("Copy JSON response"));

@@ -4,47 +4,47 @@ namespace zavovoz {
 
 namespace {
 
-    using Node = JSONResponseExplorerNode;
-    using Role = JSONResponseExplorerOutline::Role;
-    using Run = JSONResponseExplorerOutline::Run;
+using Node = JSONResponseExplorerNode;
+using Role = JSONResponseExplorerOutline::Role;
+using Run = JSONResponseExplorerOutline::Run;
 
-    constexpr int initiallyFoldedDepth = 3;
+constexpr int initiallyFoldedDepth = 3;
 
-    // A path written so that one path's key is a prefix of exactly its descendants' keys.
-    QString pathKey(const QList<JSONResponseExplorerPathStep>& path)
-    {
-        QString key;
-        for (const auto& step : path) {
-            if (step.kind == JSONResponseExplorerPathStep::Kind::index)
-                key += "/#" + QString::number(step.index);
-            else
-                key += "/." + QString(step.key).replace('\\', "\\\\").replace('/', "\\/");
-        }
-        return key + '/';
+// A path written so that one path's key is a prefix of exactly its descendants' keys.
+QString pathKey(const QList<JSONResponseExplorerPathStep>& path)
+{
+    QString key;
+    for (const auto& step : path) {
+        if (step.kind == JSONResponseExplorerPathStep::Kind::index)
+            key += "/#" + QString::number(step.index);
+        else
+            key += "/." + QString(step.key).replace('\\', "\\\\").replace('/', "\\/");
     }
+    return key + '/';
+}
 
-    QList<Run> keyPart(const Node& node)
-    {
-        if (!node.key)
-            return { { node.rootLabel.value_or(QString()) + ' ', Role::primary } };
-        return { { *node.key, Role::key }, { QStringLiteral(": "), Role::secondary } };
+QList<Run> keyPart(const Node& node)
+{
+    if (!node.key)
+        return { { node.rootLabel.value_or(QString()) + ' ', Role::primary } };
+    return { { *node.key, Role::key }, { QStringLiteral(": "), Role::secondary } };
+}
+
+Run valueRun(const Node& node)
+{
+    switch (node.kind) {
+    case Node::Kind::string:
+        return { JSONResponseExplorerOutline::quotedString(node.text), Role::string };
+    case Node::Kind::number:
+        return { node.text, Role::number };
+    case Node::Kind::boolean:
+        return { node.flag ? QStringLiteral("true") : QStringLiteral("false"), Role::boolean };
+    default:
+        return { QStringLiteral("null"), Role::tertiary };
     }
+}
 
-    Run valueRun(const Node& node)
-    {
-        switch (node.kind) {
-        case Node::Kind::string:
-            return { JSONResponseExplorerOutline::quotedString(node.text), Role::string };
-        case Node::Kind::number:
-            return { node.text, Role::number };
-        case Node::Kind::boolean:
-            return { node.flag ? QStringLiteral("true") : QStringLiteral("false"), Role::boolean };
-        default:
-            return { QStringLiteral("null"), Role::tertiary };
-        }
-    }
-
-    const Run comma { QStringLiteral(","), Role::secondary };
+const Run comma { QStringLiteral(","), Role::secondary };
 
 } // namespace
 

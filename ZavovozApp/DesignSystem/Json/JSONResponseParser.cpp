@@ -10,43 +10,43 @@ namespace zavovoz {
 
 namespace {
 
-    // Trims white space and line breaks the Unicode way (QString::trimmed knows only Latin-1 space).
-    QString trimmedText(const QString& text)
-    {
-        qsizetype start = 0;
-        qsizetype end = text.size();
-        while (start < end && text.at(start).isSpace())
-            ++start;
-        while (end > start && text.at(end - 1).isSpace())
-            --end;
-        return text.mid(start, end - start);
-    }
+// Trims white space and line breaks the Unicode way (QString::trimmed knows only Latin-1 space).
+QString trimmedText(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start).isSpace())
+        ++start;
+    while (end > start && text.at(end - 1).isSpace())
+        --end;
+    return text.mid(start, end - start);
+}
 
-    // QJsonDocument takes only objects and arrays; a one-element array around the text accepts
-    // lone scalars, and the element count rejects texts such as "1, 2".
-    std::optional<QJsonValue> parseFragment(const QString& candidate)
-    {
-        QJsonParseError error;
-        const auto document = QJsonDocument::fromJson("[" + candidate.toUtf8() + "]", &error);
-        if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
-            return std::nullopt;
-        return document.array().at(0);
-    }
+// QJsonDocument takes only objects and arrays; a one-element array around the text accepts
+// lone scalars, and the element count rejects texts such as "1, 2".
+std::optional<QJsonValue> parseFragment(const QString& candidate)
+{
+    QJsonParseError error;
+    const auto document = QJsonDocument::fromJson("[" + candidate.toUtf8() + "]", &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
+        return std::nullopt;
+    return document.array().at(0);
+}
 
-    bool codePointLess(const QString& a, const QString& b)
-    {
-        const auto left = a.toUcs4();
-        const auto right = b.toUcs4();
-        return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
-    }
+bool codePointLess(const QString& a, const QString& b)
+{
+    const auto left = a.toUcs4();
+    const auto right = b.toUcs4();
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+}
 
-    QString numberText(const QJsonValue& value)
-    {
-        const auto variant = value.toVariant();
-        if (variant.typeId() == QMetaType::LongLong)
-            return QString::number(variant.toLongLong());
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
+QString numberText(const QJsonValue& value)
+{
+    const auto variant = value.toVariant();
+    if (variant.typeId() == QMetaType::LongLong)
+        return QString::number(variant.toLongLong());
+    return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+}
 
 } // namespace
 
@@ -98,7 +98,8 @@ JSONResponseExplorerNode JSONResponseParser::makeNode(const QJsonValue& value, c
         std::sort(names.begin(), names.end(), codePointLess);
         for (const auto& name : names) {
             const auto step = JSONResponseExplorerPathStep::member(name);
-            node.children.append(makeNode(object.value(name), name, std::nullopt, id + "." + name, path + QList { step }, step));
+            node.children.append(
+                makeNode(object.value(name), name, std::nullopt, id + "." + name, path + QList { step }, step));
         }
         break;
     }

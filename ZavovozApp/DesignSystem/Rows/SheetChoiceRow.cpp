@@ -10,8 +10,8 @@
 namespace zavovoz {
 
 namespace {
-    constexpr int tileSize = 34;
-    constexpr int minimumRowHeight = 44;
+constexpr int tileSize = 34;
+constexpr int minimumRowHeight = 44;
 } // namespace
 
 SheetChoiceRow::SheetChoiceRow(const SheetChoiceRowContent& content, QWidget* trailing, QWidget* parent)
@@ -35,8 +35,8 @@ SheetChoiceRow::SheetChoiceRow(const SheetChoiceRowContent& content, QWidget* tr
         layout->addWidget(trailing);
     m_check->setColor(DesignTokens::plum);
     layout->addWidget(m_check);
-    for (QWidget* widget : { static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_subtitle),
-             static_cast<QWidget*>(m_check) })
+    for (QWidget* widget :
+        { static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_subtitle), static_cast<QWidget*>(m_check) })
         passPointerThrough(widget);
     m_content = content;
     apply();
@@ -44,8 +44,8 @@ SheetChoiceRow::SheetChoiceRow(const SheetChoiceRowContent& content, QWidget* tr
 
 void SheetChoiceRow::setContent(const SheetChoiceRowContent& content)
 {
-    const bool tileChanged = content.systemImage != m_content.systemImage
-        || content.fallbackSystemImage != m_content.fallbackSystemImage;
+    const bool tileChanged
+        = content.systemImage != m_content.systemImage || content.fallbackSystemImage != m_content.fallbackSystemImage;
     m_content = content;
     if (tileChanged) {
         delete m_tile;
@@ -70,6 +70,7 @@ void SheetChoiceRow::apply()
             m_content.iconForeground, m_content.iconFill, tileSize, 6, this);
         passPointerThrough(m_tile);
         contentLayout()->insertWidget(0, m_tile, 0, Qt::AlignVCenter);
+        m_tile->show();
     }
     if (m_tile) {
         m_tile->setColors(enabled ? m_content.iconForeground : DesignTokens::textTertiary,

@@ -33,7 +33,8 @@ class SheetChoiceRow : public SheetRow {
     Q_OBJECT
 public:
     // `trailing` (may be null) becomes a child of the row; it can follow hoverChanged().
-    explicit SheetChoiceRow(const SheetChoiceRowContent& content, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    explicit SheetChoiceRow(
+        const SheetChoiceRowContent& content, QWidget* trailing = nullptr, QWidget* parent = nullptr);
 
     const SheetChoiceRowContent& content() const { return m_content; }
     void setContent(const SheetChoiceRowContent& content);

@@ -31,10 +31,7 @@ void SheetElidedLabel::setColor(ColorToken color)
     update();
 }
 
-QString SheetElidedLabel::shownText() const
-{
-    return fontMetrics().elidedText(m_text, Qt::ElideRight, width());
-}
+QString SheetElidedLabel::shownText() const { return fontMetrics().elidedText(m_text, Qt::ElideRight, width()); }
 
 QSize SheetElidedLabel::sizeHint() const
 {

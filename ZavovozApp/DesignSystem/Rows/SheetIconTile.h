@@ -13,8 +13,8 @@ class SheetIconTile : public QWidget {
     Q_OBJECT
 public:
     // An empty fallback means the system name again.
-    SheetIconTile(const QString& systemName, const QString& fallbackSystemName, ColorToken foreground,
-        ColorToken fill, qreal size, qreal cornerRadius, QWidget* parent = nullptr);
+    SheetIconTile(const QString& systemName, const QString& fallbackSystemName, ColorToken foreground, ColorToken fill,
+        qreal size, qreal cornerRadius, QWidget* parent = nullptr);
 
     void setColors(ColorToken foreground, ColorToken fill);
     QString resolvedSymbol() const;

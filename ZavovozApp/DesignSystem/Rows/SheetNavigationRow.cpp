@@ -28,7 +28,8 @@ SheetNavigationRow::SheetNavigationRow(const QString& title, const QString& subt
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     auto* titleLabel = new SheetElidedLabel(title, DesignTokens::bodyFont, DesignTokens::textPrimary, this);
-    auto* subtitleLabel = new SheetElidedLabel(subtitle, FontToken { 12, QFont::Normal }, DesignTokens::textTertiary, this);
+    auto* subtitleLabel
+        = new SheetElidedLabel(subtitle, FontToken { 12, QFont::Normal }, DesignTokens::textTertiary, this);
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     passPointerThrough(titleLabel);

@@ -13,64 +13,64 @@ namespace zavovoz {
 
 namespace {
 
-    constexpr qreal panelRadius = 8;
+constexpr qreal panelRadius = 8;
 
-    class Scrim : public QAbstractButton {
-    public:
-        explicit Scrim(QWidget* parent)
-            : QAbstractButton(parent)
-        {
-            setObjectName(QStringLiteral("sheet-click-away-dialog-scrim"));
-            setAccessibleName(QStringLiteral("Dismiss dialog"));
-            setFocusPolicy(Qt::NoFocus);
-        }
+class Scrim : public QAbstractButton {
+public:
+    explicit Scrim(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("sheet-click-away-dialog-scrim"));
+        setAccessibleName(QStringLiteral("Dismiss dialog"));
+        setFocusPolicy(Qt::NoFocus);
+    }
 
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter painter(this);
-            painter.fillRect(rect(), DesignTokens::shadow.resolved());
-        }
-    };
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), DesignTokens::shadow.resolved());
+    }
+};
 
-    // The panel clips its content to the rounded shape and draws the border over it.
-    class Panel : public QWidget {
-    public:
-        explicit Panel(QWidget* parent)
-            : QWidget(parent)
-        {
-            auto* layout = new QVBoxLayout(this);
-            layout->setContentsMargins(0, 0, 0, 0);
-            Appearance::repaintOnChange(this);
-        }
+// The panel clips its content to the rounded shape and draws the border over it.
+class Panel : public QWidget {
+public:
+    explicit Panel(QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        Appearance::repaintOnChange(this);
+    }
 
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter painter(this);
-            KitShapes::fillAndStroke(painter, rect(), panelRadius, DesignTokens::appBackground.resolved(), std::nullopt);
-        }
-        void resizeEvent(QResizeEvent*) override
-        {
-            setMask(KitShapes::roundedRect(rect(), panelRadius).toFillPolygon().toPolygon());
-        }
-    };
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        KitShapes::fillAndStroke(painter, rect(), panelRadius, DesignTokens::appBackground.resolved(), std::nullopt);
+    }
+    void resizeEvent(QResizeEvent*) override
+    {
+        setMask(KitShapes::roundedRect(rect(), panelRadius).toFillPolygon().toPolygon());
+    }
+};
 
-    class PanelBorder : public QWidget {
-    public:
-        explicit PanelBorder(QWidget* parent)
-            : QWidget(parent)
-        {
-            setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
+class PanelBorder : public QWidget {
+public:
+    explicit PanelBorder(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter painter(this);
-            KitShapes::fillAndStroke(painter, rect(), panelRadius, Qt::transparent, DesignTokens::border.resolved());
-        }
-    };
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        KitShapes::fillAndStroke(painter, rect(), panelRadius, Qt::transparent, DesignTokens::border.resolved());
+    }
+};
 
 } // namespace
 
@@ -96,6 +96,7 @@ void SheetClickAwayDialog::present(QWidget* content)
         delete m_content;
         m_content = content;
         m_panel->layout()->addWidget(content);
+        content->show();
     }
     const auto borders = m_panel->findChildren<PanelBorder*>(Qt::FindDirectChildrenOnly);
     for (auto* border : borders)

@@ -11,28 +11,28 @@ namespace zavovoz {
 
 namespace {
 
-    // Draws only the outline, on top of the panel's children, and lets the pointer through.
-    class PanelOutline : public QWidget {
-    public:
-        PanelOutline(const ColorToken& stroke, const qreal& radius, QWidget* parent)
-            : QWidget(parent)
-            , m_stroke(stroke)
-            , m_radius(radius)
-        {
-            setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
+// Draws only the outline, on top of the panel's children, and lets the pointer through.
+class PanelOutline : public QWidget {
+public:
+    PanelOutline(const ColorToken& stroke, const qreal& radius, QWidget* parent)
+        : QWidget(parent)
+        , m_stroke(stroke)
+        , m_radius(radius)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter painter(this);
-            KitShapes::fillAndStroke(painter, rect(), m_radius, Qt::transparent, m_stroke.resolved());
-        }
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        KitShapes::fillAndStroke(painter, rect(), m_radius, Qt::transparent, m_stroke.resolved());
+    }
 
-    private:
-        const ColorToken& m_stroke;
-        const qreal& m_radius;
-    };
+private:
+    const ColorToken& m_stroke;
+    const qreal& m_radius;
+};
 
 } // namespace
 
@@ -60,7 +60,7 @@ void SheetPanelChrome::paintEvent(QPaintEvent*)
 
 bool SheetPanelChrome::event(QEvent* event)
 {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded) {
+    if (m_outline && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
         m_outline->setGeometry(rect());
         m_outline->raise();
     }

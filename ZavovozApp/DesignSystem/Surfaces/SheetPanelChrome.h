@@ -13,8 +13,8 @@ class SheetPanelChrome : public QWidget {
     Q_OBJECT
 public:
     // `content` (may be null) becomes a child filling the panel.
-    SheetPanelChrome(ColorToken fill, qreal radius, ColorToken stroke, QWidget* content = nullptr,
-        QWidget* parent = nullptr);
+    SheetPanelChrome(
+        ColorToken fill, qreal radius, ColorToken stroke, QWidget* content = nullptr, QWidget* parent = nullptr);
 
     ColorToken fill() const { return m_fill; }
     ColorToken stroke() const { return m_stroke; }
@@ -29,7 +29,7 @@ private:
     ColorToken m_fill;
     qreal m_radius;
     ColorToken m_stroke;
-    QWidget* m_outline;
+    QWidget* m_outline = nullptr;
 };
 
 } // namespace zavovoz

@@ -48,6 +48,8 @@ void FileExportToastView::rebuild()
     m_message = ToastLayout::message(messageText(m_status), this);
     m_row->addWidget(m_message, 1);
     setAccessibleName(m_message->text());
+    m_icon->setVisible(true);
+    m_message->setVisible(true);
     if (!m_status.canReveal())
         return;
     m_row->addSpacing(8);
@@ -61,6 +63,8 @@ void FileExportToastView::rebuild()
             m_revealAction();
     });
     m_row->addWidget(m_reveal);
+    // Shown now rather than at the next turn of the event loop, so the toast lays out whole.
+    m_reveal->setVisible(true);
 }
 
 } // namespace zavovoz

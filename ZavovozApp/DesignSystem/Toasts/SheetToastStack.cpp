@@ -17,12 +17,12 @@
 namespace zavovoz {
 
 namespace {
-    constexpr int bottomPadding = 32;
+constexpr int bottomPadding = 32;
 
-    void openContainingFolder(const QUrl& file)
-    {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath()));
-    }
+void openContainingFolder(const QUrl& file)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath()));
+}
 } // namespace
 
 SheetToastStack::SheetToastStack(CloudSessionModel& session, StoreToasts& toasts, QWidget* host)
@@ -60,6 +60,7 @@ void SheetToastStack::refresh()
     if (toast && !m_cloud) {
         m_cloud = new SheetToastView(*toast, this);
         m_layout->insertWidget(0, m_cloud, 0, Qt::AlignHCenter);
+        m_cloud->show();
         fadeIn(m_cloud);
     }
     const auto& status = m_toasts.fileExportStatus();
@@ -68,11 +69,15 @@ void SheetToastStack::refresh()
     if (status && m_export) {
         m_export->setStatus(*status);
     } else if (status) {
-        m_export = new FileExportToastView(*status, [this, id = status->id] {
-            if (const auto file = m_toasts.exportedFileToReveal(id); file && m_revealer)
-                m_revealer(*file);
-        }, this);
+        m_export = new FileExportToastView(
+            *status,
+            [this, id = status->id] {
+                if (const auto file = m_toasts.exportedFileToReveal(id); file && m_revealer)
+                    m_revealer(*file);
+            },
+            this);
         m_layout->addWidget(m_export, 0, Qt::AlignHCenter);
+        m_export->show();
         fadeIn(m_export);
     }
     setVisible(m_cloud || m_export);
@@ -83,6 +88,7 @@ void SheetToastStack::place()
 {
     if (!parentWidget() || isHidden())
         return;
+    m_layout->invalidate();
     m_layout->activate();
     const QWidget* host = parentWidget();
     const QSize size = sizeHint().boundedTo(host->size());

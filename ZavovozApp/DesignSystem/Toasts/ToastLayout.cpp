@@ -17,7 +17,8 @@ QHBoxLayout* ToastLayout::makePanel(QWidget* toast, int maxWidth)
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
-    auto* panel = new SheetPanelChrome(DesignTokens::secondaryBackground, 8, DesignTokens::controlBorder, content, toast);
+    auto* panel
+        = new SheetPanelChrome(DesignTokens::secondaryBackground, 8, DesignTokens::controlBorder, content, toast);
     auto* outer = new QVBoxLayout(toast);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(panel);
