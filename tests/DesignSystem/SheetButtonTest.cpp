@@ -1,5 +1,5 @@
-#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
+#include "DesignSystem/DesignTokens.h"
 
 #include "KitFixture.h"
 
@@ -8,7 +8,6 @@
 using namespace zavovoz;
 
 namespace {
-
 
 void settle(SheetButton* button)
 {
