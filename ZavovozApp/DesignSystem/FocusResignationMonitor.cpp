@@ -40,8 +40,7 @@ bool FocusResignationMonitor::eventFilter(QObject* watched, QEvent* event)
             QPointer<QWidget> focused = QApplication::focusWidget();
             const QPoint global = mouse->globalPosition().toPoint();
             // Decided after the press has reached its target, which may take the focus itself.
-            QTimer::singleShot(
-                0, this, [this, window, focused, global] { resignIfOutside(window, focused, global); });
+            QTimer::singleShot(0, this, [this, window, focused, global] { resignIfOutside(window, focused, global); });
         }
     }
     return QObject::eventFilter(watched, event);

@@ -67,10 +67,7 @@ QColor SheetFieldChrome::currentBorderColor() const
     return DesignTokens::border.resolved();
 }
 
-qreal SheetFieldChrome::currentBorderWidth() const
-{
-    return isFocused() ? focusedBorderWidth : borderWidth;
-}
+qreal SheetFieldChrome::currentBorderWidth() const { return isFocused() ? focusedBorderWidth : borderWidth; }
 
 void SheetFieldChrome::styleTextInput(QWidget* input)
 {

@@ -11,9 +11,6 @@ SheetTextArea::SheetTextArea(int height, std::optional<int> maxWidth, QWidget* p
         setMaximumWidth(*maxWidth);
 }
 
-QPlainTextEdit* SheetTextArea::editor() const
-{
-    return static_cast<QPlainTextEdit*>(content());
-}
+QPlainTextEdit* SheetTextArea::editor() const { return static_cast<QPlainTextEdit*>(content()); }
 
 } // namespace zavovoz
