@@ -26,6 +26,11 @@ void applyInputPalette(QWidget* input)
     palette.setColor(QPalette::PlaceholderText, DesignTokens::textTertiary.resolved());
     palette.setColor(QPalette::Highlight, DesignTokens::blueMedium.resolved());
     palette.setColor(QPalette::HighlightedText, DesignTokens::textPrimary.resolved());
+    // The chrome draws itself at the disabled opacity; the text follows it.
+    palette.setColor(QPalette::Disabled, QPalette::Text,
+        DesignTokens::textPrimary.withOpacity(DesignTokens::disabledOpacity).resolved());
+    palette.setColor(QPalette::Disabled, QPalette::PlaceholderText,
+        DesignTokens::textTertiary.withOpacity(DesignTokens::disabledOpacity).resolved());
     input->setPalette(palette);
 }
 
@@ -87,6 +92,8 @@ void SheetFieldChrome::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(DesignTokens::disabledOpacity);
     const QRectF bounds(rect());
     const qreal radius = DesignTokens::cornerRadius;
     if (shape_ == FillShape::rounded) {

@@ -1,7 +1,7 @@
 #pragma once
 // What every kit input shares: a filled box with a 1-point border that turns into a
 // 1.5-point blue border while the keyboard focus is inside it, and the monitor that gives
-// the focus up when the user clicks elsewhere in the window. Focus and hover are read from
+// the focus up when the user clicks elsewhere in the window. Disabled, it shows at 45 %. Focus and hover are read from
 // Qt rather than told. The subclasses decide shape, size and padding. Owned by its Qt
 // parent; main thread.
 

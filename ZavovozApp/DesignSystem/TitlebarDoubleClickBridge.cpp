@@ -11,10 +11,7 @@ TitlebarDoubleClickBridge::TitlebarDoubleClickBridge(QObject* parent)
 {
 }
 
-TitlebarDoubleClickBridge::~TitlebarDoubleClickBridge()
-{
-    detach();
-}
+TitlebarDoubleClickBridge::~TitlebarDoubleClickBridge() { detach(); }
 
 void TitlebarDoubleClickBridge::attach(QWidget* window)
 {

@@ -75,8 +75,8 @@ void WindowChrome::toggleWindowZoom(QWidget* window)
     const QRect target = zoomTarget(frame, screen->availableGeometry(), window->isMaximized());
     // The window manager's decorations stay outside the target, as the frame does.
     const QRect client = window->geometry();
-    const QMargins decorations(client.left() - frame.left(), client.top() - frame.top(),
-        frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QMargins decorations(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+        frame.bottom() - client.bottom());
     if (window->isMaximized())
         window->showNormal();
     window->setGeometry(target.marginsRemoved(decorations));
@@ -98,9 +98,9 @@ bool WindowChrome::isTitlebarDoubleClick(
     for (const QWidget* button : windowButtons) {
         if (!button || !button->isVisible())
             continue;
-        const QRect area = QRect(button->mapTo(window, QPoint(0, 0)), button->size())
-                               .adjusted(-windowButtonMargin, -windowButtonMargin, windowButtonMargin,
-                                   windowButtonMargin);
+        const QRect area
+            = QRect(button->mapTo(window, QPoint(0, 0)), button->size())
+                  .adjusted(-windowButtonMargin, -windowButtonMargin, windowButtonMargin, windowButtonMargin);
         if (area.contains(inWindow.toPoint()))
             return false;
     }

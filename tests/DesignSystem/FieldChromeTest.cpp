@@ -111,6 +111,19 @@ TEST_F(FieldWidget, TheBorderTurnsBlueAndThickerWhileFocusedAndStrongOnHover)
     EXPECT_EQ(container->currentBorderColor(), DesignTokens::border.resolved());
     EXPECT_EQ(field->currentBorderColor(), DesignTokens::blue.resolved());
 
+    // Disabled, the whole chrome shows at 45 %: its border fades toward the window.
+    const QColor background = window->palette().color(QPalette::Window);
+    const QColor border = DesignTokens::border.resolved();
+    const QColor borderShown = pixel(container, { 0, container->height() / 2 });
+    container->setEnabled(false);
+    const QColor fadedShown = pixel(container, { 0, container->height() / 2 });
+    EXPECT_TRUE(near(borderShown, border)) << borderShown.name().toStdString();
+    auto faded = [&](int from, int to) { return qRound(from + (to - from) * DesignTokens::disabledOpacity); };
+    EXPECT_TRUE(near(fadedShown,
+        QColor(faded(background.red(), border.red()), faded(background.green(), border.green()),
+            faded(background.blue(), border.blue()))))
+        << fadedShown.name().toStdString();
+
     EXPECT_EQ(area->height(), 90);
     EXPECT_LE(area->width(), 300);
     EXPECT_EQ(titled->content()->y() - titled->titleLabel()->geometry().bottom() - 1, 8);

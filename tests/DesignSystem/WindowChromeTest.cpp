@@ -1,7 +1,7 @@
+#include "DesignSystem/WindowChrome.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetSidebarBackground.h"
 #include "DesignSystem/TitlebarDoubleClickBridge.h"
-#include "DesignSystem/WindowChrome.h"
 
 #include "KitFixture.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -107,8 +107,7 @@ TEST_F(WindowChromeWidget, OnlyALeftDoubleClickInTheTitleStripCounts)
     };
     for (const auto& c : cases) {
         const QMouseEvent event = press(c.type, c.at, c.button);
-        EXPECT_EQ(WindowChrome::isTitlebarDoubleClick(&event, window.get(), window.get(), buttons), c.counts)
-            << c.what;
+        EXPECT_EQ(WindowChrome::isTitlebarDoubleClick(&event, window.get(), window.get(), buttons), c.counts) << c.what;
     }
     QWidget other;
     const QMouseEvent inOther = press(QEvent::MouseButtonDblClick, { 200, 10 });
