@@ -14,20 +14,6 @@ using namespace zavovoz;
 
 namespace {
 
-// A plain surface that counts the presses it receives.
-class PressTarget : public QWidget {
-public:
-    PressTarget() { setFixedSize(120, 40); }
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        ++presses;
-        QWidget::mousePressEvent(event);
-    }
-};
-
 // A focusable control that is not a text editor.
 class CustomControl : public QWidget {
 public:
@@ -118,10 +104,7 @@ TEST_F(FieldWidget, TheBorderTurnsBlueAndThickerWhileFocusedAndStrongOnHover)
     container->setEnabled(false);
     const QColor fadedShown = pixel(container, { 0, container->height() / 2 });
     EXPECT_TRUE(near(borderShown, border)) << borderShown.name().toStdString();
-    auto faded = [&](int from, int to) { return qRound(from + (to - from) * DesignTokens::disabledOpacity); };
-    EXPECT_TRUE(near(fadedShown,
-        QColor(faded(background.red(), border.red()), faded(background.green(), border.green()),
-            faded(background.blue(), border.blue()))))
+    EXPECT_TRUE(near(fadedShown, faded(background, border, DesignTokens::disabledOpacity)))
         << fadedShown.name().toStdString();
 
     EXPECT_EQ(area->height(), 90);
@@ -145,7 +128,7 @@ TEST_F(FieldWidget, APressOutsideTheFocusedInputEndsEditingAndStillReachesItsTar
         { "middle elsewhere", Qt::MiddleButton, false, false },
     };
     auto* field = new SheetTextFieldChrome(SheetFieldSize::regular);
-    auto* target = new PressTarget;
+    auto* target = new ClickTarget;
     layout->addWidget(field);
     layout->addWidget(target);
     show();
@@ -180,7 +163,7 @@ TEST_F(FieldWidget, OnlyTheInputHoldingTheFocusGivesItUp)
     auto* custom = new SheetInputContainerChrome(SheetFieldSize::regular);
     auto* control = new CustomControl;
     custom->addWidget(control);
-    auto* target = new PressTarget;
+    auto* target = new ClickTarget;
     layout->addWidget(first);
     layout->addWidget(second);
     layout->addWidget(custom);

@@ -14,19 +14,6 @@ using namespace zavovoz;
 
 namespace {
 
-// Counts the double clicks that reach it.
-class DoubleClickTarget : public QWidget {
-public:
-    int doubleClicks = 0;
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override
-    {
-        ++doubleClicks;
-        QWidget::mouseDoubleClickEvent(event);
-    }
-};
-
 class WindowChromeWidget : public KitFixture {
 protected:
     void SetUp() override
@@ -118,9 +105,9 @@ TEST_F(WindowChromeWidget, OnlyALeftDoubleClickInTheTitleStripCounts)
 
 TEST_F(WindowChromeWidget, TheBridgePerformsTheSavedActionAndConsumesTheDoubleClick)
 {
-    auto* strip = new DoubleClickTarget;
+    auto* strip = new ClickTarget;
     strip->setFixedHeight(30);
-    auto* body = new DoubleClickTarget;
+    auto* body = new ClickTarget;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(strip);
     layout->addWidget(body, 1);

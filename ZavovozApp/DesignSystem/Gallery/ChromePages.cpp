@@ -26,10 +26,10 @@ GalleryPageContent buildChrome()
     sidebar->setFixedWidth(180);
     auto* sidebarColumn = new QVBoxLayout(sidebar);
     sidebarColumn->setContentsMargins(12, 44, 12, 12);
-    sidebarColumn->addWidget(new SheetLabel(QStringLiteral("Tables"), DesignTokens::sidebarHeaderFont,
-        DesignTokens::textTertiary));
-    sidebarColumn->addWidget(new SheetLabel(QStringLiteral("Customers"), DesignTokens::sidebarFont,
-        DesignTokens::textPrimary));
+    sidebarColumn->addWidget(
+        new SheetLabel(QStringLiteral("Tables"), DesignTokens::sidebarHeaderFont, DesignTokens::textTertiary));
+    sidebarColumn->addWidget(
+        new SheetLabel(QStringLiteral("Customers"), DesignTokens::sidebarFont, DesignTokens::textPrimary));
     sidebarColumn->addStretch(1);
     columns->addWidget(sidebar);
 
@@ -40,8 +40,8 @@ GalleryPageContent buildChrome()
     title->setFixedHeight(36);
     auto* titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(12, 0, 8, 0);
-    titleRow->addWidget(new SheetLabel(QStringLiteral("Customers"), DesignTokens::bodyMediumFont,
-        DesignTokens::textPrimary));
+    titleRow->addWidget(
+        new SheetLabel(QStringLiteral("Customers"), DesignTokens::bodyMediumFont, DesignTokens::textPrimary));
     titleRow->addStretch(1);
     auto* more = new SheetButton(SheetButtonVariant::icon);
     more->setSymbol(QStringLiteral("ellipsis"));

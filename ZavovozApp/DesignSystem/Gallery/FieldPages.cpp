@@ -29,7 +29,8 @@ GalleryPageContent buildFields()
     GalleryPageBuilder page;
     page.section(QStringLiteral("Text fields"));
     for (const auto size : { SheetFieldSize::compact, SheetFieldSize::regular }) {
-        const QString name = size == SheetFieldSize::compact ? QStringLiteral("compact 28") : QStringLiteral("regular 32");
+        const QString name
+            = size == SheetFieldSize::compact ? QStringLiteral("compact 28") : QStringLiteral("regular 32");
         auto* focused = textField(size, QStringLiteral("Focused"), {});
         auto* disabled = textField(size, QStringLiteral("Disabled"), {});
         disabled->setEnabled(false);

@@ -43,10 +43,7 @@ void GalleryPageBuilder::row(const QString& label, const QList<QWidget*>& widget
     grid_->addWidget(strip, nextRow_++, 1, 1, 2);
 }
 
-void GalleryPageBuilder::afterShow(std::function<void()> step)
-{
-    steps_.append(std::move(step));
-}
+void GalleryPageBuilder::afterShow(std::function<void()> step) { steps_.append(std::move(step)); }
 
 GalleryPageContent GalleryPageBuilder::take()
 {
@@ -68,8 +65,8 @@ void GalleryPageBuilder::hover(QWidget* widget)
 void GalleryPageBuilder::press(QWidget* widget)
 {
     const QPointF centre = QRectF(widget->rect()).center();
-    QMouseEvent down(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
-        Qt::NoModifier);
+    QMouseEvent down(
+        QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &down);
 }
 

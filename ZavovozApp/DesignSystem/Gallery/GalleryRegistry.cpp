@@ -15,10 +15,7 @@ QList<GalleryPage>& registered()
 
 } // namespace
 
-void GalleryRegistry::add(GalleryPage page)
-{
-    registered().append(std::move(page));
-}
+void GalleryRegistry::add(GalleryPage page) { registered().append(std::move(page)); }
 
 QList<GalleryPage> GalleryRegistry::pages()
 {

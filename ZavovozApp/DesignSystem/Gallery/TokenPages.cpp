@@ -56,15 +56,14 @@ GalleryPageContent buildColours()
             { "pressedFill", T::pressedFill }, { "neutralFill", T::neutralFill } },
         { { "warmFill", T::warmFill }, { "assistantBubble", T::assistantBubble }, { "inverseFill", T::inverseFill },
             { "border", T::border }, { "controlBorder", T::controlBorder }, { "borderStrong", T::borderStrong } },
-        { { "textPrimary", T::textPrimary }, { "textSecondary", T::textSecondary },
-            { "textTertiary", T::textTertiary }, { "blue", T::blue }, { "blueSoft", T::blueSoft },
-            { "blueMedium", T::blueMedium } },
+        { { "textPrimary", T::textPrimary }, { "textSecondary", T::textSecondary }, { "textTertiary", T::textTertiary },
+            { "blue", T::blue }, { "blueSoft", T::blueSoft }, { "blueMedium", T::blueMedium } },
         { { "green", T::green }, { "plum", T::plum }, { "plumDeep", T::plumDeep }, { "gold", T::gold },
             { "tintBlue", T::tintBlue }, { "tintAmber", T::tintAmber } },
         { { "tintRose", T::tintRose }, { "coral", T::coral }, { "peach", T::peach }, { "yellow", T::yellow },
             { "yellowHighlight", T::yellowHighlight }, { "shadow", T::shadow } },
-        { { "brandYellow", T::brandYellow }, { "brandYellowPressed", T::brandYellowPressed },
-            { "onBrand", T::onBrand }, { "assistantMark", T::assistantMark }, { "white", T::white } },
+        { { "brandYellow", T::brandYellow }, { "brandYellowPressed", T::brandYellowPressed }, { "onBrand", T::onBrand },
+            { "assistantMark", T::assistantMark }, { "white", T::white } },
     };
     page.section(QStringLiteral("Colour tokens"));
     int index = 0;

@@ -45,7 +45,8 @@ int saveScreenshots(const QString& folder)
                 content.afterShow();
             // Hover and press changes ease in; let them finish before the picture.
             runEventsFor(300);
-            const QString path = QDir(folder).filePath(page.name + QLatin1Char('-') + Appearance::rawValue(mode) + ".png");
+            const QString path
+                = QDir(folder).filePath(page.name + QLatin1Char('-') + Appearance::rawValue(mode) + ".png");
             if (!window->grab().save(path)) {
                 std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(path));
                 return 1;
