@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/FocusResignationMonitor.h"
+#include "DesignSystem/HoverAnimation.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -42,6 +43,7 @@ SheetFieldChrome::SheetFieldChrome(FillShape shape, HoverBorder hoverBorder, QWi
     , hoverBorder_(hoverBorder)
     , fill_(DesignTokens::appBackground)
     , row_(new QHBoxLayout(this))
+    , hover_(new HoverAnimation(this))
 {
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(4);
@@ -50,6 +52,10 @@ SheetFieldChrome::SheetFieldChrome(FillShape shape, HoverBorder hoverBorder, QWi
     connect(qApp, &QApplication::focusChanged, this, qOverload<>(&QWidget::update));
     Appearance::repaintOnChange(this);
 }
+
+bool SheetFieldChrome::isHovered() const { return hover_->isOn(); }
+
+bool SheetFieldChrome::isAnimating() const { return hover_->isRunning(); }
 
 bool SheetFieldChrome::isFocused() const
 {
@@ -67,8 +73,8 @@ QColor SheetFieldChrome::currentBorderColor() const
 {
     if (isFocused())
         return DesignTokens::blue.resolved();
-    if (hovered_ && hoverBorder_ == HoverBorder::strong)
-        return DesignTokens::borderStrong.resolved();
+    if (hoverBorder_ == HoverBorder::strong)
+        return mixColors(DesignTokens::border.resolved(), DesignTokens::borderStrong.resolved(), hover_->progress());
     return DesignTokens::border.resolved();
 }
 
@@ -112,15 +118,13 @@ void SheetFieldChrome::paintEvent(QPaintEvent*)
 
 void SheetFieldChrome::enterEvent(QEnterEvent* event)
 {
-    hovered_ = true;
-    update();
+    hover_->setOn(true);
     QWidget::enterEvent(event);
 }
 
 void SheetFieldChrome::leaveEvent(QEvent* event)
 {
-    hovered_ = false;
-    update();
+    hover_->setOn(false);
     QWidget::leaveEvent(event);
 }
 

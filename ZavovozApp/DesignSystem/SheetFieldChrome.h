@@ -13,11 +13,15 @@ class QHBoxLayout;
 
 namespace zavovoz {
 
+class HoverAnimation;
+
 class SheetFieldChrome : public QWidget {
     Q_OBJECT
 public:
     bool isFocused() const;
-    bool isHovered() const { return hovered_; }
+    bool isHovered() const;
+    // True while a hover change of the border is still easing in.
+    bool isAnimating() const;
 
     ColorToken fill() const { return fill_; }
     void setFill(ColorToken fill);
@@ -47,7 +51,7 @@ private:
     HoverBorder hoverBorder_;
     ColorToken fill_;
     QHBoxLayout* row_;
-    bool hovered_ = false;
+    HoverAnimation* hover_;
 };
 
 } // namespace zavovoz

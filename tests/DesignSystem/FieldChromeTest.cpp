@@ -90,10 +90,14 @@ TEST_F(FieldWidget, TheBorderTurnsBlueAndThickerWhileFocusedAndStrongOnHover)
     EXPECT_FALSE(near(pixel(field, { 1, field->height() / 2 }), fill, 10)); // the extra half point
 
     // Hover strengthens only the container's border; focus wins over it.
+    auto settle
+        = [](SheetFieldChrome* chrome) { ASSERT_TRUE(QTest::qWaitFor([&] { return !chrome->isAnimating(); }, 2000)); };
     hover(container);
     hover(field);
+    settle(container);
     EXPECT_EQ(container->currentBorderColor(), DesignTokens::borderStrong.resolved());
     unhover(container);
+    settle(container);
     EXPECT_EQ(container->currentBorderColor(), DesignTokens::border.resolved());
     EXPECT_EQ(field->currentBorderColor(), DesignTokens::blue.resolved());
 

@@ -2,6 +2,7 @@
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetSidebarBackground.h"
 #include "DesignSystem/TitlebarDoubleClickBridge.h"
+#include "DesignSystem/WindowChromeDoubleClickArea.h"
 
 #include "KitFixture.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -138,6 +139,21 @@ TEST_F(WindowChromeWidget, TheBridgePerformsTheSavedActionAndConsumesTheDoubleCl
     window->showNormal();
     QTest::mouseDClick(strip, Qt::LeftButton, {}, QPoint(50, 10));
     EXPECT_EQ(strip->doubleClicks, 1);
+}
+
+TEST_F(WindowChromeWidget, ACustomTitleAreaPerformsTheActionOnADoubleClickAnywhereInIt)
+{
+    auto* area = new WindowChromeDoubleClickArea;
+    area->setFixedHeight(60);
+    layout->addStretch(1);
+    layout->addWidget(area); // far below the title strip: the area is a title of its own
+    show();
+    const QRect visible = window->screen()->availableGeometry();
+    setAction(nullptr);
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_FALSE(WindowChrome::matchesFrame(window->frameGeometry(), visible));
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_TRUE(WindowChrome::matchesFrame(window->frameGeometry(), visible));
 }
 
 TEST_F(WindowChromeWidget, TheSidebarBackgroundFollowsTheAppearance)
