@@ -35,10 +35,7 @@ void ColumnTypeLabel::setTitle(std::optional<QString> title)
     refresh();
 }
 
-QString ColumnTypeLabel::shownTitle() const
-{
-    return label_->text();
-}
+QString ColumnTypeLabel::shownTitle() const { return label_->text(); }
 
 void ColumnTypeLabel::refresh()
 {

@@ -15,8 +15,8 @@ class SheetLabel;
 class ColumnTypeLabel : public QWidget {
     Q_OBJECT
 public:
-    explicit ColumnTypeLabel(SheetColumnType type, std::optional<QString> title = std::nullopt,
-        QWidget* parent = nullptr);
+    explicit ColumnTypeLabel(
+        SheetColumnType type, std::optional<QString> title = std::nullopt, QWidget* parent = nullptr);
 
     SheetColumnType type() const { return type_; }
     void setType(SheetColumnType type);

@@ -33,9 +33,6 @@ void HoverAnimation::setOn(bool on)
     animation_->start();
 }
 
-bool HoverAnimation::isRunning() const
-{
-    return animation_->state() == QAbstractAnimation::Running;
-}
+bool HoverAnimation::isRunning() const { return animation_->state() == QAbstractAnimation::Running; }
 
 } // namespace zavovoz

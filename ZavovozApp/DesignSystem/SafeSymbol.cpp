@@ -24,10 +24,7 @@ void SafeSymbol::setSymbols(QString primary, QString fallback)
     update();
 }
 
-QString SafeSymbol::resolvedName() const
-{
-    return SymbolTable::resolve(primary_, fallback_);
-}
+QString SafeSymbol::resolvedName() const { return SymbolTable::resolve(primary_, fallback_); }
 
 void SafeSymbol::setColor(ColorToken color)
 {

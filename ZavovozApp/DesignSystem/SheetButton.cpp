@@ -62,15 +62,9 @@ void SheetButton::setSymbol(const QString& systemImage)
     update();
 }
 
-bool SheetButton::isHovered() const
-{
-    return hover_->isOn();
-}
+bool SheetButton::isHovered() const { return hover_->isOn(); }
 
-bool SheetButton::isAnimating() const
-{
-    return hover_->isRunning() || press_->isRunning();
-}
+bool SheetButton::isAnimating() const { return hover_->isRunning() || press_->isRunning(); }
 
 QColor SheetButton::currentFill() const
 {
@@ -109,10 +103,7 @@ QSize SheetButton::sizeHint() const
     return { qCeil(width), qCeil(height) };
 }
 
-QSize SheetButton::minimumSizeHint() const
-{
-    return sizeHint();
-}
+QSize SheetButton::minimumSizeHint() const { return sizeHint(); }
 
 void SheetButton::paintEvent(QPaintEvent*)
 {
@@ -140,16 +131,16 @@ void SheetButton::paintEvent(QPaintEvent*)
     const QRectF content = bodyRect().adjusted(metrics_.horizontalPadding, 0, -metrics_.horizontalPadding, 0);
     qreal x = content.center().x() - (symbolWidth + gap + textWidth) / 2;
     if (!symbol_.isEmpty()) {
-        SymbolTable::paint(painter, QRectF(x, content.top(), symbolWidth, content.height()), symbol_, label,
-            metrics_.symbolSize);
+        SymbolTable::paint(
+            painter, QRectF(x, content.top(), symbolWidth, content.height()), symbol_, label, metrics_.symbolSize);
         x += symbolWidth + gap;
     }
     if (!text().isEmpty()) {
         painter.setPen(label);
         painter.setFont(font());
         const QRectF textRect(x, content.top(), qMin(textWidth, content.right() - x), content.height());
-        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-            metrics.elidedText(text(), Qt::ElideRight, textRect.width()));
+        painter.drawText(
+            textRect, Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(text(), Qt::ElideRight, textRect.width()));
     }
 }
 
@@ -172,9 +163,6 @@ void SheetButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
-QRectF SheetButton::bodyRect() const
-{
-    return QRectF(rect());
-}
+QRectF SheetButton::bodyRect() const { return QRectF(rect()); }
 
 } // namespace zavovoz

@@ -40,8 +40,8 @@ SheetButtonColors SheetButtonStyle::colors(SheetButtonVariant variant, SheetButt
     case SheetButtonVariant::primary:
         return { DesignTokens::onBrand, active ? DesignTokens::brandYellowPressed : DesignTokens::brandYellow, none };
     case SheetButtonVariant::outline:
-        return { active ? DesignTokens::textPrimary : DesignTokens::textSecondary, stateFill(DesignTokens::appBackground),
-            hovered ? DesignTokens::borderStrong : DesignTokens::border };
+        return { active ? DesignTokens::textPrimary : DesignTokens::textSecondary,
+            stateFill(DesignTokens::appBackground), hovered ? DesignTokens::borderStrong : DesignTokens::border };
     case SheetButtonVariant::link:
         return { active ? DesignTokens::textPrimary : DesignTokens::plum, stateFill(none), none };
     case SheetButtonVariant::ghost:

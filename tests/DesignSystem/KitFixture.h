@@ -12,6 +12,26 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+// A plain surface that counts the presses and double clicks it receives.
+class ClickTarget : public QWidget {
+public:
+    ClickTarget() { setMinimumSize(120, 30); }
+    int presses = 0;
+    int doubleClicks = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        ++presses;
+        QWidget::mousePressEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        ++doubleClicks;
+        QWidget::mouseDoubleClickEvent(event);
+    }
+};
+
 class KitFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -49,6 +69,14 @@ protected:
     {
         return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
             && qAbs(a.blue() - b.blue()) <= tolerance;
+    }
+
+    // What a colour drawn at opacity over background shows.
+    static QColor faded(const QColor& background, const QColor& color, qreal opacity)
+    {
+        auto channel = [&](int from, int to) { return qRound(from + (to - from) * opacity); };
+        return QColor(channel(background.red(), color.red()), channel(background.green(), color.green()),
+            channel(background.blue(), color.blue()));
     }
 
     std::unique_ptr<QWidget> window;

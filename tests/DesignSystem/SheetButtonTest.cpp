@@ -1,5 +1,5 @@
-#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
+#include "DesignSystem/DesignTokens.h"
 
 #include "KitFixture.h"
 
@@ -8,7 +8,6 @@
 using namespace zavovoz;
 
 namespace {
-
 
 void settle(SheetButton* button)
 {
@@ -127,11 +126,7 @@ TEST_F(SheetButtonWidget, DisabledButtonsShowAtReducedOpacityAndIgnoreThePointer
     const QColor background = window->palette().color(QPalette::Window);
     const QColor brand = DesignTokens::brandYellow.resolved();
     const QColor shown = pixel(disabled, { 3, disabled->height() / 2 });
-    auto blended = [&](int from, int to) { return qRound(from + (to - from) * DesignTokens::disabledOpacity); };
-    EXPECT_TRUE(near(shown,
-        QColor(blended(background.red(), brand.red()), blended(background.green(), brand.green()),
-            blended(background.blue(), brand.blue()))))
-        << shown.name().toStdString();
+    EXPECT_TRUE(near(shown, faded(background, brand, DesignTokens::disabledOpacity))) << shown.name().toStdString();
     EXPECT_TRUE(near(pixel(enabled, { 3, enabled->height() / 2 }), brand));
 }
 

@@ -1,6 +1,6 @@
+#include "DesignSystem/SymbolTable.h"
 #include "DesignSystem/ColumnTypeLabel.h"
 #include "DesignSystem/SafeSymbol.h"
-#include "DesignSystem/SymbolTable.h"
 
 #include "KitFixture.h"
 
@@ -44,8 +44,7 @@ TEST(SymbolTable, ColumnTypeLabelsShowTheTypeSymbolAndTitle)
         EXPECT_EQ(label.shownTitle(), shown.title);
         EXPECT_EQ(label.accessibleName(), shown.title);
         // Only the formula symbol is missing from the icon font; it shows its fallback.
-        const QString expected
-            = type == SheetColumnType::formula ? QStringLiteral("function") : shown.systemImageName;
+        const QString expected = type == SheetColumnType::formula ? QStringLiteral("function") : shown.systemImageName;
         EXPECT_EQ(label.symbol()->resolvedName(), expected) << rawValue(type).toStdString();
     }
     ColumnTypeLabel untitled(SheetColumnType::number, QString());
