@@ -101,6 +101,9 @@ TEST_F(KitRows, ADisabledChoiceRowIgnoresThePointerAndGreysItsContent)
     QTest::mouseClick(row, Qt::LeftButton, {}, paddingPoint(row));
     EXPECT_EQ(clicks.count(), 0);
     EXPECT_EQ(row->titleLabel()->color(), DesignTokens::textTertiary);
+    const SheetLabel* title = row->titleLabel();
+    EXPECT_EQ(title->palette().color(title->foregroundRole()), DesignTokens::textTertiary.resolved())
+        << "the colour the label draws with";
     EXPECT_TRUE(KitFixture::near(
         pixel(row->iconTile(), { 2, row->iconTile()->height() / 2 }), DesignTokens::appBackground.resolved()));
 

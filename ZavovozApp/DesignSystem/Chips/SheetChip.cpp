@@ -5,6 +5,7 @@
 #include "DesignSystem/Surfaces/KitShapes.h"
 #include "DesignSystem/SymbolTable.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace zavovoz {
@@ -29,7 +30,7 @@ SheetChip::SheetChip(const QString& title, const std::optional<QString>& systemI
 {
     setFont(DesignTokens::bodyMediumFont.font());
     setFixedHeight(chipHeight);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
     Appearance::repaintOnChange(this);
 }
@@ -69,7 +70,8 @@ QRectF SheetChip::titleRect() const
 
 QSize SheetChip::sizeHint() const
 {
-    const qreal width = 2 * padding + leadingWidth() + fontMetrics().horizontalAdvance(m_title) + trailingWidth();
+    const qreal width
+        = 2 * padding + leadingWidth() + QFontMetricsF(font()).horizontalAdvance(m_title) + trailingWidth();
     return { qCeil(width), chipHeight };
 }
 
@@ -90,7 +92,7 @@ void SheetChip::paintEvent(QPaintEvent*)
     const QRectF title = titleRect();
     painter.setPen(text);
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-        fontMetrics().elidedText(m_title, Qt::ElideRight, qFloor(title.width())));
+        QFontMetricsF(font()).elidedText(m_title, Qt::ElideRight, title.width()));
     if (m_trailingSystemImage) {
         const QRectF box(title.right() + spacing, 0, trailingSymbolSize * 1.25, height());
         SymbolTable::paint(painter, box, *m_trailingSystemImage, text, trailingSymbolSize);

@@ -5,6 +5,7 @@
 #include "DesignSystem/Surfaces/KitShapes.h"
 #include "DesignSystem/SymbolTable.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace zavovoz {
@@ -27,7 +28,7 @@ SheetSwatchChip::SheetSwatchChip(
 {
     setFont(DesignTokens::bodyMediumFont.font());
     setFixedHeight(chipHeight);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
     Appearance::repaintOnChange(this);
 }
@@ -36,7 +37,8 @@ qreal SheetSwatchChip::trailingWidth() const { return m_trailingSystemImage ? tr
 
 QSize SheetSwatchChip::sizeHint() const
 {
-    const qreal width = 2 * padding + swatchSize + spacing + fontMetrics().horizontalAdvance(m_title) + trailingWidth();
+    const qreal width
+        = 2 * padding + swatchSize + spacing + QFontMetricsF(font()).horizontalAdvance(m_title) + trailingWidth();
     return { qCeil(width), chipHeight };
 }
 
@@ -56,7 +58,7 @@ void SheetSwatchChip::paintEvent(QPaintEvent*)
     const QRectF title(left, 0, qMax(0.0, width() - left - padding - trailingWidth()), height());
     painter.setPen(DesignTokens::textPrimary.resolved());
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-        fontMetrics().elidedText(m_title, Qt::ElideRight, qFloor(title.width())));
+        QFontMetricsF(font()).elidedText(m_title, Qt::ElideRight, title.width()));
     if (m_trailingSystemImage) {
         const QRectF box(title.right() + spacing, 0, trailingSymbolSize * 1.25, height());
         SymbolTable::paint(painter, box, *m_trailingSystemImage, DesignTokens::textPrimary.withOpacity(0.75).resolved(),

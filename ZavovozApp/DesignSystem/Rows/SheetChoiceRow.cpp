@@ -81,6 +81,7 @@ void SheetChoiceRow::apply()
     m_title->setColor(enabled ? DesignTokens::textPrimary : DesignTokens::textTertiary);
     m_subtitle->setText(m_content.subtitle.value_or(QString()));
     m_subtitle->setFont(m_content.subtitleFont.font());
+    m_subtitle->setColor(DesignTokens::textTertiary);
     m_subtitle->setVisible(m_content.subtitle.has_value());
     m_check->setGlyphSize(m_content.titleFont.size);
     setToolTip(m_content.title);

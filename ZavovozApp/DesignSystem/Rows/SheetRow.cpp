@@ -17,6 +17,9 @@ SheetRow::SheetRow(SheetRowKind kind, QWidget* parent)
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
+    // A button's children would take their text colour from ButtonText; the kit's labels set
+    // WindowText, as they do everywhere else.
+    setBackgroundRole(QPalette::Window);
     // Full width; as high as the content asks, never stretched by the surrounding layout.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     m_content->setContentsMargins(0, 0, 0, 0);
