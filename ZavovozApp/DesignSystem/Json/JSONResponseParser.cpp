@@ -1,5 +1,7 @@
 #include "DesignSystem/Json/JSONResponseParser.h"
 
+#include "Support/TextServices.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,18 +11,6 @@
 namespace zavovoz {
 
 namespace {
-
-// Trims white space and line breaks the Unicode way (QString::trimmed knows only Latin-1 space).
-QString trimmedText(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start).isSpace())
-        ++start;
-    while (end > start && text.at(end - 1).isSpace())
-        --end;
-    return text.mid(start, end - start);
-}
 
 // QJsonDocument takes only objects and arrays; a one-element array around the text accepts
 // lone scalars, and the element count rejects texts such as "1, 2".
@@ -52,7 +42,7 @@ QString numberText(const QJsonValue& value)
 
 QStringList JSONResponseParser::candidateJSONTexts(const QString& text)
 {
-    const auto trimmed = trimmedText(text);
+    const auto trimmed = TextServices::trimmed(text);
     if (trimmed.isEmpty())
         return {};
     QStringList candidates { trimmed };
@@ -65,7 +55,7 @@ QStringList JSONResponseParser::candidateJSONTexts(const QString& text)
         length = marker.size();
     }
     if (at >= 0)
-        candidates.append(trimmedText(trimmed.mid(at + length)));
+        candidates.append(TextServices::trimmed(trimmed.mid(at + length)));
     return candidates;
 }
 
