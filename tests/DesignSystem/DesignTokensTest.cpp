@@ -105,7 +105,10 @@ TEST(DesignTokens, TokensResolveToTheValueOfTheAppearance)
 
 TEST(DesignTokens, SystemAppearanceReadsThePaletteLightnessAndAnnouncesChanges)
 {
+    // Leaving the dark mode hands the palette back to the platform's (light offscreen).
+    Appearance::instance().setMode(AppearanceMode::dark);
     AppearanceScope scope(AppearanceMode::system);
+    EXPECT_FALSE(Appearance::instance().isDark());
     QSignalSpy changed(&Appearance::instance(), &Appearance::changed);
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
