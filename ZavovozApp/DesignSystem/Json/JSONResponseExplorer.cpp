@@ -186,7 +186,10 @@ QWidget* JSONResponseExplorer::makeRow(const JSONResponseExplorerOutline::Row& r
         });
         layout->addWidget(fold, 0, Qt::AlignTop);
     } else {
-        layout->addSpacing(14);
+        // The same 14 by 18 slot, empty, so every row is as high as one with a fold button.
+        auto* slot = new QWidget(widget);
+        slot->setFixedSize(14, 18);
+        layout->addWidget(slot, 0, Qt::AlignTop);
     }
     auto* text = new QLabel(richText(row.runs), widget);
     text->setTextFormat(Qt::RichText);
