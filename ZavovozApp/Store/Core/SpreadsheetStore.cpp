@@ -17,6 +17,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Models/StoreToasts.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
@@ -73,6 +74,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.gridSession = new GridSessionModel(this);
     parts.aiRun = new AIRunModel(this);
     parts.checkURLRun = new CheckURLRunModel(this);
+    parts.toasts = new StoreToasts(*parts.cloudSession, {}, this);
     m_workbook = emptyWorkbook();
 
     m_services = services.withDefaults();
@@ -302,6 +304,7 @@ CloudSessionModel& SpreadsheetStore::cloudSession() { return *m_parts->cloudSess
 GridSessionModel& SpreadsheetStore::gridSession() { return *m_parts->gridSession; }
 AIRunModel& SpreadsheetStore::aiRun() { return *m_parts->aiRun; }
 CheckURLRunModel& SpreadsheetStore::checkURLRun() { return *m_parts->checkURLRun; }
+StoreToasts& SpreadsheetStore::toasts() { return *m_parts->toasts; }
 QObject* SpreadsheetStore::storeObject() { return this; }
 ProjectRepository& SpreadsheetStore::projectRepository() { return m_projectRepository; }
 LocalModelServices& SpreadsheetStore::modelInstaller() { return *m_services.modelInstaller; }

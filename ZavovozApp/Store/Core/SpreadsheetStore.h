@@ -45,6 +45,7 @@ class StoreDirtyMarks;
 class StoreEditGate;
 class StoreRecalculation;
 class StoreSelection;
+class StoreToasts;
 class StoreUndoHistory;
 class StoreViews;
 class TableDataSource;
@@ -108,6 +109,8 @@ public:
     GridSessionModel& gridSession() override;
     AIRunModel& aiRun() override;
     CheckURLRunModel& checkURLRun() override;
+    // The cloud toast and the export status that the window's toasts show, with their clearing.
+    StoreToasts& toasts();
     QObject* storeObject() override;
     ProjectRepository& projectRepository() override;
     LocalModelServices& modelInstaller();

@@ -23,6 +23,7 @@ struct SpreadsheetStore::Parts {
     GridSessionModel* gridSession = nullptr;
     AIRunModel* aiRun = nullptr;
     CheckURLRunModel* checkURLRun = nullptr;
+    StoreToasts* toasts = nullptr;
 
     QString automationSchedulerWorkerID;
     std::unique_ptr<ProjectAutosaveWriter> projectAutosaveWriter;

@@ -11,6 +11,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Models/StoreToasts.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Services/AutomationServices.h"
@@ -31,11 +32,6 @@ const QString recoveryCopyFailedAlert
     = QStringLiteral("Zavovoz could not create a local recovery copy. The Cloud project stayed open.");
 const QString signInLostAlert = QStringLiteral(
     "Sign in again to keep saving this Cloud project, or use Save Recovery Copy On This Computer before closing.");
-
-void showCloudToast(CloudSessionModel& session, const QString& message, ZavovozCloudToast::Tone tone)
-{
-    session.setCloudToast(ZavovozCloudToast { QUuid::createUuid(), message, tone });
-}
 
 } // namespace
 
@@ -90,8 +86,8 @@ bool DocumentClosing::saveLocalRecoveryCopy()
             m_store.setAlertMessage(recoveryCopyFailedAlert);
             return false;
         }
-        showCloudToast(
-            m_store.cloudSession(), QStringLiteral("Created a local recovery copy"), ZavovozCloudToast::Tone::success);
+        m_store.toasts().showCloudToast(
+            QStringLiteral("Created a local recovery copy"), ZavovozCloudToast::Tone::success);
     }
     m_store.cloudSession().setZavovozCloudConflictState(std::nullopt);
     m_store.setIsDirty(false);

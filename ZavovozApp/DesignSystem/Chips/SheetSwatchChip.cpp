@@ -1,0 +1,69 @@
+#include "DesignSystem/Chips/SheetSwatchChip.h"
+
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/Surfaces/KitShapes.h"
+#include "DesignSystem/SymbolTable.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace zavovoz {
+
+namespace {
+constexpr qreal padding = 8;
+constexpr qreal spacing = 4;
+constexpr qreal swatchSize = 12;
+constexpr qreal trailingSymbolSize = 10;
+constexpr int chipHeight = 28;
+constexpr qreal tintOpacity = 0.72;
+} // namespace
+
+SheetSwatchChip::SheetSwatchChip(
+    const QString& title, ColorToken swatch, const std::optional<QString>& trailingSystemImage, QWidget* parent)
+    : QWidget(parent)
+    , m_title(title)
+    , m_swatch(swatch)
+    , m_trailingSystemImage(trailingSystemImage)
+{
+    setFont(DesignTokens::bodyMediumFont.font());
+    setFixedHeight(chipHeight);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(title);
+    Appearance::repaintOnChange(this);
+}
+
+qreal SheetSwatchChip::trailingWidth() const { return m_trailingSystemImage ? trailingSymbolSize * 1.25 + spacing : 0; }
+
+QSize SheetSwatchChip::sizeHint() const
+{
+    const qreal width
+        = 2 * padding + swatchSize + spacing + QFontMetricsF(font()).horizontalAdvance(m_title) + trailingWidth();
+    return { qCeil(width), chipHeight };
+}
+
+QSize SheetSwatchChip::minimumSizeHint() const
+{
+    return { qCeil(2 * padding + swatchSize + spacing + trailingWidth()), chipHeight };
+}
+
+void SheetSwatchChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    KitShapes::fillAndStroke(painter, rect(), 6, m_swatch.withOpacity(tintOpacity).resolved(),
+        DesignTokens::border.withOpacity(tintOpacity).resolved());
+    const QRectF swatch(padding, (height() - swatchSize) / 2, swatchSize, swatchSize);
+    KitShapes::fillAndStroke(painter, swatch, 4, m_swatch.resolved(), DesignTokens::border.resolved());
+    const qreal left = swatch.right() + spacing;
+    const QRectF title(left, 0, qMax(0.0, width() - left - padding - trailingWidth()), height());
+    painter.setPen(DesignTokens::textPrimary.resolved());
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(font()).elidedText(m_title, Qt::ElideRight, title.width()));
+    if (m_trailingSystemImage) {
+        const QRectF box(title.right() + spacing, 0, trailingSymbolSize * 1.25, height());
+        SymbolTable::paint(painter, box, *m_trailingSystemImage, DesignTokens::textPrimary.withOpacity(0.75).resolved(),
+            trailingSymbolSize);
+    }
+}
+
+} // namespace zavovoz

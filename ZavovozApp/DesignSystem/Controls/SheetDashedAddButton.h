@@ -1,0 +1,33 @@
+#pragma once
+// An add button drawn as a tile at least 76 points high with a dashed outline, a plus and the
+// title in plum; it fills with the hover colour while the pointer is over it. Owned by its Qt
+// parent; main thread.
+
+#include "DesignSystem/FontToken.h"
+
+#include <QAbstractButton>
+
+namespace zavovoz {
+
+class HoverAnimation;
+
+class SheetDashedAddButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    SheetDashedAddButton(const QString& title, FontToken font, QWidget* parent = nullptr);
+
+    bool isHovered() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    FontToken m_font;
+    HoverAnimation* m_hover;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,35 @@
+#pragma once
+// A rounded square with a symbol centred in it, at the greater of half the side and 12
+// points; the symbol falls back as SafeSymbol does. No hover or selection look.
+// Owned by its Qt parent; main thread.
+
+#include "DesignSystem/ColorToken.h"
+
+#include <QWidget>
+
+namespace zavovoz {
+
+class SheetIconTile : public QWidget {
+    Q_OBJECT
+public:
+    // An empty fallback means the system name again.
+    SheetIconTile(const QString& systemName, const QString& fallbackSystemName, ColorToken foreground, ColorToken fill,
+        qreal size, qreal cornerRadius, QWidget* parent = nullptr);
+
+    void setColors(ColorToken foreground, ColorToken fill);
+    QString resolvedSymbol() const;
+    qreal symbolSize() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_systemName;
+    QString m_fallbackSystemName;
+    ColorToken m_foreground;
+    ColorToken m_fill;
+    qreal m_size;
+    qreal m_cornerRadius;
+};
+
+} // namespace zavovoz

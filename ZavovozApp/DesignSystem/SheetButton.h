@@ -1,0 +1,59 @@
+#pragma once
+// The kit's button: one body in seven variants (SheetButtonStyle), a rounded rectangle of
+// radius 6 whose fill, border and label follow hover and press with the hover animation, at
+// 45 % opacity when disabled. The label is a text, a symbol or both. Hover is tracked only
+// while enabled. Owned by its Qt parent; main thread.
+
+#include "DesignSystem/SheetButtonStyle.h"
+
+#include <QAbstractButton>
+
+namespace zavovoz {
+
+class HoverAnimation;
+
+class SheetButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit SheetButton(SheetButtonVariant variant, const QString& text = {}, QWidget* parent = nullptr);
+
+    // The small symbol button used inside input containers; the label names it for screen
+    // readers.
+    static SheetButton* inputAccessory(
+        const QString& systemImage, const QString& accessibilityLabel, QWidget* parent = nullptr);
+
+    SheetButtonVariant variant() const { return variant_; }
+    SheetButtonRole role() const { return role_; }
+    void setRole(SheetButtonRole role) { role_ = role; }
+    QString symbol() const { return symbol_; }
+    void setSymbol(const QString& systemImage);
+
+    bool isHovered() const;
+    // True while a hover or press change is still easing in.
+    bool isAnimating() const;
+    // The colours drawn now, resolved for the current appearance.
+    QColor currentFill() const;
+    QColor currentBorder() const;
+    QColor currentLabel() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QRectF bodyRect() const;
+
+    SheetButtonVariant variant_;
+    SheetButtonMetrics metrics_;
+    SheetButtonRole role_ = SheetButtonRole::none;
+    QString symbol_;
+    HoverAnimation* hover_;
+    HoverAnimation* press_;
+};
+
+} // namespace zavovoz

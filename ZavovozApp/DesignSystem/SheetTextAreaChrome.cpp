@@ -1,0 +1,22 @@
+#include "DesignSystem/SheetTextAreaChrome.h"
+
+#include "DesignSystem/FocusResignationMonitor.h"
+
+#include <QHBoxLayout>
+
+namespace zavovoz {
+
+SheetTextAreaChrome::SheetTextAreaChrome(int height, QWidget* content, QWidget* parent)
+    : SheetFieldChrome(FillShape::plainRectangle, HoverBorder::ignored, parent)
+    , content_(content)
+{
+    row()->addWidget(content_, 1, Qt::AlignTop | Qt::AlignLeft);
+    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (FocusResignationMonitor::isTextInput(content_))
+        styleTextInput(content_);
+    setFocusProxy(content_);
+}
+
+} // namespace zavovoz

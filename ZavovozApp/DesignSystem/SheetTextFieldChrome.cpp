@@ -1,0 +1,22 @@
+#include "DesignSystem/SheetTextFieldChrome.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+namespace zavovoz {
+
+SheetTextFieldChrome::SheetTextFieldChrome(SheetFieldSize size, QLineEdit* field, QWidget* parent)
+    : SheetFieldChrome(FillShape::rounded, HoverBorder::ignored, parent)
+    , size_(size)
+    , field_(field ? field : new QLineEdit)
+{
+    const SheetFieldMetrics metrics = sheetFieldMetrics(size);
+    row()->setContentsMargins(metrics.leadingPadding, 0, metrics.leadingPadding, 0);
+    row()->addWidget(field_);
+    setFixedHeight(metrics.height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    styleTextInput(field_);
+    setFocusProxy(field_);
+}
+
+} // namespace zavovoz

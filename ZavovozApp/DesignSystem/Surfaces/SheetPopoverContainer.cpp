@@ -1,0 +1,29 @@
+#include "DesignSystem/Surfaces/SheetPopoverContainer.h"
+
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace zavovoz {
+
+SheetPopoverContainer::SheetPopoverContainer(qreal width, QWidget* content, QWidget* parent)
+    : QWidget(parent)
+    , m_content(content)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(content);
+    setFixedWidth(qRound(width));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    Appearance::repaintOnChange(this);
+}
+
+void SheetPopoverContainer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), DesignTokens::appBackground.resolved());
+}
+
+} // namespace zavovoz
