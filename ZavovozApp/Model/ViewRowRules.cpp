@@ -15,11 +15,11 @@ bool ViewRowRules::rowSortsBefore(
     return a < b;
 }
 
-QList<qint64> ViewRowRules::sortedRows(
-    QList<qint64> rows, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts, const QSet<qint64>& rowsWithData)
+QList<qint64> ViewRowRules::sortedRows(QList<qint64> rows, const SpreadsheetSheet& sheet,
+    const QList<ViewSortRule>& sorts, const QSet<qint64>& rowsWithData)
 {
-    std::sort(rows.begin(), rows.end(),
-        [&](qint64 a, qint64 b) { return rowSortsBefore(a, b, sheet, sorts, rowsWithData); });
+    std::sort(
+        rows.begin(), rows.end(), [&](qint64 a, qint64 b) { return rowSortsBefore(a, b, sheet, sorts, rowsWithData); });
     return rows;
 }
 

@@ -2,4 +2,5 @@
 
 #include "Store/Core/SpreadsheetStore.h"
 
-namespace zavovoz { } // namespace zavovoz
+namespace zavovoz {
+} // namespace zavovoz

@@ -3,8 +3,8 @@
 // columns to display positions, and the keys that tell when it and the record-view caches are
 // stale. Value records; main thread only.
 
-#include "Model/SheetView.h"
 #include "Model/SheetColumnType.h"
+#include "Model/SheetView.h"
 #include "Model/VisibleGrid.h"
 
 #include <QHash>
