@@ -55,8 +55,8 @@ const CalculatorCase kCalculatorCases[] = {
         "2026-06-15T17:00:00Z" },
     { "weeklyEveryThreeWeeksYearsBehind", "America/New_York", F::weekly, 3, "2020-01-06T09:00:00-05:00",
         "2026-07-01T12:00:00Z", "2026-07-06T13:00:00Z" },
-    { "osloDailyKeepsNineInTheMorningAfterTheSpringChange", "Europe/Oslo", F::daily, 1,
-        "2026-03-20T09:00:00+01:00", "2026-03-29T06:30:00Z", "2026-03-29T07:00:00Z" },
+    { "osloDailyKeepsNineInTheMorningAfterTheSpringChange", "Europe/Oslo", F::daily, 1, "2026-03-20T09:00:00+01:00",
+        "2026-03-29T06:30:00Z", "2026-03-29T07:00:00Z" },
     { "osloDailyTimeInTheGapMovesOnByTheGap", "Europe/Oslo", F::daily, 1, "2026-03-28T02:30:00+01:00",
         "2026-03-28T12:00:00Z", "2026-03-29T01:30:00Z" },
     { "osloDailyTimeInTheGapComesBackNextDay", "Europe/Oslo", F::daily, 1, "2026-03-28T02:30:00+01:00",
@@ -69,12 +69,12 @@ const CalculatorCase kCalculatorCases[] = {
         "2026-10-25T00:45:00Z", "2026-10-26T01:30:00Z" },
     { "osloWeeklyKeepsLocalTimeAcrossAutumnChange", "Europe/Oslo", F::weekly, 1, "2026-10-19T08:00:00+02:00",
         "2026-10-27T00:00:00Z", "2026-11-02T07:00:00Z" },
-    { "newYorkWeeklyKeepsLocalTimeAcrossSpringChange", "America/New_York", F::weekly, 1,
-        "2026-03-02T09:00:00-05:00", "2026-03-10T12:00:00Z", "2026-03-16T13:00:00Z" },
-    { "newYorkDailyKeepsLocalTimeAcrossAutumnChange", "America/New_York", F::daily, 1,
-        "2026-10-30T18:00:00-04:00", "2026-11-01T12:00:00Z", "2026-11-01T23:00:00Z" },
-    { "newYorkHourlyEveryTwoHoursOverTheRepeatedHour", "America/New_York", F::hourly, 2,
-        "2026-10-31T23:00:00-04:00", "2026-11-01T06:30:00Z", "2026-11-01T07:00:00Z" },
+    { "newYorkWeeklyKeepsLocalTimeAcrossSpringChange", "America/New_York", F::weekly, 1, "2026-03-02T09:00:00-05:00",
+        "2026-03-10T12:00:00Z", "2026-03-16T13:00:00Z" },
+    { "newYorkDailyKeepsLocalTimeAcrossAutumnChange", "America/New_York", F::daily, 1, "2026-10-30T18:00:00-04:00",
+        "2026-11-01T12:00:00Z", "2026-11-01T23:00:00Z" },
+    { "newYorkHourlyEveryTwoHoursOverTheRepeatedHour", "America/New_York", F::hourly, 2, "2026-10-31T23:00:00-04:00",
+        "2026-11-01T06:30:00Z", "2026-11-01T07:00:00Z" },
     { "newYorkDailyEveryThreeDaysFromTheOtherSideOfSpringChange", "America/New_York", F::daily, 3,
         "2026-03-01T00:30:00-05:00", "2026-03-09T00:00:00Z", "2026-03-10T04:30:00Z" },
 };
@@ -87,7 +87,8 @@ TEST(ScheduleCalculator, UnknownZoneMeansTheSystemZone)
     const QDateTime start = utc("2026-03-20T09:00:00Z");
     const QDateTime after = utc("2026-11-20T10:00:00Z");
     const QString system = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-    EXPECT_EQ(text(AutomationScheduleCalculator::nextRunDate(start, F::daily, 1, QStringLiteral("Mars/Olympus"), after)),
+    EXPECT_EQ(
+        text(AutomationScheduleCalculator::nextRunDate(start, F::daily, 1, QStringLiteral("Mars/Olympus"), after)),
         text(AutomationScheduleCalculator::nextRunDate(start, F::daily, 1, system, after)));
 }
 
@@ -137,8 +138,8 @@ TEST(ScheduleCalculator, ExtremeIntervalsAndDatesFallDueNever)
     };
     for (const ExtremeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QDateTime next
-            = AutomationScheduleCalculator::nextRunDate(c.startsAt, c.frequency, c.interval, QStringLiteral("UTC"), c.after);
+        const QDateTime next = AutomationScheduleCalculator::nextRunDate(
+            c.startsAt, c.frequency, c.interval, QStringLiteral("UTC"), c.after);
         EXPECT_EQ(next.toMSecsSinceEpoch(), c.expected.toMSecsSinceEpoch());
         const AutomationSchedule schedule(UuidText::createOrdered(), UuidText::createOrdered(), c.frequency, c.interval,
             QStringLiteral("UTC"), c.startsAt, next, std::nullopt, AutomationScheduleMissedRunPolicy::runOnce, start,

@@ -3,8 +3,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace zavovoz;
 
@@ -32,7 +32,8 @@ TEST(AutomationJSONPath, Titles)
     };
     for (const auto& [value, title] : rows)
         EXPECT_EQ(value.displayTitle(), QString::fromUtf8(title));
-    EXPECT_EQ(path({ S::key(QStringLiteral("a")) }).appending(S::count()), path({ S::key(QStringLiteral("a")), S::count() }));
+    EXPECT_EQ(
+        path({ S::key(QStringLiteral("a")) }).appending(S::count()), path({ S::key(QStringLiteral("a")), S::count() }));
 }
 
 TEST(AutomationJSONPath, JsonAndTokenForms)
@@ -53,7 +54,8 @@ TEST(AutomationJSONPath, JsonAndTokenForms)
     for (const AutomationJSONPath& value : { data, mixed, path({}) }) {
         const auto encoded = value.encodedToken();
         ASSERT_TRUE(encoded);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]+$")).match(*encoded).hasMatch()) << encoded->toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]+$")).match(*encoded).hasMatch())
+            << encoded->toStdString();
         EXPECT_EQ(AutomationJSONPath::fromToken(*encoded), value);
     }
     EXPECT_NE(qHash(data), qHash(mixed));

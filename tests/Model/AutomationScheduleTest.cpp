@@ -76,7 +76,8 @@ TEST(AutomationSchedule, ConstructorNormalisesIntervalZoneAndNextRun)
     EXPECT_EQ(makeSchedule(F::hourly, 1, QStringLiteral("UTC"), future, std::nullopt).nextRunAt(), future);
 
     const QDateTime before = TimeStamps::now();
-    const AutomationSchedule placed = makeSchedule(F::hourly, 5, QStringLiteral("America/New_York"), past, std::nullopt);
+    const AutomationSchedule placed
+        = makeSchedule(F::hourly, 5, QStringLiteral("America/New_York"), past, std::nullopt);
     const QDateTime afterwards = TimeStamps::now();
     // The first grid point after the moment of construction.
     EXPECT_GT(placed.nextRunAt(), before);

@@ -13,31 +13,31 @@ namespace zavovoz {
 
 namespace {
 
-    bool isBase64Character(QChar c)
-    {
-        const char16_t u = c.unicode();
-        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' || u == '/';
-    }
+bool isBase64Character(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' || u == '/';
+}
 
-    // Strict standard Base64: whole groups of four, padding only as the last one or two.
-    std::optional<QByteArray> decodeStrictBase64(const QString& text)
-    {
-        if (text.size() % 4 != 0)
+// Strict standard Base64: whole groups of four, padding only as the last one or two.
+std::optional<QByteArray> decodeStrictBase64(const QString& text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    qsizetype padding = 0;
+    while (padding < text.size() && text.at(text.size() - 1 - padding) == u'=')
+        ++padding;
+    if (padding > 2)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size() - padding; ++i) {
+        if (!isBase64Character(text.at(i)))
             return std::nullopt;
-        qsizetype padding = 0;
-        while (padding < text.size() && text.at(text.size() - 1 - padding) == u'=')
-            ++padding;
-        if (padding > 2)
-            return std::nullopt;
-        for (qsizetype i = 0; i < text.size() - padding; ++i) {
-            if (!isBase64Character(text.at(i)))
-                return std::nullopt;
-        }
-        auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            return std::nullopt;
-        return *decoded;
     }
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
 
 } // namespace
 
@@ -68,8 +68,7 @@ std::optional<QString> AutomationJSONPath::encodedToken() const
     const QByteArray json = QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
     if (json.isEmpty())
         return std::nullopt;
-    return QString::fromLatin1(
-        json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 std::optional<AutomationJSONPath> AutomationJSONPath::fromToken(QStringView token)
@@ -112,6 +111,9 @@ AutomationJSONPath AutomationJSONPath::fromJson(const QJsonValue& json)
     return AutomationJSONPath(std::move(segments));
 }
 
-size_t qHash(const AutomationJSONPath& path, size_t seed) { return qHashRange(path.segments().begin(), path.segments().end(), seed); }
+size_t qHash(const AutomationJSONPath& path, size_t seed)
+{
+    return qHashRange(path.segments().begin(), path.segments().end(), seed);
+}
 
 } // namespace zavovoz

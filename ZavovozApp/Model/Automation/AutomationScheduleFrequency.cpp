@@ -65,8 +65,8 @@ qint64 secondsPerUnit(AutomationScheduleFrequency frequency)
 
 const QList<AutomationScheduleFrequency>& allAutomationScheduleFrequencies()
 {
-    static const QList<AutomationScheduleFrequency> all
-        = { AutomationScheduleFrequency::hourly, AutomationScheduleFrequency::daily, AutomationScheduleFrequency::weekly };
+    static const QList<AutomationScheduleFrequency> all = { AutomationScheduleFrequency::hourly,
+        AutomationScheduleFrequency::daily, AutomationScheduleFrequency::weekly };
     return all;
 }
 

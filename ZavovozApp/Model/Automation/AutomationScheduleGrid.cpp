@@ -8,89 +8,86 @@ namespace zavovoz {
 
 namespace {
 
-    constexpr qint64 kEarliestMilliseconds = -62135596800000; // 0001-01-01T00:00:00Z
-    constexpr qint64 kNeverMilliseconds = 253402300800000; // 10000-01-01T00:00:00Z
-    constexpr qint64 kRangeSeconds = (kNeverMilliseconds - kEarliestMilliseconds) / 1000;
+constexpr qint64 kEarliestMilliseconds = -62135596800000; // 0001-01-01T00:00:00Z
+constexpr qint64 kNeverMilliseconds = 253402300800000; // 10000-01-01T00:00:00Z
+constexpr qint64 kRangeSeconds = (kNeverMilliseconds - kEarliestMilliseconds) / 1000;
 
-    bool withinRange(const QDateTime& time)
-    {
-        if (!time.isValid())
-            return false;
-        const qint64 milliseconds = time.toMSecsSinceEpoch();
-        return milliseconds >= kEarliestMilliseconds && milliseconds < kNeverMilliseconds;
-    }
+bool withinRange(const QDateTime& time)
+{
+    if (!time.isValid())
+        return false;
+    const qint64 milliseconds = time.toMSecsSinceEpoch();
+    return milliseconds >= kEarliestMilliseconds && milliseconds < kNeverMilliseconds;
+}
 
-    // The moment at which the zone's clocks show this date and time. Of a time shown twice
-    // (clocks set back) the earlier; a time never shown (clocks set forward) is read with
-    // the offset before the change, so it moves forward by the length of the gap.
-    QDateTime atLocalTime(const QDate& date, const QTime& time, const QTimeZone& zone)
-    {
-        const QDateTime wallClock(date, time, Qt::UTC);
-        if (!wallClock.isValid())
-            return {};
-        const qint64 wall = wallClock.toMSecsSinceEpoch();
-        const auto offsetAt = [&](qint64 milliseconds) {
-            return qint64(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC))) * 1000;
-        };
-        const qint64 offsetBefore = offsetAt(wall - 86400000);
-        const qint64 offsetAfter = offsetAt(wall + 86400000);
-        const qint64 early = wall - offsetBefore;
-        const qint64 late = wall - offsetAfter;
-        const bool earlyShown = offsetAt(early) == offsetBefore;
-        const bool lateShown = offsetAt(late) == offsetAfter;
-        qint64 chosen = early;
-        if (earlyShown && lateShown)
-            chosen = std::min(early, late);
-        else if (lateShown)
-            chosen = late;
-        return QDateTime::fromMSecsSinceEpoch(chosen, zone);
-    }
+// The moment at which the zone's clocks show this date and time. Of a time shown twice
+// (clocks set back) the earlier; a time never shown (clocks set forward) is read with
+// the offset before the change, so it moves forward by the length of the gap.
+QDateTime atLocalTime(const QDate& date, const QTime& time, const QTimeZone& zone)
+{
+    const QDateTime wallClock(date, time, Qt::UTC);
+    if (!wallClock.isValid())
+        return {};
+    const qint64 wall = wallClock.toMSecsSinceEpoch();
+    const auto offsetAt = [&](qint64 milliseconds) {
+        return qint64(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC))) * 1000;
+    };
+    const qint64 offsetBefore = offsetAt(wall - 86400000);
+    const qint64 offsetAfter = offsetAt(wall + 86400000);
+    const qint64 early = wall - offsetBefore;
+    const qint64 late = wall - offsetAfter;
+    const bool earlyShown = offsetAt(early) == offsetBefore;
+    const bool lateShown = offsetAt(late) == offsetAfter;
+    qint64 chosen = early;
+    if (earlyShown && lateShown)
+        chosen = std::min(early, late);
+    else if (lateShown)
+        chosen = late;
+    return QDateTime::fromMSecsSinceEpoch(chosen, zone);
+}
 
-    // `start` plus `count` units in the start's zone; none when the calendar cannot form
-    // the date. Days and weeks keep the local time of day, hours count elapsed time.
-    std::optional<QDateTime> addUnits(const QDateTime& start, AutomationScheduleFrequency frequency, qint64 count)
-    {
-        QDateTime result;
-        if (frequency == AutomationScheduleFrequency::hourly) {
-            result = start.addSecs(count * 3600);
-        } else {
-            const qint64 days = frequency == AutomationScheduleFrequency::weekly ? count * 7 : count;
-            result = atLocalTime(start.date().addDays(days), start.time(), start.timeZone());
-        }
-        if (!withinRange(result))
-            return std::nullopt;
-        return result;
+// `start` plus `count` units in the start's zone; none when the calendar cannot form
+// the date. Days and weeks keep the local time of day, hours count elapsed time.
+std::optional<QDateTime> addUnits(const QDateTime& start, AutomationScheduleFrequency frequency, qint64 count)
+{
+    QDateTime result;
+    if (frequency == AutomationScheduleFrequency::hourly) {
+        result = start.addSecs(count * 3600);
+    } else {
+        const qint64 days = frequency == AutomationScheduleFrequency::weekly ? count * 7 : count;
+        result = atLocalTime(start.date().addDays(days), start.time(), start.timeZone());
     }
+    if (!withinRange(result))
+        return std::nullopt;
+    return result;
+}
 
-    // The largest whole number of units that can be added to `start` without passing
-    // `after` (start at or before after, both within range).
-    qint64 unitsBetween(const QDateTime& start, AutomationScheduleFrequency frequency, const QDateTime& after)
-    {
-        if (frequency == AutomationScheduleFrequency::hourly)
-            return (after.toMSecsSinceEpoch() - start.toMSecsSinceEpoch()) / 3600000;
-        // The local dates give the count to within one; a daylight-saving shift or a time of
-        // day later than after's moves it by that one, so two corrections each way suffice.
-        const qint64 days = start.date().daysTo(after.toTimeZone(start.timeZone()).date());
-        qint64 units = std::max<qint64>(0, frequency == AutomationScheduleFrequency::weekly ? days / 7 : days);
-        for (int i = 0; i < 2 && units > 0; ++i) {
-            const auto reached = addUnits(start, frequency, units);
-            if (reached && *reached <= after)
-                break;
-            --units;
-        }
-        for (int i = 0; i < 2; ++i) {
-            const auto reached = addUnits(start, frequency, units + 1);
-            if (!reached || *reached > after)
-                break;
-            ++units;
-        }
-        return units;
+// The largest whole number of units that can be added to `start` without passing
+// `after` (start at or before after, both within range).
+qint64 unitsBetween(const QDateTime& start, AutomationScheduleFrequency frequency, const QDateTime& after)
+{
+    if (frequency == AutomationScheduleFrequency::hourly)
+        return (after.toMSecsSinceEpoch() - start.toMSecsSinceEpoch()) / 3600000;
+    // The local dates give the count to within one; a daylight-saving shift or a time of
+    // day later than after's moves it by that one, so two corrections each way suffice.
+    const qint64 days = start.date().daysTo(after.toTimeZone(start.timeZone()).date());
+    qint64 units = std::max<qint64>(0, frequency == AutomationScheduleFrequency::weekly ? days / 7 : days);
+    for (int i = 0; i < 2 && units > 0; ++i) {
+        const auto reached = addUnits(start, frequency, units);
+        if (reached && *reached <= after)
+            break;
+        --units;
     }
+    for (int i = 0; i < 2; ++i) {
+        const auto reached = addUnits(start, frequency, units + 1);
+        if (!reached || *reached > after)
+            break;
+        ++units;
+    }
+    return units;
+}
 
-    QDateTime keptInRange(const QDateTime& time)
-    {
-        return withinRange(time) ? time : AutomationScheduleGrid::neverDue();
-    }
+QDateTime keptInRange(const QDateTime& time) { return withinRange(time) ? time : AutomationScheduleGrid::neverDue(); }
 
 } // namespace
 
