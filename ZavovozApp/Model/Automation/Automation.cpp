@@ -47,7 +47,8 @@ Automation Automation::normalized() const
     QSet<QUuid> resolvedIDs;
     for (const AutomationAction& step : result.resolvedActions())
         resolvedIDs.insert(step.id);
-    const auto belongs = [&](const AutomationActionTestOutput& output) { return resolvedIDs.contains(output.actionID); };
+    const auto belongs
+        = [&](const AutomationActionTestOutput& output) { return resolvedIDs.contains(output.actionID); };
     if (!std::all_of(result.testOutputs.begin(), result.testOutputs.end(), belongs))
         result.testOutputs.removeIf([&](const AutomationActionTestOutput& output) { return !belongs(output); });
     return result;
@@ -70,8 +71,8 @@ QJsonObject Automation::toJson() const
         { QStringLiteral("isEnabled"), isEnabled }, { QStringLiteral("trigger"), trigger.toJson() },
         { QStringLiteral("action"), action.toJson() }, { QStringLiteral("actions"), AutomationJson::fromList(actions) },
         { QStringLiteral("testOutputs"), AutomationJson::fromList(testOutputs) },
-        { QStringLiteral("createdAt"), F::fromDate(createdAt) }, { QStringLiteral("updatedAt"), F::fromDate(updatedAt) },
-        { QStringLiteral("order"), order } };
+        { QStringLiteral("createdAt"), F::fromDate(createdAt) },
+        { QStringLiteral("updatedAt"), F::fromDate(updatedAt) }, { QStringLiteral("order"), order } };
     if (schedule)
         json.insert(QStringLiteral("schedule"), schedule->toJson());
     return json;
@@ -87,9 +88,11 @@ Automation Automation::fromJson(const QJsonValue& json)
     automation.isEnabled = F::optionalBool(object, "isEnabled").value_or(false);
     if (F::isPresent(object, "trigger"))
         automation.trigger = AutomationTrigger::fromJson(object.value(QLatin1String("trigger")));
-    automation.action = F::isPresent(object, "action") ? AutomationAction::fromJson(object.value(QLatin1String("action")))
-                                                       : AutomationAction::make();
-    const std::optional<QList<AutomationAction>> actions = AutomationJson::optionalList<AutomationAction>(object, "actions");
+    automation.action = F::isPresent(object, "action")
+        ? AutomationAction::fromJson(object.value(QLatin1String("action")))
+        : AutomationAction::make();
+    const std::optional<QList<AutomationAction>> actions
+        = AutomationJson::optionalList<AutomationAction>(object, "actions");
     automation.actions = actions ? *actions : legacyActions(automation.action);
     if (F::isPresent(object, "schedule"))
         automation.schedule = AutomationSchedule::fromJson(object.value(QLatin1String("schedule")));

@@ -18,15 +18,14 @@ AutomationAction AutomationAction::make()
 
 bool AutomationAction::hasConfiguration(const std::optional<QUuid>& targetFieldID, const QString& valueTemplate,
     const QList<AutomationCreateRecordFieldMapping>& createRecordMappings,
-    const QList<AutomationHTTPQueryParameter>& httpQueryParameters, const QString& appID,
-    const QString& appActionID, const QMap<QString, QString>& appInputValues)
+    const QList<AutomationHTTPQueryParameter>& httpQueryParameters, const QString& appID, const QString& appActionID,
+    const QMap<QString, QString>& appInputValues)
 {
     const auto visible = [](const QString& text) { return !TextServices::isBlank(text); };
     return targetFieldID.has_value() || visible(valueTemplate) || !createRecordMappings.isEmpty()
         || std::any_of(httpQueryParameters.begin(), httpQueryParameters.end(),
             [&](const AutomationHTTPQueryParameter& p) { return visible(p.name) || visible(p.valueTemplate); })
-        || visible(appID) || visible(appActionID)
-        || std::any_of(appInputValues.begin(), appInputValues.end(), visible);
+        || visible(appID) || visible(appActionID) || std::any_of(appInputValues.begin(), appInputValues.end(), visible);
 }
 
 bool AutomationAction::hasConfiguration() const
@@ -85,7 +84,8 @@ AutomationAction AutomationAction::fromJson(const QJsonValue& json)
     step.targetFieldID = F::optionalUuid(object, "targetFieldID");
     step.valueTemplate = F::optionalString(object, "valueTemplate").value_or(QString());
     step.aiModelID = resolvedAIModelID(F::optionalString(object, "aiModelID").value_or(QString()));
-    step.createRecordMappings = AutomationJson::listOrEmpty<AutomationCreateRecordFieldMapping>(object, "createRecordMappings");
+    step.createRecordMappings
+        = AutomationJson::listOrEmpty<AutomationCreateRecordFieldMapping>(object, "createRecordMappings");
     step.httpMethod = AutomationJson::optionalEnum(object, "httpMethod", automationHTTPMethodFromRawValue)
                           .value_or(AutomationHTTPMethod::get);
     step.httpHeaders = AutomationJson::listOrEmpty<AutomationHTTPHeader>(object, "httpHeaders");

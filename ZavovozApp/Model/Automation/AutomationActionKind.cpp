@@ -18,13 +18,12 @@ struct KindRow {
 };
 
 constexpr KindRow kRows[] = {
-    { K::updateField, u"updateField", u"Update field", u"Write a value into a field", u"pencil", true, false,
-        false },
+    { K::updateField, u"updateField", u"Update field", u"Write a value into a field", u"pencil", true, false, false },
     { K::createRecord, u"createRecord", u"Create record", u"Add a record to a table", u"plus.rectangle.on.rectangle",
         true, false, false },
     { K::app, u"app", u"App", u"Run a connected app", u"square.grid.2x2", false, true, true },
-    { K::httpRequest, u"httpRequest", u"HTTP request", u"Input in, HTTP response out", u"arrow.left.arrow.right",
-        false, true, true },
+    { K::httpRequest, u"httpRequest", u"HTTP request", u"Input in, HTTP response out", u"arrow.left.arrow.right", false,
+        true, true },
     { K::browseWeb, u"browseWeb", u"Browse web", u"No longer available", u"globe", false, false, false },
     { K::useAI, u"useAI", u"Use AI", u"Input in, AI result out", u"sparkles", true, true, true },
     { K::showNotification, u"showNotification", u"Show notification", u"Input in, notification out", u"bell", true,

@@ -9,7 +9,8 @@ QJsonObject AutomationActionTestOutput::toJson() const
     QJsonObject json { { QStringLiteral("actionID"), F::fromUuid(actionID) }, { QStringLiteral("key"), rawValue(key) },
         { QStringLiteral("value"), value }, { QStringLiteral("message"), message },
         { QStringLiteral("tableID"), F::fromUuid(tableID) }, { QStringLiteral("recordID"), F::fromUuid(recordID) },
-        { QStringLiteral("actionSignature"), actionSignature }, { QStringLiteral("createdAt"), F::fromDate(createdAt) } };
+        { QStringLiteral("actionSignature"), actionSignature },
+        { QStringLiteral("createdAt"), F::fromDate(createdAt) } };
     AutomationJson::insert(json, "renderedInput", renderedInput);
     return json;
 }

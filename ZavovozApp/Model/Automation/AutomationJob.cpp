@@ -45,18 +45,16 @@ AutomationJob AutomationJob::make(const QUuid& id, const QUuid& automationID, st
     const QDateTime& createdAt, const QDateTime& updatedAt, std::optional<QDateTime> startedAt,
     std::optional<QDateTime> finishedAt, AutomationJobKind kind, std::optional<QString> triggerPayloadJSON)
 {
-    AutomationJob job { id, automationID, scheduleID, triggerTableID, triggerRecordID, scheduledFor, status,
-        QString(), attemptCount, std::move(leaseOwner), std::move(leaseExpiresAt), std::move(errorMessage),
-        createdAt, updatedAt, std::move(startedAt), std::move(finishedAt), kind, std::move(triggerPayloadJSON) };
-    job.uniqueKey = uniqueKey
-        ? *uniqueKey
-        : makeUniqueKey(id, automationID, scheduleID, triggerRecordID, scheduledFor, kind);
+    AutomationJob job { id, automationID, scheduleID, triggerTableID, triggerRecordID, scheduledFor, status, QString(),
+        attemptCount, std::move(leaseOwner), std::move(leaseExpiresAt), std::move(errorMessage), createdAt, updatedAt,
+        std::move(startedAt), std::move(finishedAt), kind, std::move(triggerPayloadJSON) };
+    job.uniqueKey
+        = uniqueKey ? *uniqueKey : makeUniqueKey(id, automationID, scheduleID, triggerRecordID, scheduledFor, kind);
     return job;
 }
 
-QString AutomationJob::makeUniqueKey(const QUuid& id, const QUuid& automationID,
-    const std::optional<QUuid>& scheduleID, const std::optional<QUuid>& triggerRecordID,
-    const QDateTime& scheduledFor, AutomationJobKind kind)
+QString AutomationJob::makeUniqueKey(const QUuid& id, const QUuid& automationID, const std::optional<QUuid>& scheduleID,
+    const std::optional<QUuid>& triggerRecordID, const QDateTime& scheduledFor, AutomationJobKind kind)
 {
     if (kind == K::interactive)
         return QStringLiteral("interactive:") + UuidText::format(id);
@@ -71,8 +69,8 @@ QJsonObject AutomationJob::toJson() const
         { QStringLiteral("triggerTableID"), F::fromUuid(triggerTableID) },
         { QStringLiteral("scheduledFor"), F::fromDate(scheduledFor) }, { QStringLiteral("status"), rawValue(status) },
         { QStringLiteral("uniqueKey"), uniqueKey }, { QStringLiteral("attemptCount"), attemptCount },
-        { QStringLiteral("createdAt"), F::fromDate(createdAt) }, { QStringLiteral("updatedAt"), F::fromDate(updatedAt) },
-        { QStringLiteral("kind"), rawValue(kind) } };
+        { QStringLiteral("createdAt"), F::fromDate(createdAt) },
+        { QStringLiteral("updatedAt"), F::fromDate(updatedAt) }, { QStringLiteral("kind"), rawValue(kind) } };
     AutomationJson::insert(json, "scheduleID", scheduleID);
     AutomationJson::insert(json, "triggerRecordID", triggerRecordID);
     AutomationJson::insert(json, "leaseOwner", leaseOwner);

@@ -46,10 +46,9 @@ struct AutomationJob {
     static AutomationJob make(const QUuid& id, const QUuid& automationID, std::optional<QUuid> scheduleID,
         const QUuid& triggerTableID, std::optional<QUuid> triggerRecordID, const QDateTime& scheduledFor,
         AutomationJobStatus status, std::optional<QString> uniqueKey, qint64 attemptCount,
-        std::optional<QString> leaseOwner, std::optional<QDateTime> leaseExpiresAt,
-        std::optional<QString> errorMessage, const QDateTime& createdAt, const QDateTime& updatedAt,
-        std::optional<QDateTime> startedAt, std::optional<QDateTime> finishedAt, AutomationJobKind kind,
-        std::optional<QString> triggerPayloadJSON);
+        std::optional<QString> leaseOwner, std::optional<QDateTime> leaseExpiresAt, std::optional<QString> errorMessage,
+        const QDateTime& createdAt, const QDateTime& updatedAt, std::optional<QDateTime> startedAt,
+        std::optional<QDateTime> finishedAt, AutomationJobKind kind, std::optional<QString> triggerPayloadJSON);
 
     // "interactive:" and the job's id; for a scheduled job the automation, the schedule and
     // the record ("none" when absent) and the due time in whole milliseconds since 1970

@@ -29,10 +29,11 @@ std::optional<AutomationRunEventKind> automationRunEventKindFromRawValue(QString
 }
 
 AutomationRunTrigger AutomationRunTrigger::make(AutomationRunEventKind eventKind, const QUuid& tableID,
-    std::optional<QUuid> buttonFieldID, std::optional<QUuid> fieldID, const std::optional<QList<QUuid>>& changedFieldIDs,
-    const QUuid& recordID, qint64 depth, std::optional<QUuid> sourceAutomationID, std::optional<QString> oldValue,
-    std::optional<QString> newValue, std::optional<QUuid> scheduleID, std::optional<QUuid> jobID,
-    std::optional<QDateTime> scheduledFor, std::optional<QString> webhookPayloadJSON)
+    std::optional<QUuid> buttonFieldID, std::optional<QUuid> fieldID,
+    const std::optional<QList<QUuid>>& changedFieldIDs, const QUuid& recordID, qint64 depth,
+    std::optional<QUuid> sourceAutomationID, std::optional<QString> oldValue, std::optional<QString> newValue,
+    std::optional<QUuid> scheduleID, std::optional<QUuid> jobID, std::optional<QDateTime> scheduledFor,
+    std::optional<QString> webhookPayloadJSON)
 {
     AutomationRunTrigger trigger;
     trigger.eventKind = eventKind;
@@ -76,8 +77,8 @@ AutomationRunTrigger AutomationRunTrigger::fromJson(const QJsonValue& json)
 {
     using F = WorkbookJsonFields;
     const QJsonObject object = F::toObject(json, QStringLiteral("run trigger"));
-    const E eventKind
-        = AutomationJson::optionalEnum(object, "eventKind", automationRunEventKindFromRawValue).value_or(E::buttonClick);
+    const E eventKind = AutomationJson::optionalEnum(object, "eventKind", automationRunEventKindFromRawValue)
+                            .value_or(E::buttonClick);
     const QUuid tableID = AutomationJson::requiredUuid(object, "tableID");
     const std::optional<QUuid> buttonFieldID = F::optionalUuid(object, "buttonFieldID");
     const std::optional<QUuid> fieldID = F::optionalUuid(object, "fieldID");

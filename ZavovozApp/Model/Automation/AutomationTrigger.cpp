@@ -5,9 +5,8 @@
 namespace zavovoz {
 
 AutomationTrigger AutomationTrigger::make(AutomationTriggerKind kind, std::optional<QUuid> tableID,
-    std::optional<QUuid> fieldID, std::optional<QUuid> legacyButtonFieldID,
-    std::optional<QList<QUuid>> watchedFieldIDs, QList<AutomationConditionRule> conditions,
-    std::optional<bool> isSelected)
+    std::optional<QUuid> fieldID, std::optional<QUuid> legacyButtonFieldID, std::optional<QList<QUuid>> watchedFieldIDs,
+    QList<AutomationConditionRule> conditions, std::optional<bool> isSelected)
 {
     AutomationTrigger trigger;
     trigger.kind = kind;
@@ -15,8 +14,7 @@ AutomationTrigger AutomationTrigger::make(AutomationTriggerKind kind, std::optio
     trigger.fieldID = fieldID ? fieldID : legacyButtonFieldID;
     trigger.watchedFieldIDs = normalizedWatchedFieldIDs(watchedFieldIDs);
     trigger.conditions = std::move(conditions);
-    trigger.isSelected
-        = isSelected.value_or(isConfigured(kind, trigger.tableID, trigger.fieldID, trigger.conditions));
+    trigger.isSelected = isSelected.value_or(isConfigured(kind, trigger.tableID, trigger.fieldID, trigger.conditions));
     return trigger;
 }
 
@@ -75,9 +73,11 @@ AutomationTrigger AutomationTrigger::fromJson(const QJsonValue& json)
     if (!fieldID)
         fieldID = F::optionalUuid(object, "buttonFieldID");
     const std::optional<QList<QUuid>> watched = F::optionalUuidList(object, "watchedFieldIDs");
-    if (const std::optional<QString> source = F::optionalString(object, "source"); source && *source != sourceRawValue())
+    if (const std::optional<QString> source = F::optionalString(object, "source");
+        source && *source != sourceRawValue())
         F::fail(QStringLiteral("source: unknown value \"%1\"").arg(*source));
-    QList<AutomationConditionRule> conditions = AutomationJson::listOrEmpty<AutomationConditionRule>(object, "conditions");
+    QList<AutomationConditionRule> conditions
+        = AutomationJson::listOrEmpty<AutomationConditionRule>(object, "conditions");
     const std::optional<bool> isSelected = F::optionalBool(object, "isSelected");
     return make(kind, tableID, fieldID, std::nullopt, watched, std::move(conditions), isSelected);
 }

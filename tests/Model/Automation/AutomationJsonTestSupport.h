@@ -34,10 +34,7 @@ inline QJsonObject fixtureObject(const char* name)
 inline QUuid uuid(const char* text) { return *UuidText::parse(QString::fromLatin1(text)); }
 
 // "A0000000-0000-4000-8000-00000000000N"-style identifiers, distinct per digit.
-inline QUuid idOf(char digit)
-{
-    return uuid(QByteArray(8, digit).append("-0000-4000-8000-000000000000").constData());
-}
+inline QUuid idOf(char digit) { return uuid(QByteArray(8, digit).append("-0000-4000-8000-000000000000").constData()); }
 
 inline QDateTime utc(qint64 milliseconds) { return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC); }
 

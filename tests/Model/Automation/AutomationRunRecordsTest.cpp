@@ -16,13 +16,12 @@ TEST(AutomationRunTriggerRules, FieldFallsBackToTheButtonAndRepeatsAreDropped)
 {
     const QUuid a = idOf('A'), b = idOf('B');
     using E = AutomationRunEventKind;
-    const AutomationRunTrigger repeated
-        = AutomationRunTrigger::make(E::recordUpdated, idOf('1'), std::nullopt, std::nullopt, QList<QUuid> { a, b, a },
-            idOf('2'), 0);
+    const AutomationRunTrigger repeated = AutomationRunTrigger::make(
+        E::recordUpdated, idOf('1'), std::nullopt, std::nullopt, QList<QUuid> { a, b, a }, idOf('2'), 0);
     EXPECT_EQ(repeated.changedFieldIDs, (QList<QUuid> { a, b }));
     EXPECT_EQ(repeated.fieldID, std::nullopt);
-    EXPECT_EQ(AutomationRunTrigger::make(E::buttonClick, idOf('1'), b, std::nullopt, std::nullopt, idOf('2'), 0).fieldID,
-        b);
+    EXPECT_EQ(
+        AutomationRunTrigger::make(E::buttonClick, idOf('1'), b, std::nullopt, std::nullopt, idOf('2'), 0).fieldID, b);
     EXPECT_EQ(AutomationRunTrigger::make(E::buttonClick, idOf('1'), b, a, std::nullopt, idOf('2'), 0).fieldID, a);
     const AutomationRunTrigger none
         = AutomationRunTrigger::make(E::manualRun, idOf('1'), std::nullopt, std::nullopt, QList<QUuid>(), idOf('2'), 1);
@@ -73,7 +72,8 @@ TEST(AutomationRunTriggerJson, EveryEventKindRoundTripsWithAllMembers)
             idOf('7'), utc(1700000000123), QStringLiteral(R"({"a":[1]})"));
         const QJsonObject json = trigger.toJson();
         EXPECT_EQ(json.size(), 14) << raw;
-        EXPECT_EQ(json.value(QStringLiteral("jobID")), QJsonValue(QStringLiteral("77777777-0000-4000-8000-000000000000")));
+        EXPECT_EQ(
+            json.value(QStringLiteral("jobID")), QJsonValue(QStringLiteral("77777777-0000-4000-8000-000000000000")));
         EXPECT_EQ(AutomationRunTrigger::fromJson(json), trigger) << raw;
     }
     EXPECT_EQ(AutomationValidation::ready(), (AutomationValidation { true, QStringLiteral("Ready") }));
@@ -109,8 +109,8 @@ TEST(AutomationJobKeys, InteractiveOwnIdScheduledFourPartsWithRoundedMillisecond
     };
     for (const Case& c : cases) {
         const QDateTime due = TimeStamps::fromMilliseconds(TimeStamps::millisecondsFromSeconds(c.secondsSince1970));
-        EXPECT_EQ(AutomationJob::makeUniqueKey(job, automation, c.schedule, c.record, due, c.kind),
-            QLatin1String(c.key))
+        EXPECT_EQ(
+            AutomationJob::makeUniqueKey(job, automation, c.schedule, c.record, due, c.kind), QLatin1String(c.key))
             << c.label;
         const AutomationJob made = AutomationJob::make(job, automation, c.schedule, idOf('1'), c.record, due,
             AutomationJobStatus::pending, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, due, due,

@@ -33,8 +33,7 @@ TEST(AutomationTriggerKinds, TextsAvailabilityAndRawTextLookup)
         { K::recordEntersView, "recordEntersView", "When record enters view", "Record enters view",
             "rectangle.stack.badge.plus", false },
         { K::scheduledTime, "scheduledTime", "At scheduled time", "Scheduled time", "clock", true },
-        { K::webhookReceived, "webhookReceived", "When webhook received", "Webhook received", "link.badge.plus",
-            true },
+        { K::webhookReceived, "webhookReceived", "When webhook received", "Webhook received", "link.badge.plus", true },
         { K::emailReceived, "emailReceived", "When email received", "Email received", "envelope.badge", false },
         { K::buttonClick, "buttonClick", "When a button is clicked", "Button clicked", "cursorarrow.click", true },
     };
@@ -51,7 +50,8 @@ TEST(AutomationTriggerKinds, TextsAvailabilityAndRawTextLookup)
         EXPECT_EQ(isAvailable(c.kind), c.available) << c.raw;
     }
     EXPECT_EQ(availableAutomationTriggerKinds(),
-        (QList<K> { K::buttonClick, K::recordCreated, K::recordUpdated, K::recordMatchesConditions, K::scheduledTime }));
+        (QList<K> {
+            K::buttonClick, K::recordCreated, K::recordUpdated, K::recordMatchesConditions, K::scheduledTime }));
 }
 
 TEST(AutomationTriggerRules, ConfiguredByKindTableFieldAndConditions)
@@ -94,7 +94,8 @@ TEST(AutomationTriggerRules, WatchedFieldsKeepFirstOccurrencesAndNeverStayEmpty)
     EXPECT_EQ(AutomationTrigger::normalizedWatchedFieldIDs(QList<QUuid>()), std::nullopt);
     EXPECT_EQ(AutomationTrigger::normalizedWatchedFieldIDs(QList<QUuid> { a, b, a, c, b }), (QList<QUuid> { a, b, c }));
 
-    const AutomationTrigger made = AutomationTrigger::make(K::buttonClick, a, std::nullopt, b, QList<QUuid> { c, c }, {});
+    const AutomationTrigger made
+        = AutomationTrigger::make(K::buttonClick, a, std::nullopt, b, QList<QUuid> { c, c }, {});
     EXPECT_EQ(made.fieldID, b) << "the legacy button field when no field is given";
     EXPECT_EQ(made.watchedFieldIDs, QList<QUuid> { c });
     EXPECT_TRUE(made.isSelected);
@@ -129,14 +130,13 @@ TEST(AutomationTriggerJson, MissingKeysTakeTheirDefaults)
 
 TEST(AutomationTriggerJson, LegacyButtonFieldIsReadAndWrittenBesideTheField)
 {
-    const AutomationTrigger trigger = AutomationTrigger::fromJson(
-        parseObject(R"({"tableID":"AAAAAAAA-0000-4000-8000-000000000000",
+    const AutomationTrigger trigger
+        = AutomationTrigger::fromJson(parseObject(R"({"tableID":"AAAAAAAA-0000-4000-8000-000000000000",
             "buttonFieldID":"BBBBBBBB-0000-4000-8000-000000000000","watchedFieldIDs":[]})"));
     EXPECT_EQ(trigger.fieldID, idOf('B'));
     EXPECT_TRUE(trigger.isSelected);
     EXPECT_EQ(trigger.watchedFieldIDs, std::nullopt);
-    EXPECT_EQ(trigger.toJson(),
-        parseObject(R"({"kind":"buttonClick","tableID":"AAAAAAAA-0000-4000-8000-000000000000",
+    EXPECT_EQ(trigger.toJson(), parseObject(R"({"kind":"buttonClick","tableID":"AAAAAAAA-0000-4000-8000-000000000000",
             "fieldID":"BBBBBBBB-0000-4000-8000-000000000000","buttonFieldID":"BBBBBBBB-0000-4000-8000-000000000000",
             "source":"createdByAutomation","conditions":[],"isSelected":true})"));
     EXPECT_EQ(AutomationTrigger::fromJson(trigger.toJson()), trigger);
@@ -175,9 +175,8 @@ TEST(AutomationTriggerJson, ConditionsRoundTripAndLeaveOutAnAbsentField)
     const AutomationConditionRule withoutField { idOf('C'), std::nullopt, ViewFilterOperation::isNotEmpty, "" };
     EXPECT_EQ(withoutField.toJson(),
         parseObject(R"({"id":"CCCCCCCC-0000-4000-8000-000000000000","operation":"isNotEmpty","value":""})"));
-    const AutomationTrigger trigger
-        = AutomationTrigger::make(K::scheduledTime, idOf('D'), std::nullopt, std::nullopt, std::nullopt,
-            { withField, withoutField });
+    const AutomationTrigger trigger = AutomationTrigger::make(
+        K::scheduledTime, idOf('D'), std::nullopt, std::nullopt, std::nullopt, { withField, withoutField });
     EXPECT_TRUE(trigger.isSelected);
     EXPECT_EQ(AutomationTrigger::fromJson(trigger.toJson()), trigger);
 }
