@@ -15,123 +15,123 @@ namespace zavovoz {
 
 namespace {
 
-    using Kind = AutomationJSONSelectionError::Kind;
+using Kind = AutomationJSONSelectionError::Kind;
 
-    // Shape errors name the value that had the wrong shape (the visited segments without the
-    // last); a missing value names the whole path that reached past the data.
-    enum class Reach { owner, whole };
+// Shape errors name the value that had the wrong shape (the visited segments without the
+// last); a missing value names the whole path that reached past the data.
+enum class Reach { owner, whole };
 
-    [[noreturn]] void fail(Kind kind, const QList<AutomationJSONPathSegment>& visited, Reach reach)
-    {
-        throw AutomationJSONSelectionError(kind,
-            AutomationJSONSelector::pathTitle(reach == Reach::whole ? visited : visited.first(visited.size() - 1)));
-    }
+[[noreturn]] void fail(Kind kind, const QList<AutomationJSONPathSegment>& visited, Reach reach)
+{
+    throw AutomationJSONSelectionError(
+        kind, AutomationJSONSelector::pathTitle(reach == Reach::whole ? visited : visited.first(visited.size() - 1)));
+}
 
-    std::optional<QJsonValue> parseOne(const QString& candidate)
-    {
-        // The document parser takes only objects and arrays at the top; a one-element
-        // array around the candidate lets bare values through and refuses anything more.
-        QJsonParseError error;
-        const QJsonDocument document
-            = QJsonDocument::fromJson(QByteArray("[") + candidate.toUtf8() + QByteArray("]"), &error);
-        if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
-            return std::nullopt;
-        return document.array().at(0);
-    }
+std::optional<QJsonValue> parseOne(const QString& candidate)
+{
+    // The document parser takes only objects and arrays at the top; a one-element
+    // array around the candidate lets bare values through and refuses anything more.
+    QJsonParseError error;
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray("[") + candidate.toUtf8() + QByteArray("]"), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
+        return std::nullopt;
+    return document.array().at(0);
+}
 
-    QString numberText(const QJsonValue& value)
-    {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9223372036854775808.0)
-            return QString::number(value.toInteger(static_cast<qint64>(number)));
-        char buffer[64];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
-        return QString::fromLatin1(buffer, written.ptr - buffer);
-    }
+QString numberText(const QJsonValue& value)
+{
+    const double number = value.toDouble();
+    if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9223372036854775808.0)
+        return QString::number(value.toInteger(static_cast<qint64>(number)));
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
+    return QString::fromLatin1(buffer, written.ptr - buffer);
+}
 
-    void appendString(QString& out, const QString& text)
-    {
-        out += u'"';
-        for (const QChar c : text) {
-            switch (c.unicode()) {
-            case u'"':
-                out += QStringLiteral("\\\"");
-                break;
-            case u'\\':
-                out += QStringLiteral("\\\\");
-                break;
-            case u'/':
-                out += QStringLiteral("\\/");
-                break;
-            case u'\n':
-                out += QStringLiteral("\\n");
-                break;
-            case u'\r':
-                out += QStringLiteral("\\r");
-                break;
-            case u'\t':
-                out += QStringLiteral("\\t");
-                break;
-            case u'\b':
-                out += QStringLiteral("\\b");
-                break;
-            case u'\f':
-                out += QStringLiteral("\\f");
-                break;
-            default:
-                if (c.unicode() < 0x20)
-                    out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
-                else
-                    out += c;
-            }
-        }
-        out += u'"';
-    }
-
-    void appendJson(QString& out, const QJsonValue& value)
-    {
-        switch (value.type()) {
-        case QJsonValue::Null:
-        case QJsonValue::Undefined:
-            out += QStringLiteral("null");
+void appendString(QString& out, const QString& text)
+{
+    out += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            out += QStringLiteral("\\\"");
             break;
-        case QJsonValue::Bool:
-            out += value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        case u'\\':
+            out += QStringLiteral("\\\\");
             break;
-        case QJsonValue::Double:
-            out += numberText(value);
+        case u'/':
+            out += QStringLiteral("\\/");
             break;
-        case QJsonValue::String:
-            appendString(out, value.toString());
+        case u'\n':
+            out += QStringLiteral("\\n");
             break;
-        case QJsonValue::Array: {
-            out += u'[';
-            const QJsonArray array = value.toArray();
-            for (qsizetype i = 0; i < array.size(); ++i) {
-                if (i > 0)
-                    out += u',';
-                appendJson(out, array.at(i));
-            }
-            out += u']';
+        case u'\r':
+            out += QStringLiteral("\\r");
             break;
-        }
-        case QJsonValue::Object: {
-            const QJsonObject object = value.toObject();
-            QStringList names = object.keys();
-            std::sort(names.begin(), names.end());
-            out += u'{';
-            for (qsizetype i = 0; i < names.size(); ++i) {
-                if (i > 0)
-                    out += u',';
-                appendString(out, names.at(i));
-                out += u':';
-                appendJson(out, object.value(names.at(i)));
-            }
-            out += u'}';
+        case u'\t':
+            out += QStringLiteral("\\t");
             break;
-        }
+        case u'\b':
+            out += QStringLiteral("\\b");
+            break;
+        case u'\f':
+            out += QStringLiteral("\\f");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+            else
+                out += c;
         }
     }
+    out += u'"';
+}
+
+void appendJson(QString& out, const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        out += QStringLiteral("null");
+        break;
+    case QJsonValue::Bool:
+        out += value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        break;
+    case QJsonValue::Double:
+        out += numberText(value);
+        break;
+    case QJsonValue::String:
+        appendString(out, value.toString());
+        break;
+    case QJsonValue::Array: {
+        out += u'[';
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i > 0)
+                out += u',';
+            appendJson(out, array.at(i));
+        }
+        out += u']';
+        break;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        QStringList names = object.keys();
+        std::sort(names.begin(), names.end());
+        out += u'{';
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (i > 0)
+                out += u',';
+            appendString(out, names.at(i));
+            out += u':';
+            appendJson(out, object.value(names.at(i)));
+        }
+        out += u'}';
+        break;
+    }
+    }
+}
 
 } // namespace
 

@@ -1,5 +1,5 @@
-#include "Automation/AutomationJSONSelectionError.h"
 #include "Automation/AutomationJSONSelector.h"
+#include "Automation/AutomationJSONSelectionError.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,8 @@ TEST(AutomationJSONSelector, SelectsValuesAndReportsWhereSelectionFailed)
         { "bodyWithoutLeadingLine", "Body:\n[7]", path({ S::firstItem() }), "7", {} },
         { "keyOnArray", "[1]", path({ key("a") }), "Selected JSON value is not an object: Whole value",
             Kind::expectedObject },
-        { "keyPastEmptyObject", "{\"a\":{}}", path({ key("a"), key("b") }), "Selected JSON value is not available: a > b",
-            Kind::missingValue },
+        { "keyPastEmptyObject", "{\"a\":{}}", path({ key("a"), key("b") }),
+            "Selected JSON value is not available: a > b", Kind::missingValue },
         { "indexPastTheEnd", "[1,2,3]", path({ S::index(5) }), "Selected JSON value is not available: Result 6",
             Kind::missingValue },
         { "negativeIndex", "[1,2,3]", path({ S::index(-1) }), "Selected JSON value is not available: Result 0",
@@ -92,7 +92,10 @@ TEST(AutomationJSONSelector, CandidateTexts)
         { "  \n ", {} },
         { " {\"a\":1} ", { QStringLiteral("{\"a\":1}") } },
         { "Head\nBody:\n  [1]  \n", { QStringLiteral("Head\nBody:\n  [1]"), QStringLiteral("[1]") } },
-        { "Head\nBody:\n", { QStringLiteral("Head\nBody:"), } },
+        { "Head\nBody:\n",
+            {
+                QStringLiteral("Head\nBody:"),
+            } },
         { "Head\nBody:\n\n", { QStringLiteral("Head\nBody:") } },
         { "XBody:\n5\nBody:\n6", { QStringLiteral("XBody:\n5\nBody:\n6"), QStringLiteral("6") } },
         { "XBody:\n5", { QStringLiteral("XBody:\n5"), QStringLiteral("5") } },
