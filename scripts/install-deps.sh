@@ -10,7 +10,7 @@ packages=(
   libgl1-mesa-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libzip-dev zlib1g-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont locales
+  fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont locales tzdata
 )
 if [ "${ZAVOVOZ_WITH_TEST_TOOLS:-0}" = 1 ]; then
   # LibreOffice checks that the spreadsheets we write open cleanly elsewhere.

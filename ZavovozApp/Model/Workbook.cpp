@@ -125,8 +125,8 @@ QList<Automation> Workbook::normalizedAutomationOrder(QList<Automation> automati
     std::stable_sort(
         automations.begin(), automations.end(), [](const Automation& a, const Automation& b) { return a.precedes(b); });
     for (qsizetype i = 0; i < automations.size(); ++i) {
-        if (automations[i].order() != i)
-            automations[i].setOrder(i);
+        if (automations[i].order != i)
+            automations[i].order = i;
     }
     return automations;
 }

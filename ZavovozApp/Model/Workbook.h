@@ -7,7 +7,7 @@
 // A value on shared data: copies are O(1) until one of them changes. Copies may be used on
 // different threads; one object is not changed from two threads at once.
 
-#include "Model/Automation.h"
+#include "Model/Automation/Automation.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/WorkbookRecordLink.h"
 

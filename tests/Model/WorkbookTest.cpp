@@ -123,13 +123,18 @@ TEST(WorkbookNormalising, AutomationsAreSortedAndRenumbered)
     };
     for (const Case& c : cases) {
         QList<Automation> automations;
-        for (const Entry& e : c.entries)
-            automations.append(Automation(uuid(e.id), at(e.createdAt), e.order));
+        for (const Entry& e : c.entries) {
+            Automation automation;
+            automation.id = uuid(e.id);
+            automation.createdAt = at(e.createdAt);
+            automation.order = e.order;
+            automations.append(automation);
+        }
         const Workbook workbook(1, QStringLiteral("P"), {}, 0, automations, {});
         QStringList ids;
         for (qsizetype i = 0; i < workbook.automations().size(); ++i) {
-            ids.append(UuidText::format(workbook.automations()[i].id()));
-            EXPECT_EQ(workbook.automations()[i].order(), i) << c.label;
+            ids.append(UuidText::format(workbook.automations()[i].id));
+            EXPECT_EQ(workbook.automations()[i].order, i) << c.label;
         }
         EXPECT_EQ(ids, c.expectedIDs) << c.label;
     }
@@ -163,7 +168,7 @@ TEST(WorkbookDecoding, MalformedPresentValuesFailTheWholeDocument)
     EXPECT_NO_THROW(SpreadsheetDocument::fromJson(parseObject(R"({"workbook":{}})")));
 }
 
-TEST(WorkbookAutomations, StoredMembersSurviveARoundTrip)
+TEST(WorkbookAutomations, AShortStoredFormReadsWithDefaultsAndIsWrittenWhole)
 {
     const QJsonObject stored = parseObject(R"({"id":"aaaaaaaa-0000-4000-8000-000000000000","name":"Digest",
         "isEnabled":true,"createdAt":700000000.25,"order":9,"actions":[{"kind":"httpRequest"}],"later":{"x":null}})");
@@ -171,20 +176,16 @@ TEST(WorkbookAutomations, StoredMembersSurviveARoundTrip)
         = Workbook::fromJson(QJsonObject { { QStringLiteral("automations"), QJsonArray { stored } } });
     ASSERT_EQ(workbook.automations().size(), 1);
     const Automation& automation = workbook.automations()[0];
-    EXPECT_EQ(automation.order(), 0);
-    EXPECT_EQ(automation.createdAt(), at(978307200000LL + 700000000250LL));
-    EXPECT_EQ(automation.normalized(), automation);
+    EXPECT_EQ(automation.id, uuid("AAAAAAAA-0000-4000-8000-000000000000"));
+    EXPECT_EQ(automation.order, 0);
+    EXPECT_EQ(automation.createdAt, at(978307200000LL + 700000000250LL));
+    ASSERT_EQ(automation.actions.size(), 1);
+    EXPECT_EQ(automation.actions[0].kind, AutomationActionKind::httpRequest);
 
-    QJsonObject expected = stored;
-    expected.insert(QStringLiteral("id"), QStringLiteral("AAAAAAAA-0000-4000-8000-000000000000"));
-    expected.insert(QStringLiteral("order"), 0);
-    EXPECT_EQ(automation.toJson(), expected);
-
-    const Automation fresh = Automation::fromJson(QJsonObject());
-    EXPECT_FALSE(fresh.id().isNull());
-    EXPECT_TRUE(fresh.createdAt().isValid());
-    EXPECT_EQ(fresh.order(), 0);
-    EXPECT_EQ(fresh.toJson().size(), 3);
+    const QJsonObject written = automation.toJson();
+    EXPECT_FALSE(written.contains(QStringLiteral("later"))) << "members of no field are not kept";
+    EXPECT_EQ(written.value(QStringLiteral("id")), QJsonValue(QStringLiteral("AAAAAAAA-0000-4000-8000-000000000000")));
+    EXPECT_EQ(Automation::fromJson(written), automation);
 }
 
 TEST(WorkbookJson, GoldenDocumentDecodesAndEncodesUnchanged)

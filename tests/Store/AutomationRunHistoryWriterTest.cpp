@@ -87,7 +87,7 @@ TEST_F(AutomationRunHistory, RecordsEachResultWithTheRunsDuration)
     } cases[] = { { 1500, QStringLiteral("1500") }, { -250, QStringLiteral("0") } };
     for (const auto& run : cases) {
         writer
-            .write(snapshot({ result(automation.id(), AutomationRunStatus::applied, QStringLiteral("Updated Status")),
+            .write(snapshot({ result(automation.id, AutomationRunStatus::applied, QStringLiteral("Updated Status")),
                                 result(gone, AutomationRunStatus::failed, QStringLiteral("The field is gone")) },
                 run.durationMs))
             .waitForFinished();
@@ -96,7 +96,7 @@ TEST_F(AutomationRunHistory, RecordsEachResultWithTheRunsDuration)
             QStringList { run.stored });
     }
 
-    const QString id = UuidText::format(automation.id());
+    const QString id = UuidText::format(automation.id);
     EXPECT_EQ(rows(QStringLiteral("SELECT automation_id, automation_name, status, trigger_kind, action_kind, "
                                   "target_record_id, rendered_value, error_message FROM automation_runs "
                                   "WHERE duration_ms = 1500 ORDER BY status")),

@@ -29,18 +29,9 @@ const char* const automationQuery
     = "SELECT id, created_at, order_index, config_json\nFROM automations\nWHERE deleted_at IS NULL\n"
       "ORDER BY order_index ASC, created_at ASC, id ASC";
 
-QString memberText(const QJsonObject& object, const char* key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? value.toString() : QString();
-}
-
 Automation automationFromRow(const SqliteRow& row)
 {
-    const QUuid id = StoredColumnReaders::requiredUuid(row, 0);
-    const QDateTime createdAt = RowReaders::rowDate(row, 1);
-    const qint64 order = qint64(RowReaders::rowDouble(row, 2));
-    Automation automation(id, createdAt, order);
+    Automation automation = Automation::fromJson(QJsonObject());
     if (const std::optional<QString> config = RowReaders::rowString(row, 3)) {
         const QJsonDocument document = QJsonDocument::fromJson(config->toUtf8());
         if (document.isObject()) {
@@ -51,9 +42,9 @@ Automation automationFromRow(const SqliteRow& row)
             }
         }
     }
-    automation.setId(id);
-    automation.setCreatedAt(createdAt);
-    automation.setOrder(order);
+    automation.id = StoredColumnReaders::requiredUuid(row, 0);
+    automation.createdAt = RowReaders::rowDate(row, 1);
+    automation.order = qint64(RowReaders::rowDouble(row, 2));
     return automation;
 }
 
@@ -75,15 +66,13 @@ void AutomationRows::saveAutomations(
     const qint64 nowMs = TimeStamps::milliseconds(now);
     QSet<QUuid> kept;
     for (const Automation& automation : automations) {
-        const QJsonObject object = automation.toJson();
-        const QJsonValue enabled = object.value(QLatin1String("isEnabled"));
         connection.execute(QString::fromLatin1(automationUpsert),
-            { SqlValue(UuidText::format(automation.id())), SqlValue(memberText(object, "name")),
-                SqlValue::flag(enabled.isBool() && enabled.toBool()), SqlValue(double(automation.order())),
-                SqlValue(memberText(object, "triggerKind")), SqlValue(memberText(object, "actionKind")),
-                SqlValue(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))),
-                SqlValue(TimeStamps::milliseconds(automation.createdAt())), SqlValue(nowMs) });
-        kept.insert(automation.id());
+            { SqlValue(UuidText::format(automation.id)), SqlValue(automation.name),
+                SqlValue::flag(automation.isEnabled), SqlValue(double(automation.order)),
+                SqlValue(rawValue(automation.trigger.kind)), SqlValue(rawValue(automation.primaryAction().kind)),
+                SqlValue(QString::fromUtf8(QJsonDocument(automation.toJson()).toJson(QJsonDocument::Compact))),
+                SqlValue(TimeStamps::milliseconds(automation.createdAt)), SqlValue(nowMs) });
+        kept.insert(automation.id);
     }
     for (const QUuid& id : existing) {
         if (!kept.contains(id))

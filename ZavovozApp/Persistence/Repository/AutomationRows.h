@@ -2,7 +2,7 @@
 // The automations of a project as rows of the automations table.
 // Stateless; runs synchronously on the caller's connection and thread and throws on failure.
 
-#include "Model/Automation.h"
+#include "Model/Automation/Automation.h"
 
 #include <QDateTime>
 #include <QList>

@@ -3,7 +3,7 @@
 // the active table, one summary per table and the automations. A value on implicitly shared
 // lists; any thread.
 
-#include "Model/Automation.h"
+#include "Model/Automation/Automation.h"
 #include "Persistence/Repository/ProjectTableSummary.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 // from. Runs synchronously on the caller's thread (and connection, where one is passed) and
 // throws on failure. The repository owns this and must outlive it.
 
-#include "Model/Automation.h"
+#include "Model/Automation/Automation.h"
 #include "Model/SheetView.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"

@@ -89,11 +89,8 @@ StoredProjectModel ProjectReader::loadStoredProjectModel(SqliteConnection& conne
 QList<Automation> ProjectReader::normalizedAutomationOrder(const QList<Automation>& automations)
 {
     QList<Automation> ordered = Workbook::normalizedAutomationOrder(automations);
-    for (Automation& automation : ordered) {
-        const qint64 order = automation.order();
+    for (Automation& automation : ordered)
         automation = automation.normalized();
-        automation.setOrder(order);
-    }
     return ordered;
 }
 

@@ -238,7 +238,7 @@ void DocumentOpening::startDocumentAutomations()
 {
     const QList<Automation>& automations = m_store.m_workbook.automations();
     m_store.gridSession().setSelectedAutomationID(
-        automations.isEmpty() ? std::nullopt : std::optional<QUuid>(automations.first().id()));
+        automations.isEmpty() ? std::nullopt : std::optional<QUuid>(automations.first().id));
     m_store.automationServices().resumeInterruptedAutomationRuns(TimeStamps::now());
     m_store.automationServices().startAutomationScheduler();
 }

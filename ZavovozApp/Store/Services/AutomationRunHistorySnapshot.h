@@ -3,9 +3,9 @@
 // the trigger, the workbook before and after the run, what the run did and when. A copy, so
 // the store may go on changing its workbook while the writer records it; any thread.
 
+#include "Model/Automation/AutomationRunSummary.h"
+#include "Model/Automation/AutomationRunTrigger.h"
 #include "Model/Workbook.h"
-#include "Store/Services/AutomationRunSummary.h"
-#include "Store/Services/AutomationRunTrigger.h"
 
 #include <QDateTime>
 #include <QUuid>

@@ -27,18 +27,18 @@ QString triggerKindOfEvent(AutomationRunEventKind kind)
     case AutomationRunEventKind::manualRun:
         return QStringLiteral("recordUpdated");
     default:
-        return AutomationRunTrigger::rawText(kind);
+        return rawValue(kind);
     }
 }
 
-// The stored object of the run's automation in the workbook before the run, if it is there.
-std::optional<QJsonObject> automationObject(const Workbook& workbook, const QUuid& automationID)
+// The run's automation in the workbook before the run, if it is there.
+const Automation* automationBefore(const Workbook& workbook, const QUuid& automationID)
 {
     for (const Automation& automation : workbook.automations()) {
-        if (automation.id() == automationID)
-            return automation.toJson();
+        if (automation.id == automationID)
+            return &automation;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 struct RunAutomationTexts {
@@ -47,25 +47,13 @@ struct RunAutomationTexts {
     QString actionKind;
 };
 
-// Name, trigger kind and step kind as the automation's stored object gives them, the result's
-// own when the automation is not in the workbook. The stored forms' defaults apply to missing
-// members: "New automation", a button trigger, an update-field step.
-RunAutomationTexts automationTexts(const AutomationRunResult& result, const std::optional<QJsonObject>& automation)
+// Name, trigger kind and step kind of the automation, the result's own when the automation
+// is not in the workbook.
+RunAutomationTexts automationTexts(const AutomationRunResult& result, const Automation* automation)
 {
-    RunAutomationTexts texts { result.automationName, triggerKindOfEvent(result.trigger.eventKind),
-        QStringLiteral("updateField") };
     if (!automation)
-        return texts;
-    texts.name = automation->value(QStringLiteral("name")).toString(QStringLiteral("New automation"));
-    const QJsonValue trigger = automation->value(QStringLiteral("trigger"));
-    if (trigger.isUndefined() || trigger.isNull())
-        texts.triggerKind = QStringLiteral("buttonClick");
-    else if (trigger.toObject().value(QStringLiteral("kind")).isString())
-        texts.triggerKind = trigger.toObject().value(QStringLiteral("kind")).toString();
-    const QJsonArray steps = automation->value(QStringLiteral("actions")).toArray();
-    const QJsonValue step = steps.isEmpty() ? automation->value(QStringLiteral("action")) : steps.first();
-    texts.actionKind = step.toObject().value(QStringLiteral("kind")).toString(QStringLiteral("updateField"));
-    return texts;
+        return { result.automationName, triggerKindOfEvent(result.trigger.eventKind), QStringLiteral("updateField") };
+    return { automation->name, rawValue(automation->trigger.kind), rawValue(automation->primaryAction().kind) };
 }
 
 // One JSON value as compact text.
@@ -104,7 +92,7 @@ QString triggerContextJSON(const QUuid& projectID, const AutomationRunTrigger& t
 {
     OrderedJsonObject object;
     object.addValue("projectID", UuidText::format(projectID));
-    object.addValue("eventKind", AutomationRunTrigger::rawText(trigger.eventKind));
+    object.addValue("eventKind", rawValue(trigger.eventKind));
     object.addID("sourceAutomationID", trigger.sourceAutomationID);
     object.addText("oldValue", trigger.oldValue);
     object.addText("newValue", trigger.newValue);
@@ -123,7 +111,7 @@ QString actionResultJSON(const AutomationRunResult& result)
     object.addValue("message", result.message);
     if (result.actionOutput) {
         OrderedJsonObject outputs;
-        outputs.addValue("response", *result.actionOutput);
+        outputs.addValue("response", result.actionOutput->value); // the only output key
         object.addRaw("outputs", outputs.text());
     }
     return object.text();
@@ -179,7 +167,7 @@ QList<AutomationRunLogItem> AutomationRunHistoryWriter::runRows(const Automation
     rows.reserve(snapshot.summary.results.size());
     for (const AutomationRunResult& result : snapshot.summary.results) {
         const RunAutomationTexts texts
-            = automationTexts(result, automationObject(snapshot.beforeWorkbook, result.automationID));
+            = automationTexts(result, automationBefore(snapshot.beforeWorkbook, result.automationID));
         const AutomationRunTrigger& trigger = result.trigger;
         AutomationRunLogItem row;
         row.id = UuidText::createOrdered();
@@ -191,9 +179,9 @@ QList<AutomationRunLogItem> AutomationRunHistoryWriter::runRows(const Automation
         row.durationMS = duration;
         row.triggerKind = texts.triggerKind;
         row.triggerTableID = trigger.tableID;
-        row.triggerFieldID = trigger.effectiveFieldID();
+        row.triggerFieldID = trigger.fieldID ? trigger.fieldID : trigger.buttonFieldID;
         row.triggerRecordID = trigger.recordID;
-        row.actionKind = result.actionKind.value_or(texts.actionKind);
+        row.actionKind = result.action ? rawValue(result.action->kind) : texts.actionKind;
         // The cell a step aimed at and its values before and after are not recorded: they
         // come from replaying the run's steps, which needs the steps themselves.
         row.targetRecordID = result.createdRecordID ? result.createdRecordID : result.targetRecordID;
