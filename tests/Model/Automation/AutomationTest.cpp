@@ -121,8 +121,8 @@ TEST(AutomationJson, LegacyStepRuleAndPresentStepLists)
         const Automation automation = Automation::fromJson(parseObject(c.json));
         EXPECT_EQ(automation.actions.size(), c.actions) << c.label;
         EXPECT_EQ(automation.resolvedActions().size(), c.resolved) << c.label;
-        EXPECT_EQ(automation.normalized().action, automation.actions.isEmpty() ? automation.action.normalized()
-                                                                               : automation.actions.first())
+        EXPECT_EQ(automation.normalized().action,
+            automation.actions.isEmpty() ? automation.action.normalized() : automation.actions.first())
             << c.label;
     }
 }
@@ -165,7 +165,8 @@ TEST(AutomationNormalising, TargetsTestOutputsAndTheLegacyStep)
     EXPECT_EQ(normalized.actions[0].targetTableID, std::nullopt);
     EXPECT_EQ(normalized.actions[1].targetFieldID, idOf('F'));
     EXPECT_EQ(normalized.action, normalized.actions[0]);
-    EXPECT_EQ(normalized.testOutputs, (QList<AutomationActionTestOutput> { testOutputOf(idOf('A')), testOutputOf(idOf('B')) }));
+    EXPECT_EQ(normalized.testOutputs,
+        (QList<AutomationActionTestOutput> { testOutputOf(idOf('A')), testOutputOf(idOf('B')) }));
     EXPECT_EQ(normalized.normalized(), normalized);
     EXPECT_EQ(std::tie(normalized.id, normalized.name, normalized.createdAt, normalized.updatedAt, normalized.order),
         std::tie(automation.id, automation.name, automation.createdAt, automation.updatedAt, automation.order));
@@ -179,8 +180,8 @@ TEST(AutomationConstruction, MadeAutomationsSurviveTheirJsonForm)
 {
     const AutomationAction legacy = stepOf(AutomationActionKind::showNotification, 'L');
     const Automation made = Automation::make(idOf('9'), QStringLiteral("Made"), true,
-        AutomationTrigger::make(AutomationTriggerKind::webhookReceived, std::nullopt, std::nullopt, std::nullopt,
-            std::nullopt, {}),
+        AutomationTrigger::make(
+            AutomationTriggerKind::webhookReceived, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}),
         legacy, std::nullopt,
         AutomationSchedule(idOf('5'), idOf('9'), AutomationScheduleFrequency::hourly, 0, QStringLiteral("Europe/Oslo"),
             utc(1700000000000), utc(1700003600000), std::nullopt, AutomationScheduleMissedRunPolicy::skip, utc(1),
@@ -192,7 +193,8 @@ TEST(AutomationConstruction, MadeAutomationsSurviveTheirJsonForm)
 
 TEST(AutomationOutputReferences, AnAbsentPathDiffersFromAnEmptyOne)
 {
-    const AutomationStepOutputReference whole { idOf('A'), AutomationStepOutputKey::response, "response", std::nullopt };
+    const AutomationStepOutputReference whole { idOf('A'), AutomationStepOutputKey::response, "response",
+        std::nullopt };
     AutomationStepOutputReference emptyPath = whole;
     emptyPath.jsonPath = AutomationJSONPath();
     EXPECT_NE(whole, emptyPath);
@@ -205,11 +207,11 @@ TEST(AutomationOutputReferences, AnAbsentPathDiffersFromAnEmptyOne)
 
 TEST(AutomationScheduleValidation, SchedulesThatNeverFallDueSayWhy)
 {
-    const auto schedule = [](AutomationScheduleFrequency frequency, qint64 interval, const QDateTime& start,
-                              const QDateTime& next) {
-        return AutomationSchedule(idOf('5'), idOf('9'), frequency, interval, QStringLiteral("UTC"), start, next,
-            std::nullopt, AutomationScheduleMissedRunPolicy::runOnce, utc(0), utc(0));
-    };
+    const auto schedule
+        = [](AutomationScheduleFrequency frequency, qint64 interval, const QDateTime& start, const QDateTime& next) {
+              return AutomationSchedule(idOf('5'), idOf('9'), frequency, interval, QStringLiteral("UTC"), start, next,
+                  std::nullopt, AutomationScheduleMissedRunPolicy::runOnce, utc(0), utc(0));
+          };
     const QDateTime start = utc(1700000000000);
     const QDateTime farFuture(QDate(20000, 1, 1), QTime(0, 0), Qt::UTC);
     struct Case {
@@ -219,8 +221,8 @@ TEST(AutomationScheduleValidation, SchedulesThatNeverFallDueSayWhy)
     };
     const Case cases[] = {
         { "daily", schedule(AutomationScheduleFrequency::daily, 1, start, start), "Ready" },
-        { "longest interval", schedule(AutomationScheduleFrequency::weekly, std::numeric_limits<qint64>::max(), start,
-                                  start),
+        { "longest interval",
+            schedule(AutomationScheduleFrequency::weekly, std::numeric_limits<qint64>::max(), start, start),
             "The schedule never runs: its interval is too long." },
         { "start past the supported years", schedule(AutomationScheduleFrequency::hourly, 1, farFuture, farFuture),
             "The schedule never runs: its start date is outside the years 1 to 9999." },
