@@ -1,7 +1,7 @@
 #include "Model/Automation/AutomationJSONPath.h"
 
+#include "Model/Automation/AutomationJson.h"
 #include "Model/ModelDecodingError.h"
-#include "Model/WorkbookJsonFields.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
@@ -55,10 +55,13 @@ AutomationJSONPath AutomationJSONPath::appending(const AutomationJSONPathSegment
 
 QString AutomationJSONPath::displayTitle() const
 {
-    if (m_segments.isEmpty())
-        return QStringLiteral("Whole value");
+    return m_segments.isEmpty() ? QStringLiteral("Whole value") : segmentTitles(m_segments);
+}
+
+QString AutomationJSONPath::segmentTitles(const QList<AutomationJSONPathSegment>& segments)
+{
     QStringList titles;
-    for (const AutomationJSONPathSegment& segment : m_segments)
+    for (const AutomationJSONPathSegment& segment : segments)
         titles.append(segment.displayTitle());
     return titles.join(QStringLiteral(" > "));
 }
@@ -93,22 +96,14 @@ std::optional<AutomationJSONPath> AutomationJSONPath::fromToken(QStringView toke
 
 QJsonObject AutomationJSONPath::toJson() const
 {
-    QJsonArray segments;
-    for (const AutomationJSONPathSegment& segment : m_segments)
-        segments.append(segment.toJson());
-    return { { QStringLiteral("segments"), segments } };
+    return { { QStringLiteral("segments"), AutomationJson::fromList(m_segments) } };
 }
 
 AutomationJSONPath AutomationJSONPath::fromJson(const QJsonValue& json)
 {
-    using F = WorkbookJsonFields;
-    const QJsonObject object = F::toObject(json, QStringLiteral("path"));
-    const QJsonArray array = F::toArray(F::required(object, "segments"), QStringLiteral("segments"));
-    QList<AutomationJSONPathSegment> segments;
-    segments.reserve(array.size());
-    for (const QJsonValue& segment : array)
-        segments.append(AutomationJSONPathSegment::fromJson(segment));
-    return AutomationJSONPath(std::move(segments));
+    const QJsonObject object = WorkbookJsonFields::toObject(json, QStringLiteral("path"));
+    WorkbookJsonFields::required(object, "segments");
+    return AutomationJSONPath(*AutomationJson::optionalList<AutomationJSONPathSegment>(object, "segments"));
 }
 
 size_t qHash(const AutomationJSONPath& path, size_t seed)

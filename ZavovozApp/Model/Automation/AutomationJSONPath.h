@@ -28,6 +28,8 @@ public:
 
     // "Whole value" without segments, else the segment titles joined with " > ".
     QString displayTitle() const;
+    // The segment titles joined with " > " (empty without segments).
+    static QString segmentTitles(const QList<AutomationJSONPathSegment>& segments);
 
     // The token form; none when the path cannot be written.
     std::optional<QString> encodedToken() const;

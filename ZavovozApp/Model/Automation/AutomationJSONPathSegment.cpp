@@ -1,6 +1,6 @@
 #include "Model/Automation/AutomationJSONPathSegment.h"
 
-#include "Model/WorkbookJsonFields.h"
+#include "Model/Automation/AutomationJson.h"
 
 #include <QHashFunctions>
 
@@ -13,28 +13,22 @@ AutomationJSONPathSegment::AutomationJSONPathSegment(Kind kind, QString key, qin
 {
 }
 
-QString AutomationJSONPathSegment::rawValue(Kind kind)
-{
-    switch (kind) {
-    case Kind::key:
-        return QStringLiteral("key");
-    case Kind::index:
-        return QStringLiteral("index");
-    case Kind::firstItem:
-        return QStringLiteral("firstItem");
-    case Kind::count:
-        break;
-    }
-    return QStringLiteral("count");
-}
+namespace {
+
+constexpr AutomationRawText<AutomationJSONPathSegment::Kind> kKindTexts[] = {
+    { AutomationJSONPathSegment::Kind::key, u"key" },
+    { AutomationJSONPathSegment::Kind::index, u"index" },
+    { AutomationJSONPathSegment::Kind::firstItem, u"firstItem" },
+    { AutomationJSONPathSegment::Kind::count, u"count" },
+};
+
+} // namespace
+
+QString AutomationJSONPathSegment::rawValue(Kind kind) { return AutomationJson::rawText(kKindTexts, kind); }
 
 std::optional<AutomationJSONPathSegment::Kind> AutomationJSONPathSegment::kindFromRawValue(QStringView raw)
 {
-    for (const Kind kind : { Kind::key, Kind::index, Kind::firstItem, Kind::count }) {
-        if (raw == rawValue(kind))
-            return kind;
-    }
-    return std::nullopt;
+    return AutomationJson::fromRawText(kKindTexts, raw);
 }
 
 AutomationJSONPathSegment AutomationJSONPathSegment::key(const QString& name) { return { Kind::key, name, 0 }; }
@@ -74,17 +68,12 @@ QJsonObject AutomationJSONPathSegment::toJson() const
 
 AutomationJSONPathSegment AutomationJSONPathSegment::fromJson(const QJsonValue& json)
 {
-    using F = WorkbookJsonFields;
-    const QJsonObject object = F::toObject(json, QStringLiteral("segment"));
-    const QString raw = F::toString(F::required(object, "kind"), QStringLiteral("kind"));
-    const auto kind = kindFromRawValue(raw);
-    if (!kind)
-        F::fail(QStringLiteral("kind: unknown value \"%1\"").arg(raw));
-    switch (*kind) {
+    const QJsonObject object = WorkbookJsonFields::toObject(json, QStringLiteral("segment"));
+    switch (AutomationJson::requiredEnum(object, "kind", kindFromRawValue)) {
     case Kind::key:
-        return key(F::toString(F::required(object, "value"), QStringLiteral("value")));
+        return key(AutomationJson::requiredString(object, "value"));
     case Kind::index:
-        return index(F::toInteger(F::required(object, "value"), QStringLiteral("value")));
+        return index(AutomationJson::requiredInteger(object, "value"));
     case Kind::firstItem:
         return firstItem();
     case Kind::count:

@@ -1,7 +1,7 @@
 #include "Model/Automation/AutomationSchedule.h"
 
+#include "Model/Automation/AutomationJson.h"
 #include "Model/Automation/AutomationScheduleGrid.h"
-#include "Model/WorkbookJsonFields.h"
 #include "Support/TimeStamps.h"
 
 namespace zavovoz {
@@ -61,37 +61,27 @@ QJsonObject AutomationSchedule::toJson() const
         { QStringLiteral("createdAt"), F::fromDate(m_createdAt) },
         { QStringLiteral("updatedAt"), F::fromDate(m_updatedAt) },
     };
-    if (m_lastRunAt)
-        json.insert(QStringLiteral("lastRunAt"), F::fromDate(*m_lastRunAt));
+    AutomationJson::insert(json, "lastRunAt", m_lastRunAt);
     return json;
 }
 
 AutomationSchedule AutomationSchedule::fromJson(const QJsonValue& json)
 {
-    using F = WorkbookJsonFields;
-    const QJsonObject object = F::toObject(json, QStringLiteral("schedule"));
-    const auto date = [&](const char* key) { return F::toDate(F::required(object, key), QString::fromLatin1(key)); };
+    using J = AutomationJson;
+    const QJsonObject object = WorkbookJsonFields::toObject(json, QStringLiteral("schedule"));
     AutomationSchedule schedule;
-    schedule.m_id = F::toUuid(F::required(object, "id"), QStringLiteral("id"));
-    schedule.m_automationID = F::toUuid(F::required(object, "automationID"), QStringLiteral("automationID"));
-    const QString frequency = F::toString(F::required(object, "frequency"), QStringLiteral("frequency"));
-    const auto knownFrequency = automationScheduleFrequencyFromRawValue(frequency);
-    if (!knownFrequency)
-        F::fail(QStringLiteral("frequency: unknown value \"%1\"").arg(frequency));
-    schedule.m_frequency = *knownFrequency;
-    schedule.m_interval = F::toInteger(F::required(object, "interval"), QStringLiteral("interval"));
-    schedule.m_timeZoneIdentifier
-        = F::toString(F::required(object, "timeZoneIdentifier"), QStringLiteral("timeZoneIdentifier"));
-    schedule.m_startsAt = date("startsAt");
-    schedule.m_nextRunAt = date("nextRunAt");
-    schedule.m_lastRunAt = F::optionalDate(object, "lastRunAt");
-    const QString policy = F::toString(F::required(object, "missedRunPolicy"), QStringLiteral("missedRunPolicy"));
-    const auto knownPolicy = automationScheduleMissedRunPolicyFromRawValue(policy);
-    if (!knownPolicy)
-        F::fail(QStringLiteral("missedRunPolicy: unknown value \"%1\"").arg(policy));
-    schedule.m_missedRunPolicy = *knownPolicy;
-    schedule.m_createdAt = date("createdAt");
-    schedule.m_updatedAt = date("updatedAt");
+    schedule.m_id = J::requiredUuid(object, "id");
+    schedule.m_automationID = J::requiredUuid(object, "automationID");
+    schedule.m_frequency = J::requiredEnum(object, "frequency", automationScheduleFrequencyFromRawValue);
+    schedule.m_interval = J::requiredInteger(object, "interval");
+    schedule.m_timeZoneIdentifier = J::requiredString(object, "timeZoneIdentifier");
+    schedule.m_startsAt = J::requiredDate(object, "startsAt");
+    schedule.m_nextRunAt = J::requiredDate(object, "nextRunAt");
+    schedule.m_lastRunAt = WorkbookJsonFields::optionalDate(object, "lastRunAt");
+    schedule.m_missedRunPolicy
+        = J::requiredEnum(object, "missedRunPolicy", automationScheduleMissedRunPolicyFromRawValue);
+    schedule.m_createdAt = J::requiredDate(object, "createdAt");
+    schedule.m_updatedAt = J::requiredDate(object, "updatedAt");
     return schedule;
 }
 

@@ -1,27 +1,24 @@
 #include "Model/Automation/AutomationScheduleFrequency.h"
 
+#include "Model/Automation/AutomationJson.h"
+
 namespace zavovoz {
 
-QString rawValue(AutomationScheduleFrequency frequency)
-{
-    switch (frequency) {
-    case AutomationScheduleFrequency::hourly:
-        return QStringLiteral("hourly");
-    case AutomationScheduleFrequency::daily:
-        return QStringLiteral("daily");
-    case AutomationScheduleFrequency::weekly:
-        break;
-    }
-    return QStringLiteral("weekly");
-}
+namespace {
+
+constexpr AutomationRawText<AutomationScheduleFrequency> kTexts[] = {
+    { AutomationScheduleFrequency::hourly, u"hourly" },
+    { AutomationScheduleFrequency::daily, u"daily" },
+    { AutomationScheduleFrequency::weekly, u"weekly" },
+};
+
+} // namespace
+
+QString rawValue(AutomationScheduleFrequency frequency) { return AutomationJson::rawText(kTexts, frequency); }
 
 std::optional<AutomationScheduleFrequency> automationScheduleFrequencyFromRawValue(QStringView raw)
 {
-    for (const AutomationScheduleFrequency frequency : allAutomationScheduleFrequencies()) {
-        if (raw == rawValue(frequency))
-            return frequency;
-    }
-    return std::nullopt;
+    return AutomationJson::fromRawText(kTexts, raw);
 }
 
 QString title(AutomationScheduleFrequency frequency)

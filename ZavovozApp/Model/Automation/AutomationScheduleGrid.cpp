@@ -111,10 +111,7 @@ QTimeZone AutomationScheduleGrid::timeZone(const QString& identifier)
 
 QString AutomationScheduleGrid::resolvedTimeZoneIdentifier(const QString& identifier)
 {
-    const QByteArray id = identifier.toUtf8();
-    if (!id.isEmpty() && QTimeZone::isTimeZoneIdAvailable(id) && QTimeZone(id).isValid())
-        return identifier;
-    return QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    return QString::fromUtf8(timeZone(identifier).id());
 }
 
 qint64 AutomationScheduleGrid::step(qint64 interval) { return interval >= 2 ? interval : 1; }

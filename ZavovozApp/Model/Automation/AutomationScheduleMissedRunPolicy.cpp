@@ -1,19 +1,23 @@
 #include "Model/Automation/AutomationScheduleMissedRunPolicy.h"
 
+#include "Model/Automation/AutomationJson.h"
+
 namespace zavovoz {
 
-QString rawValue(AutomationScheduleMissedRunPolicy policy)
-{
-    return policy == AutomationScheduleMissedRunPolicy::runOnce ? QStringLiteral("runOnce") : QStringLiteral("skip");
-}
+namespace {
+
+constexpr AutomationRawText<AutomationScheduleMissedRunPolicy> kTexts[] = {
+    { AutomationScheduleMissedRunPolicy::runOnce, u"runOnce" },
+    { AutomationScheduleMissedRunPolicy::skip, u"skip" },
+};
+
+} // namespace
+
+QString rawValue(AutomationScheduleMissedRunPolicy policy) { return AutomationJson::rawText(kTexts, policy); }
 
 std::optional<AutomationScheduleMissedRunPolicy> automationScheduleMissedRunPolicyFromRawValue(QStringView raw)
 {
-    if (raw == u"runOnce")
-        return AutomationScheduleMissedRunPolicy::runOnce;
-    if (raw == u"skip")
-        return AutomationScheduleMissedRunPolicy::skip;
-    return std::nullopt;
+    return AutomationJson::fromRawText(kTexts, raw);
 }
 
 QString title(AutomationScheduleMissedRunPolicy policy)
