@@ -1,5 +1,7 @@
 #include "Model/Automation/AutomationActionKind.h"
 
+#include "Model/Automation/AutomationJson.h"
+
 namespace zavovoz {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 using K = AutomationActionKind;
 
 struct KindRow {
-    K kind;
+    K value;
     const char16_t* raw;
     const char16_t* title;
     const char16_t* subtitle;
@@ -34,15 +36,11 @@ const KindRow& rowOf(K kind) { return kRows[static_cast<int>(kind)]; }
 
 } // namespace
 
-QString rawValue(AutomationActionKind kind) { return QString::fromUtf16(rowOf(kind).raw); }
+QString rawValue(AutomationActionKind kind) { return AutomationJson::rawText(kRows, kind); }
 
 std::optional<AutomationActionKind> automationActionKindFromRawValue(QStringView raw)
 {
-    for (const KindRow& row : kRows) {
-        if (raw == QStringView(row.raw))
-            return row.kind;
-    }
-    return std::nullopt;
+    return AutomationJson::fromRawText(kRows, raw);
 }
 
 QString title(AutomationActionKind kind) { return QString::fromUtf16(rowOf(kind).title); }

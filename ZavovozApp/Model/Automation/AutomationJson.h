@@ -25,9 +25,10 @@ template <class E> struct AutomationRawText {
 
 class AutomationJson {
 public:
-    template <class E, std::size_t N> static QString rawText(const AutomationRawText<E> (&table)[N], E value)
+    // Over any table of rows with the members `value` and `raw`, such as AutomationRawText.
+    template <class Row, std::size_t N> static QString rawText(const Row (&table)[N], decltype(Row::value) value)
     {
-        for (const AutomationRawText<E>& row : table) {
+        for (const Row& row : table) {
             if (row.value == value)
                 return QString::fromUtf16(row.raw);
         }
@@ -35,10 +36,10 @@ public:
     }
 
     // Exact, case-sensitive; none for any other text.
-    template <class E, std::size_t N>
-    static std::optional<E> fromRawText(const AutomationRawText<E> (&table)[N], QStringView raw)
+    template <class Row, std::size_t N>
+    static std::optional<decltype(Row::value)> fromRawText(const Row (&table)[N], QStringView raw)
     {
-        for (const AutomationRawText<E>& row : table) {
+        for (const Row& row : table) {
             if (raw == QStringView(row.raw))
                 return row.value;
         }

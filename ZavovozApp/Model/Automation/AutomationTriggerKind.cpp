@@ -1,5 +1,7 @@
 #include "Model/Automation/AutomationTriggerKind.h"
 
+#include "Model/Automation/AutomationJson.h"
+
 namespace zavovoz {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 using K = AutomationTriggerKind;
 
 struct KindRow {
-    K kind;
+    K value;
     const char16_t* raw;
     const char16_t* title;
     const char16_t* shortTitle;
@@ -36,15 +38,11 @@ const KindRow& rowOf(K kind) { return kRows[static_cast<int>(kind)]; }
 
 } // namespace
 
-QString rawValue(AutomationTriggerKind kind) { return QString::fromUtf16(rowOf(kind).raw); }
+QString rawValue(AutomationTriggerKind kind) { return AutomationJson::rawText(kRows, kind); }
 
 std::optional<AutomationTriggerKind> automationTriggerKindFromRawValue(QStringView raw)
 {
-    for (const KindRow& row : kRows) {
-        if (raw == QStringView(row.raw))
-            return row.kind;
-    }
-    return std::nullopt;
+    return AutomationJson::fromRawText(kRows, raw);
 }
 
 QString title(AutomationTriggerKind kind) { return QString::fromUtf16(rowOf(kind).title); }
@@ -57,7 +55,7 @@ const QList<AutomationTriggerKind>& allAutomationTriggerKinds()
     static const QList<K> kinds = [] {
         QList<K> all;
         for (const KindRow& row : kRows)
-            all.append(row.kind);
+            all.append(row.value);
         return all;
     }();
     return kinds;

@@ -6,6 +6,8 @@
 
 namespace zavovoz {
 
+class AutomationSchedule;
+
 struct AutomationValidation {
     bool isRunnable = true;
     QString message = QStringLiteral("Ready");
@@ -13,6 +15,10 @@ struct AutomationValidation {
     // Runnable, "Ready": what every runnable automation gets.
     static AutomationValidation ready() { return {}; }
     static AutomationValidation problem(const QString& message) { return { false, message }; }
+
+    // Ready, or why the schedule will never fall due: a start outside the supported dates, an
+    // interval longer than their whole range, or no due time left within them.
+    static AutomationValidation ofSchedule(const AutomationSchedule& schedule);
 
     friend bool operator==(const AutomationValidation&, const AutomationValidation&) = default;
 };
