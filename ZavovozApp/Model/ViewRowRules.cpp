@@ -29,36 +29,74 @@ bool isDateType(SheetColumnType type)
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
+// UTF-8 bytes compare as their code points do, and only U+0000 gives a zero byte, which
+// cannot stand in a folded cell text; ASCII costs one byte, so most compares end early.
 void appendCodePoint(QByteArray& key, char32_t code)
 {
-    // Shifted so that no token starts with the zero byte that ends a text.
-    const quint32 shifted = quint32(code) + 0x10000;
-    key.append(char(shifted >> 16));
-    key.append(char((shifted >> 8) & 0xFF));
-    key.append(char(shifted & 0xFF));
+    if (code < 0x80) {
+        key.append(char(code));
+    } else if (code < 0x800) {
+        key.append(char(0xC0 | (code >> 6)));
+        key.append(char(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        key.append(char(0xE0 | (code >> 12)));
+        key.append(char(0x80 | ((code >> 6) & 0x3F)));
+        key.append(char(0x80 | (code & 0x3F)));
+    } else {
+        key.append(char(0xF0 | (code >> 18)));
+        key.append(char(0x80 | ((code >> 12) & 0x3F)));
+        key.append(char(0x80 | ((code >> 6) & 0x3F)));
+        key.append(char(0x80 | (code & 0x3F)));
+    }
+}
+
+// A digit run by its value: the token of '0', the run's length without leading zeros, then
+// its digits, so runs compare by value wherever their first digit stands.
+template <typename Text> qsizetype appendDigitRun(QByteArray& key, const Text& text, qsizetype i)
+{
+    qsizetype end = i;
+    while (end < text.size() && isAsciiDigit(text[end]))
+        ++end;
+    qsizetype start = i;
+    while (start < end - 1 && text[start] == u'0')
+        ++start;
+    const quint32 length = quint32(end - start);
+    appendCodePoint(key, U'0');
+    for (int shift = 24; shift >= 0; shift -= 8)
+        key.append(char((length >> shift) & 0xFF));
+    for (qsizetype d = start; d < end; ++d)
+        key.append(char(text[d].unicode()));
+    return end;
+}
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 // The folded text as tokens that compare byte by byte as TextServices::naturalCompare
-// compares texts: code points in order, a digit run by its value (length without leading
-// zeros, then digits) where its first digit would stand; a zero byte ends the text.
+// compares texts: code points in order, a digit run by its value where its first digit
+// would stand; a zero byte ends the text.
 void appendTextKey(QByteArray& key, QStringView text)
 {
+    if (isAscii(text)) {
+        // Folding plain ASCII is lower-casing it; no folded copy is made.
+        for (qsizetype i = 0; i < text.size();) {
+            if (isAsciiDigit(text[i])) {
+                i = appendDigitRun(key, text, i);
+                continue;
+            }
+            const char16_t c = text[i].unicode();
+            key.append(char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c));
+            ++i;
+        }
+        key.append('\0');
+        return;
+    }
     const QString folded = TextServices::folded(text);
     for (qsizetype i = 0; i < folded.size();) {
         if (isAsciiDigit(folded[i])) {
-            qsizetype end = i;
-            while (end < folded.size() && isAsciiDigit(folded[end]))
-                ++end;
-            qsizetype start = i;
-            while (start < end - 1 && folded[start] == u'0')
-                ++start;
-            const quint32 length = quint32(end - start);
-            appendCodePoint(key, U'0');
-            for (int shift = 24; shift >= 0; shift -= 8)
-                key.append(char((length >> shift) & 0xFF));
-            for (qsizetype d = start; d < end; ++d)
-                key.append(char(folded[d].unicode()));
-            i = end;
+            i = appendDigitRun(key, folded, i);
             continue;
         }
         if (folded[i].isHighSurrogate() && i + 1 < folded.size() && folded[i + 1].isLowSurrogate()) {
@@ -361,13 +399,35 @@ QList<qint64> ViewRowRules::sortedRows(QList<qint64> rows, const SpreadsheetShee
         if (entry.hasData)
             for (qsizetype i = 0; i < sorts.size(); ++i) {
                 // No key is a prefix of another, so the joined keys order rule by rule.
-                entry.key.append(
-                    sortKey(types[i], sorts[i].direction, viewComparisonText(sheet, row, sorts[i].column)));
+                QByteArray key = sortKey(types[i], sorts[i].direction, viewComparisonText(sheet, row, sorts[i].column));
+                if (entry.key.isEmpty())
+                    entry.key = std::move(key);
+                else
+                    entry.key.append(key);
             }
-        for (qsizetype i = 0; i < 8; ++i)
-            entry.head = (entry.head << 8) | (i < entry.key.size() ? quint8(entry.key[i]) : 0);
         entries.push_back(std::move(entry));
     }
+    // Keys of one column often share a long start ("Item 1…", "Item 2…"); the eight bytes
+    // after what every key shares decide most compares without touching the keys.
+    const QByteArray* first = nullptr;
+    qsizetype shared = 0;
+    for (const Entry& entry : entries) {
+        if (!entry.hasData)
+            continue;
+        if (!first) {
+            first = &entry.key;
+            shared = first->size();
+            continue;
+        }
+        const qsizetype limit = std::min(shared, entry.key.size());
+        qsizetype i = 0;
+        while (i < limit && entry.key[i] == (*first)[i])
+            ++i;
+        shared = i;
+    }
+    for (Entry& entry : entries)
+        for (qsizetype i = shared; i < shared + 8; ++i)
+            entry.head = (entry.head << 8) | (i < entry.key.size() ? quint8(entry.key[i]) : 0);
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.hasData != b.hasData)
             return a.hasData;

@@ -34,6 +34,7 @@ std::optional<TableRecordOrder> SheetRecordOrder::order(
         rows.append(firstRow + record);
     if (filters.isEmpty() && !sorts.isEmpty()) {
         QSet<qint64> withData;
+        withData.reserve(rows.size());
         for (const qint64 row : std::as_const(rows))
             if (ViewRowRules::rowHasData(row, table))
                 withData.insert(row);
