@@ -61,14 +61,7 @@ SpreadsheetSheet tasksTable(const SpreadsheetSheet& people)
         { QStringLiteral("Prompt"), SheetColumnType::text },
         { QStringLiteral("Check"), SheetColumnType::text },
     };
-    SpreadsheetSheet table;
-    table.setName(QStringLiteral("Tasks"));
-    table.setUsesHeaderRow(true);
-    table.setColumnCountHint(fields.size());
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        table.mutableCells().insert(CellAddress(1, i + 1), Cell::fromRawValue(fields.at(i).first));
-        table.mutableColumnTypes().insert(i + 1, fields.at(i).second);
-    }
+    SpreadsheetSheet table = StoreFixture::typedTable(QStringLiteral("Tasks"), fields);
     table.ensureStableIdentifiers();
     table.mutableCells().insert(CellAddress(2, name), Cell::fromRawValue(QStringLiteral("Pen")));
     table.mutableCells().insert(CellAddress(2, amount), Cell::fromRawValue(QStringLiteral("3")));

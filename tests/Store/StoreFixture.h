@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QPair>
 #include <memory>
 
 namespace zavovoz::testing {
@@ -60,6 +61,22 @@ protected:
         return project;
     }
 
+public:
+    // A table with a header row whose fields have these names and types, in order.
+    static SpreadsheetSheet typedTable(const QString& name, const QList<QPair<QString, SheetColumnType>>& fields)
+    {
+        SpreadsheetSheet table;
+        table.setName(name);
+        table.setUsesHeaderRow(true);
+        table.setColumnCountHint(fields.size());
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            table.setFieldName(i + 1, fields.at(i).first);
+            table.mutableColumnTypes().insert(i + 1, fields.at(i).second);
+        }
+        return table;
+    }
+
+protected:
     static ZavovozCloudEditLockMetadata lockOfAnotherMember(qint64 expiresInMilliseconds)
     {
         ZavovozCloudEditLockMetadata lock;

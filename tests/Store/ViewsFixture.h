@@ -34,14 +34,7 @@ protected:
             { QStringLiteral("Count"), SheetColumnType::number },
             { QStringLiteral("Due"), SheetColumnType::date },
         };
-        SpreadsheetSheet table;
-        table.setName(QStringLiteral("Tasks"));
-        table.setUsesHeaderRow(true);
-        table.setColumnCountHint(fields.size());
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            table.setFieldName(i + 1, fields.at(i).first);
-            table.mutableColumnTypes().insert(i + 1, fields.at(i).second);
-        }
+        SpreadsheetSheet table = typedTable(QStringLiteral("Tasks"), fields);
         const QStringList names = { QStringLiteral("Pen"), QStringLiteral("Cup"), QStringLiteral("Ink") };
         const QStringList groups = { QStringLiteral("Open"), QStringLiteral("Done"), QStringLiteral("Open") };
         for (qsizetype i = 0; i < names.size(); ++i) {
