@@ -1,5 +1,6 @@
 #include "DesignSystem/Json/JSONResponseParser.h"
 
+#include "Automation/AutomationJSONSelector.h"
 #include "Support/TextServices.h"
 
 #include <QJsonArray>
@@ -40,29 +41,10 @@ QString numberText(const QJsonValue& value)
 
 } // namespace
 
-QStringList JSONResponseParser::candidateJSONTexts(const QString& text)
-{
-    const auto trimmed = TextServices::trimmed(text);
-    if (trimmed.isEmpty())
-        return {};
-    QStringList candidates { trimmed };
-    static const QString withLeadingBreak = QStringLiteral("\nBody:\n");
-    static const QString marker = QStringLiteral("Body:\n");
-    auto at = trimmed.indexOf(withLeadingBreak);
-    qsizetype length = withLeadingBreak.size();
-    if (at < 0) {
-        at = trimmed.indexOf(marker);
-        length = marker.size();
-    }
-    if (at >= 0)
-        candidates.append(TextServices::trimmed(trimmed.mid(at + length)));
-    return candidates;
-}
-
 std::optional<JSONResponseExplorerNode> JSONResponseParser::parseRoot(
     const QString& responseText, const QString& rootLabel)
 {
-    for (const auto& candidate : candidateJSONTexts(responseText)) {
+    for (const auto& candidate : AutomationJSONSelector::jsonCandidates(responseText)) {
         if (const auto value = parseFragment(candidate))
             return makeNode(*value, std::nullopt, rootLabel, rootLabel, {}, std::nullopt);
     }

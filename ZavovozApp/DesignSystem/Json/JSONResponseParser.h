@@ -14,9 +14,6 @@ public:
     // The root of the tree, or none when no candidate text holds JSON.
     static std::optional<JSONResponseExplorerNode> parseRoot(const QString& responseText, const QString& rootLabel);
 
-    // The texts to try as JSON, in order: the trimmed text, then the trimmed body after "Body:".
-    static QStringList candidateJSONTexts(const QString& text);
-
     // A node and its whole subtree for one parsed value.
     static JSONResponseExplorerNode makeNode(const QJsonValue& value, const std::optional<QString>& key,
         const std::optional<QString>& rootLabel, const QString& id, const QList<JSONResponseExplorerPathStep>& path,
