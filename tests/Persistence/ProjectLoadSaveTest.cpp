@@ -282,6 +282,27 @@ TEST_F(ProjectLoadSave, anUnreadableAIResultFailsTheLoadAndLogsIt)
     EXPECT_THROW(repository.loadWorkbook(QUuid::createUuid()), ProjectRepositoryError);
 }
 
+TEST_F(ProjectLoadSave, anAutomationThatNoLongerReadsIsLeftAsStoredBySaves)
+{
+    Workbook workbook = ProjectContentFixture::richWorkbook();
+    const QUuid project = repository.createProject(workbook);
+    const QString unreadable = QStringLiteral(R"({"trigger":5,"name":"Nightly"})");
+    const QString id = QStringLiteral("66666666-6666-6666-6666-666666666666");
+    execute(project,
+        "INSERT INTO automations (id, name, is_enabled, order_index, trigger_kind, action_kind, config_json, "
+        "created_at, updated_at) VALUES (?, 'Nightly', 1, 99, '', '', ?, 1, 1)",
+        { SqlValue(id), SqlValue(unreadable) });
+
+    const Workbook loaded = repository.loadWorkbook(project);
+    EXPECT_EQ(loaded.automations().size(), workbook.automations().size());
+    repository.saveWorkbookFully(loaded, project, {});
+    EXPECT_EQ(count(project, "SELECT COUNT(*) FROM automations WHERE id = ? AND config_json = ? AND deleted_at IS NULL",
+                  { SqlValue(id), SqlValue(unreadable) }),
+        1);
+    EXPECT_EQ(
+        count(project, "SELECT COUNT(*) FROM automations WHERE deleted_at IS NULL"), workbook.automations().size() + 1);
+}
+
 TEST_F(ProjectLoadSave, theFullRewriteStoresNormalisedNamesAndRemovesWhatTheWorkbookDropped)
 {
     Workbook workbook = ProjectContentFixture::richWorkbook();

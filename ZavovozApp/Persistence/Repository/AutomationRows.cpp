@@ -9,10 +9,12 @@
 
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredColumnReaders.h"
+#include "Support/Logging.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 
 #include <QJsonDocument>
+#include <optional>
 
 namespace zavovoz {
 
@@ -29,17 +31,19 @@ const char* const automationQuery
     = "SELECT id, created_at, order_index, config_json\nFROM automations\nWHERE deleted_at IS NULL\n"
       "ORDER BY order_index ASC, created_at ASC, id ASC";
 
-Automation automationFromRow(const SqliteRow& row)
+// None when the row holds an object that no longer reads: such a row stays out of the
+// workbook and is left as stored, so a save never overwrites or deletes what it could not read.
+std::optional<Automation> automationFromRow(const SqliteRow& row)
 {
     Automation automation = Automation::fromJson(QJsonObject());
     if (const std::optional<QString> config = RowReaders::rowString(row, 3)) {
         const QJsonDocument document = QJsonDocument::fromJson(config->toUtf8());
-        if (document.isObject()) {
-            try {
-                automation = Automation::fromJson(document.object());
-            } catch (const std::exception&) {
-                // A stored object that no longer reads keeps the row's own identity.
-            }
+        try {
+            if (!document.isObject())
+                return std::nullopt;
+            automation = Automation::fromJson(document.object());
+        } catch (const std::exception&) {
+            return std::nullopt;
         }
     }
     automation.id = StoredColumnReaders::requiredUuid(row, 0);
@@ -53,16 +57,25 @@ Automation automationFromRow(const SqliteRow& row)
 QList<Automation> AutomationRows::loadAutomations(SqliteConnection& connection)
 {
     QList<Automation> automations;
-    connection.query(QString::fromLatin1(automationQuery), {},
-        [&](const SqliteRow& row) { automations.append(automationFromRow(row)); });
+    connection.query(QString::fromLatin1(automationQuery), {}, [&](const SqliteRow& row) {
+        if (const std::optional<Automation> automation = automationFromRow(row))
+            automations.append(*automation);
+        else
+            Logging::warning("AutomationRows",
+                QStringLiteral("automation %1 no longer reads and is kept as stored").arg(row.text(0)));
+    });
     return automations;
 }
 
 void AutomationRows::saveAutomations(
     const QList<Automation>& automations, SqliteConnection& connection, const QDateTime& now)
 {
-    const QSet<QUuid> existing
-        = RowReaders::queryIDSet(QStringLiteral("SELECT id FROM automations WHERE deleted_at IS NULL"), {}, connection);
+    // Only rows the load could read reached the workbook; the others are not the save's to drop.
+    QSet<QUuid> existing;
+    connection.query(QString::fromLatin1(automationQuery), {}, [&](const SqliteRow& row) {
+        if (automationFromRow(row))
+            existing.insert(StoredColumnReaders::requiredUuid(row, 0));
+    });
     const qint64 nowMs = TimeStamps::milliseconds(now);
     QSet<QUuid> kept;
     for (const Automation& automation : automations) {
