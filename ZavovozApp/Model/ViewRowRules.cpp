@@ -375,14 +375,13 @@ bool ViewRowRules::rowSortsBefore(qint64 a, qint64 b, const SpreadsheetSheet& sh
     return a < b;
 }
 
-QList<qint64> ViewRowRules::sortedRows(QList<qint64> rows, const SpreadsheetSheet& sheet,
-    const QList<ViewSortRule>& sorts, const QSet<qint64>& rowsWithData)
+namespace {
+
+// One key per row: whether it holds data, then each rule's key in turn.
+template <typename HoldsData>
+QList<qint64> sortedByKeys(
+    const QList<qint64>& rows, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts, HoldsData holdsData)
 {
-    if (rowsWithData.isEmpty()) {
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
-    // One key per row: whether it holds data, then each rule's key in turn.
     struct Entry {
         qint64 row;
         bool hasData;
@@ -393,13 +392,14 @@ QList<qint64> ViewRowRules::sortedRows(QList<qint64> rows, const SpreadsheetShee
     entries.reserve(size_t(rows.size()));
     QList<SheetColumnType> types;
     for (const ViewSortRule& rule : sorts)
-        types.append(viewColumnType(rule.column, sheet));
+        types.append(ViewRowRules::viewColumnType(rule.column, sheet));
     for (const qint64 row : std::as_const(rows)) {
-        Entry entry { row, rowsWithData.contains(row), 0, {} };
+        Entry entry { row, holdsData(row), 0, {} };
         if (entry.hasData)
             for (qsizetype i = 0; i < sorts.size(); ++i) {
                 // No key is a prefix of another, so the joined keys order rule by rule.
-                QByteArray key = sortKey(types[i], sorts[i].direction, viewComparisonText(sheet, row, sorts[i].column));
+                QByteArray key = ViewRowRules::sortKey(
+                    types[i], sorts[i].direction, ViewRowRules::viewComparisonText(sheet, row, sorts[i].column));
                 if (entry.key.isEmpty())
                     entry.key = std::move(key);
                 else
@@ -442,6 +442,24 @@ QList<qint64> ViewRowRules::sortedRows(QList<qint64> rows, const SpreadsheetShee
     for (const Entry& entry : entries)
         sorted.append(entry.row);
     return sorted;
+}
+
+} // namespace
+
+QList<qint64> ViewRowRules::sortedRows(QList<qint64> rows, const SpreadsheetSheet& sheet,
+    const QList<ViewSortRule>& sorts, const QSet<qint64>& rowsWithData)
+{
+    if (rowsWithData.isEmpty()) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    return sortedByKeys(rows, sheet, sorts, [&](qint64 row) { return rowsWithData.contains(row); });
+}
+
+QList<qint64> ViewRowRules::sortedRowsHoldingData(
+    const QList<qint64>& rows, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts)
+{
+    return sortedByKeys(rows, sheet, sorts, [](qint64) { return true; });
 }
 
 } // namespace zavovoz

@@ -82,6 +82,9 @@ public:
     // The rows in the order rowSortsBefore gives, each key computed once per row.
     static QList<qint64> sortedRows(QList<qint64> rows, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts,
         const QSet<qint64>& rowsWithData);
+    // The same order for rows that all hold data, without a set to ask.
+    static QList<qint64> sortedRowsHoldingData(
+        const QList<qint64>& rows, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts);
 };
 
 } // namespace zavovoz

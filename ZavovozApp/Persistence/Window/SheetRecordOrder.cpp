@@ -33,18 +33,20 @@ std::optional<TableRecordOrder> SheetRecordOrder::order(
     for (qsizetype record = 0; record < recordIDs.size(); ++record)
         rows.append(firstRow + record);
     if (filters.isEmpty() && !sorts.isEmpty()) {
-        QSet<qint64> withData;
+        // Rows without data go last in row order, whatever the sorts say.
+        QList<qint64> withData;
+        QList<qint64> withoutData;
         withData.reserve(rows.size());
         for (const qint64 row : std::as_const(rows))
-            if (ViewRowRules::rowHasData(row, table))
-                withData.insert(row);
-        rows = ViewRowRules::sortedRows(std::move(rows), table, sorts, withData);
+            (ViewRowRules::rowHasData(row, table) ? withData : withoutData).append(row);
+        rows = ViewRowRules::sortedRowsHoldingData(withData, table, sorts);
+        rows.append(withoutData);
     } else if (!filters.isEmpty()) {
         // A filtered view shows only the rows that hold data.
         rows.removeIf([&](qint64 row) { return !ViewRowRules::rowHasData(row, table); });
         rows = ViewRowRules::rowsMatchingFilters(rows, table, filters);
         if (!sorts.isEmpty())
-            rows = ViewRowRules::sortedRows(std::move(rows), table, sorts, QSet<qint64>(rows.cbegin(), rows.cend()));
+            rows = ViewRowRules::sortedRowsHoldingData(rows, table, sorts);
     }
 
     TableRecordOrder result;
