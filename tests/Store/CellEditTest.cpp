@@ -66,13 +66,9 @@ SpreadsheetSheet tasksTable(const SpreadsheetSheet& people)
     table.mutableCells().insert(CellAddress(2, name), Cell::fromRawValue(QStringLiteral("Pen")));
     table.mutableCells().insert(CellAddress(2, amount), Cell::fromRawValue(QStringLiteral("3")));
 
-    FieldOptions select;
-    select.select = SelectFieldOptions({ SelectOption(QUuid::createUuid(), QStringLiteral("Open")),
-        SelectOption(QUuid::createUuid(), QStringLiteral("Done")) });
-    table.mutableFieldOptions().insert(status, select);
-    FieldOptions multi;
-    multi.select = SelectFieldOptions({ SelectOption(QUuid::createUuid(), QStringLiteral("Red")) });
-    table.mutableFieldOptions().insert(tags, multi);
+    table.mutableFieldOptions().insert(
+        status, StoreFixture::selectOptions({ QStringLiteral("Open"), QStringLiteral("Done") }));
+    table.mutableFieldOptions().insert(tags, StoreFixture::selectOptions({ QStringLiteral("Red") }));
     FieldOptions link;
     link.linkedRecord = LinkedRecordFieldOptions(people.id(), std::nullopt, true, people.fieldID(1));
     table.mutableFieldOptions().insert(owner, link);

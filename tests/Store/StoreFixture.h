@@ -4,6 +4,7 @@
 
 #include "StoreBuilder.h"
 
+#include "Model/FieldOptions.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudSignIn.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -74,6 +75,17 @@ public:
             table.mutableColumnTypes().insert(i + 1, fields.at(i).second);
         }
         return table;
+    }
+
+    // Select options with these labels, in order, and fresh ids.
+    static FieldOptions selectOptions(const QStringList& labels)
+    {
+        QList<SelectOption> options;
+        for (const QString& label : labels)
+            options.append(SelectOption(QUuid::createUuid(), label));
+        FieldOptions field;
+        field.select = SelectFieldOptions(options);
+        return field;
     }
 
 protected:

@@ -41,13 +41,8 @@ protected:
             table.mutableCells().insert(CellAddress(i + 2, name), Cell::fromRawValue(names.at(i)));
             table.mutableCells().insert(CellAddress(i + 2, group), Cell::fromRawValue(groups.at(i)));
         }
-        FieldOptions select;
-        select.select = SelectFieldOptions({ SelectOption(QUuid::createUuid(), QStringLiteral("Open")),
-            SelectOption(QUuid::createUuid(), QStringLiteral("Done")) });
-        table.mutableFieldOptions().insert(group, select);
-        FieldOptions multi;
-        multi.select = SelectFieldOptions({ SelectOption(QUuid::createUuid(), QStringLiteral("Red")) });
-        table.mutableFieldOptions().insert(tags, multi);
+        table.mutableFieldOptions().insert(group, selectOptions({ QStringLiteral("Open"), QStringLiteral("Done") }));
+        table.mutableFieldOptions().insert(tags, selectOptions({ QStringLiteral("Red") }));
         table.ensureStableIdentifiers();
         return table;
     }
