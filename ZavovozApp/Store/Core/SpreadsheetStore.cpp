@@ -6,7 +6,9 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Data/TableDataSource.h"
+#include "Store/Editing/BulkTableEdits.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Editing/Engine/TableEditEngine.h"
 #include "Store/Lifecycle/DataDeletion.h"
 #include "Store/Lifecycle/DocumentClosing.h"
 #include "Store/Lifecycle/DocumentOpening.h"
@@ -91,6 +93,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
             QStringLiteral("autosave writer unavailable: ") + ProjectRepository::errorText(failure));
     }
     parts.projectCreationWriter = std::make_unique<ProjectCreationWriter>(libraryPath);
+    parts.tableEditEngine = std::make_unique<TableEditEngine>(libraryPath);
     // Run history is written only by stores of the application's own repository; stores of
     // verification or scratch repositories leave it alone.
     if (m_services.processRepository == &repository)
@@ -114,6 +117,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.dataDeletion = std::make_unique<DataDeletion>(*this);
     parts.entry = std::make_unique<EntryOperations>(*this);
     parts.editing = std::make_unique<CellEditing>(*this);
+    parts.bulkEdits = std::make_unique<BulkTableEdits>(*this);
     parts.views = std::make_unique<StoreViews>(*this);
 
     parts.cloudBridge->refreshCloudAccount();
@@ -315,6 +319,7 @@ AutomationServices& SpreadsheetStore::automationServices() { return *m_parts->au
 CellRunServices& SpreadsheetStore::cellRunServices() { return *m_parts->cellRuns; }
 ProjectAutosaveWriter* SpreadsheetStore::projectAutosaveWriter() const { return m_parts->projectAutosaveWriter.get(); }
 ProjectCreationWriter* SpreadsheetStore::projectCreationWriter() const { return m_parts->projectCreationWriter.get(); }
+TableEditEngine* SpreadsheetStore::tableEditEngine() const { return m_parts->tableEditEngine.get(); }
 
 AutomationRunHistoryWriter* SpreadsheetStore::automationRunHistoryWriter() const
 {
@@ -329,6 +334,7 @@ const StoreEditGate& SpreadsheetStore::editGate() const { return *m_parts->editG
 StoreDirtyMarks& SpreadsheetStore::dirtyMarks() { return *m_parts->dirtyMarks; }
 StoreRecalculation& SpreadsheetStore::recalculation() { return *m_parts->recalculation; }
 CellEditing& SpreadsheetStore::editing() { return *m_parts->editing; }
+BulkTableEdits& SpreadsheetStore::bulkEdits() { return *m_parts->bulkEdits; }
 StoreUndoHistory& SpreadsheetStore::undoHistory() { return *m_parts->undoHistory; }
 StoreSelection& SpreadsheetStore::selection() { return *m_parts->selection; }
 StoreViews& SpreadsheetStore::views() { return *m_parts->views; }

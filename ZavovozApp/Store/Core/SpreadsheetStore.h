@@ -32,6 +32,8 @@ namespace zavovoz {
 
 class AutosaveScheduler;
 class AutomationRunHistoryWriter;
+class BulkTableEdits;
+class TableEditEngine;
 class CellEditing;
 class CellRunServices;
 class DataDeletion;
@@ -121,6 +123,8 @@ public:
     CellRunServices& cellRunServices();
     ProjectAutosaveWriter* projectAutosaveWriter() const override;
     ProjectCreationWriter* projectCreationWriter() const;
+    // The engine of bulk edits; absent only when the store could not make it.
+    TableEditEngine* tableEditEngine() const;
     // Present only for a store on the process-wide repository.
     AutomationRunHistoryWriter* automationRunHistoryWriter() const;
     // "zavovoz-local-" and a new upper-case UUID: this store's lease owner name.
@@ -134,6 +138,8 @@ public:
     StoreRecalculation& recalculation();
     // Typed edits of single cells and the loaded rows that follow them.
     CellEditing& editing();
+    // Bulk edits queued for the table edit engine, and their publishing.
+    BulkTableEdits& bulkEdits();
     StoreUndoHistory& undoHistory();
     StoreSelection& selection();
     // The active table's views, the visible grid and its positions.

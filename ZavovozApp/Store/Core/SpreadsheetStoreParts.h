@@ -28,6 +28,7 @@ struct SpreadsheetStore::Parts {
     QString automationSchedulerWorkerID;
     std::unique_ptr<ProjectAutosaveWriter> projectAutosaveWriter;
     std::unique_ptr<ProjectCreationWriter> projectCreationWriter;
+    std::unique_ptr<TableEditEngine> tableEditEngine;
     std::unique_ptr<AutomationRunHistoryWriter> automationRunHistoryWriter;
     std::unique_ptr<CloudBridge> cloudBridge;
     std::unique_ptr<AutomationServices> automationServices;
@@ -46,6 +47,7 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<DataDeletion> dataDeletion;
     std::unique_ptr<EntryOperations> entry;
     std::unique_ptr<CellEditing> editing;
+    std::unique_ptr<BulkTableEdits> bulkEdits;
     std::unique_ptr<StoreViews> views;
 
     QHash<QUuid, std::shared_ptr<TableDataSource>> tableDataSources;

@@ -1,8 +1,10 @@
 #pragma once
-// The bulk edit engine's steps that change plain cells of the active table: typed values
-// with each field type's rules, clears, and select text turned into option labels; plus the
-// evaluation context both steps recalculate with. Pure functions over a workbook value the
-// caller owns; any thread (the formula graph registry locks itself).
+// The bulk edit engine: carries one bulk edit from its description to a stored, published
+// result away from the main thread. An engine object keeps the library file of its store and
+// runs its commands one at a time on its own thread; the steps that change plain cells of the
+// active table (typed values with each field type's rules, clears, select text turned into
+// option labels, the evaluation context) are pure functions over a workbook value the caller
+// owns, callable from any thread (the formula graph registry locks itself).
 
 #include "Formula/FormulaEvaluationContext.h"
 #include "Model/SelectOption.h"
@@ -11,9 +13,13 @@
 #include "Store/Editing/Engine/CellClearDescriptor.h"
 #include "Store/Editing/Engine/CellValueEditDescriptor.h"
 #include "Store/Editing/Engine/TableEditCellChanges.h"
+#include "Store/Editing/Engine/TableEditCommand.h"
+#include "Store/Editing/Engine/TableEditResult.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
+#include <QThreadPool>
 #include <QUuid>
 #include <functional>
 
@@ -26,7 +32,24 @@ public:
     // Asked before every descriptor; true makes the step throw CancellationError.
     using CancellationCheck = std::function<bool()>;
 
-    TableEditEngine() = delete;
+    // `storePath`: the library database file of the store's repository; each run opens a
+    // repository of its own on it.
+    explicit TableEditEngine(QString storePath);
+    // Waits for a run in progress.
+    ~TableEditEngine();
+    TableEditEngine(const TableEditEngine&) = delete;
+    TableEditEngine& operator=(const TableEditEngine&) = delete;
+
+    const QString& storePath() const { return m_storePath; }
+
+    // Runs `apply` on the engine's one thread; the future holds the result or the very
+    // exception the run threw (CancellationError when `isCancelled` answered true).
+    QFuture<TableEditResult> run(TableEditCommand command, CancellationCheck isCancelled = {});
+    // The whole sequence for one command on the calling thread: a private copy of its
+    // workbook, the kind applied, the change written to the project database, link lists
+    // replaced, derived cells refreshed. Throws CancellationError at a checkpoint when
+    // `isCancelled` answers true, or the failure of a step.
+    TableEditResult apply(const TableEditCommand& command, const CancellationCheck& isCancelled = {}) const;
 
     // Applies the descriptors to the workbook's active table in order, grows it, may switch it
     // to a header row, recomputes the formulas the change reaches there and in other tables.
@@ -52,6 +75,10 @@ public:
     // Why a column rule refuses a value, in the words a typed edit shows.
     static const QString numberRefusal;
     static const QString fileRefusal;
+
+private:
+    QString m_storePath;
+    QThreadPool m_executor;
 };
 
 } // namespace zavovoz
