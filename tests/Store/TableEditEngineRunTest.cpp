@@ -1,11 +1,11 @@
 // The bulk edit engine's whole run on real project files: what each kind stores, that edits
 // made before a bulk edit reach the database with it, that a failing or cancelled write
 // leaves the database as it was, and that link clears bring both sides of a link up to date.
-#include "Store/Editing/Engine/TableEditEngine.h"
 #include "Formula/FormulaTestSheets.h"
 #include "Persistence/ProjectContentFixture.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
+#include "Store/Editing/Engine/TableEditEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 namespace zavovoz::testing {
 namespace {
 
-TableEditCommand commandFor(const QUuid& project, const Workbook& workbook, TableEditCommandKind kind,
-    const ProjectDirtySet& dirtySet = {})
+TableEditCommand commandFor(
+    const QUuid& project, const Workbook& workbook, TableEditCommandKind kind, const ProjectDirtySet& dirtySet = {})
 {
     TableEditCommand command;
     command.operationID = QUuid::createUuid();
@@ -50,10 +50,10 @@ class EngineRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SpreadsheetSheet items = makeSheet({ { "A1", "Name" }, { "B1", "Count" }, { "C1", "Tags" }, { "D1", "Scan" },
-                                               { "A2", "Pen" }, { "B2", "1" }, { "C2", "Red" }, { "A3", "Ink" },
-                                               { "B3", "2" }, { "A4", "Cap" } },
-            true);
+        SpreadsheetSheet items
+            = makeSheet({ { "A1", "Name" }, { "B1", "Count" }, { "C1", "Tags" }, { "D1", "Scan" }, { "A2", "Pen" },
+                            { "B2", "1" }, { "C2", "Red" }, { "A3", "Ink" }, { "B3", "2" }, { "A4", "Cap" } },
+                true);
         items.setName(QStringLiteral("Items"));
         items.mutableColumnTypes().insert(2, SheetColumnType::number);
         items.mutableColumnTypes().insert(3, SheetColumnType::multiSelect);
@@ -222,14 +222,31 @@ TEST_F(EngineRun, AWriteThatFailsHalfWayLeavesTheDatabaseAsItWas)
         bool pendingEdit;
     };
     const QList<Case> cases {
-        { "direct paste", failOnBoom, [&] { return paste({ typed("A5", "Lid"), typed("A6", "boom") }); }, false },
+        { "direct paste", failOnBoom,
+            [&] {
+                return paste({ typed("A5", "Lid"), typed("A6", "boom") });
+            },
+            false },
         { "direct paste over a cell", failOnBoomUpdate,
-            [&] { return paste({ typed("A5", "Lid"), typed("A2", "boom") }); }, false },
-        { "paste saved with an option", failOnBoom, [&] { return paste({ typed("C3", "Blue"), typed("A6", "boom") }); },
+            [&] {
+                return paste({ typed("A5", "Lid"), typed("A2", "boom") });
+            },
+            false },
+        { "paste saved with an option", failOnBoom,
+            [&] {
+                return paste({ typed("C3", "Blue"), typed("A6", "boom") });
+            },
             false },
         { "paste saved with an earlier edit", failOnBoom,
-            [&] { return paste({ typed("A5", "Lid"), typed("A6", "boom") }); }, true },
-        { "clear", failOnInkDelete, [&] { return clear({ cleared("B2"), cleared("A2"), cleared("A3") }); }, false },
+            [&] {
+                return paste({ typed("A5", "Lid"), typed("A6", "boom") });
+            },
+            true },
+        { "clear", failOnInkDelete,
+            [&] {
+                return clear({ cleared("B2"), cleared("A2"), cleared("A3") });
+            },
+            false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,8 +281,8 @@ TEST_F(EngineRun, ACancelledWriteIsRolledBackAndAWriteThatCommittedStays)
     // Cancelled as soon as the write has committed: the run stops, the cells stay.
     const auto cancelOnceStored = [&] {
         return QThread::currentThread() == engineThread
-            && ProjectContentFixture::count(repository, project,
-                   QStringLiteral("SELECT COUNT(*) FROM cells WHERE raw_value = 'Cup'"))
+            && ProjectContentFixture::count(
+                   repository, project, QStringLiteral("SELECT COUNT(*) FROM cells WHERE raw_value = 'Cup'"))
             > 0;
     };
     EXPECT_THROW(engine.apply(command, cancelOnceStored), CancellationError);
@@ -336,8 +353,9 @@ TEST_F(EngineLinks, AClearWhoseLinksCannotBeReplacedClearsNothing)
 {
     const QList<LinkedRecordReplacement> impossible { { apollo(), owner(), { QUuid::createUuid() } } };
     EXPECT_ANY_THROW(engine.apply(commandFor(project, workbook,
-        TableEditClearCells { { ownerCell(2), { CellAddress(2, 1), apollo(), ProjectContentFixture::projectsField(1) } },
-            impossible, CellAddress(2, 1), CellAddress(2, 2) })));
+        TableEditClearCells {
+            { ownerCell(2), { CellAddress(2, 1), apollo(), ProjectContentFixture::projectsField(1) } }, impossible,
+            CellAddress(2, 1), CellAddress(2, 2) })));
     const Workbook stored = repository.loadWorkbook(project);
     EXPECT_EQ(shown(stored, 1, 2, 1), "Apollo");
     EXPECT_EQ(repository.loadRecordLinks(project).targetIDs(apollo(), owner()).size(), 2);
@@ -348,8 +366,8 @@ TEST_F(EngineLinks, ClearingLinkListsSavesTheWorkbookThenReplacesThem)
     SpreadsheetSheet projects = workbook.sheets().at(1);
     projects.mutableCells().remove(CellAddress(2, 2));
     workbook.mutableSheets()[1] = projects;
-    const TableEditResult result = engine.apply(
-        commandFor(project, workbook, TableEditClearLinkedRecords { { { apollo(), owner(), {} } } }));
+    const TableEditResult result
+        = engine.apply(commandFor(project, workbook, TableEditClearLinkedRecords { { { apollo(), owner(), {} } } }));
     EXPECT_EQ(result.oldLinkReplacements.size(), 1);
     EXPECT_EQ(result.registerUndo, RegisterUndo::no);
     EXPECT_FALSE(result.selectionStart.has_value());
@@ -358,8 +376,7 @@ TEST_F(EngineLinks, ClearingLinkListsSavesTheWorkbookThenReplacesThem)
     EXPECT_EQ(shown(repository.loadWorkbook(project), 0, 3, 11), "Zeus");
 
     // An empty list still saves and answers with empty link lists.
-    const TableEditResult none
-        = engine.apply(commandFor(project, result.workbook, TableEditClearLinkedRecords { {} }));
+    const TableEditResult none = engine.apply(commandFor(project, result.workbook, TableEditClearLinkedRecords { {} }));
     EXPECT_TRUE(none.oldLinkReplacements.isEmpty() && none.newLinkReplacements.isEmpty());
 }
 
