@@ -1,7 +1,6 @@
-// The bulk edit engine's linked-record text: names matched to target records or made into
-// new ones, one record for a name however often it is typed, the save before the links, the
-// derived cells of both link sides, and the kinds that mix plain cells with link text, on
-// real project files.
+// The bulk edit engine's link work on real project files: names matched to target records or
+// made into new ones, one record for a name however often it is typed, the kinds that mix
+// plain cells with link text, link clears, and the derived cells of both link sides after each.
 #include "Store/Editing/Engine/LinkedRecordBatchTargetCreator.h"
 #include "Store/Editing/Engine/TableEditEngine.h"
 #include "Formula/FormulaTestSheets.h"
@@ -55,7 +54,7 @@ TEST(LinkedRecordBatchTargets, NamesFindTheFirstRecordShownSoOrFillTheFirstBlank
 
 // The rich project: Projects.Owner links Apollo to Ada and Grace and Zeus to Grace, shown by
 // People's names; People.Projects is its inverse, Projects.Owner age a lookup of the ages.
-class EngineLinkedText : public ::testing::Test {
+class EngineLinks : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -70,6 +69,10 @@ protected:
     {
         const qint64 row = record == apollo() ? 2 : 3;
         return { CellAddress(row, 2), record, owner(), Fixture::peopleID(), Fixture::peopleField(1), std::move(typed) };
+    }
+    static CellClearDescriptor ownerCell(qint64 row)
+    {
+        return { CellAddress(row, 2), Fixture::projectRecord(int(row) - 2), owner() };
     }
     TableEditResult apply(TableEditCommandKind kind, const TableEditEngine::CancellationCheck& isCancelled = {})
     {
@@ -91,7 +94,7 @@ protected:
     Workbook workbook;
 };
 
-TEST_F(EngineLinkedText, TypedNamesLinkFoldedMatchesAndMakeOneRecordPerNewName)
+TEST_F(EngineLinks, TypedNamesLinkFoldedMatchesAndMakeOneRecordPerNewName)
 {
     const TableEditResult result = apply(TableEditLinkedRecordText {
         { names(apollo(), { "ada", "LINUS", "Newton", "ada" }), names(zeus(), { "newton", "Hopper" }) } });
@@ -130,7 +133,7 @@ TEST_F(EngineLinkedText, TypedNamesLinkFoldedMatchesAndMakeOneRecordPerNewName)
     EXPECT_EQ(repository.loadRecordLinks(project).targetIDs(zeus(), owner()), (QList<QUuid> { newton, hopper }));
 }
 
-TEST_F(EngineLinkedText, NamesThatAllFailClearTheLinksAndNothingIsWrittenForNoNames)
+TEST_F(EngineLinks, NamesThatAllFailClearTheLinksAndNothingIsWrittenForNoNames)
 {
     LinkedRecordTextDescriptor gone = names(apollo(), { "Ada" });
     gone.targetTableID = QUuid::createUuid(); // a table that was deleted meanwhile
@@ -145,7 +148,7 @@ TEST_F(EngineLinkedText, NamesThatAllFailClearTheLinksAndNothingIsWrittenForNoNa
     EXPECT_EQ(none.workbook, workbook);
 }
 
-TEST_F(EngineLinkedText, CancellingBeforeTheLastCellWritesNothing)
+TEST_F(EngineLinks, CancellingBeforeTheLastCellWritesNothing)
 {
     int asked = 0;
     EXPECT_THROW(apply(TableEditLinkedRecordText { { names(apollo(), { "Newton" }), names(zeus(), { "Ada" }) } },
@@ -156,7 +159,7 @@ TEST_F(EngineLinkedText, CancellingBeforeTheLastCellWritesNothing)
     EXPECT_EQ(repository.loadRecordLinks(project).targetIDs(zeus(), owner()), (QList<QUuid> { person(1) }));
 }
 
-TEST_F(EngineLinkedText, MixedEditsStoreTheCellsAndTheLinksTogether)
+TEST_F(EngineLinks, MixedEditsStoreTheCellsAndTheLinksTogether)
 {
     // A title edited earlier and not saved yet goes with the bulk edit.
     SpreadsheetSheet projects = workbook.sheets().at(1);
@@ -195,7 +198,7 @@ TEST_F(EngineLinkedText, MixedEditsStoreTheCellsAndTheLinksTogether)
     EXPECT_EQ(shown(again, 1, 2, 2), "Linus");
 }
 
-TEST_F(EngineLinkedText, SaveAndReloadWritesTheWholeWorkbook)
+TEST_F(EngineLinks, SaveAndReloadWritesTheWholeWorkbook)
 {
     SpreadsheetSheet people = workbook.sheets().at(0);
     people.mutableCells().insert(CellAddress(4, 1), Cell::fromRawValue(QStringLiteral("Linus T")));
@@ -207,6 +210,61 @@ TEST_F(EngineLinkedText, SaveAndReloadWritesTheWholeWorkbook)
     EXPECT_EQ(shown(stored, 0, 4, 1), "Linus T");
     EXPECT_EQ(shown(stored, 0, 2, 4), "");
     EXPECT_EQ(repository.loadRecordLinks(project).targetIDs(apollo(), owner()).size(), 2);
+}
+
+TEST_F(EngineLinks, ClearingLinkCellsEmptiesBothSidesAndReportsTheOldTargets)
+{
+    ASSERT_FALSE(shown(workbook, 0, 3, 11).isEmpty()); // Grace's inverse cell
+    const QUuid ada = Fixture::personRecord(0);
+    const QUuid grace = Fixture::personRecord(1);
+    const TableEditResult result = apply(TableEditClearCells { { ownerCell(2), ownerCell(3) }, { { apollo(), owner(), {} }, { zeus(), owner(), {} } },
+            CellAddress(2, 2), CellAddress(3, 2) });
+
+    EXPECT_EQ(result.oldLinkReplacements,
+        (QList<LinkedRecordReplacement> { { apollo(), owner(), { ada, grace } }, { zeus(), owner(), { grace } } }));
+    EXPECT_EQ(result.newLinkReplacements,
+        (QList<LinkedRecordReplacement> { { apollo(), owner(), {} }, { zeus(), owner(), {} } }));
+    EXPECT_TRUE(repository.loadRecordLinks(project).targetIDsByEndpoint.isEmpty());
+    EXPECT_TRUE(result.workbook.recordLinks().isEmpty());
+    // The result shows what a reopened project shows: no owners, no inverse entries, no ages.
+    const Workbook stored = repository.loadWorkbook(project);
+    for (const auto& [table, row, column] : QList<std::tuple<qsizetype, qint64, qint64>> {
+             { 1, 2, 2 }, { 1, 3, 2 }, { 1, 2, 3 }, { 0, 2, 11 }, { 0, 3, 11 } }) {
+        SCOPED_TRACE(QStringLiteral("table %1 row %2 column %3").arg(table).arg(row).arg(column).toStdString());
+        EXPECT_EQ(shown(result.workbook, table, row, column), "");
+        EXPECT_EQ(shown(stored, table, row, column), "");
+    }
+}
+
+TEST_F(EngineLinks, AClearWhoseLinksCannotBeReplacedClearsNothing)
+{
+    const QList<LinkedRecordReplacement> impossible { { apollo(), owner(), { QUuid::createUuid() } } };
+    EXPECT_ANY_THROW(apply(TableEditClearCells {
+            { ownerCell(2), { CellAddress(2, 1), apollo(), Fixture::projectsField(1) } }, impossible,
+            CellAddress(2, 1), CellAddress(2, 2) }));
+    const Workbook stored = repository.loadWorkbook(project);
+    EXPECT_EQ(shown(stored, 1, 2, 1), "Apollo");
+    EXPECT_EQ(repository.loadRecordLinks(project).targetIDs(apollo(), owner()).size(), 2);
+}
+
+TEST_F(EngineLinks, ClearingLinkListsSavesTheWorkbookThenReplacesThem)
+{
+    SpreadsheetSheet projects = workbook.sheets().at(1);
+    projects.mutableCells().remove(CellAddress(2, 2));
+    workbook.mutableSheets()[1] = projects;
+    const TableEditResult result
+        = apply(TableEditClearLinkedRecords { { { apollo(), owner(), {} } } });
+    EXPECT_EQ(result.oldLinkReplacements.size(), 1);
+    EXPECT_EQ(result.registerUndo, RegisterUndo::no);
+    EXPECT_FALSE(result.selectionStart.has_value());
+    EXPECT_EQ(shown(result.workbook, 0, 2, 11), ""); // Ada is on no project now
+    EXPECT_EQ(shown(result.workbook, 0, 3, 11), "Zeus");
+    EXPECT_EQ(shown(repository.loadWorkbook(project), 0, 3, 11), "Zeus");
+
+    // An empty list still saves and answers with empty link lists.
+    workbook = result.workbook;
+    const TableEditResult none = apply(TableEditClearLinkedRecords { {} });
+    EXPECT_TRUE(none.oldLinkReplacements.isEmpty() && none.newLinkReplacements.isEmpty());
 }
 
 } // namespace
