@@ -1,18 +1,20 @@
 #pragma once
 // A set for the many small sets of a dependency graph: the elements in a list (insertion
-// order, swap-removal) and, only once it grows past a few elements, a position index.
-// A one-element set costs one small list instead of a hash table's buckets, which keeps a
-// graph of a large table to a fraction of the memory. A value; copy freely, any thread.
+// order, swap-removal) held in place up to Inline elements and, only once it grows past a
+// few elements, a position index. A set of one or two elements costs no allocation and no
+// hash table's buckets, which keeps a graph of a large table fast to build and to a fraction
+// of the memory. A value; copy freely, any thread.
 
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <initializer_list>
 
 namespace zavovoz {
 
-template <typename T> class CompactSet {
+template <typename T, qsizetype Inline = 2> class CompactSet {
 public:
     CompactSet() = default;
     CompactSet(std::initializer_list<T> values)
@@ -87,7 +89,7 @@ public:
 private:
     static constexpr qsizetype indexThreshold = 16;
 
-    QList<T> m_values;
+    QVarLengthArray<T, Inline> m_values;
     QHash<T, qsizetype> m_index;
 };
 

@@ -4,6 +4,8 @@
 // columns, records to rows, display names to records). One object per pass, used by one
 // thread; the tables it reads must not change while it lives.
 
+#include "Formula/AddressMap.h"
+#include "Formula/CompactSet.h"
 #include "Formula/FormulaEvaluationContext.h"
 #include "Formula/FormulaTrees.h"
 #include "Formula/SheetFieldNameIndex.h"
@@ -17,6 +19,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <optional>
+#include <unordered_map>
 
 namespace zavovoz {
 
@@ -28,13 +31,20 @@ public:
         friend bool operator==(const SheetKey&, const SheetKey&) = default;
     };
 
+    using EvaluationStack = CompactSet<SheetKey, 8>;
+
     explicit FormulaEvaluationState(FormulaEvaluationContext context);
     FormulaEvaluationState(const FormulaEvaluationState&) = delete;
     FormulaEvaluationState& operator=(const FormulaEvaluationState&) = delete;
 
     const FormulaEvaluationContext& context() const { return m_context; }
-    QHash<SheetKey, CellValue>& valueCache() { return m_valueCache; }
-    QSet<SheetKey>& evaluationStack() { return m_evaluationStack; }
+    // The value computed for a cell on this pass, or null; valid until the next cacheValue.
+    const CellValue* cachedValue(const SheetKey& key);
+    void cacheValue(const SheetKey& key, const CellValue& value);
+    // Room for this many values of one table.
+    void reserveValues(const QUuid& sheetID, qsizetype count);
+    // The cells under evaluation; a handful at a time, nearly always.
+    EvaluationStack& evaluationStack() { return m_evaluationStack; }
 
     // Trimmed, then folded case- and diacritic-insensitively without a locale.
     static QString nameKey(QStringView name);
@@ -55,7 +65,18 @@ public:
     // The kept entry of a formula cell, or null.
     const FormulaTrees::Entry* parsedFormula(const SheetKey& key) const
     {
-        return key.sheetID == m_keptSheetID ? m_kept.find(key.address) : nullptr;
+        if (key.sheetID != m_keptSheetID)
+            return nullptr;
+        if (m_current && key.address == m_currentAddress)
+            return m_current;
+        return m_kept.find(key.address);
+    }
+    // The entry of the formula the recalculation is at, held by the caller until it moves on
+    // (null then): it is read from there rather than kept.
+    void setCurrentFormula(const CellAddress& address, const FormulaTrees::Entry* entry)
+    {
+        m_currentAddress = address;
+        m_current = entry;
     }
     bool keepsParsedFormulas(const QUuid& sheetID) const { return sheetID == m_keptSheetID; }
     // For a table whose formulas are kept; returns the entry now held for the cell.
@@ -72,14 +93,27 @@ public:
     int& nestingDepth() { return m_nestingDepth; }
 
 private:
+    struct IdHash {
+        size_t operator()(const QUuid& id) const noexcept { return qHash(id); }
+    };
+    using ValueCache = AddressMap<CellValue>;
+
+    ValueCache& valuesOf(const QUuid& sheetID);
+
     FormulaEvaluationContext m_context;
-    QHash<SheetKey, CellValue> m_valueCache;
-    QSet<SheetKey> m_evaluationStack;
+    // Per table, so that the hot lookups hash an address only; nodes keep the last table's
+    // cache reachable without a lookup.
+    std::unordered_map<QUuid, ValueCache, IdHash> m_valueCaches;
+    QUuid m_lastSheetID;
+    ValueCache* m_lastValues = nullptr;
+    EvaluationStack m_evaluationStack;
     QHash<QUuid, SheetFieldNameIndex::Index> m_fieldColumnIndexes;
     QHash<QUuid, QHash<QUuid, qint64>> m_recordRowIndexes;
     QHash<QUuid, QHash<QString, QList<QUuid>>> m_displayNameRecordIndexes;
     std::optional<QUuid> m_keptSheetID;
     FormulaTrees m_kept;
+    CellAddress m_currentAddress;
+    const FormulaTrees::Entry* m_current = nullptr;
     int m_nestingDepth = 0;
 };
 

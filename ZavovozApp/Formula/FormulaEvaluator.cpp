@@ -46,7 +46,7 @@ private:
 
 class StackEntry {
 public:
-    StackEntry(QSet<SheetKey>& stack, const SheetKey& key)
+    StackEntry(FormulaEvaluationState::EvaluationStack& stack, const SheetKey& key)
         : m_stack(stack)
         , m_key(key)
     {
@@ -57,7 +57,7 @@ public:
     StackEntry& operator=(const StackEntry&) = delete;
 
 private:
-    QSet<SheetKey>& m_stack;
+    FormulaEvaluationState::EvaluationStack& m_stack;
     SheetKey m_key;
 };
 
@@ -242,8 +242,8 @@ CellValue FormulaEvaluator::evaluateNestedCell(
     const CellAddress& address, const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
 {
     const SheetKey key { sheet.id(), address };
-    if (const auto cached = state.valueCache().constFind(key); cached != state.valueCache().constEnd())
-        return cached.value();
+    if (const CellValue* cached = state.cachedValue(key))
+        return *cached;
     CellValue value;
     const auto found = sheet.cells().constFind(address);
     if (found == sheet.cells().constEnd()) {
@@ -263,7 +263,7 @@ CellValue FormulaEvaluator::evaluateNestedCell(
     } else {
         value = CellValueParser::parse(found->rawValue, sheet.columnType(address.column));
     }
-    state.valueCache().insert(key, value);
+    state.cacheValue(key, value);
     return value;
 }
 

@@ -5,6 +5,8 @@
 #include "Formula/SheetFormulaGraph.h"
 #include "Model/CellValueFormatter.h"
 
+#include <vector>
+
 namespace zavovoz {
 
 // One pass over the formulas in row-major order: each is parsed once, registered in the
@@ -31,24 +33,32 @@ FormulaRecalcStats FormulaEvaluator::recalculateSheet(SpreadsheetSheet& sheet, c
     FormulaEvaluationState state(context);
     state.keepParsedFormulas(sheet.id());
     // Every formula and most of the cells it reads end up in the cache.
-    state.valueCache().reserve(formulas.size() * 2);
-    Results results;
-    results.reserve(ordered.size());
+    state.reserveValues(sheet.id(), formulas.size() * 2);
+    // In the order of the addresses, which are unique: written back without a map.
+    std::vector<QString> results;
+    results.reserve(size_t(ordered.size()));
     for (const CellAddress& address : ordered) {
         const QString& source = sheet.cells().constFind(address)->rawValue;
         const FormulaEvaluationState::SheetKey key { sheet.id(), address };
         std::optional<FormulaTrees::Entry> parsed = state.takeParsedFormula(key);
         if (!parsed)
             parsed = FormulaTrees::parse(source);
-        const FormulaTrees::Entry& entry = state.keepParsedFormula(key, std::move(*parsed));
-        graph.addParsedFormula(address, source, entry.tree ? &*entry.tree : nullptr, sheet, fieldNameIndex);
-        results.insert(address, CellValueFormatter::displayText(evaluateCell(address, sheet, state, formulas)));
-        state.takeParsedFormula(key);
+        graph.addParsedFormula(address, source, parsed->tree ? &*parsed->tree : nullptr, sheet, fieldNameIndex);
+        state.setCurrentFormula(address, &*parsed);
+        results.push_back(CellValueFormatter::displayText(evaluateCell(address, sheet, state, formulas)));
+        state.setCurrentFormula(address, nullptr);
     }
     graph.indexRanges();
     FormulaEngineRegistry::shared().store(graph, sheet);
-    applyValues(results, sheet);
-    return { formulas.size(), results.size(), true };
+    // Every address still holds the formula it was listed for: nothing changed the table.
+    FormulaRangeAggregates& aggregates = FormulaRangeAggregates::shared();
+    const quint64 revision = sheet.cellsRevision();
+    SpreadsheetSheet::CellMap& cells = sheet.mutableCells();
+    for (qsizetype i = 0; i < ordered.size(); ++i)
+        cells.find(ordered[i])->setComputedValue(std::move(results[size_t(i)]));
+    if (aggregates.holdsTable(sheet.id()))
+        aggregates.cellsChanged(sheet, revision, ordered);
+    return { formulas.size(), qint64(results.size()), true };
 }
 
 FormulaEvaluator::Results FormulaEvaluator::evaluateFormulas(
@@ -59,7 +69,7 @@ FormulaEvaluator::Results FormulaEvaluator::evaluateFormulas(
         return results;
     FormulaEvaluationState state(context);
     // Every formula and most of the cells it reads end up in the cache.
-    state.valueCache().reserve(formulas.size() * 2);
+    state.reserveValues(sheet.id(), formulas.size() * 2);
     QList<CellAddress> ordered(formulas.begin(), formulas.end());
     sortRowMajor(ordered);
     results.reserve(ordered.size());

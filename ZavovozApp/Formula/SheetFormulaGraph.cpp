@@ -56,8 +56,8 @@ std::shared_ptr<const SheetFormulaGraph::RangeIndex> SheetFormulaGraph::makeRang
     auto index = std::make_shared<RangeIndex>();
     index->entries.reserve(size_t(rangeFormulas.size()));
     for (const CellAddress& address : rangeFormulas) {
-        const auto entry = formulas.constFind(address);
-        if (entry == formulas.constEnd())
+        const FormulaCellDependencies* entry = std::as_const(formulas).find(address);
+        if (!entry)
             continue;
         for (const CellRange& range : entry->ranges) {
             const Rectangle area(range);
@@ -120,23 +120,23 @@ void SheetFormulaGraph::addParsedFormula(const CellAddress& address, const QStri
         dependentsByCell[cell].insert(address);
     if (!dependencies.ranges.isEmpty())
         rangeFormulas.insert(address);
-    formulas.emplace(address, std::move(dependencies));
+    formulas.insert(address, std::move(dependencies));
 }
 
 void SheetFormulaGraph::indexRanges() { m_rangeIndex = makeRangeIndex(); }
 
 void SheetFormulaGraph::removeFormula(const CellAddress& address)
 {
-    const auto found = formulas.find(address);
-    if (found == formulas.end())
+    const FormulaCellDependencies* found = std::as_const(formulas).find(address);
+    if (!found)
         return;
-    const FormulaCellDependencies removed = found.value();
-    formulas.erase(found);
+    const FormulaCellDependencies removed = *found;
+    formulas.remove(address);
     m_rangeIndex.reset();
     for (qint64 field : removed.fieldColumns) {
         bool stillNamed = false;
-        for (auto it = formulas.constBegin(); it != formulas.constEnd() && !stillNamed; ++it)
-            stillNamed = it.key().column == address.column && it.value().fieldColumns.contains(field);
+        for (auto it = formulas.begin(); it != formulas.end() && !stillNamed; ++it)
+            stillNamed = it->first.column == address.column && it->second.fieldColumns.contains(field);
         if (stillNamed)
             continue;
         const auto entry = formulaColumnsByFieldColumn.find(field);
@@ -147,12 +147,12 @@ void SheetFormulaGraph::removeFormula(const CellAddress& address)
             formulaColumnsByFieldColumn.erase(entry);
     }
     for (const CellAddress& cell : removed.cells) {
-        const auto entry = dependentsByCell.find(cell);
-        if (entry == dependentsByCell.end())
+        CompactSet<CellAddress>* entry = dependentsByCell.find(cell);
+        if (!entry)
             continue;
         entry->remove(address);
         if (entry->isEmpty())
-            dependentsByCell.erase(entry);
+            dependentsByCell.remove(cell);
     }
     rangeFormulas.remove(address);
 }
@@ -163,16 +163,16 @@ bool SheetFormulaGraph::update(const QSet<CellAddress>& changedCells, const Spre
     std::optional<SheetFieldNameIndex::Index> index;
     for (const CellAddress& address : changedCells) {
         const std::optional<QString> text = formulaText(sheet, address);
-        const auto existing = formulas.constFind(address);
+        const FormulaCellDependencies* existing = std::as_const(formulas).find(address);
         if (text) {
-            if (existing != formulas.constEnd() && existing->source == *text)
+            if (existing && existing->source == *text)
                 continue;
             if (!index)
                 index = SheetFieldNameIndex::build(sheet);
             removeFormula(address);
             addFormula(address, *text, sheet, *index);
             changed = true;
-        } else if (existing != formulas.constEnd()) {
+        } else if (existing) {
             removeFormula(address);
             changed = true;
         }
@@ -187,8 +187,8 @@ bool SheetFormulaGraph::formulaSourcesChanged(
 {
     for (const CellAddress& address : changedCells) {
         const std::optional<QString> text = formulaText(sheet, address);
-        const auto existing = formulas.constFind(address);
-        const bool recorded = existing != formulas.constEnd();
+        const FormulaCellDependencies* existing = formulas.find(address);
+        const bool recorded = existing != nullptr;
         if (text.has_value() != recorded || (text && existing->source != *text))
             return true;
     }
@@ -229,7 +229,7 @@ QSet<CellAddress> SheetFormulaGraph::transitiveDependents(
                     reach(sameRow);
             }
         }
-        if (const auto readers = dependentsByCell.constFind(cell); readers != dependentsByCell.constEnd()) {
+        if (const CompactSet<CellAddress>* readers = dependentsByCell.find(cell)) {
             for (const CellAddress& reader : *readers)
                 reach(reader);
         }
@@ -254,13 +254,13 @@ QSet<CellAddress> SheetFormulaGraph::rollupDependents(
     const QUuid& changedSheetID, const QSet<QString>& changedFieldNames) const
 {
     QSet<CellAddress> result;
-    for (auto it = formulas.constBegin(); it != formulas.constEnd(); ++it) {
-        for (const FormulaCellDependencies::RollupDependency& rollup : it.value().rollups) {
+    for (const auto& [address, dependencies] : formulas) {
+        for (const FormulaCellDependencies::RollupDependency& rollup : dependencies.rollups) {
             const bool tableMatches = !rollup.targetSheetID || *rollup.targetSheetID == changedSheetID;
             const bool fieldMatches = !rollup.targetFieldFolded || changedFieldNames.isEmpty()
                 || changedFieldNames.contains(*rollup.targetFieldFolded);
             if (tableMatches && fieldMatches) {
-                result.insert(it.key());
+                result.insert(address);
                 break;
             }
         }
@@ -272,17 +272,17 @@ QSet<CellAddress> SheetFormulaGraph::formulaAddresses() const
 {
     QSet<CellAddress> addresses;
     addresses.reserve(formulas.size());
-    for (auto it = formulas.constBegin(); it != formulas.constEnd(); ++it)
-        addresses.insert(it.key());
+    for (const auto& entry : formulas)
+        addresses.insert(entry.first);
     return addresses;
 }
 
 QSet<CellAddress> SheetFormulaGraph::rollupFormulaAddresses() const
 {
     QSet<CellAddress> addresses;
-    for (auto it = formulas.constBegin(); it != formulas.constEnd(); ++it) {
-        if (!it.value().rollups.isEmpty())
-            addresses.insert(it.key());
+    for (const auto& [address, dependencies] : formulas) {
+        if (!dependencies.rollups.isEmpty())
+            addresses.insert(address);
     }
     return addresses;
 }

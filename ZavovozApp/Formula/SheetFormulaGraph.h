@@ -4,6 +4,7 @@
 // (cells and field columns are indexed; only range formulas are scanned). A value built on
 // implicitly shared containers; copy freely; a copy is changed by one thread at a time.
 
+#include "Formula/AddressMap.h"
 #include "Formula/FormulaCellDependencies.h"
 #include "Formula/FormulaRecalcStats.h"
 #include "Formula/SheetFieldNameIndex.h"
@@ -22,9 +23,9 @@ namespace zavovoz {
 class SheetFormulaGraph {
 public:
     // Every map drops a key whose set becomes empty.
-    QHash<CellAddress, FormulaCellDependencies> formulas;
+    AddressMap<FormulaCellDependencies> formulas;
     QHash<qint64, QSet<qint64>> formulaColumnsByFieldColumn; // field column -> formula columns
-    QHash<CellAddress, CompactSet<CellAddress>> dependentsByCell; // cell -> formulas reading it
+    AddressMap<CompactSet<CellAddress>> dependentsByCell; // cell -> formulas reading it
     QSet<CellAddress> rangeFormulas; // formulas with a range
 
     static SheetFormulaGraph build(const SpreadsheetSheet& sheet);
