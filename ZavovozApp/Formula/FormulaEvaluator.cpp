@@ -122,6 +122,12 @@ bool FormulaEvaluator::isExternallyComputedFormula(QStringView rawValue)
         trimmed = trimmed.mid(1);
     if (trimmed.isEmpty() || trimmed.front() != u'=')
         return false;
+    // Every prefix goes on with an A or a C: most formulas are told apart by that one letter.
+    if (trimmed.size() > 1) {
+        const char16_t next = trimmed[1].unicode();
+        if (next < 0x80 && next != u'A' && next != u'a' && next != u'C' && next != u'c')
+            return false;
+    }
     static constexpr QStringView prefixes[] = { u"=AI.PROMPT(", u"=AIPROMPT(", u"=CHECKURL(" };
     return std::any_of(std::begin(prefixes), std::end(prefixes),
         [trimmed](QStringView prefix) { return startsWithUpperCased(trimmed, prefix); });

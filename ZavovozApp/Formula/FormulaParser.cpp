@@ -58,6 +58,10 @@ std::optional<std::pair<int, QString>> binaryOperator(Kind kind)
 FormulaParser::FormulaParser(QList<FormulaToken> tokens)
     : m_tokens(std::move(tokens))
 {
+    // Never more operands or pending operators than tokens: one allocation each, not a
+    // growth for every few tokens.
+    m_operands.reserve(size_t(m_tokens.size()));
+    m_pending.reserve(size_t(m_tokens.size()));
 }
 
 FormulaAST FormulaParser::parseFormula(QStringView formula)

@@ -61,6 +61,23 @@ private:
 
 [[noreturn]] void fail(FormulaError::Kind kind) { throw FormulaError(kind); }
 
+// Identifiers are nearly always ASCII (references, function names): those are upper-cased
+// into one new string; any other text takes the full upper-casing.
+QString upperCased(QStringView text)
+{
+    QString result(text.size(), Qt::Uninitialized);
+    QChar* out = result.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.toString().toUpper();
+        if (c >= u'a' && c <= u'z')
+            c -= u'a' - u'A';
+        out[i] = QChar(c);
+    }
+    return result;
+}
+
 qsizetype scanNumber(const Scanner& s, qsizetype i, QList<FormulaToken>& tokens)
 {
     const qsizetype start = i;
@@ -80,7 +97,7 @@ qsizetype scanIdentifier(const Scanner& s, qsizetype i, QList<FormulaToken>& tok
     const qsizetype start = i;
     while (!s.atEnd(i) && (GraphemeBoundaries::isLetter(s.first(i)) || s.isDigit(i)))
         ++i;
-    tokens.append(FormulaToken::identifier(s.slice(start, i).toString().toUpper()));
+    tokens.append(FormulaToken::identifier(upperCased(s.slice(start, i))));
     return i;
 }
 
