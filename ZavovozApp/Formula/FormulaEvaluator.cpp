@@ -122,12 +122,17 @@ bool FormulaEvaluator::isExternallyComputedFormula(QStringView rawValue)
         trimmed = trimmed.mid(1);
     if (trimmed.isEmpty() || trimmed.front() != u'=')
         return false;
-    // Every prefix goes on with an A or a C: most formulas are told apart by that one letter.
-    if (trimmed.size() > 1) {
-        const char16_t next = trimmed[1].unicode();
-        if (next < 0x80 && next != u'A' && next != u'a' && next != u'C' && next != u'c')
-            return false;
-    }
+    // Every prefix goes on with "AI" or "CH": most formulas are told apart by two letters.
+    const auto asciiUpper = [trimmed](qsizetype i) -> char16_t {
+        const char16_t c = i < trimmed.size() ? trimmed[i].unicode() : u'\0';
+        return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+    };
+    const char16_t first = asciiUpper(1);
+    const char16_t second = asciiUpper(2);
+    if (first < 0x80 && first != u'A' && first != u'C')
+        return false;
+    if (second < 0x80 && ((first == u'A' && second != u'I') || (first == u'C' && second != u'H')))
+        return false;
     static constexpr QStringView prefixes[] = { u"=AI.PROMPT(", u"=AIPROMPT(", u"=CHECKURL(" };
     return std::any_of(std::begin(prefixes), std::end(prefixes),
         [trimmed](QStringView prefix) { return startsWithUpperCased(trimmed, prefix); });

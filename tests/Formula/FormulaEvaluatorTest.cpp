@@ -262,6 +262,10 @@ TEST(FormulaEvaluator, AIPromptCellsAreReadNeverComputed)
     EXPECT_FALSE(FormulaEvaluator::isRecalculableFormula(u"=aiprompt(\"x\")"));
     EXPECT_FALSE(FormulaEvaluator::isRecalculableFormula(u"=CheckUrl(\"x\")"));
     EXPECT_TRUE(FormulaEvaluator::isRecalculableFormula(u"=CHECKUR(\"x\")"));
+    EXPECT_TRUE(FormulaEvaluator::isRecalculableFormula(u"=AI1*2"));
+    EXPECT_TRUE(FormulaEvaluator::isRecalculableFormula(u"=CH1+A"));
+    // A dotless i upper-cases to an ASCII I.
+    EXPECT_FALSE(FormulaEvaluator::isRecalculableFormula(u"=a\u0131.prompt(\"x\")"));
     EXPECT_TRUE(FormulaEvaluator::isRecalculableFormula(u"="));
 }
 
