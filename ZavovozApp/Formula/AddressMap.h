@@ -9,6 +9,7 @@
 
 #include <QList>
 
+#include <iterator>
 #include <utility>
 
 namespace zavovoz {
@@ -17,11 +18,56 @@ template <typename V> class AddressMap {
 public:
     using Entry = std::pair<CellAddress, V>;
 
+    // Walks the entries in no particular order, as QHash's iterator does: key(), value(), and
+    // the value when dereferenced.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using difference_type = qsizetype;
+        using value_type = V;
+        using pointer = const V*;
+        using reference = const V&;
+
+        const_iterator() = default;
+        const CellAddress& key() const { return m_at->first; }
+        const V& value() const { return m_at->second; }
+        const V& operator*() const { return m_at->second; }
+        const V* operator->() const { return &m_at->second; }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_at;
+            return before;
+        }
+        friend bool operator==(const const_iterator&, const const_iterator&) = default;
+
+    private:
+        friend class AddressMap;
+        explicit const_iterator(typename QList<Entry>::const_iterator at)
+            : m_at(at)
+        {
+        }
+        typename QList<Entry>::const_iterator m_at {};
+    };
+
     qsizetype size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.isEmpty(); }
-    // The entries in no particular order.
-    auto begin() const { return m_entries.cbegin(); }
-    auto end() const { return m_entries.cend(); }
+    const_iterator begin() const { return const_iterator(m_entries.cbegin()); }
+    const_iterator end() const { return const_iterator(m_entries.cend()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    const_iterator constBegin() const { return begin(); }
+    const_iterator constEnd() const { return end(); }
+    const_iterator constFind(const CellAddress& key) const
+    {
+        const qsizetype slot = slotOf(key);
+        return slot < 0 ? end() : const_iterator(m_entries.cbegin() + m_slots.at(slot));
+    }
 
     void reserve(qsizetype count)
     {

@@ -135,8 +135,8 @@ void SheetFormulaGraph::removeFormula(const CellAddress& address)
     m_rangeIndex.reset();
     for (qint64 field : removed.fieldColumns) {
         bool stillNamed = false;
-        for (auto it = formulas.begin(); it != formulas.end() && !stillNamed; ++it)
-            stillNamed = it->first.column == address.column && it->second.fieldColumns.contains(field);
+        for (auto it = formulas.constBegin(); it != formulas.constEnd() && !stillNamed; ++it)
+            stillNamed = it.key().column == address.column && it.value().fieldColumns.contains(field);
         if (stillNamed)
             continue;
         const auto entry = formulaColumnsByFieldColumn.find(field);
@@ -254,13 +254,13 @@ QSet<CellAddress> SheetFormulaGraph::rollupDependents(
     const QUuid& changedSheetID, const QSet<QString>& changedFieldNames) const
 {
     QSet<CellAddress> result;
-    for (const auto& [address, dependencies] : formulas) {
-        for (const FormulaCellDependencies::RollupDependency& rollup : dependencies.rollups) {
+    for (auto it = formulas.constBegin(); it != formulas.constEnd(); ++it) {
+        for (const FormulaCellDependencies::RollupDependency& rollup : it.value().rollups) {
             const bool tableMatches = !rollup.targetSheetID || *rollup.targetSheetID == changedSheetID;
             const bool fieldMatches = !rollup.targetFieldFolded || changedFieldNames.isEmpty()
                 || changedFieldNames.contains(*rollup.targetFieldFolded);
             if (tableMatches && fieldMatches) {
-                result.insert(address);
+                result.insert(it.key());
                 break;
             }
         }
@@ -272,17 +272,17 @@ QSet<CellAddress> SheetFormulaGraph::formulaAddresses() const
 {
     QSet<CellAddress> addresses;
     addresses.reserve(formulas.size());
-    for (const auto& entry : formulas)
-        addresses.insert(entry.first);
+    for (auto it = formulas.constBegin(); it != formulas.constEnd(); ++it)
+        addresses.insert(it.key());
     return addresses;
 }
 
 QSet<CellAddress> SheetFormulaGraph::rollupFormulaAddresses() const
 {
     QSet<CellAddress> addresses;
-    for (const auto& [address, dependencies] : formulas) {
-        if (!dependencies.rollups.isEmpty())
-            addresses.insert(address);
+    for (auto it = formulas.constBegin(); it != formulas.constEnd(); ++it) {
+        if (!it.value().rollups.isEmpty())
+            addresses.insert(it.key());
     }
     return addresses;
 }

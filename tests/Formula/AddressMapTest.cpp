@@ -17,8 +17,8 @@ void expectSame(const AddressMap<int>& map, const QHash<CellAddress, int>& expec
         ASSERT_NE(found, nullptr) << it.key().row << "," << it.key().column;
         EXPECT_EQ(*found, it.value());
     }
-    for (const auto& [address, value] : map)
-        EXPECT_EQ(expected.value(address, -1), value);
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        EXPECT_EQ(expected.value(it.key(), -1), it.value());
 }
 
 // Addresses from a small square collide and wrap around the table often, so removals shift
@@ -69,8 +69,10 @@ TEST(AddressMap, CopiesStayApartAndCompareAsMaps)
 
     // The same entries added in another order are equal; another value is not.
     AddressMap<int> reordered;
-    for (const auto& [address, value] : map)
-        reordered.insert(address, value);
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        reordered.insert(it.key(), *it);
+    EXPECT_EQ(map.constFind(CellAddress(4, 2)).value(), 4);
+    EXPECT_EQ(map.constFind(CellAddress(3, 2)), map.constEnd());
     map.remove(CellAddress(2, 2));
     map.insert(CellAddress(2, 2), 2);
     EXPECT_TRUE(map == reordered);
