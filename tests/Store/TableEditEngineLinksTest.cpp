@@ -1,12 +1,12 @@
 // The bulk edit engine's link work on real project files: names matched to target records or
 // made into new ones, one record for a name however often it is typed, the kinds that mix
 // plain cells with link text, link clears, and the derived cells of both link sides after each.
-#include "Store/Editing/Engine/LinkedRecordBatchTargetCreator.h"
-#include "Store/Editing/Engine/TableEditEngine.h"
 #include "Formula/FormulaTestSheets.h"
 #include "Persistence/ProjectContentFixture.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
+#include "Store/Editing/Engine/LinkedRecordBatchTargetCreator.h"
+#include "Store/Editing/Engine/TableEditEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,8 @@ using Fixture = ProjectContentFixture;
 TEST(LinkedRecordBatchTargets, NamesFindTheFirstRecordShownSoOrFillTheFirstBlankRows)
 {
     // Rows 2, 3 and 5 hold data (row 5 only in its second column); Ann is shown twice.
-    SpreadsheetSheet people = makeSheet(
-        { { "A1", "Name" }, { "B1", "Note" }, { "A2", "Ann" }, { "A3", "  \u00C5SA " }, { "A4", " " }, { "B5", "x" },
-            { "A7", "Ann" } },
+    SpreadsheetSheet people = makeSheet({ { "A1", "Name" }, { "B1", "Note" }, { "A2", "Ann" }, { "A3", "  \u00C5SA " },
+                                            { "A4", " " }, { "B5", "x" }, { "A7", "Ann" } },
         true);
     people.setRowCountHint(30);
     people.setColumnCountHint(2);
@@ -172,9 +171,10 @@ TEST_F(EngineLinks, MixedEditsStoreTheCellsAndTheLinksTogether)
     command.projectID = project;
     command.workbook = workbook;
     command.dirtySet = pending;
-    command.kind = TableEditMixedCellAndLinkedRecordValues { { { CellAddress(2, 1), QStringLiteral("Apollo 11"),
-                                                                 apollo(), Fixture::projectsField(1) } },
-        { names(zeus(), { "Linus" }) }, {}, CellAddress(2, 1), CellAddress(3, 2), RegisterUndo::yes };
+    command.kind = TableEditMixedCellAndLinkedRecordValues {
+        { { CellAddress(2, 1), QStringLiteral("Apollo 11"), apollo(), Fixture::projectsField(1) } },
+        { names(zeus(), { "Linus" }) }, {}, CellAddress(2, 1), CellAddress(3, 2), RegisterUndo::yes
+    };
     const TableEditResult result = engine.apply(command);
 
     EXPECT_EQ(result.newCells.size(), 1);
@@ -189,9 +189,10 @@ TEST_F(EngineLinks, MixedEditsStoreTheCellsAndTheLinksTogether)
     workbook = stored;
     command.workbook = workbook;
     command.dirtySet = {};
-    command.kind = TableEditMixedCellAndLinkedRecordValues { { { CellAddress(2, 1), QStringLiteral("Apollo 12"),
-                                                                 apollo(), Fixture::projectsField(1) } },
-        {}, { { apollo(), owner(), { person(2) } } }, CellAddress(2, 1), CellAddress(2, 2), RegisterUndo::yes };
+    command.kind = TableEditMixedCellAndLinkedRecordValues {
+        { { CellAddress(2, 1), QStringLiteral("Apollo 12"), apollo(), Fixture::projectsField(1) } }, {},
+        { { apollo(), owner(), { person(2) } } }, CellAddress(2, 1), CellAddress(2, 2), RegisterUndo::yes
+    };
     engine.apply(command);
     const Workbook again = repository.loadWorkbook(project);
     EXPECT_EQ(shown(again, 1, 2, 1), "Apollo 12");
@@ -217,8 +218,8 @@ TEST_F(EngineLinks, ClearingLinkCellsEmptiesBothSidesAndReportsTheOldTargets)
     ASSERT_FALSE(shown(workbook, 0, 3, 11).isEmpty()); // Grace's inverse cell
     const QUuid ada = Fixture::personRecord(0);
     const QUuid grace = Fixture::personRecord(1);
-    const TableEditResult result = apply(TableEditClearCells { { ownerCell(2), ownerCell(3) }, { { apollo(), owner(), {} }, { zeus(), owner(), {} } },
-            CellAddress(2, 2), CellAddress(3, 2) });
+    const TableEditResult result = apply(TableEditClearCells { { ownerCell(2), ownerCell(3) },
+        { { apollo(), owner(), {} }, { zeus(), owner(), {} } }, CellAddress(2, 2), CellAddress(3, 2) });
 
     EXPECT_EQ(result.oldLinkReplacements,
         (QList<LinkedRecordReplacement> { { apollo(), owner(), { ada, grace } }, { zeus(), owner(), { grace } } }));
@@ -239,9 +240,9 @@ TEST_F(EngineLinks, ClearingLinkCellsEmptiesBothSidesAndReportsTheOldTargets)
 TEST_F(EngineLinks, AClearWhoseLinksCannotBeReplacedClearsNothing)
 {
     const QList<LinkedRecordReplacement> impossible { { apollo(), owner(), { QUuid::createUuid() } } };
-    EXPECT_ANY_THROW(apply(TableEditClearCells {
-            { ownerCell(2), { CellAddress(2, 1), apollo(), Fixture::projectsField(1) } }, impossible,
-            CellAddress(2, 1), CellAddress(2, 2) }));
+    EXPECT_ANY_THROW(
+        apply(TableEditClearCells { { ownerCell(2), { CellAddress(2, 1), apollo(), Fixture::projectsField(1) } },
+            impossible, CellAddress(2, 1), CellAddress(2, 2) }));
     const Workbook stored = repository.loadWorkbook(project);
     EXPECT_EQ(shown(stored, 1, 2, 1), "Apollo");
     EXPECT_EQ(repository.loadRecordLinks(project).targetIDs(apollo(), owner()).size(), 2);
@@ -252,8 +253,7 @@ TEST_F(EngineLinks, ClearingLinkListsSavesTheWorkbookThenReplacesThem)
     SpreadsheetSheet projects = workbook.sheets().at(1);
     projects.mutableCells().remove(CellAddress(2, 2));
     workbook.mutableSheets()[1] = projects;
-    const TableEditResult result
-        = apply(TableEditClearLinkedRecords { { { apollo(), owner(), {} } } });
+    const TableEditResult result = apply(TableEditClearLinkedRecords { { { apollo(), owner(), {} } } });
     EXPECT_EQ(result.oldLinkReplacements.size(), 1);
     EXPECT_EQ(result.registerUndo, RegisterUndo::no);
     EXPECT_FALSE(result.selectionStart.has_value());
