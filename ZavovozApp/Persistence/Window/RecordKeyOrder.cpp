@@ -97,8 +97,8 @@ QList<TableOrderedRecord> RecordKeyOrder::sorted(const QList<TableOrderedRecord>
         field.offsets.assign(count, -1);
         field.lengths.assign(count, 0);
         field.bytes.reserve(records.size() * 16);
-        const bool fromCells = sorted.field.type != SheetColumnType::linkedRecord
-            && sorted.field.type != SheetColumnType::lookup;
+        const bool fromCells
+            = sorted.field.type != SheetColumnType::linkedRecord && sorted.field.type != SheetColumnType::lookup;
         connection.query(QStringLiteral("SELECT record_id, text FROM (") + sorted.rows + QLatin1Char(')'),
             { SqlValue::uuid(sorted.field.id) }, [&](const SqliteRow& row) {
                 const QByteArrayView id = row.rawView(0);

@@ -12,6 +12,7 @@
 #include "Persistence/Window/RecordWindowQuery.h"
 #include "Persistence/Window/SheetWindowCells.h"
 #include "Persistence/Window/WindowTextResolver.h"
+#include "Support/UuidText.h"
 
 #include <algorithm>
 
@@ -171,7 +172,12 @@ QMap<qint64, StoredField> TableRecordOrderReader::fieldsByColumn(const QList<Sto
 
 TableOrderedRecord TableRecordOrderReader::orderedRecord(const SqliteRow& row)
 {
-    return TableOrderedRecord { RowReaders::storedUUID(row, 0), RowReaders::rowDouble(row, 1),
+    // A whole order reads every record: its identifier is read from the stored bytes without a
+    // copy, and only another form goes the general road.
+    std::optional<QUuid> id;
+    if (row.columnType(0) == SqlValue::Type::text)
+        id = UuidText::parseUtf8(row.rawView(0));
+    return TableOrderedRecord { id ? *id : RowReaders::storedUUID(row, 0), RowReaders::rowDouble(row, 1),
         RowReaders::rowDate(row, 2), RowReaders::rowDate(row, 3) };
 }
 
