@@ -122,6 +122,15 @@ void appendNumberKey(std::string& key, double value)
         key.push_back(char((ordered >> shift) & 0xFF));
 }
 
+// The text a button column compares on its data rows; none for any other column.
+std::optional<QString> columnButtonText(const SpreadsheetSheet& sheet, qint64 column)
+{
+    const auto stored = sheet.columnTypes().constFind(column);
+    if (stored == sheet.columnTypes().cend() || *stored != SheetColumnType::button)
+        return std::nullopt;
+    return ViewRowRules::buttonComparisonText(sheet.fieldOptions().value(column));
+}
+
 bool isUrlWithScheme(const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
@@ -153,10 +162,7 @@ QList<qint64> ViewRowRules::rowsMatchingFilters(
     prepared.reserve(size_t(filters.size()));
     for (const ViewFilterRule& rule : filters) {
         const qint64 column = std::max<qint64>(rule.column, 1);
-        const auto stored = sheet.columnTypes().constFind(column);
-        std::optional<QString> buttonText;
-        if (stored != sheet.columnTypes().cend() && *stored == SheetColumnType::button)
-            buttonText = buttonComparisonText(sheet.fieldOptions().value(column));
+        const std::optional<QString> buttonText = columnButtonText(sheet, column);
         prepared.push_back(Prepared {
             column, buttonText, ViewFilterTest(rule.operation, viewColumnType(rule.column, sheet), rule.value) });
     }
@@ -427,10 +433,7 @@ std::vector<SortColumn> sortColumns(const SpreadsheetSheet& sheet, const QList<V
     columns.reserve(size_t(sorts.size()));
     for (const ViewSortRule& rule : sorts) {
         const qint64 column = std::max<qint64>(rule.column, 1);
-        const auto stored = sheet.columnTypes().constFind(column);
-        std::optional<QString> buttonText;
-        if (stored != sheet.columnTypes().cend() && *stored == SheetColumnType::button)
-            buttonText = ViewRowRules::buttonComparisonText(sheet.fieldOptions().value(column));
+        std::optional<QString> buttonText = columnButtonText(sheet, column);
         columns.push_back(SortColumn {
             column, ViewRowRules::viewColumnType(rule.column, sheet), rule.direction, std::move(buttonText) });
     }
