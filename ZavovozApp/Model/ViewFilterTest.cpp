@@ -5,6 +5,8 @@
 #include "Support/NumberText.h"
 #include "Support/TextServices.h"
 
+#include <algorithm>
+
 namespace zavovoz {
 
 namespace {
@@ -13,6 +15,13 @@ bool isDateType(SheetColumnType type)
 {
     return type == SheetColumnType::date || type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt;
 }
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char asciiLower(char16_t c) { return char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c); }
 
 } // namespace
 
@@ -23,6 +32,13 @@ ViewFilterTest::ViewFilterTest(ViewFilterOperation operation, SheetColumnType ty
     , m_foldedValue(TextServices::folded(m_value))
     , m_readableValue(ViewRowRules::readableValue(m_value, type))
 {
+    if (isAscii(m_value)) {
+        QByteArray lower;
+        lower.reserve(m_value.size());
+        for (const QChar c : std::as_const(m_value))
+            lower.append(asciiLower(c.unicode()));
+        m_asciiLowerValue = lower;
+    }
     if (isDateType(type))
         if (const auto range = ViewRowRules::filterDayRange(m_value)) {
             m_dayStart = range->start;
@@ -39,9 +55,9 @@ bool ViewFilterTest::matches(QStringView cellText) const
     case ViewFilterOperation::notEquals:
         return !equalsValue(left);
     case ViewFilterOperation::contains:
-        return left.contains(m_value, Qt::CaseInsensitive);
+        return containsValue(left);
     case ViewFilterOperation::notContains:
-        return !left.contains(m_value, Qt::CaseInsensitive);
+        return !containsValue(left);
     case ViewFilterOperation::isEmpty:
         return left.isEmpty();
     case ViewFilterOperation::isNotEmpty:
@@ -51,6 +67,24 @@ bool ViewFilterTest::matches(QStringView cellText) const
     case ViewFilterOperation::greaterThanOrEqual:
     case ViewFilterOperation::lessThanOrEqual:
         return orders(left);
+    }
+    return false;
+}
+
+bool ViewFilterTest::containsValue(QStringView left) const
+{
+    if (!m_asciiLowerValue || !isAscii(left))
+        return left.contains(m_value, Qt::CaseInsensitive);
+    // Between ASCII texts, ignoring case is lower-casing ASCII letters; a text with other
+    // characters takes the general road, since some of them fold to ASCII letters.
+    const QByteArray& value = *m_asciiLowerValue;
+    const qsizetype last = left.size() - value.size();
+    for (qsizetype at = 0; at <= last; ++at) {
+        qsizetype i = 0;
+        while (i < value.size() && asciiLower(left[at + i].unicode()) == value[i])
+            ++i;
+        if (i == value.size())
+            return true;
     }
     return false;
 }

@@ -6,6 +6,7 @@
 #include "Model/SheetColumnType.h"
 #include "Model/ViewFilterOperation.h"
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -19,6 +20,7 @@ public:
     bool matches(QStringView cellText) const;
 
 private:
+    bool containsValue(QStringView left) const;
     bool equalsValue(QStringView left) const;
     bool orders(QStringView left) const;
     int compareWithValue(QStringView left) const;
@@ -27,6 +29,7 @@ private:
     SheetColumnType m_type;
     QString m_value; // trimmed
     QString m_foldedValue;
+    std::optional<QByteArray> m_asciiLowerValue; // the value lower-cased, when it is ASCII
     std::optional<double> m_readableValue; // the value as the column's number, date or boolean
     std::optional<qint64> m_dayStart;
     std::optional<qint64> m_dayEnd;

@@ -8,7 +8,9 @@
 #include <QUrl>
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace zavovoz {
@@ -31,28 +33,28 @@ bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // UTF-8 bytes compare as their code points do, and only U+0000 gives a zero byte, which
 // cannot stand in a folded cell text; ASCII costs one byte, so most compares end early.
-void appendCodePoint(QByteArray& key, char32_t code)
+void appendCodePoint(std::string& key, char32_t code)
 {
     if (code < 0x80) {
-        key.append(char(code));
+        key.push_back(char(code));
     } else if (code < 0x800) {
-        key.append(char(0xC0 | (code >> 6)));
-        key.append(char(0x80 | (code & 0x3F)));
+        key.push_back(char(0xC0 | (code >> 6)));
+        key.push_back(char(0x80 | (code & 0x3F)));
     } else if (code < 0x10000) {
-        key.append(char(0xE0 | (code >> 12)));
-        key.append(char(0x80 | ((code >> 6) & 0x3F)));
-        key.append(char(0x80 | (code & 0x3F)));
+        key.push_back(char(0xE0 | (code >> 12)));
+        key.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        key.push_back(char(0x80 | (code & 0x3F)));
     } else {
-        key.append(char(0xF0 | (code >> 18)));
-        key.append(char(0x80 | ((code >> 12) & 0x3F)));
-        key.append(char(0x80 | ((code >> 6) & 0x3F)));
-        key.append(char(0x80 | (code & 0x3F)));
+        key.push_back(char(0xF0 | (code >> 18)));
+        key.push_back(char(0x80 | ((code >> 12) & 0x3F)));
+        key.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        key.push_back(char(0x80 | (code & 0x3F)));
     }
 }
 
 // A digit run by its value: the token of '0', the run's length without leading zeros, then
 // its digits, so runs compare by value wherever their first digit stands.
-template <typename Text> qsizetype appendDigitRun(QByteArray& key, const Text& text, qsizetype i)
+template <typename Text> qsizetype appendDigitRun(std::string& key, const Text& text, qsizetype i)
 {
     qsizetype end = i;
     while (end < text.size() && isAsciiDigit(text[end]))
@@ -63,9 +65,9 @@ template <typename Text> qsizetype appendDigitRun(QByteArray& key, const Text& t
     const quint32 length = quint32(end - start);
     appendCodePoint(key, U'0');
     for (int shift = 24; shift >= 0; shift -= 8)
-        key.append(char((length >> shift) & 0xFF));
+        key.push_back(char((length >> shift) & 0xFF));
     for (qsizetype d = start; d < end; ++d)
-        key.append(char(text[d].unicode()));
+        key.push_back(char(text[d].unicode()));
     return end;
 }
 
@@ -77,7 +79,7 @@ bool isAscii(QStringView text)
 // The folded text as tokens that compare byte by byte as TextServices::naturalCompare
 // compares texts: code points in order, a digit run by its value where its first digit
 // would stand; a zero byte ends the text.
-void appendTextKey(QByteArray& key, QStringView text)
+void appendTextKey(std::string& key, QStringView text)
 {
     if (isAscii(text)) {
         // Folding plain ASCII is lower-casing it; no folded copy is made.
@@ -87,10 +89,10 @@ void appendTextKey(QByteArray& key, QStringView text)
                 continue;
             }
             const char16_t c = text[i].unicode();
-            key.append(char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c));
+            key.push_back(char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c));
             ++i;
         }
-        key.append('\0');
+        key.push_back('\0');
         return;
     }
     const QString folded = TextServices::folded(text);
@@ -107,17 +109,26 @@ void appendTextKey(QByteArray& key, QStringView text)
         appendCodePoint(key, folded[i].unicode());
         ++i;
     }
-    key.append('\0');
+    key.push_back('\0');
 }
 
-void appendNumberKey(QByteArray& key, double value)
+void appendNumberKey(std::string& key, double value)
 {
     if (value == 0)
         value = 0; // -0 and 0 are equal
     const quint64 bits = std::bit_cast<quint64>(value);
     const quint64 ordered = bits >> 63 ? ~bits : bits | (quint64(1) << 63);
     for (int shift = 56; shift >= 0; shift -= 8)
-        key.append(char((ordered >> shift) & 0xFF));
+        key.push_back(char((ordered >> shift) & 0xFF));
+}
+
+// The text a button column compares on its data rows; none for any other column.
+std::optional<QString> columnButtonText(const SpreadsheetSheet& sheet, qint64 column)
+{
+    const auto stored = sheet.columnTypes().constFind(column);
+    if (stored == sheet.columnTypes().cend() || *stored != SheetColumnType::button)
+        return std::nullopt;
+    return ViewRowRules::buttonComparisonText(sheet.fieldOptions().value(column));
 }
 
 bool isUrlWithScheme(const QString& text)
@@ -151,10 +162,7 @@ QList<qint64> ViewRowRules::rowsMatchingFilters(
     prepared.reserve(size_t(filters.size()));
     for (const ViewFilterRule& rule : filters) {
         const qint64 column = std::max<qint64>(rule.column, 1);
-        const auto stored = sheet.columnTypes().constFind(column);
-        std::optional<QString> buttonText;
-        if (stored != sheet.columnTypes().cend() && *stored == SheetColumnType::button)
-            buttonText = buttonComparisonText(sheet.fieldOptions().value(column));
+        const std::optional<QString> buttonText = columnButtonText(sheet, column);
         prepared.push_back(Prepared {
             column, buttonText, ViewFilterTest(rule.operation, viewColumnType(rule.column, sheet), rule.value) });
     }
@@ -303,18 +311,44 @@ QString ViewRowRules::buttonComparisonText(const std::optional<FieldOptions>& op
     return label.isEmpty() ? QStringLiteral("Run") : label;
 }
 
+namespace {
+
+// The columns whose cells tell whether a row holds data: every record carries its times, so
+// they say nothing about what the user entered.
+std::vector<qint64> dataColumns(const SpreadsheetSheet& sheet)
+{
+    std::vector<qint64> columns;
+    for (qint64 column = 1; column <= sheet.columnCountHint(); ++column) {
+        const SheetColumnType type = sheet.columnType(column);
+        if (type != SheetColumnType::createdAt && type != SheetColumnType::updatedAt)
+            columns.push_back(column);
+    }
+    return columns;
+}
+
+bool holdsData(qint64 row, const SpreadsheetSheet& sheet, const std::vector<qint64>& columns)
+{
+    return std::any_of(columns.cbegin(), columns.cend(), [&](qint64 column) {
+        const Cell* cell = sheet.cells().cell(CellAddress::unclamped(row, column));
+        return cell && !cell->isBlank();
+    });
+}
+
+} // namespace
+
 bool ViewRowRules::rowHasData(qint64 row, const SpreadsheetSheet& sheet)
 {
-    for (qint64 column = 1; column <= sheet.columnCountHint(); ++column) {
-        // Every record carries its times, so they say nothing about what the user entered.
-        const SheetColumnType type = sheet.columnType(column);
-        if (type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt)
-            continue;
-        const auto cell = sheet.cells().constFind(CellAddress::unclamped(row, column));
-        if (cell != sheet.cells().cend() && !cell->isBlank())
-            return true;
-    }
-    return false;
+    return holdsData(row, sheet, dataColumns(sheet));
+}
+
+QList<bool> ViewRowRules::rowsHoldData(const QList<qint64>& rows, const SpreadsheetSheet& sheet)
+{
+    const std::vector<qint64> columns = dataColumns(sheet);
+    QList<bool> holding;
+    holding.reserve(rows.size());
+    for (const qint64 row : rows)
+        holding.append(holdsData(row, sheet, columns));
+    return holding;
 }
 
 QSet<qint64> ViewRowRules::rowsWithData(const SpreadsheetSheet& sheet)
@@ -334,24 +368,32 @@ QSet<qint64> ViewRowRules::rowsWithData(const SpreadsheetSheet& sheet)
 
 QByteArray ViewRowRules::sortKey(SheetColumnType type, ViewSortDirection direction, QStringView text)
 {
-    const QStringView trimmed = TextServices::trimmedView(text);
     QByteArray key;
+    appendSortKey(key, type, direction, text);
+    return key;
+}
+
+void ViewRowRules::appendSortKey(QByteArray& keys, SheetColumnType type, ViewSortDirection direction, QStringView text)
+{
+    const QStringView trimmed = TextServices::trimmedView(text);
     if (trimmed.isEmpty()) {
-        key.append(emptyClass);
-        return key;
+        keys.append(emptyClass);
+        return;
     }
-    key.reserve(16 + trimmed.size() * 3);
+    // Built where appending a byte costs no check of a shared buffer, then copied at once.
+    thread_local std::string key;
+    key.clear();
     if (const auto value = readableValue(trimmed, type)) {
-        key.append(readableValueClass);
+        key.push_back(readableValueClass);
         appendNumberKey(key, *value);
     } else {
-        key.append(textClass);
+        key.push_back(textClass);
         appendTextKey(key, trimmed);
     }
     if (direction == ViewSortDirection::descending)
-        for (qsizetype i = 1; i < key.size(); ++i)
+        for (size_t i = 1; i < key.size(); ++i)
             key[i] = char(~quint8(key[i]));
-    return key;
+    keys.append(key.data(), qsizetype(key.size()));
 }
 
 bool ViewRowRules::rowSortsBefore(qint64 a, qint64 b, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts,
@@ -377,71 +419,124 @@ bool ViewRowRules::rowSortsBefore(qint64 a, qint64 b, const SpreadsheetSheet& sh
 
 namespace {
 
+// What one sort rule reads of every row, worked out once.
+struct SortColumn {
+    qint64 column;
+    SheetColumnType type;
+    ViewSortDirection direction;
+    std::optional<QString> buttonText;
+};
+
+std::vector<SortColumn> sortColumns(const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts)
+{
+    std::vector<SortColumn> columns;
+    columns.reserve(size_t(sorts.size()));
+    for (const ViewSortRule& rule : sorts) {
+        const qint64 column = std::max<qint64>(rule.column, 1);
+        std::optional<QString> buttonText = columnButtonText(sheet, column);
+        columns.push_back(SortColumn {
+            column, ViewRowRules::viewColumnType(rule.column, sheet), rule.direction, std::move(buttonText) });
+    }
+    return columns;
+}
+
+// viewComparisonText without a copy of the text.
+QStringView comparisonTextView(const SpreadsheetSheet& sheet, qint64 row, const SortColumn& column)
+{
+    row = std::max<qint64>(row, 1);
+    if (column.buttonText && row >= sheet.firstRecordRow())
+        return *column.buttonText;
+    const Cell* cell = sheet.cells().cell(CellAddress::unclamped(row, column.column));
+    if (!cell)
+        return {};
+    return cell->computedValue() ? QStringView(*cell->computedValue()) : QStringView(cell->rawValue);
+}
+
+// Every row's key lives in one buffer; an entry holds its place there.
+struct SortEntry {
+    quint64 head; // the key's eight bytes after what every key shares: most compares end here
+    qint64 row;
+    qsizetype offset;
+    qsizetype length;
+    bool hasData;
+};
+
+struct SortEntries {
+    std::vector<SortEntry> entries;
+    QByteArray keys;
+
+    bool before(const SortEntry& a, const SortEntry& b) const
+    {
+        if (a.hasData != b.hasData)
+            return a.hasData;
+        if (a.hasData) {
+            if (a.head != b.head)
+                return a.head < b.head;
+            const int bytes = std::memcmp(
+                keys.constData() + a.offset, keys.constData() + b.offset, size_t(std::min(a.length, b.length)));
+            if (bytes != 0)
+                return bytes < 0;
+            if (a.length != b.length)
+                return a.length < b.length;
+        }
+        return a.row < b.row;
+    }
+};
+
 // One key per row: whether it holds data, then each rule's key in turn.
 template <typename HoldsData>
-QList<qint64> sortedByKeys(
+SortEntries sortEntries(
     const QList<qint64>& rows, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts, HoldsData holdsData)
 {
-    struct Entry {
-        qint64 row;
-        bool hasData;
-        quint64 head; // the key's first eight bytes, most compares end here
-        QByteArray key;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(size_t(rows.size()));
-    QList<SheetColumnType> types;
-    for (const ViewSortRule& rule : sorts)
-        types.append(ViewRowRules::viewColumnType(rule.column, sheet));
+    const std::vector<SortColumn> columns = sortColumns(sheet, sorts);
+    SortEntries sorted;
+    sorted.entries.reserve(size_t(rows.size()));
+    sorted.keys.reserve(rows.size() * 24 * qsizetype(std::max<size_t>(columns.size(), 1)));
     for (const qint64 row : std::as_const(rows)) {
-        Entry entry { row, holdsData(row), 0, {} };
+        SortEntry entry { 0, row, sorted.keys.size(), 0, holdsData(row) };
+        // No key is a prefix of another, so the joined keys order rule by rule.
         if (entry.hasData)
-            for (qsizetype i = 0; i < sorts.size(); ++i) {
-                // No key is a prefix of another, so the joined keys order rule by rule.
-                QByteArray key = ViewRowRules::sortKey(
-                    types[i], sorts[i].direction, ViewRowRules::viewComparisonText(sheet, row, sorts[i].column));
-                if (entry.key.isEmpty())
-                    entry.key = std::move(key);
-                else
-                    entry.key.append(key);
-            }
-        entries.push_back(std::move(entry));
+            for (const SortColumn& column : columns)
+                ViewRowRules::appendSortKey(
+                    sorted.keys, column.type, column.direction, comparisonTextView(sheet, row, column));
+        entry.length = sorted.keys.size() - entry.offset;
+        sorted.entries.push_back(entry);
     }
-    // Keys of one column often share a long start ("Item 1…", "Item 2…"); the eight bytes
-    // after what every key shares decide most compares without touching the keys.
-    const QByteArray* first = nullptr;
+    // Keys of one column often share a long start ("Item 1…", "Item 2…"); the head is taken
+    // after it.
+    const char* keys = sorted.keys.constData();
+    const SortEntry* first = nullptr;
     qsizetype shared = 0;
-    for (const Entry& entry : entries) {
+    for (const SortEntry& entry : sorted.entries) {
         if (!entry.hasData)
             continue;
         if (!first) {
-            first = &entry.key;
-            shared = first->size();
+            first = &entry;
+            shared = entry.length;
             continue;
         }
-        const qsizetype limit = std::min(shared, entry.key.size());
+        const qsizetype limit = std::min(shared, entry.length);
         qsizetype i = 0;
-        while (i < limit && entry.key[i] == (*first)[i])
+        while (i < limit && keys[entry.offset + i] == keys[first->offset + i])
             ++i;
         shared = i;
     }
-    for (Entry& entry : entries)
+    for (SortEntry& entry : sorted.entries)
         for (qsizetype i = shared; i < shared + 8; ++i)
-            entry.head = (entry.head << 8) | (i < entry.key.size() ? quint8(entry.key[i]) : 0);
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.hasData != b.hasData)
-            return a.hasData;
-        if (a.hasData && a.head != b.head)
-            return a.head < b.head;
-        if (a.hasData && a.key != b.key)
-            return a.key < b.key;
-        return a.row < b.row;
-    });
-    QList<qint64> sorted;
-    sorted.reserve(rows.size());
-    for (const Entry& entry : entries)
-        sorted.append(entry.row);
+            entry.head = (entry.head << 8) | (i < entry.length ? quint8(keys[entry.offset + i]) : 0);
     return sorted;
+}
+
+QList<qint64> sortedByKeys(SortEntries sorted)
+{
+    std::vector<SortEntry>& entries = sorted.entries;
+    std::sort(entries.begin(), entries.end(),
+        [&sorted](const SortEntry& a, const SortEntry& b) { return sorted.before(a, b); });
+    QList<qint64> rows;
+    rows.reserve(qsizetype(entries.size()));
+    for (const SortEntry& entry : entries)
+        rows.append(entry.row);
+    return rows;
 }
 
 } // namespace
@@ -453,13 +548,13 @@ QList<qint64> ViewRowRules::sortedRows(QList<qint64> rows, const SpreadsheetShee
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-    return sortedByKeys(rows, sheet, sorts, [&](qint64 row) { return rowsWithData.contains(row); });
+    return sortedByKeys(sortEntries(rows, sheet, sorts, [&](qint64 row) { return rowsWithData.contains(row); }));
 }
 
 QList<qint64> ViewRowRules::sortedRowsHoldingData(
     const QList<qint64>& rows, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts)
 {
-    return sortedByKeys(rows, sheet, sorts, [](qint64) { return true; });
+    return sortedByKeys(sortEntries(rows, sheet, sorts, [](qint64) { return true; }));
 }
 
 } // namespace zavovoz

@@ -67,6 +67,8 @@ public:
 
     // Whether a cell of the row is not blank, the record's times aside.
     static bool rowHasData(qint64 row, const SpreadsheetSheet& sheet);
+    // rowHasData of each row, in order.
+    static QList<bool> rowsHoldData(const QList<qint64>& rows, const SpreadsheetSheet& sheet);
     // The data rows for which rowHasData holds, in one pass over the cells.
     static QSet<qint64> rowsWithData(const SpreadsheetSheet& sheet);
 
@@ -74,6 +76,8 @@ public:
     // empty last in either direction, readable numbers, dates and booleans of their columns
     // before unreadable texts, texts by case and diacritic fold with digit runs by value.
     static QByteArray sortKey(SheetColumnType type, ViewSortDirection direction, QStringView text);
+    // The same key appended to `keys`.
+    static void appendSortKey(QByteArray& keys, SheetColumnType type, ViewSortDirection direction, QStringView text);
 
     // Strict weak order over rows with a total tie-break (row order): rows with data first
     // (when any row has data), then each rule's sort key, then row order.

@@ -100,6 +100,11 @@ TEST(ViewRowRules, OneFilterOnOneTextByOperationAndType)
         { Op::contains, Type::text, "blüe", "blue", false },
         { Op::contains, Type::text, "BLÜE", "blü", true },
         { Op::notContains, Type::text, "blüe", "blue", true },
+        { Op::contains, Type::text, "ITEM 77 OF field 2", "77 of", true },
+        { Op::contains, Type::text, "aaab", "aab", true },
+        { Op::contains, Type::text, "Item 7 of", "77 of", false },
+        { Op::contains, Type::text, "ab", "abc", false },
+        { Op::contains, Type::number, "1E5", "e5", true },
         // Numbers by value, else the whole text folded.
         { Op::equals, Type::number, "10.0", "10", true },
         { Op::equals, Type::number, "1e1", "10", true },

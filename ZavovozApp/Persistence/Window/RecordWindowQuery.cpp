@@ -64,10 +64,12 @@ RecordWindowQuery RecordWindowQuery::make(const QUuid& tableID, const QList<View
 
     const QString where = conditions.join(QStringLiteral("\n  AND "));
     query.countStatement = QStringLiteral("SELECT COUNT(*)\nFROM records r\nWHERE ") + where;
+    const QString records = QStringLiteral("SELECT r.id, r.order_index, r.created_at, r.updated_at\nFROM records r\n");
+    query.recordsStatement = records + QStringLiteral("WHERE ") + where;
     QString page;
     if (!tables.isEmpty())
         page += QStringLiteral("WITH ") + tables.join(QStringLiteral(",\n  ")) + QLatin1Char('\n');
-    page += QStringLiteral("SELECT r.id, r.order_index, r.created_at, r.updated_at\nFROM records r\n");
+    page += records;
     page += QStringLiteral("WHERE ") + where + QStringLiteral("\nORDER BY ") + orderTerms.join(QStringLiteral(", "))
         + QStringLiteral("\nLIMIT ? OFFSET ?");
     query.pageStatement = page;

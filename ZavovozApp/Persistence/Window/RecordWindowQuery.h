@@ -21,6 +21,8 @@ namespace zavovoz {
 struct RecordWindowQuery {
     QString countStatement;
     QString pageStatement; // ends with "LIMIT ? OFFSET ?"
+    // The records of the page statement in no order, with the same columns and arguments.
+    QString recordsStatement;
     QList<SqlValue> arguments; // the table id, then each filter clause's values in order
 
     // `fieldsByColumn` maps the 1-based column numbers of the table's live fields to them;

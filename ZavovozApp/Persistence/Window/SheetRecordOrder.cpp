@@ -3,6 +3,7 @@
 #include "Model/ViewRowRules.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace zavovoz {
 
@@ -28,25 +29,22 @@ std::optional<TableRecordOrder> SheetRecordOrder::order(
 
     const QList<QUuid>& recordIDs = table.recordIDs();
     const qint64 firstRow = table.firstRecordRow();
-    QList<qint64> rows;
-    rows.reserve(recordIDs.size());
-    for (qsizetype record = 0; record < recordIDs.size(); ++record)
-        rows.append(firstRow + record);
-    if (filters.isEmpty() && !sorts.isEmpty()) {
-        // Rows without data go last in row order, whatever the sorts say.
+    QList<qint64> rows(recordIDs.size(), 0);
+    std::iota(rows.begin(), rows.end(), firstRow);
+    if (!filters.isEmpty() || !sorts.isEmpty()) {
+        // A filtered view shows only the rows that hold data; a sorted one puts the rows
+        // without data last in row order, whatever the sorts say.
+        const QList<bool> holding = ViewRowRules::rowsHoldData(rows, table);
         QList<qint64> withData;
         QList<qint64> withoutData;
         withData.reserve(rows.size());
-        for (const qint64 row : std::as_const(rows))
-            (ViewRowRules::rowHasData(row, table) ? withData : withoutData).append(row);
-        rows = ViewRowRules::sortedRowsHoldingData(withData, table, sorts);
-        rows.append(withoutData);
-    } else if (!filters.isEmpty()) {
-        // A filtered view shows only the rows that hold data.
-        rows.removeIf([&](qint64 row) { return !ViewRowRules::rowHasData(row, table); });
-        rows = ViewRowRules::rowsMatchingFilters(rows, table, filters);
-        if (!sorts.isEmpty())
-            rows = ViewRowRules::sortedRowsHoldingData(rows, table, sorts);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            (holding[i] ? withData : withoutData).append(rows[i]);
+        if (!filters.isEmpty())
+            withData = ViewRowRules::rowsMatchingFilters(withData, table, filters);
+        rows = sorts.isEmpty() ? withData : ViewRowRules::sortedRowsHoldingData(withData, table, sorts);
+        if (filters.isEmpty())
+            rows.append(withoutData);
     }
 
     TableRecordOrder result;

@@ -8,9 +8,11 @@
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Window/RecordFilterClause.h"
+#include "Persistence/Window/RecordKeyOrder.h"
 #include "Persistence/Window/RecordWindowQuery.h"
 #include "Persistence/Window/SheetWindowCells.h"
 #include "Persistence/Window/WindowTextResolver.h"
+#include "Support/UuidText.h"
 
 #include <algorithm>
 
@@ -37,9 +39,21 @@ TableRecordOrder TableRecordOrderReader::read(const QUuid& tableID, const QList<
 {
     const QList<StoredField> fields = ProjectReader::loadFields(tableID, connection);
     prepareDerivedTexts(tableID, fields, filters, sorts, connection);
-    const RecordWindowQuery query = RecordWindowQuery::make(tableID, filters, sorts, fieldsByColumn(fields));
+    const QMap<qint64, StoredField> byColumn = fieldsByColumn(fields);
+    const RecordWindowQuery query = RecordWindowQuery::make(tableID, filters, sorts, byColumn);
     TableRecordOrder order;
     order.tableID = tableID;
+    if (RecordKeyOrder::applies(sorts, byColumn)) {
+        QList<TableOrderedRecord> records;
+        QList<QByteArray> idTexts;
+        connection.query(query.recordsStatement, query.arguments, [&](const SqliteRow& row) {
+            records.append(orderedRecord(row));
+            idTexts.append(row.rawBytes(0));
+        });
+        order.records = RecordKeyOrder::sorted(
+            records, idTexts, sorts, byColumn, filters.isEmpty() ? DataFirst::yes : DataFirst::no, connection);
+        return order;
+    }
     // A negative limit reads every row: the order is sorted once, as each page was before.
     QList<SqlValue> arguments = query.arguments;
     arguments << SqlValue(qint64(-1)) << SqlValue(qint64(0));
@@ -158,7 +172,12 @@ QMap<qint64, StoredField> TableRecordOrderReader::fieldsByColumn(const QList<Sto
 
 TableOrderedRecord TableRecordOrderReader::orderedRecord(const SqliteRow& row)
 {
-    return TableOrderedRecord { RowReaders::storedUUID(row, 0), RowReaders::rowDouble(row, 1),
+    // A whole order reads every record: its identifier is read from the stored bytes without a
+    // copy, and only another form goes the general road.
+    std::optional<QUuid> id;
+    if (row.columnType(0) == SqlValue::Type::text)
+        id = UuidText::parseUtf8(row.rawView(0));
+    return TableOrderedRecord { id ? *id : RowReaders::storedUUID(row, 0), RowReaders::rowDouble(row, 1),
         RowReaders::rowDate(row, 2), RowReaders::rowDate(row, 3) };
 }
 

@@ -1,0 +1,166 @@
+#include "Persistence/Window/RecordKeyOrder.h"
+
+#include "Model/ViewRowRules.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
+#include "Persistence/Sqlite/SqliteRow.h"
+#include "Persistence/Window/RecordFilterClause.h"
+#include "Persistence/Window/WindowTextResolver.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+namespace zavovoz {
+
+namespace {
+
+// The key of an empty text; the page statement gives it to a record without a text row.
+constexpr char emptyKey = char(0xFF);
+
+struct SortedField {
+    StoredField field;
+    ViewSortDirection direction;
+    QString rows;
+};
+
+// The rules that order anything, in order; a rule without a field or on a button is skipped,
+// as the page statement skips it.
+std::vector<SortedField> sortedFields(const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& fieldsByColumn)
+{
+    std::vector<SortedField> fields;
+    for (const ViewSortRule& rule : sorts) {
+        const auto field = fieldsByColumn.constFind(rule.column);
+        if (field == fieldsByColumn.constEnd())
+            continue;
+        if (const std::optional<QString> rows = RecordFilterClause::comparisonTextRows(*field, QStringLiteral("?")))
+            fields.push_back(SortedField { *field, rule.direction, *rows });
+    }
+    return fields;
+}
+
+// The text the connection's sort key function reads from the same value.
+QString comparisonText(const SqliteRow& row, int column)
+{
+    switch (row.columnType(column)) {
+    case SqlValue::Type::null:
+        return QString();
+    case SqlValue::Type::integer:
+        return WindowTextResolver::timestampText(row.rawInteger(column));
+    default:
+        return QString::fromUtf8(row.rawView(column));
+    }
+}
+
+// Each record's key of one field, all in one buffer.
+struct FieldKeys {
+    QByteArray bytes;
+    std::vector<qsizetype> offsets; // -1: the record has no text row
+    std::vector<qsizetype> lengths;
+};
+
+struct Entry {
+    qsizetype record;
+    qsizetype offset;
+    qsizetype length;
+    bool hasData;
+};
+
+} // namespace
+
+bool RecordKeyOrder::applies(const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& fieldsByColumn)
+{
+    for (const ViewSortRule& rule : sorts) {
+        const auto field = fieldsByColumn.constFind(rule.column);
+        if (field != fieldsByColumn.constEnd() && RecordFilterClause::recordTimeColumn(*field))
+            return false;
+    }
+    return !sortedFields(sorts, fieldsByColumn).empty();
+}
+
+QList<TableOrderedRecord> RecordKeyOrder::sorted(const QList<TableOrderedRecord>& records,
+    const QList<QByteArray>& idTexts, const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& fieldsByColumn,
+    DataFirst dataFirst, SqliteConnection& connection)
+{
+    const size_t count = size_t(records.size());
+    QHash<QByteArray, qsizetype> places;
+    places.reserve(records.size());
+    for (qsizetype i = 0; i < idTexts.size(); ++i)
+        places.insert(idTexts[i], i);
+
+    // A record with a text in a cell of a sorted field holds data; only the others are asked.
+    std::vector<bool> holdsData(count, false);
+    std::vector<FieldKeys> keys;
+    for (const SortedField& sorted : sortedFields(sorts, fieldsByColumn)) {
+        FieldKeys& field = keys.emplace_back();
+        field.offsets.assign(count, -1);
+        field.lengths.assign(count, 0);
+        field.bytes.reserve(records.size() * 16);
+        const bool fromCells
+            = sorted.field.type != SheetColumnType::linkedRecord && sorted.field.type != SheetColumnType::lookup;
+        connection.query(QStringLiteral("SELECT record_id, text FROM (") + sorted.rows + QLatin1Char(')'),
+            { SqlValue::uuid(sorted.field.id) }, [&](const SqliteRow& row) {
+                const QByteArrayView id = row.rawView(0);
+                const auto place = places.constFind(QByteArray::fromRawData(id.data(), id.size()));
+                if (place == places.cend() || field.offsets[size_t(*place)] >= 0)
+                    return;
+                const qsizetype start = field.bytes.size();
+                ViewRowRules::appendSortKey(field.bytes, sorted.field.type, sorted.direction, comparisonText(row, 1));
+                field.offsets[size_t(*place)] = start;
+                field.lengths[size_t(*place)] = field.bytes.size() - start;
+                if (fromCells && field.bytes.at(start) != emptyKey)
+                    holdsData[size_t(*place)] = true;
+            });
+    }
+    if (dataFirst == DataFirst::yes) {
+        SqliteStatement asked = connection.prepare(QStringLiteral("SELECT 1 FROM records r WHERE r.id = ? AND ")
+            + RecordFilterClause::recordHasDataCondition());
+        for (size_t i = 0; i < count; ++i) {
+            if (holdsData[i])
+                continue;
+            asked.reset();
+            asked.bindHeldText(1, idTexts[qsizetype(i)]);
+            holdsData[i] = asked.step();
+        }
+    }
+
+    // The joined keys order rule by rule, since no key is a prefix of another.
+    QByteArray joined;
+    joined.reserve(records.size() * 16 * qsizetype(std::max<size_t>(keys.size(), 1)));
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        Entry entry { qsizetype(i), joined.size(), 0, dataFirst == DataFirst::no || holdsData[i] };
+        for (const FieldKeys& field : keys) {
+            if (field.offsets[i] < 0)
+                joined.append(emptyKey);
+            else
+                joined.append(field.bytes.constData() + field.offsets[i], field.lengths[i]);
+        }
+        entry.length = joined.size() - entry.offset;
+        entries.push_back(entry);
+    }
+    const char* bytes = joined.constData();
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.hasData != b.hasData)
+            return a.hasData;
+        const int key = std::memcmp(bytes + a.offset, bytes + b.offset, size_t(std::min(a.length, b.length)));
+        if (key != 0)
+            return key < 0;
+        if (a.length != b.length)
+            return a.length < b.length;
+        const double x = records[a.record].orderIndex;
+        const double y = records[b.record].orderIndex;
+        if (x != y)
+            return x < y;
+        return idTexts[a.record] < idTexts[b.record];
+    });
+    QList<TableOrderedRecord> ordered;
+    ordered.reserve(records.size());
+    for (const Entry& entry : entries)
+        ordered.append(records[entry.record]);
+    return ordered;
+}
+
+} // namespace zavovoz
