@@ -61,8 +61,9 @@ public:
     // removes its folder through them) and the link storage (cell writes stamp the project).
     const ProjectLibraryRows& library() const { return m_library; }
     const RecordLinkStore& recordLinks() const { return m_recordLinks; }
-    // The automation job queue of the project files.
+    // The automation job queue and run history of the project files.
     const AutomationJobQueue& automationJobQueue() const { return m_automationJobs; }
+    const AutomationRunStore& automationRuns() const { return m_automationRuns; }
 
     // --- connections ---
     template <class Body> auto readLibrary(Body&& body) const -> std::invoke_result_t<Body&, SqliteConnection&>
@@ -218,16 +219,6 @@ public:
         const QList<ViewSortRule>& sorts, qint64 from, qint64 to, SqliteConnection& connection)
     {
         return TableWindowReader::loadTableDataWindow(tableID, filters, sorts, from, to, connection);
-    }
-
-    // --- automation run history ---
-    void appendAutomationRuns(const QUuid& projectID, const QList<AutomationRunLogItem>& runs) const
-    {
-        m_automationRuns.appendAutomationRuns(projectID, runs);
-    }
-    void pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const
-    {
-        m_automationRuns.pruneAutomationRuns(projectID, keep, slack);
     }
 
 private:
