@@ -1,8 +1,10 @@
 // The automation job queue on a real project file: enqueueing 10,000 scheduled jobs in one
-// call, and claiming all of them one immediate transaction each, as the scheduler does.
+// call, and claiming them one immediate transaction each, as the scheduler does: either
+// finishing each job before the next claim (the scheduler's road), or holding every lease, so
+// that the running jobs a claim must look past pile up to 10,000 (the worst case).
 //
 // Running it: build/bench/Persistence/AutomationJobQueueBench
-// Both figures are for the whole batch of jobs (one iteration = 10,000 jobs).
+// Every figure is for the whole batch of jobs (one iteration = 10,000 jobs).
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Support/TimeStamps.h"
@@ -26,7 +28,8 @@ struct QueueProject {
     QueueProject()
     {
         Workbook workbook = repository.openProject(repository.createBlankProject());
-        Automation automation = Automation::fromJson(QJsonObject { { QStringLiteral("name"), QStringLiteral("Bench") } });
+        Automation automation
+            = Automation::fromJson(QJsonObject { { QStringLiteral("name"), QStringLiteral("Bench") } });
         automationID = automation.id;
         workbook.setAutomations({ automation });
         tableID = workbook.sheets().at(0).id();
@@ -74,26 +77,38 @@ void EnqueueJobs(benchmark::State& state)
 }
 BENCHMARK(EnqueueJobs)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
-void ClaimJobs(benchmark::State& state)
+enum class Claimed { held, finished };
+
+void claimAll(benchmark::State& state, Claimed claimed)
 {
     QueueProject& queue = project();
+    const AutomationJobQueue& jobs = queue.repository.automationJobQueue();
     for (auto _ : state) {
         state.PauseTiming();
         queue.clear();
-        queue.repository.automationJobQueue().enqueueAutomationJobs(queue.jobs(state.range(0)), queue.projectID);
+        jobs.enqueueAutomationJobs(queue.jobs(state.range(0)), queue.projectID);
         ProjectDatabase database
             = queue.repository.openProjectDatabase(queue.repository.projectLocation(queue.projectID).dbPath);
         state.ResumeTiming();
-        qint64 claimed = 0;
-        while (ProjectRepository::withImmediateTransaction(database.connection(), [](SqliteConnection& connection) {
-            return AutomationJobQueue::claimNextJob(
-                connection, now, QStringLiteral("bench"), TimeStamps::fromMilliseconds(now + 300'000));
-        }))
-            ++claimed;
-        if (claimed != state.range(0))
+        qint64 count = 0;
+        while (const std::optional<AutomationJob> job
+            = ProjectRepository::withImmediateTransaction(database.connection(), [](SqliteConnection& connection) {
+                  return AutomationJobQueue::claimNextJob(
+                      connection, now, QStringLiteral("bench"), TimeStamps::fromMilliseconds(now + 300'000));
+              })) {
+            if (claimed == Claimed::finished && !jobs.finishAutomationJob(queue.projectID, *job, TimeStamps::now()))
+                state.SkipWithError("a claimed job did not finish");
+            ++count;
+        }
+        if (count != state.range(0))
             state.SkipWithError("not every job was claimed");
     }
 }
-BENCHMARK(ClaimJobs)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void ClaimAndFinishJobs(benchmark::State& state) { claimAll(state, Claimed::finished); }
+BENCHMARK(ClaimAndFinishJobs)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void ClaimJobsHoldingEveryLease(benchmark::State& state) { claimAll(state, Claimed::held); }
+BENCHMARK(ClaimJobsHoldingEveryLease)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -41,8 +41,9 @@ int main(int argc, char** argv)
               });
         if (!claimed)
             break;
-        if (finish && !repository.automationJobQueue().finishAutomationJob(projectID, *claimed,
-                          TimeStamps::fromMilliseconds(now))) {
+        if (finish
+            && !repository.automationJobQueue().finishAutomationJob(
+                projectID, *claimed, TimeStamps::fromMilliseconds(now))) {
             std::fprintf(stderr, "lost the lease of %s\n", qPrintable(UuidText::format(claimed->id)));
             return 1;
         }

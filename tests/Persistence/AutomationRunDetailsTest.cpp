@@ -94,8 +94,8 @@ TEST_F(AutomationRunDetailsTest, theTargetRecordIsTheHintTheTriggerRecordOrTheOn
             ProjectContentFixture::personRecord(2), ProjectContentFixture::personRecord(2), 4 },
         { "a hint outside the table", linked, projectsID(), ProjectContentFixture::projectRecord(1),
             QUuid::createUuid(), ProjectContentFixture::personRecord(1), 3 },
-        { "no link field", unlinked, projectsID(), ProjectContentFixture::projectRecord(1), std::nullopt,
-            std::nullopt, 0 },
+        { "no link field", unlinked, projectsID(), ProjectContentFixture::projectRecord(1), std::nullopt, std::nullopt,
+            0 },
         { "the trigger record", linked, peopleID(), ada(), std::nullopt, ada(), 2 },
     };
     for (const auto& check : cases) {
@@ -213,8 +213,7 @@ TEST_F(AutomationRunDetailsTest, aTriggerRecordNoLongerInItsTableGivesNoDetailsB
     Workbook running = before;
     AutomationRunResult applied = result(copier, AutomationRunStatus::applied, "Created", missing);
     applied.createdRecordID = created;
-    EXPECT_EQ(details(applied, running, before).details,
-        shown(std::nullopt, peopleID(), created, std::nullopt));
+    EXPECT_EQ(details(applied, running, before).details, shown(std::nullopt, peopleID(), created, std::nullopt));
     EXPECT_EQ(people(running), people(before)); // nothing was written
 }
 

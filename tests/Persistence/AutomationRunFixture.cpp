@@ -8,7 +8,8 @@ namespace zavovoz::testing {
 
 void AutomationRunFixture::SetUp()
 {
-    setAge = automation("Set age", { step(AutomationActionKind::updateField, "40", ProjectContentFixture::peopleField(2)) });
+    setAge = automation(
+        "Set age", { step(AutomationActionKind::updateField, "40", ProjectContentFixture::peopleField(2)) });
     notify = automation("Notify",
         { step(AutomationActionKind::showNotification,
             "Hello " + AutomationTemplateRenderer::fieldToken(ProjectContentFixture::peopleField(1))) });
@@ -74,10 +75,9 @@ QStringList AutomationRunFixture::runRows(const QString& columns) const
         "SELECT " + columns + " FROM automation_runs ORDER BY rowid", {}, [&](const SqliteRow& row) {
             QStringList values;
             for (int column = 0; column < row.columnCount(); ++column)
-                values.append(row.value(column).isNull() ? QStringLiteral("NULL")
-                                                         : row.value(column).type() == SqlValue::Type::integer
-                        ? QString::number(row.integer(column))
-                        : row.text(column));
+                values.append(row.value(column).isNull()                      ? QStringLiteral("NULL")
+                        : row.value(column).type() == SqlValue::Type::integer ? QString::number(row.integer(column))
+                                                                              : row.text(column));
             rows.append(values.join('|'));
         });
     return rows;

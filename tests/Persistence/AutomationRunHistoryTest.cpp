@@ -59,8 +59,7 @@ TEST_F(AutomationRunHistory, aRunWritesARowPerResultWithWhatEachStepDid)
                       "trigger_table_id, trigger_field_id, trigger_record_id, action_kind, target_table_id, "
                       "target_record_id, target_field_id, rendered_value, old_raw_value, new_raw_value, "
                       "error_message"),
-        (QStringList {
-            // The failed step after the applied one sees the applied value, before and after.
+        (QStringList { // The failed step after the applied one sees the applied value, before and after.
             QStringList { UuidText::format(setAge.id), "Set age", "succeeded", "1700000000000", "1700000001500", "1500",
                 "recordUpdated", people, "NULL", ada, "updateField", people, ada, age, "40", "36", "40", "NULL" }
                 .join('|'),
@@ -77,7 +76,8 @@ TEST_F(AutomationRunHistory, aRunWritesARowPerResultWithWhatEachStepDid)
                 .join('|') }));
     EXPECT_EQ(runRows("trigger_context_json, action_result_json").mid(2),
         (QStringList {
-            QStringLiteral("{\"projectID\":\"%1\",\"eventKind\":\"recordUpdated\",\"rowOffset\":0}|{\"message\":\"Boom\"}")
+            QStringLiteral(
+                "{\"projectID\":\"%1\",\"eventKind\":\"recordUpdated\",\"rowOffset\":0}|{\"message\":\"Boom\"}")
                 .arg(UuidText::format(project)),
             QStringLiteral("{\"projectID\":\"%1\",\"eventKind\":\"recordUpdated\",\"jobID\":"
                            "\"0000000A-0000-7000-8000-000000000001\",\"scheduledFor\":1.5,\"rowOffset\":0}|"
@@ -108,8 +108,7 @@ TEST_F(AutomationRunHistory, pruningCutsToTheNewestRowsOnlyBeyondTheSlack)
     } cases[] = {
         { 1200, 1000, 200, 1200, "000000000000" },
         // Rows 200 and 201 tie on started_at: the larger id stays.
-        { 1201, 1000, 200, 1000, "000000000201" },
-        { 5, 2, -3, 2, "000000000003" }, // a negative slack counts as none
+        { 1201, 1000, 200, 1000, "000000000201" }, { 5, 2, -3, 2, "000000000003" }, // a negative slack counts as none
         { 3, -1, 0, 0, nullptr }, // a negative keep counts as none
     };
     for (const auto& check : cases) {
@@ -160,8 +159,8 @@ TEST_F(AutomationRunHistory, theLogReadsTheNewestRowsBack)
     EXPECT_TRUE(history().automationRunLog(project, 0).isEmpty());
     EXPECT_TRUE(history().automationRunLog(project, -1).isEmpty());
 
-    openDatabase().connection().execute("UPDATE automation_runs SET id = 'not-an-id' WHERE id = ?",
-        { SqlValue::uuid(log[1].id) });
+    openDatabase().connection().execute(
+        "UPDATE automation_runs SET id = 'not-an-id' WHERE id = ?", { SqlValue::uuid(log[1].id) });
     try {
         history().automationRunLog(project, 10);
         FAIL() << "a malformed id was read";

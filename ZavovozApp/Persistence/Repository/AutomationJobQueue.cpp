@@ -14,34 +14,36 @@ namespace zavovoz {
 
 namespace {
 
-const QString insertJobStatement = QStringLiteral(
-    "INSERT OR IGNORE INTO automation_jobs (\n"
-    "    id, automation_id, schedule_id, trigger_table_id, trigger_record_id,\n"
-    "    scheduled_for, unique_key, status, attempt_count, lease_owner, lease_expires_at,\n"
-    "    error_message, created_at, updated_at, started_at, finished_at, deleted_at,\n"
-    "    kind, trigger_payload_json\n"
-    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)");
+const QString insertJobStatement
+    = QStringLiteral("INSERT OR IGNORE INTO automation_jobs (\n"
+                     "    id, automation_id, schedule_id, trigger_table_id, trigger_record_id,\n"
+                     "    scheduled_for, unique_key, status, attempt_count, lease_owner, lease_expires_at,\n"
+                     "    error_message, created_at, updated_at, started_at, finished_at, deleted_at,\n"
+                     "    kind, trigger_payload_json\n"
+                     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)");
 
 const QString changesQuery = QStringLiteral("SELECT changes()");
 
+// Due means pending, or running under a lease that has expired. The two kinds are asked in
+// two branches so each walks the claim index in order and the merge stops at the first row;
+// one WHERE with OR sorted every scheduled job of the file on every claim.
 const QString dueJobQuery
-    = QStringLiteral("SELECT id\n"
+    = QStringLiteral("SELECT id, scheduled_for, created_at\n"
                      "FROM automation_jobs\n"
-                     "WHERE deleted_at IS NULL\n"
-                     "  AND kind = ?\n"
-                     "  AND scheduled_for <= ?\n"
-                     "  AND (\n"
-                     "      status = ?\n"
-                     "      OR (status = ? AND lease_expires_at IS NOT NULL AND lease_expires_at <= ?)\n"
-                     "  )\n"
+                     "WHERE deleted_at IS NULL AND status = ? AND kind = ? AND scheduled_for <= ?\n"
+                     "UNION ALL\n"
+                     "SELECT id, scheduled_for, created_at\n"
+                     "FROM automation_jobs\n"
+                     "WHERE deleted_at IS NULL AND status = ? AND kind = ? AND scheduled_for <= ?\n"
+                     "  AND lease_expires_at IS NOT NULL AND lease_expires_at <= ?\n"
                      "ORDER BY scheduled_for ASC, created_at ASC, id ASC\n"
                      "LIMIT 1");
 
-const QString claimJobStatement = QStringLiteral(
-    "UPDATE automation_jobs\n"
-    "SET status = ?, attempt_count = attempt_count + 1, lease_owner = ?, lease_expires_at = ?,\n"
-    "    started_at = COALESCE(started_at, ?), updated_at = ?, error_message = NULL\n"
-    "WHERE id = ? AND deleted_at IS NULL");
+const QString claimJobStatement
+    = QStringLiteral("UPDATE automation_jobs\n"
+                     "SET status = ?, attempt_count = attempt_count + 1, lease_owner = ?, lease_expires_at = ?,\n"
+                     "    started_at = COALESCE(started_at, ?), updated_at = ?, error_message = NULL\n"
+                     "WHERE id = ? AND deleted_at IS NULL");
 
 const QString jobColumns
     = QStringLiteral("SELECT id, automation_id, schedule_id, trigger_table_id, trigger_record_id,\n"
@@ -53,17 +55,16 @@ const QString jobColumns
 const QString claimedJobQuery
     = jobColumns + QStringLiteral("WHERE id = ? AND status = ? AND lease_owner = ? AND deleted_at IS NULL\nLIMIT 1");
 
-const QString jobsOfStatusQuery
-    = jobColumns + QStringLiteral("WHERE deleted_at IS NULL AND kind = ? AND status = ?\nORDER BY created_at ASC, id ASC");
+const QString jobsOfStatusQuery = jobColumns
+    + QStringLiteral("WHERE deleted_at IS NULL AND kind = ? AND status = ?\nORDER BY created_at ASC, id ASC");
 
 // The lease is the claim's: its owner and its attempt. Any later claim, by whoever, counts
 // another attempt, so an old holder can never finish a job that was taken over.
-const QString finishJobStatement
-    = QStringLiteral("UPDATE automation_jobs\n"
-                     "SET status = ?, lease_owner = NULL, lease_expires_at = NULL,\n"
-                     "    finished_at = ?, updated_at = ?, error_message = NULL\n"
-                     "WHERE id = ? AND deleted_at IS NULL\n"
-                     "  AND status = ? AND lease_owner = ? AND attempt_count = ?");
+const QString finishJobStatement = QStringLiteral("UPDATE automation_jobs\n"
+                                                  "SET status = ?, lease_owner = NULL, lease_expires_at = NULL,\n"
+                                                  "    finished_at = ?, updated_at = ?, error_message = NULL\n"
+                                                  "WHERE id = ? AND deleted_at IS NULL\n"
+                                                  "  AND status = ? AND lease_owner = ? AND attempt_count = ?");
 
 SqlValue optionalTime(const std::optional<QDateTime>& time)
 {
@@ -120,9 +121,10 @@ std::optional<AutomationJob> AutomationJobQueue::claimNextJob(
 {
     const QString running = rawValue(AutomationJobStatus::running);
     std::optional<QUuid> dueID;
+    const SqlValue scheduled(rawValue(AutomationJobKind::scheduled));
     connection.queryFirst(dueJobQuery,
-        { SqlValue(rawValue(AutomationJobKind::scheduled)), SqlValue(nowMilliseconds),
-            SqlValue(rawValue(AutomationJobStatus::pending)), SqlValue(running), SqlValue(nowMilliseconds) },
+        { SqlValue(rawValue(AutomationJobStatus::pending)), scheduled, SqlValue(nowMilliseconds), SqlValue(running),
+            scheduled, SqlValue(nowMilliseconds), SqlValue(nowMilliseconds) },
         [&](const SqliteRow& row) { dueID = RowReaders::storedUUID(row, 0); });
     if (!dueID)
         return std::nullopt;

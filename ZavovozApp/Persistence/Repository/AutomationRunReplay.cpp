@@ -132,7 +132,8 @@ Automation AutomationRunReplay::automationForRunResult(const AutomationRunResult
     return made;
 }
 
-AutomationAction AutomationRunReplay::actionForRunResult(const AutomationRunResult& result, const Automation& automation)
+AutomationAction AutomationRunReplay::actionForRunResult(
+    const AutomationRunResult& result, const Automation& automation)
 {
     return result.action ? *result.action : automation.primaryAction();
 }
@@ -171,9 +172,8 @@ AutomationRunReplay::ResultDetails AutomationRunReplay::resultRunDetails(const A
         succeeded, std::nullopt };
 }
 
-AutomationRunDetails AutomationRunReplay::updateReplay(const AutomationRunResult& result,
-    const Automation& automation, const AutomationAction& action, const AutomationRunContext& context,
-    Workbook& running) const
+AutomationRunDetails AutomationRunReplay::updateReplay(const AutomationRunResult& result, const Automation& automation,
+    const AutomationAction& action, const AutomationRunContext& context, Workbook& running) const
 {
     const std::optional<TriggerPlace> place = triggerPlace(running, result.trigger);
     const std::optional<UpdateFieldTarget> target
@@ -193,8 +193,7 @@ AutomationRunDetails AutomationRunReplay::updateReplay(const AutomationRunResult
 }
 
 std::optional<QUuid> AutomationRunReplay::targetRecord(const SpreadsheetSheet& table,
-    const std::optional<QUuid>& hintRecordID, const AutomationRunTrigger& trigger,
-    const AutomationAction& action) const
+    const std::optional<QUuid>& hintRecordID, const AutomationRunTrigger& trigger, const AutomationAction& action) const
 {
     if (hintRecordID && holdsRecord(table, *hintRecordID))
         return hintRecordID;
@@ -324,7 +323,8 @@ qint64 AutomationRunReplay::firstEmptyDataRow(const SpreadsheetSheet& table)
     const qint64 columns = std::max<qint64>(table.columnCountHint(), 1);
     const auto blank = [](const Cell* cell) {
         return !cell
-            || (TextServices::isBlank(cell->rawValue) && TextServices::isBlank(cell->computedValue().value_or(QString())));
+            || (TextServices::isBlank(cell->rawValue)
+                && TextServices::isBlank(cell->computedValue().value_or(QString())));
     };
     for (qint64 row = first; row <= last; ++row) {
         bool empty = true;
