@@ -1,6 +1,6 @@
 #pragma once
-// One automation_runs row as the run history shows it (newest first there) and as the
-// repository appends it. A value; copy freely, any thread.
+// One automation_runs row as the run history shows it (newest first there), without the two
+// JSON columns. A value; copy freely, any thread.
 
 #include <QDateTime>
 #include <QString>
@@ -31,8 +31,6 @@ struct AutomationRunLogItem {
     std::optional<QString> newRawValue;
     std::optional<QString> newComputedValue;
     std::optional<QString> errorMessage;
-    QString triggerContextJSON;
-    QString actionResultJSON;
 
     bool operator==(const AutomationRunLogItem&) const = default;
 };

@@ -1,29 +1,65 @@
 #pragma once
-// The automation run history of a project file, each operation under the file's write gate.
-// Runs synchronously on the caller's thread and throws on failure. The repository owns this
-// and must outlive it.
+// The automation run history of a project file (automation_runs): recording a finished run,
+// one row per step result with what the step did to its cell, the automation's last run,
+// pruning to the newest rows, and the log read back newest first. The project-id operations
+// open their own connection; the connection one runs in the caller's immediate transaction.
+// Synchronous on the caller's thread; throws on failure. The repository owns this and must
+// outlive it.
 
+#include "Model/Automation/AutomationRunContext.h"
+#include "Model/Automation/AutomationRunResult.h"
+#include "Model/Workbook.h"
 #include "Persistence/Repository/AutomationRunLogItem.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QUuid>
+#include <optional>
 
 namespace zavovoz {
 
 class ProjectRepository;
+class SqliteConnection;
+class SqliteRow;
 
 class AutomationRunStore {
 public:
+    // When a run started and ended; every row of the run carries the three.
+    struct RunTimes {
+        QDateTime startedAt;
+        QDateTime finishedAt;
+        qint64 durationMS = 0;
+    };
+
     explicit AutomationRunStore(const ProjectRepository& repository)
         : m_repository(repository)
     {
     }
 
-    // Appends the runs in one immediate transaction. A run whose automation is no longer live
-    // is kept without it; a live automation gets the run's time and status as its last run.
-    void appendAutomationRuns(const QUuid& projectID, const QList<AutomationRunLogItem>& runs) const;
-    // Cuts the history back to its newest `keep` runs once it holds more than keep + slack.
+    // One row per result, in order, inside the caller's immediate transaction. `running` starts
+    // as a copy of `before` and takes the applied update-field and create-record steps;
+    // `contexts` (by automation id, empty at first) collects the step outputs that later steps
+    // render with. A live automation gets the run's finish time and its last result's status.
+    void recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID, const Workbook& before,
+        const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts,
+        SqliteConnection& connection, const RunTimes& times) const;
+    // The same under the file's write gate, in an immediate transaction of its own (busy rule
+    // included): all rows of the run are written or none.
+    void recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID, const Workbook& before,
+        const Workbook& after, const RunTimes& times) const;
+
+    // Cuts the history back to its newest `keep` rows once it holds more than keep + slack.
     void pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const;
+    // Up to `limit` rows of the whole project, newest first; none for a limit below 1.
+    QList<AutomationRunLogItem> automationRunLog(const QUuid& projectID, qint64 limit) const;
+
+    // {"message": …, "outputs": {…}} with outputs left out when absent.
+    static std::optional<QString> encodeActionResult(
+        const QString& message, const std::optional<QMap<QString, QString>>& outputs);
+    // One row of the log query.
+    static AutomationRunLogItem logItemFromRow(const SqliteRow& row);
 
 private:
     const ProjectRepository& m_repository;

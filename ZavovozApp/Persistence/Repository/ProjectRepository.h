@@ -11,6 +11,7 @@
 #include "Model/Workbook.h"
 #include "Persistence/Connections/ProjectDatabase.h"
 #include "Persistence/Repository/AsynchronousProjectWriter.h"
+#include "Persistence/Repository/AutomationJobQueue.h"
 #include "Persistence/Repository/AutomationRunStore.h"
 #include "Persistence/Repository/CellWriter.h"
 #include "Persistence/Repository/ProjectLibraryRows.h"
@@ -60,6 +61,9 @@ public:
     // removes its folder through them) and the link storage (cell writes stamp the project).
     const ProjectLibraryRows& library() const { return m_library; }
     const RecordLinkStore& recordLinks() const { return m_recordLinks; }
+    // The automation job queue and run history of the project files.
+    const AutomationJobQueue& automationJobQueue() const { return m_automationJobs; }
+    const AutomationRunStore& automationRuns() const { return m_automationRuns; }
 
     // --- connections ---
     template <class Body> auto readLibrary(Body&& body) const -> std::invoke_result_t<Body&, SqliteConnection&>
@@ -224,16 +228,6 @@ public:
         return TableWindowReader::loadTableDataWindow(tableID, filters, sorts, from, to, connection);
     }
 
-    // --- automation run history ---
-    void appendAutomationRuns(const QUuid& projectID, const QList<AutomationRunLogItem>& runs) const
-    {
-        m_automationRuns.appendAutomationRuns(projectID, runs);
-    }
-    void pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const
-    {
-        m_automationRuns.pruneAutomationRuns(projectID, keep, slack);
-    }
-
 private:
     SqliteConnection openLibraryConnection() const;
     void migrateLibrarySchema();
@@ -251,6 +245,7 @@ private:
     CellWriter m_cellWriter { *this };
     AsynchronousProjectWriter m_asynchronousWriter { *this };
     AutomationRunStore m_automationRuns { *this };
+    AutomationJobQueue m_automationJobs { *this };
 };
 
 } // namespace zavovoz

@@ -5,11 +5,9 @@
 // Created by the store, owned by it; write() is called on the main thread, the writing runs
 // on the writer's one thread, one run after another.
 
-#include "Persistence/Repository/AutomationRunLogItem.h"
 #include "Store/Services/AutomationRunHistorySnapshot.h"
 
 #include <QFuture>
-#include <QList>
 #include <QString>
 #include <QThreadPool>
 
@@ -25,23 +23,18 @@ public:
 
     const QString& storePath() const { return m_storePath; }
 
-    // Records the run's results in the project's run history, one row per result, in one
-    // immediate transaction, and then cuts the history back to its newest 1000 rows once it
-    // holds more than 1200. A run without results records nothing. The future holds the
-    // repository's failure, if any.
+    // Records the run's results in the project's run history, one row per result with the cell
+    // each step aimed at and its values before and after, in one immediate transaction, and
+    // then cuts the history back to its newest 1000 rows once it holds more than 1200. A run
+    // without results records nothing. The future holds the repository's failure, if any.
     QFuture<void> write(const AutomationRunHistorySnapshot& snapshot);
 
     // The recording on the caller's thread, as write() runs it.
     static void record(const QString& storePath, const AutomationRunHistorySnapshot& snapshot);
     // The run's length: finish minus start in milliseconds, never below 0.
     static qint64 durationMilliseconds(const QDateTime& startedAt, const QDateTime& finishedAt);
-    // "succeeded", "skipped" or "failed".
-    static QString statusText(AutomationRunStatus status);
 
 private:
-    // One run-history row per result of the run.
-    static QList<AutomationRunLogItem> runRows(const AutomationRunHistorySnapshot& snapshot);
-
     QString m_storePath;
     QThreadPool m_executor;
 };

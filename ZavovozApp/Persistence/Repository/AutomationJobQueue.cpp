@@ -1,0 +1,195 @@
+// The job queue of a project file. Every statement lists the job columns in table order, and
+// every value is bound.
+
+#include "Persistence/Repository/AutomationJobQueue.h"
+
+#include "Persistence/Connections/ProjectWriteGateRegistry.h"
+#include "Persistence/Connections/WriteGateLock.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Stored/RowReaders.h"
+#include "Support/TimeStamps.h"
+#include "Support/UuidText.h"
+
+namespace zavovoz {
+
+namespace {
+
+const QString insertJobStatement
+    = QStringLiteral("INSERT OR IGNORE INTO automation_jobs (\n"
+                     "    id, automation_id, schedule_id, trigger_table_id, trigger_record_id,\n"
+                     "    scheduled_for, unique_key, status, attempt_count, lease_owner, lease_expires_at,\n"
+                     "    error_message, created_at, updated_at, started_at, finished_at, deleted_at,\n"
+                     "    kind, trigger_payload_json\n"
+                     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?)");
+
+const QString changesQuery = QStringLiteral("SELECT changes()");
+
+// Due means pending, or running under a lease that has expired. The two kinds are asked in
+// two branches so each walks the claim index in order and the merge stops at the first row;
+// one WHERE with OR sorted every scheduled job of the file on every claim.
+const QString dueJobQuery
+    = QStringLiteral("SELECT id, scheduled_for, created_at\n"
+                     "FROM automation_jobs\n"
+                     "WHERE deleted_at IS NULL AND status = ? AND kind = ? AND scheduled_for <= ?\n"
+                     "UNION ALL\n"
+                     "SELECT id, scheduled_for, created_at\n"
+                     "FROM automation_jobs\n"
+                     "WHERE deleted_at IS NULL AND status = ? AND kind = ? AND scheduled_for <= ?\n"
+                     "  AND lease_expires_at IS NOT NULL AND lease_expires_at <= ?\n"
+                     "ORDER BY scheduled_for ASC, created_at ASC, id ASC\n"
+                     "LIMIT 1");
+
+const QString claimJobStatement
+    = QStringLiteral("UPDATE automation_jobs\n"
+                     "SET status = ?, attempt_count = attempt_count + 1, lease_owner = ?, lease_expires_at = ?,\n"
+                     "    started_at = COALESCE(started_at, ?), updated_at = ?, error_message = NULL\n"
+                     "WHERE id = ? AND deleted_at IS NULL");
+
+const QString jobColumns
+    = QStringLiteral("SELECT id, automation_id, schedule_id, trigger_table_id, trigger_record_id,\n"
+                     "       scheduled_for, unique_key, status, attempt_count, lease_owner, lease_expires_at,\n"
+                     "       error_message, created_at, updated_at, started_at, finished_at,\n"
+                     "       kind, trigger_payload_json\n"
+                     "FROM automation_jobs\n");
+
+const QString claimedJobQuery
+    = jobColumns + QStringLiteral("WHERE id = ? AND status = ? AND lease_owner = ? AND deleted_at IS NULL\nLIMIT 1");
+
+const QString jobsOfStatusQuery = jobColumns
+    + QStringLiteral("WHERE deleted_at IS NULL AND kind = ? AND status = ?\nORDER BY created_at ASC, id ASC");
+
+// The lease is the claim's: its owner and its attempt. Any later claim, by whoever, counts
+// another attempt, so an old holder can never finish a job that was taken over.
+const QString finishJobStatement = QStringLiteral("UPDATE automation_jobs\n"
+                                                  "SET status = ?, lease_owner = NULL, lease_expires_at = NULL,\n"
+                                                  "    finished_at = ?, updated_at = ?, error_message = NULL\n"
+                                                  "WHERE id = ? AND deleted_at IS NULL\n"
+                                                  "  AND status = ? AND lease_owner = ? AND attempt_count = ?");
+
+SqlValue optionalTime(const std::optional<QDateTime>& time)
+{
+    return time ? SqlValue(TimeStamps::milliseconds(*time)) : SqlValue::null();
+}
+
+QList<SqlValue> insertBindings(const AutomationJob& job)
+{
+    return { SqlValue::uuid(job.id), SqlValue::uuid(job.automationID), SqlValue::optionalUuid(job.scheduleID),
+        SqlValue::uuid(job.triggerTableID), SqlValue::optionalUuid(job.triggerRecordID),
+        SqlValue(TimeStamps::milliseconds(job.scheduledFor)), SqlValue(job.uniqueKey), SqlValue(rawValue(job.status)),
+        SqlValue(job.attemptCount), SqlValue::optionalText(job.leaseOwner), optionalTime(job.leaseExpiresAt),
+        SqlValue::optionalText(job.errorMessage), SqlValue(TimeStamps::milliseconds(job.createdAt)),
+        SqlValue(TimeStamps::milliseconds(job.updatedAt)), optionalTime(job.startedAt), optionalTime(job.finishedAt),
+        SqlValue(rawValue(job.kind)), SqlValue::optionalText(job.triggerPayloadJSON) };
+}
+
+// SELECT changes() as the count of the statement just run; 0 without a row.
+qint64 lastChanges(SqliteConnection& connection)
+{
+    qint64 changes = 0;
+    connection.queryFirst(changesQuery, {}, [&](const SqliteRow& row) { changes = RowReaders::rowInt(row, 0); });
+    return changes;
+}
+
+} // namespace
+
+qint64 AutomationJobQueue::enqueueAutomationJobs(const QList<AutomationJob>& jobs, const QUuid& projectID) const
+{
+    if (jobs.isEmpty())
+        return 0;
+    const ProjectLocation location = m_repository.projectLocation(projectID);
+    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    // The count is that of the attempt that commits: a busy retry starts over from 0.
+    return ProjectRepository::withImmediateTransaction(
+        database.connection(), [&](SqliteConnection& connection) { return enqueueAutomationJob(jobs, connection); },
+        m_repository.busyRetryPolicy());
+}
+
+qint64 AutomationJobQueue::enqueueAutomationJob(const QList<AutomationJob>& jobs, SqliteConnection& connection)
+{
+    qint64 inserted = 0;
+    for (const AutomationJob& job : jobs) {
+        connection.execute(insertJobStatement, insertBindings(job));
+        if (lastChanges(connection) > 0)
+            ++inserted;
+    }
+    return inserted;
+}
+
+std::optional<AutomationJob> AutomationJobQueue::claimNextJob(
+    SqliteConnection& connection, qint64 nowMilliseconds, const QString& leaseOwner, const QDateTime& leaseExpiresAt)
+{
+    const QString running = rawValue(AutomationJobStatus::running);
+    std::optional<QUuid> dueID;
+    const SqlValue scheduled(rawValue(AutomationJobKind::scheduled));
+    connection.queryFirst(dueJobQuery,
+        { SqlValue(rawValue(AutomationJobStatus::pending)), scheduled, SqlValue(nowMilliseconds), SqlValue(running),
+            scheduled, SqlValue(nowMilliseconds), SqlValue(nowMilliseconds) },
+        [&](const SqliteRow& row) { dueID = RowReaders::storedUUID(row, 0); });
+    if (!dueID)
+        return std::nullopt;
+    connection.execute(claimJobStatement,
+        { SqlValue(running), SqlValue(leaseOwner), SqlValue(TimeStamps::milliseconds(leaseExpiresAt)),
+            SqlValue(nowMilliseconds), SqlValue(nowMilliseconds), SqlValue::uuid(*dueID) });
+    if (lastChanges(connection) <= 0)
+        return std::nullopt;
+    std::optional<AutomationJob> claimed;
+    connection.queryFirst(claimedJobQuery, { SqlValue::uuid(*dueID), SqlValue(running), SqlValue(leaseOwner) },
+        [&](const SqliteRow& row) { claimed = jobFromRow(row); });
+    return claimed;
+}
+
+bool AutomationJobQueue::finishAutomationJob(
+    const QUuid& projectID, const AutomationJob& claimed, const QDateTime& finishedAt) const
+{
+    if (!claimed.leaseOwner)
+        return false;
+    const ProjectLocation location = m_repository.projectLocation(projectID);
+    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    const qint64 finished = TimeStamps::milliseconds(finishedAt);
+    return database.connection().execute(finishJobStatement,
+               { SqlValue(rawValue(AutomationJobStatus::succeeded)), SqlValue(finished), SqlValue(finished),
+                   SqlValue::uuid(claimed.id), SqlValue(rawValue(AutomationJobStatus::running)),
+                   SqlValue(*claimed.leaseOwner), SqlValue(claimed.attemptCount) })
+        > 0;
+}
+
+QList<AutomationJob> AutomationJobQueue::automationJobs(const QUuid& projectID, AutomationJobStatus status) const
+{
+    const ProjectLocation location = m_repository.projectLocation(projectID);
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    QList<AutomationJob> jobs;
+    database.connection().query(jobsOfStatusQuery,
+        { SqlValue(rawValue(AutomationJobKind::interactive)), SqlValue(rawValue(status)) },
+        [&](const SqliteRow& row) { jobs.append(jobFromRow(row)); });
+    return jobs;
+}
+
+AutomationJob AutomationJobQueue::jobFromRow(const SqliteRow& row)
+{
+    using R = RowReaders;
+    AutomationJob job;
+    job.id = R::storedUUID(row, 0);
+    job.automationID = R::storedUUID(row, 1);
+    job.scheduleID = R::rowUUID(row, 2);
+    job.triggerTableID = R::storedUUID(row, 3);
+    job.triggerRecordID = R::rowUUID(row, 4);
+    job.scheduledFor = R::rowDate(row, 5);
+    job.uniqueKey = row.text(6);
+    job.status = automationJobStatusFromRawValue(row.text(7)).value_or(AutomationJobStatus::pending);
+    job.attemptCount = R::rowInt(row, 8);
+    job.leaseOwner = R::rowString(row, 9);
+    job.leaseExpiresAt = R::rowOptionalDate(row, 10);
+    job.errorMessage = R::rowString(row, 11);
+    job.createdAt = R::rowDate(row, 12);
+    job.updatedAt = R::rowDate(row, 13);
+    job.startedAt = R::rowOptionalDate(row, 14);
+    job.finishedAt = R::rowOptionalDate(row, 15);
+    job.kind = row.text(16) == rawValue(AutomationJobKind::interactive) ? AutomationJobKind::interactive
+                                                                        : AutomationJobKind::scheduled;
+    job.triggerPayloadJSON = R::rowString(row, 17);
+    return job;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,61 @@
+#pragma once
+// The durable queue of automation work in a project file (automation_jobs): enqueueing once
+// per unique key, claiming the next due scheduled job under a lease, finishing a job whose
+// lease the finisher still holds, and listing interactive jobs. The project-id operations
+// open their own connection; the connection ones run in the caller's immediate transaction.
+// Synchronous on the caller's thread; throws on failure. The repository owns this and must
+// outlive it.
+
+#include "Model/Automation/AutomationJob.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace zavovoz {
+
+class ProjectRepository;
+class SqliteConnection;
+class SqliteRow;
+
+class AutomationJobQueue {
+public:
+    explicit AutomationJobQueue(const ProjectRepository& repository)
+        : m_repository(repository)
+    {
+    }
+
+    // Inserts the jobs in one immediate transaction (busy rule included) and gives the number
+    // inserted; a job whose unique key or id is already stored is skipped. An empty list gives
+    // 0 without opening the file. A missing automation, schedule or table fails the whole list.
+    qint64 enqueueAutomationJobs(const QList<AutomationJob>& jobs, const QUuid& projectID) const;
+    // The same insertion inside the caller's immediate transaction; gives the number inserted.
+    static qint64 enqueueAutomationJob(const QList<AutomationJob>& jobs, SqliteConnection& connection);
+
+    // The next due scheduled job (pending, or running under a lease expired at `nowMilliseconds`),
+    // claimed for `leaseOwner` until `leaseExpiresAt`; none when nothing is due. The caller holds
+    // an immediate transaction around the call.
+    static std::optional<AutomationJob> claimNextJob(SqliteConnection& connection, qint64 nowMilliseconds,
+        const QString& leaseOwner, const QDateTime& leaseExpiresAt);
+
+    // Marks the claimed job succeeded and clears its lease, but only while the lease is still the
+    // one `claimed` holds (same owner, same attempt, still running): a job taken over after its
+    // lease expired stays with its new holder. True when the job was marked.
+    bool finishAutomationJob(const QUuid& projectID, const AutomationJob& claimed, const QDateTime& finishedAt) const;
+
+    // The interactive jobs of one status, oldest first; a row that does not read fails the whole
+    // listing.
+    QList<AutomationJob> automationJobs(const QUuid& projectID, AutomationJobStatus status) const;
+
+    // One row of the job columns in table order without deleted_at. Unknown status text reads as
+    // pending, kind text other than "interactive" as scheduled; a required id that is not UUID
+    // text throws ProjectRepositoryError projectNotFound.
+    static AutomationJob jobFromRow(const SqliteRow& row);
+
+private:
+    const ProjectRepository& m_repository;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,237 @@
+// The run history of a project's automations. Every value is bound; the two JSON columns are
+// written with their members in a fixed order.
+
+#include "Persistence/Repository/AutomationRunStore.h"
+
+#include "Persistence/Connections/ProjectWriteGateRegistry.h"
+#include "Persistence/Connections/WriteGateLock.h"
+#include "Persistence/Repository/AutomationRunReplay.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Stored/RowReaders.h"
+#include "Support/TimeStamps.h"
+#include "Support/UuidText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringList>
+
+namespace zavovoz {
+
+namespace {
+
+const QString automationExistsQuery = QStringLiteral("SELECT 1 FROM automations WHERE id = ? AND deleted_at IS NULL");
+
+const QString insertRunStatement
+    = QStringLiteral("INSERT INTO automation_runs (\n"
+                     "    id, automation_id, automation_name, status, started_at, finished_at, duration_ms,\n"
+                     "    trigger_kind, trigger_table_id, trigger_field_id, trigger_record_id,\n"
+                     "    action_kind, target_table_id, target_record_id, target_field_id,\n"
+                     "    rendered_value, old_raw_value, old_computed_value, new_raw_value, new_computed_value,\n"
+                     "    trigger_context_json, action_result_json, error_message\n"
+                     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+const QString updateAutomationStatement = QStringLiteral("UPDATE automations\n"
+                                                         "SET last_run_at = ?, last_run_status = ?, updated_at = ?\n"
+                                                         "WHERE id = ?");
+
+const QString countRunsQuery = QStringLiteral("SELECT COUNT(*) FROM automation_runs");
+
+const QString pruneRunsStatement = QStringLiteral("DELETE FROM automation_runs\n"
+                                                  "WHERE id NOT IN (\n"
+                                                  "    SELECT id FROM automation_runs\n"
+                                                  "    ORDER BY started_at DESC, id DESC\n"
+                                                  "    LIMIT ?\n"
+                                                  ")");
+
+const QString runLogQuery
+    = QStringLiteral("SELECT id, automation_id, automation_name, status, started_at, finished_at, duration_ms,\n"
+                     "       trigger_kind, trigger_table_id, trigger_field_id, trigger_record_id,\n"
+                     "       action_kind, target_table_id, target_record_id, target_field_id,\n"
+                     "       rendered_value, old_raw_value, old_computed_value, new_raw_value, new_computed_value,\n"
+                     "       error_message\n"
+                     "FROM automation_runs\n"
+                     "ORDER BY started_at DESC\n"
+                     "LIMIT ?");
+
+// One JSON value as compact text.
+QString jsonText(const QJsonValue& value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// Members in the order they are added (a Qt JSON object would sort them); absent optional
+// members are left out.
+class OrderedJsonObject {
+public:
+    void addValue(const char* key, const QJsonValue& value) { addRaw(QString::fromLatin1(key), jsonText(value)); }
+    void addRaw(const QString& key, const QString& json) { m_members.append(jsonText(key) + u':' + json); }
+    void addID(const char* key, const std::optional<QUuid>& id)
+    {
+        if (id)
+            addValue(key, UuidText::format(*id));
+    }
+    void addText(const char* key, const std::optional<QString>& text)
+    {
+        if (text)
+            addValue(key, *text);
+    }
+    QString text() const { return u'{' + m_members.join(u',') + u'}'; }
+
+private:
+    QStringList m_members;
+};
+
+// The JSON of the run's trigger context; dates as seconds since 2001 like every automation JSON.
+QString triggerContextJSON(
+    const QUuid& projectID, const AutomationRunTrigger& trigger, const std::optional<qint64>& rowOffset)
+{
+    OrderedJsonObject object;
+    object.addValue("projectID", UuidText::format(projectID));
+    object.addValue("eventKind", rawValue(trigger.eventKind));
+    object.addID("sourceAutomationID", trigger.sourceAutomationID);
+    object.addText("oldValue", trigger.oldValue);
+    object.addText("newValue", trigger.newValue);
+    object.addID("scheduleID", trigger.scheduleID);
+    object.addID("jobID", trigger.jobID);
+    if (trigger.scheduledFor)
+        object.addValue("scheduledFor", TimeStamps::secondsSinceReferenceDate(*trigger.scheduledFor));
+    if (rowOffset)
+        object.addValue("rowOffset", *rowOffset);
+    return object.text();
+}
+
+bool automationIsLive(const QUuid& automationID, SqliteConnection& connection)
+{
+    return connection.queryFirst(automationExistsQuery, { SqlValue::uuid(automationID) }, [](const SqliteRow&) {});
+}
+
+} // namespace
+
+void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID,
+    const Workbook& before, const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts,
+    SqliteConnection& connection, const RunTimes& times) const
+{
+    const AutomationRunReplay replay(m_repository, projectID);
+    const qint64 finishedAt = TimeStamps::milliseconds(times.finishedAt);
+    for (const AutomationRunResult& result : results) {
+        const Automation automation = AutomationRunReplay::automationForRunResult(result, before);
+        const AutomationAction action = AutomationRunReplay::actionForRunResult(result, automation);
+        AutomationRunContext context = contexts.value(result.automationID);
+        const AutomationRunReplay::ResultDetails step
+            = replay.resultRunDetails(result, automation, action, context, running, after);
+        if (result.actionOutput) {
+            context.record(*result.actionOutput);
+            contexts.insert(result.automationID, context);
+        }
+        const bool live = automationIsLive(automation.id, connection);
+        const AutomationRunDetails& details = step.details;
+        const std::optional<QMap<QString, QString>> outputs = result.actionOutput
+            ? std::optional<QMap<QString, QString>>({ { QStringLiteral("response"), result.actionOutput->value } })
+            : std::nullopt;
+        connection.execute(insertRunStatement,
+            { SqlValue::uuid(UuidText::createOrdered()), live ? SqlValue::uuid(automation.id) : SqlValue::null(),
+                SqlValue(automation.name), SqlValue(step.statusText),
+                SqlValue(TimeStamps::milliseconds(times.startedAt)), SqlValue(finishedAt), SqlValue(times.durationMS),
+                SqlValue(rawValue(automation.trigger.kind)), SqlValue::uuid(result.trigger.tableID),
+                SqlValue::optionalUuid(result.trigger.fieldID), SqlValue::uuid(result.trigger.recordID),
+                SqlValue(rawValue(action.kind)), SqlValue::optionalUuid(details.targetTableID),
+                SqlValue::optionalUuid(details.targetRecordID), SqlValue::optionalUuid(details.targetFieldID),
+                SqlValue::optionalText(details.renderedValue), SqlValue::optionalText(details.oldRawValue),
+                SqlValue::optionalText(details.oldComputedValue), SqlValue::optionalText(details.newRawValue),
+                SqlValue::optionalText(details.newComputedValue),
+                SqlValue(triggerContextJSON(projectID, result.trigger, details.rowOffset)),
+                SqlValue::optionalText(encodeActionResult(result.message, outputs)),
+                SqlValue::optionalText(step.errorText) });
+        if (live) {
+            connection.execute(updateAutomationStatement,
+                { SqlValue(finishedAt), SqlValue(step.statusText), SqlValue(finishedAt),
+                    SqlValue::uuid(automation.id) });
+        }
+    }
+}
+
+void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID,
+    const Workbook& before, const Workbook& after, const RunTimes& times) const
+{
+    const ProjectLocation location = m_repository.projectLocation(projectID);
+    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    ProjectRepository::withImmediateTransaction(
+        database.connection(),
+        [&](SqliteConnection& connection) {
+            // Fresh for every attempt: a busy retry replays the run from the start.
+            Workbook running = before;
+            QHash<QUuid, AutomationRunContext> contexts;
+            recordAutomationRun(results, projectID, before, after, running, contexts, connection, times);
+        },
+        m_repository.busyRetryPolicy());
+}
+
+void AutomationRunStore::pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const
+{
+    const ProjectLocation location = m_repository.projectLocation(projectID);
+    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    SqliteConnection& connection = database.connection();
+    qint64 count = 0;
+    connection.queryFirst(countRunsQuery, {}, [&](const SqliteRow& row) { count = RowReaders::rowInt(row, 0); });
+    const qint64 kept = std::max<qint64>(keep, 0);
+    if (count <= kept + std::max<qint64>(slack, 0))
+        return;
+    connection.execute(pruneRunsStatement, { SqlValue(kept) });
+}
+
+QList<AutomationRunLogItem> AutomationRunStore::automationRunLog(const QUuid& projectID, qint64 limit) const
+{
+    const ProjectLocation location = m_repository.projectLocation(projectID);
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    QList<AutomationRunLogItem> items;
+    database.connection().query(runLogQuery, { SqlValue(std::max<qint64>(limit, 0)) },
+        [&](const SqliteRow& row) { items.append(logItemFromRow(row)); });
+    return items;
+}
+
+std::optional<QString> AutomationRunStore::encodeActionResult(
+    const QString& message, const std::optional<QMap<QString, QString>>& outputs)
+{
+    OrderedJsonObject object;
+    object.addValue("message", message);
+    if (outputs) {
+        OrderedJsonObject members;
+        for (auto output = outputs->cbegin(); output != outputs->cend(); ++output)
+            members.addRaw(output.key(), jsonText(output.value()));
+        object.addRaw(QStringLiteral("outputs"), members.text());
+    }
+    return object.text();
+}
+
+AutomationRunLogItem AutomationRunStore::logItemFromRow(const SqliteRow& row)
+{
+    using R = RowReaders;
+    AutomationRunLogItem item;
+    item.id = R::storedUUID(row, 0);
+    item.automationID = R::rowUUID(row, 1);
+    item.automationName = row.text(2);
+    item.status = row.text(3);
+    item.startedAt = R::rowDate(row, 4);
+    item.finishedAt = R::rowOptionalDate(row, 5);
+    item.durationMS = R::rowOptionalInt(row, 6);
+    item.triggerKind = row.text(7);
+    item.triggerTableID = R::rowUUID(row, 8);
+    item.triggerFieldID = R::rowUUID(row, 9);
+    item.triggerRecordID = R::rowUUID(row, 10);
+    item.actionKind = row.text(11);
+    item.targetTableID = R::rowUUID(row, 12);
+    item.targetRecordID = R::rowUUID(row, 13);
+    item.targetFieldID = R::rowUUID(row, 14);
+    item.renderedValue = R::rowString(row, 15);
+    item.oldRawValue = R::rowString(row, 16);
+    item.oldComputedValue = R::rowString(row, 17);
+    item.newRawValue = R::rowString(row, 18);
+    item.newComputedValue = R::rowString(row, 19);
+    item.errorMessage = R::rowString(row, 20);
+    return item;
+}
+
+} // namespace zavovoz

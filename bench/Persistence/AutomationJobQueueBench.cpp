@@ -1,0 +1,114 @@
+// The automation job queue on a real project file: enqueueing 10,000 scheduled jobs in one
+// call, and claiming them one immediate transaction each, as the scheduler does: either
+// finishing each job before the next claim (the scheduler's road), or holding every lease, so
+// that the running jobs a claim must look past pile up to 10,000 (the worst case).
+//
+// Running it: build/bench/Persistence/AutomationJobQueueBench
+// Every figure is for the whole batch of jobs (one iteration = 10,000 jobs).
+
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Support/TimeStamps.h"
+#include "Support/UuidText.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace zavovoz;
+
+namespace {
+
+constexpr qint64 now = 1'700'000'000'000;
+
+struct QueueProject {
+    ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
+    QUuid projectID;
+    QUuid automationID;
+    QUuid tableID;
+
+    QueueProject()
+    {
+        Workbook workbook = repository.openProject(repository.createBlankProject());
+        Automation automation
+            = Automation::fromJson(QJsonObject { { QStringLiteral("name"), QStringLiteral("Bench") } });
+        automationID = automation.id;
+        workbook.setAutomations({ automation });
+        tableID = workbook.sheets().at(0).id();
+        projectID = repository.createProject(workbook);
+    }
+
+    QList<AutomationJob> jobs(qint64 count) const
+    {
+        QList<AutomationJob> made;
+        made.reserve(count);
+        for (qint64 i = 0; i < count; ++i) {
+            const QDateTime due = TimeStamps::fromMilliseconds(now - count + i);
+            made.append(AutomationJob::make(UuidText::createOrdered(), automationID, std::nullopt, tableID,
+                std::nullopt, due, AutomationJobStatus::pending, std::nullopt, 0, std::nullopt, std::nullopt,
+                std::nullopt, due, due, std::nullopt, std::nullopt, AutomationJobKind::scheduled, std::nullopt));
+        }
+        return made;
+    }
+
+    void clear() const
+    {
+        ProjectDatabase database = repository.openProjectDatabase(repository.projectLocation(projectID).dbPath);
+        database.connection().execute(QStringLiteral("DELETE FROM automation_jobs"));
+    }
+};
+
+QueueProject& project()
+{
+    static QueueProject shared;
+    return shared;
+}
+
+void EnqueueJobs(benchmark::State& state)
+{
+    QueueProject& queue = project();
+    for (auto _ : state) {
+        state.PauseTiming();
+        queue.clear();
+        const QList<AutomationJob> jobs = queue.jobs(state.range(0));
+        state.ResumeTiming();
+        const qint64 inserted = queue.repository.automationJobQueue().enqueueAutomationJobs(jobs, queue.projectID);
+        if (inserted != state.range(0))
+            state.SkipWithError("not every job was inserted");
+    }
+}
+BENCHMARK(EnqueueJobs)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+enum class Claimed { held, finished };
+
+void claimAll(benchmark::State& state, Claimed claimed)
+{
+    QueueProject& queue = project();
+    const AutomationJobQueue& jobs = queue.repository.automationJobQueue();
+    for (auto _ : state) {
+        state.PauseTiming();
+        queue.clear();
+        jobs.enqueueAutomationJobs(queue.jobs(state.range(0)), queue.projectID);
+        ProjectDatabase database
+            = queue.repository.openProjectDatabase(queue.repository.projectLocation(queue.projectID).dbPath);
+        state.ResumeTiming();
+        qint64 count = 0;
+        while (const std::optional<AutomationJob> job
+            = ProjectRepository::withImmediateTransaction(database.connection(), [](SqliteConnection& connection) {
+                  return AutomationJobQueue::claimNextJob(
+                      connection, now, QStringLiteral("bench"), TimeStamps::fromMilliseconds(now + 300'000));
+              })) {
+            if (claimed == Claimed::finished && !jobs.finishAutomationJob(queue.projectID, *job, TimeStamps::now()))
+                state.SkipWithError("a claimed job did not finish");
+            ++count;
+        }
+        if (count != state.range(0))
+            state.SkipWithError("not every job was claimed");
+    }
+}
+
+void ClaimAndFinishJobs(benchmark::State& state) { claimAll(state, Claimed::finished); }
+BENCHMARK(ClaimAndFinishJobs)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void ClaimJobsHoldingEveryLease(benchmark::State& state) { claimAll(state, Claimed::held); }
+BENCHMARK(ClaimJobsHoldingEveryLease)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+} // namespace

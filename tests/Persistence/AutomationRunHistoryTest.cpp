@@ -1,0 +1,172 @@
+// The run history on real project files: one row per result with its details, the last run
+// of each live automation, pruning at its limits, and the log read back newest first.
+
+#include "AutomationRunFixture.h"
+
+#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Support/TimeStamps.h"
+#include "Support/UuidText.h"
+
+using namespace zavovoz;
+using namespace zavovoz::testing;
+
+namespace {
+
+class AutomationRunHistory : public AutomationRunFixture {
+protected:
+    const AutomationRunStore& history() const { return repository.automationRuns(); }
+
+    void record(const QList<AutomationRunResult>& results, qint64 startedAt = startedMs)
+    {
+        history().recordAutomationRun(results, project, before, before,
+            { TimeStamps::fromMilliseconds(startedAt), TimeStamps::fromMilliseconds(startedAt + 1500), 1500 });
+    }
+
+    // `count` rows whose started_at pairs them up (rows 2k and 2k + 1 tie) and whose ids grow.
+    void insertRuns(int count)
+    {
+        ProjectDatabase database = openDatabase();
+        ProjectRepository::withImmediateTransaction(database.connection(), [&](SqliteConnection& connection) {
+            for (int i = 0; i < count; ++i) {
+                connection.execute("INSERT INTO automation_runs (id, automation_name, status, started_at, "
+                                   "trigger_kind, action_kind) VALUES (?, 'Bulk', 'succeeded', ?, 'recordUpdated', "
+                                   "'updateField')",
+                    { SqlValue(QStringLiteral("00000000-0000-7000-8000-%1").arg(i, 12, 10, QLatin1Char('0'))),
+                        SqlValue(qint64(i / 2)) });
+            }
+        });
+    }
+};
+
+TEST_F(AutomationRunHistory, aRunWritesARowPerResultWithWhatEachStepDid)
+{
+    openDatabase().connection().execute(
+        "UPDATE automations SET deleted_at = 1 WHERE id = ?", { SqlValue::uuid(gone.id) });
+
+    AutomationRunResult applied = result(setAge, AutomationRunStatus::applied, "Updated Age");
+    applied.renderedValue = "40";
+    AutomationRunResult asked = result(gone, AutomationRunStatus::applied, "Asked");
+    asked.actionOutput = AutomationStepOutput { gone.actions[0].id, AutomationStepOutputKey::response, "ok" };
+    asked.trigger.jobID = QUuid("{0000000a-0000-7000-8000-000000000001}");
+    asked.trigger.scheduledFor = TimeStamps::fromSecondsSinceReferenceDate(1.5);
+    record({ applied, result(notify, AutomationRunStatus::skippedInvalid, "Nothing to say"),
+        result(setAge, AutomationRunStatus::failed, "Boom"), asked });
+
+    const QString people = UuidText::format(ProjectContentFixture::peopleID());
+    const QString ada = UuidText::format(ProjectContentFixture::personRecord(0));
+    const QString age = UuidText::format(ProjectContentFixture::peopleField(2));
+    EXPECT_EQ(runRows("automation_id, automation_name, status, started_at, finished_at, duration_ms, trigger_kind, "
+                      "trigger_table_id, trigger_field_id, trigger_record_id, action_kind, target_table_id, "
+                      "target_record_id, target_field_id, rendered_value, old_raw_value, new_raw_value, "
+                      "error_message"),
+        (QStringList { // The failed step after the applied one sees the applied value, before and after.
+            QStringList { UuidText::format(setAge.id), "Set age", "succeeded", "1700000000000", "1700000001500", "1500",
+                "recordUpdated", people, "NULL", ada, "updateField", people, ada, age, "40", "36", "40", "NULL" }
+                .join('|'),
+            QStringList { UuidText::format(notify.id), "Notify", "skipped", "1700000000000", "1700000001500", "1500",
+                "recordUpdated", people, "NULL", ada, "showNotification", people, "NULL", "NULL", "Hello Ada", "NULL",
+                "NULL", "Nothing to say" }
+                .join('|'),
+            QStringList { UuidText::format(setAge.id), "Set age", "failed", "1700000000000", "1700000001500", "1500",
+                "recordUpdated", people, "NULL", ada, "updateField", people, ada, age, "40", "40", "40", "Boom" }
+                .join('|'),
+            // Deleted since: kept under the name it had, without its id.
+            QStringList { "NULL", "Gone", "succeeded", "1700000000000", "1700000001500", "1500", "recordUpdated",
+                people, "NULL", ada, "useAI", people, "NULL", "NULL", "Summarise", "NULL", "NULL", "NULL" }
+                .join('|') }));
+    EXPECT_EQ(runRows("trigger_context_json, action_result_json").mid(2),
+        (QStringList {
+            QStringLiteral(
+                "{\"projectID\":\"%1\",\"eventKind\":\"recordUpdated\",\"rowOffset\":0}|{\"message\":\"Boom\"}")
+                .arg(UuidText::format(project)),
+            QStringLiteral("{\"projectID\":\"%1\",\"eventKind\":\"recordUpdated\",\"jobID\":"
+                           "\"0000000A-0000-7000-8000-000000000001\",\"scheduledFor\":1.5,\"rowOffset\":0}|"
+                           "{\"message\":\"Asked\",\"outputs\":{\"response\":\"ok\"}}")
+                .arg(UuidText::format(project)) }));
+
+    // Each live automation ends at its last result; the deleted one is left alone.
+    QStringList lastRuns;
+    openDatabase().connection().query("SELECT name, last_run_at, last_run_status, updated_at FROM automations "
+                                      "ORDER BY order_index",
+        {}, [&](const SqliteRow& row) {
+            const QString lastRunAt = row.value(1).isNull() ? QString() : QString::number(row.integer(1));
+            lastRuns.append(row.text(0) + '|' + lastRunAt + '|' + row.value(2).textValue() + '|'
+                + (row.integer(3) == startedMs + 1500 ? "finish" : "other"));
+        });
+    EXPECT_EQ(lastRuns,
+        (QStringList { "Set age|1700000001500|failed|finish", "Notify|1700000001500|skipped|finish", "Gone|||other" }));
+}
+
+TEST_F(AutomationRunHistory, pruningCutsToTheNewestRowsOnlyBeyondTheSlack)
+{
+    const struct {
+        int stored;
+        qint64 keep;
+        qint64 slack;
+        qint64 left;
+        const char* oldestLeft;
+    } cases[] = {
+        { 1200, 1000, 200, 1200, "000000000000" },
+        // Rows 200 and 201 tie on started_at: the larger id stays.
+        { 1201, 1000, 200, 1000, "000000000201" }, { 5, 2, -3, 2, "000000000003" }, // a negative slack counts as none
+        { 3, -1, 0, 0, nullptr }, // a negative keep counts as none
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.stored);
+        openDatabase().connection().execute("DELETE FROM automation_runs");
+        insertRuns(check.stored);
+        history().pruneAutomationRuns(project, check.keep, check.slack);
+        const QStringList ids = runRows("id");
+        EXPECT_EQ(ids.size(), check.left);
+        if (check.oldestLeft) {
+            EXPECT_EQ(ids.value(0), QStringLiteral("00000000-0000-7000-8000-") + check.oldestLeft);
+        }
+    }
+}
+
+TEST_F(AutomationRunHistory, theLogReadsTheNewestRowsBack)
+{
+    AutomationRunResult applied = result(setAge, AutomationRunStatus::applied, "Updated Age");
+    record({ applied });
+    record({ result(notify, AutomationRunStatus::failed, "No channel", ProjectContentFixture::personRecord(1)) },
+        startedMs + 60'000);
+
+    const QList<AutomationRunLogItem> log = history().automationRunLog(project, 10);
+    ASSERT_EQ(log.size(), 2);
+    AutomationRunLogItem expected;
+    expected.id = log[1].id;
+    expected.automationID = setAge.id;
+    expected.automationName = "Set age";
+    expected.status = "succeeded";
+    expected.startedAt = TimeStamps::fromMilliseconds(startedMs);
+    expected.finishedAt = TimeStamps::fromMilliseconds(startedMs + 1500);
+    expected.durationMS = 1500;
+    expected.triggerKind = "recordUpdated";
+    expected.triggerTableID = ProjectContentFixture::peopleID();
+    expected.triggerRecordID = ProjectContentFixture::personRecord(0);
+    expected.actionKind = "updateField";
+    expected.targetTableID = ProjectContentFixture::peopleID();
+    expected.targetRecordID = ProjectContentFixture::personRecord(0);
+    expected.targetFieldID = ProjectContentFixture::peopleField(2);
+    expected.renderedValue = "40"; // rendered from the step's template
+    expected.oldRawValue = "36";
+    expected.newRawValue = "40";
+    EXPECT_EQ(log[1], expected);
+    EXPECT_EQ(log[0].errorMessage, "No channel");
+    EXPECT_EQ(log[0].renderedValue, "Hello Grace");
+
+    EXPECT_EQ(history().automationRunLog(project, 1).value(0).id, log[0].id);
+    EXPECT_TRUE(history().automationRunLog(project, 0).isEmpty());
+    EXPECT_TRUE(history().automationRunLog(project, -1).isEmpty());
+
+    openDatabase().connection().execute(
+        "UPDATE automation_runs SET id = 'not-an-id' WHERE id = ?", { SqlValue::uuid(log[1].id) });
+    try {
+        history().automationRunLog(project, 10);
+        FAIL() << "a malformed id was read";
+    } catch (const ProjectRepositoryError& error) {
+        EXPECT_EQ(error.kind(), ProjectRepositoryError::Kind::projectNotFound);
+    }
+}
+
+} // namespace
