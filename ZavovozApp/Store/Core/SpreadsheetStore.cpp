@@ -11,6 +11,7 @@
 #include "Store/Editing/Engine/TableEditEngine.h"
 #include "Store/Lifecycle/DataDeletion.h"
 #include "Store/Lifecycle/DocumentClosing.h"
+#include "Store/Lifecycle/DocumentCreation.h"
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Models/AIRunModel.h"
@@ -30,6 +31,7 @@
 #include "Store/Services/CellRunServices.h"
 #include "Store/Services/ProjectCreationWriter.h"
 #include "Store/Structure/StoreColumnDefaults.h"
+#include "Store/Structure/TableNaming.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/Logging.h"
@@ -119,6 +121,8 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.editing = std::make_unique<CellEditing>(*this);
     parts.bulkEdits = std::make_unique<BulkTableEdits>(*this);
     parts.views = std::make_unique<StoreViews>(*this);
+    parts.creation = std::make_unique<DocumentCreation>(*this);
+    parts.tables = std::make_unique<TableNaming>(*this);
 
     parts.cloudBridge->refreshCloudAccount();
     loadLibraryList();
@@ -344,6 +348,9 @@ AutosaveScheduler& SpreadsheetStore::autosaveScheduler() { return *m_parts->auto
 DocumentOpening& SpreadsheetStore::opening() { return *m_parts->opening; }
 DocumentClosing& SpreadsheetStore::closing() { return *m_parts->closing; }
 EntryOperations& SpreadsheetStore::entryOperations() { return *m_parts->entry; }
+DocumentCreation& SpreadsheetStore::creation() { return *m_parts->creation; }
+TableNaming& SpreadsheetStore::tables() { return *m_parts->tables; }
+FilePanels& SpreadsheetStore::filePanels() { return *m_services.filePanels; }
 DataDeletion& SpreadsheetStore::dataDeletion() { return *m_parts->dataDeletion; }
 
 // --- undo stacks ---

@@ -38,6 +38,7 @@ class CellEditing;
 class CellRunServices;
 class DataDeletion;
 class DocumentClosing;
+class DocumentCreation;
 class DocumentOpening;
 class EntryOperations;
 class LocalSaveQueue;
@@ -51,6 +52,7 @@ class StoreToasts;
 class StoreUndoHistory;
 class StoreViews;
 class TableDataSource;
+class TableNaming;
 
 class SpreadsheetStore : public QObject, public StoreContext {
     Q_OBJECT
@@ -151,6 +153,12 @@ public:
     DocumentOpening& opening();
     DocumentClosing& closing();
     EntryOperations& entryOperations();
+    // New projects (blank, templates, workbooks, files) and files imported as new tables.
+    DocumentCreation& creation();
+    // Project and table names and new tables.
+    TableNaming& tables();
+    // The open and save panels and the file manager of the window.
+    FilePanels& filePanels();
 
     // --- dirty set, edit gate, undo stacks and selection ---
     const ProjectDirtySet& projectDirtySet() const override;
@@ -238,6 +246,7 @@ signals:
 private:
     friend class DataDeletion;
     friend class DocumentClosing;
+    friend class DocumentCreation;
     friend class DocumentOpening;
     friend class EntryOperations;
     friend class StoreRecalculation;
