@@ -14,6 +14,7 @@
 #include "Store/Lifecycle/DocumentCreation.h"
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Lifecycle/EntryOperations.h"
+#include "Store/Lifecycle/FileExport.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -123,6 +124,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.views = std::make_unique<StoreViews>(*this);
     parts.creation = std::make_unique<DocumentCreation>(*this);
     parts.tables = std::make_unique<TableNaming>(*this);
+    parts.fileExport = std::make_unique<FileExport>(*this);
 
     parts.cloudBridge->refreshCloudAccount();
     loadLibraryList();
@@ -350,6 +352,7 @@ DocumentClosing& SpreadsheetStore::closing() { return *m_parts->closing; }
 EntryOperations& SpreadsheetStore::entryOperations() { return *m_parts->entry; }
 DocumentCreation& SpreadsheetStore::creation() { return *m_parts->creation; }
 TableNaming& SpreadsheetStore::tables() { return *m_parts->tables; }
+FileExport& SpreadsheetStore::fileExport() { return *m_parts->fileExport; }
 FilePanels& SpreadsheetStore::filePanels() { return *m_services.filePanels; }
 DataDeletion& SpreadsheetStore::dataDeletion() { return *m_parts->dataDeletion; }
 

@@ -39,6 +39,7 @@ class CellRunServices;
 class DataDeletion;
 class DocumentClosing;
 class DocumentCreation;
+class FileExport;
 class DocumentOpening;
 class EntryOperations;
 class LocalSaveQueue;
@@ -157,6 +158,8 @@ public:
     DocumentCreation& creation();
     // Project and table names and new tables.
     TableNaming& tables();
+    // The active table written as a CSV or XLSX file, with the export toast's status.
+    FileExport& fileExport();
     // The open and save panels and the file manager of the window.
     FilePanels& filePanels();
 
