@@ -236,6 +236,7 @@ signals:
     void activeTableDataWindowChanged();
 
 private:
+    friend class BulkTableEdits;
     friend class DataDeletion;
     friend class DocumentClosing;
     friend class DocumentOpening;
