@@ -133,7 +133,8 @@ void BM_BulkPasteThroughStore(benchmark::State& state)
         }
         const double call = double(whole.nsecsElapsed()) / 1e9;
         const TableDataWindow& shown = *store.activeTableDataWindow();
-        if (shown.rows.isEmpty() || shown.rows.first().cellsByFieldID.value(shown.fields.first().id).rawValue
+        if (shown.rows.isEmpty()
+            || shown.rows.first().cellsByFieldID.value(shown.fields.first().id).rawValue
                 != input.rows.first().first()) {
             state.SkipWithError("the loaded rows do not show the paste");
             return;
@@ -142,9 +143,7 @@ void BM_BulkPasteThroughStore(benchmark::State& state)
         beat.start();
         qint64 longestGap = 0;
         QTimer heartbeat;
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, beat.restart());
-        });
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestGap = std::max(longestGap, beat.restart()); });
         heartbeat.start(1);
         runEventLoopUntil([&] { return settled(store); });
         const double saved = double(whole.nsecsElapsed()) / 1e9;

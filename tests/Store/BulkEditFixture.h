@@ -9,10 +9,13 @@
 
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
+#include "Persistence/Sqlite/SqliteRow.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Services/AutomationServices.h"
+#include "Support/UuidText.h"
 
 #include <mutex>
 
@@ -86,7 +89,10 @@ protected:
         return !store->gridSession().bulkTableEditState() && !store->bulkEdits().isApplying()
             && store->localSaveQueue().localProjectSaveQueue().isEmpty() && !store->localSaveQueue().isDraining();
     }
-    void waitSettled() { ASSERT_TRUE(waitUntil([&] { return settled(); }, 30000)); }
+    void waitSettled()
+    {
+        ASSERT_TRUE(waitUntil([&] { return settled(); }, 30000));
+    }
     // Every save asked for has been written.
     void saveAll()
     {
@@ -95,14 +101,23 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return saved && settled(); }, 30000));
     }
 
-    QString memoryRaw(qint64 row, qint64 column) const
-    {
-        return store->workbook().activeSheet().rawValue(row, column);
-    }
+    QString memoryRaw(qint64 row, qint64 column) const { return store->workbook().activeSheet().rawValue(row, column); }
     QString storedRaw(qint64 row, qint64 column) const
     {
         const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
         return fresh.loadWorkbook(projectID).activeSheet().rawValue(row, column);
+    }
+    // Read straight from the project file, so it can be read while the library is locked.
+    QString fileRaw(qint64 row, qint64 column) const
+    {
+        const SpreadsheetSheet& table = store->workbook().activeSheet();
+        SqliteConnection project = SqliteConnection::open(dbPath);
+        QString raw;
+        project.queryFirst(QStringLiteral("SELECT raw_value FROM cells WHERE record_id = ?1 AND field_id = ?2 "
+                                          "AND deleted_at IS NULL"),
+            { SqlValue(UuidText::format(*table.recordID(row))), SqlValue(UuidText::format(*table.fieldID(column))) },
+            [&](const SqliteRow& found) { raw = found.text(0); });
+        return raw;
     }
     bool shownRowsLoaded() const
     {
@@ -144,7 +159,10 @@ protected:
     {
         return std::unique_lock<ProjectWriteGate>(ProjectWriteGateRegistry::gate(dbPath));
     }
-    void waitUntilApplying() { ASSERT_TRUE(waitUntil([&] { return store->bulkEdits().isApplying(); })); }
+    void waitUntilApplying()
+    {
+        ASSERT_TRUE(waitUntil([&] { return store->bulkEdits().isApplying(); }));
+    }
 
     // Remembers every automation pass it is asked for.
     class Recorder final : public AutomationServices {

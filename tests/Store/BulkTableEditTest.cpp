@@ -82,7 +82,8 @@ TEST_F(BulkPaste, IsShownAtOnceThenStoredAndPublishedWithOneUndoStep)
     EXPECT_EQ(passes.first().changed, pasted);
     EXPECT_EQ(passes.first().before.rawValue(2, name), QStringLiteral("Item 1"));
 
-    ASSERT_TRUE(store->undoHistory().undo(store->undoStack().last()));
+    const SheetCommand step = store->undoStack().last();
+    ASSERT_TRUE(store->undoHistory().undo(step));
     saveAll();
     EXPECT_EQ(storedRaw(2, name), QStringLiteral("Item 1"));
     EXPECT_EQ(storedRaw(3, amount), QStringLiteral("2"));
@@ -120,6 +121,7 @@ TEST_F(BulkPaste, RoadsRefuseWhatTheyCannotTakeAndChangeNothing)
 
 TEST_F(BulkPaste, AResultOutdatedByAnUnrelatedEditIsMergedAndSaved)
 {
+    recordStatuses();
     {
         auto gate = holdWriteGate();
         ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, name, { { "X" }, { "Y" } })));
@@ -127,7 +129,8 @@ TEST_F(BulkPaste, AResultOutdatedByAnUnrelatedEditIsMergedAndSaved)
         store->editing().setCellValue(QStringLiteral("Late"), 5, note);
     }
     waitSettled();
-    EXPECT_EQ(store->statusText(), QStringLiteral("Pasted cells"));
+    EXPECT_TRUE(statuses().contains({ QStringLiteral("Pasted cells"), QStringLiteral("Applying 2 cells...") }))
+        << "published over the newer edit's status";
     EXPECT_EQ(memoryRaw(2, name), QStringLiteral("X"));
     EXPECT_EQ(memoryRaw(3, name), QStringLiteral("Y"));
     EXPECT_EQ(memoryRaw(5, note), QStringLiteral("Late"));
@@ -160,40 +163,23 @@ TEST_F(BulkPaste, AResultOutdatedByAnEditOfItsOwnCellKeepsTheNewerValueAndTakesT
 
 TEST_F(BulkPaste, ACancelledRunLeavesWorkbookFileAndRowsAgreeing)
 {
-    enum class When { beforeItsWrite, afterItsWriteCommitted };
-    for (const When when : { When::beforeItsWrite, When::afterItsWriteCommitted }) {
-        SCOPED_TRACE(when == When::beforeItsWrite ? "before its write" : "after its write committed");
-        SetUp();
-        recordStatuses();
-        const QList<CellAddress> pasted = block(2, name, 3, amount);
-        if (when == When::beforeItsWrite) {
-            auto gate = holdWriteGate();
-            ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(
-                pasteAt(2, name, { { "X", "7" }, { "Y", "8" } })));
-            waitUntilApplying();
-            store->closing().finishBulkTableEdit(QStringLiteral("Cancelled bulk edit"));
-            EXPECT_FALSE(store->gridSession().bulkTableEditState()) << "the banner goes at once";
-        } else {
-            // The library row is refreshed after the write commits and before the run's next
-            // check: holding the library file there stops the run between the two.
-            SqliteConnection library = SqliteConnection::open(repository->libraryPath());
-            library.execute(QStringLiteral("BEGIN IMMEDIATE"));
-            ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(
-                pasteAt(2, name, { { "X", "7" }, { "Y", "8" } })));
-            ASSERT_TRUE(waitUntil([&] { return storedRaw(3, amount) == QStringLiteral("8"); }, 30000));
-            store->closing().finishBulkTableEdit(QStringLiteral("Cancelled bulk edit"));
-            library.execute(QStringLiteral("ROLLBACK"));
-        }
-        waitSettled();
-        EXPECT_EQ(store->statusText(), QStringLiteral("Cancelled bulk edit"));
-        EXPECT_EQ(store->alertMessage(), std::nullopt);
-        EXPECT_EQ(memoryRaw(2, name), QStringLiteral("Item 1"));
-        EXPECT_EQ(memoryRaw(3, amount), QStringLiteral("2"));
-        EXPECT_TRUE(store->undoStack().isEmpty());
-        saveAll();
-        expectAgreement(pasted);
-        EXPECT_EQ(storedRaw(3, amount), QStringLiteral("2"));
+    const QList<CellAddress> pasted = block(2, name, 3, amount);
+    {
+        auto gate = holdWriteGate();
+        ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, name, { { "X", "7" }, { "Y", "8" } })));
+        waitUntilApplying();
+        store->closing().finishBulkTableEdit(QStringLiteral("Cancelled bulk edit"));
+        EXPECT_FALSE(store->gridSession().bulkTableEditState()) << "the banner goes at once";
     }
+    waitSettled();
+    EXPECT_EQ(store->statusText(), QStringLiteral("Cancelled bulk edit"));
+    EXPECT_EQ(store->alertMessage(), std::nullopt);
+    EXPECT_EQ(memoryRaw(2, name), QStringLiteral("Item 1"));
+    EXPECT_EQ(memoryRaw(3, amount), QStringLiteral("2"));
+    EXPECT_TRUE(store->undoStack().isEmpty());
+    saveAll();
+    expectAgreement(pasted);
+    EXPECT_EQ(storedRaw(3, amount), QStringLiteral("2"));
 }
 
 TEST_F(BulkPaste, ANewerPasteCancelsTheRunningOneAndDropsTheWaitingOne)
@@ -221,24 +207,51 @@ TEST_F(BulkPaste, ANewerPasteCancelsTheRunningOneAndDropsTheWaitingOne)
     expectAgreement(block(2, name, 3, note));
 }
 
-TEST_F(BulkPaste, AWriteFailingInTheMiddleLeavesEverythingAsItWasAndTheAlertSaysSo)
+TEST_F(BulkPaste, ARunFailingInTheMiddleLeavesEverythingAsItWasAndTheAlertSaysSo)
 {
-    {
-        SqliteConnection project = SqliteConnection::open(dbPath);
-        for (const char* event : { "INSERT", "UPDATE" })
-            project.execute(QStringLiteral("CREATE TRIGGER fail_%1 BEFORE %1 ON cells WHEN NEW.raw_value = 'boom' "
-                                           "BEGIN SELECT RAISE(ABORT, 'injected write failure'); END")
-                                .arg(QLatin1String(event)));
+    // The failure is injected into the files themselves: a cell write that aborts, or the
+    // library's row refreshed once the cells were committed (the write's own touch of that
+    // row leaves its name alone).
+    struct Case {
+        const char* what;
+        bool inLibrary;
+        QString trigger;
+    };
+    const QList<Case> cases {
+        { "inside the cell write", false,
+            "CREATE TRIGGER fail_%1 BEFORE %1 ON cells WHEN NEW.raw_value = 'boom' "
+            "BEGIN SELECT RAISE(ABORT, 'injected write failure'); END" },
+        { "after the cells were committed", true,
+            "CREATE TRIGGER fail_%1 BEFORE UPDATE OF name ON projects "
+            "BEGIN SELECT RAISE(ABORT, 'injected library failure'); END" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const QString file = c.inLibrary ? repository->libraryPath() : dbPath;
+        {
+            SqliteConnection connection = SqliteConnection::open(file);
+            for (const char* event : { "INSERT", "UPDATE" })
+                connection.execute(c.trigger.arg(QLatin1String(event)));
+        }
+        ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(
+            pasteAt(2, name, { { "fine" }, { "boom" }, { "fine too" } })));
+        waitSettled();
+        EXPECT_EQ(store->alertMessage(), BulkTableEdits::notAppliedAlert);
+        EXPECT_EQ(memoryRaw(2, name), QStringLiteral("Item 1"));
+        EXPECT_EQ(fileRaw(2, name), c.inLibrary ? QStringLiteral("fine") : QStringLiteral("Item 1"));
+        EXPECT_TRUE(store->undoStack().isEmpty());
+        {
+            SqliteConnection connection = SqliteConnection::open(file);
+            for (const char* event : { "INSERT", "UPDATE" })
+                connection.execute(QStringLiteral("DROP TRIGGER IF EXISTS fail_%1").arg(QLatin1String(event)));
+        }
+        store->setAlertMessage(std::nullopt);
+        saveAll();
+        EXPECT_EQ(store->alertMessage(), std::nullopt);
+        expectAgreement(block(2, name, 4, name));
+        EXPECT_EQ(storedRaw(2, name), QStringLiteral("Item 1"));
     }
-    ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(
-        pasteAt(2, name, { { "fine" }, { "boom" }, { "fine too" } })));
-    waitSettled();
-    EXPECT_EQ(store->alertMessage(), BulkTableEdits::notAppliedAlert);
-    EXPECT_EQ(memoryRaw(2, name), QStringLiteral("Item 1"));
-    EXPECT_EQ(storedRaw(2, name), QStringLiteral("Item 1")) << "the write is one transaction";
-    EXPECT_TRUE(store->undoStack().isEmpty());
-    saveAll();
-    expectAgreement(block(2, name, 4, name));
 }
 
 TEST_F(BulkPaste, ALinkedRecordRefreshSavesAndReloadsWithoutAnUndoStep)
@@ -252,7 +265,6 @@ TEST_F(BulkPaste, ALinkedRecordRefreshSavesAndReloadsWithoutAnUndoStep)
     ASSERT_TRUE(waitUntil([&] { return shownRowsLoaded(); }));
     expectAgreement(block(2, name, 3, amount));
 }
-
 
 // Results handed to the publisher directly, as the engine would answer them.
 class BulkPublish : public BulkEditFixture {
@@ -373,7 +385,8 @@ TEST_F(BulkPublish, AResultForAProjectNoLongerOpenOnlyEndsItsBanner)
     TableEditResult result = currentResult();
     result.projectID = QUuid::createUuid();
     result.workbook = Workbook();
-    store->gridSession().setBulkTableEditState(BulkTableEditState { result.operationID, QStringLiteral("m"), {}, true });
+    store->gridSession().setBulkTableEditState(
+        BulkTableEditState { result.operationID, QStringLiteral("m"), {}, true });
     const qint64 revision = store->workbookRevision();
     store->bulkEdits().publishTableEditResult(result, jobFor(result));
     EXPECT_FALSE(store->gridSession().bulkTableEditState());

@@ -34,8 +34,9 @@ namespace zavovoz {
 class SpreadsheetStore;
 
 // What a paste hands to a batch road: the pasted texts row by row, the cell each text goes
-// to (same nesting), where the paste starts, the status text the caller wants shown and
-// whether the paste records an undo step.
+// to (same nesting), where the paste starts, the status text the caller wants shown, whether
+// the paste records an undo step, and whether it may turn the first row into the header row
+// (a real paste anchored at the first cell; never a fill).
 struct PasteInput {
     QList<QStringList> rows;
     QList<QList<CellAddress>> targets;
@@ -43,6 +44,7 @@ struct PasteInput {
     qint64 anchorColumn = 1;
     QString statusText;
     RegisterUndo registerUndo = RegisterUndo::yes;
+    HeaderRowSwitch headerRowSwitch = HeaderRowSwitch::never;
 };
 
 class BulkTableEdits {

@@ -115,7 +115,7 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
     command.expectedWorkbookRevision = m_store.workbookRevision();
     const qsizetype count = descriptors.size();
     command.kind = TableEditCellValues { std::move(descriptors), CellAddress(input.anchorRow, input.anchorColumn),
-        selectionEnd, input.registerUndo };
+        selectionEnd, input.registerUndo, input.headerRowSwitch };
     command.changedAddresses = changed;
     command.statusText = input.statusText;
     const TableEditPublishContext context { active };
@@ -227,13 +227,12 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
     const qsizetype count = cellEdits.size() + linkedText.size() + linkedReplacements.size();
     command.kind = TableEditMixedCellAndLinkedRecordValues { std::move(cellEdits), std::move(linkedText),
         std::move(linkedReplacements), CellAddress(input.anchorRow, input.anchorColumn), selectionEnd,
-        input.registerUndo };
+        input.registerUndo, input.headerRowSwitch };
     command.changedAddresses = changed;
-    command.statusText = skippedNumbers > 0
-        ? QStringLiteral("Skipped %1 invalid number value%2")
-              .arg(skippedNumbers)
-              .arg(skippedNumbers == 1 ? QString() : QStringLiteral("s"))
-        : input.statusText;
+    command.statusText = skippedNumbers > 0 ? QStringLiteral("Skipped %1 invalid number value%2")
+                                                  .arg(skippedNumbers)
+                                                  .arg(skippedNumbers == 1 ? QString() : QStringLiteral("s"))
+                                            : input.statusText;
     return applyCellEdits(command, cellsMessage(count), TableEditPublishContext { active });
 }
 
@@ -250,8 +249,8 @@ bool BulkTableEdits::refreshLinkedRecords(const QString& statusText, const QList
     command.kind = TableEditSaveAndReload {};
     command.changedAddresses = changedAddresses;
     command.statusText = statusText;
-    return applyCellEdits(
-        command, QStringLiteral("Refreshing linked records..."), TableEditPublishContext { m_store.workbook().activeSheet() });
+    return applyCellEdits(command, QStringLiteral("Refreshing linked records..."),
+        TableEditPublishContext { m_store.workbook().activeSheet() });
 }
 
 } // namespace zavovoz

@@ -53,12 +53,15 @@ void BulkTableEdits::publishTableEditResult(const TableEditResult& result, const
         }
         mergeTableEditResult(result);
         if (m_store.isDirty() || !m_store.projectDirtySet().isEmpty())
-            m_store.requestLocalSave(
-                { .reason = LocalProjectSaveReason::autosave, .updatesLibraryMetadata = false, .showsUserFailure = false });
+            m_store.requestLocalSave({ .reason = LocalProjectSaveReason::autosave,
+                .updatesLibraryMetadata = false,
+                .showsUserFailure = false });
     } else {
         // Marks made since the command without a change of the workbook (the repair after a
-        // run that ended early) are not in the file yet: they stay for the next save.
-        const bool unsavedSince = m_store.projectDirtySet() != job.command.dirtySet;
+        // run that ended early) are not in the file yet unless the engine rewrote the whole
+        // project: they stay for the next save.
+        const bool unsavedSince
+            = !job.command.dirtySet.requiresFullSave && m_store.projectDirtySet() != job.command.dirtySet;
         m_store.setWorkbook(result.workbook);
         m_store.recalculation().workbookReplaced();
         if (!unsavedSince) {
