@@ -23,7 +23,7 @@ namespace zavovoz::testing {
 
 class BulkEditFixture : public StoreFixture {
 protected:
-    enum Column : qint64 { name = 1, amount, status, note };
+    enum Column : qint64 { name = 1, amount, status, note, owner };
     static constexpr qint64 recordCount = 6;
 
     struct Pass {
@@ -38,24 +38,32 @@ protected:
                     .autosave(StoreBuilder::Autosave::longWaits)
                     .automations([this](StoreContext&) { return std::make_unique<Recorder>(passes); })
                     .build();
-        projectID = repository->createProject(Workbook(1, QStringLiteral("Stock"), { itemsTable() }, 0, {}, {}));
-        store->openProject(projectID, QStringLiteral("Opened"));
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return store->activeProjectID() == projectID && !store->isFullWorkbookLoading()
-                    && store->workbook().activeSheet().recordsLoaded();
-            },
-            30000));
+        const SpreadsheetSheet people = peopleTable();
+        projectID = repository->createProject(
+            Workbook(1, QStringLiteral("Stock"), { itemsTable(people), people }, 0, {}, {}));
+        openLoaded(projectID);
         ASSERT_TRUE(waitUntil([&] { return shownRowsLoaded(); }, 30000));
         dbPath = repository->projectLocation(projectID).dbPath;
     }
 
-    static SpreadsheetSheet itemsTable()
+    static SpreadsheetSheet peopleTable()
+    {
+        SpreadsheetSheet table
+            = typedTable(QStringLiteral("People"), { { QStringLiteral("Name"), SheetColumnType::text } });
+        table.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ana")));
+        table.mutableCells().insert(CellAddress(3, 1), Cell::fromRawValue(QStringLiteral("Ben")));
+        table.ensureStableIdentifiers();
+        return table;
+    }
+
+    // Owner links to People, several records a cell.
+    static SpreadsheetSheet itemsTable(const SpreadsheetSheet& people)
     {
         SpreadsheetSheet table = typedTable(QStringLiteral("Items"),
             { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Amount"), SheetColumnType::number },
                 { QStringLiteral("Status"), SheetColumnType::singleSelect },
-                { QStringLiteral("Note"), SheetColumnType::text } });
+                { QStringLiteral("Note"), SheetColumnType::text },
+                { QStringLiteral("Owner"), SheetColumnType::linkedRecord } });
         table.setRowCountHint(recordCount + 1);
         for (qint64 record = 1; record <= recordCount; ++record) {
             table.mutableCells().insert(
@@ -63,6 +71,9 @@ protected:
             table.mutableCells().insert(CellAddress(record + 1, amount), Cell::fromRawValue(QString::number(record)));
         }
         table.mutableFieldOptions().insert(status, selectOptions({ QStringLiteral("Open"), QStringLiteral("Done") }));
+        FieldOptions link;
+        link.linkedRecord = LinkedRecordFieldOptions(people.id(), std::nullopt, true, people.fieldID(1));
+        table.mutableFieldOptions().insert(owner, link);
         table.ensureStableIdentifiers();
         return table;
     }

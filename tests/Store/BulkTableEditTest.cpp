@@ -101,7 +101,8 @@ TEST_F(BulkPaste, RoadsRefuseWhatTheyCannotTakeAndChangeNothing)
         { "one row", pasteAt(2, name, { { "a", "b", "c" } }), false },
         { "the header row", pasteAt(1, name, { { "Title" }, { "x" } }), false },
         { "a formula", pasteAt(2, note, { { "=1+2" }, { "x" } }), false },
-        { "a column past the fields", pasteAt(2, note, { { "x", "y" }, { "x", "y" } }), false },
+        { "a linked-record column", pasteAt(2, owner, { { "Ana" }, { "Ben" } }), false },
+        { "a column past the fields", pasteAt(2, owner + 1, { { "x" }, { "y" } }), false },
         { "no linked-record cell", pasteAt(2, name, { { "a" }, { "b" } }), true },
     };
     for (const Case& c : cases) {
@@ -252,6 +253,29 @@ TEST_F(BulkPaste, ARunFailingInTheMiddleLeavesEverythingAsItWasAndTheAlertSaysSo
         expectAgreement(block(2, name, 4, name));
         EXPECT_EQ(storedRaw(2, name), QStringLiteral("Item 1"));
     }
+}
+
+TEST_F(BulkPaste, AMixedPasteLinksRecordsAppliesTheFieldRulesAndReportsSkippedNumbers)
+{
+    const QString before = store->statusText();
+    ASSERT_TRUE(store->bulkEdits().pasteMixedValuesThroughEngine(pasteAt(
+        2, amount, { { "abc", "Open", "n1", "Ana" }, { "7", "New", "n2", "" }, { "x1", "Done", "n3", "Ana, Ben" } })));
+    EXPECT_EQ(store->gridSession().bulkTableEditState()->message, QStringLiteral("Applying 10 cells..."));
+    EXPECT_EQ(store->statusText(), before) << "nothing changes before the engine's result";
+    EXPECT_EQ(shownRaw(2, note), QString());
+    waitSettled();
+    EXPECT_EQ(store->alertMessage(), std::nullopt);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Skipped 2 invalid number values"));
+    EXPECT_EQ(memoryRaw(2, amount), QStringLiteral("1")) << "a skipped number keeps its cell";
+    EXPECT_EQ(memoryRaw(3, amount), QStringLiteral("7"));
+    EXPECT_EQ(memoryRaw(3, status), QStringLiteral("New"));
+    EXPECT_EQ(memoryRaw(4, note), QStringLiteral("n3"));
+    EXPECT_EQ(store->workbook().activeSheet().displayValue(4, owner), QStringLiteral("Ana, Ben"));
+    ASSERT_FALSE(store->undoStack().isEmpty());
+    EXPECT_TRUE(store->undoStack().last().newLinkReplacements.has_value());
+    ASSERT_TRUE(waitUntil([&] { return shownRowsLoaded(); }));
+    expectAgreement(block(2, amount, 4, note));
+    EXPECT_EQ(storedRaw(4, owner), memoryRaw(4, owner));
 }
 
 TEST_F(BulkPaste, ALinkedRecordRefreshSavesAndReloadsWithoutAnUndoStep)

@@ -3,13 +3,14 @@
 #include "Store/Editing/BulkTableEdits.h"
 
 #include "Model/FieldValueValidator.h"
+#include "Persistence/Window/TableDataWindow.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditValues.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Editing/Engine/TableEditEngine.h"
 #include "Store/Editing/LinkedRecordTargets.h"
 #include "Store/Models/GridSessionModel.h"
-#include "Store/Selection/StoreSelection.h"
+#include "Store/Saving/StoreDirtyMarks.h"
 #include "Support/TextServices.h"
 
 namespace zavovoz {
@@ -46,6 +47,40 @@ ShownValue shownValue(const QString& text, qint64 column, SpreadsheetSheet& work
     }
 }
 
+// The record and field of record cells as StoreSelection::cellKey finds them (the loaded
+// page's record at the row's place, else the table's own), with the page's places looked up
+// once: a paste asks for thousands of cells.
+class ShownRecordKeys {
+public:
+    ShownRecordKeys(const SpreadsheetSheet& table, const std::optional<TableDataWindow>& page)
+        : m_table(table)
+    {
+        if (page && page->tableID == table.id()) {
+            m_shown.reserve(page->rows.size());
+            for (const TableDataRow& row : page->rows)
+                m_shown.insert(row.displayIndex, row.id);
+        }
+    }
+
+    std::optional<TableCellKey> keyOf(const CellAddress& address) const
+    {
+        const qint64 headerRows = m_table.usesHeaderRow() ? 1 : 0;
+        if (address.column < 1 || address.row < headerRows + 1 || address.column > m_table.fieldIDs().size())
+            return std::nullopt;
+        const QUuid& fieldID = m_table.fieldIDs().at(address.column - 1);
+        if (const auto shown = m_shown.constFind(address.row - headerRows - 1); shown != m_shown.cend())
+            return TableCellKey { *shown, fieldID };
+        const std::optional<QUuid> recordID = m_table.recordID(address.row);
+        if (!recordID)
+            return std::nullopt;
+        return TableCellKey { *recordID, fieldID };
+    }
+
+private:
+    const SpreadsheetSheet& m_table;
+    QHash<qint64, QUuid> m_shown;
+};
+
 std::optional<LinkedRecordTextDescriptor> linkedRecordTextDescriptor(
     const SpreadsheetSheet& table, const CellAddress& address, const QString& text)
 {
@@ -74,27 +109,19 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
     QList<CellAddress> changed;
     CellEditing::CellUpdates shown;
     CellAddress selectionEnd(input.anchorRow, input.anchorColumn);
+    const ShownRecordKeys keys(active, m_store.activeTableDataWindow());
     for (qsizetype row = 0; row < input.rows.size(); ++row) {
         const QStringList& texts = input.rows.at(row);
         const QList<CellAddress>& targets = input.targets.value(row);
         for (qsizetype column = 0; column < texts.size() && column < targets.size(); ++column) {
             const QString& text = texts.at(column);
             const CellAddress& address = targets.at(column);
-            if (!isRecordRow(active, address.row))
+            if (!isRecordRow(active, address.row)
+                || !StoreDirtyMarks::isStoredColumn(active.columnType(address.column)))
                 return false;
-            switch (active.columnType(address.column)) {
-            case SheetColumnType::linkedRecord:
-            case SheetColumnType::lookup:
-            case SheetColumnType::button:
-            case SheetColumnType::createdAt:
-            case SheetColumnType::updatedAt:
-                return false;
-            default:
-                break;
-            }
             if (TextServices::trimmed(text).startsWith(QLatin1Char('=')))
                 return false;
-            const std::optional<TableCellKey> key = m_store.selection().cellKey(address, active);
+            const std::optional<TableCellKey> key = keys.keyOf(address);
             if (!key)
                 return false;
             descriptors.append({ address, text, key->recordID, key->fieldID });
