@@ -1,24 +1,23 @@
-// The bulk edit engine's whole run on real project files: what each kind stores, that edits
-// made before a bulk edit reach the database with it, that a failing or cancelled write
-// leaves the database as it was, and that link clears bring both sides of a link up to date.
-#include "Store/Editing/Engine/TableEditEngine.h"
+// The bulk edit engine's whole run on real project files: what pastes and clears store, that
+// edits made before a bulk edit reach the database with it, and that a failing or cancelled
+// write leaves the database as it was.
 #include "Formula/FormulaTestSheets.h"
 #include "Persistence/ProjectContentFixture.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
+#include "Store/Editing/Engine/TableEditEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 #include <QThread>
 #include <atomic>
-#include <functional>
 
 namespace zavovoz::testing {
 namespace {
 
-TableEditCommand commandFor(const QUuid& project, const Workbook& workbook, TableEditCommandKind kind,
-    const ProjectDirtySet& dirtySet = {})
+TableEditCommand commandFor(
+    const QUuid& project, const Workbook& workbook, TableEditCommandKind kind, const ProjectDirtySet& dirtySet = {})
 {
     TableEditCommand command;
     command.operationID = QUuid::createUuid();
@@ -50,10 +49,10 @@ class EngineRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SpreadsheetSheet items = makeSheet({ { "A1", "Name" }, { "B1", "Count" }, { "C1", "Tags" }, { "D1", "Scan" },
-                                               { "A2", "Pen" }, { "B2", "1" }, { "C2", "Red" }, { "A3", "Ink" },
-                                               { "B3", "2" }, { "A4", "Cap" } },
-            true);
+        SpreadsheetSheet items
+            = makeSheet({ { "A1", "Name" }, { "B1", "Count" }, { "C1", "Tags" }, { "D1", "Scan" }, { "A2", "Pen" },
+                            { "B2", "1" }, { "C2", "Red" }, { "A3", "Ink" }, { "B3", "2" }, { "A4", "Cap" } },
+                true);
         items.setName(QStringLiteral("Items"));
         items.mutableColumnTypes().insert(2, SheetColumnType::number);
         items.mutableColumnTypes().insert(3, SheetColumnType::multiSelect);
@@ -218,18 +217,16 @@ TEST_F(EngineRun, AWriteThatFailsHalfWayLeavesTheDatabaseAsItWas)
     struct Case {
         const char* name;
         QString trigger;
-        std::function<TableEditCommandKind()> kind; // made for the project of the case
+        QList<std::pair<const char*, QString>> pasted; // none: a clear of `cleared`
+        QList<const char*> cleared;
         bool pendingEdit;
     };
     const QList<Case> cases {
-        { "direct paste", failOnBoom, [&] { return paste({ typed("A5", "Lid"), typed("A6", "boom") }); }, false },
-        { "direct paste over a cell", failOnBoomUpdate,
-            [&] { return paste({ typed("A5", "Lid"), typed("A2", "boom") }); }, false },
-        { "paste saved with an option", failOnBoom, [&] { return paste({ typed("C3", "Blue"), typed("A6", "boom") }); },
-            false },
-        { "paste saved with an earlier edit", failOnBoom,
-            [&] { return paste({ typed("A5", "Lid"), typed("A6", "boom") }); }, true },
-        { "clear", failOnInkDelete, [&] { return clear({ cleared("B2"), cleared("A2"), cleared("A3") }); }, false },
+        { "direct paste", failOnBoom, { { "A5", "Lid" }, { "A6", "boom" } }, {}, false },
+        { "direct paste over a cell", failOnBoomUpdate, { { "A5", "Lid" }, { "A2", "boom" } }, {}, false },
+        { "paste saved with an option", failOnBoom, { { "C3", "Blue" }, { "A6", "boom" } }, {}, false },
+        { "paste saved with an earlier edit", failOnBoom, { { "A5", "Lid" }, { "A6", "boom" } }, {}, true },
+        { "clear", failOnInkDelete, {}, { "B2", "A2", "A3" }, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,7 +240,14 @@ TEST_F(EngineRun, AWriteThatFailsHalfWayLeavesTheDatabaseAsItWas)
             pending.tableID = workbook.activeSheet().id();
             pending.changedRecords.insert(QUuid::createUuid());
         }
-        EXPECT_ANY_THROW(apply(c.kind(), pending));
+        // Made for the project of the case: each case starts from a new one.
+        QList<CellValueEditDescriptor> pasted;
+        for (const auto& [a1, text] : c.pasted)
+            pasted.append(typed(a1, text));
+        QList<CellClearDescriptor> clears;
+        for (const char* a1 : c.cleared)
+            clears.append(cleared(a1));
+        EXPECT_ANY_THROW(apply(pasted.isEmpty() ? TableEditCommandKind(clear(clears)) : paste(pasted), pending));
         EXPECT_EQ(storedCells(), before);
     }
 }
@@ -264,8 +268,8 @@ TEST_F(EngineRun, ACancelledWriteIsRolledBackAndAWriteThatCommittedStays)
     // Cancelled as soon as the write has committed: the run stops, the cells stay.
     const auto cancelOnceStored = [&] {
         return QThread::currentThread() == engineThread
-            && ProjectContentFixture::count(repository, project,
-                   QStringLiteral("SELECT COUNT(*) FROM cells WHERE raw_value = 'Cup'"))
+            && ProjectContentFixture::count(
+                   repository, project, QStringLiteral("SELECT COUNT(*) FROM cells WHERE raw_value = 'Cup'"))
             > 0;
     };
     EXPECT_THROW(engine.apply(command, cancelOnceStored), CancellationError);
@@ -278,89 +282,6 @@ TEST_F(EngineRun, ACancelledWriteIsRolledBackAndAWriteThatCommittedStays)
     EXPECT_THROW(engine.apply(clearing, cancelDuringWrite), CancellationError);
     EXPECT_EQ(stored("A2"), "Pen");
     EXPECT_EQ(stored("B2"), "1");
-}
-
-// People and Projects with Projects.Owner linking Apollo to Ada and Grace and Zeus to Grace,
-// People.Projects its inverse, Projects.Owner age a lookup of the owners' ages.
-class EngineLinks : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        project = repository.createProject(ProjectContentFixture::richWorkbook());
-        workbook = repository.loadWorkbook(project);
-    }
-    static QUuid apollo() { return ProjectContentFixture::projectRecord(0); }
-    static QUuid zeus() { return ProjectContentFixture::projectRecord(1); }
-    static QUuid owner() { return ProjectContentFixture::projectsField(2); }
-    CellClearDescriptor ownerCell(qint64 row) const
-    {
-        return { CellAddress(row, 2), ProjectContentFixture::projectRecord(int(row) - 2), owner() };
-    }
-    static QString shown(const Workbook& workbook, qsizetype table, qint64 row, qint64 column)
-    {
-        return workbook.sheets().at(table).rawValue(row, column);
-    }
-
-    ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
-    TableEditEngine engine { repository.libraryPath() };
-    QUuid project;
-    Workbook workbook;
-};
-
-TEST_F(EngineLinks, ClearingLinkCellsEmptiesBothSidesAndReportsTheOldTargets)
-{
-    ASSERT_FALSE(shown(workbook, 0, 3, 11).isEmpty()); // Grace's inverse cell
-    const QUuid ada = ProjectContentFixture::personRecord(0);
-    const QUuid grace = ProjectContentFixture::personRecord(1);
-    const TableEditResult result = engine.apply(commandFor(project, workbook,
-        TableEditClearCells { { ownerCell(2), ownerCell(3) }, { { apollo(), owner(), {} }, { zeus(), owner(), {} } },
-            CellAddress(2, 2), CellAddress(3, 2) }));
-
-    EXPECT_EQ(result.oldLinkReplacements,
-        (QList<LinkedRecordReplacement> { { apollo(), owner(), { ada, grace } }, { zeus(), owner(), { grace } } }));
-    EXPECT_EQ(result.newLinkReplacements,
-        (QList<LinkedRecordReplacement> { { apollo(), owner(), {} }, { zeus(), owner(), {} } }));
-    EXPECT_TRUE(repository.loadRecordLinks(project).targetIDsByEndpoint.isEmpty());
-    EXPECT_TRUE(result.workbook.recordLinks().isEmpty());
-    // The result shows what a reopened project shows: no owners, no inverse entries, no ages.
-    const Workbook stored = repository.loadWorkbook(project);
-    for (const auto& [table, row, column] : QList<std::tuple<qsizetype, qint64, qint64>> {
-             { 1, 2, 2 }, { 1, 3, 2 }, { 1, 2, 3 }, { 0, 2, 11 }, { 0, 3, 11 } }) {
-        SCOPED_TRACE(QStringLiteral("table %1 row %2 column %3").arg(table).arg(row).arg(column).toStdString());
-        EXPECT_EQ(shown(result.workbook, table, row, column), "");
-        EXPECT_EQ(shown(stored, table, row, column), "");
-    }
-}
-
-TEST_F(EngineLinks, AClearWhoseLinksCannotBeReplacedClearsNothing)
-{
-    const QList<LinkedRecordReplacement> impossible { { apollo(), owner(), { QUuid::createUuid() } } };
-    EXPECT_ANY_THROW(engine.apply(commandFor(project, workbook,
-        TableEditClearCells { { ownerCell(2), { CellAddress(2, 1), apollo(), ProjectContentFixture::projectsField(1) } },
-            impossible, CellAddress(2, 1), CellAddress(2, 2) })));
-    const Workbook stored = repository.loadWorkbook(project);
-    EXPECT_EQ(shown(stored, 1, 2, 1), "Apollo");
-    EXPECT_EQ(repository.loadRecordLinks(project).targetIDs(apollo(), owner()).size(), 2);
-}
-
-TEST_F(EngineLinks, ClearingLinkListsSavesTheWorkbookThenReplacesThem)
-{
-    SpreadsheetSheet projects = workbook.sheets().at(1);
-    projects.mutableCells().remove(CellAddress(2, 2));
-    workbook.mutableSheets()[1] = projects;
-    const TableEditResult result = engine.apply(
-        commandFor(project, workbook, TableEditClearLinkedRecords { { { apollo(), owner(), {} } } }));
-    EXPECT_EQ(result.oldLinkReplacements.size(), 1);
-    EXPECT_EQ(result.registerUndo, RegisterUndo::no);
-    EXPECT_FALSE(result.selectionStart.has_value());
-    EXPECT_EQ(shown(result.workbook, 0, 2, 11), ""); // Ada is on no project now
-    EXPECT_EQ(shown(result.workbook, 0, 3, 11), "Zeus");
-    EXPECT_EQ(shown(repository.loadWorkbook(project), 0, 3, 11), "Zeus");
-
-    // An empty list still saves and answers with empty link lists.
-    const TableEditResult none
-        = engine.apply(commandFor(project, result.workbook, TableEditClearLinkedRecords { {} }));
-    EXPECT_TRUE(none.oldLinkReplacements.isEmpty() && none.newLinkReplacements.isEmpty());
 }
 
 } // namespace

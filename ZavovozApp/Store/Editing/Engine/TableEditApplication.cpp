@@ -62,8 +62,8 @@ void TableEditApplication::operator()(const TableEditCellValues& kind)
 
 void TableEditApplication::operator()(const TableEditMixedCellAndLinkedRecordValues& kind)
 {
-    const TableEditCellChanges changes = TableEditEngine::applyCellValues(
-        kind.cellEdits, m_workbook, m_context, kind.headerRowSwitch, m_isCancelled);
+    const TableEditCellChanges changes
+        = TableEditEngine::applyCellValues(kind.cellEdits, m_workbook, m_context, kind.headerRowSwitch, m_isCancelled);
     checkpoint();
     takeResultParts(changes, kind.selectionStart, kind.selectionEnd, kind.registerUndo);
     // The plain cells go with the save below, together with the edits made before this one.
@@ -112,8 +112,7 @@ void TableEditApplication::operator()(const TableEditClearCells& kind)
     }
     if (!kind.linkedReplacements.isEmpty())
         recordLinkChanges(kind.linkedReplacements);
-    m_repository
-        .clearCellsAndReplaceLinksAsync(keys, kind.linkedReplacements, m_command.projectID, m_isCancelled)
+    m_repository.clearCellsAndReplaceLinksAsync(keys, kind.linkedReplacements, m_command.projectID, m_isCancelled)
         .waitForFinished();
 }
 
@@ -138,12 +137,15 @@ void TableEditApplication::saveWithFallback(const Workbook& workbook, const Proj
     TableEditStorage::saveWithFallback(m_repository, workbook, m_command.projectID, dirtySet);
 }
 
-void TableEditApplication::fullSave() const { TableEditStorage::fullSave(m_repository, m_workbook, m_command.projectID); }
+void TableEditApplication::fullSave() const
+{
+    TableEditStorage::fullSave(m_repository, m_workbook, m_command.projectID);
+}
 
 void TableEditApplication::recordLinkChanges(const QList<LinkedRecordReplacement>& replacements)
 {
-    m_relationshipChanges.append(TableEditStorage::relationshipChanges(
-        replacements, m_repository.loadRecordLinks(m_command.projectID)));
+    m_relationshipChanges.append(
+        TableEditStorage::relationshipChanges(replacements, m_repository.loadRecordLinks(m_command.projectID)));
 }
 
 void TableEditApplication::replaceLinks(const QList<LinkedRecordReplacement>& replacements)

@@ -31,7 +31,9 @@ class ProjectRepository;
 
 class TableEditEngine {
 public:
-    // Asked before every descriptor; true makes the step throw CancellationError.
+    // Asked before every descriptor and at each checkpoint of a run; true makes the step throw
+    // CancellationError. A run asks it on the engine's thread and, inside the direct writes,
+    // on the project file's connection thread: it must be safe to call from any thread.
     using CancellationCheck = std::function<bool()>;
 
     // `storePath`: the library database file of the store's repository; each run opens a

@@ -30,7 +30,8 @@ LinkedRecordBatchTargetCreator* creatorFor(const LinkedRecordTextDescriptor& des
     for (const SpreadsheetSheet& table : workbook.sheets()) {
         if (table.id() != descriptor.targetTableID)
             continue;
-        const qsizetype position = descriptor.displayFieldID ? table.fieldIDs().indexOf(*descriptor.displayFieldID) : -1;
+        const qsizetype position
+            = descriptor.displayFieldID ? table.fieldIDs().indexOf(*descriptor.displayFieldID) : -1;
         const qint64 displayColumn = position >= 0 ? position + 1 : 1;
         return &creators.emplace(descriptor.targetTableID, LinkedRecordBatchTargetCreator(table, displayColumn))
                     .first->second;

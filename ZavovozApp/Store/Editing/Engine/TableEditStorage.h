@@ -21,8 +21,8 @@ public:
     TableEditStorage() = delete;
 
     // The repository's save; on failure the whole project rewritten, whose failure is thrown.
-    static void saveWithFallback(const ProjectRepository& repository, const Workbook& workbook,
-        const QUuid& projectID, const ProjectDirtySet& dirtySet);
+    static void saveWithFallback(const ProjectRepository& repository, const Workbook& workbook, const QUuid& projectID,
+        const ProjectDirtySet& dirtySet);
     // The whole project rewritten; tried once more on failure, the second failure thrown.
     static void fullSave(const ProjectRepository& repository, const Workbook& workbook, const QUuid& projectID);
     // One change per replacement, in order: the stored targets before, the wanted ones after.
