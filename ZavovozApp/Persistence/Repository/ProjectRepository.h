@@ -11,11 +11,13 @@
 #include "Model/Workbook.h"
 #include "Persistence/Connections/ProjectDatabase.h"
 #include "Persistence/Repository/AsynchronousProjectWriter.h"
+#include "Persistence/Repository/AutomationRows.h"
 #include "Persistence/Repository/AutomationRunStore.h"
 #include "Persistence/Repository/CellWriter.h"
 #include "Persistence/Repository/ProjectLibraryRows.h"
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/ProjectSaver.h"
+#include "Persistence/Repository/RecordConditionQuery.h"
 #include "Persistence/Repository/RecordLinkStore.h"
 #include "Persistence/Repository/TableWindowReader.h"
 #include "Persistence/Sqlite/BusyRetryPolicy.h"
@@ -227,6 +229,23 @@ public:
         m_automationRuns.pruneAutomationRuns(projectID, keep, slack);
     }
 
+    // --- automations, schedules and their record conditions ---
+    static QList<Automation> loadAutomations(SqliteConnection& connection)
+    {
+        return AutomationRows::loadAutomations(connection);
+    }
+    // Inside the caller's write transaction.
+    static void saveAutomations(
+        const QList<Automation>& automations, SqliteConnection& connection, const QDateTime& now)
+    {
+        AutomationRows::saveAutomations(automations, connection, now);
+    }
+    QList<QUuid> recordIDsMatchingConditions(
+        const QUuid& projectID, const QUuid& tableID, const QList<AutomationConditionRule>& conditions) const
+    {
+        return m_recordConditions.recordIDsMatchingConditions(projectID, tableID, conditions);
+    }
+
 private:
     SqliteConnection openLibraryConnection() const;
     void migrateLibrarySchema();
@@ -244,6 +263,7 @@ private:
     CellWriter m_cellWriter { *this };
     AsynchronousProjectWriter m_asynchronousWriter { *this };
     AutomationRunStore m_automationRuns { *this };
+    RecordConditionQuery m_recordConditions { *this };
 };
 
 } // namespace zavovoz
