@@ -69,8 +69,8 @@ protected:
     {
         QList<Automation> list;
         const QUuid first = QUuid::createUuid();
-        AutomationTrigger scheduled = AutomationTrigger::make(AutomationTriggerKind::scheduledTime, table,
-            std::nullopt, std::nullopt, std::nullopt,
+        AutomationTrigger scheduled = AutomationTrigger::make(AutomationTriggerKind::scheduledTime, table, std::nullopt,
+            std::nullopt, std::nullopt,
             { AutomationConditionRule { QUuid::createUuid(), field, ViewFilterOperation::contains, "50%" } });
         const QList<AutomationAction> steps { step(AutomationActionKind::updateField, "{{today}}"),
             step(AutomationActionKind::httpRequest, "x") };
@@ -83,13 +83,14 @@ protected:
         output.createdAt = at(1'650'000'000'000);
         list.append(Automation::make(first, "Nightly", true, scheduled, steps[0], steps, schedule(first), { output },
             at(1'500'000'000'001), at(0), 0));
-        AutomationTrigger pressed = AutomationTrigger::make(AutomationTriggerKind::buttonClick, table, button,
-            std::nullopt, QList<QUuid> { field, field }, {});
+        AutomationTrigger pressed = AutomationTrigger::make(
+            AutomationTriggerKind::buttonClick, table, button, std::nullopt, QList<QUuid> { field, field }, {});
         list.append(Automation::make(QUuid::createUuid(), "Press", false, pressed,
             step(AutomationActionKind::showNotification, "hi"), std::nullopt, std::nullopt, {}, at(1'500'000'000'002),
             at(0), 1));
-        list.append(Automation::make(QUuid::createUuid(), "Empty", true, AutomationTrigger::make(
-            AutomationTriggerKind::recordCreated, table, std::nullopt, std::nullopt, std::nullopt, {}),
+        list.append(Automation::make(QUuid::createUuid(), "Empty", true,
+            AutomationTrigger::make(
+                AutomationTriggerKind::recordCreated, table, std::nullopt, std::nullopt, std::nullopt, {}),
             AutomationAction::make(), QList<AutomationAction>(), std::nullopt, {}, at(1'500'000'000'003), at(0), 2));
         for (Automation& automation : list)
             automation = automation.normalized();
@@ -220,8 +221,8 @@ TEST_F(AutomationStorageTest, StoredScheduleRowsReadByTheirLenientRules)
     };
     const QString system = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     const Case cases[] = {
-        { "daily", 3, "Asia/Tokyo", "skip", SqlValue(qint64(5000)), AutomationScheduleFrequency::daily, 3,
-            "Asia/Tokyo", AutomationScheduleMissedRunPolicy::skip, 5000 },
+        { "daily", 3, "Asia/Tokyo", "skip", SqlValue(qint64(5000)), AutomationScheduleFrequency::daily, 3, "Asia/Tokyo",
+            AutomationScheduleMissedRunPolicy::skip, 5000 },
         { "weekly", 0, "Mars/Olympus", "later", SqlValue(), AutomationScheduleFrequency::weekly, 1, system,
             AutomationScheduleMissedRunPolicy::runOnce, std::nullopt },
         { "hourly", -2, "UTC", "runOnce", SqlValue(QStringLiteral("")), AutomationScheduleFrequency::hourly, 1, "UTC",
@@ -360,10 +361,10 @@ TEST_F(AutomationRowTest, KindsOrderAndFailuresOfStoredRows)
 {
     insertRow(SqlValue(), "teleported", "levitate", 2.9);
     const QUuid second = insertRow(SqlValue(), "recordCreated", "createRecord", -1.5);
-    const QUuid earlier = insertRow(SqlValue(QStringLiteral(
-                                        R"({"id":"00000000-0000-0000-0000-000000000001","name":"Old","trigger":)"
-                                        R"({"kind":"recordCreated","conditions":[]},"actions":[]})")),
-        "buttonClick", "updateField", 1);
+    const QUuid earlier
+        = insertRow(SqlValue(QStringLiteral(R"({"id":"00000000-0000-0000-0000-000000000001","name":"Old","trigger":)"
+                                            R"({"kind":"recordCreated","conditions":[]},"actions":[]})")),
+            "buttonClick", "updateField", 1);
     const QList<Automation> loaded = load();
     ASSERT_EQ(loaded.size(), 3);
     EXPECT_EQ(loaded[0].id, second);

@@ -171,8 +171,8 @@ TEST_F(RecordConditionQueryTest, ConditionsMatchTextLiterallyAndFoldCaseAndDiacr
                          .arg(test.field)
                          .arg(rawValue(test.operation), QString::fromUtf8(test.value))
                          .toStdString());
-        EXPECT_EQ(bothRoads({ condition(fields[test.field], test.operation, QString::fromUtf8(test.value)) }),
-            test.expected);
+        EXPECT_EQ(
+            bothRoads({ condition(fields[test.field], test.operation, QString::fromUtf8(test.value)) }), test.expected);
     }
 }
 

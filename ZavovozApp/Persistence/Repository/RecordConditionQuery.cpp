@@ -45,12 +45,19 @@ QList<QUuid> RecordConditionQuery::queryRecordIDsMatchingConditions(
     }
     TableRecordOrderReader::prepareDerivedTexts(tableID, fields, rules, {}, connection);
     QList<SqlValue> arguments { SqlValue::uuid(tableID) };
-    QString sql = QStringLiteral("SELECT r.id\nFROM records r\nWHERE r.table_id = ? AND r.deleted_at IS NULL AND ")
-        + RecordFilterClause::recordHasDataCondition();
-    for (qsizetype i = 0; i < rules.size(); ++i)
-        sql += QStringLiteral(" AND ")
-            + RecordFilterClause::clause(rules.at(i), *ruleFields.at(i), arguments, TextEquality::wholeText);
-    sql += QStringLiteral("\nORDER BY r.order_index ASC, r.id ASC");
+    QStringList clauses { QStringLiteral("r.table_id = ?"), QStringLiteral("r.deleted_at IS NULL") };
+    bool passingHoldData = false;
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        clauses.append(RecordFilterClause::clause(rules.at(i), *ruleFields.at(i), arguments, TextEquality::wholeText));
+        passingHoldData = passingHoldData
+            || RecordFilterClause::impliesData(rules.at(i), *ruleFields.at(i), TextEquality::wholeText);
+    }
+    // A record without data never matches; a condition that only a non-empty text passes
+    // already says so, and the test of every record's cells is left out.
+    if (!passingHoldData)
+        clauses.append(RecordFilterClause::recordHasDataCondition());
+    const QString sql = QStringLiteral("SELECT r.id\nFROM records r\nWHERE ") + clauses.join(QStringLiteral(" AND "))
+        + QStringLiteral("\nORDER BY r.order_index ASC, r.id ASC");
     QList<QUuid> ids;
     connection.query(sql, arguments, [&](const SqliteRow& row) { ids.append(RowReaders::storedUUID(row, 0)); });
     return ids;

@@ -27,7 +27,8 @@ QJsonObject StoredAutomationConfig::toJson() const
     if (triggerSource)
         object.insert(QStringLiteral("triggerSource"), AutomationTrigger::sourceRawValue());
     if (triggerWatchedFieldIDs)
-        object.insert(QStringLiteral("triggerWatchedFieldIDs"), WorkbookJsonFields::fromUuidList(*triggerWatchedFieldIDs));
+        object.insert(
+            QStringLiteral("triggerWatchedFieldIDs"), WorkbookJsonFields::fromUuidList(*triggerWatchedFieldIDs));
     insertList(object, "conditions", conditions);
     insertBool(object, "actionSelected", actionSelected);
     AutomationJson::insert(object, "actionTargetRecordLinkFieldID", actionTargetRecordLinkFieldID);
