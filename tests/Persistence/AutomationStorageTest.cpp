@@ -257,6 +257,21 @@ TEST_F(AutomationStorageTest, StoredScheduleRowsReadByTheirLenientRules)
         EXPECT_EQ(TimeStamps::milliseconds(loaded.nextRunAt()), 2000);
         EXPECT_EQ(TimeStamps::milliseconds(loaded.updatedAt()), 4000);
     }
+
+    // Of two live rows for one automation, the one written first is used.
+    const QUuid later = QUuid::createUuid();
+    project.connection().execute(QStringLiteral("DELETE FROM automation_schedules"), {});
+    save({ automations()[0] }, 1000);
+    project.connection().execute(
+        QStringLiteral("INSERT INTO automation_schedules (id, automation_id, frequency, interval_value, "
+                       "time_zone_identifier, starts_at, next_run_at, missed_run_policy, created_at, updated_at) "
+                       "SELECT ?, automation_id, frequency, 9, time_zone_identifier, starts_at, next_run_at, "
+                       "missed_run_policy, created_at, updated_at FROM automation_schedules"),
+        { SqlValue::uuid(later) });
+    const AutomationScheduleMap map = AutomationRows::loadAutomationSchedules(project.connection());
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_NE(map.begin()->second.id(), later);
+    EXPECT_EQ(map.begin()->second.interval(), 2);
 }
 
 class AutomationRowTest : public AutomationStorageTest {
@@ -321,7 +336,17 @@ TEST_F(AutomationRowTest, RowsWithoutAReadableConfigurationLoadFromTheirColumns)
         EXPECT_EQ(automation.actions[0].valueTemplate, "v");
         EXPECT_EQ(automation.action, automation.actions[0]);
         EXPECT_TRUE(automation.testOutputs.isEmpty());
+        // The lenient reader gives the empty record for every one of them.
+        const std::optional<QString> text
+            = test.config.isNull() ? std::nullopt : std::optional(test.config.textValue());
+        EXPECT_EQ(AutomationRows::decodeStoredAutomationConfig(text), StoredAutomationConfig());
     }
+    StoredAutomationConfig selected;
+    selected.actionSelected = false;
+    selected.triggerSource = AutomationTriggerSource::createdByAutomation;
+    EXPECT_EQ(AutomationRows::decodeStoredAutomationConfig(
+                  QStringLiteral(R"({"actionSelected":false,"triggerSource":"createdByAutomation","x":1})")),
+        selected);
 }
 
 TEST_F(AutomationRowTest, AnUnreadableConfigurationIsKeptByteForByteUntilItIsReplaced)

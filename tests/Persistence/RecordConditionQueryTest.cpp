@@ -1,10 +1,11 @@
 #include "WindowTestProject.h"
 
+#include "TestSupport/ScopedTimeZone.h"
+
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Repository/ProjectRepositoryError.h"
 
 #include <QJsonDocument>
-#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace zavovoz;
@@ -29,11 +30,10 @@ using Op = ViewFilterOperation;
 // 8  a\b       100     2024-05-01T18:30:00Z
 class RecordConditionQueryTest : public ::testing::Test {
 protected:
+    // The date cases name days of UTC.
+    zavovoz::testing::ScopedTimeZone zone { "UTC" };
     void SetUp() override
     {
-        m_savedZone = qEnvironmentVariableIsSet("TZ") ? std::optional(qgetenv("TZ")) : std::nullopt;
-        qputenv("TZ", "UTC");
-        tzset();
         table = project.addTable(QStringLiteral("Tasks"));
         other = project.addTable(QStringLiteral("Other"));
         fields = {
@@ -64,15 +64,6 @@ protected:
                     project.setCell(record, fields[f], rows[r][f]);
         }
         workbook = project.repository().loadWorkbook(project.projectID());
-    }
-
-    void TearDown() override
-    {
-        if (m_savedZone)
-            qputenv("TZ", *m_savedZone);
-        else
-            qunsetenv("TZ");
-        tzset();
     }
 
     static AutomationConditionRule condition(const QUuid& field, Op operation, const QString& value)
@@ -106,9 +97,6 @@ protected:
     QUuid otherField;
     QList<QUuid> records;
     Workbook workbook;
-
-private:
-    std::optional<QByteArray> m_savedZone;
 };
 
 } // namespace
