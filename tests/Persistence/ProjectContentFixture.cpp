@@ -165,6 +165,10 @@ Workbook ProjectContentFixture::withFixedViewTimes(Workbook workbook)
             view.updatedAt = moment;
         }
     }
+    QList<Automation> automations = workbook.automations();
+    for (Automation& automation : automations)
+        automation.updatedAt = moment;
+    workbook.setAutomations(automations);
     return workbook;
 }
 

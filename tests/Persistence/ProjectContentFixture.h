@@ -26,7 +26,8 @@ struct ProjectContentFixture {
     static QUuid personRecord(int index);
     static QUuid projectRecord(int index);
 
-    // The workbook with every view's two times set to one fixed moment, for comparisons.
+    // The workbook with the times a save stamps (every view's two, each automation's update time)
+    // set to one fixed moment, for comparisons.
     static Workbook withFixedViewTimes(Workbook workbook);
 
     // SELECT COUNT(*) of a statement on the project's file.

@@ -149,7 +149,18 @@ TEST_F(ProjectLoadSave, richProjectRoundTripsWithItsDerivedCells)
 
     EXPECT_EQ(loaded.name(), "Lab notes");
     EXPECT_EQ(loaded.activeSheetIndex(), 1);
-    EXPECT_EQ(loaded.automations(), ProjectReader::normalizedAutomationOrder(original.automations()));
+    // A save stamps every automation with its own time, and a legacy step that is not in the
+    // step list is rebuilt from the columns under a fresh id.
+    const auto comparable = [](QList<Automation> automations) {
+        for (Automation& automation : automations) {
+            automation.updatedAt = QDateTime();
+            if (automation.actions.isEmpty())
+                automation.action.id = QUuid();
+        }
+        return automations;
+    };
+    EXPECT_EQ(
+        comparable(loaded.automations()), comparable(ProjectReader::normalizedAutomationOrder(original.automations())));
     // Lists of equal positions come in the order of their fresh row ids.
     const auto bySource = [](QList<WorkbookRecordLink> links) {
         std::sort(links.begin(), links.end(), [](const WorkbookRecordLink& a, const WorkbookRecordLink& b) {
@@ -282,7 +293,7 @@ TEST_F(ProjectLoadSave, anUnreadableAIResultFailsTheLoadAndLogsIt)
     EXPECT_THROW(repository.loadWorkbook(QUuid::createUuid()), ProjectRepositoryError);
 }
 
-TEST_F(ProjectLoadSave, anAutomationThatNoLongerReadsIsLeftAsStoredBySaves)
+TEST_F(ProjectLoadSave, anAutomationWhoseConfigurationNoLongerReadsLoadsNotRunnableAndSavesKeepItsBytes)
 {
     Workbook workbook = ProjectContentFixture::richWorkbook();
     const QUuid project = repository.createProject(workbook);
@@ -294,7 +305,13 @@ TEST_F(ProjectLoadSave, anAutomationThatNoLongerReadsIsLeftAsStoredBySaves)
         { SqlValue(id), SqlValue(unreadable) });
 
     const Workbook loaded = repository.loadWorkbook(project);
-    EXPECT_EQ(loaded.automations().size(), workbook.automations().size());
+    ASSERT_EQ(loaded.automations().size(), workbook.automations().size() + 1);
+    const Automation& nightly = loaded.automations().constLast();
+    EXPECT_EQ(UuidText::format(nightly.id), id);
+    EXPECT_EQ(nightly.name, "Nightly");
+    ASSERT_TRUE(nightly.unreadableConfiguration.has_value());
+    EXPECT_FALSE(nightly.unreadableConfiguration->validation().isRunnable);
+    EXPECT_EQ(nightly.unreadableConfiguration->storedBytes, unreadable.toUtf8());
     repository.saveWorkbookFully(loaded, project, {});
     EXPECT_EQ(count(project, "SELECT COUNT(*) FROM automations WHERE id = ? AND config_json = ? AND deleted_at IS NULL",
                   { SqlValue(id), SqlValue(unreadable) }),

@@ -15,7 +15,7 @@ Automation Automation::make(const QUuid& id, const QString& name, bool isEnabled
     const QDateTime& createdAt, const QDateTime& updatedAt, qint64 order)
 {
     return { id, name, isEnabled, trigger, action, actions ? *actions : legacyActions(action), schedule, testOutputs,
-        createdAt, updatedAt, order };
+        createdAt, updatedAt, order, std::nullopt };
 }
 
 QList<AutomationAction> Automation::legacyActions(const AutomationAction& action)

@@ -8,6 +8,7 @@
 #include "Model/Automation/AutomationActionTestOutput.h"
 #include "Model/Automation/AutomationSchedule.h"
 #include "Model/Automation/AutomationTrigger.h"
+#include "Model/Automation/AutomationUnreadableConfiguration.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -32,6 +33,8 @@ struct Automation {
     QDateTime createdAt;
     QDateTime updatedAt;
     qint64 order = 0; // position in the project's list
+    // Set by the project loader when the stored configuration did not read; not in the JSON form.
+    std::optional<AutomationUnreadableConfiguration> unreadableConfiguration;
 
     // Every field; without a step list the list comes from the legacy step by legacyActions.
     static Automation make(const QUuid& id, const QString& name, bool isEnabled, const AutomationTrigger& trigger,

@@ -12,11 +12,13 @@
 #include "Persistence/Connections/ProjectDatabase.h"
 #include "Persistence/Repository/AsynchronousProjectWriter.h"
 #include "Persistence/Repository/AutomationJobQueue.h"
+#include "Persistence/Repository/AutomationRows.h"
 #include "Persistence/Repository/AutomationRunStore.h"
 #include "Persistence/Repository/CellWriter.h"
 #include "Persistence/Repository/ProjectLibraryRows.h"
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/ProjectSaver.h"
+#include "Persistence/Repository/RecordConditionQuery.h"
 #include "Persistence/Repository/RecordLinkStore.h"
 #include "Persistence/Repository/TableWindowReader.h"
 #include "Persistence/Sqlite/BusyRetryPolicy.h"
@@ -228,6 +230,23 @@ public:
         return TableWindowReader::loadTableDataWindow(tableID, filters, sorts, from, to, connection);
     }
 
+    // --- automations, schedules and their record conditions ---
+    static QList<Automation> loadAutomations(SqliteConnection& connection)
+    {
+        return AutomationRows::loadAutomations(connection);
+    }
+    // Inside the caller's write transaction.
+    static void saveAutomations(
+        const QList<Automation>& automations, SqliteConnection& connection, const QDateTime& now)
+    {
+        AutomationRows::saveAutomations(automations, connection, now);
+    }
+    QList<QUuid> recordIDsMatchingConditions(
+        const QUuid& projectID, const QUuid& tableID, const QList<AutomationConditionRule>& conditions) const
+    {
+        return m_recordConditions.recordIDsMatchingConditions(projectID, tableID, conditions);
+    }
+
 private:
     SqliteConnection openLibraryConnection() const;
     void migrateLibrarySchema();
@@ -246,6 +265,7 @@ private:
     AsynchronousProjectWriter m_asynchronousWriter { *this };
     AutomationRunStore m_automationRuns { *this };
     AutomationJobQueue m_automationJobs { *this };
+    RecordConditionQuery m_recordConditions { *this };
 };
 
 } // namespace zavovoz

@@ -1,0 +1,206 @@
+#include "WindowTestProject.h"
+
+#include "TestSupport/ScopedTimeZone.h"
+
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/ProjectRepositoryError.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace zavovoz;
+using zavovoz::testing::WindowTestProject;
+
+namespace {
+
+using Op = ViewFilterOperation;
+
+// A table with a field of each kind conditions compare, and records whose texts hold LIKE
+// wildcards, letters that fold, numbers that order differently as text, and one record
+// without data (row 7).
+//    Name      Amount  Due          Done     Mail
+// 0  50%       9       2024-05-01   yes      a_b@x.org
+// 1  5000      10      5/1/2024     TRUE     axb@x.org
+// 2  a_b       abc     2024-04-30   maybe
+// 3  axb       -3      never        0
+// 4  ÉMILE     2.5                  no       A\B@x.org
+// 5    done    1e1     2024-05-02   checked  a\b@x.org
+// 6  Emile
+// 7
+// 8  a\b       100     2024-05-01T18:30:00Z
+class RecordConditionQueryTest : public ::testing::Test {
+protected:
+    // The date cases name days of UTC.
+    zavovoz::testing::ScopedTimeZone zone { "UTC" };
+    void SetUp() override
+    {
+        table = project.addTable(QStringLiteral("Tasks"));
+        other = project.addTable(QStringLiteral("Other"));
+        fields = {
+            project.addField(table, QStringLiteral("Name"), SheetColumnType::text),
+            project.addField(table, QStringLiteral("Amount"), SheetColumnType::number),
+            project.addField(table, QStringLiteral("Due"), SheetColumnType::date),
+            project.addField(table, QStringLiteral("Done"), SheetColumnType::boolean),
+            project.addField(table, QStringLiteral("Mail"), SheetColumnType::email),
+        };
+        created = project.addField(table, QStringLiteral("Created"), SheetColumnType::createdAt);
+        otherField = project.addField(other, QStringLiteral("Name"), SheetColumnType::text);
+        const QList<QStringList> rows {
+            { "50%", "9", "2024-05-01", "yes", "a_b@x.org" },
+            { "5000", "10", "5/1/2024", "TRUE", "axb@x.org" },
+            { "a_b", "abc", "2024-04-30", "maybe", "" },
+            { "axb", "-3", "never", "0", "" },
+            { "ÉMILE", "2.5", "", "no", "A\\B@x.org" },
+            { "  done ", "1e1", "2024-05-02", "checked", "a\\b@x.org" },
+            { "Emile", "", "", "", "" },
+            { "", "", "", "", "" },
+            { "a\\b", "100", "2024-05-01T18:30:00Z", "", "" },
+        };
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QUuid record = project.addRecord(table, 1000 + r * 86'400'000, 2000);
+            records.append(record);
+            for (qsizetype f = 0; f < fields.size(); ++f)
+                if (!rows[r][f].isEmpty())
+                    project.setCell(record, fields[f], rows[r][f]);
+        }
+        workbook = project.repository().loadWorkbook(project.projectID());
+    }
+
+    static AutomationConditionRule condition(const QUuid& field, Op operation, const QString& value)
+    {
+        return AutomationConditionRule { QUuid::createUuid(), field, operation, value };
+    }
+
+    QList<int> positions(const QList<QUuid>& ids) const
+    {
+        QList<int> found;
+        for (const QUuid& id : ids)
+            found.append(int(records.indexOf(id)));
+        return found;
+    }
+
+    // The records both roads give, as positions; fails where they differ.
+    QList<int> bothRoads(const QList<AutomationConditionRule>& conditions)
+    {
+        const QList<QUuid> fromFile
+            = RecordConditionQuery::queryRecordIDsMatchingConditions(table, conditions, project.connection());
+        const QList<QUuid> inMemory = RecordConditionQuery::matchingRecordIDs(conditions, table, workbook);
+        EXPECT_EQ(positions(inMemory), positions(fromFile));
+        return positions(fromFile);
+    }
+
+    WindowTestProject project;
+    QUuid table;
+    QUuid other;
+    QList<QUuid> fields;
+    QUuid created;
+    QUuid otherField;
+    QList<QUuid> records;
+    Workbook workbook;
+};
+
+} // namespace
+
+TEST_F(RecordConditionQueryTest, EveryOperationOnEveryFieldKindPicksTheSameRecordsInTheFileAndInMemory)
+{
+    const QList<QPair<QUuid, QStringList>> values {
+        { fields[0], { "50%", "%", "a_b", "_", "a\\b", "\\", "émile", "emile", "DONE", "axb", "" } },
+        { fields[1], { "10", "9", "abc", "1,5", "" } },
+        { fields[2], { "2024-05-01", "5/1/2024", "2024-05-01T18:30:00Z", "never", "" } },
+        { fields[3], { "true", "no", "maybe", "" } },
+        { fields[4], { "a_b@x.org", "%x.org", "a\\b@x.org", "\\" } },
+        { created, { "1970-01-01", "1970-01-03", "x" } },
+    };
+    for (const auto& [field, texts] : values)
+        for (const Op operation : allViewFilterOperations())
+            for (const QString& text : texts) {
+                SCOPED_TRACE(QStringLiteral("field %1 %2 '%3'")
+                                 .arg(fields.indexOf(field))
+                                 .arg(rawValue(operation), text)
+                                 .toStdString());
+                bothRoads({ condition(field, operation, text) });
+            }
+    // Several conditions hold together.
+    EXPECT_EQ(bothRoads({ condition(fields[0], Op::contains, "a"), condition(fields[1], Op::lessThan, "0") }),
+        QList<int>({ 3 }));
+}
+
+TEST_F(RecordConditionQueryTest, ConditionsMatchTextLiterallyAndFoldCaseAndDiacritics)
+{
+    struct Case {
+        int field;
+        Op operation;
+        const char* value;
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        // LIKE's wildcards and escape character are plain characters.
+        { 0, Op::contains, "50%", { 0 } },
+        { 0, Op::contains, "a_b", { 2 } },
+        { 0, Op::contains, "a\\b", { 8 } },
+        { 4, Op::contains, "a_b", { 0 } },
+        { 4, Op::contains, "\\b", { 4, 5 } },
+        // Equality is on the whole trimmed text, folding case and diacritics.
+        { 0, Op::equals, "emile", { 4, 6 } },
+        { 0, Op::equals, "DONE", { 5 } },
+        { 0, Op::equals, "a", {} },
+        { 0, Op::notEquals, "emile", { 0, 1, 2, 3, 5, 8 } },
+        // Numbers compare as numbers.
+        { 1, Op::lessThan, "10", { 0, 3, 4 } },
+        { 1, Op::equals, "10", { 1, 5 } },
+        // A date names a local day.
+        { 2, Op::equals, "2024-05-01", { 0, 1, 8 } },
+        // A text that is no date orders as text.
+        { 2, Op::greaterThan, "2024-05-01", { 3, 5 } },
+        { 3, Op::equals, "yes", { 0, 1, 5 } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(QStringLiteral("field %1 %2 '%3'")
+                         .arg(test.field)
+                         .arg(rawValue(test.operation), QString::fromUtf8(test.value))
+                         .toStdString());
+        EXPECT_EQ(
+            bothRoads({ condition(fields[test.field], test.operation, QString::fromUtf8(test.value)) }), test.expected);
+    }
+}
+
+TEST_F(RecordConditionQueryTest, NoFieldOrAnotherTablesFieldMatchesNothingAndARecordWithoutDataNeverMatches)
+{
+    AutomationConditionRule withoutField = condition(fields[0], Op::isEmpty, QString());
+    withoutField.fieldID.reset();
+    EXPECT_TRUE(bothRoads({ withoutField }).isEmpty());
+    EXPECT_TRUE(bothRoads({ condition(fields[0], Op::isNotEmpty, QString()), condition(otherField, Op::isEmpty, "") })
+                    .isEmpty());
+    EXPECT_TRUE(bothRoads({}).isEmpty());
+    // Row 7 holds nothing: even isEmpty on every field leaves it out.
+    QList<AutomationConditionRule> allEmpty;
+    for (const QUuid& field : fields)
+        allEmpty.append(condition(field, Op::isEmpty, QString()));
+    EXPECT_EQ(bothRoads(allEmpty), QList<int>());
+    EXPECT_EQ(bothRoads({ condition(created, Op::isNotEmpty, QString()) }), QList<int>({ 0, 1, 2, 3, 4, 5, 6, 8 }));
+}
+
+TEST_F(RecordConditionQueryTest, RecordsComeInTableOrderAndDeletedOnesStayOut)
+{
+    project.connection().execute(QStringLiteral("UPDATE records SET order_index = 0 WHERE id IN (?, ?)"),
+        { SqlValue::uuid(records[5]), SqlValue::uuid(records[1]) });
+    project.connection().execute(
+        QStringLiteral("UPDATE records SET deleted_at = 1 WHERE id = ?"), { SqlValue::uuid(records[0]) });
+    const QList<QUuid> ids = RecordConditionQuery::queryRecordIDsMatchingConditions(
+        table, { condition(fields[1], Op::isNotEmpty, QString()) }, project.connection());
+    const QList<QUuid> firstTwo = UuidText::format(records[1]) < UuidText::format(records[5])
+        ? QList<QUuid> { records[1], records[5] }
+        : QList<QUuid> { records[5], records[1] };
+    const QList<QUuid> rest { records[2], records[3], records[4], records[8] };
+    EXPECT_EQ(ids, firstTwo + rest);
+}
+
+TEST_F(RecordConditionQueryTest, TheRepositoryOpensTheProjectFileAndAnEmptyListOpensNothing)
+{
+    const QList<AutomationConditionRule> conditions { condition(fields[0], Op::contains, "a_b") };
+    EXPECT_EQ(positions(project.repository().recordIDsMatchingConditions(project.projectID(), table, conditions)),
+        QList<int>({ 2 }));
+    EXPECT_TRUE(project.repository().recordIDsMatchingConditions(QUuid::createUuid(), table, {}).isEmpty());
+    EXPECT_THROW(project.repository().recordIDsMatchingConditions(QUuid::createUuid(), table, conditions),
+        ProjectRepositoryError);
+}
