@@ -4,6 +4,7 @@
 
 #include "Formula/FormulaEngineRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Editing/BulkTableEdits.h"
@@ -104,6 +105,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.cellRuns = m_services.makeCellRunServices(*this);
     // Each collaborator is handed only the parts of the store it works through.
     parts.editGate = std::make_unique<StoreEditGate>(*this, *this, *this);
+    parts.cloudAccess = std::make_unique<StoreCloudAccess>(*this, *m_services.cloudSignIn);
     parts.undoHistory = std::make_unique<StoreUndoHistory>(*this, *this, *this, *this, *this, *this, *this, *this);
     parts.selection = std::make_unique<StoreSelection>(*this, *this, *this, *this, *this, *this);
     parts.columnDefaults = std::make_unique<StoreColumnDefaults>(*this, *this, *this, *this);
@@ -134,6 +136,7 @@ SpreadsheetStore::~SpreadsheetStore()
     // timers and continuations bound to this object end with it anyway, and the writer
     // waits for a write already handed to it.
     DataDeletion::unregisterLiveStore(this);
+    m_parts->cloudAccess->cancelDeferredInitialCloudAccountRefresh();
     m_parts->autosaveScheduler->cancelAutosave();
     m_parts->localSaveQueue->cancelDrain();
     cancelActiveTableWindowLoad();
@@ -331,6 +334,7 @@ const QString& SpreadsheetStore::automationSchedulerWorkerID() const { return m_
 // --- the areas ---
 
 const StoreEditGate& SpreadsheetStore::editGate() const { return *m_parts->editGate; }
+StoreCloudAccess& SpreadsheetStore::cloudAccess() { return *m_parts->cloudAccess; }
 StoreDirtyMarks& SpreadsheetStore::dirtyMarks() { return *m_parts->dirtyMarks; }
 StoreRecalculation& SpreadsheetStore::recalculation() { return *m_parts->recalculation; }
 CellEditing& SpreadsheetStore::editing() { return *m_parts->editing; }

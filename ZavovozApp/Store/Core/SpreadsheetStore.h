@@ -42,6 +42,7 @@ class DocumentOpening;
 class EntryOperations;
 class LocalSaveQueue;
 class ProjectCreationWriter;
+class StoreCloudAccess;
 class StoreColumnDefaults;
 class StoreDirtyMarks;
 class StoreEditGate;
@@ -133,6 +134,8 @@ public:
     // --- the areas ---
     // Whether the open project may be edited, its edit lock and the cloud badges.
     const StoreEditGate& editGate() const;
+    // The open cloud project's switch and the deferred first account refresh.
+    StoreCloudAccess& cloudAccess();
     StoreDirtyMarks& dirtyMarks();
     // Formulas recomputed after edits, in this table and in the tables that read it.
     StoreRecalculation& recalculation();
