@@ -66,6 +66,22 @@ public:
         m_services.loadWorkbook = std::move(load);
         return *this;
     }
+    // The store counts as the application's own: new projects follow the cloud destination rule.
+    StoreBuilder& processRepository()
+    {
+        m_services.processRepository = &m_repository;
+        return *this;
+    }
+    StoreBuilder& templates(std::shared_ptr<ProjectTemplateProducer> templates)
+    {
+        m_services.templates = std::move(templates);
+        return *this;
+    }
+    StoreBuilder& filePanels(std::shared_ptr<FilePanels> panels)
+    {
+        m_services.filePanels = std::move(panels);
+        return *this;
+    }
     StoreBuilder& recents(Recents recents)
     {
         m_recents = recents;

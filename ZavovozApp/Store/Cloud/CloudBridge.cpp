@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <stdexcept>
+
 namespace zavovoz {
 
 void LocalCloudBridge::refreshCloudAccount()
@@ -33,6 +35,17 @@ void LocalCloudBridge::noteCloudProjectInteraction()
     CloudSessionModel& session = m_cloud.cloudSession();
     if (session.activeZavovozCloudProject())
         session.lastCloudProjectInteractionAt = QDateTime::currentDateTimeUtc();
+}
+
+void CloudBridge::createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
+    std::function<void(std::exception_ptr failure)> done)
+{
+    Q_UNUSED(name);
+    Q_UNUSED(workbook);
+    Q_UNUSED(status);
+    // Not a typed error: it carries no sentence of its own, so the caller's plain alert shows.
+    if (done)
+        done(std::make_exception_ptr(std::runtime_error("no cloud client to create the project with")));
 }
 
 } // namespace zavovoz

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUuid>
 #include <QtGlobal>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -66,6 +67,15 @@ public:
     virtual void openCloudProject(const QUuid& id) { Q_UNUSED(id); }
     virtual void deleteCloudProject(const QUuid& id) { Q_UNUSED(id); }
     virtual void refreshCloudProjects(bool force) { Q_UNUSED(force); }
+    // Renames the open cloud project to the trimmed `name` and tells the hosted service.
+    virtual void renameActiveCloudProject(const QString& name) { Q_UNUSED(name); }
+    // Sends the snapshot of `workbook` as a new cloud project named `name` (its size checked
+    // before anything is sent) and opens the answer with the status line `status`; opening
+    // failures are the opening's own alerts. `done` runs on the main thread with the failure
+    // of the check, the request or the answer's decoding, or none. Without a cloud client
+    // every creation fails.
+    virtual void createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
+        std::function<void(std::exception_ptr failure)> done);
     // Runs `done` on the main thread once the background flushes running now have finished.
     virtual void waitForBackgroundCloudFlushes(std::function<void()> done)
     {

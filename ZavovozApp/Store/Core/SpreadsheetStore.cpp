@@ -12,8 +12,10 @@
 #include "Store/Editing/Engine/TableEditEngine.h"
 #include "Store/Lifecycle/DataDeletion.h"
 #include "Store/Lifecycle/DocumentClosing.h"
+#include "Store/Lifecycle/DocumentCreation.h"
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Lifecycle/EntryOperations.h"
+#include "Store/Lifecycle/FileExport.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -31,6 +33,7 @@
 #include "Store/Services/CellRunServices.h"
 #include "Store/Services/ProjectCreationWriter.h"
 #include "Store/Structure/StoreColumnDefaults.h"
+#include "Store/Structure/TableNaming.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/Logging.h"
@@ -121,6 +124,9 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.editing = std::make_unique<CellEditing>(*this);
     parts.bulkEdits = std::make_unique<BulkTableEdits>(*this);
     parts.views = std::make_unique<StoreViews>(*this);
+    parts.creation = std::make_unique<DocumentCreation>(*this);
+    parts.tables = std::make_unique<TableNaming>(*this);
+    parts.fileExport = std::make_unique<FileExport>(*this);
 
     parts.cloudBridge->refreshCloudAccount();
     loadLibraryList();
@@ -348,6 +354,10 @@ AutosaveScheduler& SpreadsheetStore::autosaveScheduler() { return *m_parts->auto
 DocumentOpening& SpreadsheetStore::opening() { return *m_parts->opening; }
 DocumentClosing& SpreadsheetStore::closing() { return *m_parts->closing; }
 EntryOperations& SpreadsheetStore::entryOperations() { return *m_parts->entry; }
+DocumentCreation& SpreadsheetStore::creation() { return *m_parts->creation; }
+TableNaming& SpreadsheetStore::tables() { return *m_parts->tables; }
+FileExport& SpreadsheetStore::fileExport() { return *m_parts->fileExport; }
+FilePanels& SpreadsheetStore::filePanels() { return *m_services.filePanels; }
 DataDeletion& SpreadsheetStore::dataDeletion() { return *m_parts->dataDeletion; }
 
 // --- undo stacks ---

@@ -38,6 +38,8 @@ class CellEditing;
 class CellRunServices;
 class DataDeletion;
 class DocumentClosing;
+class DocumentCreation;
+class FileExport;
 class DocumentOpening;
 class EntryOperations;
 class LocalSaveQueue;
@@ -52,6 +54,7 @@ class StoreToasts;
 class StoreUndoHistory;
 class StoreViews;
 class TableDataSource;
+class TableNaming;
 
 class SpreadsheetStore : public QObject, public StoreContext {
     Q_OBJECT
@@ -154,6 +157,14 @@ public:
     DocumentOpening& opening();
     DocumentClosing& closing();
     EntryOperations& entryOperations();
+    // New projects (blank, templates, workbooks, files) and files imported as new tables.
+    DocumentCreation& creation();
+    // Project and table names and new tables.
+    TableNaming& tables();
+    // The active table written as a CSV or XLSX file, with the export toast's status.
+    FileExport& fileExport();
+    // The open and save panels and the file manager of the window.
+    FilePanels& filePanels();
 
     // --- dirty set, edit gate, undo stacks and selection ---
     const ProjectDirtySet& projectDirtySet() const override;
@@ -241,6 +252,7 @@ signals:
 private:
     friend class DataDeletion;
     friend class DocumentClosing;
+    friend class DocumentCreation;
     friend class DocumentOpening;
     friend class EntryOperations;
     friend class StoreRecalculation;

@@ -50,6 +50,9 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<CellEditing> editing;
     std::unique_ptr<BulkTableEdits> bulkEdits;
     std::unique_ptr<StoreViews> views;
+    std::unique_ptr<DocumentCreation> creation;
+    std::unique_ptr<TableNaming> tables;
+    std::unique_ptr<FileExport> fileExport;
 
     QHash<QUuid, std::shared_ptr<TableDataSource>> tableDataSources;
     std::unique_ptr<QFutureWatcher<TableDataWindow>> activeTableWindowLoad;

@@ -143,21 +143,27 @@ Workbook DocumentOpening::shellWorkbook(const ProjectOpenShell& shell)
 
 // --- opening a library project ---
 
-void DocumentOpening::openProject(const QUuid& projectID, const QString& statusText)
+void DocumentOpening::openProject(
+    const QUuid& projectID, const QString& statusText, std::function<void(bool opened)> done)
 {
-    if (m_store.projectLibrary().isProjectOpening() || m_isOpeningProject)
+    const auto answer = [done = std::move(done)](bool opened) {
+        if (done)
+            done(opened);
+    };
+    if (m_store.projectLibrary().isProjectOpening() || m_isOpeningProject) {
+        answer(false);
         return;
+    }
     // The shell is read before anything changes, so a project that cannot be opened leaves
     // the open document as it was.
     ProjectOpenShell shell;
-    try {
-        shell = m_store.m_projectRepository.loadOpenShell(projectID);
-    } catch (const std::exception&) {
-        m_store.setAlertMessage(projectOpenFailedAlert);
+    if (!readOpenShell(projectID, shell)) {
+        answer(false);
         return;
     }
     if (!m_store.m_hasActiveDocument) {
         proceedProjectOpen(shell, statusText);
+        answer(true);
         return;
     }
 
@@ -165,22 +171,30 @@ void DocumentOpening::openProject(const QUuid& projectID, const QString& statusT
     // paired with the new project's id.
     m_isOpeningProject = true;
     QPointer<SpreadsheetStore> self(&m_store);
-    m_store.closeActiveDocument([self, this, projectID, statusText](bool closed) {
+    m_store.closeActiveDocument([self, this, projectID, statusText, answer](bool closed) {
         if (!self)
             return;
         m_isOpeningProject = false;
-        if (!closed)
-            return;
         // Saving the old document may have changed the library; the shell is read again.
         ProjectOpenShell fresh;
-        try {
-            fresh = self->m_projectRepository.loadOpenShell(projectID);
-        } catch (const std::exception&) {
-            self->setAlertMessage(projectOpenFailedAlert);
+        if (!closed || !readOpenShell(projectID, fresh)) {
+            answer(false);
             return;
         }
         proceedProjectOpen(fresh, statusText);
+        answer(true);
     });
+}
+
+bool DocumentOpening::readOpenShell(const QUuid& projectID, ProjectOpenShell& shell)
+{
+    try {
+        shell = m_store.m_projectRepository.loadOpenShell(projectID);
+        return true;
+    } catch (const std::exception&) {
+        m_store.setAlertMessage(projectOpenFailedAlert);
+        return false;
+    }
 }
 
 void DocumentOpening::proceedProjectOpen(const ProjectOpenShell& shell, const QString& statusText)

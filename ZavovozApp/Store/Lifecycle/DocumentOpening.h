@@ -33,7 +33,9 @@ public:
     static Workbook shellWorkbook(const ProjectOpenShell& shell);
     static SpreadsheetSheet shellSheet(const ProjectTableSummary& summary);
 
-    void openProject(const QUuid& projectID, const QString& statusText);
+    // A project already open is closed first, its saves flushed; the shell is read before
+    // anything changes. `done`, when given, hears whether the project became the open one.
+    void openProject(const QUuid& projectID, const QString& statusText, std::function<void(bool opened)> done = {});
     void openStartScreenItem(const StartScreenItem& item);
     void activateDocument(const Workbook& workbook, const std::optional<QUrl>& fileURL, bool skipIntegrityRepair);
     bool isFullWorkbookLoading() const;
@@ -45,6 +47,7 @@ public:
 
 private:
     void proceedProjectOpen(const ProjectOpenShell& shell, const QString& statusText);
+    bool readOpenShell(const QUuid& projectID, ProjectOpenShell& shell);
     void beginProjectOpen(const ProjectOpenShell& shell);
     void finishProjectOpen();
     void stampRecentlyOpened(const QUuid& projectID);

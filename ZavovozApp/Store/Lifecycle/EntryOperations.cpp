@@ -4,6 +4,7 @@
 
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Lifecycle/DocumentClosing.h"
+#include "Store/Lifecycle/DocumentCreation.h"
 
 #include "Store/Core/SpreadsheetStore.h"
 
@@ -28,8 +29,6 @@ namespace zavovoz {
 
 namespace {
 
-const QString importFailedAlert = QStringLiteral("The file could not be imported.");
-const QString creationFailedAlert = QStringLiteral("The project could not be created.");
 constexpr qsizetype recentFilesLimit = 8;
 
 // The path with "." and ".." resolved and no symbolic link followed.
@@ -128,35 +127,15 @@ void EntryOperations::openLatestProject()
 
 void EntryOperations::openExternalFile(const QUrl& url)
 {
-    // A window creates one project at a time and none while a project is opening.
-    if (m_store.projectLibrary().isProjectCreationInFlight() || m_store.projectLibrary().isProjectOpening())
-        return;
-    const QString fileName = QFileInfo(url.toLocalFile()).fileName();
-    m_store.projectLibrary().setIsProjectCreationInFlight(true);
-    m_store.projectLibrary().setProjectImportProgress(
-        ProjectImportProgress { QStringLiteral("Importing file"), QStringLiteral("Importing ") + fileName,
-            QStringLiteral("Reading the spreadsheet and preparing a project."), std::nullopt });
-    m_store.setStatusText(QStringLiteral("Importing ") + fileName);
-    // Reading a large file and writing its project take seconds: both run on the creation
-    // writer's thread and the window keeps working meanwhile.
+    // One road for every file that becomes a project: read and written off the main thread,
+    // by the destination rule, opened from the workbook read.
     QPointer<SpreadsheetStore> self(&m_store);
-    m_store.projectCreationWriter()->importFile(url).then(
-        &m_store, [self, this, url](QFuture<ImportedSpreadsheet> read) {
-            if (!self)
-                return;
-            try {
-                createFromImportedFile(url, read.result());
-            } catch (const std::exception& failure) {
-                // There is no analytics client in this build; the failure goes to the log instead.
-                Logging::error("SpreadsheetStore",
-                    QStringLiteral("project_file_import failed: ") + ProjectRepository::errorText(failure));
-                endExternalFileCreation();
-                // A file refused for its size says why; the plain alert would leave the user guessing.
-                m_store.setAlertMessage(SpreadsheetFileImport::isSizeRefusal(failure)
-                        ? QString::fromUtf8(failure.what())
-                        : importFailedAlert);
-            }
-        });
+    m_store.creation().importFileAsNewProject(url, [self, this, url](bool created) {
+        if (!self || !created)
+            return;
+        RecentDocuments::noteRecentDocument(url);
+        refreshRecentFiles();
+    });
 }
 
 void EntryOperations::openExternalFiles(const QList<QUrl>& urls)
@@ -182,74 +161,6 @@ void EntryOperations::openNextExternalFile()
     if (m_pendingExternalFiles.isEmpty() || library.isProjectCreationInFlight() || library.isProjectOpening())
         return;
     openExternalFile(m_pendingExternalFiles.takeFirst());
-}
-
-void EntryOperations::createFromImportedFile(const QUrl& url, const ImportedSpreadsheet& imported)
-{
-    const QString fileName = QFileInfo(url.toLocalFile()).fileName();
-    const ProjectImportProgress creating { QStringLiteral("Creating project"), QStringLiteral("Importing ") + fileName,
-        QStringLiteral("Creating a project from this file."), std::nullopt };
-    m_store.projectLibrary().setProjectImportProgress(creating);
-    QPointer<SpreadsheetStore> self(&m_store);
-    const auto onProgress = [self, this, creating](qint64 written, qint64 total) {
-        // A report queued before the creation ended must not bring the progress back.
-        if (!self || !m_store.projectLibrary().projectImportProgress())
-            return;
-        ProjectImportProgress step = creating;
-        step.progress = total > 0 ? double(written) / double(total) : 1.0;
-        m_store.projectLibrary().setProjectImportProgress(step);
-    };
-    m_store.projectCreationWriter()
-        ->createProject(imported.workbook, &m_store, onProgress)
-        .then(&m_store, [self, this, url, imported](QFuture<QUuid> created) {
-            if (!self)
-                return;
-            QUuid projectID;
-            try {
-                projectID = created.result();
-            } catch (const std::exception& failure) {
-                Logging::error("SpreadsheetStore",
-                    QStringLiteral("local_project_create failed: ") + ProjectRepository::errorText(failure));
-                endExternalFileCreation();
-                m_store.setAlertMessage(creationFailedAlert);
-                return;
-            }
-            openCreatedFileProject(url, projectID, imported.notice);
-        });
-}
-
-void EntryOperations::endExternalFileCreation()
-{
-    m_store.projectLibrary().setProjectImportProgress(std::nullopt);
-    m_store.projectLibrary().setIsProjectCreationInFlight(false);
-}
-
-void EntryOperations::openCreatedFileProject(
-    const QUrl& url, const QUuid& projectID, const std::optional<QString>& notice)
-{
-    m_store.projectLibrary().setProjectImportProgress(std::nullopt);
-    RecentDocuments::noteRecentDocument(url);
-    m_store.openProject(projectID, QStringLiteral("Imported ") + QFileInfo(url.toLocalFile()).fileName());
-    m_store.projectLibrary().setIsProjectCreationInFlight(false);
-    refreshRecentFiles();
-    if (!notice)
-        return;
-    // Opening may first close the old document with its saves flushed, so the new project
-    // can become the open one later; the notice waits for it and is dropped if another
-    // project opens instead.
-    if (m_store.m_hasActiveDocument && m_store.m_activeProjectID == projectID) {
-        m_store.setAlertMessage(notice);
-        return;
-    }
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(
-        &m_store, &SpreadsheetStore::activeProjectIDChanged, &m_store, [this, connection, projectID, notice] {
-            if (!m_store.m_activeProjectID)
-                return;
-            QObject::disconnect(*connection);
-            if (*m_store.m_activeProjectID == projectID)
-                m_store.setAlertMessage(notice);
-        });
 }
 
 // --- workspace navigation ---

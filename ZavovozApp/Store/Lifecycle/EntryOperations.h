@@ -20,7 +20,6 @@
 namespace zavovoz {
 
 class SpreadsheetStore;
-struct ImportedSpreadsheet;
 
 class EntryOperations {
 public:
@@ -45,10 +44,6 @@ public:
     void refreshRecentFiles();
 
 private:
-    // The steps of openExternalFile after the file is read, each on the main thread.
-    void createFromImportedFile(const QUrl& url, const ImportedSpreadsheet& imported);
-    void openCreatedFileProject(const QUrl& url, const QUuid& projectID, const std::optional<QString>& notice);
-    void endExternalFileCreation();
     void openNextExternalFile();
     void finishPrepareForTermination(std::function<void(bool)> done);
     // After the final save: changes, a drain or queued saves remain for a project that has a

@@ -33,6 +33,10 @@ StoreServices StoreServices::withDefaults() const
             const ProjectRepository repository(ProjectRepository::Location::libraryFile, libraryPath);
             return repository.loadWorkbook(projectID);
         };
+    if (!services.templates)
+        services.templates = std::make_shared<NoProjectTemplates>();
+    if (!services.filePanels)
+        services.filePanels = std::make_shared<NoFilePanels>();
     return services;
 }
 

@@ -10,7 +10,9 @@
 #include "Store/Cloud/CloudSignIn.h"
 #include "Store/Services/AutomationServices.h"
 #include "Store/Services/CellRunServices.h"
+#include "Store/Services/FilePanels.h"
 #include "Store/Services/LocalModelServices.h"
+#include "Store/Services/ProjectTemplateProducer.h"
 
 #include <QString>
 #include <QUuid>
@@ -39,6 +41,10 @@ struct StoreServices {
     // store built on that very object writes automation run history. Named here rather than
     // looked up, so that building a store never creates the default library as a side effect.
     const ProjectRepository* processRepository = nullptr;
+    // What builds the example projects and seeded templates; none builds nothing.
+    std::shared_ptr<ProjectTemplateProducer> templates;
+    // The open and save panels and the file manager; the default answers "cancelled".
+    std::shared_ptr<FilePanels> filePanels;
 
     // This value with every empty member set to its default.
     StoreServices withDefaults() const;

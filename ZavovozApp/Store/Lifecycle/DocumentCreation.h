@@ -1,0 +1,99 @@
+#pragma once
+// Creating projects and opening them in the window: blank projects, the built-in templates,
+// projects from a workbook the caller holds and from CSV, TSV or XLSX files, in the local
+// library or in the cloud by the destination rule; and adding a file's tables to the open
+// project. A window creates one project at a time (the library model's in-flight flag) and
+// none while a project opens. Files are read and projects written off the main thread.
+// Owned by its store; main thread only.
+
+#include "Model/Workbook.h"
+#include "Store/Core/ContentTypes.h"
+#include "Store/Lifecycle/ProjectCreationDestination.h"
+#include "Store/Services/ProjectTemplateProducer.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <exception>
+#include <functional>
+
+namespace zavovoz {
+
+class SpreadsheetStore;
+struct ImportedSpreadsheet;
+
+class DocumentCreation {
+public:
+    // Creates the project in the store's repository and returns its id; may throw.
+    using LocalProducer = std::function<QUuid()>;
+    // A complete workbook for the cloud, leaving the library alone; may throw.
+    using WorkbookProducer = std::function<Workbook()>;
+    // Runs on the main thread with the failure, or none (also when the request was ignored).
+    using Completion = std::function<void(std::exception_ptr failure)>;
+
+    explicit DocumentCreation(SpreadsheetStore& store)
+        : m_store(store)
+    {
+    }
+
+    // --- blank and template projects ---
+    ProjectCreationDestination projectCreationDestination() const;
+    // The outcome shows in the store's state: the opened project and its status, or an alert.
+    void createProject(const QString& title, const QString& localStatus, const QString& cloudStatus,
+        LocalProducer makeLocalProject, WorkbookProducer makeCloudWorkbook);
+    void createBlankProject();
+    void createProjectFromTemplate(ProjectTemplate kind);
+    // Version 1, "Untitled", one starter table, first table active, nothing else.
+    static Workbook makeBlankWorkbook();
+    // The template built in a scratch repository in the temporary folder and read back.
+    Workbook makeTemplateWorkbook(ProjectTemplate kind) const;
+    // The in-flight flag is cleared when it ends; on success the project list is refreshed.
+    void createCloudProject(const QString& name, const Workbook& workbook, const QString& status, Completion done);
+    // Opens a project a local producer has just created, through the road of every opening.
+    void openNewLocalProject(const QUuid& id, const QString& status, std::function<void(bool opened)> done = {});
+
+    // --- projects from files and workbooks ---
+    void chooseFileForNewProject();
+    // Reports everything itself; `done`, when given, hears whether the project was created.
+    void importFileAsNewProject(const QUrl& url, std::function<void(bool created)> done = {});
+    // A refused destination fails with ProjectCreationError (destinationRefused).
+    void createProjectFromWorkbook(const Workbook& workbook, const QString& status, Completion done);
+    // Stores `workbook` as a new library project on the creation writer; `done` gets the new
+    // id, or a null id and the failure. The share written reaches the import progress.
+    void createLibraryProject(
+        const Workbook& workbook, std::function<void(const QUuid& id, std::exception_ptr failure)> done);
+    // Opens a just-stored project from its in-memory workbook; an open document is closed
+    // first with its saves flushed, and one that stays open keeps the window (false).
+    void openCreatedProject(const QUuid& id, const Workbook& workbook, const QString& status,
+        std::function<void(bool opened)> done = {});
+
+    // --- a file's tables added to the open project ---
+    static QList<ContentType> importableContentTypes();
+    void chooseFileToImport();
+    // Read off the main thread; the project changes only once the whole file has been read,
+    // and not at all when the document or its editability changed meanwhile.
+    void importFile(const QUrl& url);
+
+private:
+    // The failure, or none and whether the new project is the window's open one.
+    using Outcome = std::function<void(std::exception_ptr failure, bool opened)>;
+
+    bool isCreationRefused() const;
+    // Steps of a creation whose in-flight flag is already set; every way out clears it.
+    void storeNewProject(const Workbook& workbook, const QString& status, Outcome done);
+    void activateCreatedProject(const QUuid& id, const Workbook& workbook, const QString& status);
+    void finishFileImport(
+        const QString& fileName, const ImportedSpreadsheet& imported, std::function<void(bool)> done);
+    void failFileImport(const std::exception_ptr& failure, const std::function<void(bool)>& done);
+    void addImportedTables(const QString& fileName, QList<SpreadsheetSheet> tables);
+    void endCreation();
+    // The failure as an exception event would report it; this build writes it to the log.
+    static void reportFailure(const char* area, const char* operation, const char* severity,
+        const std::exception_ptr& failure);
+
+    SpreadsheetStore& m_store;
+    qint64 m_importGeneration = 0; // a newer import into the project drops an older one's result
+};
+
+} // namespace zavovoz

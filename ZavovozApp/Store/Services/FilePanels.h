@@ -1,0 +1,35 @@
+#pragma once
+// The platform's file panels and file manager as the store asks for them: choosing a file to
+// read, choosing where to write one, and showing a written file. The shell supplies dialogs;
+// NoFilePanels answers "cancelled" to every panel, so a store without a window never waits.
+// One per window (or shared); called on the main thread, panels are modal.
+
+#include "Store/Core/ContentTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace zavovoz {
+
+class FilePanels {
+public:
+    virtual ~FilePanels() = default;
+    // One existing file of one of `types`, or none when the panel was cancelled.
+    virtual std::optional<QUrl> chooseFileToOpen(const QList<ContentType>& types) = 0;
+    // The file to write, starting from `proposedName` (new folders may be made, the extension
+    // shown), or none when cancelled. An empty `types` allows any file.
+    virtual std::optional<QUrl> chooseFileToSave(const QString& proposedName, const QList<ContentType>& types) = 0;
+    // Shows `file` in the file manager.
+    virtual void revealFile(const QUrl& file) = 0;
+};
+
+class NoFilePanels final : public FilePanels {
+public:
+    std::optional<QUrl> chooseFileToOpen(const QList<ContentType>&) override { return std::nullopt; }
+    std::optional<QUrl> chooseFileToSave(const QString&, const QList<ContentType>&) override { return std::nullopt; }
+    void revealFile(const QUrl&) override { }
+};
+
+} // namespace zavovoz

@@ -1,0 +1,173 @@
+// Project and table names and new tables.
+#include "Store/Structure/TableNaming.h"
+
+#include "Store/Core/SpreadsheetStore.h"
+
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Cloud/CloudBridge.h"
+#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Views/StoreViews.h"
+#include "Support/TextServices.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+namespace zavovoz {
+
+namespace {
+
+const QString defaultTableName = QStringLiteral("Table");
+
+QString firstFreeName(const QString& base, const QSet<QString>& taken)
+{
+    if (!taken.contains(base))
+        return base;
+    for (qint64 suffix = 2;; ++suffix) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(suffix);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+} // namespace
+
+QString TableNaming::nextDefaultTableName() const { return uniqueTableName(defaultTableName); }
+
+QString TableNaming::uniqueTableName(const QString& name, std::optional<qsizetype> excludingTableAt) const
+{
+    QSet<QString> taken;
+    const QList<SpreadsheetSheet>& sheets = m_store.workbook().sheets();
+    for (qsizetype index = 0; index < sheets.size(); ++index) {
+        if (index != excludingTableAt)
+            taken.insert(sheets.at(index).name());
+    }
+    const QString trimmed = TextServices::trimmed(name);
+    // A blank name starts from the next default name, numbered against every table.
+    const QString base = trimmed.isEmpty() ? nextDefaultTableName() : trimmed;
+    return firstFreeName(base, taken);
+}
+
+void TableNaming::renameProject(const QString& name)
+{
+    if (!m_store.ensureCanEdit())
+        return;
+    const QString trimmed = TextServices::trimmed(name);
+    if (trimmed.isEmpty())
+        return;
+    if (m_store.cloudSession().activeZavovozCloudProject()) {
+        renameCloudProject(trimmed);
+        return;
+    }
+    if (m_store.workbook().name() == trimmed)
+        return;
+    // A name set on the shell would be lost when the whole workbook replaces it.
+    m_store.opening().performWhenWorkbookLoaded([this, trimmed] {
+        Workbook workbook = m_store.workbook();
+        workbook.setName(trimmed);
+        m_store.setWorkbook(workbook);
+        m_store.markFullSaveRequired();
+        m_store.setIsDirty(true);
+        m_store.setStatusText(QStringLiteral("Renamed project"));
+        startProjectSave();
+    });
+}
+
+void TableNaming::renameCloudProject(const QString& name)
+{
+    if (m_store.documentTitle() == name)
+        return;
+    if (!m_store.cloudSession().activeZavovozCloudProject()->canManage) {
+        m_store.setStatusText(QStringLiteral("Only a project manager can rename this project"));
+        return;
+    }
+    if (!m_store.hasAuthenticatedSession()) {
+        m_store.cloudBridge().cloudAuthenticationLostSaveMessage();
+        return;
+    }
+    // The hosted service is told by the cloud rename; the local copy is not marked dirty.
+    Workbook workbook = m_store.workbook();
+    workbook.setName(name);
+    m_store.setWorkbook(workbook);
+    m_store.cloudBridge().renameActiveCloudProject(name);
+}
+
+void TableNaming::startProjectSave()
+{
+    if (m_store.projectLibrary().isProjectOpening())
+        return;
+    QPointer<SpreadsheetStore> self(&m_store);
+    QTimer::singleShot(0, &m_store, [self] {
+        if (self)
+            self->saveProject({});
+    });
+}
+
+std::optional<QString> TableNaming::renameTable(qsizetype tableIndex, const QString& name)
+{
+    if (!m_store.ensureCanEdit() || tableIndex < 0 || tableIndex >= m_store.workbook().sheets().size())
+        return std::nullopt;
+    const SpreadsheetSheet& table = m_store.workbook().sheets().at(tableIndex);
+    const QString trimmed = TextServices::trimmed(name);
+    if (trimmed.isEmpty())
+        return table.name();
+    const QString unique = uniqueTableName(trimmed, tableIndex);
+    if (unique == table.name())
+        return unique;
+    const QUuid tableID = table.id();
+    m_store.opening().performWhenWorkbookLoaded([this, tableID, unique] {
+        Workbook workbook = m_store.workbook();
+        const std::optional<qsizetype> index = workbook.indexOfSheet(tableID);
+        if (!index)
+            return;
+        workbook.mutableSheets()[*index].setName(unique);
+        m_store.setWorkbook(workbook);
+        m_store.markFullSaveRequired();
+        m_store.setIsDirty(true);
+        m_store.setStatusText(QStringLiteral("Renamed table"));
+    });
+    return unique;
+}
+
+std::optional<QUuid> TableNaming::newSpreadsheet()
+{
+    if (!m_store.ensureCanEdit())
+        return std::nullopt;
+    SpreadsheetSheet starter = ProjectRepository::makeStarterTable();
+    const QUuid tableID = starter.id();
+    m_store.incrementNavigationRevision();
+    m_store.opening().performWhenWorkbookLoaded([this, starter] {
+        // Named against the workbook as it stands when the table is added; the placeholder
+        // workbook shown with nothing open has no tables that count.
+        SpreadsheetSheet table = starter;
+        table.setName(m_store.hasActiveDocument() ? nextDefaultTableName() : defaultTableName);
+        table.normalizeViews();
+        if (m_store.hasActiveDocument()) {
+            Workbook workbook = m_store.workbook();
+            workbook.mutableSheets().append(table);
+            workbook.setActiveSheetIndex(workbook.sheets().size() - 1);
+            m_store.setWorkbook(workbook);
+            m_store.markFullSaveRequired();
+            m_store.setIsDirty(true);
+            m_store.setStatusText(QStringLiteral("Created ") + table.name());
+        } else {
+            m_store.setWorkbook(Workbook(1, QStringLiteral("Untitled"), { table }, 0, {}, {}));
+            m_store.setFileURL(std::nullopt);
+            m_store.setIsDirty(false);
+            m_store.setHasActiveDocument(true);
+            m_store.setStatusText(QStringLiteral("New spreadsheet"));
+        }
+        const CellAddress first(1, 1);
+        m_store.setSelectedCell(first);
+        m_store.setSelectedRange(CellRange(first, first));
+        m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(1, 1));
+        m_store.views().dropVisibleGridCache();
+        m_store.clearUndoHistory();
+    });
+    return tableID;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,281 @@
+// Files that become new projects, and files whose tables join the open project.
+
+#include "CreationFixture.h"
+#include "ScriptedFilePanels.h"
+
+#include "ImportExport/DelimitedTextParser.h"
+#include "ImportExport/XLSXWorkbookWriter.h"
+#include "ImportExport/ZipPackageWriter.h"
+#include "Store/Editing/CellEditing.h"
+#include "Store/Lifecycle/DocumentCreation.h"
+#include "Store/Models/GridSessionModel.h"
+
+#include <QFile>
+
+namespace zavovoz::testing {
+namespace {
+
+const QString excelNotice = QStringLiteral(
+    "This app supports lightweight Excel editing. Some advanced Excel features, including macros, may not be preserved.");
+
+class FileImportTest : public CreationFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        store = panelStore();
+        signedOutAndLoaded();
+    }
+
+    std::unique_ptr<SpreadsheetStore> panelStore()
+    {
+        return builder()
+            .processRepository()
+            .filePanels(panels)
+            .cloudBridge([this](StoreContext& context) {
+                auto made = std::make_unique<RecordingCloudBridge>(context);
+                bridge = made.get();
+                return made;
+            })
+            .build();
+    }
+
+    QUrl writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QUrl::fromLocalFile(path);
+    }
+
+    // A workbook file of one worksheet per name, each a header row and one record.
+    QUrl writeWorkbook(const QString& fileName, const QStringList& sheetNames)
+    {
+        const QString main = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+        const QString rel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+        QString sheets;
+        QString relationships;
+        ZipPackageWriter package;
+        for (qsizetype i = 0; i < sheetNames.size(); ++i) {
+            const QString number = QString::number(i + 1);
+            sheets += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>").arg(sheetNames.at(i), number);
+            relationships += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/worksheet\" "
+                                            "Target=\"worksheets/sheet%1.xml\"/>")
+                                 .arg(number, rel);
+            package.add(QStringLiteral("xl/worksheets/sheet%1.xml").arg(number),
+                QStringLiteral("<worksheet xmlns=\"%1\"><sheetData>"
+                               "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Item</t></is></c>"
+                               "<c r=\"B1\" t=\"inlineStr\"><is><t>Amount</t></is></c></row>"
+                               "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Lamp</t></is></c>"
+                               "<c r=\"B2\"><v>%2</v></c></row></sheetData></worksheet>")
+                    .arg(main, number)
+                    .toUtf8());
+        }
+        package.add(QStringLiteral("xl/workbook.xml"),
+            QStringLiteral("<workbook xmlns=\"%1\" xmlns:r=\"%2\"><sheets>%3</sheets></workbook>")
+                .arg(main, rel, sheets)
+                .toUtf8());
+        package.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+            QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                           "%1</Relationships>")
+                .arg(relationships)
+                .toUtf8());
+        const QString path = folder.filePath(fileName);
+        package.save(path);
+        return QUrl::fromLocalFile(path);
+    }
+
+    std::shared_ptr<ScriptedFilePanels> panels = std::make_shared<ScriptedFilePanels>();
+};
+
+// --- files as new projects ---
+
+TEST_F(FileImportTest, AChosenFileBecomesAProjectWithProgressAndStatus)
+{
+    panels->openAnswers = { writeFile(QStringLiteral("Orders.csv"), "Item,Amount\nLamp,40\nDesk,250\n") };
+    QList<ProjectImportProgress> steps;
+    QObject::connect(&store->projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, [&] {
+        if (const auto& progress = store->projectLibrary().projectImportProgress())
+            steps.append(*progress);
+    });
+    store->creation().chooseFileForNewProject();
+    EXPECT_EQ(panels->openTypes, QList<QList<ContentType>> { ContentTypes::importable() });
+    EXPECT_EQ(store->statusText(), QStringLiteral("Importing Orders.csv"));
+    // A second file chosen while the first is created is not imported.
+    store->creation().importFileAsNewProject(writeFile(QStringLiteral("Other.csv"), "A\n1\n"));
+
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Imported Orders.csv"); }));
+    EXPECT_FALSE(store->projectLibrary().projectImportProgress());
+    EXPECT_FALSE(store->projectLibrary().isProjectCreationInFlight());
+    EXPECT_EQ(libraryNames(), QStringList { QStringLiteral("Orders") });
+    EXPECT_EQ(store->workbook().activeSheet().rawValue(3, 2), QStringLiteral("250"));
+    EXPECT_FALSE(store->alertMessage());
+    ASSERT_GE(steps.size(), 2);
+    EXPECT_EQ(steps.at(0).title, QStringLiteral("Importing file"));
+    EXPECT_EQ(steps.at(0).message, QStringLiteral("Importing Orders.csv"));
+    EXPECT_EQ(steps.at(1).title, QStringLiteral("Creating project"));
+    EXPECT_EQ(steps.at(1).message, QStringLiteral("Importing Orders.csv"));
+
+    // A cancelled panel does nothing.
+    store->creation().chooseFileForNewProject();
+    EXPECT_EQ(store->statusText(), QStringLiteral("Imported Orders.csv"));
+}
+
+TEST_F(FileImportTest, EachFileKindBecomesAProjectAndOnlyExcelBringsTheNotice)
+{
+    const Workbook scores = DelimitedTextParser::makeTable(
+        DelimitedTextParser::parse(QStringLiteral("Name,Score\nAna,3\nBo,5\n")), QStringLiteral("Scores"));
+    XLSXWorkbookWriter::write(scores, folder.filePath(QStringLiteral("Scores.xlsx")));
+    XLSXWorkbookWriter::write(scores, folder.filePath(QStringLiteral("Macro.XLSM")));
+    struct Case {
+        QUrl url;
+        QString name;
+        std::optional<QString> alert;
+    };
+    const Case cases[] = {
+        { writeFile(QStringLiteral("Budget.csv"), "Name,Score\nAna,3\nBo,5\n"), QStringLiteral("Budget"),
+            std::nullopt },
+        { writeFile(QStringLiteral("Tabs.tsv"), "Name\tScore\nAna\t3\nBo\t5\n"), QStringLiteral("Tabs"),
+            std::nullopt },
+        { QUrl::fromLocalFile(folder.filePath(QStringLiteral("Scores.xlsx"))), QStringLiteral("Scores"), excelNotice },
+        { QUrl::fromLocalFile(folder.filePath(QStringLiteral("Macro.XLSM"))), QStringLiteral("Macro"), excelNotice },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name.toStdString());
+        store->setAlertMessage(std::nullopt);
+        const QString status = QStringLiteral("Imported ") + test.url.fileName();
+        store->creation().importFileAsNewProject(test.url);
+        ASSERT_TRUE(waitUntil([&] { return store->statusText() == status && creationEnded(); }));
+        EXPECT_EQ(store->workbook().name(), test.name);
+        EXPECT_EQ(store->workbook().activeSheet().rawValue(3, 1), QStringLiteral("Bo"));
+        EXPECT_EQ(store->workbook().activeSheet().rawValue(3, 2), QStringLiteral("5"));
+        EXPECT_EQ(store->alertMessage(), test.alert);
+    }
+    EXPECT_EQ(libraryNames(),
+        (QStringList { QStringLiteral("Budget"), QStringLiteral("Macro"), QStringLiteral("Scores"),
+            QStringLiteral("Tabs") }));
+}
+
+TEST_F(FileImportTest, AFileForTheCloudOrARefusedDestination)
+{
+    teamMember();
+    store = panelStore();
+    store->creation().importFileAsNewProject(writeFile(QStringLiteral("Orders.csv"), "Item\nLamp\n"));
+    ASSERT_TRUE(waitUntil([&] { return creationEnded() && !bridge->creations.isEmpty(); }));
+    EXPECT_EQ(bridge->creations.first().name, QStringLiteral("Orders"));
+    EXPECT_EQ(bridge->creations.first().status, QStringLiteral("Imported Orders.csv in Cloud"));
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Imported Orders.csv in Cloud"); }));
+    EXPECT_FALSE(store->projectLibrary().projectImportProgress());
+
+    // Signed in without a team: the refusal's own message, no project.
+    ZavovozCloudAccount account = *identity.cloudAccount();
+    account.organizationName.reset();
+    identity.setCloudAccount(account);
+    store->creation().importFileAsNewProject(writeFile(QStringLiteral("More.csv"), "Item\nLamp\n"));
+    ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }));
+    EXPECT_EQ(store->alertMessage(),
+        std::optional<QString>(QStringLiteral("Create or choose a team to share projects with coworkers.")));
+    EXPECT_EQ(bridge->creations.size(), 1);
+    EXPECT_FALSE(store->projectLibrary().projectImportProgress());
+    EXPECT_FALSE(store->projectLibrary().isProjectCreationInFlight());
+    EXPECT_TRUE(repository->listProjects().isEmpty());
+}
+
+TEST_F(FileImportTest, AFileThatCannotBeReadLeavesTheOpenDocumentAsItWas)
+{
+    openProjectOfTables({ QStringLiteral("Table") });
+    const Workbook before = store->workbook();
+    struct Case {
+        const char* name;
+        QUrl url;
+    };
+    const Case cases[] = {
+        { "a project document", writeFile(QStringLiteral("Old.brisoljson"), "{}") },
+        { "another kind", writeFile(QStringLiteral("notes.txt"), "a,b\n") },
+        { "no extension", writeFile(QStringLiteral("README"), "a,b\n") },
+        { "text that is not UTF-8", writeFile(QStringLiteral("Latin.csv"), "Name\n\xe9t\xe9\xff\n") },
+        { "a damaged workbook", writeFile(QStringLiteral("Broken.xlsx"), "not a zip archive") },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const bool asNewProject : { true, false }) {
+            store->setAlertMessage(std::nullopt);
+            if (asNewProject)
+                store->creation().importFileAsNewProject(test.url);
+            else
+                store->creation().importFile(test.url);
+            ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }));
+            EXPECT_EQ(store->alertMessage(), std::optional<QString>(QStringLiteral("The file could not be imported.")));
+            EXPECT_EQ(store->workbook(), before);
+            EXPECT_FALSE(store->projectLibrary().isProjectCreationInFlight());
+        }
+    }
+    EXPECT_EQ(repository->listProjects().size(), 1);
+}
+
+// --- a file's tables added to the open project ---
+
+TEST_F(FileImportTest, ImportedTablesJoinTheProjectUnderFreeNames)
+{
+    const QUuid id = openProjectOfTables({ QStringLiteral("Sales"), QStringLiteral("Table") });
+    store->editing().setCellValue(QStringLiteral("Lamp"), 2, 1);
+    ASSERT_FALSE(store->undoStack().isEmpty());
+    store->setSelectedCell(CellAddress(4, 2));
+
+    panels->openAnswers = { writeWorkbook(QStringLiteral("Book.xlsx"),
+        { QStringLiteral("Sales"), QStringLiteral(" Costs "), QStringLiteral("Table") }) };
+    store->creation().chooseFileToImport();
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Imported Book.xlsx"); }));
+    EXPECT_EQ(tableNames(),
+        (QStringList { QStringLiteral("Sales"), QStringLiteral("Table"), QStringLiteral("Sales 2"),
+            QStringLiteral("Costs"), QStringLiteral("Table 2") }));
+    EXPECT_EQ(store->workbook().activeSheetIndex(), 2);
+    EXPECT_EQ(store->workbook().activeSheet().rawValue(2, 2), QStringLiteral("1"));
+    EXPECT_EQ(store->selectedCell(), CellAddress(1, 1));
+    EXPECT_EQ(store->gridSession().formulaText(), QStringLiteral("Item"));
+    EXPECT_TRUE(store->undoStack().isEmpty());
+    EXPECT_TRUE(store->isDirty());
+    EXPECT_TRUE(store->projectDirtySet().requiresFullSave);
+    // The Excel notice belongs to new projects only.
+    EXPECT_FALSE(store->alertMessage());
+
+    bool saved = false;
+    store->saveProject([&] { saved = true; });
+    ASSERT_TRUE(waitUntil([&] { return saved; }));
+    QStringList stored;
+    const Workbook loaded = repository->loadWorkbook(id);
+    for (const SpreadsheetSheet& table : loaded.sheets())
+        stored.append(table.name());
+    EXPECT_EQ(stored, tableNames());
+}
+
+TEST_F(FileImportTest, WithNothingOpenTheImportedTablesMakeAnUntitledWorkbook)
+{
+    store->creation().importFile(writeFile(QStringLiteral("people.csv"), "Name\nAna\n"));
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Imported people.csv"); }));
+    EXPECT_TRUE(store->hasActiveDocument());
+    EXPECT_EQ(store->workbook().name(), QStringLiteral("Untitled"));
+    EXPECT_EQ(tableNames(), QStringList { QStringLiteral("Table") });
+    EXPECT_TRUE(store->isDirty());
+    EXPECT_FALSE(store->activeProjectID());
+    EXPECT_TRUE(repository->listProjects().isEmpty());
+
+    // The second file's table is numbered past the first.
+    store->creation().importFile(writeFile(QStringLiteral("more.csv"), "Name\nBo\n"));
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Imported more.csv"); }));
+    EXPECT_EQ(tableNames(), (QStringList { QStringLiteral("Table"), QStringLiteral("Table 2") }));
+}
+
+TEST_F(FileImportTest, AnImportRefusedByTheEditGateShowsNoPanel)
+{
+    openCloudProject(false);
+    store->setHasActiveDocument(true);
+    panels->openAnswers = { writeFile(QStringLiteral("people.csv"), "Name\nAna\n") };
+    store->creation().chooseFileToImport();
+    EXPECT_TRUE(panels->openTypes.isEmpty());
+    EXPECT_EQ(store->statusText(), QStringLiteral("This cloud project is read only"));
+}
+
+} // namespace
+} // namespace zavovoz::testing
