@@ -82,13 +82,15 @@ TEST_F(GoogleSheetsImportClientTest, SendsOnePostWithTheLinkAndReturnsTheDecoded
     const QString prefix = QStringLiteral("[Zavovoz][GoogleSheetsImport] ");
     ASSERT_EQ(log.lines().size(), 3) << log.lines().join('\n').toStdString();
     EXPECT_EQ(log.lines().at(0),
-        prefix + "Desktop request started sheet_id=1AbCdEfG...p_-9 endpoint=" + server.baseURL().toString() + importPath);
+        prefix + "Desktop request started sheet_id=1AbCdEfG...p_-9 endpoint=" + server.baseURL().toString()
+            + importPath);
     EXPECT_TRUE(log.lines().at(1).startsWith(prefix
         + "Desktop response received sheet_id=1AbCdEfG...p_-9 api_request_id=req-42 status=200 bytes="
         + QString::number(validBody.size()) + " elapsed_ms="));
     EXPECT_EQ(log.lines().at(2),
-        prefix + "Desktop response decoded sheet_id=1AbCdEfG...p_-9 api_request_id=req-42 project=\"Plan\" tables=1 "
-                 "fields=1 records=1 non_empty_cells=1 links=0 warnings=0");
+        prefix
+            + "Desktop response decoded sheet_id=1AbCdEfG...p_-9 api_request_id=req-42 project=\"Plan\" tables=1 "
+              "fields=1 records=1 non_empty_cells=1 links=0 warnings=0");
 }
 
 TEST_F(GoogleSheetsImportClientTest, EveryBaseFormReachesTheSameEndpoint)
@@ -126,8 +128,8 @@ TEST_F(GoogleSheetsImportClientTest, AnswersOutsideSuccessBecomeTheirErrors)
         QString description;
         QString line; // the console line that names the failure
     } cases[] = {
-        { 404, R"({"error":{"message":"This sheet is not shared."}})", Kind::requestFailed,
-            "This sheet is not shared.", "code=unknown message=\"This sheet is not shared.\"" },
+        { 404, R"({"error":{"message":"This sheet is not shared."}})", Kind::requestFailed, "This sheet is not shared.",
+            "code=unknown message=\"This sheet is not shared.\"" },
         { 403, R"({"error":{"code":"forbidden","message":"No access"},"extra":1})", Kind::requestFailed, "No access",
             "code=forbidden message=\"No access\"" },
         { 400, R"({"error":{"message":""}})", Kind::requestFailed, "", "code=unknown message=\"\"" },

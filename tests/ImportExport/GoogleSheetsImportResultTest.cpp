@@ -36,7 +36,8 @@ QJsonObject fullResponse()
                 QJsonObject { { "targetTableId", text(teamsTable) }, { "displayFieldId", text(teamNameField) },
                     { "allowsMultiple", true } } } },
         QJsonObject { { "name", "Team name" }, { "type", "lookup" },
-            { "lookup", QJsonObject { { "linkedFieldId", text(teamField) }, { "targetFieldId", text(teamNameField) } } } },
+            { "lookup",
+                QJsonObject { { "linkedFieldId", text(teamField) }, { "targetFieldId", text(teamNameField) } } } },
         QJsonObject { { "name", "Orphan link" }, { "type", "linkedRecord" } },
         QJsonObject { { "name", "=SUM(1)" }, { "type", "text" } },
         QJsonObject { { "name", "42" }, { "type", "number" } },
@@ -56,7 +57,8 @@ QJsonObject fullResponse()
         QJsonObject { { "id", text(peopleTable) }, { "name", " People " }, { "fields", peopleFields },
             { "records", peopleRecords } },
         QJsonObject { { "id", text(teamsTable) }, { "name", "Teams" },
-            { "fields", QJsonArray { QJsonObject { { "id", text(teamNameField) }, { "name", "Name" }, { "type", "text" } } } },
+            { "fields",
+                QJsonArray { QJsonObject { { "id", text(teamNameField) }, { "name", "Name" }, { "type", "text" } } } },
             { "records", QJsonArray {} } },
         QJsonObject { { "name", "Many" },
             { "fields", QJsonArray { QJsonObject { { "name", "N" }, { "type", "number" } } } },
@@ -129,10 +131,12 @@ TEST(GoogleSheetsImportResultTest, ConvertsAFullResponseIntoTablesLinksAndWarnin
     EXPECT_FALSE(people.fieldOptions().contains(5));
     EXPECT_FALSE(people.fieldOptions().contains(8));
     const FieldOptions link = people.fieldOptions().value(6);
-    EXPECT_EQ(link, FieldOptions(LinkedRecordFieldOptions(teamsTable, std::nullopt, true, teamNameField), std::nullopt,
-                        std::nullopt, std::nullopt, std::nullopt));
+    EXPECT_EQ(link,
+        FieldOptions(LinkedRecordFieldOptions(teamsTable, std::nullopt, true, teamNameField), std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt));
     EXPECT_EQ(people.fieldOptions().value(7),
-        FieldOptions(std::nullopt, LookupFieldOptions(teamField, teamNameField), std::nullopt, std::nullopt, std::nullopt));
+        FieldOptions(
+            std::nullopt, LookupFieldOptions(teamField, teamNameField), std::nullopt, std::nullopt, std::nullopt));
 
     // Header cells take the cell type rule; record values are trimmed and typed.
     const struct {
@@ -263,7 +267,8 @@ TEST(GoogleSheetsImportResultTest, UniqueOptionLabels)
         { {}, {} },
     };
     for (const auto& testCase : cases)
-        EXPECT_EQ(SelectOptionLabels::uniqueOptionLabels(testCase.given), testCase.kept) << testCase.given.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(SelectOptionLabels::uniqueOptionLabels(testCase.given), testCase.kept)
+            << testCase.given.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(GoogleSheetsImportResultTest, LinkFieldsBecomeTextKeepingTheirCells)

@@ -1,8 +1,8 @@
 #include "StoreFixture.h"
 
+#include "EventLoopWait.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Cloud/StoreEditGate.h"
-#include "EventLoopWait.h"
 
 #include <functional>
 
@@ -64,8 +64,8 @@ protected:
     void giveProjectState()
     {
         CloudSessionModel& session = store->cloudSession();
-        session.setZavovozCloudConflictState(ZavovozCloudConflictState { QUuid::createUuid(), planID,
-            QStringLiteral("Plan"), 3, QDateTime::currentDateTimeUtc(), false });
+        session.setZavovozCloudConflictState(ZavovozCloudConflictState {
+            QUuid::createUuid(), planID, QStringLiteral("Plan"), 3, QDateTime::currentDateTimeUtc(), false });
         ZavovozCloudAutomationWebhook webhook;
         webhook.automationId = QUuid::createUuid();
         session.setAutomationWebhooks({ { webhook.automationId, webhook } });

@@ -91,7 +91,8 @@ GoogleSheetsImportResponse interpret(QNetworkReply& reply, const QString& sheetI
     const int code = status.toInt();
     logLine(QStringLiteral("Desktop response received sheet_id=") + sheetID + QStringLiteral(" api_request_id=")
         + requestID + QStringLiteral(" status=") + QString::number(code) + QStringLiteral(" bytes=")
-        + QString::number(body.size()) + QStringLiteral(" elapsed_ms=") + QString::number(elapsedMilliseconds(started)));
+        + QString::number(body.size()) + QStringLiteral(" elapsed_ms=")
+        + QString::number(elapsedMilliseconds(started)));
     if (code < 200 || code > 299) {
         const auto [errorCode, message] = refusal(body);
         logLine(QStringLiteral("Desktop response error sheet_id=") + sheetID + QStringLiteral(" api_request_id=")
@@ -103,8 +104,9 @@ GoogleSheetsImportResponse interpret(QNetworkReply& reply, const QString& sheetI
     try {
         response = GoogleSheetsImportResponse::fromJson(body);
     } catch (const std::exception& failure) {
-        logLine(QStringLiteral("Desktop response decode failed sheet_id=") + sheetID + QStringLiteral(" api_request_id=")
-            + requestID + QStringLiteral(" error=\"") + QString::fromUtf8(failure.what()) + QLatin1Char('"'));
+        logLine(QStringLiteral("Desktop response decode failed sheet_id=") + sheetID
+            + QStringLiteral(" api_request_id=") + requestID + QStringLiteral(" error=\"")
+            + QString::fromUtf8(failure.what()) + QLatin1Char('"'));
         throw GoogleSheetsImportError(GoogleSheetsImportError::Kind::invalidResponse);
     }
     response.apiRequestID = requestID;
@@ -179,7 +181,8 @@ QFuture<GoogleSheetsImportResponse> GoogleSheetsImportClient::importSheet(const 
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(m_timeoutMilliseconds);
-    const QByteArray body = QJsonDocument(QJsonObject { { QStringLiteral("sheetUrl"), sheetURL } }).toJson(QJsonDocument::Compact);
+    const QByteArray body
+        = QJsonDocument(QJsonObject { { QStringLiteral("sheetUrl"), sheetURL } }).toJson(QJsonDocument::Compact);
     QNetworkReply* reply = sharedNetworkManager().post(request, body);
 
     // Cancelling the caller's future aborts the request; the reply then ends as cancelled.

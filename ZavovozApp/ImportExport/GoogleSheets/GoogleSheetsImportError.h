@@ -19,7 +19,10 @@ public:
 
     explicit GoogleSheetsImportError(Kind kind, QString message = {});
 
-    static GoogleSheetsImportError requestFailed(const QString& message) { return GoogleSheetsImportError(Kind::requestFailed, message); }
+    static GoogleSheetsImportError requestFailed(const QString& message)
+    {
+        return GoogleSheetsImportError(Kind::requestFailed, message);
+    }
 
     Kind kind() const noexcept { return m_kind; }
     // The user-facing text: description() under the Part's name.

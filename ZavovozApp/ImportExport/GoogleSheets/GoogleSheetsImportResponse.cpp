@@ -80,7 +80,8 @@ private:
     }
     ModelDecodingError mismatch(const char* key, const char* expected) const
     {
-        return ModelDecodingError(place(key) + QStringLiteral(": expected ") + QLatin1String(expected), Kind::typeMismatch);
+        return ModelDecodingError(
+            place(key) + QStringLiteral(": expected ") + QLatin1String(expected), Kind::typeMismatch);
     }
     QString asString(const QJsonValue& value, const char* key) const
     {
@@ -135,14 +136,14 @@ GoogleSheetsImportResponse::Field decodeField(const QJsonValue& json, const QStr
     const QJsonValue linked = reader.value("linkedRecord");
     if (!linked.isUndefined() && !linked.isNull()) {
         const ObjectReader options(linked, reader.place("linkedRecord"));
-        field.linkedRecord = GoogleSheetsImportResponse::Field::LinkedRecord {
-            options.uuid("targetTableId"), options.optionalUuid("displayFieldId"), options.boolean("allowsMultiple") };
+        field.linkedRecord = GoogleSheetsImportResponse::Field::LinkedRecord { options.uuid("targetTableId"),
+            options.optionalUuid("displayFieldId"), options.boolean("allowsMultiple") };
     }
     const QJsonValue lookup = reader.value("lookup");
     if (!lookup.isUndefined() && !lookup.isNull()) {
         const ObjectReader options(lookup, reader.place("lookup"));
-        field.lookup
-            = GoogleSheetsImportResponse::Field::Lookup { options.uuid("linkedFieldId"), options.uuid("targetFieldId") };
+        field.lookup = GoogleSheetsImportResponse::Field::Lookup { options.uuid("linkedFieldId"),
+            options.uuid("targetFieldId") };
     }
     return field;
 }
@@ -284,8 +285,9 @@ QString GoogleSheetsImportResponse::logSummary() const
         + QStringLiteral(" project=\"") + project.name + QStringLiteral("\" tables=")
         + QString::number(project.tables.size()) + QStringLiteral(" fields=") + QString::number(fields)
         + QStringLiteral(" records=") + QString::number(records) + QStringLiteral(" non_empty_cells=")
-        + QString::number(cells) + QStringLiteral(" links=") + QString::number(project.links ? project.links->size() : 0)
-        + QStringLiteral(" warnings=") + QString::number(project.warnings ? project.warnings->size() : 0);
+        + QString::number(cells) + QStringLiteral(" links=")
+        + QString::number(project.links ? project.links->size() : 0) + QStringLiteral(" warnings=")
+        + QString::number(project.warnings ? project.warnings->size() : 0);
 }
 
 SpreadsheetSheet GoogleSheetsImportResponse::Table::makeSheet() const

@@ -9,7 +9,8 @@ GoogleSheetsImportResult::GoogleSheetsImportResult(const GoogleSheetsImportRespo
     QList<SpreadsheetSheet> sheets;
     for (const GoogleSheetsImportResponse::Table& table : response.project.tables)
         sheets.append(table.makeSheet());
-    for (const GoogleSheetsImportResponse::Link& link : response.project.links.value_or(QList<GoogleSheetsImportResponse::Link>()))
+    for (const GoogleSheetsImportResponse::Link& link :
+        response.project.links.value_or(QList<GoogleSheetsImportResponse::Link>()))
         linkReplacements.append({ link.sourceRecordId, link.sourceFieldId, link.targetRecordIds });
     workbook = Workbook(1, response.project.name, sheets, 0, {}, {});
     warnings = response.project.warnings.value_or(QList<GoogleSheetsImportResponse::Warning>());

@@ -16,6 +16,7 @@
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Lifecycle/FileExport.h"
+#include "Store/Lifecycle/GoogleSheetImport.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -121,6 +122,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.closing = std::make_unique<DocumentClosing>(*this);
     parts.dataDeletion = std::make_unique<DataDeletion>(*this);
     parts.entry = std::make_unique<EntryOperations>(*this);
+    parts.googleSheetImport = std::make_unique<GoogleSheetImport>(*this);
     parts.editing = std::make_unique<CellEditing>(*this);
     parts.bulkEdits = std::make_unique<BulkTableEdits>(*this);
     parts.views = std::make_unique<StoreViews>(*this);
@@ -354,6 +356,7 @@ AutosaveScheduler& SpreadsheetStore::autosaveScheduler() { return *m_parts->auto
 DocumentOpening& SpreadsheetStore::opening() { return *m_parts->opening; }
 DocumentClosing& SpreadsheetStore::closing() { return *m_parts->closing; }
 EntryOperations& SpreadsheetStore::entryOperations() { return *m_parts->entry; }
+GoogleSheetImport& SpreadsheetStore::googleSheetImport() { return *m_parts->googleSheetImport; }
 DocumentCreation& SpreadsheetStore::creation() { return *m_parts->creation; }
 TableNaming& SpreadsheetStore::tables() { return *m_parts->tables; }
 FileExport& SpreadsheetStore::fileExport() { return *m_parts->fileExport; }

@@ -42,6 +42,7 @@ class DocumentCreation;
 class FileExport;
 class DocumentOpening;
 class EntryOperations;
+class GoogleSheetImport;
 class LocalSaveQueue;
 class ProjectCreationWriter;
 class StoreCloudAccess;
@@ -159,6 +160,8 @@ public:
     EntryOperations& entryOperations();
     // New projects (blank, templates, workbooks, files) and files imported as new tables.
     DocumentCreation& creation();
+    // A new project from a Google Sheets link, through the hosted import service.
+    GoogleSheetImport& googleSheetImport();
     // Project and table names and new tables.
     TableNaming& tables();
     // The active table written as a CSV or XLSX file, with the export toast's status.
