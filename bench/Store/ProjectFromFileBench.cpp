@@ -1,6 +1,6 @@
 // A project made from a CSV file of 100,000 records of ten fields through the store, as the
-// start screen makes it: the time until the file's project is stored (every cell row and the
-// library row written) and until it is the window's open document, against the sqlite3
+// start screen makes it: the time until the file's project is stored (the creation writer has
+// written the project file and its library row) and until it is the window's open document, against the sqlite3
 // shell's .import of the same file in the same run. Then the export of that table to CSV and
 // to XLSX, from the store's open workbook until the export toast reports the file written.
 
@@ -13,7 +13,6 @@
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Lifecycle/FileExport.h"
 #include "Store/Models/CloudIdentityModel.h"
-#include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Models/StoreToasts.h"
 
 #include <QCoreApplication>
@@ -95,10 +94,10 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
     for (auto _ : state) {
         std::optional<double> storedAt;
         QElapsedTimer timer;
+        // The writer hands back the stored project's id, and the store names it at once.
         const QMetaObject::Connection progress
-            = QObject::connect(&store.projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, [&] {
-                  const auto& step = store.projectLibrary().projectImportProgress();
-                  if (step && step->progress == 1.0 && !storedAt)
+            = QObject::connect(&store, &SpreadsheetStore::activeProjectIDChanged, [&] {
+                  if (store.activeProjectID() && !storedAt)
                       storedAt = double(timer.nsecsElapsed()) / 1e9;
               });
         timer.start();

@@ -70,19 +70,31 @@ private:
 // Each template is a project of two tables named after it, "<title> Items" and "<title> Notes".
 class TwoTableTemplates final : public ProjectTemplateProducer {
 public:
-    QUuid createProject(ProjectTemplate kind, const ProjectRepository& repository) const override
+    QUuid createSalesCRMProject(const ProjectRepository& repository) const override
     {
-        ++calls;
+        return create(QStringLiteral("Sales CRM"), repository);
+    }
+    QUuid createProjectTrackerProject(const ProjectRepository& repository) const override
+    {
+        return create(QStringLiteral("Project Tracker"), repository);
+    }
+    QUuid createProject(SeededProjectTemplate seededTemplate, const ProjectRepository& repository) const override
+    {
+        return create(title(seededTemplate), repository);
+    }
+    bool fails = false;
+
+private:
+    QUuid create(const QString& name, const ProjectRepository& repository) const
+    {
         if (fails)
             throw std::runtime_error("template links could not be written");
         SpreadsheetSheet items = ProjectRepository::makeStarterTable();
-        items.setName(title(kind) + QStringLiteral(" Items"));
+        items.setName(name + QStringLiteral(" Items"));
         SpreadsheetSheet notes = ProjectRepository::makeStarterTable();
-        notes.setName(title(kind) + QStringLiteral(" Notes"));
-        return repository.createProject(Workbook(1, title(kind), { items, notes }, 0, {}, {}));
+        notes.setName(name + QStringLiteral(" Notes"));
+        return repository.createProject(Workbook(1, name, { items, notes }, 0, {}, {}));
     }
-    bool fails = false;
-    mutable int calls = 0;
 };
 
 class CreationFixture : public StoreFixture {
@@ -151,6 +163,19 @@ protected:
         for (const SpreadsheetSheet& table : store->workbook().sheets())
             names.append(table.name());
         return names;
+    }
+
+    // The store's project saved, then the names of its tables as the file holds them.
+    QStringList savedTableNames(const QUuid& id)
+    {
+        bool saved = false;
+        store->saveProject([&] { saved = true; });
+        EXPECT_TRUE(waitUntil([&] { return saved; }));
+        QStringList stored;
+        const Workbook loaded = repository->loadWorkbook(id);
+        for (const SpreadsheetSheet& table : loaded.sheets())
+            stored.append(table.name());
+        return stored;
     }
 
     bool creationEnded() const

@@ -15,8 +15,8 @@
 namespace zavovoz::testing {
 namespace {
 
-const QString excelNotice = QStringLiteral(
-    "This app supports lightweight Excel editing. Some advanced Excel features, including macros, may not be preserved.");
+const QString excelNotice = QStringLiteral("This app supports lightweight Excel editing. Some advanced Excel features, "
+                                           "including macros, may not be preserved.");
 
 class FileImportTest : public CreationFixture {
 protected:
@@ -59,7 +59,8 @@ protected:
         ZipPackageWriter package;
         for (qsizetype i = 0; i < sheetNames.size(); ++i) {
             const QString number = QString::number(i + 1);
-            sheets += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>").arg(sheetNames.at(i), number);
+            sheets
+                += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>").arg(sheetNames.at(i), number);
             relationships += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/worksheet\" "
                                             "Target=\"worksheets/sheet%1.xml\"/>")
                                  .arg(number, rel);
@@ -136,8 +137,7 @@ TEST_F(FileImportTest, EachFileKindBecomesAProjectAndOnlyExcelBringsTheNotice)
     const Case cases[] = {
         { writeFile(QStringLiteral("Budget.csv"), "Name,Score\nAna,3\nBo,5\n"), QStringLiteral("Budget"),
             std::nullopt },
-        { writeFile(QStringLiteral("Tabs.tsv"), "Name\tScore\nAna\t3\nBo\t5\n"), QStringLiteral("Tabs"),
-            std::nullopt },
+        { writeFile(QStringLiteral("Tabs.tsv"), "Name\tScore\nAna\t3\nBo\t5\n"), QStringLiteral("Tabs"), std::nullopt },
         { QUrl::fromLocalFile(folder.filePath(QStringLiteral("Scores.xlsx"))), QStringLiteral("Scores"), excelNotice },
         { QUrl::fromLocalFile(folder.filePath(QStringLiteral("Macro.XLSM"))), QStringLiteral("Macro"), excelNotice },
     };
@@ -153,8 +153,8 @@ TEST_F(FileImportTest, EachFileKindBecomesAProjectAndOnlyExcelBringsTheNotice)
         EXPECT_EQ(store->alertMessage(), test.alert);
     }
     EXPECT_EQ(libraryNames(),
-        (QStringList { QStringLiteral("Budget"), QStringLiteral("Macro"), QStringLiteral("Scores"),
-            QStringLiteral("Tabs") }));
+        (QStringList {
+            QStringLiteral("Budget"), QStringLiteral("Macro"), QStringLiteral("Scores"), QStringLiteral("Tabs") }));
 }
 
 TEST_F(FileImportTest, AFileForTheCloudOrARefusedDestination)
@@ -223,8 +223,8 @@ TEST_F(FileImportTest, ImportedTablesJoinTheProjectUnderFreeNames)
     ASSERT_FALSE(store->undoStack().isEmpty());
     store->setSelectedCell(CellAddress(4, 2));
 
-    panels->openAnswers = { writeWorkbook(QStringLiteral("Book.xlsx"),
-        { QStringLiteral("Sales"), QStringLiteral(" Costs "), QStringLiteral("Table") }) };
+    panels->openAnswers = { writeWorkbook(
+        QStringLiteral("Book.xlsx"), { QStringLiteral("Sales"), QStringLiteral(" Costs "), QStringLiteral("Table") }) };
     store->creation().chooseFileToImport();
     ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Imported Book.xlsx"); }));
     EXPECT_EQ(tableNames(),
@@ -240,14 +240,7 @@ TEST_F(FileImportTest, ImportedTablesJoinTheProjectUnderFreeNames)
     // The Excel notice belongs to new projects only.
     EXPECT_FALSE(store->alertMessage());
 
-    bool saved = false;
-    store->saveProject([&] { saved = true; });
-    ASSERT_TRUE(waitUntil([&] { return saved; }));
-    QStringList stored;
-    const Workbook loaded = repository->loadWorkbook(id);
-    for (const SpreadsheetSheet& table : loaded.sheets())
-        stored.append(table.name());
-    EXPECT_EQ(stored, tableNames());
+    EXPECT_EQ(savedTableNames(id), tableNames());
 }
 
 TEST_F(FileImportTest, WithNothingOpenTheImportedTablesMakeAnUntitledWorkbook)

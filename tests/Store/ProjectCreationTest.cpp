@@ -111,7 +111,8 @@ TEST_F(ProjectCreationTest, BlankProjectsAreNumberedAndOpenWithTheirStatus)
         EXPECT_EQ(store->statusText(), QStringLiteral("New project"));
         titles.append(store->documentTitle());
     }
-    const QStringList expected { QStringLiteral("Untitled"), QStringLiteral("Untitled 2"), QStringLiteral("Untitled 3") };
+    const QStringList expected { QStringLiteral("Untitled"), QStringLiteral("Untitled 2"),
+        QStringLiteral("Untitled 3") };
     EXPECT_EQ(libraryNames(), expected);
     EXPECT_EQ(titles, expected);
     EXPECT_FALSE(store->alertMessage());
@@ -128,7 +129,7 @@ TEST_F(ProjectCreationTest, ASecondRequestWhileOneRunsOrAProjectOpensIsIgnored)
     store->creation().createBlankProject();
     EXPECT_TRUE(store->projectLibrary().isProjectCreationInFlight());
     store->creation().createBlankProject();
-    store->creation().createProjectFromTemplate(ProjectTemplate::eventPlanning);
+    store->creation().createProjectFromTemplate(SeededProjectTemplate::eventPlanning);
     ASSERT_TRUE(waitUntil([&] { return creationEnded() && store->statusText() == QStringLiteral("New project"); }));
     EXPECT_EQ(libraryNames(), (QStringList { QStringLiteral("Alpha"), QStringLiteral("Untitled") }));
 
@@ -148,7 +149,7 @@ TEST_F(ProjectCreationTest, ASecondRequestWhileOneRunsOrAProjectOpensIsIgnored)
 TEST_F(ProjectCreationTest, TemplatesAreBuiltByTheProducerInTheLibraryOrForTheCloud)
 {
     signedOutAndLoaded();
-    store->creation().createProjectFromTemplate(ProjectTemplate::contentCalendar);
+    store->creation().createProjectFromTemplate(SeededProjectTemplate::contentCalendar);
     ASSERT_TRUE(waitUntil([&] { return creationEnded() && store->hasActiveDocument(); }));
     EXPECT_EQ(store->statusText(), QStringLiteral("Created Content Calendar"));
     EXPECT_EQ(libraryNames(), QStringList { QStringLiteral("Content Calendar") });
@@ -158,7 +159,7 @@ TEST_F(ProjectCreationTest, TemplatesAreBuiltByTheProducerInTheLibraryOrForTheCl
     // For the cloud the template is built in a scratch repository: the library stays as it was.
     teamMember();
     const std::unique_ptr<SpreadsheetStore> cloud = creationStore();
-    cloud->creation().createProjectFromTemplate(ProjectTemplate::salesCRM);
+    cloud->creation().createSalesCRMProject();
     EXPECT_EQ(cloud->statusText(), QStringLiteral("Creating Cloud project"));
     ASSERT_TRUE(waitUntil([&] { return !cloud->projectLibrary().isProjectCreationInFlight(); }));
     ASSERT_EQ(bridge->creations.size(), 1);
@@ -175,7 +176,7 @@ TEST_F(ProjectCreationTest, AFailingProducerIsTheCreationAlert)
 {
     signedOutAndLoaded();
     templates->fails = true;
-    store->creation().createProjectFromTemplate(ProjectTemplate::productRoadmap);
+    store->creation().createProjectFromTemplate(SeededProjectTemplate::productRoadmap);
     EXPECT_EQ(store->alertMessage(), std::optional<QString>(QStringLiteral("The project could not be created.")));
     EXPECT_FALSE(store->projectLibrary().isProjectCreationInFlight());
     EXPECT_FALSE(store->hasActiveDocument());
@@ -183,7 +184,7 @@ TEST_F(ProjectCreationTest, AFailingProducerIsTheCreationAlert)
     // The same for the cloud, where the workbook cannot be prepared: nothing is sent.
     teamMember();
     const std::unique_ptr<SpreadsheetStore> cloud = creationStore();
-    cloud->creation().createProjectFromTemplate(ProjectTemplate::productRoadmap);
+    cloud->creation().createProjectTrackerProject();
     EXPECT_EQ(cloud->alertMessage(), std::optional<QString>(QStringLiteral("The project could not be created.")));
     EXPECT_TRUE(bridge->creations.isEmpty());
     EXPECT_EQ(cloud->statusText(), QStringLiteral("Ready"));
@@ -192,7 +193,7 @@ TEST_F(ProjectCreationTest, AFailingProducerIsTheCreationAlert)
     signIn->signedIn = false;
     identity.setCloudAccount(std::nullopt);
     const std::unique_ptr<SpreadsheetStore> bare = builder().processRepository().build();
-    bare->creation().createProjectFromTemplate(ProjectTemplate::projectTracker);
+    bare->creation().createSalesCRMProject();
     EXPECT_EQ(bare->alertMessage(), std::optional<QString>(QStringLiteral("The project could not be created.")));
     EXPECT_TRUE(repository->listProjects().isEmpty());
 }
@@ -205,7 +206,8 @@ TEST_F(ProjectCreationTest, ACloudCreationThatFailsShowsTheErrorsSentenceAndClea
         QString alert;
     };
     const Case cases[] = {
-        { "a typed error", std::make_exception_ptr(ZavovozError(QStringLiteral("This project is too large to upload."))),
+        { "a typed error",
+            std::make_exception_ptr(ZavovozError(QStringLiteral("This project is too large to upload."))),
             QStringLiteral("This project is too large to upload.") },
         { "any other failure", std::make_exception_ptr(std::runtime_error("socket closed")),
             QStringLiteral("The Cloud project could not be created.") },
@@ -239,10 +241,11 @@ TEST_F(ProjectCreationTest, AnOpenProjectIsClosedWithItsSavesFlushedBeforeTheNew
     const Case cases[] = {
         { "a blank project", [](SpreadsheetStore& s) { s.creation().createBlankProject(); },
             QStringLiteral("New project") },
-        { "a workbook", [](SpreadsheetStore& s) {
-             s.creation().createProjectFromWorkbook(
-                 twoTableWorkbook(QStringLiteral("Shop")), QStringLiteral("Imported Shop"), {});
-         },
+        { "a workbook",
+            [](SpreadsheetStore& s) {
+                s.creation().createProjectFromWorkbook(
+                    twoTableWorkbook(QStringLiteral("Shop")), QStringLiteral("Imported Shop"), {});
+            },
             QStringLiteral("Imported Shop") },
     };
     int round = 0;
@@ -250,7 +253,8 @@ TEST_F(ProjectCreationTest, AnOpenProjectIsClosedWithItsSavesFlushedBeforeTheNew
         SCOPED_TRACE(test.name);
         const QUuid old = openProject(QStringLiteral("Old ") + QString::number(++round));
         // An edit the autosave has not written yet.
-        ASSERT_EQ(store->tables().renameTable(0, QStringLiteral("Renamed")), std::optional<QString>(QStringLiteral("Renamed")));
+        ASSERT_EQ(store->tables().renameTable(0, QStringLiteral("Renamed")),
+            std::optional<QString>(QStringLiteral("Renamed")));
         test.create(*store);
         ASSERT_TRUE(waitUntil([&] { return creationEnded() && store->statusText() == test.status; }));
         EXPECT_NE(store->activeProjectID(), old);
@@ -292,7 +296,8 @@ TEST_F(ProjectCreationTest, AWorkbookBecomesALibraryProjectOpenedAsItWasHeld)
     EXPECT_EQ(store->workbook().name(), QStringLiteral("Shop 2"));
     ASSERT_EQ(store->workbook().sheets().size(), 2);
     EXPECT_EQ(store->workbook().sheets().at(0).rawValue(2, 1), QStringLiteral("Lamp"));
-    EXPECT_EQ(storedTableNames(*store->activeProjectID()), (QStringList { QStringLiteral("Orders"), QStringLiteral("People") }));
+    EXPECT_EQ(storedTableNames(*store->activeProjectID()),
+        (QStringList { QStringLiteral("Orders"), QStringLiteral("People") }));
     EXPECT_EQ(libraryNames(), (QStringList { QStringLiteral("Shop"), QStringLiteral("Shop 2") }));
     EXPECT_EQ(store->projectLibrary().libraryProjects().first().id, *store->activeProjectID());
 }
@@ -307,7 +312,8 @@ TEST_F(ProjectCreationTest, AWorkbookForARefusedDestinationFailsWithItsMessage)
         std::rethrow_exception(*answer);
     } catch (const ProjectCreationError& error) {
         EXPECT_EQ(error.kind(), ProjectCreationError::Kind::destinationRefused);
-        EXPECT_EQ(error.description(), QStringLiteral("Zavovoz is checking your Cloud account. Try again in a moment."));
+        EXPECT_EQ(
+            error.description(), QStringLiteral("Zavovoz is checking your Cloud account. Try again in a moment."));
     }
     EXPECT_FALSE(store->projectLibrary().isProjectCreationInFlight());
     EXPECT_TRUE(repository->listProjects().isEmpty());

@@ -75,14 +75,7 @@ TEST_F(TableNamingTest, RenamingATableTakesAFreeNameAndKeepsTheUndoHistory)
     EXPECT_TRUE(store->projectDirtySet().requiresFullSave);
     EXPECT_EQ(store->undoStack().size(), 1);
 
-    bool saved = false;
-    store->saveProject([&] { saved = true; });
-    ASSERT_TRUE(waitUntil([&] { return saved; }));
-    QStringList stored;
-    const Workbook loaded = repository->loadWorkbook(id);
-    for (const SpreadsheetSheet& table : loaded.sheets())
-        stored.append(table.name());
-    EXPECT_EQ(stored, tableNames());
+    EXPECT_EQ(savedTableNames(id), tableNames());
 }
 
 TEST_F(TableNamingTest, ANewTableIsTheNextDefaultOneAndStartsAFreshHistory)
@@ -92,7 +85,8 @@ TEST_F(TableNamingTest, ANewTableIsTheNextDefaultOneAndStartsAFreshHistory)
     store->setSelectedCell(CellAddress(3, 2));
     const std::optional<QUuid> created = store->tables().newSpreadsheet();
     ASSERT_TRUE(created);
-    EXPECT_EQ(tableNames(), (QStringList { QStringLiteral("Table"), QStringLiteral("Table 2"), QStringLiteral("Table 3") }));
+    EXPECT_EQ(
+        tableNames(), (QStringList { QStringLiteral("Table"), QStringLiteral("Table 2"), QStringLiteral("Table 3") }));
     EXPECT_EQ(store->workbook().activeSheet().id(), *created);
     EXPECT_EQ(store->statusText(), QStringLiteral("Created Table 3"));
     EXPECT_EQ(store->selectedCell(), CellAddress(1, 1));
@@ -101,10 +95,7 @@ TEST_F(TableNamingTest, ANewTableIsTheNextDefaultOneAndStartsAFreshHistory)
     EXPECT_TRUE(store->redoStack().isEmpty());
     EXPECT_TRUE(store->isDirty());
 
-    bool saved = false;
-    store->saveProject([&] { saved = true; });
-    ASSERT_TRUE(waitUntil([&] { return saved; }));
-    EXPECT_EQ(repository->loadWorkbook(id).sheets().size(), 3);
+    EXPECT_EQ(savedTableNames(id), tableNames());
 }
 
 TEST_F(TableNamingTest, ANewTableWithNothingOpenStartsAnUntitledWorkbook)
@@ -175,7 +166,8 @@ TEST_F(TableNamingTest, ChangesMadeWhileTheWholeWorkbookLoadsWaitForIt)
     store->openProject(id, QStringLiteral("Opened project"));
     ASSERT_TRUE(store->isFullWorkbookLoading());
 
-    EXPECT_EQ(store->tables().renameTable(0, QStringLiteral("Orders")), std::optional<QString>(QStringLiteral("Orders")));
+    EXPECT_EQ(
+        store->tables().renameTable(0, QStringLiteral("Orders")), std::optional<QString>(QStringLiteral("Orders")));
     const std::optional<QUuid> created = store->tables().newSpreadsheet();
     EXPECT_EQ(tableNames(), QStringList { QStringLiteral("Table") });
     gate->release();

@@ -150,15 +150,35 @@ void DocumentCreation::createBlankProject()
         [&repository] { return repository.createBlankProject(); }, [] { return makeBlankWorkbook(); });
 }
 
-void DocumentCreation::createProjectFromTemplate(ProjectTemplate kind)
+void DocumentCreation::createSalesCRMProject()
 {
-    const QString title = ProjectTemplateProducer::title(kind);
     const std::shared_ptr<ProjectTemplateProducer> templates = m_store.m_services.templates;
+    createTemplateProject(QStringLiteral("Sales CRM"),
+        [templates](const ProjectRepository& repository) { return templates->createSalesCRMProject(repository); });
+}
+
+void DocumentCreation::createProjectTrackerProject()
+{
+    const std::shared_ptr<ProjectTemplateProducer> templates = m_store.m_services.templates;
+    createTemplateProject(QStringLiteral("Project Tracker"), [templates](const ProjectRepository& repository) {
+        return templates->createProjectTrackerProject(repository);
+    });
+}
+
+void DocumentCreation::createProjectFromTemplate(SeededProjectTemplate seededTemplate)
+{
+    const std::shared_ptr<ProjectTemplateProducer> templates = m_store.m_services.templates;
+    createTemplateProject(ProjectTemplateProducer::title(seededTemplate),
+        [templates, seededTemplate](
+            const ProjectRepository& repository) { return templates->createProject(seededTemplate, repository); });
+}
+
+void DocumentCreation::createTemplateProject(const QString& title, const TemplateBuilder& build)
+{
     const ProjectRepository& repository = m_store.m_projectRepository;
     createProject(
         title, QStringLiteral("Created ") + title, QStringLiteral("Created ") + title + QStringLiteral(" in Cloud"),
-        [templates, kind, &repository] { return templates->createProject(kind, repository); },
-        [this, kind] { return makeTemplateWorkbook(kind); });
+        [build, &repository] { return build(repository); }, [build] { return makeTemplateWorkbook(build); });
 }
 
 Workbook DocumentCreation::makeBlankWorkbook()
@@ -166,13 +186,12 @@ Workbook DocumentCreation::makeBlankWorkbook()
     return Workbook(1, QStringLiteral("Untitled"), { ProjectRepository::makeStarterTable() }, 0, {}, {});
 }
 
-Workbook DocumentCreation::makeTemplateWorkbook(ProjectTemplate kind) const
+Workbook DocumentCreation::makeTemplateWorkbook(const TemplateBuilder& build)
 {
     // The user's library never sees the template: it is built in a repository of its own,
     // whose folder goes with it.
     const ProjectRepository scratch(ProjectRepository::Location::temporaryFolder);
-    const QUuid projectID = m_store.m_services.templates->createProject(kind, scratch);
-    return scratch.loadWorkbook(projectID);
+    return scratch.loadWorkbook(build(scratch));
 }
 
 void DocumentCreation::createCloudProject(
@@ -227,26 +246,27 @@ void DocumentCreation::storeNewProject(const Workbook& workbook, const QString& 
             false);
         return;
     case ProjectCreationDestination::Kind::local:
-        createLibraryProject(workbook, [self, this, workbook, status, done](const QUuid& id, std::exception_ptr failure) {
-            if (!self)
-                return;
-            if (failure) {
-                endCreation();
-                done(failure, false);
-                return;
-            }
-            openCreatedProject(id, workbook, status, [self, this, done](bool opened) {
+        createLibraryProject(
+            workbook, [self, this, workbook, status, done](const QUuid& id, std::exception_ptr failure) {
                 if (!self)
                     return;
-                endCreation();
-                done(nullptr, opened);
+                if (failure) {
+                    endCreation();
+                    done(failure, false);
+                    return;
+                }
+                openCreatedProject(id, workbook, status, [self, this, done](bool opened) {
+                    if (!self)
+                        return;
+                    endCreation();
+                    done(nullptr, opened);
+                });
             });
-        });
         return;
     case ProjectCreationDestination::Kind::cloud:
         m_store.setStatusText(creatingCloudStatus);
-        createCloudProject(workbook.name(), workbook, status + QStringLiteral(" in Cloud"),
-            [self, done](std::exception_ptr failure) {
+        createCloudProject(
+            workbook.name(), workbook, status + QStringLiteral(" in Cloud"), [self, done](std::exception_ptr failure) {
                 if (self)
                     done(failure, !failure && self->cloudSession().activeZavovozCloudProject().has_value());
             });

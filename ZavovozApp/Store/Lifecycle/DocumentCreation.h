@@ -20,6 +20,7 @@
 
 namespace zavovoz {
 
+class ProjectRepository;
 class SpreadsheetStore;
 struct ImportedSpreadsheet;
 
@@ -42,12 +43,17 @@ public:
     // The outcome shows in the store's state: the opened project and its status, or an alert.
     void createProject(const QString& title, const QString& localStatus, const QString& cloudStatus,
         LocalProducer makeLocalProject, WorkbookProducer makeCloudWorkbook);
+    // Creates a template's project in the given repository and returns its id; may throw.
+    using TemplateBuilder = std::function<QUuid(const ProjectRepository& repository)>;
+
     void createBlankProject();
-    void createProjectFromTemplate(ProjectTemplate kind);
+    void createSalesCRMProject();
+    void createProjectTrackerProject();
+    void createProjectFromTemplate(SeededProjectTemplate seededTemplate);
     // Version 1, "Untitled", one starter table, first table active, nothing else.
     static Workbook makeBlankWorkbook();
     // The template built in a scratch repository in the temporary folder and read back.
-    Workbook makeTemplateWorkbook(ProjectTemplate kind) const;
+    static Workbook makeTemplateWorkbook(const TemplateBuilder& build);
     // The in-flight flag is cleared when it ends; on success the project list is refreshed.
     void createCloudProject(const QString& name, const Workbook& workbook, const QString& status, Completion done);
     // Opens a project a local producer has just created, through the road of every opening.
@@ -65,8 +71,8 @@ public:
         const Workbook& workbook, std::function<void(const QUuid& id, std::exception_ptr failure)> done);
     // Opens a just-stored project from its in-memory workbook; an open document is closed
     // first with its saves flushed, and one that stays open keeps the window (false).
-    void openCreatedProject(const QUuid& id, const Workbook& workbook, const QString& status,
-        std::function<void(bool opened)> done = {});
+    void openCreatedProject(
+        const QUuid& id, const Workbook& workbook, const QString& status, std::function<void(bool opened)> done = {});
 
     // --- a file's tables added to the open project ---
     static QList<ContentType> importableContentTypes();
@@ -76,8 +82,8 @@ public:
     void importFile(const QUrl& url);
 
     // The failure as an exception event would report it; this build writes it to the log.
-    static void reportFailure(const char* area, const char* operation, const char* severity,
-        const std::exception_ptr& failure);
+    static void reportFailure(
+        const char* area, const char* operation, const char* severity, const std::exception_ptr& failure);
 
 private:
     // The failure, or none and whether the new project is the window's open one.
@@ -87,12 +93,11 @@ private:
     // Steps of a creation whose in-flight flag is already set; every way out clears it.
     void storeNewProject(const Workbook& workbook, const QString& status, Outcome done);
     void activateCreatedProject(const QUuid& id, const Workbook& workbook, const QString& status);
-    void finishFileImport(
-        const QString& fileName, const ImportedSpreadsheet& imported, std::function<void(bool)> done);
+    void createTemplateProject(const QString& title, const TemplateBuilder& build);
+    void finishFileImport(const QString& fileName, const ImportedSpreadsheet& imported, std::function<void(bool)> done);
     void failFileImport(const std::exception_ptr& failure, const std::function<void(bool)>& done);
     void addImportedTables(const QString& fileName, QList<SpreadsheetSheet> tables);
     void endCreation();
-
     SpreadsheetStore& m_store;
     qint64 m_importGeneration = 0; // a newer import into the project drops an older one's result
 };

@@ -8,12 +8,10 @@
 #include "ImportExport/SpreadsheetFileImport.h"
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Lifecycle/ProjectCreationError.h"
-#include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/FilePanels.h"
 #include "Store/Services/ProjectCreationWriter.h"
 #include "Store/Structure/TableNaming.h"
-#include "Store/Views/StoreViews.h"
 
 #include <QFileInfo>
 #include <QFuture>
@@ -72,8 +70,8 @@ void DocumentCreation::importFileAsNewProject(const QUrl& url, std::function<voi
     // The file is read off the main thread, so the window refuses another creation from the
     // start of the read, not only from the start of the write.
     m_store.projectLibrary().setIsProjectCreationInFlight(true);
-    m_store.projectLibrary().setProjectImportProgress(importProgress(
-        QStringLiteral("Importing file"), fileName, QStringLiteral("Reading the spreadsheet and preparing a project.")));
+    m_store.projectLibrary().setProjectImportProgress(importProgress(QStringLiteral("Importing file"), fileName,
+        QStringLiteral("Reading the spreadsheet and preparing a project.")));
     m_store.setStatusText(QStringLiteral("Importing ") + fileName);
     QPointer<SpreadsheetStore> self(&m_store);
     m_store.projectCreationWriter()->importFile(url).then(
@@ -145,8 +143,8 @@ void DocumentCreation::importFile(const QUrl& url)
     const std::optional<QUuid> projectID = m_store.activeProjectID();
     const QString fileName = fileNameOf(url);
     QPointer<SpreadsheetStore> self(&m_store);
-    m_store.projectCreationWriter()->importFile(url).then(&m_store,
-        [self, this, generation, hadDocument, projectID, fileName](QFuture<ImportedSpreadsheet> read) {
+    m_store.projectCreationWriter()->importFile(url).then(
+        &m_store, [self, this, generation, hadDocument, projectID, fileName](QFuture<ImportedSpreadsheet> read) {
             if (!self || generation != m_importGeneration)
                 return;
             ImportedSpreadsheet imported;
@@ -191,12 +189,7 @@ void DocumentCreation::addImportedTables(const QString& fileName, QList<Spreadsh
         m_store.setFileURL(std::nullopt);
         m_store.setHasActiveDocument(true);
     }
-    const CellAddress first(1, 1);
-    m_store.setSelectedCell(first);
-    m_store.setSelectedRange(CellRange(first, first));
-    m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(1, 1));
-    m_store.views().dropVisibleGridCache();
-    m_store.clearUndoHistory();
+    m_store.tables().startAtFirstCell();
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);
     m_store.setStatusText(QStringLiteral("Imported ") + fileName);

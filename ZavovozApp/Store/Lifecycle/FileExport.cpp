@@ -74,26 +74,24 @@ void FileExport::writeSnapshot(FileExportStatus::Kind kind, const QUrl& url)
     const QString path = url.toLocalFile();
     const QUuid id = beginFileExport(kind, QFileInfo(path).fileName());
     QPointer<SpreadsheetStore> self(&m_store);
-    PoolTask::run(m_writer,
-        [kind, workbook, path] {
-            if (kind == FileExportStatus::Kind::csv)
-                writeCSV(workbook.activeSheet(), path);
-            else
-                XLSXWorkbookWriter::write(workbook, path);
-        })
-        .then(&m_store, [self, this, id, kind, url](QFuture<void> written) {
-            if (!self)
-                return;
-            try {
-                written.waitForFinished();
-            } catch (const std::exception& failure) {
-                Logging::warning("SpreadsheetStore",
-                    kindWord(kind) + QStringLiteral(" export failed: ") + QString::fromUtf8(failure.what()));
-                failFileExport(id, kind);
-                return;
-            }
-            finishFileExport(id, kind, url);
-        });
+    PoolTask::run(m_writer, [kind, workbook, path] {
+        if (kind == FileExportStatus::Kind::csv)
+            writeCSV(workbook.activeSheet(), path);
+        else
+            XLSXWorkbookWriter::write(workbook, path);
+    }).then(&m_store, [self, this, id, kind, url](QFuture<void> written) {
+        if (!self)
+            return;
+        try {
+            written.waitForFinished();
+        } catch (const std::exception& failure) {
+            Logging::warning("SpreadsheetStore",
+                kindWord(kind) + QStringLiteral(" export failed: ") + QString::fromUtf8(failure.what()));
+            failFileExport(id, kind);
+            return;
+        }
+        finishFileExport(id, kind, url);
+    });
 }
 
 QUuid FileExport::beginFileExport(FileExportStatus::Kind kind, const QString& fileName)

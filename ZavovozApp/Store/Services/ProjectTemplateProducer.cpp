@@ -4,33 +4,38 @@
 
 namespace zavovoz {
 
-QString ProjectTemplateProducer::title(ProjectTemplate kind)
+QString ProjectTemplateProducer::title(SeededProjectTemplate seededTemplate)
 {
-    switch (kind) {
-    case ProjectTemplate::salesCRM:
-        return QStringLiteral("Sales CRM");
-    case ProjectTemplate::projectTracker:
-        return QStringLiteral("Project Tracker");
-    case ProjectTemplate::contentCalendar:
+    switch (seededTemplate) {
+    case SeededProjectTemplate::contentCalendar:
         return QStringLiteral("Content Calendar");
-    case ProjectTemplate::productRoadmap:
+    case SeededProjectTemplate::productRoadmap:
         return QStringLiteral("Product Roadmap");
-    case ProjectTemplate::inventoryTracking:
+    case SeededProjectTemplate::inventoryTracking:
         return QStringLiteral("Inventory Tracking");
-    case ProjectTemplate::marketingCampaignPlanner:
+    case SeededProjectTemplate::marketingCampaignPlanner:
         return QStringLiteral("Marketing Campaign Planner");
-    case ProjectTemplate::eventPlanning:
+    case SeededProjectTemplate::eventPlanning:
         return QStringLiteral("Event Planning");
-    case ProjectTemplate::socialMediaCalendar:
+    case SeededProjectTemplate::socialMediaCalendar:
         return QStringLiteral("Social Media Calendar");
     }
     return {};
 }
 
-QUuid NoProjectTemplates::createProject(ProjectTemplate kind, const ProjectRepository& repository) const
+QUuid NoProjectTemplates::createSalesCRMProject(const ProjectRepository&) const
 {
-    Q_UNUSED(repository);
-    throw ProjectCreationError(ProjectCreationError::Kind::templateUnavailable, title(kind));
+    throw ProjectCreationError(ProjectCreationError::Kind::templateUnavailable, QStringLiteral("Sales CRM"));
+}
+
+QUuid NoProjectTemplates::createProjectTrackerProject(const ProjectRepository&) const
+{
+    throw ProjectCreationError(ProjectCreationError::Kind::templateUnavailable, QStringLiteral("Project Tracker"));
+}
+
+QUuid NoProjectTemplates::createProject(SeededProjectTemplate seededTemplate, const ProjectRepository&) const
+{
+    throw ProjectCreationError(ProjectCreationError::Kind::templateUnavailable, title(seededTemplate));
 }
 
 } // namespace zavovoz

@@ -132,6 +132,16 @@ std::optional<QString> TableNaming::renameTable(qsizetype tableIndex, const QStr
     return unique;
 }
 
+void TableNaming::startAtFirstCell()
+{
+    const CellAddress first(1, 1);
+    m_store.setSelectedCell(first);
+    m_store.setSelectedRange(CellRange(first, first));
+    m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(1, 1));
+    m_store.views().dropVisibleGridCache();
+    m_store.clearUndoHistory();
+}
+
 std::optional<QUuid> TableNaming::newSpreadsheet()
 {
     if (!m_store.ensureCanEdit())
@@ -160,12 +170,7 @@ std::optional<QUuid> TableNaming::newSpreadsheet()
             m_store.setHasActiveDocument(true);
             m_store.setStatusText(QStringLiteral("New spreadsheet"));
         }
-        const CellAddress first(1, 1);
-        m_store.setSelectedCell(first);
-        m_store.setSelectedRange(CellRange(first, first));
-        m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(1, 1));
-        m_store.views().dropVisibleGridCache();
-        m_store.clearUndoHistory();
+        startAtFirstCell();
     });
     return tableID;
 }

@@ -30,6 +30,9 @@ public:
     // table's name; the table at `excludingTableAt` does not count.
     QString uniqueTableName(const QString& name, std::optional<qsizetype> excludingTableAt = std::nullopt) const;
     QString nextDefaultTableName() const;
+    // How the window starts on tables it was just given: A1 of the active table selected and
+    // in the formula bar, the grid's cache dropped, the undo history emptied.
+    void startAtFirstCell();
 
 private:
     void renameCloudProject(const QString& name);
