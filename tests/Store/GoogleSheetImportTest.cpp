@@ -11,7 +11,8 @@ namespace zavovoz::testing {
 namespace {
 
 const QString importPath = QStringLiteral("/api/google-sheets/import");
-const QString sheetLink = QStringLiteral("https://docs.google.com/spreadsheets/d/1BxiMVs0XRA5nFMdKvBdBZjgmUUqptlbs74OgvE2upms/edit");
+const QString sheetLink
+    = QStringLiteral("https://docs.google.com/spreadsheets/d/1BxiMVs0XRA5nFMdKvBdBZjgmUUqptlbs74OgvE2upms/edit");
 const QUuid adaRecord("{66666666-6666-4666-8666-666666666666}");
 const QUuid coreRecord("{77777777-7777-4777-8777-777777777777}");
 const QUuid teamField("{33333333-3333-4333-8333-333333333333}");
@@ -44,7 +45,8 @@ protected:
 
     void answer(int status, const QByteArray& body, int delayMilliseconds = 0)
     {
-        server.answer("POST", importPath, { status, { { "X-Zavovoz-Import-Request-Id", "req-9" } }, body, delayMilliseconds });
+        server.answer(
+            "POST", importPath, { status, { { "X-Zavovoz-Import-Request-Id", "req-9" } }, body, delayMilliseconds });
     }
 
     // Starts an import; the returned flag turns true when it has ended, `failure` holding its error.
@@ -121,7 +123,7 @@ TEST_F(GoogleSheetImportTest, ASheetWithLinksBecomesALocalProjectOpenedWithItsLi
     EXPECT_EQ(log.lines().first(), "[Zavovoz][GoogleSheetsImport] Desktop import started sheet_id=1BxiMVs0...upms");
     EXPECT_EQ(log.linesContaining("Desktop import produced warnings " + tags + " warnings=1").size(), 1);
     EXPECT_EQ(log.linesContaining("Desktop project save starting " + tags
-                  + " project=\"CRM import\" tables=2 fields=3 records=62 non_empty_cells=3 links=1")
+                     + " project=\"CRM import\" tables=2 fields=3 records=62 non_empty_cells=3 links=1")
                   .size(),
         1);
     EXPECT_EQ(log.linesContaining("Desktop project save succeeded " + tags + " elapsed_ms=").size(), 1);
@@ -140,7 +142,9 @@ TEST_F(GoogleSheetImportTest, ASecondImportWhileOneRunsIsRefusedWithAMessage)
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->errorDescription(), "A Google Sheets import is already running. Wait for it to finish.");
     EXPECT_EQ(store->statusText(), "Google Sheets import already running");
-    EXPECT_EQ(log.linesContaining("Desktop import ignored because another Google Sheets import is already running").size(), 1);
+    EXPECT_EQ(
+        log.linesContaining("Desktop import ignored because another Google Sheets import is already running").size(),
+        1);
 
     ASSERT_TRUE(waitUntil([&] { return *first; }));
     EXPECT_FALSE(firstFailure);
@@ -162,12 +166,11 @@ TEST_F(GoogleSheetImportTest, FailuresReachTheCallerAndLeaveTheOpenProject)
         QString message;
         QString line;
     } cases[] = {
-        { "not a sheet link", "https://example.com/x", 200, linkedAnswer, false, GoogleSheetsImportError::Kind::invalidURL,
-            "This does not look like a Google Sheets link.",
+        { "not a sheet link", "https://example.com/x", 200, linkedAnswer, false,
+            GoogleSheetsImportError::Kind::invalidURL, "This does not look like a Google Sheets link.",
             "Desktop import failed before project save sheet_id=unknown elapsed_ms=" },
         { "the service refuses", sheetLink, 404, R"({"error":{"message":"The sheet is private."}})", false,
-            GoogleSheetsImportError::Kind::requestFailed, "The sheet is private.",
-            "error=\"The sheet is private.\"" },
+            GoogleSheetsImportError::Kind::requestFailed, "The sheet is private.", "error=\"The sheet is private.\"" },
         { "an unreadable answer", sheetLink, 200, "{}", false, GoogleSheetsImportError::Kind::invalidResponse,
             "Zavovoz could not read the import response.", "Desktop import failed before project save" },
         { "a signed-in user without a team", sheetLink, 200, linkedAnswer, true,
@@ -223,8 +226,8 @@ TEST_F(GoogleSheetImportTest, AnImportWhileAProjectIsBeingCreatedIsNotASuccess)
     signedOutAndLoaded();
     store->projectLibrary().setIsProjectCreationInFlight(true);
     std::exception_ptr failure;
-    store->googleSheetImport().createProjectFromGoogleSheetsImport(GoogleSheetsImportResult(), "Imported Google Sheet",
-        [&failure](std::exception_ptr error) { failure = error; });
+    store->googleSheetImport().createProjectFromGoogleSheetsImport(
+        GoogleSheetsImportResult(), "Imported Google Sheet", [&failure](std::exception_ptr error) { failure = error; });
     const std::optional<GoogleSheetsImportError> error = importError(failure);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->errorDescription(), "Another project is being created or opened. Try again in a moment.");

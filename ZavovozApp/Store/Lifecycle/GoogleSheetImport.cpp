@@ -92,7 +92,8 @@ void GoogleSheetImport::importGoogleSheet(const QString& sheetURL, Completion do
     });
 }
 
-void GoogleSheetImport::importAnswer(const GoogleSheetsImportResponse& response, const QString& sheetID, Completion done)
+void GoogleSheetImport::importAnswer(
+    const GoogleSheetsImportResponse& response, const QString& sheetID, Completion done)
 {
     const GoogleSheetsImportResult result(response);
     const QString requestID = response.apiRequestID.value_or(QStringLiteral("missing"));
@@ -108,22 +109,25 @@ void GoogleSheetImport::importAnswer(const GoogleSheetsImportResponse& response,
     m_store.saveProject([self, this, result, tags, done] {
         if (!self)
             return;
-        createProjectFromGoogleSheetsImport(result, importedStatus, [self, this, tags, done](std::exception_ptr failure) {
-            if (!self)
-                return;
-            if (!failure) {
-                logLine(QStringLiteral("Desktop project save succeeded ") + tags + QStringLiteral(" elapsed_ms=")
-                    + QString::number(elapsedMilliseconds()));
-                finishImport(done, nullptr);
-                return;
-            }
-            DocumentCreation::reportFailure("project_storage", "google_sheet_project_save", "error", failure);
-            const auto [description, forTheUser] = failureDescription(failure);
-            logLine(QStringLiteral("Desktop project save failed ") + tags + QStringLiteral(" elapsed_ms=")
-                + QString::number(elapsedMilliseconds()) + QStringLiteral(" error=\"") + description + QLatin1Char('"'));
-            finishImport(done,
-                refusal(forTheUser ? description : QStringLiteral("The Google Sheet could not be saved as a project.")));
-        });
+        createProjectFromGoogleSheetsImport(
+            result, importedStatus, [self, this, tags, done](std::exception_ptr failure) {
+                if (!self)
+                    return;
+                if (!failure) {
+                    logLine(QStringLiteral("Desktop project save succeeded ") + tags + QStringLiteral(" elapsed_ms=")
+                        + QString::number(elapsedMilliseconds()));
+                    finishImport(done, nullptr);
+                    return;
+                }
+                DocumentCreation::reportFailure("project_storage", "google_sheet_project_save", "error", failure);
+                const auto [description, forTheUser] = failureDescription(failure);
+                logLine(QStringLiteral("Desktop project save failed ") + tags + QStringLiteral(" elapsed_ms=")
+                    + QString::number(elapsedMilliseconds()) + QStringLiteral(" error=\"") + description
+                    + QLatin1Char('"'));
+                finishImport(done,
+                    refusal(forTheUser ? description
+                                       : QStringLiteral("The Google Sheet could not be saved as a project.")));
+            });
     });
 }
 
@@ -169,7 +173,8 @@ void GoogleSheetImport::createProjectFromGoogleSheetsImport(
     }
 }
 
-void GoogleSheetImport::createLocalProject(const GoogleSheetsImportResult& result, const QString& status, Completion done)
+void GoogleSheetImport::createLocalProject(
+    const GoogleSheetsImportResult& result, const QString& status, Completion done)
 {
     QPointer<SpreadsheetStore> self(&m_store);
     const auto fail = [self, done](std::exception_ptr failure) {
@@ -199,24 +204,22 @@ void GoogleSheetImport::createLocalProject(const GoogleSheetsImportResult& resul
             // The links need the stored tables; the project is then read back whole with them.
             // A failure leaves the project in the library, unopened.
             const QString libraryPath = m_store.projectRepository().libraryPath();
-            PoolTask::run(m_linkWriter,
-                [libraryPath, id, links = result.linkReplacements] {
-                    const ProjectRepository repository(ProjectRepository::Location::libraryFile, libraryPath);
-                    repository.replaceLinkedRecords(links, id);
-                    return repository.openProject(id);
-                })
-                .then(&m_store, [self, open, fail](QFuture<Workbook> written) {
-                    if (!self)
-                        return;
-                    Workbook workbook;
-                    try {
-                        workbook = written.result();
-                    } catch (...) {
-                        fail(std::current_exception());
-                        return;
-                    }
-                    open(workbook);
-                });
+            PoolTask::run(m_linkWriter, [libraryPath, id, links = result.linkReplacements] {
+                const ProjectRepository repository(ProjectRepository::Location::libraryFile, libraryPath);
+                repository.replaceLinkedRecords(links, id);
+                return repository.openProject(id);
+            }).then(&m_store, [self, open, fail](QFuture<Workbook> written) {
+                if (!self)
+                    return;
+                Workbook workbook;
+                try {
+                    workbook = written.result();
+                } catch (...) {
+                    fail(std::current_exception());
+                    return;
+                }
+                open(workbook);
+            });
         });
 }
 

@@ -33,7 +33,8 @@ public:
     // Stores the import as a new project by the destination rule and opens it with `status`. A
     // refused destination, or a window already creating or opening a project, fails with
     // requestFailed and the reason.
-    void createProjectFromGoogleSheetsImport(const GoogleSheetsImportResult& result, const QString& status, Completion done);
+    void createProjectFromGoogleSheetsImport(
+        const GoogleSheetsImportResult& result, const QString& status, Completion done);
 
 private:
     void importAnswer(const GoogleSheetsImportResponse& response, const QString& sheetID, Completion done);
