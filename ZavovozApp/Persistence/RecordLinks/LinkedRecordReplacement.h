@@ -1,18 +1,5 @@
 #pragma once
-// The wanted link list of one (record, link field): the records it should point to, in order.
-// A value; copy freely, any thread.
+// The wanted link list of one (record, link field) is a model value, so that imports below the
+// repository can produce it; the repository's link writers take it from there.
 
-#include <QList>
-#include <QUuid>
-
-namespace zavovoz {
-
-struct LinkedRecordReplacement {
-    QUuid sourceRecordID;
-    QUuid sourceFieldID;
-    QList<QUuid> targetRecordIDs;
-
-    friend bool operator==(const LinkedRecordReplacement&, const LinkedRecordReplacement&) = default;
-};
-
-} // namespace zavovoz
+#include "Model/LinkedRecordReplacement.h"

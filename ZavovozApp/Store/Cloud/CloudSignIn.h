@@ -1,7 +1,12 @@
 #pragma once
-// What the store asks of the identity service: whether a session of the current user exists.
-// The sign-in subsystem supplies the real one; SignedOutCloudSignIn answers as a user who never
-// signed in. One per process, shared by every store; main thread only.
+// What the store asks of the identity service: whether it was configured at start-up, whether
+// a session of the current user exists, and a wait for its client to finish loading. The
+// sign-in subsystem supplies the real one; SignedOutCloudSignIn answers as a user who never
+// signed in, with no identity service configured. One per process, shared by every store;
+// main thread only.
+
+#include <QObject>
+#include <functional>
 
 namespace zavovoz {
 
@@ -11,6 +16,17 @@ public:
     virtual bool hasAuthenticatedSession() const = 0;
     // Removes the session secret that earlier versions kept; nothing when there is none.
     virtual void removeLegacySessionSecret() { }
+    // True once the identity client was configured (only when a publishable key was found).
+    virtual bool isConfigured() const { return false; }
+    // Calls `done` on the main thread with whether the identity client has loaded, at the
+    // latest after `timeoutMilliseconds`; never when `context` is gone by then. Without a
+    // configured service the client counts as loaded at once.
+    virtual void waitUntilLoaded(int timeoutMilliseconds, QObject* context, std::function<void(bool loaded)> done)
+    {
+        Q_UNUSED(timeoutMilliseconds);
+        if (context && done)
+            done(true);
+    }
 };
 
 class SignedOutCloudSignIn final : public CloudSignIn {

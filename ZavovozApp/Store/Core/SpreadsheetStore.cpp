@@ -4,6 +4,7 @@
 
 #include "Formula/FormulaEngineRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Editing/BulkTableEdits.h"
@@ -15,6 +16,7 @@
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Lifecycle/FileExport.h"
+#include "Store/Lifecycle/GoogleSheetImport.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -107,6 +109,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.cellRuns = m_services.makeCellRunServices(*this);
     // Each collaborator is handed only the parts of the store it works through.
     parts.editGate = std::make_unique<StoreEditGate>(*this, *this, *this);
+    parts.cloudAccess = std::make_unique<StoreCloudAccess>(*this, *m_services.cloudSignIn);
     parts.undoHistory = std::make_unique<StoreUndoHistory>(*this, *this, *this, *this, *this, *this, *this, *this);
     parts.selection = std::make_unique<StoreSelection>(*this, *this, *this, *this, *this, *this);
     parts.columnDefaults = std::make_unique<StoreColumnDefaults>(*this, *this, *this, *this);
@@ -119,6 +122,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.closing = std::make_unique<DocumentClosing>(*this);
     parts.dataDeletion = std::make_unique<DataDeletion>(*this);
     parts.entry = std::make_unique<EntryOperations>(*this);
+    parts.googleSheetImport = std::make_unique<GoogleSheetImport>(*this);
     parts.editing = std::make_unique<CellEditing>(*this);
     parts.bulkEdits = std::make_unique<BulkTableEdits>(*this);
     parts.views = std::make_unique<StoreViews>(*this);
@@ -140,6 +144,7 @@ SpreadsheetStore::~SpreadsheetStore()
     // timers and continuations bound to this object end with it anyway, and the writer
     // waits for a write already handed to it.
     DataDeletion::unregisterLiveStore(this);
+    m_parts->cloudAccess->cancelDeferredInitialCloudAccountRefresh();
     m_parts->autosaveScheduler->cancelAutosave();
     m_parts->localSaveQueue->cancelDrain();
     cancelActiveTableWindowLoad();
@@ -337,6 +342,7 @@ const QString& SpreadsheetStore::automationSchedulerWorkerID() const { return m_
 // --- the areas ---
 
 const StoreEditGate& SpreadsheetStore::editGate() const { return *m_parts->editGate; }
+StoreCloudAccess& SpreadsheetStore::cloudAccess() { return *m_parts->cloudAccess; }
 StoreDirtyMarks& SpreadsheetStore::dirtyMarks() { return *m_parts->dirtyMarks; }
 StoreRecalculation& SpreadsheetStore::recalculation() { return *m_parts->recalculation; }
 CellEditing& SpreadsheetStore::editing() { return *m_parts->editing; }
@@ -350,6 +356,7 @@ AutosaveScheduler& SpreadsheetStore::autosaveScheduler() { return *m_parts->auto
 DocumentOpening& SpreadsheetStore::opening() { return *m_parts->opening; }
 DocumentClosing& SpreadsheetStore::closing() { return *m_parts->closing; }
 EntryOperations& SpreadsheetStore::entryOperations() { return *m_parts->entry; }
+GoogleSheetImport& SpreadsheetStore::googleSheetImport() { return *m_parts->googleSheetImport; }
 DocumentCreation& SpreadsheetStore::creation() { return *m_parts->creation; }
 TableNaming& SpreadsheetStore::tables() { return *m_parts->tables; }
 FileExport& SpreadsheetStore::fileExport() { return *m_parts->fileExport; }

@@ -42,8 +42,10 @@ class DocumentCreation;
 class FileExport;
 class DocumentOpening;
 class EntryOperations;
+class GoogleSheetImport;
 class LocalSaveQueue;
 class ProjectCreationWriter;
+class StoreCloudAccess;
 class StoreColumnDefaults;
 class StoreDirtyMarks;
 class StoreEditGate;
@@ -136,6 +138,8 @@ public:
     // --- the areas ---
     // Whether the open project may be edited, its edit lock and the cloud badges.
     const StoreEditGate& editGate() const;
+    // The open cloud project's switch and the deferred first account refresh.
+    StoreCloudAccess& cloudAccess();
     StoreDirtyMarks& dirtyMarks();
     // Formulas recomputed after edits, in this table and in the tables that read it.
     StoreRecalculation& recalculation();
@@ -156,6 +160,8 @@ public:
     EntryOperations& entryOperations();
     // New projects (blank, templates, workbooks, files) and files imported as new tables.
     DocumentCreation& creation();
+    // A new project from a Google Sheets link, through the hosted import service.
+    GoogleSheetImport& googleSheetImport();
     // Project and table names and new tables.
     TableNaming& tables();
     // The active table written as a CSV or XLSX file, with the export toast's status.

@@ -35,6 +35,7 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<CellRunServices> cellRuns;
 
     std::unique_ptr<StoreEditGate> editGate;
+    std::unique_ptr<StoreCloudAccess> cloudAccess;
     std::unique_ptr<StoreUndoHistory> undoHistory;
     std::unique_ptr<StoreSelection> selection;
     std::unique_ptr<StoreColumnDefaults> columnDefaults;
@@ -46,6 +47,7 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<DocumentClosing> closing;
     std::unique_ptr<DataDeletion> dataDeletion;
     std::unique_ptr<EntryOperations> entry;
+    std::unique_ptr<GoogleSheetImport> googleSheetImport;
     std::unique_ptr<CellEditing> editing;
     std::unique_ptr<BulkTableEdits> bulkEdits;
     std::unique_ptr<StoreViews> views;

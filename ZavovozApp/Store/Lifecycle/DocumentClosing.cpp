@@ -8,6 +8,7 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
+#include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
@@ -146,7 +147,7 @@ void DocumentClosing::finishClosingLocalDocument(const std::function<void(bool)>
 void DocumentClosing::resetCloudProjectState()
 {
     CloudSessionModel& cloud = m_store.cloudSession();
-    cloud.setActiveZavovozCloudProject(std::nullopt);
+    m_store.cloudAccess().setActiveCloudProject(std::nullopt);
     cloud.setZavovozCloudConflictState(std::nullopt);
     m_store.cloudBridge().clearCloudSharingState();
     cloud.setActiveCloudBadge(std::nullopt);

@@ -5,6 +5,7 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
+#include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Lifecycle/ProjectCreationError.h"
@@ -344,7 +345,7 @@ void DocumentCreation::openCreatedProject(
 
 void DocumentCreation::activateCreatedProject(const QUuid& id, const Workbook& workbook, const QString& status)
 {
-    m_store.cloudSession().setActiveZavovozCloudProject(std::nullopt);
+    m_store.cloudAccess().setActiveCloudProject(std::nullopt);
     m_store.cloudBridge().clearCloudSharingState();
     m_store.cloudSession().setActiveCloudBadge(std::nullopt);
     m_store.cloudSession().setIsCloudSheetReadOnly(false);

@@ -81,6 +81,10 @@ public:
     // and not at all when the document or its editability changed meanwhile.
     void importFile(const QUrl& url);
 
+    // The failure as an exception event would report it; this build writes it to the log.
+    static void reportFailure(
+        const char* area, const char* operation, const char* severity, const std::exception_ptr& failure);
+
 private:
     // The failure, or none and whether the new project is the window's open one.
     using Outcome = std::function<void(std::exception_ptr failure, bool opened)>;
@@ -94,10 +98,6 @@ private:
     void failFileImport(const std::exception_ptr& failure, const std::function<void(bool)>& done);
     void addImportedTables(const QString& fileName, QList<SpreadsheetSheet> tables);
     void endCreation();
-    // The failure as an exception event would report it; this build writes it to the log.
-    static void reportFailure(
-        const char* area, const char* operation, const char* severity, const std::exception_ptr& failure);
-
     SpreadsheetStore& m_store;
     qint64 m_importGeneration = 0; // a newer import into the project drops an older one's result
 };

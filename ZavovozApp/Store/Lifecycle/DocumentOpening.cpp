@@ -12,6 +12,7 @@
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
+#include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Data/WindowFormulaValues.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -217,7 +218,7 @@ void DocumentOpening::beginProjectOpen(const ProjectOpenShell& shell)
     ++m_openGeneration;
     abandonFullWorkbookLoad();
 
-    m_store.cloudSession().setActiveZavovozCloudProject(std::nullopt);
+    m_store.cloudAccess().setActiveCloudProject(std::nullopt);
     m_store.cloudBridge().clearCloudSharingState();
     m_store.cloudSession().setActiveCloudBadge(std::nullopt);
     m_store.cloudSession().setIsCloudSheetReadOnly(false);

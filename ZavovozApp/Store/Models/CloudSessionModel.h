@@ -6,6 +6,7 @@
 #include "Store/Cloud/CloudProjectSaveStatus.h"
 #include "Store/Cloud/ZavovozCloudActiveProject.h"
 #include "Store/Cloud/ZavovozCloudAuthPresentation.h"
+#include "Store/Cloud/ZavovozCloudAutomationWebhook.h"
 #include "Store/Cloud/ZavovozCloudConflictState.h"
 #include "Store/Cloud/ZavovozCloudToast.h"
 #include "Support/ObservableValue.h"
@@ -45,6 +46,22 @@ public:
     {
         if (assignIfChanged(m_zavovozCloudConflictState, value))
             emit zavovozCloudConflictStateChanged();
+    }
+    // The cached webhook of each automation of the open cloud project.
+    const QHash<QUuid, ZavovozCloudAutomationWebhook>& automationWebhooks() const { return m_automationWebhooks; }
+    void setAutomationWebhooks(const QHash<QUuid, ZavovozCloudAutomationWebhook>& value)
+    {
+        if (assignIfChanged(m_automationWebhooks, value))
+            emit automationWebhooksChanged();
+    }
+    // Empties the webhooks and their operations, telling observers of both even when they
+    // were empty already: the webhooks of another project must never show.
+    void clearAutomationWebhooks()
+    {
+        m_automationWebhooks.clear();
+        emit automationWebhooksChanged();
+        m_automationWebhookOperationIDs.clear();
+        emit automationWebhookOperationIDsChanged();
     }
     const QSet<QUuid>& automationWebhookOperationIDs() const { return m_automationWebhookOperationIDs; }
     void setAutomationWebhookOperationIDs(const QSet<QUuid>& value)
@@ -132,6 +149,7 @@ public:
 signals:
     void activeZavovozCloudProjectChanged();
     void zavovozCloudConflictStateChanged();
+    void automationWebhooksChanged();
     void automationWebhookOperationIDsChanged();
     void activeCloudBadgeChanged();
     void isCloudSheetReadOnlyChanged();
@@ -148,6 +166,7 @@ signals:
 private:
     std::optional<ZavovozCloudActiveProject> m_activeZavovozCloudProject;
     std::optional<ZavovozCloudConflictState> m_zavovozCloudConflictState;
+    QHash<QUuid, ZavovozCloudAutomationWebhook> m_automationWebhooks;
     QSet<QUuid> m_automationWebhookOperationIDs;
     std::optional<QString> m_activeCloudBadge;
     bool m_isCloudSheetReadOnly = false;

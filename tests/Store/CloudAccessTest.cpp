@@ -1,0 +1,192 @@
+#include "StoreFixture.h"
+
+#include "EventLoopWait.h"
+#include "Store/Cloud/StoreCloudAccess.h"
+#include "Store/Cloud/StoreEditGate.h"
+
+#include <functional>
+
+namespace zavovoz::testing {
+namespace {
+
+// An identity service whose client loads when the test says so.
+class LoadingSignIn final : public CloudSignIn {
+public:
+    bool configured = true;
+    int waits = 0;
+    bool hasAuthenticatedSession() const override { return false; }
+    bool isConfigured() const override { return configured; }
+    void waitUntilLoaded(int timeoutMilliseconds, QObject* context, std::function<void(bool)> done) override
+    {
+        ++waits;
+        lastTimeout = timeoutMilliseconds;
+        m_context = context;
+        m_done = std::move(done);
+    }
+    // Ends the wait as the client would: loaded, or not within the time.
+    void finishWait(bool loaded)
+    {
+        if (m_context && m_done)
+            m_done(loaded);
+    }
+    int lastTimeout = 0;
+
+private:
+    QPointer<QObject> m_context;
+    std::function<void(bool)> m_done;
+};
+
+class CountingBridge final : public CloudBridge {
+public:
+    explicit CountingBridge(int& refreshes)
+        : m_refreshes(refreshes)
+    {
+    }
+    void refreshCloudAccount() override { ++m_refreshes; }
+    void presentCloudAuth(ZavovozCloudAuthPresentationMode, const std::optional<QString>&) override { }
+    void noteCloudProjectInteraction() override { }
+    void ensureCloudEditLock() override { }
+
+private:
+    int& m_refreshes;
+};
+
+class CloudAccessTest : public StoreFixture {
+protected:
+    ZavovozCloudActiveProject cloudProject(qint64 version)
+    {
+        ZavovozCloudActiveProject project;
+        project.id = planID;
+        project.name = QStringLiteral("Plan");
+        project.latestVersion = version;
+        return project;
+    }
+    void giveProjectState()
+    {
+        CloudSessionModel& session = store->cloudSession();
+        session.setZavovozCloudConflictState(ZavovozCloudConflictState {
+            QUuid::createUuid(), planID, QStringLiteral("Plan"), 3, QDateTime::currentDateTimeUtc(), false });
+        ZavovozCloudAutomationWebhook webhook;
+        webhook.automationId = QUuid::createUuid();
+        session.setAutomationWebhooks({ { webhook.automationId, webhook } });
+        session.setAutomationWebhookOperationIDs({ webhook.automationId });
+    }
+
+    const QUuid planID = QUuid::createUuid();
+};
+
+TEST_F(CloudAccessTest, SwitchingTheCloudProjectDropsThePerProjectState)
+{
+    CloudSessionModel& session = store->cloudSession();
+    StoreCloudAccess& access = store->cloudAccess();
+    access.setActiveCloudProject(cloudProject(3));
+    giveProjectState();
+
+    // The same project with new metadata keeps its conflict and webhooks.
+    access.setActiveCloudProject(cloudProject(4));
+    EXPECT_EQ(session.activeZavovozCloudProject()->latestVersion, 4);
+    EXPECT_TRUE(session.zavovozCloudConflictState().has_value());
+    EXPECT_EQ(session.automationWebhooks().size(), 1);
+    EXPECT_EQ(session.automationWebhookOperationIDs().size(), 1);
+
+    // Another project starts clean.
+    ZavovozCloudActiveProject other = cloudProject(1);
+    other.id = QUuid::createUuid();
+    access.setActiveCloudProject(other);
+    EXPECT_EQ(session.activeZavovozCloudProject(), other);
+    EXPECT_FALSE(session.zavovozCloudConflictState().has_value());
+    EXPECT_TRUE(session.automationWebhooks().isEmpty());
+    EXPECT_TRUE(session.automationWebhookOperationIDs().isEmpty());
+
+    // Closing tells the webhook observers even when nothing was cached; closing again is no change.
+    SignalCounter webhooks(&session, &CloudSessionModel::automationWebhooksChanged);
+    SignalCounter operations(&session, &CloudSessionModel::automationWebhookOperationIDsChanged);
+    SignalCounter project(&session, &CloudSessionModel::activeZavovozCloudProjectChanged);
+    access.setActiveCloudProject(std::nullopt);
+    access.setActiveCloudProject(std::nullopt);
+    EXPECT_FALSE(session.activeZavovozCloudProject().has_value());
+    EXPECT_EQ(webhooks.count(), 1);
+    EXPECT_EQ(operations.count(), 1);
+    EXPECT_EQ(project.count(), 1);
+}
+
+TEST_F(CloudAccessTest, OpeningALocalProjectLeavesTheCloudProjectWithItsConflict)
+{
+    store->cloudAccess().setActiveCloudProject(cloudProject(3));
+    giveProjectState();
+    const QUuid local = repository->createBlankProject();
+    store->openProject(local, QStringLiteral("Opened"));
+    ASSERT_TRUE(waitUntil([&] { return store->activeProjectID() == local; }));
+    EXPECT_FALSE(store->cloudSession().activeZavovozCloudProject().has_value());
+    EXPECT_FALSE(store->cloudSession().zavovozCloudConflictState().has_value());
+    EXPECT_TRUE(store->cloudSession().automationWebhooks().isEmpty());
+}
+
+class DeferredRefreshTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        repository = StoreBuilder::library(folder);
+        store = builder()
+                    .signIn(loading)
+                    .cloudBridge([this](StoreContext&) { return std::make_unique<CountingBridge>(refreshes); })
+                    .build();
+        refreshes = 0; // the store's own refresh at construction
+    }
+
+    std::shared_ptr<LoadingSignIn> loading = std::make_shared<LoadingSignIn>();
+    int refreshes = 0;
+};
+
+TEST_F(DeferredRefreshTest, WaitsOnceForTheIdentityClientThenRefreshes)
+{
+    StoreCloudAccess& access = store->cloudAccess();
+    access.scheduleDeferredInitialCloudAccountRefresh();
+    access.scheduleDeferredInitialCloudAccountRefresh();
+    EXPECT_EQ(loading->waits, 1) << "a pending wait starts no second one";
+    EXPECT_EQ(loading->lastTimeout, 9'000);
+    EXPECT_TRUE(access.isDeferredInitialCloudAccountRefreshPending());
+    loading->finishWait(true);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_FALSE(access.isDeferredInitialCloudAccountRefreshPending());
+    access.scheduleDeferredInitialCloudAccountRefresh();
+    EXPECT_EQ(loading->waits, 2) << "a finished wait lets a new one start";
+}
+
+TEST_F(DeferredRefreshTest, AClientThatDoesNotLoadLeavesTheCloudUnavailable)
+{
+    ZavovozCloudAccount account;
+    account.userEmail = QStringLiteral("ana@example.com");
+    identity.setCloudAccount(account);
+    identity.setCloudAccountLoadErrorMessage(QStringLiteral("Timed out"));
+    store->cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
+    loading->finishWait(false);
+    const ZavovozCloudAccessPolicy policy = store->editGate().cloudAccessPolicy();
+    EXPECT_FALSE(policy.account.has_value());
+    EXPECT_FALSE(policy.accountLoadErrorMessage.has_value());
+    EXPECT_TRUE(policy.cloudConnectivityUnavailable);
+    EXPECT_TRUE(policy.hasLoadedAccountState);
+    EXPECT_EQ(refreshes, 0);
+}
+
+TEST_F(DeferredRefreshTest, NothingWaitsWithoutAServiceOrAfterCancelling)
+{
+    loading->configured = false;
+    store->cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
+    EXPECT_EQ(loading->waits, 0);
+
+    loading->configured = true;
+    store->cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
+    store->cloudAccess().cancelDeferredInitialCloudAccountRefresh();
+    loading->finishWait(false);
+    EXPECT_FALSE(identity.cloudInitializationUnavailable());
+
+    // A store that goes away takes its pending wait with it.
+    store->cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
+    store.reset();
+    loading->finishWait(true);
+    EXPECT_EQ(refreshes, 0);
+}
+
+} // namespace
+} // namespace zavovoz::testing

@@ -1,0 +1,102 @@
+#include "TestSupport/FakeHttpServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <stdexcept>
+
+namespace zavovoz::testing {
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    return QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(method))).toUpper();
+}
+
+// The answer as bytes on the wire; every answer states its length so the client never waits
+// for the connection to close.
+QByteArray wireForm(const FakeHttpServer::Answer& answer)
+{
+    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(answer.status) + " Fake\r\n";
+    for (const auto& [name, value] : answer.headers)
+        bytes += name + ": " + value + "\r\n";
+    bytes += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
+    return bytes + answer.body;
+}
+
+} // namespace
+
+std::optional<QByteArray> FakeHttpServer::Request::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
+
+FakeHttpServer::FakeHttpServer(QObject* parent)
+    : QAbstractHttpServer(parent)
+{
+    m_port = listen(QHostAddress::LocalHost, 0);
+    if (m_port == 0)
+        throw std::runtime_error("the fake HTTP server could not listen on 127.0.0.1");
+}
+
+QUrl FakeHttpServer::baseURL() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+
+void FakeHttpServer::answer(const QByteArray& method, const QString& path, const Answer& answer)
+{
+    m_answers.insert({ method.toUpper(), path }, answer);
+}
+
+bool FakeHttpServer::waitForRequests(qsizetype count, int limitMilliseconds) const
+{
+    return waitForCondition([this, count] { return m_requests.size() >= count; }, limitMilliseconds);
+}
+
+bool FakeHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    const QByteArray method = methodName(request.method());
+    const QString path = request.url().path();
+    m_requests.append(Request { method, path, request.headers(), request.body() });
+    const Answer answer = m_answers.value({ method, path }, Answer { 404, {}, {}, 0 });
+    // The socket goes when the client gives up; a delayed answer is then dropped.
+    QPointer<QTcpSocket> connection(socket);
+    const auto send = [connection, bytes = wireForm(answer)] {
+        if (connection)
+            connection->write(bytes);
+    };
+    if (answer.delayMilliseconds > 0)
+        QTimer::singleShot(answer.delayMilliseconds, this, send);
+    else
+        send();
+    return true;
+}
+
+void FakeHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
+{
+    socket->write(wireForm(Answer { 404, {}, {}, 0 }));
+}
+
+bool waitForCondition(const std::function<bool()>& finished, int limitMilliseconds)
+{
+    QDeadlineTimer deadline(limitMilliseconds);
+    while (!finished()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+} // namespace zavovoz::testing

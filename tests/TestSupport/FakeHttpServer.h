@@ -1,0 +1,58 @@
+#pragma once
+// A fake HTTP service for the clients' tests: listens on 127.0.0.1 on a free port, records
+// every request, and answers each (method, path) with the status, headers, body and delay a
+// test sets (404 with an empty body where none is set). Main thread; owned by its test.
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+namespace zavovoz::testing {
+
+class FakeHttpServer : public QAbstractHttpServer {
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    struct Answer {
+        int status = 200;
+        Headers headers;
+        QByteArray body;
+        int delayMilliseconds = 0;
+    };
+
+    struct Request {
+        QByteArray method;
+        QString path;
+        Headers headers;
+        QByteArray body;
+        // The first value of a header, its name compared without regard to case; none when absent.
+        std::optional<QByteArray> header(const QByteArray& name) const;
+    };
+
+    explicit FakeHttpServer(QObject* parent = nullptr);
+
+    // "http://127.0.0.1:<port>", without a trailing "/".
+    QUrl baseURL() const;
+    void answer(const QByteArray& method, const QString& path, const Answer& answer);
+    const QList<Request>& requests() const { return m_requests; }
+    // Runs the event loop until `count` requests have arrived; false after the bound.
+    bool waitForRequests(qsizetype count, int limitMilliseconds = 5000) const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    quint16 m_port = 0;
+    QHash<QPair<QByteArray, QString>, Answer> m_answers;
+    QList<Request> m_requests;
+};
+
+// Runs the event loop until `finished` holds; false after the bound.
+bool waitForCondition(const std::function<bool()>& finished, int limitMilliseconds = 5000);
+
+} // namespace zavovoz::testing
