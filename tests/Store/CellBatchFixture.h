@@ -43,7 +43,8 @@ protected:
 
     static SpreadsheetSheet peopleTable()
     {
-        SpreadsheetSheet table = typedTable(QStringLiteral("People"), { { QStringLiteral("Name"), SheetColumnType::text } });
+        SpreadsheetSheet table
+            = typedTable(QStringLiteral("People"), { { QStringLiteral("Name"), SheetColumnType::text } });
         table.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ana")));
         table.mutableCells().insert(CellAddress(3, 1), Cell::fromRawValue(QStringLiteral("Bo")));
         table.ensureStableIdentifiers();
@@ -66,8 +67,7 @@ protected:
                     table.mutableCells().insert(CellAddress(r + 2, c + 1), Cell::fromRawValue(rows.at(r).at(c)));
             }
         }
-        table.mutableFieldOptions().insert(
-            status, selectOptions({ QStringLiteral("Open"), QStringLiteral("Done") }));
+        table.mutableFieldOptions().insert(status, selectOptions({ QStringLiteral("Open"), QStringLiteral("Done") }));
         FieldOptions link;
         link.linkedRecord = LinkedRecordFieldOptions(people.id(), std::nullopt, true, people.fieldID(1));
         table.mutableFieldOptions().insert(owner, link);
@@ -95,8 +95,7 @@ protected:
     bool waitForBulkEdits()
     {
         return waitUntil(
-            [&] { return !store->gridSession().bulkTableEditState() && !store->localSaveQueue().isDraining(); },
-            30000);
+            [&] { return !store->gridSession().bulkTableEditState() && !store->localSaveQueue().isDraining(); }, 30000);
     }
 
     void save()

@@ -28,6 +28,29 @@ TEST_F(ClearCells, OneCellIsClearedInMemoryAndSavedByTheNextSave)
     EXPECT_EQ(stored().rawValue(2, qty), QStringLiteral("3"));
 }
 
+TEST_F(ClearCells, TheLoadedRowsShowAClearOrAPasteInMemoryAtOnce)
+{
+    openProject();
+    ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }, 30000));
+    const TableCellKey quantity { *items().recordID(2), *items().fieldID(qty) };
+    const TableCellKey label { *items().recordID(3), *items().fieldID(notes) };
+    auto shown = [&](const TableCellKey& key) -> std::optional<QString> {
+        for (const TableDataRow& row : store->activeTableDataWindow()->rows) {
+            if (row.id == key.recordID && row.cellsByFieldID.contains(key.fieldID))
+                return row.cellsByFieldID.value(key.fieldID)
+                    .computedValue()
+                    .value_or(row.cellsByFieldID.value(key.fieldID).rawValue);
+        }
+        return std::nullopt;
+    };
+    ASSERT_EQ(shown(quantity), QStringLiteral("3"));
+    select(CellAddress(2, qty), CellAddress(2, qty));
+    store->editing().clearSelection();
+    EXPECT_EQ(shown(quantity), std::nullopt);
+    store->editing().paste({ { "=2*4" } }, 3, notes);
+    EXPECT_EQ(shown(label), QStringLiteral("8"));
+}
+
 TEST_F(ClearCells, SeveralRecordCellsTakeTheTableEditRoadAsOneStep)
 {
     openProject();

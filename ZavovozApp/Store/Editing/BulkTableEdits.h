@@ -20,7 +20,7 @@ class SpreadsheetStore;
 
 // Whether a paste of several rows at A1 may make the table's first row its header row: only
 // rows pasted at a cell may; fills and values spread over a selection never do.
-enum class HeaderRowSwitch { never, mayTurnOn };
+enum class HeaderRowSwitch { never, allowed };
 
 // What a paste hands to a batch road: the pasted texts row by row, the cell each text goes
 // to (same nesting), where the paste starts, the status text the caller wants shown and
@@ -32,7 +32,7 @@ struct PasteInput {
     qint64 anchorColumn = 1;
     QString statusText;
     RegisterUndo registerUndo = RegisterUndo::yes;
-    HeaderRowSwitch headerRow = HeaderRowSwitch::never;
+    HeaderRowSwitch headerRowSwitch = HeaderRowSwitch::never;
 };
 
 class BulkTableEdits {

@@ -188,6 +188,26 @@ void CellEditing::storeEditedTable(
     m_store.setWorkbook(workbook);
 }
 
+void CellEditing::showInLoadedRows(const SheetCommand::CellSnapshots& after)
+{
+    if (!usesTableEditEngine() || after.isEmpty())
+        return;
+    // The stored cells, so that formulas show the values the recalculation gave them.
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    CellUpdates updates;
+    updates.reserve(after.size());
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const std::optional<QUuid> recordID = active.recordID(it.key().row);
+        const std::optional<QUuid> fieldID = active.fieldID(it.key().column);
+        if (!recordID || !fieldID)
+            continue;
+        const auto cell = active.cells().constFind(it.key());
+        updates.insert(TableCellKey { *recordID, *fieldID },
+            cell == active.cells().cend() ? std::nullopt : std::optional<Cell>(*cell));
+    }
+    applyCellUpdatesToDataWindow(updates, active.id());
+}
+
 void CellEditing::recordCellsUndo(const SheetCommand::CellSnapshots& before, const SheetCommand::CellSnapshots& after,
     const QString& statusText, const QList<LinkedRecordReplacement>& oldLinks,
     const QList<LinkedRecordReplacement>& newLinks)

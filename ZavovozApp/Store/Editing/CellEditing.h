@@ -156,6 +156,8 @@ private:
     // stores the table into the workbook.
     void storeEditedTable(
         SpreadsheetSheet& working, const SheetCommand::CellSnapshots& before, const SheetCommand::CellSnapshots& after);
+    // The loaded rows of a project in the project database show the cells as stored now.
+    void showInLoadedRows(const SheetCommand::CellSnapshots& after);
     // One undo step of the cells (and link lists, when given) named from the status text.
     void recordCellsUndo(const SheetCommand::CellSnapshots& before, const SheetCommand::CellSnapshots& after,
         const QString& statusText, const QList<LinkedRecordReplacement>& oldLinks = {},

@@ -62,6 +62,7 @@ void CellEditing::clearSelection()
     removeCells(working, addresses, before, after);
     // The clear and its links are one step: undo gives both back.
     finishClear(working, before, after, linked, emptied);
+    showInLoadedRows(after);
     m_store.automationServices().scheduleAutomationPass(previous, addresses);
     if (!emptied.isEmpty()) {
         replaceLinks(linked, emptied);
@@ -122,8 +123,8 @@ bool CellEditing::clearCellsThroughTableEdit(const QList<CellAddress>& addresses
     applyCellUpdatesToDataWindow(shown, previous.id());
     // The clear is in the workbook and marked for saving already: should the queue refuse it,
     // the next save writes it, so the in-memory road must not run a second time.
-    m_store.bulkEdits().applyCellEdits(command,
-        QStringLiteral("Clearing %1 cells...").arg(descriptors.size()), TableEditPublishContext { previous });
+    m_store.bulkEdits().applyCellEdits(
+        command, QStringLiteral("Clearing %1 cells...").arg(descriptors.size()), TableEditPublishContext { previous });
     return true;
 }
 

@@ -16,8 +16,8 @@ namespace {
 // display numbers stand for themselves (rows plus the header row).
 CellAddress actualCell(const VisibleGrid& grid, const SpreadsheetSheet& sheet, qint64 row, qint64 column)
 {
-    const qint64 actualRow = row >= 1 && row <= grid.rows.size() ? grid.rows.at(row - 1)
-                                                                 : row + (sheet.usesHeaderRow() ? 1 : 0);
+    const qint64 actualRow
+        = row >= 1 && row <= grid.rows.size() ? grid.rows.at(row - 1) : row + (sheet.usesHeaderRow() ? 1 : 0);
     const qint64 actualColumn = column >= 1 && column <= grid.columns.size() ? grid.columns.at(column - 1) : column;
     return CellAddress(actualRow, actualColumn);
 }
@@ -29,7 +29,8 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
     if (!m_store.ensureCanEdit())
         return;
     StoreViews& views = m_store.views();
-    const CellRange corners = views.selectionCorners(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn));
+    const CellRange corners
+        = views.selectionCorners(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn));
     const qint64 top = corners.start.row;
     const qint64 left = corners.start.column;
     const qint64 bottom = corners.end.row;
@@ -70,9 +71,8 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
         const QList<CellAddress>& from = source.at(sourceRow);
         for (qsizetype j = 0; j < from.size(); ++j) {
             const CellAddress to = views.actualCellAddress(row, shownLeft + j);
-            texts.append(FormulaReferenceAdjuster::shiftReferences(
-                active.rawValue(from.at(j).row, from.at(j).column), to.row - from.at(j).row,
-                to.column - from.at(j).column));
+            texts.append(FormulaReferenceAdjuster::shiftReferences(active.rawValue(from.at(j).row, from.at(j).column),
+                to.row - from.at(j).row, to.column - from.at(j).column));
             targets.append(to);
             written.append(to);
         }
@@ -85,13 +85,13 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
     input.anchorRow = top;
     input.anchorColumn = left;
     input.statusText = status;
-    input.headerRow = HeaderRowSwitch::never;
+    input.headerRowSwitch = HeaderRowSwitch::never;
     if (!pasteText(input))
         return;
 
-    m_store.setSelectedRange(CellRange(
-        CellAddress(std::max<qint64>(1, std::min(targetRow, top)), std::max<qint64>(1, left)),
-        CellAddress(std::max<qint64>(1, std::max(bottom, targetRow)), std::max<qint64>(1, right))));
+    m_store.setSelectedRange(
+        CellRange(CellAddress(std::max<qint64>(1, std::min(targetRow, top)), std::max<qint64>(1, left)),
+            CellAddress(std::max<qint64>(1, std::max(bottom, targetRow)), std::max<qint64>(1, right))));
     m_store.setSelectedCell(CellAddress(top, left));
     resetFormulaBar();
     // The paste's skip notes give way to the fill's own text.

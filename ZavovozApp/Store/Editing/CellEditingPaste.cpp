@@ -59,7 +59,7 @@ void CellEditing::paste(const QList<QStringList>& rows, qint64 row, qint64 colum
     input.anchorRow = row;
     input.anchorColumn = column;
     input.statusText = QStringLiteral("Pasted ") + counted(rows.size(), QStringLiteral("row"));
-    input.headerRow = HeaderRowSwitch::mayTurnOn;
+    input.headerRowSwitch = HeaderRowSwitch::allowed;
     pasteText(input);
 }
 
@@ -207,11 +207,12 @@ void CellEditing::finishPaste(
 {
     working.ensureStableIdentifiers();
     // Only rows pasted at A1 may be a header; a fill or a value spread over cells never is.
-    if (input.headerRow == HeaderRowSwitch::mayTurnOn && input.anchorRow == 1 && input.anchorColumn == 1
+    if (input.headerRowSwitch == HeaderRowSwitch::allowed && input.anchorRow == 1 && input.anchorColumn == 1
         && input.rows.size() > 1)
         working.setUsesHeaderRow(true);
     const bool wrote = !walk.after.isEmpty();
     storeEditedTable(working, walk.before, walk.after);
+    showInLoadedRows(walk.after);
     for (const qint64 column : std::as_const(walk.selectColumns))
         m_store.dirtyMarks().markFieldDirty(column, m_store.workbook().activeSheet());
     m_store.setSelectedRange(CellRange(CellAddress(input.anchorRow, input.anchorColumn), walk.last));
