@@ -97,7 +97,8 @@ void BM_FillTenThousandRows(benchmark::State& state)
     CloudIdentityModel identity;
     const QUuid projectID = repository.createProject(namedRecords());
     SpreadsheetStore store(repository, false, identity);
-    store.autosaveScheduler().setDelays(std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
+    store.autosaveScheduler().setDelays(
+        std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
     store.setWorkbook(repository.loadWorkbook(projectID));
     store.setActiveProjectID(projectID);
     store.setHasActiveDocument(true);
@@ -142,10 +143,13 @@ void BM_FillTenThousandRows(benchmark::State& state)
         callSeconds += double(callNanoseconds) / 1e9;
         busySeconds += double(callNanoseconds + application->busyNanoseconds) / 1e9;
         longest = std::max({ longest, callNanoseconds, application->longestNanoseconds });
-        if (!saved || store.workbook().activeSheet().rawValue(lastRecordRow, 3) != QStringLiteral("round %1").arg(round)) {
+        if (!saved
+            || store.workbook().activeSheet().rawValue(lastRecordRow, 3) != QStringLiteral("round %1").arg(round)) {
             state.SkipWithError(("the fill did not reach the last row: " + filled + " / "
-                                    + store.workbook().activeSheet().rawValue(lastRecordRow, 3)
-                                    + " / " + store.workbook().activeSheet().rawValue(3, 3)).toStdString().c_str());
+                + store.workbook().activeSheet().rawValue(lastRecordRow, 3) + " / "
+                + store.workbook().activeSheet().rawValue(3, 3))
+                                    .toStdString()
+                                    .c_str());
             break;
         }
     }

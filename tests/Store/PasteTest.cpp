@@ -10,17 +10,6 @@ namespace {
 
 using Paste = CellBatchFixture;
 
-QStringList optionLabels(const SpreadsheetSheet& table, qint64 column)
-{
-    QStringList labels;
-    const FieldOptions options = table.fieldOptions().value(column);
-    if (options.select) {
-        for (const SelectOption& option : options.select->options)
-            labels.append(option.label);
-    }
-    return labels;
-}
-
 TEST_F(Paste, ARowFollowsEachFieldsRulesAndReportsWhatItSkipped)
 {
     const struct Case {
@@ -80,7 +69,7 @@ TEST_F(Paste, NewSelectLabelsBecomeOptionsSavedWithTheField)
     const SpreadsheetSheet file = stored();
     EXPECT_EQ(file.rawValue(4, status), QStringLiteral("Done"));
     EXPECT_EQ(file.rawValue(5, status), QStringLiteral("Blocked"));
-    EXPECT_EQ(optionLabels(file, status),
+    EXPECT_EQ(selectLabels(file, status),
         (QStringList { QStringLiteral("Open"), QStringLiteral("Done"), QStringLiteral("Blocked") }));
 }
 
