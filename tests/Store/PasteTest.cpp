@@ -64,8 +64,8 @@ TEST_F(Paste, NewSelectLabelsBecomeOptionsSavedWithTheField)
 {
     openProject();
     store->editing().paste({ { "DONE" }, { "Blocked" } }, 4, status);
-    EXPECT_EQ(items().rawValue(4, status), QStringLiteral("Done"));
     save();
+    EXPECT_EQ(items().rawValue(4, status), QStringLiteral("Done"));
     const SpreadsheetSheet file = stored();
     EXPECT_EQ(file.rawValue(4, status), QStringLiteral("Done"));
     EXPECT_EQ(file.rawValue(5, status), QStringLiteral("Blocked"));
@@ -78,7 +78,9 @@ TEST_F(Paste, OneValueFillsTheRecordCellsOfASelection)
     openProject();
     // The header cells of the selection and the cells past the last record are left out.
     const qint64 last = items().rowCountHint();
-    EXPECT_TRUE(store->editing().pasteValueIntoSelection(3, qty, 1, name, QStringLiteral("7")));
+    // Two rows of cells: the table edit road takes them (false) and the engine writes them.
+    store->editing().pasteValueIntoSelection(3, qty, 1, name, QStringLiteral("7"));
+    ASSERT_TRUE(waitForBulkEdits());
     EXPECT_EQ(store->statusText(), QStringLiteral("Pasted 4 cells"));
     EXPECT_EQ(items().rawValue(1, name), QStringLiteral("Name"));
     EXPECT_EQ(items().rawValue(2, name), QStringLiteral("7"));

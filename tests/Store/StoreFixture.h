@@ -2,6 +2,7 @@
 // A store on a real library file in a temporary folder, with an identity service the test
 // signs in and out, and helpers that open a cloud project in the store's session.
 
+#include "EventLoopWait.h"
 #include "StoreBuilder.h"
 
 #include "Model/FieldOptions.h"
@@ -48,6 +49,17 @@ protected:
     }
 
     StoreBuilder builder() { return StoreBuilder(*repository, identity).signIn(signIn); }
+    // Opens the library project and waits until its whole workbook is in the store.
+    void openLoaded(const QUuid& projectID)
+    {
+        store->openProject(projectID, QStringLiteral("Opened"));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return store->activeProjectID() == projectID && !store->isFullWorkbookLoading()
+                    && store->workbook().activeSheet().recordsLoaded();
+            },
+            30000));
+    }
     std::unique_ptr<SpreadsheetStore> makeStore() { return builder().build(); }
 
     // A cloud project the member may edit, signed in, with no lock yet.

@@ -65,9 +65,10 @@ protected:
         workbook = Workbook(1, QStringLiteral("Book"), { sheet }, 0, {}, {});
     }
 
-    TableEditCellChanges apply(const QList<CellValueEditDescriptor>& descriptors)
+    TableEditCellChanges apply(
+        const QList<CellValueEditDescriptor>& descriptors, HeaderRowSwitch header = HeaderRowSwitch::never)
     {
-        return Engine::applyCellValues(descriptors, workbook, FormulaEvaluationContext::empty());
+        return Engine::applyCellValues(descriptors, workbook, FormulaEvaluationContext::empty(), header);
     }
     const SpreadsheetSheet& sheet() const { return workbook.activeSheet(); }
 
@@ -175,19 +176,21 @@ TEST_F(EngineCells, WritingGrowsTheTableAndItsIdentifiers)
     EXPECT_EQ(sheet().rowCountHint(), 70);
 }
 
-TEST_F(EngineCells, FirstCellTogetherWithARecordRowSwitchesToAHeaderRow)
+TEST_F(EngineCells, FirstCellTogetherWithARecordRowSwitchesToAHeaderRowOnlyWhenAllowed)
 {
     struct Case {
         QList<const char*> cells;
+        HeaderRowSwitch header;
         bool headerBefore;
         bool headerAfter;
     };
     const QList<Case> cases {
-        { { "A1", "A2" }, false, true },
-        { { "A1" }, false, false },
-        { { "A2", "B3" }, false, false },
-        { { "B1", "B2" }, false, false },
-        { { "B1" }, true, true },
+        { { "A1", "A2" }, HeaderRowSwitch::allowed, false, true },
+        { { "A1", "A2" }, HeaderRowSwitch::never, false, false },
+        { { "A1" }, HeaderRowSwitch::allowed, false, false },
+        { { "A2", "B3" }, HeaderRowSwitch::allowed, false, false },
+        { { "B1", "B2" }, HeaderRowSwitch::allowed, false, false },
+        { { "B1" }, HeaderRowSwitch::never, true, true },
     };
     for (const Case& c : cases) {
         SetUp();
@@ -197,7 +200,7 @@ TEST_F(EngineCells, FirstCellTogetherWithARecordRowSwitchesToAHeaderRow)
         QList<CellValueEditDescriptor> descriptors;
         for (const char* a1 : c.cells)
             descriptors.append({ at(a1), QStringLiteral("v"), {}, {} });
-        apply(descriptors);
+        apply(descriptors, c.header);
         EXPECT_EQ(sheet().usesHeaderRow(), c.headerAfter) << c.cells.size() << " cells from " << c.cells.first();
     }
 
@@ -206,7 +209,7 @@ TEST_F(EngineCells, FirstCellTogetherWithARecordRowSwitchesToAHeaderRow)
     SpreadsheetSheet numbers = sheet();
     numbers.mutableColumnTypes().insert(1, SheetColumnType::number);
     workbook.setActiveSheet(numbers);
-    apply({ { at("A1"), "Name", {}, {} }, { at("A2"), "3", {}, {} } });
+    apply({ { at("A1"), "Name", {}, {} }, { at("A2"), "3", {}, {} } }, HeaderRowSwitch::allowed);
     EXPECT_TRUE(sheet().usesHeaderRow());
     EXPECT_EQ(sheet().rawValue(1, 1), "");
 }
@@ -246,7 +249,7 @@ TEST_F(EngineCells, CancellingLeavesTheWorkbookAsItWas)
     const auto cancelAtThird = [&asked] { return ++asked == 3; };
     EXPECT_THROW(Engine::applyCellValues({ { CellAddress(4, multi), "Green", {}, {} }, { at("A4"), "x", {}, {} },
                                              { at("A5"), "y", {}, {} } },
-                     workbook, FormulaEvaluationContext::empty(), cancelAtThird),
+                     workbook, FormulaEvaluationContext::empty(), HeaderRowSwitch::never, cancelAtThird),
         CancellationError);
     EXPECT_EQ(workbook, before);
     asked = 0;

@@ -30,6 +30,11 @@ public:
     // Deletes the cells and stamps their records in one immediate transaction.
     QFuture<void> clearCellsAsync(
         const QList<TableCellKey>& keys, const QUuid& projectID, std::function<bool()> isTaskCancelled = {}) const;
+    // The cells cleared and the link lists replaced in one immediate transaction: a failed or
+    // cancelled write leaves both as they were.
+    QFuture<void> clearCellsAndReplaceLinksAsync(const QList<TableCellKey>& keys,
+        const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID,
+        std::function<bool()> isTaskCancelled = {}) const;
     QFuture<void> replaceLinkedRecordsAsync(
         const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID) const;
 

@@ -5,6 +5,7 @@
 
 #include "Persistence/Repository/CellWriter.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/RecordLinkStore.h"
 
 #include "Persistence/Connections/ProjectConnectionActor.h"
 #include "Persistence/Connections/ProjectConnectionRegistry.h"
@@ -97,16 +98,28 @@ QFuture<void> AsynchronousProjectWriter::applyCellValueWritesAsync(
 QFuture<void> AsynchronousProjectWriter::clearCellsAsync(
     const QList<TableCellKey>& keys, const QUuid& projectID, std::function<bool()> isTaskCancelled) const
 {
-    if (keys.isEmpty())
+    return clearCellsAndReplaceLinksAsync(keys, {}, projectID, std::move(isTaskCancelled));
+}
+
+QFuture<void> AsynchronousProjectWriter::clearCellsAndReplaceLinksAsync(const QList<TableCellKey>& keys,
+    const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID,
+    std::function<bool()> isTaskCancelled) const
+{
+    if (keys.isEmpty() && replacements.isEmpty())
         return finishedFuture();
     return runOnProjectActor(m_repository, projectID, CancellationBeforeLookup::checked, LibraryRefresh::afterWrite,
         std::move(isTaskCancelled),
-        [this, keys](SqliteConnection& connection, const QDateTime& now, const std::function<bool()>& isCancelled) {
-            // One transaction: a cancelled or failed clear leaves every cell where it was.
+        [this, keys, replacements, projectID](
+            SqliteConnection& connection, const QDateTime& now, const std::function<bool()>& isCancelled) {
+            // One transaction: a cancelled or failed clear leaves every cell and link where it was.
             ProjectRepository::withImmediateTransaction(
                 connection,
                 [&](SqliteConnection& transaction) {
                     CellWriter::clearCells(keys, transaction, now, isCancelled, m_repository.busyRetryPolicy());
+                    if (replacements.isEmpty())
+                        return;
+                    RecordLinkStore::replaceLinkedRecordsWithin(replacements, transaction, now);
+                    m_repository.recordLinks().touchProjectUpdatedAt(projectID, transaction, now);
                 },
                 m_repository.busyRetryPolicy());
         });

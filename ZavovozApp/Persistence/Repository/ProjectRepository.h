@@ -206,6 +206,13 @@ public:
     {
         return m_asynchronousWriter.clearCellsAsync(keys, projectID, std::move(isTaskCancelled));
     }
+    QFuture<void> clearCellsAndReplaceLinksAsync(const QList<TableCellKey>& keys,
+        const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID,
+        std::function<bool()> isTaskCancelled = {}) const
+    {
+        return m_asynchronousWriter.clearCellsAndReplaceLinksAsync(
+            keys, replacements, projectID, std::move(isTaskCancelled));
+    }
     QFuture<void> replaceLinkedRecordsAsync(
         const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID) const
     {

@@ -171,6 +171,19 @@ void RecordLinkStore::touchProjectUpdatedAt(
     });
 }
 
+void RecordLinkStore::replaceLinkedRecordsWithin(
+    const QList<LinkedRecordReplacement>& replacements, SqliteConnection& transaction, const QDateTime& now)
+{
+    const QList<PreparedLinkedRecordReplacement> prepared = prepareLinkedRecordReplacements(replacements, transaction);
+    QList<LinkedRecordTargetEndpoint> endpoints;
+    endpoints.reserve(prepared.size());
+    for (const PreparedLinkedRecordReplacement& replacement : prepared)
+        endpoints.append({ replacement.sourceRecordID, replacement.sourceFieldID });
+    deleteLinks(endpoints, LinkColumns::source, transaction);
+    deleteLinks(endpoints, LinkColumns::inverse, transaction);
+    insertLinkRows(prepared, transaction, now);
+}
+
 void RecordLinkStore::replaceLinkedRecordsInTransaction(const QList<LinkedRecordReplacement>& replacements,
     const QUuid& projectID, SqliteConnection& connection, const QDateTime& now) const
 {
@@ -179,15 +192,7 @@ void RecordLinkStore::replaceLinkedRecordsInTransaction(const QList<LinkedRecord
     ProjectRepository::withImmediateTransaction(
         connection,
         [&](SqliteConnection& transaction) {
-            const QList<PreparedLinkedRecordReplacement> prepared
-                = prepareLinkedRecordReplacements(replacements, transaction);
-            QList<LinkedRecordTargetEndpoint> endpoints;
-            endpoints.reserve(prepared.size());
-            for (const PreparedLinkedRecordReplacement& replacement : prepared)
-                endpoints.append({ replacement.sourceRecordID, replacement.sourceFieldID });
-            deleteLinks(endpoints, LinkColumns::source, transaction);
-            deleteLinks(endpoints, LinkColumns::inverse, transaction);
-            insertLinkRows(prepared, transaction, now);
+            replaceLinkedRecordsWithin(replacements, transaction, now);
             touchProjectUpdatedAt(projectID, transaction, now);
         },
         m_repository.busyRetryPolicy());

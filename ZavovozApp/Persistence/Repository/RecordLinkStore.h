@@ -50,6 +50,9 @@ public:
     // The replacement transaction on an open connection whose write gate the caller holds.
     void replaceLinkedRecordsInTransaction(const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID,
         SqliteConnection& connection, const QDateTime& now) const;
+    // The replacement inside the caller's transaction, prepared from the database as it is then.
+    static void replaceLinkedRecordsWithin(
+        const QList<LinkedRecordReplacement>& replacements, SqliteConnection& transaction, const QDateTime& now);
     static QList<PreparedLinkedRecordReplacement> prepareLinkedRecordReplacements(
         const QList<LinkedRecordReplacement>& replacements, SqliteConnection& connection);
     // project_meta on the connection, then the library row in its own transaction.

@@ -237,6 +237,7 @@ signals:
     void activeTableDataWindowChanged();
 
 private:
+    friend class BulkTableEdits;
     friend class DataDeletion;
     friend class DocumentClosing;
     friend class DocumentOpening;

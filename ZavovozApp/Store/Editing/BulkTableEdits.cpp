@@ -1,16 +1,259 @@
 #include "Store/Editing/BulkTableEdits.h"
 
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/CancellationError.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/Engine/TableEditEngine.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Saving/SaveLog.h"
+#include "Store/Services/AutomationServices.h"
+
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QTimer>
+
 namespace zavovoz {
 
-bool BulkTableEdits::applyCellEdits(const TableEditCommand&, const QString&, const TableEditPublishContext&)
+namespace {
+
+const QString cancelledStatus = QStringLiteral("Cancelled bulk edit");
+
+QFuture<void> finishedFuture()
 {
-    return false;
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
 }
 
-bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput&) { return false; }
+QString failureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return ProjectRepository::errorText(error);
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
 
-bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput&) { return false; }
+bool isCancellation(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancellationError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
-bool BulkTableEdits::refreshLinkedRecords(const QString&, const QList<CellAddress>&) { return false; }
+} // namespace
+
+const QString BulkTableEdits::notAppliedAlert
+    = QStringLiteral("Zavovoz could not apply this bulk edit, so it was not made. Your other edits are still open.");
+const QString BulkTableEdits::stillOpenAlert
+    = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
+
+QString BulkTableEdits::selfCheckAlert(const QString& failure)
+{
+    return QStringLiteral("The bulk edit could not be completed: ") + failure;
+}
+
+BulkTableEdits::BulkTableEdits(SpreadsheetStore& store)
+    : m_store(store)
+{
+}
+
+BulkTableEdits::~BulkTableEdits()
+{
+    // The engine's destructor waits for its run; a cancelled one stops at its next check.
+    if (m_currentApplyTask)
+        m_currentApplyTask->cancelled->store(true);
+    if (m_runWatcher)
+        m_runWatcher->disconnect();
+}
+
+bool BulkTableEdits::changesLinks(const TableEditCommandKind& kind)
+{
+    if (const auto* mixed = std::get_if<TableEditMixedCellAndLinkedRecordValues>(&kind))
+        return !mixed->linkedText.isEmpty() || !mixed->linkedReplacements.isEmpty();
+    if (const auto* clear = std::get_if<TableEditClearCells>(&kind))
+        return !clear->linkedReplacements.isEmpty();
+    return !std::holds_alternative<TableEditCellValues>(kind);
+}
+
+bool BulkTableEdits::isHeldInMemory(const TableEditCommandKind& kind)
+{
+    return std::holds_alternative<TableEditClearCells>(kind)
+        || std::holds_alternative<TableEditClearLinkedRecords>(kind)
+        || std::holds_alternative<TableEditSaveAndReload>(kind);
+}
+
+// --- submitting ---
+
+bool BulkTableEdits::applyCellEdits(
+    const TableEditCommand& command, const QString& progressMessage, const TableEditPublishContext& context)
+{
+    if (!m_store.tableEditEngine())
+        return false;
+    cancelStaleWork();
+    m_store.gridSession().setBulkTableEditState(BulkTableEditState { command.operationID, progressMessage, {}, true });
+    m_store.gridSession().setBulkEditMessage(progressMessage);
+
+    const QueuedTableEditJob job { command, context, m_store.selectedCell(), m_store.selectedRange() };
+    LocalProjectSaveJob queued;
+    queued.kind = LocalProjectSaveJob::Kind::tableEdit;
+    queued.tableEditOperationID = command.operationID;
+    queued.runTableEdit = [this, job] { return runQueuedTableEditJob(job); };
+    m_store.localSaveQueue().enqueueTableEditJob(queued);
+    return true;
+}
+
+void BulkTableEdits::cancelStaleWork()
+{
+    m_store.autosaveScheduler().cancelAutosave();
+    // The run keeps its handle until it ends; only its outcome tells what it did.
+    if (m_currentApplyTask)
+        m_currentApplyTask->cancelled->store(true);
+    m_store.localSaveQueue().removeTableEditJobs();
+    m_store.cancelActiveTableWindowLoad();
+    m_deferredBackgroundPublishTasks.clear();
+    m_deferredBackgroundPublishWorkCount = 0;
+}
+
+void BulkTableEdits::cancelTableEditWork()
+{
+    if (m_currentApplyTask)
+        m_currentApplyTask->cancelled->store(true);
+    m_currentApplyTask.reset();
+    m_tableEditTask.reset();
+    m_deferredBackgroundPublishTasks.clear();
+    m_deferredBackgroundPublishWorkCount = 0;
+}
+
+// --- running one job ---
+
+QFuture<void> BulkTableEdits::runQueuedTableEditJob(const QueuedTableEditJob& job)
+{
+    TableEditEngine* engine = m_store.tableEditEngine();
+    if (!engine)
+        return finishedFuture();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_currentApplyTask = ApplyTask { job.command.operationID, cancelled };
+    m_tableEditTask = job.command.operationID;
+
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    const QFuture<void> finished = done->future();
+    const QFuture<TableEditResult> run = engine->run(job.command, [cancelled] { return cancelled->load(); });
+    m_runWatcher = std::make_unique<QFutureWatcher<TableEditResult>>();
+    QObject::connect(m_runWatcher.get(), &QFutureWatcherBase::finished, m_store.storeObject(), [this, job, run, done] {
+        m_runWatcher.release()->deleteLater();
+        finishRun(job, run);
+        done->finish();
+    });
+    m_runWatcher->setFuture(run);
+    return finished;
+}
+
+void BulkTableEdits::finishRun(const QueuedTableEditJob& job, const QFuture<TableEditResult>& run)
+{
+    const TableEditCommand& command = job.command;
+    std::exception_ptr failure;
+    std::optional<TableEditResult> result;
+    try {
+        result = run.result();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (result) {
+        // A drain cancelled meanwhile belongs to a project that is going away.
+        if (!m_store.localSaveQueue().isDrainCancelled())
+            publishTableEditResult(*result, job);
+    } else if (isCancellation(failure)) {
+        endTableEditOperation(command.operationID, cancelledStatus);
+        reconcileAfterLostRun(command);
+    } else {
+        SaveLog::logLocalTableEditFailure(command.projectID, command.operationID, failureText(failure));
+        handleTableEditFailure(job, failure);
+        reconcileAfterLostRun(command);
+    }
+    if (m_currentApplyTask && m_currentApplyTask->operationID == command.operationID)
+        m_currentApplyTask.reset();
+    if (m_tableEditTask == command.operationID)
+        m_tableEditTask.reset();
+}
+
+// --- ending ---
+
+void BulkTableEdits::endTableEditOperation(const QUuid& operationID, const std::optional<QString>& statusText)
+{
+    GridSessionModel& grid = m_store.gridSession();
+    if (grid.bulkTableEditState() && grid.bulkTableEditState()->id == operationID) {
+        m_tableEditTask.reset();
+        grid.setBulkTableEditState(std::nullopt);
+        grid.setBulkEditMessage(std::nullopt);
+    }
+    if (statusText)
+        m_store.setStatusText(*statusText);
+}
+
+void BulkTableEdits::handleTableEditFailure(const QueuedTableEditJob& job, const std::exception_ptr& failure)
+{
+    const TableEditCommand& command = job.command;
+    if (m_store.activeProjectID() != command.projectID)
+        return;
+    const std::optional<BulkTableEditState>& banner = m_store.gridSession().bulkTableEditState();
+    // A later submission has taken over; its own outcome speaks for the project.
+    if (!banner || banner->id != command.operationID)
+        return;
+    endTableEditOperation(command.operationID, std::nullopt);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.contains(QStringLiteral("--repository-smoke-test"))
+        || arguments.contains(QStringLiteral("--batch-bottleneck-benchmark"))) {
+        m_store.setAlertMessage(selfCheckAlert(failureText(failure)));
+        return;
+    }
+    // Only an edit the workbook already holds is still open; any other one is gone.
+    m_store.setAlertMessage(isHeldInMemory(command.kind) ? stillOpenAlert : notAppliedAlert);
+}
+
+// --- the deferred background publish ---
+
+void BulkTableEdits::scheduleDeferredBackgroundPublish(
+    const QUuid& projectID, const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changedAddresses)
+{
+    ++m_deferredBackgroundPublishWorkCount;
+    const QUuid key = QUuid::createUuid();
+    // The task lives as long as its guard: cancelling it, or the store going, drops the guard
+    // and with it the turn still waiting.
+    auto guard = std::make_unique<QObject>();
+    QObject* context = guard.get();
+    m_deferredBackgroundPublishTasks.emplace(key, std::move(guard));
+    QTimer::singleShot(0, context, [this, key, projectID, beforeSheet, changedAddresses] {
+        if (m_store.activeProjectID() == projectID) {
+            try {
+                m_store.projectLibrary().setLibraryProjects(m_store.projectRepository().listProjects());
+            } catch (const std::exception&) {
+                m_store.projectLibrary().setLibraryProjects({});
+                m_store.setAlertMessage(QStringLiteral("The project library could not be loaded."));
+            }
+            m_store.automationServices().scheduleAutomationPass(beforeSheet, changedAddresses);
+        }
+        if (m_deferredBackgroundPublishWorkCount > 0)
+            --m_deferredBackgroundPublishWorkCount;
+        // Destroying the guard from its own slot would pull the object from under the call.
+        const auto entry = m_deferredBackgroundPublishTasks.find(key);
+        if (entry != m_deferredBackgroundPublishTasks.end()) {
+            entry->second.release()->deleteLater();
+            m_deferredBackgroundPublishTasks.erase(entry);
+        }
+    });
+}
 
 } // namespace zavovoz

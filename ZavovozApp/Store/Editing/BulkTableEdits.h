@@ -3,28 +3,40 @@
 // a described edit for the table edit engine, the batch roads of a multi-row paste, the full
 // refresh after linked-record fields changed, and running, publishing, merging, cancelling and
 // failing the queued jobs. Reached through SpreadsheetStore::bulkEdits().
-// Owned by its store; main thread only.
+// Owned by its store; main thread only (only the engine's run works elsewhere).
 
+#include "Model/Cell.h"
 #include "Model/CellAddress.h"
+#include "Model/SpreadsheetSheet.h"
 #include "Store/Editing/Engine/TableEditCommand.h"
 #include "Store/Editing/Engine/TableEditCommandKind.h"
 #include "Store/Editing/Engine/TableEditPublishContext.h"
+#include "Store/Editing/Engine/TableEditResult.h"
+#include "Store/Editing/QueuedTableEditJob.h"
 
+#include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
+#include <atomic>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QObject;
+template <typename T> class QFutureWatcher;
 
 namespace zavovoz {
 
 class SpreadsheetStore;
 
-// Whether a paste of several rows at A1 may make the table's first row its header row: only
-// rows pasted at a cell may; fills and values spread over a selection never do.
-enum class HeaderRowSwitch { never, allowed };
-
 // What a paste hands to a batch road: the pasted texts row by row, the cell each text goes
-// to (same nesting), where the paste starts, the status text the caller wants shown and
-// whether the paste records an undo step.
+// to (same nesting), where the paste starts, the status text the caller wants shown, whether
+// the paste records an undo step, and whether it may turn the first row into the header row
+// (a real paste anchored at the first cell; never a fill).
 struct PasteInput {
     QList<QStringList> rows;
     QList<QList<CellAddress>> targets;
@@ -37,10 +49,11 @@ struct PasteInput {
 
 class BulkTableEdits {
 public:
-    explicit BulkTableEdits(SpreadsheetStore& store)
-        : m_store(store)
-    {
-    }
+    explicit BulkTableEdits(SpreadsheetStore& store);
+    // A run still on the engine is cancelled; its outcome is not awaited.
+    ~BulkTableEdits();
+    BulkTableEdits(const BulkTableEdits&) = delete;
+    BulkTableEdits& operator=(const BulkTableEdits&) = delete;
 
     // Queues the command for the engine behind the saves queued before it, after cancelling
     // the work it makes stale, with the progress banner showing `progressMessage`. False, and
@@ -55,8 +68,70 @@ public:
     // A full save and reload after linked-record fields changed; true when it was queued.
     bool refreshLinkedRecords(const QString& statusText, const QList<CellAddress>& changedAddresses);
 
+    // --- the jobs (the local save queue's drain runs them one at a time) ---
+    // Runs the job's command on the engine and publishes, ends or fails it; the future
+    // finishes when all of that is done.
+    QFuture<void> runQueuedTableEditJob(const QueuedTableEditJob& job);
+    // Installs the result, or merges it into a workbook that moved on, or drops it; then the
+    // selection, the formula bar, the rows, the undo step, the status and the deferred publish.
+    void publishTableEditResult(const TableEditResult& result, const QueuedTableEditJob& job);
+    // Same active table, and none of the cells the result replaced has changed since.
+    bool canMergeTableEditResult(const TableEditResult& result) const;
+    // The result's cells of the active table laid into the current one, formulas recomputed.
+    void mergeTableEditResult(const TableEditResult& result);
+    // Forgets the operation's banner and shows `statusText` when given.
+    void endTableEditOperation(const QUuid& operationID, const std::optional<QString>& statusText);
+    // The alert of a failed run, for an operation of the open project still in the banner.
+    void handleTableEditFailure(const QueuedTableEditJob& job, const std::exception_ptr& failure);
+    // One event-loop turn later: the library list read again and the automation pass run for
+    // the changed cells, unless the project changed or the work was cancelled meanwhile.
+    void scheduleDeferredBackgroundPublish(
+        const QUuid& projectID, const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changedAddresses);
+    // Cancels the run on the engine and every deferred publish (the count goes to 0); the
+    // waiting jobs are the queue's.
+    void cancelTableEditWork();
+
+    // A run of this store is on the engine.
+    bool isApplying() const { return m_currentApplyTask.has_value(); }
+    qsizetype deferredBackgroundPublishWorkCount() const { return m_deferredBackgroundPublishWorkCount; }
+
+    // Whether publishing reads the rows again because the kind changed link lists.
+    static bool changesLinks(const TableEditCommandKind& kind);
+    // Whether the open workbook already holds the kind's edit before the engine runs (the
+    // store emptied the cells, or made the structural change, itself).
+    static bool isHeldInMemory(const TableEditCommandKind& kind);
+
+    // The alerts of a failed run: the edit is lost, or it stays open and is saved later; and
+    // the wording of the self-check modes.
+    static const QString notAppliedAlert;
+    static const QString stillOpenAlert;
+    static QString selfCheckAlert(const QString& failure);
+
 private:
+    struct ApplyTask {
+        QUuid operationID;
+        std::shared_ptr<std::atomic<bool>> cancelled;
+    };
+
+    void cancelStaleWork();
+    void finishRun(const QueuedTableEditJob& job, const QFuture<TableEditResult>& run);
+    // After a run that ended without installing its result: nothing shows or keeps a value
+    // that the file and the workbook do not both hold.
+    void reconcileAfterLostRun(const TableEditCommand& command);
+    void reconcileAfterDroppedResult(const TableEditResult& result);
+    // The result's cells laid into the table at `index`, but where the table changed since the
+    // command; answers those newer cells by address.
+    QHash<CellAddress, std::optional<Cell>> mergeCells(const TableEditResult& result, qsizetype index);
+    void moveSelection(const TableEditResult& result, const QueuedTableEditJob& job);
+    void recordUndoStep(const TableEditResult& result);
+
     SpreadsheetStore& m_store;
+    std::optional<ApplyTask> m_currentApplyTask;
+    // The banner's wait on the run; only the operation it belongs to is kept.
+    std::optional<QUuid> m_tableEditTask;
+    std::unique_ptr<QFutureWatcher<TableEditResult>> m_runWatcher;
+    std::map<QUuid, std::unique_ptr<QObject>> m_deferredBackgroundPublishTasks;
+    qsizetype m_deferredBackgroundPublishWorkCount = 0;
 };
 
 } // namespace zavovoz

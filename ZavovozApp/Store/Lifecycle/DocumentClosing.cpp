@@ -8,6 +8,7 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
+#include "Store/Editing/BulkTableEdits.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
@@ -270,8 +271,9 @@ void DocumentClosing::cancelPendingSaves(const QUuid& projectID)
 
 void DocumentClosing::finishBulkTableEdit(const std::optional<QString>& statusText)
 {
-    // A bulk edit already handed to the engine is awaited by the drain and ends there; the
-    // edits still waiting are dropped here.
+    // The run on the engine stops at its next check and ends in the drain, which awaits it;
+    // the edits still waiting are dropped here.
+    m_store.bulkEdits().cancelTableEditWork();
     m_store.localSaveQueue().removeTableEditJobs();
     m_store.cancelActiveTableWindowLoad();
     if (!m_store.localSaveQueue().localProjectSaveQueue().isEmpty())

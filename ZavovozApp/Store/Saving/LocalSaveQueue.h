@@ -39,6 +39,8 @@ public:
     const QList<LocalProjectSaveJob>& localProjectSaveQueue() const { return m_queue; }
     // The drain task is present.
     bool isDraining() const { return m_draining; }
+    // The drain was told to stop; the job it runs finishes without effect.
+    bool isDrainCancelled() const { return m_drainCancelled; }
     qsizetype waiterCount() const { return m_waiters.size(); }
 
     void requestLocalSave(const LocalProjectSaveRequest& request);

@@ -15,21 +15,6 @@ bool StoreDirtyMarks::tracksChanges() const
 
 namespace {
 
-// Derived and timestamp cells are never stored from the grid, so they are not marked.
-bool isStoredColumn(SheetColumnType type)
-{
-    switch (type) {
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
-        return false;
-    default:
-        return true;
-    }
-}
-
 void noteCell(ProjectDirtySet& set, qint64 row, qint64 column, const std::optional<Cell>& cell)
 {
     const CellAddress address = CellAddress::unclamped(row, column);
@@ -43,6 +28,21 @@ void noteCell(ProjectDirtySet& set, qint64 row, qint64 column, const std::option
 }
 
 } // namespace
+
+bool StoreDirtyMarks::isStoredColumn(SheetColumnType type)
+{
+    // Derived and timestamp cells are never stored from the grid, so they are not marked.
+    switch (type) {
+    case SheetColumnType::linkedRecord:
+    case SheetColumnType::lookup:
+    case SheetColumnType::button:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        return false;
+    default:
+        return true;
+    }
+}
 
 void StoreDirtyMarks::markCellDirty(
     qint64 row, qint64 column, const std::optional<Cell>& cell, const std::optional<SpreadsheetSheet>& table)

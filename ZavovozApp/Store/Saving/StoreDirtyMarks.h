@@ -37,6 +37,10 @@ public:
     void markViewDirty(const std::optional<QUuid>& viewID, const std::optional<SpreadsheetSheet>& table = std::nullopt);
     void markFullSaveRequired();
 
+    // Whether cells of the column type are stored as typed (links, lookups, buttons and the
+    // record times are derived or set by the records themselves).
+    static bool isStoredColumn(SheetColumnType type);
+
 private:
     bool tracksChanges() const;
 

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QUuid>
+#include <optional>
 
 namespace zavovoz {
 
@@ -17,6 +19,8 @@ struct TableEditCellChanges {
     struct StoredValue {
         CellAddress address;
         QString value; // empty when the cell was emptied
+        std::optional<QUuid> recordID; // the descriptor's, when it named them
+        std::optional<QUuid> fieldID;
         friend bool operator==(const StoredValue&, const StoredValue&) = default;
     };
     struct Refusal {

@@ -15,12 +15,16 @@
 namespace zavovoz {
 
 enum class RegisterUndo { no, yes };
+// Whether the edit may turn the table's first row into its header row: only a real paste
+// anchored at the first cell may.
+enum class HeaderRowSwitch { never, allowed };
 
 struct TableEditCellValues {
     QList<CellValueEditDescriptor> descriptors;
     CellAddress selectionStart;
     CellAddress selectionEnd;
     RegisterUndo registerUndo = RegisterUndo::yes;
+    HeaderRowSwitch headerRowSwitch = HeaderRowSwitch::never;
     friend bool operator==(const TableEditCellValues&, const TableEditCellValues&) = default;
 };
 
@@ -31,6 +35,7 @@ struct TableEditMixedCellAndLinkedRecordValues {
     CellAddress selectionStart;
     CellAddress selectionEnd;
     RegisterUndo registerUndo = RegisterUndo::yes;
+    HeaderRowSwitch headerRowSwitch = HeaderRowSwitch::never;
     friend bool operator==(
         const TableEditMixedCellAndLinkedRecordValues&, const TableEditMixedCellAndLinkedRecordValues&)
         = default;

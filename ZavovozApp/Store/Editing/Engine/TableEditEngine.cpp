@@ -96,7 +96,8 @@ bool activeSheetExists(const Workbook& workbook)
 } // namespace
 
 TableEditCellChanges TableEditEngine::applyCellValues(const QList<CellValueEditDescriptor>& descriptors,
-    Workbook& workbook, const FormulaEvaluationContext& context, const CancellationCheck& isCancelled)
+    Workbook& workbook, const FormulaEvaluationContext& context, HeaderRowSwitch headerRowSwitch,
+    const CancellationCheck& isCancelled)
 {
     TableEditCellChanges changes;
     if (descriptors.isEmpty() || !activeSheetExists(workbook))
@@ -125,14 +126,15 @@ TableEditCellChanges TableEditEngine::applyCellValues(const QList<CellValueEditD
             changes.newCells.insert(address, CellSnapshot { cell });
             sheet.mutableCells().insert(address, cell);
         }
-        changes.stored.append(TableEditCellChanges::StoredValue { address, value });
+        changes.stored.append(
+            TableEditCellChanges::StoredValue { address, value, descriptor.recordID, descriptor.fieldID });
         sheet.setRowCountHint(std::max(sheet.rowCountHint(), address.row + 20));
         sheet.setColumnCountHint(std::max(sheet.columnCountHint(), address.column));
         changed.insert(address);
     }
     sheet.ensureStableIdentifiers();
     // After the identifiers, as the table was sized before the switch.
-    if (addressesFirstCell && addressesRecordRow)
+    if (headerRowSwitch == HeaderRowSwitch::allowed && addressesFirstCell && addressesRecordRow)
         sheet.setUsesHeaderRow(true);
     recalculateAndStore(workbook, sheet, changed, context);
     return changes;
@@ -152,7 +154,8 @@ TableEditCellChanges TableEditEngine::applyCellClears(const QList<CellClearDescr
         throwIfCancelled(isCancelled);
         recordOld(changes, sheet, descriptor.address);
         changes.newCells.insert(descriptor.address, CellSnapshot {});
-        changes.stored.append(TableEditCellChanges::StoredValue { descriptor.address, QString() });
+        changes.stored.append(TableEditCellChanges::StoredValue {
+            descriptor.address, QString(), descriptor.recordID, descriptor.fieldID });
         sheet.mutableCells().remove(descriptor.address);
     }
     recalculateAndStore(workbook, sheet, changed, context);

@@ -12,8 +12,10 @@
 #include "Model/Workbook.h"
 #include "Store/Editing/Engine/CellClearDescriptor.h"
 #include "Store/Editing/Engine/CellValueEditDescriptor.h"
+#include "Store/Editing/Engine/LinkedRecordTextDescriptor.h"
 #include "Store/Editing/Engine/TableEditCellChanges.h"
 #include "Store/Editing/Engine/TableEditCommand.h"
+#include "Store/Editing/Engine/TableEditRelationshipChange.h"
 #include "Store/Editing/Engine/TableEditResult.h"
 
 #include <QFuture>
@@ -29,7 +31,9 @@ class ProjectRepository;
 
 class TableEditEngine {
 public:
-    // Asked before every descriptor; true makes the step throw CancellationError.
+    // Asked before every descriptor and at each checkpoint of a run; true makes the step throw
+    // CancellationError. A run asks it on the engine's thread and, inside the direct writes,
+    // on the project file's connection thread: it must be safe to call from any thread.
     using CancellationCheck = std::function<bool()>;
 
     // `storePath`: the library database file of the store's repository; each run opens a
@@ -51,11 +55,13 @@ public:
     // `isCancelled` answers true, or the failure of a step.
     TableEditResult apply(const TableEditCommand& command, const CancellationCheck& isCancelled = {}) const;
 
-    // Applies the descriptors to the workbook's active table in order, grows it, may switch it
-    // to a header row, recomputes the formulas the change reaches there and in other tables.
+    // Applies the descriptors to the workbook's active table in order, grows it, switches it to
+    // a header row when allowed and the edit covers the first cell and a record row, recomputes
+    // the formulas the change reaches there and in other tables.
     // Throws CancellationError (workbook untouched) when cancelled.
     static TableEditCellChanges applyCellValues(const QList<CellValueEditDescriptor>& descriptors, Workbook& workbook,
-        const FormulaEvaluationContext& context, const CancellationCheck& isCancelled = {});
+        const FormulaEvaluationContext& context, HeaderRowSwitch headerRowSwitch = HeaderRowSwitch::never,
+        const CancellationCheck& isCancelled = {});
     // Empties the described cells of the active table and recomputes as above; no sizes, no
     // identifiers, no header switch. Throws CancellationError (workbook untouched).
     static TableEditCellChanges applyCellClears(const QList<CellClearDescriptor>& descriptors, Workbook& workbook,
@@ -71,6 +77,20 @@ public:
     // read once from the repository (none when that read fails). Builds missing graphs.
     static FormulaEvaluationContext makeEvaluationContext(
         const Workbook& workbook, const QUuid& projectID, const ProjectRepository& repository);
+
+    // Turns the names typed into link cells into link lists of target records (made, in the
+    // first blank rows of their tables, for names no record shows), saves the workbook when it
+    // made records or `dirtySet` names anything, then replaces the lists in the project file.
+    // Returns one change per descriptor. Throws CancellationError or a failed step's error.
+    static QList<TableEditRelationshipChange> applyLinkedRecordText(
+        const QList<LinkedRecordTextDescriptor>& descriptors, const QUuid& projectID, Workbook& workbook,
+        ProjectDirtySet& dirtySet, const ProjectRepository& repository, const CancellationCheck& isCancelled = {});
+
+    // Brings the link and lookup cells of the changed records and of their inverse partners in
+    // line with `linkGraph` (the stored links after the changes), and the formulas that read
+    // them: the links library's own refresh, so both roads give the same cells.
+    static LinkedRecordDerivedRefresh::Result refreshDerivedValues(Workbook& workbook,
+        const QList<TableEditRelationshipChange>& changes, const LinkedRecordTargetGraph& linkGraph);
 
     // Why a column rule refuses a value, in the words a typed edit shows.
     static const QString numberRefusal;

@@ -1,8 +1,10 @@
 #include "Store/Editing/Engine/TableEditEngine.h"
 
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/CancellationError.h"
+#include "Store/Editing/Engine/TableEditApplication.h"
 #include "Support/PoolTask.h"
 
-#include <stdexcept>
 #include <utility>
 
 namespace zavovoz {
@@ -22,9 +24,20 @@ QFuture<TableEditResult> TableEditEngine::run(TableEditCommand command, Cancella
     });
 }
 
-TableEditResult TableEditEngine::apply(const TableEditCommand&, const CancellationCheck&) const
+TableEditResult TableEditEngine::apply(const TableEditCommand& command, const CancellationCheck& isCancelled) const
 {
-    throw std::logic_error("the table edit engine cannot apply commands yet");
+    if (isCancelled && isCancelled())
+        throw CancellationError();
+    // A repository of its own for every command: nothing of one run reaches the next.
+    const ProjectRepository repository(ProjectRepository::Location::libraryFile, m_storePath);
+    TableEditApplication application(command, repository, isCancelled);
+    return application.run();
+}
+
+LinkedRecordDerivedRefresh::Result TableEditEngine::refreshDerivedValues(
+    Workbook& workbook, const QList<TableEditRelationshipChange>& changes, const LinkedRecordTargetGraph& linkGraph)
+{
+    return LinkedRecordDerivedRefresh::refresh(workbook, changes, linkGraph);
 }
 
 } // namespace zavovoz

@@ -1,18 +1,12 @@
 #pragma once
-// One link list before and after a bulk edit replaced it. A value; copy freely, any thread.
+// One link list before and after a bulk edit replaced it: the very record the links library's
+// derived refresh reads, so the engine hands its changes over as they are.
+// A value; copy freely, any thread.
 
-#include <QList>
-#include <QUuid>
+#include "Links/LinkedRecordDerivedRefresh.h"
 
 namespace zavovoz {
 
-struct TableEditRelationshipChange {
-    QUuid sourceRecordID;
-    QUuid sourceFieldID;
-    QList<QUuid> oldTargetIDs;
-    QList<QUuid> newTargetIDs;
-
-    friend bool operator==(const TableEditRelationshipChange&, const TableEditRelationshipChange&) = default;
-};
+using TableEditRelationshipChange = LinkedRecordDerivedRefresh::RelationshipChange;
 
 } // namespace zavovoz

@@ -1,0 +1,167 @@
+// A paste of 10,000 rows by 5 columns into the text fields of a stored table of 100,000
+// records, through the store's table edit road as the grid's paste hands it over: the time
+// until the grid's loaded rows show it (the paste call returns with them updated) and the time
+// until the engine has stored it and the store has published it, against a raw batch UPDATE
+// of the same cells on the SQLite C API in the same iteration (ratio = saved / raw, target
+// 3). The longest single stretch the main thread was kept busy (target 16 ms) is the larger
+// of the paste call and the longest gap between the ticks of a 1 ms heartbeat timer while the
+// engine runs and the result is published.
+
+#include "BenchSupport/BenchMeasures.h"
+#include "BenchSupport/BenchProjects.h"
+#include "BenchSupport/RawProjectFile.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/BulkTableEdits.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Saving/LocalSaveQueue.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+using namespace zavovoz;
+
+namespace {
+
+constexpr qint64 recordCount = 100000;
+constexpr qint64 pastedRows = 10000;
+constexpr qint64 pastedColumns = 5;
+
+struct OpenStore {
+    CloudIdentityModel identity;
+    std::unique_ptr<SpreadsheetStore> store;
+};
+
+void runEventLoopUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    if (!done())
+        loop.exec();
+}
+
+// The stored project open in a store, its whole table loaded, as a window shows it.
+OpenStore& openStore()
+{
+    static OpenStore* shared = [] {
+        const StoredBenchProject& stored = BenchProjects::stored(recordCount);
+        auto* made = new OpenStore;
+        made->store = std::make_unique<SpreadsheetStore>(BenchProjects::repository(), false, made->identity);
+        // Saves are the engine's here; the autosave's wait never ends within a run.
+        made->store->autosaveScheduler().setDelays(std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
+        made->store->openProject(stored.projectID, QStringLiteral("Opened"));
+        runEventLoopUntil([made] {
+            const SpreadsheetStore& store = *made->store;
+            return !store.isFullWorkbookLoading() && store.workbook().activeSheet().recordsLoaded()
+                && store.activeTableDataWindow() && !store.activeTableDataWindow()->rows.isEmpty();
+        });
+        return made;
+    }();
+    return *shared;
+}
+
+PasteInput pasteOf(int iteration)
+{
+    PasteInput input;
+    input.anchorRow = 2;
+    input.anchorColumn = 1;
+    input.statusText = QStringLiteral("Pasted cells");
+    input.rows.reserve(pastedRows);
+    input.targets.reserve(pastedRows);
+    for (qint64 row = 0; row < pastedRows; ++row) {
+        QStringList texts;
+        QList<CellAddress> targets;
+        for (qint64 column = 1; column <= pastedColumns; ++column) {
+            texts.append(QStringLiteral("p%1 r%2 c%3").arg(iteration).arg(row).arg(column));
+            targets.append(CellAddress(row + 2, column));
+        }
+        input.rows.append(texts);
+        input.targets.append(targets);
+    }
+    return input;
+}
+
+QList<TableCellValueWrite> rawWritesOf(const SpreadsheetSheet& table, int iteration)
+{
+    QList<TableCellValueWrite> writes;
+    writes.reserve(pastedRows * pastedColumns);
+    for (qint64 row = 0; row < pastedRows; ++row)
+        for (qint64 column = 1; column <= pastedColumns; ++column)
+            writes.append({ *table.recordID(row + 2), *table.fieldID(column),
+                QStringLiteral("raw%1 r%2 c%3").arg(iteration).arg(row).arg(column) });
+    return writes;
+}
+
+bool settled(SpreadsheetStore& store)
+{
+    return !store.gridSession().bulkTableEditState() && !store.bulkEdits().isApplying()
+        && store.localSaveQueue().localProjectSaveQueue().isEmpty() && !store.localSaveQueue().isDraining();
+}
+
+void BM_BulkPasteThroughStore(benchmark::State& state)
+{
+    SpreadsheetStore& store = *openStore().store;
+    const QString path = BenchProjects::stored(recordCount).path;
+    double oursSeconds = 0;
+    double rawSeconds = 0;
+    double shownSeconds = 0;
+    double longestStretch = 0;
+    int iteration = 0;
+    for (auto _ : state) {
+        ++iteration;
+        const PasteInput input = pasteOf(iteration);
+        const QList<TableCellValueWrite> raw = rawWritesOf(store.workbook().activeSheet(), iteration);
+
+        QElapsedTimer whole;
+        whole.start();
+        if (!store.bulkEdits().pasteCellValuesThroughEngine(input)) {
+            state.SkipWithError("the paste did not take the table edit road");
+            return;
+        }
+        const double call = double(whole.nsecsElapsed()) / 1e9;
+        const TableDataWindow& shown = *store.activeTableDataWindow();
+        if (shown.rows.isEmpty()
+            || shown.rows.first().cellsByFieldID.value(shown.fields.first().id).rawValue
+                != input.rows.first().first()) {
+            state.SkipWithError("the loaded rows do not show the paste");
+            return;
+        }
+        QElapsedTimer beat;
+        beat.start();
+        qint64 longestGap = 0;
+        QTimer heartbeat;
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestGap = std::max(longestGap, beat.restart()); });
+        heartbeat.start(1);
+        runEventLoopUntil([&] { return settled(store); });
+        const double saved = double(whole.nsecsElapsed()) / 1e9;
+        heartbeat.stop();
+        if (store.workbook().activeSheet().rawValue(2, 1) != input.rows.first().first() || store.alertMessage()) {
+            state.SkipWithError("the paste was not published");
+            return;
+        }
+        rawSeconds += BenchMeasures::secondsOf([&] { RawProjectFile::updateCells(path, raw); });
+        oursSeconds += saved;
+        shownSeconds += call;
+        longestStretch = std::max({ longestStretch, call, double(longestGap) / 1e3 });
+    }
+    BenchMeasures::reportRatio(state, oursSeconds, rawSeconds);
+    const double iterations = double(state.iterations());
+    state.counters["shown_ms"] = benchmark::Counter(shownSeconds * 1e3 / iterations);
+    state.counters["longest_main_thread_ms"] = benchmark::Counter(longestStretch * 1e3);
+}
+BENCHMARK(BM_BulkPasteThroughStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
