@@ -51,6 +51,11 @@ public:
         };
         return *this;
     }
+    StoreBuilder& clipboard(std::shared_ptr<Clipboard> clipboard)
+    {
+        m_services.clipboard = std::move(clipboard);
+        return *this;
+    }
     StoreBuilder& cloudBridge(std::function<std::unique_ptr<CloudBridge>(StoreContext&)> make)
     {
         m_services.makeCloudBridge = std::move(make);

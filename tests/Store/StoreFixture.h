@@ -100,6 +100,18 @@ public:
         return field;
     }
 
+    // The labels of a select column's options, in order; empty for other columns.
+    static QStringList selectLabels(const SpreadsheetSheet& table, qint64 column)
+    {
+        QStringList labels;
+        const FieldOptions options = table.fieldOptions().value(column);
+        if (options.select) {
+            for (const SelectOption& option : options.select->options)
+                labels.append(option.label);
+        }
+        return labels;
+    }
+
 protected:
     static ZavovozCloudEditLockMetadata lockOfAnotherMember(qint64 expiresInMilliseconds)
     {

@@ -328,6 +328,7 @@ bool SpreadsheetStore::hasAuthenticatedSession() const { return m_services.cloud
 CloudBridge& SpreadsheetStore::cloudBridge() { return *m_parts->cloudBridge; }
 AutomationServices& SpreadsheetStore::automationServices() { return *m_parts->automationServices; }
 CellRunServices& SpreadsheetStore::cellRunServices() { return *m_parts->cellRuns; }
+Clipboard& SpreadsheetStore::clipboard() { return *m_services.clipboard; }
 ProjectAutosaveWriter* SpreadsheetStore::projectAutosaveWriter() const { return m_parts->projectAutosaveWriter.get(); }
 ProjectCreationWriter* SpreadsheetStore::projectCreationWriter() const { return m_parts->projectCreationWriter.get(); }
 TableEditEngine* SpreadsheetStore::tableEditEngine() const { return m_parts->tableEditEngine.get(); }

@@ -126,6 +126,7 @@ public:
     CloudBridge& cloudBridge() override;
     AutomationServices& automationServices();
     CellRunServices& cellRunServices();
+    Clipboard& clipboard();
     ProjectAutosaveWriter* projectAutosaveWriter() const override;
     ProjectCreationWriter* projectCreationWriter() const;
     // The engine of bulk edits; absent only when the store could not make it.

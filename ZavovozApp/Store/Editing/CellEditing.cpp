@@ -23,9 +23,6 @@ namespace zavovoz {
 
 namespace {
 
-const QString finishAIPromptText = QStringLiteral("Finish AI.PROMPT before running Local AI");
-const QString finishCheckURLText = QStringLiteral("Finish CHECKURL before running");
-
 bool isRecordRow(const SpreadsheetSheet& table, qint64 row) { return row >= table.firstRecordRow(); }
 
 std::optional<Cell> cellAt(const SpreadsheetSheet& table, const CellAddress& address)
@@ -37,6 +34,9 @@ std::optional<Cell> cellAt(const SpreadsheetSheet& table, const CellAddress& add
 QString upperTrimmed(const QString& text) { return TextServices::trimmed(text).toUpper(); }
 
 } // namespace
+
+QString CellEditing::finishAIPromptText() { return QStringLiteral("Finish AI.PROMPT before running Local AI"); }
+QString CellEditing::finishCheckURLText() { return QStringLiteral("Finish CHECKURL before running"); }
 
 void CellEditing::setCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo)
 {
@@ -164,6 +164,19 @@ void CellEditing::commit(SpreadsheetSheet& working, const CellAddress& address, 
     working.setColumnCountHint(std::max(working.columnCountHint(), address.column));
     working.ensureStableIdentifiers();
 
+    storeEditedTable(working, before, after);
+    resetFormulaBar();
+    m_store.setIsDirty(true);
+    m_store.setStatusText(statusText);
+    if (undo == UndoRecording::record)
+        recordCellsUndo(before, after, statusText);
+    if (old != cell)
+        m_store.automationServices().scheduleAutomationPass(previous, { address });
+}
+
+void CellEditing::storeEditedTable(
+    SpreadsheetSheet& working, const SheetCommand::CellSnapshots& before, const SheetCommand::CellSnapshots& after)
+{
     QSet<CellAddress> changed;
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         changed.insert(it.key());
@@ -173,19 +186,41 @@ void CellEditing::commit(SpreadsheetSheet& working, const CellAddress& address, 
     Workbook workbook = m_store.workbook();
     workbook.setActiveSheet(working);
     m_store.setWorkbook(workbook);
+}
 
-    resetFormulaBar();
-    m_store.setIsDirty(true);
-    m_store.setStatusText(statusText);
-    if (undo == UndoRecording::record) {
-        SheetCommand command;
-        command.oldCells = before;
-        command.newCells = after;
-        command.actionName = StoreTextHelpers::undoActionName(statusText);
-        m_store.undoHistory().recordUndoCommand(command);
+void CellEditing::showInLoadedRows(const SheetCommand::CellSnapshots& after)
+{
+    if (!usesTableEditEngine() || after.isEmpty())
+        return;
+    // The stored cells, so that formulas show the values the recalculation gave them.
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    CellUpdates updates;
+    updates.reserve(after.size());
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const std::optional<QUuid> recordID = active.recordID(it.key().row);
+        const std::optional<QUuid> fieldID = active.fieldID(it.key().column);
+        if (!recordID || !fieldID)
+            continue;
+        const auto cell = active.cells().constFind(it.key());
+        updates.insert(TableCellKey { *recordID, *fieldID },
+            cell == active.cells().cend() ? std::nullopt : std::optional<Cell>(*cell));
     }
-    if (old != cell)
-        m_store.automationServices().scheduleAutomationPass(previous, { address });
+    applyCellUpdatesToDataWindow(updates, active.id());
+}
+
+void CellEditing::recordCellsUndo(const SheetCommand::CellSnapshots& before, const SheetCommand::CellSnapshots& after,
+    const QString& statusText, const QList<LinkedRecordReplacement>& oldLinks,
+    const QList<LinkedRecordReplacement>& newLinks)
+{
+    SheetCommand command;
+    command.oldCells = before;
+    command.newCells = after;
+    if (!oldLinks.isEmpty() || !newLinks.isEmpty()) {
+        command.oldLinkReplacements = oldLinks;
+        command.newLinkReplacements = newLinks;
+    }
+    command.actionName = StoreTextHelpers::undoActionName(statusText);
+    m_store.undoHistory().recordUndoCommand(command);
 }
 
 void CellEditing::followUp(const QString& text, const CellAddress& address)
@@ -193,13 +228,13 @@ void CellEditing::followUp(const QString& text, const CellAddress& address)
     CellRunServices& runs = m_store.cellRunServices();
     const QString upper = upperTrimmed(text);
     if (runs.parsesAIPrompt(text))
-        runs.startLocalAIRun({ address }, finishAIPromptText);
+        runs.startLocalAIRun({ address }, finishAIPromptText());
     else if (upper.startsWith(QLatin1String("=AI.PROMPT(")) || upper.startsWith(QLatin1String("=AIPROMPT(")))
-        m_store.setStatusText(finishAIPromptText);
+        m_store.setStatusText(finishAIPromptText());
     else if (runs.parsesCheckURL(text))
-        runs.startCheckURLRun({ address }, finishCheckURLText);
+        runs.startCheckURLRun({ address }, finishCheckURLText());
     else if (upper.startsWith(QLatin1String("=CHECKURL(")))
-        m_store.setStatusText(finishCheckURLText);
+        m_store.setStatusText(finishCheckURLText());
     else
         applyEditToDataWindow(text, address.row, address.column);
 }
@@ -233,7 +268,7 @@ bool CellEditing::setLinkedRecordCellText(const Edit& edit)
     if (!isRecordRow(active, edit.row) || active.columnType(edit.column) != SheetColumnType::linkedRecord)
         return false;
     // A document outside the library and the cloud keeps what is typed as plain text.
-    if (!m_store.activeProjectID() && !m_store.cloudSession().activeZavovozCloudProject())
+    if (!linksCellsOfThisProject())
         return false;
     const std::optional<LinkedRecordFieldOptions> options = active.fieldOptions().value(edit.column).linkedRecord;
     const std::optional<qsizetype> targetIndex
@@ -274,14 +309,7 @@ bool CellEditing::setLinkedRecordCellText(const Edit& edit)
 void CellEditing::refreshLinkedCells(
     const Edit& edit, const LinkedRecordReplacement& before, const LinkedRecordReplacement& after)
 {
-    Workbook refreshed = m_store.workbook();
-    LinkedRecordTargetGraph graph;
-    for (const WorkbookRecordLink& link : refreshed.recordLinks())
-        graph.targetIDsByEndpoint[LinkedRecordTargetEndpoint { link.sourceRecordID, link.sourceFieldID }].append(
-            link.targetRecordIDs);
-    LinkedRecordDerivedRefresh::refresh(refreshed,
-        { { before.sourceRecordID, before.sourceFieldID, before.targetRecordIDs, after.targetRecordIDs } }, graph);
-    m_store.setWorkbook(refreshed);
+    refreshDerivedCells({ before }, { after });
     resetFormulaBar();
 
     const CellAddress address(edit.row, edit.column);
@@ -298,6 +326,49 @@ void CellEditing::refreshLinkedCells(
             = after.targetRecordIDs.isEmpty() ? QStringLiteral("Clear Links") : QStringLiteral("Link Records");
         m_store.undoHistory().recordUndoCommand(command);
     }
+}
+
+bool CellEditing::linksCellsOfThisProject() const
+{
+    return m_store.activeProjectID() || m_store.cloudSession().activeZavovozCloudProject();
+}
+
+QList<LinkedRecordReplacement> CellEditing::currentLinks(const QList<LinkedRecordReplacement>& cells) const
+{
+    QHash<LinkedRecordTargetEndpoint, QList<QUuid>> targets;
+    for (const WorkbookRecordLink& link : m_store.workbook().recordLinks())
+        targets.insert(LinkedRecordTargetEndpoint { link.sourceRecordID, link.sourceFieldID }, link.targetRecordIDs);
+    QList<LinkedRecordReplacement> current;
+    current.reserve(cells.size());
+    for (const LinkedRecordReplacement& cell : cells)
+        current.append({ cell.sourceRecordID, cell.sourceFieldID,
+            targets.value(LinkedRecordTargetEndpoint { cell.sourceRecordID, cell.sourceFieldID }) });
+    return current;
+}
+
+void CellEditing::replaceLinks(
+    const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after)
+{
+    if (after.isEmpty())
+        return;
+    m_store.applyLinkedRecordReplacements(after);
+    refreshDerivedCells(before, after);
+}
+
+void CellEditing::refreshDerivedCells(
+    const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after)
+{
+    Workbook refreshed = m_store.workbook();
+    LinkedRecordTargetGraph graph;
+    for (const WorkbookRecordLink& link : refreshed.recordLinks())
+        graph.targetIDsByEndpoint[LinkedRecordTargetEndpoint { link.sourceRecordID, link.sourceFieldID }].append(
+            link.targetRecordIDs);
+    QList<LinkedRecordDerivedRefresh::RelationshipChange> changes;
+    for (qsizetype i = 0; i < after.size() && i < before.size(); ++i)
+        changes.append({ after.at(i).sourceRecordID, after.at(i).sourceFieldID, before.at(i).targetRecordIDs,
+            after.at(i).targetRecordIDs });
+    LinkedRecordDerivedRefresh::refresh(refreshed, changes, graph);
+    m_store.setWorkbook(refreshed);
 }
 
 // --- the loaded rows ---

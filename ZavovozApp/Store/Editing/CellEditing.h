@@ -1,19 +1,25 @@
 #pragma once
-// The store's editing of single cells: the typed edit of one cell with its field's rules, the
-// number-field test of the cell editor, and keeping the grid's loaded rows in step with the
-// edits of a project stored in its database. Reached through SpreadsheetStore::editing().
-// Owned by its store; main thread only.
+// The store's editing of cells: the typed edit of one cell with its field's rules, the
+// number-field test of the cell editor, keeping the grid's loaded rows in step with the edits
+// of a project stored in its database, and the edits and reads of many cells: clearing,
+// pasting, filling, copying and reading cells by grid position. Reached through
+// SpreadsheetStore::editing(). Owned by its store; main thread only.
 
 #include "Model/Cell.h"
+#include "Model/FileAttachment.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Model/VisibleGrid.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
+#include "Store/Editing/BulkTableEdits.h"
 #include "Store/Undo/SheetCommand.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <optional>
 
@@ -56,6 +62,68 @@ public:
     // "2025-01-31T09:15:00Z": UTC, whole seconds.
     static QString updatedAtText(const QDateTime& time);
 
+    // --- clearing (CellEditingClear.cpp) ---
+    // Empties every cell of the selection, whole cells with their links, as one undo step
+    // "Clear"; a clear of two or more record cells of a project in the project database is
+    // also queued for the table edit engine, which writes it.
+    void clearSelection();
+    // The engine road of a clear: true when it took the clear (the workbook is then cleared
+    // too); false, with nothing changed, when the addresses must be cleared in memory.
+    bool clearCellsThroughTableEdit(const QList<CellAddress>& addresses);
+
+    // --- paste (CellEditingPaste.cpp) ---
+    // Rows of texts with their first text at the 1-based cell, following the rows and columns
+    // the active view shows; "Pasted N rows".
+    void paste(const QList<QStringList>& rows, qint64 row, qint64 column);
+    // The value into every record cell of the range (corners in any order); header cells and
+    // cells past the last record are left out, so the table never grows. False when editing
+    // is refused or no cell remains.
+    bool pasteValueIntoSelection(
+        qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn, const QString& value);
+    // The common writer of paste and fill: offers the paste to the engine's batch roads, else
+    // writes it into the open workbook with each field's rules. True when it was written here
+    // (or there was nothing to write), false when a batch road took it.
+    bool pasteText(const PasteInput& input);
+    // The clipboard's plain text into the selection: one value over a range of several cells
+    // fills the range, anything else pastes at the selected cell.
+    void pasteFromClipboard();
+
+    // --- fill (CellEditingFill.cpp) ---
+    // Repeats the source block (actual corners in any order) down or up to the actual target
+    // row, in display space, with formula references shifted; "Filled A2:B9".
+    void fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn, qint64 targetRow);
+    // The actual row a double-click fill reaches: the last row with data beside the selection,
+    // left neighbour first; none when neither neighbour has data below the selection.
+    std::optional<qint64> fillDownTargetRow(qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn);
+    // Display rows and columns: the last display row below the bottom whose neighbour cell is
+    // not blank, or none.
+    std::optional<qint64> lastDataRowBeside(qint64 topDisplayRow, qint64 leftDisplayColumn, qint64 bottomDisplayRow,
+        qint64 rightDisplayColumn, qint64 neighbourDisplayColumn, const VisibleGrid& grid,
+        const SpreadsheetSheet& sheet);
+    bool neighbourHasDataBeside(
+        qint64 topDisplayRow, qint64 bottomDisplayRow, qint64 neighbourDisplayColumn, const VisibleGrid& grid);
+
+    // --- copy and cell reads (CellEditingCopy.cpp) ---
+    // What the loaded rows answer for a grid position: a cell, nothing there, or no answer
+    // (header row, no loaded rows, rows of another table), when the table itself is read.
+    struct TableDataWindowCellLookup {
+        enum class Kind { cell, empty, noWindow };
+        Kind kind = Kind::noWindow;
+        Cell cell; // for `cell` only
+    };
+    TableDataWindowCellLookup tableDataWindowCellLookup(qint64 row, qint64 column) const;
+    // Grid positions of the active table, read from the loaded rows first.
+    QString rawValue(qint64 row, qint64 column) const;
+    QString displayValue(qint64 row, qint64 column) const;
+    QList<FileAttachment> attachments(qint64 row, qint64 column) const;
+    // The raw texts of the rectangle as shown, row by row, from the table in memory.
+    QList<QStringList> selectedCellValues(qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn);
+    // The selected block as tab-separated text and an HTML table on the clipboard; "Copied "
+    // and the selection. False, with nothing more done, when the clipboard refused it.
+    bool copySelection();
+    // Copies, and clears the selection only when the copy reached the clipboard.
+    void cutSelection();
+
 private:
     struct Edit {
         QString text;
@@ -84,6 +152,48 @@ private:
     void resetFormulaBar();
     // The cell's AI and URL-check run indicators go.
     void forgetRunStates(const SpreadsheetSheet& table, const CellAddress& address);
+    // Recalculates the working table for the cells of `after`, marks the cells for saving and
+    // stores the table into the workbook.
+    void storeEditedTable(
+        SpreadsheetSheet& working, const SheetCommand::CellSnapshots& before, const SheetCommand::CellSnapshots& after);
+    // The loaded rows of a project in the project database show the cells as stored now.
+    void showInLoadedRows(const SheetCommand::CellSnapshots& after);
+    // One undo step of the cells (and link lists, when given) named from the status text.
+    void recordCellsUndo(const SheetCommand::CellSnapshots& before, const SheetCommand::CellSnapshots& after,
+        const QString& statusText, const QList<LinkedRecordReplacement>& oldLinks = {},
+        const QList<LinkedRecordReplacement>& newLinks = {});
+    // Whether a link cell's text is resolved to records here: a library or a cloud project.
+    bool linksCellsOfThisProject() const;
+    // The link lists of these record cells as the workbook holds them now.
+    QList<LinkedRecordReplacement> currentLinks(const QList<LinkedRecordReplacement>& cells) const;
+    // Replaces the link lists and refreshes the link and lookup cells they change.
+    void replaceLinks(const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after);
+    // The link, lookup and formula cells that read the changed lists (same order in both).
+    void refreshDerivedCells(const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after);
+    // --- helpers of clearing, paste, fill and copy ---
+    void removeCells(SpreadsheetSheet& working, const QList<CellAddress>& addresses,
+        SheetCommand::CellSnapshots& before, SheetCommand::CellSnapshots& after) const;
+    // Stores the cleared table with its undo step "Clear"; the status text it set.
+    QString finishClear(SpreadsheetSheet& working, const SheetCommand::CellSnapshots& before,
+        const SheetCommand::CellSnapshots& after, const QList<LinkedRecordReplacement>& oldLinks,
+        const QList<LinkedRecordReplacement>& newLinks);
+    struct PasteWalk;
+    void walkPaste(const PasteInput& input, SpreadsheetSheet& working, PasteWalk& walk) const;
+    void finishPaste(
+        const PasteInput& input, const SpreadsheetSheet& previous, SpreadsheetSheet& working, PasteWalk& walk);
+    struct LinkChanges {
+        QList<LinkedRecordReplacement> before;
+        QList<LinkedRecordReplacement> after;
+    };
+    // Sets the links the pasted link texts name (records made for new names) and empties
+    // those of blank texts; the lists as they were and are.
+    LinkChanges linkPastedTexts(const PasteWalk& walk);
+    // Starts the AI prompt and URL-check runs of the written cells that hold them.
+    void startCellRuns(const QList<CellAddress>& written);
+    // Whether the grid position's raw or shown text is not blank.
+    bool holdsData(const CellAddress& address) const;
+    static QString finishAIPromptText();
+    static QString finishCheckURLText();
 
     SpreadsheetStore& m_store;
 };

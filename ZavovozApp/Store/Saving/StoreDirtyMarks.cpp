@@ -96,10 +96,14 @@ void StoreDirtyMarks::markChangedCellsDirty(const SheetCommand::CellSnapshots& o
         addresses.insert(it.key());
     for (auto it = newCells.cbegin(); it != newCells.cend(); ++it)
         addresses.insert(it.key());
+    // One write of the set for all of them: a cell at a time copies the whole set each time,
+    // which a paste of many cells turns quadratic.
+    QHash<CellAddress, std::optional<Cell>> changed;
     for (const CellAddress& address : addresses) {
         if (oldCells.value(address) != newCells.value(address))
-            markCellDirty(address.row, address.column, newCells.value(address).value, table);
+            changed.insert(address, newCells.value(address).value);
     }
+    markCellsDirty(changed, table.value_or(m_document.workbook().activeSheet()));
 }
 
 void StoreDirtyMarks::markFieldDirty(qint64 column, const std::optional<SpreadsheetSheet>& table)

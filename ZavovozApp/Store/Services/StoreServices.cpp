@@ -13,11 +13,14 @@ StoreServices StoreServices::withDefaults() const
     // them still see one identity state and one installer.
     static const std::shared_ptr<CloudSignIn> signedOut = std::make_shared<SignedOutCloudSignIn>();
     static const std::shared_ptr<LocalModelServices> noModel = std::make_shared<NoLocalModelServices>();
+    static const std::shared_ptr<Clipboard> processClipboard = std::make_shared<ProcessClipboard>();
     StoreServices services = *this;
     if (!services.cloudSignIn)
         services.cloudSignIn = signedOut;
     if (!services.modelInstaller)
         services.modelInstaller = noModel;
+    if (!services.clipboard)
+        services.clipboard = processClipboard;
     if (!services.makeCloudBridge)
         services.makeCloudBridge = [](StoreContext& store) { return std::make_unique<LocalCloudBridge>(store); };
     if (!services.makeAutomationServices)

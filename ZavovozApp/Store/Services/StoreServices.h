@@ -10,6 +10,7 @@
 #include "Store/Cloud/CloudSignIn.h"
 #include "Store/Services/AutomationServices.h"
 #include "Store/Services/CellRunServices.h"
+#include "Store/Services/Clipboard.h"
 #include "Store/Services/FilePanels.h"
 #include "Store/Services/LocalModelServices.h"
 #include "Store/Services/ProjectTemplateProducer.h"
@@ -28,6 +29,7 @@ class StoreContext;
 struct StoreServices {
     std::shared_ptr<CloudSignIn> cloudSignIn; // one per process
     std::shared_ptr<LocalModelServices> modelInstaller; // one per process
+    std::shared_ptr<Clipboard> clipboard; // one per process; the default keeps it in the process
     std::function<std::unique_ptr<CloudBridge>(StoreContext&)> makeCloudBridge;
     std::function<std::unique_ptr<AutomationServices>(StoreContext&)> makeAutomationServices;
     std::function<std::unique_ptr<CellRunServices>(StoreContext&)> makeCellRunServices;

@@ -1,0 +1,156 @@
+// Clearing the selection: in memory, or applied in memory and queued for the table edit
+// engine when the clear is large enough and every cell is a stored record cell.
+#include "Store/Editing/CellEditing.h"
+
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/BulkTableEdits.h"
+#include "Store/Selection/StoreSelection.h"
+#include "Store/Services/AutomationServices.h"
+#include "Store/Views/StoreViews.h"
+
+namespace zavovoz {
+
+namespace {
+
+bool isLinkedRecordCell(const SpreadsheetSheet& table, const CellAddress& address)
+{
+    return address.row >= table.firstRecordRow() && table.columnType(address.column) == SheetColumnType::linkedRecord;
+}
+
+QList<CellAddress> flattened(const QList<QList<CellAddress>>& rows)
+{
+    QList<CellAddress> addresses;
+    for (const QList<CellAddress>& row : rows)
+        addresses.append(row);
+    return addresses;
+}
+
+} // namespace
+
+void CellEditing::clearSelection()
+{
+    if (!m_store.ensureCanEdit())
+        return;
+    const CellRange range = m_store.selectedRange();
+    const QList<CellAddress> addresses = flattened(m_store.views().cellAddresses(range.start, range.end));
+    if (addresses.isEmpty() || clearCellsThroughTableEdit(addresses))
+        return;
+
+    const SpreadsheetSheet previous = m_store.workbook().activeSheet();
+    SpreadsheetSheet working = previous;
+    // Link cells show the lists kept beside the table, so those are emptied as well; a
+    // document outside the library and the cloud holds only the text.
+    QList<LinkedRecordReplacement> emptied;
+    if (linksCellsOfThisProject()) {
+        for (const CellAddress& address : addresses) {
+            const std::optional<QUuid> recordID = working.recordID(address.row);
+            const std::optional<QUuid> fieldID = working.fieldID(address.column);
+            if (isLinkedRecordCell(working, address) && recordID && fieldID)
+                emptied.append({ *recordID, *fieldID, {} });
+        }
+    }
+    QList<LinkedRecordReplacement> linked = currentLinks(emptied);
+    // Lists that are empty already need no replacement.
+    for (qsizetype i = linked.size() - 1; i >= 0; --i) {
+        if (linked.at(i).targetRecordIDs.isEmpty()) {
+            linked.removeAt(i);
+            emptied.removeAt(i);
+        }
+    }
+    SheetCommand::CellSnapshots before;
+    SheetCommand::CellSnapshots after;
+    removeCells(working, addresses, before, after);
+    // The clear and its links are one step: undo gives both back.
+    finishClear(working, before, after, linked, emptied);
+    showInLoadedRows(after);
+    m_store.automationServices().scheduleAutomationPass(previous, addresses);
+    if (!emptied.isEmpty()) {
+        replaceLinks(linked, emptied);
+        resetFormulaBar();
+    }
+}
+
+bool CellEditing::clearCellsThroughTableEdit(const QList<CellAddress>& addresses)
+{
+    if (!usesTableEditEngine() || !m_store.activeProjectID() || addresses.size() < 2)
+        return false;
+    const SpreadsheetSheet previous = m_store.workbook().activeSheet();
+    QList<CellClearDescriptor> descriptors;
+    QList<LinkedRecordReplacement> emptied;
+    CellUpdates shown;
+    const std::optional<Cell> removed;
+    for (const CellAddress& address : addresses) {
+        if (address.row < previous.firstRecordRow())
+            return false;
+        if (isLinkedRecordCell(previous, address)) {
+            const std::optional<TableCellKey> key = m_store.selection().cellKey(address, previous);
+            if (!key)
+                continue;
+            emptied.append({ key->recordID, key->fieldID, {} });
+        }
+        const std::optional<TableCellKey> key = m_store.selection().cellKey(address, previous);
+        if (!key)
+            return false;
+        descriptors.append(CellClearDescriptor { address, key->recordID, key->fieldID });
+        shown.insert(*key, removed);
+    }
+    if (descriptors.isEmpty())
+        return false;
+
+    SpreadsheetSheet working = previous;
+    SheetCommand::CellSnapshots before;
+    SheetCommand::CellSnapshots after;
+    removeCells(working, addresses, before, after);
+    // The engine empties the lists; this step holds them too, so one undo gives the cells and
+    // their links back, and publishing records no second step.
+    const QString status = finishClear(working, before, after, currentLinks(emptied), emptied);
+
+    const CellRange range = m_store.selectedRange();
+    TableEditCommand command;
+    command.operationID = QUuid::createUuid();
+    command.projectID = *m_store.activeProjectID();
+    command.workbook = m_store.workbook();
+    command.dirtySet = m_store.projectDirtySet();
+    command.expectedWorkbookRevision = m_store.workbookRevision();
+    command.kind = TableEditClearCells { descriptors, emptied,
+        CellAddress(std::max<qint64>(1, std::min(range.start.row, range.end.row)),
+            std::max<qint64>(1, std::min(range.start.column, range.end.column))),
+        CellAddress(std::max<qint64>(1, std::max(range.start.row, range.end.row)),
+            std::max<qint64>(1, std::max(range.start.column, range.end.column))),
+        RegisterUndo::no };
+    command.changedAddresses = addresses;
+    command.statusText = status;
+    applyCellUpdatesToDataWindow(shown, previous.id());
+    // The clear is in the workbook and marked for saving already: should the queue refuse it,
+    // the next save writes it, so the in-memory road must not run a second time.
+    m_store.bulkEdits().applyCellEdits(
+        command, QStringLiteral("Clearing %1 cells...").arg(descriptors.size()), TableEditPublishContext { previous });
+    return true;
+}
+
+void CellEditing::removeCells(SpreadsheetSheet& working, const QList<CellAddress>& addresses,
+    SheetCommand::CellSnapshots& before, SheetCommand::CellSnapshots& after) const
+{
+    for (const CellAddress& address : addresses) {
+        const auto found = working.cells().constFind(address);
+        before.insert(address, CellSnapshot { found == working.cells().cend() ? std::nullopt : std::optional(*found) });
+        after.insert(address, CellSnapshot {});
+        if (found != working.cells().cend())
+            working.mutableCells().remove(address);
+    }
+}
+
+QString CellEditing::finishClear(SpreadsheetSheet& working, const SheetCommand::CellSnapshots& before,
+    const SheetCommand::CellSnapshots& after, const QList<LinkedRecordReplacement>& oldLinks,
+    const QList<LinkedRecordReplacement>& newLinks)
+{
+    storeEditedTable(working, before, after);
+    resetFormulaBar();
+    m_store.setIsDirty(true);
+    const QString status = QStringLiteral("Cleared ") + m_store.selection().selectionReferenceText();
+    recordCellsUndo(before, after, status, oldLinks, newLinks);
+    m_store.setStatusText(status);
+    return status;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,137 @@
+// Reading cells by grid position (the loaded rows first, the table in memory otherwise) and
+// copying the selected block to the clipboard.
+#include "Store/Editing/CellEditing.h"
+
+#include "ImportExport/TabSeparatedText.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Selection/StoreSelection.h"
+#include "Store/Services/Clipboard.h"
+#include "Store/Views/StoreViews.h"
+
+namespace zavovoz {
+
+namespace {
+
+// An HTML table of the texts, for applications that paste formatted cells.
+QString htmlTable(const QList<QStringList>& rows)
+{
+    QString html = QStringLiteral("<table>");
+    for (const QStringList& row : rows) {
+        html += QStringLiteral("<tr>");
+        for (const QString& text : row) {
+            QString escaped = text.toHtmlEscaped();
+            escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+            html += QStringLiteral("<td>") + escaped + QStringLiteral("</td>");
+        }
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
+} // namespace
+
+CellEditing::TableDataWindowCellLookup CellEditing::tableDataWindowCellLookup(qint64 row, qint64 column) const
+{
+    const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
+    const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
+    if (row < sheet.firstRecordRow() || !window || window->tableID != sheet.id())
+        return {};
+    QUuid fieldID;
+    if (column >= 1 && column <= sheet.fieldIDs().size())
+        fieldID = sheet.fieldIDs().at(column - 1);
+    else if (column >= 1 && column - 1 < window->fields.size())
+        fieldID = window->fields.at(column - 1).id;
+    else
+        return { TableDataWindowCellLookup::Kind::empty, {} };
+    const qint64 displayIndex = row - sheet.firstRecordRow();
+    for (const TableDataRow& shown : window->rows) {
+        if (shown.displayIndex != displayIndex)
+            continue;
+        const auto cell = shown.cellsByFieldID.constFind(fieldID);
+        if (cell == shown.cellsByFieldID.cend())
+            break;
+        return { TableDataWindowCellLookup::Kind::cell, *cell };
+    }
+    return { TableDataWindowCellLookup::Kind::empty, {} };
+}
+
+QString CellEditing::rawValue(qint64 row, qint64 column) const
+{
+    const TableDataWindowCellLookup lookup = tableDataWindowCellLookup(row, column);
+    switch (lookup.kind) {
+    case TableDataWindowCellLookup::Kind::cell:
+        return lookup.cell.rawValue;
+    case TableDataWindowCellLookup::Kind::empty:
+        return {};
+    case TableDataWindowCellLookup::Kind::noWindow:
+        break;
+    }
+    return m_store.workbook().activeSheet().rawValue(row, column);
+}
+
+QString CellEditing::displayValue(qint64 row, qint64 column) const
+{
+    const TableDataWindowCellLookup lookup = tableDataWindowCellLookup(row, column);
+    switch (lookup.kind) {
+    case TableDataWindowCellLookup::Kind::cell:
+        return lookup.cell.computedValue().value_or(lookup.cell.rawValue);
+    case TableDataWindowCellLookup::Kind::empty:
+        return {};
+    case TableDataWindowCellLookup::Kind::noWindow:
+        break;
+    }
+    return m_store.workbook().activeSheet().displayValue(row, column);
+}
+
+QList<FileAttachment> CellEditing::attachments(qint64 row, qint64 column) const
+{
+    const TableDataWindowCellLookup lookup = tableDataWindowCellLookup(row, column);
+    switch (lookup.kind) {
+    case TableDataWindowCellLookup::Kind::cell:
+        return lookup.cell.attachments().value_or(QList<FileAttachment> {});
+    case TableDataWindowCellLookup::Kind::empty:
+        return {};
+    case TableDataWindowCellLookup::Kind::noWindow:
+        break;
+    }
+    const SheetCells& cells = m_store.workbook().activeSheet().cells();
+    const auto found = cells.constFind(CellAddress(row, column));
+    return found == cells.cend() ? QList<FileAttachment> {} : found->attachments().value_or(QList<FileAttachment> {});
+}
+
+QList<QStringList> CellEditing::selectedCellValues(qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn)
+{
+    const QList<QList<CellAddress>> addresses
+        = m_store.views().cellAddresses(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn));
+    const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
+    QList<QStringList> rows;
+    rows.reserve(addresses.size());
+    for (const QList<CellAddress>& line : addresses) {
+        QStringList texts;
+        texts.reserve(line.size());
+        for (const CellAddress& address : line)
+            texts.append(sheet.rawValue(address.row, address.column));
+        rows.append(texts);
+    }
+    return rows;
+}
+
+bool CellEditing::copySelection()
+{
+    const CellRange range = m_store.selectedRange();
+    const QList<QStringList> rows
+        = selectedCellValues(range.start.row, range.start.column, range.end.row, range.end.column);
+    if (!m_store.clipboard().setContents(TabSeparatedText::text(rows), htmlTable(rows)))
+        return false;
+    m_store.setStatusText(QStringLiteral("Copied ") + m_store.selection().selectionReferenceText());
+    return true;
+}
+
+void CellEditing::cutSelection()
+{
+    // Clearing what never reached the clipboard would lose it.
+    if (copySelection())
+        clearSelection();
+}
+
+} // namespace zavovoz

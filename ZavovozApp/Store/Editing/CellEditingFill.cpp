@@ -1,0 +1,191 @@
+// Fill: a block repeated down or up the active view with its formulas' references shifted,
+// written through the paste; and the row a double-click fill reaches.
+#include "Store/Editing/CellEditing.h"
+
+#include "Formula/FormulaReferenceAdjuster.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Services/CellRunServices.h"
+#include "Store/Views/StoreViews.h"
+#include "Support/TextServices.h"
+
+namespace zavovoz {
+
+namespace {
+
+// The actual cell a display cell of the grid stands for; past its rows and columns the
+// display numbers stand for themselves (rows plus the header row).
+CellAddress actualCell(const VisibleGrid& grid, const SpreadsheetSheet& sheet, qint64 row, qint64 column)
+{
+    const qint64 actualRow
+        = row >= 1 && row <= grid.rows.size() ? grid.rows.at(row - 1) : row + (sheet.usesHeaderRow() ? 1 : 0);
+    const qint64 actualColumn = column >= 1 && column <= grid.columns.size() ? grid.columns.at(column - 1) : column;
+    return CellAddress(actualRow, actualColumn);
+}
+
+} // namespace
+
+void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn, qint64 targetRow)
+{
+    if (!m_store.ensureCanEdit())
+        return;
+    StoreViews& views = m_store.views();
+    const CellRange corners
+        = views.selectionCorners(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn));
+    const qint64 top = corners.start.row;
+    const qint64 left = corners.start.column;
+    const qint64 bottom = corners.end.row;
+    const qint64 right = corners.end.column;
+    const std::optional<CellAddress> first = views.displayPosition(top, left);
+    const std::optional<CellAddress> second = views.displayPosition(bottom, right);
+    if (!first || !second)
+        return;
+    const qint64 shownTop = std::max<qint64>(1, std::min(first->row, second->row));
+    const qint64 shownBottom = std::max<qint64>(1, std::max(first->row, second->row));
+    const qint64 shownLeft = std::max<qint64>(1, std::min(first->column, second->column));
+    const std::optional<CellAddress> target = views.extendedDisplayPosition(targetRow, right);
+    if (!target)
+        return;
+    const QList<QList<CellAddress>> source = views.cellAddresses(corners.start, corners.end);
+    if (source.isEmpty() || source.first().isEmpty())
+        return;
+    const qint64 height = source.size();
+
+    // Display rows of the fill with the block row each repeats: downwards from the row below
+    // the block, upwards so that the row right above it repeats the block's last row.
+    QList<QPair<qint64, qsizetype>> rows;
+    if (target->row > shownBottom) {
+        for (qint64 row = shownBottom + 1; row <= target->row; ++row)
+            rows.append({ row, (row - shownBottom - 1) % height });
+    } else if (target->row < shownTop) {
+        for (qint64 row = target->row; row < shownTop; ++row)
+            rows.append({ row, (height - ((shownTop - row) % height)) % height });
+    } else {
+        return;
+    }
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    PasteInput input;
+    QList<CellAddress> written;
+    for (const auto& [row, sourceRow] : std::as_const(rows)) {
+        QStringList texts;
+        QList<CellAddress> targets;
+        const QList<CellAddress>& from = source.at(sourceRow);
+        for (qsizetype j = 0; j < from.size(); ++j) {
+            const CellAddress to = views.actualCellAddress(row, shownLeft + j);
+            texts.append(FormulaReferenceAdjuster::shiftReferences(active.rawValue(from.at(j).row, from.at(j).column),
+                to.row - from.at(j).row, to.column - from.at(j).column));
+            targets.append(to);
+            written.append(to);
+        }
+        input.rows.append(texts);
+        input.targets.append(targets);
+    }
+    const QString status = QStringLiteral("Filled ") + CellAddress::columnLetters(left) + QString::number(top)
+        + QLatin1Char(':') + CellAddress::columnLetters(std::max<qint64>(1, right))
+        + QString::number(std::max<qint64>(1, targetRow));
+    input.anchorRow = top;
+    input.anchorColumn = left;
+    input.statusText = status;
+    input.headerRowSwitch = HeaderRowSwitch::never;
+    if (!pasteText(input))
+        return;
+
+    m_store.setSelectedRange(
+        CellRange(CellAddress(std::max<qint64>(1, std::min(targetRow, top)), std::max<qint64>(1, left)),
+            CellAddress(std::max<qint64>(1, std::max(bottom, targetRow)), std::max<qint64>(1, right))));
+    m_store.setSelectedCell(CellAddress(top, left));
+    resetFormulaBar();
+    // The paste's skip notes give way to the fill's own text.
+    m_store.setStatusText(status);
+    startCellRuns(written);
+}
+
+void CellEditing::startCellRuns(const QList<CellAddress>& written)
+{
+    CellRunServices& runs = m_store.cellRunServices();
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    QList<CellAddress> prompts;
+    QList<CellAddress> checks;
+    for (const CellAddress& address : written) {
+        const QString raw = active.rawValue(address.row, address.column);
+        if (runs.parsesAIPrompt(raw))
+            prompts.append(address);
+        if (runs.parsesCheckURL(raw))
+            checks.append(address);
+    }
+    if (!prompts.isEmpty())
+        runs.startLocalAIRun(prompts, finishAIPromptText());
+    if (!checks.isEmpty())
+        runs.startCheckURLRun(checks, finishCheckURLText());
+}
+
+std::optional<qint64> CellEditing::fillDownTargetRow(
+    qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn)
+{
+    StoreViews& views = m_store.views();
+    const std::optional<CellAddress> first = views.displayPosition(startRow, startColumn);
+    const std::optional<CellAddress> second = views.displayPosition(endRow, endColumn);
+    if (!first || !second)
+        return std::nullopt;
+    const qint64 top = std::max<qint64>(1, std::min(first->row, second->row));
+    const qint64 bottom = std::max<qint64>(1, std::max(first->row, second->row));
+    const qint64 left = std::max<qint64>(1, std::min(first->column, second->column));
+    const qint64 right = std::max<qint64>(1, std::max(first->column, second->column));
+    const VisibleGrid grid = views.visibleGridCache().grid;
+    const qint64 columns = grid.columns.size();
+    QList<qint64> neighbours;
+    if (left >= 2 && left - 1 <= columns)
+        neighbours.append(left - 1);
+    if (right + 1 <= columns)
+        neighbours.append(right + 1);
+    const SpreadsheetSheet active = m_store.workbook().activeSheet();
+    for (const qint64 neighbour : std::as_const(neighbours)) {
+        if (const std::optional<qint64> row = lastDataRowBeside(top, left, bottom, right, neighbour, grid, active))
+            return views.actualCellAddress(*row, right).row;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> CellEditing::lastDataRowBeside(qint64 topDisplayRow, qint64, qint64 bottomDisplayRow, qint64,
+    qint64 neighbourDisplayColumn, const VisibleGrid& grid, const SpreadsheetSheet& sheet)
+{
+    const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
+    const bool paged = window && window->tableID == sheet.id();
+    // Rows past the loaded page are not read: with the table in its own order the fill goes
+    // to its last record once the neighbour has data beside the block.
+    if (paged && sheet.activeView().activeFilters().isEmpty() && sheet.activeView().sorts.isEmpty()
+        && bottomDisplayRow < window->totalRowCount
+        && neighbourHasDataBeside(topDisplayRow, bottomDisplayRow, neighbourDisplayColumn, grid))
+        return window->totalRowCount;
+    const qint64 rowCount = grid.rows.size();
+    const qint64 limit = paged ? rowCount : std::max(grid.displayRowCount.value_or(rowCount), rowCount);
+    if (bottomDisplayRow >= limit)
+        return std::nullopt;
+    std::optional<qint64> last;
+    for (qint64 row = bottomDisplayRow + 1; row <= limit; ++row) {
+        if (holdsData(actualCell(grid, sheet, row, neighbourDisplayColumn)))
+            last = row;
+    }
+    return last;
+}
+
+bool CellEditing::neighbourHasDataBeside(
+    qint64 topDisplayRow, qint64 bottomDisplayRow, qint64 neighbourDisplayColumn, const VisibleGrid& grid)
+{
+    const qint64 rowCount = grid.rows.size();
+    if (bottomDisplayRow < topDisplayRow || rowCount < topDisplayRow)
+        return false;
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    for (qint64 row = topDisplayRow; row <= std::min(bottomDisplayRow, rowCount); ++row) {
+        if (holdsData(actualCell(grid, active, row, neighbourDisplayColumn)))
+            return true;
+    }
+    return false;
+}
+
+bool CellEditing::holdsData(const CellAddress& address) const
+{
+    return !TextServices::trimmed(rawValue(address.row, address.column)).isEmpty()
+        || !TextServices::trimmed(displayValue(address.row, address.column)).isEmpty();
+}
+
+} // namespace zavovoz

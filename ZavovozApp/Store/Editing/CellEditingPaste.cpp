@@ -1,0 +1,299 @@
+// Paste: rows of texts into cells of the active table with each field's rules, through the
+// engine's batch roads when they take it, else into the open workbook; and the clipboard's
+// text into the selection.
+#include "Store/Editing/CellEditing.h"
+
+#include "ImportExport/TabSeparatedText.h"
+#include "Model/FieldValueValidator.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/CellEditValues.h"
+#include "Store/Editing/LinkedRecordTargets.h"
+#include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Selection/StoreSelection.h"
+#include "Store/Services/AutomationServices.h"
+#include "Store/Services/Clipboard.h"
+#include "Store/Views/StoreViews.h"
+#include "Support/TextServices.h"
+
+namespace zavovoz {
+
+namespace {
+
+QString counted(qsizetype count, const QString& word)
+{
+    return QString::number(count) + QLatin1Char(' ') + word + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
+struct CellEditing::PasteWalk {
+    SheetCommand::CellSnapshots before;
+    SheetCommand::CellSnapshots after;
+    QSet<qint64> selectColumns;
+    QList<QPair<CellAddress, QString>> linkTexts;
+    QList<LinkedRecordReplacement> linksToClear;
+    qsizetype invalidNumbers = 0;
+    qsizetype skippedFiles = 0;
+    bool grewForLink = false;
+    CellAddress last;
+};
+
+void CellEditing::paste(const QList<QStringList>& rows, qint64 row, qint64 column)
+{
+    if (!m_store.ensureCanEdit() || rows.isEmpty())
+        return;
+    qsizetype width = 0;
+    for (const QStringList& line : rows)
+        width = std::max(width, line.size());
+    if (width < 1)
+        return;
+    // A sorted or filtered view takes the rows as it shows them; rows past the last shown one
+    // go on past the end of the table.
+    const std::optional<CellAddress> shown = m_store.views().displayPosition(row, column);
+    const QList<QList<CellAddress>> targets = shown
+        ? m_store.views().cellAddresses(shown->row, shown->column, rows.size(), width)
+        : CellAddress::rectangle(std::max<qint64>(row, 1), std::max<qint64>(column, 1), rows.size(), width);
+    PasteInput input;
+    input.rows = rows;
+    input.targets = targets;
+    input.anchorRow = row;
+    input.anchorColumn = column;
+    input.statusText = QStringLiteral("Pasted ") + counted(rows.size(), QStringLiteral("row"));
+    input.headerRowSwitch = HeaderRowSwitch::allowed;
+    pasteText(input);
+}
+
+bool CellEditing::pasteValueIntoSelection(
+    qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn, const QString& value)
+{
+    if (!m_store.ensureCanEdit())
+        return false;
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    PasteInput input;
+    qsizetype count = 0;
+    for (const QList<CellAddress>& line :
+        m_store.views().cellAddresses(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn))) {
+        QList<CellAddress> kept;
+        for (const CellAddress& address : line) {
+            if (m_store.selection().cellKey(address, active))
+                kept.append(address);
+        }
+        if (kept.isEmpty())
+            continue;
+        count += kept.size();
+        input.rows.append(QStringList(QList<QString>(kept.size(), value)));
+        input.targets.append(kept);
+    }
+    if (input.targets.isEmpty())
+        return false;
+    input.anchorRow = std::max<qint64>(1, std::min(startRow, endRow));
+    input.anchorColumn = std::max<qint64>(1, std::min(startColumn, endColumn));
+    input.statusText = QStringLiteral("Pasted ") + counted(count, QStringLiteral("cell"));
+    return pasteText(input);
+}
+
+void CellEditing::pasteFromClipboard()
+{
+    if (!m_store.ensureCanEdit())
+        return;
+    const std::optional<QString> text = m_store.clipboard().plainText();
+    if (!text)
+        return;
+    const QList<QStringList> rows = TabSeparatedText::rows(*text);
+    if (rows.isEmpty())
+        return;
+    const CellRange range(m_store.selectedRange().start, m_store.selectedRange().end);
+    const bool severalCells = range.start != range.end;
+    if (rows.size() == 1 && rows.first().size() == 1 && severalCells) {
+        pasteValueIntoSelection(range.start.row, range.start.column, range.end.row, range.end.column, rows[0][0]);
+        return;
+    }
+    const CellAddress selected = m_store.selectedCell();
+    paste(rows, selected.row, selected.column);
+}
+
+bool CellEditing::pasteText(const PasteInput& input)
+{
+    if (input.rows.isEmpty())
+        return true;
+    if (m_store.bulkEdits().pasteMixedValuesThroughEngine(input)
+        || m_store.bulkEdits().pasteCellValuesThroughEngine(input))
+        return false;
+    const SpreadsheetSheet previous = m_store.workbook().activeSheet();
+    SpreadsheetSheet working = previous;
+    PasteWalk walk;
+    walk.last = CellAddress(input.anchorRow, input.anchorColumn);
+    walkPaste(input, working, walk);
+    if (walk.after.isEmpty() && walk.linkTexts.isEmpty() && walk.linksToClear.isEmpty()) {
+        resetFormulaBar();
+        if (walk.invalidNumbers > 0)
+            m_store.setStatusText(QStringLiteral("Number fields only accept numbers"));
+        else if (walk.skippedFiles > 0)
+            m_store.setStatusText(QStringLiteral("Skipped ") + counted(walk.skippedFiles, QStringLiteral("file field"))
+                + QStringLiteral(" — attach files with the picker"));
+        return true;
+    }
+    finishPaste(input, previous, working, walk);
+    return true;
+}
+
+void CellEditing::walkPaste(const PasteInput& input, SpreadsheetSheet& working, PasteWalk& walk) const
+{
+    const bool linksHere = linksCellsOfThisProject();
+    auto grow = [&working](const CellAddress& address) {
+        working.setRowCountHint(std::max(working.rowCountHint(), address.row + 20));
+        working.setColumnCountHint(std::max(working.columnCountHint(), address.column));
+    };
+    for (qsizetype r = 0; r < input.rows.size() && r < input.targets.size(); ++r) {
+        const QStringList& texts = input.rows.at(r);
+        const QList<CellAddress>& targets = input.targets.at(r);
+        for (qsizetype c = 0; c < texts.size() && c < targets.size(); ++c) {
+            const CellAddress address = targets.at(c);
+            QString text = texts.at(c);
+            walk.last = address;
+            if (address.row >= working.firstRecordRow()) {
+                const SheetColumnType type = working.columnType(address.column);
+                if (type == SheetColumnType::file) {
+                    ++walk.skippedFiles;
+                    continue;
+                }
+                if (type == SheetColumnType::singleSelect || type == SheetColumnType::multiSelect)
+                    walk.selectColumns.insert(address.column);
+                if (const std::optional<QString> labels
+                    = CellEditValues::selectOptionText(text, address.column, working))
+                    text = *labels;
+                if (type == SheetColumnType::number) {
+                    const std::optional<QString> number = FieldValueValidator::normalizedNumberText(text);
+                    if (!number) {
+                        ++walk.invalidNumbers;
+                        continue;
+                    }
+                    text = *number;
+                }
+                if (type == SheetColumnType::linkedRecord) {
+                    // The links hold the value; the cell shows them once they are set.
+                    const std::optional<QUuid> recordID = working.recordID(address.row);
+                    const std::optional<QUuid> fieldID = working.fieldID(address.column);
+                    if (!TextServices::trimmed(text).isEmpty())
+                        walk.linkTexts.append({ address, text });
+                    else if (linksHere && recordID && fieldID)
+                        walk.linksToClear.append({ *recordID, *fieldID, {} });
+                    if (working.rowCountHint() < address.row || working.columnCountHint() < address.column)
+                        walk.grewForLink = true;
+                    grow(address);
+                    working.ensureStableIdentifiers();
+                    continue;
+                }
+            }
+            const auto found = working.cells().constFind(address);
+            if (!walk.before.contains(address))
+                walk.before.insert(
+                    address, CellSnapshot { found == working.cells().cend() ? std::nullopt : std::optional(*found) });
+            if (text.isEmpty()) {
+                working.mutableCells().remove(address);
+                walk.after.insert(address, CellSnapshot {});
+            } else {
+                const Cell cell = Cell::fromRawValue(text);
+                working.mutableCells().insert(address, cell);
+                walk.after.insert(address, CellSnapshot { cell });
+            }
+            grow(address);
+        }
+    }
+}
+
+void CellEditing::finishPaste(
+    const PasteInput& input, const SpreadsheetSheet& previous, SpreadsheetSheet& working, PasteWalk& walk)
+{
+    working.ensureStableIdentifiers();
+    // Only rows pasted at A1 may be a header; a fill or a value spread over cells never is.
+    if (input.headerRowSwitch == HeaderRowSwitch::allowed && input.anchorRow == 1 && input.anchorColumn == 1
+        && input.rows.size() > 1)
+        working.setUsesHeaderRow(true);
+    const bool wrote = !walk.after.isEmpty();
+    storeEditedTable(working, walk.before, walk.after);
+    showInLoadedRows(walk.after);
+    for (const qint64 column : std::as_const(walk.selectColumns))
+        m_store.dirtyMarks().markFieldDirty(column, m_store.workbook().activeSheet());
+    m_store.setSelectedRange(CellRange(CellAddress(input.anchorRow, input.anchorColumn), walk.last));
+    resetFormulaBar();
+    if (wrote)
+        m_store.setIsDirty(true);
+    if (walk.grewForLink) {
+        m_store.markFullSaveRequired();
+        m_store.setIsDirty(true);
+    }
+    QString status = input.statusText;
+    if (walk.invalidNumbers > 0)
+        status = QStringLiteral("Skipped ") + counted(walk.invalidNumbers, QStringLiteral("invalid number value"));
+    else if (walk.skippedFiles > 0)
+        status += QStringLiteral(" · skipped ") + counted(walk.skippedFiles, QStringLiteral("file field"));
+    m_store.setStatusText(status);
+    if (wrote) {
+        QList<CellAddress> written;
+        for (auto it = walk.after.cbegin(); it != walk.after.cend(); ++it)
+            written.append(it.key());
+        m_store.automationServices().scheduleAutomationPass(previous, written);
+    }
+    const auto [oldLinks, newLinks] = linkPastedTexts(walk);
+    if (input.registerUndo == RegisterUndo::no || (!wrote && newLinks.isEmpty()))
+        return;
+    // One paste is one step, its links included, with the text their cells showed and show.
+    SheetCommand::CellSnapshots before = walk.before;
+    SheetCommand::CellSnapshots after = walk.after;
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    for (const LinkedRecordReplacement& link : newLinks) {
+        const std::optional<qint64> row = active.rowForRecordID(link.sourceRecordID);
+        const qsizetype field = active.fieldIDs().indexOf(link.sourceFieldID);
+        if (!row || field < 0 || before.contains(CellAddress(*row, field + 1)))
+            continue;
+        const CellAddress address(*row, field + 1);
+        const auto was = previous.cells().constFind(address);
+        const auto is = active.cells().constFind(address);
+        before.insert(address, CellSnapshot { was == previous.cells().cend() ? std::nullopt : std::optional(*was) });
+        after.insert(address, CellSnapshot { is == active.cells().cend() ? std::nullopt : std::optional(*is) });
+    }
+    recordCellsUndo(before, after, input.statusText, oldLinks, newLinks);
+}
+
+CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
+{
+    QList<LinkedRecordReplacement> after = walk.linksToClear;
+    Workbook workbook = m_store.workbook();
+    const qsizetype sourceIndex = workbook.activeSheetIndex();
+    bool madeRecords = false;
+    for (const auto& [address, text] : walk.linkTexts) {
+        const SpreadsheetSheet& source = workbook.sheets().at(sourceIndex);
+        const std::optional<QUuid> recordID = source.recordID(address.row);
+        const std::optional<QUuid> fieldID = source.fieldID(address.column);
+        const std::optional<LinkedRecordFieldOptions> options
+            = source.fieldOptions().value(address.column).linkedRecord;
+        if (!linksCellsOfThisProject() || !recordID || !fieldID || !options || !options->targetTableID)
+            continue;
+        const qsizetype targetIndex = workbook.indexOfSheet(*options->targetTableID).value_or(-1);
+        if (targetIndex < 0)
+            continue;
+        const qsizetype targetRows = workbook.sheets().at(targetIndex).recordIDs().size();
+        after.append({ *recordID, *fieldID,
+            LinkedRecordTargets::findOrCreate(workbook, targetIndex, *options, text, m_store.dirtyMarks()) });
+        madeRecords = madeRecords || workbook.sheets().at(targetIndex).recordIDs().size() != targetRows;
+    }
+    if (after.isEmpty())
+        return {};
+    QList<LinkedRecordReplacement> before = currentLinks(after);
+    // Lists that stay as they are need no replacement.
+    for (qsizetype i = after.size() - 1; i >= 0; --i) {
+        if (before.at(i).targetRecordIDs == after.at(i).targetRecordIDs) {
+            before.removeAt(i);
+            after.removeAt(i);
+        }
+    }
+    m_store.setWorkbook(workbook);
+    if (madeRecords)
+        m_store.setIsDirty(true);
+    replaceLinks(before, after);
+    resetFormulaBar();
+    return { before, after };
+}
+
+} // namespace zavovoz

@@ -1,0 +1,159 @@
+// Clearing the selection on real project files: the in-memory road and the table edit road,
+// with the undo step, the status text and what the file holds after reopening it.
+#include "CellBatchFixture.h"
+
+namespace zavovoz::testing {
+namespace {
+
+using ClearCells = CellBatchFixture;
+
+TEST_F(ClearCells, OneCellIsClearedInMemoryAndSavedByTheNextSave)
+{
+    openProject();
+    select(CellAddress(2, qty), CellAddress(2, qty));
+    store->editing().clearSelection();
+
+    EXPECT_FALSE(store->gridSession().bulkTableEditState().has_value());
+    EXPECT_FALSE(items().cells().contains(CellAddress(2, qty)));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Cleared B2"));
+    ASSERT_EQ(store->undoStack().size(), 1);
+    EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Clear"));
+    EXPECT_TRUE(store->isDirty());
+    save();
+    EXPECT_EQ(stored().rawValue(2, qty), QString());
+
+    undo();
+    EXPECT_EQ(items().rawValue(2, qty), QStringLiteral("3"));
+    save();
+    EXPECT_EQ(stored().rawValue(2, qty), QStringLiteral("3"));
+}
+
+TEST_F(ClearCells, TheLoadedRowsShowAClearOrAPasteInMemoryAtOnce)
+{
+    openProject();
+    ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }, 30000));
+    const TableCellKey quantity { *items().recordID(2), *items().fieldID(qty) };
+    const TableCellKey label { *items().recordID(3), *items().fieldID(notes) };
+    auto shown = [&](const TableCellKey& key) -> std::optional<QString> {
+        for (const TableDataRow& row : store->activeTableDataWindow()->rows) {
+            if (row.id == key.recordID && row.cellsByFieldID.contains(key.fieldID))
+                return row.cellsByFieldID.value(key.fieldID)
+                    .computedValue()
+                    .value_or(row.cellsByFieldID.value(key.fieldID).rawValue);
+        }
+        return std::nullopt;
+    };
+    ASSERT_EQ(shown(quantity), QStringLiteral("3"));
+    select(CellAddress(2, qty), CellAddress(2, qty));
+    store->editing().clearSelection();
+    EXPECT_EQ(shown(quantity), std::nullopt);
+    store->editing().paste({ { "=2*4" } }, 3, notes);
+    EXPECT_EQ(shown(label), QStringLiteral("8"));
+}
+
+TEST_F(ClearCells, SeveralRecordCellsTakeTheTableEditRoadAsOneStep)
+{
+    openProject();
+    select(CellAddress(2, name), CellAddress(3, qty));
+    store->editing().clearSelection();
+
+    // The grid shows the clear at once; the engine writes it.
+    for (const CellAddress address : { CellAddress(2, name), CellAddress(2, qty), CellAddress(3, name) })
+        EXPECT_FALSE(items().cells().contains(address));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Cleared A2:B3"));
+    ASSERT_TRUE(waitForBulkEdits());
+    ASSERT_EQ(store->undoStack().size(), 1);
+    EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Clear"));
+    save();
+    const SpreadsheetSheet file = stored();
+    EXPECT_EQ(file.rawValue(2, name), QString());
+    EXPECT_EQ(file.rawValue(3, qty), QString());
+    EXPECT_EQ(file.rawValue(4, name), QStringLiteral("Mug"));
+
+    undo();
+    save();
+    EXPECT_EQ(stored().rawValue(2, name), QStringLiteral("Pen"));
+    EXPECT_EQ(stored().rawValue(3, qty), QStringLiteral("5"));
+}
+
+TEST_F(ClearCells, TheEngineRoadRefusesWhatItCannotWriteAndChangesNothing)
+{
+    openProject();
+    const qint64 last = items().rowCountHint();
+    const struct Case {
+        const char* what;
+        QList<CellAddress> addresses;
+    } cases[] = {
+        { "one cell", { CellAddress(2, name) } },
+        { "a header cell", { CellAddress(1, name), CellAddress(2, name) } },
+        { "a cell past the last record", { CellAddress(last, notes), CellAddress(last + 1, notes) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 revision = store->workbookRevision();
+        EXPECT_FALSE(store->editing().clearCellsThroughTableEdit(c.addresses));
+        EXPECT_EQ(store->workbookRevision(), revision);
+        EXPECT_TRUE(store->undoStack().isEmpty());
+    }
+}
+
+TEST_F(ClearCells, CellsPastTheLastRecordAreClearedInMemory)
+{
+    openProject();
+    const qint64 last = items().rowCountHint();
+    Workbook workbook = store->workbook();
+    SpreadsheetSheet table = workbook.activeSheet();
+    table.mutableCells().insert(CellAddress(last, notes), Cell::fromRawValue(QStringLiteral("near")));
+    table.mutableCells().insert(CellAddress(last + 1, notes), Cell::fromRawValue(QStringLiteral("far")));
+    workbook.setActiveSheet(table);
+    store->setWorkbook(workbook);
+    select(CellAddress(last, notes), CellAddress(last + 1, notes));
+
+    store->editing().clearSelection();
+
+    EXPECT_FALSE(store->gridSession().bulkTableEditState().has_value());
+    EXPECT_FALSE(items().cells().contains(CellAddress(last, notes)));
+    EXPECT_FALSE(items().cells().contains(CellAddress(last + 1, notes)));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Cleared F%1:F%2").arg(last).arg(last + 1));
+    ASSERT_EQ(store->undoStack().size(), 1);
+    EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Clear"));
+}
+
+TEST_F(ClearCells, ClearingALinkCellEmptiesItsLinksAndUndoGivesThemBack)
+{
+    openProject();
+    store->editing().setCellValue(QStringLiteral("Ana, Bo"), 2, owner);
+    ASSERT_EQ(items().displayValue(2, owner), QStringLiteral("Ana, Bo"));
+    const qsizetype steps = store->undoStack().size();
+    select(CellAddress(2, owner), CellAddress(2, owner));
+
+    store->editing().clearSelection();
+
+    EXPECT_EQ(items().displayValue(2, owner), QString());
+    EXPECT_EQ(store->undoStack().size(), steps + 1);
+    EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Clear"));
+    save();
+    EXPECT_EQ(stored().displayValue(2, owner), QString());
+
+    undo();
+    EXPECT_EQ(items().displayValue(2, owner), QStringLiteral("Ana, Bo"));
+    save();
+    EXPECT_EQ(stored().displayValue(2, owner), QStringLiteral("Ana, Bo"));
+}
+
+TEST_F(ClearCells, ADocumentOutsideTheLibraryClearsInMemoryWhateverTheSize)
+{
+    SpreadsheetSheet table = itemsTable(peopleTable());
+    store->setWorkbook(Workbook(1, QStringLiteral("Loose"), { table }, 0, {}, {}));
+    select(CellAddress(2, name), CellAddress(4, owner));
+    store->editing().clearSelection();
+    EXPECT_FALSE(store->gridSession().bulkTableEditState().has_value());
+    EXPECT_FALSE(items().cells().contains(CellAddress(2, name)));
+    EXPECT_FALSE(items().cells().contains(CellAddress(3, status)));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Cleared A2:E4"));
+    undo();
+    EXPECT_EQ(items().rawValue(3, status), QStringLiteral("Done"));
+}
+
+} // namespace
+} // namespace zavovoz::testing
