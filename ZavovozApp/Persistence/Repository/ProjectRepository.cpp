@@ -103,6 +103,17 @@ void ProjectRepository::createParentFolder(const QString& filePath)
 
 QString ProjectRepository::errorText(const std::exception& failure) { return BusyRetryPolicy::failureText(failure); }
 
+QString ProjectRepository::errorText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return errorText(error);
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 void ProjectRepository::applyConnectionPragmas(SqliteConnection& connection, int busyTimeoutMilliseconds)
 {
     connection.executeScript(QStringLiteral("PRAGMA busy_timeout = ") + QString::number(busyTimeoutMilliseconds)

@@ -26,6 +26,7 @@
 #include "Persistence/Sqlite/SqliteTransaction.h"
 
 #include <QString>
+#include <exception>
 #include <optional>
 #include <type_traits>
 
@@ -119,6 +120,9 @@ public:
 
     // The text under which a failure is reported.
     static QString errorText(const std::exception& failure);
+    // The same for a failure carried by a future or a callback; "unknown error" for a throw
+    // that is no std::exception.
+    static QString errorText(const std::exception_ptr& failure);
     static void createParentFolder(const QString& filePath);
     // A new project's first table: header row Name, Status, Date, Notes (text, single
     // select, date, text), 32 rows, the default view active, 4 fields and 31 records.

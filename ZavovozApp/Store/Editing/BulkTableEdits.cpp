@@ -30,17 +30,6 @@ QFuture<void> finishedFuture()
     return promise.future();
 }
 
-QString failureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return ProjectRepository::errorText(error);
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 bool isCancellation(const std::exception_ptr& failure)
 {
     try {
@@ -179,7 +168,8 @@ void BulkTableEdits::finishRun(const QueuedTableEditJob& job, const QFuture<Tabl
         endTableEditOperation(command.operationID, cancelledStatus);
         reconcileAfterLostRun(command);
     } else {
-        SaveLog::logLocalTableEditFailure(command.projectID, command.operationID, failureText(failure));
+        SaveLog::logLocalTableEditFailure(
+            command.projectID, command.operationID, ProjectRepository::errorText(failure));
         handleTableEditFailure(job, failure);
         reconcileAfterLostRun(command);
     }
@@ -216,7 +206,7 @@ void BulkTableEdits::handleTableEditFailure(const QueuedTableEditJob& job, const
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.contains(QStringLiteral("--repository-smoke-test"))
         || arguments.contains(QStringLiteral("--batch-bottleneck-benchmark"))) {
-        m_store.setAlertMessage(selfCheckAlert(failureText(failure)));
+        m_store.setAlertMessage(selfCheckAlert(ProjectRepository::errorText(failure)));
         return;
     }
     // Only an edit the workbook already holds is still open; any other one is gone.

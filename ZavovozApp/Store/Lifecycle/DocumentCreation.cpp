@@ -27,17 +27,6 @@ const QString creationFailedAlert = QStringLiteral("The project could not be cre
 const QString cloudCreationFailedAlert = QStringLiteral("The Cloud project could not be created.");
 const QString creatingCloudStatus = QStringLiteral("Creating Cloud project");
 
-QString failureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return ProjectRepository::errorText(error);
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // A typed error's description is a sentence written for the user; anything else is not.
 std::optional<QString> userFacingDescription(const std::exception_ptr& failure)
 {
@@ -86,7 +75,7 @@ void DocumentCreation::reportFailure(
     Logging::error("SpreadsheetStore",
         QStringLiteral("exception area=") + QLatin1String(area) + QStringLiteral(" operation=")
             + QLatin1String(operation) + QStringLiteral(" severity=") + QLatin1String(severity)
-            + QStringLiteral(" error=\"") + failureText(failure) + QStringLiteral("\""));
+            + QStringLiteral(" error=\"") + ProjectRepository::errorText(failure) + QStringLiteral("\""));
 }
 
 // --- blank and template projects ---
