@@ -85,6 +85,17 @@ bool BulkTableEdits::isHeldInMemory(const TableEditCommandKind& kind)
 
 // --- submitting ---
 
+TableEditCommand BulkTableEdits::newCommand() const
+{
+    TableEditCommand command;
+    command.operationID = QUuid::createUuid();
+    command.projectID = *m_store.activeProjectID();
+    command.workbook = m_store.workbook();
+    command.dirtySet = m_store.projectDirtySet();
+    command.expectedWorkbookRevision = m_store.workbookRevision();
+    return command;
+}
+
 bool BulkTableEdits::applyCellEdits(
     const TableEditCommand& command, const QString& progressMessage, const TableEditPublishContext& context)
 {

@@ -60,6 +60,10 @@ public:
     // nothing happens, when the store has no table edit engine.
     bool applyCellEdits(
         const TableEditCommand& command, const QString& progressMessage, const TableEditPublishContext& context);
+    // A command with a new operation id for the open project (which must be stored), made
+    // against the store's current workbook, dirty set and workbook revision; the caller sets
+    // its kind, changed addresses and status text.
+    TableEditCommand newCommand() const;
     // The batch roads of a multi-row paste: plain values, or values that touch linked-record
     // cells. True when the road took the paste; false leaves everything as it was and the
     // caller applies the paste in memory.

@@ -134,12 +134,7 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
     if (descriptors.isEmpty())
         return false;
 
-    TableEditCommand command;
-    command.operationID = QUuid::createUuid();
-    command.projectID = *m_store.activeProjectID();
-    command.workbook = m_store.workbook();
-    command.dirtySet = m_store.projectDirtySet();
-    command.expectedWorkbookRevision = m_store.workbookRevision();
+    TableEditCommand command = newCommand();
     const qsizetype count = descriptors.size();
     command.kind = TableEditCellValues { std::move(descriptors), CellAddress(input.anchorRow, input.anchorColumn),
         selectionEnd, input.registerUndo, input.headerRowSwitch };
@@ -245,12 +240,10 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
     if (linkedText.isEmpty() && linkedReplacements.isEmpty())
         return false;
 
-    TableEditCommand command;
-    command.operationID = QUuid::createUuid();
-    command.projectID = *m_store.activeProjectID();
+    TableEditCommand command = newCommand();
     command.workbook = workbook;
-    command.dirtySet = cellEdits.isEmpty() ? m_store.projectDirtySet() : TableEditCommand::fullSaveDirtySet();
-    command.expectedWorkbookRevision = m_store.workbookRevision();
+    if (!cellEdits.isEmpty())
+        command.dirtySet = TableEditCommand::fullSaveDirtySet();
     const qsizetype count = cellEdits.size() + linkedText.size() + linkedReplacements.size();
     command.kind = TableEditMixedCellAndLinkedRecordValues { std::move(cellEdits), std::move(linkedText),
         std::move(linkedReplacements), CellAddress(input.anchorRow, input.anchorColumn), selectionEnd,
@@ -267,12 +260,8 @@ bool BulkTableEdits::refreshLinkedRecords(const QString& statusText, const QList
 {
     if (!m_store.editing().usesTableEditEngine() || !m_store.activeProjectID())
         return false;
-    TableEditCommand command;
-    command.operationID = QUuid::createUuid();
-    command.projectID = *m_store.activeProjectID();
-    command.workbook = m_store.workbook();
+    TableEditCommand command = newCommand();
     command.dirtySet = TableEditCommand::fullSaveDirtySet();
-    command.expectedWorkbookRevision = m_store.workbookRevision();
     command.kind = TableEditSaveAndReload {};
     command.changedAddresses = changedAddresses;
     command.statusText = statusText;

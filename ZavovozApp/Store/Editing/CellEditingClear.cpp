@@ -106,12 +106,7 @@ bool CellEditing::clearCellsThroughTableEdit(const QList<CellAddress>& addresses
     const QString status = finishClear(working, before, after, currentLinks(emptied), emptied);
 
     const CellRange range = m_store.selectedRange();
-    TableEditCommand command;
-    command.operationID = QUuid::createUuid();
-    command.projectID = *m_store.activeProjectID();
-    command.workbook = m_store.workbook();
-    command.dirtySet = m_store.projectDirtySet();
-    command.expectedWorkbookRevision = m_store.workbookRevision();
+    TableEditCommand command = m_store.bulkEdits().newCommand();
     command.kind = TableEditClearCells { descriptors, emptied,
         CellAddress(std::max<qint64>(1, std::min(range.start.row, range.end.row)),
             std::max<qint64>(1, std::min(range.start.column, range.end.column))),
