@@ -5,6 +5,7 @@
 // the save runs (timers, queued calls, the writer's finished signal), plus the request call;
 // time the main thread spends waiting for the writer is not counted.
 
+#include "BenchSupport/MainThreadTimingApplication.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -27,29 +28,7 @@ using namespace zavovoz;
 
 namespace {
 
-// Times each top-level event delivery on the main thread.
-class TimingApplication final : public QCoreApplication {
-public:
-    using QCoreApplication::QCoreApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        if (m_depth > 0 || QThread::currentThread() != thread())
-            return QCoreApplication::notify(receiver, event);
-        ++m_depth;
-        QElapsedTimer timer;
-        timer.start();
-        const bool handled = QCoreApplication::notify(receiver, event);
-        busyNanoseconds += timer.nsecsElapsed();
-        --m_depth;
-        return handled;
-    }
-    qint64 busyNanoseconds = 0;
-
-private:
-    int m_depth = 0;
-};
-
-TimingApplication* application = nullptr;
+MainThreadTimingApplication* application = nullptr;
 
 constexpr int recordCount = 100000;
 
@@ -145,12 +124,7 @@ BENCHMARK(BM_AutosaveMainThreadBlock)->UseManualTime()->Unit(benchmark::kMicrose
 
 int main(int argc, char** argv)
 {
-    TimingApplication app(argc, argv);
+    zavovoz::MainThreadTimingApplication app(argc, argv);
     application = &app;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zavovoz::MainThreadTimingApplication::runSelectedBenchmarks(argc, argv);
 }

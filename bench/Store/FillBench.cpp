@@ -2,6 +2,7 @@
 // thread is busy with it (the fill call and every event it delivers until the fill is saved),
 // the longest single stretch of that, and the wall time until the project file holds it.
 
+#include "BenchSupport/MainThreadTimingApplication.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
@@ -26,33 +27,7 @@ using namespace zavovoz;
 
 namespace {
 
-// Keeps the total and the longest of the main thread's top-level event deliveries.
-class StretchApplication final : public QCoreApplication {
-public:
-    using QCoreApplication::QCoreApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        if (m_nested || QThread::currentThread() != thread())
-            return QCoreApplication::notify(receiver, event);
-        m_nested = true;
-        QElapsedTimer timer;
-        timer.start();
-        const bool handled = QCoreApplication::notify(receiver, event);
-        const qint64 spent = timer.nsecsElapsed();
-        m_nested = false;
-        busyNanoseconds += spent;
-        longestNanoseconds = std::max(longestNanoseconds, spent);
-        return handled;
-    }
-    void reset() { busyNanoseconds = longestNanoseconds = 0; }
-    qint64 busyNanoseconds = 0;
-    qint64 longestNanoseconds = 0;
-
-private:
-    bool m_nested = false;
-};
-
-StretchApplication* application = nullptr;
+MainThreadTimingApplication* application = nullptr;
 
 constexpr qint64 filledRows = 10000;
 constexpr qint64 lastRecordRow = filledRows + 2;
@@ -165,12 +140,7 @@ BENCHMARK(BM_FillTenThousandRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    StretchApplication app(argc, argv);
+    zavovoz::MainThreadTimingApplication app(argc, argv);
     application = &app;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zavovoz::MainThreadTimingApplication::runSelectedBenchmarks(argc, argv);
 }

@@ -1,0 +1,37 @@
+#include "BenchSupport/MainThreadTimingApplication.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace zavovoz {
+
+bool MainThreadTimingApplication::notify(QObject* receiver, QEvent* event)
+{
+    if (m_nested || QThread::currentThread() != thread())
+        return QCoreApplication::notify(receiver, event);
+    m_nested = true;
+    QElapsedTimer timer;
+    timer.start();
+    const bool handled = QCoreApplication::notify(receiver, event);
+    const qint64 spent = timer.nsecsElapsed();
+    m_nested = false;
+    busyNanoseconds += spent;
+    longestNanoseconds = std::max(longestNanoseconds, spent);
+    return handled;
+}
+
+int MainThreadTimingApplication::runSelectedBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,30 @@
+#pragma once
+// The application of the benchmarks that time the main thread: it adds up how long the
+// main thread spends handling events, and the longest single event, so a benchmark can tell
+// what the window would have waited for. Nested events count within their outer one. Main
+// thread only.
+
+#include <QCoreApplication>
+
+class QEvent;
+class QObject;
+
+namespace zavovoz {
+
+class MainThreadTimingApplication final : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+    bool notify(QObject* receiver, QEvent* event) override;
+    void reset() { busyNanoseconds = longestNanoseconds = 0; }
+
+    qint64 busyNanoseconds = 0;
+    qint64 longestNanoseconds = 0;
+
+    // Runs the benchmarks the command line selects; the process's exit status.
+    static int runSelectedBenchmarks(int argc, char** argv);
+
+private:
+    bool m_nested = false;
+};
+
+} // namespace zavovoz
