@@ -17,6 +17,7 @@
 #include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Lifecycle/FileExport.h"
 #include "Store/Lifecycle/GoogleSheetImport.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -34,8 +35,10 @@
 #include "Store/Services/CellRunServices.h"
 #include "Store/Services/ProjectCreationWriter.h"
 #include "Store/Structure/StoreColumnDefaults.h"
+#include "Store/Structure/StructuralEdits.h"
 #include "Store/Structure/TableNaming.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "Store/Views/StoreRecords.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/Logging.h"
 #include "Support/UuidText.h"
@@ -129,6 +132,9 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.creation = std::make_unique<DocumentCreation>(*this);
     parts.tables = std::make_unique<TableNaming>(*this);
     parts.fileExport = std::make_unique<FileExport>(*this);
+    parts.structure = std::make_unique<StructuralEdits>(*this);
+    parts.links = std::make_unique<StoreLinks>(*this);
+    parts.records = std::make_unique<StoreRecords>(*this);
 
     parts.cloudBridge->refreshCloudAccount();
     loadLibraryList();
@@ -362,6 +368,9 @@ DocumentCreation& SpreadsheetStore::creation() { return *m_parts->creation; }
 TableNaming& SpreadsheetStore::tables() { return *m_parts->tables; }
 FileExport& SpreadsheetStore::fileExport() { return *m_parts->fileExport; }
 FilePanels& SpreadsheetStore::filePanels() { return *m_services.filePanels; }
+StructuralEdits& SpreadsheetStore::structure() { return *m_parts->structure; }
+StoreLinks& SpreadsheetStore::links() { return *m_parts->links; }
+StoreRecords& SpreadsheetStore::records() { return *m_parts->records; }
 DataDeletion& SpreadsheetStore::dataDeletion() { return *m_parts->dataDeletion; }
 
 // --- undo stacks ---

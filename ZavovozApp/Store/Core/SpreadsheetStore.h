@@ -49,11 +49,14 @@ class StoreCloudAccess;
 class StoreColumnDefaults;
 class StoreDirtyMarks;
 class StoreEditGate;
+class StoreLinks;
 class StoreRecalculation;
+class StoreRecords;
 class StoreSelection;
 class StoreToasts;
 class StoreUndoHistory;
 class StoreViews;
+class StructuralEdits;
 class TableDataSource;
 class TableNaming;
 
@@ -169,6 +172,12 @@ public:
     FileExport& fileExport();
     // The open and save panels and the file manager of the window.
     FilePanels& filePanels();
+    // Moving rows, inserting and deleting rows and field columns of the active table.
+    StructuralEdits& structure();
+    // Links between tables: link lists, the picker, typed names, link and lookup setup.
+    StoreLinks& links();
+    // Select options and select edits, and the record form's fields, creating and updating records.
+    StoreRecords& records();
 
     // --- dirty set, edit gate, undo stacks and selection ---
     const ProjectDirtySet& projectDirtySet() const override;

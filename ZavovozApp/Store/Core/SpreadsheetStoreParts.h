@@ -54,6 +54,9 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<DocumentCreation> creation;
     std::unique_ptr<TableNaming> tables;
     std::unique_ptr<FileExport> fileExport;
+    std::unique_ptr<StructuralEdits> structure;
+    std::unique_ptr<StoreLinks> links;
+    std::unique_ptr<StoreRecords> records;
 
     QHash<QUuid, std::shared_ptr<TableDataSource>> tableDataSources;
     std::unique_ptr<QFutureWatcher<TableDataWindow>> activeTableWindowLoad;
