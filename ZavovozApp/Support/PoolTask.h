@@ -1,7 +1,8 @@
 #pragma once
 // Runs a function on a thread pool and hands its result, or the very exception it threw, to a
 // future. QtConcurrent::run would wrap every exception that is not a QException, so callers
-// could no longer tell a repository error from another failure. Any thread.
+// could no longer tell a repository error from another failure. Also drops values there whose
+// freeing would hold up the caller. Any thread.
 
 #include <QFuture>
 #include <QPromise>
@@ -32,6 +33,13 @@ template <class Function> auto run(QThreadPool& pool, Function function) -> QFut
         promise->finish();
     });
     return future;
+}
+
+// The last reference to `value` (tens of thousands of cells, say) is let go on the pool; the
+// type must be safe to destroy on another thread (implicitly shared containers are).
+template <class Value> void release(QThreadPool& pool, Value value)
+{
+    pool.start([held = std::make_shared<Value>(std::move(value))]() mutable { held.reset(); });
 }
 
 } // namespace zavovoz::PoolTask

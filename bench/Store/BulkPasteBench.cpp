@@ -5,7 +5,9 @@
 // of the same cells on the SQLite C API in the same iteration (ratio = saved / raw, target
 // 3). The longest single stretch the main thread was kept busy (target 16 ms) is the larger
 // of the paste call and the longest gap between the ticks of a 1 ms heartbeat timer while the
-// engine runs and the result is published.
+// engine runs and the result is published. On a shared machine those gaps also hold the time
+// the thread waited for a core, so the main thread's own CPU time in its longest stretch is
+// reported beside them (longest_main_thread_cpu_ms).
 
 #include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/BenchProjects.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 using namespace zavovoz;
 
@@ -105,6 +108,13 @@ QList<TableCellValueWrite> rawWritesOf(const SpreadsheetSheet& table, int iterat
     return writes;
 }
 
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 bool settled(SpreadsheetStore& store)
 {
     return !store.gridSession().bulkTableEditState() && !store.bulkEdits().isApplying()
@@ -119,6 +129,7 @@ void BM_BulkPasteThroughStore(benchmark::State& state)
     double rawSeconds = 0;
     double shownSeconds = 0;
     double longestStretch = 0;
+    double longestCpu = 0;
     int iteration = 0;
     for (auto _ : state) {
         ++iteration;
@@ -127,11 +138,13 @@ void BM_BulkPasteThroughStore(benchmark::State& state)
 
         QElapsedTimer whole;
         whole.start();
+        const double callCpuStart = threadCpuMilliseconds();
         if (!store.bulkEdits().pasteCellValuesThroughEngine(input)) {
             state.SkipWithError("the paste did not take the table edit road");
             return;
         }
         const double call = double(whole.nsecsElapsed()) / 1e9;
+        longestCpu = std::max(longestCpu, threadCpuMilliseconds() - callCpuStart);
         const TableDataWindow& shown = *store.activeTableDataWindow();
         if (shown.rows.isEmpty()
             || shown.rows.first().cellsByFieldID.value(shown.fields.first().id).rawValue
@@ -143,7 +156,13 @@ void BM_BulkPasteThroughStore(benchmark::State& state)
         beat.start();
         qint64 longestGap = 0;
         QTimer heartbeat;
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestGap = std::max(longestGap, beat.restart()); });
+        double beatCpu = threadCpuMilliseconds();
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, beat.restart());
+            const double cpu = threadCpuMilliseconds();
+            longestCpu = std::max(longestCpu, cpu - beatCpu);
+            beatCpu = cpu;
+        });
         heartbeat.start(1);
         runEventLoopUntil([&] { return settled(store); });
         const double saved = double(whole.nsecsElapsed()) / 1e9;
@@ -161,6 +180,7 @@ void BM_BulkPasteThroughStore(benchmark::State& state)
     const double iterations = double(state.iterations());
     state.counters["shown_ms"] = benchmark::Counter(shownSeconds * 1e3 / iterations);
     state.counters["longest_main_thread_ms"] = benchmark::Counter(longestStretch * 1e3);
+    state.counters["longest_main_thread_cpu_ms"] = benchmark::Counter(longestCpu);
 }
 BENCHMARK(BM_BulkPasteThroughStore)->Unit(benchmark::kMillisecond)->Iterations(3);
 

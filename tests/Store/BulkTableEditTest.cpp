@@ -6,6 +6,7 @@
 #include "BulkEditFixture.h"
 
 #include "Persistence/Sqlite/SqliteConnection.h"
+#include "Store/Data/TableDataSource.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Lifecycle/DocumentClosing.h"
 #include "Store/Undo/StoreUndoHistory.h"
@@ -88,6 +89,50 @@ TEST_F(BulkPaste, IsShownAtOnceThenStoredAndPublishedWithOneUndoStep)
     EXPECT_EQ(storedRaw(2, name), QStringLiteral("Item 1"));
     EXPECT_EQ(storedRaw(3, amount), QStringLiteral("2"));
     expectAgreement(pasted);
+}
+
+TEST_F(BulkPaste, CellsBeyondTheLoadedRowsAreLaidOverLaterRowsAndStoredWithTheRest)
+{
+    // A table far longer than the rows the grid loads: the loaded rows show their share of the
+    // paste at once, the rest is laid over the rows read later, before the engine has written.
+    constexpr qint64 records = 400;
+    SpreadsheetSheet table = typedTable(QStringLiteral("Long"), { { QStringLiteral("Name"), SheetColumnType::text } });
+    table.setRowCountHint(records + 1);
+    QList<QStringList> texts;
+    for (qint64 record = 1; record <= records; ++record) {
+        table.mutableCells().insert(
+            CellAddress(record + 1, 1), Cell::fromRawValue(QStringLiteral("Row %1").arg(record)));
+        texts.append({ QStringLiteral("P%1").arg(record) });
+    }
+    table.ensureStableIdentifiers();
+    projectID = repository->createProject(Workbook(1, QStringLiteral("Long"), { table }, 0, {}, {}));
+    openLoaded(projectID);
+    ASSERT_TRUE(waitUntil([&] { return shownRowsLoaded(); }, 30000));
+    dbPath = repository->projectLocation(projectID).dbPath;
+    const SpreadsheetSheet& opened = store->workbook().activeSheet();
+    ASSERT_LT(store->activeTableDataWindow()->rows.size(), records) << "the last rows must lie beyond the loaded ones";
+    const TableCellKey last { *opened.recordID(records + 1), *opened.fieldID(1) };
+    const qsizetype undoSteps = store->undoStack().size();
+    {
+        auto gate = holdWriteGate();
+        ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, 1, texts)));
+        EXPECT_EQ(shownRaw(2, 1), QStringLiteral("P1"));
+        EXPECT_EQ(shownRaw(records + 1, 1), QStringLiteral("<no row>"));
+        const std::shared_ptr<TableDataSource> source = store->tableDataSource(opened.id());
+        ASSERT_TRUE(source);
+        ASSERT_TRUE(waitUntil([&] { return source->optimisticCells().contains(last); }));
+        EXPECT_EQ(source->optimisticCells().value(last), Cell::fromRawValue(QStringLiteral("P%1").arg(records)));
+        EXPECT_EQ(source->optimisticCells().size(), records);
+        EXPECT_EQ(memoryRaw(records + 1, 1), QStringLiteral("Row %1").arg(records));
+    }
+    waitSettled();
+    EXPECT_EQ(store->alertMessage(), std::nullopt);
+    EXPECT_EQ(memoryRaw(records + 1, 1), QStringLiteral("P%1").arg(records));
+    EXPECT_EQ(storedRaw(records + 1, 1), QStringLiteral("P%1").arg(records));
+    EXPECT_EQ(storedRaw(2, 1), QStringLiteral("P1"));
+    ASSERT_EQ(store->undoStack().size(), undoSteps + 1);
+    EXPECT_EQ(store->undoStack().last().newCells.size(), records);
+    EXPECT_TRUE(store->tableDataSource(opened.id())->optimisticCells().isEmpty());
 }
 
 TEST_F(BulkPaste, RoadsRefuseWhatTheyCannotTakeAndChangeNothing)

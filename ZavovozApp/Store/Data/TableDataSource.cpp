@@ -6,11 +6,14 @@
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Persistence/Window/SheetRecordOrder.h"
 #include "Persistence/Window/TableRecordOrderReader.h"
+#include "Support/PoolTask.h"
 
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <utility>
 
 namespace zavovoz {
 
@@ -132,13 +135,27 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
 
 void TableDataSource::applyOptimisticCells(const QHash<TableCellKey, std::optional<Cell>>& cells)
 {
+    // A bulk paste hands over tens of thousands of cells at once, mostly over a few shown
+    // ones: the larger side is taken as it is (shared, not copied) and the smaller laid in.
+    if (m_optimisticCells.size() < cells.size()) {
+        QHash<TableCellKey, std::optional<Cell>> merged = cells;
+        for (auto it = m_optimisticCells.cbegin(); it != m_optimisticCells.cend(); ++it) {
+            if (!merged.contains(it.key()))
+                merged.insert(it.key(), it.value());
+        }
+        m_optimisticCells = std::move(merged);
+        return;
+    }
     for (auto it = cells.cbegin(); it != cells.cend(); ++it)
         m_optimisticCells.insert(it.key(), it.value());
 }
 
 void TableDataSource::discardOptimisticCells()
 {
-    m_optimisticCells.clear();
+    // After a bulk paste the overlay holds tens of thousands of cells; freeing them would
+    // hold up the main thread for several milliseconds.
+    if (!m_optimisticCells.isEmpty())
+        PoolTask::release(*QThreadPool::globalInstance(), std::exchange(m_optimisticCells, {}));
     // An order from memory follows the table's content, which a save does not change.
     dropCache(OrderDrop::fromFileOnly);
 }

@@ -10,10 +10,12 @@
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Saving/SaveLog.h"
 #include "Store/Services/AutomationServices.h"
+#include "Support/PoolTask.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace zavovoz {
@@ -99,13 +101,19 @@ TableEditCommand BulkTableEdits::newCommand() const
 bool BulkTableEdits::applyCellEdits(
     const TableEditCommand& command, const QString& progressMessage, const TableEditPublishContext& context)
 {
+    return queueCellEdits(command, progressMessage, context, std::nullopt);
+}
+
+bool BulkTableEdits::queueCellEdits(const TableEditCommand& command, const QString& progressMessage,
+    const TableEditPublishContext& context, const std::optional<QFuture<PastedCellValues::Built>>& pendingCells)
+{
     if (!m_store.tableEditEngine())
         return false;
     cancelStaleWork();
     m_store.gridSession().setBulkTableEditState(BulkTableEditState { command.operationID, progressMessage, {}, true });
     m_store.gridSession().setBulkEditMessage(progressMessage);
 
-    const QueuedTableEditJob job { command, context, m_store.selectedCell(), m_store.selectedRange() };
+    const QueuedTableEditJob job { command, context, m_store.selectedCell(), m_store.selectedRange(), pendingCells };
     LocalProjectSaveJob queued;
     queued.kind = LocalProjectSaveJob::Kind::tableEdit;
     queued.tableEditOperationID = command.operationID;
@@ -124,6 +132,7 @@ void BulkTableEdits::cancelStaleWork()
     m_store.cancelActiveTableWindowLoad();
     m_deferredBackgroundPublishTasks.clear();
     m_deferredBackgroundPublishWorkCount = 0;
+    m_pastedCellsWatcher.reset();
 }
 
 void BulkTableEdits::cancelTableEditWork()
@@ -150,6 +159,43 @@ QFuture<void> BulkTableEdits::runQueuedTableEditJob(const QueuedTableEditJob& jo
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     const QFuture<void> finished = done->future();
+    if (!job.pendingCells) {
+        startRun(job, cancelled, done);
+        return finished;
+    }
+    // A cancel meanwhile is seen by the engine at its first check, so the run still ends as
+    // cancelled, with the whole command for putting things back.
+    QFuture<PastedCellValues::Built> pending = *job.pendingCells;
+    pending.then(m_store.storeObject(), [this, job, cancelled, done](const QFuture<PastedCellValues::Built>& cells) {
+        QueuedTableEditJob complete = job;
+        complete.pendingCells.reset();
+        try {
+            PastedCellValues::Built built = cells.result();
+            auto& values = std::get<TableEditCellValues>(complete.command.kind);
+            values.descriptors = std::move(built.descriptors);
+            complete.command.changedAddresses = std::move(built.changed);
+        } catch (...) {
+            QPromise<TableEditResult> failed;
+            failed.start();
+            failed.setException(std::current_exception());
+            failed.finish();
+            finishRun(complete, failed.future());
+            done->finish();
+            return;
+        }
+        startRun(complete, cancelled, done);
+    });
+    return finished;
+}
+
+void BulkTableEdits::startRun(const QueuedTableEditJob& job, const std::shared_ptr<std::atomic<bool>>& cancelled,
+    const std::shared_ptr<QPromise<void>>& done)
+{
+    TableEditEngine* engine = m_store.tableEditEngine();
+    if (!engine) {
+        done->finish();
+        return;
+    }
     const QFuture<TableEditResult> run = engine->run(job.command, [cancelled] { return cancelled->load(); });
     m_runWatcher = std::make_unique<QFutureWatcher<TableEditResult>>();
     QObject::connect(m_runWatcher.get(), &QFutureWatcherBase::finished, m_store.storeObject(), [this, job, run, done] {
@@ -158,7 +204,6 @@ QFuture<void> BulkTableEdits::runQueuedTableEditJob(const QueuedTableEditJob& jo
         done->finish();
     });
     m_runWatcher->setFuture(run);
-    return finished;
 }
 
 void BulkTableEdits::finishRun(const QueuedTableEditJob& job, const QFuture<TableEditResult>& run)
@@ -236,7 +281,9 @@ void BulkTableEdits::scheduleDeferredBackgroundPublish(
     auto guard = std::make_unique<QObject>();
     QObject* context = guard.get();
     m_deferredBackgroundPublishTasks.emplace(key, std::move(guard));
-    QTimer::singleShot(0, context, [this, key, projectID, beforeSheet, changedAddresses] {
+    // The table before the edit may be the last holder of the cells the edit replaced.
+    auto before = std::make_shared<SpreadsheetSheet>(beforeSheet);
+    QTimer::singleShot(0, context, [this, key, projectID, before, changedAddresses] {
         if (m_store.activeProjectID() == projectID) {
             try {
                 m_store.projectLibrary().setLibraryProjects(m_store.projectRepository().listProjects());
@@ -244,8 +291,9 @@ void BulkTableEdits::scheduleDeferredBackgroundPublish(
                 m_store.projectLibrary().setLibraryProjects({});
                 m_store.setAlertMessage(QStringLiteral("The project library could not be loaded."));
             }
-            m_store.automationServices().scheduleAutomationPass(beforeSheet, changedAddresses);
+            m_store.automationServices().scheduleAutomationPass(*before, changedAddresses);
         }
+        PoolTask::release(*QThreadPool::globalInstance(), std::move(*before));
         if (m_deferredBackgroundPublishWorkCount > 0)
             --m_deferredBackgroundPublishWorkCount;
         // Destroying the guard from its own slot would pull the object from under the call.

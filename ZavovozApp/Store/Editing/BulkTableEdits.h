@@ -12,6 +12,7 @@
 #include "Store/Editing/Engine/TableEditCommandKind.h"
 #include "Store/Editing/Engine/TableEditPublishContext.h"
 #include "Store/Editing/Engine/TableEditResult.h"
+#include "Store/Editing/PastedCellValues.h"
 #include "Store/Editing/QueuedTableEditJob.h"
 
 #include <QFuture>
@@ -28,6 +29,7 @@
 
 class QObject;
 template <typename T> class QFutureWatcher;
+template <typename T> class QPromise;
 
 namespace zavovoz {
 
@@ -117,6 +119,14 @@ private:
         std::shared_ptr<std::atomic<bool>> cancelled;
     };
 
+    // applyCellEdits, for a command whose cell list `pendingCells` is still building.
+    bool queueCellEdits(const TableEditCommand& command, const QString& progressMessage,
+        const TableEditPublishContext& context, const std::optional<QFuture<PastedCellValues::Built>>& pendingCells);
+    // Lays the built cells over the rows the data sources read while the paste is on its way.
+    void overlayPastedCells(
+        const QUuid& operationID, const QUuid& tableID, const QFuture<PastedCellValues::Built>& cells);
+    void startRun(const QueuedTableEditJob& job, const std::shared_ptr<std::atomic<bool>>& cancelled,
+        const std::shared_ptr<QPromise<void>>& done);
     void cancelStaleWork();
     void finishRun(const QueuedTableEditJob& job, const QFuture<TableEditResult>& run);
     // After a run that ended without installing its result: nothing shows or keeps a value
@@ -134,6 +144,7 @@ private:
     // The banner's wait on the run; only the operation it belongs to is kept.
     std::optional<QUuid> m_tableEditTask;
     std::unique_ptr<QFutureWatcher<TableEditResult>> m_runWatcher;
+    std::unique_ptr<QFutureWatcher<PastedCellValues::Built>> m_pastedCellsWatcher;
     std::map<QUuid, std::unique_ptr<QObject>> m_deferredBackgroundPublishTasks;
     qsizetype m_deferredBackgroundPublishWorkCount = 0;
 };

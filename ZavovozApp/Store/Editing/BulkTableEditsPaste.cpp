@@ -9,9 +9,15 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Editing/Engine/TableEditEngine.h"
 #include "Store/Editing/LinkedRecordTargets.h"
+#include "Store/Editing/PastedCellValues.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
+#include "Support/PoolTask.h"
 #include "Support/TextServices.h"
+
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QThreadPool>
 
 namespace zavovoz {
 
@@ -21,65 +27,20 @@ bool isRecordRow(const SpreadsheetSheet& table, qint64 row) { return row >= tabl
 
 QString cellsMessage(qsizetype count) { return QStringLiteral("Applying %1 cells...").arg(count); }
 
-// What the rows show for a pasted text until the engine's result arrives: the value the
-// column's rule stores, or, where the rule refuses the text, what the cell held before.
-struct ShownValue {
-    bool refused = false;
-    std::optional<Cell> cell; // none: no cell (blank text)
-};
-
-ShownValue shownValue(const QString& text, qint64 column, SpreadsheetSheet& working)
+// Most pastes touch no linked-record cell; they are told apart before anything is built.
+bool touchesLinkedRecordCells(const PasteInput& input, const SpreadsheetSheet& table)
 {
-    if (TextServices::trimmed(text).isEmpty())
-        return {};
-    switch (working.columnType(column)) {
-    case SheetColumnType::number:
-        if (const std::optional<QString> number = FieldValueValidator::normalizedNumberText(text))
-            return { false, Cell::fromRawValue(*number) };
-        return { true, {} };
-    case SheetColumnType::file:
-        return { true, {} };
-    case SheetColumnType::singleSelect:
-    case SheetColumnType::multiSelect:
-        return { false, Cell::fromRawValue(TableEditEngine::normalizedSelectValue(text, column, working)) };
-    default:
-        return { false, Cell::fromRawValue(text) };
-    }
-}
-
-// The record and field of record cells as StoreSelection::cellKey finds them (the loaded
-// page's record at the row's place, else the table's own), with the page's places looked up
-// once: a paste asks for thousands of cells.
-class ShownRecordKeys {
-public:
-    ShownRecordKeys(const SpreadsheetSheet& table, const std::optional<TableDataWindow>& page)
-        : m_table(table)
-    {
-        if (page && page->tableID == table.id()) {
-            m_shown.reserve(page->rows.size());
-            for (const TableDataRow& row : page->rows)
-                m_shown.insert(row.displayIndex, row.id);
+    for (qsizetype row = 0; row < input.rows.size(); ++row) {
+        const QList<CellAddress>& targets = input.targets.value(row);
+        const qsizetype cells = std::min(input.rows.at(row).size(), targets.size());
+        for (qsizetype column = 0; column < cells; ++column) {
+            const CellAddress& address = targets.at(column);
+            if (isRecordRow(table, address.row) && table.columnType(address.column) == SheetColumnType::linkedRecord)
+                return true;
         }
     }
-
-    std::optional<TableCellKey> keyOf(const CellAddress& address) const
-    {
-        const qint64 headerRows = m_table.usesHeaderRow() ? 1 : 0;
-        if (address.column < 1 || address.row < headerRows + 1 || address.column > m_table.fieldIDs().size())
-            return std::nullopt;
-        const QUuid& fieldID = m_table.fieldIDs().at(address.column - 1);
-        if (const auto shown = m_shown.constFind(address.row - headerRows - 1); shown != m_shown.cend())
-            return TableCellKey { *shown, fieldID };
-        const std::optional<QUuid> recordID = m_table.recordID(address.row);
-        if (!recordID)
-            return std::nullopt;
-        return TableCellKey { *recordID, fieldID };
-    }
-
-private:
-    const SpreadsheetSheet& m_table;
-    QHash<qint64, QUuid> m_shown;
-};
+    return false;
+}
 
 std::optional<LinkedRecordTextDescriptor> linkedRecordTextDescriptor(
     const SpreadsheetSheet& table, const CellAddress& address, const QString& text)
@@ -103,48 +64,26 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
     if (!m_store.editing().usesTableEditEngine() || !m_store.activeProjectID() || input.rows.size() < 2)
         return false;
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    // Select options the preview adds stay in this copy; the engine adds its own.
-    SpreadsheetSheet working = active;
-    QList<CellValueEditDescriptor> descriptors;
-    QList<CellAddress> changed;
-    CellEditing::CellUpdates shown;
-    CellAddress selectionEnd(input.anchorRow, input.anchorColumn);
-    const ShownRecordKeys keys(active, m_store.activeTableDataWindow());
-    for (qsizetype row = 0; row < input.rows.size(); ++row) {
-        const QStringList& texts = input.rows.at(row);
-        const QList<CellAddress>& targets = input.targets.value(row);
-        for (qsizetype column = 0; column < texts.size() && column < targets.size(); ++column) {
-            const QString& text = texts.at(column);
-            const CellAddress& address = targets.at(column);
-            if (!isRecordRow(active, address.row)
-                || !StoreDirtyMarks::isStoredColumn(active.columnType(address.column)))
-                return false;
-            if (TextServices::trimmed(text).startsWith(QLatin1Char('=')))
-                return false;
-            const std::optional<TableCellKey> key = keys.keyOf(address);
-            if (!key)
-                return false;
-            descriptors.append({ address, text, key->recordID, key->fieldID });
-            changed.append(address);
-            if (const ShownValue value = shownValue(text, address.column, working); !value.refused)
-                shown.insert(*key, value.cell);
-            selectionEnd = address;
-        }
-    }
-    if (descriptors.isEmpty())
+    const PastedCellValues pasted(input, active, m_store.activeTableDataWindow());
+    const std::optional<PastedCellValues::Check> checked = pasted.check();
+    if (!checked)
         return false;
 
+    const CellAddress anchor(input.anchorRow, input.anchorColumn);
     TableEditCommand command = newCommand();
-    const qsizetype count = descriptors.size();
-    command.kind = TableEditCellValues { std::move(descriptors), CellAddress(input.anchorRow, input.anchorColumn),
-        selectionEnd, input.registerUndo, input.headerRowSwitch };
-    command.changedAddresses = changed;
+    command.kind = TableEditCellValues { {}, anchor, checked->selectionEnd, input.registerUndo, input.headerRowSwitch };
     command.statusText = input.statusText;
     const TableEditPublishContext context { active };
 
-    m_store.editing().applyCellUpdatesToDataWindow(shown, active.id());
-    m_store.setSelectedRange(CellRange(CellAddress(input.anchorRow, input.anchorColumn), selectionEnd));
-    const CellAddress anchor(input.anchorRow, input.anchorColumn);
+    // Tens of thousands of cells take longer to describe than a frame lasts: the engine's
+    // descriptors and the overlay of the rows beyond the loaded page are built off the main
+    // thread, while the page shows the paste at once.
+    const QString now = CellEditing::updatedAtText(QDateTime::currentDateTimeUtc());
+    const QFuture<PastedCellValues::Built> cells
+        = PoolTask::run(*QThreadPool::globalInstance(), [pasted, now] { return pasted.build(now); });
+
+    m_store.editing().applyCellUpdatesToDataWindow(checked->shownOnPage, active.id());
+    m_store.setSelectedRange(CellRange(anchor, checked->selectionEnd));
     if (m_store.selectedCell() != anchor) {
         const CellAddress selected = m_store.selectedCell();
         m_store.gridSession().setFormulaText(active.rawValue(selected.row, selected.column));
@@ -152,7 +91,28 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
         m_store.gridSession().setFormulaText(input.rows.first().first());
     }
     m_store.setStatusText(input.statusText);
-    return applyCellEdits(command, cellsMessage(count), context);
+    if (!queueCellEdits(command, cellsMessage(checked->count), context, cells))
+        return false;
+    overlayPastedCells(command.operationID, active.id(), cells);
+    return true;
+}
+
+void BulkTableEdits::overlayPastedCells(
+    const QUuid& operationID, const QUuid& tableID, const QFuture<PastedCellValues::Built>& cells)
+{
+    m_pastedCellsWatcher = std::make_unique<QFutureWatcher<PastedCellValues::Built>>();
+    QFutureWatcher<PastedCellValues::Built>* watcher = m_pastedCellsWatcher.get();
+    QObject::connect(
+        watcher, &QFutureWatcherBase::finished, m_store.storeObject(), [this, watcher, operationID, tableID] {
+            // Only while the paste is still on its way: once published, cancelled or replaced,
+            // the rows follow the workbook again.
+            const std::optional<BulkTableEditState>& banner = m_store.gridSession().bulkTableEditState();
+            if (banner && banner->id == operationID && watcher->future().resultCount() > 0)
+                m_store.applyOptimisticCells(tableID, watcher->result().shown);
+            if (m_pastedCellsWatcher.get() == watcher)
+                m_pastedCellsWatcher.release()->deleteLater();
+        });
+    watcher->setFuture(cells);
 }
 
 bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
@@ -160,6 +120,8 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
     if (!m_store.editing().usesTableEditEngine() || !m_store.activeProjectID() || input.rows.size() < 2)
         return false;
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    if (!touchesLinkedRecordCells(input, active))
+        return false;
     SpreadsheetSheet working = active;
     struct Item {
         CellAddress address;

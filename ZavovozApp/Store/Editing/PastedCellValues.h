@@ -1,0 +1,65 @@
+#pragma once
+// A multi-row paste of plain values on its way to the table edit engine, split so the main
+// thread does only the cheap part: one check of every target (a stored record cell, no
+// formula) that also yields what the loaded page shows at once, and the full build (the
+// engine's descriptors, the changed addresses and the rows' overlay for every pasted cell),
+// which runs on any thread from the copies this object holds.
+// A value; check on any thread, build on any thread; the copies are implicitly shared.
+
+#include "Model/Cell.h"
+#include "Model/CellAddress.h"
+#include "Model/SpreadsheetSheet.h"
+#include "Persistence/Repository/TableCellKey.h"
+#include "Persistence/Window/TableDataWindow.h"
+#include "Store/Editing/Engine/CellValueEditDescriptor.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+#include <vector>
+
+namespace zavovoz {
+
+struct PasteInput;
+
+class PastedCellValues {
+public:
+    using CellUpdates = QHash<TableCellKey, std::optional<Cell>>;
+
+    struct Check {
+        qsizetype count = 0;
+        CellAddress selectionEnd;
+        CellUpdates shownOnPage; // the cells of the loaded page's records
+    };
+    struct Built {
+        QList<CellValueEditDescriptor> descriptors; // in paste order
+        QList<CellAddress> changed; // same order
+        CellUpdates shown; // every shown cell, updated-at fields stamped
+    };
+
+    // `page`: the rows the grid has loaded, whose records name the rows they show.
+    PastedCellValues(const PasteInput& input, SpreadsheetSheet table, const std::optional<TableDataWindow>& page);
+
+    // None when some target is not a stored record cell or some text is a formula.
+    std::optional<Check> check() const;
+    // `updatedAtText`: the time the table's updated-at fields show for the pasted records.
+    Built build(const QString& updatedAtText) const;
+
+private:
+    bool takesColumn(qint64 column) const;
+    std::optional<QUuid> recordAt(qint64 row) const;
+    bool isOnPage(qint64 row) const;
+
+    QList<QStringList> m_rows;
+    QList<QList<CellAddress>> m_targets;
+    CellAddress m_anchor;
+    SpreadsheetSheet m_table;
+    qint64 m_headerRows = 0;
+    QHash<qint64, QUuid> m_shownRecords; // by display index
+    std::vector<bool> m_takenColumns; // by column, 0 unused
+};
+
+} // namespace zavovoz
