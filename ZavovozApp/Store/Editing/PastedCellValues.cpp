@@ -112,7 +112,8 @@ std::optional<PastedCellValues::Check> PastedCellValues::check() const
                 continue;
             const ShownValue value = shownValue(text, address.column, working);
             if (onPage && !value.refused)
-                result.shownOnPage.insert(TableCellKey { *recordID, m_table.fieldIDs().at(address.column - 1) }, value.cell);
+                result.shownOnPage.insert(
+                    TableCellKey { *recordID, m_table.fieldIDs().at(address.column - 1) }, value.cell);
         }
     }
     if (result.count == 0)
