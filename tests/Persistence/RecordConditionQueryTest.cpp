@@ -125,6 +125,33 @@ TEST_F(RecordConditionQueryTest, EveryOperationOnEveryFieldKindPicksTheSameRecor
         QList<int>({ 3 }));
 }
 
+TEST_F(RecordConditionQueryTest, SeveralConditionsInAnyOrderPickTheSameRecordsInTheFileAndInMemory)
+{
+    // Conditions that only a passing cell meets narrow each other; the others (the empty text
+    // passes them, or they read no cell) are tested on every record.
+    const QList<AutomationConditionRule> singles {
+        condition(fields[0], Op::contains, "a"),
+        condition(fields[0], Op::equals, "émile"),
+        condition(fields[0], Op::notContains, "b"),
+        condition(fields[1], Op::greaterThan, "2"),
+        condition(fields[1], Op::lessThanOrEqual, "abc"),
+        condition(fields[1], Op::isEmpty, ""),
+        condition(fields[2], Op::equals, "2024-05-01"),
+        condition(fields[3], Op::isNotEmpty, ""),
+        condition(fields[4], Op::notEquals, "axb@x.org"),
+        condition(created, Op::greaterThan, "1970-01-02"),
+    };
+    for (const AutomationConditionRule& first : singles)
+        for (const AutomationConditionRule& second : singles) {
+            SCOPED_TRACE(QStringLiteral("%1 '%2' and %3 '%4'")
+                             .arg(rawValue(first.operation), first.value, rawValue(second.operation), second.value)
+                             .toStdString());
+            bothRoads({ first, second });
+            bothRoads({ first, second, singles.at(3) });
+        }
+    EXPECT_EQ(bothRoads({ singles.at(3), singles.at(0), singles.at(7) }), QList<int>({ 2 }));
+}
+
 TEST_F(RecordConditionQueryTest, ConditionsMatchTextLiterallyAndFoldCaseAndDiacritics)
 {
     struct Case {

@@ -7,7 +7,40 @@
 #include "Persistence/Window/RecordFilterClause.h"
 #include "Persistence/Window/TableRecordOrderReader.h"
 
+#include <algorithm>
+
 namespace zavovoz {
+
+namespace {
+
+// The order in which conditions narrow the records: whole-text equality usually leaves the
+// fewest, then containment, then ranges, then the rest; ties keep their order.
+QList<qsizetype> selectiveFirst(const QList<ViewFilterRule>& rules)
+{
+    auto rank = [](ViewFilterOperation operation) {
+        switch (operation) {
+        case ViewFilterOperation::equals:
+            return 0;
+        case ViewFilterOperation::contains:
+            return 1;
+        case ViewFilterOperation::greaterThan:
+        case ViewFilterOperation::lessThan:
+        case ViewFilterOperation::greaterThanOrEqual:
+        case ViewFilterOperation::lessThanOrEqual:
+            return 2;
+        default:
+            return 3;
+        }
+    };
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < rules.size(); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(),
+        [&](qsizetype a, qsizetype b) { return rank(rules.at(a).operation) < rank(rules.at(b).operation); });
+    return order;
+}
+
+} // namespace
 
 QList<QUuid> RecordConditionQuery::recordIDsMatchingConditions(
     const QUuid& projectID, const QUuid& tableID, const QList<AutomationConditionRule>& conditions) const
@@ -47,10 +80,23 @@ QList<QUuid> RecordConditionQuery::queryRecordIDsMatchingConditions(
     QList<SqlValue> arguments { SqlValue::uuid(tableID) };
     QStringList clauses { QStringLiteral("r.table_id = ?"), QStringLiteral("r.deleted_at IS NULL") };
     bool passingHoldData = false;
-    for (qsizetype i = 0; i < rules.size(); ++i) {
-        clauses.append(RecordFilterClause::clause(rules.at(i), *ruleFields.at(i), arguments, TextEquality::wholeText));
+    // The conditions that only a record's own passing cell meets are intersected, the likely
+    // most selective first: it reads its field's index once, each later one only the cells
+    // of the records still in. The others are tested on every record.
+    std::optional<RecordFilterClause::RecordSet> passing;
+    for (const qsizetype i : selectiveFirst(rules)) {
         passingHoldData = passingHoldData
             || RecordFilterClause::impliesData(rules.at(i), *ruleFields.at(i), TextEquality::wholeText);
+        if (auto narrowed = RecordFilterClause::passingCellRecords(
+                rules.at(i), *ruleFields.at(i), TextEquality::wholeText, passing)) {
+            passing = std::move(narrowed);
+            continue;
+        }
+        clauses.append(RecordFilterClause::clause(rules.at(i), *ruleFields.at(i), arguments, TextEquality::wholeText));
+    }
+    if (passing) {
+        clauses.append(QStringLiteral("r.id IN (") + passing->sql + QLatin1Char(')'));
+        arguments << passing->arguments;
     }
     // A record without data never matches; a condition that only a non-empty text passes
     // already says so, and the test of every record's cells is left out.

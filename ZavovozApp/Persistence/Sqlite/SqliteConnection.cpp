@@ -1,9 +1,8 @@
 #include "Persistence/Sqlite/SqliteConnection.h"
 
-#include "Model/ViewFilterTest.h"
 #include "Model/ViewRowRules.h"
 #include "Persistence/Sqlite/DatabaseError.h"
-#include "Persistence/Window/RecordFilterClause.h"
+#include "Persistence/Window/RecordTextTest.h"
 #include "Persistence/Window/WindowTextResolver.h"
 #include "Support/TextServices.h"
 
@@ -42,16 +41,10 @@ QString comparisonText(sqlite3_value* value)
     }
 }
 
-// The rule of one view filter, read for its value once a statement: SQLite keeps it with the
-// constant value argument.
-struct CachedFilterTest {
-    ViewFilterOperation operation;
-    SheetColumnType type;
-    ViewFilterTest test;
-};
-
 // zavovoz_view_match(operation, column type, whole-text equality, cell text, value): the
 // view filter rule of the in-memory rows on one record's text (RecordFilterClause::textMatches).
+// The rule is prepared for its value once a statement: SQLite keeps it with the constant value
+// argument.
 void viewMatchFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (argc != 5) {
@@ -62,19 +55,14 @@ void viewMatchFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     const auto type = SheetColumnType(sqlite3_value_int(argv[1]));
     const auto equality = sqlite3_value_int(argv[2]) != 0 ? TextEquality::wholeText : TextEquality::substring;
     const QString text = comparisonText(argv[3]);
-    if (equality == TextEquality::wholeText) {
-        sqlite3_result_int(
-            context, RecordFilterClause::textMatches(operation, type, equality, text, comparisonText(argv[4])) ? 1 : 0);
+    auto* cached = static_cast<RecordTextTest*>(sqlite3_get_auxdata(context, 4));
+    if (cached && cached->operation() == operation && cached->type() == type && cached->equality() == equality) {
+        sqlite3_result_int(context, cached->matches(text) ? 1 : 0);
         return;
     }
-    auto* cached = static_cast<CachedFilterTest*>(sqlite3_get_auxdata(context, 4));
-    if (cached && cached->operation == operation && cached->type == type) {
-        sqlite3_result_int(context, cached->test.matches(text) ? 1 : 0);
-        return;
-    }
-    auto* made = new CachedFilterTest { operation, type, ViewFilterTest(operation, type, comparisonText(argv[4])) };
-    sqlite3_result_int(context, made->test.matches(text) ? 1 : 0);
-    sqlite3_set_auxdata(context, 4, made, [](void* data) { delete static_cast<CachedFilterTest*>(data); });
+    auto* made = new RecordTextTest(operation, type, equality, comparisonText(argv[4]));
+    sqlite3_result_int(context, made->matches(text) ? 1 : 0);
+    sqlite3_set_auxdata(context, 4, made, [](void* data) { delete static_cast<RecordTextTest*>(data); });
 }
 
 // zavovoz_view_sort_key(column type, descending, cell text): the byte-ordered sort key of

@@ -2,6 +2,7 @@
 
 #include "Model/ViewRowRules.h"
 #include "Persistence/Stored/StoredColumnForms.h"
+#include "Persistence/Window/RecordTextTest.h"
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
 
@@ -10,6 +11,13 @@ namespace zavovoz {
 namespace {
 
 QString constantCondition(bool holds) { return holds ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0"); }
+
+// The values of "zavovoz_view_match(?, ?, ?, <text>, ?)" for `rule`.
+QList<SqlValue> matchArguments(const ViewFilterRule& rule, const StoredField& field, TextEquality equality)
+{
+    return { SqlValue(qint64(rule.operation)), SqlValue(qint64(field.type)),
+        SqlValue(qint64(equality == TextEquality::wholeText ? 1 : 0)), SqlValue(rule.value) };
+}
 
 } // namespace
 
@@ -41,7 +49,8 @@ std::optional<QString> RecordFilterClause::recordTimeColumn(const StoredField& f
     return std::nullopt;
 }
 
-std::optional<QString> RecordFilterClause::comparisonTextRows(const StoredField& field, const QString& fieldIDText)
+std::optional<QString> RecordFilterClause::comparisonTextRows(
+    const StoredField& field, const QString& fieldIDText, TextRowsRead read)
 {
     switch (field.type) {
     case SheetColumnType::button:
@@ -55,24 +64,18 @@ std::optional<QString> RecordFilterClause::comparisonTextRows(const StoredField&
     default:
         // typed_text is the trimmed computed value, else the trimmed raw value. The field's
         // cells are read through their field index, once, not once a record.
-        return QStringLiteral(
-                   "SELECT cf.record_id AS record_id, cf.typed_text AS text FROM cells cf WHERE cf.field_id = ")
-            + fieldIDText + QStringLiteral(" AND cf.deleted_at IS NULL");
+        // Without the hint SQLite takes any index that starts with the field, often one whose
+        // entries lack the text, and then reads every cell's row.
+        return QStringLiteral("SELECT cf.record_id AS record_id, cf.typed_text AS text FROM cells cf ")
+            + (read == TextRowsRead::typedTextIndex ? QStringLiteral("INDEXED BY idx_cells_typed_text ") : QString())
+            + QStringLiteral("WHERE cf.field_id = ") + fieldIDText + QStringLiteral(" AND cf.deleted_at IS NULL");
     }
 }
 
 bool RecordFilterClause::textMatches(
     ViewFilterOperation operation, SheetColumnType type, TextEquality equality, QStringView text, QStringView value)
 {
-    const bool textLike = type != SheetColumnType::number && type != SheetColumnType::date
-        && type != SheetColumnType::boolean && type != SheetColumnType::createdAt && type != SheetColumnType::updatedAt;
-    if (equality == TextEquality::wholeText && textLike
-        && (operation == ViewFilterOperation::equals || operation == ViewFilterOperation::notEquals)) {
-        const bool equal = TextServices::folded(TextServices::trimmedView(text))
-            == TextServices::folded(TextServices::trimmedView(value));
-        return operation == ViewFilterOperation::equals ? equal : !equal;
-    }
-    return ViewRowRules::filterTextMatches(operation, type, text, value);
+    return RecordTextTest(operation, type, equality, value).matches(text);
 }
 
 bool RecordFilterClause::impliesData(const ViewFilterRule& rule, const StoredField& field, TextEquality equality)
@@ -81,14 +84,45 @@ bool RecordFilterClause::impliesData(const ViewFilterRule& rule, const StoredFie
         && !textMatches(rule.operation, field.type, equality, u"", rule.value);
 }
 
+std::optional<RecordFilterClause::RecordSet> RecordFilterClause::passingCellRecords(
+    const ViewFilterRule& rule, const StoredField& field, TextEquality equality, const std::optional<RecordSet>& within)
+{
+    if (field.type == SheetColumnType::linkedRecord || field.type == SheetColumnType::lookup
+        || textMatches(rule.operation, field.type, equality, u"", rule.value))
+        return std::nullopt;
+    // A text test passes few cells, so reading the table only for those pays; a number, day
+    // or flag range can pass most, which the table's own order reads faster.
+    const TextRowsRead read
+        = RecordTextTest::comparesAsText(field.type) ? TextRowsRead::typedTextIndex : TextRowsRead::plannerChooses;
+    const std::optional<QString> rows = comparisonTextRows(field, QStringLiteral("?"), read);
+    if (!rows)
+        return std::nullopt;
+    RecordSet passing;
+    if (within) {
+        // The earlier records drive the loop, so each one's cell is found by record and field.
+        passing.sql = QStringLiteral("SELECT cf.record_id AS record_id FROM (") + within->sql
+            + QStringLiteral(") AS w CROSS JOIN cells cf WHERE cf.record_id = w.record_id AND cf.field_id = ? "
+                             "AND cf.deleted_at IS NULL AND zavovoz_view_match(?, ?, ?, cf.typed_text, ?) = 1");
+        passing.arguments << within->arguments << SqlValue::uuid(field.id);
+    } else {
+        passing.sql = QStringLiteral("SELECT record_id FROM (") + *rows
+            + QStringLiteral(") WHERE zavovoz_view_match(?, ?, ?, text, ?) = 1");
+        passing.arguments << SqlValue::uuid(field.id);
+    }
+    passing.arguments << matchArguments(rule, field, equality);
+    return passing;
+}
+
 QString RecordFilterClause::clause(
     const ViewFilterRule& rule, const StoredField& field, QList<SqlValue>& arguments, TextEquality equality)
 {
-    const QList<SqlValue> ruleArguments { SqlValue(qint64(rule.operation)), SqlValue(qint64(field.type)),
-        SqlValue(qint64(equality == TextEquality::wholeText ? 1 : 0)) };
+    if (const std::optional<RecordSet> passing = passingCellRecords(rule, field, equality)) {
+        arguments << passing->arguments;
+        return QStringLiteral("r.id IN (") + passing->sql + QLatin1Char(')');
+    }
     const QString match = QStringLiteral("zavovoz_view_match(?, ?, ?, ");
     if (const std::optional<QString> column = recordTimeColumn(field)) {
-        arguments << ruleArguments << SqlValue(rule.value);
+        arguments << matchArguments(rule, field, equality);
         return match + *column + QStringLiteral(", ?) = 1");
     }
     const std::optional<QString> rows = comparisonTextRows(field, QStringLiteral("?"));
@@ -97,7 +131,7 @@ QString RecordFilterClause::clause(
     // A record without a text row compares the empty text; so the records that pass are
     // those whose row matches, or, when the empty text matches, all but those whose row fails.
     const bool emptyMatches = textMatches(rule.operation, field.type, equality, u"", rule.value);
-    arguments << SqlValue::uuid(field.id) << ruleArguments << SqlValue(rule.value);
+    arguments << SqlValue::uuid(field.id) << matchArguments(rule, field, equality);
     return (emptyMatches ? QStringLiteral("r.id NOT IN (") : QStringLiteral("r.id IN ("))
         + QStringLiteral("SELECT record_id FROM (") + *rows + QStringLiteral(") WHERE ") + match
         + QStringLiteral("text, ?) = ") + (emptyMatches ? QStringLiteral("0)") : QStringLiteral("1)"));

@@ -10,16 +10,19 @@
 #include "Model/ViewFilterRule.h"
 #include "Persistence/Sqlite/SqlValue.h"
 #include "Persistence/Stored/StoredField.h"
+#include "Persistence/Window/TextEquality.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
 namespace zavovoz {
 
-// How equals and notEquals test a text-like field: views match a substring, automation
-// conditions the whole text.
-enum class TextEquality { wholeText, substring };
+// How the cells of a field are read for their comparison texts: as SQLite's planner chooses
+// (a sort reads every text, by record), or through the typed-text index, which holds each
+// cell's text, so a filter reads its table row only for the cells that pass.
+enum class TextRowsRead { plannerChooses, typedTextIndex };
 
 class RecordFilterClause {
 public:
@@ -29,6 +32,16 @@ public:
     // so its condition is a constant.
     static QString clause(
         const ViewFilterRule& rule, const StoredField& field, QList<SqlValue>& arguments, TextEquality equality);
+    // Record ids and the values they bind, in placeholder order.
+    struct RecordSet {
+        QString sql;
+        QList<SqlValue> arguments;
+    };
+    // The records whose own cell passes `rule`, when only those pass (the empty text fails
+    // it): read through the field's typed-text index, or, among the records of `within`, by
+    // record. None for other rules and for fields whose texts are not cells.
+    static std::optional<RecordSet> passingCellRecords(const ViewFilterRule& rule, const StoredField& field,
+        TextEquality equality, const std::optional<RecordSet>& within = std::nullopt);
     // Whether every record that passes `rule` holds data (its field's text is not empty).
     static bool impliesData(const ViewFilterRule& rule, const StoredField& field, TextEquality equality);
     // The rule on one record's text: the view rule, or the whole-text equality of automation
@@ -42,7 +55,8 @@ public:
     // "record_id" and "text" (NULL for a blank cell), with the field's identifier written as
     // `fieldIDText` (a placeholder or a literal). None for a button field (its text is the
     // same on every record) and for record times (the record's own column).
-    static std::optional<QString> comparisonTextRows(const StoredField& field, const QString& fieldIDText);
+    static std::optional<QString> comparisonTextRows(
+        const StoredField& field, const QString& fieldIDText, TextRowsRead read = TextRowsRead::plannerChooses);
     // A record time field's column of `r`: the stored integer.
     static std::optional<QString> recordTimeColumn(const StoredField& field);
     // The literal form of the field's identifier, canonical hexadecimal digits and dashes.
