@@ -114,9 +114,9 @@ protected:
         EXPECT_EQ(actual.cells().size(), expected.cells().size());
         for (auto it = expected.cells().cbegin(); it != expected.cells().cend(); ++it) {
             const Cell* cell = actual.cells().cell(it.key());
-            EXPECT_TRUE(cell && *cell == *it) << "cell " << it.key().row << "," << it.key().column << " "
-                                              << it->rawValue.toStdString() << " / "
-                                              << (cell ? cell->rawValue.toStdString() : "none");
+            EXPECT_TRUE(cell && *cell == *it)
+                << "cell " << it.key().row << "," << it.key().column << " " << it->rawValue.toStdString() << " / "
+                << (cell ? cell->rawValue.toStdString() : "none");
         }
         EXPECT_EQ(actual.views(), expected.views());
         EXPECT_EQ(actual.columnWidths(), expected.columnWidths());
@@ -138,6 +138,20 @@ protected:
         ASSERT_FALSE(store->redoStack().isEmpty());
         const SheetCommand last = store->redoStack().last();
         ASSERT_TRUE(store->undoHistory().redo(last));
+    }
+
+    // The edit just made is in the file; undo gives `before` back exactly, redo the edit, and
+    // a final undo is in the file as well.
+    void expectUndoAndRedoGiveEachSideBack(const SpreadsheetSheet& before)
+    {
+        const SpreadsheetSheet after = active();
+        expectFileHoldsActiveTable();
+        undo();
+        expectSameTable(active(), before);
+        redo();
+        expectSameTable(active(), after);
+        undo();
+        expectFileHoldsActiveTable();
     }
 
     // Every record row shows the cells its record had before: the identifiers travel with
@@ -205,15 +219,7 @@ TEST_P(RowEdits, MovingARowShiftsTheRowsBetweenAndUndoAndRedoGiveEachSideBack)
         EXPECT_TRUE(store->undoStack().last().oldCells.isEmpty());
         EXPECT_TRUE(store->undoStack().last().oldSheetRecordIDs.isEmpty());
         EXPECT_EQ(store->projectDirtySet().requiresFullSave, store->activeProjectID().has_value());
-        const SpreadsheetSheet after = active();
-        expectFileHoldsActiveTable();
-
-        undo();
-        expectSameTable(active(), before);
-        redo();
-        expectSameTable(active(), after);
-        undo();
-        expectFileHoldsActiveTable();
+        expectUndoAndRedoGiveEachSideBack(before);
     }
 }
 
@@ -302,21 +308,14 @@ TEST_P(RowEdits, DeletingRowsClosesTheGapAndUndoAndRedoGiveEachSideBack)
         EXPECT_FALSE(store->gridSession().bulkTableEditState().has_value());
         EXPECT_EQ(store->projectDirtySet().requiresFullSave, store->activeProjectID().has_value());
         const SheetCommand& step = store->undoStack().last();
-        EXPECT_EQ(step.actionName, remove.rows.size() == 2 ? QStringLiteral("Delete Rows") : QStringLiteral("Delete Row"));
+        EXPECT_EQ(
+            step.actionName, remove.rows.size() == 2 ? QStringLiteral("Delete Rows") : QStringLiteral("Delete Row"));
         // The step holds the deleted rows' cells and records, nothing of the rows that stay.
         ASSERT_TRUE(step.rowChange.has_value());
         EXPECT_TRUE(step.oldCells.isEmpty());
         EXPECT_EQ(step.rowChange->removedCells.size(), 2 * (before.rowCountHint() - remove.rowCount));
         EXPECT_EQ(step.rowChange->removedRecords.size(), before.rowCountHint() - remove.rowCount);
-        const SpreadsheetSheet after = active();
-        expectFileHoldsActiveTable();
-
-        undo();
-        expectSameTable(active(), before);
-        redo();
-        expectSameTable(active(), after);
-        undo();
-        expectFileHoldsActiveTable();
+        expectUndoAndRedoGiveEachSideBack(before);
     }
 }
 
@@ -361,13 +360,15 @@ protected:
 
     static Workbook linkedWorkbook()
     {
-        SpreadsheetSheet items = typedTable(QStringLiteral("Items"), { { QStringLiteral("Name"), SheetColumnType::text } });
+        SpreadsheetSheet items
+            = typedTable(QStringLiteral("Items"), { { QStringLiteral("Name"), SheetColumnType::text } });
         const QStringList names = { QStringLiteral("Pen"), QStringLiteral("Cup"), QStringLiteral("Mug") };
         for (qsizetype i = 0; i < names.size(); ++i)
             items.mutableCells().insert(CellAddress(i + 2, 1), Cell::fromRawValue(names.at(i)));
         items.ensureStableIdentifiers();
         SpreadsheetSheet people = typedTable(QStringLiteral("People"),
-            { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Owns"), SheetColumnType::linkedRecord } });
+            { { QStringLiteral("Name"), SheetColumnType::text },
+                { QStringLiteral("Owns"), SheetColumnType::linkedRecord } });
         FieldOptions link;
         link.linkedRecord = LinkedRecordFieldOptions(items.id(), std::nullopt, true, items.fieldID(1));
         people.mutableFieldOptions().insert(2, link);

@@ -11,8 +11,7 @@ namespace {
 // Every cell once, at the row `newRow` gives it; a cell that gets no row goes to `dropped`.
 // The cells are visited per column in ascending rows and each mapping keeps that order, so the
 // new table's cells are appended block by block.
-template <class RowMap, class Dropped>
-SheetCells remappedRows(const SheetCells& cells, RowMap newRow, Dropped dropped)
+template <class RowMap, class Dropped> SheetCells remappedRows(const SheetCells& cells, RowMap newRow, Dropped dropped)
 {
     SheetCells remapped;
     for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
@@ -32,8 +31,7 @@ void dropTail(QList<QUuid>& ids, qsizetype count) { ids.resize(std::max<qsizetyp
 
 // The cells and record identifiers of `table` without the change's rows; removed cells are
 // handed to `dropped`.
-template <class Dropped>
-void removeRows(SpreadsheetSheet& table, const RowStructureChange& change, Dropped dropped)
+template <class Dropped> void removeRows(SpreadsheetSheet& table, const RowStructureChange& change, Dropped dropped)
 {
     const QList<qint64>& rows = change.removedRows;
     const qint64 lowest = rows.first();
@@ -59,8 +57,9 @@ RowStructureChange RowStructureChange::removingRows(SpreadsheetSheet& table, con
     change.removedRows = rows;
     if (rows.isEmpty())
         return change;
-    removeRows(table, change,
-        [&change](const CellAddress& address, const Cell& cell) { change.removedCells.append({ address, cell }); });
+    removeRows(table, change, [&change](const CellAddress& address, const Cell& cell) {
+        change.removedCells.append({ address, cell });
+    });
     QList<QUuid> ids = table.recordIDs();
     const qint64 first = table.firstRecordRow();
     for (const qint64 row : rows) {
