@@ -443,6 +443,16 @@ TEST_F(LinkedRowDeletes, DeletingFromATableNoLinkTargetsGoesThroughTheEngine)
     EXPECT_EQ(table(1).rawValue(2, 1), QStringLiteral("Bo"));
     EXPECT_EQ(storedLinks(), QStringList({ QStringLiteral("Bo: Pen,Cup") }));
     expectFileHoldsTable(1);
+
+    // The engine's reload keeps the step: undo brings Ana's record back, and the file gets it.
+    const QUuid ana = *workbook.sheets().at(1).recordID(2);
+    undo();
+    EXPECT_EQ(table(1).recordID(2), ana);
+    EXPECT_EQ(table(1).rawValue(2, 1), QStringLiteral("Ana"));
+    EXPECT_EQ(table(1).rawValue(3, 1), QStringLiteral("Bo"));
+    save();
+    EXPECT_EQ(reopened().sheets().at(1).recordID(2), ana);
+    EXPECT_EQ(reopened().sheets().at(1).rawValue(2, 1), QStringLiteral("Ana"));
 }
 
 TEST_F(LinkedRowDeletes, LinkFieldsAreFoundInAnyTableAndATableLinkingToItselfIsATarget)
