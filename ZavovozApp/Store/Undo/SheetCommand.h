@@ -1,13 +1,14 @@
 #pragma once
 // One undoable step: both sides of exactly what an edit changed (cells of the active table,
 // cells, record order and row counts of tables named by id, the active table's column widths
-// and column count, link lists) and the step's action name. Undo writes the old side back,
+// and column count, link lists, a shift of a table's rows) and the step's action name. Undo writes the old side back,
 // redo the new side; neither computes an inverse.
 // A value on implicitly shared containers; copy freely, any thread.
 
 #include "Model/CellAddress.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Store/Undo/CellSnapshot.h"
+#include "Store/Undo/RowStructureChange.h"
 
 #include <QHash>
 #include <QList>
@@ -39,6 +40,8 @@ struct SheetCommand {
     std::optional<QList<LinkedRecordReplacement>> oldLinkReplacements;
     std::optional<QList<LinkedRecordReplacement>> newLinkReplacements;
     QString actionName;
+    // A row move or removal, applied as a shift of the named table before the rest of the step.
+    std::optional<RowStructureChange> rowChange;
 
     friend bool operator==(const SheetCommand&, const SheetCommand&) = default;
 };

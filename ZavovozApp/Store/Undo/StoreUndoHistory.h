@@ -42,6 +42,10 @@ private:
     // `direction`.
     void registerAction(const SheetCommand& command, UndoDirection direction);
     bool replay(const SheetCommand& command, UndoDirection direction);
+    // Shifts the rows of the change's table to the side of `direction`, with its row count
+    // from `rowCounts`, and recomputes every formula of it.
+    void applyRowChange(
+        const RowStructureChange& change, UndoDirection direction, const QHash<QUuid, qint64>& rowCounts);
 
     DocumentState& m_document;
     DirtyState& m_dirty;
