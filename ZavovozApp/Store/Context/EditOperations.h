@@ -28,10 +28,9 @@ public:
     virtual void recalculateSheetFormulas(
         SpreadsheetSheet& sheet, const std::optional<QSet<CellAddress>>& changed = std::nullopt)
         = 0;
-    // Puts link lists back (undo and redo). A library project's lists are replaced in its
-    // database, after a synchronous save, and the workbook then holds what the database holds;
-    // a failure leaves both as they were and shows "The linked records could not be updated.".
-    // Other documents keep their lists in the workbook only.
+    // Puts link lists back (undo and redo) with the derived cells they show, through the links
+    // area: a library project's database (a failure leaves both as they were and shows "The
+    // linked records could not be updated."), a cloud project's workbook; nothing otherwise.
     virtual void applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements) = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "Store/Editing/Engine/TableEditEngine.h"
 #include "Store/Editing/LinkedRecordTargets.h"
 #include "Store/Editing/PastedCellValues.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Support/PoolTask.h"
@@ -54,7 +55,7 @@ std::optional<LinkedRecordTextDescriptor> linkedRecordTextDescriptor(
         return std::nullopt;
     const LinkedRecordFieldOptions& link = *options.linkedRecord;
     return LinkedRecordTextDescriptor { address, *recordID, *fieldID, *link.targetTableID, link.displayFieldID,
-        LinkedRecordTargets::linkedRecordNames(text, link.allowsMultiple) };
+        StoreLinks::linkedRecordNames(text, link.allowsMultiple) };
 }
 
 } // namespace
