@@ -35,8 +35,8 @@ QList<LinkedRecordFieldOption> SpreadsheetSheet::linkedFieldOptions() const
         if (columnType(column) != SheetColumnType::linkedRecord)
             continue;
         const QString name = TextServices::trimmed(fieldName(column));
-        options.append({ ids.at(position), name.isEmpty() ? numberedFieldName(column) : name,
-            SheetColumnType::linkedRecord });
+        options.append(
+            { ids.at(position), name.isEmpty() ? numberedFieldName(column) : name, SheetColumnType::linkedRecord });
     }
     return options;
 }

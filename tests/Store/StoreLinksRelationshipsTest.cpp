@@ -130,7 +130,8 @@ TEST_F(StoreLinksRelationships, CloudTargetsAreTheWorkbookLists)
     store->setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
     EXPECT_EQ(links().linkedTargetRecordIDs(tables.ana, tables.personProjectsField), QList<QUuid> { tables.apollo });
     links().setWorkbookRecordLinkTargets(tables.apollo, tables.ownersField, { tables.bo, tables.bo, tables.cy });
-    EXPECT_EQ(links().linkedTargetRecordIDs(tables.apollo, tables.ownersField), (QList<QUuid> { tables.bo, tables.cy }));
+    EXPECT_EQ(
+        links().linkedTargetRecordIDs(tables.apollo, tables.ownersField), (QList<QUuid> { tables.bo, tables.cy }));
     // The one-pair writer mirrors nothing.
     EXPECT_EQ(links().linkedTargetRecordIDs(tables.ana, tables.personProjectsField), QList<QUuid> { tables.apollo });
 }
@@ -199,11 +200,12 @@ TEST_F(StoreLinksRelationships, CloudChangeRefreshesFromTheWorkbookListsAndTheUn
     EXPECT_EQ(shown(tables.people.id(), tables.ana, Tables::personProjects), QString());
 
     // The same targets in the same order record nothing; another order is a step of its own.
-    links().recordLinkChangeUndo({ { tables.zephyr, tables.ownersField, { tables.ana }, { tables.ana } } },
-        QStringLiteral("Link Records"));
+    links().recordLinkChangeUndo(
+        { { tables.zephyr, tables.ownersField, { tables.ana }, { tables.ana } } }, QStringLiteral("Link Records"));
     EXPECT_TRUE(store->undoStack().isEmpty());
     links().recordLinkChangeUndo(changes
-            + QList<Change> { { tables.zephyr, tables.ownersField, { tables.ana, tables.bo }, { tables.bo, tables.ana } },
+            + QList<Change> { { tables.zephyr, tables.ownersField, { tables.ana, tables.bo },
+                                  { tables.bo, tables.ana } },
                 { tables.zephyr, tables.ownersField, { tables.cy }, { tables.cy } } },
         QStringLiteral("Link Records"));
     ASSERT_EQ(store->undoStack().size(), 1);

@@ -59,7 +59,8 @@ protected:
     static SpreadsheetSheet customers()
     {
         SpreadsheetSheet table = typedTable(QStringLiteral("Customers"),
-            { { QStringLiteral("Customer"), SheetColumnType::text }, { QStringLiteral("City"), SheetColumnType::text } });
+            { { QStringLiteral("Customer"), SheetColumnType::text },
+                { QStringLiteral("City"), SheetColumnType::text } });
         table.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Acme")));
         return table;
     }
@@ -69,7 +70,8 @@ protected:
 
 TEST_F(LinkSetup, TablesOfferedAsTargetsLeaveOutTheActiveTableUnlessItIsAlone)
 {
-    open({ orders(), customers(), typedTable(QStringLiteral("Staff"), { { QStringLiteral("Who"), SheetColumnType::text } }) },
+    open({ orders(), customers(),
+             typedTable(QStringLiteral("Staff"), { { QStringLiteral("Who"), SheetColumnType::text } }) },
         1);
     const QList<LinkedRecordTableOption> three = store->links().linkedRecordTableOptions();
     ASSERT_EQ(three.size(), 2);
@@ -101,7 +103,8 @@ TEST_F(LinkSetup, FieldChoicesNameEveryFieldOfTheTableInColumnOrder)
 
     const QList<LinkedRecordFieldOption> fields = store->links().fieldOptions(items.id());
     const QList<QPair<QString, SheetColumnType>> expected { { QStringLiteral("Name"), SheetColumnType::text },
-        { QStringLiteral("Amount"), SheetColumnType::number }, { QStringLiteral("Field 3"), SheetColumnType::linkedRecord },
+        { QStringLiteral("Amount"), SheetColumnType::number },
+        { QStringLiteral("Field 3"), SheetColumnType::linkedRecord },
         { QStringLiteral("Field 9"), SheetColumnType::text } };
     ASSERT_EQ(fields.size(), expected.size());
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -130,8 +133,8 @@ TEST_F(LinkSetup, LinkedFieldChoicesListOnlyLinkColumnsAndCallABlankFirstColumnF
     table.mutableFieldOptions().insert(3, link);
     const QList<LinkedRecordFieldOption> links = table.linkedFieldOptions();
     ASSERT_EQ(links.size(), 2);
-    EXPECT_EQ(links.at(0), (LinkedRecordFieldOption { table.fieldIDs().at(0), QStringLiteral("Field 1"),
-                               SheetColumnType::linkedRecord }));
+    EXPECT_EQ(links.at(0),
+        (LinkedRecordFieldOption { table.fieldIDs().at(0), QStringLiteral("Field 1"), SheetColumnType::linkedRecord }));
     EXPECT_EQ(links.at(1).name, QStringLiteral("Buyer"));
     EXPECT_EQ(table.fieldOption(1).name, QStringLiteral("Name"));
 
@@ -156,7 +159,9 @@ TEST_F(LinkSetup, AColumnIsUnusedOnlyWithAnAutomaticNameTextTypeNoOptionsAndBlan
         { "automatic header, blank cells", [](SpreadsheetSheet& t) { t.setFieldName(3, QStringLiteral("Field 3")); },
             true },
         { "blank header, cells of spaces",
-            [](SpreadsheetSheet& t) { t.mutableCells().insert(CellAddress(5, 3), Cell::fromRawValue(QStringLiteral(" \n"))); },
+            [](SpreadsheetSheet& t) {
+                t.mutableCells().insert(CellAddress(5, 3), Cell::fromRawValue(QStringLiteral(" \n")));
+            },
             true },
         { "another header", [](SpreadsheetSheet& t) { t.setFieldName(3, QStringLiteral("Field 4")); }, false },
         { "a number column", [](SpreadsheetSheet& t) { t.mutableColumnTypes().insert(3, SheetColumnType::number); },
@@ -164,7 +169,9 @@ TEST_F(LinkSetup, AColumnIsUnusedOnlyWithAnAutomaticNameTextTypeNoOptionsAndBlan
         { "field options", [](SpreadsheetSheet& t) { t.mutableFieldOptions().insert(3, selectOptions({ "A" })); },
             false },
         { "one record's text",
-            [](SpreadsheetSheet& t) { t.mutableCells().insert(CellAddress(30, 3), Cell::fromRawValue(QStringLiteral("x"))); },
+            [](SpreadsheetSheet& t) {
+                t.mutableCells().insert(CellAddress(30, 3), Cell::fromRawValue(QStringLiteral("x")));
+            },
             false },
     };
     for (const Case& c : cases) {
@@ -191,7 +198,8 @@ protected:
             FieldColumnBookkeeping::insertColumn(people, 2);
             people.setFieldName(2, QStringLiteral("Field 2"));
         }
-        open({ orders(), people, typedTable(QStringLiteral("Staff"), { { QStringLiteral("Who"), SheetColumnType::text } }) });
+        open({ orders(), people,
+            typedTable(QStringLiteral("Staff"), { { QStringLiteral("Who"), SheetColumnType::text } }) });
         growActive(4);
     }
     // Applies the starting setup of `column`, changed by `edit`.
@@ -308,7 +316,7 @@ TEST_F(LinkFieldSetup, TrailingEmptyColumnsGoAndTheSelectionFollows)
     apply(5);
     EXPECT_EQ(store->selectedCell(), CellAddress(4, 5));
     EXPECT_EQ(store->selectedRange(), CellRange(CellAddress(4, 5), CellAddress(4, 5)));
-    const SpreadsheetSheet& shop = in(stored(), QStringLiteral("Orders"));
+    const SpreadsheetSheet shop = in(stored(), QStringLiteral("Orders"));
     EXPECT_EQ(shop.columnCountHint(), 5);
     EXPECT_EQ(shop.columnType(5), SheetColumnType::linkedRecord);
 }
@@ -387,8 +395,10 @@ TEST_F(LinkFieldSetup, ReapplyingWithTheSameTargetKeepsTheReverseFieldAndTheLink
 
 TEST(FieldSetupSaveChoice, EachChangedTableIsSavedAloneUnlessFieldsWentOrMoved)
 {
-    SpreadsheetSheet shop = LinkSetup::typedTable(QStringLiteral("Orders"), { { QStringLiteral("Order"), SheetColumnType::text } });
-    SpreadsheetSheet people = LinkSetup::typedTable(QStringLiteral("Customers"), { { QStringLiteral("Who"), SheetColumnType::text } });
+    SpreadsheetSheet shop
+        = LinkSetup::typedTable(QStringLiteral("Orders"), { { QStringLiteral("Order"), SheetColumnType::text } });
+    SpreadsheetSheet people
+        = LinkSetup::typedTable(QStringLiteral("Customers"), { { QStringLiteral("Who"), SheetColumnType::text } });
     const Workbook before(1, QStringLiteral("Shop"), { shop, people }, 0, {}, {});
     struct Case {
         const char* what;
@@ -458,8 +468,8 @@ TEST_F(LookupFieldSetup, ANewLookupFollowsTheLinkAndShowsItsTargetsFirstField)
     const QList<LinkedRecordFieldOption> choices = store->links().lookupTargetFieldOptions(link);
     ASSERT_EQ(choices.size(), 3);
     EXPECT_EQ(choices.at(0).name, QStringLiteral("Customer"));
-    EXPECT_EQ(choices.at(2), (LinkedRecordFieldOption { people.fieldIDs().at(2), QStringLiteral("Orders"),
-                                 SheetColumnType::linkedRecord }));
+    EXPECT_EQ(choices.at(2),
+        (LinkedRecordFieldOption { people.fieldIDs().at(2), QStringLiteral("Orders"), SheetColumnType::linkedRecord }));
 }
 
 TEST_F(LookupFieldSetup, AnAppliedLookupIsStoredAndItsSetupStartsFromIt)
@@ -474,7 +484,7 @@ TEST_F(LookupFieldSetup, AnAppliedLookupIsStoredAndItsSetupStartsFromIt)
     EXPECT_EQ(store->undoStack().size(), undoSteps);
     EXPECT_FALSE(store->isDirty());
 
-    const SpreadsheetSheet& shop = in(stored(), QStringLiteral("Orders"));
+    const SpreadsheetSheet shop = in(stored(), QStringLiteral("Orders"));
     EXPECT_EQ(shop.columnType(3), SheetColumnType::lookup);
     EXPECT_EQ(shop.fieldName(3), QStringLiteral("Lookup"));
     EXPECT_EQ(shop.fieldOptions().value(3), FieldOptions(std::nullopt, LookupFieldOptions(link, city), {}, {}, {}));

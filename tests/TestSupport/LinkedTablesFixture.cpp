@@ -9,8 +9,8 @@ namespace zavovoz::testing {
 
 namespace {
 
-SpreadsheetSheet table(const QString& name, const QList<QPair<QString, SheetColumnType>>& fields,
-    const QStringList& recordNames)
+SpreadsheetSheet table(
+    const QString& name, const QList<QPair<QString, SheetColumnType>>& fields, const QStringList& recordNames)
 {
     SpreadsheetSheet sheet;
     sheet.setName(name);

@@ -50,8 +50,7 @@ QList<StoreLinks::LinkedRecordRelationshipChange> StoreLinks::relationshipChange
     for (const LinkedRecordReplacement& replacement : replacements) {
         const QUuid& record = replacement.sourceRecordID;
         const QUuid& field = replacement.sourceFieldID;
-        changes.append({ record, field,
-            graph ? graph->targetIDs(record, field) : linkedTargetRecordIDs(record, field),
+        changes.append({ record, field, graph ? graph->targetIDs(record, field) : linkedTargetRecordIDs(record, field),
             replacement.targetRecordIDs });
     }
     return changes;
@@ -88,7 +87,8 @@ void StoreLinks::clearLinkedRecords(const QList<LinkedRecordTargetEndpoint>& key
     command.changedAddresses = addresses;
     command.statusText = QStringLiteral("Cleared linked records");
     const QString progress = QStringLiteral("Clearing %1 linked records...").arg(keys.size());
-    if (m_store.bulkEdits().applyCellEdits(command, progress, TableEditPublishContext { m_store.workbook().activeSheet() }))
+    if (m_store.bulkEdits().applyCellEdits(
+            command, progress, TableEditPublishContext { m_store.workbook().activeSheet() }))
         return;
 
     if (!replaceInProjectDatabase(replacements, QStringLiteral("The linked record could not be updated.")))
@@ -114,8 +114,8 @@ bool StoreLinks::applyLinkReplacements(const QList<LinkedRecordReplacement>& rep
             if (!inverse)
                 continue;
             Workbook workbook = m_store.workbook();
-            syncInverseRecordLinks(workbook.mutableRecordLinks(), change.sourceRecordID, *inverse,
-                change.oldTargetIDs, change.newTargetIDs);
+            syncInverseRecordLinks(workbook.mutableRecordLinks(), change.sourceRecordID, *inverse, change.oldTargetIDs,
+                change.newTargetIDs);
             m_store.setWorkbook(workbook);
         }
         refreshAfterRelationshipChanges(changes);

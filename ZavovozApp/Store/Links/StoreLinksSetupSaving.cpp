@@ -68,7 +68,8 @@ void StoreLinks::saveAndReloadAfterFieldSetup(
         if (!linkLists.isEmpty())
             repository.replaceLinkedRecords(linkLists, projectID);
     } catch (const std::exception& failure) {
-        Logging::error("StoreLinks", QStringLiteral("link lists not written: ") + ProjectRepository::errorText(failure));
+        Logging::error(
+            "StoreLinks", QStringLiteral("link lists not written: ") + ProjectRepository::errorText(failure));
     }
     try {
         const Workbook loaded = repository.openProject(projectID);
