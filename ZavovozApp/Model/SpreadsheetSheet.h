@@ -8,6 +8,7 @@
 #include "Model/Cell.h"
 #include "Model/CellAddress.h"
 #include "Model/FieldOptions.h"
+#include "Model/LinkedRecordFieldOption.h"
 #include "Model/SheetCells.h"
 #include "Model/SheetColumnType.h"
 #include "Model/SheetView.h"
@@ -21,6 +22,7 @@
 #include <QString>
 #include <QUuid>
 #include <optional>
+#include <utility>
 
 namespace zavovoz {
 
@@ -127,6 +129,19 @@ public:
     QString rawValue(qint64 row, qint64 column) const;
     // The computed value when present (even empty), else the raw value; empty without a cell.
     QString displayValue(qint64 row, qint64 column) const;
+
+    // --- fields offered in menus, and the columns a new field can take ---
+    // Column `column` (1-based) as a menu entry: its field identifier (null past fieldIDs), its
+    // trimmed name, else "Name" for column 1 and "Field N" for the others, and its type.
+    LinkedRecordFieldOption fieldOption(qint64 column) const;
+    // The linked-record fields in column order; a blank name is "Field N", column 1 included.
+    QList<LinkedRecordFieldOption> linkedFieldOptions() const;
+    // Whether the column can take a new field: its name blank or "Field N", its type text, no
+    // field options, and every record's cell blank.
+    bool isColumnUnused(qint64 column) const;
+    // The column of field `fieldID` with its link options; none when the table lacks the field
+    // or the field has no link options.
+    std::optional<std::pair<qint64, LinkedRecordFieldOptions>> linkedRecordOptions(const QUuid& fieldID) const;
 
     // Compares the fourteen fields.
     bool operator==(const SpreadsheetSheet& other) const;

@@ -39,8 +39,7 @@ bool StoreViews::columnHasNameOrData(qint64 column, const SpreadsheetSheet& tabl
 
 bool StoreViews::columnIsUnusedPlaceholder(qint64 column, const SpreadsheetSheet& table)
 {
-    return isPlaceholderName(column, table) && table.columnType(column) == SheetColumnType::text
-        && !table.fieldOptions().contains(column) && !columnHoldsRecordText(column, table);
+    return table.isColumnUnused(column);
 }
 
 QList<ViewFieldChoice> StoreViews::galleryFieldChoices() const
