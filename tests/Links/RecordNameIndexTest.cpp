@@ -1,8 +1,8 @@
 // Record names of a target table: the folded key, the index of first records by key, and the
 // batch creator that finds those records or makes new ones in free rows.
+#include "Links/RecordNameIndex.h"
 #include "Formula/FormulaTestSheets.h"
 #include "Links/BatchLinkedRecordTargetCreator.h"
-#include "Links/RecordNameIndex.h"
 
 #include <gtest/gtest.h>
 

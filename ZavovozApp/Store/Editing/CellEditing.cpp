@@ -3,8 +3,8 @@
 #include "Links/LinkedRecordDerivedRefresh.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditValues.h"
-#include "Store/Editing/LinkedRecordTargets.h"
 #include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -70,7 +70,7 @@ void CellEditing::run(const Edit& edit)
 {
     if (!m_store.ensureCanEdit())
         return;
-    if (setLinkedRecordCellText(edit))
+    if (m_store.links().setLinkedRecordCellText(edit.text, edit.row, edit.column, edit.undo))
         return;
     if (setSelectCellValue(edit))
         return;
@@ -260,72 +260,6 @@ bool CellEditing::setSelectCellValue(const Edit& edit)
     // The loaded rows show the stored labels, as they show any other edit.
     applyEditToDataWindow(*text, address.row, address.column);
     return true;
-}
-
-bool CellEditing::setLinkedRecordCellText(const Edit& edit)
-{
-    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    if (!isRecordRow(active, edit.row) || active.columnType(edit.column) != SheetColumnType::linkedRecord)
-        return false;
-    // A document outside the library and the cloud keeps what is typed as plain text.
-    if (!linksCellsOfThisProject())
-        return false;
-    const std::optional<LinkedRecordFieldOptions> options = active.fieldOptions().value(edit.column).linkedRecord;
-    const std::optional<qsizetype> targetIndex
-        = options && options->targetTableID ? m_store.workbook().indexOfSheet(*options->targetTableID) : std::nullopt;
-    if (!targetIndex)
-        return false;
-
-    Workbook workbook = m_store.workbook();
-    const qsizetype sourceIndex = workbook.activeSheetIndex();
-    {
-        SpreadsheetSheet& source = workbook.mutableSheets()[sourceIndex];
-        source.setRowCountHint(std::max(source.rowCountHint(), edit.row + 20));
-        source.setColumnCountHint(std::max(source.columnCountHint(), edit.column));
-        source.ensureStableIdentifiers();
-    }
-    const QUuid recordID = *workbook.sheets().at(sourceIndex).recordID(edit.row);
-    const QUuid fieldID = *workbook.sheets().at(sourceIndex).fieldID(edit.column);
-    const QList<QUuid> targets
-        = LinkedRecordTargets::findOrCreate(workbook, *targetIndex, *options, edit.text, m_store.dirtyMarks());
-    QList<QUuid> oldTargets;
-    for (const WorkbookRecordLink& link : workbook.recordLinks()) {
-        if (link.sourceRecordID == recordID && link.sourceFieldID == fieldID)
-            oldTargets = link.targetRecordIDs;
-    }
-    m_store.setWorkbook(workbook);
-    m_store.setIsDirty(true);
-
-    const LinkedRecordReplacement before { recordID, fieldID, oldTargets };
-    const LinkedRecordReplacement after { recordID, fieldID, targets };
-    m_store.applyLinkedRecordReplacements({ after });
-    if (!LinkedRecordTargets::holds(m_store.workbook(), recordID, fieldID, targets))
-        return true; // the failure is in the alert; the links stay as they were
-
-    refreshLinkedCells(edit, before, after);
-    return true;
-}
-
-void CellEditing::refreshLinkedCells(
-    const Edit& edit, const LinkedRecordReplacement& before, const LinkedRecordReplacement& after)
-{
-    refreshDerivedCells({ before }, { after });
-    resetFormulaBar();
-
-    const CellAddress address(edit.row, edit.column);
-    const qsizetype count = after.targetRecordIDs.size();
-    const QString status = after.targetRecordIDs.isEmpty()
-        ? QStringLiteral("Cleared ") + address.a1Reference()
-        : QStringLiteral("Linked %1 record%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
-    m_store.setStatusText(status);
-    if (edit.undo == UndoRecording::record && before.targetRecordIDs != after.targetRecordIDs) {
-        SheetCommand command;
-        command.oldLinkReplacements = QList<LinkedRecordReplacement> { before };
-        command.newLinkReplacements = QList<LinkedRecordReplacement> { after };
-        command.actionName
-            = after.targetRecordIDs.isEmpty() ? QStringLiteral("Clear Links") : QStringLiteral("Link Records");
-        m_store.undoHistory().recordUndoCommand(command);
-    }
 }
 
 bool CellEditing::linksCellsOfThisProject() const
