@@ -38,10 +38,11 @@ SpreadsheetSheet clientsTable()
     cells.insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("City")));
     for (qint64 row = 2; row <= clients + 1; ++row) {
         cells.insert(CellAddress(row, 1), Cell::fromRawValue(QStringLiteral("Client %1").arg(row - 1)));
-        cells.insert(CellAddress(row, 2), Cell::fromRawValue(row % 2 ? QStringLiteral("Köln") : QStringLiteral("Lyon")));
+        cells.insert(
+            CellAddress(row, 2), Cell::fromRawValue(row % 2 ? QStringLiteral("Köln") : QStringLiteral("Lyon")));
     }
-    return SpreadsheetSheet(UuidText::createOrdered(), QStringLiteral("Clients"), cells, clients + 1, 2, {}, {}, {},
-        {}, {}, true, {}, std::nullopt);
+    return SpreadsheetSheet(UuidText::createOrdered(), QStringLiteral("Clients"), cells, clients + 1, 2, {}, {}, {}, {},
+        {}, true, {}, std::nullopt);
 }
 
 Workbook linkedWorkbook()

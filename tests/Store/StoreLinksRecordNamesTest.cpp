@@ -6,8 +6,8 @@
 #include "StoreFixture.h"
 
 #include "Links/RecordNameIndex.h"
-#include "Store/Links/StoreLinks.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Undo/StoreUndoHistory.h"
@@ -73,7 +73,10 @@ protected:
         }
         return {};
     }
-    QString lastUndoName() const { return store->undoStack().isEmpty() ? QString() : store->undoStack().last().actionName; }
+    QString lastUndoName() const
+    {
+        return store->undoStack().isEmpty() ? QString() : store->undoStack().last().actionName;
+    }
 
     Tables tables;
     QUuid projectID;
@@ -136,8 +139,8 @@ TEST_F(StoreLinksRecordNames, PickerTicksAndUnticksWithTheirUndoStepsAndStatus)
         EXPECT_EQ(store->undoStack().size(), ++undoSteps);
         EXPECT_EQ(store->links().linkedRecordIDs(2, Tables::owners), step.ids);
         EXPECT_EQ(Tables::text(store->workbook(), tables.projects.id(), tables.apollo, Tables::owners), step.shown);
-        EXPECT_EQ(Tables::text(store->workbook(), tables.people.id(), tables.bo, Tables::personProjects),
-            step.boProjects);
+        EXPECT_EQ(
+            Tables::text(store->workbook(), tables.people.id(), tables.bo, Tables::personProjects), step.boProjects);
         EXPECT_EQ(store->selectedCell(), CellAddress(2, Tables::owners));
         EXPECT_EQ(storedLinks(tables.apollo, tables.ownersField), step.ids);
     }
@@ -176,11 +179,11 @@ TEST_F(StoreLinksRecordNames, TypedNamesLinkExistingRecordsAndMakeExactlyTheMiss
         { "a single-record field keeps the first name", 3, Tables::team, QStringLiteral("blue, Green"), { "Blue" },
             { "Ana", "Bo", "Cy" }, { "Red", "Blue" }, QStringLiteral("Updated linked records"),
             QStringLiteral("Link Records") },
-        { "a single-record field makes only the first name", 3, Tables::team, QStringLiteral("Green, red"),
-            { "Green" }, { "Ana", "Bo", "Cy" }, { "Red", "Blue", "Green" }, QStringLiteral("Updated linked records"),
+        { "a single-record field makes only the first name", 3, Tables::team, QStringLiteral("Green, red"), { "Green" },
+            { "Ana", "Bo", "Cy" }, { "Red", "Blue", "Green" }, QStringLiteral("Updated linked records"),
             QStringLiteral("Link Records") },
-        { "blank text clears", 2, Tables::owners, QStringLiteral(" , "), {}, { "Ana", "Bo", "Cy" },
-            { "Red", "Blue" }, QStringLiteral("Cleared linked records"), QStringLiteral("Clear Links") },
+        { "blank text clears", 2, Tables::owners, QStringLiteral(" , "), {}, { "Ana", "Bo", "Cy" }, { "Red", "Blue" },
+            QStringLiteral("Cleared linked records"), QStringLiteral("Clear Links") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,8 +239,11 @@ TEST_F(StoreLinksRecordNames, NamesMatchEveryRecordOfALargeTargetTable)
     renamed.mutableSheets()[1].mutableCells().insert(
         CellAddress(700, Tables::personName), Cell::fromRawValue(QStringLiteral("Zoë")));
     store->setWorkbook(renamed);
-    const LinkedRecordFieldOptions options = *store->workbook().sheets().at(0).fieldOptions().value(Tables::owners).linkedRecord;
-    EXPECT_EQ(store->links().recordNameIndex(tables.people.id(), options).value(RecordNameIndex::foldedName(QStringLiteral("zoe"))),
+    const LinkedRecordFieldOptions options
+        = *store->workbook().sheets().at(0).fieldOptions().value(Tables::owners).linkedRecord;
+    EXPECT_EQ(store->links()
+                  .recordNameIndex(tables.people.id(), options)
+                  .value(RecordNameIndex::foldedName(QStringLiteral("zoe"))),
         *renamed.sheets().at(1).recordID(700));
 
     save();

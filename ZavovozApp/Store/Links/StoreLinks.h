@@ -12,6 +12,7 @@
 #include "Model/LinkedRecordFieldOptions.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/WorkbookRecordLink.h"
+#include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Persistence/Repository/TableCellKey.h"
 #include "Store/Editing/Engine/LinkedRecordTextDescriptor.h"
 #include "Store/Links/LinkedRecordCandidate.h"
@@ -156,6 +157,14 @@ private:
     // The workbook's lists follow a list (and its inverse side) the project database now holds.
     void mirrorStoredLinks(const QUuid& recordID, const QUuid& fieldID, const QList<QUuid>& oldTargets,
         const QList<QUuid>& newTargets, qint64 column);
+    struct ResolvedLinkText {
+        QList<LinkedRecordReplacement> replacements;
+        QList<LinkedRecordRelationshipChange> changes; // old lists read before any is replaced
+        bool failed = false; // some name found no record
+    };
+    // The descriptors' names as records of their target tables, records made (and written
+    // back) for names without a match.
+    ResolvedLinkText resolveLinkText(const QList<LinkedRecordTextDescriptor>& descriptors);
     // The tables that gained records for new names are written back, their new cells marked.
     void writeBackCreatedRecords(const std::map<QUuid, BatchLinkedRecordTargetCreator>& creators);
     // The cell becomes the selection and the formula bar shows its raw text.

@@ -177,18 +177,12 @@ void StoreLinks::applyLinkedRecordText(
     m_store.gridSession().setBulkEditMessage(std::nullopt);
 }
 
-QList<StoreLinks::LinkedRecordRelationshipChange> StoreLinks::applyLinkedRecordTextDescriptors(
-    const QList<LinkedRecordTextDescriptor>& descriptors, const SpreadsheetSheet& beforeSheet, UndoRecording undo)
+StoreLinks::ResolvedLinkText StoreLinks::resolveLinkText(const QList<LinkedRecordTextDescriptor>& descriptors)
 {
-    const std::optional<QUuid> projectID = m_store.activeProjectID();
-    if (!projectID || descriptors.isEmpty())
-        return {};
     // One creator per target table for the whole call, so a name made once is found again;
     // the first descriptor that reaches a table fixes its display column.
     std::map<QUuid, BatchLinkedRecordTargetCreator> creators;
-    QList<LinkedRecordReplacement> replacements;
-    QList<LinkedRecordRelationshipChange> changes;
-    bool failed = false;
+    ResolvedLinkText resolved;
     for (const LinkedRecordTextDescriptor& descriptor : descriptors) {
         QList<QUuid> targets;
         for (const QString& name : descriptor.requestedValues) {
@@ -196,7 +190,7 @@ QList<StoreLinks::LinkedRecordRelationshipChange> StoreLinks::applyLinkedRecordT
             if (creator == creators.end()) {
                 const std::optional<qsizetype> index = m_store.workbook().indexOfSheet(descriptor.targetTableID);
                 if (!index) {
-                    failed = true;
+                    resolved.failed = true;
                     continue;
                 }
                 const SpreadsheetSheet& table = m_store.workbook().sheets().at(*index);
@@ -209,15 +203,25 @@ QList<StoreLinks::LinkedRecordRelationshipChange> StoreLinks::applyLinkedRecordT
             }
             const std::optional<QUuid> target = creator->second.findOrCreateRecordID(name);
             if (!target)
-                failed = true;
+                resolved.failed = true;
             else if (!targets.contains(*target))
                 targets.append(*target);
         }
-        replacements.append({ descriptor.sourceRecordID, descriptor.sourceFieldID, targets });
-        changes.append({ descriptor.sourceRecordID, descriptor.sourceFieldID,
+        resolved.replacements.append({ descriptor.sourceRecordID, descriptor.sourceFieldID, targets });
+        resolved.changes.append({ descriptor.sourceRecordID, descriptor.sourceFieldID,
             linkedTargetRecordIDs(descriptor.sourceRecordID, descriptor.sourceFieldID), targets });
     }
     writeBackCreatedRecords(creators);
+    return resolved;
+}
+
+QList<StoreLinks::LinkedRecordRelationshipChange> StoreLinks::applyLinkedRecordTextDescriptors(
+    const QList<LinkedRecordTextDescriptor>& descriptors, const SpreadsheetSheet& beforeSheet, UndoRecording undo)
+{
+    const std::optional<QUuid> projectID = m_store.activeProjectID();
+    if (!projectID || descriptors.isEmpty())
+        return {};
+    const auto [replacements, changes, failed] = resolveLinkText(descriptors);
 
     // New target records reach the database before any link row names them.
     m_store.autosaveScheduler().cancelAutosave();

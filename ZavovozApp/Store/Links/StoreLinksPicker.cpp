@@ -106,8 +106,7 @@ bool StoreLinks::setLinkedRecords(const QList<QUuid>& ids, qint64 row, qint64 co
     return true;
 }
 
-bool StoreLinks::applyLinkedRecordsInWorkbook(
-    const QList<QUuid>& ids, qint64 row, qint64 column, UndoRecording undo)
+bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 row, qint64 column, UndoRecording undo)
 {
     if (!m_store.ensureCanEdit())
         return false;

@@ -14,8 +14,8 @@ namespace zavovoz {
 bool StoreLinks::NameIndexCache::matches(const SpreadsheetSheet& table, qint64 column) const
 {
     // Cell revisions are unique in the process, so a table of another project never matches.
-    return cellsRevision == table.cellsRevision() && displayColumn == column
-        && usesHeaderRow == table.usesHeaderRow() && recordIDs == table.recordIDs();
+    return cellsRevision == table.cellsRevision() && displayColumn == column && usesHeaderRow == table.usesHeaderRow()
+        && recordIDs == table.recordIDs();
 }
 
 QHash<QString, QUuid> StoreLinks::recordNameIndex(const QUuid& tableID, const LinkedRecordFieldOptions& options) const
@@ -62,7 +62,8 @@ std::optional<QUuid> StoreLinks::createRecord(const QString& name, qsizetype tab
     // The index of a table that only gains this record stays valid with the new name in it.
     const QUuid tableID = table.id();
     const auto cached = m_nameIndexes.find(tableID);
-    const bool keepIndex = cached != m_nameIndexes.end() && cached->matches(current.sheets().at(tableIndex), nameColumn);
+    const bool keepIndex
+        = cached != m_nameIndexes.end() && cached->matches(current.sheets().at(tableIndex), nameColumn);
 
     const Cell cell = Cell::fromRawValue(name);
     table.mutableCells().insert(CellAddress(row, nameColumn), cell);
