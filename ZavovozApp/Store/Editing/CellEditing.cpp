@@ -267,44 +267,6 @@ bool CellEditing::linksCellsOfThisProject() const
     return m_store.activeProjectID() || m_store.cloudSession().activeZavovozCloudProject();
 }
 
-QList<LinkedRecordReplacement> CellEditing::currentLinks(const QList<LinkedRecordReplacement>& cells) const
-{
-    QHash<LinkedRecordTargetEndpoint, QList<QUuid>> targets;
-    for (const WorkbookRecordLink& link : m_store.workbook().recordLinks())
-        targets.insert(LinkedRecordTargetEndpoint { link.sourceRecordID, link.sourceFieldID }, link.targetRecordIDs);
-    QList<LinkedRecordReplacement> current;
-    current.reserve(cells.size());
-    for (const LinkedRecordReplacement& cell : cells)
-        current.append({ cell.sourceRecordID, cell.sourceFieldID,
-            targets.value(LinkedRecordTargetEndpoint { cell.sourceRecordID, cell.sourceFieldID }) });
-    return current;
-}
-
-void CellEditing::replaceLinks(
-    const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after)
-{
-    if (after.isEmpty())
-        return;
-    m_store.applyLinkedRecordReplacements(after);
-    refreshDerivedCells(before, after);
-}
-
-void CellEditing::refreshDerivedCells(
-    const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after)
-{
-    Workbook refreshed = m_store.workbook();
-    LinkedRecordTargetGraph graph;
-    for (const WorkbookRecordLink& link : refreshed.recordLinks())
-        graph.targetIDsByEndpoint[LinkedRecordTargetEndpoint { link.sourceRecordID, link.sourceFieldID }].append(
-            link.targetRecordIDs);
-    QList<LinkedRecordDerivedRefresh::RelationshipChange> changes;
-    for (qsizetype i = 0; i < after.size() && i < before.size(); ++i)
-        changes.append({ after.at(i).sourceRecordID, after.at(i).sourceFieldID, before.at(i).targetRecordIDs,
-            after.at(i).targetRecordIDs });
-    LinkedRecordDerivedRefresh::refresh(refreshed, changes, graph);
-    m_store.setWorkbook(refreshed);
-}
-
 // --- the loaded rows ---
 
 bool CellEditing::usesTableEditEngine() const

@@ -13,6 +13,7 @@
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Store/Editing/BulkTableEdits.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Undo/SheetCommand.h"
 #include "Store/Undo/UndoRecording.h"
 
@@ -158,12 +159,6 @@ private:
         const QList<LinkedRecordReplacement>& newLinks = {});
     // Whether a link cell's text is resolved to records here: a library or a cloud project.
     bool linksCellsOfThisProject() const;
-    // The link lists of these record cells as the workbook holds them now.
-    QList<LinkedRecordReplacement> currentLinks(const QList<LinkedRecordReplacement>& cells) const;
-    // Replaces the link lists and refreshes the link and lookup cells they change.
-    void replaceLinks(const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after);
-    // The link, lookup and formula cells that read the changed lists (same order in both).
-    void refreshDerivedCells(const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after);
     // --- helpers of clearing, paste, fill and copy ---
     void removeCells(SpreadsheetSheet& working, const QList<CellAddress>& addresses,
         SheetCommand::CellSnapshots& before, SheetCommand::CellSnapshots& after) const;

@@ -284,7 +284,7 @@ CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
         }
     }
     // Blank texts empty the lists that are not empty already.
-    const QList<LinkedRecordReplacement> current = currentLinks(walk.linksToClear);
+    const QList<LinkedRecordReplacement> current = m_store.links().currentLinks(walk.linksToClear);
     QList<LinkedRecordReplacement> before;
     QList<LinkedRecordReplacement> cleared;
     for (qsizetype i = 0; i < current.size(); ++i) {
@@ -293,7 +293,8 @@ CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
             cleared.append(walk.linksToClear.at(i));
         }
     }
-    replaceLinks(before, cleared);
+    if (!m_store.links().applyLinkReplacements(cleared))
+        return changes; // the alert says so; those lists stay as they were
     changes.before.append(before);
     changes.after.append(cleared);
     resetFormulaBar();

@@ -4,12 +4,10 @@
 #include "Store/Links/StoreLinks.h"
 
 #include "Links/BatchLinkedRecordTargetCreator.h"
-#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
-#include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Services/AutomationServices.h"
 
@@ -223,27 +221,16 @@ QList<StoreLinks::LinkedRecordRelationshipChange> StoreLinks::applyLinkedRecordT
         return {};
     const auto [replacements, changes, failed] = resolveLinkText(descriptors);
 
-    // New target records reach the database before any link row names them.
-    m_store.autosaveScheduler().cancelAutosave();
-    m_store.saveProjectNow(SaveCompletion::awaited);
-    try {
-        m_store.projectRepository().replaceLinkedRecords(replacements, *projectID);
-    } catch (const std::exception&) {
-        m_store.setAlertMessage(QStringLiteral("The linked records could not be updated."));
+    // New target records reach the database (in the save before the replacement) before any
+    // link row names them.
+    if (!replaceInProjectDatabase(replacements, QStringLiteral("The linked records could not be updated.")))
         return {};
-    }
-    for (qsizetype i = 0; i < changes.size(); ++i) {
-        const LinkedRecordRelationshipChange& change = changes.at(i);
-        mirrorStoredLinks(change.sourceRecordID, change.sourceFieldID, change.oldTargetIDs, change.newTargetIDs,
-            descriptors.at(i).address.column);
-    }
     refreshAfterRelationshipChanges(changes);
     if (undo == UndoRecording::record)
         recordLinkChangeUndo(changes, QStringLiteral("Link Records"));
-    m_store.resetTableDataSources();
     const CellAddress selected = m_store.selectedCell();
     m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(selected.row, selected.column));
-    m_store.loadLibraryList();
+    reloadAfterDatabaseReplacement();
     m_store.setStatusText(
         failed ? QStringLiteral("Some linked records could not be created") : linkedCount(descriptors.size()));
     QList<CellAddress> addresses;

@@ -2,12 +2,11 @@
 // chosen records, in the project database or in the workbook of a cloud project.
 #include "Store/Links/StoreLinks.h"
 
-#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
-#include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Services/AutomationServices.h"
+#include "Store/Views/StoreViews.h"
 #include "Support/TextServices.h"
 
 #include <QSet>
@@ -83,24 +82,17 @@ bool StoreLinks::setLinkedRecords(const QList<QUuid>& ids, qint64 row, qint64 co
     const std::optional<TableCellKey> key = cellKey(row, column, before);
     if (!key)
         return false;
-    // The database must hold every edit made before this one when its lists are replaced.
-    m_store.autosaveScheduler().cancelAutosave();
-    m_store.saveProjectNow(SaveCompletion::awaited);
     const QList<QUuid> oldTargets = linkedTargetRecordIDs(key->recordID, key->fieldID);
-    try {
-        m_store.projectRepository().replaceLinkedRecords({ { key->recordID, key->fieldID, ids } }, *projectID);
-    } catch (const std::exception&) {
-        m_store.setAlertMessage(QStringLiteral("The linked record could not be updated."));
+    // The database holds every edit made before this one when its lists are replaced.
+    if (!replaceInProjectDatabase(
+            { { key->recordID, key->fieldID, ids } }, QStringLiteral("The linked record could not be updated.")))
         return true;
-    }
-    mirrorStoredLinks(key->recordID, key->fieldID, oldTargets, ids, column);
     const QList<LinkedRecordRelationshipChange> changes { { key->recordID, key->fieldID, oldTargets, ids } };
     refreshAfterRelationshipChanges(changes);
     if (undo == UndoRecording::record)
         recordLinkChangeUndo(changes, linkActionName(ids));
     selectLinkCell(row, column);
-    m_store.resetTableDataSources();
-    m_store.loadLibraryList();
+    reloadAfterDatabaseReplacement();
     m_store.setStatusText(linkStatus(ids));
     m_store.automationServices().scheduleAutomationPass(before, { CellAddress(row, column) });
     return true;
@@ -121,7 +113,7 @@ bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 ro
     const QList<QUuid> oldTargets = linkedTargetRecordIDs(recordID, fieldID);
     if (oldTargets == newTargets) {
         refreshAfterRelationshipChanges({ { recordID, fieldID, newTargets, newTargets } });
-        m_store.dropVisibleGridState();
+        m_store.views().dropVisibleGridCache();
         selectLinkCell(row, column);
         return true;
     }
@@ -135,7 +127,7 @@ bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 ro
     const QList<LinkedRecordRelationshipChange> changes { { recordID, fieldID, oldTargets, newTargets } };
     refreshAfterRelationshipChanges(changes);
     selectLinkCell(row, column);
-    m_store.dropVisibleGridState();
+    m_store.views().dropVisibleGridCache();
     m_store.setIsDirty(true);
     // The cloud save sends the whole workbook, which it holds.
     m_store.markFullSaveRequired();
@@ -145,20 +137,6 @@ bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 ro
     m_store.automationServices().scheduleAutomationPass(before, { CellAddress(row, column) });
     m_store.scheduleAutosave();
     return true;
-}
-
-void StoreLinks::mirrorStoredLinks(const QUuid& recordID, const QUuid& fieldID, const QList<QUuid>& oldTargets,
-    const QList<QUuid>& newTargets, qint64 column)
-{
-    // The database now holds the list and its inverse side; the workbook's lists, which the
-    // formulas and exports read, follow it.
-    Workbook workbook = m_store.workbook();
-    QList<WorkbookRecordLink>& links = workbook.mutableRecordLinks();
-    setRecordLinkTargets(links, recordID, fieldID, newTargets);
-    const std::optional<LinkedRecordFieldOptions> options = linkOptions(column);
-    if (options && options->inverseFieldID)
-        syncInverseRecordLinks(links, recordID, *options->inverseFieldID, oldTargets, newTargets);
-    m_store.setWorkbook(workbook);
 }
 
 void StoreLinks::selectLinkCell(qint64 row, qint64 column)
