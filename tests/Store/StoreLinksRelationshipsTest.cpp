@@ -5,7 +5,9 @@
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
+#include "Store/Editing/CellEditing.h"
 #include "Store/Links/StoreLinks.h"
+#include "Store/Undo/StoreUndoHistory.h"
 #include "TestSupport/LinkedTablesFixture.h"
 
 namespace zavovoz::testing {
@@ -37,6 +39,37 @@ protected:
     void replaceStored(const QUuid& projectID, const QList<LinkedRecordReplacement>& replacements)
     {
         repository->replaceLinkedRecords(replacements, projectID);
+    }
+    // The project as a fresh repository reads it from its file.
+    Workbook reopened(const QUuid& projectID) const
+    {
+        const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
+        return fresh.loadWorkbook(projectID);
+    }
+    // Apollo's Owners and the Projects cells of the three people, in the workbook given.
+    static QStringList ownerCells(const Workbook& workbook, const Tables& tables)
+    {
+        return { Tables::text(workbook, tables.projects.id(), tables.apollo, Tables::owners),
+            Tables::text(workbook, tables.people.id(), tables.ana, Tables::personProjects),
+            Tables::text(workbook, tables.people.id(), tables.bo, Tables::personProjects),
+            Tables::text(workbook, tables.people.id(), tables.cy, Tables::personProjects) };
+    }
+    // What the store shows and what the file holds agree, and are `expected`.
+    void expectOwnerCells(const QUuid& projectID, const QStringList& expected)
+    {
+        EXPECT_EQ(ownerCells(store->workbook(), tables), expected);
+        EXPECT_EQ(ownerCells(reopened(projectID), tables), expected);
+    }
+    // The step is copied: replaying it replaces the stack that holds it.
+    void undo()
+    {
+        const SheetCommand step = store->undoStack().last();
+        ASSERT_TRUE(store->undoHistory().undo(step));
+    }
+    void redo()
+    {
+        const SheetCommand step = store->redoStack().last();
+        ASSERT_TRUE(store->undoHistory().redo(step));
     }
 
     Tables tables;
@@ -218,6 +251,141 @@ TEST_F(StoreLinksRelationships, CloudChangeRefreshesFromTheWorkbookListsAndTheUn
         (QList<LinkedRecordReplacement> { { tables.apollo, tables.ownersField, { tables.bo } },
             { tables.zephyr, tables.ownersField, { tables.bo, tables.ana } } }));
     EXPECT_TRUE(step.oldCells.isEmpty() && step.newCells.isEmpty() && step.oldSheetCells.isEmpty());
+}
+
+TEST_F(StoreLinksRelationships, TypedLinksKeepBothSidesInStepThroughUndoAndRedoAfterReopening)
+{
+    const QUuid projectID = openLibraryProject();
+    const QStringList before = { QStringLiteral("Ana"), QStringLiteral("Apollo"), QString(), QString() };
+    const QStringList after
+        = { QStringLiteral("Bo, Cy"), QString(), QStringLiteral("Apollo"), QStringLiteral("Apollo") };
+    const QStringList cleared = { QString(), QString(), QString(), QString() };
+    expectOwnerCells(projectID, before);
+
+    store->editing().setCellValue(QStringLiteral("Bo, Cy"), 2, Tables::owners);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Linked 2 records"));
+    ASSERT_EQ(store->undoStack().size(), 1);
+    EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Link Records"));
+    expectOwnerCells(projectID, after);
+    // The lists went to the file through the link writes: nothing is left for a full save.
+    EXPECT_FALSE(store->projectDirtySet().requiresFullSave);
+
+    undo();
+    EXPECT_FALSE(store->alertMessage().has_value()) << store->alertMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(store->statusText(), QStringLiteral("Undid Link Records"));
+    expectOwnerCells(projectID, before);
+    EXPECT_FALSE(store->projectDirtySet().requiresFullSave);
+    redo();
+    expectOwnerCells(projectID, after);
+
+    store->editing().setCellValue(QString(), 2, Tables::owners);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Cleared B2"));
+    EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Clear Links"));
+    expectOwnerCells(projectID, cleared);
+    undo();
+    expectOwnerCells(projectID, after);
+}
+
+TEST_F(StoreLinksRelationships, EditingTheInverseSideRewritesTheOtherEnd)
+{
+    const QUuid projectID = openLibraryProject();
+    Workbook workbook = store->workbook();
+    workbook.setActiveSheetIndex(1); // People
+    store->setWorkbook(workbook);
+    // Bo's Projects are the inverse of Owners: Apollo gains Bo as an owner, after Ana.
+    store->editing().setCellValue(QStringLiteral("apollo, Zephyr"), 3, Tables::personProjects);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Linked 2 records"));
+    for (const Workbook& shown : { store->workbook(), reopened(projectID) }) {
+        EXPECT_EQ(Tables::text(shown, tables.projects.id(), tables.apollo, Tables::owners), QStringLiteral("Ana, Bo"));
+        EXPECT_EQ(Tables::text(shown, tables.projects.id(), tables.zephyr, Tables::owners), QStringLiteral("Bo"));
+        EXPECT_EQ(Tables::text(shown, tables.people.id(), tables.bo, Tables::personProjects),
+            QStringLiteral("Apollo, Zephyr"));
+    }
+}
+
+TEST_F(StoreLinksRelationships, ClearingLinkListsGoesThroughTheTableEditEngine)
+{
+    const QUuid projectID = openLibraryProject();
+    store->editing().setCellValue(QStringLiteral("Bo"), 3, Tables::owners);
+    store->links().clearLinkedRecords({ { tables.apollo, tables.ownersField }, { tables.ana, tables.teamField } });
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Cleared linked records"); }, 30000));
+    for (const Workbook& shown : { store->workbook(), reopened(projectID) }) {
+        EXPECT_EQ(Tables::text(shown, tables.projects.id(), tables.apollo, Tables::owners), QString());
+        EXPECT_EQ(Tables::text(shown, tables.people.id(), tables.ana, Tables::personProjects), QString());
+        EXPECT_EQ(Tables::text(shown, tables.people.id(), tables.ana, Tables::team), QString());
+        EXPECT_EQ(Tables::text(shown, tables.projects.id(), tables.zephyr, Tables::owners), QStringLiteral("Bo"));
+    }
+    ASSERT_FALSE(store->undoStack().isEmpty());
+    undo();
+    expectOwnerCells(
+        projectID, { QStringLiteral("Ana"), QStringLiteral("Apollo"), QStringLiteral("Zephyr"), QString() });
+    EXPECT_EQ(Tables::text(reopened(projectID), tables.people.id(), tables.ana, Tables::team), QStringLiteral("Red"));
+}
+
+TEST_F(StoreLinksRelationships, ClearingNothingOrOutsideALibraryProjectChangesNothing)
+{
+    openCloudProject();
+    store->setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
+    const qint64 revision = store->workbookRevision();
+    const QString status = store->statusText();
+    store->links().clearLinkedRecords({ { tables.apollo, tables.ownersField } });
+    EXPECT_EQ(store->workbookRevision(), revision);
+    EXPECT_EQ(store->statusText(), status);
+
+    store->cloudSession().setActiveZavovozCloudProject(std::nullopt);
+    openLibraryProject();
+    const qint64 opened = store->workbookRevision();
+    store->links().clearLinkedRecords({});
+    runEventLoop(50);
+    EXPECT_EQ(store->workbookRevision(), opened);
+    EXPECT_TRUE(store->undoStack().isEmpty());
+}
+
+TEST_F(StoreLinksRelationships, RestoringInACloudProjectMirrorsTheInverseListsBothWays)
+{
+    openCloudProject();
+    store->setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
+    ASSERT_TRUE(
+        store->links().applyLinkReplacements({ { tables.apollo, tables.ownersField, { tables.bo, tables.cy } } }));
+    const auto inverse = [&](const QUuid& person) {
+        return StoreLinks::recordLinkTargets(store->workbook().recordLinks(), person, tables.personProjectsField);
+    };
+    EXPECT_TRUE(inverse(tables.ana).isEmpty());
+    EXPECT_EQ(inverse(tables.bo), QList<QUuid> { tables.apollo });
+    EXPECT_EQ(inverse(tables.cy), QList<QUuid> { tables.apollo });
+    EXPECT_EQ(ownerCells(store->workbook(), tables),
+        (QStringList { QStringLiteral("Bo, Cy"), QString(), QStringLiteral("Apollo"), QStringLiteral("Apollo") }));
+    EXPECT_TRUE(store->projectDirtySet().requiresFullSave);
+    EXPECT_TRUE(store->isDirty());
+
+    // The old list back: Apollo leaves Bo's and Cy's lists and comes back to Ana's.
+    ASSERT_TRUE(store->links().applyLinkReplacements({ { tables.apollo, tables.ownersField, { tables.ana } } }));
+    EXPECT_EQ(inverse(tables.ana), QList<QUuid> { tables.apollo });
+    EXPECT_TRUE(inverse(tables.bo).isEmpty() && inverse(tables.cy).isEmpty());
+    // A field without an inverse field restores only its own list.
+    ASSERT_TRUE(store->links().applyLinkReplacements({ { tables.red, tables.leadField, { tables.cy } } }));
+    EXPECT_EQ(StoreLinks::recordLinkTargets(store->workbook().recordLinks(), tables.red, tables.leadField),
+        QList<QUuid> { tables.cy });
+    EXPECT_EQ(store->workbook().recordLinks().size(), 4);
+}
+
+TEST_F(StoreLinksRelationships, ARefusedRestoreLeavesTheLinksAsTheyWere)
+{
+    const QUuid projectID = openLibraryProject();
+    const Workbook shownBefore = store->workbook();
+    // A target the file does not hold makes the replacement fail as one transaction.
+    SheetCommand step;
+    step.oldLinkReplacements = QList<LinkedRecordReplacement> { { tables.apollo, tables.ownersField, { tables.bo } },
+        { tables.zephyr, tables.ownersField, { QUuid::createUuid() } } };
+    step.newLinkReplacements = QList<LinkedRecordReplacement> { { tables.apollo, tables.ownersField, { tables.ana } },
+        { tables.zephyr, tables.ownersField, {} } };
+    step.actionName = QStringLiteral("Link Records");
+    store->undoHistory().recordUndoCommand(step);
+    undo();
+    EXPECT_EQ(store->alertMessage(), QStringLiteral("The linked records could not be updated."));
+    EXPECT_EQ(store->workbook().recordLinks(), shownBefore.recordLinks());
+    expectOwnerCells(projectID, { QStringLiteral("Ana"), QStringLiteral("Apollo"), QString(), QString() });
+    EXPECT_EQ(repository->loadRecordLinks(projectID).targetIDs(tables.zephyr, tables.ownersField), QList<QUuid> {});
 }
 
 } // namespace

@@ -107,6 +107,10 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
     const auto& recordIDs = redo ? command.newSheetRecordIDs : command.oldSheetRecordIDs;
     const auto& rowCounts = redo ? command.newSheetRowCountHints : command.oldSheetRowCountHints;
     const auto& links = redo ? command.newLinkReplacements : command.oldLinkReplacements;
+    // A step of link lists only is saved by putting the lists back: a library project's go
+    // to its database at once, a cloud project marks its own full save.
+    const bool linksOnly = cells.isEmpty() && !widths && !columnCount && sheetCells.isEmpty() && recordIDs.isEmpty()
+        && rowCounts.isEmpty() && links && !links->isEmpty();
 
     SpreadsheetSheet active = m_document.workbook().activeSheet();
     applySnapshots(active, cells);
@@ -151,8 +155,10 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
     const SpreadsheetSheet& shown = m_document.workbook().activeSheet();
     const auto found = shown.cells().constFind(selected);
     m_models.gridSession().setFormulaText(found == shown.cells().cend() ? QString() : found->rawValue);
-    m_dirty.markFullSaveRequired();
-    m_dirty.setIsDirty(true);
+    if (!linksOnly) {
+        m_dirty.markFullSaveRequired();
+        m_dirty.setIsDirty(true);
+    }
     m_windows.overlayCommandCells(command);
 }
 
