@@ -263,7 +263,7 @@ TEST_F(StoreLinksRelationships, TypedLinksKeepBothSidesInStepThroughUndoAndRedoA
     expectOwnerCells(projectID, before);
 
     store->editing().setCellValue(QStringLiteral("Bo, Cy"), 2, Tables::owners);
-    EXPECT_EQ(store->statusText(), QStringLiteral("Linked 2 records"));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Updated linked records"));
     ASSERT_EQ(store->undoStack().size(), 1);
     EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Link Records"));
     expectOwnerCells(projectID, after);
@@ -279,7 +279,7 @@ TEST_F(StoreLinksRelationships, TypedLinksKeepBothSidesInStepThroughUndoAndRedoA
     expectOwnerCells(projectID, after);
 
     store->editing().setCellValue(QString(), 2, Tables::owners);
-    EXPECT_EQ(store->statusText(), QStringLiteral("Cleared B2"));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Cleared linked records"));
     EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Clear Links"));
     expectOwnerCells(projectID, cleared);
     undo();
@@ -294,7 +294,7 @@ TEST_F(StoreLinksRelationships, EditingTheInverseSideRewritesTheOtherEnd)
     store->setWorkbook(workbook);
     // Bo's Projects are the inverse of Owners: Apollo gains Bo as an owner, after Ana.
     store->editing().setCellValue(QStringLiteral("apollo, Zephyr"), 3, Tables::personProjects);
-    EXPECT_EQ(store->statusText(), QStringLiteral("Linked 2 records"));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Updated linked records"));
     for (const Workbook& shown : { store->workbook(), reopened(projectID) }) {
         EXPECT_EQ(Tables::text(shown, tables.projects.id(), tables.apollo, Tables::owners), QStringLiteral("Ana, Bo"));
         EXPECT_EQ(Tables::text(shown, tables.projects.id(), tables.zephyr, Tables::owners), QStringLiteral("Bo"));

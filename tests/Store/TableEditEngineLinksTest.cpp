@@ -5,7 +5,6 @@
 #include "Persistence/ProjectContentFixture.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
-#include "Store/Editing/Engine/LinkedRecordBatchTargetCreator.h"
 #include "Store/Editing/Engine/TableEditEngine.h"
 
 #include <gtest/gtest.h>
@@ -16,40 +15,6 @@ namespace zavovoz::testing {
 namespace {
 
 using Fixture = ProjectContentFixture;
-
-TEST(LinkedRecordBatchTargets, NamesFindTheFirstRecordShownSoOrFillTheFirstBlankRows)
-{
-    // Rows 2, 3 and 5 hold data (row 5 only in its second column); Ann is shown twice.
-    SpreadsheetSheet people = makeSheet({ { "A1", "Name" }, { "B1", "Note" }, { "A2", "Ann" }, { "A3", "  \u00C5SA " },
-                                            { "A4", " " }, { "B5", "x" }, { "A7", "Ann" } },
-        true);
-    people.setRowCountHint(30);
-    people.setColumnCountHint(2);
-    people.ensureStableIdentifiers();
-    LinkedRecordBatchTargetCreator creator(people, 1);
-
-    EXPECT_EQ(creator.targetID(QStringLiteral("ANN")), people.recordID(2));
-    EXPECT_EQ(creator.targetID(QStringLiteral("asa")), people.recordID(3));
-    EXPECT_FALSE(creator.didCreate());
-    const QStringList added { "Bo", "Cy", "Di" };
-    QList<std::optional<QUuid>> made;
-    for (const QString& name : added)
-        made.append(creator.targetID(name));
-    EXPECT_EQ(made, (QList<std::optional<QUuid>> { people.recordID(4), people.recordID(6), people.recordID(8) }));
-    EXPECT_EQ(creator.targetID(QStringLiteral("bo")), people.recordID(4)); // made once
-    EXPECT_EQ(creator.sheet().rawValue(6, 1), "Cy");
-    EXPECT_TRUE(creator.didCreate());
-
-    // Past the last record the table grows, 20 rows beyond the new one.
-    SpreadsheetSheet full = creator.sheet();
-    for (qint64 row = 9; row <= 39; ++row)
-        full.mutableCells().insert(CellAddress(row, 2), Cell::fromRawValue(QStringLiteral("taken")));
-    LinkedRecordBatchTargetCreator growing(full, 1);
-    const std::optional<QUuid> ed = growing.targetID(QStringLiteral("Ed"));
-    EXPECT_EQ(ed, growing.sheet().recordID(40));
-    EXPECT_EQ(growing.sheet().rowCountHint(), 60);
-    EXPECT_EQ(growing.sheet().recordIDs().size(), 59);
-}
 
 // The rich project: Projects.Owner links Apollo to Ada and Grace and Zeus to Grace, shown by
 // People's names; People.Projects is its inverse, Projects.Owner age a lookup of the ages.

@@ -3,7 +3,6 @@
 #include "Links/LinkedRecordDerivedRefresh.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditValues.h"
-#include "Store/Editing/LinkedRecordTargets.h"
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/AIRunModel.h"
@@ -71,7 +70,7 @@ void CellEditing::run(const Edit& edit)
 {
     if (!m_store.ensureCanEdit())
         return;
-    if (setLinkedRecordCellText(edit))
+    if (m_store.links().setLinkedRecordCellText(edit.text, edit.row, edit.column, edit.undo))
         return;
     if (setSelectCellValue(edit))
         return;
@@ -261,58 +260,6 @@ bool CellEditing::setSelectCellValue(const Edit& edit)
     // The loaded rows show the stored labels, as they show any other edit.
     applyEditToDataWindow(*text, address.row, address.column);
     return true;
-}
-
-bool CellEditing::setLinkedRecordCellText(const Edit& edit)
-{
-    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    if (!isRecordRow(active, edit.row) || active.columnType(edit.column) != SheetColumnType::linkedRecord)
-        return false;
-    // A document outside the library and the cloud keeps what is typed as plain text.
-    if (!linksCellsOfThisProject())
-        return false;
-    const std::optional<LinkedRecordFieldOptions> options = active.fieldOptions().value(edit.column).linkedRecord;
-    const std::optional<qsizetype> targetIndex
-        = options && options->targetTableID ? m_store.workbook().indexOfSheet(*options->targetTableID) : std::nullopt;
-    if (!targetIndex)
-        return false;
-
-    Workbook workbook = m_store.workbook();
-    const qsizetype sourceIndex = workbook.activeSheetIndex();
-    {
-        SpreadsheetSheet& source = workbook.mutableSheets()[sourceIndex];
-        source.setRowCountHint(std::max(source.rowCountHint(), edit.row + 20));
-        source.setColumnCountHint(std::max(source.columnCountHint(), edit.column));
-        source.ensureStableIdentifiers();
-    }
-    const QUuid recordID = *workbook.sheets().at(sourceIndex).recordID(edit.row);
-    const QUuid fieldID = *workbook.sheets().at(sourceIndex).fieldID(edit.column);
-    const QList<QUuid> targets
-        = LinkedRecordTargets::findOrCreate(workbook, *targetIndex, *options, edit.text, m_store.dirtyMarks());
-    m_store.setWorkbook(workbook);
-    m_store.setIsDirty(true);
-
-    const LinkedRecordReplacement after { recordID, fieldID, targets };
-    const QList<StoreLinks::LinkedRecordRelationshipChange> changes = m_store.links().relationshipChanges({ after });
-    if (!m_store.links().applyLinkReplacements({ after }))
-        return true; // the failure is in the alert; the links stay as they were
-    reportLinkEdit(edit, changes);
-    return true;
-}
-
-void CellEditing::reportLinkEdit(const Edit& edit, const QList<StoreLinks::LinkedRecordRelationshipChange>& changes)
-{
-    resetFormulaBar();
-    const CellAddress address(edit.row, edit.column);
-    const QList<QUuid> targets = changes.isEmpty() ? QList<QUuid>() : changes.first().newTargetIDs;
-    const qsizetype count = targets.size();
-    const QString status = targets.isEmpty()
-        ? QStringLiteral("Cleared ") + address.a1Reference()
-        : QStringLiteral("Linked %1 record%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
-    m_store.setStatusText(status);
-    if (edit.undo == UndoRecording::record)
-        m_store.links().recordLinkChangeUndo(
-            changes, targets.isEmpty() ? QStringLiteral("Clear Links") : QStringLiteral("Link Records"));
 }
 
 bool CellEditing::linksCellsOfThisProject() const

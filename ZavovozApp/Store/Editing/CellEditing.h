@@ -15,6 +15,7 @@
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Undo/SheetCommand.h"
+#include "Store/Undo/UndoRecording.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -27,9 +28,6 @@
 namespace zavovoz {
 
 class SpreadsheetStore;
-
-// Whether an edit records its own undo step, or is part of a larger operation that records one.
-enum class UndoRecording { record, skip };
 
 class CellEditing {
 public:
@@ -138,9 +136,6 @@ private:
     static std::optional<QString> refusalText(const SpreadsheetSheet& table, qint64 row, qint64 column);
     void refuse(const QString& statusText);
     bool setSelectCellValue(const Edit& edit);
-    bool setLinkedRecordCellText(const Edit& edit);
-    // The formula bar, the status and the undo step of a typed link edit (one change).
-    void reportLinkEdit(const Edit& edit, const QList<StoreLinks::LinkedRecordRelationshipChange>& changes);
     // Writes the cell into the working copy (with its before and after snapshots), grows the
     // table, recalculates, marks, stores the copy and sets the formula bar, the dirty flag, the
     // status and the undo step; fires automations when the cell changed.
@@ -179,8 +174,9 @@ private:
         QList<LinkedRecordReplacement> before;
         QList<LinkedRecordReplacement> after;
     };
-    // Sets the links the pasted link texts name (records made for new names) and empties
-    // those of blank texts; the lists as they were and are.
+    // Sets the links the pasted link texts name (records made for new names in a library
+    // project) and empties those of blank texts; the lists as they were and are, for the
+    // paste's undo step.
     LinkChanges linkPastedTexts(const PasteWalk& walk);
     // Starts the AI prompt and URL-check runs of the written cells that hold them.
     void startCellRuns(const QList<CellAddress>& written);

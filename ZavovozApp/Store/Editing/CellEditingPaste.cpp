@@ -7,7 +7,8 @@
 #include "Model/FieldValueValidator.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditValues.h"
-#include "Store/Editing/LinkedRecordTargets.h"
+#include "Store/Links/StoreLinks.h"
+#include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationServices.h"
@@ -36,6 +37,7 @@ struct CellEditing::PasteWalk {
     qsizetype skippedFiles = 0;
     bool grewForLink = false;
     CellAddress last;
+    SpreadsheetSheet previous; // the active table before the paste
 };
 
 void CellEditing::paste(const QList<QStringList>& rows, qint64 row, qint64 column)
@@ -123,6 +125,7 @@ bool CellEditing::pasteText(const PasteInput& input)
     SpreadsheetSheet working = previous;
     PasteWalk walk;
     walk.last = CellAddress(input.anchorRow, input.anchorColumn);
+    walk.previous = previous;
     walkPaste(input, working, walk);
     if (walk.after.isEmpty() && walk.linkTexts.isEmpty() && walk.linksToClear.isEmpty()) {
         resetFormulaBar();
@@ -258,42 +261,44 @@ void CellEditing::finishPaste(
 
 CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
 {
-    QList<LinkedRecordReplacement> after = walk.linksToClear;
-    Workbook workbook = m_store.workbook();
-    const qsizetype sourceIndex = workbook.activeSheetIndex();
-    bool madeRecords = false;
-    for (const auto& [address, text] : walk.linkTexts) {
-        const SpreadsheetSheet& source = workbook.sheets().at(sourceIndex);
-        const std::optional<QUuid> recordID = source.recordID(address.row);
-        const std::optional<QUuid> fieldID = source.fieldID(address.column);
-        const std::optional<LinkedRecordFieldOptions> options
-            = source.fieldOptions().value(address.column).linkedRecord;
-        if (!linksCellsOfThisProject() || !recordID || !fieldID || !options || !options->targetTableID)
-            continue;
-        const qsizetype targetIndex = workbook.indexOfSheet(*options->targetTableID).value_or(-1);
-        if (targetIndex < 0)
-            continue;
-        const qsizetype targetRows = workbook.sheets().at(targetIndex).recordIDs().size();
-        after.append({ *recordID, *fieldID,
-            LinkedRecordTargets::findOrCreate(workbook, targetIndex, *options, text, m_store.dirtyMarks()) });
-        madeRecords = madeRecords || workbook.sheets().at(targetIndex).recordIDs().size() != targetRows;
-    }
-    if (after.isEmpty())
-        return {};
-    QList<LinkedRecordReplacement> before = m_store.links().currentLinks(after);
-    // Lists that stay as they are need no replacement.
-    for (qsizetype i = after.size() - 1; i >= 0; --i) {
-        if (before.at(i).targetRecordIDs == after.at(i).targetRecordIDs) {
-            before.removeAt(i);
-            after.removeAt(i);
+    LinkChanges changes;
+    if (m_store.cloudSession().activeZavovozCloudProject()) {
+        // A cloud project links the records its names match, each cell a step of its own.
+        m_store.links().applyLinkedRecordText(walk.linkTexts, walk.previous);
+    } else {
+        // The links area makes records for new names and sets the lists; the paste's own step
+        // holds the lists with its cells.
+        QList<LinkedRecordTextDescriptor> descriptors;
+        for (const auto& [address, text] : walk.linkTexts) {
+            if (const std::optional<LinkedRecordTextDescriptor> descriptor
+                = m_store.links().linkedRecordTextDescriptor(address.row, address.column, text))
+                descriptors.append(*descriptor);
+        }
+        const QList<StoreLinks::LinkedRecordRelationshipChange> linked
+            = m_store.links().applyLinkedRecordTextDescriptors(descriptors, walk.previous, UndoRecording::skip);
+        for (const StoreLinks::LinkedRecordRelationshipChange& change : linked) {
+            if (change.oldTargetIDs == change.newTargetIDs)
+                continue;
+            changes.before.append({ change.sourceRecordID, change.sourceFieldID, change.oldTargetIDs });
+            changes.after.append({ change.sourceRecordID, change.sourceFieldID, change.newTargetIDs });
         }
     }
-    m_store.setWorkbook(workbook);
-    if (madeRecords)
-        m_store.setIsDirty(true);
-    m_store.links().applyLinkReplacements(after);
+    // Blank texts empty the lists that are not empty already.
+    const QList<LinkedRecordReplacement> current = m_store.links().currentLinks(walk.linksToClear);
+    QList<LinkedRecordReplacement> before;
+    QList<LinkedRecordReplacement> cleared;
+    for (qsizetype i = 0; i < current.size(); ++i) {
+        if (!current.at(i).targetRecordIDs.isEmpty()) {
+            before.append(current.at(i));
+            cleared.append(walk.linksToClear.at(i));
+        }
+    }
+    if (!m_store.links().applyLinkReplacements(cleared))
+        return changes; // the alert says so; those lists stay as they were
+    changes.before.append(before);
+    changes.after.append(cleared);
     resetFormulaBar();
-    return { before, after };
+    return changes;
 }
 
 } // namespace zavovoz

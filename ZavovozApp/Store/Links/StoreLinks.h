@@ -6,11 +6,13 @@
 // and deleting link fields and tables. Reached through SpreadsheetStore::links().
 // Owned by its store; main thread only unless a member says otherwise.
 
+#include "Links/BatchLinkedRecordTargetCreator.h"
 #include "Links/LinkedRecordDerivedRefresh.h"
 #include "Links/LinkedRecordTargetEndpoint.h"
 #include "Links/LinkedRecordTargetGraph.h"
 #include "Links/WorkbookDisplaySource.h"
 #include "Model/LinkedRecordFieldOption.h"
+#include "Model/CellAddress.h"
 #include "Model/LinkedRecordFieldOptions.h"
 #include "Model/LinkedRecordFieldSetup.h"
 #include "Model/LinkedRecordTableOption.h"
@@ -19,15 +21,20 @@
 #include "Model/Workbook.h"
 #include "Model/WorkbookRecordLink.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
+#include "Persistence/Repository/TableCellKey.h"
+#include "Store/Editing/Engine/LinkedRecordTextDescriptor.h"
+#include "Store/Links/LinkedRecordCandidate.h"
+#include "Store/Undo/UndoRecording.h"
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 #include <QtGlobal>
-
+#include <map>
 #include <optional>
 
 namespace zavovoz {
@@ -126,10 +133,78 @@ public:
     QList<LinkedRecordFieldOption> fieldOptions(const QUuid& tableID) const;
 
     // --- the linked-record picker ---
+    // The picker's rows for a link cell of the active table (1-based row and column): every
+    // record of the target table with a non-blank name, in record order, marked when the cell
+    // links it; none for a position that is not a usable link cell.
+    QList<LinkedRecordCandidate> linkedRecordCandidates(qint64 row, qint64 column) const;
+    // Makes the link cell link exactly `ids`, in this order, with the undo step "Link Records"
+    // ("Clear Links" for none). A library project writes the lists (and their inverse side) to
+    // its database at once; a cloud project changes its workbook. True when the request was
+    // taken (a failed write raises the alert); false for no usable link cell, no project or a
+    // refused edit. `undo` skip: a larger operation records the step.
+    bool setLinkedRecords(
+        const QList<QUuid>& ids, qint64 row, qint64 column, UndoRecording undo = UndoRecording::record);
+    // The in-memory form of setLinkedRecords, for projects whose links live in the workbook;
+    // true when it ran to the end.
+    bool applyLinkedRecordsInWorkbook(
+        const QList<QUuid>& ids, qint64 row, qint64 column, UndoRecording undo = UndoRecording::record);
 
     // --- record names and the target table's record index ---
+    // Folded record name to the first record of the target table (with that table's display
+    // column for the options) that shows it; empty without the table. Kept between calls
+    // while the table's cells, records and header row stay as they are.
+    QHash<QString, QUuid> recordNameIndex(const QUuid& tableID, const LinkedRecordFieldOptions& options) const;
+    // A new record in the first record row without data of the table at `tableIndex`, its name
+    // unchanged in the 1-based `column`; the table keeps twenty spare rows beyond it. None, with
+    // nothing changed, for an index outside the workbook or a row or column without an id.
+    std::optional<QUuid> createRecord(const QString& name, qsizetype tableIndex, qint64 column);
 
     // --- link text typed or pasted into link cells ---
+    struct NameMatches {
+        QList<QUuid> matched; // each record once, in name order
+        QStringList unmatched;
+    };
+    // Each name (already trimmed) matched to the first record of the target table whose name
+    // folds the same; all unmatched without a target table.
+    NameMatches matchLinkedRecordNames(const QStringList& names, const LinkedRecordFieldOptions& options) const;
+    // "No record named “Acme” in Clients" for one name, else "3 names had no match in Clients";
+    // "the linked table" when no table has the id.
+    QString unmatchedLinkedRecordNamesMessage(
+        const QStringList& names, const std::optional<QUuid>& targetTableID) const;
+    // The first record of the target table named so, else one made for the name in its display
+    // column; none without a target table or when no record could be made.
+    std::optional<QUuid> findOrCreateLinkedRecord(const QString& name, const LinkedRecordFieldOptions& options);
+    // Typed text of a link cell in a cloud project: links the names that match, reports the
+    // others, makes no record. False when the position is not a link cell with a target table.
+    bool commitLinkedRecordText(const QString& text, qint64 row, qint64 column);
+    // Sets the links of the described cells of a library project from their names, making
+    // target records for names without a match (one per name for the whole call), with one
+    // undo step "Link Records" (unless skipped, for a paste that records its own) and the status
+    // "Linked N records". `beforeSheet`: the active table before the edit, for the automations.
+    // The lists replaced, none when the database refused them.
+    QList<LinkedRecordRelationshipChange> applyLinkedRecordTextDescriptors(
+        const QList<LinkedRecordTextDescriptor>& descriptors, const SpreadsheetSheet& beforeSheet,
+        UndoRecording undo = UndoRecording::record);
+    // The name of the table the link column of the active table points to; "records" when none.
+    QString linkedTableName(qint64 column) const;
+    // Whether the column's link field takes several records; true for a column that is no link.
+    bool linkedFieldAllowsMultiple(qint64 column) const;
+    // The records the link cell of the active table links, in order; none for other positions.
+    QList<QUuid> linkedRecordIDs(qint64 row, qint64 column) const;
+    // Whether the 1-based position is a record cell of a link field of the active table.
+    bool isLinkedRecordCell(qint64 row, qint64 column) const;
+    // Text typed into a link cell: the cell links the records it names (made when missing in a
+    // library project, matched only in a cloud project); blank text clears the links. False
+    // when the caller is to edit the cell by its ordinary rules.
+    bool setLinkedRecordCellText(
+        const QString& text, qint64 row, qint64 column, UndoRecording undo = UndoRecording::record);
+    // The cell's names as a descriptor, in `table` (the active table when none); none for a
+    // position that is no link record cell, a field without target table or text without names.
+    std::optional<LinkedRecordTextDescriptor> linkedRecordTextDescriptor(
+        qint64 row, qint64 column, const QString& text, const std::optional<SpreadsheetSheet>& table = {}) const;
+    // Pasted texts of link cells of the active table: one cell is linked at once, two or more
+    // go to the table edit engine as one command ("Linking N records...").
+    void applyLinkedRecordText(const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet);
 
     // --- link and lookup field setup ---
     // Neither setup records an undo step. Applying one writes the column, saves the project
@@ -194,8 +269,34 @@ private:
     bool replaceInProjectDatabase(const QList<LinkedRecordReplacement>& replacements, const QString& failureMessage);
     // The grid reads its rows again and the library list is read again.
     void reloadAfterDatabaseReplacement();
+    // The record name index of one table, valid while the key fields match the table.
+    struct NameIndexCache {
+        quint64 cellsRevision = 0;
+        qint64 displayColumn = 1;
+        bool usesHeaderRow = false;
+        QList<QUuid> recordIDs;
+        QHash<QString, QUuid> index;
+        bool matches(const SpreadsheetSheet& table, qint64 column) const;
+    };
+    // The record and field of a 1-based position of the table; none outside its records and fields.
+    static std::optional<TableCellKey> cellKey(qint64 row, qint64 column, const SpreadsheetSheet& table);
+    // The link options of a column of the active table that names a target table.
+    std::optional<LinkedRecordFieldOptions> linkOptions(qint64 column) const;
+    struct ResolvedLinkText {
+        QList<LinkedRecordReplacement> replacements;
+        QList<LinkedRecordRelationshipChange> changes; // old lists read before any is replaced
+        bool failed = false; // some name found no record
+    };
+    // The descriptors' names as records of their target tables, records made (and written
+    // back) for names without a match.
+    ResolvedLinkText resolveLinkText(const QList<LinkedRecordTextDescriptor>& descriptors);
+    // The tables that gained records for new names are written back, their new cells marked.
+    void writeBackCreatedRecords(const std::map<QUuid, BatchLinkedRecordTargetCreator>& creators);
+    // The cell becomes the selection and the formula bar shows its raw text.
+    void selectLinkCell(qint64 row, qint64 column);
 
     SpreadsheetStore& m_store;
+    mutable QHash<QUuid, NameIndexCache> m_nameIndexes;
 };
 
 } // namespace zavovoz

@@ -2,9 +2,9 @@
 // new names, the workbook saved before any link names them, then the lists replaced.
 #include "Store/Editing/Engine/TableEditEngine.h"
 
+#include "Links/BatchLinkedRecordTargetCreator.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
-#include "Store/Editing/Engine/LinkedRecordBatchTargetCreator.h"
 #include "Store/Editing/Engine/TableEditStorage.h"
 
 #include <QHash>
@@ -22,8 +22,8 @@ void throwIfCancelled(const TableEditEngine::CancellationCheck& isCancelled)
 
 // The creator of the target table, made on first use; none when the workbook lacks the table.
 // The first descriptor that needs a table fixes its display column for the whole command.
-LinkedRecordBatchTargetCreator* creatorFor(const LinkedRecordTextDescriptor& descriptor, const Workbook& workbook,
-    std::map<QUuid, LinkedRecordBatchTargetCreator>& creators)
+BatchLinkedRecordTargetCreator* creatorFor(const LinkedRecordTextDescriptor& descriptor, const Workbook& workbook,
+    std::map<QUuid, BatchLinkedRecordTargetCreator>& creators)
 {
     if (const auto found = creators.find(descriptor.targetTableID); found != creators.end())
         return &found->second;
@@ -33,7 +33,7 @@ LinkedRecordBatchTargetCreator* creatorFor(const LinkedRecordTextDescriptor& des
         const qsizetype position
             = descriptor.displayFieldID ? table.fieldIDs().indexOf(*descriptor.displayFieldID) : -1;
         const qint64 displayColumn = position >= 0 ? position + 1 : 1;
-        return &creators.emplace(descriptor.targetTableID, LinkedRecordBatchTargetCreator(table, displayColumn))
+        return &creators.emplace(descriptor.targetTableID, BatchLinkedRecordTargetCreator(table, displayColumn))
                     .first->second;
     }
     return nullptr;
@@ -47,14 +47,14 @@ QList<TableEditRelationshipChange> TableEditEngine::applyLinkedRecordText(
 {
     if (descriptors.isEmpty())
         return {};
-    std::map<QUuid, LinkedRecordBatchTargetCreator> creators;
+    std::map<QUuid, BatchLinkedRecordTargetCreator> creators;
     QList<LinkedRecordReplacement> replacements;
     for (const LinkedRecordTextDescriptor& descriptor : descriptors) {
         throwIfCancelled(isCancelled);
         QList<QUuid> targets;
         for (const QString& name : descriptor.requestedValues) {
-            LinkedRecordBatchTargetCreator* creator = creatorFor(descriptor, workbook, creators);
-            const std::optional<QUuid> target = creator ? creator->targetID(name) : std::nullopt;
+            BatchLinkedRecordTargetCreator* creator = creatorFor(descriptor, workbook, creators);
+            const std::optional<QUuid> target = creator ? creator->findOrCreateRecordID(name) : std::nullopt;
             if (target && !targets.contains(*target))
                 targets.append(*target);
         }

@@ -1,36 +1,30 @@
-#include "Store/Editing/Engine/LinkedRecordBatchTargetCreator.h"
+#include "Links/BatchLinkedRecordTargetCreator.h"
 
-#include "Support/TextServices.h"
+#include "Links/RecordNameIndex.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace zavovoz {
 
-LinkedRecordBatchTargetCreator::LinkedRecordBatchTargetCreator(SpreadsheetSheet sheet, qint64 displayColumn)
+BatchLinkedRecordTargetCreator::BatchLinkedRecordTargetCreator(SpreadsheetSheet sheet, qint64 displayColumn)
     : m_sheet(std::move(sheet))
     , m_displayColumn(std::max<qint64>(displayColumn, 1))
+    , m_idByFoldedName(RecordNameIndex::recordIDsByFoldedName(&m_sheet, m_displayColumn))
     , m_cursor(m_sheet.firstRecordRow())
 {
     const qint64 first = m_sheet.firstRecordRow();
-    const QList<QUuid>& records = m_sheet.recordIDs();
-    for (qsizetype offset = 0; offset < records.size(); ++offset) {
-        const QString text = TextServices::trimmed(m_sheet.displayValue(first + offset, m_displayColumn));
-        if (text.isEmpty())
-            continue;
-        const QString key = TextServices::folded(text);
-        if (!m_idByFoldedName.contains(key)) // the first record of a text wins
-            m_idByFoldedName.insert(key, records.at(offset));
-    }
     for (auto cell = m_sheet.cells().cbegin(); cell != m_sheet.cells().cend(); ++cell) {
         if (cell.key().row >= first && !cell->isBlank())
             m_occupiedRows.insert(cell.key().row);
     }
 }
 
-std::optional<QUuid> LinkedRecordBatchTargetCreator::targetID(const QString& name)
+std::optional<QUuid> BatchLinkedRecordTargetCreator::findOrCreateRecordID(const QString& name)
 {
-    const QString folded = TextServices::folded(name);
+    const QString folded = RecordNameIndex::foldedName(name);
+    if (folded.isEmpty())
+        return std::nullopt;
     if (const auto found = m_idByFoldedName.constFind(folded); found != m_idByFoldedName.cend())
         return *found;
     while (m_occupiedRows.contains(m_cursor))
@@ -42,7 +36,9 @@ std::optional<QUuid> LinkedRecordBatchTargetCreator::targetID(const QString& nam
     const std::optional<QUuid> record = m_sheet.recordID(row);
     if (!record || !m_sheet.fieldID(m_displayColumn))
         return std::nullopt;
-    m_sheet.mutableCells().insert(CellAddress(row, m_displayColumn), Cell::fromRawValue(name));
+    const CellAddress address(row, m_displayColumn);
+    m_sheet.mutableCells().insert(address, Cell::fromRawValue(name));
+    m_createdCells.append(address);
     m_occupiedRows.insert(row);
     m_idByFoldedName.insert(folded, *record);
     m_didCreate = true;

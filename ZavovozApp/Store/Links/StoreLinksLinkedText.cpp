@@ -1,0 +1,262 @@
+// Link text typed or pasted into link cells: the link-cell test and the picker's questions,
+// typed names committed to one cell, and pasted names set on many cells, records made for
+// names without a match in a library project and only matched in a cloud project.
+#include "Store/Links/StoreLinks.h"
+
+#include "Links/BatchLinkedRecordTargetCreator.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/BulkTableEdits.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Services/AutomationServices.h"
+
+#include <map>
+
+namespace zavovoz {
+
+namespace {
+
+QString linkedCount(qsizetype count)
+{
+    return QStringLiteral("Linked ") + QString::number(count) + QStringLiteral(" record")
+        + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
+std::optional<TableCellKey> StoreLinks::cellKey(qint64 row, qint64 column, const SpreadsheetSheet& table)
+{
+    // The whole table is in memory once edits run, so a position names its record directly,
+    // as it does for every other edit of the active table.
+    const std::optional<QUuid> recordID = table.recordID(row);
+    const std::optional<QUuid> fieldID = table.fieldID(column);
+    if (!recordID || !fieldID)
+        return std::nullopt;
+    return TableCellKey { *recordID, *fieldID };
+}
+
+bool StoreLinks::isLinkedRecordCell(qint64 row, qint64 column) const
+{
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    return row >= active.firstRecordRow() && active.columnType(column) == SheetColumnType::linkedRecord;
+}
+
+std::optional<LinkedRecordFieldOptions> StoreLinks::linkOptions(qint64 column) const
+{
+    std::optional<LinkedRecordFieldOptions> options
+        = m_store.workbook().activeSheet().fieldOptions().value(column).linkedRecord;
+    if (!options || !options->targetTableID)
+        return std::nullopt;
+    return options;
+}
+
+QString StoreLinks::linkedTableName(qint64 column) const
+{
+    const std::optional<LinkedRecordFieldOptions> options = linkOptions(column);
+    const std::optional<qsizetype> index
+        = options ? m_store.workbook().indexOfSheet(*options->targetTableID) : std::nullopt;
+    return index ? m_store.workbook().sheets().at(*index).name() : QStringLiteral("records");
+}
+
+bool StoreLinks::linkedFieldAllowsMultiple(qint64 column) const
+{
+    const std::optional<LinkedRecordFieldOptions> options
+        = m_store.workbook().activeSheet().fieldOptions().value(column).linkedRecord;
+    return !options || options->allowsMultiple;
+}
+
+QList<QUuid> StoreLinks::linkedRecordIDs(qint64 row, qint64 column) const
+{
+    if (!isLinkedRecordCell(row, column))
+        return {};
+    const std::optional<TableCellKey> key = cellKey(row, column, m_store.workbook().activeSheet());
+    return key ? linkedTargetRecordIDs(key->recordID, key->fieldID) : QList<QUuid> {};
+}
+
+std::optional<LinkedRecordTextDescriptor> StoreLinks::linkedRecordTextDescriptor(
+    qint64 row, qint64 column, const QString& text, const std::optional<SpreadsheetSheet>& table) const
+{
+    const SpreadsheetSheet& sheet = table ? *table : m_store.workbook().activeSheet();
+    if (row < sheet.firstRecordRow() || sheet.columnType(column) != SheetColumnType::linkedRecord)
+        return std::nullopt;
+    const std::optional<LinkedRecordFieldOptions> options = sheet.fieldOptions().value(column).linkedRecord;
+    if (!options || !options->targetTableID)
+        return std::nullopt;
+    const std::optional<TableCellKey> key = cellKey(row, column, sheet);
+    if (!key)
+        return std::nullopt;
+    const QStringList names = linkedRecordNames(text, options->allowsMultiple);
+    if (names.isEmpty())
+        return std::nullopt;
+    return LinkedRecordTextDescriptor { CellAddress(row, column), key->recordID, key->fieldID, *options->targetTableID,
+        options->displayFieldID, names };
+}
+
+bool StoreLinks::setLinkedRecordCellText(const QString& text, qint64 row, qint64 column, UndoRecording undo)
+{
+    if (m_store.cloudSession().activeZavovozCloudProject())
+        return commitLinkedRecordText(text, row, column);
+    if (!m_store.activeProjectID() || !isLinkedRecordCell(row, column))
+        return false;
+    const std::optional<LinkedRecordFieldOptions> options = linkOptions(column);
+    if (!options)
+        return false;
+    QList<QUuid> targets;
+    for (const QString& name : linkedRecordNames(text, options->allowsMultiple)) {
+        const std::optional<QUuid> target = findOrCreateLinkedRecord(name, *options);
+        if (!target) {
+            m_store.setStatusText(QStringLiteral("The linked record could not be created."));
+            return true;
+        }
+        if (!targets.contains(*target))
+            targets.append(*target);
+    }
+    setLinkedRecords(targets, row, column, undo);
+    return true;
+}
+
+bool StoreLinks::commitLinkedRecordText(const QString& text, qint64 row, qint64 column)
+{
+    const std::optional<LinkedRecordFieldOptions> options = linkOptions(column);
+    if (!isLinkedRecordCell(row, column) || !options)
+        return false;
+    const QStringList names = linkedRecordNames(text, options->allowsMultiple);
+    if (names.isEmpty()) {
+        applyLinkedRecordsInWorkbook({}, row, column);
+        return true;
+    }
+    const NameMatches matches = matchLinkedRecordNames(names, *options);
+    if (!matches.matched.isEmpty()) {
+        applyLinkedRecordsInWorkbook(matches.matched, row, column);
+        if (!matches.unmatched.isEmpty())
+            m_store.setStatusText(unmatchedLinkedRecordNamesMessage(matches.unmatched, options->targetTableID));
+        return true;
+    }
+    m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(row, column));
+    m_store.setStatusText(unmatchedLinkedRecordNamesMessage(matches.unmatched, options->targetTableID));
+    return true;
+}
+
+void StoreLinks::applyLinkedRecordText(
+    const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet)
+{
+    if (m_store.cloudSession().activeZavovozCloudProject()) {
+        // Names pasted into a cloud project link the records that exist, cell by cell.
+        for (const auto& [address, text] : entries)
+            commitLinkedRecordText(text, address.row, address.column);
+        return;
+    }
+    if (!m_store.activeProjectID() || entries.isEmpty())
+        return;
+    QList<LinkedRecordTextDescriptor> descriptors;
+    for (const auto& [address, text] : entries) {
+        if (const std::optional<LinkedRecordTextDescriptor> descriptor
+            = linkedRecordTextDescriptor(address.row, address.column, text))
+            descriptors.append(*descriptor);
+    }
+    if (descriptors.isEmpty())
+        return;
+    if (descriptors.size() == 1) {
+        applyLinkedRecordTextDescriptors(descriptors, beforeSheet);
+        return;
+    }
+    const qsizetype count = descriptors.size();
+    const QString progress = QStringLiteral("Linking ") + QString::number(count) + QStringLiteral(" records...");
+    TableEditCommand command = m_store.bulkEdits().newCommand();
+    for (const LinkedRecordTextDescriptor& descriptor : std::as_const(descriptors))
+        command.changedAddresses.append(descriptor.address);
+    command.kind = TableEditLinkedRecordText { descriptors };
+    command.statusText = QStringLiteral("Linked ") + QString::number(count) + QStringLiteral(" records");
+    if (m_store.bulkEdits().applyCellEdits(command, progress, TableEditPublishContext { beforeSheet }))
+        return;
+    m_store.gridSession().setBulkEditMessage(progress);
+    applyLinkedRecordTextDescriptors(descriptors, beforeSheet);
+    m_store.gridSession().setBulkEditMessage(std::nullopt);
+}
+
+StoreLinks::ResolvedLinkText StoreLinks::resolveLinkText(const QList<LinkedRecordTextDescriptor>& descriptors)
+{
+    // One creator per target table for the whole call, so a name made once is found again;
+    // the first descriptor that reaches a table fixes its display column.
+    std::map<QUuid, BatchLinkedRecordTargetCreator> creators;
+    ResolvedLinkText resolved;
+    for (const LinkedRecordTextDescriptor& descriptor : descriptors) {
+        QList<QUuid> targets;
+        for (const QString& name : descriptor.requestedValues) {
+            auto creator = creators.find(descriptor.targetTableID);
+            if (creator == creators.end()) {
+                const std::optional<qsizetype> index = m_store.workbook().indexOfSheet(descriptor.targetTableID);
+                if (!index) {
+                    resolved.failed = true;
+                    continue;
+                }
+                const SpreadsheetSheet& table = m_store.workbook().sheets().at(*index);
+                const qsizetype position
+                    = descriptor.displayFieldID ? table.fieldIDs().indexOf(*descriptor.displayFieldID) : -1;
+                creator = creators
+                              .emplace(descriptor.targetTableID,
+                                  BatchLinkedRecordTargetCreator(table, position >= 0 ? position + 1 : 1))
+                              .first;
+            }
+            const std::optional<QUuid> target = creator->second.findOrCreateRecordID(name);
+            if (!target)
+                resolved.failed = true;
+            else if (!targets.contains(*target))
+                targets.append(*target);
+        }
+        resolved.replacements.append({ descriptor.sourceRecordID, descriptor.sourceFieldID, targets });
+        resolved.changes.append({ descriptor.sourceRecordID, descriptor.sourceFieldID,
+            linkedTargetRecordIDs(descriptor.sourceRecordID, descriptor.sourceFieldID), targets });
+    }
+    writeBackCreatedRecords(creators);
+    return resolved;
+}
+
+QList<StoreLinks::LinkedRecordRelationshipChange> StoreLinks::applyLinkedRecordTextDescriptors(
+    const QList<LinkedRecordTextDescriptor>& descriptors, const SpreadsheetSheet& beforeSheet, UndoRecording undo)
+{
+    const std::optional<QUuid> projectID = m_store.activeProjectID();
+    if (!projectID || descriptors.isEmpty())
+        return {};
+    const auto [replacements, changes, failed] = resolveLinkText(descriptors);
+
+    // New target records reach the database (in the save before the replacement) before any
+    // link row names them.
+    if (!replaceInProjectDatabase(replacements, QStringLiteral("The linked records could not be updated.")))
+        return {};
+    refreshAfterRelationshipChanges(changes);
+    if (undo == UndoRecording::record)
+        recordLinkChangeUndo(changes, QStringLiteral("Link Records"));
+    const CellAddress selected = m_store.selectedCell();
+    m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(selected.row, selected.column));
+    reloadAfterDatabaseReplacement();
+    m_store.setStatusText(
+        failed ? QStringLiteral("Some linked records could not be created") : linkedCount(descriptors.size()));
+    QList<CellAddress> addresses;
+    for (const LinkedRecordTextDescriptor& descriptor : descriptors)
+        addresses.append(descriptor.address);
+    m_store.automationServices().scheduleAutomationPass(beforeSheet, addresses);
+    return changes;
+}
+
+void StoreLinks::writeBackCreatedRecords(const std::map<QUuid, BatchLinkedRecordTargetCreator>& creators)
+{
+    for (const auto& [tableID, creator] : creators) {
+        if (!creator.didCreate())
+            continue;
+        const std::optional<qsizetype> index = m_store.workbook().indexOfSheet(tableID);
+        if (!index)
+            continue;
+        Workbook workbook = m_store.workbook();
+        workbook.mutableSheets()[*index] = creator.sheet();
+        m_store.setWorkbook(workbook);
+        // The whole project is in memory, but only the new records' name cells need saving.
+        for (const CellAddress& address : creator.createdCells())
+            m_store.dirtyMarks().markCellDirty(
+                address.row, address.column, creator.sheet().cells().value(address), creator.sheet());
+        m_store.setIsDirty(true);
+    }
+}
+
+} // namespace zavovoz

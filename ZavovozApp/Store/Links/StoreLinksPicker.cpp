@@ -1,0 +1,150 @@
+// The linked-record picker: its rows for a link cell, and a cell made to link exactly the
+// chosen records, in the project database or in the workbook of a cloud project.
+#include "Store/Links/StoreLinks.h"
+
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Services/AutomationServices.h"
+#include "Store/Views/StoreViews.h"
+#include "Support/TextServices.h"
+
+#include <QSet>
+
+namespace zavovoz {
+
+namespace {
+
+QString linkStatus(const QList<QUuid>& targets)
+{
+    return targets.isEmpty() ? QStringLiteral("Cleared linked records") : QStringLiteral("Updated linked records");
+}
+
+QString linkActionName(const QList<QUuid>& targets)
+{
+    return targets.isEmpty() ? QStringLiteral("Clear Links") : QStringLiteral("Link Records");
+}
+
+QList<QUuid> withoutRepeats(const QList<QUuid>& ids)
+{
+    QList<QUuid> kept;
+    QSet<QUuid> seen;
+    for (const QUuid& id : ids) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            kept.append(id);
+        }
+    }
+    return kept;
+}
+
+} // namespace
+
+QList<LinkedRecordCandidate> StoreLinks::linkedRecordCandidates(qint64 row, qint64 column) const
+{
+    if (!isLinkedRecordCell(row, column))
+        return {};
+    const Workbook& workbook = m_store.workbook();
+    const std::optional<TableCellKey> key = cellKey(row, column, workbook.activeSheet());
+    const std::optional<LinkedRecordFieldOptions> options = linkOptions(column);
+    const std::optional<qsizetype> targetIndex
+        = options ? workbook.indexOfSheet(*options->targetTableID) : std::nullopt;
+    if (!key || !targetIndex)
+        return {};
+    const QList<QUuid> linked = linkedTargetRecordIDs(key->recordID, key->fieldID);
+    const QSet<QUuid> selected(linked.cbegin(), linked.cend());
+    const SpreadsheetSheet& target = workbook.sheets().at(*targetIndex);
+    const qint64 nameColumn = displayColumn(*options, target);
+    const QString detail = target.name() + QStringLiteral(" row ");
+    const qint64 first = target.firstRecordRow();
+    const QList<QUuid>& records = target.recordIDs();
+    QList<LinkedRecordCandidate> candidates;
+    candidates.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const qint64 targetRow = first + i;
+        QString name = TextServices::trimmed(target.displayValue(targetRow, nameColumn));
+        if (name.isEmpty())
+            continue;
+        const QUuid& id = records.at(i);
+        candidates.append({ id, std::move(name), detail + QString::number(targetRow), selected.contains(id) });
+    }
+    return candidates;
+}
+
+bool StoreLinks::setLinkedRecords(const QList<QUuid>& ids, qint64 row, qint64 column, UndoRecording undo)
+{
+    if (m_store.cloudSession().activeZavovozCloudProject())
+        return applyLinkedRecordsInWorkbook(ids, row, column, undo);
+    const std::optional<QUuid> projectID = m_store.activeProjectID();
+    if (!projectID || !isLinkedRecordCell(row, column))
+        return false;
+    const SpreadsheetSheet before = m_store.workbook().activeSheet();
+    const std::optional<TableCellKey> key = cellKey(row, column, before);
+    if (!key)
+        return false;
+    const QList<QUuid> oldTargets = linkedTargetRecordIDs(key->recordID, key->fieldID);
+    // The database holds every edit made before this one when its lists are replaced.
+    if (!replaceInProjectDatabase(
+            { { key->recordID, key->fieldID, ids } }, QStringLiteral("The linked record could not be updated.")))
+        return true;
+    const QList<LinkedRecordRelationshipChange> changes { { key->recordID, key->fieldID, oldTargets, ids } };
+    refreshAfterRelationshipChanges(changes);
+    if (undo == UndoRecording::record)
+        recordLinkChangeUndo(changes, linkActionName(ids));
+    selectLinkCell(row, column);
+    reloadAfterDatabaseReplacement();
+    m_store.setStatusText(linkStatus(ids));
+    m_store.automationServices().scheduleAutomationPass(before, { CellAddress(row, column) });
+    return true;
+}
+
+bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 row, qint64 column, UndoRecording undo)
+{
+    if (!m_store.ensureCanEdit())
+        return false;
+    const std::optional<LinkedRecordFieldOptions> options = linkOptions(column);
+    const SpreadsheetSheet before = m_store.workbook().activeSheet();
+    const std::optional<TableCellKey> key = cellKey(row, column, before);
+    if (!isLinkedRecordCell(row, column) || !options || !key)
+        return false;
+    const QUuid& recordID = key->recordID;
+    const QUuid& fieldID = key->fieldID;
+    const QList<QUuid> newTargets = withoutRepeats(ids);
+    const QList<QUuid> oldTargets = linkedTargetRecordIDs(recordID, fieldID);
+    if (oldTargets == newTargets) {
+        refreshAfterRelationshipChanges({ { recordID, fieldID, newTargets, newTargets } });
+        m_store.views().dropVisibleGridCache();
+        selectLinkCell(row, column);
+        return true;
+    }
+    setWorkbookRecordLinkTargets(recordID, fieldID, newTargets);
+    if (options->inverseFieldID) {
+        Workbook workbook = m_store.workbook();
+        syncInverseRecordLinks(
+            workbook.mutableRecordLinks(), recordID, *options->inverseFieldID, oldTargets, newTargets);
+        m_store.setWorkbook(workbook);
+    }
+    const QList<LinkedRecordRelationshipChange> changes { { recordID, fieldID, oldTargets, newTargets } };
+    refreshAfterRelationshipChanges(changes);
+    selectLinkCell(row, column);
+    m_store.views().dropVisibleGridCache();
+    m_store.setIsDirty(true);
+    // The cloud save sends the whole workbook, which it holds.
+    m_store.markFullSaveRequired();
+    if (undo == UndoRecording::record)
+        recordLinkChangeUndo(changes, linkActionName(newTargets));
+    m_store.setStatusText(linkStatus(newTargets));
+    m_store.automationServices().scheduleAutomationPass(before, { CellAddress(row, column) });
+    m_store.scheduleAutosave();
+    return true;
+}
+
+void StoreLinks::selectLinkCell(qint64 row, qint64 column)
+{
+    const CellAddress address(row, column);
+    m_store.setSelectedCell(address);
+    m_store.setSelectedRange(CellRange(address, address));
+    m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(row, column));
+}
+
+} // namespace zavovoz
