@@ -69,10 +69,9 @@ QString lookupTextVisiting(const QUuid& recordID, const QUuid& fieldID, const QS
 // The records whose derived cells the changes touch, per table id: each change's own record,
 // and for a link field with an inverse, the old and new targets in the inverse field's table.
 QHash<QUuid, QSet<QUuid>> affectedRecords(
-    const QList<LinkedRecordDerivedRefresh::RelationshipChange>& changes, const SheetsLinkedRecordDisplaySource& source)
+    const QList<LinkedRecordDerivedRefresh::RelationshipChange>& changes, const LinkedRecordDisplayIndex& index)
 {
     QHash<QUuid, QSet<QUuid>> affected;
-    const LinkedRecordDisplayIndex& index = source.index();
     for (const auto& change : changes) {
         const auto location = index.fieldLocation(change.sourceFieldID);
         if (!location)
@@ -95,9 +94,10 @@ QHash<QUuid, QSet<QUuid>> affectedRecords(
     return affected;
 }
 
-// Rewrites the derived cells of the affected records of one table; returns the changed addresses.
-QSet<CellAddress> rewriteDerivedCells(SpreadsheetSheet& table, qsizetype sheetIndex, const QSet<QUuid>& records,
-    const SheetsLinkedRecordDisplaySource& source, const LinkedRecordDisplayResolver& resolver)
+} // namespace
+
+QSet<CellAddress> LinkedRecordDerivedRefresh::rewriteDerivedCells(SpreadsheetSheet& table, qsizetype sheetIndex,
+    const QSet<QUuid>& records, const LinkedRecordDisplayIndex& index, const LinkedRecordDisplayResolver& resolver)
 {
     struct DerivedColumn {
         qint64 column;
@@ -118,7 +118,6 @@ QSet<CellAddress> rewriteDerivedCells(SpreadsheetSheet& table, qsizetype sheetIn
 
     // The snapshot's index places almost every record; the table's own index answers for ids
     // that the snapshot placed in another table (ids repeated across tables).
-    const LinkedRecordDisplayIndex& index = source.index();
     for (const QUuid& recordID : records) {
         std::optional<qint64> row;
         if (index.recordSheetIndex(recordID) == sheetIndex)
@@ -147,8 +146,6 @@ QSet<CellAddress> rewriteDerivedCells(SpreadsheetSheet& table, qsizetype sheetIn
     }
     return changed;
 }
-
-} // namespace
 
 QString LinkedRecordDerivedRefresh::unnamedRecordText() { return QStringLiteral("Unnamed record"); }
 
@@ -198,14 +195,14 @@ LinkedRecordDerivedRefresh::Result LinkedRecordDerivedRefresh::refresh(
     // Every text of one refresh reads this snapshot of the tables.
     const SheetsLinkedRecordDisplaySource source(workbook.sheets(), linkGraph);
     const LinkedRecordDisplayResolver resolver = LinkedRecordDisplayResolver::borrowing(source);
-    const QHash<QUuid, QSet<QUuid>> affected = affectedRecords(changes, source);
+    const QHash<QUuid, QSet<QUuid>> affected = affectedRecords(changes, source.index());
 
     for (qsizetype i = 0; i < workbook.sheets().size(); ++i) {
         const auto records = affected.constFind(workbook.sheets().at(i).id());
         if (records == affected.cend() || records->isEmpty())
             continue;
         SpreadsheetSheet table = workbook.sheets().at(i);
-        const QSet<CellAddress> changed = rewriteDerivedCells(table, i, *records, source, resolver);
+        const QSet<CellAddress> changed = rewriteDerivedCells(table, i, *records, source.index(), resolver);
         if (changed.isEmpty())
             continue;
         DerivedFormulaRecalculation::recalculateTable(workbook, table, changed, linkGraph);

@@ -4,6 +4,7 @@
 // store) uses these rules, so they all produce the same cells.
 // Pure functions of their arguments; no state, no lock of their own; any thread.
 
+#include "Links/LinkedRecordDisplayIndex.h"
 #include "Links/LinkedRecordDisplayResolver.h"
 #include "Links/LinkedRecordTargetGraph.h"
 #include "Model/Cell.h"
@@ -54,6 +55,11 @@ public:
     // The stored form of a derived text: raw and computed value the text, inferred type,
     // nothing else; none for the empty text (the cell is removed).
     static std::optional<Cell> derivedCell(const QString& text);
+
+    // Rewrites the linked-record and lookup cells of the records (of table, the copy of the
+    // index's table at sheetIndex) whose texts changed; the addresses rewritten or removed.
+    static QSet<CellAddress> rewriteDerivedCells(SpreadsheetSheet& table, qsizetype sheetIndex,
+        const QSet<QUuid>& records, const LinkedRecordDisplayIndex& index, const LinkedRecordDisplayResolver& resolver);
 
     // Rewrites, in workbook (changed in place), the linked-record and lookup cells of the
     // records the changes touch (their own and their inverse partners'), recomputes the formulas

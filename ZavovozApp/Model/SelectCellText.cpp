@@ -9,6 +9,20 @@
 
 namespace zavovoz {
 
+namespace {
+
+// True the first time a label of this fold is offered.
+bool takeOnce(QSet<QString>& taken, const QString& label)
+{
+    const QString key = TextServices::folded(label);
+    if (taken.contains(key))
+        return false;
+    taken.insert(key);
+    return true;
+}
+
+} // namespace
+
 bool SelectCellText::isSelectType(SheetColumnType type)
 {
     return type == SheetColumnType::singleSelect || type == SheetColumnType::multiSelect;
@@ -22,13 +36,8 @@ QList<SelectOption> SelectCellText::normalizedSelectOptions(const QList<SelectOp
         QString label = option.label;
         label.replace(QLatin1Char(','), QLatin1Char(' '));
         label = TextServices::trimmed(label);
-        if (label.isEmpty())
-            continue;
-        const QString key = TextServices::folded(label);
-        if (taken.contains(key))
-            continue;
-        taken.insert(key);
-        kept.append(SelectOption(option.id, label, option.colorID));
+        if (!label.isEmpty() && takeOnce(taken, label))
+            kept.append(SelectOption(option.id, label, option.colorID));
     }
     return kept;
 }
@@ -42,13 +51,8 @@ QStringList SelectCellText::selectLabels(QStringView text, SheetColumnType colum
     QSet<QString> taken;
     for (QStringView piece : std::as_const(pieces)) {
         const QString label = TextServices::trimmed(piece);
-        if (label.isEmpty())
-            continue;
-        const QString key = TextServices::folded(label);
-        if (taken.contains(key))
-            continue;
-        taken.insert(key);
-        labels.append(label);
+        if (!label.isEmpty() && takeOnce(taken, label))
+            labels.append(label);
     }
     return labels;
 }

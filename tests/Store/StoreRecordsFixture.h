@@ -2,10 +2,10 @@
 // The Tasks project of ViewsFixture, open from its file, with the automation passes the store
 // schedules recorded, and helpers for select columns and record cells.
 
+#include "AutomationPassRecorder.h"
 #include "ViewsFixture.h"
 
 #include "Model/SelectCellText.h"
-#include "Store/Services/AutomationServices.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreRecords.h"
 
@@ -13,17 +13,14 @@ namespace zavovoz::testing {
 
 class StoreRecordsFixture : public ViewsFixture {
 protected:
-    struct Pass {
-        SpreadsheetSheet before;
-        QList<CellAddress> changed;
-    };
+    using Pass = AutomationPass;
 
     void SetUp() override
     {
         StoreFixture::SetUp();
         store = builder()
                     .autosave(StoreBuilder::Autosave::longWaits)
-                    .automations([this](StoreContext&) { return std::make_unique<Recorder>(passes); })
+                    .automations([this](StoreContext&) { return std::make_unique<AutomationPassRecorder>(passes); })
                     .build();
         open(tasksTable());
     }
@@ -69,26 +66,6 @@ protected:
     }
 
     QList<Pass> passes;
-
-private:
-    class Recorder final : public AutomationServices {
-    public:
-        explicit Recorder(QList<Pass>& passes)
-            : m_passes(passes)
-        {
-        }
-        void startAutomationScheduler() override { }
-        void stopAutomationScheduler() override { }
-        void resumeInterruptedAutomationRuns(const QDateTime&) override { }
-        void scheduleAutomationPass(const SpreadsheetSheet& before, const QList<CellAddress>& changed) override
-        {
-            m_passes.append({ before, changed });
-        }
-        void refreshAutomationAppConnections() override { }
-
-    private:
-        QList<Pass>& m_passes;
-    };
 };
 
 } // namespace zavovoz::testing

@@ -185,7 +185,8 @@ TEST_F(StoreRecordsForm, AnUnchangedFormChangesNothingAndLinksStayOnTheirRecords
     ASSERT_EQ(fields.last().column, owner);
     EXPECT_EQ(fields.last().value, QStringLiteral("Acme, Inc., Sam"));
 
-    const RecordWriteResult result = records().updateRecord(recordAt(2), formOf(fields), QStringLiteral("Updated record"));
+    const RecordWriteResult result
+        = records().updateRecord(recordAt(2), formOf(fields), QStringLiteral("Updated record"));
     EXPECT_TRUE(result.refusals.isEmpty());
     EXPECT_EQ(store->statusText(), QStringLiteral("Updated record"));
     EXPECT_EQ(store->workbook().sheets(), before.sheets());
@@ -212,10 +213,10 @@ TEST_F(StoreRecordsForm, AnUpdateWritesTheChangedFieldsReportsRefusalsAndLinksBy
     const RecordWriteResult result = records().updateRecord(recordAt(2), values, QStringLiteral("Updated record"));
     ASSERT_EQ(result.refusals.size(), 1);
     EXPECT_EQ(result.refusals.first(),
-        (RecordWriteResult::Refusal { fieldOf(count), QStringLiteral("Count"),
-            QStringLiteral("Number fields only accept numbers") }));
-    EXPECT_EQ(store->statusText(),
-        QStringLiteral("Updated record · not saved: Count (Number fields only accept numbers)"));
+        (RecordWriteResult::Refusal {
+            fieldOf(count), QStringLiteral("Count"), QStringLiteral("Number fields only accept numbers") }));
+    EXPECT_EQ(
+        store->statusText(), QStringLiteral("Updated record · not saved: Count (Number fields only accept numbers)"));
     EXPECT_EQ(table().rawValue(2, note), QStringLiteral("fragile"));
     EXPECT_FALSE(table().cells().contains(CellAddress(2, group)));
     EXPECT_EQ(table().rawValue(2, name), QStringLiteral("Pen"));
@@ -250,7 +251,8 @@ TEST_F(StoreRecordsForm, UpdatingAGoneRecordChangesNothing)
     const SpreadsheetSheet before = table();
     RecordFormValues values;
     values.texts.insert(fieldOf(name), QStringLiteral("x"));
-    const RecordWriteResult result = records().updateRecord(QUuid::createUuid(), values, QStringLiteral("Updated record"));
+    const RecordWriteResult result
+        = records().updateRecord(QUuid::createUuid(), values, QStringLiteral("Updated record"));
     EXPECT_FALSE(result.recordID);
     EXPECT_EQ(table(), before);
     EXPECT_EQ(store->statusText(), QStringLiteral("Ready"));

@@ -84,7 +84,8 @@ TEST_F(StoreRecordsSelects, ReadsNameSelectCellsTheirOptionsAndTheSetup)
 TEST_F(StoreRecordsSelects, PickerCommitRewritesTheColumnAsOneUndoStepAndNotifiesAutomations)
 {
     store->records().configureSelectField({ tags, QStringLiteral("Tags"), true,
-        { SelectOption(QUuid::createUuid(), QStringLiteral("A")), SelectOption(QUuid::createUuid(), QStringLiteral("B")) } });
+        { SelectOption(QUuid::createUuid(), QStringLiteral("A")),
+            SelectOption(QUuid::createUuid(), QStringLiteral("B")) } });
     typeColumn(tags, { QStringLiteral("A, B"), QStringLiteral("b"), QString() });
     // A text that names no option (left there by an import, say).
     SpreadsheetSheet withLeftover = table();

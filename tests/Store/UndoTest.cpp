@@ -196,6 +196,8 @@ TEST_F(Undo, RowMoveBuiltFromWholeLineSnapshots)
 
 TEST_F(Undo, LinkListsAreRestored)
 {
+    // A cloud project keeps its lists in the workbook.
+    openCloudProject();
     const QUuid record = QUuid::createUuid(), field = QUuid::createUuid(), target = QUuid::createUuid();
     SheetCommand command;
     command.oldLinkReplacements = QList<LinkedRecordReplacement> { { record, field, {} } };

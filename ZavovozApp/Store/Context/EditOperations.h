@@ -22,10 +22,9 @@ public:
     // call); what a recalculation still running for the table would publish was computed
     // before them and is dropped.
     virtual void recalculateFormulasAfterReplacement(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) = 0;
-    // Puts link lists back (undo and redo). A library project's lists are replaced in its
-    // database, after a synchronous save, and the workbook then holds what the database holds;
-    // a failure leaves both as they were and shows "The linked records could not be updated.".
-    // Other documents keep their lists in the workbook only.
+    // Puts link lists back (undo and redo) with the derived cells they show, through the links
+    // area: a library project's database (a failure leaves both as they were and shows "The
+    // linked records could not be updated."), a cloud project's workbook; nothing otherwise.
     virtual void applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements) = 0;
 };
 

@@ -269,6 +269,7 @@ private:
     friend class DocumentCreation;
     friend class DocumentOpening;
     friend class EntryOperations;
+    friend class StoreLinks;
     friend class StoreRecalculation;
 
     void loadLibraryList();

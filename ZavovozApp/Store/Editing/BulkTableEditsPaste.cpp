@@ -9,7 +9,7 @@
 #include "Store/Editing/CellEditValues.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Editing/Engine/TableEditEngine.h"
-#include "Store/Editing/LinkedRecordTargets.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Support/TextServices.h"
@@ -94,7 +94,7 @@ std::optional<LinkedRecordTextDescriptor> linkedRecordTextDescriptor(
         return std::nullopt;
     const LinkedRecordFieldOptions& link = *options.linkedRecord;
     return LinkedRecordTextDescriptor { address, *recordID, *fieldID, *link.targetTableID, link.displayFieldID,
-        LinkedRecordTargets::linkedRecordNames(text, link.allowsMultiple) };
+        StoreLinks::linkedRecordNames(text, link.allowsMultiple) };
 }
 
 } // namespace

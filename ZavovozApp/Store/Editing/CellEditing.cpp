@@ -6,6 +6,7 @@
 #include "Store/Editing/CellEditValues.h"
 #include "Store/Editing/LinkedRecordTargets.h"
 #include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -289,87 +290,35 @@ bool CellEditing::setLinkedRecordCellText(const Edit& edit)
     const QUuid fieldID = *workbook.sheets().at(sourceIndex).fieldID(edit.column);
     const QList<QUuid> targets
         = LinkedRecordTargets::findOrCreate(workbook, *targetIndex, *options, edit.text, m_store.dirtyMarks());
-    QList<QUuid> oldTargets;
-    for (const WorkbookRecordLink& link : workbook.recordLinks()) {
-        if (link.sourceRecordID == recordID && link.sourceFieldID == fieldID)
-            oldTargets = link.targetRecordIDs;
-    }
     m_store.setWorkbook(workbook);
     m_store.setIsDirty(true);
 
-    const LinkedRecordReplacement before { recordID, fieldID, oldTargets };
     const LinkedRecordReplacement after { recordID, fieldID, targets };
-    m_store.applyLinkedRecordReplacements({ after });
-    if (!LinkedRecordTargets::holds(m_store.workbook(), recordID, fieldID, targets))
+    const QList<StoreLinks::LinkedRecordRelationshipChange> changes = m_store.links().relationshipChanges({ after });
+    if (!m_store.links().applyLinkReplacements({ after }))
         return true; // the failure is in the alert; the links stay as they were
-
-    refreshLinkedCells(edit, before, after);
+    reportLinkEdit(edit, changes);
     return true;
 }
 
-void CellEditing::refreshLinkedCells(
-    const Edit& edit, const LinkedRecordReplacement& before, const LinkedRecordReplacement& after)
+void CellEditing::reportLinkEdit(const Edit& edit, const QList<StoreLinks::LinkedRecordRelationshipChange>& changes)
 {
-    refreshDerivedCells({ before }, { after });
     resetFormulaBar();
-
     const CellAddress address(edit.row, edit.column);
-    const qsizetype count = after.targetRecordIDs.size();
-    const QString status = after.targetRecordIDs.isEmpty()
+    const QList<QUuid> targets = changes.isEmpty() ? QList<QUuid>() : changes.first().newTargetIDs;
+    const qsizetype count = targets.size();
+    const QString status = targets.isEmpty()
         ? QStringLiteral("Cleared ") + address.a1Reference()
         : QStringLiteral("Linked %1 record%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
     m_store.setStatusText(status);
-    if (edit.undo == UndoRecording::record && before.targetRecordIDs != after.targetRecordIDs) {
-        SheetCommand command;
-        command.oldLinkReplacements = QList<LinkedRecordReplacement> { before };
-        command.newLinkReplacements = QList<LinkedRecordReplacement> { after };
-        command.actionName
-            = after.targetRecordIDs.isEmpty() ? QStringLiteral("Clear Links") : QStringLiteral("Link Records");
-        m_store.undoHistory().recordUndoCommand(command);
-    }
+    if (edit.undo == UndoRecording::record)
+        m_store.links().recordLinkChangeUndo(
+            changes, targets.isEmpty() ? QStringLiteral("Clear Links") : QStringLiteral("Link Records"));
 }
 
 bool CellEditing::linksCellsOfThisProject() const
 {
     return m_store.activeProjectID() || m_store.cloudSession().activeZavovozCloudProject();
-}
-
-QList<LinkedRecordReplacement> CellEditing::currentLinks(const QList<LinkedRecordReplacement>& cells) const
-{
-    QHash<LinkedRecordTargetEndpoint, QList<QUuid>> targets;
-    for (const WorkbookRecordLink& link : m_store.workbook().recordLinks())
-        targets.insert(LinkedRecordTargetEndpoint { link.sourceRecordID, link.sourceFieldID }, link.targetRecordIDs);
-    QList<LinkedRecordReplacement> current;
-    current.reserve(cells.size());
-    for (const LinkedRecordReplacement& cell : cells)
-        current.append({ cell.sourceRecordID, cell.sourceFieldID,
-            targets.value(LinkedRecordTargetEndpoint { cell.sourceRecordID, cell.sourceFieldID }) });
-    return current;
-}
-
-void CellEditing::replaceLinks(
-    const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after)
-{
-    if (after.isEmpty())
-        return;
-    m_store.applyLinkedRecordReplacements(after);
-    refreshDerivedCells(before, after);
-}
-
-void CellEditing::refreshDerivedCells(
-    const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after)
-{
-    Workbook refreshed = m_store.workbook();
-    LinkedRecordTargetGraph graph;
-    for (const WorkbookRecordLink& link : refreshed.recordLinks())
-        graph.targetIDsByEndpoint[LinkedRecordTargetEndpoint { link.sourceRecordID, link.sourceFieldID }].append(
-            link.targetRecordIDs);
-    QList<LinkedRecordDerivedRefresh::RelationshipChange> changes;
-    for (qsizetype i = 0; i < after.size() && i < before.size(); ++i)
-        changes.append({ after.at(i).sourceRecordID, after.at(i).sourceFieldID, before.at(i).targetRecordIDs,
-            after.at(i).targetRecordIDs });
-    LinkedRecordDerivedRefresh::refresh(refreshed, changes, graph);
-    m_store.setWorkbook(refreshed);
 }
 
 // --- the loaded rows ---

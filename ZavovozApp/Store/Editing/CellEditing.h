@@ -13,6 +13,7 @@
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Store/Editing/BulkTableEdits.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Undo/SheetCommand.h"
 
 #include <QDateTime>
@@ -58,8 +59,6 @@ public:
     CellUpdates stampUpdatedAtFields(const CellUpdates& updates, const QUuid& tableID, const QDateTime& now) const;
     // The loaded rows of a project in the project database show the cells as stored now.
     void showInLoadedRows(const SheetCommand::CellSnapshots& after);
-    // Replaces the link lists and refreshes the link and lookup cells they change.
-    void replaceLinks(const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after);
     // The row with the updates of its record applied over the window's fields.
     static TableDataRow updatedDataRow(
         const TableDataRow& row, const QList<TableDataField>& fields, const CellUpdates& updates);
@@ -142,9 +141,8 @@ private:
     void refuse(const QString& statusText);
     bool setSelectCellValue(const Edit& edit);
     bool setLinkedRecordCellText(const Edit& edit);
-    // The link and lookup cells the new list changes, the status and the undo step.
-    void refreshLinkedCells(
-        const Edit& edit, const LinkedRecordReplacement& before, const LinkedRecordReplacement& after);
+    // The formula bar, the status and the undo step of a typed link edit (one change).
+    void reportLinkEdit(const Edit& edit, const QList<StoreLinks::LinkedRecordRelationshipChange>& changes);
     // Writes the cell into the working copy (with its before and after snapshots), grows the
     // table, recalculates, marks, stores the copy and sets the formula bar, the dirty flag, the
     // status and the undo step; fires automations when the cell changed.
@@ -166,10 +164,6 @@ private:
         const QList<LinkedRecordReplacement>& newLinks = {});
     // Whether a link cell's text is resolved to records here: a library or a cloud project.
     bool linksCellsOfThisProject() const;
-    // The link lists of these record cells as the workbook holds them now.
-    QList<LinkedRecordReplacement> currentLinks(const QList<LinkedRecordReplacement>& cells) const;
-    // The link, lookup and formula cells that read the changed lists (same order in both).
-    void refreshDerivedCells(const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after);
     // --- helpers of clearing, paste, fill and copy ---
     void removeCells(SpreadsheetSheet& working, const QList<CellAddress>& addresses,
         SheetCommand::CellSnapshots& before, SheetCommand::CellSnapshots& after) const;

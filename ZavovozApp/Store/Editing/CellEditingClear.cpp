@@ -4,6 +4,7 @@
 
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/BulkTableEdits.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationServices.h"
 #include "Store/Views/StoreViews.h"
@@ -49,7 +50,7 @@ void CellEditing::clearSelection()
                 emptied.append({ *recordID, *fieldID, {} });
         }
     }
-    QList<LinkedRecordReplacement> linked = currentLinks(emptied);
+    QList<LinkedRecordReplacement> linked = m_store.links().currentLinks(emptied);
     // Lists that are empty already need no replacement.
     for (qsizetype i = linked.size() - 1; i >= 0; --i) {
         if (linked.at(i).targetRecordIDs.isEmpty()) {
@@ -65,7 +66,7 @@ void CellEditing::clearSelection()
     showInLoadedRows(after);
     m_store.automationServices().scheduleAutomationPass(previous, addresses);
     if (!emptied.isEmpty()) {
-        replaceLinks(linked, emptied);
+        m_store.links().applyLinkReplacements(emptied);
         resetFormulaBar();
     }
 }
@@ -103,7 +104,7 @@ bool CellEditing::clearCellsThroughTableEdit(const QList<CellAddress>& addresses
     removeCells(working, addresses, before, after);
     // The engine empties the lists; this step holds them too, so one undo gives the cells and
     // their links back, and publishing records no second step.
-    const QString status = finishClear(working, before, after, currentLinks(emptied), emptied);
+    const QString status = finishClear(working, before, after, m_store.links().currentLinks(emptied), emptied);
 
     const CellRange range = m_store.selectedRange();
     TableEditCommand command = m_store.bulkEdits().newCommand();

@@ -281,7 +281,7 @@ CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
     }
     if (after.isEmpty())
         return {};
-    QList<LinkedRecordReplacement> before = currentLinks(after);
+    QList<LinkedRecordReplacement> before = m_store.links().currentLinks(after);
     // Lists that stay as they are need no replacement.
     for (qsizetype i = after.size() - 1; i >= 0; --i) {
         if (before.at(i).targetRecordIDs == after.at(i).targetRecordIDs) {
@@ -292,7 +292,7 @@ CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
     m_store.setWorkbook(workbook);
     if (madeRecords)
         m_store.setIsDirty(true);
-    replaceLinks(before, after);
+    m_store.links().applyLinkReplacements(after);
     resetFormulaBar();
     return { before, after };
 }

@@ -1,34 +1,17 @@
 #include "Store/Editing/LinkedRecordTargets.h"
 
 #include "Store/Editing/CellEditValues.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Support/TextServices.h"
 
 namespace zavovoz {
 
-QStringList LinkedRecordTargets::linkedRecordNames(const QString& text, bool allowsMultiple)
-{
-    QStringList names;
-    for (const QString& piece : text.split(QLatin1Char(','))) {
-        const QString name = TextServices::trimmed(piece);
-        if (!name.isEmpty())
-            names.append(name);
-    }
-    if (!allowsMultiple && names.size() > 1)
-        names = names.mid(0, 1);
-    return names;
-}
-
 QList<QUuid> LinkedRecordTargets::findOrCreate(Workbook& workbook, qsizetype targetIndex,
     const LinkedRecordFieldOptions& options, const QString& text, StoreDirtyMarks& marks)
 {
     SpreadsheetSheet& target = workbook.mutableSheets()[targetIndex];
-    qint64 displayColumn = 1;
-    if (options.displayFieldID) {
-        const qsizetype position = target.fieldIDs().indexOf(*options.displayFieldID);
-        if (position >= 0)
-            displayColumn = position + 1;
-    }
+    const qint64 displayColumn = StoreLinks::displayColumn(options, target);
     const qint64 first = target.firstRecordRow();
     qint64 lastDataRow = first - 1;
     QHash<QString, QUuid> byName; // the first record of each folded name wins
@@ -41,7 +24,7 @@ QList<QUuid> LinkedRecordTargets::findOrCreate(Workbook& workbook, qsizetype tar
     }
 
     QList<QUuid> targets;
-    for (const QString& name : linkedRecordNames(text, options.allowsMultiple)) {
+    for (const QString& name : StoreLinks::linkedRecordNames(text, options.allowsMultiple)) {
         const QString folded = TextServices::folded(name);
         auto found = byName.constFind(folded);
         if (found == byName.cend()) {
@@ -58,16 +41,6 @@ QList<QUuid> LinkedRecordTargets::findOrCreate(Workbook& workbook, qsizetype tar
             targets.append(*found);
     }
     return targets;
-}
-
-bool LinkedRecordTargets::holds(
-    const Workbook& workbook, const QUuid& recordID, const QUuid& fieldID, const QList<QUuid>& targets)
-{
-    for (const WorkbookRecordLink& link : workbook.recordLinks()) {
-        if (link.sourceRecordID == recordID && link.sourceFieldID == fieldID)
-            return link.targetRecordIDs == targets;
-    }
-    return targets.isEmpty();
 }
 
 } // namespace zavovoz

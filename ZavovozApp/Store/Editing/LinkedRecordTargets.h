@@ -20,17 +20,11 @@ class LinkedRecordTargets {
 public:
     LinkedRecordTargets() = delete;
 
-    // Split at commas, trimmed, blanks dropped, typed order kept; the first only for a field
-    // that takes one link.
-    static QStringList linkedRecordNames(const QString& text, bool allowsMultiple);
     // The target records of the names, each once, in typed order; records made for new names
     // are appended to the target table (at `targetIndex` of workbook, changed in place) below
     // its last row with data, their name cells marked for saving.
     static QList<QUuid> findOrCreate(Workbook& workbook, qsizetype targetIndex, const LinkedRecordFieldOptions& options,
         const QString& text, StoreDirtyMarks& marks);
-    // Whether the workbook's links of the record's field are exactly `targets`.
-    static bool holds(
-        const Workbook& workbook, const QUuid& recordID, const QUuid& fieldID, const QList<QUuid>& targets);
 };
 
 } // namespace zavovoz

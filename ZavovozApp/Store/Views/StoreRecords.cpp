@@ -131,6 +131,18 @@ SelectFieldSetup StoreRecords::selectFieldSetup(qint64 column) const
 
 // --- select field and select cell edits ---
 
+bool StoreRecords::canWrite()
+{
+    if (m_store.workbook().sheets().isEmpty())
+        return false;
+    // The shell shown while the project opens has no records: a row found free there may not be.
+    if (m_store.isFullWorkbookLoading()) {
+        m_store.setStatusText(QStringLiteral("Wait until the project has opened"));
+        return false;
+    }
+    return m_store.ensureCanEdit();
+}
+
 StoreRecords::ColumnRewrite StoreRecords::rewriteColumn(
     SpreadsheetSheet& table, qint64 column, const std::function<QString(qint64 row, const QString& raw)>& texts) const
 {
@@ -167,7 +179,7 @@ void StoreRecords::publishSelectEdit(SpreadsheetSheet& table, const ColumnRewrit
 void StoreRecords::updateSelectCell(
     const QList<QUuid>& selectedOptionIDs, const QList<SelectOption>& options, qint64 row, qint64 column)
 {
-    if (!m_store.ensureCanEdit() || !isSelectCell(row, column))
+    if (!canWrite() || !isSelectCell(row, column))
         return;
     const SpreadsheetSheet previous = m_store.workbook().activeSheet();
     SpreadsheetSheet table = previous;
@@ -218,7 +230,7 @@ void StoreRecords::updateSelectCell(
 
 void StoreRecords::configureSelectField(const SelectFieldSetup& setup)
 {
-    if (m_store.workbook().sheets().isEmpty() || !m_store.ensureCanEdit())
+    if (!canWrite())
         return;
     const qint64 column = std::max<qint64>(setup.column, 1);
     SpreadsheetSheet table = m_store.workbook().activeSheet();

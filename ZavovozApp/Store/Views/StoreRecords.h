@@ -80,6 +80,10 @@ public:
     RecordWriteResult updateRecord(const QUuid& recordID, const RecordFormValues& values, const QString& statusText);
 
 private:
+    // An active table whose records are all in memory, and the edit gate passed; a refusal is
+    // in the status text.
+    bool canWrite();
+
     struct Assignment {
         qint64 column = 1;
         QUuid fieldID;

@@ -4,6 +4,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditValues.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreViews.h"
@@ -12,19 +13,6 @@
 #include <algorithm>
 
 namespace zavovoz {
-
-namespace {
-
-QList<QUuid> linkTargets(const Workbook& workbook, const QUuid& recordID, const QUuid& fieldID)
-{
-    for (const WorkbookRecordLink& link : workbook.recordLinks()) {
-        if (link.sourceRecordID == recordID && link.sourceFieldID == fieldID)
-            return link.targetRecordIDs;
-    }
-    return {};
-}
-
-} // namespace
 
 QList<RecordViewField> StoreRecords::recordViewFields(const QUuid& recordID) const
 {
@@ -84,8 +72,7 @@ QList<StoreRecords::Assignment> StoreRecords::collectAssignments(const RecordFor
                 refuse(QStringLiteral("Choose linked records in the picker"));
             continue;
         }
-        if (assignment.type == SheetColumnType::number
-            && !FieldValueValidator::normalizedNumberText(assignment.text)) {
+        if (assignment.type == SheetColumnType::number && !FieldValueValidator::normalizedNumberText(assignment.text)) {
             refuse(QStringLiteral("Number fields only accept numbers"));
             continue;
         }
@@ -105,7 +92,7 @@ QList<StoreRecords::LinkAssignment> StoreRecords::collectLinks(
         if (index < 0 || table.columnType(index + 1) != SheetColumnType::linkedRecord)
             continue;
         const QList<QUuid> current
-            = recordID ? linkTargets(m_store.workbook(), *recordID, it.key()) : QList<QUuid>();
+            = recordID ? m_store.links().linkedTargetRecordIDs(*recordID, it.key()) : QList<QUuid>();
         if (it.value() != current)
             links.append({ index + 1, LinkAssignment { it.key(), it.value() } });
     }
@@ -153,7 +140,6 @@ void StoreRecords::writeLinks(const QUuid& recordID, const QList<LinkAssignment>
 {
     const Workbook& workbook = m_store.workbook();
     const SpreadsheetSheet& table = workbook.activeSheet();
-    QList<LinkedRecordReplacement> before;
     QList<LinkedRecordReplacement> after;
     for (const LinkAssignment& link : links) {
         const qsizetype index = table.fieldIDs().indexOf(link.fieldID);
@@ -168,22 +154,17 @@ void StoreRecords::writeLinks(const QUuid& recordID, const QList<LinkAssignment>
             if (records.contains(id) && !kept.contains(id))
                 kept.append(id);
         }
-        const QList<QUuid> current = linkTargets(workbook, recordID, link.fieldID);
-        if (kept == current)
+        if (kept == m_store.links().linkedTargetRecordIDs(recordID, link.fieldID))
             continue;
-        before.append({ recordID, link.fieldID, current });
         after.append({ recordID, link.fieldID, kept });
     }
     if (after.isEmpty())
         return;
-    m_store.editing().replaceLinks(before, after);
-    if (undo == UndoRecording::record) {
-        SheetCommand command;
-        command.oldLinkReplacements = before;
-        command.newLinkReplacements = after;
-        command.actionName = QStringLiteral("Link Records");
-        m_store.undoHistory().recordUndoCommand(command);
-    }
+    const QList<StoreLinks::LinkedRecordRelationshipChange> changes = m_store.links().relationshipChanges(after);
+    if (!m_store.links().applyLinkReplacements(after))
+        return; // the alert says why; the lists stay as they were
+    if (undo == UndoRecording::record)
+        m_store.links().recordLinkChangeUndo(changes, QStringLiteral("Link Records"));
 }
 
 QString StoreRecords::statusWithRefusals(const QString& statusText, const QList<RecordWriteResult::Refusal>& refusals)
@@ -199,7 +180,7 @@ QString StoreRecords::statusWithRefusals(const QString& statusText, const QList<
 RecordWriteResult StoreRecords::createRecord(const RecordFormValues& values, const QString& statusText)
 {
     RecordWriteResult result;
-    if (m_store.workbook().sheets().isEmpty() || !m_store.ensureCanEdit())
+    if (!canWrite())
         return result;
     SpreadsheetSheet table = m_store.workbook().activeSheet();
     const QList<Assignment> assignments = collectAssignments(values, WriteMode::create, 1, table, result.refusals);
@@ -239,7 +220,7 @@ RecordWriteResult StoreRecords::updateRecord(
     const QUuid& recordID, const RecordFormValues& values, const QString& statusText)
 {
     RecordWriteResult result;
-    if (m_store.workbook().sheets().isEmpty() || !m_store.ensureCanEdit())
+    if (!canWrite())
         return result;
     const SpreadsheetSheet table = m_store.workbook().activeSheet();
     const std::optional<qint64> row = table.rowForRecordID(recordID);

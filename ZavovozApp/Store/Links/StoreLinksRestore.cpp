@@ -1,0 +1,168 @@
+// Replacing the whole link list of many cells at once: clearing them, and putting saved
+// lists back on undo and redo. A library project keeps its lists in its database, so both
+// end in a replacement there; a cloud project keeps them in its workbook.
+#include "Store/Links/StoreLinks.h"
+
+#include "Persistence/RecordLinks/LoadedRecordLinks.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/BulkTableEdits.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Views/StoreViews.h"
+
+namespace zavovoz {
+
+namespace {
+
+const QString restoreFailure = QStringLiteral("The linked records could not be updated.");
+
+// A link field's inverse field, only where it still lies in the link's target table: a field
+// of another table never mirrors this link's records.
+std::optional<QUuid> inverseFieldOf(const StoreLinks& links, const StoreLinks::FieldLocation& source)
+{
+    const std::optional<LinkedRecordFieldOptions> options
+        = source.table.fieldOptions().value(source.column).linkedRecord;
+    if (!options || !options->inverseFieldID || !options->targetTableID)
+        return std::nullopt;
+    const std::optional<StoreLinks::FieldLocation> inverse = links.locateField(*options->inverseFieldID);
+    if (!inverse || inverse->table.id() != *options->targetTableID)
+        return std::nullopt;
+    return options->inverseFieldID;
+}
+
+} // namespace
+
+QList<StoreLinks::LinkedRecordRelationshipChange> StoreLinks::relationshipChanges(
+    const QList<LinkedRecordReplacement>& replacements) const
+{
+    // One read of the project's links answers every cell as the per-cell read would.
+    std::optional<LinkedRecordTargetGraph> graph;
+    if (const std::optional<QUuid>& projectID = m_store.activeProjectID(); projectID && replacements.size() > 1) {
+        try {
+            graph = m_store.projectRepository().loadRecordLinks(*projectID);
+        } catch (const std::exception&) {
+        }
+    }
+    QList<LinkedRecordRelationshipChange> changes;
+    changes.reserve(replacements.size());
+    for (const LinkedRecordReplacement& replacement : replacements) {
+        const QUuid& record = replacement.sourceRecordID;
+        const QUuid& field = replacement.sourceFieldID;
+        changes.append({ record, field, graph ? graph->targetIDs(record, field) : linkedTargetRecordIDs(record, field),
+            replacement.targetRecordIDs });
+    }
+    return changes;
+}
+
+QList<LinkedRecordReplacement> StoreLinks::currentLinks(const QList<LinkedRecordReplacement>& cells) const
+{
+    QList<LinkedRecordReplacement> current;
+    current.reserve(cells.size());
+    for (const LinkedRecordRelationshipChange& change : relationshipChanges(cells))
+        current.append({ change.sourceRecordID, change.sourceFieldID, change.oldTargetIDs });
+    return current;
+}
+
+void StoreLinks::clearLinkedRecords(const QList<LinkedRecordTargetEndpoint>& keys)
+{
+    if (!m_store.activeProjectID() || keys.isEmpty())
+        return;
+    QList<LinkedRecordReplacement> replacements;
+    replacements.reserve(keys.size());
+    QList<CellAddress> addresses;
+    for (const LinkedRecordTargetEndpoint& key : keys) {
+        replacements.append({ key.recordID, key.fieldID, {} });
+        // A key whose field or record is gone is still cleared in the file, but shows nowhere.
+        const std::optional<FieldLocation> field = locateField(key.fieldID);
+        const qsizetype position = field ? field->table.recordIDs().indexOf(key.recordID) : -1;
+        if (position >= 0)
+            addresses.append(CellAddress::unclamped(position + field->table.firstRecordRow(), field->column));
+    }
+    const QList<LinkedRecordRelationshipChange> changes = relationshipChanges(replacements);
+
+    TableEditCommand command = m_store.bulkEdits().newCommand();
+    command.kind = TableEditClearLinkedRecords { replacements };
+    command.changedAddresses = addresses;
+    command.statusText = QStringLiteral("Cleared linked records");
+    const QString progress = QStringLiteral("Clearing %1 linked records...").arg(keys.size());
+    if (m_store.bulkEdits().applyCellEdits(
+            command, progress, TableEditPublishContext { m_store.workbook().activeSheet() }))
+        return;
+
+    if (!replaceInProjectDatabase(replacements, QStringLiteral("The linked record could not be updated.")))
+        return;
+    refreshAfterRelationshipChanges(changes);
+    recordLinkChangeUndo(changes, QStringLiteral("Clear Links"));
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    const auto selected = active.cells().constFind(m_store.selectedCell());
+    m_store.gridSession().setFormulaText(selected == active.cells().cend() ? QString() : selected->rawValue);
+    reloadAfterDatabaseReplacement();
+}
+
+bool StoreLinks::applyLinkReplacements(const QList<LinkedRecordReplacement>& replacements)
+{
+    if (replacements.isEmpty())
+        return true;
+    const QList<LinkedRecordRelationshipChange> changes = relationshipChanges(replacements);
+    if (m_store.cloudSession().activeZavovozCloudProject()) {
+        for (const LinkedRecordRelationshipChange& change : changes) {
+            setWorkbookRecordLinkTargets(change.sourceRecordID, change.sourceFieldID, change.newTargetIDs);
+            const std::optional<FieldLocation> source = locateField(change.sourceFieldID);
+            const std::optional<QUuid> inverse = source ? inverseFieldOf(*this, *source) : std::nullopt;
+            if (!inverse)
+                continue;
+            Workbook workbook = m_store.workbook();
+            syncInverseRecordLinks(workbook.mutableRecordLinks(), change.sourceRecordID, *inverse, change.oldTargetIDs,
+                change.newTargetIDs);
+            m_store.setWorkbook(workbook);
+        }
+        refreshAfterRelationshipChanges(changes);
+        m_store.views().dropVisibleGridCache();
+        // The cloud project is saved whole: its lists travel with its workbook.
+        m_store.markFullSaveRequired();
+        m_store.setIsDirty(true);
+        m_store.scheduleAutosave();
+        return true;
+    }
+    if (!m_store.activeProjectID() || !replaceInProjectDatabase(replacements, restoreFailure))
+        return false;
+    refreshAfterRelationshipChanges(changes);
+    reloadAfterDatabaseReplacement();
+    return true;
+}
+
+bool StoreLinks::replaceInProjectDatabase(
+    const QList<LinkedRecordReplacement>& replacements, const QString& failureMessage)
+{
+    m_store.autosaveScheduler().cancelAutosave();
+    // Pending edits reach the file first, so the replacement never races a save of them.
+    m_store.saveProjectNow(SaveCompletion::awaited);
+    const QUuid projectID = *m_store.activeProjectID();
+    ProjectRepository& repository = m_store.projectRepository();
+    QList<StoredRecordLink> stored;
+    try {
+        repository.replaceLinkedRecords(replacements, projectID);
+        // Read back, because the replacement also rewrote the other end of every list.
+        ProjectDatabase database = repository.openProjectDatabase(repository.projectLocation(projectID).dbPath);
+        stored = ProjectRepository::loadStoredRecordLinks(database.connection());
+    } catch (const std::exception&) {
+        m_store.setAlertMessage(failureMessage);
+        return false;
+    }
+    // The lists are saved already: keeping them in the workbook marks nothing for saving.
+    Workbook workbook = m_store.workbook();
+    workbook.setRecordLinks(
+        LoadedRecordLinks::validatedRecordLinks(LoadedRecordLinks::workbookRecordLinks(stored), workbook));
+    m_store.setWorkbook(workbook);
+    return true;
+}
+
+void StoreLinks::reloadAfterDatabaseReplacement()
+{
+    m_store.resetTableDataSources();
+    m_store.loadLibraryList();
+}
+
+} // namespace zavovoz
