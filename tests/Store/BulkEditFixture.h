@@ -4,6 +4,7 @@
 // the engine's work has settled, and reading one cell as the workbook, the file and the
 // grid's loaded rows each hold it.
 
+#include "AutomationPassRecorder.h"
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
@@ -14,7 +15,6 @@
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/LocalSaveQueue.h"
-#include "Store/Services/AutomationServices.h"
 #include "Support/UuidText.h"
 
 #include <mutex>
@@ -26,17 +26,14 @@ protected:
     enum Column : qint64 { name = 1, amount, status, note, owner };
     static constexpr qint64 recordCount = 6;
 
-    struct Pass {
-        SpreadsheetSheet before;
-        QList<CellAddress> changed;
-    };
+    using Pass = AutomationPass;
 
     void SetUp() override
     {
         StoreFixture::SetUp();
         store = builder()
                     .autosave(StoreBuilder::Autosave::longWaits)
-                    .automations([this](StoreContext&) { return std::make_unique<Recorder>(passes); })
+                    .automations([this](StoreContext&) { return std::make_unique<AutomationPassRecorder>(passes); })
                     .build();
         const SpreadsheetSheet people = peopleTable();
         projectID = repository->createProject(
@@ -174,26 +171,6 @@ protected:
     {
         ASSERT_TRUE(waitUntil([&] { return store->bulkEdits().isApplying(); }));
     }
-
-    // Remembers every automation pass it is asked for.
-    class Recorder final : public AutomationServices {
-    public:
-        explicit Recorder(QList<Pass>& passes)
-            : m_passes(passes)
-        {
-        }
-        void startAutomationScheduler() override { }
-        void stopAutomationScheduler() override { }
-        void resumeInterruptedAutomationRuns(const QDateTime&) override { }
-        void scheduleAutomationPass(const SpreadsheetSheet& before, const QList<CellAddress>& changed) override
-        {
-            m_passes.append({ before, changed });
-        }
-        void refreshAutomationAppConnections() override { }
-
-    private:
-        QList<Pass>& m_passes;
-    };
 
     QList<Pass> passes;
     QUuid projectID;

@@ -55,6 +55,8 @@ public:
     void applyCellUpdatesToDataWindow(const CellUpdates& updates, const QUuid& tableID);
     // The updates plus, for every record they touch, the time cell of every updated-at field.
     CellUpdates stampUpdatedAtFields(const CellUpdates& updates, const QUuid& tableID, const QDateTime& now) const;
+    // The loaded rows of a project in the project database show the cells as stored now.
+    void showInLoadedRows(const SheetCommand::CellSnapshots& after);
     // The row with the updates of its record applied over the window's fields.
     static TableDataRow updatedDataRow(
         const TableDataRow& row, const QList<TableDataField>& fields, const CellUpdates& updates);
@@ -151,8 +153,6 @@ private:
     // stores the table into the workbook.
     void storeEditedTable(
         SpreadsheetSheet& working, const SheetCommand::CellSnapshots& before, const SheetCommand::CellSnapshots& after);
-    // The loaded rows of a project in the project database show the cells as stored now.
-    void showInLoadedRows(const SheetCommand::CellSnapshots& after);
     // One undo step of the cells (and link lists, when given) named from the status text.
     void recordCellsUndo(const SheetCommand::CellSnapshots& before, const SheetCommand::CellSnapshots& after,
         const QString& statusText, const QList<LinkedRecordReplacement>& oldLinks = {},

@@ -31,6 +31,18 @@ void applySnapshots(SpreadsheetSheet& sheet, const SheetCommand::CellSnapshots& 
     }
 }
 
+void applyFieldSetup(SpreadsheetSheet& sheet, const SheetCommand::FieldSetup& field)
+{
+    if (field.type)
+        sheet.mutableColumnTypes().insert(field.column, *field.type);
+    else
+        sheet.mutableColumnTypes().remove(field.column);
+    if (field.options)
+        sheet.mutableFieldOptions().insert(field.column, *field.options);
+    else
+        sheet.mutableFieldOptions().remove(field.column);
+}
+
 QSet<CellAddress> addressesOf(const SheetCommand::CellSnapshots& snapshots)
 {
     QSet<CellAddress> addresses;
@@ -108,15 +120,18 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
     const auto& recordIDs = redo ? command.newSheetRecordIDs : command.oldSheetRecordIDs;
     const auto& rowCounts = redo ? command.newSheetRowCountHints : command.oldSheetRowCountHints;
     const auto& links = redo ? command.newLinkReplacements : command.oldLinkReplacements;
+    const auto& field = redo ? command.newFieldSetup : command.oldFieldSetup;
     // A step of link lists only is saved by putting the lists back: a library project's go
     // to its database at once, a cloud project marks its own full save.
     const bool linksOnly = cells.isEmpty() && !widths && !columnCount && sheetCells.isEmpty() && recordIDs.isEmpty()
-        && rowCounts.isEmpty() && !command.rowChange && links && !links->isEmpty();
+        && rowCounts.isEmpty() && !command.rowChange && !field && links && !links->isEmpty();
 
     if (command.rowChange)
         applyRowChange(*command.rowChange, direction, rowCounts);
 
     SpreadsheetSheet active = m_document.workbook().activeSheet();
+    if (field)
+        applyFieldSetup(active, *field);
     applySnapshots(active, cells);
     if (widths)
         active.setColumnWidths(*widths);

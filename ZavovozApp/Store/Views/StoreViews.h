@@ -156,6 +156,7 @@ public:
 
     // The active table's name of the column, trimmed; its letters when it has none.
     QString columnTitle(qint64 column) const;
+    static QString columnTitle(qint64 column, const SpreadsheetSheet& table);
     // Names the active table's column; a blank name does nothing. With a header row it is the
     // typed edit of row 1 (edit gate, undo step); without one the field keeps the name and no
     // record's value changes.
