@@ -108,12 +108,14 @@ QList<QList<CellAddress>> StoreViews::cellAddresses(qint64 displayTop, qint64 di
     return result;
 }
 
-QString StoreViews::columnTitle(qint64 column) const
+QString StoreViews::columnTitle(qint64 column) const { return columnTitle(column, m_store.workbook().activeSheet()); }
+
+QString StoreViews::columnTitle(qint64 column, const SpreadsheetSheet& table)
 {
     const qint64 clamped = std::max<qint64>(column, 1);
     // The table's own name of the field when row 1 is a record, so that a record's value is
     // never taken for the field's name.
-    const QString name = TextServices::trimmed(m_store.workbook().activeSheet().fieldName(clamped));
+    const QString name = TextServices::trimmed(table.fieldName(clamped));
     return name.isEmpty() ? CellAddress::columnLetters(clamped) : name;
 }
 
