@@ -33,7 +33,8 @@ SpreadsheetSheet boardTable(qint64 records, SheetViewType type, bool sorted)
     for (qint64 record = 0; record < records; ++record) {
         const qint64 row = record + 2;
         // Multiplying by primes scatters the values over the records.
-        cells.insert(CellAddress(row, name), Cell::fromRawValue(QStringLiteral("Feature %1").arg(record * 7919 % records)));
+        cells.insert(
+            CellAddress(row, name), Cell::fromRawValue(QStringLiteral("Feature %1").arg(record * 7919 % records)));
         // One record in fifty matches no option and goes to the last column.
         const QString group = record % 50 == 0 ? QStringLiteral("Later") : statuses.at(record * 31 % statuses.size());
         cells.insert(CellAddress(row, status), Cell::fromRawValue(group));
@@ -110,6 +111,18 @@ void BM_CalendarMonth(benchmark::State& state)
     state.counters["month_events"] = double(events);
 }
 
+void BM_VisibleRows(benchmark::State& state)
+{
+    BoardStore board(state.range(0), SheetViewType::kanban, state.range(1) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        board.store.invalidateVisibleGrid();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(board.store.views().visibleRowsWithData());
+    }
+}
+
+BENCHMARK(BM_VisibleRows)->Args({ 100000, 0 })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KanbanBoard)->Args({ 100000, 0 })->Args({ 100000, 1 })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarMonth)->Args({ 100000, 0 })->Args({ 100000, 1 })->Unit(benchmark::kMillisecond);
 

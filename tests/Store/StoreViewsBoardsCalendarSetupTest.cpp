@@ -63,8 +63,8 @@ TEST_F(CalendarSetup, SwitchingTheDateFieldTakesItOutOfTheEventFields)
     EXPECT_EQ(store->statusText(), "Updated Calendar date field");
     EXPECT_EQ(activeView().calendar.startDateFieldID, fieldOf(extra));
     EXPECT_EQ(activeView().calendar.visibleFieldIDs,
-        (QList<QUuid> { fieldOf(title), fieldOf(status), fieldOf(remark), fieldOf(owner), fieldOf(priority),
-            fieldOf(day) }));
+        (QList<QUuid> {
+            fieldOf(title), fieldOf(status), fieldOf(remark), fieldOf(owner), fieldOf(priority), fieldOf(day) }));
     EXPECT_EQ(views().calendarViewState().events.at(0).date, QDate(2024, 2, 2).startOfDay());
     EXPECT_EQ(savedTable().activeView().calendar.startDateFieldID, fieldOf(extra));
 }

@@ -193,8 +193,8 @@ TEST_F(KanbanBoards, MovingACardWritesTheLabelAndUndoesAsAnEdit)
 TEST_F(KanbanBoards, ChoosingTheGroupFieldAndAddingTheStatusField)
 {
     // ViewsFixture's table: Group is the single select, Tags a multiple select.
-    EXPECT_EQ(views().kanbanGroupFieldChoices(),
-        (QList<KanbanFieldChoice> { { fieldOf(group), "Group", false, true } }));
+    EXPECT_EQ(
+        views().kanbanGroupFieldChoices(), (QList<KanbanFieldChoice> { { fieldOf(group), "Group", false, true } }));
 
     const SheetView before = activeView();
     views().setKanbanGroupField(fieldOf(tags));

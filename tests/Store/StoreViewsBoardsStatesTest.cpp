@@ -23,8 +23,8 @@ TEST_F(BoardStates, GalleryCardsShowTheTitleCoverAndFirstSixNonEmptyFields)
     // The default list: the first six fields in use, the first of them the title.
     GalleryViewState state = views().galleryViewState();
     EXPECT_EQ(state.visibleFieldIDs,
-        (QList<QUuid> { fieldOf(title), fieldOf(status), fieldOf(remark), fieldOf(owner), fieldOf(priority),
-            fieldOf(extra) }));
+        (QList<QUuid> {
+            fieldOf(title), fieldOf(status), fieldOf(remark), fieldOf(owner), fieldOf(priority), fieldOf(extra) }));
     ASSERT_EQ(state.cards.size(), 2);
     EXPECT_EQ(state.cards.at(0).title, "Alpha");
     EXPECT_EQ(state.cards.at(0).fields.size(), 5);
@@ -115,15 +115,15 @@ TEST_F(BoardStates, CalendarEventsAreReadFromTheDateTextAndSortedByDate)
 
 TEST_F(BoardStates, CalendarEventsAreTitledByThePrimaryFieldWithThreeListedValues)
 {
-    open(boardTable({ { "Launch", "Review", "n1", "Ann", "P1", "x1", "2024-06-03" }, { "", "Done", "", "", "", "",
-                                                                                        "2024-06-04" } }));
+    open(boardTable({ { "Launch", "Review", "n1", "Ann", "P1", "x1", "2024-06-03" },
+        { "", "Done", "", "", "", "", "2024-06-04" } }));
     // The list starts with Status, as a publishing calendar's does: Status is shown under the
     // title, not as it.
     editActiveView([&](SheetView& view) {
         view.type = SheetViewType::calendar;
         view.calendar.startDateFieldID = fieldOf(day);
-        view.calendar.visibleFieldIDs = { fieldOf(status), fieldOf(day), fieldOf(title), fieldOf(owner),
-            fieldOf(priority), fieldOf(extra) };
+        view.calendar.visibleFieldIDs
+            = { fieldOf(status), fieldOf(day), fieldOf(title), fieldOf(owner), fieldOf(priority), fieldOf(extra) };
     });
     const CalendarViewState& state = views().calendarViewState();
     ASSERT_EQ(state.events.size(), 2);

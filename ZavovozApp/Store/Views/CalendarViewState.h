@@ -40,3 +40,5 @@ struct CalendarViewState {
 };
 
 } // namespace zavovoz
+
+Q_DECLARE_TYPEINFO(zavovoz::CalendarEvent, Q_RELOCATABLE_TYPE);

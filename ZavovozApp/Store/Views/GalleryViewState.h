@@ -43,3 +43,6 @@ struct GalleryViewState {
 };
 
 } // namespace zavovoz
+
+Q_DECLARE_TYPEINFO(zavovoz::GalleryCardField, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(zavovoz::GalleryCard, Q_RELOCATABLE_TYPE);

@@ -53,3 +53,7 @@ struct KanbanBoard {
 };
 
 } // namespace zavovoz
+
+Q_DECLARE_TYPEINFO(zavovoz::KanbanCardField, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(zavovoz::KanbanCard, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(zavovoz::KanbanBoardColumn, Q_RELOCATABLE_TYPE);

@@ -32,6 +32,7 @@
 namespace zavovoz {
 
 class SpreadsheetStore;
+struct RecordCardColumn;
 
 class StoreViews {
 public:
@@ -324,6 +325,11 @@ private:
     // The rows the view lets through that hold data, in its order, as the table's own rows:
     // the whole table in memory, also while the grid shows a page of it.
     QList<qint64> recordViewRows(const SpreadsheetSheet& table, const SheetView& view);
+    // cardFields of columns whose names and types were read once.
+    static QList<GalleryCardField> cardFields(
+        qint64 row, const QList<RecordCardColumn>& columns, const SpreadsheetSheet& table, qsizetype limit);
+    static KanbanCard kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
+        const QList<RecordCardColumn>& fieldColumns);
     // The first column of each id that names a field, in list order.
     static QList<qint64> fieldColumns(const QList<QUuid>& ids, const SpreadsheetSheet& table);
     // The trimmed display text of the title column, else "Record <n>".

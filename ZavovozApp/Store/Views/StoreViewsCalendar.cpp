@@ -4,6 +4,7 @@
 
 #include "Model/CellValueParser.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Views/RecordCardValues.h"
 
 #include <algorithm>
 
@@ -49,27 +50,40 @@ const CalendarViewState& StoreViews::calendarViewState()
     } else {
         const QUuid dateFieldID = *view.calendar.startDateFieldID;
         const qint64 titleColumn = calendarTitleColumn(*table, *date);
-        QList<qint64> columns = fieldColumns(calendarVisibleFieldIDs(*table, view, dateFieldID), *table);
-        columns.removeIf([&](qint64 column) { return column == titleColumn || column == *date; });
+        QList<qint64> shown = fieldColumns(calendarVisibleFieldIDs(*table, view, dateFieldID), *table);
+        shown.removeIf([&](qint64 column) { return column == titleColumn || column == *date; });
+        const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, *table);
         state.startDateFieldID = dateFieldID;
         state.startDateFieldName = columnTitle(*date, *table);
         state.needsDateField = false;
-        state.events.reserve(rows.size());
+        // Records share their days, and reading a date is the costly part of an event.
+        QHash<QString, std::optional<QDateTime>> readDates;
+        QList<std::pair<qint64, qsizetype>> order;
+        QList<CalendarEvent> events;
+        events.reserve(rows.size());
+        order.reserve(rows.size());
         for (const qint64 row : rows) {
             const std::optional<QUuid> recordID = table->recordID(row);
             if (!recordID)
                 continue;
             // The typed text, not a formula's result: a calendar places what was entered.
-            std::optional<QDateTime> day = calendarDate(table->rawValue(row, *date));
-            if (!day) {
+            const QString text = table->rawValue(row, *date);
+            auto read = readDates.constFind(text);
+            if (read == readDates.cend())
+                read = readDates.insert(text, calendarDate(text));
+            if (!*read) {
                 ++state.unscheduledCount;
                 continue;
             }
-            state.events.append(CalendarEvent { *recordID, row, std::move(*day), recordTitle(row, titleColumn, *table),
+            order.append({ (*read)->toMSecsSinceEpoch(), events.size() });
+            events.append(CalendarEvent { *recordID, row, **read, recordTitle(row, titleColumn, *table),
                 cardFields(row, columns, *table, eventFieldCount) });
         }
-        std::stable_sort(state.events.begin(), state.events.end(),
-            [](const CalendarEvent& a, const CalendarEvent& b) { return a.date < b.date; });
+        // Earliest first; equal times keep the view's order (the index breaks the tie).
+        std::sort(order.begin(), order.end());
+        state.events.reserve(events.size());
+        for (const auto& [time, index] : std::as_const(order))
+            state.events.append(std::move(events[index]));
     }
     m_cachedCalendarViewState = std::move(state);
     m_cachedCalendarViewStateRevision = revision;

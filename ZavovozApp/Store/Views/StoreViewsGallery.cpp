@@ -3,6 +3,7 @@
 #include "Store/Views/StoreViews.h"
 
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Views/RecordCardValues.h"
 #include "Support/TextServices.h"
 
 namespace zavovoz {
@@ -27,7 +28,7 @@ QList<qint64> StoreViews::fieldColumns(const QList<QUuid>& ids, const Spreadshee
 
 QString StoreViews::recordTitle(qint64 row, qint64 titleColumn, const SpreadsheetSheet& table)
 {
-    QString title = TextServices::trimmed(table.displayValue(row, titleColumn));
+    QString title = RecordCardValues::displayText(row, titleColumn, table);
     if (!title.isEmpty())
         return title;
     return QStringLiteral("Record %1").arg(table.usesHeaderRow() ? row - 1 : row);
@@ -93,8 +94,9 @@ const GalleryViewState& StoreViews::galleryViewState()
         if (index >= 0)
             coverColumn = index + 1;
     }
-    QList<qint64> columns = fieldColumns(state.visibleFieldIDs, *table);
-    columns.removeIf([&](qint64 column) { return column == titleColumn || column == coverColumn; });
+    QList<qint64> shown = fieldColumns(state.visibleFieldIDs, *table);
+    shown.removeIf([&](qint64 column) { return column == titleColumn || column == coverColumn; });
+    const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, *table);
 
     for (const qint64 row : recordViewRows(*table, view)) {
         const std::optional<QUuid> recordID = table->recordID(row);
@@ -103,7 +105,7 @@ const GalleryViewState& StoreViews::galleryViewState()
         GalleryCard card { *recordID, row, recordTitle(row, titleColumn, *table), std::nullopt,
             cardFields(row, columns, *table, recordViewFieldCount) };
         if (coverColumn) {
-            QString cover = TextServices::trimmed(table->displayValue(row, *coverColumn));
+            QString cover = RecordCardValues::displayText(row, *coverColumn, *table);
             if (!cover.isEmpty())
                 card.coverValue = std::move(cover);
         }
@@ -152,19 +154,16 @@ qint64 StoreViews::galleryTitleColumn(const SpreadsheetSheet& table, const QList
 QList<GalleryCardField> StoreViews::cardFields(
     qint64 row, const QList<qint64>& columns, const SpreadsheetSheet& table, qsizetype limit)
 {
-    QList<GalleryCardField> fields;
-    for (const qint64 column : columns) {
-        if (fields.size() >= limit)
-            break;
-        if (column < 1 || column > table.fieldIDs().size())
-            continue;
-        QString value = TextServices::trimmed(table.displayValue(row, column));
-        if (value.isEmpty())
-            continue;
-        fields.append(GalleryCardField {
-            table.fieldIDs().at(column - 1), columnTitle(column, table), std::move(value), table.columnType(column) });
-    }
-    return fields;
+    return cardFields(row, RecordCardValues::columns(columns, table), table, limit);
+}
+
+QList<GalleryCardField> StoreViews::cardFields(
+    qint64 row, const QList<RecordCardColumn>& columns, const SpreadsheetSheet& table, qsizetype limit)
+{
+    return RecordCardValues::fields<GalleryCardField>(
+        row, columns, table, limit, [](const RecordCardColumn& column, QString&& value) {
+            return GalleryCardField { column.id, column.name, std::move(value), column.type };
+        });
 }
 
 } // namespace zavovoz

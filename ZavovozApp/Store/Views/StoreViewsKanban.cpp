@@ -3,6 +3,7 @@
 #include "Store/Views/StoreViews.h"
 
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Views/RecordCardValues.h"
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
 
@@ -79,10 +80,11 @@ KanbanBoard StoreViews::buildKanbanBoard(const SpreadsheetSheet& table, const Sh
 
     const QList<SelectOption> options = selectOptions(groupColumn, table);
     const qint64 titleColumn = kanbanTitleColumn(table, groupColumn);
-    QList<qint64> columns = fieldColumns(kanbanVisibleFieldIDs(table, view, groupFieldID), table);
-    columns.removeIf([&](qint64 column) { return column == groupColumn || column == titleColumn; });
-    if (columns.size() > cardFieldCount)
-        columns.resize(cardFieldCount);
+    QList<qint64> shown = fieldColumns(kanbanVisibleFieldIDs(table, view, groupFieldID), table);
+    shown.removeIf([&](qint64 column) { return column == groupColumn || column == titleColumn; });
+    if (shown.size() > cardFieldCount)
+        shown.resize(cardFieldCount);
+    const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, table);
 
     QList<QList<KanbanCard>> cardsByOption(options.size());
     QList<KanbanCard> uncategorized;
@@ -106,8 +108,9 @@ KanbanBoard StoreViews::buildKanbanBoard(const SpreadsheetSheet& table, const Sh
         (hidden ? board.hiddenColumns : board.columns).append(std::move(column));
     }
     if (!uncategorized.isEmpty() || board.columns.isEmpty())
-        board.columns.append(KanbanBoardColumn { QStringLiteral("uncategorized-") + UuidText::format(*groupFieldID),
-            std::nullopt, std::nullopt, QStringLiteral("No ") + board.groupFieldName, std::move(uncategorized), false });
+        board.columns.append(
+            KanbanBoardColumn { QStringLiteral("uncategorized-") + UuidText::format(*groupFieldID), std::nullopt,
+                std::nullopt, QStringLiteral("No ") + board.groupFieldName, std::move(uncategorized), false });
     return board;
 }
 
@@ -123,7 +126,8 @@ QList<QUuid> StoreViews::kanbanVisibleFieldIDs(
     return ids.isEmpty() ? defaultKanbanVisibleFieldIDs(table, groupFieldID) : ids;
 }
 
-QList<QUuid> StoreViews::defaultKanbanVisibleFieldIDs(const SpreadsheetSheet& table, const std::optional<QUuid>& excluding)
+QList<QUuid> StoreViews::defaultKanbanVisibleFieldIDs(
+    const SpreadsheetSheet& table, const std::optional<QUuid>& excluding)
 {
     QList<QUuid> ids;
     for (qint64 column = 1; column <= table.fieldIDs().size() && ids.size() < cardFieldCount; ++column) {
@@ -139,13 +143,20 @@ qint64 StoreViews::kanbanTitleColumn(const SpreadsheetSheet& table, qint64 group
     return primaryTitleColumn(table, groupColumn);
 }
 
-KanbanCard StoreViews::kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table,
-    qint64 titleColumn, const QList<qint64>& fieldColumns)
+KanbanCard StoreViews::kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
+    const QList<qint64>& fieldColumns)
 {
-    KanbanCard card { recordID, row, recordTitle(row, titleColumn, table), {} };
-    for (const GalleryCardField& field : cardFields(row, fieldColumns, table, fieldColumns.size()))
-        card.fields.append(KanbanCardField { field.id, field.name, field.value });
-    return card;
+    return kanbanCard(recordID, row, table, titleColumn, RecordCardValues::columns(fieldColumns, table));
+}
+
+KanbanCard StoreViews::kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
+    const QList<RecordCardColumn>& fieldColumns)
+{
+    return KanbanCard { recordID, row, recordTitle(row, titleColumn, table),
+        RecordCardValues::fields<KanbanCardField>(
+            row, fieldColumns, table, fieldColumns.size(), [](const RecordCardColumn& column, QString&& value) {
+                return KanbanCardField { column.id, column.name, std::move(value) };
+            }) };
 }
 
 QList<SelectOption> StoreViews::selectOptions(qint64 column, const SpreadsheetSheet& table)

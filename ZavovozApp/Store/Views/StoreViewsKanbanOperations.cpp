@@ -129,8 +129,8 @@ void StoreViews::moveKanbanCard(
     }
     const QString fieldName = columnTitle(*column);
     m_store.editing().setCellValue(value, *row, *column, UndoRecording::record);
-    m_store.setStatusText(value.isEmpty() ? QStringLiteral("Moved card to no ") + fieldName
-                                          : QStringLiteral("Moved card to ") + value);
+    m_store.setStatusText(
+        value.isEmpty() ? QStringLiteral("Moved card to no ") + fieldName : QStringLiteral("Moved card to ") + value);
 }
 
 QList<KanbanRecordField> StoreViews::kanbanRecordFields(const QUuid& recordID) const
