@@ -1,4 +1,5 @@
 #include "Model/ModelDecodingError.h"
+#include "Model/SelectCellText.h"
 #include "Model/SelectCellValue.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Repository/ProjectRepositoryError.h"
@@ -44,18 +45,18 @@ TEST(CellTextConversions, DateRangesOfTheDayPatternsAndInstants)
 
 TEST(CellTextConversions, SelectLabelsAndOptionIdentifiers)
 {
-    EXPECT_EQ(CellTextConversions::selectLabels(u"Red, Blue", SheetColumnType::singleSelect), QStringList { "Red" });
+    EXPECT_EQ(SelectCellText::selectLabels(u"Red, Blue", SheetColumnType::singleSelect), QStringList { "Red" });
     EXPECT_EQ(
-        CellTextConversions::selectLabels(u"Red, Blue", SheetColumnType::multiSelect), (QStringList { "Red", "Blue" }));
-    EXPECT_TRUE(CellTextConversions::selectLabels(u",Red", SheetColumnType::singleSelect).isEmpty());
-    EXPECT_EQ(CellTextConversions::selectLabels(u",Red", SheetColumnType::multiSelect), QStringList { "Red" });
-    EXPECT_EQ(CellTextConversions::selectLabels(QString::fromUtf8("red, RED, R\xc3\xa9"
-                                                                  "d"),
+        SelectCellText::selectLabels(u"Red, Blue", SheetColumnType::multiSelect), (QStringList { "Red", "Blue" }));
+    EXPECT_TRUE(SelectCellText::selectLabels(u",Red", SheetColumnType::singleSelect).isEmpty());
+    EXPECT_EQ(SelectCellText::selectLabels(u",Red", SheetColumnType::multiSelect), QStringList { "Red" });
+    EXPECT_EQ(SelectCellText::selectLabels(QString::fromUtf8("red, RED, R\xc3\xa9"
+                                                             "d"),
                   SheetColumnType::multiSelect),
         QStringList { "red" });
 
     const QList<SelectOption> options = { SelectOption(id(1), "Red"), SelectOption(id(2), "Blue") };
-    EXPECT_EQ(CellTextConversions::selectOptionIDs(u"blue, green, BLUE , red", SheetColumnType::multiSelect, options),
+    EXPECT_EQ(SelectCellText::selectOptionIDs(u"blue, green, BLUE , red", SheetColumnType::multiSelect, options),
         (QList<QUuid> { id(2), id(1) }));
 }
 

@@ -271,5 +271,50 @@ TEST_F(KanbanBoards, TheRecordSheetListsFieldsInUseWithTheirTextsAndWhetherTheyA
     EXPECT_EQ(views().newKanbanRecordFields(KanbanBoardColumn {}).at(1).value, QString());
 }
 
+TEST_F(KanbanBoards, TheRecordSheetSavesThroughTheRecordWrite)
+{
+    open(boardTable({ { "Alpha", "To do" }, {}, { "Gamma", "Done" } }));
+    editActiveView([&](SheetView& view) {
+        view.type = SheetViewType::kanban;
+        view.kanban.groupFieldID = fieldOf(status);
+    });
+    const auto formOf = [](const QList<KanbanRecordField>& fields) {
+        RecordFormValues values;
+        for (const KanbanRecordField& field : fields)
+            values.texts.insert(field.id, field.value);
+        return values;
+    };
+
+    // Only blank texts besides the column's value: the empty row between records is taken.
+    RecordFormValues blank = formOf(views().newKanbanRecordFields(KanbanBoardColumn {}));
+    EXPECT_EQ(views().addKanbanRecord(blank).recordID, std::nullopt);
+    EXPECT_EQ(table().rawValue(3, title), QString());
+    RecordFormValues beta = formOf(views().newKanbanRecordFields(views().kanbanBoard().columns.at(1)));
+    beta.texts.insert(fieldOf(title), QStringLiteral("Beta"));
+    const RecordWriteResult added = views().addKanbanRecord(beta);
+    EXPECT_EQ(added.recordID, table().recordID(3));
+    EXPECT_EQ(store->statusText(), "Added record");
+    EXPECT_EQ(table().rawValue(3, status), "Review");
+    EXPECT_EQ(titles(views().kanbanBoard().columns.at(1).cards), QStringList { "Beta" });
+
+    // An unchanged sheet writes nothing; a changed note is one step to undo.
+    const QUuid alpha = *table().recordID(2);
+    const qsizetype steps = store->undoStack().size();
+    views().updateKanbanRecord(alpha, formOf(views().kanbanRecordFields(alpha)));
+    EXPECT_EQ(store->undoStack().size(), steps);
+    EXPECT_EQ(store->statusText(), "Updated card");
+    RecordFormValues edited = formOf(views().kanbanRecordFields(alpha));
+    edited.texts.insert(fieldOf(remark), QStringLiteral("urgent"));
+    views().updateKanbanRecord(alpha, edited);
+    EXPECT_EQ(table().rawValue(2, remark), "urgent");
+    EXPECT_EQ(store->undoStack().size(), steps + 1);
+
+    const SpreadsheetSheet saved = savedTable();
+    EXPECT_EQ(saved.rawValue(3, title), "Beta");
+    EXPECT_EQ(saved.rawValue(3, status), "Review");
+    EXPECT_EQ(saved.rawValue(2, remark), "urgent");
+    EXPECT_EQ(saved.rawValue(4, title), "Gamma");
+}
+
 } // namespace
 } // namespace zavovoz::testing

@@ -5,6 +5,7 @@
 #include "Formula/FormulaEngineRegistry.h"
 #include "Formula/FormulaTestSheets.h"
 #include "Model/FieldOptions.h"
+#include "Model/SelectCellText.h"
 #include "Model/Workbook.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
@@ -326,8 +327,9 @@ TEST(EngineSelectValues, TheFirstOfEqualLabelsWinsWithItsIdAndColour)
     const SelectOption first(QUuid::createUuid(), QStringLiteral("\u00C9t\u00E9"), SelectOptionColorID::plum);
     const SelectOption second(QUuid::createUuid(), QStringLiteral("ete"), SelectOptionColorID::green);
     const SelectOption other(QUuid::createUuid(), QStringLiteral("Winter"));
-    EXPECT_EQ(Engine::uniqueSelectOptions({ first, other, second }), (QList<SelectOption> { first, other }));
-    EXPECT_TRUE(Engine::uniqueSelectOptions({}).isEmpty());
+    EXPECT_EQ(
+        SelectCellText::normalizedSelectOptions({ first, other, second }), (QList<SelectOption> { first, other }));
+    EXPECT_TRUE(SelectCellText::normalizedSelectOptions({}).isEmpty());
 }
 
 // Items (Name, Price) <- Orders (Order, Items link, Total = sum of the linked prices), kept in a

@@ -47,9 +47,12 @@ protected:
         return table;
     }
 
-    void open(const SpreadsheetSheet& table)
+    // The table is the first and active one; `others` and the links come with it.
+    void open(const SpreadsheetSheet& table, const QList<SpreadsheetSheet>& others = {},
+        const QList<WorkbookRecordLink>& links = {})
     {
-        projectID = repository->createProject(Workbook(1, QStringLiteral("Work"), { table }, 0, {}, {}));
+        projectID
+            = repository->createProject(Workbook(1, QStringLiteral("Work"), QList { table } + others, 0, {}, links));
         store->openProject(projectID, QStringLiteral("Opened"));
         ASSERT_TRUE(waitUntil(
             [&] {

@@ -1,13 +1,10 @@
 #include "Persistence/Repository/WorkbookSavePreparation.h"
 
 #include "Model/Cell.h"
-#include "Persistence/Stored/CellTextConversions.h"
-#include "Support/TextServices.h"
-#include "Support/UuidText.h"
+#include "Model/SelectCellText.h"
 
 #include <QHash>
 #include <QSet>
-#include <QStringList>
 
 namespace zavovoz {
 
@@ -45,75 +42,25 @@ QHash<QUuid, QUuid> inverseFieldsOfLinkFields(const Workbook& workbook)
     return inverse;
 }
 
-bool isSelectType(SheetColumnType type)
-{
-    return type == SheetColumnType::singleSelect || type == SheetColumnType::multiSelect;
-}
-
-// Rewrites one select column of a table; gives the column's options afterwards.
-QList<SelectOption> normalizeSelectColumn(SpreadsheetSheet& table, qint64 column, SheetColumnType type)
-{
-    const auto stored = table.fieldOptions().constFind(column);
-    QList<SelectOption> options = WorkbookSavePreparation::cleanedSelectOptions(
-        stored != table.fieldOptions().cend() && stored->select ? stored->select->options : QList<SelectOption>());
-    QHash<QString, QString> labelByKey;
-    for (const SelectOption& option : options)
-        labelByKey.insert(TextServices::folded(option.label), option.label);
-
-    for (qint64 row = table.firstRecordRow(); row <= table.rowCountHint(); ++row) {
-        const CellAddress address(row, column);
-        const auto cell = table.cells().constFind(address);
-        const QString raw = cell == table.cells().cend() ? QString() : cell->rawValue;
-        const QStringList labels = CellTextConversions::selectLabels(raw, type);
-        if (labels.isEmpty()) {
-            if (cell != table.cells().cend())
-                table.mutableCells().remove(address);
-            continue;
-        }
-        QStringList spelled;
-        for (const QString& label : labels) {
-            const QString key = TextServices::folded(label);
-            const auto known = labelByKey.constFind(key);
-            if (known != labelByKey.cend()) {
-                spelled.append(*known);
-                continue;
-            }
-            options.append(SelectOption(UuidText::createOrdered(), label));
-            labelByKey.insert(key, label);
-            spelled.append(label);
-        }
-        table.mutableCells().insert(address, Cell::fromRawValue(spelled.join(QStringLiteral(", "))));
-    }
-    return options;
-}
-
 } // namespace
-
-QList<SelectOption> WorkbookSavePreparation::cleanedSelectOptions(const QList<SelectOption>& options)
-{
-    QList<SelectOption> cleaned;
-    QSet<QString> keys;
-    for (SelectOption option : options) {
-        option.label = TextServices::trimmed(QString(option.label).replace(QLatin1Char(','), QLatin1Char(' ')));
-        const QString key = TextServices::folded(option.label);
-        if (option.label.isEmpty() || keys.contains(key))
-            continue;
-        keys.insert(key);
-        cleaned.append(option);
-    }
-    return cleaned;
-}
 
 void WorkbookSavePreparation::normalizeSelectColumns(Workbook& workbook)
 {
     for (SpreadsheetSheet& table : workbook.mutableSheets()) {
         for (qint64 column = 1; column <= table.columnCountHint(); ++column) {
-            const SheetColumnType type = table.columnType(column);
-            if (!isSelectType(type))
+            if (!SelectCellText::isSelectType(table.columnType(column)))
                 continue;
-            FieldOptions options;
-            options.select = SelectFieldOptions(normalizeSelectColumn(table, column, type));
-            table.mutableFieldOptions().insert(column, options);
+            // Normalises the list even when the column has no data rows.
+            SelectCellText::normalizedSelectText(QString(), column, table);
+            for (qint64 row = table.firstRecordRow(); row <= table.rowCountHint(); ++row) {
+                const CellAddress address(row, column);
+                const QString raw = table.rawValue(row, column);
+                const QString text = *SelectCellText::normalizedSelectText(raw, column, table);
+                if (text.isEmpty())
+                    table.mutableCells().remove(address);
+                else if (text != raw)
+                    table.mutableCells().insert(address, Cell::fromRawValue(text));
+            }
         }
     }
 }

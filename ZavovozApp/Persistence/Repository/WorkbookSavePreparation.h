@@ -16,13 +16,9 @@ class WorkbookSavePreparation {
 public:
     WorkbookSavePreparation() = delete;
 
-    // Commas in labels become blanks, labels are trimmed; empty labels and labels equal to an
-    // earlier kept one (ignoring case and diacritics) are dropped. Ids and colours stay.
-    static QList<SelectOption> cleanedSelectOptions(const QList<SelectOption>& options);
-
-    // Every single- and multiple-select column of every table: each record cell is rewritten
-    // as the labels of the options it names, joined with ", " (labels without an option add
-    // one); a cell naming nothing is removed; the column keeps only its select options.
+    // Every single- and multiple-select column of every table: each record cell holds
+    // SelectCellText::normalizedSelectText of its text (labels without an option add one); a
+    // cell naming nothing is removed; the column keeps only its select options.
     static void normalizeSelectColumns(Workbook& workbook);
 
     // Of two lists that hold one link from both ends (through a link field and its inverse

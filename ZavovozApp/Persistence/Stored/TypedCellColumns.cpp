@@ -2,6 +2,7 @@
 
 #include "Model/CellValueParser.h"
 #include "Model/FileCellValue.h"
+#include "Model/SelectCellText.h"
 #include "Model/SelectCellValue.h"
 #include "Persistence/Stored/CellTextConversions.h"
 #include "Support/NumberText.h"
@@ -45,7 +46,7 @@ TypedCellColumns TypedCellColumns::typedCellColumns(
     case SheetColumnType::multiSelect: {
         const QList<SelectOption> options
             = fieldOptions && fieldOptions->select ? fieldOptions->select->options : QList<SelectOption>();
-        const SelectCellValue value(CellTextConversions::selectOptionIDs(cell.rawValue, columnType, options));
+        const SelectCellValue value(SelectCellText::selectOptionIDs(cell.rawValue, columnType, options));
         columns.typedValueJSON = encodeJSONText(value.toJson());
         break;
     }

@@ -3,6 +3,7 @@
 #include "Store/Editing/BulkTableEdits.h"
 
 #include "Model/FieldValueValidator.h"
+#include "Model/SelectCellText.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditValues.h"
@@ -186,7 +187,7 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
                     return false;
                 case SheetColumnType::singleSelect:
                 case SheetColumnType::multiSelect:
-                    text = CellEditValues::selectOptionText(text, address.column, working).value_or(text);
+                    text = SelectCellText::normalizedSelectText(text, address.column, working).value_or(text);
                     break;
                 case SheetColumnType::number:
                     text = TextServices::trimmed(text);

@@ -1,6 +1,7 @@
 #include "Store/Editing/CellEditing.h"
 
 #include "Links/LinkedRecordDerivedRefresh.h"
+#include "Model/SelectCellText.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditValues.h"
 #include "Store/Editing/LinkedRecordTargets.h"
@@ -245,7 +246,7 @@ bool CellEditing::setSelectCellValue(const Edit& edit)
     if (!isRecordRow(active, edit.row))
         return false;
     SpreadsheetSheet working = active;
-    const std::optional<QString> text = CellEditValues::selectOptionText(edit.text, edit.column, working);
+    const std::optional<QString> text = SelectCellText::normalizedSelectText(edit.text, edit.column, working);
     if (!text)
         return false;
     const SpreadsheetSheet previous = active;

@@ -56,6 +56,10 @@ public:
     void applyCellUpdatesToDataWindow(const CellUpdates& updates, const QUuid& tableID);
     // The updates plus, for every record they touch, the time cell of every updated-at field.
     CellUpdates stampUpdatedAtFields(const CellUpdates& updates, const QUuid& tableID, const QDateTime& now) const;
+    // The loaded rows of a project in the project database show the cells as stored now.
+    void showInLoadedRows(const SheetCommand::CellSnapshots& after);
+    // Replaces the link lists and refreshes the link and lookup cells they change.
+    void replaceLinks(const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after);
     // The row with the updates of its record applied over the window's fields.
     static TableDataRow updatedDataRow(
         const TableDataRow& row, const QList<TableDataField>& fields, const CellUpdates& updates);
@@ -156,8 +160,6 @@ private:
     // stores the table into the workbook.
     void storeEditedTable(
         SpreadsheetSheet& working, const SheetCommand::CellSnapshots& before, const SheetCommand::CellSnapshots& after);
-    // The loaded rows of a project in the project database show the cells as stored now.
-    void showInLoadedRows(const SheetCommand::CellSnapshots& after);
     // One undo step of the cells (and link lists, when given) named from the status text.
     void recordCellsUndo(const SheetCommand::CellSnapshots& before, const SheetCommand::CellSnapshots& after,
         const QString& statusText, const QList<LinkedRecordReplacement>& oldLinks = {},
@@ -166,8 +168,6 @@ private:
     bool linksCellsOfThisProject() const;
     // The link lists of these record cells as the workbook holds them now.
     QList<LinkedRecordReplacement> currentLinks(const QList<LinkedRecordReplacement>& cells) const;
-    // Replaces the link lists and refreshes the link and lookup cells they change.
-    void replaceLinks(const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after);
     // The link, lookup and formula cells that read the changed lists (same order in both).
     void refreshDerivedCells(const QList<LinkedRecordReplacement>& before, const QList<LinkedRecordReplacement>& after);
     // --- helpers of clearing, paste, fill and copy ---

@@ -5,6 +5,7 @@
 
 #include "ImportExport/TabSeparatedText.h"
 #include "Model/FieldValueValidator.h"
+#include "Model/SelectCellText.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditValues.h"
 #include "Store/Editing/LinkedRecordTargets.h"
@@ -160,7 +161,7 @@ void CellEditing::walkPaste(const PasteInput& input, SpreadsheetSheet& working, 
                 if (type == SheetColumnType::singleSelect || type == SheetColumnType::multiSelect)
                     walk.selectColumns.insert(address.column);
                 if (const std::optional<QString> labels
-                    = CellEditValues::selectOptionText(text, address.column, working))
+                    = SelectCellText::normalizedSelectText(text, address.column, working))
                     text = *labels;
                 if (type == SheetColumnType::number) {
                     const std::optional<QString> number = FieldValueValidator::normalizedNumberText(text);

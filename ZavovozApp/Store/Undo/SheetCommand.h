@@ -1,11 +1,13 @@
 #pragma once
 // One undoable step: both sides of exactly what an edit changed (cells of the active table,
 // cells, record order and row counts of tables named by id, the active table's column widths
-// and column count, link lists) and the step's action name. Undo writes the old side back,
-// redo the new side; neither computes an inverse.
-// A value on implicitly shared containers; copy freely, any thread.
+// and column count, one field's type and options, link lists) and the step's action name. Undo writes the old side
+// back, redo the new side; neither computes an inverse. A value on implicitly shared containers; copy freely, any
+// thread.
 
 #include "Model/CellAddress.h"
+#include "Model/FieldOptions.h"
+#include "Model/SheetColumnType.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Store/Undo/CellSnapshot.h"
 
@@ -23,6 +25,14 @@ enum class UndoDirection { undo, redo };
 
 struct SheetCommand {
     using CellSnapshots = QHash<CellAddress, CellSnapshot>;
+    // A field of the active table as one side of a step leaves it.
+    struct FieldSetup {
+        qint64 column = 1;
+        std::optional<SheetColumnType> type; // none: the column has no type entry
+        std::optional<FieldOptions> options; // none: the column has no field options
+
+        friend bool operator==(const FieldSetup&, const FieldSetup&) = default;
+    };
 
     CellSnapshots oldCells;
     CellSnapshots newCells;
@@ -36,6 +46,8 @@ struct SheetCommand {
     QHash<QUuid, QList<QUuid>> newSheetRecordIDs;
     QHash<QUuid, qint64> oldSheetRowCountHints;
     QHash<QUuid, qint64> newSheetRowCountHints;
+    std::optional<FieldSetup> oldFieldSetup; // none: the field's setup is not part of the step
+    std::optional<FieldSetup> newFieldSetup;
     std::optional<QList<LinkedRecordReplacement>> oldLinkReplacements;
     std::optional<QList<LinkedRecordReplacement>> newLinkReplacements;
     QString actionName;

@@ -30,6 +30,18 @@ void applySnapshots(SpreadsheetSheet& sheet, const SheetCommand::CellSnapshots& 
     }
 }
 
+void applyFieldSetup(SpreadsheetSheet& sheet, const SheetCommand::FieldSetup& field)
+{
+    if (field.type)
+        sheet.mutableColumnTypes().insert(field.column, *field.type);
+    else
+        sheet.mutableColumnTypes().remove(field.column);
+    if (field.options)
+        sheet.mutableFieldOptions().insert(field.column, *field.options);
+    else
+        sheet.mutableFieldOptions().remove(field.column);
+}
+
 QSet<CellAddress> addressesOf(const SheetCommand::CellSnapshots& snapshots)
 {
     QSet<CellAddress> addresses;
@@ -107,8 +119,11 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
     const auto& recordIDs = redo ? command.newSheetRecordIDs : command.oldSheetRecordIDs;
     const auto& rowCounts = redo ? command.newSheetRowCountHints : command.oldSheetRowCountHints;
     const auto& links = redo ? command.newLinkReplacements : command.oldLinkReplacements;
+    const auto& field = redo ? command.newFieldSetup : command.oldFieldSetup;
 
     SpreadsheetSheet active = m_document.workbook().activeSheet();
+    if (field)
+        applyFieldSetup(active, *field);
     applySnapshots(active, cells);
     if (widths)
         active.setColumnWidths(*widths);

@@ -17,7 +17,9 @@
 #include "Store/Views/GalleryViewState.h"
 #include "Store/Views/KanbanBoard.h"
 #include "Store/Views/KanbanRecordField.h"
+#include "Store/Views/RecordFormValues.h"
 #include "Store/Views/RecordViewSnapshotRevision.h"
+#include "Store/Views/RecordWriteResult.h"
 #include "Store/Views/ViewFieldChoice.h"
 #include "Store/Views/VisibleGridCache.h"
 
@@ -273,9 +275,6 @@ public:
     static qint64 kanbanTitleColumn(const SpreadsheetSheet& table, qint64 groupColumn);
     static KanbanCard kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
         const QList<qint64>& fieldColumns);
-    // The column's options with commas turned to spaces, trimmed, blank and repeated labels
-    // dropped; the stored list is not changed.
-    static QList<SelectOption> selectOptions(qint64 column, const SpreadsheetSheet& table);
 
     // The single-select fields of the active table, in column order, the group field selected.
     QList<KanbanFieldChoice> kanbanGroupFieldChoices() const;
@@ -296,6 +295,12 @@ public:
     QList<KanbanRecordField> kanbanRecordFields(const QUuid& recordID) const;
     // The same lines for a new record in the column: empty, the group field set to its value.
     QList<KanbanRecordField> newKanbanRecordFields(const KanbanBoardColumn& column) const;
+    // The record sheet's save of a new record, the group value among its texts: the shared record
+    // write (a free row of the whole table, changed fields only, links by id, refusals reported
+    // with the status "Added record"); no record when nothing could be written.
+    RecordWriteResult addKanbanRecord(const RecordFormValues& values);
+    // The save of an edited card: only what changed, as one undo step; "Updated card".
+    RecordWriteResult updateKanbanRecord(const QUuid& recordID, const RecordFormValues& values);
 
 private:
     SpreadsheetStore& m_store;

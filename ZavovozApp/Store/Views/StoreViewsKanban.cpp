@@ -2,6 +2,7 @@
 // uncategorized column, and the cards with their titles and field values.
 #include "Store/Views/StoreViews.h"
 
+#include "Model/SelectCellText.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/RecordCardValues.h"
 #include "Support/TextServices.h"
@@ -78,7 +79,8 @@ KanbanBoard StoreViews::buildKanbanBoard(const SpreadsheetSheet& table, const Sh
     board.needsGroupingField = false;
     board.canAddColumns = true;
 
-    const QList<SelectOption> options = selectOptions(groupColumn, table);
+    const QList<SelectOption> options
+        = SelectCellText::normalizedSelectOptions(SelectCellText::storedOptions(table, groupColumn));
     const qint64 titleColumn = kanbanTitleColumn(table, groupColumn);
     QList<qint64> shown = fieldColumns(kanbanVisibleFieldIDs(table, view, groupFieldID), table);
     shown.removeIf([&](qint64 column) { return column == groupColumn || column == titleColumn; });
@@ -157,24 +159,6 @@ KanbanCard StoreViews::kanbanCard(const QUuid& recordID, qint64 row, const Sprea
             row, fieldColumns, table, fieldColumns.size(), [](const RecordCardColumn& column, QString&& value) {
                 return KanbanCardField { column.id, column.name, std::move(value) };
             }) };
-}
-
-QList<SelectOption> StoreViews::selectOptions(qint64 column, const SpreadsheetSheet& table)
-{
-    QList<SelectOption> cleaned;
-    const std::optional<FieldOptions> options = table.fieldOptions().value(column);
-    if (!options || !options->select)
-        return cleaned;
-    QSet<QString> labels;
-    for (const SelectOption& option : options->select->options) {
-        QString label = TextServices::trimmed(QString(option.label).replace(u',', u' '));
-        const QString key = TextServices::folded(label);
-        if (label.isEmpty() || labels.contains(key))
-            continue;
-        labels.insert(key);
-        cleaned.append(SelectOption(option.id, label, option.colorID));
-    }
-    return cleaned;
 }
 
 } // namespace zavovoz

@@ -4,6 +4,7 @@
 
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Views/StoreRecords.h"
 #include "Support/TextServices.h"
 #include "Support/TimeStamps.h"
 
@@ -118,7 +119,7 @@ void StoreViews::moveKanbanCard(
         return;
     QString value;
     if (optionID) {
-        const QList<SelectOption> options = selectOptions(*column, table);
+        const QList<SelectOption> options = m_store.records().selectOptions(*column);
         const auto option = std::find_if(
             options.cbegin(), options.cend(), [&](const SelectOption& candidate) { return candidate.id == *optionID; });
         if (option == options.cend())
@@ -131,6 +132,16 @@ void StoreViews::moveKanbanCard(
     m_store.editing().setCellValue(value, *row, *column, UndoRecording::record);
     m_store.setStatusText(
         value.isEmpty() ? QStringLiteral("Moved card to no ") + fieldName : QStringLiteral("Moved card to ") + value);
+}
+
+RecordWriteResult StoreViews::addKanbanRecord(const RecordFormValues& values)
+{
+    return m_store.records().createRecord(values, QStringLiteral("Added record"));
+}
+
+RecordWriteResult StoreViews::updateKanbanRecord(const QUuid& recordID, const RecordFormValues& values)
+{
+    return m_store.records().updateRecord(recordID, values, QStringLiteral("Updated card"));
 }
 
 QList<KanbanRecordField> StoreViews::kanbanRecordFields(const QUuid& recordID) const

@@ -1,7 +1,7 @@
 #include "Store/Views/StoreViews.h"
 
+#include "Model/SelectCellText.h"
 #include "Model/ViewRowRules.h"
-#include "Persistence/Stored/CellTextConversions.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Structure/StoreColumnDefaults.h"
 #include "Support/TextServices.h"
@@ -98,7 +98,7 @@ QList<SelectOption> StoreViews::initialSelectOptions(qint64 column, SheetColumnT
         return options;
     QSet<QString> folded;
     for (qint64 row = sheet.firstRecordRow(); row <= sheet.rowCountHint(); ++row)
-        for (const QString& label : CellTextConversions::selectLabels(sheet.rawValue(row, column), type)) {
+        for (const QString& label : SelectCellText::selectLabels(sheet.rawValue(row, column), type)) {
             const QString key = TextServices::folded(label);
             if (folded.contains(key))
                 continue;
@@ -110,13 +110,11 @@ QList<SelectOption> StoreViews::initialSelectOptions(qint64 column, SheetColumnT
 
 void StoreViews::normalizeSelectCells(qint64 column, SpreadsheetSheet& sheet)
 {
-    const SheetColumnType type = sheet.columnType(column);
-    if (type != SheetColumnType::singleSelect && type != SheetColumnType::multiSelect)
+    if (!SelectCellText::isSelectType(sheet.columnType(column)))
         return;
     for (qint64 row = sheet.firstRecordRow(); row <= sheet.rowCountHint(); ++row) {
-        // The labels split as a select reads them, one label a piece for the option match.
-        const QStringList labels = CellTextConversions::selectLabels(sheet.rawValue(row, column), type);
-        const std::optional<QString> text = CellEditValues::selectOptionText(labels.join(u','), column, sheet);
+        const std::optional<QString> text
+            = SelectCellText::normalizedSelectText(sheet.rawValue(row, column), column, sheet);
         if (!text)
             continue;
         const CellAddress address(row, column);

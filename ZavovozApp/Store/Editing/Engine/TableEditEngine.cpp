@@ -5,6 +5,7 @@
 #include "Formula/FormulaEvaluator.h"
 #include "Formula/SheetFormulaGraph.h"
 #include "Model/FieldValueValidator.h"
+#include "Model/SelectCellText.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Support/TextServices.h"
@@ -21,8 +22,6 @@ const QString TableEditEngine::numberRefusal = QStringLiteral("Number fields onl
 const QString TableEditEngine::fileRefusal = QStringLiteral("Use the file picker to attach files");
 
 namespace {
-
-QString foldedLabel(QStringView label) { return TextServices::folded(TextServices::trimmed(label)); }
 
 CellSnapshot snapshotAt(const SpreadsheetSheet& sheet, const CellAddress& address)
 {
@@ -164,60 +163,7 @@ TableEditCellChanges TableEditEngine::applyCellClears(const QList<CellClearDescr
 
 QString TableEditEngine::normalizedSelectValue(const QString& text, qint64 column, SpreadsheetSheet& sheet)
 {
-    const SheetColumnType type = sheet.columnTypes().value(column, SheetColumnType::text);
-    if (!sheet.columnTypes().contains(column)
-        || (type != SheetColumnType::singleSelect && type != SheetColumnType::multiSelect))
-        return text;
-    const auto existing = sheet.fieldOptions().constFind(column);
-    QList<SelectOption> options = existing != sheet.fieldOptions().cend() && existing->select
-        ? uniqueSelectOptions(existing->select->options)
-        : QList<SelectOption>();
-
-    QStringList pieces;
-    for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString trimmed = TextServices::trimmed(piece);
-        if (!trimmed.isEmpty())
-            pieces.append(trimmed);
-    }
-    if (type == SheetColumnType::singleSelect && pieces.size() > 1)
-        pieces = pieces.mid(0, 1);
-
-    QStringList chosen;
-    QSet<QString> chosenFolded;
-    for (const QString& piece : std::as_const(pieces)) {
-        const QString folded = foldedLabel(piece);
-        if (chosenFolded.contains(folded))
-            continue;
-        const auto match = std::find_if(options.cbegin(), options.cend(),
-            [&folded](const SelectOption& option) { return foldedLabel(option.label) == folded; });
-        if (match != options.cend()) {
-            chosen.append(match->label);
-        } else {
-            options.append(SelectOption(QUuid::createUuid(), piece));
-            chosen.append(piece);
-        }
-        chosenFolded.insert(folded);
-    }
-
-    // Also when nothing was chosen: writing any value cleans the column's duplicate options.
-    FieldOptions onlySelect;
-    onlySelect.select = SelectFieldOptions(options);
-    sheet.mutableFieldOptions().insert(column, onlySelect);
-    return chosen.join(QStringLiteral(", "));
-}
-
-QList<SelectOption> TableEditEngine::uniqueSelectOptions(const QList<SelectOption>& options)
-{
-    QList<SelectOption> kept;
-    QSet<QString> keptLabels;
-    for (const SelectOption& option : options) {
-        const QString folded = foldedLabel(option.label);
-        if (keptLabels.contains(folded))
-            continue;
-        keptLabels.insert(folded);
-        kept.append(option);
-    }
-    return kept;
+    return SelectCellText::normalizedSelectText(text, column, sheet).value_or(text);
 }
 
 FormulaEvaluationContext TableEditEngine::makeEvaluationContext(

@@ -67,11 +67,9 @@ public:
     static TableEditCellChanges applyCellClears(const QList<CellClearDescriptor>& descriptors, Workbook& workbook,
         const FormulaEvaluationContext& context, const CancellationCheck& isCancelled = {});
 
-    // The labels to store for text typed into a select column (1-based), adding options for
-    // new labels and dropping duplicate options; other columns get the text unchanged.
+    // SelectCellText::normalizedSelectText for a select column (1-based); other columns get
+    // the text unchanged.
     static QString normalizedSelectValue(const QString& text, qint64 column, SpreadsheetSheet& sheet);
-    // The options without later ones whose label folds to an earlier label.
-    static QList<SelectOption> uniqueSelectOptions(const QList<SelectOption>& options);
 
     // The workbook's tables by id and, when some table has rollups, the project's record links
     // read once from the repository (none when that read fails). Builds missing graphs.
