@@ -160,4 +160,24 @@ SheetView SheetView::fromJson(const QJsonValue& json)
     return view;
 }
 
+namespace {
+
+void toggleField(QList<QUuid>& fields, const QUuid& fieldID)
+{
+    if (fields.contains(fieldID))
+        fields.removeAll(fieldID);
+    else
+        fields.append(fieldID);
+}
+
+} // namespace
+
+void SheetView::toggleGalleryField(const QUuid& fieldID) { toggleField(gallery.visibleFieldIDs, fieldID); }
+
+void SheetView::setGalleryCoverField(const std::optional<QUuid>& fieldID) { gallery.coverFieldID = fieldID; }
+
+void SheetView::toggleCalendarField(const QUuid& fieldID) { toggleField(calendar.visibleFieldIDs, fieldID); }
+
+void SheetView::showKanbanOption(const QUuid& optionID) { kanban.hiddenOptionIDs.remove(optionID); }
+
 } // namespace zavovoz

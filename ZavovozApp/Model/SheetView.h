@@ -56,6 +56,15 @@ struct SheetView {
     // The filter rules that take effect, in their order.
     QList<ViewFilterRule> activeFilters() const;
 
+    // Board setting edits. A toggle removes every occurrence of the field from the list, or
+    // appends it when absent: a first toggle on an empty (default) list leaves one field.
+    void toggleGalleryField(const QUuid& fieldID);
+    // Sets or clears the cover field, unchecked.
+    void setGalleryCoverField(const std::optional<QUuid>& fieldID);
+    void toggleCalendarField(const QUuid& fieldID);
+    // The option's column is shown again; nothing when it is not hidden.
+    void showKanbanOption(const QUuid& optionID);
+
     bool operator==(const SheetView&) const = default;
 
     // All seventeen keys, always.

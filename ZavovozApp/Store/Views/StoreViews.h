@@ -1,8 +1,9 @@
 #pragma once
 // The store's views of the active table: choosing, creating, renaming and deleting views,
 // their configuration edits, the visible grid with its display positions and the table's row
-// window, the field choices of the board views, the filter prefill of new records and the
-// change of a column's type. Reached through SpreadsheetStore::views().
+// window, the field choices of the board views, the filter prefill of new records, the change
+// of a column's type, and the gallery, calendar and kanban states with their operations.
+// Reached through SpreadsheetStore::views().
 // Owned by its store; main thread only.
 
 #include "Model/CellAddress.h"
@@ -12,10 +13,17 @@
 #include "Model/SpreadsheetSheet.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Store/Editing/CellEditValues.h"
+#include "Store/Views/CalendarViewState.h"
+#include "Store/Views/GalleryViewState.h"
+#include "Store/Views/KanbanBoard.h"
+#include "Store/Views/KanbanRecordField.h"
+#include "Store/Views/RecordFormValues.h"
 #include "Store/Views/RecordViewSnapshotRevision.h"
+#include "Store/Views/RecordWriteResult.h"
 #include "Store/Views/ViewFieldChoice.h"
 #include "Store/Views/VisibleGridCache.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -26,6 +34,7 @@
 namespace zavovoz {
 
 class SpreadsheetStore;
+struct RecordCardColumn;
 
 class StoreViews {
 public:
@@ -154,7 +163,7 @@ public:
     QList<QList<CellAddress>> cellAddresses(const CellAddress& from, const CellAddress& to);
     QList<QList<CellAddress>> cellAddresses(qint64 displayTop, qint64 displayLeft, qint64 height, qint64 width);
 
-    // The active table's name of the column, trimmed; its letters when it has none.
+    // The active table's (or the table's) name of the column, trimmed; its letters when it has none.
     QString columnTitle(qint64 column) const;
     static QString columnTitle(qint64 column, const SpreadsheetSheet& table);
     // Names the active table's column; a blank name does nothing. With a header row it is the
@@ -200,6 +209,99 @@ public:
     // added for new labels), joined with ", "; a cell left without labels is removed.
     static void normalizeSelectCells(qint64 column, SpreadsheetSheet& sheet);
 
+    // --- gallery and calendar states (StoreViewsGallery.cpp, StoreViewsCalendar.cpp) ---
+    // Each state is of the active view of the active table, rebuilt only when its
+    // recordViewSnapshotRevision changed. The workbook must have an active table. Cards and
+    // events are titled "Record <n>" (the record's place in the table) when the title is blank.
+
+    const GalleryViewState& galleryViewState();
+    // The table's fields in column order that have a name or data, leaving out `excluding` and
+    // the hidden columns: the first six.
+    static QList<QUuid> defaultRecordViewFieldIDs(
+        const SpreadsheetSheet& table, const std::optional<QUuid>& excluding, const QSet<qint64>& hiddenColumns);
+    // The view's gallery fields that are shown and in use, else the default six.
+    static QList<QUuid> galleryVisibleFieldIDs(const SpreadsheetSheet& table, const SheetView& view);
+    // The first visible field's column, else the first column in use, else 1.
+    static qint64 galleryTitleColumn(const SpreadsheetSheet& table, const QList<QUuid>& visibleFieldIDs);
+    // The first `limit` non-empty display texts of the row's columns, trimmed.
+    static QList<GalleryCardField> cardFields(
+        qint64 row, const QList<qint64>& columns, const SpreadsheetSheet& table, qsizetype limit);
+
+    // Events titled by the table's first field in use (not the date field), with up to three
+    // values of the view's calendar fields under the title.
+    const CalendarViewState& calendarViewState();
+    // The view's calendar fields that are shown, in use and not the date field, else the
+    // default six without it.
+    static QList<QUuid> calendarVisibleFieldIDs(
+        const SpreadsheetSheet& table, const SheetView& view, const QUuid& dateFieldID);
+    // The first column in use other than the date column; the date column when there is none.
+    static qint64 calendarTitleColumn(const SpreadsheetSheet& table, qint64 dateColumn);
+    // The trimmed text read by the date patterns ("yyyy-MM-dd", "M/d/yyyy", "M/d/yy",
+    // "d.M.yyyy", "d/M/yyyy") at local midnight, else as an ISO 8601 instant with its zone.
+    static std::optional<QDateTime> calendarDate(QStringView text);
+    // "yyyy-MM-dd" of the local day.
+    static QString calendarDayText(const QDateTime& date);
+    // The active view's start date field mapped to the day's text; empty without one.
+    QHash<QUuid, QString> calendarRecordInitialValues(const QDateTime& date) const;
+
+    // --- calendar setup (StoreViewsCalendarSetup.cpp); no undo step ---
+    // A calendar view copied from the active view on the date field, made active; "Choose a
+    // Date field" when it is not one.
+    void createCalendarView(const QUuid& dateFieldID);
+    // A new "Date" field (edit gate), then a calendar view on it; a full save.
+    void addDateFieldAndCreateCalendarView();
+    // A new "Date" field (edit gate); the active view becomes a calendar on it, keeping its name.
+    void addDateFieldToActiveCalendarView();
+    // The active view's calendar starts on the date field, no longer shown among its events.
+    void setCalendarDateField(const QUuid& dateFieldID);
+    // Puts a "Date" date field into the first unused placeholder column of `table`, else a new
+    // last column, and recomputes its formulas; none when the edit gate refuses.
+    std::optional<QUuid> addDateField(SpreadsheetSheet& table);
+
+    // --- kanban board and operations (StoreViewsKanban.cpp, StoreViewsKanbanOperations.cpp) ---
+
+    // Cards titled by the table's first field in use (not the group field), with up to four
+    // values of the view's kanban fields under the title.
+    const KanbanBoard& kanbanBoard();
+    // The board of the table's view; the table is the active table or a copy of it.
+    KanbanBoard buildKanbanBoard(const SpreadsheetSheet& table, const SheetView& view);
+    // The view's kanban fields in use, without the group field; else the default four.
+    static QList<QUuid> kanbanVisibleFieldIDs(
+        const SpreadsheetSheet& table, const SheetView& view, const std::optional<QUuid>& groupFieldID);
+    // The first four fields in column order that have a name or data, leaving out `excluding`.
+    static QList<QUuid> defaultKanbanVisibleFieldIDs(
+        const SpreadsheetSheet& table, const std::optional<QUuid>& excluding);
+    // The first column in use other than the group column; the group column when there is none.
+    static qint64 kanbanTitleColumn(const SpreadsheetSheet& table, qint64 groupColumn);
+    static KanbanCard kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
+        const QList<qint64>& fieldColumns);
+
+    // The single-select fields of the active table, in column order, the group field selected.
+    QList<KanbanFieldChoice> kanbanGroupFieldChoices() const;
+    // Groups the active view by the single-select field (its kind unchanged): no hidden
+    // options, the field left out of the card fields; "Choose a Single select field" otherwise.
+    void setKanbanGroupField(const QUuid& fieldID);
+    // A new Status field (edit gate); the active view becomes a kanban view grouped by it.
+    void addKanbanStatusField();
+    // The change on the active view of the active table, published; no dirty mark or status.
+    void updateActiveKanbanView(const std::function<void(SheetView&)>& change);
+    // The column of the active view's group field while it is a single-select field.
+    std::optional<qint64> activeKanbanGroupColumn() const;
+    // Writes the option's label (else the trimmed group value, else nothing) into the record's
+    // group cell as a typed edit with its undo step; "Moved card to ...".
+    void moveKanbanCard(const QUuid& recordID, const std::optional<QUuid>& optionID,
+        const std::optional<QString>& groupValue = std::nullopt);
+    // The record sheet's lines: every field in use, in column order, with the record's raw texts.
+    QList<KanbanRecordField> kanbanRecordFields(const QUuid& recordID) const;
+    // The same lines for a new record in the column: empty, the group field set to its value.
+    QList<KanbanRecordField> newKanbanRecordFields(const KanbanBoardColumn& column) const;
+    // The record sheet's save of a new record, the group value among its texts: the shared record
+    // write (a free row of the whole table, changed fields only, links by id, refusals reported
+    // with the status "Added record"); no record when nothing could be written.
+    RecordWriteResult addKanbanRecord(const RecordFormValues& values);
+    // The save of an edited card: only what changed, as one undo step; "Updated card".
+    RecordWriteResult updateKanbanRecord(const QUuid& recordID, const RecordFormValues& values);
+
 private:
     SpreadsheetStore& m_store;
 
@@ -207,6 +309,8 @@ private:
     std::optional<SpreadsheetSheet> activeTable() const;
     // The copy replaces the active table of the workbook.
     void publishActiveTable(const SpreadsheetSheet& table);
+    // A copy of the active view with a fresh id, the name and type, not default, made now.
+    static SheetView viewCopiedFrom(const SheetView& active, const QString& name, SheetViewType type);
     // Appends the view to the table, makes it active, publishes and finishes the edit.
     void addActiveView(SpreadsheetSheet& table, SheetView view);
     // The Kanban view on the field of the normalised table.
@@ -222,6 +326,33 @@ private:
         const QList<ViewFilterRule>& filters);
     QList<ViewFieldChoice> fieldChoices(const QList<QUuid>& selected) const;
 
+    // --- record views: helpers ---
+    // The rows the view lets through that hold data, in its order, as the table's own rows:
+    // the whole table in memory, also while the grid shows a page of it.
+    QList<qint64> recordViewRows(const SpreadsheetSheet& table, const SheetView& view);
+    // cardFields of columns whose names and types were read once.
+    static QList<GalleryCardField> cardFields(
+        qint64 row, const QList<RecordCardColumn>& columns, const SpreadsheetSheet& table, qsizetype limit);
+    static KanbanCard kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
+        const QList<RecordCardColumn>& fieldColumns);
+    // The first column of each id that names a field, in list order.
+    static QList<qint64> fieldColumns(const QList<QUuid>& ids, const SpreadsheetSheet& table);
+    // The trimmed display text of the title column, else "Record <n>".
+    static QString recordTitle(qint64 row, qint64 titleColumn, const SpreadsheetSheet& table);
+    // The title column of board cards and calendar events: the first column in use other than
+    // the one that places the record (group or date column), else that one.
+    static qint64 primaryTitleColumn(const SpreadsheetSheet& table, qint64 boardColumn);
+    // The active table with normalised views, or none.
+    std::optional<SpreadsheetSheet> normalizedActiveTable() const;
+    // Puts a field of the type named `name` into the first unused placeholder column, else a
+    // new last column, then recomputes the table's formulas; none when the edit gate refuses.
+    std::optional<QUuid> addNamedField(
+        SpreadsheetSheet& table, const QString& name, SheetColumnType type, const std::optional<FieldOptions>& options);
+    // Appends a calendar view on the date field to the normalised table and publishes it.
+    void addCalendarView(SpreadsheetSheet& table, const QUuid& dateFieldID);
+    // The record sheet's lines of the record's row (or of a new record when none).
+    QList<KanbanRecordField> recordSheetFields(std::optional<qint64> row) const;
+
     // --- filter prefill and column type change: helpers ---
     std::optional<FieldOptions> columnTypeOptions(
         SheetColumnType type, qint64 column, const SpreadsheetSheet& table) const;
@@ -232,6 +363,9 @@ private:
     std::optional<RecordViewSnapshotRevision> m_cachedKanbanBoardRevision;
     std::optional<RecordViewSnapshotRevision> m_cachedGalleryViewStateRevision;
     std::optional<RecordViewSnapshotRevision> m_cachedCalendarViewStateRevision;
+    std::optional<KanbanBoard> m_cachedKanbanBoard;
+    std::optional<GalleryViewState> m_cachedGalleryViewState;
+    std::optional<CalendarViewState> m_cachedCalendarViewState;
 };
 
 } // namespace zavovoz

@@ -218,6 +218,9 @@ void StoreViews::invalidateRecordViewCaches()
     setCachedKanbanBoardRevision(std::nullopt);
     setCachedGalleryViewStateRevision(std::nullopt);
     setCachedCalendarViewStateRevision(std::nullopt);
+    m_cachedKanbanBoard.reset();
+    m_cachedGalleryViewState.reset();
+    m_cachedCalendarViewState.reset();
 }
 
 const std::optional<RecordViewSnapshotRevision>& StoreViews::cachedKanbanBoardRevision() const

@@ -25,9 +25,11 @@ bool hasView(const SpreadsheetSheet& table, const QUuid& viewID)
     return std::any_of(views.cbegin(), views.cend(), [&](const SheetView& view) { return view.id == viewID; });
 }
 
+} // namespace
+
 // A new view shows the rows of the view it is made from; only the board settings start over
 // where the caller says so.
-SheetView viewCopiedFrom(const SheetView& active, const QString& name, SheetViewType type)
+SheetView StoreViews::viewCopiedFrom(const SheetView& active, const QString& name, SheetViewType type)
 {
     const QDateTime now = TimeStamps::now();
     SheetView view = active;
@@ -39,8 +41,6 @@ SheetView viewCopiedFrom(const SheetView& active, const QString& name, SheetView
     view.updatedAt = now;
     return view;
 }
-
-} // namespace
 
 std::optional<SpreadsheetSheet> StoreViews::activeTable() const
 {
@@ -212,6 +212,16 @@ void StoreViews::renameView(const QUuid& viewID, const QString& name)
 
 std::optional<QUuid> StoreViews::addStatusField(SpreadsheetSheet& table)
 {
+    FieldOptions options;
+    options.select = SelectFieldOptions({ SelectOption(UuidText::createOrdered(), QStringLiteral("To do")),
+        SelectOption(UuidText::createOrdered(), QStringLiteral("In progress")),
+        SelectOption(UuidText::createOrdered(), QStringLiteral("Done")) });
+    return addNamedField(table, QStringLiteral("Status"), SheetColumnType::singleSelect, options);
+}
+
+std::optional<QUuid> StoreViews::addNamedField(
+    SpreadsheetSheet& table, const QString& name, SheetColumnType type, const std::optional<FieldOptions>& options)
+{
     // A new field is a change of the project's structure, not of how it is shown: a project
     // that may not be edited keeps its fields.
     if (!m_store.ensureCanEdit())
@@ -230,13 +240,12 @@ std::optional<QUuid> StoreViews::addStatusField(SpreadsheetSheet& table)
         table.ensureStableIdentifiers();
     }
     // Row 1 only when it holds the names; otherwise it is a record and keeps its value.
-    table.setFieldName(column, QStringLiteral("Status"));
-    table.mutableColumnTypes().insert(column, SheetColumnType::singleSelect);
-    FieldOptions options;
-    options.select = SelectFieldOptions({ SelectOption(UuidText::createOrdered(), QStringLiteral("To do")),
-        SelectOption(UuidText::createOrdered(), QStringLiteral("In progress")),
-        SelectOption(UuidText::createOrdered(), QStringLiteral("Done")) });
-    table.mutableFieldOptions().insert(column, options);
+    table.setFieldName(column, name);
+    table.mutableColumnTypes().insert(column, type);
+    if (options)
+        table.mutableFieldOptions().insert(column, *options);
+    else
+        table.mutableFieldOptions().remove(column);
     m_store.recalculation().recalculateSheetFormulas(table);
     return table.fieldID(column);
 }

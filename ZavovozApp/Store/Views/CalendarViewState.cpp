@@ -1,0 +1,25 @@
+#include "Store/Views/CalendarViewState.h"
+
+#include <algorithm>
+
+namespace zavovoz {
+
+QMap<QDate, QList<CalendarEvent>> CalendarViewState::eventsByDay(const QDate& first, const QDate& last) const
+{
+    QMap<QDate, QList<CalendarEvent>> days;
+    if (!first.isValid() || !last.isValid() || last < first)
+        return days;
+    // The events are sorted by instant, so the days' events are one run of the list.
+    const QDateTime start = first.startOfDay();
+    const auto from = std::lower_bound(events.cbegin(), events.cend(), start,
+        [](const CalendarEvent& event, const QDateTime& time) { return event.date < time; });
+    for (auto event = from; event != events.cend(); ++event) {
+        const QDate day = event->date.toLocalTime().date();
+        if (day > last)
+            break;
+        days[day].append(*event);
+    }
+    return days;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,108 @@
+// Giving a calendar view its date field: a new calendar view on a date field, a new Date
+// field with or without a new view, and the switch of the active calendar's date field.
+#include "Store/Views/StoreViews.h"
+
+#include "Store/Core/SpreadsheetStore.h"
+#include "Support/TimeStamps.h"
+
+#include <algorithm>
+
+namespace zavovoz {
+
+namespace {
+
+const QString chooseDateField = QStringLiteral("Choose a Date field");
+
+bool isDateField(const SpreadsheetSheet& table, const QUuid& fieldID)
+{
+    const qsizetype index = table.fieldIDs().indexOf(fieldID);
+    if (index < 0)
+        return false;
+    const auto type = table.columnTypes().constFind(index + 1);
+    return type != table.columnTypes().cend() && *type == SheetColumnType::date;
+}
+
+} // namespace
+
+void StoreViews::createCalendarView(const QUuid& dateFieldID)
+{
+    std::optional<SpreadsheetSheet> table = normalizedActiveTable();
+    if (!table)
+        return;
+    if (!isDateField(*table, dateFieldID)) {
+        m_store.setStatusText(chooseDateField);
+        return;
+    }
+    addCalendarView(*table, dateFieldID);
+}
+
+void StoreViews::addDateFieldAndCreateCalendarView()
+{
+    std::optional<SpreadsheetSheet> table = normalizedActiveTable();
+    if (!table)
+        return;
+    const std::optional<QUuid> field = addDateField(*table);
+    if (!field)
+        return;
+    m_store.markFullSaveRequired();
+    addCalendarView(*table, *field);
+}
+
+void StoreViews::addCalendarView(SpreadsheetSheet& table, const QUuid& dateFieldID)
+{
+    SheetView view = viewCopiedFrom(
+        table.activeView(), uniqueViewName(QStringLiteral("Calendar view"), table.views()), SheetViewType::calendar);
+    view.kanban = {};
+    view.gallery = {};
+    view.calendar = {};
+    view.calendar.startDateFieldID = dateFieldID;
+    view.calendar.visibleFieldIDs = defaultRecordViewFieldIDs(table, dateFieldID, {});
+    addActiveView(table, std::move(view));
+}
+
+void StoreViews::addDateFieldToActiveCalendarView()
+{
+    std::optional<SpreadsheetSheet> table = normalizedActiveTable();
+    if (!table)
+        return;
+    const std::optional<QUuid> field = addDateField(*table);
+    if (!field)
+        return;
+    QList<SheetView>& views = table->mutableViews();
+    const auto active = std::find_if(
+        views.begin(), views.end(), [&](const SheetView& view) { return view.id == table->activeViewID(); });
+    if (active == views.end())
+        return;
+    active->type = SheetViewType::calendar;
+    active->calendar.startDateFieldID = *field;
+    active->calendar.visibleFieldIDs = defaultRecordViewFieldIDs(*table, *field, {});
+    active->updatedAt = TimeStamps::now();
+    publishActiveTable(*table);
+    m_store.markFullSaveRequired();
+    finishViewEdit(QStringLiteral("Added Date field"));
+}
+
+void StoreViews::setCalendarDateField(const QUuid& dateFieldID)
+{
+    const std::optional<SpreadsheetSheet> table = activeTable();
+    if (!table)
+        return;
+    if (!isDateField(*table, dateFieldID)) {
+        m_store.setStatusText(chooseDateField);
+        return;
+    }
+    updateActiveView([&](SheetView& view) {
+        view.calendar.startDateFieldID = dateFieldID;
+        view.calendar.visibleFieldIDs.removeAll(dateFieldID);
+        if (view.calendar.visibleFieldIDs.isEmpty())
+            view.calendar.visibleFieldIDs = defaultRecordViewFieldIDs(*table, dateFieldID, {});
+    });
+    finishViewEdit(QStringLiteral("Updated Calendar date field"));
+}
+
+std::optional<QUuid> StoreViews::addDateField(SpreadsheetSheet& table)
+{
+    return addNamedField(table, QStringLiteral("Date"), SheetColumnType::date, std::nullopt);
+}
+
+} // namespace zavovoz

@@ -1,0 +1,164 @@
+// The kanban board of the active view: its columns from the group field's options, the
+// uncategorized column, and the cards with their titles and field values.
+#include "Store/Views/StoreViews.h"
+
+#include "Model/SelectCellText.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Views/RecordCardValues.h"
+#include "Support/TextServices.h"
+#include "Support/UuidText.h"
+
+namespace zavovoz {
+
+namespace {
+
+constexpr qsizetype cardFieldCount = 4;
+
+// The column a group cell's text falls into: the first option whose label folds to the same
+// text, else none. The texts repeat across records, so each is folded once.
+class GroupMatcher {
+public:
+    explicit GroupMatcher(const QList<SelectOption>& options)
+    {
+        m_labels.reserve(options.size());
+        for (const SelectOption& option : options)
+            m_labels.append(TextServices::folded(TextServices::trimmed(option.label)));
+    }
+
+    std::optional<qsizetype> optionFor(const QString& rawText)
+    {
+        const auto known = m_matches.constFind(rawText);
+        if (known != m_matches.cend())
+            return *known;
+        std::optional<qsizetype> match;
+        const QString trimmed = TextServices::trimmed(rawText);
+        if (!trimmed.isEmpty()) {
+            const qsizetype index = m_labels.indexOf(TextServices::folded(trimmed));
+            if (index >= 0)
+                match = index;
+        }
+        m_matches.insert(rawText, match);
+        return match;
+    }
+
+private:
+    QStringList m_labels;
+    QHash<QString, std::optional<qsizetype>> m_matches;
+};
+
+} // namespace
+
+const KanbanBoard& StoreViews::kanbanBoard()
+{
+    const std::optional<SpreadsheetSheet> table = normalizedActiveTable();
+    if (!table) {
+        m_cachedKanbanBoard = KanbanBoard {};
+        return *m_cachedKanbanBoard;
+    }
+    const SheetView& view = table->activeView();
+    const RecordViewSnapshotRevision revision = recordViewSnapshotRevision(*table, view);
+    if (!m_cachedKanbanBoard || m_cachedKanbanBoardRevision != revision) {
+        m_cachedKanbanBoard = buildKanbanBoard(*table, view);
+        m_cachedKanbanBoardRevision = revision;
+    }
+    return *m_cachedKanbanBoard;
+}
+
+KanbanBoard StoreViews::buildKanbanBoard(const SpreadsheetSheet& table, const SheetView& view)
+{
+    KanbanBoard board;
+    const std::optional<QUuid>& groupFieldID = view.kanban.groupFieldID;
+    const qsizetype groupIndex = groupFieldID ? table.fieldIDs().indexOf(*groupFieldID) : -1;
+    // A multiple-select field never groups a board: a card sits in one column.
+    if (view.type != SheetViewType::kanban || groupIndex < 0
+        || table.columnType(groupIndex + 1) != SheetColumnType::singleSelect)
+        return board;
+    const qint64 groupColumn = groupIndex + 1;
+    board.groupFieldID = groupFieldID;
+    board.groupFieldName = columnTitle(groupColumn, table);
+    board.needsGroupingField = false;
+    board.canAddColumns = true;
+
+    const QList<SelectOption> options
+        = SelectCellText::normalizedSelectOptions(SelectCellText::storedOptions(table, groupColumn));
+    const qint64 titleColumn = kanbanTitleColumn(table, groupColumn);
+    QList<qint64> shown = fieldColumns(kanbanVisibleFieldIDs(table, view, groupFieldID), table);
+    shown.removeIf([&](qint64 column) { return column == groupColumn || column == titleColumn; });
+    if (shown.size() > cardFieldCount)
+        shown.resize(cardFieldCount);
+    const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, table);
+
+    QList<QList<KanbanCard>> cardsByOption(options.size());
+    QList<KanbanCard> uncategorized;
+    GroupMatcher matcher(options);
+    for (const qint64 row : recordViewRows(table, view)) {
+        const std::optional<QUuid> recordID = table.recordID(row);
+        if (!recordID)
+            continue;
+        KanbanCard card = kanbanCard(*recordID, row, table, titleColumn, columns);
+        if (const std::optional<qsizetype> option = matcher.optionFor(table.rawValue(row, groupColumn)))
+            cardsByOption[*option].append(std::move(card));
+        else
+            uncategorized.append(std::move(card));
+    }
+
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const SelectOption& option = options.at(i);
+        const bool hidden = view.kanban.hiddenOptionIDs.contains(option.id);
+        KanbanBoardColumn column { UuidText::format(option.id), option.id, option.label, option.label,
+            std::move(cardsByOption[i]), hidden };
+        (hidden ? board.hiddenColumns : board.columns).append(std::move(column));
+    }
+    if (!uncategorized.isEmpty() || board.columns.isEmpty())
+        board.columns.append(
+            KanbanBoardColumn { QStringLiteral("uncategorized-") + UuidText::format(*groupFieldID), std::nullopt,
+                std::nullopt, QStringLiteral("No ") + board.groupFieldName, std::move(uncategorized), false });
+    return board;
+}
+
+QList<QUuid> StoreViews::kanbanVisibleFieldIDs(
+    const SpreadsheetSheet& table, const SheetView& view, const std::optional<QUuid>& groupFieldID)
+{
+    QList<QUuid> ids;
+    for (const QUuid& id : view.kanban.visibleFieldIDs) {
+        const qsizetype index = table.fieldIDs().indexOf(id);
+        if (index >= 0 && id != groupFieldID && columnHasNameOrData(index + 1, table))
+            ids.append(id);
+    }
+    return ids.isEmpty() ? defaultKanbanVisibleFieldIDs(table, groupFieldID) : ids;
+}
+
+QList<QUuid> StoreViews::defaultKanbanVisibleFieldIDs(
+    const SpreadsheetSheet& table, const std::optional<QUuid>& excluding)
+{
+    QList<QUuid> ids;
+    for (qint64 column = 1; column <= table.fieldIDs().size() && ids.size() < cardFieldCount; ++column) {
+        const QUuid& id = table.fieldIDs().at(column - 1);
+        if (id != excluding && columnHasNameOrData(column, table))
+            ids.append(id);
+    }
+    return ids;
+}
+
+qint64 StoreViews::kanbanTitleColumn(const SpreadsheetSheet& table, qint64 groupColumn)
+{
+    return primaryTitleColumn(table, groupColumn);
+}
+
+KanbanCard StoreViews::kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
+    const QList<qint64>& fieldColumns)
+{
+    return kanbanCard(recordID, row, table, titleColumn, RecordCardValues::columns(fieldColumns, table));
+}
+
+KanbanCard StoreViews::kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
+    const QList<RecordCardColumn>& fieldColumns)
+{
+    return KanbanCard { recordID, row, recordTitle(row, titleColumn, table),
+        RecordCardValues::fields<KanbanCardField>(
+            row, fieldColumns, table, fieldColumns.size(), [](const RecordCardColumn& column, QString&& value) {
+                return KanbanCardField { column.id, column.name, std::move(value) };
+            }) };
+}
+
+} // namespace zavovoz

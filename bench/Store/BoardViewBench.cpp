@@ -1,0 +1,129 @@
+// The kanban board and the calendar month of a table of 100,000 records held in memory, built
+// from nothing as after any change of the table or the view (the visible grid included): a
+// board grouped by a single select of five options with four card fields, and the events of
+// one month of a calendar whose dates spread over a year. Each also with the view sorted by
+// the records' names. Arguments: record count, sorted (0 or 1).
+
+#include "Model/SelectFieldOptions.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Views/StoreViews.h"
+#include "Support/UuidText.h"
+
+#include <QDate>
+
+#include <benchmark/benchmark.h>
+
+using namespace zavovoz;
+
+namespace {
+
+enum Column : qint64 { name = 1, status, note, owner, priority, due };
+
+const QStringList statuses = { "Idea", "Scoping", "Planned", "In progress", "Shipped" };
+
+SpreadsheetSheet boardTable(qint64 records, SheetViewType type, bool sorted)
+{
+    SpreadsheetSheet::CellMap cells;
+    const QStringList names = { "Name", "Status", "Note", "Owner", "Priority", "Due" };
+    for (qsizetype c = 0; c < names.size(); ++c)
+        cells.insert(CellAddress(1, c + 1), Cell::fromRawValue(names.at(c)));
+    const QDate first(2025, 1, 1);
+    for (qint64 record = 0; record < records; ++record) {
+        const qint64 row = record + 2;
+        // Multiplying by primes scatters the values over the records.
+        cells.insert(
+            CellAddress(row, name), Cell::fromRawValue(QStringLiteral("Feature %1").arg(record * 7919 % records)));
+        // One record in fifty matches no option and goes to the last column.
+        const QString group = record % 50 == 0 ? QStringLiteral("Later") : statuses.at(record * 31 % statuses.size());
+        cells.insert(CellAddress(row, status), Cell::fromRawValue(group));
+        cells.insert(CellAddress(row, note), Cell::fromRawValue(QStringLiteral("Note %1").arg(record)));
+        cells.insert(CellAddress(row, owner), Cell::fromRawValue(QStringLiteral("Owner %1").arg(record % 40)));
+        cells.insert(CellAddress(row, priority), Cell::fromRawValue(QStringLiteral("P%1").arg(record % 4)));
+        cells.insert(CellAddress(row, due),
+            Cell::fromRawValue(first.addDays(record * 104729 % 365).toString(QStringLiteral("yyyy-MM-dd"))));
+    }
+    QList<SelectOption> options;
+    for (const QString& label : statuses)
+        options.append(SelectOption(UuidText::createOrdered(), label));
+    FieldOptions select;
+    select.select = SelectFieldOptions(options);
+    SheetView view = SheetView::makeDefault();
+    view.type = type;
+    if (sorted)
+        view.sorts = { ViewSortRule { UuidText::createOrdered(), name, ViewSortDirection::ascending } };
+    SpreadsheetSheet table(UuidText::createOrdered(), QStringLiteral("Features"), cells, records + 1, 6, {},
+        { { status, SheetColumnType::singleSelect }, { due, SheetColumnType::date } }, {}, {}, { { status, select } },
+        true, { view }, view.id);
+    SheetView& active = table.mutableViews().first();
+    active.kanban.groupFieldID = table.fieldID(status);
+    active.kanban.visibleFieldIDs = { *table.fieldID(priority), *table.fieldID(owner), *table.fieldID(note) };
+    active.calendar.startDateFieldID = table.fieldID(due);
+    active.calendar.visibleFieldIDs = { *table.fieldID(status), *table.fieldID(owner), *table.fieldID(priority) };
+    return table;
+}
+
+struct BoardStore {
+    BoardStore(qint64 records, SheetViewType type, bool sorted)
+        : repository(ProjectRepository::Location::temporaryFolder)
+        , store(repository, false, identity)
+    {
+        store.setWorkbook(Workbook(1, QStringLiteral("Bench"), { boardTable(records, type, sorted) }, 0, {}, {}));
+    }
+    ProjectRepository repository;
+    CloudIdentityModel identity;
+    SpreadsheetStore store;
+};
+
+void BM_KanbanBoard(benchmark::State& state)
+{
+    BoardStore board(state.range(0), SheetViewType::kanban, state.range(1) != 0);
+    qint64 cards = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        board.store.invalidateVisibleGrid();
+        state.ResumeTiming();
+        const KanbanBoard& built = board.store.views().kanbanBoard();
+        cards = 0;
+        for (const KanbanBoardColumn& column : built.columns)
+            cards += column.cards.size();
+        benchmark::DoNotOptimize(cards);
+    }
+    state.counters["cards"] = double(cards);
+}
+
+void BM_CalendarMonth(benchmark::State& state)
+{
+    BoardStore calendar(state.range(0), SheetViewType::calendar, state.range(1) != 0);
+    qint64 events = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        calendar.store.invalidateVisibleGrid();
+        state.ResumeTiming();
+        const CalendarViewState& built = calendar.store.views().calendarViewState();
+        const QMap<QDate, QList<CalendarEvent>> month = built.eventsByDay(QDate(2025, 6, 1), QDate(2025, 6, 30));
+        events = 0;
+        for (const QList<CalendarEvent>& day : month)
+            events += day.size();
+        benchmark::DoNotOptimize(events);
+    }
+    state.counters["month_events"] = double(events);
+}
+
+void BM_VisibleRows(benchmark::State& state)
+{
+    BoardStore board(state.range(0), SheetViewType::kanban, state.range(1) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        board.store.invalidateVisibleGrid();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(board.store.views().visibleRowsWithData());
+    }
+}
+
+BENCHMARK(BM_VisibleRows)->Args({ 100000, 0 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KanbanBoard)->Args({ 100000, 0 })->Args({ 100000, 1 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarMonth)->Args({ 100000, 0 })->Args({ 100000, 1 })->Unit(benchmark::kMillisecond);
+
+} // namespace
