@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QSet>
+#include <optional>
 
 namespace zavovoz {
 
@@ -22,6 +23,11 @@ public:
     // call); what a recalculation still running for the table would publish was computed
     // before them and is dropped.
     virtual void recalculateFormulasAfterReplacement(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) = 0;
+    // Every formula of a table whose shape changed is recomputed; `changed`, when given, is
+    // carried to the tables whose rollups read it (stored by the call, as above).
+    virtual void recalculateSheetFormulas(
+        SpreadsheetSheet& sheet, const std::optional<QSet<CellAddress>>& changed = std::nullopt)
+        = 0;
     // Puts link lists back (undo and redo). A library project's lists are replaced in its
     // database, after a synchronous save, and the workbook then holds what the database holds;
     // a failure leaves both as they were and shows "The linked records could not be updated.".

@@ -204,6 +204,8 @@ public:
     // --- recalculation, links and columns ---
     // Forwards to recalculation().
     void recalculateFormulasAfterReplacement(SpreadsheetSheet& sheet, const QSet<CellAddress>& changed) override;
+    void recalculateSheetFormulas(
+        SpreadsheetSheet& sheet, const std::optional<QSet<CellAddress>>& changed = std::nullopt) override;
     void applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements) override;
     // Opens or closes column `column` (1-based) of the table at the valid `tableIndex` with
     // all that counts columns, in one write; no undo step or dirty mark (the caller's part).

@@ -23,6 +23,12 @@ void SpreadsheetStore::recalculateFormulasAfterReplacement(SpreadsheetSheet& she
     m_parts->recalculation->recalculateFormulasAfterReplacement(sheet, changed);
 }
 
+void SpreadsheetStore::recalculateSheetFormulas(
+    SpreadsheetSheet& sheet, const std::optional<QSet<CellAddress>>& changed)
+{
+    m_parts->recalculation->recalculateSheetFormulas(sheet, changed);
+}
+
 bool SpreadsheetStore::ensureCanEdit() { return m_parts->editGate->ensureCanEdit(); }
 void SpreadsheetStore::clearUndoHistory() { m_parts->undoHistory->clearUndoHistory(); }
 

@@ -1,13 +1,14 @@
 #pragma once
 // One undoable step: both sides of exactly what an edit changed (cells of the active table,
 // cells, record order and row counts of tables named by id, the active table's column widths
-// and column count, link lists) and the step's action name. Undo writes the old side back,
-// redo the new side; neither computes an inverse.
-// A value on implicitly shared containers; copy freely, any thread.
+// and column count, link lists, field columns opened or removed) and the step's action name. Undo writes the old side
+// back, redo the new side; neither computes an inverse. A value on implicitly shared containers; copy freely, any
+// thread.
 
 #include "Model/CellAddress.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Store/Undo/CellSnapshot.h"
+#include "Store/Undo/ColumnStructureChange.h"
 
 #include <QHash>
 #include <QList>
@@ -38,6 +39,9 @@ struct SheetCommand {
     QHash<QUuid, qint64> newSheetRowCountHints;
     std::optional<QList<LinkedRecordReplacement>> oldLinkReplacements;
     std::optional<QList<LinkedRecordReplacement>> newLinkReplacements;
+    // Field columns opened or removed, in the order the edit made them: redo replays them in
+    // that order, undo in reverse, each on the table it names.
+    QList<ColumnStructureChange> columnChanges;
     QString actionName;
 
     friend bool operator==(const SheetCommand&, const SheetCommand&) = default;

@@ -9,6 +9,7 @@
 #include "Store/Context/StoreModels.h"
 #include "Store/Context/UndoStacks.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Structure/ColumnReshaping.h"
 #include "Store/Undo/UndoManager.h"
 
 #include <QPointer>
@@ -108,6 +109,7 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
     const auto& rowCounts = redo ? command.newSheetRowCountHints : command.oldSheetRowCountHints;
     const auto& links = redo ? command.newLinkReplacements : command.oldLinkReplacements;
 
+    replayColumnChanges(command, direction);
     SpreadsheetSheet active = m_document.workbook().activeSheet();
     applySnapshots(active, cells);
     if (widths)
@@ -154,6 +156,28 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
     m_dirty.markFullSaveRequired();
     m_dirty.setIsDirty(true);
     m_windows.overlayCommandCells(command);
+}
+
+void StoreUndoHistory::replayColumnChanges(const SheetCommand& command, UndoDirection direction)
+{
+    const qsizetype count = command.columnChanges.size();
+    for (qsizetype step = 0; step < count; ++step) {
+        const ColumnStructureChange& change
+            = command.columnChanges.at(direction == UndoDirection::redo ? step : count - 1 - step);
+        Workbook workbook = m_document.workbook();
+        const std::optional<qsizetype> index = ColumnReshaping::replay(change, workbook, direction);
+        if (!index)
+            continue; // the table is gone; the rest of the step still applies
+        m_document.setWorkbook(workbook);
+        SpreadsheetSheet table = workbook.sheets().at(*index);
+        // Every column from the changed one on may hold another field now.
+        m_edits.recalculateSheetFormulas(table,
+            ColumnReshaping::renamedColumns(
+                change.column, std::max(change.before.columnCountHint, change.after.columnCountHint)));
+        Workbook current = m_document.workbook();
+        current.mutableSheets()[*index] = table;
+        m_document.setWorkbook(current);
+    }
 }
 
 void StoreUndoHistory::clearUndoHistory()

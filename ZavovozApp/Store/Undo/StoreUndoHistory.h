@@ -42,6 +42,8 @@ private:
     // `direction`.
     void registerAction(const SheetCommand& command, UndoDirection direction);
     bool replay(const SheetCommand& command, UndoDirection direction);
+    // The step's field column changes, each table's formulas recomputed after its change.
+    void replayColumnChanges(const SheetCommand& command, UndoDirection direction);
 
     DocumentState& m_document;
     DirtyState& m_dirty;
