@@ -110,8 +110,8 @@ protected:
             tasks.setUsesHeaderRow(false);
             tasks.setCells({});
             for (qint64 column = 1; column <= 5; ++column)
-                tasks.setFieldName(column,
-                    QStringList { "Title", "Points", "Owner", "Notes", "Double" }.at(column - 1));
+                tasks.setFieldName(
+                    column, QStringList { "Title", "Points", "Owner", "Notes", "Double" }.at(column - 1));
         }
         tasks.ensureStableIdentifiers();
         tasks.mutableFieldOptions().insert(3, linkTo(people, std::nullopt, people.fieldIDs().at(0)));
@@ -140,8 +140,9 @@ protected:
     {
         const qint64 first = tasks.firstRecordRow();
         Workbook workbook(1, QStringLiteral("Work"), { tasks, people }, active, {}, {});
-        workbook.setRecordLinks({ { tasks.recordID(first).value(), tasks.fieldIDs().at(2), { people.recordIDs().at(0) } },
-            { tasks.recordID(first + 1).value(), tasks.fieldIDs().at(2), { people.recordIDs().at(1) } } });
+        workbook.setRecordLinks(
+            { { tasks.recordID(first).value(), tasks.fieldIDs().at(2), { people.recordIDs().at(0) } },
+                { tasks.recordID(first + 1).value(), tasks.fieldIDs().at(2), { people.recordIDs().at(1) } } });
         if (!GetParam()) {
             store->setWorkbook(workbook);
             store->setHasActiveDocument(true);
@@ -264,8 +265,9 @@ TEST_P(ColumnEdits, DeletingRemovesTheFieldAndUndoRestoresTheTableAndTheFile)
     const SpreadsheetSheet deleted = active();
     EXPECT_EQ(store->statusText(), QStringLiteral("Deleted column from sheet"));
     EXPECT_EQ(deleted.columnCountHint(), 4);
-    EXPECT_EQ(deleted.fieldIDs(), QList<QUuid>({ before.fieldIDs().at(0), before.fieldIDs().at(2),
-                                      before.fieldIDs().at(3), before.fieldIDs().at(4) }));
+    EXPECT_EQ(deleted.fieldIDs(),
+        QList<QUuid>(
+            { before.fieldIDs().at(0), before.fieldIDs().at(2), before.fieldIDs().at(3), before.fieldIDs().at(4) }));
     EXPECT_EQ(deleted.columnType(2), SheetColumnType::linkedRecord);
     EXPECT_EQ(deleted.columnWidths(), (QMap<qint64, double> { { 1, 200 }, { 3, 150 } }));
     const qint64 first = before.firstRecordRow();
@@ -400,7 +402,8 @@ TEST_F(ColumnRules, NumbersOutsideTheTableDeleteNothingAndSeveralColumnsGoFromTh
     EXPECT_EQ(left.rawValue(1, 1), "1");
     EXPECT_EQ(left.rawValue(1, 2), "3");
     EXPECT_EQ(left.rawValue(1, 3), "5");
-    EXPECT_EQ(left.fieldIDs(), (QList<QUuid> { table.fieldIDs().at(0), table.fieldIDs().at(2), table.fieldIDs().at(4) }));
+    EXPECT_EQ(
+        left.fieldIDs(), (QList<QUuid> { table.fieldIDs().at(0), table.fieldIDs().at(2), table.fieldIDs().at(4) }));
     ASSERT_EQ(store->undoStack().size(), 2);
     EXPECT_EQ(store->undoStack().at(0).actionName, QStringLiteral("Delete Column"));
 
@@ -449,8 +452,7 @@ TEST_F(ColumnRules, LinkFieldGroupsAndTableDeletion)
     SpreadsheetSheet& c = tables[2];
     for (qint64 column = 1; column <= 3; ++column) {
         c.mutableColumnTypes().insert(column, SheetColumnType::linkedRecord);
-        const std::optional<QUuid> inverse
-            = column < 3 ? std::optional<QUuid>(c.fieldIDs().at(column)) : std::nullopt;
+        const std::optional<QUuid> inverse = column < 3 ? std::optional<QUuid>(c.fieldIDs().at(column)) : std::nullopt;
         c.mutableFieldOptions().insert(column, linkTo(tables.at(3), inverse, std::nullopt));
     }
     store->setWorkbook(Workbook(1, QStringLiteral("Book"), tables, 2, {}, {}));

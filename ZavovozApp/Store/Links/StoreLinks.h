@@ -6,6 +6,7 @@
 // and deleting link fields and tables. Reached through SpreadsheetStore::links().
 // Owned by its store; main thread only unless a member says otherwise.
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -14,6 +15,7 @@
 
 namespace zavovoz {
 
+class SpreadsheetSheet;
 class SpreadsheetStore;
 
 class StoreLinks {
@@ -57,6 +59,17 @@ public:
     void completeLinkStructureChange(const QString& statusText);
 
     // --- upkeep after deleting records ---
+    // Some table of the workbook has a linked-record column.
+    bool workbookHasLinkedRecordFields() const;
+    // Some field of any table (this one included) holds link options targeting `table`.
+    bool hasLinkedFields(const SpreadsheetSheet& table) const;
+    // A local project is read back from its database after a delete was saved: its workbook
+    // replaces the store's, the dirty set empties and the rows are paged in again. A failed
+    // read leaves everything as it was.
+    void reloadAfterStructuralDelete();
+    // A cloud project: the links of and to the deleted records go, the link text and lookups
+    // of the records that pointed at them are refreshed, and a full save is scheduled.
+    void removeLinksToDeletedRecords(const QList<QUuid>& deletedRecordIDs);
 
 private:
     SpreadsheetStore& m_store;

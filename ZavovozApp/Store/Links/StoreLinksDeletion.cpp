@@ -60,7 +60,8 @@ std::optional<QString> StoreLinks::linkedFieldDeletionMessage(qint64 column) con
     if (!isLink)
         return std::nullopt;
     if (linkedFieldGroup(fieldID).size() == 1)
-        return QStringLiteral("This removes the linked record field and clears its relationships. Records stay in place.");
+        return QStringLiteral(
+            "This removes the linked record field and clears its relationships. Records stay in place.");
     return QStringLiteral(
         "This removes both sides of the linked record field and clears the relationships. Records stay in place.");
 }

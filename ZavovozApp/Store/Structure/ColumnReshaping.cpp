@@ -7,8 +7,8 @@ namespace zavovoz {
 
 TableColumnState ColumnReshaping::columnState(const SpreadsheetSheet& table)
 {
-    return TableColumnState { table.columnCountHint(), table.columnWidths(), table.columnTypes(),
-        table.fieldOptions(), table.fieldNames(), table.fieldIDs(), table.views() };
+    return TableColumnState { table.columnCountHint(), table.columnWidths(), table.columnTypes(), table.fieldOptions(),
+        table.fieldNames(), table.fieldIDs(), table.views() };
 }
 
 void ColumnReshaping::setColumnState(SpreadsheetSheet& table, const TableColumnState& state)

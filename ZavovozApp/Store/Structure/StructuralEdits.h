@@ -10,6 +10,7 @@
 #include "Model/SheetColumnType.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Store/Undo/ColumnStructureChange.h"
+#include "Store/Undo/SheetCommand.h"
 
 #include <QList>
 #include <QSet>
@@ -30,7 +31,47 @@ public:
 
     // --- the shared commit and persistence after deletes ---
 
+    // What an operation hands to the commit: the rewritten copy of the active table, the
+    // addresses passed on to the formulas of other tables (none: no other table is updated),
+    // where the selection goes, the undo step and the status text.
+    struct Commit {
+        SpreadsheetSheet table;
+        std::optional<QSet<CellAddress>> changedAddresses;
+        CellRange selection;
+        SheetCommand command;
+        QString statusText;
+    };
+    // Identifiers sized, formulas recomputed, the table stored, the selection and formula bar
+    // moved, a full save marked, the project dirty, the undo step recorded, the status set.
+    void commitStructuralEdit(Commit commit);
+
+    // Whether the background engine may write the delete; a link that reads what was deleted
+    // needs the synchronous save so that the reload sees the repaired links at once.
+    enum class EngineUse { allowed, notAllowed };
+    struct DeletePersistence {
+        EngineUse engine = EngineUse::notAllowed;
+        QString savingMessage;
+        QString statusText;
+        SpreadsheetSheet beforeTable; // the active table as it was before the delete
+        QList<CellAddress> changedAddresses;
+        qint64 selectedRow = 1; // the row the selection is clamped to after a reload
+    };
+    // Writes a delete of a library project to its database: a save-and-reload command for the
+    // engine when allowed and accepted, else a save at once and a reload from the file.
+    void persistAfterDelete(const DeletePersistence& persistence);
+
     // --- rows ---
+
+    // The status text of a move or delete that would move or delete the header row.
+    static const QString headerRowRefusal;
+    // Moves row `from` to row `to` (1-based; `to` is clamped into the table, a `from` outside it
+    // moves nothing). Refused while the active view filters or sorts, and for the header row.
+    void moveRows(qint64 from, qint64 to);
+    // Deletes the given rows (1-based, any order, repeats allowed; rows outside the table are
+    // dropped); refused when it includes the header row. In a project with linked-record
+    // fields the delete is written to the database at once (or, in a cloud project, the
+    // links to the deleted records are cleaned up).
+    void deleteRows(const QList<qint64>& rows);
 
     // --- field columns ---
     // Opens a field column of `type` at `position` (clamped into 1..count + 1) of the active
@@ -47,9 +88,6 @@ private:
     // deleteColumn after the edit gate said yes.
     void deleteFieldColumn(qint64 column);
     void deleteLinkedField(const QUuid& fieldID);
-    // Stores the rewritten active table and records the field column step `change`.
-    void commitColumnChange(SpreadsheetSheet table, const ColumnStructureChange& change, const QString& actionName,
-        const CellAddress& selected, const CellRange& range, const std::optional<QSet<CellAddress>>& changed);
 
     SpreadsheetStore& m_store;
 };

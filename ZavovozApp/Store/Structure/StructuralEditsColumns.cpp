@@ -94,8 +94,12 @@ qint64 StructuralEdits::insertRowsOrColumns(qint64 position, const std::optional
     change.after = ColumnReshaping::columnState(table);
 
     const CellAddress top(1, column);
-    commitColumnChange(table, change, QStringLiteral("Insert Column"), top,
-        CellRange(top, CellAddress(std::max<qint64>(1, table.rowCountHint()), column)), std::nullopt);
+    SheetCommand command;
+    command.columnChanges.append(change);
+    command.actionName = QStringLiteral("Insert Column");
+    const CellRange wholeColumn(top, CellAddress(std::max<qint64>(1, table.rowCountHint()), column));
+    commitStructuralEdit(Commit { table, std::nullopt, wholeColumn, command, QStringLiteral("Inserted") });
+    // Named from the stored table, as the grid names the column.
     m_store.setStatusText(QStringLiteral("Inserted ") + m_store.views().columnTitle(column));
     m_store.columnDefaults().refreshRecordTimestampsIfNeeded(type);
     return column;
@@ -139,7 +143,8 @@ void StructuralEdits::deleteColumns(const QList<qint64>& columns)
         if (column >= 1)
             deleteFieldColumn(column);
     }
-    m_store.setStatusText(QStringLiteral("Deleted ") + QString::number(kept.size()) + QStringLiteral(" columns from sheet"));
+    m_store.setStatusText(
+        QStringLiteral("Deleted ") + QString::number(kept.size()) + QStringLiteral(" columns from sheet"));
 }
 
 void StructuralEdits::deleteFieldColumn(qint64 column)
@@ -151,6 +156,7 @@ void StructuralEdits::deleteFieldColumn(qint64 column)
         return;
     const std::optional<QUuid> fieldID = before.fieldID(column);
     const bool referenced = fieldID && anyOptionsReferTo(workbook, *fieldID);
+    const bool persist = m_store.activeProjectID() && m_store.links().workbookHasLinkedRecordFields();
     if (fieldID && before.columnType(column) == SheetColumnType::linkedRecord) {
         deleteLinkedField(*fieldID);
         return;
@@ -169,10 +175,25 @@ void StructuralEdits::deleteFieldColumn(qint64 column)
 
     const CellAddress selected(std::max<qint64>(1, m_store.selectedCell().row),
         std::max<qint64>(1, std::min(table.columnCountHint(), column)));
-    commitColumnChange(table, change, QStringLiteral("Delete Column"), selected, CellRange(selected, selected),
-        ColumnReshaping::renamedColumns(column, count));
-    m_store.setStatusText(QStringLiteral("Deleted column from sheet"));
-    Q_UNUSED(referenced);
+    // Link fields elsewhere that fell back to their default display field.
+    Workbook released = m_store.workbook();
+    for (auto it = change.otherTablesAfter.cbegin(); it != change.otherTablesAfter.cend(); ++it) {
+        SpreadsheetSheet& other = released.mutableSheets()[*released.indexOfSheet(it.key())];
+        other.setColumnTypes(it->columnTypes);
+        other.setFieldOptions(it->fieldOptions);
+    }
+    if (!change.otherTablesAfter.isEmpty())
+        m_store.setWorkbook(released);
+    SheetCommand command;
+    command.columnChanges.append(change);
+    command.actionName = QStringLiteral("Delete Column");
+    const QString status = QStringLiteral("Deleted column from sheet");
+    const QSet<CellAddress> changed = ColumnReshaping::renamedColumns(column, count);
+    commitStructuralEdit(Commit { table, changed, CellRange(selected, selected), command, status });
+    if (persist) {
+        persistAfterDelete(DeletePersistence { referenced ? EngineUse::notAllowed : EngineUse::allowed,
+            QStringLiteral("Saving column delete..."), status, before, changed.values(), selected.row });
+    }
 }
 
 void StructuralEdits::deleteLinkedField(const QUuid& fieldID)
@@ -180,33 +201,6 @@ void StructuralEdits::deleteLinkedField(const QUuid& fieldID)
     StoreLinks& links = m_store.links();
     links.removeFields(links.addingDependentLookupFields(links.linkedFieldGroup(fieldID)));
     links.completeLinkStructureChange(QStringLiteral("Deleted linked field"));
-}
-
-void StructuralEdits::commitColumnChange(SpreadsheetSheet table, const ColumnStructureChange& change,
-    const QString& actionName, const CellAddress& selected, const CellRange& range,
-    const std::optional<QSet<CellAddress>>& changed)
-{
-    table.ensureStableIdentifiers();
-    m_store.recalculation().recalculateSheetFormulas(table, changed);
-    // Taken after the recalculation, which may have stored other tables that read this one.
-    Workbook workbook = m_store.workbook();
-    workbook.setActiveSheet(table);
-    for (auto it = change.otherTablesAfter.cbegin(); it != change.otherTablesAfter.cend(); ++it) {
-        if (const std::optional<qsizetype> index = workbook.indexOfSheet(it.key())) {
-            workbook.mutableSheets()[*index].setColumnTypes(it->columnTypes);
-            workbook.mutableSheets()[*index].setFieldOptions(it->fieldOptions);
-        }
-    }
-    m_store.setWorkbook(workbook);
-    m_store.setSelectedCell(selected);
-    m_store.setSelectedRange(range);
-    m_store.gridSession().setFormulaText(table.rawValue(selected.row, selected.column));
-    m_store.markFullSaveRequired();
-    m_store.setIsDirty(true);
-    SheetCommand command;
-    command.columnChanges.append(change);
-    command.actionName = actionName;
-    m_store.undoHistory().recordUndoCommand(command);
 }
 
 } // namespace zavovoz

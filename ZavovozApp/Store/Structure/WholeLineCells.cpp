@@ -31,6 +31,14 @@ QList<CellAddress> WholeLineCells::wholeLineCellAddresses(
     return addresses;
 }
 
+QSet<CellAddress> WholeLineCells::everyFieldAddress(const SpreadsheetSheet& table)
+{
+    QSet<CellAddress> addresses;
+    for (qint64 column = 1; column <= table.columnCountHint(); ++column)
+        addresses.insert(CellAddress(1, column));
+    return addresses;
+}
+
 std::pair<CellAddress, CellSnapshot> WholeLineCells::cellSnapshotEntry(
     const SpreadsheetSheet& table, const CellAddress& address)
 {

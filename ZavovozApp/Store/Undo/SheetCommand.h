@@ -1,14 +1,16 @@
 #pragma once
 // One undoable step: both sides of exactly what an edit changed (cells of the active table,
 // cells, record order and row counts of tables named by id, the active table's column widths
-// and column count, link lists, field columns opened or removed) and the step's action name. Undo writes the old side
-// back, redo the new side; neither computes an inverse. A value on implicitly shared containers; copy freely, any
-// thread.
+// and column count, link lists, a shift of a table's rows, field columns opened or removed) and
+// the step's action name. Undo writes the old side back,
+// redo the new side; neither computes an inverse.
+// A value on implicitly shared containers; copy freely, any thread.
 
 #include "Model/CellAddress.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Store/Undo/CellSnapshot.h"
 #include "Store/Undo/ColumnStructureChange.h"
+#include "Store/Undo/RowStructureChange.h"
 
 #include <QHash>
 #include <QList>
@@ -43,6 +45,8 @@ struct SheetCommand {
     // that order, undo in reverse, each on the table it names.
     QList<ColumnStructureChange> columnChanges;
     QString actionName;
+    // A row move or removal, applied as a shift of the named table before the rest of the step.
+    std::optional<RowStructureChange> rowChange;
 
     friend bool operator==(const SheetCommand&, const SheetCommand&) = default;
 };

@@ -10,6 +10,7 @@
 #include "Store/Context/UndoStacks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Structure/ColumnReshaping.h"
+#include "Store/Structure/WholeLineCells.h"
 #include "Store/Undo/UndoManager.h"
 
 #include <QPointer>
@@ -110,6 +111,9 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
     const auto& links = redo ? command.newLinkReplacements : command.oldLinkReplacements;
 
     replayColumnChanges(command, direction);
+    if (command.rowChange)
+        applyRowChange(*command.rowChange, direction, rowCounts);
+
     SpreadsheetSheet active = m_document.workbook().activeSheet();
     applySnapshots(active, cells);
     if (widths)
@@ -155,7 +159,28 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
     m_models.gridSession().setFormulaText(found == shown.cells().cend() ? QString() : found->rawValue);
     m_dirty.markFullSaveRequired();
     m_dirty.setIsDirty(true);
-    m_windows.overlayCommandCells(command);
+    // Rows or columns that moved stand elsewhere in the file until the next save: the grid shows the
+    // workbook until then instead of the file's rows.
+    if (command.rowChange || !command.columnChanges.isEmpty())
+        m_windows.dropVisibleGridState();
+    else
+        m_windows.overlayCommandCells(command);
+}
+
+void StoreUndoHistory::applyRowChange(
+    const RowStructureChange& change, UndoDirection direction, const QHash<QUuid, qint64>& rowCounts)
+{
+    const std::optional<qsizetype> index = m_document.workbook().indexOfSheet(change.tableID);
+    if (!index)
+        return;
+    SpreadsheetSheet sheet = m_document.workbook().sheets().at(*index);
+    change.apply(sheet, direction);
+    if (rowCounts.contains(change.tableID))
+        sheet.setRowCountHint(rowCounts.value(change.tableID));
+    m_edits.recalculateSheetFormulas(sheet, WholeLineCells::everyFieldAddress(sheet));
+    Workbook workbook = m_document.workbook();
+    workbook.mutableSheets()[*index] = sheet;
+    m_document.setWorkbook(workbook);
 }
 
 void StoreUndoHistory::replayColumnChanges(const SheetCommand& command, UndoDirection direction)

@@ -1,0 +1,143 @@
+// Moving and deleting rows of the active table. Both keep their undo step as a shift of the
+// table's rows, so that a step holds the removed rows, never the whole table.
+#include "Store/Structure/StructuralEdits.h"
+
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Links/StoreLinks.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Structure/ColumnShifts.h"
+#include "Store/Structure/WholeLineCells.h"
+
+#include <algorithm>
+
+namespace zavovoz {
+
+const QString StructuralEdits::headerRowRefusal = QStringLiteral("The header row can't be moved or deleted");
+
+namespace {
+
+// The rows that lie inside a table of `count` rows, ascending, each once; the others are
+// dropped, never moved onto the first or last row.
+QList<qint64> rowsInside(QList<qint64> rows, qint64 count)
+{
+    rows.removeIf([count](qint64 row) { return row < 1 || row > count; });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+CellRange singleCell(const CellAddress& address) { return CellRange(address, address); }
+
+} // namespace
+
+void StructuralEdits::moveRows(qint64 from, qint64 to)
+{
+    if (!m_store.ensureCanEdit() || m_store.workbook().sheets().isEmpty())
+        return;
+    const SpreadsheetSheet before = m_store.workbook().activeSheet();
+    const SheetView& view = before.activeView();
+    if (!view.activeFilters().isEmpty() || !view.sorts.isEmpty()) {
+        m_store.setStatusText(QStringLiteral("Clear filters and sorts before moving rows"));
+        return;
+    }
+    const qint64 count = before.rowCountHint();
+    // A drop past the last row puts the row last; a row outside the table moves nothing.
+    if (from < 1 || from > count)
+        return;
+    const qint64 source = from;
+    const qint64 target = std::min(count, std::max<qint64>(to, 1));
+    if (source == target)
+        return;
+    if (before.usesHeaderRow() && (source == 1 || target == 1)) {
+        m_store.setStatusText(headerRowRefusal);
+        return;
+    }
+
+    RowStructureChange change;
+    change.tableID = before.id();
+    change.kind = RowStructureChange::Kind::move;
+    change.source = source;
+    change.target = target;
+    QList<QUuid> ids = before.recordIDs();
+    const qsizetype fromIndex = source - before.firstRecordRow();
+    const qsizetype toIndex = target - before.firstRecordRow();
+    ColumnShifts::movingElement(ids, fromIndex, toIndex);
+    if (fromIndex >= 0 && fromIndex < ids.size() && ids.at(fromIndex) != before.recordIDs().at(fromIndex))
+        change.recordMove = std::pair { fromIndex, std::min(toIndex, ids.size() - 1) };
+
+    Commit commit;
+    commit.table = before;
+    change.apply(commit.table, UndoDirection::redo);
+    commit.changedAddresses = WholeLineCells::everyFieldAddress(commit.table);
+    commit.selection = singleCell(CellAddress(target, std::max<qint64>(1, m_store.selectedCell().column)));
+    commit.command.rowChange = change;
+    commit.command.actionName = QStringLiteral("Move Row");
+    commit.statusText = QStringLiteral("Moved row %1 to %2").arg(source).arg(target);
+    commitStructuralEdit(std::move(commit));
+}
+
+void StructuralEdits::deleteRows(const QList<qint64>& rows)
+{
+    if (!m_store.ensureCanEdit() || m_store.workbook().sheets().isEmpty())
+        return;
+    const SpreadsheetSheet before = m_store.workbook().activeSheet();
+    const qint64 count = before.rowCountHint();
+    const QList<qint64> deleted = rowsInside(rows, count);
+    if (deleted.isEmpty())
+        return;
+    if (before.usesHeaderRow() && deleted.first() == 1) {
+        m_store.setStatusText(headerRowRefusal);
+        return;
+    }
+    const qint64 lowest = deleted.first();
+    const bool linkTarget = m_store.links().hasLinkedFields(before);
+
+    Commit commit;
+    commit.table = before;
+    RowStructureChange change = RowStructureChange::removingRows(commit.table, deleted);
+    const qint64 rowCount = std::max<qint64>(SpreadsheetSheet::minimumRowCount, count - deleted.size());
+    commit.table.setRowCountHint(rowCount);
+    // Sizing the record list to the new row count is part of the step, so that redo gives the
+    // same identifiers back.
+    const QList<QUuid> kept = commit.table.recordIDs();
+    commit.table.ensureStableIdentifiers();
+    const QList<QUuid>& sized = commit.table.recordIDs();
+    if (sized.size() > kept.size())
+        change.appendedRecordIDs = sized.mid(kept.size());
+    else
+        change.droppedRecordIDs = kept.mid(sized.size());
+
+    QList<QUuid> removedIDs;
+    for (const auto& [index, id] : change.removedRecords)
+        removedIDs.append(id);
+    const bool one = deleted.size() == 1;
+    const QString status = one ? QStringLiteral("Deleted row from sheet")
+                               : QStringLiteral("Deleted %1 rows from sheet").arg(deleted.size());
+    commit.changedAddresses = WholeLineCells::everyFieldAddress(commit.table);
+    commit.selection = singleCell(CellAddress(std::max<qint64>(1, std::min(rowCount, lowest)),
+        std::max<qint64>(1, std::min(commit.table.columnCountHint(), m_store.selectedCell().column))));
+    commit.command.rowChange = change;
+    commit.command.oldSheetRowCountHints.insert(before.id(), count);
+    commit.command.newSheetRowCountHints.insert(before.id(), rowCount);
+    commit.command.actionName = one ? QStringLiteral("Delete Row") : QStringLiteral("Delete Rows");
+    commit.statusText = status;
+    commitStructuralEdit(std::move(commit));
+
+    // Every deleted row held a record (the header row is refused above).
+    if (!m_store.links().workbookHasLinkedRecordFields())
+        return;
+    if (!m_store.activeProjectID()) {
+        if (m_store.cloudSession().activeZavovozCloudProject())
+            m_store.links().removeLinksToDeletedRecords(removedIDs);
+        return;
+    }
+    DeletePersistence persistence;
+    persistence.engine = linkTarget ? EngineUse::notAllowed : EngineUse::allowed;
+    persistence.savingMessage = one ? QStringLiteral("Saving row delete...") : QStringLiteral("Saving row deletes...");
+    persistence.statusText = status;
+    persistence.beforeTable = before;
+    persistence.selectedRow = lowest;
+    persistAfterDelete(persistence);
+}
+
+} // namespace zavovoz
