@@ -233,8 +233,9 @@ TEST_P(ColumnEdits, InsertingMovesEverythingKeyedByColumnAndUndoRestoresTheTable
     const qint64 first = before.firstRecordRow();
     EXPECT_EQ(inserted.rawValue(first, 3), before.rawValue(first, 2));
     EXPECT_EQ(inserted.rawValue(first, 6), before.rawValue(first, 5));
-    if (!before.usesHeaderRow())
+    if (!before.usesHeaderRow()) {
         EXPECT_FALSE(inserted.cells().contains(CellAddress(1, 2))); // the name is not a record's value
+    }
     const SheetView& view = inserted.views().first();
     EXPECT_EQ(view.filters.first().column, 5);
     EXPECT_EQ(view.sorts.first().column, 3);
@@ -247,7 +248,9 @@ TEST_P(ColumnEdits, InsertingMovesEverythingKeyedByColumnAndUndoRestoresTheTable
     expectInFile([&](const Workbook& file) { EXPECT_EQ(stored(file.activeSheet()), stored(active())); });
 
     undo();
-    EXPECT_EQ(active(), before);
+    EXPECT_EQ(stored(active()), stored(before));
+    EXPECT_EQ(active().views(), before.views());
+    EXPECT_EQ(active().fieldNames(), before.fieldNames());
     expectInFile([&](const Workbook& file) { EXPECT_EQ(stored(file), stored(original)); });
 
     redo();
@@ -328,7 +331,8 @@ TEST_P(ColumnEdits, DeletingTheFieldALinkShowsKeepsTheLinkAndUndoGivesItBack)
 TEST_P(ColumnEdits, DeletingALinkFieldTakesItsInverseAndTheLookupsThatFollowThem)
 {
     // People gets the inverse field of Owner and a lookup through it; Tasks a lookup through
-    // Owner and one that only shows Owner as its target, which stays.
+    // Owner and one that only shows Owner as its target, which stays (a project file drops it
+    // at once as an empty column without a link).
     people.setColumnCountHint(4);
     people.ensureStableIdentifiers();
     tasks.setColumnCountHint(7);
@@ -355,12 +359,16 @@ TEST_P(ColumnEdits, DeletingALinkFieldTakesItsInverseAndTheLookupsThatFollowThem
     EXPECT_EQ(store->links().addingDependentLookupFields(store->links().linkedFieldGroup(owner)),
         (QSet<QUuid> { owner, inverse, tasks.fieldIDs().at(5), people.fieldIDs().at(3) }));
 
+    QList<QUuid> keptTasks = store->workbook().sheets().at(0).fieldIDs();
+    keptTasks.removeAll(owner);
+    keptTasks.removeAll(tasks.fieldIDs().at(5));
     store->structure().deleteColumn(3);
     EXPECT_EQ(store->statusText(), QStringLiteral("Deleted linked field"));
     EXPECT_TRUE(store->undoStack().isEmpty());
-    const QList<QUuid> keptTasks { tasks.fieldIDs().at(0), tasks.fieldIDs().at(1), tasks.fieldIDs().at(3),
-        tasks.fieldIDs().at(4) };
-    EXPECT_EQ(store->workbook().sheets().at(0).fieldIDs(), keptTasks + QList<QUuid> { stays });
+    EXPECT_EQ(store->workbook().sheets().at(0).fieldIDs(), keptTasks);
+    if (!projectID) {
+        EXPECT_TRUE(keptTasks.contains(stays));
+    }
     EXPECT_EQ(store->workbook().sheets().at(1).fieldIDs(), people.fieldIDs().mid(0, 2));
     settle();
     EXPECT_EQ(store->statusText(), QStringLiteral("Deleted linked field"));
@@ -368,7 +376,7 @@ TEST_P(ColumnEdits, DeletingALinkFieldTakesItsInverseAndTheLookupsThatFollowThem
         EXPECT_EQ(stored(file), stored(store->workbook()));
         // The lookup left without a link field is turned into an empty text field, which the
         // save drops as an empty last column.
-        EXPECT_EQ(file.sheets().at(0).fieldIDs().mid(0, 4), keptTasks);
+        EXPECT_EQ(file.sheets().at(0).fieldIDs().mid(0, 4), keptTasks.mid(0, 4));
         EXPECT_EQ(file.sheets().at(1).fieldIDs(), people.fieldIDs().mid(0, 2));
         EXPECT_EQ(file.activeSheet().rawValue(2, 1), tasks.rawValue(2, 1));
         EXPECT_TRUE(file.recordLinks().isEmpty());

@@ -4,11 +4,8 @@
 #include "Links/FieldColumnBookkeeping.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Links/StoreLinks.h"
-#include "Store/Models/GridSessionModel.h"
-#include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Structure/ColumnReshaping.h"
 #include "Store/Structure/StoreColumnDefaults.h"
-#include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/TextServices.h"
 
