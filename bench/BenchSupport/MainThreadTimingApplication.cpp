@@ -1,7 +1,9 @@
 #include "BenchSupport/MainThreadTimingApplication.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,20 @@ bool MainThreadTimingApplication::notify(QObject* receiver, QEvent* event)
     busyNanoseconds += spent;
     longestNanoseconds = std::max(longestNanoseconds, spent);
     return handled;
+}
+
+bool MainThreadTimingApplication::runUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        if (limit.elapsed() > 600000)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 int MainThreadTimingApplication::runSelectedBenchmarks(int argc, char** argv)

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
 class QEvent;
 class QObject;
 
@@ -20,6 +22,8 @@ public:
     qint64 busyNanoseconds = 0;
     qint64 longestNanoseconds = 0;
 
+    // Runs the event loop until `done` holds; false after ten minutes without it.
+    static bool runUntil(const std::function<bool()>& done);
     // Runs the benchmarks the command line selects; the process's exit status.
     static int runSelectedBenchmarks(int argc, char** argv);
 

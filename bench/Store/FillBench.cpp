@@ -14,9 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QThread>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -45,19 +43,7 @@ Workbook namedRecords()
     return Workbook(1, QStringLiteral("Bench"), { sheet }, 0, {}, {});
 }
 
-bool runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        if (limit.elapsed() > 600000)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+bool runUntil(const std::function<bool()>& done) { return MainThreadTimingApplication::runUntil(done); }
 
 bool saveNow(SpreadsheetStore& store)
 {

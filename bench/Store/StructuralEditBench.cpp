@@ -35,19 +35,7 @@ MainThreadTimingApplication* application = nullptr;
 
 constexpr qint64 records = 100000;
 
-bool runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        if (limit.elapsed() > 600000)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+bool runUntil(const std::function<bool()>& done) { return MainThreadTimingApplication::runUntil(done); }
 
 // A store with the stored bench project open whole, its autosave held off.
 struct OpenBenchProject {

@@ -140,6 +140,20 @@ protected:
         ASSERT_TRUE(store->undoHistory().redo(last));
     }
 
+    // The edit just made is in the file; undo gives `before` back exactly, redo the edit, and
+    // a final undo is in the file as well.
+    void expectUndoAndRedoGiveEachSideBack(const SpreadsheetSheet& before)
+    {
+        const SpreadsheetSheet after = active();
+        expectFileHoldsActiveTable();
+        undo();
+        expectSameTable(active(), before);
+        redo();
+        expectSameTable(active(), after);
+        undo();
+        expectFileHoldsActiveTable();
+    }
+
     // Every record row shows the cells its record had before: the identifiers travel with
     // the content.
     static void expectRecordsKeepTheirCells(const SpreadsheetSheet& before, const SpreadsheetSheet& after)
@@ -205,15 +219,7 @@ TEST_P(RowEdits, MovingARowShiftsTheRowsBetweenAndUndoAndRedoGiveEachSideBack)
         EXPECT_TRUE(store->undoStack().last().oldCells.isEmpty());
         EXPECT_TRUE(store->undoStack().last().oldSheetRecordIDs.isEmpty());
         EXPECT_EQ(store->projectDirtySet().requiresFullSave, store->activeProjectID().has_value());
-        const SpreadsheetSheet after = active();
-        expectFileHoldsActiveTable();
-
-        undo();
-        expectSameTable(active(), before);
-        redo();
-        expectSameTable(active(), after);
-        undo();
-        expectFileHoldsActiveTable();
+        expectUndoAndRedoGiveEachSideBack(before);
     }
 }
 
@@ -309,15 +315,7 @@ TEST_P(RowEdits, DeletingRowsClosesTheGapAndUndoAndRedoGiveEachSideBack)
         EXPECT_TRUE(step.oldCells.isEmpty());
         EXPECT_EQ(step.rowChange->removedCells.size(), 2 * (before.rowCountHint() - remove.rowCount));
         EXPECT_EQ(step.rowChange->removedRecords.size(), before.rowCountHint() - remove.rowCount);
-        const SpreadsheetSheet after = active();
-        expectFileHoldsActiveTable();
-
-        undo();
-        expectSameTable(active(), before);
-        redo();
-        expectSameTable(active(), after);
-        undo();
-        expectFileHoldsActiveTable();
+        expectUndoAndRedoGiveEachSideBack(before);
     }
 }
 
@@ -445,6 +443,16 @@ TEST_F(LinkedRowDeletes, DeletingFromATableNoLinkTargetsGoesThroughTheEngine)
     EXPECT_EQ(table(1).rawValue(2, 1), QStringLiteral("Bo"));
     EXPECT_EQ(storedLinks(), QStringList({ QStringLiteral("Bo: Pen,Cup") }));
     expectFileHoldsTable(1);
+
+    // The engine's reload keeps the step: undo brings Ana's record back, and the file gets it.
+    const QUuid ana = *workbook.sheets().at(1).recordID(2);
+    undo();
+    EXPECT_EQ(table(1).recordID(2), ana);
+    EXPECT_EQ(table(1).rawValue(2, 1), QStringLiteral("Ana"));
+    EXPECT_EQ(table(1).rawValue(3, 1), QStringLiteral("Bo"));
+    save();
+    EXPECT_EQ(reopened().sheets().at(1).recordID(2), ana);
+    EXPECT_EQ(reopened().sheets().at(1).rawValue(2, 1), QStringLiteral("Ana"));
 }
 
 TEST_F(LinkedRowDeletes, LinkFieldsAreFoundInAnyTableAndATableLinkingToItselfIsATarget)
