@@ -55,34 +55,6 @@ template <typename Rules> Rules rulesForRemove(const Rules& rules, qint64 column
     return kept;
 }
 
-template <typename Cells> Cells cellsForInsert(const Cells& cells, qint64 column)
-{
-    Cells moved;
-    moved.reserve(cells.size());
-    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-        auto address = it.key();
-        if (address.column >= column)
-            address.column += 1;
-        moved.insert(address, it.value());
-    }
-    return moved;
-}
-
-template <typename Cells> Cells cellsForRemove(const Cells& cells, qint64 column)
-{
-    Cells moved;
-    moved.reserve(cells.size());
-    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-        auto address = it.key();
-        if (address.column == column)
-            continue;
-        if (address.column > column)
-            address.column -= 1;
-        moved.insert(address, it.value());
-    }
-    return moved;
-}
-
 } // namespace
 
 SheetView FieldColumnBookkeeping::insertingColumn(const SheetView& view, qint64 column)
@@ -130,7 +102,9 @@ SheetView FieldColumnBookkeeping::removingColumn(const SheetView& view, qint64 c
 
 void FieldColumnBookkeeping::insertColumn(SpreadsheetSheet& table, qint64 column)
 {
-    table.setCells(cellsForInsert(table.cells(), column));
+    SheetCells cells = table.cells();
+    cells.insertColumn(column, {});
+    table.setCells(std::move(cells));
     table.setColumnWidths(shiftedKeysForInsert(table.columnWidths(), column));
     table.setColumnTypes(shiftedKeysForInsert(table.columnTypes(), column));
     table.setFieldOptions(shiftedKeysForInsert(table.fieldOptions(), column));
@@ -146,9 +120,11 @@ void FieldColumnBookkeeping::insertColumn(SpreadsheetSheet& table, qint64 column
     table.ensureStableIdentifiers();
 }
 
-void FieldColumnBookkeeping::removeColumn(SpreadsheetSheet& table, qint64 column)
+SheetCells FieldColumnBookkeeping::removeColumn(SpreadsheetSheet& table, qint64 column)
 {
-    table.setCells(cellsForRemove(table.cells(), column));
+    SheetCells cells = table.cells();
+    SheetCells removed = cells.takeColumn(column);
+    table.setCells(std::move(cells));
     table.setColumnWidths(shiftedKeysForRemove(table.columnWidths(), column));
     table.setColumnTypes(shiftedKeysForRemove(table.columnTypes(), column));
     table.setFieldOptions(shiftedKeysForRemove(table.fieldOptions(), column));
@@ -162,6 +138,7 @@ void FieldColumnBookkeeping::removeColumn(SpreadsheetSheet& table, qint64 column
         view = removingColumn(view, column);
     table.setColumnCountHint(std::max<qint64>(table.columnCountHint() - 1, 1));
     table.ensureStableIdentifiers();
+    return removed;
 }
 
 void FieldColumnBookkeeping::insertColumn(Workbook& workbook, qsizetype sheetIndex, qint64 column)

@@ -20,8 +20,9 @@ public:
     // the new column gets a fresh field id, no width, type text and no options.
     static void insertColumn(SpreadsheetSheet& table, qint64 column);
     // Removes the 1-based column with its cells, width, type, options, field id and the view
-    // rules on it; the table keeps at least one column.
-    static void removeColumn(SpreadsheetSheet& table, qint64 column);
+    // rules on it; the table keeps at least one column. Cells move by whole blocks (shared
+    // with the table's other copies). Gives back the removed cells at their old addresses.
+    static SheetCells removeColumn(SpreadsheetSheet& table, qint64 column);
 
     // The same on the table at sheetIndex, which must be a valid index of workbook.sheets;
     // the table is replaced once.

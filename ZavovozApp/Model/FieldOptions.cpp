@@ -34,6 +34,12 @@ FieldOptions::FieldOptions(std::optional<LinkedRecordFieldOptions> linkedRecord,
 
 bool FieldOptions::isEmpty() const { return !linkedRecord && !lookup && !button && !select && !file; }
 
+bool FieldOptions::refersToField(const QUuid& fieldID) const
+{
+    return (linkedRecord && linkedRecord->displayFieldID == fieldID)
+        || (lookup && (lookup->linkedFieldID == fieldID || lookup->targetFieldID == fieldID));
+}
+
 QJsonObject FieldOptions::toJson() const
 {
     QJsonObject object;

@@ -29,6 +29,9 @@ struct FieldOptions {
 
     // True when no member is set.
     bool isEmpty() const;
+    // Whether the options name the field: as a link's display field, or as a lookup's link
+    // field or target field.
+    bool refersToField(const QUuid& fieldID) const;
 
     friend bool operator==(const FieldOptions&, const FieldOptions&) = default;
 

@@ -239,6 +239,46 @@ SheetCells::iterator SheetCells::erase(const_iterator position)
 
 void SheetCells::clear() { d = new Index; }
 
+SheetCells SheetCells::takeColumn(qint64 column)
+{
+    SheetCells taken;
+    Index& index = *d;
+    std::vector<Entry> kept;
+    kept.reserve(index.entries.size());
+    for (Entry& entry : index.entries) {
+        if (entry.column == column) {
+            taken.d->size += entry.block.constData()->count;
+            index.size -= entry.block.constData()->count;
+            taken.d->entries.push_back(std::move(entry));
+            continue;
+        }
+        if (entry.column > column)
+            --entry.column;
+        kept.push_back(std::move(entry));
+    }
+    // Within a block row the columns keep their order, so both lists stay sorted.
+    index.entries = std::move(kept);
+    return taken;
+}
+
+void SheetCells::insertColumn(qint64 column, const SheetCells& content)
+{
+    Index& index = *d;
+    for (Entry& entry : index.entries) {
+        if (entry.column >= column)
+            ++entry.column;
+    }
+    for (const Entry& entry : content.d->entries) {
+        if (entry.column != column)
+            continue;
+        index.entries.push_back(entry);
+        index.size += entry.block.constData()->count;
+    }
+    std::sort(index.entries.begin(), index.entries.end(), [](const Entry& a, const Entry& b) {
+        return a.blockRow < b.blockRow || (a.blockRow == b.blockRow && a.column < b.column);
+    });
+}
+
 bool operator==(const SheetCells& a, const SheetCells& b)
 {
     if (a.d == b.d)

@@ -171,6 +171,14 @@ public:
         return removed;
     }
     void clear();
+    // Whole-column moves that re-key blocks instead of cells: the cost follows the number of
+    // blocks, and the moved blocks stay shared with every copy.
+    // Removes the cells of `column`, moves every later column one to the left and returns the
+    // removed cells at their old addresses.
+    SheetCells takeColumn(qint64 column);
+    // Moves `column` and every later column one to the right, then puts the cells of `column`
+    // held by `content` (others are ignored) into the opened column.
+    void insertColumn(qint64 column, const SheetCells& content);
     // Nothing to reserve: blocks are allocated as rows arrive. Kept for the QHash interface.
     void reserve(qsizetype) { }
     void swap(SheetCells& other) noexcept { d.swap(other.d); }

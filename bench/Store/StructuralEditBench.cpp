@@ -1,4 +1,5 @@
-// Changing the shape of a stored table of 100,000 records by ten fields: each edit and its
+// Changing the shape of a stored table of 100,000 records by ten fields (deleting 1,000
+// scattered rows, inserting a field column at 2, deleting a field column): each edit and its
 // undo, timed as the call itself, the time the main thread is busy with it (the call and every
 // event it delivers until the edit is saved), the longest single stretch of that, and the
 // wall time until the project file holds it. Each round ends where it began, so every round
@@ -137,6 +138,50 @@ void BM_DeleteThousandScatteredRowsAndUndo(benchmark::State& state)
     state.counters["table_cells"] = benchmark::Counter(double(cellsBefore));
 }
 BENCHMARK(BM_DeleteThousandScatteredRowsAndUndo)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// One field column step and its undo, round after round on the same table: the step's own
+// column is all an undo step keeps of the table's cells.
+void timeColumnStep(benchmark::State& state, const std::function<void(SpreadsheetStore&)>& step)
+{
+    OpenBenchProject project;
+    const SpreadsheetSheet before = project.store->workbook().activeSheet();
+    StepTimes stepping;
+    StepTimes undoing;
+    qsizetype stepCells = 0;
+    for (auto _ : state) {
+        const bool done = stepping.time(project, [&] { step(*project.store); });
+        if (project.store->undoStack().isEmpty() || project.store->undoStack().last().columnChanges.isEmpty()) {
+            state.SkipWithError("the step recorded no column change");
+            break;
+        }
+        stepCells = project.store->undoStack().last().columnChanges.first().cells.size();
+        const bool undone = undoing.time(project, [&] { undoLast(*project.store); });
+        const SpreadsheetSheet& after = project.store->workbook().activeSheet();
+        if (!done || !undone || after.cells().size() != before.cells().size()
+            || after.fieldIDs() != before.fieldIDs()) {
+            state.SkipWithError("the step or its undo did not come back to the table");
+            break;
+        }
+    }
+    stepping.report(state, "step");
+    undoing.report(state, "undo");
+    state.counters["undo_step_cells"] = benchmark::Counter(double(stepCells));
+    state.counters["table_cells"] = benchmark::Counter(double(before.cells().size()));
+}
+
+void BM_InsertColumnAtTwoAndUndo(benchmark::State& state)
+{
+    timeColumnStep(state, [](SpreadsheetStore& store) {
+        store.structure().insertRowsOrColumns(2, QStringLiteral("Inserted"), SheetColumnType::text);
+    });
+}
+BENCHMARK(BM_InsertColumnAtTwoAndUndo)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_DeleteColumnAndUndo(benchmark::State& state)
+{
+    timeColumnStep(state, [](SpreadsheetStore& store) { store.structure().deleteColumn(2); });
+}
+BENCHMARK(BM_DeleteColumnAndUndo)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

@@ -207,4 +207,57 @@ TEST(SheetCells, APlainCellHoldsOnlyItsTextTypeAndOnePackedHandle)
     EXPECT_EQ(survivor.computedValue(), QStringLiteral("13"));
 }
 
+TEST(SheetCells, WholeColumnsMoveAsBlocksAndComeBackUnchanged)
+{
+    // Cells in several block rows and columns, one column left empty, one past the others.
+    SheetCells cells;
+    Reference reference;
+    for (const qint64 row : { qint64(1), qint64(2), qint64(511), qint64(512), qint64(1500) }) {
+        for (const qint64 column : { qint64(1), qint64(2), qint64(3), qint64(5), qint64(40) }) {
+            const std::string text = std::to_string(row) + ":" + std::to_string(column);
+            cells.insert(CellAddress(row, column), Cell(QString::fromStdString(text)));
+            reference[CellAddress(row, column)] = QString::fromStdString(text);
+        }
+    }
+    const SheetCells original = cells;
+
+    struct Case {
+        qint64 column;
+        qsizetype removed;
+    };
+    for (const Case& c : { Case { 1, 5 }, Case { 2, 5 }, Case { 4, 0 }, Case { 40, 5 }, Case { 41, 0 } }) {
+        SCOPED_TRACE(c.column);
+        SheetCells shrunk = original;
+        const SheetCells removed = shrunk.takeColumn(c.column);
+        Reference left;
+        Reference taken;
+        for (const auto& [address, text] : reference) {
+            if (address.column == c.column)
+                taken[address] = text;
+            else
+                left[CellAddress(address.row, address.column > c.column ? address.column - 1 : address.column)] = text;
+        }
+        ASSERT_EQ(removed.size(), c.removed);
+        expectSame(removed, taken);
+        expectSame(shrunk, left);
+        expectSame(original, reference); // the copy it came from is untouched
+
+        shrunk.insertColumn(c.column, removed);
+        expectSame(shrunk, reference);
+        EXPECT_EQ(shrunk, original);
+    }
+
+    // Opening an empty column moves the later ones right; cells of other columns in the
+    // content are not taken.
+    SheetCells opened = original;
+    opened.insertColumn(3,
+        SheetCells { { CellAddress(7, 3), Cell(QStringLiteral("new")) },
+            { CellAddress(7, 9), Cell(QStringLiteral("ignored")) } });
+    EXPECT_EQ(opened.size(), original.size() + 1);
+    EXPECT_EQ(opened.value(CellAddress(7, 3)).rawValue, QStringLiteral("new"));
+    EXPECT_EQ(opened.value(CellAddress(512, 4)).rawValue, QStringLiteral("512:3"));
+    EXPECT_EQ(opened.value(CellAddress(2, 2)).rawValue, QStringLiteral("2:2"));
+    EXPECT_FALSE(opened.contains(CellAddress(7, 9)));
+}
+
 } // namespace

@@ -239,6 +239,22 @@ public:
     void applyLookupFieldSetup(const LookupFieldSetup& setup);
 
     // --- deleting link fields and tables ---
+    // The confirmation text for deleting the link field of `column` (1-based) of the active
+    // table: one text for a one-sided field, another for a pair; none for other fields.
+    std::optional<QString> linkedFieldDeletionMessage(qint64 column) const;
+    // The field and every link field joined to it through inverse fields, in any table.
+    QSet<QUuid> linkedFieldGroup(const QUuid& fieldID) const;
+    // `fields` and every lookup field that follows one of them (through any number of steps).
+    QSet<QUuid> addingDependentLookupFields(const QSet<QUuid>& fields) const;
+    // Removes the fields from every table, the highest column of a table first, with their
+    // cells, settings and view rules; no undo step, no dirty mark.
+    void removeFields(const QSet<QUuid>& fields);
+    // Deletes the table at `index` (out of range: nothing) with the link fields of other tables
+    // that point at it and what follows them; the last table is replaced by a starter table.
+    void deleteTable(qsizetype index);
+    // The common end of both deletions: links pruned (cloud projects), a full save marked and
+    // queued, the selection kept inside the active table and `statusText` shown.
+    void completeLinkStructureChange(const QString& statusText);
 
     // --- upkeep after deleting records ---
     // Some table of the workbook has a linked-record column.

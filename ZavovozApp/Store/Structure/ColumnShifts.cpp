@@ -1,6 +1,7 @@
 #include "Store/Structure/ColumnShifts.h"
 
-#include <QDateTime>
+#include "Links/FieldColumnBookkeeping.h"
+
 #include <algorithm>
 
 namespace zavovoz {
@@ -34,19 +35,7 @@ QList<qint64> ColumnShifts::shiftedColumnIndexes(const QSet<qint64>& indexes, qi
 
 SheetView ColumnShifts::insertingColumns(const SheetView& view, qint64 column)
 {
-    auto shift = [column](qint64 c) { return c >= column ? c + 1 : c; };
-    SheetView shifted = view;
-    for (ViewFilterRule& rule : shifted.filters)
-        rule.column = shift(rule.column);
-    for (ViewSortRule& rule : shifted.sorts)
-        rule.column = shift(rule.column);
-    const QList<qint64> hidden = shiftedColumnIndexes(view.hiddenColumns, column);
-    shifted.hiddenColumns = QSet<qint64>(hidden.cbegin(), hidden.cend());
-    for (qint64& c : shifted.columnOrder)
-        c = shift(c);
-    shifted.columnWidths = shiftingColumnsForInsert(view.columnWidths, column);
-    shifted.updatedAt = QDateTime::currentDateTimeUtc();
-    return shifted;
+    return FieldColumnBookkeeping::insertingColumn(view, column);
 }
 
 void ColumnShifts::movingElement(QList<QUuid>& list, qsizetype from, qsizetype to)

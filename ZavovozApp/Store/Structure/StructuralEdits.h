@@ -7,12 +7,15 @@
 
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"
+#include "Model/SheetColumnType.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Store/Undo/ColumnStructureChange.h"
 #include "Store/Undo/SheetCommand.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 #include <QtGlobal>
 #include <optional>
 
@@ -71,8 +74,21 @@ public:
     void deleteRows(const QList<qint64>& rows);
 
     // --- field columns ---
+    // Opens a field column of `type` at `position` (clamped into 1..count + 1) of the active
+    // table, named `name` when it is not blank, and returns its column. The caller asks the
+    // edit gate first.
+    qint64 insertRowsOrColumns(qint64 position, const std::optional<QString>& name, SheetColumnType type);
+    // Deletes the field of `column` of the active table; a column outside the table deletes
+    // nothing. A link field goes with its inverse fields and their lookups, without undo.
+    void deleteColumn(qint64 column);
+    // Each column of the table once, from the highest; "Deleted N columns from sheet".
+    void deleteColumns(const QList<qint64>& columns);
 
 private:
+    // deleteColumn after the edit gate said yes.
+    void deleteFieldColumn(qint64 column);
+    void deleteLinkedField(const QUuid& fieldID);
+
     SpreadsheetStore& m_store;
 };
 

@@ -1,15 +1,17 @@
 #pragma once
 // One undoable step: both sides of exactly what an edit changed (cells of the active table,
 // cells, record order and row counts of tables named by id, the active table's column widths
-// and column count, one field's type and options, link lists, a shift of a table's rows) and
-// the step's action name. Undo writes the old side back, redo the new side; neither computes an
-// inverse. A value on implicitly shared containers; copy freely, any thread.
+// and column count, one field's type and options, link lists, a shift of a table's rows, field
+// columns opened or removed) and the step's action name. Undo writes the old side back, redo the
+// new side; neither computes an inverse. A value on implicitly shared containers; copy freely,
+// any thread.
 
 #include "Model/CellAddress.h"
 #include "Model/FieldOptions.h"
 #include "Model/SheetColumnType.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Store/Undo/CellSnapshot.h"
+#include "Store/Undo/ColumnStructureChange.h"
 #include "Store/Undo/RowStructureChange.h"
 
 #include <QHash>
@@ -51,6 +53,9 @@ struct SheetCommand {
     std::optional<FieldSetup> newFieldSetup;
     std::optional<QList<LinkedRecordReplacement>> oldLinkReplacements;
     std::optional<QList<LinkedRecordReplacement>> newLinkReplacements;
+    // Field columns opened or removed, in the order the edit made them: redo replays them in
+    // that order, undo in reverse, each on the table it names.
+    QList<ColumnStructureChange> columnChanges;
     QString actionName;
     // A row move or removal, applied as a shift of the named table before the rest of the step.
     std::optional<RowStructureChange> rowChange;

@@ -9,6 +9,7 @@
 #include "Store/Context/StoreModels.h"
 #include "Store/Context/UndoStacks.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Structure/ColumnReshaping.h"
 #include "Store/Structure/WholeLineCells.h"
 #include "Store/Undo/UndoManager.h"
 
@@ -124,8 +125,9 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
     // A step of link lists only is saved by putting the lists back: a library project's go
     // to its database at once, a cloud project marks its own full save.
     const bool linksOnly = cells.isEmpty() && !widths && !columnCount && sheetCells.isEmpty() && recordIDs.isEmpty()
-        && rowCounts.isEmpty() && !command.rowChange && !field && links && !links->isEmpty();
+        && rowCounts.isEmpty() && !command.rowChange && command.columnChanges.isEmpty() && !field && links && !links->isEmpty();
 
+    replayColumnChanges(command, direction);
     if (command.rowChange)
         applyRowChange(*command.rowChange, direction, rowCounts);
 
@@ -178,9 +180,9 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
         m_dirty.markFullSaveRequired();
         m_dirty.setIsDirty(true);
     }
-    // Rows that moved stand elsewhere in the file until the next save: the grid shows the
+    // Rows or columns that moved stand elsewhere in the file until the next save: the grid shows the
     // workbook until then instead of the file's rows.
-    if (command.rowChange)
+    if (command.rowChange || !command.columnChanges.isEmpty())
         m_windows.dropVisibleGridState();
     else
         m_windows.overlayCommandCells(command);
@@ -200,6 +202,28 @@ void StoreUndoHistory::applyRowChange(
     Workbook workbook = m_document.workbook();
     workbook.mutableSheets()[*index] = sheet;
     m_document.setWorkbook(workbook);
+}
+
+void StoreUndoHistory::replayColumnChanges(const SheetCommand& command, UndoDirection direction)
+{
+    const qsizetype count = command.columnChanges.size();
+    for (qsizetype step = 0; step < count; ++step) {
+        const ColumnStructureChange& change
+            = command.columnChanges.at(direction == UndoDirection::redo ? step : count - 1 - step);
+        Workbook workbook = m_document.workbook();
+        const std::optional<qsizetype> index = ColumnReshaping::replay(change, workbook, direction);
+        if (!index)
+            continue; // the table is gone; the rest of the step still applies
+        m_document.setWorkbook(workbook);
+        SpreadsheetSheet table = workbook.sheets().at(*index);
+        // Every column from the changed one on may hold another field now.
+        m_edits.recalculateSheetFormulas(table,
+            ColumnReshaping::renamedColumns(
+                change.column, std::max(change.before.columnCountHint, change.after.columnCountHint)));
+        Workbook current = m_document.workbook();
+        current.mutableSheets()[*index] = table;
+        m_document.setWorkbook(current);
+    }
 }
 
 void StoreUndoHistory::clearUndoHistory()

@@ -42,6 +42,8 @@ private:
     // `direction`.
     void registerAction(const SheetCommand& command, UndoDirection direction);
     bool replay(const SheetCommand& command, UndoDirection direction);
+    // The step's field column changes, each table's formulas recomputed after its change.
+    void replayColumnChanges(const SheetCommand& command, UndoDirection direction);
     // Shifts the rows of the change's table to the side of `direction`, with its row count
     // from `rowCounts`, and recomputes every formula of it.
     void applyRowChange(
