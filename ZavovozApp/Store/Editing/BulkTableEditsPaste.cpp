@@ -9,7 +9,6 @@
 #include "Store/Editing/CellEditValues.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Editing/Engine/TableEditEngine.h"
-#include "Store/Editing/LinkedRecordTargets.h"
 #include "Store/Editing/PastedCellValues.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
@@ -42,21 +41,6 @@ bool touchesLinkedRecordCells(const PasteInput& input, const SpreadsheetSheet& t
         }
     }
     return false;
-}
-
-std::optional<LinkedRecordTextDescriptor> linkedRecordTextDescriptor(
-    const SpreadsheetSheet& table, const CellAddress& address, const QString& text)
-{
-    const FieldOptions options = table.fieldOptions().value(address.column);
-    if (!options.linkedRecord || !options.linkedRecord->targetTableID)
-        return std::nullopt;
-    const std::optional<QUuid> recordID = table.recordID(address.row);
-    const std::optional<QUuid> fieldID = table.fieldID(address.column);
-    if (!recordID || !fieldID)
-        return std::nullopt;
-    const LinkedRecordFieldOptions& link = *options.linkedRecord;
-    return LinkedRecordTextDescriptor { address, *recordID, *fieldID, *link.targetTableID, link.displayFieldID,
-        StoreLinks::linkedRecordNames(text, link.allowsMultiple) };
 }
 
 } // namespace
@@ -191,7 +175,8 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
                 continue;
             if (TextServices::trimmed(item.text).isEmpty()) {
                 linkedReplacements.append({ *recordID, *fieldID, {} });
-            } else if (const auto descriptor = linkedRecordTextDescriptor(working, item.address, item.text)) {
+            } else if (const auto descriptor = m_store.links().linkedRecordTextDescriptor(
+                           item.address.row, item.address.column, item.text, working)) {
                 linkedText.append(*descriptor);
             } else {
                 continue;

@@ -11,8 +11,9 @@
 #include "Links/LinkedRecordTargetEndpoint.h"
 #include "Links/LinkedRecordTargetGraph.h"
 #include "Links/WorkbookDisplaySource.h"
-#include "Model/LinkedRecordFieldOption.h"
 #include "Model/CellAddress.h"
+#include "Model/LinkedRecordCandidate.h"
+#include "Model/LinkedRecordFieldOption.h"
 #include "Model/LinkedRecordFieldOptions.h"
 #include "Model/LinkedRecordFieldSetup.h"
 #include "Model/LinkedRecordTableOption.h"
@@ -23,7 +24,6 @@
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Persistence/Repository/TableCellKey.h"
 #include "Store/Editing/Engine/LinkedRecordTextDescriptor.h"
-#include "Store/Links/LinkedRecordCandidate.h"
 #include "Store/Undo/UndoRecording.h"
 
 #include <QHash>

@@ -125,7 +125,8 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
     // A step of link lists only is saved by putting the lists back: a library project's go
     // to its database at once, a cloud project marks its own full save.
     const bool linksOnly = cells.isEmpty() && !widths && !columnCount && sheetCells.isEmpty() && recordIDs.isEmpty()
-        && rowCounts.isEmpty() && !command.rowChange && command.columnChanges.isEmpty() && !field && links && !links->isEmpty();
+        && rowCounts.isEmpty() && !command.rowChange && command.columnChanges.isEmpty() && !field && links
+        && !links->isEmpty();
 
     replayColumnChanges(command, direction);
     if (command.rowChange)
