@@ -44,17 +44,4 @@ void AutomationJson::insert(QJsonObject& object, const char* key, const std::opt
         object.insert(QLatin1String(key), F::fromDate(*time));
 }
 
-QList<QUuid> AutomationJson::withoutRepeats(const QList<QUuid>& ids)
-{
-    QList<QUuid> kept;
-    QSet<QUuid> seen;
-    for (const QUuid& id : ids) {
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            kept.append(id);
-        }
-    }
-    return kept;
-}
-
 } // namespace zavovoz

@@ -103,7 +103,6 @@ public:
     static void insert(QJsonObject& object, const char* key, const std::optional<QDateTime>& time);
 
     // Keeps the first occurrence of each identifier, in order.
-    static QList<QUuid> withoutRepeats(const QList<QUuid>& ids);
 };
 
 } // namespace zavovoz

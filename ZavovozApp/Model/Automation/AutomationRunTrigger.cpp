@@ -1,6 +1,7 @@
 #include "Model/Automation/AutomationRunTrigger.h"
 
 #include "Model/Automation/AutomationJson.h"
+#include "Support/UuidLists.h"
 
 namespace zavovoz {
 
@@ -40,7 +41,7 @@ AutomationRunTrigger AutomationRunTrigger::make(AutomationRunEventKind eventKind
     trigger.tableID = tableID;
     trigger.buttonFieldID = buttonFieldID;
     trigger.fieldID = fieldID ? fieldID : buttonFieldID;
-    trigger.changedFieldIDs = AutomationJson::withoutRepeats(changedFieldIDs.value_or(QList<QUuid>()));
+    trigger.changedFieldIDs = UuidLists::withoutRepeats(changedFieldIDs.value_or(QList<QUuid>()));
     trigger.recordID = recordID;
     trigger.depth = depth;
     trigger.sourceAutomationID = sourceAutomationID;

@@ -1,6 +1,7 @@
 #include "Model/Automation/AutomationTrigger.h"
 
 #include "Model/Automation/AutomationJson.h"
+#include "Support/UuidLists.h"
 
 namespace zavovoz {
 
@@ -43,7 +44,7 @@ std::optional<QList<QUuid>> AutomationTrigger::normalizedWatchedFieldIDs(const s
 {
     if (!ids)
         return std::nullopt;
-    QList<QUuid> kept = AutomationJson::withoutRepeats(*ids);
+    QList<QUuid> kept = UuidLists::withoutRepeats(*ids);
     if (kept.isEmpty())
         return std::nullopt;
     return kept;

@@ -6,6 +6,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Support/TextServices.h"
+#include "Support/UuidLists.h"
 
 #include <QSet>
 
@@ -71,14 +72,7 @@ QList<QUuid> StoreLinks::recordLinkTargets(
 void StoreLinks::setRecordLinkTargets(QList<WorkbookRecordLink>& links, const QUuid& sourceRecordID,
     const QUuid& sourceFieldID, const QList<QUuid>& targetRecordIDs)
 {
-    QList<QUuid> targets;
-    QSet<QUuid> seen;
-    for (const QUuid& id : targetRecordIDs) {
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            targets.append(id);
-        }
-    }
+    const QList<QUuid> targets = UuidLists::withoutRepeats(targetRecordIDs);
     const qsizetype index = entryIndex(links, sourceRecordID, sourceFieldID);
     if (index >= 0) {
         if (targets.isEmpty())

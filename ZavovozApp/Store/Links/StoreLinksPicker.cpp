@@ -8,6 +8,7 @@
 #include "Store/Services/AutomationServices.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/TextServices.h"
+#include "Support/UuidLists.h"
 
 #include <QSet>
 
@@ -23,19 +24,6 @@ QString linkStatus(const QList<QUuid>& targets)
 QString linkActionName(const QList<QUuid>& targets)
 {
     return targets.isEmpty() ? QStringLiteral("Clear Links") : QStringLiteral("Link Records");
-}
-
-QList<QUuid> withoutRepeats(const QList<QUuid>& ids)
-{
-    QList<QUuid> kept;
-    QSet<QUuid> seen;
-    for (const QUuid& id : ids) {
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            kept.append(id);
-        }
-    }
-    return kept;
 }
 
 } // namespace
@@ -109,7 +97,7 @@ bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 ro
         return false;
     const QUuid& recordID = key->recordID;
     const QUuid& fieldID = key->fieldID;
-    const QList<QUuid> newTargets = withoutRepeats(ids);
+    const QList<QUuid> newTargets = UuidLists::withoutRepeats(ids);
     const QList<QUuid> oldTargets = linkedTargetRecordIDs(recordID, fieldID);
     if (oldTargets == newTargets) {
         refreshAfterRelationshipChanges({ { recordID, fieldID, newTargets, newTargets } });
