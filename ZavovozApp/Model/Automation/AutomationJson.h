@@ -101,8 +101,6 @@ public:
     static void insert(QJsonObject& object, const char* key, const std::optional<QUuid>& id);
     static void insert(QJsonObject& object, const char* key, const std::optional<QString>& text);
     static void insert(QJsonObject& object, const char* key, const std::optional<QDateTime>& time);
-
-    // Keeps the first occurrence of each identifier, in order.
 };
 
 } // namespace zavovoz
