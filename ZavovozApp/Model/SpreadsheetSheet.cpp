@@ -305,6 +305,16 @@ void SpreadsheetSheet::normalizeViews()
     ensureStableIdentifiers();
 }
 
+SheetView* SpreadsheetSheet::mutableActiveView()
+{
+    if (!d->activeViewID)
+        return nullptr;
+    QList<SheetView>& views = mutableViews();
+    const auto found
+        = std::find_if(views.begin(), views.end(), [&](const SheetView& view) { return view.id == *d->activeViewID; });
+    return found == views.end() ? nullptr : &*found;
+}
+
 const SheetView& SpreadsheetSheet::activeView() const
 {
     const QList<SheetView>& views = d->views;

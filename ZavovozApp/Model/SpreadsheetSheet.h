@@ -116,6 +116,8 @@ public:
 
     // The view whose id is activeViewID, else the first default view, else the first view.
     const SheetView& activeView() const;
+    // The view whose id is exactly activeViewID, to change in place; null when none has it.
+    SheetView* mutableActiveView();
     // 2 with a header row, else 1.
     qint64 firstRecordRow() const;
     // The field type of a column; a column without an entry is text.

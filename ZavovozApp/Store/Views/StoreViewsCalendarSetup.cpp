@@ -5,8 +5,6 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Support/TimeStamps.h"
 
-#include <algorithm>
-
 namespace zavovoz {
 
 namespace {
@@ -68,10 +66,8 @@ void StoreViews::addDateFieldToActiveCalendarView()
     const std::optional<QUuid> field = addDateField(*table);
     if (!field)
         return;
-    QList<SheetView>& views = table->mutableViews();
-    const auto active = std::find_if(
-        views.begin(), views.end(), [&](const SheetView& view) { return view.id == table->activeViewID(); });
-    if (active == views.end())
+    SheetView* const active = table->mutableActiveView();
+    if (!active)
         return;
     active->type = SheetViewType::calendar;
     active->calendar.startDateFieldID = *field;

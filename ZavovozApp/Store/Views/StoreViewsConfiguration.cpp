@@ -57,10 +57,8 @@ void StoreViews::updateActiveView(const std::function<void(SheetView&)>& change)
     if (!table)
         return;
     table->normalizeViews();
-    QList<SheetView>& views = table->mutableViews();
-    const auto active = std::find_if(
-        views.begin(), views.end(), [&](const SheetView& view) { return view.id == table->activeViewID(); });
-    if (active == views.end())
+    SheetView* const active = table->mutableActiveView();
+    if (!active)
         return;
     const QList<ViewFilterRule> filters = active->activeFilters();
     const QList<ViewSortRule> sorts = active->sorts;

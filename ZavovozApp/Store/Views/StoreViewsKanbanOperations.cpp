@@ -70,10 +70,7 @@ void StoreViews::addKanbanStatusField()
     const std::optional<QUuid> field = addStatusField(*table);
     if (!field)
         return;
-    QList<SheetView>& views = table->mutableViews();
-    const auto active = std::find_if(
-        views.begin(), views.end(), [&](const SheetView& view) { return view.id == table->activeViewID(); });
-    if (active != views.end()) {
+    if (SheetView* const active = table->mutableActiveView()) {
         active->type = SheetViewType::kanban;
         active->kanban.groupFieldID = *field;
         active->kanban.visibleFieldIDs = defaultKanbanVisibleFieldIDs(*table, *field);
