@@ -45,11 +45,10 @@ void expectTablesAndViews(const Workbook& workbook)
         { "Tasks",
             { { "Task", Type::text }, { "Assignee", Type::linkedRecord }, { "Project", Type::linkedRecord },
                 { "Status", Type::singleSelect }, { "Start", Type::date }, { "Deadline", Type::date },
-                { "Duration", Type::number }, { "Daily time required", Type::number },
-                { "Availability", Type::lookup }, { "Description", Type::text }, { "Range", Type::formula },
-                { "Is Overdue", Type::formula }, { "Is Complete", Type::formula }, { "Order", Type::number },
-                { "Predecessors", Type::linkedRecord }, { "Successors", Type::linkedRecord },
-                { "Next action", Type::text }, { "Create handoff", Type::button },
+                { "Duration", Type::number }, { "Daily time required", Type::number }, { "Availability", Type::lookup },
+                { "Description", Type::text }, { "Range", Type::formula }, { "Is Overdue", Type::formula },
+                { "Is Complete", Type::formula }, { "Order", Type::number }, { "Predecessors", Type::linkedRecord },
+                { "Successors", Type::linkedRecord }, { "Next action", Type::text }, { "Create handoff", Type::button },
                 { "Suggest next action", Type::button } },
             8, { { 4, { "To do", "In progress", "Done" } } } },
     };
@@ -88,7 +87,8 @@ void expectFieldSettings(const Workbook& workbook)
              Link { &tasks, 2, &people, 5, false }, Link { &tasks, 3, &projects, 2, false },
              Link { &tasks, 15, &tasks, 16, true }, Link { &tasks, 16, &tasks, 15, true } }) {
         SCOPED_TRACE(link.table->fieldName(link.column).toStdString());
-        const std::optional<LinkedRecordFieldOptions> options = link.table->fieldOptions().value(link.column).linkedRecord;
+        const std::optional<LinkedRecordFieldOptions> options
+            = link.table->fieldOptions().value(link.column).linkedRecord;
         ASSERT_TRUE(options);
         EXPECT_EQ(options->targetTableID, link.target->id());
         EXPECT_EQ(options->inverseFieldID, link.target->fieldID(link.inverse));
@@ -139,8 +139,8 @@ void expectTrackerAutomations(const Workbook& workbook)
             + token(tasks, 6) + "\nDescription: " + token(tasks, 10) + "\nPredecessors: " + token(tasks, 15));
     EXPECT_FALSE(summarize.actions[0].targetTableID || summarize.actions[0].targetFieldID);
     EXPECT_EQ(summarize.actions[1].targetFieldID, tasks.fieldID(17));
-    EXPECT_EQ(summarize.actions[1].valueTemplate,
-        "{{action:" + UuidText::format(summarize.actions[0].id) + ":response}}");
+    EXPECT_EQ(
+        summarize.actions[1].valueTemplate, "{{action:" + UuidText::format(summarize.actions[0].id) + ":response}}");
 
     const Automation& overdue = workbook.automations()[2];
     EXPECT_FALSE(overdue.trigger.fieldID);
