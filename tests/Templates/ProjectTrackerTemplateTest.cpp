@@ -157,92 +157,56 @@ void expectTrackerAutomations(const Workbook& workbook)
 
 void expectLinks(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook)
 {
-    const SpreadsheetSheet& people = tableNamed(workbook, "People");
-    const SpreadsheetSheet& projects = tableNamed(workbook, "Projects");
-    const SpreadsheetSheet& tasks = tableNamed(workbook, "Tasks");
-    struct Case {
-        const SpreadsheetSheet* table;
-        QString record;
-        qint64 column;
-        const SpreadsheetSheet* target;
-        QStringList names;
-    };
-    const QList<Case> cases {
-        { &tasks, "Build signup flow", 2, &people, { "Teo Lindqvist" } },
-        { &tasks, "Synthesize insights", 3, &projects, { "Customer research" } },
-        { &tasks, "Design landing page", 15, &tasks, { "Define launch scope" } },
-        { &tasks, "Define launch scope", 15, &tasks, {} },
-        // Filled by the repository as the inverse side.
-        { &people, "Juno Castell", 5, &tasks, { "Define launch scope", "Plan beta milestones" } },
-        { &people, "Teo Lindqvist", 5, &tasks, { "Build signup flow", "Implement onboarding" } },
-        { &people, "Rosa Quill", 5, &tasks, { "Design landing page", "Synthesize insights" } },
-        { &people, "Leo Grant", 5, &tasks, { "QA launch checklist", "Interview customers" } },
-        { &projects, "Website launch", 2, &tasks,
-            { "Define launch scope", "Design landing page", "Build signup flow", "QA launch checklist" } },
-        { &projects, "Mobile beta", 2, &tasks, { "Plan beta milestones", "Implement onboarding" } },
-        { &projects, "Customer research", 2, &tasks, { "Interview customers", "Synthesize insights" } },
-        { &tasks, "Design landing page", 16, &tasks, { "Build signup flow" } },
-        { &tasks, "Interview customers", 16, &tasks, { "Synthesize insights" } },
-        { &tasks, "QA launch checklist", 16, &tasks, {} },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE((c.record + " / " + c.table->fieldName(c.column)).toStdString());
-        QStringList names = linkedNames(repository, projectID, *c.table, c.record, c.column, *c.target);
-        QStringList expected = c.names;
-        // The inverse side's order is the repository's; the members are the template's.
-        if (c.table != &tasks || c.column == 16) {
-            names.sort();
-            expected.sort();
-        }
-        EXPECT_EQ(names, expected);
-    }
+    const LinkOrder any = LinkOrder::anyOrder;
+    expectLinkLists(repository, projectID, workbook,
+        {
+            { "Tasks", "Build signup flow", 2, "People", { "Teo Lindqvist" } },
+            { "Tasks", "Synthesize insights", 3, "Projects", { "Customer research" } },
+            { "Tasks", "Design landing page", 15, "Tasks", { "Define launch scope" } },
+            { "Tasks", "Define launch scope", 15, "Tasks", {} },
+            // Filled by the repository as the inverse side.
+            { "People", "Juno Castell", 5, "Tasks", { "Define launch scope", "Plan beta milestones" }, any },
+            { "People", "Teo Lindqvist", 5, "Tasks", { "Build signup flow", "Implement onboarding" }, any },
+            { "People", "Rosa Quill", 5, "Tasks", { "Design landing page", "Synthesize insights" }, any },
+            { "People", "Leo Grant", 5, "Tasks", { "QA launch checklist", "Interview customers" }, any },
+            { "Projects", "Website launch", 2, "Tasks",
+                { "Define launch scope", "Design landing page", "Build signup flow", "QA launch checklist" }, any },
+            { "Projects", "Mobile beta", 2, "Tasks", { "Plan beta milestones", "Implement onboarding" }, any },
+            { "Projects", "Customer research", 2, "Tasks", { "Interview customers", "Synthesize insights" }, any },
+            { "Tasks", "Design landing page", 16, "Tasks", { "Build signup flow" }, any },
+            { "Tasks", "Interview customers", 16, "Tasks", { "Synthesize insights" }, any },
+            { "Tasks", "QA launch checklist", 16, "Tasks", {}, any },
+        });
     // The loaded project shows the links and the lookup through them.
+    const SpreadsheetSheet& tasks = tableNamed(workbook, "Tasks");
     const qint64 build = *tasks.rowForRecordID(recordNamed(tasks, "Build signup flow"));
     EXPECT_EQ(tasks.displayValue(build, 2), "Teo Lindqvist");
     EXPECT_EQ(tasks.displayValue(build, 9), "80");
 }
 
+QUuid create(const ProjectRepository& repository)
+{
+    return BuiltInProjectTemplates().createProjectTrackerProject(repository);
+}
+
 TEST(ProjectTrackerTemplate, TheCreatedProjectHoldsItsTablesViewsLinksAndAutomationsAlsoAfterReopening)
 {
-    const TemplateLibrary library;
-    QUuid projectID;
-    {
-        const std::unique_ptr<ProjectRepository> repository = library.open();
-        projectID = BuiltInProjectTemplates().createProjectTrackerProject(*repository);
-        const Workbook created = repository->openProject(projectID);
-        expectTablesAndViews(created);
-        expectFieldSettings(created);
-        expectTrackerAutomations(created);
-        expectLinks(*repository, projectID, created);
-    }
-    const std::unique_ptr<ProjectRepository> reopened = library.open();
-    ASSERT_EQ(reopened->listProjects().size(), 1);
-    EXPECT_EQ(reopened->listProjects()[0].name, "Project Tracker");
-    const Workbook workbook = reopened->openProject(projectID);
-    expectTablesAndViews(workbook);
-    expectFieldSettings(workbook);
-    expectTrackerAutomations(workbook);
-    expectLinks(*reopened, projectID, workbook);
+    expectCreatedAndReopened(create, "Project Tracker",
+        [](const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook) {
+            expectTablesAndViews(workbook);
+            expectFieldSettings(workbook);
+            expectTrackerAutomations(workbook);
+            expectLinks(repository, projectID, workbook);
+        });
 }
 
 TEST(ProjectTrackerTemplate, TwoBuildsShareNoIdentifierButAllTheirContent)
 {
-    const TemplateModel first = ProjectTrackerTemplate::makeTemplateModel();
-    const TemplateModel second = ProjectTrackerTemplate::makeTemplateModel();
-    EXPECT_FALSE(collectIdentifiers(first.workbook).intersects(collectIdentifiers(second.workbook)));
-    EXPECT_EQ(describeContent(first.workbook), describeContent(second.workbook));
-    EXPECT_TRUE(first.workbook.recordLinks().isEmpty());
-    ASSERT_EQ(first.links.size(), 21);
-    for (const TemplateLink& link : first.links)
+    expectFreshIdentifiers(&ProjectTrackerTemplate::makeTemplateModel, create);
+    const TemplateModel model = ProjectTrackerTemplate::makeTemplateModel();
+    ASSERT_EQ(model.links.size(), 21);
+    for (const TemplateLink& link : model.links)
         EXPECT_EQ(link.targetRecordIDs.size(), 1);
-
-    // Two projects of one library, each as stored.
-    const TemplateLibrary library;
-    const std::unique_ptr<ProjectRepository> repository = library.open();
-    const BuiltInProjectTemplates templates;
-    const Workbook a = repository->openProject(templates.createProjectTrackerProject(*repository));
-    const Workbook b = repository->openProject(templates.createProjectTrackerProject(*repository));
-    EXPECT_FALSE(collectIdentifiers(a).intersects(collectIdentifiers(b)));
 }
 
 } // namespace

@@ -228,41 +228,26 @@ void expectCRMAutomations(const Workbook& workbook)
 
 void expectLinks(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook)
 {
-    const SpreadsheetSheet& accounts = tableNamed(workbook, "Accounts");
+    const LinkOrder any = LinkOrder::anyOrder;
+    expectLinkLists(repository, projectID, workbook,
+        {
+            { "Contacts", "Otto Rainer", 4, "Accounts", { "Bloom Branch" } },
+            { "Opportunities", "Wedding season package", 7, "Accounts", { "Bloom Branch" } },
+            { "Opportunities", "Wedding season package", 9, "Contacts", { "Hedda Brandt", "Otto Rainer" } },
+            { "Opportunities", "Multi-location inventory pilot", 9, "Contacts", { "Henry Adams" } },
+            // Filled by the repository as the inverse side.
+            { "Accounts", "Bloom Branch", 15, "Contacts", { "Hedda Brandt", "Otto Rainer" }, any },
+            { "Accounts", "Bloom Branch", 16, "Opportunities",
+                { "Corporate floral subscription", "Wedding season package" }, any },
+            { "Accounts", "FreshCart Markets", 16, "Opportunities",
+                { "Annual buying calendar", "Multi-location inventory pilot", "Store rollout plan" }, any },
+            { "Contacts", "Clara Stone", 5, "Opportunities",
+                { "Neighborhood referral program", "Spa booking follow-up" }, any },
+            { "Contacts", "Tobias Lund", 5, "Opportunities", { "Cafe catering tracker" }, any },
+        });
+    // The loaded project shows the lookups through the written links.
     const SpreadsheetSheet& contacts = tableNamed(workbook, "Contacts");
     const SpreadsheetSheet& opportunities = tableNamed(workbook, "Opportunities");
-    struct Case {
-        const SpreadsheetSheet* table;
-        QString record;
-        qint64 column;
-        const SpreadsheetSheet* target;
-        QStringList names;
-    };
-    const QList<Case> cases {
-        { &contacts, "Otto Rainer", 4, &accounts, { "Bloom Branch" } },
-        { &opportunities, "Wedding season package", 7, &accounts, { "Bloom Branch" } },
-        { &opportunities, "Wedding season package", 9, &contacts, { "Hedda Brandt", "Otto Rainer" } },
-        { &opportunities, "Multi-location inventory pilot", 9, &contacts, { "Henry Adams" } },
-        // Filled by the repository as the inverse side.
-        { &accounts, "Bloom Branch", 15, &contacts, { "Hedda Brandt", "Otto Rainer" } },
-        { &accounts, "Bloom Branch", 16, &opportunities,
-            { "Corporate floral subscription", "Wedding season package" } },
-        { &accounts, "FreshCart Markets", 16, &opportunities,
-            { "Annual buying calendar", "Multi-location inventory pilot", "Store rollout plan" } },
-        { &contacts, "Clara Stone", 5, &opportunities, { "Neighborhood referral program", "Spa booking follow-up" } },
-        { &contacts, "Tobias Lund", 5, &opportunities, { "Cafe catering tracker" } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE((c.record + " / " + c.table->fieldName(c.column)).toStdString());
-        QStringList names = linkedNames(repository, projectID, *c.table, c.record, c.column, *c.target);
-        QStringList expected = c.names;
-        if (c.table == &accounts || c.column == 5) {
-            names.sort();
-            expected.sort();
-        }
-        EXPECT_EQ(names, expected);
-    }
-    // The loaded project shows the lookups through the written links.
     const qint64 wedding = *opportunities.rowForRecordID(recordNamed(opportunities, "Wedding season package"));
     EXPECT_EQ(opportunities.displayValue(wedding, 8), "Active");
     const QString emails = opportunities.displayValue(wedding, 10);
@@ -309,45 +294,27 @@ void expectPeopleFollowTheirRules(const ProjectRepository& repository, const QUu
     EXPECT_EQ(hosts.size(), 14); // one domain per account
 }
 
+QUuid create(const ProjectRepository& repository)
+{
+    return BuiltInProjectTemplates().createSalesCRMProject(repository);
+}
+
 TEST(SalesCRMTemplate, TheCreatedProjectHoldsItsTablesViewsLinksAndAutomationsAlsoAfterReopening)
 {
-    const TemplateLibrary library;
-    QUuid projectID;
-    {
-        const std::unique_ptr<ProjectRepository> repository = library.open();
-        projectID = BuiltInProjectTemplates().createSalesCRMProject(*repository);
-        const Workbook created = repository->openProject(projectID);
-        expectTables(created);
-        expectViews(created);
-        expectCRMAutomations(created);
-        expectLinks(*repository, projectID, created);
-    }
-    const std::unique_ptr<ProjectRepository> reopened = library.open();
-    ASSERT_EQ(reopened->listProjects().size(), 1);
-    EXPECT_EQ(reopened->listProjects()[0].name, "Sales CRM");
-    const Workbook workbook = reopened->openProject(projectID);
-    expectTables(workbook);
-    expectViews(workbook);
-    expectCRMAutomations(workbook);
-    expectLinks(*reopened, projectID, workbook);
-    expectPeopleFollowTheirRules(*reopened, projectID, workbook);
+    expectCreatedAndReopened(
+        create, "Sales CRM", [](const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook) {
+            expectTables(workbook);
+            expectViews(workbook);
+            expectCRMAutomations(workbook);
+            expectLinks(repository, projectID, workbook);
+            expectPeopleFollowTheirRules(repository, projectID, workbook);
+        });
 }
 
 TEST(SalesCRMTemplate, TwoBuildsShareNoIdentifierButAllTheirContent)
 {
-    const TemplateModel first = SalesCRMTemplate::makeTemplateModel();
-    const TemplateModel second = SalesCRMTemplate::makeTemplateModel();
-    EXPECT_FALSE(collectIdentifiers(first.workbook).intersects(collectIdentifiers(second.workbook)));
-    EXPECT_EQ(describeContent(first.workbook), describeContent(second.workbook));
-    EXPECT_TRUE(first.workbook.recordLinks().isEmpty());
-    EXPECT_EQ(first.links.size(), 70);
-
-    const TemplateLibrary library;
-    const std::unique_ptr<ProjectRepository> repository = library.open();
-    const BuiltInProjectTemplates templates;
-    const Workbook a = repository->openProject(templates.createSalesCRMProject(*repository));
-    const Workbook b = repository->openProject(templates.createSalesCRMProject(*repository));
-    EXPECT_FALSE(collectIdentifiers(a).intersects(collectIdentifiers(b)));
+    expectFreshIdentifiers(&SalesCRMTemplate::makeTemplateModel, create);
+    EXPECT_EQ(SalesCRMTemplate::makeTemplateModel().links.size(), 70);
 }
 
 } // namespace
