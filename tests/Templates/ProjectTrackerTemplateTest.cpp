@@ -16,11 +16,6 @@ namespace {
 
 using Type = SheetColumnType;
 
-QString token(const SpreadsheetSheet& table, qint64 column)
-{
-    return "{{field:" + UuidText::format(table.fieldID(column).value_or(QUuid())) + "}}";
-}
-
 void expectTablesAndViews(const Workbook& workbook)
 {
     EXPECT_EQ(workbook.name(), "Project Tracker");
@@ -123,10 +118,10 @@ void expectTrackerAutomations(const Workbook& workbook)
     for (const AutomationCreateRecordFieldMapping& mapping : handoff.actions[0].createRecordMappings)
         mappings.append({ mapping.targetFieldID, mapping.valueTemplate });
     const QList<std::pair<std::optional<QUuid>, QString>> expectedMappings {
-        { tasks.fieldID(1), "Follow up: " + token(tasks, 1) },
+        { tasks.fieldID(1), "Follow up: " + fieldToken(tasks, 1) },
         { tasks.fieldID(4), "To do" },
-        { tasks.fieldID(6), token(tasks, 6) },
-        { tasks.fieldID(10), "Handoff from " + token(tasks, 1) + ": " + token(tasks, 10) },
+        { tasks.fieldID(6), fieldToken(tasks, 6) },
+        { tasks.fieldID(10), "Handoff from " + fieldToken(tasks, 1) + ": " + fieldToken(tasks, 10) },
     };
     EXPECT_EQ(mappings, expectedMappings);
 
@@ -134,9 +129,10 @@ void expectTrackerAutomations(const Workbook& workbook)
     EXPECT_EQ(summarize.trigger.fieldID, tasks.fieldID(19));
     ASSERT_EQ(summarize.actions.size(), 2);
     EXPECT_EQ(summarize.actions[0].valueTemplate,
-        "Turn this task into one clear next action for the assignee.\n\nTask: " + token(tasks, 1) + "\nAssignee: "
-            + token(tasks, 2) + "\nProject: " + token(tasks, 3) + "\nStatus: " + token(tasks, 4) + "\nDeadline: "
-            + token(tasks, 6) + "\nDescription: " + token(tasks, 10) + "\nPredecessors: " + token(tasks, 15));
+        "Turn this task into one clear next action for the assignee.\n\nTask: " + fieldToken(tasks, 1)
+            + "\nAssignee: " + fieldToken(tasks, 2) + "\nProject: " + fieldToken(tasks, 3)
+            + "\nStatus: " + fieldToken(tasks, 4) + "\nDeadline: " + fieldToken(tasks, 6)
+            + "\nDescription: " + fieldToken(tasks, 10) + "\nPredecessors: " + fieldToken(tasks, 15));
     EXPECT_FALSE(summarize.actions[0].targetTableID || summarize.actions[0].targetFieldID);
     EXPECT_EQ(summarize.actions[1].targetFieldID, tasks.fieldID(17));
     EXPECT_EQ(
@@ -144,15 +140,11 @@ void expectTrackerAutomations(const Workbook& workbook)
 
     const Automation& overdue = workbook.automations()[2];
     EXPECT_FALSE(overdue.trigger.fieldID);
-    ASSERT_EQ(overdue.trigger.conditions.size(), 2);
-    EXPECT_EQ(overdue.trigger.conditions[0].fieldID, tasks.fieldID(4));
-    EXPECT_EQ(overdue.trigger.conditions[0].operation, ViewFilterOperation::notEquals);
-    EXPECT_EQ(overdue.trigger.conditions[0].value, "Done");
-    EXPECT_EQ(overdue.trigger.conditions[1].fieldID, tasks.fieldID(6));
-    EXPECT_EQ(overdue.trigger.conditions[1].operation, ViewFilterOperation::lessThan);
-    EXPECT_EQ(overdue.trigger.conditions[1].value, "{{today}}");
+    expectConditions(overdue,
+        { { tasks.fieldID(4), ViewFilterOperation::notEquals, "Done" },
+            { tasks.fieldID(6), ViewFilterOperation::lessThan, "{{today}}" } });
     EXPECT_EQ(overdue.actions[0].valueTemplate,
-        "Task needs attention: " + token(tasks, 1) + " was due " + token(tasks, 6) + ".");
+        "Task needs attention: " + fieldToken(tasks, 1) + " was due " + fieldToken(tasks, 6) + ".");
 }
 
 void expectLinks(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook)

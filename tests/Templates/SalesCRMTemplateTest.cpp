@@ -18,11 +18,6 @@ namespace {
 
 using Type = SheetColumnType;
 
-QString token(const SpreadsheetSheet& table, qint64 column)
-{
-    return "{{field:" + UuidText::format(table.fieldID(column).value_or(QUuid())) + "}}";
-}
-
 const SheetView& viewNamed(const SpreadsheetSheet& table, const QString& name)
 {
     for (const SheetView& view : table.views()) {
@@ -200,9 +195,10 @@ void expectCRMAutomations(const Workbook& workbook)
     EXPECT_EQ(draft.trigger.fieldID, contacts.fieldID(14));
     ASSERT_EQ(draft.actions.size(), 2);
     EXPECT_EQ(draft.actions[0].valueTemplate,
-        "Draft a concise follow-up email for this CRM contact.\n\nContact: " + token(contacts, 1) + "\nEmail: "
-            + token(contacts, 3) + "\nAccount: " + token(contacts, 4) + "\nLast contacted: " + token(contacts, 9)
-            + "\nFollow up needed: " + token(contacts, 10) + "\nNotes: " + token(contacts, 12));
+        "Draft a concise follow-up email for this CRM contact.\n\nContact: " + fieldToken(contacts, 1)
+            + "\nEmail: " + fieldToken(contacts, 3) + "\nAccount: " + fieldToken(contacts, 4)
+            + "\nLast contacted: " + fieldToken(contacts, 9) + "\nFollow up needed: " + fieldToken(contacts, 10)
+            + "\nNotes: " + fieldToken(contacts, 12));
     EXPECT_EQ(draft.actions[1].targetTableID, contacts.id());
     EXPECT_EQ(draft.actions[1].targetFieldID, contacts.fieldID(13));
     EXPECT_EQ(draft.actions[1].valueTemplate, "{{action:" + UuidText::format(draft.actions[0].id) + ":response}}");
@@ -211,19 +207,16 @@ void expectCRMAutomations(const Workbook& workbook)
     EXPECT_EQ(followUp.trigger.fieldID, opportunities.fieldID(18));
     EXPECT_EQ(followUp.actions[0].targetFieldID, opportunities.fieldID(14));
     EXPECT_EQ(followUp.actions[0].valueTemplate,
-        "Follow up on " + token(opportunities, 1) + " with " + token(opportunities, 11) + " before "
-            + token(opportunities, 5) + ". Current stage: " + token(opportunities, 2) + ".");
+        "Follow up on " + fieldToken(opportunities, 1) + " with " + fieldToken(opportunities, 11) + " before "
+            + fieldToken(opportunities, 5) + ". Current stage: " + fieldToken(opportunities, 2) + ".");
 
     const Automation& stale = workbook.automations()[2];
-    ASSERT_EQ(stale.trigger.conditions.size(), 2);
-    EXPECT_EQ(stale.trigger.conditions[0].fieldID, opportunities.fieldID(2));
-    EXPECT_EQ(stale.trigger.conditions[0].operation, ViewFilterOperation::notEquals);
-    EXPECT_EQ(stale.trigger.conditions[0].value, "Closed won");
-    EXPECT_EQ(stale.trigger.conditions[1].fieldID, opportunities.fieldID(15));
-    EXPECT_EQ(stale.trigger.conditions[1].operation, ViewFilterOperation::lessThan);
-    EXPECT_EQ(stale.trigger.conditions[1].value, "{{today-14}}");
+    expectConditions(stale,
+        { { opportunities.fieldID(2), ViewFilterOperation::notEquals, "Closed won" },
+            { opportunities.fieldID(15), ViewFilterOperation::lessThan, "{{today-14}}" } });
     EXPECT_EQ(stale.actions[0].valueTemplate,
-        "Review stale deal: " + token(opportunities, 1) + " last touched on " + token(opportunities, 15) + ".");
+        "Review stale deal: " + fieldToken(opportunities, 1) + " last touched on " + fieldToken(opportunities, 15)
+            + ".");
 }
 
 void expectLinks(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook)

@@ -1,6 +1,9 @@
 #include "TemplateChecks.h"
 
+#include "Support/UuidText.h"
+
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace zavovoz::testing {
 
@@ -130,6 +133,22 @@ QStringList linkedNames(const ProjectRepository& repository, const QUuid& projec
     for (const QUuid& id : repository.linkedRecordIDs(recordNamed(source, recordName), fieldID, projectID))
         names.append(testing::recordName(target, id));
     return names;
+}
+
+QString fieldToken(const SpreadsheetSheet& table, qint64 column)
+{
+    return "{{field:" + UuidText::format(table.fieldID(column).value_or(QUuid())) + "}}";
+}
+
+void expectConditions(const Automation& automation, const QList<ExpectedCondition>& expected)
+{
+    QList<std::tuple<std::optional<QUuid>, ViewFilterOperation, QString>> conditions;
+    for (const AutomationConditionRule& condition : automation.trigger.conditions)
+        conditions.append({ condition.fieldID, condition.operation, condition.value });
+    QList<std::tuple<std::optional<QUuid>, ViewFilterOperation, QString>> wanted;
+    for (const ExpectedCondition& condition : expected)
+        wanted.append({ condition.fieldID, condition.operation, condition.value });
+    EXPECT_EQ(conditions, wanted);
 }
 
 void expectAutomations(const Workbook& workbook, const QList<ExpectedAutomation>& expected)

@@ -3,6 +3,7 @@
 // a table's shape against a small expected record, the names of linked records as stored, and
 // creating a template in a temporary library.
 
+#include "Model/Automation/Automation.h"
 #include "Model/Automation/AutomationActionKind.h"
 #include "Model/Automation/AutomationTriggerKind.h"
 #include "Model/SheetColumnType.h"
@@ -78,6 +79,18 @@ struct ExpectedAutomation {
     QString table; // the trigger's
     QList<AutomationActionKind> steps;
 };
+
+// "{{field:" + the table's field id of the column in upper case + "}}".
+QString fieldToken(const SpreadsheetSheet& table, qint64 column);
+
+struct ExpectedCondition {
+    std::optional<QUuid> fieldID;
+    ViewFilterOperation operation = ViewFilterOperation::equals;
+    QString value;
+};
+
+// The trigger's conditions in order.
+void expectConditions(const Automation& automation, const QList<ExpectedCondition>& expected);
 
 // Names, states, trigger kinds and tables, step kinds in order, the settings every template
 // step and trigger shares (selected, local model), the single step and the order.
