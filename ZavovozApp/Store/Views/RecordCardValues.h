@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <algorithm>
 
 namespace zavovoz {
 
@@ -55,8 +56,12 @@ public:
             if (fields.size() >= limit)
                 break;
             QString value = displayText(row, column.column, table);
-            if (!value.isEmpty())
-                fields.append(make(column, std::move(value)));
+            if (value.isEmpty())
+                continue;
+            // One allocation per card: growing one by one reallocates at every value.
+            if (fields.isEmpty())
+                fields.reserve(std::min(limit, columns.size()));
+            fields.append(make(column, std::move(value)));
         }
         return fields;
     }

@@ -28,6 +28,13 @@ std::optional<qint64> dateColumn(const SpreadsheetSheet& table, const std::optio
     return index + 1;
 }
 
+std::optional<std::pair<QDateTime, qint64>> timedDate(const std::optional<QDateTime>& date)
+{
+    if (!date)
+        return std::nullopt;
+    return std::pair { *date, date->toMSecsSinceEpoch() };
+}
+
 } // namespace
 
 const CalendarViewState& StoreViews::calendarViewState()
@@ -56,8 +63,9 @@ const CalendarViewState& StoreViews::calendarViewState()
         state.startDateFieldID = dateFieldID;
         state.startDateFieldName = columnTitle(*date, *table);
         state.needsDateField = false;
-        // Records share their days, and reading a date is the costly part of an event.
-        QHash<QString, std::optional<QDateTime>> readDates;
+        // Records share their days, and reading a date and its instant (which asks the time
+        // zone) are the costly parts of an event.
+        QHash<QString, std::optional<std::pair<QDateTime, qint64>>> readDates;
         QList<std::pair<qint64, qsizetype>> order;
         QList<CalendarEvent> events;
         events.reserve(rows.size());
@@ -70,13 +78,13 @@ const CalendarViewState& StoreViews::calendarViewState()
             const QString text = table->rawValue(row, *date);
             auto read = readDates.constFind(text);
             if (read == readDates.cend())
-                read = readDates.insert(text, calendarDate(text));
+                read = readDates.insert(text, timedDate(calendarDate(text)));
             if (!*read) {
                 ++state.unscheduledCount;
                 continue;
             }
-            order.append({ (*read)->toMSecsSinceEpoch(), events.size() });
-            events.append(CalendarEvent { *recordID, row, **read, recordTitle(row, titleColumn, *table),
+            order.append({ (*read)->second, events.size() });
+            events.append(CalendarEvent { *recordID, row, (*read)->first, recordTitle(row, titleColumn, *table),
                 cardFields(row, columns, *table, eventFieldCount) });
         }
         // Earliest first; equal times keep the view's order (the index breaks the tie).

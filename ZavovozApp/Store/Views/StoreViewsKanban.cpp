@@ -8,6 +8,8 @@
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
 
+#include <vector>
+
 namespace zavovoz {
 
 namespace {
@@ -45,6 +47,30 @@ private:
     QStringList m_labels;
     QHash<QString, std::optional<qsizetype>> m_matches;
 };
+
+struct PlacedRecord {
+    QUuid id;
+    qint64 row = 0;
+    qsizetype list = 0; // the option's index; the option count for the uncategorized list
+};
+
+// The records of the rows with the list each card goes to, in row order. Placed before any
+// card is built, so that each list is allocated once at its final size.
+std::vector<PlacedRecord> placedRecords(
+    const QList<qint64>& rows, const SpreadsheetSheet& table, qint64 groupColumn, const QList<SelectOption>& options)
+{
+    std::vector<PlacedRecord> placed;
+    placed.reserve(size_t(rows.size()));
+    GroupMatcher matcher(options);
+    for (const qint64 row : rows) {
+        const std::optional<QUuid> recordID = table.recordID(row);
+        if (!recordID)
+            continue;
+        const std::optional<qsizetype> option = matcher.optionFor(table.rawValue(row, groupColumn));
+        placed.push_back(PlacedRecord { *recordID, row, option.value_or(options.size()) });
+    }
+    return placed;
+}
 
 } // namespace
 
@@ -88,19 +114,19 @@ KanbanBoard StoreViews::buildKanbanBoard(const SpreadsheetSheet& table, const Sh
         shown.resize(cardFieldCount);
     const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, table);
 
-    QList<QList<KanbanCard>> cardsByOption(options.size());
-    QList<KanbanCard> uncategorized;
-    GroupMatcher matcher(options);
-    for (const qint64 row : recordViewRows(table, view)) {
-        const std::optional<QUuid> recordID = table.recordID(row);
-        if (!recordID)
-            continue;
-        KanbanCard card = kanbanCard(*recordID, row, table, titleColumn, columns);
-        if (const std::optional<qsizetype> option = matcher.optionFor(table.rawValue(row, groupColumn)))
-            cardsByOption[*option].append(std::move(card));
-        else
-            uncategorized.append(std::move(card));
+    const std::vector<PlacedRecord> placed = placedRecords(recordViewRows(table, view), table, groupColumn, options);
+    // The last list is the uncategorized one.
+    QList<QList<KanbanCard>> cardsByOption(options.size() + 1);
+    {
+        QList<qsizetype> sizes(cardsByOption.size(), 0);
+        for (const PlacedRecord& record : placed)
+            ++sizes[record.list];
+        for (qsizetype i = 0; i < sizes.size(); ++i)
+            cardsByOption[i].reserve(sizes.at(i));
     }
+    for (const PlacedRecord& record : placed)
+        cardsByOption[record.list].append(kanbanCard(record.id, record.row, table, titleColumn, columns));
+    QList<KanbanCard> uncategorized = std::move(cardsByOption.last());
 
     for (qsizetype i = 0; i < options.size(); ++i) {
         const SelectOption& option = options.at(i);
