@@ -11,6 +11,8 @@
 #include <QString>
 #include <QUuid>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace zavovoz {
 
@@ -44,6 +46,25 @@ public:
         const QString text = table.displayValue(row, column);
         const QStringView trimmed = TextServices::trimmedView(text);
         return trimmed.size() == text.size() ? text : trimmed.toString();
+    }
+
+    // visit(index, row) for each of the rows, in ascending row order rather than in theirs:
+    // the table keeps its cells by row, so records read in that order lie near each other in
+    // memory, where a sorted view's order jumps at every record.
+    template <typename Visit> static void forEachInRowOrder(const QList<qint64>& rows, Visit visit)
+    {
+        if (std::is_sorted(rows.cbegin(), rows.cend())) {
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                visit(i, rows.at(i));
+            return;
+        }
+        std::vector<std::pair<qint64, qsizetype>> byRow;
+        byRow.reserve(size_t(rows.size()));
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            byRow.emplace_back(rows.at(i), i);
+        std::sort(byRow.begin(), byRow.end());
+        for (const auto& [row, index] : byRow)
+            visit(index, row);
     }
 
     // make(column, value) of the first `limit` columns whose value is not empty, in order.

@@ -48,28 +48,34 @@ private:
     QHash<QString, std::optional<qsizetype>> m_matches;
 };
 
-struct PlacedRecord {
-    QUuid id;
-    qint64 row = 0;
-    qsizetype list = 0; // the option's index; the option count for the uncategorized list
-};
-
-// The records of the rows with the list each card goes to, in row order. Placed before any
-// card is built, so that each list is allocated once at its final size.
-std::vector<PlacedRecord> placedRecords(
-    const QList<qint64>& rows, const SpreadsheetSheet& table, qint64 groupColumn, const QList<SelectOption>& options)
+// The cards of the rows' records in one list per option and a last list for the rest, each in
+// the rows' order. Each card's list and place are found first, so that every list is
+// allocated once and each card is made in its place.
+template <typename MakeCard>
+QList<QList<KanbanCard>> groupedCards(const QList<qint64>& rows, const SpreadsheetSheet& table, qint64 groupColumn,
+    const QList<SelectOption>& options, MakeCard makeCard)
 {
-    std::vector<PlacedRecord> placed;
-    placed.reserve(size_t(rows.size()));
+    std::vector<qsizetype> listOf(size_t(rows.size()), -1);
     GroupMatcher matcher(options);
-    for (const qint64 row : rows) {
-        const std::optional<QUuid> recordID = table.recordID(row);
-        if (!recordID)
-            continue;
-        const std::optional<qsizetype> option = matcher.optionFor(table.rawValue(row, groupColumn));
-        placed.push_back(PlacedRecord { *recordID, row, option.value_or(options.size()) });
+    RecordCardValues::forEachInRowOrder(rows, [&](qsizetype index, qint64 row) {
+        if (table.recordID(row))
+            listOf[size_t(index)] = matcher.optionFor(table.rawValue(row, groupColumn)).value_or(options.size());
+    });
+    std::vector<qsizetype> placeOf(listOf.size(), 0);
+    QList<qsizetype> sizes(options.size() + 1, 0);
+    for (size_t i = 0; i < listOf.size(); ++i) {
+        if (listOf[i] >= 0)
+            placeOf[i] = sizes[listOf[i]]++;
     }
-    return placed;
+    QList<QList<KanbanCard>> lists(sizes.size());
+    for (qsizetype i = 0; i < sizes.size(); ++i)
+        lists[i].resize(sizes.at(i));
+    RecordCardValues::forEachInRowOrder(rows, [&](qsizetype index, qint64 row) {
+        const qsizetype list = listOf[size_t(index)];
+        if (list >= 0)
+            lists[list][placeOf[size_t(index)]] = makeCard(*table.recordID(row), row);
+    });
+    return lists;
 }
 
 } // namespace
@@ -114,19 +120,9 @@ KanbanBoard StoreViews::buildKanbanBoard(const SpreadsheetSheet& table, const Sh
         shown.resize(cardFieldCount);
     const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, table);
 
-    const std::vector<PlacedRecord> placed = placedRecords(recordViewRows(table, view), table, groupColumn, options);
-    // The last list is the uncategorized one.
-    QList<QList<KanbanCard>> cardsByOption(options.size() + 1);
-    {
-        QList<qsizetype> sizes(cardsByOption.size(), 0);
-        for (const PlacedRecord& record : placed)
-            ++sizes[record.list];
-        for (qsizetype i = 0; i < sizes.size(); ++i)
-            cardsByOption[i].reserve(sizes.at(i));
-    }
-    for (const PlacedRecord& record : placed)
-        cardsByOption[record.list].append(kanbanCard(record.id, record.row, table, titleColumn, columns));
-    QList<KanbanCard> uncategorized = std::move(cardsByOption.last());
+    QList<QList<KanbanCard>> cardsByOption = groupedCards(recordViewRows(table, view), table, groupColumn, options,
+        [&](const QUuid& id, qint64 row) { return kanbanCard(id, row, table, titleColumn, columns); });
+    QList<KanbanCard> uncategorized = cardsByOption.takeLast();
 
     for (qsizetype i = 0; i < options.size(); ++i) {
         const SelectOption& option = options.at(i);
