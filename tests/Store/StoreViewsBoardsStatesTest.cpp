@@ -4,6 +4,7 @@
 #include "BoardsFixture.h"
 
 #include "Store/Editing/CellEditing.h"
+#include "TestSupport/ScopedTimeZone.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -175,6 +176,72 @@ TEST_F(BoardStates, StatesAreKeptUntilTheirKeyChanges)
     EXPECT_FALSE(views().galleryViewState().showsFieldNames);
     EXPECT_EQ(views().galleryViewState().cards.size(), 2);
     EXPECT_EQ(views().calendarViewState().events.size(), 2);
+}
+
+TEST_F(BoardStates, CalendarEventsOfASortedViewPairEachRecordWithItsValuesAndFollowEdits)
+{
+    open(boardTable({
+        { "A", "", "", "Ann", "", "", "2024-05-02" },
+        { "B", "", "", "Bob", "", "", "2024-05-01" },
+        { "C", "", "", "Cid", "", "", "2024-05-01" },
+        { "D", "", "", "Dee", "", "", "2024-05-02" },
+    }));
+    editActiveView([&](SheetView& view) {
+        view.type = SheetViewType::calendar;
+        view.calendar.startDateFieldID = fieldOf(day);
+        view.calendar.visibleFieldIDs = { fieldOf(owner) };
+        view.sorts = { ViewSortRule { QUuid::createUuid(), title, ViewSortDirection::descending } };
+    });
+    const auto events = [&] {
+        QStringList seen;
+        for (const CalendarEvent& event : views().calendarViewState().events) {
+            EXPECT_EQ(event.id, table().recordID(event.row));
+            seen.append(QStringLiteral("%1 %2 %3")
+                            .arg(event.title, event.fields.value(0).value, StoreViews::calendarDayText(event.date)));
+        }
+        return seen;
+    };
+    // Equal dates in the view's order (descending by name).
+    EXPECT_EQ(
+        events(), (QStringList { "C Cid 2024-05-01", "B Bob 2024-05-01", "D Dee 2024-05-02", "A Ann 2024-05-02" }));
+
+    // A date edited to a new text, to one other records hold, and to one that reads as none.
+    store->editing().setCellValue(QStringLiteral("2024-04-30"), 2, day);
+    EXPECT_EQ(
+        events(), (QStringList { "A Ann 2024-04-30", "C Cid 2024-05-01", "B Bob 2024-05-01", "D Dee 2024-05-02" }));
+    store->editing().setCellValue(QStringLiteral("2024-05-02"), 4, day);
+    EXPECT_EQ(
+        events(), (QStringList { "A Ann 2024-04-30", "B Bob 2024-05-01", "D Dee 2024-05-02", "C Cid 2024-05-02" }));
+    store->editing().setCellValue(QStringLiteral("later"), 3, day);
+    EXPECT_EQ(events(), (QStringList { "A Ann 2024-04-30", "D Dee 2024-05-02", "C Cid 2024-05-02" }));
+    EXPECT_EQ(views().calendarViewState().unscheduledCount, 1);
+}
+
+TEST_F(BoardStates, CalendarDatesAreReadAgainInANewTimeZone)
+{
+    // A day starts at its local midnight; the instant stays where it is.
+    open(boardTable(
+        { { "Day", "", "", "", "", "", "2024-05-01" }, { "Instant", "", "", "", "", "", "2024-04-30T18:00:00Z" } }));
+    editActiveView([&](SheetView& view) {
+        view.type = SheetViewType::calendar;
+        view.calendar.startDateFieldID = fieldOf(day);
+    });
+    const auto titles = [&] {
+        QStringList seen;
+        for (const CalendarEvent& event : views().calendarViewState().events)
+            seen.append(event.title);
+        return seen;
+    };
+    {
+        const ScopedTimeZone utc("UTC");
+        store->invalidateVisibleGrid();
+        EXPECT_EQ(titles(), (QStringList { "Instant", "Day" }));
+    }
+    {
+        const ScopedTimeZone tokyo("Asia/Tokyo");
+        store->invalidateVisibleGrid();
+        EXPECT_EQ(titles(), (QStringList { "Day", "Instant" }));
+    }
 }
 
 TEST_F(BoardStates, FieldTogglesRemoveEveryOccurrenceOrAppend)

@@ -10,6 +10,9 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace zavovoz {
 
@@ -45,6 +48,25 @@ public:
         return trimmed.size() == text.size() ? text : trimmed.toString();
     }
 
+    // visit(index, row) for each of the rows, in ascending row order rather than in theirs:
+    // the table keeps its cells by row, so records read in that order lie near each other in
+    // memory, where a sorted view's order jumps at every record.
+    template <typename Visit> static void forEachInRowOrder(const QList<qint64>& rows, Visit visit)
+    {
+        if (std::is_sorted(rows.cbegin(), rows.cend())) {
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                visit(i, rows.at(i));
+            return;
+        }
+        std::vector<std::pair<qint64, qsizetype>> byRow;
+        byRow.reserve(size_t(rows.size()));
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            byRow.emplace_back(rows.at(i), i);
+        std::sort(byRow.begin(), byRow.end());
+        for (const auto& [row, index] : byRow)
+            visit(index, row);
+    }
+
     // make(column, value) of the first `limit` columns whose value is not empty, in order.
     template <typename Field, typename Make>
     static QList<Field> fields(
@@ -55,8 +77,12 @@ public:
             if (fields.size() >= limit)
                 break;
             QString value = displayText(row, column.column, table);
-            if (!value.isEmpty())
-                fields.append(make(column, std::move(value)));
+            if (value.isEmpty())
+                continue;
+            // One allocation per card: growing one by one reallocates at every value.
+            if (fields.isEmpty())
+                fields.reserve(std::min(limit, columns.size()));
+            fields.append(make(column, std::move(value)));
         }
         return fields;
     }

@@ -13,6 +13,7 @@
 #include "Model/SpreadsheetSheet.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Store/Editing/CellEditValues.h"
+#include "Store/Views/CalendarDateReader.h"
 #include "Store/Views/CalendarViewState.h"
 #include "Store/Views/GalleryViewState.h"
 #include "Store/Views/KanbanBoard.h"
@@ -366,6 +367,7 @@ private:
     std::optional<KanbanBoard> m_cachedKanbanBoard;
     std::optional<GalleryViewState> m_cachedGalleryViewState;
     std::optional<CalendarViewState> m_cachedCalendarViewState;
+    CalendarDateReader m_calendarDates;
 };
 
 } // namespace zavovoz

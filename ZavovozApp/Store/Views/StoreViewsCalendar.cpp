@@ -7,6 +7,8 @@
 #include "Store/Views/RecordCardValues.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace zavovoz {
 
@@ -26,6 +28,43 @@ std::optional<qint64> dateColumn(const SpreadsheetSheet& table, const std::optio
     if (type == table.columnTypes().cend() || *type != SheetColumnType::date)
         return std::nullopt;
     return index + 1;
+}
+
+// The events of the rows' records whose date text reads, earliest first (equal times in the
+// rows' order), and one more in `unscheduled` for each record whose text does not. The dates
+// come first and then each event is made in its place; both passes read the rows in the
+// table's order, as a sorted view's order jumps about the cells.
+template <typename MakeEvent>
+QList<CalendarEvent> datedEvents(const QList<qint64>& rows, const SpreadsheetSheet& table, qint64 dateColumn,
+    CalendarDateReader& reader, qint64& unscheduled, MakeEvent makeEvent)
+{
+    std::vector<std::pair<qint64, qsizetype>> order; // time, place among the rows
+    order.reserve(size_t(rows.size()));
+    std::vector<std::optional<QDateTime>> dates(size_t(rows.size()));
+    reader.begin();
+    RecordCardValues::forEachInRowOrder(rows, [&](qsizetype index, qint64 row) {
+        if (!table.recordID(row))
+            return;
+        // The typed text, not a formula's result: a calendar places what was entered.
+        const std::optional<CalendarDateReader::Reading> read = reader.read(table.rawValue(row, dateColumn));
+        if (!read) {
+            ++unscheduled;
+            return;
+        }
+        order.emplace_back(read->time, index);
+        dates[size_t(index)] = read->date;
+    });
+    reader.end();
+    std::sort(order.begin(), order.end());
+    std::vector<qsizetype> eventAt(dates.size(), -1);
+    for (size_t i = 0; i < order.size(); ++i)
+        eventAt[size_t(order[i].second)] = qsizetype(i);
+    QList<CalendarEvent> events(qsizetype(order.size()));
+    RecordCardValues::forEachInRowOrder(rows, [&](qsizetype index, qint64 row) {
+        if (const qsizetype at = eventAt[size_t(index)]; at >= 0)
+            events[at] = makeEvent(*table.recordID(row), row, *dates[size_t(index)]);
+    });
+    return events;
 }
 
 } // namespace
@@ -56,34 +95,11 @@ const CalendarViewState& StoreViews::calendarViewState()
         state.startDateFieldID = dateFieldID;
         state.startDateFieldName = columnTitle(*date, *table);
         state.needsDateField = false;
-        // Records share their days, and reading a date is the costly part of an event.
-        QHash<QString, std::optional<QDateTime>> readDates;
-        QList<std::pair<qint64, qsizetype>> order;
-        QList<CalendarEvent> events;
-        events.reserve(rows.size());
-        order.reserve(rows.size());
-        for (const qint64 row : rows) {
-            const std::optional<QUuid> recordID = table->recordID(row);
-            if (!recordID)
-                continue;
-            // The typed text, not a formula's result: a calendar places what was entered.
-            const QString text = table->rawValue(row, *date);
-            auto read = readDates.constFind(text);
-            if (read == readDates.cend())
-                read = readDates.insert(text, calendarDate(text));
-            if (!*read) {
-                ++state.unscheduledCount;
-                continue;
-            }
-            order.append({ (*read)->toMSecsSinceEpoch(), events.size() });
-            events.append(CalendarEvent { *recordID, row, **read, recordTitle(row, titleColumn, *table),
-                cardFields(row, columns, *table, eventFieldCount) });
-        }
-        // Earliest first; equal times keep the view's order (the index breaks the tie).
-        std::sort(order.begin(), order.end());
-        state.events.reserve(events.size());
-        for (const auto& [time, index] : std::as_const(order))
-            state.events.append(std::move(events[index]));
+        state.events = datedEvents(rows, *table, *date, m_calendarDates, state.unscheduledCount,
+            [&](const QUuid& recordID, qint64 row, const QDateTime& when) {
+                return CalendarEvent { recordID, row, when, recordTitle(row, titleColumn, *table),
+                    cardFields(row, columns, *table, eventFieldCount) };
+            });
     }
     m_cachedCalendarViewState = std::move(state);
     m_cachedCalendarViewStateRevision = revision;

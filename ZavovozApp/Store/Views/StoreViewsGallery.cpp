@@ -98,7 +98,9 @@ const GalleryViewState& StoreViews::galleryViewState()
     shown.removeIf([&](qint64 column) { return column == titleColumn || column == coverColumn; });
     const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, *table);
 
-    for (const qint64 row : recordViewRows(*table, view)) {
+    const QList<qint64> rows = recordViewRows(*table, view);
+    state.cards.reserve(rows.size());
+    for (const qint64 row : rows) {
         const std::optional<QUuid> recordID = table->recordID(row);
         if (!recordID)
             continue;

@@ -186,8 +186,12 @@ SpreadsheetSheet StoreViews::layoutSheet(const SpreadsheetSheet& sheet, const QL
     for (qsizetype i = 0; i < columns.size(); ++i)
         widths.insert(i + 1, columnWidth(columns.at(i), sheet, view));
     const SheetView layoutView = SheetView::makeDefault();
-    SpreadsheetSheet layout(QUuid::createUuid(), sheet.name(), {}, std::max<qint64>(rows.size(), 32),
+    SpreadsheetSheet layout(QUuid::createUuid(), sheet.name(), {}, SpreadsheetSheet::minimumRowCount,
         std::max<qint64>(columns.size(), 1), widths, {}, {}, {}, {}, false, { layoutView }, layoutView.id);
+    // The layout holds no records of its own (they are the shown table's), so it is sized
+    // without an identifier for each of its rows.
+    layout.setRecordsLoaded(false);
+    layout.setRecordIDs({});
     layout.setRowCountHint(std::max<qint64>(displayRowCount.value_or(rows.size()), 1));
     return layout;
 }

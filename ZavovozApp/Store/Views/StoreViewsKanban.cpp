@@ -8,6 +8,8 @@
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
 
+#include <vector>
+
 namespace zavovoz {
 
 namespace {
@@ -45,6 +47,36 @@ private:
     QStringList m_labels;
     QHash<QString, std::optional<qsizetype>> m_matches;
 };
+
+// The cards of the rows' records in one list per option and a last list for the rest, each in
+// the rows' order. Each card's list and place are found first, so that every list is
+// allocated once and each card is made in its place.
+template <typename MakeCard>
+QList<QList<KanbanCard>> groupedCards(const QList<qint64>& rows, const SpreadsheetSheet& table, qint64 groupColumn,
+    const QList<SelectOption>& options, MakeCard makeCard)
+{
+    std::vector<qsizetype> listOf(size_t(rows.size()), -1);
+    GroupMatcher matcher(options);
+    RecordCardValues::forEachInRowOrder(rows, [&](qsizetype index, qint64 row) {
+        if (table.recordID(row))
+            listOf[size_t(index)] = matcher.optionFor(table.rawValue(row, groupColumn)).value_or(options.size());
+    });
+    std::vector<qsizetype> placeOf(listOf.size(), 0);
+    QList<qsizetype> sizes(options.size() + 1, 0);
+    for (size_t i = 0; i < listOf.size(); ++i) {
+        if (listOf[i] >= 0)
+            placeOf[i] = sizes[listOf[i]]++;
+    }
+    QList<QList<KanbanCard>> lists(sizes.size());
+    for (qsizetype i = 0; i < sizes.size(); ++i)
+        lists[i].resize(sizes.at(i));
+    RecordCardValues::forEachInRowOrder(rows, [&](qsizetype index, qint64 row) {
+        const qsizetype list = listOf[size_t(index)];
+        if (list >= 0)
+            lists[list][placeOf[size_t(index)]] = makeCard(*table.recordID(row), row);
+    });
+    return lists;
+}
 
 } // namespace
 
@@ -88,19 +120,9 @@ KanbanBoard StoreViews::buildKanbanBoard(const SpreadsheetSheet& table, const Sh
         shown.resize(cardFieldCount);
     const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, table);
 
-    QList<QList<KanbanCard>> cardsByOption(options.size());
-    QList<KanbanCard> uncategorized;
-    GroupMatcher matcher(options);
-    for (const qint64 row : recordViewRows(table, view)) {
-        const std::optional<QUuid> recordID = table.recordID(row);
-        if (!recordID)
-            continue;
-        KanbanCard card = kanbanCard(*recordID, row, table, titleColumn, columns);
-        if (const std::optional<qsizetype> option = matcher.optionFor(table.rawValue(row, groupColumn)))
-            cardsByOption[*option].append(std::move(card));
-        else
-            uncategorized.append(std::move(card));
-    }
+    QList<QList<KanbanCard>> cardsByOption = groupedCards(recordViewRows(table, view), table, groupColumn, options,
+        [&](const QUuid& id, qint64 row) { return kanbanCard(id, row, table, titleColumn, columns); });
+    QList<KanbanCard> uncategorized = cardsByOption.takeLast();
 
     for (qsizetype i = 0; i < options.size(); ++i) {
         const SelectOption& option = options.at(i);

@@ -168,6 +168,7 @@ QList<qint64> StoreViews::visibleRowsWithData()
 {
     const VisibleGridCache& cache = visibleGridCache();
     QList<qint64> rows;
+    rows.reserve(std::min(cache.visibleDataRowCount, cache.grid.rows.size()));
     for (const qint64 row : cache.grid.rows) {
         if (cache.rowsWithData.contains(row))
             rows.append(row);
