@@ -88,6 +88,11 @@ TEST_F(ProjectSchemaFile, NewFileGetsExactlyTheCurrentSchema)
 
 TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemAgain)
 {
+    // Twenty thousand cell rows; what they belong to does not matter here.
+    const char* const storedCells
+        = "PRAGMA foreign_keys = OFF; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+          "INSERT INTO cells (id, table_id, record_id, field_id, created_at, updated_at) "
+          "SELECT 'c' || i, 't', 'r' || i, 'f', 0, 0 FROM n;";
     struct Case {
         const char* name;
         qint64 rows;
@@ -99,6 +104,10 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
         { "too few rows", DeferredCellIndexes::deferralThreshold - 1, "", 0 },
         { "an index defined otherwise stays", 1000000,
             "DROP INDEX idx_cells_field; CREATE INDEX idx_cells_field ON cells(field_id);", 5 },
+        // A thousand records put back into a table of a million cells: six index rebuilds over
+        // the whole table would cost far more than the rows' own index entries.
+        { "a small share of a large table", DeferredCellIndexes::deferralThreshold, storedCells, 0 },
+        { "a fair share of a large table", 20000 / DeferredCellIndexes::storedRowsPerWrittenRow + 1, storedCells, 6 },
     };
     const auto cellIndexes = [&](SqliteConnection& c) {
         qsizetype found = 0;

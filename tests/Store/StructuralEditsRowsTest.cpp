@@ -1,6 +1,7 @@
 // Moving and deleting rows on real project files: the layout after the edit, undo and redo
 // giving each side back exactly, the compact undo step, the refusals, what the file holds
-// after reopening it, and the link upkeep that deletes start.
+// after reopening it, the link upkeep that deletes start, and the links of deleted records
+// given back by undo and taken again by redo.
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
@@ -12,6 +13,7 @@
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "TestSupport/LinkedTablesFixture.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -505,6 +507,195 @@ TEST_F(LinkedRowDeletes, ACloudProjectDropsTheLinksToDeletedRecordsAndRefreshesT
     EXPECT_EQ(table(1).rawValue(3, 2), QStringLiteral("Cup"));
     EXPECT_TRUE(store->isDirty());
     EXPECT_TRUE(store->projectDirtySet().requiresFullSave);
+}
+
+TEST(DeletedRecordLinkLists, ReturningRecordsComeBackAtTheirPlacesAndLaterChangesStay)
+{
+    const QUuid gone = QUuid::createUuid(), alsoGone = QUuid::createUuid(), a = QUuid::createUuid(),
+                b = QUuid::createUuid(), c = QUuid::createUuid(), field = QUuid::createUuid();
+    const QSet<QUuid> returning { gone, alsoGone };
+    const QList<WorkbookRecordLink> before
+        = { { a, field, { gone, b, alsoGone, c } }, { b, field, { c } }, { gone, field, { c, alsoGone, a } } };
+    EXPECT_EQ(
+        StoreLinks::linksOfRecords(before, returning), (QList<WorkbookRecordLink> { before.at(0), before.at(2) }));
+    const struct Case {
+        const char* what;
+        QList<WorkbookRecordLink> current;
+        QList<WorkbookRecordLink> restored;
+    } cases[] = {
+        { "as the delete left them", { { a, field, { b, c } }, { b, field, { c } } }, { before.at(0), before.at(2) } },
+        // A returning record's own list is its list as it was; a list that lost its other
+        // targets since keeps that loss and gets only the returning records back.
+        { "after later edits", { { a, field, { c, a } } }, { { a, field, { gone, c, alsoGone, a } }, before.at(2) } },
+        { "still there (nothing was pruned)", before, { before.at(0), before.at(2) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(StoreLinks::linksWithRecordsBack(c.current, StoreLinks::linksOfRecords(before, returning), returning),
+            c.restored);
+    }
+}
+
+// Projects, People and Teams linked with several links per list, out of record order: the
+// two-way Owners/Projects pair stored from both ends, People's one-way single Team, Teams' Lead.
+class DeletedRecordLinks : public RowEditFixture {
+protected:
+    using Tables = LinkedTablesFixture;
+    using Graph = QHash<LinkedRecordTargetEndpoint, QList<QUuid>>;
+
+    Workbook linkedWork(Tables::Mirroring mirroring) const
+    {
+        Workbook work = tables.workbook(mirroring);
+        const Tables& t = tables;
+        QList<WorkbookRecordLink> links = {
+            { t.apollo, t.ownersField, { t.cy, t.ana, t.bo } },
+            { t.zephyr, t.ownersField, { t.ana } },
+            { t.bo, t.personProjectsField, { t.zephyr } },
+            { t.ana, t.teamField, { t.red } },
+            { t.bo, t.teamField, { t.blue } },
+            { t.red, t.leadField, { t.bo } },
+            { t.blue, t.leadField, { t.ana } },
+        };
+        if (mirroring == Tables::Mirroring::bothSides) {
+            links.append({ t.cy, t.personProjectsField, { t.apollo } });
+            links.append({ t.ana, t.personProjectsField, { t.apollo, t.zephyr } });
+            links[2].targetRecordIDs.prepend(t.apollo); // Bo: Apollo, Zephyr
+            links[1].targetRecordIDs.append(t.bo); // Zephyr: Ana, Bo
+        }
+        work.setRecordLinks(links);
+        return work;
+    }
+    void openLibrary(qsizetype activeTable)
+    {
+        Workbook work = linkedWork(Tables::Mirroring::sourceOnly);
+        work.setActiveSheetIndex(activeTable);
+        projectID = repository->createProject(work);
+        openLoaded(projectID);
+    }
+    // Every list as the other end reads it too, from the file.
+    Graph storedGraph() const { return repository->loadRecordLinks(projectID).targetIDsByEndpoint; }
+    Graph memoryGraph() const { return StoreLinks::linkTargetGraph(store->workbook().recordLinks()); }
+    // The shown text of every record cell (link texts and lookups included), by table name,
+    // record and column.
+    static QStringList shownCells(const Workbook& work)
+    {
+        QStringList shown;
+        for (const SpreadsheetSheet& table : work.sheets()) {
+            for (const QUuid& record : table.recordIDs()) {
+                const qint64 row = *table.rowForRecordID(record);
+                for (qint64 column = 1; column <= table.columnCountHint(); ++column) {
+                    const QString text = table.displayValue(row, column);
+                    if (!text.isEmpty())
+                        shown.append(QStringLiteral("%1 %2 %3: %4")
+                                         .arg(table.name(), record.toString(), QString::number(column), text));
+                }
+            }
+        }
+        shown.sort();
+        return shown;
+    }
+    struct Side {
+        Graph graph;
+        QStringList shown;
+    };
+    Side fileSide()
+    {
+        save();
+        return { storedGraph(), shownCells(reopened()) };
+    }
+    // The store and the file both hold `expected`; the store's lists are the file's.
+    void expectSide(const Side& expected)
+    {
+        EXPECT_EQ(shownCells(store->workbook()), expected.shown);
+        const Side file = fileSide();
+        EXPECT_EQ(file.graph, expected.graph);
+        EXPECT_EQ(file.shown, expected.shown);
+        EXPECT_EQ(memoryGraph(), StoreLinks::linkTargetGraph(reopened().recordLinks()));
+    }
+
+    Tables tables;
+};
+
+TEST_F(DeletedRecordLinks, UndoGivesDeletedRecordsTheirLinksBothWaysAndRedoTakesThemAgain)
+{
+    const struct Case {
+        const char* what;
+        qsizetype table;
+        QList<qint64> rows;
+    } cases[] = {
+        // Ana holds a Team and, through the inverse, Projects; Apollo, Zephyr and Blue name her.
+        { "a person named by lists of both link kinds", 1, { 2 } },
+        // Apollo's own two-way list of three is the mirror of three people's Projects.
+        { "a project holding a two-way list", 0, { 2 } },
+        { "two people, one of them in the middle of a list", 1, { 2, 4 } },
+        { "a team named by a one-way single link", 2, { 2 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openLibrary(c.table);
+        const Side before { storedGraph(), shownCells(store->workbook()) };
+        ASSERT_EQ(before.shown, shownCells(reopened()));
+        store->structure().deleteRows(c.rows);
+        ASSERT_TRUE(waitUntil([&] { return settled(); }, 30000));
+        const Side deleted = fileSide();
+        EXPECT_NE(deleted.graph, before.graph);
+        EXPECT_EQ(shownCells(store->workbook()), deleted.shown);
+
+        undo();
+        expectSide(before);
+        redo();
+        expectSide(deleted);
+        undo();
+        expectSide(before);
+    }
+}
+
+TEST_F(DeletedRecordLinks, AnUndoAfterALaterEditOfTheFileStillGivesTheLinksBack)
+{
+    openLibrary(1);
+    const Side before { storedGraph(), shownCells(store->workbook()) };
+    const QString leads = Tables::text(store->workbook(), tables.projects.id(), tables.apollo, Tables::ownerTeamLeads);
+    ASSERT_FALSE(leads.isEmpty());
+    store->structure().deleteRows({ 2 }); // Ana
+    ASSERT_TRUE(waitUntil([&] { return settled(); }, 30000));
+    // Bo (now row 2) joins Red, a list that is written to the file and read back.
+    ASSERT_TRUE(store->links().setLinkedRecords({ tables.red }, 2, Tables::team));
+    EXPECT_EQ(storedGraph().value({ tables.bo, tables.teamField }), QList<QUuid> { tables.red });
+    undo();
+    EXPECT_EQ(storedGraph().value({ tables.bo, tables.teamField }), QList<QUuid> { tables.blue });
+    undo();
+    expectSide(before);
+    // The lookup of a lookup reads through the links given back: Apollo's owners' team leads.
+    EXPECT_EQ(Tables::text(store->workbook(), tables.projects.id(), tables.apollo, Tables::ownerTeamLeads), leads);
+}
+
+TEST_F(DeletedRecordLinks, ACloudProjectGetsItsListsAndMirrorsBackInItsWorkbook)
+{
+    openCloudProject();
+    const Workbook work = linkedWork(Tables::Mirroring::bothSides);
+    store->setWorkbook(work);
+    store->links().refreshDerivedCells({ { tables.projects.id(), { tables.apollo, tables.zephyr } },
+        { tables.people.id(), { tables.ana, tables.bo, tables.cy } },
+        { tables.teams.id(), { tables.red, tables.blue } } });
+    Workbook people = store->workbook();
+    people.setActiveSheetIndex(1);
+    store->setWorkbook(people);
+    const Graph before = memoryGraph();
+    const QStringList shownBefore = shownCells(store->workbook());
+
+    store->structure().deleteRows({ 2, 4 }); // Ana and Cy
+    const Graph deleted = memoryGraph();
+    const QStringList shownDeleted = shownCells(store->workbook());
+    EXPECT_EQ(deleted.value({ tables.apollo, tables.ownersField }), QList<QUuid> { tables.bo });
+    EXPECT_FALSE(deleted.contains({ tables.ana, tables.personProjectsField }));
+
+    undo();
+    EXPECT_EQ(memoryGraph(), before);
+    EXPECT_EQ(shownCells(store->workbook()), shownBefore);
+    EXPECT_TRUE(store->projectDirtySet().requiresFullSave);
+    redo();
+    EXPECT_EQ(memoryGraph(), deleted);
+    EXPECT_EQ(shownCells(store->workbook()), shownDeleted);
 }
 
 } // namespace

@@ -186,9 +186,10 @@ public:
     {
         return m_recordLinks.linkedRecordIDs(recordID, fieldID, projectID);
     }
-    void replaceLinkedRecords(const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID) const
+    void replaceLinkedRecords(const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID,
+        RecordLinkStore::InverseRows inverseRows = RecordLinkStore::InverseRows::replaced) const
     {
-        m_recordLinks.replaceLinkedRecords(replacements, projectID);
+        m_recordLinks.replaceLinkedRecords(replacements, projectID, inverseRows);
     }
     static QList<StoredRecordLink> loadStoredRecordLinks(SqliteConnection& connection)
     {

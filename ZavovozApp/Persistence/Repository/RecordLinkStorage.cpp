@@ -171,8 +171,8 @@ void RecordLinkStore::touchProjectUpdatedAt(
     });
 }
 
-void RecordLinkStore::replaceLinkedRecordsWithin(
-    const QList<LinkedRecordReplacement>& replacements, SqliteConnection& transaction, const QDateTime& now)
+void RecordLinkStore::replaceLinkedRecordsWithin(const QList<LinkedRecordReplacement>& replacements,
+    SqliteConnection& transaction, const QDateTime& now, InverseRows inverseRows)
 {
     const QList<PreparedLinkedRecordReplacement> prepared = prepareLinkedRecordReplacements(replacements, transaction);
     QList<LinkedRecordTargetEndpoint> endpoints;
@@ -180,26 +180,27 @@ void RecordLinkStore::replaceLinkedRecordsWithin(
     for (const PreparedLinkedRecordReplacement& replacement : prepared)
         endpoints.append({ replacement.sourceRecordID, replacement.sourceFieldID });
     deleteLinks(endpoints, LinkColumns::source, transaction);
-    deleteLinks(endpoints, LinkColumns::inverse, transaction);
+    if (inverseRows == InverseRows::replaced)
+        deleteLinks(endpoints, LinkColumns::inverse, transaction);
     insertLinkRows(prepared, transaction, now);
 }
 
 void RecordLinkStore::replaceLinkedRecordsInTransaction(const QList<LinkedRecordReplacement>& replacements,
-    const QUuid& projectID, SqliteConnection& connection, const QDateTime& now) const
+    const QUuid& projectID, SqliteConnection& connection, const QDateTime& now, InverseRows inverseRows) const
 {
     // Every attempt prepares again from the database as it is then: nothing of a rolled-back
     // attempt is carried into the next.
     ProjectRepository::withImmediateTransaction(
         connection,
         [&](SqliteConnection& transaction) {
-            replaceLinkedRecordsWithin(replacements, transaction, now);
+            replaceLinkedRecordsWithin(replacements, transaction, now, inverseRows);
             touchProjectUpdatedAt(projectID, transaction, now);
         },
         m_repository.busyRetryPolicy());
 }
 
 void RecordLinkStore::replaceLinkedRecords(
-    const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID) const
+    const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID, InverseRows inverseRows) const
 {
     if (replacements.isEmpty())
         return;
@@ -207,7 +208,7 @@ void RecordLinkStore::replaceLinkedRecords(
     const QDateTime now = TimeStamps::now();
     WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
     ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
-    replaceLinkedRecordsInTransaction(replacements, projectID, database.connection(), now);
+    replaceLinkedRecordsInTransaction(replacements, projectID, database.connection(), now, inverseRows);
 }
 
 } // namespace zavovoz

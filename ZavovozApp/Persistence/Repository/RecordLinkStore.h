@@ -32,6 +32,10 @@ public:
         source, // (source_record_id, source_field_id)
         inverse, // (target_record_id, inverse_field_id)
     };
+    // What a replacement does to the rows that show the list from the other end (rows whose
+    // target is the endpoint's record, through the field as their inverse): a replacement of the
+    // whole list removes them; lists put back row for row, as they were stored, leave them.
+    enum class InverseRows { replaced, kept };
 
     explicit RecordLinkStore(const ProjectRepository& repository)
         : m_repository(repository)
@@ -46,13 +50,14 @@ public:
     // --- link lists of a project file ---
     LinkedRecordTargetGraph loadRecordLinks(const QUuid& projectID) const;
     QList<QUuid> linkedRecordIDs(const QUuid& recordID, const QUuid& fieldID, const QUuid& projectID) const;
-    void replaceLinkedRecords(const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID) const;
+    void replaceLinkedRecords(const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID,
+        InverseRows inverseRows = InverseRows::replaced) const;
     // The replacement transaction on an open connection whose write gate the caller holds.
     void replaceLinkedRecordsInTransaction(const QList<LinkedRecordReplacement>& replacements, const QUuid& projectID,
-        SqliteConnection& connection, const QDateTime& now) const;
+        SqliteConnection& connection, const QDateTime& now, InverseRows inverseRows = InverseRows::replaced) const;
     // The replacement inside the caller's transaction, prepared from the database as it is then.
-    static void replaceLinkedRecordsWithin(
-        const QList<LinkedRecordReplacement>& replacements, SqliteConnection& transaction, const QDateTime& now);
+    static void replaceLinkedRecordsWithin(const QList<LinkedRecordReplacement>& replacements,
+        SqliteConnection& transaction, const QDateTime& now, InverseRows inverseRows = InverseRows::replaced);
     static QList<PreparedLinkedRecordReplacement> prepareLinkedRecordReplacements(
         const QList<LinkedRecordReplacement>& replacements, SqliteConnection& connection);
     // project_meta on the connection, then the library row in its own transaction.

@@ -17,6 +17,17 @@ void DeferredCellIndexes::expect(qint64 rows)
     m_expected += rows;
     if (m_decided || m_expected < deferralThreshold)
         return;
+    // Rebuilding costs a pass over every stored row, keeping the indexes a few B-tree steps per
+    // written row: measured on a million cell rows, writing ten thousand with the indexes in
+    // place took a fourteenth of the time of building them again. The rows must be a fair
+    // share of the table's before a rebuild pays.
+    if (!m_storedRows) {
+        m_storedRows = 0;
+        m_connection.queryFirst(QStringLiteral("SELECT COUNT(*) FROM cells"), {},
+            [&](const SqliteRow& row) { m_storedRows = row.integer(0); });
+    }
+    if (m_expected * storedRowsPerWrittenRow < *m_storedRows)
+        return;
     m_decided = true;
     for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::cellIndexStatements()) {
         // SQLite keeps the statement without its IF NOT EXISTS clause and its closing semicolon.

@@ -3,12 +3,14 @@
 // caller's transaction and builds them again, from the schema's own statements, before it
 // commits: building an index once over sorted rows is far cheaper than keeping it up to date
 // through a million inserts and deletes. Only an index whose stored definition is exactly the
-// schema's is dropped, so the file ends with the indexes it had. A rolled-back transaction
-// takes the drops back with it. Stack of the thread that holds the connection.
+// schema's is dropped, so the file ends with the indexes it had; a write that is a small share
+// of a large table keeps them. A rolled-back transaction takes the drops back with it.
+// Stack of the thread that holds the connection.
 
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace zavovoz {
 
@@ -18,6 +20,8 @@ class DeferredCellIndexes {
 public:
     // Fewer rows than this are written with the indexes in place.
     static constexpr qint64 deferralThreshold = 2000;
+    // So are fewer than one for every this many rows the cells table holds already.
+    static constexpr qint64 storedRowsPerWrittenRow = 6;
 
     // Drops the indexes when `rows` cell rows are to be written and there are enough of them.
     DeferredCellIndexes(SqliteConnection& connection, qint64 rows = 0);
@@ -36,6 +40,7 @@ private:
     qint64 m_expected = 0;
     bool m_decided = false; // the indexes were looked at: dropped, or kept as not the schema's
     QList<QString> m_dropped; // the statements that build them again
+    std::optional<qint64> m_storedRows; // counted once, when the threshold is first reached
 };
 
 } // namespace zavovoz

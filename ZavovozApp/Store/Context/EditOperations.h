@@ -5,6 +5,7 @@
 #include "Model/CellAddress.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
+#include "Store/Undo/RowStructureChange.h"
 
 #include <QList>
 #include <QSet>
@@ -32,6 +33,9 @@ public:
     // area: a library project's database (a failure leaves both as they were and shows "The
     // linked records could not be updated."), a cloud project's workbook; nothing otherwise.
     virtual void applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements) = 0;
+    // The link lists of the records a row delete removed, after its rows were shifted to the
+    // side of `direction`: undo puts them back, redo removes them again (links area).
+    virtual void replayLinksOfDeletedRecords(const RowStructureChange& change, UndoDirection direction) = 0;
 };
 
 } // namespace zavovoz

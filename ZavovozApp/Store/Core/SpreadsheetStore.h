@@ -207,6 +207,7 @@ public:
     void recalculateSheetFormulas(
         SpreadsheetSheet& sheet, const std::optional<QSet<CellAddress>>& changed = std::nullopt) override;
     void applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements) override;
+    void replayLinksOfDeletedRecords(const RowStructureChange& change, UndoDirection direction) override;
     // Opens or closes column `column` (1-based) of the table at the valid `tableIndex` with
     // all that counts columns, in one write; no undo step or dirty mark (the caller's part).
     void insertColumn(qsizetype tableIndex, qint64 column);

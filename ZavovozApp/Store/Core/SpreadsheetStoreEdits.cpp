@@ -1,5 +1,5 @@
-// The store's own rewrites of the workbook: link lists put back by undo and redo, and
-// columns opened or closed.
+// The store's own rewrites of the workbook: link lists put back by undo and redo (with those
+// of deleted records), and columns opened or closed.
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "Links/FieldColumnBookkeeping.h"
@@ -10,6 +10,15 @@ namespace zavovoz {
 void SpreadsheetStore::applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements)
 {
     links().applyLinkReplacements(replacements);
+}
+
+void SpreadsheetStore::replayLinksOfDeletedRecords(const RowStructureChange& change, UndoDirection direction)
+{
+    QList<QUuid> records;
+    records.reserve(change.removedRecords.size());
+    for (const auto& [index, id] : change.removedRecords)
+        records.append(id);
+    links().replayLinksOfDeletedRecords(change.removedLinks, records, direction);
 }
 
 void SpreadsheetStore::insertColumn(qsizetype tableIndex, qint64 column)

@@ -22,6 +22,7 @@
 #include "Model/Workbook.h"
 #include "Model/WorkbookRecordLink.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
+#include "Persistence/Repository/RecordLinkStore.h"
 #include "Persistence/Repository/TableCellKey.h"
 #include "Store/Editing/Engine/LinkedRecordTextDescriptor.h"
 #include "Store/Undo/UndoRecording.h"
@@ -41,6 +42,7 @@ namespace zavovoz {
 
 class SpreadsheetSheet;
 class SpreadsheetStore;
+enum class UndoDirection;
 
 class StoreLinks {
 public:
@@ -118,7 +120,10 @@ public:
     // saved in full; in a library project's database, after a synchronous save. Then the
     // derived cells follow. False, with "The linked records could not be updated." and
     // nothing changed, when the database refused them; also false with no project open.
-    bool applyLinkReplacements(const QList<LinkedRecordReplacement>& replacements);
+    // `inverseRows` kept: the lists are the ones stored (or, in a cloud project, held) for each
+    // record, so the other end of a list is its own entry and is left alone.
+    bool applyLinkReplacements(const QList<LinkedRecordReplacement>& replacements,
+        RecordLinkStore::InverseRows inverseRows = RecordLinkStore::InverseRows::replaced);
     // The cells of the replacements with their lists as they are now, in the same order.
     QList<LinkedRecordReplacement> currentLinks(const QList<LinkedRecordReplacement>& cells) const;
     // Each replacement as a change from the cell's list as it is now, in the same order.
@@ -268,6 +273,20 @@ public:
     // A cloud project: the links of and to the deleted records go, the link text and lookups
     // of the records that pointed at them are refreshed, and a full save is scheduled.
     void removeLinksToDeletedRecords(const QList<QUuid>& deletedRecordIDs);
+    // The lists of `links` that one of `recordIDs` holds or names, whole. Any thread.
+    static QList<WorkbookRecordLink> linksOfRecords(
+        const QList<WorkbookRecordLink>& links, const QSet<QUuid>& recordIDs);
+    // The lists that bring `recordIDs` back into `current`, one for each of `removed` (as
+    // linksOfRecords took them): a returning record's own list as it was, another record's
+    // list as it is now with the returning records at their former places. Any thread.
+    static QList<WorkbookRecordLink> linksWithRecordsBack(const QList<WorkbookRecordLink>& current,
+        const QList<WorkbookRecordLink>& removed, const QSet<QUuid>& recordIDs);
+    // The links of a row delete's records on undo and redo, the rows already shifted: undo puts
+    // `removed` back (a library project's database gets the records first), with the derived
+    // cells; redo takes them out again as the delete did. Nothing for a document outside the
+    // library and the cloud, whose links the delete left alone.
+    void replayLinksOfDeletedRecords(
+        const QList<WorkbookRecordLink>& removed, const QList<QUuid>& recordIDs, UndoDirection direction);
 
 private:
     // --- link and lookup field setup ---
@@ -282,7 +301,8 @@ private:
     // The lists replaced in the library project's database after pending edits reached it;
     // the workbook then holds what the database holds. False, with `failureMessage` in the
     // alert and nothing changed, when the database refused them.
-    bool replaceInProjectDatabase(const QList<LinkedRecordReplacement>& replacements, const QString& failureMessage);
+    bool replaceInProjectDatabase(const QList<LinkedRecordReplacement>& replacements, const QString& failureMessage,
+        RecordLinkStore::InverseRows inverseRows = RecordLinkStore::InverseRows::replaced);
     // The grid reads its rows again and the library list is read again.
     void reloadAfterDatabaseReplacement();
     // The record name index of one table, valid while the key fields match the table.

@@ -101,7 +101,8 @@ void StoreLinks::clearLinkedRecords(const QList<LinkedRecordTargetEndpoint>& key
     reloadAfterDatabaseReplacement();
 }
 
-bool StoreLinks::applyLinkReplacements(const QList<LinkedRecordReplacement>& replacements)
+bool StoreLinks::applyLinkReplacements(
+    const QList<LinkedRecordReplacement>& replacements, RecordLinkStore::InverseRows inverseRows)
 {
     if (replacements.isEmpty())
         return true;
@@ -110,7 +111,9 @@ bool StoreLinks::applyLinkReplacements(const QList<LinkedRecordReplacement>& rep
         for (const LinkedRecordRelationshipChange& change : changes) {
             setWorkbookRecordLinkTargets(change.sourceRecordID, change.sourceFieldID, change.newTargetIDs);
             const std::optional<FieldLocation> source = locateField(change.sourceFieldID);
-            const std::optional<QUuid> inverse = source ? inverseFieldOf(*this, *source) : std::nullopt;
+            const std::optional<QUuid> inverse = source && inverseRows == RecordLinkStore::InverseRows::replaced
+                ? inverseFieldOf(*this, *source)
+                : std::nullopt;
             if (!inverse)
                 continue;
             Workbook workbook = m_store.workbook();
@@ -126,15 +129,15 @@ bool StoreLinks::applyLinkReplacements(const QList<LinkedRecordReplacement>& rep
         m_store.scheduleAutosave();
         return true;
     }
-    if (!m_store.activeProjectID() || !replaceInProjectDatabase(replacements, restoreFailure))
+    if (!m_store.activeProjectID() || !replaceInProjectDatabase(replacements, restoreFailure, inverseRows))
         return false;
     refreshAfterRelationshipChanges(changes);
     reloadAfterDatabaseReplacement();
     return true;
 }
 
-bool StoreLinks::replaceInProjectDatabase(
-    const QList<LinkedRecordReplacement>& replacements, const QString& failureMessage)
+bool StoreLinks::replaceInProjectDatabase(const QList<LinkedRecordReplacement>& replacements,
+    const QString& failureMessage, RecordLinkStore::InverseRows inverseRows)
 {
     m_store.autosaveScheduler().cancelAutosave();
     // Pending edits reach the file first, so the replacement never races a save of them.
@@ -143,7 +146,7 @@ bool StoreLinks::replaceInProjectDatabase(
     ProjectRepository& repository = m_store.projectRepository();
     QList<StoredRecordLink> stored;
     try {
-        repository.replaceLinkedRecords(replacements, projectID);
+        repository.replaceLinkedRecords(replacements, projectID, inverseRows);
         // Read back, because the replacement also rewrote the other end of every list.
         ProjectDatabase database = repository.openProjectDatabase(repository.projectLocation(projectID).dbPath);
         stored = ProjectRepository::loadStoredRecordLinks(database.connection());

@@ -1,16 +1,22 @@
 // What deleting records leaves to the links between tables: whether any link field exists or
-// points at a table, the reload of a local project after its delete was saved, and the
-// in-memory clean-up of a cloud project's links.
+// points at a table, the reload of a local project after its delete was saved, the in-memory
+// clean-up of a cloud project's links, and the links of deleted records on undo and redo.
 #include "Store/Links/StoreLinks.h"
 
 #include "Links/LinkedRecordDerivedRefresh.h"
 #include "Links/WorkbookLinkIntegrity.h"
+#include "Persistence/RecordLinks/LoadedRecordLinks.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Undo/SheetCommand.h"
 #include "Store/Views/StoreViews.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <exception>
 
 namespace zavovoz {
@@ -92,6 +98,78 @@ void StoreLinks::removeLinksToDeletedRecords(const QList<QUuid>& deletedRecordID
     m_store.setIsDirty(true);
     m_store.markFullSaveRequired();
     m_store.scheduleAutosave();
+}
+
+QList<WorkbookRecordLink> StoreLinks::linksOfRecords(
+    const QList<WorkbookRecordLink>& links, const QSet<QUuid>& recordIDs)
+{
+    QList<WorkbookRecordLink> touched;
+    if (recordIDs.isEmpty())
+        return touched;
+    for (const WorkbookRecordLink& link : links) {
+        if (recordIDs.contains(link.sourceRecordID)
+            || std::any_of(link.targetRecordIDs.cbegin(), link.targetRecordIDs.cend(),
+                [&](const QUuid& id) { return recordIDs.contains(id); }))
+            touched.append(link);
+    }
+    return touched;
+}
+
+QList<WorkbookRecordLink> StoreLinks::linksWithRecordsBack(
+    const QList<WorkbookRecordLink>& current, const QList<WorkbookRecordLink>& removed, const QSet<QUuid>& recordIDs)
+{
+    QHash<LinkedRecordTargetEndpoint, qsizetype> positions;
+    for (qsizetype i = 0; i < current.size(); ++i)
+        positions.insert({ current.at(i).sourceRecordID, current.at(i).sourceFieldID }, i);
+    QList<WorkbookRecordLink> restored;
+    restored.reserve(removed.size());
+    for (const WorkbookRecordLink& was : removed) {
+        const auto found = positions.constFind({ was.sourceRecordID, was.sourceFieldID });
+        // What other edits did to the list since stays; only the returning records come back.
+        QList<QUuid> targets = found == positions.cend() ? QList<QUuid>() : current.at(*found).targetRecordIDs;
+        targets.removeIf([&](const QUuid& id) { return recordIDs.contains(id); });
+        const bool returning = recordIDs.contains(was.sourceRecordID);
+        for (qsizetype i = 0; i < was.targetRecordIDs.size(); ++i) {
+            const QUuid& id = was.targetRecordIDs.at(i);
+            if ((returning || recordIDs.contains(id)) && !targets.contains(id))
+                targets.insert(std::min(i, targets.size()), id);
+        }
+        restored.append({ was.sourceRecordID, was.sourceFieldID, targets });
+    }
+    return restored;
+}
+
+void StoreLinks::replayLinksOfDeletedRecords(
+    const QList<WorkbookRecordLink>& removed, const QList<QUuid>& recordIDs, UndoDirection direction)
+{
+    const std::optional<QUuid> projectID = m_store.activeProjectID();
+    const bool cloud = m_store.cloudSession().activeZavovozCloudProject().has_value();
+    if (removed.isEmpty() || (!projectID && !cloud))
+        return;
+    if (direction == UndoDirection::redo) {
+        if (!projectID) {
+            removeLinksToDeletedRecords(recordIDs);
+            return;
+        }
+        // As the delete did: the file drops the records' links with the records, and the
+        // project is read back with the link texts that follow.
+        m_store.autosaveScheduler().cancelAutosave();
+        m_store.saveProjectNow(SaveCompletion::awaited);
+        reloadAfterStructuralDelete();
+        return;
+    }
+    const QSet<QUuid> returning(recordIDs.cbegin(), recordIDs.cend());
+    const Workbook& workbook = m_store.workbook();
+    // A list whose field or records went meanwhile (a field deleted without undo) is left out.
+    const QList<WorkbookRecordLink> lists = LoadedRecordLinks::validatedRecordLinks(
+        linksWithRecordsBack(workbook.recordLinks(), removed, returning), workbook);
+    QList<LinkedRecordReplacement> replacements;
+    replacements.reserve(lists.size());
+    for (const WorkbookRecordLink& list : lists)
+        replacements.append({ list.sourceRecordID, list.sourceFieldID, list.targetRecordIDs });
+    // The lists are the ones each record stored (or held, with the mirrors, in a cloud project):
+    // written row for row, each leaves the other end's own list alone.
+    applyLinkReplacements(replacements, RecordLinkStore::InverseRows::kept);
 }
 
 } // namespace zavovoz

@@ -110,6 +110,10 @@ void StructuralEdits::deleteRows(const QList<qint64>& rows)
     QList<QUuid> removedIDs;
     for (const auto& [index, id] : change.removedRecords)
         removedIDs.append(id);
+    // The file drops these lists with the records (a cloud project prunes them below): the
+    // step keeps them, so that undo can give the records their links back.
+    change.removedLinks = StoreLinks::linksOfRecords(
+        m_store.workbook().recordLinks(), QSet<QUuid>(removedIDs.cbegin(), removedIDs.cend()));
     const bool one = deleted.size() == 1;
     const QString status = one ? QStringLiteral("Deleted row from sheet")
                                : QStringLiteral("Deleted %1 rows from sheet").arg(deleted.size());

@@ -1,12 +1,13 @@
 #pragma once
 // A row move or a row removal of one table, kept as the shift it is rather than as snapshots
 // of every cell below it: undo and redo shift the table's rows, so a step holds only the
-// removed rows' cells and record identifiers (a move holds nothing of the table at all).
+// removed rows' cells, record identifiers and link lists (a move holds nothing of the table).
 // A value; copy freely, any thread.
 
 #include "Model/Cell.h"
 #include "Model/CellAddress.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Model/WorkbookRecordLink.h"
 
 #include <QList>
 #include <QUuid>
@@ -38,6 +39,10 @@ struct RowStructureChange {
     QList<std::pair<qsizetype, QUuid>> removedRecords;
     QList<QUuid> appendedRecordIDs;
     QList<QUuid> droppedRecordIDs;
+    // A removal: every link list of the workbook that a removed record held or that named one,
+    // whole and in link order, as it stood before the removal (a cloud project's mirror lists
+    // among them). Undo puts them back once the records are back; redo removes them again.
+    QList<WorkbookRecordLink> removedLinks;
 
     // Rewrites the table's cells and record identifiers to the side of `direction` (redo: as
     // after the change); one pass over its cells. The row count is the step's own business.

@@ -181,6 +181,9 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
         m_dirty.markFullSaveRequired();
         m_dirty.setIsDirty(true);
     }
+    // Marked first: a library project stores the returning records before their links.
+    if (command.rowChange && !command.rowChange->removedLinks.isEmpty())
+        m_edits.replayLinksOfDeletedRecords(*command.rowChange, direction);
     // Rows or columns that moved stand elsewhere in the file until the next save: the grid shows the
     // workbook until then instead of the file's rows.
     if (command.rowChange || !command.columnChanges.isEmpty())
