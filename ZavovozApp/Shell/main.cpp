@@ -6,6 +6,7 @@
 #include "Shell/VerificationLaunchConfiguration.h"
 #include "Support/Logging.h"
 #include "Support/ZavovozError.h"
+#include "Templates/BuiltInProjectTemplates.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -33,9 +34,11 @@ int main(int argc, char** argv)
     if (!automated && instance.forwardToRunningInstance(arguments))
         return 0;
 
+    StoreServices services;
+    services.templates = std::make_shared<BuiltInProjectTemplates>();
     std::unique_ptr<AppDelegate> delegate;
     try {
-        delegate = std::make_unique<AppDelegate>(arguments, StoreServices());
+        delegate = std::make_unique<AppDelegate>(arguments, services);
     } catch (const ZavovozError& error) {
         // Without its data folder and library the application cannot keep anything; it says
         // why before any project exists, instead of working in a folder that is not kept.
