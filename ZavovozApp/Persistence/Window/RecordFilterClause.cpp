@@ -6,6 +6,7 @@
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace zavovoz {
@@ -41,25 +42,17 @@ std::optional<TypedComparison> typedComparison(const ViewFilterRule& rule, const
         typed = { QStringLiteral("cf.typed_bool"), QStringLiteral("idx_cells_typed_bool"), {}, {} };
     else
         return std::nullopt;
-    switch (rule.operation) {
-    case ViewFilterOperation::equals:
-        typed.comparison = QStringLiteral(" = ?");
-        break;
-    case ViewFilterOperation::greaterThan:
-        typed.comparison = QStringLiteral(" > ?");
-        break;
-    case ViewFilterOperation::lessThan:
-        typed.comparison = QStringLiteral(" < ?");
-        break;
-    case ViewFilterOperation::greaterThanOrEqual:
-        typed.comparison = QStringLiteral(" >= ?");
-        break;
-    case ViewFilterOperation::lessThanOrEqual:
-        typed.comparison = QStringLiteral(" <= ?");
-        break;
-    default:
+    static const QHash<ViewFilterOperation, QString> comparisons {
+        { ViewFilterOperation::equals, QStringLiteral(" = ?") },
+        { ViewFilterOperation::greaterThan, QStringLiteral(" > ?") },
+        { ViewFilterOperation::lessThan, QStringLiteral(" < ?") },
+        { ViewFilterOperation::greaterThanOrEqual, QStringLiteral(" >= ?") },
+        { ViewFilterOperation::lessThanOrEqual, QStringLiteral(" <= ?") },
+    };
+    const auto comparison = comparisons.constFind(rule.operation);
+    if (comparison == comparisons.cend())
         return std::nullopt;
-    }
+    typed.comparison = *comparison;
     // A value that does not read compares every cell as text; NaN orders unlike SQL's NULL.
     const std::optional<double> value = ViewRowRules::readableValue(TextServices::trimmedView(rule.value), field.type);
     if (!value || std::isnan(*value))
