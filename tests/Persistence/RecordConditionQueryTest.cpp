@@ -152,6 +152,62 @@ TEST_F(RecordConditionQueryTest, SeveralConditionsInAnyOrderPickTheSameRecordsIn
     EXPECT_EQ(bothRoads({ singles.at(3), singles.at(0), singles.at(7) }), QList<int>({ 2 }));
 }
 
+TEST_F(RecordConditionQueryTest, NumbersAndFlagsAgreeWithTheRuleWhereverTheirTypedCopyStandsIn)
+{
+    // Number and flag ranges read their field's typed index; the rule itself decides only for
+    // cells without a typed copy. Cells that test where the two could part: texts that read
+    // as no number, NaN (stored without a copy), infinities, hexadecimal, a copy missing as in
+    // a file written before the field held numbers, and a deleted cell.
+    const QList<QStringList> extra {
+        { "nan", "nan", "" },
+        { "inf", "inf", "true" },
+        { "-inf", "-inf", "n" },
+        { "hex", "0x10", "1" },
+        { "zero", "-0", "unchecked" },
+        { "uncopied", "42", "yes" },
+        { "deleted", "500", "yes" },
+        { "text", "1 000", "yess" },
+    };
+    for (const QStringList& row : extra) {
+        const QUuid record = project.addRecord(table, 5000, 5000);
+        records.append(record);
+        project.setCell(record, fields[0], row[0]);
+        project.setCell(record, fields[1], row[1]);
+        if (!row[2].isEmpty())
+            project.setCell(record, fields[3], row[2]);
+    }
+    const auto cellOf = [&](qsizetype record, int field) {
+        return QList<SqlValue> { SqlValue::uuid(records[record]), SqlValue::uuid(fields[field]) };
+    };
+    project.connection().execute(
+        QStringLiteral("UPDATE cells SET typed_number = NULL WHERE record_id = ? AND field_id = ?"), cellOf(14, 1));
+    project.connection().execute(
+        QStringLiteral("UPDATE cells SET typed_bool = NULL WHERE record_id = ? AND field_id = ?"), cellOf(14, 3));
+    for (const int field : { 1, 3 })
+        project.connection().execute(
+            QStringLiteral("UPDATE cells SET deleted_at = 1 WHERE record_id = ? AND field_id = ?"), cellOf(15, field));
+    workbook = project.repository().loadWorkbook(project.projectID());
+
+    const QList<QPair<int, QStringList>> values {
+        { 1, { "10", "42", "-0", "0x10", "16", "inf", "-inf", "nan", "1e1", "500", " 7 ", "abc", "1 000" } },
+        { 3, { "yes", "no", "1", "0", "checked", "maybe" } },
+    };
+    for (const auto& [field, texts] : values)
+        for (const Op operation : allViewFilterOperations())
+            for (const QString& text : texts) {
+                SCOPED_TRACE(
+                    QStringLiteral("field %1 %2 '%3'").arg(field).arg(rawValue(operation), text).toStdString());
+                bothRoads({ condition(fields[field], operation, text) });
+                // Narrowed by an earlier condition, each record's own cell is tested.
+                bothRoads({ condition(fields[0], Op::isNotEmpty, ""), condition(fields[field], operation, text) });
+                bothRoads({ condition(fields[0], Op::contains, "e"), condition(fields[field], operation, text) });
+            }
+    // A text that reads as no number orders after the numbers, as does NaN.
+    EXPECT_EQ(bothRoads({ condition(fields[1], Op::greaterThan, "41") }), QList<int>({ 2, 8, 9, 10, 14 }));
+    EXPECT_EQ(bothRoads({ condition(fields[1], Op::equals, "42") }), QList<int>({ 14 }));
+    EXPECT_EQ(bothRoads({ condition(fields[3], Op::equals, "yes") }), QList<int>({ 0, 1, 5, 10, 12, 14 }));
+}
+
 TEST_F(RecordConditionQueryTest, ConditionsMatchTextLiterallyAndFoldCaseAndDiacritics)
 {
     struct Case {

@@ -77,7 +77,8 @@ QList<QUuid> RecordConditionQuery::queryRecordIDsMatchingConditions(
         ruleFields.append(&*field);
     }
     TableRecordOrderReader::prepareDerivedTexts(tableID, fields, rules, {}, connection);
-    QList<SqlValue> arguments { SqlValue::uuid(tableID) };
+    QList<SqlValue> arguments;
+    QList<SqlValue> clauseArguments { SqlValue::uuid(tableID) };
     QStringList clauses { QStringLiteral("r.table_id = ?"), QStringLiteral("r.deleted_at IS NULL") };
     bool passingHoldData = false;
     // The conditions that only a record's own passing cell meets are intersected, the likely
@@ -92,17 +93,25 @@ QList<QUuid> RecordConditionQuery::queryRecordIDsMatchingConditions(
             passing = std::move(narrowed);
             continue;
         }
-        clauses.append(RecordFilterClause::clause(rules.at(i), *ruleFields.at(i), arguments, TextEquality::wholeText));
-    }
-    if (passing) {
-        clauses.append(QStringLiteral("r.id IN (") + passing->sql + QLatin1Char(')'));
-        arguments << passing->arguments;
+        clauses.append(
+            RecordFilterClause::clause(rules.at(i), *ruleFields.at(i), clauseArguments, TextEquality::wholeText));
     }
     // A record without data never matches; a condition that only a non-empty text passes
     // already says so, and the test of every record's cells is left out.
     if (!passingHoldData)
         clauses.append(RecordFilterClause::recordHasDataCondition());
-    const QString sql = QStringLiteral("SELECT r.id\nFROM records r\nWHERE ") + clauses.join(QStringLiteral(" AND "))
+    QString sql = QStringLiteral("SELECT r.id\n");
+    if (passing) {
+        // The passing records drive: each is found by its id, and the table's other records
+        // are never read. A field's cell is unique to its record, so no record comes twice.
+        sql += QStringLiteral("FROM (") + passing->sql
+            + QStringLiteral(") AS p\nCROSS JOIN records r ON r.id = p.record_id\n");
+        arguments = passing->arguments;
+    } else {
+        sql += QStringLiteral("FROM records r\n");
+    }
+    arguments << clauseArguments;
+    sql += QStringLiteral("WHERE ") + clauses.join(QStringLiteral(" AND "))
         + QStringLiteral("\nORDER BY r.order_index ASC, r.id ASC");
     QList<QUuid> ids;
     connection.query(sql, arguments, [&](const SqliteRow& row) { ids.append(RowReaders::storedUUID(row, 0)); });

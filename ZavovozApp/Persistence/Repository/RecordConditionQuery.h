@@ -3,8 +3,9 @@
 // table order: read from the project file for scheduled runs, without loading the project,
 // or from a loaded workbook. Both roads apply one rule set: each condition is the view filter
 // rule with whole-text equality (RecordFilterClause::textMatches), which the file road runs
-// inside SQLite through the connection's zavovoz_view_match. Condition values are used as
-// given (a caller renders their today tokens first).
+// inside SQLite through the connection's zavovoz_view_match, or, for a number or flag range,
+// through the typed copy's index where a cell has one. Condition values are used as given (a
+// caller renders their today tokens first).
 // The file operations run synchronously on the caller's thread and throw on failure; the
 // repository owns this and must outlive it. The workbook operations are pure.
 

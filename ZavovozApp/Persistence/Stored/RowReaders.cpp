@@ -149,8 +149,8 @@ qint64 RowReaders::millisecondsSince1970(double secondsSince1970)
 
 QUuid RowReaders::storedUUID(const SqliteRow& row, int column)
 {
-    const std::optional<QString> text = rowString(row, column);
-    const std::optional<QUuid> id = text ? UuidText::parse(*text) : std::nullopt;
+    // Read from the row's bytes: result sets of many ids copy none of them into strings.
+    const std::optional<QUuid> id = rowUUID(row, column);
     if (!id)
         throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
     return *id;

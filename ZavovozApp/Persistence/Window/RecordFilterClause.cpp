@@ -6,6 +6,9 @@
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
 
+#include <QHash>
+#include <cmath>
+
 namespace zavovoz {
 
 namespace {
@@ -17,6 +20,45 @@ QList<SqlValue> matchArguments(const ViewFilterRule& rule, const StoredField& fi
 {
     return { SqlValue(qint64(rule.operation)), SqlValue(qint64(field.type)),
         SqlValue(qint64(equality == TextEquality::wholeText ? 1 : 0)), SqlValue(rule.value) };
+}
+
+// A number or flag field's typed copy, which its index orders, and the comparison of a rule
+// on it. The copy is the cell text read as the field's value by the rule's own reader, so a
+// cell that has one passes exactly when the copy compares so with the value, and only cells
+// without one (text that does not read, NaN, which is stored as NULL) need the rule's test.
+struct TypedComparison {
+    QString column;
+    QString index;
+    QString comparison; // the operator and its placeholder
+    SqlValue value;
+};
+
+std::optional<TypedComparison> typedComparison(const ViewFilterRule& rule, const StoredField& field)
+{
+    TypedComparison typed;
+    if (field.type == SheetColumnType::number)
+        typed = { QStringLiteral("cf.typed_number"), QStringLiteral("idx_cells_typed_number"), {}, {} };
+    else if (field.type == SheetColumnType::boolean)
+        typed = { QStringLiteral("cf.typed_bool"), QStringLiteral("idx_cells_typed_bool"), {}, {} };
+    else
+        return std::nullopt;
+    static const QHash<ViewFilterOperation, QString> comparisons {
+        { ViewFilterOperation::equals, QStringLiteral(" = ?") },
+        { ViewFilterOperation::greaterThan, QStringLiteral(" > ?") },
+        { ViewFilterOperation::lessThan, QStringLiteral(" < ?") },
+        { ViewFilterOperation::greaterThanOrEqual, QStringLiteral(" >= ?") },
+        { ViewFilterOperation::lessThanOrEqual, QStringLiteral(" <= ?") },
+    };
+    const auto comparison = comparisons.constFind(rule.operation);
+    if (comparison == comparisons.cend())
+        return std::nullopt;
+    typed.comparison = *comparison;
+    // A value that does not read compares every cell as text; NaN orders unlike SQL's NULL.
+    const std::optional<double> value = ViewRowRules::readableValue(TextServices::trimmedView(rule.value), field.type);
+    if (!value || std::isnan(*value))
+        return std::nullopt;
+    typed.value = SqlValue(*value);
+    return typed;
 }
 
 } // namespace
@@ -49,8 +91,7 @@ std::optional<QString> RecordFilterClause::recordTimeColumn(const StoredField& f
     return std::nullopt;
 }
 
-std::optional<QString> RecordFilterClause::comparisonTextRows(
-    const StoredField& field, const QString& fieldIDText, TextRowsRead read)
+std::optional<QString> RecordFilterClause::comparisonTextRows(const StoredField& field, const QString& fieldIDText)
 {
     switch (field.type) {
     case SheetColumnType::button:
@@ -64,11 +105,9 @@ std::optional<QString> RecordFilterClause::comparisonTextRows(
     default:
         // typed_text is the trimmed computed value, else the trimmed raw value. The field's
         // cells are read through their field index, once, not once a record.
-        // Without the hint SQLite takes any index that starts with the field, often one whose
-        // entries lack the text, and then reads every cell's row.
-        return QStringLiteral("SELECT cf.record_id AS record_id, cf.typed_text AS text FROM cells cf ")
-            + (read == TextRowsRead::typedTextIndex ? QStringLiteral("INDEXED BY idx_cells_typed_text ") : QString())
-            + QStringLiteral("WHERE cf.field_id = ") + fieldIDText + QStringLiteral(" AND cf.deleted_at IS NULL");
+        return QStringLiteral(
+                   "SELECT cf.record_id AS record_id, cf.typed_text AS text FROM cells cf WHERE cf.field_id = ")
+            + fieldIDText + QStringLiteral(" AND cf.deleted_at IS NULL");
     }
 }
 
@@ -88,28 +127,44 @@ std::optional<RecordFilterClause::RecordSet> RecordFilterClause::passingCellReco
     const ViewFilterRule& rule, const StoredField& field, TextEquality equality, const std::optional<RecordSet>& within)
 {
     if (field.type == SheetColumnType::linkedRecord || field.type == SheetColumnType::lookup
-        || textMatches(rule.operation, field.type, equality, u"", rule.value))
+        || !comparisonTextRows(field, QString()) || textMatches(rule.operation, field.type, equality, u"", rule.value))
         return std::nullopt;
-    // A text test passes few cells, so reading the table only for those pays; a number, day
-    // or flag range can pass most, which the table's own order reads faster.
-    const TextRowsRead read
-        = RecordTextTest::comparesAsText(field.type) ? TextRowsRead::typedTextIndex : TextRowsRead::plannerChooses;
-    const std::optional<QString> rows = comparisonTextRows(field, QStringLiteral("?"), read);
-    if (!rows)
-        return std::nullopt;
+    const std::optional<TypedComparison> typed = typedComparison(rule, field);
+    const QString match = QStringLiteral("zavovoz_view_match(?, ?, ?, cf.typed_text, ?) = 1");
     RecordSet passing;
     if (within) {
         // The earlier records drive the loop, so each one's cell is found by record and field.
         passing.sql = QStringLiteral("SELECT cf.record_id AS record_id FROM (") + within->sql
             + QStringLiteral(") AS w CROSS JOIN cells cf WHERE cf.record_id = w.record_id AND cf.field_id = ? "
-                             "AND cf.deleted_at IS NULL AND zavovoz_view_match(?, ?, ?, cf.typed_text, ?) = 1");
+                             "AND cf.deleted_at IS NULL AND ")
+            + (typed ? QStringLiteral("(") + typed->column + typed->comparison + QStringLiteral(" OR (") + typed->column
+                        + QStringLiteral(" IS NULL AND ") + match + QStringLiteral("))")
+                     : match);
         passing.arguments << within->arguments << SqlValue::uuid(field.id);
+        if (typed)
+            passing.arguments << typed->value;
+        passing.arguments << matchArguments(rule, field, equality);
+        return passing;
+    }
+    // The passing cells are found in an index that holds what they are tested on, and their
+    // rows are then read in the table's order: each page once, not once per cell in the
+    // index's order. A typed copy is compared by its index; the rule reads only cells without
+    // one. (LIMIT keeps SQLite from dropping the subquery's order.)
+    const QString cells = QStringLiteral("SELECT cf.rowid AS cell FROM cells cf INDEXED BY ")
+        + (typed ? typed->index : QStringLiteral("idx_cells_typed_text"))
+        + QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND ");
+    QString passingCells;
+    if (typed) {
+        passingCells = cells + typed->column + typed->comparison + QStringLiteral(" UNION ALL ") + cells + typed->column
+            + QStringLiteral(" IS NULL AND ") + match;
+        passing.arguments << SqlValue::uuid(field.id) << typed->value << SqlValue::uuid(field.id);
     } else {
-        passing.sql = QStringLiteral("SELECT record_id FROM (") + *rows
-            + QStringLiteral(") WHERE zavovoz_view_match(?, ?, ?, text, ?) = 1");
+        passingCells = cells + match;
         passing.arguments << SqlValue::uuid(field.id);
     }
     passing.arguments << matchArguments(rule, field, equality);
+    passing.sql = QStringLiteral("SELECT c.record_id AS record_id FROM (") + passingCells
+        + QStringLiteral(" ORDER BY 1 LIMIT -1) AS s CROSS JOIN cells c ON c.rowid = s.cell");
     return passing;
 }
 

@@ -19,11 +19,6 @@
 
 namespace zavovoz {
 
-// How the cells of a field are read for their comparison texts: as SQLite's planner chooses
-// (a sort reads every text, by record), or through the typed-text index, which holds each
-// cell's text, so a filter reads its table row only for the cells that pass.
-enum class TextRowsRead { plannerChooses, typedTextIndex };
-
 class RecordFilterClause {
 public:
     RecordFilterClause() = delete;
@@ -38,8 +33,10 @@ public:
         QList<SqlValue> arguments;
     };
     // The records whose own cell passes `rule`, when only those pass (the empty text fails
-    // it): read through the field's typed-text index, or, among the records of `within`, by
-    // record. None for other rules and for fields whose texts are not cells.
+    // it), each once, about in the order the cells were written: read through the field's
+    // typed-text index (a number or flag range through its typed index), or, among the
+    // records of `within`, by record. None for other rules and for fields whose texts are
+    // not cells.
     static std::optional<RecordSet> passingCellRecords(const ViewFilterRule& rule, const StoredField& field,
         TextEquality equality, const std::optional<RecordSet>& within = std::nullopt);
     // Whether every record that passes `rule` holds data (its field's text is not empty).
@@ -55,8 +52,7 @@ public:
     // "record_id" and "text" (NULL for a blank cell), with the field's identifier written as
     // `fieldIDText` (a placeholder or a literal). None for a button field (its text is the
     // same on every record) and for record times (the record's own column).
-    static std::optional<QString> comparisonTextRows(
-        const StoredField& field, const QString& fieldIDText, TextRowsRead read = TextRowsRead::plannerChooses);
+    static std::optional<QString> comparisonTextRows(const StoredField& field, const QString& fieldIDText);
     // A record time field's column of `r`: the stored integer.
     static std::optional<QString> recordTimeColumn(const StoredField& field);
     // The literal form of the field's identifier, canonical hexadecimal digits and dashes.
