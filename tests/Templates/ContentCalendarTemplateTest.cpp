@@ -12,13 +12,7 @@ using namespace zavovoz::testing;
 
 namespace {
 
-class ContentCalendarTemplateTest : public SeededTemplateProjectTest {
-protected:
-    ContentCalendarTemplateTest()
-        : SeededTemplateProjectTest(SeededProjectTemplate::contentCalendar)
-    {
-    }
-};
+using ContentCalendarTemplateTest = SeededTemplateTest<SeededProjectTemplate::contentCalendar>;
 
 using Type = SheetColumnType;
 
@@ -92,12 +86,7 @@ TEST_P(ContentCalendarTemplateTest, OpensContentOnThePublishingCalendarAndTheOth
         QStringList({ "Customer interview recap", "Launch checklist for growing teams", "June product roundup",
             "How Ops teams replace messy spreadsheets", "Inventory workflow demo", "Roadmap planning webinar",
             "Template gallery announcement", "Social content batching guide" }));
-    for (const char* name : { "People", "Channels", "Campaigns" }) {
-        SCOPED_TRACE(name);
-        const SpreadsheetSheet& table = tableNamed(workbook, name);
-        EXPECT_EQ(describeViews(workbook, table), QStringList { "All | grid | default" });
-        EXPECT_EQ(activeViewName(table), "All");
-    }
+    expectOnlyTheDefaultView({ "People", "Channels", "Campaigns" });
 }
 
 TEST_P(ContentCalendarTemplateTest, LinksEveryItemToItsOwnerChannelAndCampaignAndBack)

@@ -17,13 +17,7 @@ using namespace zavovoz::testing;
 
 namespace {
 
-class InventoryTrackingTemplateTest : public SeededTemplateProjectTest {
-protected:
-    InventoryTrackingTemplateTest()
-        : SeededTemplateProjectTest(SeededProjectTemplate::inventoryTracking)
-    {
-    }
-};
+using InventoryTrackingTemplateTest = SeededTemplateTest<SeededProjectTemplate::inventoryTracking>;
 
 using Type = SheetColumnType;
 
@@ -101,12 +95,7 @@ TEST_P(InventoryTrackingTemplateTest, OpensItemsOnTheReorderListAndTheOtherTable
         QStringList({ "Barcode scanner", "Canvas tote bags", "Clear packing tape", "Espresso beans", "Kraft paper fill",
             "Logo sticker sheets", "Mailer boxes 12x9", "Oat milk cartons", "Shipping labels 4x6",
             "Tablet counter stand" }));
-    for (const char* name : { "Suppliers", "Locations", "Purchase Orders" }) {
-        SCOPED_TRACE(name);
-        const SpreadsheetSheet& table = tableNamed(workbook, name);
-        EXPECT_EQ(describeViews(workbook, table), QStringList { "All | grid | default" });
-        EXPECT_EQ(activeViewName(table), "All");
-    }
+    expectOnlyTheDefaultView({ "Suppliers", "Locations", "Purchase Orders" });
 }
 
 TEST_P(InventoryTrackingTemplateTest, LinksItemsAndOrdersToSuppliersLocationsAndEachOther)

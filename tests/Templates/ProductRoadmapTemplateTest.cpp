@@ -12,13 +12,7 @@ using namespace zavovoz::testing;
 
 namespace {
 
-class ProductRoadmapTemplateTest : public SeededTemplateProjectTest {
-protected:
-    ProductRoadmapTemplateTest()
-        : SeededTemplateProjectTest(SeededProjectTemplate::productRoadmap)
-    {
-    }
-};
+using ProductRoadmapTemplateTest = SeededTemplateTest<SeededProjectTemplate::productRoadmap>;
 
 using Type = SheetColumnType;
 
@@ -96,12 +90,7 @@ TEST_P(ProductRoadmapTemplateTest, OpensFeaturesOnTheRoadmapBoardAndTheOtherTabl
     EXPECT_EQ(viewRecordNames(features, "All features"),
         QStringList({ "Saved view presets", "Template gallery", "Calendar view polish", "Cloud project comments",
             "AI column setup assistant", "Bulk field editing", "Import cleanup suggestions", "Formula help panel" }));
-    for (const char* name : { "Releases", "Teams", "Requests" }) {
-        SCOPED_TRACE(name);
-        const SpreadsheetSheet& table = tableNamed(workbook, name);
-        EXPECT_EQ(describeViews(workbook, table), QStringList { "All | grid | default" });
-        EXPECT_EQ(activeViewName(table), "All");
-    }
+    expectOnlyTheDefaultView({ "Releases", "Teams", "Requests" });
 }
 
 TEST_P(ProductRoadmapTemplateTest, LinksEveryFeatureToItsReleaseTeamAndRequestsAndBack)

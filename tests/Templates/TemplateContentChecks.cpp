@@ -143,6 +143,16 @@ QStringList SeededTemplateProjectTest::links(const QString& table, qint64 column
     return describeLinks(reader(), projectID, workbook, table, column);
 }
 
+void SeededTemplateProjectTest::expectOnlyTheDefaultView(const QStringList& tables) const
+{
+    for (const QString& name : tables) {
+        SCOPED_TRACE(name.toStdString());
+        const SpreadsheetSheet& table = tableNamed(workbook, name);
+        EXPECT_EQ(describeViews(workbook, table), QStringList { "All | grid | default" });
+        EXPECT_EQ(activeViewName(table), "All");
+    }
+}
+
 std::string openedByName(const ::testing::TestParamInfo<OpenedBy>& info)
 {
     return info.param == OpenedBy::creatingRepository ? "AsCreated" : "Reopened";

@@ -35,6 +35,8 @@ protected:
     QStringList tableNames() const;
     // describeLinks on the opened project.
     QStringList links(const QString& table, qint64 column) const;
+    // Each of these tables has the one default grid "All" and opens on it.
+    void expectOnlyTheDefaultView(const QStringList& tables) const;
 
     ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
     std::optional<ProjectRepository> second;
@@ -43,6 +45,15 @@ protected:
 
 private:
     SeededProjectTemplate m_template;
+};
+
+// The suite of one template: `using ContentCalendarTemplateTest = SeededTemplateTest<...>;`.
+template <SeededProjectTemplate seededTemplate> class SeededTemplateTest : public SeededTemplateProjectTest {
+protected:
+    SeededTemplateTest()
+        : SeededTemplateProjectTest(seededTemplate)
+    {
+    }
 };
 
 // "AsCreated" and "Reopened", for the instantiations' test names.
