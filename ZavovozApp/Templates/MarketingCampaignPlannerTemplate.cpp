@@ -6,7 +6,8 @@ namespace zavovoz {
 
 TemplateModel MarketingCampaignPlannerTemplate::makeTemplateModel()
 {
-    throw ProjectCreationError(ProjectCreationError::Kind::templateUnavailable, QStringLiteral("Marketing Campaign Planner"));
+    throw ProjectCreationError(
+        ProjectCreationError::Kind::templateUnavailable, QStringLiteral("Marketing Campaign Planner"));
 }
 
 } // namespace zavovoz

@@ -6,7 +6,8 @@ namespace zavovoz {
 
 TemplateModel SocialMediaCalendarTemplate::makeTemplateModel()
 {
-    throw ProjectCreationError(ProjectCreationError::Kind::templateUnavailable, QStringLiteral("Social Media Calendar"));
+    throw ProjectCreationError(
+        ProjectCreationError::Kind::templateUnavailable, QStringLiteral("Social Media Calendar"));
 }
 
 } // namespace zavovoz
