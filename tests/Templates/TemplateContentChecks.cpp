@@ -153,9 +153,14 @@ void SeededTemplateProjectTest::expectOnlyTheDefaultView(const QStringList& tabl
     }
 }
 
+void PrintTo(OpenedBy openedBy, std::ostream* out)
+{
+    *out << (openedBy == OpenedBy::creatingRepository ? "AsCreated" : "Reopened");
+}
+
 std::string openedByName(const ::testing::TestParamInfo<OpenedBy>& info)
 {
-    return info.param == OpenedBy::creatingRepository ? "AsCreated" : "Reopened";
+    return ::testing::PrintToString(info.param);
 }
 
 void expectCreationsShareNoIdentifier(SeededProjectTemplate seededTemplate)

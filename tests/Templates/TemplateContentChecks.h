@@ -14,11 +14,14 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace zavovoz::testing {
 
 enum class OpenedBy { creatingRepository, secondRepository };
+// "AsCreated" or "Reopened", in test names and messages.
+void PrintTo(OpenedBy openedBy, std::ostream* out);
 
 // A seeded template created through the built-in templates in a temporary library, then
 // opened by the repository that created it or by a second repository on the same library
