@@ -196,6 +196,10 @@ void expectLinks(const ProjectRepository& repository, const QUuid& projectID, co
         }
         EXPECT_EQ(names, expected);
     }
+    // The loaded project shows the links and the lookup through them.
+    const qint64 build = *tasks.rowForRecordID(recordNamed(tasks, "Build signup flow"));
+    EXPECT_EQ(tasks.displayValue(build, 2), "Teo Lindqvist");
+    EXPECT_EQ(tasks.displayValue(build, 9), "80");
 }
 
 TEST(ProjectTrackerTemplate, TheCreatedProjectHoldsItsTablesViewsLinksAndAutomationsAlsoAfterReopening)

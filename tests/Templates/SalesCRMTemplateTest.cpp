@@ -74,8 +74,8 @@ void expectTables(const Workbook& workbook)
                 { "Opportunities", Type::linkedRecord }, { "Contact", Type::text }, { "Email", Type::email } },
             14,
             { { 3, { "Prospect", "Active customer", "Past customer", "Partner" } },
-                { 4, { "Lead", "Active", "Won", "Qualified", "Active deal", "Customer", "At risk" } },
-                { 8, owners }, { 11, sources }, { 12, { "Healthy", "Warm", "Needs attention", "At risk" } } } },
+                { 4, { "Lead", "Active", "Won", "Qualified", "Active deal", "Customer", "At risk" } }, { 8, owners },
+                { 11, sources }, { 12, { "Healthy", "Warm", "Needs attention", "At risk" } } } },
         { "Contacts",
             { { "Name", Type::text }, { "Title", Type::text }, { "Email", Type::email },
                 { "Account", Type::linkedRecord }, { "Opportunities", Type::linkedRecord }, { "Phone", Type::text },
@@ -262,6 +262,12 @@ void expectLinks(const ProjectRepository& repository, const QUuid& projectID, co
         }
         EXPECT_EQ(names, expected);
     }
+    // The loaded project shows the lookups through the written links.
+    const qint64 wedding = *opportunities.rowForRecordID(recordNamed(opportunities, "Wedding season package"));
+    EXPECT_EQ(opportunities.displayValue(wedding, 8), "Active");
+    const QString emails = opportunities.displayValue(wedding, 10);
+    EXPECT_TRUE(emails.contains(contacts.rawValue(2, 3)) && emails.contains(contacts.rawValue(3, 3)))
+        << emails.toStdString();
 }
 
 // Every contact's address is first.last at its own account's domain and its profile path its own
