@@ -133,6 +133,20 @@ TEST_P(InventoryTrackingTemplateTest, LinksItemsAndOrdersToSuppliersLocationsAnd
             "MERCH-STICKER: PO-1003" }));
 }
 
+TEST_P(InventoryTrackingTemplateTest, ShowsEachItemsSupplierLeadTimeThroughItsSupplierLink)
+{
+    const SpreadsheetSheet& items = tableNamed(workbook, "Items");
+    QStringList shown;
+    for (qint64 row = 2; row <= 11; ++row)
+        shown.append(items.rawValue(row, 1) + ": " + items.displayValue(row, 7) + ", " + items.displayValue(row, 12));
+    EXPECT_EQ(shown,
+        QStringList({ "PKG-BOX-12: PackRight Supply, 6", "PKG-TAPE-CL: PackRight Supply, 6",
+            "ING-COF-ESP: Nordic Roasters, 4", "ING-OAT-01: Nordic Roasters, 4", "HW-SCAN-02: Warehouse Tools Co, 9",
+            "MERCH-TOTE: Brand Goods Studio, 14", "OFF-LABEL-4X6: PackRight Supply, 6",
+            "PKG-FILL-KRA: PackRight Supply, 6", "HW-TABLET-BASE: Warehouse Tools Co, 9",
+            "MERCH-STICKER: Brand Goods Studio, 14" }));
+}
+
 TEST_P(InventoryTrackingTemplateTest, CarriesTheReorderAndEmailButtonsAndASwitchedOffFlag)
 {
     EXPECT_EQ(describeAutomations(workbook),
@@ -164,8 +178,7 @@ TEST_P(InventoryTrackingTemplateTest, TheReorderButtonFillsTheDraftOrderFromTheP
         values.append(renderer.renderToday(renderer.renderFields(mapping.valueTemplate, items, *row), runDay));
     EXPECT_EQ(values,
         QStringList({ "Reorder PKG-TAPE-CL", "Draft", "60", "2026-06-01", "2026-06-08", "3.80",
-            "Reorder Clear packing tape from " + items.displayValue(*row, 7)
-                + ". Current stock: 44; reorder point: 60." }));
+            "Reorder Clear packing tape from PackRight Supply. Current stock: 44; reorder point: 60." }));
 }
 
 TEST_P(InventoryTrackingTemplateTest, GivesEverySupplierContactAnAddressFromTheirOwnFirstName)
