@@ -1,0 +1,111 @@
+#pragma once
+// Expectations of a stored template project written by field and record names rather than
+// identifiers: link and button settings, views, automations with their templates, link lists
+// both ways, cell kinds and the sample data's address rule. Each check fails the running test.
+
+#include "Model/Automation/Automation.h"
+#include "Model/CellType.h"
+#include "Model/SheetViewType.h"
+#include "Model/SpreadsheetSheet.h"
+#include "Model/ViewFilterOperation.h"
+#include "Model/Workbook.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Templates/TemplateModel.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <tuple>
+#include <utility>
+
+namespace zavovoz::testing {
+
+// The column of the field named `name`; fails the test (and gives 0) when there is none.
+qint64 columnNamed(const SpreadsheetSheet& table, const QString& name);
+
+struct ExpectedLinkField {
+    QString table {};
+    QString field {};
+    QString target {};
+    QString inverseField {}; // the target's field that links back
+    bool multiple = false;
+};
+// Target table, inverse field, multiplicity and the target's first field as display field.
+void expectLinkFields(const Workbook& workbook, const QList<ExpectedLinkField>& expected);
+
+struct ExpectedButton {
+    QString table {};
+    QString field {};
+    QString label {};
+};
+// Only button options: an SMS action with the label, no recipient and empty message templates.
+void expectButtons(const Workbook& workbook, const QList<ExpectedButton>& expected);
+
+struct ExpectedView {
+    QString name {};
+    SheetViewType type = SheetViewType::grid;
+    bool isDefault = false;
+    QStringList ascendingSorts {}; // fields
+    QString calendarStart {};
+    QString calendarColor {};
+    QStringList calendarFields {};
+    QString kanbanGroup {};
+    QStringList kanbanFields {};
+};
+// The views in order, the active one by name; nothing else set on any view.
+void expectViews(const SpreadsheetSheet& table, const QList<ExpectedView>& expected, const QString& activeView);
+
+// Templates are written with "{Name}" for the field token of the trigger table's field Name and
+// "{answer}" for the answer token of the automation's first step.
+struct ExpectedCondition {
+    QString field {};
+    ViewFilterOperation operation = ViewFilterOperation::equals;
+    QString value {};
+};
+struct ExpectedStep {
+    AutomationActionKind kind = AutomationActionKind::updateField;
+    QString targetTable {}; // empty: none
+    QString targetField {}; // empty: none
+    QString valueTemplate {};
+    QList<std::pair<QString, QString>> mappings {}; // target field, template
+};
+struct ExpectedAutomation {
+    QString name {};
+    bool enabled = true;
+    AutomationTriggerKind trigger = AutomationTriggerKind::buttonClick;
+    QString table {};
+    QString buttonField {}; // empty: none
+    QList<ExpectedCondition> conditions {};
+    QList<ExpectedStep> steps {};
+};
+// The automations in order with their triggers and steps and the settings every template step
+// shares (local model, GET, selected, no HTTP or app settings).
+void expectAutomations(const Workbook& workbook, const QList<ExpectedAutomation>& expected);
+
+struct ExpectedLinks {
+    QString table {};
+    QString field {};
+    QString record {};
+    QStringList targets {}; // column-1 texts of the linked records, in order
+};
+// The stored link lists of the named records, forward or mirrored.
+void expectLinks(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook,
+    const QList<ExpectedLinks>& expected);
+// How many records of `table` hold at least one link in `field`.
+qsizetype linkedRecordCount(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook,
+    const QString& table, const QString& field);
+
+// The model's links as runs of one source field each ("Table Field", length), in list order.
+QList<std::pair<QString, qsizetype>> linkRuns(const TemplateModel& model);
+
+// Every value cell of the field has this kind.
+void expectCellKinds(const Workbook& workbook, const QList<std::tuple<QString, QString, CellType>>& expected);
+// Each record's address is the lower-case first word of its person's name at example.com.
+void expectAddressesFromFirstNames(
+    const SpreadsheetSheet& table, const QString& personField, const QString& emailField);
+// The identifiers two workbooks have in common.
+QSet<QUuid> sharedIdentifiers(const Workbook& first, const Workbook& second);
+
+} // namespace zavovoz::testing
