@@ -1,5 +1,6 @@
 #include "Templates/EventPlanningTemplate.h"
 
+#include "Templates/TemplateAISteps.h"
 #include "Templates/TemplateAutomationParts.h"
 #include "Templates/TemplateBlueprint.h"
 
@@ -247,13 +248,10 @@ Automation guestReminderAutomation(const TemplateBlueprint& blueprint)
         + QStringLiteral("\nEmail: ") + token(guest::email) + QStringLiteral("\nRSVP: ") + token(guest::rsvp)
         + QStringLiteral("\nMeal: ") + token(guest::meal) + QStringLiteral("\nEvent: ") + token(guest::event)
         + QStringLiteral("\nPlus one: ") + token(guest::plusOne) + QStringLiteral("\nNotes: ") + token(guest::notes);
-    const AutomationAction ask = makeTemplateStep(AutomationActionKind::useAI, std::nullopt, std::nullopt, prompt);
-    const AutomationAction write = makeTemplateStep(AutomationActionKind::updateField, blueprint.tableID(guests),
-        blueprint.fieldID(guests, guest::reminder), templateOutputToken(ask.id));
     return makeTemplateAutomation(QStringLiteral("Draft guest reminder"), TemplateAutomationState::enabled,
         makeTemplateTrigger(AutomationTriggerKind::buttonClick, blueprint.tableID(guests),
             blueprint.fieldID(guests, guest::draftReminder)),
-        { ask, write }, 1);
+        makeTemplateAISteps(prompt, blueprint.tableID(guests), blueprint.fieldID(guests, guest::reminder)), 1);
 }
 
 Automation unpaidBudgetAutomation(const TemplateBlueprint& blueprint)

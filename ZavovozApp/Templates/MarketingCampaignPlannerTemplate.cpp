@@ -1,5 +1,6 @@
 #include "Templates/MarketingCampaignPlannerTemplate.h"
 
+#include "Templates/TemplateAISteps.h"
 #include "Templates/TemplateAutomationParts.h"
 #include "Templates/TemplateBlueprint.h"
 
@@ -200,13 +201,10 @@ Automation draftBriefAutomation(const TemplateBlueprint& blueprint)
         + QStringLiteral("\nLaunch date: ") + token(campaign::launchDate) + QStringLiteral("\nBudget: ")
         + token(campaign::budget) + QStringLiteral("\nGoal: ") + token(campaign::goal) + QStringLiteral("\nChannels: ")
         + token(campaign::channels) + QStringLiteral("\nResults/notes: ") + token(campaign::results);
-    const AutomationAction ask = makeTemplateStep(AutomationActionKind::useAI, std::nullopt, std::nullopt, prompt);
-    const AutomationAction write = makeTemplateStep(AutomationActionKind::updateField, blueprint.tableID(campaigns),
-        blueprint.fieldID(campaigns, campaign::brief), templateOutputToken(ask.id));
     return makeTemplateAutomation(QStringLiteral("Draft campaign brief"), TemplateAutomationState::enabled,
         makeTemplateTrigger(AutomationTriggerKind::buttonClick, blueprint.tableID(campaigns),
             blueprint.fieldID(campaigns, campaign::draftBrief)),
-        { ask, write }, 0);
+        makeTemplateAISteps(prompt, blueprint.tableID(campaigns), blueprint.fieldID(campaigns, campaign::brief)), 0);
 }
 
 Automation createAssetAutomation(const TemplateBlueprint& blueprint)

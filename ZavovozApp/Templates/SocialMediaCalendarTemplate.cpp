@@ -1,5 +1,6 @@
 #include "Templates/SocialMediaCalendarTemplate.h"
 
+#include "Templates/TemplateAISteps.h"
 #include "Templates/TemplateAutomationParts.h"
 #include "Templates/TemplateBlueprint.h"
 
@@ -202,13 +203,10 @@ Automation draftCopyAutomation(const TemplateBlueprint& blueprint)
         + token(post::status) + QStringLiteral("\nPublish date: ") + token(post::publishDate)
         + QStringLiteral("\nExisting copy: ") + token(post::copy) + QStringLiteral("\nCTA: ") + token(post::cta)
         + QStringLiteral("\nNotes: ") + token(post::notes);
-    const AutomationAction ask = makeTemplateStep(AutomationActionKind::useAI, std::nullopt, std::nullopt, prompt);
-    const AutomationAction write = makeTemplateStep(AutomationActionKind::updateField, blueprint.tableID(posts),
-        blueprint.fieldID(posts, post::draftCopy), templateOutputToken(ask.id));
     return makeTemplateAutomation(QStringLiteral("Draft post copy"), TemplateAutomationState::enabled,
         makeTemplateTrigger(
             AutomationTriggerKind::buttonClick, blueprint.tableID(posts), blueprint.fieldID(posts, post::draftPost)),
-        { ask, write }, 0);
+        makeTemplateAISteps(prompt, blueprint.tableID(posts), blueprint.fieldID(posts, post::draftCopy)), 0);
 }
 
 Automation creativeRequestAutomation(const TemplateBlueprint& blueprint)
