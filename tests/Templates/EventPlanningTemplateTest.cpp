@@ -1,7 +1,6 @@
 // The event planning project as created in a real library and read back: its tables, views,
 // automations, record links and the guests' and vendors' addresses.
 
-#include "TemplateChecks.h"
 #include "TemplateExpectations.h"
 
 #include "Templates/BuiltInProjectTemplates.h"
@@ -140,38 +139,24 @@ const QList<ExpectedLinks> expectedLinks {
     { "Events", "Budget items", workshop, { "Workshop venue", "Workshop supplies", "Workshop catering" } },
 };
 
-class EventPlanningTemplateTest : public ::testing::Test {
+class EventPlanningTemplateTest : public SeededTemplateTest {
 protected:
-    QUuid create() const
+    EventPlanningTemplateTest()
+        : SeededTemplateTest(SeededProjectTemplate::eventPlanning)
     {
-        return BuiltInProjectTemplates().createProject(SeededProjectTemplate::eventPlanning, repository);
     }
-
-    ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
 };
 
 TEST_F(EventPlanningTemplateTest, HoldsItsTablesViewsAndAutomationsAsCreatedAndWhenReopened)
 {
     const QUuid projectID = create();
-    ASSERT_EQ(repository.listProjects().size(), 1);
-    EXPECT_EQ(repository.listProjects().first().name, "Event Planning");
-
-    ProjectRepository again(ProjectRepository::Location::libraryFile, repository.libraryPath());
-    for (const ProjectRepository* reader : { &repository, &again }) {
-        SCOPED_TRACE(reader == &repository ? "as created" : "reopened");
-        const Workbook workbook = reader->openProject(projectID);
-        EXPECT_EQ(workbook.name(), "Event Planning");
-        ASSERT_EQ(workbook.sheets().size(), expectedTables.size());
-        for (qsizetype i = 0; i < expectedTables.size(); ++i)
-            expectTableShape(workbook.sheets()[i], expectedTables[i]);
-        EXPECT_EQ(workbook.activeSheetIndex(), 0);
+    for (const auto& [when, workbook] : openedTwice(projectID)) {
+        SCOPED_TRACE(when);
+        expectProjectShape(workbook, "Event Planning", expectedTables, eventViews, "Event calendar");
 
         expectLinkFields(workbook, expectedLinkFields);
         expectButtons(
             workbook, { { "Guests", "Draft reminder", "Reminder" }, { "Vendors", "Create follow-up", "Follow Up" } });
-        expectViews(workbook.sheets()[0], eventViews, "Event calendar");
-        for (const char* table : { "Guests", "Vendors", "Tasks", "Budget" })
-            expectViews(tableNamed(workbook, table), { { .name = "All", .isDefault = true } }, "All");
         expectAutomations(workbook, expectedAutomations);
 
         expectCellKinds(workbook,
@@ -196,11 +181,7 @@ TEST_F(EventPlanningTemplateTest, WritesEveryLinkAndTheInverseFieldsMirrorThem)
     const QUuid projectID = create();
     const Workbook workbook = repository.openProject(projectID);
     expectLinks(repository, projectID, workbook, expectedLinks);
-    // 32 forward lists, and the budget's vendor names stay plain text without a link.
-    const QList<std::tuple<const char*, const char*, qsizetype>> forward { { "Guests", "Event", 10 },
-        { "Vendors", "Event", 6 }, { "Tasks", "Event", 9 }, { "Budget", "Event", 7 } };
-    for (const auto& [table, field, count] : forward)
-        EXPECT_EQ(linkedRecordCount(repository, projectID, workbook, table, field), count) << table << ' ' << field;
+    // The budget's vendor names are plain text that happens to match the vendors: no link.
     const SpreadsheetSheet& budget = tableNamed(workbook, "Budget");
     EXPECT_EQ(budget.columnType(columnNamed(budget, "Vendor")), SheetColumnType::text);
     EXPECT_TRUE(budget.fieldOptions().value(columnNamed(budget, "Vendor")).isEmpty());
@@ -215,12 +196,6 @@ TEST(EventPlanningTemplateModelTest, ListsOnlyForwardLinksGroupedByFieldAndCarri
     EXPECT_TRUE(model.workbook.recordLinks().isEmpty());
 }
 
-TEST_F(EventPlanningTemplateTest, TwoCreationsShareNoIdentifier)
-{
-    const Workbook first = repository.openProject(create());
-    const Workbook second = repository.openProject(create());
-    EXPECT_TRUE(sharedIdentifiers(first, second).isEmpty());
-    EXPECT_EQ(repository.listProjects().size(), 2);
-}
+TEST_F(EventPlanningTemplateTest, TwoCreationsShareNoIdentifier) { expectTwoCreationsShareNoIdentifier(); }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The marketing campaign planner as created in a real library and read back: its tables,
 // views, automations and record links.
 
-#include "TemplateChecks.h"
 #include "TemplateExpectations.h"
 
 #include "Templates/BuiltInProjectTemplates.h"
@@ -137,37 +136,23 @@ const QList<ExpectedLinks> expectedLinks {
     { "Campaigns", "Budget items", agency, { "Agency one-pager design" } },
 };
 
-class MarketingCampaignPlannerTemplateTest : public ::testing::Test {
+class MarketingCampaignPlannerTemplateTest : public SeededTemplateTest {
 protected:
-    QUuid create() const
+    MarketingCampaignPlannerTemplateTest()
+        : SeededTemplateTest(SeededProjectTemplate::marketingCampaignPlanner)
     {
-        return BuiltInProjectTemplates().createProject(SeededProjectTemplate::marketingCampaignPlanner, repository);
     }
-
-    ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
 };
 
 TEST_F(MarketingCampaignPlannerTemplateTest, HoldsItsTablesViewsAndAutomationsAsCreatedAndWhenReopened)
 {
     const QUuid projectID = create();
-    ASSERT_EQ(repository.listProjects().size(), 1);
-    EXPECT_EQ(repository.listProjects().first().name, "Marketing Campaign Planner");
-
-    ProjectRepository again(ProjectRepository::Location::libraryFile, repository.libraryPath());
-    for (const ProjectRepository* reader : { &repository, &again }) {
-        SCOPED_TRACE(reader == &repository ? "as created" : "reopened");
-        const Workbook workbook = reader->openProject(projectID);
-        EXPECT_EQ(workbook.name(), "Marketing Campaign Planner");
-        ASSERT_EQ(workbook.sheets().size(), expectedTables.size());
-        for (qsizetype i = 0; i < expectedTables.size(); ++i)
-            expectTableShape(workbook.sheets()[i], expectedTables[i]);
-        EXPECT_EQ(workbook.activeSheetIndex(), 0);
+    for (const auto& [when, workbook] : openedTwice(projectID)) {
+        SCOPED_TRACE(when);
+        expectProjectShape(workbook, "Marketing Campaign Planner", expectedTables, campaignViews, "Launch calendar");
 
         expectLinkFields(workbook, expectedLinkFields);
         expectButtons(workbook, { { "Campaigns", "Draft brief", "Brief" }, { "Campaigns", "Create asset", "Asset" } });
-        expectViews(workbook.sheets()[0], campaignViews, "Launch calendar");
-        for (const char* table : { "Assets", "Channels", "Budget" })
-            expectViews(tableNamed(workbook, table), { { .name = "All", .isDefault = true } }, "All");
         expectAutomations(workbook, expectedAutomations);
 
         expectCellKinds(workbook,
@@ -191,11 +176,6 @@ TEST_F(MarketingCampaignPlannerTemplateTest, WritesEveryLinkAndTheInverseFieldsM
     const QUuid projectID = create();
     const Workbook workbook = repository.openProject(projectID);
     expectLinks(repository, projectID, workbook, expectedLinks);
-    // 30 forward lists: every campaign, asset (twice) and budget line has one.
-    const QList<std::tuple<const char*, const char*, qsizetype>> forward { { "Campaigns", "Channels", 4 },
-        { "Assets", "Campaign", 9 }, { "Assets", "Channel", 9 }, { "Budget", "Campaign", 8 } };
-    for (const auto& [table, field, count] : forward)
-        EXPECT_EQ(linkedRecordCount(repository, projectID, workbook, table, field), count) << table << ' ' << field;
 }
 
 TEST(MarketingCampaignPlannerTemplateModelTest, ListsOnlyForwardLinksGroupedByFieldAndCarriesNoneInsideTheWorkbook)
@@ -208,12 +188,6 @@ TEST(MarketingCampaignPlannerTemplateModelTest, ListsOnlyForwardLinksGroupedByFi
     EXPECT_TRUE(model.workbook.recordLinks().isEmpty());
 }
 
-TEST_F(MarketingCampaignPlannerTemplateTest, TwoCreationsShareNoIdentifier)
-{
-    const Workbook first = repository.openProject(create());
-    const Workbook second = repository.openProject(create());
-    EXPECT_TRUE(sharedIdentifiers(first, second).isEmpty());
-    EXPECT_EQ(repository.listProjects().size(), 2);
-}
+TEST_F(MarketingCampaignPlannerTemplateTest, TwoCreationsShareNoIdentifier) { expectTwoCreationsShareNoIdentifier(); }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The social media calendar as created in a real library and read back: its tables, views,
 // automations and record links.
 
-#include "TemplateChecks.h"
 #include "TemplateExpectations.h"
 
 #include "Templates/BuiltInProjectTemplates.h"
@@ -99,37 +98,23 @@ const QList<std::tuple<const char*, const char*, const char*, const char*>> post
     { "Founder workflow note", "X", "Founder POV", "Founder note" },
 };
 
-class SocialMediaCalendarTemplateTest : public ::testing::Test {
+class SocialMediaCalendarTemplateTest : public SeededTemplateTest {
 protected:
-    QUuid create() const
+    SocialMediaCalendarTemplateTest()
+        : SeededTemplateTest(SeededProjectTemplate::socialMediaCalendar)
     {
-        return BuiltInProjectTemplates().createProject(SeededProjectTemplate::socialMediaCalendar, repository);
     }
-
-    ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
 };
 
 TEST_F(SocialMediaCalendarTemplateTest, HoldsItsTablesViewsAndAutomationsAsCreatedAndWhenReopened)
 {
     const QUuid projectID = create();
-    ASSERT_EQ(repository.listProjects().size(), 1);
-    EXPECT_EQ(repository.listProjects().first().name, "Social Media Calendar");
-
-    ProjectRepository again(ProjectRepository::Location::libraryFile, repository.libraryPath());
-    for (const ProjectRepository* reader : { &repository, &again }) {
-        SCOPED_TRACE(reader == &repository ? "as created" : "reopened");
-        const Workbook workbook = reader->openProject(projectID);
-        EXPECT_EQ(workbook.name(), "Social Media Calendar");
-        ASSERT_EQ(workbook.sheets().size(), expectedTables.size());
-        for (qsizetype i = 0; i < expectedTables.size(); ++i)
-            expectTableShape(workbook.sheets()[i], expectedTables[i]);
-        EXPECT_EQ(workbook.activeSheetIndex(), 0);
+    for (const auto& [when, workbook] : openedTwice(projectID)) {
+        SCOPED_TRACE(when);
+        expectProjectShape(workbook, "Social Media Calendar", expectedTables, postViews, "Publishing calendar");
 
         expectLinkFields(workbook, expectedLinkFields);
         expectButtons(workbook, { { "Posts", "Draft post", "Draft" }, { "Posts", "Request creative", "Creative" } });
-        expectViews(workbook.sheets()[0], postViews, "Publishing calendar");
-        for (const char* table : { "Platforms", "Campaigns", "Creatives" })
-            expectViews(tableNamed(workbook, table), { { .name = "All", .isDefault = true } }, "All");
         expectAutomations(workbook, expectedAutomations);
 
         expectCellKinds(workbook,
@@ -193,12 +178,6 @@ TEST(SocialMediaCalendarTemplateModelTest, ListsOnlyForwardLinksGroupedByFieldAn
     EXPECT_TRUE(model.workbook.recordLinks().isEmpty());
 }
 
-TEST_F(SocialMediaCalendarTemplateTest, TwoCreationsShareNoIdentifier)
-{
-    const Workbook first = repository.openProject(create());
-    const Workbook second = repository.openProject(create());
-    EXPECT_TRUE(sharedIdentifiers(first, second).isEmpty());
-    EXPECT_EQ(repository.listProjects().size(), 2);
-}
+TEST_F(SocialMediaCalendarTemplateTest, TwoCreationsShareNoIdentifier) { expectTwoCreationsShareNoIdentifier(); }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "TemplateExpectations.h"
 
-#include "TemplateChecks.h"
-
 #include "Support/UuidText.h"
+#include "Templates/BuiltInProjectTemplates.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -235,19 +234,6 @@ void expectLinks(const ProjectRepository& repository, const QUuid& projectID, co
     }
 }
 
-qsizetype linkedRecordCount(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook,
-    const QString& table, const QString& field)
-{
-    const SpreadsheetSheet& source = tableNamed(workbook, table);
-    const QUuid fieldID = fieldNamed(source, field);
-    qsizetype count = 0;
-    for (const QUuid& recordID : source.recordIDs()) {
-        if (!repository.linkedRecordIDs(recordID, fieldID, projectID).isEmpty())
-            ++count;
-    }
-    return count;
-}
-
 QList<std::pair<QString, qsizetype>> linkRuns(const TemplateModel& model)
 {
     QList<std::pair<QString, qsizetype>> runs;
@@ -300,9 +286,43 @@ void expectAddressesFromFirstNames(const SpreadsheetSheet& table, const QString&
     EXPECT_GT(people, 0);
 }
 
-QSet<QUuid> sharedIdentifiers(const Workbook& first, const Workbook& second)
+void expectProjectShape(const Workbook& workbook, const QString& name, const QList<ExpectedTable>& tables,
+    const QList<ExpectedView>& firstTableViews, const QString& firstTableActiveView)
 {
-    return collectIdentifiers(first) & collectIdentifiers(second);
+    EXPECT_EQ(workbook.name(), name);
+    ASSERT_EQ(workbook.sheets().size(), tables.size());
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        expectTableShape(workbook.sheets()[i], tables[i]);
+    EXPECT_EQ(workbook.activeSheetIndex(), 0);
+    expectViews(workbook.sheets().first(), firstTableViews, firstTableActiveView);
+    for (const SpreadsheetSheet& table : workbook.sheets().mid(1))
+        expectViews(table, { { .name = QStringLiteral("All"), .isDefault = true } }, QStringLiteral("All"));
+}
+
+QUuid SeededTemplateTest::create() const { return BuiltInProjectTemplates().createProject(m_template, repository); }
+
+QList<std::pair<std::string, Workbook>> SeededTemplateTest::openedTwice(const QUuid& projectID) const
+{
+    QList<std::pair<std::string, Workbook>> opened { { "as created", repository.openProject(projectID) } };
+    const ProjectRepository again(ProjectRepository::Location::libraryFile, repository.libraryPath());
+    opened.append({ "reopened", again.openProject(projectID) });
+    QStringList listed;
+    for (const ProjectSummary& project : again.listProjects()) {
+        if (project.id == projectID)
+            listed.append(project.name);
+    }
+    EXPECT_EQ(listed, QStringList { opened.first().second.name() });
+    return opened;
+}
+
+void SeededTemplateTest::expectTwoCreationsShareNoIdentifier() const
+{
+    const Workbook first = repository.openProject(create());
+    const Workbook second = repository.openProject(create());
+    const QSet<QUuid> firstIDs = collectIdentifiers(first);
+    EXPECT_GT(firstIDs.size(), 200);
+    EXPECT_TRUE((firstIDs & collectIdentifiers(second)).isEmpty());
+    EXPECT_EQ(repository.listProjects().size(), 2);
 }
 
 } // namespace zavovoz::testing

@@ -3,8 +3,11 @@
 // identifiers: link and button settings, views, automations with their templates, link lists
 // both ways, cell kinds and the sample data's address rule. Each check fails the running test.
 
+#include "TemplateChecks.h"
+
 #include "Model/Automation/Automation.h"
 #include "Model/CellType.h"
+#include "Model/SeededProjectTemplate.h"
 #include "Model/SheetViewType.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/ViewFilterOperation.h"
@@ -17,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <gtest/gtest.h>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -57,6 +62,11 @@ struct ExpectedView {
 // The views in order, the active one by name; nothing else set on any view.
 void expectViews(const SpreadsheetSheet& table, const QList<ExpectedView>& expected, const QString& activeView);
 
+// The project's name, its tables in order with their shapes, table 0 active with its views, and
+// every other table with only the default view.
+void expectProjectShape(const Workbook& workbook, const QString& name, const QList<ExpectedTable>& tables,
+    const QList<ExpectedView>& firstTableViews, const QString& firstTableActiveView);
+
 // Templates are written with "{Name}" for the field token of the trigger table's field Name and
 // "{answer}" for the answer token of the automation's first step.
 struct ExpectedCondition {
@@ -93,9 +103,6 @@ struct ExpectedLinks {
 // The stored link lists of the named records, forward or mirrored.
 void expectLinks(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook,
     const QList<ExpectedLinks>& expected);
-// How many records of `table` hold at least one link in `field`.
-qsizetype linkedRecordCount(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook,
-    const QString& table, const QString& field);
 
 // The model's links as runs of one source field each ("Table Field", length), in list order.
 QList<std::pair<QString, qsizetype>> linkRuns(const TemplateModel& model);
@@ -105,7 +112,26 @@ void expectCellKinds(const Workbook& workbook, const QList<std::tuple<QString, Q
 // Each record's address is the lower-case first word of its person's name at example.com.
 void expectAddressesFromFirstNames(
     const SpreadsheetSheet& table, const QString& personField, const QString& emailField);
-// The identifiers two workbooks have in common.
-QSet<QUuid> sharedIdentifiers(const Workbook& first, const Workbook& second);
+
+// A suite of one seeded template, created through the producer in a temporary library.
+class SeededTemplateTest : public ::testing::Test {
+protected:
+    explicit SeededTemplateTest(SeededProjectTemplate seededTemplate)
+        : m_template(seededTemplate)
+    {
+    }
+
+    QUuid create() const;
+    // The project as the creating repository opens it, then as a second repository on the same
+    // library file reads it back; the library lists it under the workbook's name.
+    QList<std::pair<std::string, Workbook>> openedTwice(const QUuid& projectID) const;
+    // Two creations in one library, whose identifiers are all distinct.
+    void expectTwoCreationsShareNoIdentifier() const;
+
+    ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
+
+private:
+    SeededProjectTemplate m_template;
+};
 
 } // namespace zavovoz::testing
