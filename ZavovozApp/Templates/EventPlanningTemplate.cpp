@@ -155,53 +155,30 @@ TemplateTableDeclaration budgetTable()
         } };
 }
 
+// The events of each record of `table`, in record order.
+TemplateLinkGroup linksInRecordOrder(
+    const QString& table, qint64 column, const QList<QList<TemplateRecordReference>>& events)
+{
+    TemplateLinkGroup group { table, column, {} };
+    int number = 0;
+    for (const QList<TemplateRecordReference>& targets : events)
+        group.links.append(TemplateRecordLinks { ++number, targets });
+    return group;
+}
+
 QList<TemplateLinkGroup> linkGroups()
 {
+    const QList<TemplateRecordReference> both { dinner, workshop };
     return {
-        { guests, guest::event,
-            {
-                { 1, { dinner } },
-                { 2, { dinner } },
-                { 3, { dinner } },
-                { 4, { dinner } },
-                { 5, { dinner } },
-                { 6, { workshop } },
-                { 7, { dinner } },
-                { 8, { workshop } },
-                { 9, { workshop } },
-                { 10, { workshop } },
-            } },
-        { vendors, vendor::event,
-            {
-                { 1, { dinner } },
-                { 2, { dinner } },
-                { 3, { dinner } },
-                { 4, { workshop } },
-                { 5, { dinner, workshop } },
-                { 6, { dinner, workshop } },
-            } },
-        { tasks, task::event,
-            {
-                { 1, { dinner } },
-                { 2, { dinner } },
-                { 3, { dinner } },
-                { 4, { dinner } },
-                { 5, { workshop } },
-                { 6, { workshop } },
-                { 7, { workshop } },
-                { 8, { dinner, workshop } },
-                { 9, { workshop } },
-            } },
-        { budget, budgetItem::event,
-            {
-                { 1, { dinner } },
-                { 2, { dinner } },
-                { 3, { dinner } },
-                { 4, { dinner } },
-                { 5, { workshop } },
-                { 6, { workshop } },
-                { 7, { workshop } },
-            } },
+        linksInRecordOrder(guests, guest::event,
+            { { dinner }, { dinner }, { dinner }, { dinner }, { dinner }, { workshop }, { dinner }, { workshop },
+                { workshop }, { workshop } }),
+        linksInRecordOrder(vendors, vendor::event, { { dinner }, { dinner }, { dinner }, { workshop }, both, both }),
+        linksInRecordOrder(tasks, task::event,
+            { { dinner }, { dinner }, { dinner }, { dinner }, { workshop }, { workshop }, { workshop }, both,
+                { workshop } }),
+        linksInRecordOrder(budget, budgetItem::event,
+            { { dinner }, { dinner }, { dinner }, { dinner }, { workshop }, { workshop }, { workshop } }),
     };
 }
 
