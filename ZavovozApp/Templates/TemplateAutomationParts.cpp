@@ -60,8 +60,8 @@ AutomationTrigger makeTemplateTrigger(AutomationTriggerKind kind, const QUuid& t
     return trigger;
 }
 
-Automation makeTemplateAutomation(const QString& name, TemplateAutomationState state,
-    const AutomationTrigger& trigger, const QList<AutomationAction>& steps, qint64 order)
+Automation makeTemplateAutomation(const QString& name, TemplateAutomationState state, const AutomationTrigger& trigger,
+    const QList<AutomationAction>& steps, qint64 order)
 {
     Automation automation;
     automation.id = UuidText::createOrdered();

@@ -62,8 +62,8 @@ AutomationAction makeTemplateStep(AutomationActionKind kind, const std::optional
 AutomationTrigger makeTemplateTrigger(AutomationTriggerKind kind, const QUuid& tableID,
     const std::optional<QUuid>& fieldID = std::nullopt, const QList<TemplateCondition>& conditions = {});
 // Fresh id, no schedule, no test outputs, the first step as the single step.
-Automation makeTemplateAutomation(const QString& name, TemplateAutomationState state,
-    const AutomationTrigger& trigger, const QList<AutomationAction>& steps, qint64 order);
+Automation makeTemplateAutomation(const QString& name, TemplateAutomationState state, const AutomationTrigger& trigger,
+    const QList<AutomationAction>& steps, qint64 order);
 
 // The workbook through the normalising initializer: version 1, no record links inside.
 TemplateModel assembleTemplateModel(const QString& projectName, const QList<SpreadsheetSheet>& sheets,

@@ -3,16 +3,15 @@
 #include "Support/UuidText.h"
 #include "Templates/TemplateBuilders.h"
 
+#include <QSet>
 #include <stdexcept>
+#include <utility>
 
 namespace zavovoz {
 
 namespace {
 
-[[noreturn]] void fail(const QString& what)
-{
-    throw std::logic_error(("Template declaration: " + what).toStdString());
-}
+[[noreturn]] void fail(const QString& what) { throw std::logic_error(("Template declaration: " + what).toStdString()); }
 
 } // namespace
 
@@ -84,9 +83,9 @@ FieldOptions TemplateBlueprint::fieldOptions(const Table& table, const TemplateF
     FieldOptions options;
     if (field.link) {
         const TemplateLinkDeclaration& link = *field.link;
-        options.linkedRecord = LinkedRecordFieldOptions(tableID(link.targetTable),
-            fieldID(link.targetTable, link.inverseColumn), link.count == TemplateLinkCount::several,
-            fieldID(link.targetTable, link.displayColumn));
+        options.linkedRecord
+            = LinkedRecordFieldOptions(tableID(link.targetTable), fieldID(link.targetTable, link.inverseColumn),
+                link.count == TemplateLinkCount::several, fieldID(link.targetTable, link.displayColumn));
     } else if (field.lookup) {
         const TemplateFieldDeclaration& linkField = table.declaration.fields.value(field.lookup->linkColumn - 1, "");
         if (!linkField.link)
@@ -131,6 +130,7 @@ QList<SpreadsheetSheet> TemplateBlueprint::makeSheets() const
 QList<TemplateLink> TemplateBlueprint::makeLinks(const QList<TemplateLinkGroup>& groups) const
 {
     QList<TemplateLink> links;
+    QSet<std::pair<QUuid, QUuid>> written;
     for (const TemplateLinkGroup& group : groups) {
         const Table& source = table(group.table);
         const TemplateFieldDeclaration& field = source.declaration.fields.value(group.column - 1, "");
@@ -138,6 +138,11 @@ QList<TemplateLink> TemplateBlueprint::makeLinks(const QList<TemplateLinkGroup>&
             fail(group.table + QStringLiteral(": links in a column that is no link"));
         for (const TemplateRecordLinks& recordLinks : group.links) {
             TemplateLink link { recordID(group.table, recordLinks.source), fieldID(group.table, group.column), {} };
+            // One list per record and field: a second would replace the first.
+            if (written.contains({ link.sourceRecordID, link.sourceFieldID }))
+                fail(group.table + QStringLiteral(": two link lists for one record in column ")
+                    + QString::number(group.column));
+            written.insert({ link.sourceRecordID, link.sourceFieldID });
             for (const TemplateRecordReference& target : recordLinks.targets)
                 link.targetRecordIDs.append(recordID(field.link->targetTable, target));
             links.append(std::move(link));

@@ -63,8 +63,8 @@ SpreadsheetSheet makeTemplateSheet(const QUuid& id, const QString& name, const Q
 
     // The constructor supplies the default view and the active view when none is given, and
     // sizes the identifier lists to the grid: 31 record slots, the given records first.
-    SpreadsheetSheet sheet(id, name, std::move(cells), SpreadsheetSheet::minimumRowCount, columnCount, {},
-        columnTypes, fieldIDs, recordIDs, fieldOptions, true, views, activeViewID);
+    SpreadsheetSheet sheet(id, name, std::move(cells), SpreadsheetSheet::minimumRowCount, columnCount, {}, columnTypes,
+        fieldIDs, recordIDs, fieldOptions, true, views, activeViewID);
     sheet.normalizeViews();
     return sheet;
 }

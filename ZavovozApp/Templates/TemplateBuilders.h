@@ -30,7 +30,7 @@ FieldOptions templateSelectOptions(const QStringList& labels);
 // view, else the first default view, else the first view. Column numbers are 1-based.
 SpreadsheetSheet makeTemplateSheet(const QUuid& id, const QString& name, const QList<QUuid>& fieldIDs,
     const QList<QUuid>& recordIDs, const QStringList& columns, const QMap<qint64, SheetColumnType>& columnTypes,
-    const QMap<qint64, FieldOptions>& fieldOptions, const QList<QStringList>& rows,
-    const QList<SheetView>& views = {}, const std::optional<QUuid>& activeViewID = std::nullopt);
+    const QMap<qint64, FieldOptions>& fieldOptions, const QList<QStringList>& rows, const QList<SheetView>& views = {},
+    const std::optional<QUuid>& activeViewID = std::nullopt);
 
 } // namespace zavovoz

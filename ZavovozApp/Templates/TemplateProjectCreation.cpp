@@ -24,21 +24,27 @@ void logCleanupFailure(const char* what, const QUuid& projectID, const std::exce
 QUuid TemplateProjectCreation::createProject(const TemplateModel& model, const ProjectRepository& repository)
 {
     const QUuid projectID = repository.createProject(model.workbook);
-    for (const TemplateLink& link : model.links) {
-        try {
-            repository.replaceLinkedRecords(
-                { LinkedRecordReplacement { link.sourceRecordID, link.sourceFieldID, link.targetRecordIDs } },
-                projectID);
-        } catch (...) {
-            const std::exception_ptr failure = std::current_exception();
-            removeHalfMadeProject(projectID, repository);
-            throw TemplateCreationError(failure);
-        }
+    if (model.links.isEmpty())
+        return projectID;
+    // All links in one transaction: a project whose links fail is removed whole, so links
+    // committed one by one before a failure would never be seen, and one transaction is a
+    // fraction of the time (each call opens the file and stamps the library).
+    QList<LinkedRecordReplacement> replacements;
+    replacements.reserve(model.links.size());
+    for (const TemplateLink& link : model.links)
+        replacements.append({ link.sourceRecordID, link.sourceFieldID, link.targetRecordIDs });
+    try {
+        repository.replaceLinkedRecords(replacements, projectID);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        removeHalfMadeProject(projectID, repository);
+        throw TemplateCreationError(failure);
     }
     return projectID;
 }
 
-void TemplateProjectCreation::removeHalfMadeProject(const QUuid& projectID, const ProjectRepository& repository) noexcept
+void TemplateProjectCreation::removeHalfMadeProject(
+    const QUuid& projectID, const ProjectRepository& repository) noexcept
 {
     // The soft delete keeps the folder for a later restore; nothing of a half-made template is
     // worth restoring, so its folder goes too. Failures here only log: the link write's failure

@@ -1,7 +1,8 @@
 #pragma once
 // Turns a built-in template into a new local project: creates it from the workbook, then writes
-// the record links one by one. A project whose links cannot all be written is removed again,
-// its library row and its files, and TemplateCreationError is thrown.
+// the record links (the repository mirrors each into its inverse field). A project whose links
+// cannot be written is removed again, its library row and its files, and TemplateCreationError
+// is thrown.
 // Synchronous, any thread; blocking database work through the repository.
 
 #include "Templates/TemplateModel.h"

@@ -92,6 +92,10 @@ struct TemplateRecordReference {
         : record(QString::fromUtf8(name))
     {
     }
+    TemplateRecordReference(const QString& name)
+        : record(name)
+    {
+    }
     TemplateRecordReference(int number)
         : record(qint64(number))
     {

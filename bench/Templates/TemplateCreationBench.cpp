@@ -39,9 +39,8 @@ QList<BenchTemplate> benchTemplates()
     for (SeededProjectTemplate seeded : allSeededProjectTemplates()) {
         templates.append({ rawValue(seeded).toStdString(),
             [seeded] { return BuiltInProjectTemplates::makeSeededTemplateModel(seeded); },
-            [seeded](const BuiltInProjectTemplates& t, const ProjectRepository& r) {
-                return t.createProject(seeded, r);
-            } });
+            [seeded](
+                const BuiltInProjectTemplates& t, const ProjectRepository& r) { return t.createProject(seeded, r); } });
     }
     return templates;
 }

@@ -64,7 +64,7 @@ const QList<ExpectedView> eventViews {
         .calendarFields = { "Status", "Venue", "Owner", "Budget", "Guest count" } },
 };
 
-const QList<ExpectedAutomation> expectedAutomations {
+const QList<ExpectedAutomationSetup> expectedAutomations {
     { "Create vendor follow-up", true, AutomationTriggerKind::buttonClick, "Vendors", "Create follow-up", {},
         { { .kind = AutomationActionKind::createRecord,
             .targetTable = "Tasks",
@@ -157,7 +157,7 @@ TEST_F(EventPlanningTemplateTest, HoldsItsTablesViewsAndAutomationsAsCreatedAndW
         expectLinkFields(workbook, expectedLinkFields);
         expectButtons(
             workbook, { { "Guests", "Draft reminder", "Reminder" }, { "Vendors", "Create follow-up", "Follow Up" } });
-        expectAutomations(workbook, expectedAutomations);
+        expectAutomationSetups(workbook, expectedAutomations);
 
         expectCellKinds(workbook,
             {

@@ -65,7 +65,7 @@ const QList<ExpectedView> campaignViews {
         .kanbanFields = { "Owner", "Start date", "Launch date", "Budget", "Spend", "Goal" } },
 };
 
-const QList<ExpectedAutomation> expectedAutomations {
+const QList<ExpectedAutomationSetup> expectedAutomations {
     { "Draft campaign brief", true, AutomationTriggerKind::buttonClick, "Campaigns", "Draft brief", {},
         { { .kind = AutomationActionKind::useAI,
               .valueTemplate
@@ -153,7 +153,7 @@ TEST_F(MarketingCampaignPlannerTemplateTest, HoldsItsTablesViewsAndAutomationsAs
 
         expectLinkFields(workbook, expectedLinkFields);
         expectButtons(workbook, { { "Campaigns", "Draft brief", "Brief" }, { "Campaigns", "Create asset", "Asset" } });
-        expectAutomations(workbook, expectedAutomations);
+        expectAutomationSetups(workbook, expectedAutomations);
 
         expectCellKinds(workbook,
             {

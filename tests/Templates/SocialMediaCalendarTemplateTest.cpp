@@ -62,7 +62,7 @@ const QList<ExpectedView> postViews {
         .kanbanFields = { "Platform", "Campaign", "Creative", "Publish date", "Owner", "Format", "Engagement goal" } },
 };
 
-const QList<ExpectedAutomation> expectedAutomations {
+const QList<ExpectedAutomationSetup> expectedAutomations {
     { "Draft post copy", true, AutomationTriggerKind::buttonClick, "Posts", "Draft post", {},
         { { .kind = AutomationActionKind::useAI,
               .valueTemplate
@@ -115,7 +115,7 @@ TEST_F(SocialMediaCalendarTemplateTest, HoldsItsTablesViewsAndAutomationsAsCreat
 
         expectLinkFields(workbook, expectedLinkFields);
         expectButtons(workbook, { { "Posts", "Draft post", "Draft" }, { "Posts", "Request creative", "Creative" } });
-        expectAutomations(workbook, expectedAutomations);
+        expectAutomationSetups(workbook, expectedAutomations);
 
         expectCellKinds(workbook,
             {

@@ -72,15 +72,16 @@ TEST(TemplateSheet, ColumnCountIsTheLargestOfFourNamesTypesOptionsAndRows)
         { "two names", { "A", "B" }, {}, {}, {}, { "A", "B", "Field 3", "Field 4" } },
         { "a type past the names", { "A", "B", "C", "D", "E" }, { { 7, SheetColumnType::number } }, {}, {},
             { "A", "B", "C", "D", "E", "Field 6", "Field 7" } },
-        { "options past the names", { "A", "B", "C", "D", "E" }, {},
-            { { 6, templateSelectOptions({ "x" }) } }, {}, { "A", "B", "C", "D", "E", "Field 6" } },
-        { "a long row", { "A" }, {}, {}, { { "1", "", "", "", "5" } }, { "A", "Field 2", "Field 3", "Field 4", "Field 5" } },
+        { "options past the names", { "A", "B", "C", "D", "E" }, {}, { { 6, templateSelectOptions({ "x" }) } }, {},
+            { "A", "B", "C", "D", "E", "Field 6" } },
+        { "a long row", { "A" }, {}, {}, { { "1", "", "", "", "5" } },
+            { "A", "Field 2", "Field 3", "Field 4", "Field 5" } },
         { "empty names keep their header cells", { "", "B", "", "D" }, {}, {}, {}, { "", "B", "", "D" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const SpreadsheetSheet table = makeTemplateSheet(QUuid::createUuid(), "T", makeTemplateFieldIDs(c.names.size()),
-            {}, c.names, c.types, c.options, c.rows);
+        const SpreadsheetSheet table = makeTemplateSheet(
+            QUuid::createUuid(), "T", makeTemplateFieldIDs(c.names.size()), {}, c.names, c.types, c.options, c.rows);
         EXPECT_EQ(table.columnCountHint(), c.headers.size());
         EXPECT_EQ(headers(table), c.headers);
         EXPECT_EQ(table.fieldIDs().size(), c.headers.size());
@@ -208,9 +209,9 @@ TEST(TemplateBlueprint, DeclaredFieldsBecomeTypesAndOptionsNamingTheIdsOfTheirTa
     ASSERT_TRUE(button.button);
     EXPECT_EQ(*button.button, ButtonFieldOptions(ButtonFieldAction::sendSMS, "Handoff", std::nullopt, {}, {}, {}));
     EXPECT_EQ(tasks.id(), blueprint.tableID(u"Tasks"));
-    EXPECT_EQ(tasks.fieldIDs().mid(0, 5), QList<QUuid>({ blueprint.fieldID(u"Tasks", 1),
-        blueprint.fieldID(u"Tasks", 2), blueprint.fieldID(u"Tasks", 3), blueprint.fieldID(u"Tasks", 4),
-        blueprint.fieldID(u"Tasks", 5) }));
+    EXPECT_EQ(tasks.fieldIDs().mid(0, 5),
+        QList<QUuid>({ blueprint.fieldID(u"Tasks", 1), blueprint.fieldID(u"Tasks", 2), blueprint.fieldID(u"Tasks", 3),
+            blueprint.fieldID(u"Tasks", 4), blueprint.fieldID(u"Tasks", 5) }));
 }
 
 TEST(TemplateBlueprint, LinksNameRecordsByTextOrNumberInGroupThenRecordOrder)
@@ -237,6 +238,7 @@ TEST(TemplateBlueprint, ANameTheDeclarationDoesNotHoldIsAFaultOfTheData)
     EXPECT_THROW(blueprint.recordID(u"Tasks", "Review"), std::logic_error);
     EXPECT_THROW(blueprint.recordID(u"Tasks", 4), std::logic_error);
     EXPECT_THROW(blueprint.makeLinks({ { "Tasks", 3, { { "Plan", { "Ann" } } } } }), std::logic_error);
+    EXPECT_THROW(blueprint.makeLinks({ { "Tasks", 2, { { "Plan", { "Ann" } }, { 1, { "Bo" } } } } }), std::logic_error);
 }
 
 TEST(TemplateAutomationParts, StepsTriggersAndAutomationsTakeTheSharedSettings)
@@ -302,10 +304,10 @@ TEST(TemplateBlueprint, TwoBuildsOfOneDeclarationShareNoIdentifier)
 {
     const auto build = [] {
         const TemplateBlueprint blueprint(zavovoz::testing::twoLinkedTables());
-        const AutomationTrigger trigger = makeTemplateTrigger(AutomationTriggerKind::buttonClick,
-            blueprint.tableID(u"Tasks"), blueprint.fieldID(u"Tasks", 5));
-        const AutomationAction step = makeTemplateStep(AutomationActionKind::createRecord,
-            blueprint.tableID(u"Tasks"), std::nullopt, {}, { { blueprint.fieldID(u"Tasks", 1), "x" } });
+        const AutomationTrigger trigger = makeTemplateTrigger(
+            AutomationTriggerKind::buttonClick, blueprint.tableID(u"Tasks"), blueprint.fieldID(u"Tasks", 5));
+        const AutomationAction step = makeTemplateStep(AutomationActionKind::createRecord, blueprint.tableID(u"Tasks"),
+            std::nullopt, {}, { { blueprint.fieldID(u"Tasks", 1), "x" } });
         return assembleTemplateModel("P", blueprint.makeSheets(), 0,
             { makeTemplateAutomation("A", TemplateAutomationState::enabled, trigger, { step }, 0) }, {});
     };

@@ -132,4 +132,55 @@ QStringList linkedNames(const ProjectRepository& repository, const QUuid& projec
     return names;
 }
 
+void expectAutomations(const Workbook& workbook, const QList<ExpectedAutomation>& expected)
+{
+    ASSERT_EQ(workbook.automations().size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const Automation& automation = workbook.automations()[i];
+        const ExpectedAutomation& wanted = expected[i];
+        SCOPED_TRACE(wanted.name.toStdString());
+        EXPECT_EQ(automation.name, wanted.name);
+        EXPECT_EQ(automation.isEnabled, wanted.enabled);
+        EXPECT_EQ(automation.order, i);
+        EXPECT_EQ(automation.trigger.kind, wanted.trigger);
+        EXPECT_EQ(automation.trigger.tableID, tableNamed(workbook, wanted.table).id());
+        EXPECT_TRUE(automation.trigger.isSelected);
+        EXPECT_FALSE(automation.trigger.watchedFieldIDs);
+        EXPECT_FALSE(automation.schedule);
+        QList<AutomationActionKind> steps;
+        for (const AutomationAction& step : automation.actions) {
+            steps.append(step.kind);
+            EXPECT_TRUE(step.isSelected);
+            EXPECT_EQ(step.aiModelID, "local-gemma");
+        }
+        EXPECT_EQ(steps, wanted.steps);
+        if (!automation.actions.isEmpty()) {
+            EXPECT_EQ(automation.action, automation.actions.first());
+        }
+    }
+}
+
+QStringList describeContent(const Workbook& workbook)
+{
+    QStringList lines { workbook.name(), QString::number(workbook.activeSheetIndex()) };
+    for (const SpreadsheetSheet& table : workbook.sheets()) {
+        lines.append(QStringLiteral("table ") + table.name());
+        for (auto it = table.cells().cbegin(); it != table.cells().cend(); ++it)
+            lines.append(it.key().a1Reference() + QLatin1Char(' ') + it->rawValue);
+        for (auto it = table.columnTypes().cbegin(); it != table.columnTypes().cend(); ++it)
+            lines.append(QStringLiteral("type %1 ").arg(it.key()) + rawValue(it.value()));
+        for (const SheetView& view : table.views())
+            lines.append(QStringLiteral("view ") + view.name + QLatin1Char(' ') + rawValue(view.type));
+    }
+    for (const Automation& automation : workbook.automations())
+        lines.append(QStringLiteral("automation ") + automation.name);
+    return lines;
+}
+
+std::unique_ptr<ProjectRepository> TemplateLibrary::open() const
+{
+    return std::make_unique<ProjectRepository>(
+        ProjectRepository::Location::libraryFile, m_folder.filePath(QStringLiteral("Library/library.db")));
+}
+
 } // namespace zavovoz::testing

@@ -3,11 +3,14 @@
 // a table's shape against a small expected record, the names of linked records as stored, and
 // creating a template in a temporary library.
 
+#include "Model/Automation/AutomationActionKind.h"
+#include "Model/Automation/AutomationTriggerKind.h"
 #include "Model/SheetColumnType.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Templates/TemplateTableDeclaration.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <QList>
 #include <QMap>
@@ -15,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <memory>
 #include <utility>
 
 namespace zavovoz::testing {
@@ -46,5 +50,30 @@ QString recordName(const SpreadsheetSheet& table, const QUuid& recordID);
 // The column-1 texts of the records a stored link list of `source`'s record points to.
 QStringList linkedNames(const ProjectRepository& repository, const QUuid& projectID, const SpreadsheetSheet& source,
     const QString& recordName, qint64 column, const SpreadsheetSheet& target);
+
+struct ExpectedAutomation {
+    QString name;
+    bool enabled = true;
+    AutomationTriggerKind trigger = AutomationTriggerKind::buttonClick;
+    QString table; // the trigger's
+    QList<AutomationActionKind> steps;
+};
+
+// Names, states, trigger kinds and tables, step kinds in order, the settings every template
+// step and trigger shares (selected, local model), the single step and the order.
+void expectAutomations(const Workbook& workbook, const QList<ExpectedAutomation>& expected);
+
+// What two builds of one template share: table names, cell texts by address, column types,
+// view names and types, automation names; identifiers left out.
+QStringList describeContent(const Workbook& workbook);
+
+// A library in a temporary folder that can be opened again, as the next launch would.
+class TemplateLibrary {
+public:
+    std::unique_ptr<ProjectRepository> open() const;
+
+private:
+    TemporaryFolder m_folder;
+};
 
 } // namespace zavovoz::testing

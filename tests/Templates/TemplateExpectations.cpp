@@ -84,9 +84,6 @@ void expectStep(const Workbook& workbook, const AutomationAction& step, const Ex
         EXPECT_EQ(mapping.valueTemplate, expandTemplate(expected.mappings[i].second, triggerTable, firstStepID))
             << "mapping " << i;
     }
-    // What every template step shares.
-    EXPECT_EQ(step.aiModelID, QStringLiteral("local-gemma"));
-    EXPECT_TRUE(step.isSelected);
     EXPECT_EQ(step.httpMethod, AutomationHTTPMethod::get);
     EXPECT_TRUE(step.httpHeaders.isEmpty());
     EXPECT_TRUE(step.httpQueryParameters.isEmpty());
@@ -182,37 +179,33 @@ void expectViews(const SpreadsheetSheet& table, const QList<ExpectedView>& expec
     EXPECT_EQ(table.activeViewID(), activeID);
 }
 
-void expectAutomations(const Workbook& workbook, const QList<ExpectedAutomation>& expected)
+void expectAutomationSetups(const Workbook& workbook, const QList<ExpectedAutomationSetup>& expected)
 {
+    QList<ExpectedAutomation> outlines;
+    for (const ExpectedAutomationSetup& wanted : expected) {
+        ExpectedAutomation outline { wanted.name, wanted.enabled, wanted.trigger, wanted.table, {} };
+        for (const ExpectedStep& step : wanted.steps)
+            outline.steps.append(step.kind);
+        outlines.append(outline);
+    }
+    expectAutomations(workbook, outlines);
     ASSERT_EQ(workbook.automations().size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
         const Automation& automation = workbook.automations()[i];
-        const ExpectedAutomation& wanted = expected[i];
+        const ExpectedAutomationSetup& wanted = expected[i];
         SCOPED_TRACE(wanted.name.toStdString());
         const SpreadsheetSheet& table = tableNamed(workbook, wanted.table);
-        EXPECT_EQ(automation.name, wanted.name);
-        EXPECT_EQ(automation.isEnabled, wanted.enabled);
-        EXPECT_EQ(automation.order, i);
-        EXPECT_EQ(automation.schedule, std::nullopt);
         EXPECT_TRUE(automation.testOutputs.isEmpty());
-
-        const AutomationTrigger& trigger = automation.trigger;
-        EXPECT_EQ(trigger.kind, wanted.trigger);
-        EXPECT_EQ(trigger.tableID, table.id());
-        EXPECT_EQ(trigger.fieldID, optionalField(table, wanted.buttonField));
-        EXPECT_EQ(trigger.watchedFieldIDs, std::nullopt);
-        EXPECT_TRUE(trigger.isSelected);
-        ASSERT_EQ(trigger.conditions.size(), wanted.conditions.size());
+        EXPECT_EQ(automation.trigger.fieldID, optionalField(table, wanted.buttonField));
+        ASSERT_EQ(automation.trigger.conditions.size(), wanted.conditions.size());
         for (qsizetype c = 0; c < wanted.conditions.size(); ++c) {
-            const AutomationConditionRule& condition = trigger.conditions[c];
+            const AutomationConditionRule& condition = automation.trigger.conditions[c];
             EXPECT_FALSE(condition.id.isNull());
             EXPECT_EQ(condition.fieldID, fieldNamed(table, wanted.conditions[c].field));
             EXPECT_EQ(condition.operation, wanted.conditions[c].operation);
             EXPECT_EQ(condition.value, wanted.conditions[c].value);
         }
-
         ASSERT_EQ(automation.actions.size(), wanted.steps.size());
-        EXPECT_EQ(automation.action, automation.actions.first());
         for (qsizetype s = 0; s < wanted.steps.size(); ++s) {
             SCOPED_TRACE("step " + std::to_string(s));
             expectStep(workbook, automation.actions[s], wanted.steps[s], table, automation.actions.first().id);

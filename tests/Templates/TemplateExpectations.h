@@ -81,7 +81,7 @@ struct ExpectedStep {
     QString valueTemplate {};
     QList<std::pair<QString, QString>> mappings {}; // target field, template
 };
-struct ExpectedAutomation {
+struct ExpectedAutomationSetup {
     QString name {};
     bool enabled = true;
     AutomationTriggerKind trigger = AutomationTriggerKind::buttonClick;
@@ -90,9 +90,9 @@ struct ExpectedAutomation {
     QList<ExpectedCondition> conditions {};
     QList<ExpectedStep> steps {};
 };
-// The automations in order with their triggers and steps and the settings every template step
-// shares (local model, GET, selected, no HTTP or app settings).
-void expectAutomations(const Workbook& workbook, const QList<ExpectedAutomation>& expected);
+// expectAutomations, then what it leaves: the button field, the conditions, and each step's
+// targets, templates and mappings, a GET without HTTP or app settings.
+void expectAutomationSetups(const Workbook& workbook, const QList<ExpectedAutomationSetup>& expected);
 
 struct ExpectedLinks {
     QString table {};
