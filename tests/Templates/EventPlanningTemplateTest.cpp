@@ -139,47 +139,16 @@ const QList<ExpectedLinks> expectedLinks {
     { "Events", "Budget items", workshop, { "Workshop venue", "Workshop supplies", "Workshop catering" } },
 };
 
-class EventPlanningTemplateTest : public SeededTemplateTest {
-protected:
-    EventPlanningTemplateTest()
-        : SeededTemplateTest(SeededProjectTemplate::eventPlanning)
-    {
-    }
-};
-
-TEST_F(EventPlanningTemplateTest, HoldsItsTablesViewsAndAutomationsAsCreatedAndWhenReopened)
+QUuid create(const ProjectRepository& repository)
 {
-    const QUuid projectID = create();
-    for (const auto& [when, workbook] : openedTwice(projectID)) {
-        SCOPED_TRACE(when);
-        expectProjectShape(workbook, "Event Planning", expectedTables, eventViews, "Event calendar");
-
-        expectLinkFields(workbook, expectedLinkFields);
-        expectButtons(
-            workbook, { { "Guests", "Draft reminder", "Reminder" }, { "Vendors", "Create follow-up", "Follow Up" } });
-        expectAutomationSetups(workbook, expectedAutomations);
-
-        expectCellKinds(workbook,
-            {
-                { "Events", "Budget", CellType::number },
-                { "Events", "Guest count", CellType::number },
-                { "Vendors", "Cost", CellType::number },
-                { "Budget", "Estimated", CellType::number },
-                { "Budget", "Actual", CellType::number },
-                { "Guests", "Plus one", CellType::text },
-                { "Budget", "Paid", CellType::text },
-                { "Tasks", "Due date", CellType::text },
-                { "Guests", "Email", CellType::text },
-            });
-        expectAddressesFromFirstNames(tableNamed(workbook, "Guests"), "Name", "Email");
-        expectAddressesFromFirstNames(tableNamed(workbook, "Vendors"), "Contact", "Email");
-    }
+    return BuiltInProjectTemplates().createProject(SeededProjectTemplate::eventPlanning, repository);
 }
 
-TEST_F(EventPlanningTemplateTest, WritesEveryLinkAndTheInverseFieldsMirrorThem)
+TemplateModel build() { return BuiltInProjectTemplates::makeSeededTemplateModel(SeededProjectTemplate::eventPlanning); }
+
+// The stored lists, forward as written and mirrored by the repository.
+void expectStoredLinks(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook)
 {
-    const QUuid projectID = create();
-    const Workbook workbook = repository.openProject(projectID);
     expectLinks(repository, projectID, workbook, expectedLinks);
     // The budget's vendor names are plain text that happens to match the vendors: no link.
     const SpreadsheetSheet& budget = tableNamed(workbook, "Budget");
@@ -187,15 +156,43 @@ TEST_F(EventPlanningTemplateTest, WritesEveryLinkAndTheInverseFieldsMirrorThem)
     EXPECT_TRUE(budget.fieldOptions().value(columnNamed(budget, "Vendor")).isEmpty());
 }
 
-TEST(EventPlanningTemplateModelTest, ListsOnlyForwardLinksGroupedByFieldAndCarriesNoneInsideTheWorkbook)
+void expectProject(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook)
 {
-    const TemplateModel model = BuiltInProjectTemplates::makeSeededTemplateModel(SeededProjectTemplate::eventPlanning);
-    const QList<std::pair<QString, qsizetype>> expected { { "Guests Event", 10 }, { "Vendors Event", 6 },
-        { "Tasks Event", 9 }, { "Budget Event", 7 } };
-    EXPECT_EQ(linkRuns(model), expected);
-    EXPECT_TRUE(model.workbook.recordLinks().isEmpty());
+    expectProjectShape(workbook, "Event Planning", expectedTables, eventViews, "Event calendar");
+
+    expectLinkFields(workbook, expectedLinkFields);
+    expectButtons(
+        workbook, { { "Guests", "Draft reminder", "Reminder" }, { "Vendors", "Create follow-up", "Follow Up" } });
+    expectAutomationSetups(workbook, expectedAutomations);
+
+    expectCellKinds(workbook,
+        {
+            { "Events", "Budget", CellType::number },
+            { "Events", "Guest count", CellType::number },
+            { "Vendors", "Cost", CellType::number },
+            { "Budget", "Estimated", CellType::number },
+            { "Budget", "Actual", CellType::number },
+            { "Guests", "Plus one", CellType::text },
+            { "Budget", "Paid", CellType::text },
+            { "Tasks", "Due date", CellType::text },
+            { "Guests", "Email", CellType::text },
+        });
+    expectAddressesFromFirstNames(tableNamed(workbook, "Guests"), "Name", "Email");
+    expectAddressesFromFirstNames(tableNamed(workbook, "Vendors"), "Contact", "Email");
+    expectStoredLinks(repository, projectID, workbook);
 }
 
-TEST_F(EventPlanningTemplateTest, TwoCreationsShareNoIdentifier) { expectTwoCreationsShareNoIdentifier(); }
+TEST(EventPlanningTemplate, HoldsItsTablesViewsAutomationsAndLinksAsCreatedAndWhenReopened)
+{
+    expectCreatedAndReopened(create, "Event Planning", expectProject);
+}
+
+TEST(EventPlanningTemplate, TwoBuildsAndTwoCreationsShareNoIdentifierAndTheLinksComeGroupedByField)
+{
+    expectFreshIdentifiers(build, create);
+    const QList<std::pair<QString, qsizetype>> runs { { "Guests Event", 10 }, { "Vendors Event", 6 },
+        { "Tasks Event", 9 }, { "Budget Event", 7 } };
+    EXPECT_EQ(linkRuns(build()), runs);
+}
 
 } // namespace

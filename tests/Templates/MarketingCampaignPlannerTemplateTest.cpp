@@ -136,58 +136,57 @@ const QList<ExpectedLinks> expectedLinks {
     { "Campaigns", "Budget items", agency, { "Agency one-pager design" } },
 };
 
-class MarketingCampaignPlannerTemplateTest : public SeededTemplateTest {
-protected:
-    MarketingCampaignPlannerTemplateTest()
-        : SeededTemplateTest(SeededProjectTemplate::marketingCampaignPlanner)
-    {
-    }
-};
-
-TEST_F(MarketingCampaignPlannerTemplateTest, HoldsItsTablesViewsAndAutomationsAsCreatedAndWhenReopened)
+QUuid create(const ProjectRepository& repository)
 {
-    const QUuid projectID = create();
-    for (const auto& [when, workbook] : openedTwice(projectID)) {
-        SCOPED_TRACE(when);
-        expectProjectShape(workbook, "Marketing Campaign Planner", expectedTables, campaignViews, "Launch calendar");
-
-        expectLinkFields(workbook, expectedLinkFields);
-        expectButtons(workbook, { { "Campaigns", "Draft brief", "Brief" }, { "Campaigns", "Create asset", "Asset" } });
-        expectAutomationSetups(workbook, expectedAutomations);
-
-        expectCellKinds(workbook,
-            {
-                { "Campaigns", "Budget", CellType::number },
-                { "Campaigns", "Spend", CellType::number },
-                { "Budget", "Planned", CellType::number },
-                { "Budget", "Actual", CellType::number },
-                { "Campaigns", "Launch date", CellType::text },
-                { "Assets", "Approved", CellType::text },
-                { "Assets", "URL", CellType::text },
-            });
-        const SpreadsheetSheet& assets = tableNamed(workbook, "Assets");
-        EXPECT_TRUE(assets.rawValue(2, columnNamed(assets, "URL")).startsWith("https://"));
-        EXPECT_TRUE(assets.rawValue(10, columnNamed(assets, "URL")).endsWith("/assets/agency-one-pager"));
-    }
+    return BuiltInProjectTemplates().createProject(SeededProjectTemplate::marketingCampaignPlanner, repository);
 }
 
-TEST_F(MarketingCampaignPlannerTemplateTest, WritesEveryLinkAndTheInverseFieldsMirrorThem)
+TemplateModel build()
 {
-    const QUuid projectID = create();
-    const Workbook workbook = repository.openProject(projectID);
+    return BuiltInProjectTemplates::makeSeededTemplateModel(SeededProjectTemplate::marketingCampaignPlanner);
+}
+
+// The stored lists, forward as written and mirrored by the repository.
+void expectStoredLinks(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook)
+{
     expectLinks(repository, projectID, workbook, expectedLinks);
 }
 
-TEST(MarketingCampaignPlannerTemplateModelTest, ListsOnlyForwardLinksGroupedByFieldAndCarriesNoneInsideTheWorkbook)
+void expectProject(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook)
 {
-    const TemplateModel model
-        = BuiltInProjectTemplates::makeSeededTemplateModel(SeededProjectTemplate::marketingCampaignPlanner);
-    const QList<std::pair<QString, qsizetype>> expected { { "Campaigns Channels", 4 }, { "Assets Campaign", 9 },
-        { "Assets Channel", 9 }, { "Budget Campaign", 8 } };
-    EXPECT_EQ(linkRuns(model), expected);
-    EXPECT_TRUE(model.workbook.recordLinks().isEmpty());
+    expectProjectShape(workbook, "Marketing Campaign Planner", expectedTables, campaignViews, "Launch calendar");
+
+    expectLinkFields(workbook, expectedLinkFields);
+    expectButtons(workbook, { { "Campaigns", "Draft brief", "Brief" }, { "Campaigns", "Create asset", "Asset" } });
+    expectAutomationSetups(workbook, expectedAutomations);
+
+    expectCellKinds(workbook,
+        {
+            { "Campaigns", "Budget", CellType::number },
+            { "Campaigns", "Spend", CellType::number },
+            { "Budget", "Planned", CellType::number },
+            { "Budget", "Actual", CellType::number },
+            { "Campaigns", "Launch date", CellType::text },
+            { "Assets", "Approved", CellType::text },
+            { "Assets", "URL", CellType::text },
+        });
+    const SpreadsheetSheet& assets = tableNamed(workbook, "Assets");
+    EXPECT_TRUE(assets.rawValue(2, columnNamed(assets, "URL")).startsWith("https://"));
+    EXPECT_TRUE(assets.rawValue(10, columnNamed(assets, "URL")).endsWith("/assets/agency-one-pager"));
+    expectStoredLinks(repository, projectID, workbook);
 }
 
-TEST_F(MarketingCampaignPlannerTemplateTest, TwoCreationsShareNoIdentifier) { expectTwoCreationsShareNoIdentifier(); }
+TEST(MarketingCampaignPlannerTemplate, HoldsItsTablesViewsAutomationsAndLinksAsCreatedAndWhenReopened)
+{
+    expectCreatedAndReopened(create, "Marketing Campaign Planner", expectProject);
+}
+
+TEST(MarketingCampaignPlannerTemplate, TwoBuildsAndTwoCreationsShareNoIdentifierAndTheLinksComeGroupedByField)
+{
+    expectFreshIdentifiers(build, create);
+    const QList<std::pair<QString, qsizetype>> runs { { "Campaigns Channels", 4 }, { "Assets Campaign", 9 },
+        { "Assets Channel", 9 }, { "Budget Campaign", 8 } };
+    EXPECT_EQ(linkRuns(build()), runs);
+}
 
 } // namespace

@@ -98,48 +98,19 @@ const QList<std::tuple<const char*, const char*, const char*, const char*>> post
     { "Founder workflow note", "X", "Founder POV", "Founder note" },
 };
 
-class SocialMediaCalendarTemplateTest : public SeededTemplateTest {
-protected:
-    SocialMediaCalendarTemplateTest()
-        : SeededTemplateTest(SeededProjectTemplate::socialMediaCalendar)
-    {
-    }
-};
-
-TEST_F(SocialMediaCalendarTemplateTest, HoldsItsTablesViewsAndAutomationsAsCreatedAndWhenReopened)
+QUuid create(const ProjectRepository& repository)
 {
-    const QUuid projectID = create();
-    for (const auto& [when, workbook] : openedTwice(projectID)) {
-        SCOPED_TRACE(when);
-        expectProjectShape(workbook, "Social Media Calendar", expectedTables, postViews, "Publishing calendar");
-
-        expectLinkFields(workbook, expectedLinkFields);
-        expectButtons(workbook, { { "Posts", "Draft post", "Draft" }, { "Posts", "Request creative", "Creative" } });
-        expectAutomationSetups(workbook, expectedAutomations);
-
-        expectCellKinds(workbook,
-            {
-                { "Posts", "Engagement goal", CellType::number },
-                { "Posts", "Publish date", CellType::text },
-                { "Posts", "URL", CellType::text },
-                { "Creatives", "File URL", CellType::text },
-            });
-        // The product's name written two ways, and the last post pointing at the bare site.
-        const SpreadsheetSheet& platforms = tableNamed(workbook, "Platforms");
-        EXPECT_EQ(platforms.rawValue(4, 2), "Zavovoz");
-        EXPECT_EQ(platforms.rawValue(5, 2), "zavovozapp");
-        const SpreadsheetSheet& posts = workbook.sheets()[0];
-        const qint64 url = columnNamed(posts, "URL");
-        EXPECT_TRUE(posts.rawValue(2, url).startsWith("https://") && posts.rawValue(2, url).endsWith("/templates"));
-        EXPECT_FALSE(posts.rawValue(11, url).isEmpty());
-        EXPECT_EQ(posts.rawValue(11, url).count(u'/'), 2) << posts.rawValue(11, url).toStdString();
-    }
+    return BuiltInProjectTemplates().createProject(SeededProjectTemplate::socialMediaCalendar, repository);
 }
 
-TEST_F(SocialMediaCalendarTemplateTest, WritesEveryLinkAndTheInverseFieldsMirrorThem)
+TemplateModel build()
 {
-    const QUuid projectID = create();
-    const Workbook workbook = repository.openProject(projectID);
+    return BuiltInProjectTemplates::makeSeededTemplateModel(SeededProjectTemplate::socialMediaCalendar);
+}
+
+// The stored lists, forward as written and mirrored by the repository.
+void expectStoredLinks(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook)
+{
     QList<ExpectedLinks> expected;
     for (const auto& [post, platform, campaign, creative] : postTargets) {
         expected.append({ "Posts", "Platform", post, { platform } });
@@ -168,16 +139,44 @@ TEST_F(SocialMediaCalendarTemplateTest, WritesEveryLinkAndTheInverseFieldsMirror
     }
 }
 
-TEST(SocialMediaCalendarTemplateModelTest, ListsOnlyForwardLinksGroupedByFieldAndCarriesNoneInsideTheWorkbook)
+void expectProject(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook)
 {
-    const TemplateModel model
-        = BuiltInProjectTemplates::makeSeededTemplateModel(SeededProjectTemplate::socialMediaCalendar);
-    const QList<std::pair<QString, qsizetype>> expected { { "Posts Platform", 10 }, { "Posts Campaign", 10 },
-        { "Posts Creative", 10 } };
-    EXPECT_EQ(linkRuns(model), expected);
-    EXPECT_TRUE(model.workbook.recordLinks().isEmpty());
+    expectProjectShape(workbook, "Social Media Calendar", expectedTables, postViews, "Publishing calendar");
+
+    expectLinkFields(workbook, expectedLinkFields);
+    expectButtons(workbook, { { "Posts", "Draft post", "Draft" }, { "Posts", "Request creative", "Creative" } });
+    expectAutomationSetups(workbook, expectedAutomations);
+
+    expectCellKinds(workbook,
+        {
+            { "Posts", "Engagement goal", CellType::number },
+            { "Posts", "Publish date", CellType::text },
+            { "Posts", "URL", CellType::text },
+            { "Creatives", "File URL", CellType::text },
+        });
+    // The product's name written two ways, and the last post pointing at the bare site.
+    const SpreadsheetSheet& platforms = tableNamed(workbook, "Platforms");
+    EXPECT_EQ(platforms.rawValue(4, 2), "Zavovoz");
+    EXPECT_EQ(platforms.rawValue(5, 2), "zavovozapp");
+    const SpreadsheetSheet& posts = workbook.sheets()[0];
+    const qint64 url = columnNamed(posts, "URL");
+    EXPECT_TRUE(posts.rawValue(2, url).startsWith("https://") && posts.rawValue(2, url).endsWith("/templates"));
+    EXPECT_FALSE(posts.rawValue(11, url).isEmpty());
+    EXPECT_EQ(posts.rawValue(11, url).count(u'/'), 2) << posts.rawValue(11, url).toStdString();
+    expectStoredLinks(repository, projectID, workbook);
 }
 
-TEST_F(SocialMediaCalendarTemplateTest, TwoCreationsShareNoIdentifier) { expectTwoCreationsShareNoIdentifier(); }
+TEST(SocialMediaCalendarTemplate, HoldsItsTablesViewsAutomationsAndLinksAsCreatedAndWhenReopened)
+{
+    expectCreatedAndReopened(create, "Social Media Calendar", expectProject);
+}
+
+TEST(SocialMediaCalendarTemplate, TwoBuildsAndTwoCreationsShareNoIdentifierAndTheLinksComeGroupedByField)
+{
+    expectFreshIdentifiers(build, create);
+    const QList<std::pair<QString, qsizetype>> runs { { "Posts Platform", 10 }, { "Posts Campaign", 10 },
+        { "Posts Creative", 10 } };
+    EXPECT_EQ(linkRuns(build()), runs);
+}
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "TemplateExpectations.h"
 
 #include "Support/UuidText.h"
-#include "Templates/BuiltInProjectTemplates.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -48,7 +47,7 @@ QString expandTemplate(const QString& text, const SpreadsheetSheet& triggerTable
         const QString name = match.captured(1);
         expanded += name == QLatin1String("answer")
             ? QStringLiteral("{{action:") + UuidText::format(firstStepID) + QStringLiteral(":response}}")
-            : QStringLiteral("{{field:") + UuidText::format(fieldNamed(triggerTable, name)) + QStringLiteral("}}");
+            : fieldToken(triggerTable, columnNamed(triggerTable, name));
         from = match.capturedEnd();
     }
     return expanded + text.mid(from);
@@ -197,14 +196,10 @@ void expectAutomationSetups(const Workbook& workbook, const QList<ExpectedAutoma
         const SpreadsheetSheet& table = tableNamed(workbook, wanted.table);
         EXPECT_TRUE(automation.testOutputs.isEmpty());
         EXPECT_EQ(automation.trigger.fieldID, optionalField(table, wanted.buttonField));
-        ASSERT_EQ(automation.trigger.conditions.size(), wanted.conditions.size());
-        for (qsizetype c = 0; c < wanted.conditions.size(); ++c) {
-            const AutomationConditionRule& condition = automation.trigger.conditions[c];
-            EXPECT_FALSE(condition.id.isNull());
-            EXPECT_EQ(condition.fieldID, fieldNamed(table, wanted.conditions[c].field));
-            EXPECT_EQ(condition.operation, wanted.conditions[c].operation);
-            EXPECT_EQ(condition.value, wanted.conditions[c].value);
-        }
+        QList<ExpectedCondition> conditions;
+        for (const ExpectedNamedCondition& condition : wanted.conditions)
+            conditions.append({ fieldNamed(table, condition.field), condition.operation, condition.value });
+        expectConditions(automation, conditions);
         ASSERT_EQ(automation.actions.size(), wanted.steps.size());
         for (qsizetype s = 0; s < wanted.steps.size(); ++s) {
             SCOPED_TRACE("step " + std::to_string(s));
@@ -216,15 +211,15 @@ void expectAutomationSetups(const Workbook& workbook, const QList<ExpectedAutoma
 void expectLinks(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook,
     const QList<ExpectedLinks>& expected)
 {
+    QList<ExpectedLinkList> lists;
     for (const ExpectedLinks& links : expected) {
-        SCOPED_TRACE((links.table + u' ' + links.field + QStringLiteral(" of ") + links.record).toStdString());
         const SpreadsheetSheet& table = tableNamed(workbook, links.table);
         const qint64 column = columnNamed(table, links.field);
-        const LinkedRecordFieldOptions options
-            = table.fieldOptions().value(column).linkedRecord.value_or(LinkedRecordFieldOptions());
-        const SpreadsheetSheet& target = tableWithID(workbook, options.targetTableID);
-        EXPECT_EQ(linkedNames(repository, projectID, table, links.record, column, target), links.targets);
+        const std::optional<LinkedRecordFieldOptions> options = table.fieldOptions().value(column).linkedRecord;
+        const QString target = tableWithID(workbook, options ? options->targetTableID : std::nullopt).name();
+        lists.append({ links.table, links.record, column, target, links.targets, LinkOrder::asListed });
     }
+    expectLinkLists(repository, projectID, workbook, lists);
 }
 
 QList<std::pair<QString, qsizetype>> linkRuns(const TemplateModel& model)
@@ -290,32 +285,6 @@ void expectProjectShape(const Workbook& workbook, const QString& name, const QLi
     expectViews(workbook.sheets().first(), firstTableViews, firstTableActiveView);
     for (const SpreadsheetSheet& table : workbook.sheets().mid(1))
         expectViews(table, { { .name = QStringLiteral("All"), .isDefault = true } }, QStringLiteral("All"));
-}
-
-QUuid SeededTemplateTest::create() const { return BuiltInProjectTemplates().createProject(m_template, repository); }
-
-QList<std::pair<std::string, Workbook>> SeededTemplateTest::openedTwice(const QUuid& projectID) const
-{
-    QList<std::pair<std::string, Workbook>> opened { { "as created", repository.openProject(projectID) } };
-    const ProjectRepository again(ProjectRepository::Location::libraryFile, repository.libraryPath());
-    opened.append({ "reopened", again.openProject(projectID) });
-    QStringList listed;
-    for (const ProjectSummary& project : again.listProjects()) {
-        if (project.id == projectID)
-            listed.append(project.name);
-    }
-    EXPECT_EQ(listed, QStringList { opened.first().second.name() });
-    return opened;
-}
-
-void SeededTemplateTest::expectTwoCreationsShareNoIdentifier() const
-{
-    const Workbook first = repository.openProject(create());
-    const Workbook second = repository.openProject(create());
-    const QSet<QUuid> firstIDs = collectIdentifiers(first);
-    EXPECT_GT(firstIDs.size(), 200);
-    EXPECT_TRUE((firstIDs & collectIdentifiers(second)).isEmpty());
-    EXPECT_EQ(repository.listProjects().size(), 2);
 }
 
 } // namespace zavovoz::testing

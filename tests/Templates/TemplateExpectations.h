@@ -7,7 +7,6 @@
 
 #include "Model/Automation/Automation.h"
 #include "Model/CellType.h"
-#include "Model/SeededProjectTemplate.h"
 #include "Model/SheetViewType.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/ViewFilterOperation.h"
@@ -20,8 +19,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-#include <gtest/gtest.h>
-#include <string>
 #include <tuple>
 #include <utility>
 
@@ -69,7 +66,7 @@ void expectProjectShape(const Workbook& workbook, const QString& name, const QLi
 
 // Templates are written with "{Name}" for the field token of the trigger table's field Name and
 // "{answer}" for the answer token of the automation's first step.
-struct ExpectedCondition {
+struct ExpectedNamedCondition {
     QString field {};
     ViewFilterOperation operation = ViewFilterOperation::equals;
     QString value {};
@@ -87,7 +84,7 @@ struct ExpectedAutomationSetup {
     AutomationTriggerKind trigger = AutomationTriggerKind::buttonClick;
     QString table {};
     QString buttonField {}; // empty: none
-    QList<ExpectedCondition> conditions {};
+    QList<ExpectedNamedCondition> conditions {};
     QList<ExpectedStep> steps {};
 };
 // expectAutomations, then what it leaves: the button field, the conditions, and each step's
@@ -100,7 +97,8 @@ struct ExpectedLinks {
     QString record {};
     QStringList targets {}; // column-1 texts of the linked records, in order
 };
-// The stored link lists of the named records, forward or mirrored.
+// The stored link lists of the named records, forward or mirrored, in this order (through
+// expectLinkLists, the link field naming its target).
 void expectLinks(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook,
     const QList<ExpectedLinks>& expected);
 
@@ -112,26 +110,5 @@ void expectCellKinds(const Workbook& workbook, const QList<std::tuple<QString, Q
 // Each record's address is the lower-case first word of its person's name at example.com.
 void expectAddressesFromFirstNames(
     const SpreadsheetSheet& table, const QString& personField, const QString& emailField);
-
-// A suite of one seeded template, created through the producer in a temporary library.
-class SeededTemplateTest : public ::testing::Test {
-protected:
-    explicit SeededTemplateTest(SeededProjectTemplate seededTemplate)
-        : m_template(seededTemplate)
-    {
-    }
-
-    QUuid create() const;
-    // The project as the creating repository opens it, then as a second repository on the same
-    // library file reads it back; the library lists it under the workbook's name.
-    QList<std::pair<std::string, Workbook>> openedTwice(const QUuid& projectID) const;
-    // Two creations in one library, whose identifiers are all distinct.
-    void expectTwoCreationsShareNoIdentifier() const;
-
-    ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
-
-private:
-    SeededProjectTemplate m_template;
-};
 
 } // namespace zavovoz::testing
