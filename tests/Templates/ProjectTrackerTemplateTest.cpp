@@ -16,11 +16,6 @@ namespace {
 
 using Type = SheetColumnType;
 
-QString token(const SpreadsheetSheet& table, qint64 column)
-{
-    return "{{field:" + UuidText::format(table.fieldID(column).value_or(QUuid())) + "}}";
-}
-
 void expectTablesAndViews(const Workbook& workbook)
 {
     EXPECT_EQ(workbook.name(), "Project Tracker");
@@ -123,10 +118,10 @@ void expectTrackerAutomations(const Workbook& workbook)
     for (const AutomationCreateRecordFieldMapping& mapping : handoff.actions[0].createRecordMappings)
         mappings.append({ mapping.targetFieldID, mapping.valueTemplate });
     const QList<std::pair<std::optional<QUuid>, QString>> expectedMappings {
-        { tasks.fieldID(1), "Follow up: " + token(tasks, 1) },
+        { tasks.fieldID(1), "Follow up: " + fieldToken(tasks, 1) },
         { tasks.fieldID(4), "To do" },
-        { tasks.fieldID(6), token(tasks, 6) },
-        { tasks.fieldID(10), "Handoff from " + token(tasks, 1) + ": " + token(tasks, 10) },
+        { tasks.fieldID(6), fieldToken(tasks, 6) },
+        { tasks.fieldID(10), "Handoff from " + fieldToken(tasks, 1) + ": " + fieldToken(tasks, 10) },
     };
     EXPECT_EQ(mappings, expectedMappings);
 
@@ -134,9 +129,10 @@ void expectTrackerAutomations(const Workbook& workbook)
     EXPECT_EQ(summarize.trigger.fieldID, tasks.fieldID(19));
     ASSERT_EQ(summarize.actions.size(), 2);
     EXPECT_EQ(summarize.actions[0].valueTemplate,
-        "Turn this task into one clear next action for the assignee.\n\nTask: " + token(tasks, 1) + "\nAssignee: "
-            + token(tasks, 2) + "\nProject: " + token(tasks, 3) + "\nStatus: " + token(tasks, 4) + "\nDeadline: "
-            + token(tasks, 6) + "\nDescription: " + token(tasks, 10) + "\nPredecessors: " + token(tasks, 15));
+        "Turn this task into one clear next action for the assignee.\n\nTask: " + fieldToken(tasks, 1)
+            + "\nAssignee: " + fieldToken(tasks, 2) + "\nProject: " + fieldToken(tasks, 3)
+            + "\nStatus: " + fieldToken(tasks, 4) + "\nDeadline: " + fieldToken(tasks, 6)
+            + "\nDescription: " + fieldToken(tasks, 10) + "\nPredecessors: " + fieldToken(tasks, 15));
     EXPECT_FALSE(summarize.actions[0].targetTableID || summarize.actions[0].targetFieldID);
     EXPECT_EQ(summarize.actions[1].targetFieldID, tasks.fieldID(17));
     EXPECT_EQ(
@@ -144,105 +140,65 @@ void expectTrackerAutomations(const Workbook& workbook)
 
     const Automation& overdue = workbook.automations()[2];
     EXPECT_FALSE(overdue.trigger.fieldID);
-    ASSERT_EQ(overdue.trigger.conditions.size(), 2);
-    EXPECT_EQ(overdue.trigger.conditions[0].fieldID, tasks.fieldID(4));
-    EXPECT_EQ(overdue.trigger.conditions[0].operation, ViewFilterOperation::notEquals);
-    EXPECT_EQ(overdue.trigger.conditions[0].value, "Done");
-    EXPECT_EQ(overdue.trigger.conditions[1].fieldID, tasks.fieldID(6));
-    EXPECT_EQ(overdue.trigger.conditions[1].operation, ViewFilterOperation::lessThan);
-    EXPECT_EQ(overdue.trigger.conditions[1].value, "{{today}}");
+    expectConditions(overdue,
+        { { tasks.fieldID(4), ViewFilterOperation::notEquals, "Done" },
+            { tasks.fieldID(6), ViewFilterOperation::lessThan, "{{today}}" } });
     EXPECT_EQ(overdue.actions[0].valueTemplate,
-        "Task needs attention: " + token(tasks, 1) + " was due " + token(tasks, 6) + ".");
+        "Task needs attention: " + fieldToken(tasks, 1) + " was due " + fieldToken(tasks, 6) + ".");
 }
 
 void expectLinks(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook)
 {
-    const SpreadsheetSheet& people = tableNamed(workbook, "People");
-    const SpreadsheetSheet& projects = tableNamed(workbook, "Projects");
-    const SpreadsheetSheet& tasks = tableNamed(workbook, "Tasks");
-    struct Case {
-        const SpreadsheetSheet* table;
-        QString record;
-        qint64 column;
-        const SpreadsheetSheet* target;
-        QStringList names;
-    };
-    const QList<Case> cases {
-        { &tasks, "Build signup flow", 2, &people, { "Teo Lindqvist" } },
-        { &tasks, "Synthesize insights", 3, &projects, { "Customer research" } },
-        { &tasks, "Design landing page", 15, &tasks, { "Define launch scope" } },
-        { &tasks, "Define launch scope", 15, &tasks, {} },
-        // Filled by the repository as the inverse side.
-        { &people, "Juno Castell", 5, &tasks, { "Define launch scope", "Plan beta milestones" } },
-        { &people, "Teo Lindqvist", 5, &tasks, { "Build signup flow", "Implement onboarding" } },
-        { &people, "Rosa Quill", 5, &tasks, { "Design landing page", "Synthesize insights" } },
-        { &people, "Leo Grant", 5, &tasks, { "QA launch checklist", "Interview customers" } },
-        { &projects, "Website launch", 2, &tasks,
-            { "Define launch scope", "Design landing page", "Build signup flow", "QA launch checklist" } },
-        { &projects, "Mobile beta", 2, &tasks, { "Plan beta milestones", "Implement onboarding" } },
-        { &projects, "Customer research", 2, &tasks, { "Interview customers", "Synthesize insights" } },
-        { &tasks, "Design landing page", 16, &tasks, { "Build signup flow" } },
-        { &tasks, "Interview customers", 16, &tasks, { "Synthesize insights" } },
-        { &tasks, "QA launch checklist", 16, &tasks, {} },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE((c.record + " / " + c.table->fieldName(c.column)).toStdString());
-        QStringList names = linkedNames(repository, projectID, *c.table, c.record, c.column, *c.target);
-        QStringList expected = c.names;
-        // The inverse side's order is the repository's; the members are the template's.
-        if (c.table != &tasks || c.column == 16) {
-            names.sort();
-            expected.sort();
-        }
-        EXPECT_EQ(names, expected);
-    }
+    const LinkOrder any = LinkOrder::anyOrder;
+    expectLinkLists(repository, projectID, workbook,
+        {
+            { "Tasks", "Build signup flow", 2, "People", { "Teo Lindqvist" } },
+            { "Tasks", "Synthesize insights", 3, "Projects", { "Customer research" } },
+            { "Tasks", "Design landing page", 15, "Tasks", { "Define launch scope" } },
+            { "Tasks", "Define launch scope", 15, "Tasks", {} },
+            // Filled by the repository as the inverse side.
+            { "People", "Juno Castell", 5, "Tasks", { "Define launch scope", "Plan beta milestones" }, any },
+            { "People", "Teo Lindqvist", 5, "Tasks", { "Build signup flow", "Implement onboarding" }, any },
+            { "People", "Rosa Quill", 5, "Tasks", { "Design landing page", "Synthesize insights" }, any },
+            { "People", "Leo Grant", 5, "Tasks", { "QA launch checklist", "Interview customers" }, any },
+            { "Projects", "Website launch", 2, "Tasks",
+                { "Define launch scope", "Design landing page", "Build signup flow", "QA launch checklist" }, any },
+            { "Projects", "Mobile beta", 2, "Tasks", { "Plan beta milestones", "Implement onboarding" }, any },
+            { "Projects", "Customer research", 2, "Tasks", { "Interview customers", "Synthesize insights" }, any },
+            { "Tasks", "Design landing page", 16, "Tasks", { "Build signup flow" }, any },
+            { "Tasks", "Interview customers", 16, "Tasks", { "Synthesize insights" }, any },
+            { "Tasks", "QA launch checklist", 16, "Tasks", {}, any },
+        });
     // The loaded project shows the links and the lookup through them.
+    const SpreadsheetSheet& tasks = tableNamed(workbook, "Tasks");
     const qint64 build = *tasks.rowForRecordID(recordNamed(tasks, "Build signup flow"));
     EXPECT_EQ(tasks.displayValue(build, 2), "Teo Lindqvist");
     EXPECT_EQ(tasks.displayValue(build, 9), "80");
 }
 
+QUuid create(const ProjectRepository& repository)
+{
+    return BuiltInProjectTemplates().createProjectTrackerProject(repository);
+}
+
 TEST(ProjectTrackerTemplate, TheCreatedProjectHoldsItsTablesViewsLinksAndAutomationsAlsoAfterReopening)
 {
-    const TemplateLibrary library;
-    QUuid projectID;
-    {
-        const std::unique_ptr<ProjectRepository> repository = library.open();
-        projectID = BuiltInProjectTemplates().createProjectTrackerProject(*repository);
-        const Workbook created = repository->openProject(projectID);
-        expectTablesAndViews(created);
-        expectFieldSettings(created);
-        expectTrackerAutomations(created);
-        expectLinks(*repository, projectID, created);
-    }
-    const std::unique_ptr<ProjectRepository> reopened = library.open();
-    ASSERT_EQ(reopened->listProjects().size(), 1);
-    EXPECT_EQ(reopened->listProjects()[0].name, "Project Tracker");
-    const Workbook workbook = reopened->openProject(projectID);
-    expectTablesAndViews(workbook);
-    expectFieldSettings(workbook);
-    expectTrackerAutomations(workbook);
-    expectLinks(*reopened, projectID, workbook);
+    expectCreatedAndReopened(create, "Project Tracker",
+        [](const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook) {
+            expectTablesAndViews(workbook);
+            expectFieldSettings(workbook);
+            expectTrackerAutomations(workbook);
+            expectLinks(repository, projectID, workbook);
+        });
 }
 
 TEST(ProjectTrackerTemplate, TwoBuildsShareNoIdentifierButAllTheirContent)
 {
-    const TemplateModel first = ProjectTrackerTemplate::makeTemplateModel();
-    const TemplateModel second = ProjectTrackerTemplate::makeTemplateModel();
-    EXPECT_FALSE(collectIdentifiers(first.workbook).intersects(collectIdentifiers(second.workbook)));
-    EXPECT_EQ(describeContent(first.workbook), describeContent(second.workbook));
-    EXPECT_TRUE(first.workbook.recordLinks().isEmpty());
-    ASSERT_EQ(first.links.size(), 21);
-    for (const TemplateLink& link : first.links)
+    expectFreshIdentifiers(&ProjectTrackerTemplate::makeTemplateModel, create);
+    const TemplateModel model = ProjectTrackerTemplate::makeTemplateModel();
+    ASSERT_EQ(model.links.size(), 21);
+    for (const TemplateLink& link : model.links)
         EXPECT_EQ(link.targetRecordIDs.size(), 1);
-
-    // Two projects of one library, each as stored.
-    const TemplateLibrary library;
-    const std::unique_ptr<ProjectRepository> repository = library.open();
-    const BuiltInProjectTemplates templates;
-    const Workbook a = repository->openProject(templates.createProjectTrackerProject(*repository));
-    const Workbook b = repository->openProject(templates.createProjectTrackerProject(*repository));
-    EXPECT_FALSE(collectIdentifiers(a).intersects(collectIdentifiers(b)));
 }
 
 } // namespace

@@ -18,11 +18,6 @@ namespace {
 
 using Type = SheetColumnType;
 
-QString token(const SpreadsheetSheet& table, qint64 column)
-{
-    return "{{field:" + UuidText::format(table.fieldID(column).value_or(QUuid())) + "}}";
-}
-
 const SheetView& viewNamed(const SpreadsheetSheet& table, const QString& name)
 {
     for (const SheetView& view : table.views()) {
@@ -200,9 +195,10 @@ void expectCRMAutomations(const Workbook& workbook)
     EXPECT_EQ(draft.trigger.fieldID, contacts.fieldID(14));
     ASSERT_EQ(draft.actions.size(), 2);
     EXPECT_EQ(draft.actions[0].valueTemplate,
-        "Draft a concise follow-up email for this CRM contact.\n\nContact: " + token(contacts, 1) + "\nEmail: "
-            + token(contacts, 3) + "\nAccount: " + token(contacts, 4) + "\nLast contacted: " + token(contacts, 9)
-            + "\nFollow up needed: " + token(contacts, 10) + "\nNotes: " + token(contacts, 12));
+        "Draft a concise follow-up email for this CRM contact.\n\nContact: " + fieldToken(contacts, 1)
+            + "\nEmail: " + fieldToken(contacts, 3) + "\nAccount: " + fieldToken(contacts, 4)
+            + "\nLast contacted: " + fieldToken(contacts, 9) + "\nFollow up needed: " + fieldToken(contacts, 10)
+            + "\nNotes: " + fieldToken(contacts, 12));
     EXPECT_EQ(draft.actions[1].targetTableID, contacts.id());
     EXPECT_EQ(draft.actions[1].targetFieldID, contacts.fieldID(13));
     EXPECT_EQ(draft.actions[1].valueTemplate, "{{action:" + UuidText::format(draft.actions[0].id) + ":response}}");
@@ -211,58 +207,40 @@ void expectCRMAutomations(const Workbook& workbook)
     EXPECT_EQ(followUp.trigger.fieldID, opportunities.fieldID(18));
     EXPECT_EQ(followUp.actions[0].targetFieldID, opportunities.fieldID(14));
     EXPECT_EQ(followUp.actions[0].valueTemplate,
-        "Follow up on " + token(opportunities, 1) + " with " + token(opportunities, 11) + " before "
-            + token(opportunities, 5) + ". Current stage: " + token(opportunities, 2) + ".");
+        "Follow up on " + fieldToken(opportunities, 1) + " with " + fieldToken(opportunities, 11) + " before "
+            + fieldToken(opportunities, 5) + ". Current stage: " + fieldToken(opportunities, 2) + ".");
 
     const Automation& stale = workbook.automations()[2];
-    ASSERT_EQ(stale.trigger.conditions.size(), 2);
-    EXPECT_EQ(stale.trigger.conditions[0].fieldID, opportunities.fieldID(2));
-    EXPECT_EQ(stale.trigger.conditions[0].operation, ViewFilterOperation::notEquals);
-    EXPECT_EQ(stale.trigger.conditions[0].value, "Closed won");
-    EXPECT_EQ(stale.trigger.conditions[1].fieldID, opportunities.fieldID(15));
-    EXPECT_EQ(stale.trigger.conditions[1].operation, ViewFilterOperation::lessThan);
-    EXPECT_EQ(stale.trigger.conditions[1].value, "{{today-14}}");
+    expectConditions(stale,
+        { { opportunities.fieldID(2), ViewFilterOperation::notEquals, "Closed won" },
+            { opportunities.fieldID(15), ViewFilterOperation::lessThan, "{{today-14}}" } });
     EXPECT_EQ(stale.actions[0].valueTemplate,
-        "Review stale deal: " + token(opportunities, 1) + " last touched on " + token(opportunities, 15) + ".");
+        "Review stale deal: " + fieldToken(opportunities, 1) + " last touched on " + fieldToken(opportunities, 15)
+            + ".");
 }
 
 void expectLinks(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook)
 {
-    const SpreadsheetSheet& accounts = tableNamed(workbook, "Accounts");
+    const LinkOrder any = LinkOrder::anyOrder;
+    expectLinkLists(repository, projectID, workbook,
+        {
+            { "Contacts", "Otto Rainer", 4, "Accounts", { "Bloom Branch" } },
+            { "Opportunities", "Wedding season package", 7, "Accounts", { "Bloom Branch" } },
+            { "Opportunities", "Wedding season package", 9, "Contacts", { "Hedda Brandt", "Otto Rainer" } },
+            { "Opportunities", "Multi-location inventory pilot", 9, "Contacts", { "Henry Adams" } },
+            // Filled by the repository as the inverse side.
+            { "Accounts", "Bloom Branch", 15, "Contacts", { "Hedda Brandt", "Otto Rainer" }, any },
+            { "Accounts", "Bloom Branch", 16, "Opportunities",
+                { "Corporate floral subscription", "Wedding season package" }, any },
+            { "Accounts", "FreshCart Markets", 16, "Opportunities",
+                { "Annual buying calendar", "Multi-location inventory pilot", "Store rollout plan" }, any },
+            { "Contacts", "Clara Stone", 5, "Opportunities",
+                { "Neighborhood referral program", "Spa booking follow-up" }, any },
+            { "Contacts", "Tobias Lund", 5, "Opportunities", { "Cafe catering tracker" }, any },
+        });
+    // The loaded project shows the lookups through the written links.
     const SpreadsheetSheet& contacts = tableNamed(workbook, "Contacts");
     const SpreadsheetSheet& opportunities = tableNamed(workbook, "Opportunities");
-    struct Case {
-        const SpreadsheetSheet* table;
-        QString record;
-        qint64 column;
-        const SpreadsheetSheet* target;
-        QStringList names;
-    };
-    const QList<Case> cases {
-        { &contacts, "Otto Rainer", 4, &accounts, { "Bloom Branch" } },
-        { &opportunities, "Wedding season package", 7, &accounts, { "Bloom Branch" } },
-        { &opportunities, "Wedding season package", 9, &contacts, { "Hedda Brandt", "Otto Rainer" } },
-        { &opportunities, "Multi-location inventory pilot", 9, &contacts, { "Henry Adams" } },
-        // Filled by the repository as the inverse side.
-        { &accounts, "Bloom Branch", 15, &contacts, { "Hedda Brandt", "Otto Rainer" } },
-        { &accounts, "Bloom Branch", 16, &opportunities,
-            { "Corporate floral subscription", "Wedding season package" } },
-        { &accounts, "FreshCart Markets", 16, &opportunities,
-            { "Annual buying calendar", "Multi-location inventory pilot", "Store rollout plan" } },
-        { &contacts, "Clara Stone", 5, &opportunities, { "Neighborhood referral program", "Spa booking follow-up" } },
-        { &contacts, "Tobias Lund", 5, &opportunities, { "Cafe catering tracker" } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE((c.record + " / " + c.table->fieldName(c.column)).toStdString());
-        QStringList names = linkedNames(repository, projectID, *c.table, c.record, c.column, *c.target);
-        QStringList expected = c.names;
-        if (c.table == &accounts || c.column == 5) {
-            names.sort();
-            expected.sort();
-        }
-        EXPECT_EQ(names, expected);
-    }
-    // The loaded project shows the lookups through the written links.
     const qint64 wedding = *opportunities.rowForRecordID(recordNamed(opportunities, "Wedding season package"));
     EXPECT_EQ(opportunities.displayValue(wedding, 8), "Active");
     const QString emails = opportunities.displayValue(wedding, 10);
@@ -309,45 +287,27 @@ void expectPeopleFollowTheirRules(const ProjectRepository& repository, const QUu
     EXPECT_EQ(hosts.size(), 14); // one domain per account
 }
 
+QUuid create(const ProjectRepository& repository)
+{
+    return BuiltInProjectTemplates().createSalesCRMProject(repository);
+}
+
 TEST(SalesCRMTemplate, TheCreatedProjectHoldsItsTablesViewsLinksAndAutomationsAlsoAfterReopening)
 {
-    const TemplateLibrary library;
-    QUuid projectID;
-    {
-        const std::unique_ptr<ProjectRepository> repository = library.open();
-        projectID = BuiltInProjectTemplates().createSalesCRMProject(*repository);
-        const Workbook created = repository->openProject(projectID);
-        expectTables(created);
-        expectViews(created);
-        expectCRMAutomations(created);
-        expectLinks(*repository, projectID, created);
-    }
-    const std::unique_ptr<ProjectRepository> reopened = library.open();
-    ASSERT_EQ(reopened->listProjects().size(), 1);
-    EXPECT_EQ(reopened->listProjects()[0].name, "Sales CRM");
-    const Workbook workbook = reopened->openProject(projectID);
-    expectTables(workbook);
-    expectViews(workbook);
-    expectCRMAutomations(workbook);
-    expectLinks(*reopened, projectID, workbook);
-    expectPeopleFollowTheirRules(*reopened, projectID, workbook);
+    expectCreatedAndReopened(
+        create, "Sales CRM", [](const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook) {
+            expectTables(workbook);
+            expectViews(workbook);
+            expectCRMAutomations(workbook);
+            expectLinks(repository, projectID, workbook);
+            expectPeopleFollowTheirRules(repository, projectID, workbook);
+        });
 }
 
 TEST(SalesCRMTemplate, TwoBuildsShareNoIdentifierButAllTheirContent)
 {
-    const TemplateModel first = SalesCRMTemplate::makeTemplateModel();
-    const TemplateModel second = SalesCRMTemplate::makeTemplateModel();
-    EXPECT_FALSE(collectIdentifiers(first.workbook).intersects(collectIdentifiers(second.workbook)));
-    EXPECT_EQ(describeContent(first.workbook), describeContent(second.workbook));
-    EXPECT_TRUE(first.workbook.recordLinks().isEmpty());
-    EXPECT_EQ(first.links.size(), 70);
-
-    const TemplateLibrary library;
-    const std::unique_ptr<ProjectRepository> repository = library.open();
-    const BuiltInProjectTemplates templates;
-    const Workbook a = repository->openProject(templates.createSalesCRMProject(*repository));
-    const Workbook b = repository->openProject(templates.createSalesCRMProject(*repository));
-    EXPECT_FALSE(collectIdentifiers(a).intersects(collectIdentifiers(b)));
+    expectFreshIdentifiers(&SalesCRMTemplate::makeTemplateModel, create);
+    EXPECT_EQ(SalesCRMTemplate::makeTemplateModel().links.size(), 70);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "TemplateChecks.h"
 
+#include "Support/UuidText.h"
+
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace zavovoz::testing {
 
@@ -132,6 +135,22 @@ QStringList linkedNames(const ProjectRepository& repository, const QUuid& projec
     return names;
 }
 
+QString fieldToken(const SpreadsheetSheet& table, qint64 column)
+{
+    return "{{field:" + UuidText::format(table.fieldID(column).value_or(QUuid())) + "}}";
+}
+
+void expectConditions(const Automation& automation, const QList<ExpectedCondition>& expected)
+{
+    QList<std::tuple<std::optional<QUuid>, ViewFilterOperation, QString>> conditions;
+    for (const AutomationConditionRule& condition : automation.trigger.conditions)
+        conditions.append({ condition.fieldID, condition.operation, condition.value });
+    QList<std::tuple<std::optional<QUuid>, ViewFilterOperation, QString>> wanted;
+    for (const ExpectedCondition& condition : expected)
+        wanted.append({ condition.fieldID, condition.operation, condition.value });
+    EXPECT_EQ(conditions, wanted);
+}
+
 void expectAutomations(const Workbook& workbook, const QList<ExpectedAutomation>& expected)
 {
     ASSERT_EQ(workbook.automations().size(), expected.size());
@@ -175,6 +194,56 @@ QStringList describeContent(const Workbook& workbook)
     for (const Automation& automation : workbook.automations())
         lines.append(QStringLiteral("automation ") + automation.name);
     return lines;
+}
+
+void expectLinkLists(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook,
+    const QList<ExpectedLinkList>& expected)
+{
+    for (const ExpectedLinkList& list : expected) {
+        const SpreadsheetSheet& table = tableNamed(workbook, list.table);
+        SCOPED_TRACE((list.table + " " + list.record + " / " + table.fieldName(list.column)).toStdString());
+        QStringList names
+            = linkedNames(repository, projectID, table, list.record, list.column, tableNamed(workbook, list.target));
+        QStringList wanted = list.names;
+        if (list.order == LinkOrder::anyOrder) {
+            names.sort();
+            wanted.sort();
+        }
+        EXPECT_EQ(names, wanted);
+    }
+}
+
+void expectCreatedAndReopened(
+    const TemplateCreation& create, const QString& projectName, const CreatedProjectCheck& check)
+{
+    const TemplateLibrary library;
+    QUuid projectID;
+    {
+        const std::unique_ptr<ProjectRepository> repository = library.open();
+        projectID = create(*repository);
+        SCOPED_TRACE("as created");
+        check(*repository, projectID, repository->openProject(projectID));
+    }
+    SCOPED_TRACE("after reopening");
+    const std::unique_ptr<ProjectRepository> reopened = library.open();
+    ASSERT_EQ(reopened->listProjects().size(), 1);
+    EXPECT_EQ(reopened->listProjects()[0].name, projectName);
+    check(*reopened, projectID, reopened->openProject(projectID));
+}
+
+void expectFreshIdentifiers(const std::function<TemplateModel()>& build, const TemplateCreation& create)
+{
+    const TemplateModel first = build();
+    const TemplateModel second = build();
+    EXPECT_FALSE(collectIdentifiers(first.workbook).intersects(collectIdentifiers(second.workbook)));
+    EXPECT_EQ(describeContent(first.workbook), describeContent(second.workbook));
+    EXPECT_TRUE(first.workbook.recordLinks().isEmpty());
+
+    const TemplateLibrary library;
+    const std::unique_ptr<ProjectRepository> repository = library.open();
+    const Workbook a = repository->openProject(create(*repository));
+    const Workbook b = repository->openProject(create(*repository));
+    EXPECT_FALSE(collectIdentifiers(a).intersects(collectIdentifiers(b)));
 }
 
 std::unique_ptr<ProjectRepository> TemplateLibrary::open() const

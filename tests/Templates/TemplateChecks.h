@@ -3,12 +3,14 @@
 // a table's shape against a small expected record, the names of linked records as stored, and
 // creating a template in a temporary library.
 
+#include "Model/Automation/Automation.h"
 #include "Model/Automation/AutomationActionKind.h"
 #include "Model/Automation/AutomationTriggerKind.h"
 #include "Model/SheetColumnType.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Templates/TemplateModel.h"
 #include "Templates/TemplateTableDeclaration.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -18,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -51,6 +54,24 @@ QString recordName(const SpreadsheetSheet& table, const QUuid& recordID);
 QStringList linkedNames(const ProjectRepository& repository, const QUuid& projectID, const SpreadsheetSheet& source,
     const QString& recordName, qint64 column, const SpreadsheetSheet& target);
 
+enum class LinkOrder {
+    asListed, // a forward list, written in this order
+    anyOrder, // an inverse list, in the repository's order
+};
+
+struct ExpectedLinkList {
+    QString table;
+    QString record; // column-1 text
+    qint64 column = 0;
+    QString target; // the link's target table
+    QStringList names; // column-1 texts of the linked records
+    LinkOrder order = LinkOrder::asListed;
+};
+
+// The stored link lists, each against its expectation.
+void expectLinkLists(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook,
+    const QList<ExpectedLinkList>& expected);
+
 struct ExpectedAutomation {
     QString name;
     bool enabled = true;
@@ -59,6 +80,18 @@ struct ExpectedAutomation {
     QList<AutomationActionKind> steps;
 };
 
+// "{{field:" + the table's field id of the column in upper case + "}}".
+QString fieldToken(const SpreadsheetSheet& table, qint64 column);
+
+struct ExpectedCondition {
+    std::optional<QUuid> fieldID;
+    ViewFilterOperation operation = ViewFilterOperation::equals;
+    QString value;
+};
+
+// The trigger's conditions in order.
+void expectConditions(const Automation& automation, const QList<ExpectedCondition>& expected);
+
 // Names, states, trigger kinds and tables, step kinds in order, the settings every template
 // step and trigger shares (selected, local model), the single step and the order.
 void expectAutomations(const Workbook& workbook, const QList<ExpectedAutomation>& expected);
@@ -66,6 +99,18 @@ void expectAutomations(const Workbook& workbook, const QList<ExpectedAutomation>
 // What two builds of one template share: table names, cell texts by address, column types,
 // view names and types, automation names; identifiers left out.
 QStringList describeContent(const Workbook& workbook);
+
+using TemplateCreation = std::function<QUuid(const ProjectRepository&)>;
+using CreatedProjectCheck = std::function<void(const ProjectRepository&, const QUuid&, const Workbook&)>;
+
+// Creates the project in a fresh library and checks it as created, then opens the library again
+// (as the next launch would), finds only that project, named `projectName`, and checks it again.
+void expectCreatedAndReopened(
+    const TemplateCreation& create, const QString& projectName, const CreatedProjectCheck& check);
+
+// Two builds share no identifier but all their content and hold no record links inside the
+// workbook; two projects created in one library share no identifier either.
+void expectFreshIdentifiers(const std::function<TemplateModel()>& build, const TemplateCreation& create);
 
 // A library in a temporary folder that can be opened again, as the next launch would.
 class TemplateLibrary {
