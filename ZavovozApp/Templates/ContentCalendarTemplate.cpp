@@ -1,5 +1,6 @@
 #include "Templates/ContentCalendarTemplate.h"
 
+#include "Templates/TemplateAISteps.h"
 #include "Templates/TemplateAutomationParts.h"
 #include "Templates/TemplateBlueprint.h"
 
@@ -177,17 +178,13 @@ QList<Automation> contentAutomations(const TemplateBlueprint& blueprint)
 {
     const QUuid content = blueprint.tableID(u"Content");
     const auto field = [&](qint64 column) { return blueprint.fieldToken(u"Content", column); };
-    const AutomationAction checklist = makeTemplateStep(AutomationActionKind::useAI, std::nullopt, std::nullopt,
-        "Create a practical publishing checklist for this content item.\n\nTitle: " + field(1) + "\nType: " + field(3)
-            + "\nPublish date: " + field(4) + "\nOwner: " + field(5) + "\nChannel: " + field(6)
-            + "\nCampaign: " + field(7) + "\nSEO keyword: " + field(11) + "\nNotes: " + field(12));
+    const QString prompt = "Create a practical publishing checklist for this content item.\n\nTitle: " + field(1)
+        + "\nType: " + field(3) + "\nPublish date: " + field(4) + "\nOwner: " + field(5) + "\nChannel: " + field(6)
+        + "\nCampaign: " + field(7) + "\nSEO keyword: " + field(11) + "\nNotes: " + field(12);
     return {
         makeTemplateAutomation("Draft publishing checklist", TemplateAutomationState::enabled,
             makeTemplateTrigger(AutomationTriggerKind::buttonClick, content, blueprint.fieldID(u"Content", 14)),
-            { checklist,
-                makeTemplateStep(AutomationActionKind::updateField, content, blueprint.fieldID(u"Content", 13),
-                    templateOutputToken(checklist.id)) },
-            0),
+            makeTemplateAISteps(prompt, content, blueprint.fieldID(u"Content", 13)), 0),
         makeTemplateAutomation("Missing publish details", TemplateAutomationState::disabled,
             makeTemplateTrigger(AutomationTriggerKind::recordMatchesConditions, content, std::nullopt,
                 { { blueprint.fieldID(u"Content", 10), ViewFilterOperation::isEmpty, {} } }),

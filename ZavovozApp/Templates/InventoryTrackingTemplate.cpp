@@ -1,5 +1,6 @@
 #include "Templates/InventoryTrackingTemplate.h"
 
+#include "Templates/TemplateAISteps.h"
 #include "Templates/TemplateAutomationParts.h"
 #include "Templates/TemplateBlueprint.h"
 
@@ -232,15 +233,11 @@ Automation draftSupplierEmail(const TemplateBlueprint& blueprint)
 {
     const QUuid orders = blueprint.tableID(u"Purchase Orders");
     const auto field = [&](qint64 column) { return blueprint.fieldToken(u"Purchase Orders", column); };
-    const AutomationAction draft = makeTemplateStep(AutomationActionKind::useAI, std::nullopt, std::nullopt,
-        "Draft a short supplier reorder email.\n\nSupplier: " + field(3) + "\nItem: " + field(4)
-            + "\nQuantity: " + field(5) + "\nExpected date: " + field(7) + "\nNotes: " + field(10));
+    const QString prompt = "Draft a short supplier reorder email.\n\nSupplier: " + field(3) + "\nItem: " + field(4)
+        + "\nQuantity: " + field(5) + "\nExpected date: " + field(7) + "\nNotes: " + field(10);
     return makeTemplateAutomation("Draft supplier email", TemplateAutomationState::enabled,
         makeTemplateTrigger(AutomationTriggerKind::buttonClick, orders, blueprint.fieldID(u"Purchase Orders", 12)),
-        { draft,
-            makeTemplateStep(AutomationActionKind::updateField, orders, blueprint.fieldID(u"Purchase Orders", 11),
-                templateOutputToken(draft.id)) },
-        2);
+        makeTemplateAISteps(prompt, orders, blueprint.fieldID(u"Purchase Orders", 11)), 2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Templates/ProductRoadmapTemplate.h"
 
+#include "Templates/TemplateAISteps.h"
 #include "Templates/TemplateAutomationParts.h"
 #include "Templates/TemplateBlueprint.h"
 
@@ -202,17 +203,14 @@ Automation summarizeRequest(const TemplateBlueprint& blueprint)
 {
     const QUuid requests = blueprint.tableID(u"Requests");
     const auto field = [&](qint64 column) { return blueprint.fieldToken(u"Requests", column); };
-    const AutomationAction summary = makeTemplateStep(AutomationActionKind::useAI, std::nullopt, std::nullopt,
-        "Clean up this customer request into a short structured summary with problem, urgency, and suggested next "
-        "step.\n\nRequest: "
-            + field(1) + "\nCustomer: " + field(2) + "\nSegment: " + field(3) + "\nImportance: " + field(4)
-            + "\nSource: " + field(7) + "\nNotes: " + field(8));
+    const QString prompt
+        = "Clean up this customer request into a short structured summary with problem, urgency, and suggested next "
+          "step.\n\nRequest: "
+        + field(1) + "\nCustomer: " + field(2) + "\nSegment: " + field(3) + "\nImportance: " + field(4)
+        + "\nSource: " + field(7) + "\nNotes: " + field(8);
     return makeTemplateAutomation("Summarize customer request", TemplateAutomationState::enabled,
         makeTemplateTrigger(AutomationTriggerKind::buttonClick, requests, blueprint.fieldID(u"Requests", 10)),
-        { summary,
-            makeTemplateStep(AutomationActionKind::updateField, requests, blueprint.fieldID(u"Requests", 9),
-                templateOutputToken(summary.id)) },
-        0);
+        makeTemplateAISteps(prompt, requests, blueprint.fieldID(u"Requests", 9)), 0);
 }
 
 Automation flagUnplannedWork(const TemplateBlueprint& blueprint)
