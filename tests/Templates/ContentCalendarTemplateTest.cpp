@@ -4,6 +4,7 @@
 
 #include "TemplateChecks.h"
 #include "TemplateContentChecks.h"
+#include "TemplateExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ TEST_P(ContentCalendarTemplateTest, CarriesTheChecklistButtonAndTwoSwitchedOffRu
 
 TEST_P(ContentCalendarTemplateTest, GivesEveryPersonAnAddressFromTheirOwnFirstName)
 {
-    const QStringList domains = expectAddressesFromOwnFirstNames(tableNamed(workbook, "People"), 1, 4);
+    const QStringList domains = expectAddressesFromFirstNames(tableNamed(workbook, "People"), "Name", "Email");
     ASSERT_EQ(domains.size(), 4);
     EXPECT_EQ(domains.count(domains.first()), 4) << "one domain shared by all";
 }

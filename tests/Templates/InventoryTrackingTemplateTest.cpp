@@ -4,6 +4,7 @@
 
 #include "TemplateChecks.h"
 #include "TemplateContentChecks.h"
+#include "TemplateExpectations.h"
 
 #include "Automation/AutomationTemplateRenderer.h"
 
@@ -183,7 +184,7 @@ TEST_P(InventoryTrackingTemplateTest, TheReorderButtonFillsTheDraftOrderFromTheP
 
 TEST_P(InventoryTrackingTemplateTest, GivesEverySupplierContactAnAddressFromTheirOwnFirstName)
 {
-    const QStringList domains = expectAddressesFromOwnFirstNames(tableNamed(workbook, "Suppliers"), 2, 3);
+    const QStringList domains = expectAddressesFromFirstNames(tableNamed(workbook, "Suppliers"), "Contact", "Email");
     ASSERT_EQ(domains.size(), 4);
     EXPECT_EQ(QSet<QString>(domains.cbegin(), domains.cend()).size(), 4) << "a domain of each supplier's own";
 }

@@ -124,9 +124,10 @@ QString describeStep(const Workbook& workbook, const Automation& automation, qsi
 
 void SeededTemplateProjectTest::SetUp()
 {
-    projectID = BuiltInProjectTemplates().createProject(m_template, repository);
+    repository = library.open();
+    projectID = BuiltInProjectTemplates().createProject(m_template, *repository);
     if (GetParam() == OpenedBy::secondRepository)
-        second.emplace(ProjectRepository::Location::libraryFile, repository.libraryPath());
+        second = library.open();
     workbook = reader().openProject(projectID);
 }
 
@@ -165,16 +166,13 @@ std::string openedByName(const ::testing::TestParamInfo<OpenedBy>& info)
 
 void expectCreationsShareNoIdentifier(SeededProjectTemplate seededTemplate)
 {
-    const ProjectRepository repository(ProjectRepository::Location::temporaryFolder);
-    const BuiltInProjectTemplates templates;
-    const QSet<QUuid> first
-        = collectIdentifiers(repository.openProject(templates.createProject(seededTemplate, repository)));
-    const QSet<QUuid> second
-        = collectIdentifiers(repository.openProject(templates.createProject(seededTemplate, repository)));
+    const qsizetype identifiers = expectFreshIdentifiers(
+        [seededTemplate] { return BuiltInProjectTemplates::makeSeededTemplateModel(seededTemplate); },
+        [seededTemplate](const ProjectRepository& repository) {
+            return BuiltInProjectTemplates().createProject(seededTemplate, repository);
+        });
     // Four tables of 31 record slots each, before fields, views and automations.
-    EXPECT_GT(first.size(), 4 * 31);
-    EXPECT_EQ(first.size(), second.size());
-    EXPECT_FALSE(first.intersects(second));
+    EXPECT_GT(identifiers, 4 * 31);
 }
 
 QStringList describeViews(const Workbook& workbook, const SpreadsheetSheet& table)
@@ -318,22 +316,6 @@ QStringList describeLinks(const ProjectRepository& repository, const QUuid& proj
         lines.append(table->rawValue(row, 1) + ": " + names.join(", "));
     }
     return lines;
-}
-
-QStringList expectAddressesFromOwnFirstNames(const SpreadsheetSheet& table, qint64 nameColumn, qint64 emailColumn)
-{
-    QStringList domains;
-    for (qint64 row = table.firstRecordRow(); row <= table.rowCountHint(); ++row) {
-        const QString name = table.rawValue(row, nameColumn);
-        if (name.isEmpty())
-            continue;
-        const QString address = table.rawValue(row, emailColumn);
-        const qsizetype at = address.indexOf('@');
-        EXPECT_EQ(address.left(at), name.section(' ', 0, 0).toLower()) << name.toStdString();
-        EXPECT_GT(address.indexOf('.', at), at + 1) << address.toStdString();
-        domains.append(address.mid(at + 1));
-    }
-    return domains;
 }
 
 } // namespace zavovoz::testing

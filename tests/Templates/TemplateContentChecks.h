@@ -3,6 +3,8 @@
 // words that read like the template's description, so that each template's suite compares
 // them with a short expected text; identifiers appear by the names of what they name.
 
+#include "TemplateChecks.h"
+
 #include "Model/SeededProjectTemplate.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
@@ -13,7 +15,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <gtest/gtest.h>
-#include <optional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -34,15 +36,16 @@ protected:
     }
     void SetUp() override;
 
-    const ProjectRepository& reader() const { return second ? *second : repository; }
+    const ProjectRepository& reader() const { return second ? *second : *repository; }
     QStringList tableNames() const;
     // describeLinks on the opened project.
     QStringList links(const QString& table, qint64 column) const;
     // Each of these tables has the one default grid "All" and opens on it.
     void expectOnlyTheDefaultView(const QStringList& tables) const;
 
-    ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
-    std::optional<ProjectRepository> second;
+    TemplateLibrary library;
+    std::unique_ptr<ProjectRepository> repository;
+    std::unique_ptr<ProjectRepository> second; // null: the creating repository reads
     QUuid projectID;
     Workbook workbook;
 
@@ -62,7 +65,7 @@ protected:
 // "AsCreated" and "Reopened", for the instantiations' test names.
 std::string openedByName(const ::testing::TestParamInfo<OpenedBy>& info);
 
-// Two creations of the template in one library, checked for a common identifier.
+// expectFreshIdentifiers for the seeded template, whose project holds at least four full tables.
 void expectCreationsShareNoIdentifier(SeededProjectTemplate seededTemplate);
 
 // One line per view in order: name, type, "default" and every setting that differs from a
@@ -94,9 +97,5 @@ void expectCommonAutomationSettings(const Workbook& workbook);
 // "record: target, target", in record order.
 QStringList describeLinks(const ProjectRepository& repository, const QUuid& projectID, const Workbook& workbook,
     const QString& table, qint64 column);
-
-// Each person's address is the lower-case first word of their name, "@" and a domain; the
-// domains of all rows returned in row order.
-QStringList expectAddressesFromOwnFirstNames(const SpreadsheetSheet& table, qint64 nameColumn, qint64 emailColumn);
 
 } // namespace zavovoz::testing

@@ -256,22 +256,25 @@ void expectCellKinds(const Workbook& workbook, const QList<std::tuple<QString, Q
     }
 }
 
-void expectAddressesFromFirstNames(const SpreadsheetSheet& table, const QString& personField, const QString& emailField)
+QStringList expectAddressesFromFirstNames(
+    const SpreadsheetSheet& table, const QString& personField, const QString& emailField)
 {
     const qint64 personColumn = columnNamed(table, personField);
     const qint64 emailColumn = columnNamed(table, emailField);
-    qsizetype people = 0;
+    QStringList domains;
     for (qint64 row = table.firstRecordRow(); row <= table.rowCountHint(); ++row) {
         const QString person = table.rawValue(row, personColumn);
         if (person.isEmpty())
             continue;
-        ++people;
         const QString address = table.rawValue(row, emailColumn);
-        const QString firstName = person.section(u' ', 0, 0).toLower();
-        EXPECT_EQ(address.section(u'@', 0, 0), firstName) << person.toStdString();
-        EXPECT_TRUE(isReservedExampleDomain(address.section(u'@', 1))) << address.toStdString();
+        const qsizetype at = address.indexOf(u'@');
+        EXPECT_EQ(address.left(at), person.section(u' ', 0, 0).toLower()) << person.toStdString();
+        EXPECT_GT(address.indexOf(u'.', at), at + 1) << address.toStdString();
+        EXPECT_TRUE(isReservedExampleDomain(address.mid(at + 1))) << address.toStdString();
+        domains.append(address.mid(at + 1));
     }
-    EXPECT_GT(people, 0);
+    EXPECT_FALSE(domains.isEmpty());
+    return domains;
 }
 
 void expectProjectShape(const Workbook& workbook, const QString& name, const QList<ExpectedTable>& tables,

@@ -107,8 +107,9 @@ QList<std::pair<QString, qsizetype>> linkRuns(const TemplateModel& model);
 
 // Every value cell of the field has this kind.
 void expectCellKinds(const Workbook& workbook, const QList<std::tuple<QString, QString, CellType>>& expected);
-// Each record's address is the lower-case first word of its person's name at example.com.
-void expectAddressesFromFirstNames(
+// Each record's address is the lower-case first word of its person's name, "@" and a dotted
+// domain reserved for examples; gives the domains of the records in record order.
+QStringList expectAddressesFromFirstNames(
     const SpreadsheetSheet& table, const QString& personField, const QString& emailField);
 
 } // namespace zavovoz::testing
