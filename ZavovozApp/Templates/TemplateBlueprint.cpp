@@ -48,6 +48,15 @@ QUuid TemplateBlueprint::fieldID(QStringView table, qint64 column) const
     return found.fieldIDs[column - 1];
 }
 
+QList<QUuid> TemplateBlueprint::fieldIDs(QStringView table, const QList<qint64>& columns) const
+{
+    QList<QUuid> ids;
+    ids.reserve(columns.size());
+    for (qint64 column : columns)
+        ids.append(fieldID(table, column));
+    return ids;
+}
+
 QUuid TemplateBlueprint::recordID(QStringView table, const TemplateRecordReference& record) const
 {
     const Table& found = this->table(table);

@@ -24,6 +24,8 @@ public:
 
     QUuid tableID(QStringView table) const;
     QUuid fieldID(QStringView table, qint64 column) const;
+    // The field ids of these columns, in the order given.
+    QList<QUuid> fieldIDs(QStringView table, const QList<qint64>& columns) const;
     QUuid recordID(QStringView table, const TemplateRecordReference& record) const;
     // "{{field:" + the field id in upper case + "}}".
     QString fieldToken(QStringView table, qint64 column) const;

@@ -231,7 +231,7 @@ void expectCreatedAndReopened(
     check(*reopened, projectID, reopened->openProject(projectID));
 }
 
-void expectFreshIdentifiers(const std::function<TemplateModel()>& build, const TemplateCreation& create)
+qsizetype expectFreshIdentifiers(const std::function<TemplateModel()>& build, const TemplateCreation& create)
 {
     const TemplateModel first = build();
     const TemplateModel second = build();
@@ -243,7 +243,11 @@ void expectFreshIdentifiers(const std::function<TemplateModel()>& build, const T
     const std::unique_ptr<ProjectRepository> repository = library.open();
     const Workbook a = repository->openProject(create(*repository));
     const Workbook b = repository->openProject(create(*repository));
-    EXPECT_FALSE(collectIdentifiers(a).intersects(collectIdentifiers(b)));
+    const QSet<QUuid> created = collectIdentifiers(a);
+    const QSet<QUuid> createdAgain = collectIdentifiers(b);
+    EXPECT_FALSE(created.intersects(createdAgain));
+    EXPECT_EQ(created.size(), createdAgain.size());
+    return created.size();
 }
 
 std::unique_ptr<ProjectRepository> TemplateLibrary::open() const

@@ -109,8 +109,9 @@ void expectCreatedAndReopened(
     const TemplateCreation& create, const QString& projectName, const CreatedProjectCheck& check);
 
 // Two builds share no identifier but all their content and hold no record links inside the
-// workbook; two projects created in one library share no identifier either.
-void expectFreshIdentifiers(const std::function<TemplateModel()>& build, const TemplateCreation& create);
+// workbook; two projects created in one library share no identifier either and hold as many.
+// Gives the number of identifiers of the first created project.
+qsizetype expectFreshIdentifiers(const std::function<TemplateModel()>& build, const TemplateCreation& create);
 
 // A library in a temporary folder that can be opened again, as the next launch would.
 class TemplateLibrary {
