@@ -1,5 +1,5 @@
-#include "Shell/Analytics/AnalyticsEventFilter.h"
 #include "Shell/Analytics/AnalyticsService.h"
+#include "Shell/Analytics/AnalyticsEventFilter.h"
 #include "Support/ZavovozError.h"
 #include "TestSupport/FakeHttpServer.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -97,9 +97,12 @@ TEST_F(AnalyticsServiceTest, AutomatedLaunchesAndMissingTokensSendNothing)
     };
     const QStringList plain { QStringLiteral("zavovoz") };
     const QList<Case> cases {
-        { "verification root", { QStringLiteral("zavovoz"), QStringLiteral("--zavovoz-verification-root"), QStringLiteral("/tmp/v") }, token, std::nullopt },
+        { "verification root",
+            { QStringLiteral("zavovoz"), QStringLiteral("--zavovoz-verification-root"), QStringLiteral("/tmp/v") },
+            token, std::nullopt },
         { "self-check", { QStringLiteral("zavovoz"), QStringLiteral("--local-ai-smoke-test") }, token, std::nullopt },
-        { "sharing diagnostics", { QStringLiteral("zavovoz"), QStringLiteral("--cloud-sharing-diagnostics") }, token, std::nullopt },
+        { "sharing diagnostics", { QStringLiteral("zavovoz"), QStringLiteral("--cloud-sharing-diagnostics") }, token,
+            std::nullopt },
         { "no token at all (tests and builds without one)", plain, std::nullopt, std::nullopt },
         { "blank token", plain, QStringLiteral(" \n\t "), std::nullopt },
         { "unexpanded build variable", plain, QStringLiteral("$(POSTHOG_TOKEN)"), QStringLiteral("  ") },
@@ -113,8 +116,8 @@ TEST_F(AnalyticsServiceTest, AutomatedLaunchesAndMissingTokensSendNothing)
         bundle.defaultProjectToken = c.defaultToken;
         const auto service = launch(c.arguments);
         service->trackScreen(AnalyticsScreen::gridView, { { QStringLiteral("view_type"), QStringLiteral("grid") } });
-        service->captureError(AnalyticsErrorArea::cloud, QStringLiteral("cloud_request"), AnalyticsErrorSeverity::error,
-            ReadFailure());
+        service->captureError(
+            AnalyticsErrorArea::cloud, QStringLiteral("cloud_request"), AnalyticsErrorSeverity::error, ReadFailure());
         EXPECT_TRUE(service->flushQueuedEvents());
         EXPECT_FALSE(service->hasStarted());
         EXPECT_FALSE(service->capturesErrors());
@@ -188,8 +191,10 @@ TEST_F(AnalyticsServiceTest, IdenticalScreenSignaturesAreSentOnceInARow)
     ASSERT_EQ(screens.size(), 3);
     QStringList names;
     for (const QJsonObject& screen : screens)
-        names.append(screen.value(QStringLiteral("properties")).toObject().value(QStringLiteral("$screen_name")).toString());
-    EXPECT_EQ(names, (QStringList { QStringLiteral("Grid View"), QStringLiteral("Kanban View"), QStringLiteral("Grid View") }));
+        names.append(
+            screen.value(QStringLiteral("properties")).toObject().value(QStringLiteral("$screen_name")).toString());
+    EXPECT_EQ(names,
+        (QStringList { QStringLiteral("Grid View"), QStringLiteral("Kanban View"), QStringLiteral("Grid View") }));
     const QJsonObject properties = screens.first().value(QStringLiteral("properties")).toObject();
     EXPECT_EQ(properties.keys(),
         (QStringList { QStringLiteral("$screen_name"), QStringLiteral("app_build"), QStringLiteral("app_name"),
@@ -224,14 +229,35 @@ TEST_F(AnalyticsServiceTest, InstallEventIsSentOncePerInstallation)
             QStringLiteral("install_event_source"), QStringLiteral("install_id"), QStringLiteral("platform") }));
     const QJsonObject properties = installs.first().value(QStringLiteral("properties")).toObject();
     EXPECT_EQ(properties.value(QStringLiteral("install_id")).toString(), installID);
-    EXPECT_EQ(properties.value(QStringLiteral("install_event_source")).toString(), QStringLiteral("mac_app_first_launch"));
+    EXPECT_EQ(
+        properties.value(QStringLiteral("install_event_source")).toString(), QStringLiteral("mac_app_first_launch"));
     for (const QJsonObject& event : sentEvents())
         EXPECT_EQ(event.value(QStringLiteral("distinct_id")).toString(), installID);
 }
 
+TEST_F(AnalyticsServiceTest, FailedUploadKeepsItsEventsForTheNextFlush)
+{
+    server.answer("POST", QStringLiteral("/batch/"), { 503, {}, {}, 0 });
+    const auto service = launch();
+    service->trackScreen(AnalyticsScreen::startScreen);
+    EXPECT_FALSE(service->flushQueuedEvents(5000));
+    ASSERT_EQ(server.requests().size(), 1);
+
+    server.answer("POST", QStringLiteral("/batch/"), { 200, {}, {}, 0 });
+    EXPECT_TRUE(service->flushQueuedEvents(5000));
+    ASSERT_EQ(server.requests().size(), 2);
+    const QJsonArray retried
+        = QJsonDocument::fromJson(server.requests().last().body).object().value(QStringLiteral("batch")).toArray();
+    QStringList names;
+    for (const QJsonValue& event : retried)
+        names.append(event.toObject().value(QStringLiteral("event")).toString());
+    EXPECT_EQ(names, (QStringList { QStringLiteral("Application Installed"), QStringLiteral("$screen") }));
+}
+
 TEST_F(AnalyticsServiceTest, InstallIdentifierReplacesUnusableStoredValues)
 {
-    for (const QString& stored : { QString(), QStringLiteral("   "), QStringLiteral("<install id>"), QStringLiteral("$(ID)") }) {
+    for (const QString& stored :
+        { QString(), QStringLiteral("   "), QStringLiteral("<install id>"), QStringLiteral("$(ID)") }) {
         auto defaults = settings();
         defaults->setValue(QStringLiteral("ZavovozAnalyticsInstallID"), stored);
         const QString made = AnalyticsService::installID(*defaults);
@@ -275,7 +301,8 @@ TEST_F(AnalyticsServiceTest, ErrorReportsCarryNoMessageAndOnlyAllowedSanitisedPr
     EXPECT_EQ(p.value(QStringLiteral("expected")).toBool(), false);
     EXPECT_EQ(p.value(QStringLiteral("source")).toString(), QStringLiteral("mac_app"));
     const QByteArray body = server.requests().first().body;
-    for (const QByteArray& secret : { QByteArrayLiteral("hunter2"), QByteArrayLiteral("alice"), QByteArrayLiteral("salaries") })
+    for (const QByteArray& secret :
+        { QByteArrayLiteral("hunter2"), QByteArrayLiteral("alice"), QByteArrayLiteral("salaries") })
         EXPECT_FALSE(body.contains(secret)) << secret.constData();
 }
 
@@ -288,7 +315,8 @@ TEST_F(AnalyticsServiceTest, OutgoingFilterDropsUnknownEventsAndBoundsExceptions
     QJsonArray frames;
     for (int i = 0; i < 100; ++i)
         frames.append(QJsonObject { { QStringLiteral("function"), QStringLiteral("f%1").arg(i) },
-            { QStringLiteral("in_app"), QStringLiteral("yes") }, { QStringLiteral("vars"), QStringLiteral("secret") } });
+            { QStringLiteral("in_app"), QStringLiteral("yes") },
+            { QStringLiteral("vars"), QStringLiteral("secret") } });
     QJsonArray exceptions;
     for (int i = 0; i < 10; ++i)
         exceptions.append(QJsonObject { { QStringLiteral("type"), QStringLiteral("Crash") },
@@ -335,18 +363,31 @@ TEST_F(AnalyticsServiceTest, OutgoingFilterDropsUnknownEventsAndBoundsExceptions
 TEST_F(AnalyticsServiceTest, LenientBoolAndIntegerReadings)
 {
     const QList<std::pair<QJsonValue, std::optional<bool>>> bools {
-        { true, true }, { 0, false }, { 2.5, true }, { QStringLiteral("YES"), true }, { QStringLiteral("0"), false },
-        { QStringLiteral("No"), false }, { QStringLiteral("maybe"), std::nullopt }, { QJsonValue(), std::nullopt },
+        { true, true },
+        { 0, false },
+        { 2.5, true },
+        { QStringLiteral("YES"), true },
+        { QStringLiteral("0"), false },
+        { QStringLiteral("No"), false },
+        { QStringLiteral("maybe"), std::nullopt },
+        { QJsonValue(), std::nullopt },
     };
     for (const auto& [value, expected] : bools)
-        EXPECT_EQ(AnalyticsEventFilter::boolValue(value), expected) << QJsonDocument(QJsonArray { value }).toJson().constData();
+        EXPECT_EQ(AnalyticsEventFilter::boolValue(value), expected)
+            << QJsonDocument(QJsonArray { value }).toJson().constData();
     const QList<std::pair<QJsonValue, std::optional<qint64>>> ints {
-        { 42, 42 }, { 3.9, 3 }, { QStringLiteral("-17"), -17 }, { QStringLiteral("+8"), 8 },
-        { QStringLiteral("99999999999999999999"), std::nullopt }, { QStringLiteral("12a"), std::nullopt },
-        { QStringLiteral(" 5"), std::nullopt }, { true, std::nullopt },
+        { 42, 42 },
+        { 3.9, 3 },
+        { QStringLiteral("-17"), -17 },
+        { QStringLiteral("+8"), 8 },
+        { QStringLiteral("99999999999999999999"), std::nullopt },
+        { QStringLiteral("12a"), std::nullopt },
+        { QStringLiteral(" 5"), std::nullopt },
+        { true, std::nullopt },
     };
     for (const auto& [value, expected] : ints)
-        EXPECT_EQ(AnalyticsEventFilter::intValue(value), expected) << QJsonDocument(QJsonArray { value }).toJson().constData();
+        EXPECT_EQ(AnalyticsEventFilter::intValue(value), expected)
+            << QJsonDocument(QJsonArray { value }).toJson().constData();
 }
 
 } // namespace

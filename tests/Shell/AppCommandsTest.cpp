@@ -38,9 +38,8 @@ struct CommandWindow {
 
     void publish()
     {
-        const auto record = [this](const char* name) {
-            return [this, name] { calls.append(QString::fromLatin1(name)); };
-        };
+        const auto record
+            = [this](const char* name) { return [this, name] { calls.append(QString::fromLatin1(name)); }; };
         commands->setFocusedCommands(ZavovozFocusedCommands { record("newProject"), record("openDocument"),
             record("exportCSV"), record("exportXLSX"), record("showSettings"), record("showLocalAISetup"),
             record("runLocalAI"), record("cancelLocalAI"), record("showTablesWorkspace"),
@@ -116,8 +115,8 @@ TEST(AppCommandsTest, ItemsCarryTheirShortcutsAndCallTheirClosures)
         action->trigger();
         EXPECT_EQ(project.calls, QStringList { QString::fromLatin1(item.call) });
     }
-    EXPECT_EQ(project.item(QStringLiteral("New Project Window"))->shortcut(),
-        QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(
+        project.item(QStringLiteral("New Project Window"))->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_N));
     EXPECT_EQ(project.item(QStringLiteral("Check for Updates...")), nullptr); // no controller given
 }
 
@@ -178,7 +177,8 @@ TEST(AppCommandsTest, UpdateItemStandsFirstAndFollowsTheUpdater)
     const QList<Case> cases {
         { { QStringLiteral("zavovoz") }, true },
         // The updater exists but is not started in a verification launch: the item stays, disabled.
-        { { QStringLiteral("zavovoz"), QStringLiteral("--zavovoz-verification-root"), QStringLiteral("/tmp/x") }, false },
+        { { QStringLiteral("zavovoz"), QStringLiteral("--zavovoz-verification-root"), QStringLiteral("/tmp/x") },
+            false },
     };
     for (const Case& c : cases) {
         UpdateController updates(c.arguments, [](SoftwareUpdaterDelegate&) { return std::make_unique<IdleUpdater>(); });

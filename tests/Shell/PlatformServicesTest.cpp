@@ -14,7 +14,8 @@ namespace {
 TEST(SystemClipboardTest, WritesPlainAndHtmlFormsTogether)
 {
     SystemClipboard clipboard;
-    ASSERT_TRUE(clipboard.setContents(QStringLiteral("a\tb\n1\t2"), QStringLiteral("<table><tr><td>a</td></tr></table>")));
+    ASSERT_TRUE(
+        clipboard.setContents(QStringLiteral("a\tb\n1\t2"), QStringLiteral("<table><tr><td>a</td></tr></table>")));
     const QMimeData* held = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->text(), QStringLiteral("a\tb\n1\t2"));

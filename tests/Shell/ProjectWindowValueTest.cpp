@@ -1,5 +1,5 @@
-#include "Model/ModelDecodingError.h"
 #include "Shell/Commands/ProjectWindowValue.h"
+#include "Model/ModelDecodingError.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -35,8 +35,8 @@ TEST(ProjectWindowValueTest, CodingRoundTripsAndLeavesOutAnAbsentProject)
 
 TEST(ProjectWindowValueTest, DecodingAcceptsNullProjectAndRefusesIncompleteForms)
 {
-    const ProjectWindowValue withNull = ProjectWindowValue::fromJson(
-        parsed(R"({"projectID": null, "instanceID": "9b2f4a44-1c55-4e57-9f3b-2d0d0fbc1a11", "opensLatestProject": true})"));
+    const ProjectWindowValue withNull = ProjectWindowValue::fromJson(parsed(
+        R"({"projectID": null, "instanceID": "9b2f4a44-1c55-4e57-9f3b-2d0d0fbc1a11", "opensLatestProject": true})"));
     EXPECT_FALSE(withNull.projectID.has_value());
     EXPECT_TRUE(withNull.opensLatestProject);
 

@@ -1,5 +1,5 @@
-#include "Shell/Updates/FeedUpdater.h"
 #include "Shell/Updates/UpdateController.h"
+#include "Shell/Updates/FeedUpdater.h"
 #include "Shell/Updates/UpdateNotices.h"
 #include "TestSupport/FakeHttpServer.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -19,7 +19,10 @@ namespace {
 
 class RecordedNotices : public UpdateNotices {
 public:
-    void showUpdateAvailable(const QString& version, const QUrl&) override { shown.append(QStringLiteral("available ") + version); }
+    void showUpdateAvailable(const QString& version, const QUrl&) override
+    {
+        shown.append(QStringLiteral("available ") + version);
+    }
     void showUpToDate(const QString&) override { shown.append(QStringLiteral("up to date")); }
     void showCheckFailed(const QString&) override { shown.append(QStringLiteral("failed")); }
     QStringList shown;
@@ -49,9 +52,8 @@ protected:
     {
         const qsizetype before = server.requests().size();
         updates.updater().checkForUpdateInformation();
-        const bool answered = waitForCondition([&] {
-            return server.requests().size() > before && updates.updater().canCheckForUpdates();
-        });
+        const bool answered = waitForCondition(
+            [&] { return server.requests().size() > before && updates.updater().canCheckForUpdates(); });
         QCoreApplication::processEvents();
         return answered;
     }
@@ -84,7 +86,8 @@ TEST_F(UpdateControllerTest, FeedVersionComesAndGoesWithEachCheck)
     ASSERT_TRUE(check(*updates));
     ASSERT_TRUE(updates->availableVersion().has_value());
     // A failed check takes the stale version away.
-    for (const auto& [status, body] : std::vector<std::pair<int, QByteArray>> { { 500, "oops" }, { 200, "not json" } }) {
+    for (const auto& [status, body] :
+        std::vector<std::pair<int, QByteArray>> { { 500, "oops" }, { 200, "not json" } }) {
         answerFeed(200, R"({"version": "2.0"})");
         ASSERT_TRUE(check(*updates));
         ASSERT_TRUE(updates->availableVersion().has_value());
@@ -116,7 +119,8 @@ TEST_F(UpdateControllerTest, UserStartedCheckTellsTheUserAndEndsTheSession)
 
 TEST_F(UpdateControllerTest, AutomatedLaunchLeavesTheUpdaterUnstarted)
 {
-    const auto updates = controller({ QStringLiteral("zavovoz"), QStringLiteral("--zavovoz-verification-root"), QStringLiteral("/tmp/v") });
+    const auto updates = controller(
+        { QStringLiteral("zavovoz"), QStringLiteral("--zavovoz-verification-root"), QStringLiteral("/tmp/v") });
     QObject owner;
     QAction* item = updates->makeCheckForUpdatesAction(&owner);
     EXPECT_EQ(item->text(), QStringLiteral("Check for Updates..."));
@@ -161,7 +165,8 @@ TEST_F(UpdateControllerTest, CallbacksSetAndClearTheVersion)
     EXPECT_FALSE(updates.availableVersion().has_value());
     QCoreApplication::processEvents();
     EXPECT_EQ(updates.availableVersion(), QStringLiteral("3.1"));
-    for (const auto clear : { &UpdateController::didGiveUserAttentionToUpdate, &UpdateController::willFinishUpdateSession }) {
+    for (const auto clear :
+        { &UpdateController::didGiveUserAttentionToUpdate, &UpdateController::willFinishUpdateSession }) {
         updates.willShowUpdate(QStringLiteral("3.1"));
         QCoreApplication::processEvents();
         (updates.*clear)();
@@ -176,7 +181,11 @@ TEST_F(UpdateControllerTest, CallbacksSetAndClearTheVersion)
 TEST(FeedUpdaterTest, VersionsCompareByNumberAndFeedsNeedAWebAddress)
 {
     const QList<std::tuple<const char*, const char*, int>> versions {
-        { "2.0", "1.4.2", 1 }, { "1.10", "1.9", 1 }, { "1.0", "1", 0 }, { "1.0.1", "1.0", 1 }, { "0.9", "0.10", -1 },
+        { "2.0", "1.4.2", 1 },
+        { "1.10", "1.9", 1 },
+        { "1.0", "1", 0 },
+        { "1.0.1", "1.0", 1 },
+        { "0.9", "0.10", -1 },
         { "1.0beta", "1.0", 1 },
     };
     for (const auto& [left, right, expected] : versions)

@@ -1,8 +1,8 @@
+#include "Shell/Updates/UpdateTitlebarButton.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
 #include "Shell/Updates/UpdateController.h"
 #include "Shell/Updates/UpdateTitlebarAccessory.h"
-#include "Shell/Updates/UpdateTitlebarButton.h"
 
 #include <QCoreApplication>
 #include <QDir>

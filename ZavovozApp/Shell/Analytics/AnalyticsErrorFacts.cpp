@@ -3,8 +3,8 @@
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Support/TransportError.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 
@@ -28,8 +28,8 @@ AnalyticsErrorFacts AnalyticsErrorFacts::of(const std::exception& error)
 {
     AnalyticsErrorFacts facts;
     facts.kind = className(error);
-    facts.derivedCode = dynamic_cast<const TransportError*>(&error) ? QStringLiteral("transport")
-                                                                      : facts.kind + QStringLiteral("_0");
+    facts.derivedCode
+        = dynamic_cast<const TransportError*>(&error) ? QStringLiteral("transport") : facts.kind + QStringLiteral("_0");
     facts.isCancellation = dynamic_cast<const CancellationError*>(&error) != nullptr;
     return facts;
 }

@@ -132,8 +132,7 @@ QJsonObject sanitizedDebugImage(const QJsonObject& image)
 }
 
 // The first `limit` entries of an array of objects, each rebuilt; none when there is none.
-std::optional<QJsonArray> rebuiltEntries(
-    const QJsonValue& value, int limit, QJsonObject (*rebuild)(const QJsonObject&))
+std::optional<QJsonArray> rebuiltEntries(const QJsonValue& value, int limit, QJsonObject (*rebuild)(const QJsonObject&))
 {
     QJsonArray result;
     for (const QJsonValue& entry : value.toArray()) {
@@ -185,7 +184,8 @@ std::optional<AnalyticsEvent> AnalyticsEventFilter::filter(
                 { "app_name", "app_version", "app_build", "platform", "install_id", "install_event_source" }) };
     }
     if (event.name == exceptionEvent)
-        return AnalyticsEvent { event.name, sanitizedExceptionProperties(event.properties, superProperties, installID()) };
+        return AnalyticsEvent { event.name,
+            sanitizedExceptionProperties(event.properties, superProperties, installID()) };
     return std::nullopt;
 }
 
@@ -198,8 +198,8 @@ QJsonObject AnalyticsEventFilter::sanitizedExceptionProperties(
     result.insert(QLatin1String("source"), textOr(p, "source", "mac_app"));
     result.insert(QLatin1String("area"), textOr(p, "area", "app_runtime"));
     result.insert(QLatin1String("operation"), textOr(p, "operation", "auto_exception"));
-    result.insert(QLatin1String("severity"),
-        textOr(p, "severity", exceptionLevel == QLatin1String("fatal") ? "fatal" : "error"));
+    result.insert(
+        QLatin1String("severity"), textOr(p, "severity", exceptionLevel == QLatin1String("fatal") ? "fatal" : "error"));
     result.insert(QLatin1String("expected"), boolValue(p.value(QLatin1String("expected"))).value_or(false));
     const QJsonArray exceptions = p.value(QLatin1String("$exception_list")).toArray();
     std::optional<bool> handled = boolValue(p.value(QLatin1String("handled")));
@@ -210,13 +210,15 @@ QJsonObject AnalyticsEventFilter::sanitizedExceptionProperties(
     result.insert(QLatin1String("handled"), handled.value_or(false));
     result.insert(QLatin1String("install_id"), sanitizedValue(installID));
     result.insert(QLatin1String("$exception_level"), exceptionLevel);
-    for (const char* key : { "error_kind", "error_code", "endpoint_id", "http_method", "route_id", "surface", "workflow" })
+    for (const char* key :
+        { "error_kind", "error_code", "endpoint_id", "http_method", "route_id", "surface", "workflow" })
         copyText(result, p, QString::fromLatin1(key));
     if (const auto status = intValue(p.value(QLatin1String("http_status"))))
         result.insert(QLatin1String("http_status"), *status);
     if (const auto list = rebuiltEntries(exceptions, maximumExceptions, sanitizedException))
         result.insert(QLatin1String("$exception_list"), *list);
-    if (const auto images = rebuiltEntries(p.value(QLatin1String("$debug_images")), maximumDebugImages, sanitizedDebugImage))
+    if (const auto images
+        = rebuiltEntries(p.value(QLatin1String("$debug_images")), maximumDebugImages, sanitizedDebugImage))
         result.insert(QLatin1String("$debug_images"), *images);
     return result;
 }

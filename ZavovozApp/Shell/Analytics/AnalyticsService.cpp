@@ -68,14 +68,14 @@ void AnalyticsService::trackScreen(AnalyticsScreen screen, const QMap<QString, Q
     m_client->screen(displayName, properties);
 }
 
-void AnalyticsService::captureError(AnalyticsErrorArea area, const QString& operation,
-    AnalyticsErrorSeverity severity, const std::exception& error, const AnalyticsErrorOptions& options)
+void AnalyticsService::captureError(AnalyticsErrorArea area, const QString& operation, AnalyticsErrorSeverity severity,
+    const std::exception& error, const AnalyticsErrorOptions& options)
 {
     captureError(area, operation, severity, AnalyticsErrorFacts::of(error), options);
 }
 
-void AnalyticsService::captureError(AnalyticsErrorArea area, const QString& operation,
-    AnalyticsErrorSeverity severity, const AnalyticsErrorFacts& error, const AnalyticsErrorOptions& options)
+void AnalyticsService::captureError(AnalyticsErrorArea area, const QString& operation, AnalyticsErrorSeverity severity,
+    const AnalyticsErrorFacts& error, const AnalyticsErrorOptions& options)
 {
     if (!m_hasStarted || !m_capturesErrors || error.isCancellation)
         return;
@@ -113,7 +113,8 @@ QString AnalyticsService::sanitizedValue(QStringView text) { return AnalyticsEve
 
 QString AnalyticsService::installID(QSettings& defaults)
 {
-    if (const auto stored = AnalyticsConfiguration::usableCandidate(defaults.value(QLatin1String(installIDKey)).toString()))
+    if (const auto stored
+        = AnalyticsConfiguration::usableCandidate(defaults.value(QLatin1String(installIDKey)).toString()))
         return *stored;
     const QString created = UuidText::format(QUuid::createUuid());
     defaults.setValue(QLatin1String(installIDKey), created);

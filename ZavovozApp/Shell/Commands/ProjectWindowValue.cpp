@@ -13,8 +13,8 @@ namespace {
 QUuid decodedUuid(const QJsonValue& value, const char* key)
 {
     if (!value.isString())
-        throw ModelDecodingError(QStringLiteral("%1: expected UUID text").arg(QLatin1String(key)),
-            ModelDecodingError::Kind::typeMismatch);
+        throw ModelDecodingError(
+            QStringLiteral("%1: expected UUID text").arg(QLatin1String(key)), ModelDecodingError::Kind::typeMismatch);
     const std::optional<QUuid> id = UuidText::parse(value.toString());
     if (!id)
         throw ModelDecodingError(QStringLiteral("%1: not a UUID \"%2\"").arg(QLatin1String(key), value.toString()));

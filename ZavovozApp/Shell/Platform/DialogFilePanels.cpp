@@ -41,7 +41,8 @@ std::optional<QUrl> DialogFilePanels::chooseFileToSave(const QString& proposedNa
 {
     const QString start = QDir::home().filePath(proposedName);
     QString selected;
-    QString path = QFileDialog::getSaveFileName(m_window, QStringLiteral("Export"), start, nameFilter(types), &selected);
+    QString path
+        = QFileDialog::getSaveFileName(m_window, QStringLiteral("Export"), start, nameFilter(types), &selected);
     if (path.isEmpty())
         return std::nullopt;
     // The panel leaves the extension to the user; the written file carries its type's.

@@ -113,8 +113,8 @@ void FeedUpdater::finish(QNetworkReply* reply, CheckKind kind)
         report(kind, std::nullopt, {}, std::nullopt);
 }
 
-void FeedUpdater::report(CheckKind kind, const std::optional<QString>& version, const QUrl& page,
-    const std::optional<QString>& error)
+void FeedUpdater::report(
+    CheckKind kind, const std::optional<QString>& version, const QUrl& page, const std::optional<QString>& error)
 {
     if (version) {
         m_delegate.didFindValidUpdate(*version);

@@ -37,8 +37,8 @@ struct FeedUpdaterSettings {
 class FeedUpdater : public SoftwareUpdater {
     Q_OBJECT
 public:
-    FeedUpdater(FeedUpdaterSettings settings, SoftwareUpdaterDelegate& delegate,
-        std::shared_ptr<UpdateNotices> notices, QObject* parent = nullptr);
+    FeedUpdater(FeedUpdaterSettings settings, SoftwareUpdaterDelegate& delegate, std::shared_ptr<UpdateNotices> notices,
+        QObject* parent = nullptr);
     ~FeedUpdater() override;
 
     void start() override;
@@ -56,8 +56,8 @@ private:
     enum class CheckKind { silent, userStarted };
     void fetch(CheckKind kind);
     void finish(QNetworkReply* reply, CheckKind kind);
-    void report(CheckKind kind, const std::optional<QString>& version, const QUrl& page,
-        const std::optional<QString>& error);
+    void report(
+        CheckKind kind, const std::optional<QString>& version, const QUrl& page, const std::optional<QString>& error);
 
     FeedUpdaterSettings m_settings;
     SoftwareUpdaterDelegate& m_delegate;

@@ -23,8 +23,9 @@ UpdateController::UpdaterFactory UpdateController::feedUpdaterFactory()
 {
     return [](SoftwareUpdaterDelegate& delegate) -> std::unique_ptr<SoftwareUpdater> {
         const QSettings settings;
-        return std::make_unique<FeedUpdater>(FeedUpdaterSettings::read(QProcessEnvironment::systemEnvironment(), settings),
-            delegate, std::make_shared<MessageBoxUpdateNotices>());
+        return std::make_unique<FeedUpdater>(
+            FeedUpdaterSettings::read(QProcessEnvironment::systemEnvironment(), settings), delegate,
+            std::make_shared<MessageBoxUpdateNotices>());
     };
 }
 

@@ -19,9 +19,8 @@ void show(QMessageBox::Icon icon, const QString& text, const QString& informativ
 void MessageBoxUpdateNotices::showUpdateAvailable(const QString& displayVersion, const QUrl& page)
 {
     // Nothing is downloaded here: the user gets the new version from its page.
-    const QString informative = page.isEmpty()
-        ? QString()
-        : QStringLiteral("It can be downloaded from %1").arg(page.toDisplayString());
+    const QString informative
+        = page.isEmpty() ? QString() : QStringLiteral("It can be downloaded from %1").arg(page.toDisplayString());
     show(QMessageBox::Information, QStringLiteral("Zavovoz %1 is available.").arg(displayVersion), informative);
 }
 
