@@ -118,6 +118,7 @@ TEST(AppCommandsTest, ItemsCarryTheirShortcutsAndCallTheirClosures)
     EXPECT_EQ(
         project.item(QStringLiteral("New Project Window"))->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_N));
     EXPECT_EQ(project.item(QStringLiteral("Check for Updates...")), nullptr); // no controller given
+    EXPECT_EQ(project.window.menuBar()->cornerWidget(Qt::TopRightCorner), nullptr);
 }
 
 TEST(AppCommandsTest, ShortcutsReachOnlyTheActiveWindowsRecord)
@@ -187,6 +188,10 @@ TEST(AppCommandsTest, UpdateItemStandsFirstAndFollowsTheUpdater)
         ASSERT_FALSE(application.isEmpty());
         EXPECT_EQ(application.first()->text(), QStringLiteral("Check for Updates..."));
         EXPECT_EQ(application.first()->isEnabled(), c.enabled);
+        EXPECT_NE(project.window.menuBar()
+                      ->cornerWidget(Qt::TopRightCorner)
+                      ->findChild<QWidget*>(QStringLiteral("update-titlebar-button")),
+            nullptr);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Shell/Commands/AppCommands.h"
 
 #include "Shell/Updates/UpdateController.h"
+#include "Shell/Updates/UpdateTitlebarAccessory.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -22,6 +23,8 @@ AppCommands::AppCommands(QMainWindow& window, Actions actions, UpdateController*
     if (updates) {
         application->addAction(updates->makeCheckForUpdatesAction(application));
         application->addSeparator();
+        // The menu bar is this window's top bar: the update button sits at its right end.
+        bar->setCornerWidget(new UpdateTitlebarAccessory(*updates, {}, *bar), Qt::TopRightCorner);
     }
     addFocusedItem(application, QStringLiteral("Settings"), QKeySequence(Qt::CTRL | Qt::Key_Comma), &C::showSettings);
     if (m_actions.quit) {

@@ -2,9 +2,9 @@
 // The menu bar of one window: the application's commands with their shortcuts (Ctrl where
 // the desktop convention has Command). Every item but New Project Window acts on the record
 // the window publishes and is disabled while there is none; New Project Window opens a
-// window without a project that does not reopen the latest one. The update item stands first
-// when an update controller is given (none in self-check launches). Owned by its window (a
-// child QObject); main thread.
+// window without a project that does not reopen the latest one. With an update controller
+// (none in self-check launches) the update item stands first and the update button sits at
+// the bar's right end. Owned by its window (a child QObject); main thread.
 
 #include "Shell/Commands/ProjectWindowValue.h"
 #include "Shell/Commands/ZavovozFocusedCommands.h"

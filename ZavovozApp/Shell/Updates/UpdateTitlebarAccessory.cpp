@@ -10,6 +10,7 @@ namespace zavovoz {
 UpdateTitlebarAccessory::UpdateTitlebarAccessory(UpdateController& controller, Metrics metrics, QWidget& parent)
     : QWidget(&parent)
     , m_controller(controller)
+    , m_size(metrics.width, metrics.height)
     , m_button(new UpdateTitlebarButton(metrics.buttonHeight, this))
 {
     setFixedSize(metrics.width, metrics.height);
@@ -25,6 +26,8 @@ void UpdateTitlebarAccessory::refresh()
 {
     m_button->setToolTip(m_controller.updateButtonHelpText());
     setVisible(m_controller.availableVersion().has_value());
+    // A bar that holds the slot (a menu bar's corner) makes room for it as it comes and goes.
+    parentWidget()->updateGeometry();
 }
 
 } // namespace zavovoz

@@ -24,11 +24,15 @@ public:
     UpdateTitlebarAccessory(UpdateController& controller, Metrics metrics, QWidget& parent);
 
     UpdateTitlebarButton* button() const { return m_button; }
+    // The frame the window gave, whatever the button needs.
+    QSize sizeHint() const override { return m_size; }
+    QSize minimumSizeHint() const override { return m_size; }
 
 private:
     void refresh();
 
     UpdateController& m_controller;
+    QSize m_size;
     UpdateTitlebarButton* m_button;
 };
 
