@@ -1,5 +1,6 @@
 #include "Shell/Platform/DialogFilePanels.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -12,6 +13,8 @@ DialogFilePanels::DialogFilePanels(QWidget* window)
     : m_window(window)
 {
 }
+
+QWidget* DialogFilePanels::parentWindow() const { return m_window ? m_window.data() : QApplication::activeWindow(); }
 
 QString DialogFilePanels::nameFilter(const QList<ContentType>& types)
 {
@@ -31,7 +34,8 @@ QString DialogFilePanels::nameFilter(const QList<ContentType>& types)
 
 std::optional<QUrl> DialogFilePanels::chooseFileToOpen(const QList<ContentType>& types)
 {
-    const QString path = QFileDialog::getOpenFileName(m_window, QStringLiteral("Open"), QString(), nameFilter(types));
+    const QString path
+        = QFileDialog::getOpenFileName(parentWindow(), QStringLiteral("Open"), QString(), nameFilter(types));
     if (path.isEmpty())
         return std::nullopt;
     return QUrl::fromLocalFile(path);
@@ -42,7 +46,7 @@ std::optional<QUrl> DialogFilePanels::chooseFileToSave(const QString& proposedNa
     const QString start = QDir::home().filePath(proposedName);
     QString selected;
     QString path
-        = QFileDialog::getSaveFileName(m_window, QStringLiteral("Export"), start, nameFilter(types), &selected);
+        = QFileDialog::getSaveFileName(parentWindow(), QStringLiteral("Export"), start, nameFilter(types), &selected);
     if (path.isEmpty())
         return std::nullopt;
     // The panel leaves the extension to the user; the written file carries its type's.

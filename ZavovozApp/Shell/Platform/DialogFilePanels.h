@@ -2,7 +2,8 @@
 // The desktop's file panels and file manager for a window's store: QFileDialog panels
 // filtered to the asked content types, and the file manager opened on a written file's
 // folder (showing the file itself would need the file manager's own bus service). The panels
-// are modal over the given window while it lives. One per window; main thread.
+// are modal over the given window while it lives, else over the active window. One per
+// window or one for the process; main thread.
 
 #include "Store/Services/FilePanels.h"
 
@@ -25,6 +26,8 @@ public:
     static QUrl folderToReveal(const QUrl& file);
 
 private:
+    QWidget* parentWindow() const;
+
     QPointer<QWidget> m_window;
 };
 
