@@ -1,19 +1,17 @@
-// Entry point of the Zavovoz application: the process-wide library and cloud identity, the
-// window's store, and the files named on the command line.
-#include "Persistence/Repository/ProjectRepository.h"
-#include "Shell/StartWindow.h"
-#include "Store/Core/ApplicationTermination.h"
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/EntryOperations.h"
-#include "Store/Models/CloudIdentityModel.h"
+// Entry point of the Zavovoz application: one running instance per user, the delegate that
+// owns the process-wide objects, and the quit sequence on the termination signals.
+#include "Shell/AppDelegate.h"
+#include "Shell/SingleInstance.h"
+#include "Shell/TerminationSignals.h"
+#include "Shell/VerificationLaunchConfiguration.h"
 #include "Support/Logging.h"
 #include "Support/ZavovozError.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMessageBox>
 #include <QTimer>
-#include <QUrl>
+#include <cstdio>
+#include <memory>
 
 using namespace zavovoz;
 
@@ -23,43 +21,42 @@ int main(int argc, char** argv)
     Logging::installLineHandler();
     QApplication::setApplicationName(QStringLiteral("Zavovoz"));
     QApplication::setOrganizationName(QStringLiteral("Zavovoz"));
+    QApplication::setDesktopFileName(QStringLiteral("zavovoz"));
     // The quit sequence decides when the application ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    bool recentsEnabled = true;
-    QList<QUrl> files;
     const QStringList arguments = QApplication::arguments().mid(1);
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1String("--zavovoz-verification-disable-recents"))
-            recentsEnabled = false;
-        else if (!argument.startsWith(QLatin1String("--")))
-            files.append(QUrl::fromLocalFile(QDir::current().absoluteFilePath(argument)));
-    }
+    // A verification launch has a library of its own: it neither hands over to a running
+    // instance nor takes the launches of others.
+    const bool automated = VerificationLaunchConfiguration::isAutomatedLaunch(arguments);
+    SingleInstance instance;
+    if (!automated && instance.forwardToRunningInstance(arguments))
+        return 0;
 
-    ProjectRepository* repository = nullptr;
+    std::unique_ptr<AppDelegate> delegate;
     try {
-        repository = &ProjectRepository::shared();
+        delegate = std::make_unique<AppDelegate>(arguments, StoreServices());
     } catch (const ZavovozError& error) {
-        // Without a library there is nothing to show; say why instead of opening an empty window.
-        Logging::error("Shell", error.description());
-        QMessageBox::critical(nullptr, QStringLiteral("Zavovoz"), error.description());
+        // Without its data folder and library the application cannot keep anything; it says
+        // why before any project exists, instead of working in a folder that is not kept.
+        std::fputs(
+            qPrintable(QStringLiteral("Zavovoz could not start: ") + error.description() + QLatin1Char('\n')), stderr);
+        std::fflush(stderr);
+        if (!automated)
+            QMessageBox::critical(nullptr, QStringLiteral("Zavovoz"), error.description());
         return 1;
     }
-
-    CloudIdentityModel cloudIdentity;
-    StoreServices services;
-    services.processRepository = repository;
-    SpreadsheetStore store(*repository, recentsEnabled, cloudIdentity, services);
-    ApplicationTermination termination;
-    StartWindow window(store, termination);
-    window.show();
-
-    QTimer::singleShot(0, &store, [&store, files] {
-        if (files.isEmpty()) {
-            store.openLatestProject();
-            return;
-        }
-        store.entryOperations().openExternalFiles(files);
-    });
-    return app.exec();
+    if (!automated) {
+        instance.listen();
+        QObject::connect(
+            &instance, &SingleInstance::argumentsReceived, delegate.get(), &AppDelegate::handleForwardedArguments);
+    }
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::quitRequested, delegate.get(),
+        [&delegate] { delegate->requestQuit(); });
+    QObject::connect(delegate.get(), &AppDelegate::terminationApproved, &app, &QApplication::quit);
+    QTimer::singleShot(0, delegate.get(), [&delegate] { delegate->applicationDidFinishLaunching(); });
+    const int status = app.exec();
+    delegate.reset();
+    return status;
 }

@@ -22,6 +22,9 @@ void LocalCloudBridge::refreshCloudAccount()
     identity.setCachedCloudProjects({});
     identity.cloudAccountRefreshRequestID.reset();
     identity.cloudProjectsRefreshRequestID.reset();
+    // With no cloud client there is nothing more to load: a signed-out account state is
+    // complete, and new projects from files may be made locally.
+    identity.setHasLoadedInitialCloudData(true);
 }
 
 void LocalCloudBridge::presentCloudAuth(ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent)

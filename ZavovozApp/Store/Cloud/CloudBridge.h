@@ -9,6 +9,7 @@
 #include "Store/Context/SaveCompletion.h"
 
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <QtGlobal>
 #include <exception>
@@ -67,6 +68,10 @@ public:
     virtual void openCloudProject(const QUuid& id) { Q_UNUSED(id); }
     virtual void deleteCloudProject(const QUuid& id) { Q_UNUSED(id); }
     virtual void refreshCloudProjects(bool force) { Q_UNUSED(force); }
+    // The open cloud project's newer state, when there is one to fetch.
+    virtual void refreshActiveCloudProject(bool userInitiated) { Q_UNUSED(userInitiated); }
+    // A "zavovoz://cloud-refresh" link: refreshes the account and follows its next intent.
+    virtual void handleCloudRefreshLink(const QUrl& url) { Q_UNUSED(url); }
     // Renames the open cloud project to the trimmed `name` and tells the hosted service.
     virtual void renameActiveCloudProject(const QString& name) { Q_UNUSED(name); }
     // Sends the snapshot of `workbook` as a new cloud project named `name` (its size checked

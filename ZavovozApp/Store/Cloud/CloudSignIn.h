@@ -6,6 +6,7 @@
 // main thread only.
 
 #include <QObject>
+#include <QUrl>
 #include <functional>
 
 namespace zavovoz {
@@ -26,6 +27,15 @@ public:
         Q_UNUSED(timeoutMilliseconds);
         if (context && done)
             done(true);
+    }
+    // Offers `url` to the identity client as its sign-in redirect; `done` gets true when it
+    // was one and the sign-in completed, false otherwise or on failure. Never when `context`
+    // is gone by then.
+    virtual void completeSignInRedirect(const QUrl& url, QObject* context, std::function<void(bool handled)> done)
+    {
+        Q_UNUSED(url);
+        if (context && done)
+            done(false);
     }
 };
 

@@ -112,6 +112,14 @@ public:
         if (assignIfChanged(m_cloudAuthPresentation, value))
             emit cloudAuthPresentationChanged();
     }
+    // Set while this window's share flow waits for a sign-in to finish; only then may a
+    // "share-active-project" link resume the share. Links from outside start nothing.
+    bool isShareResumePending() const { return m_isShareResumePending; }
+    void setIsShareResumePending(bool value)
+    {
+        if (assignIfChanged(m_isShareResumePending, value))
+            emit isShareResumePendingChanged();
+    }
     const std::optional<ZavovozCloudToast>& cloudToast() const { return m_cloudToast; }
     void setCloudToast(const std::optional<ZavovozCloudToast>& value)
     {
@@ -159,6 +167,7 @@ signals:
     void cloudSharingErrorMessageChanged();
     void cloudAuthPresentationChanged();
     void cloudToastChanged();
+    void isShareResumePendingChanged();
     void isCloudInvitationAcceptanceInFlightChanged();
     void isCloudEditLockAcquiringChanged();
     void cloudProjectSaveStatusesChanged();
@@ -176,6 +185,7 @@ private:
     std::optional<QString> m_cloudSharingErrorMessage;
     std::optional<ZavovozCloudAuthPresentation> m_cloudAuthPresentation;
     std::optional<ZavovozCloudToast> m_cloudToast;
+    bool m_isShareResumePending = false;
     bool m_isCloudInvitationAcceptanceInFlight = false;
     bool m_isCloudEditLockAcquiring = false;
     QHash<QUuid, CloudProjectSaveStatus> m_cloudProjectSaveStatuses;

@@ -1,66 +1,55 @@
-#include "Shell/StartWindow.h"
+#include "Shell/ProjectPlaceholderView.h"
 
-#include "Store/Core/ApplicationTermination.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Models/ProjectLibraryModel.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProgressBar>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace zavovoz {
 
-StartWindow::StartWindow(SpreadsheetStore& store, ApplicationTermination& termination, QWidget* parent)
-    : QMainWindow(parent)
+ProjectPlaceholderView::ProjectPlaceholderView(SpreadsheetStore& store, QWidget* parent)
+    : QWidget(parent)
     , m_store(store)
-    , m_termination(termination)
 {
-    setWindowTitle(QStringLiteral("Zavovoz"));
-    resize(1180, 760);
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    m_documentLabel = new QLabel(central);
+    auto* layout = new QVBoxLayout(this);
+    m_documentLabel = new QLabel(this);
     layout->addWidget(m_documentLabel);
-    m_list = new QListWidget(central);
+    m_list = new QListWidget(this);
     m_list->setAccessibleName(QStringLiteral("start-screen-projects"));
     layout->addWidget(m_list);
-    setCentralWidget(central);
-
-    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction* quit = fileMenu->addAction(QStringLiteral("&Quit"));
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, &StartWindow::requestQuit);
-
-    connect(m_list, &QListWidget::itemActivated, this, &StartWindow::openRow);
-    connect(&store.projectLibrary(), &ProjectLibraryModel::libraryProjectsChanged, this, &StartWindow::reloadItems);
-    connect(
-        &store, &SpreadsheetStore::statusTextChanged, this, [this] { statusBar()->showMessage(m_store.statusText()); });
-    connect(&store, &SpreadsheetStore::hasActiveDocumentChanged, this, &StartWindow::showDocument);
-    connect(&store, &SpreadsheetStore::workbookChanged, this, &StartWindow::showDocument);
-    connect(&store, &SpreadsheetStore::alertMessageChanged, this, &StartWindow::showAlert);
+    auto* statusRow = new QHBoxLayout();
+    m_statusLabel = new QLabel(this);
+    statusRow->addWidget(m_statusLabel, 1);
     m_importProgress = new QProgressBar(this);
     m_importProgress->setMaximumWidth(240);
-    statusBar()->addPermanentWidget(m_importProgress);
+    statusRow->addWidget(m_importProgress);
+    layout->addLayout(statusRow);
+
+    connect(m_list, &QListWidget::itemActivated, this, &ProjectPlaceholderView::openRow);
+    connect(&store.projectLibrary(), &ProjectLibraryModel::libraryProjectsChanged, this,
+        &ProjectPlaceholderView::reloadItems);
+    connect(
+        &store, &SpreadsheetStore::statusTextChanged, this, [this] { m_statusLabel->setText(m_store.statusText()); });
+    connect(&store, &SpreadsheetStore::hasActiveDocumentChanged, this, &ProjectPlaceholderView::showDocument);
+    connect(&store, &SpreadsheetStore::workbookChanged, this, &ProjectPlaceholderView::showDocument);
+    connect(&store, &SpreadsheetStore::alertMessageChanged, this, &ProjectPlaceholderView::showAlert);
     connect(&store.projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, this,
-        &StartWindow::showImportProgress);
+        &ProjectPlaceholderView::showImportProgress);
 
     reloadItems();
     showImportProgress();
     showDocument();
-    statusBar()->showMessage(store.statusText());
+    m_statusLabel->setText(store.statusText());
     showAlert();
 }
 
-void StartWindow::reloadItems()
+void ProjectPlaceholderView::reloadItems()
 {
     m_list->clear();
     const QList<StartScreenItem> items = m_store.entryOperations().libraryStartScreenItems();
@@ -70,15 +59,14 @@ void StartWindow::reloadItems()
     }
 }
 
-void StartWindow::showDocument()
+void ProjectPlaceholderView::showDocument()
 {
     const bool open = m_store.hasActiveDocument();
     m_documentLabel->setText(
         open ? QStringLiteral("Open project: ") + m_store.documentTitle() : QStringLiteral("No project open"));
-    setWindowTitle(open ? m_store.documentTitle() + QStringLiteral(" - Zavovoz") : QStringLiteral("Zavovoz"));
 }
 
-void StartWindow::showImportProgress()
+void ProjectPlaceholderView::showImportProgress()
 {
     const std::optional<ProjectImportProgress>& progress = m_store.projectLibrary().projectImportProgress();
     m_importProgress->setVisible(progress.has_value());
@@ -95,7 +83,7 @@ void StartWindow::showImportProgress()
     m_importProgress->setValue(int(*progress->progress * 100));
 }
 
-void StartWindow::showAlert()
+void ProjectPlaceholderView::showAlert()
 {
     const std::optional<QString> message = m_store.alertMessage();
     if (!message)
@@ -107,7 +95,7 @@ void StartWindow::showAlert()
     box->open();
 }
 
-void StartWindow::openRow(QListWidgetItem* row)
+void ProjectPlaceholderView::openRow(QListWidgetItem* row)
 {
     // The row names its item by id; the list may have changed since it was drawn.
     const QString id = row->data(Qt::UserRole).toString();
@@ -117,29 +105,6 @@ void StartWindow::openRow(QListWidgetItem* row)
             return;
         }
     }
-}
-
-void StartWindow::requestQuit()
-{
-    QPointer<StartWindow> self(this);
-    m_termination.requestTermination({ &m_store }, nullptr, [self](bool mayEnd) {
-        if (!mayEnd || !self)
-            return;
-        self->m_mayClose = true;
-        QApplication::quit();
-    });
-}
-
-void StartWindow::closeEvent(QCloseEvent* event)
-{
-    // Closing the only window is quitting: the saves are flushed first, and a store that
-    // cannot save keeps the window open.
-    if (m_mayClose) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    requestQuit();
 }
 
 } // namespace zavovoz

@@ -1,0 +1,362 @@
+#include "Shell/AppDelegate.h"
+
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Shell/ProjectWindow.h"
+#include "Shell/ZavovozLinks.h"
+#include "Store/Cloud/StoreEditGate.h"
+#include "Store/Core/ApplicationTermination.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Support/Logging.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTimer>
+#include <cstdio>
+
+namespace zavovoz {
+
+namespace {
+
+// The account is asked again on activation only when its last refresh is this old.
+constexpr qint64 accountRefreshIntervalMilliseconds = 15'000;
+
+void writeStandardError(const QString& line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& services, QObject* parent)
+    : QObject(parent)
+    , m_arguments(arguments)
+    , m_cloudIdentity(std::make_unique<CloudIdentityModel>())
+    , m_verificationConfiguration(VerificationLaunchConfiguration::parse(arguments))
+    , m_isAutomatedLaunch(VerificationLaunchConfiguration::isAutomatedLaunch(arguments))
+    , m_termination(std::make_unique<ApplicationTermination>())
+{
+    // The repository comes before any store: when the data folder or the library cannot be
+    // had, this throws and no project is ever created in a stand-in folder.
+    if (m_verificationConfiguration.libraryURL) {
+        m_ownRepository = std::make_unique<ProjectRepository>(
+            ProjectRepository::Location::libraryFile, m_verificationConfiguration.libraryURL->toLocalFile());
+        m_projectRepository = m_ownRepository.get();
+    } else {
+        m_projectRepository = &ProjectRepository::shared();
+    }
+    m_startScreenRecentsEnabled = !m_verificationConfiguration.disableRecents;
+    m_services = services.withDefaults();
+    m_services.processRepository = m_ownRepository ? nullptr : m_projectRepository;
+    m_settingsStore = makeWindowStore();
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                applicationDidBecomeActive();
+        });
+    }
+}
+
+AppDelegate::~AppDelegate()
+{
+    // Window stores use the repository and the identity model: their windows go first.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<ProjectWindow*>(widget))
+            delete widget;
+    }
+}
+
+std::unique_ptr<SpreadsheetStore> AppDelegate::makeWindowStore() const
+{
+    return std::make_unique<SpreadsheetStore>(
+        *m_projectRepository, m_startScreenRecentsEnabled, *m_cloudIdentity, m_services);
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // Files of the command line arrive before any window: the first window takes the first.
+    routeArguments(m_arguments);
+    seedVerificationProject();
+    openProjectWindow(std::nullopt, InitialProject::latest);
+}
+
+void AppDelegate::seedVerificationProject()
+{
+    const std::optional<VerificationLaunchConfiguration::SeedProject> seed = m_verificationConfiguration.seedProject;
+    if (!seed)
+        return;
+    try {
+        QUuid projectID;
+        switch (*seed) {
+        case VerificationLaunchConfiguration::SeedProject::blank:
+            projectID = m_projectRepository->createBlankProject();
+            break;
+        case VerificationLaunchConfiguration::SeedProject::salesCRM:
+            projectID = m_services.templates->createSalesCRMProject(*m_projectRepository);
+            break;
+        case VerificationLaunchConfiguration::SeedProject::projectTracker:
+            projectID = m_services.templates->createProjectTrackerProject(*m_projectRepository);
+            break;
+        }
+        // Opening records the last-opened time, so the first window reopens this project.
+        m_projectRepository->openProject(projectID);
+    } catch (const std::exception& error) {
+        const auto* typed = dynamic_cast<const ZavovozError*>(&error);
+        writeStandardError(QStringLiteral("Verification project seed failed: ")
+            + (typed ? typed->description() : QString::fromLocal8Bit(error.what())));
+    }
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    const bool signedIn = m_services.cloudSignIn->isConfigured() && m_services.cloudSignIn->hasAuthenticatedSession();
+    for (SpreadsheetStore* store : allStores()) {
+        if (signedIn) {
+            const ZavovozCloudAccessPolicy policy = store->editGate().cloudAccessPolicy();
+            const std::optional<QDateTime>& last = m_cloudIdentity->lastCloudAccountRefreshAt;
+            if (policy.hasAuthenticatedSession && !policy.account && !policy.hasLoadedAccountState) {
+                store->cloudBridge().refreshCloudAccount();
+            } else if (!last || last->msecsTo(QDateTime::currentDateTimeUtc()) >= accountRefreshIntervalMilliseconds) {
+                // A last refresh in the future gives a negative age: under the interval.
+                store->cloudBridge().refreshCloudAccount();
+            }
+        }
+        store->cloudBridge().refreshActiveCloudProject(false);
+    }
+}
+
+void AppDelegate::handleForwardedArguments(const QStringList& arguments)
+{
+    routeArguments(arguments);
+    bool anyVisible = false;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        anyVisible = anyVisible || (qobject_cast<ProjectWindow*>(widget) && widget->isVisible());
+    // A later launch is the user asking for the application: with no window left, a new one
+    // takes any file that came with it.
+    if (!anyVisible)
+        openProjectWindow(std::nullopt, InitialProject::latest);
+    else
+        activateLastWindow();
+}
+
+void AppDelegate::routeArguments(const QStringList& arguments)
+{
+    QStringList paths;
+    QList<QUrl> links;
+    for (const QString& argument : VerificationLaunchConfiguration::documentArguments(arguments)) {
+        const QUrl url(argument);
+        if (ZavovozLinks::isZavovozURL(url))
+            links.append(url);
+        else if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+        else
+            paths.append(argument);
+    }
+    if (!paths.isEmpty())
+        openFiles(paths);
+    if (!links.isEmpty())
+        openURLs(links);
+}
+
+bool AppDelegate::openFile(const QString& path)
+{
+    const QUrl url = QUrl::fromLocalFile(QDir::current().absoluteFilePath(path));
+    if (!m_verificationConfiguration.ignoresDocumentOpenEvents)
+        openIncomingFile(url);
+    return true;
+}
+
+bool AppDelegate::openFiles(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return false;
+    openIncomingFile(QUrl::fromLocalFile(QDir::current().absoluteFilePath(paths.first())));
+    return true;
+}
+
+void AppDelegate::openIncomingFile(const QUrl& url)
+{
+    if (m_verificationConfiguration.ignoresDocumentOpenEvents)
+        return;
+    const QList<SpreadsheetStore*> stores = registeredWindowStores();
+    if (!stores.isEmpty())
+        stores.last()->openExternalFile(url);
+    else
+        m_pendingOpenURL = url;
+}
+
+bool AppDelegate::leftShareResumePending(SpreadsheetStore& store)
+{
+    return store.cloudSession().isShareResumePending();
+}
+
+SpreadsheetStore* AppDelegate::cloudLinkTargetStore(const QUrl& url) const
+{
+    const QList<SpreadsheetStore*> stores = registeredWindowStores();
+    if (ZavovozLinks::cloudRefreshNextIntent(url) == ZavovozLinks::shareActiveProjectIntent) {
+        for (auto it = stores.crbegin(); it != stores.crend(); ++it) {
+            if ((*it)->hasActiveDocument())
+                return *it;
+        }
+    }
+    return stores.isEmpty() ? m_settingsStore.get() : stores.last();
+}
+
+void AppDelegate::openURLs(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty())
+        return;
+    const QUrl& url = urls.first();
+    if (ZavovozLinks::isCloudRefreshURL(url)) {
+        SpreadsheetStore* target = cloudLinkTargetStore(url);
+        routeLinkToStore(url, *target);
+        for (SpreadsheetStore* store : allStores()) {
+            if (store != target)
+                store->cloudBridge().refreshCloudAccount();
+        }
+        activateLastWindow();
+    } else if (ZavovozLinks::isCloudAuthURL(url)) {
+        handleCloudAuthLink(url);
+    } else if (ZavovozLinks::isRedditAuthCallbackURL(url)) {
+        QTimer::singleShot(0, this, [this] {
+            for (SpreadsheetStore* store : allStores())
+                store->automationServices().refreshAutomationAppConnections();
+            activateLastWindow();
+        });
+    } else {
+        QTimer::singleShot(0, this, [this, url] { handleOtherURL(url); });
+    }
+}
+
+void AppDelegate::handleCloudAuthLink(const QUrl& url)
+{
+    const QList<SpreadsheetStore*> stores = registeredWindowStores();
+    SpreadsheetStore* target = stores.isEmpty() ? m_settingsStore.get() : stores.last();
+    if (ZavovozLinks::deepLinkAction(url) == ZavovozLinks::shareActiveProjectIntent) {
+        for (auto it = stores.crbegin(); it != stores.crend(); ++it) {
+            if ((*it)->hasActiveDocument()) {
+                target = *it;
+                break;
+            }
+        }
+    }
+    routeLinkToStore(url, *target);
+    activateLastWindow();
+}
+
+void AppDelegate::routeLinkToStore(const QUrl& url, SpreadsheetStore& store)
+{
+    // A link from outside never starts moving a project to the cloud: the share intent
+    // passes on only to a store whose own share flow is waiting for it.
+    const bool sharing = ZavovozLinks::cloudRefreshNextIntent(url) == ZavovozLinks::shareActiveProjectIntent;
+    const QUrl delivered = sharing && !leftShareResumePending(store) ? ZavovozLinks::withoutNextIntent(url) : url;
+    if (ZavovozLinks::isCloudRefreshURL(delivered))
+        store.cloudBridge().handleCloudRefreshLink(delivered);
+    else if (ZavovozLinks::isCloudAuthURL(delivered))
+        store.cloudBridge().presentCloudAuth(
+            ZavovozCloudAuthPresentationMode::signIn, ZavovozLinks::deepLinkAction(delivered));
+}
+
+void AppDelegate::handleOtherURL(const QUrl& url)
+{
+    if (!m_services.cloudSignIn->isConfigured()) {
+        openIncomingFile(url);
+        return;
+    }
+    m_services.cloudSignIn->completeSignInRedirect(url, this, [this, url](bool handled) {
+        if (!handled) {
+            openIncomingFile(url);
+            return;
+        }
+        refreshAllCloudAccounts();
+        activateLastWindow();
+    });
+}
+
+void AppDelegate::refreshAllCloudAccounts()
+{
+    for (SpreadsheetStore* store : allStores())
+        store->cloudBridge().refreshCloudAccount();
+}
+
+void AppDelegate::activateLastWindow()
+{
+    // Window managers may refuse to raise a window; nothing depends on it.
+    QWidget* last = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<ProjectWindow*>(widget) && widget->isVisible())
+            last = widget;
+    }
+    if (last) {
+        last->raise();
+        last->activateWindow();
+    }
+}
+
+void AppDelegate::requestQuit(std::function<void(bool)> done)
+{
+    // After a successful sequence every further request ends at once.
+    if (m_terminationApproved) {
+        if (done)
+            done(true);
+        return;
+    }
+    m_isTerminating = true;
+    QPointer<AppDelegate> self(this);
+    m_termination->requestTermination(
+        registeredWindowStores(), m_settingsStore.get(), [self, done = std::move(done)](bool mayEnd) {
+            if (self) {
+                if (mayEnd && !self->m_terminationApproved) {
+                    self->m_terminationApproved = true;
+                    emit self->terminationApproved();
+                } else if (!mayEnd) {
+                    self->m_isTerminating = false;
+                    self->activateLastWindow();
+                }
+            }
+            if (done)
+                done(mayEnd);
+        });
+}
+
+ProjectWindow* AppDelegate::openProjectWindow(const std::optional<QUuid>& projectID, InitialProject initialProject)
+{
+    auto* window = new ProjectWindow(*this, projectID, initialProject);
+    window->show();
+    return window;
+}
+
+void AppDelegate::registerWindowStore(SpreadsheetStore* store)
+{
+    if (!store || store == m_settingsStore.get())
+        return;
+    m_windowStores.removeIf([](const QPointer<SpreadsheetStore>& member) { return member.isNull(); });
+    for (const QPointer<SpreadsheetStore>& member : m_windowStores) {
+        if (member == store)
+            return;
+    }
+    m_windowStores.append(store);
+}
+
+QList<SpreadsheetStore*> AppDelegate::registeredWindowStores() const
+{
+    QList<SpreadsheetStore*> stores;
+    for (const QPointer<SpreadsheetStore>& member : m_windowStores) {
+        if (member)
+            stores.append(member);
+    }
+    return stores;
+}
+
+QList<SpreadsheetStore*> AppDelegate::allStores() const
+{
+    QList<SpreadsheetStore*> stores = registeredWindowStores();
+    stores.append(m_settingsStore.get());
+    return stores;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,153 @@
+#include "Shell/ProjectWindow.h"
+
+#include "Shell/ProjectPlaceholderView.h"
+#include "Shell/VerificationOutput.h"
+#include "Shell/ZavovozLinks.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Support/Logging.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace zavovoz {
+
+ProjectWindow::ProjectWindow(AppDelegate& delegate, const std::optional<QUuid>& projectID,
+    AppDelegate::InitialProject initialProject, QWidget* parent)
+    : QMainWindow(parent)
+    , m_delegate(delegate)
+    , m_projectID(projectID)
+    , m_initialProject(initialProject)
+    , m_store(delegate.makeWindowStore())
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("project-window"));
+    setMinimumSize(minimumWidth, minimumHeight);
+    const std::optional<QSizeF>& size = delegate.verificationConfiguration().windowSize;
+    resize(size ? size->toSize() : QSize(defaultWidth, defaultHeight));
+    auto* content = new ProjectPlaceholderView(*m_store, this);
+    setCentralWidget(content);
+    // A harness times the start-up by this one line; other launches never print it.
+    if (delegate.isAutomatedLaunch())
+        content->installEventFilter(this);
+    delegate.registerWindowStore(m_store.get());
+
+    // Until the menus come, the quit shortcut still reaches the quit sequence.
+    auto* quit = new QAction(QStringLiteral("Quit Zavovoz"), this);
+    quit->setObjectName(QStringLiteral("quit-action"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, &delegate, [&delegate] { delegate.requestQuit(); });
+    addAction(quit);
+
+    connect(m_store.get(), &SpreadsheetStore::hasActiveDocumentChanged, this, &ProjectWindow::showTitle);
+    connect(m_store.get(), &SpreadsheetStore::workbookChanged, this, &ProjectWindow::showTitle);
+    showTitle();
+    // The opening step runs once the window is on its way to the screen.
+    QTimer::singleShot(0, this, &ProjectWindow::openInitialProject);
+}
+
+ProjectWindow::~ProjectWindow() = default;
+
+void ProjectWindow::showTitle()
+{
+    setWindowTitle(m_store->hasActiveDocument() ? m_store->documentTitle() + QStringLiteral(" - Zavovoz")
+                                                : QStringLiteral("Zavovoz"));
+}
+
+void ProjectWindow::openInitialProject()
+{
+    if (m_didOpenInitialProject)
+        return;
+    m_didOpenInitialProject = true;
+    if (m_projectID) {
+        m_store->openProject(*m_projectID, QStringLiteral("Opened project"));
+    } else if (const std::optional<QUrl> pending = m_delegate.takePendingOpenURL()) {
+        handleOpenURL(*pending);
+    } else if (m_initialProject == AppDelegate::InitialProject::latest) {
+        m_store->openLatestProject();
+    }
+    const std::optional<SpreadsheetWorkspaceSection>& section = m_delegate.verificationConfiguration().openWorkspace;
+    if (section && m_store->gridSession().workspaceSection() != *section)
+        m_store->gridSession().setWorkspaceSection(*section);
+    scheduleVerificationOutput();
+}
+
+void ProjectWindow::handleOpenURL(const QUrl& url)
+{
+    if (ZavovozLinks::isCloudRefreshURL(url) || ZavovozLinks::isCloudAuthURL(url)) {
+        // The window's own routing follows the application's: a share intent from outside
+        // reaches only a store whose share flow waits for it.
+        m_delegate.routeLinkToStore(url, *m_store);
+        return;
+    }
+    QPointer<SpreadsheetStore> store(m_store.get());
+    if (ZavovozLinks::isRedditAuthCallbackURL(url)) {
+        QTimer::singleShot(0, store, [store] { store->automationServices().refreshAutomationAppConnections(); });
+        return;
+    }
+    QTimer::singleShot(0, store, [store, url] {
+        CloudSignIn& signIn = store->cloudSignIn();
+        if (!signIn.isConfigured()) {
+            store->openExternalFile(url);
+            return;
+        }
+        signIn.completeSignInRedirect(url, store, [store, url](bool handled) {
+            if (handled)
+                store->cloudBridge().refreshCloudAccount();
+            else
+                store->openExternalFile(url);
+        });
+    });
+}
+
+void ProjectWindow::scheduleVerificationOutput()
+{
+    const VerificationLaunchConfiguration& configuration = m_delegate.verificationConfiguration();
+    if (!configuration.reportURL && !configuration.screenshotURL)
+        return;
+    // Bound to the delegate, not the window: a window closed meanwhile still lets the
+    // application quit when asked to.
+    QPointer<AppDelegate> delegate(&m_delegate);
+    QPointer<SpreadsheetStore> store(m_store.get());
+    QTimer::singleShot(verificationOutputDelayMilliseconds, &m_delegate, [delegate, store] {
+        const VerificationLaunchConfiguration& configuration = delegate->verificationConfiguration();
+        if (configuration.reportURL && store)
+            VerificationOutput::writeVerificationReport(*configuration.reportURL, *store);
+        if (configuration.screenshotURL)
+            VerificationOutput::writeVerificationScreenshot(*configuration.screenshotURL);
+        if (configuration.quitAfterReport)
+            delegate->requestQuit();
+    });
+}
+
+bool ProjectWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !m_reportedFirstPaint && m_store->hasActiveDocument()) {
+        m_reportedFirstPaint = true;
+        watched->removeEventFilter(this);
+        Logging::info("Shell", QStringLiteral("first paint of an open project"));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ProjectWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing a window closes its project with its saves flushed first; a project that
+    // cannot close keeps the window. The application itself goes on running.
+    if (m_mayClose || m_delegate.isTerminatingAfterLocalAIShutdown()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    QPointer<ProjectWindow> self(this);
+    m_store->closeActiveDocument([self](bool closed) {
+        if (!closed || !self)
+            return;
+        self->m_mayClose = true;
+        self->close();
+    });
+}
+
+} // namespace zavovoz

@@ -1,0 +1,58 @@
+#pragma once
+// A project window: its own store (made with the window, freed when it closes), registered
+// with the delegate so that files and links reach it, the one opening step (its project, a
+// file that came before any window, or the latest project), the URLs opened in it, and in
+// verification mode the report and screenshot shortly after it opened.
+// Made by the delegate, deletes itself when closed; main thread only. The delegate outlives it.
+
+#include "Shell/AppDelegate.h"
+
+#include <QMainWindow>
+#include <QUrl>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+namespace zavovoz {
+
+class SpreadsheetStore;
+
+class ProjectWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int defaultWidth = 1180;
+    static constexpr int defaultHeight = 760;
+    static constexpr int minimumWidth = 1080;
+    static constexpr int minimumHeight = 720;
+    // How long after the opening step the verification report and screenshot are taken.
+    static constexpr int verificationOutputDelayMilliseconds = 900;
+
+    ProjectWindow(AppDelegate& delegate, const std::optional<QUuid>& projectID,
+        AppDelegate::InitialProject initialProject, QWidget* parent = nullptr);
+    ~ProjectWindow() override;
+
+    SpreadsheetStore& store() const { return *m_store; }
+    // Runs once; later calls do nothing.
+    void openInitialProject();
+    bool didOpenInitialProject() const { return m_didOpenInitialProject; }
+    // A URL opened in this window, routed to this window's store only.
+    void handleOpenURL(const QUrl& url);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void scheduleVerificationOutput();
+    void showTitle();
+
+    AppDelegate& m_delegate;
+    std::optional<QUuid> m_projectID;
+    AppDelegate::InitialProject m_initialProject;
+    std::unique_ptr<SpreadsheetStore> m_store;
+    bool m_didOpenInitialProject = false;
+    bool m_mayClose = false;
+    bool m_reportedFirstPaint = false;
+};
+
+} // namespace zavovoz

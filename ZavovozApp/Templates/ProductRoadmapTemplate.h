@@ -1,0 +1,15 @@
+#pragma once
+// The content of the seeded product roadmap: its tables, records, views, automations and
+// record links, built in memory with fresh identifiers at every call.
+// Pure (reads the clock), any thread.
+
+#include "Templates/TemplateModel.h"
+
+namespace zavovoz {
+
+class ProductRoadmapTemplate {
+public:
+    static TemplateModel makeTemplateModel();
+};
+
+} // namespace zavovoz

@@ -1,0 +1,334 @@
+// The delegate inside the test process: where files and links go, the window stores and
+// their order, the activation refresh and the quit sequence over real stores on a real library.
+
+#include "EventLoopWait.h"
+#include "SaveQueueFixture.h"
+
+#include "Persistence/Repository/AppDataDirectory.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/ProjectWindow.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Saving/StoreDirtyMarks.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace zavovoz::testing {
+namespace {
+
+// What a store asked of the cloud side.
+class RecordingBridge final : public CloudBridge {
+public:
+    void refreshCloudAccount() override { ++accountRefreshes; }
+    void presentCloudAuth(ZavovozCloudAuthPresentationMode, const std::optional<QString>& intent) override
+    {
+        signInIntents.append(intent);
+    }
+    void noteCloudProjectInteraction() override { }
+    void ensureCloudEditLock() override { }
+    void refreshActiveCloudProject(bool) override { ++activeProjectRefreshes; }
+    void handleCloudRefreshLink(const QUrl& url) override { refreshLinks.append(url); }
+
+    int accountRefreshes = 0;
+    int activeProjectRefreshes = 0;
+    QList<std::optional<QString>> signInIntents;
+    QList<QUrl> refreshLinks;
+};
+
+class FakeSignIn final : public CloudSignIn {
+public:
+    bool hasAuthenticatedSession() const override { return signedIn; }
+    bool isConfigured() const override { return configured; }
+    void completeSignInRedirect(const QUrl& url, QObject* context, std::function<void(bool)> done) override
+    {
+        redirects.append(url);
+        if (context)
+            done(isOwnRedirect);
+    }
+    bool configured = true;
+    bool signedIn = true;
+    bool isOwnRedirect = false;
+    QList<QUrl> redirects;
+};
+
+RecordingBridge& bridgeOf(SpreadsheetStore* store) { return dynamic_cast<RecordingBridge&>(store->cloudBridge()); }
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The process-wide library lives as long as the process, so its folder does too.
+        static QTemporaryDir appData;
+        AppDataDirectory::setOverridePath(appData.path());
+    }
+
+    void TearDown() override { delegate.reset(); }
+
+    AppDelegate& makeDelegate(const QStringList& arguments = {})
+    {
+        StoreServices services;
+        services.cloudSignIn = signIn;
+        services.makeCloudBridge = [](StoreContext&) { return std::make_unique<RecordingBridge>(); };
+        services.makeProjectAutosaveWriter = [this](const QString& path) {
+            auto writer = std::make_unique<ControlledWriter>(path);
+            writer->mode = writerMode;
+            writers.append(writer.get());
+            return std::unique_ptr<ProjectAutosaveWriter>(std::move(writer));
+        };
+        delegate = std::make_unique<AppDelegate>(arguments, services);
+        return *delegate;
+    }
+
+    // A window on the start screen whose store holds an unsaved edit of a new project.
+    ProjectWindow* windowWithUnsavedEdit()
+    {
+        ProjectWindow* window = delegate->openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
+        SpreadsheetStore& store = window->store();
+        const QUuid projectID = delegate->projectRepository().createBlankProject();
+        Workbook workbook = delegate->projectRepository().openProject(projectID);
+        store.setWorkbook(workbook);
+        store.setActiveProjectID(projectID);
+        store.setHasActiveDocument(true);
+        SpreadsheetSheet sheet = workbook.activeSheet();
+        const Cell cell = Cell::fromRawValue(QStringLiteral("unsaved"));
+        sheet.mutableCells().insert(CellAddress(2, 1), cell);
+        workbook.setActiveSheet(sheet);
+        store.setWorkbook(workbook);
+        store.dirtyMarks().markCellDirty(2, 1, cell);
+        store.setIsDirty(true);
+        return window;
+    }
+
+    QString writeCSV(const QString& name)
+    {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Name,Amount\nAda,3\n");
+        return path;
+    }
+
+    std::shared_ptr<FakeSignIn> signIn = std::make_shared<FakeSignIn>();
+    ControlledWriter::Mode writerMode = ControlledWriter::Mode::succeed;
+    QList<ControlledWriter*> writers;
+    TemporaryFolder files;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateTest, AFileBeforeAnyWindowWaitsForTheFirstWindowAndALaterOneReplacesIt)
+{
+    signIn->configured = signIn->signedIn = false;
+    AppDelegate& app = makeDelegate();
+    app.cloudIdentity().setHasLoadedInitialCloudData(true);
+    const QString first = writeCSV(QStringLiteral("first.csv"));
+    const QString second = writeCSV(QStringLiteral("Second Sales.csv"));
+    EXPECT_FALSE(app.openFiles({}));
+    app.openFile(first);
+    EXPECT_EQ(app.pendingOpenURL(), QUrl::fromLocalFile(first));
+    // Of several paths only the first counts.
+    EXPECT_TRUE(app.openFiles({ second, first, first }));
+    EXPECT_EQ(app.pendingOpenURL(), QUrl::fromLocalFile(second));
+
+    ProjectWindow* window = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::latest);
+    ASSERT_TRUE(waitUntil([&] { return window->didOpenInitialProject(); }));
+    EXPECT_FALSE(app.pendingOpenURL());
+    // The window imported the pending file instead of reopening the latest project.
+    ASSERT_TRUE(waitUntil([&] { return window->store().documentTitle() == QStringLiteral("Second Sales"); }, 20000))
+        << window->store().documentTitle().toStdString();
+}
+
+TEST_F(AppDelegateTest, AVerificationRootIgnoresOpenedFiles)
+{
+    TemporaryFolder root;
+    AppDelegate& app = makeDelegate({ QStringLiteral("--zavovoz-verification-root"), root.path() });
+    EXPECT_TRUE(app.openFile(writeCSV(QStringLiteral("a.csv"))));
+    EXPECT_TRUE(app.openFiles({ writeCSV(QStringLiteral("b.csv")) }));
+    app.openURLs({ QUrl::fromLocalFile(writeCSV(QStringLiteral("c.csv"))) });
+    ASSERT_TRUE(waitUntil([&] { return signIn->redirects.size() == 1; }));
+    EXPECT_FALSE(app.pendingOpenURL());
+    EXPECT_EQ(app.projectRepository().libraryPath(), root.filePath(QStringLiteral("Library/library.db")));
+}
+
+TEST_F(AppDelegateTest, WindowStoresAreKeptInRegistrationOrderAndLeaveWithTheirWindow)
+{
+    signIn->configured = signIn->signedIn = false;
+    AppDelegate& app = makeDelegate();
+    app.cloudIdentity().setHasLoadedInitialCloudData(true);
+    ProjectWindow* first = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
+    ProjectWindow* second = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
+    app.registerWindowStore(&first->store());
+    app.registerWindowStore(&app.settingsStore());
+    EXPECT_EQ(app.registeredWindowStores(), QList<SpreadsheetStore*>({ &first->store(), &second->store() }));
+    EXPECT_EQ(app.allStores().last(), &app.settingsStore());
+    EXPECT_EQ(first->minimumSize(), QSize(1080, 720));
+    EXPECT_EQ(first->size(), QSize(1180, 760));
+
+    // Files go straight to the last window store once there is one.
+    app.openFile(writeCSV(QStringLiteral("Direct.csv")));
+    EXPECT_FALSE(app.pendingOpenURL());
+    ASSERT_TRUE(waitUntil([&] { return second->store().documentTitle() == QStringLiteral("Direct"); }, 20000));
+
+    delete first;
+    EXPECT_EQ(app.registeredWindowStores(), QList<SpreadsheetStore*>({ &second->store() }));
+}
+
+TEST_F(AppDelegateTest, AShareIntentFromALinkReachesOnlyAStoreThatLeftAShareWaiting)
+{
+    AppDelegate& app = makeDelegate();
+    ProjectWindow* first = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
+    ProjectWindow* second = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
+    first->store().setHasActiveDocument(true);
+    const QUrl share(QStringLiteral("zavovoz://cloud-refresh?next=share-active-project"));
+
+    EXPECT_EQ(app.cloudLinkTargetStore(share), &first->store());
+    // Each store asked for its account once when it was made.
+    const int before = bridgeOf(&first->store()).accountRefreshes;
+    app.openURLs({ share });
+    // Nobody asked for this share: the refresh happens, the move does not.
+    ASSERT_EQ(bridgeOf(&first->store()).refreshLinks.size(), 1);
+    EXPECT_EQ(bridgeOf(&first->store()).refreshLinks[0], QUrl(QStringLiteral("zavovoz://cloud-refresh")));
+    EXPECT_EQ(bridgeOf(&first->store()).accountRefreshes, before);
+    EXPECT_EQ(bridgeOf(&second->store()).accountRefreshes, before + 1);
+    EXPECT_EQ(bridgeOf(&app.settingsStore()).accountRefreshes, before + 1);
+
+    first->store().cloudSession().setIsShareResumePending(true);
+    app.openURLs({ share, QUrl(QStringLiteral("zavovoz://cloud-refresh")) });
+    ASSERT_EQ(bridgeOf(&first->store()).refreshLinks.size(), 2);
+    EXPECT_EQ(bridgeOf(&first->store()).refreshLinks[1], share);
+
+    // Sign-in links: the share intent only with a waiting share, and the last window otherwise.
+    app.openURLs({ QUrl(QStringLiteral("zavovoz://cloud-auth?next=share-active-project")) });
+    app.openURLs({ QUrl(QStringLiteral("zavovoz://cloud-auth")) });
+    app.openURLs({ QUrl(QStringLiteral("zavovoz://cloud-auth?next=migrate-library")) });
+    EXPECT_EQ(bridgeOf(&first->store()).signInIntents,
+        QList<std::optional<QString>>({ QStringLiteral("share-active-project") }));
+    EXPECT_EQ(bridgeOf(&second->store()).signInIntents,
+        QList<std::optional<QString>>({ std::nullopt, QStringLiteral("migrate-library") }));
+
+    // A window's own routing follows the same rule.
+    second->store().setHasActiveDocument(true);
+    second->handleOpenURL(share);
+    EXPECT_EQ(bridgeOf(&second->store()).refreshLinks.last(), QUrl(QStringLiteral("zavovoz://cloud-refresh")));
+}
+
+TEST_F(AppDelegateTest, ASignInLinkWithoutWindowsGoesToTheSettingsStore)
+{
+    AppDelegate& app = makeDelegate();
+    app.openURLs({ QUrl(QStringLiteral("zavovoz://cloud-auth")) });
+    EXPECT_EQ(bridgeOf(&app.settingsStore()).signInIntents, QList<std::optional<QString>>({ std::nullopt }));
+}
+
+TEST_F(AppDelegateTest, OtherURLsAreOfferedToTheIdentityClientAndOtherwiseOpenedAsFiles)
+{
+    AppDelegate& app = makeDelegate();
+    signIn->isOwnRedirect = true;
+    const int before = bridgeOf(&app.settingsStore()).accountRefreshes;
+    app.openURLs({ QUrl(QStringLiteral("zavovoz://clerk-auth?code=1")) });
+    ASSERT_TRUE(waitUntil([&] { return bridgeOf(&app.settingsStore()).accountRefreshes == before + 1; }));
+    EXPECT_FALSE(app.pendingOpenURL());
+
+    signIn->isOwnRedirect = false;
+    const QUrl file = QUrl::fromLocalFile(writeCSV(QStringLiteral("x.csv")));
+    app.openURLs({ file });
+    ASSERT_TRUE(waitUntil([&] { return app.pendingOpenURL() == file; }));
+    EXPECT_EQ(signIn->redirects.size(), 2);
+}
+
+struct ActivationCase {
+    const char* name;
+    std::optional<qint64> lastRefreshSecondsAgo;
+    int expectedAccountRefreshes;
+};
+
+TEST_F(AppDelegateTest, ActivationRefreshesTheAccountOnlyAfterFifteenSeconds)
+{
+    AppDelegate& app = makeDelegate();
+    const ActivationCase cases[] = {
+        { "never refreshed", std::nullopt, 1 },
+        { "5 s ago", 5, 0 },
+        { "15 s ago", 15, 1 },
+        { "a minute ago", 60, 1 },
+        { "in the future", -30, 0 },
+    };
+    // A loaded account state keeps the time rule in force.
+    for (const ActivationCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        RecordingBridge& bridge = bridgeOf(&app.settingsStore());
+        bridge.accountRefreshes = 0;
+        bridge.activeProjectRefreshes = 0;
+        app.cloudIdentity().setHasLoadedInitialCloudData(true);
+        app.cloudIdentity().lastCloudAccountRefreshAt = testCase.lastRefreshSecondsAgo
+            ? std::optional<QDateTime>(QDateTime::currentDateTimeUtc().addSecs(-*testCase.lastRefreshSecondsAgo))
+            : std::nullopt;
+        app.applicationDidBecomeActive();
+        EXPECT_EQ(bridge.accountRefreshes, testCase.expectedAccountRefreshes);
+        EXPECT_EQ(bridge.activeProjectRefreshes, 1);
+    }
+    signIn->signedIn = false;
+    app.cloudIdentity().lastCloudAccountRefreshAt.reset();
+    app.applicationDidBecomeActive();
+    EXPECT_EQ(bridgeOf(&app.settingsStore()).activeProjectRefreshes, 2);
+}
+
+TEST_F(AppDelegateTest, AStoreWhoseFinalSaveFailsCancelsTheQuitAndTheNextQuitAsksAgain)
+{
+    writerMode = ControlledWriter::Mode::fail;
+    AppDelegate& app = makeDelegate();
+    ProjectWindow* window = windowWithUnsavedEdit();
+    QSignalSpy approved(&app, &AppDelegate::terminationApproved);
+    std::optional<bool> answer;
+    app.requestQuit([&](bool terminating) { answer = terminating; });
+    EXPECT_TRUE(app.isTerminatingAfterLocalAIShutdown());
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+    EXPECT_FALSE(app.isTerminatingAfterLocalAIShutdown());
+    EXPECT_EQ(approved.count(), 0);
+    EXPECT_TRUE(window->store().isDirty());
+
+    // Once the disk takes the save again the next quit goes through.
+    for (ControlledWriter* writer : writers)
+        writer->mode = ControlledWriter::Mode::succeed;
+    answer.reset();
+    app.requestQuit([&](bool terminating) { answer = terminating; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+    EXPECT_EQ(approved.count(), 1);
+}
+
+TEST_F(AppDelegateTest, ASecondQuitWhileTheSavesFlushWaitsForThem)
+{
+    writerMode = ControlledWriter::Mode::block;
+    AppDelegate& app = makeDelegate();
+    ProjectWindow* window = windowWithUnsavedEdit();
+    ControlledWriter* writer = writers.last();
+    QSignalSpy approved(&app, &AppDelegate::terminationApproved);
+    QList<bool> answers;
+    app.requestQuit([&](bool terminating) { answers.append(terminating); });
+    ASSERT_TRUE(waitUntil([&] { return !writer->calls.isEmpty(); }));
+    app.requestQuit([&](bool terminating) { answers.append(terminating); });
+    runEventLoop(50);
+    // Neither request ends anything while the save is still on its way.
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_EQ(approved.count(), 0);
+
+    writer->mode = ControlledWriter::Mode::succeed;
+    writer->succeed();
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers, QList<bool>({ true, true }));
+    EXPECT_EQ(approved.count(), 1);
+    EXPECT_FALSE(window->store().isDirty());
+    // After the approval a further request ends at once.
+    bool late = false;
+    app.requestQuit([&](bool terminating) { late = terminating; });
+    EXPECT_TRUE(late);
+}
+
+} // namespace
+} // namespace zavovoz::testing

@@ -1,0 +1,216 @@
+// The real program as a harness or a second launch starts it: verification runs with their
+// report, screenshot and exit status; a data folder that cannot be made; one running instance
+// per user that takes the files of later launches and quits cleanly on SIGTERM.
+
+#include "EventLoopWait.h"
+
+#include "Persistence/Repository/ProjectRepository.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace zavovoz::testing {
+namespace {
+
+constexpr int runLimitMilliseconds = 60'000;
+
+// The built-in templates are wired into the program's services once they exist.
+constexpr bool builtInTemplatesWired = false;
+
+// Every run gets data, settings and runtime folders of its own.
+class ExecutableRunTest : public ::testing::Test {
+protected:
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        environment.remove(QStringLiteral("ZAVOVOZ_APP_DATA_DIR"));
+        return environment;
+    }
+
+    void start(QProcess& process, const QStringList& arguments, const QProcessEnvironment& environment) const
+    {
+        process.setProcessEnvironment(environment);
+        process.setProgram(QStringLiteral(ZAVOVOZ_EXECUTABLE));
+        process.setArguments(arguments);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    // Runs the program to its end; the exit code, or -1 when it crashed or never ended.
+    int run(const QStringList& arguments, const QProcessEnvironment& environment, QByteArray* standardError = nullptr)
+    {
+        QProcess process;
+        start(process, arguments, environment);
+        const bool finished = process.waitForFinished(runLimitMilliseconds);
+        if (standardError)
+            *standardError = process.readAllStandardError();
+        if (!finished) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    TemporaryFolder home;
+};
+
+struct SeedCase {
+    const char* seed;
+    const char* workbookName;
+    const char* activeSheetName;
+};
+
+TEST_F(ExecutableRunTest, AVerificationRunOfEachSeedWritesItsReportAndScreenshotAndQuits)
+{
+    const SeedCase cases[] = {
+        { "blank", "Untitled", "Table" },
+        { "sales-crm", "Sales CRM", "Accounts" },
+        { "project-tracker", "Project Tracker", "Getting started" },
+    };
+    for (const SeedCase& testCase : cases) {
+        SCOPED_TRACE(testCase.seed);
+        if (!builtInTemplatesWired && QByteArray(testCase.seed) != "blank")
+            continue; // The two template seeds need the built-in templates in the program.
+        const QString root = home.filePath(QStringLiteral("root-%1").arg(testCase.seed));
+        // Folders that do not exist yet are made for both files.
+        const QString report = home.filePath(QStringLiteral("out/%1/report/report.json").arg(testCase.seed));
+        const QString screenshot = home.filePath(QStringLiteral("out/%1/shot.png").arg(testCase.seed));
+        QByteArray errors;
+        const int status = run({ QStringLiteral("--zavovoz-verification-root"), root,
+                                   QStringLiteral("--zavovoz-verification-disable-recents"),
+                                   QStringLiteral("--zavovoz-verification-seed-project"),
+                                   QString::fromUtf8(testCase.seed), QStringLiteral("--zavovoz-verification-report"),
+                                   report, QStringLiteral("--zavovoz-verification-screenshot"), screenshot,
+                                   QStringLiteral("--zavovoz-verification-window-size"), QStringLiteral("1200x800"),
+                                   QStringLiteral("--zavovoz-verification-quit-after-report") },
+            environment(), &errors);
+        EXPECT_EQ(status, 0) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("Verification")) << errors.toStdString();
+
+        QFile file(report);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        const QJsonObject object = QJsonDocument::fromJson(text).object();
+        const QStringList keys = { "activeSheetName", "alertMessage", "hasActiveDocument", "libraryProjectCount",
+            "recentFileCount", "startScreenCloudItemCount", "startScreenLocalItemCount", "windowHeight", "windowTitle",
+            "windowVisible", "windowWidth", "workbookName", "workspace" };
+        EXPECT_EQ(object.keys(), keys);
+        EXPECT_TRUE(text.startsWith("{\n    \"activeSheetName\""));
+        EXPECT_EQ(object["hasActiveDocument"], true);
+        EXPECT_EQ(object["workbookName"], QString::fromUtf8(testCase.workbookName));
+        EXPECT_EQ(object["activeSheetName"], QString::fromUtf8(testCase.activeSheetName));
+        EXPECT_EQ(object["workspace"], QStringLiteral("data"));
+        EXPECT_EQ(object["startScreenCloudItemCount"], 0);
+        EXPECT_EQ(object["startScreenLocalItemCount"], 1);
+        EXPECT_EQ(object["libraryProjectCount"], 1);
+        EXPECT_EQ(object["recentFileCount"], 0);
+        EXPECT_TRUE(object["alertMessage"].isNull());
+        EXPECT_EQ(object["windowTitle"], QString::fromUtf8(testCase.workbookName) + QStringLiteral(" - Zavovoz"));
+        EXPECT_EQ(object["windowVisible"], true);
+        EXPECT_EQ(object["windowWidth"], 1200);
+        EXPECT_EQ(object["windowHeight"], 800);
+
+        // The screenshot is the window: its size, the window's own background in a corner, and
+        // the content drawn over it.
+        const QImage image(screenshot);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(1200, 800));
+        const QRgb corner = image.pixel(image.width() - 2, 2);
+        EXPECT_EQ(qAlpha(corner), 255);
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 3) {
+            for (int x = 0; x < image.width(); x += 3)
+                colours.insert(image.pixel(x, y));
+        }
+        EXPECT_GT(colours.size(), 2);
+    }
+}
+
+TEST_F(ExecutableRunTest, TheWorkspaceArgumentSwitchesTheFirstWindowAndReportsIt)
+{
+    const QString report = home.filePath(QStringLiteral("report.json"));
+    QByteArray errors;
+    ASSERT_EQ(run({ QStringLiteral("--zavovoz-verification-root"), home.filePath(QStringLiteral("root")),
+                      QStringLiteral("--zavovoz-verification-open-workspace"), QStringLiteral("automations"),
+                      QStringLiteral("--zavovoz-verification-report"), report,
+                      QStringLiteral("--zavovoz-verification-quit-after-report") },
+                  environment(), &errors),
+        0)
+        << errors.toStdString();
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(object["workspace"], QStringLiteral("automations"));
+    // Nothing seeded: the window stays on its start screen at its default size.
+    EXPECT_EQ(object["hasActiveDocument"], false);
+    EXPECT_EQ(object["libraryProjectCount"], 0);
+    EXPECT_EQ(object["windowTitle"], QStringLiteral("Zavovoz"));
+    EXPECT_EQ(object["windowWidth"], 1180);
+    EXPECT_EQ(object["windowHeight"], 760);
+}
+
+TEST_F(ExecutableRunTest, ADataFolderThatCannotBeMadeIsReportedBeforeAnyProjectExists)
+{
+    // A plain file where the data folder should be: nothing can be created under it.
+    QFile blocker(home.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QByteArray errors;
+    EXPECT_EQ(run({ QStringLiteral("--zavovoz-verification-disable-recents") }, environment(), &errors), 1);
+    EXPECT_TRUE(errors.contains("Zavovoz could not start: ")) << errors.toStdString();
+}
+
+TEST_F(ExecutableRunTest, ALaterLaunchHandsItsFileToTheRunningInstanceWhichQuitsCleanlyOnSigterm)
+{
+    const QProcessEnvironment env = environment();
+    QProcess first;
+    start(first, {}, env);
+    const QString socket = home.filePath(QStringLiteral("zavovoz-instance"));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socket); }, runLimitMilliseconds))
+        << first.readAllStandardError().toStdString();
+
+    const QString csv = home.filePath(QStringLiteral("Forwarded Orders.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Order,Total\nA-1,12\nA-2,30\n");
+    file.close();
+    // Started from another folder with a relative path, as a file manager might.
+    QProcess second;
+    second.setWorkingDirectory(home.path());
+    start(second, { QStringLiteral("Forwarded Orders.csv") }, env);
+    ASSERT_TRUE(second.waitForFinished(runLimitMilliseconds));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    ProjectRepository library(
+        ProjectRepository::Location::libraryFile, home.filePath(QStringLiteral("data/Zavovoz/Library/library.db")));
+    const auto imported = [&] {
+        for (const ProjectSummary& project : library.listProjects()) {
+            if (project.name == QStringLiteral("Forwarded Orders"))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(imported, runLimitMilliseconds));
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(runLimitMilliseconds));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+}
+
+} // namespace
+} // namespace zavovoz::testing
