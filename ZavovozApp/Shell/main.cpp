@@ -1,9 +1,11 @@
 // Entry point of the Zavovoz application: one running instance per user, the delegate that
 // owns the process-wide objects, and the quit sequence on the termination signals.
 #include "Shell/AppDelegate.h"
+#include "Shell/LaunchKind.h"
+#include "Shell/Platform/DialogFilePanels.h"
+#include "Shell/Platform/SystemClipboard.h"
 #include "Shell/SingleInstance.h"
 #include "Shell/TerminationSignals.h"
-#include "Shell/VerificationLaunchConfiguration.h"
 #include "Support/Logging.h"
 #include "Support/ZavovozError.h"
 
@@ -28,14 +30,17 @@ int main(int argc, char** argv)
     const QStringList arguments = QApplication::arguments().mid(1);
     // A verification launch has a library of its own: it neither hands over to a running
     // instance nor takes the launches of others.
-    const bool automated = VerificationLaunchConfiguration::isAutomatedLaunch(arguments);
+    const bool automated = LaunchKind::isAutomatedLaunch(arguments);
     SingleInstance instance;
     if (!automated && instance.forwardToRunningInstance(arguments))
         return 0;
 
     std::unique_ptr<AppDelegate> delegate;
     try {
-        delegate = std::make_unique<AppDelegate>(arguments, StoreServices());
+        StoreServices services;
+        services.clipboard = std::make_shared<SystemClipboard>();
+        services.filePanels = std::make_shared<DialogFilePanels>();
+        delegate = std::make_unique<AppDelegate>(arguments, services);
     } catch (const ZavovozError& error) {
         // Without its data folder and library the application cannot keep anything; it says
         // why before any project exists, instead of working in a folder that is not kept.

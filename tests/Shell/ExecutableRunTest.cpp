@@ -36,6 +36,9 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
         environment.remove(QStringLiteral("ZAVOVOZ_APP_DATA_DIR"));
+        // These runs reach no analytics or update service, whatever the machine has set.
+        environment.remove(QStringLiteral("ZAVOVOZ_POSTHOG_PROJECT_TOKEN"));
+        environment.remove(QStringLiteral("ZAVOVOZ_UPDATE_FEED_URL"));
         return environment;
     }
 

@@ -33,7 +33,7 @@ std::function<void()> showSection(SpreadsheetStore& store, SpreadsheetWorkspaceS
 
 ZavovozFocusedCommands StoreWindowCommands::make(SpreadsheetStore& store)
 {
-    const auto nothingYet = [] { };
+    const auto nothingYet = [] {};
     ZavovozFocusedCommands commands;
     commands.newProject = onStore(store, [](SpreadsheetStore& s) { s.creation().createBlankProject(); });
     commands.openDocument = onStore(store, [](SpreadsheetStore& s) { s.creation().chooseFileForNewProject(); });
