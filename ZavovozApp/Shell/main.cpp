@@ -8,6 +8,7 @@
 #include "Shell/TerminationSignals.h"
 #include "Support/Logging.h"
 #include "Support/ZavovozError.h"
+#include "Templates/BuiltInProjectTemplates.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -35,11 +36,12 @@ int main(int argc, char** argv)
     if (!automated && instance.forwardToRunningInstance(arguments))
         return 0;
 
+    StoreServices services;
+    services.templates = std::make_shared<BuiltInProjectTemplates>();
+    services.clipboard = std::make_shared<SystemClipboard>();
+    services.filePanels = std::make_shared<DialogFilePanels>();
     std::unique_ptr<AppDelegate> delegate;
     try {
-        StoreServices services;
-        services.clipboard = std::make_shared<SystemClipboard>();
-        services.filePanels = std::make_shared<DialogFilePanels>();
         delegate = std::make_unique<AppDelegate>(arguments, services);
     } catch (const ZavovozError& error) {
         // Without its data folder and library the application cannot keep anything; it says

@@ -22,9 +22,6 @@ namespace {
 
 constexpr int runLimitMilliseconds = 60'000;
 
-// The built-in templates are wired into the program's services once they exist.
-constexpr bool builtInTemplatesWired = false;
-
 // Every run gets data, settings and runtime folders of its own.
 class ExecutableRunTest : public ::testing::Test {
 protected:
@@ -85,8 +82,6 @@ TEST_F(ExecutableRunTest, AVerificationRunOfEachSeedWritesItsReportAndScreenshot
     };
     for (const SeedCase& testCase : cases) {
         SCOPED_TRACE(testCase.seed);
-        if (!builtInTemplatesWired && QByteArray(testCase.seed) != "blank")
-            continue; // The two template seeds need the built-in templates in the program.
         const QString root = home.filePath(QStringLiteral("root-%1").arg(testCase.seed));
         // Folders that do not exist yet are made for both files.
         const QString report = home.filePath(QStringLiteral("out/%1/report/report.json").arg(testCase.seed));
