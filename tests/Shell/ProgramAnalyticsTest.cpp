@@ -3,6 +3,7 @@
 // installation sends nothing, and a verification run sends nothing at all.
 
 #include "EventLoopWait.h"
+#include "ProgramEnvironment.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "TestSupport/FakeHttpServer.h"
@@ -30,13 +31,7 @@ protected:
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        environment.remove(QStringLiteral("ZAVOVOZ_APP_DATA_DIR"));
-        environment.remove(QStringLiteral("ZAVOVOZ_UPDATE_FEED_URL"));
+        QProcessEnvironment environment = programEnvironment(home);
         environment.insert(QStringLiteral("ZAVOVOZ_POSTHOG_PROJECT_TOKEN"), QStringLiteral("phc_program_test"));
         environment.insert(QStringLiteral("ZAVOVOZ_POSTHOG_HOST"), server.baseURL().toString());
         return environment;
@@ -90,7 +85,8 @@ protected:
     {
         QStringList names;
         for (const auto& request : server.requests()) {
-            const QJsonArray batch = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("batch")).toArray();
+            const QJsonArray batch
+                = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("batch")).toArray();
             for (const QJsonValue& event : batch)
                 names.append(event.toObject().value(QStringLiteral("event")).toString());
         }
