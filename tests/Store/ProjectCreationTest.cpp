@@ -304,6 +304,8 @@ TEST_F(ProjectCreationTest, AWorkbookBecomesALibraryProjectOpenedAsItWasHeld)
 
 TEST_F(ProjectCreationTest, AWorkbookForARefusedDestinationFailsWithItsMessage)
 {
+    // The account state is still being loaded.
+    identity.setHasLoadedInitialCloudData(false);
     std::optional<std::exception_ptr> answer;
     store->creation().createProjectFromWorkbook(twoTableWorkbook(QStringLiteral("Shop")),
         QStringLiteral("Imported Shop"), [&](std::exception_ptr failure) { answer = failure; });
