@@ -1,7 +1,10 @@
 #include "Shell/AppDelegate.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Shell/Analytics/AnalyticsService.h"
+#include "Shell/LaunchKind.h"
 #include "Shell/ProjectWindow.h"
+#include "Shell/Updates/UpdateController.h"
 #include "Shell/ZavovozLinks.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/ApplicationTermination.h"
@@ -14,6 +17,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
+#include <QProcessEnvironment>
+#include <QSettings>
 #include <QTimer>
 #include <cstdio>
 
@@ -35,9 +40,10 @@ void writeStandardError(const QString& line)
 AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& services, QObject* parent)
     : QObject(parent)
     , m_arguments(arguments)
+    , m_updateController(std::make_unique<UpdateController>(arguments, UpdateController::feedUpdaterFactory()))
     , m_cloudIdentity(std::make_unique<CloudIdentityModel>())
     , m_verificationConfiguration(VerificationLaunchConfiguration::parse(arguments))
-    , m_isAutomatedLaunch(VerificationLaunchConfiguration::isAutomatedLaunch(arguments))
+    , m_isAutomatedLaunch(LaunchKind::isAutomatedLaunch(arguments))
     , m_termination(std::make_unique<ApplicationTermination>())
 {
     // The repository comes before any store: when the data folder or the library cannot be
@@ -63,11 +69,16 @@ AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& serv
 
 AppDelegate::~AppDelegate()
 {
-    // Window stores use the repository and the identity model: their windows go first.
+    // Window stores use the repository and the identity model: their windows go first. The
+    // windows are gathered before any goes, since a window takes its menus (top-level
+    // widgets too) with it.
+    QList<QPointer<ProjectWindow>> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<ProjectWindow*>(widget))
-            delete widget;
+        if (auto* window = qobject_cast<ProjectWindow*>(widget))
+            windows.append(window);
     }
+    for (const QPointer<ProjectWindow>& window : windows)
+        delete window.data();
 }
 
 std::unique_ptr<SpreadsheetStore> AppDelegate::makeWindowStore() const
@@ -78,6 +89,12 @@ std::unique_ptr<SpreadsheetStore> AppDelegate::makeWindowStore() const
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // Both stay off by themselves in automated launches.
+    QSettings defaults;
+    const AnalyticsBundle bundle = AnalyticsBundle::main();
+    AnalyticsService::shared().start(m_arguments, QProcessEnvironment::systemEnvironment(), bundle, defaults);
+    AnalyticsService::shared().trackInstallIfNeeded(defaults, bundle);
+    m_updateController->probeForAvailableUpdate();
     // Files of the command line arrive before any window: the first window takes the first.
     routeArguments(m_arguments);
     seedVerificationProject();
@@ -299,6 +316,9 @@ void AppDelegate::activateLastWindow()
 
 void AppDelegate::requestQuit(std::function<void(bool)> done)
 {
+    // Queued analytics goes out before the stores are asked, within its own bound.
+    if (AnalyticsService::shared().hasStarted())
+        AnalyticsService::shared().flushQueuedEvents();
     // After a successful sequence every further request ends at once.
     if (m_terminationApproved) {
         if (done)

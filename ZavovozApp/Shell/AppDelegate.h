@@ -22,6 +22,7 @@
 namespace zavovoz {
 
 class ApplicationTermination;
+class UpdateController;
 class CloudIdentityModel;
 class ProjectRepository;
 class ProjectWindow;
@@ -82,8 +83,12 @@ public:
     CloudIdentityModel& cloudIdentity() const { return *m_cloudIdentity; }
     SpreadsheetStore& settingsStore() const { return *m_settingsStore; }
     const VerificationLaunchConfiguration& verificationConfiguration() const { return m_verificationConfiguration; }
-    // Started by a harness ("--zavovoz-verification-…"): analytics and updates stay off.
+    // Started by a harness or a self-check: analytics and updates stay off.
     bool isAutomatedLaunch() const { return m_isAutomatedLaunch; }
+    // The process arguments, without the program name.
+    const QStringList& arguments() const { return m_arguments; }
+    // The one update control of the process, made first.
+    UpdateController& updateController() const { return *m_updateController; }
     const StoreServices& services() const { return m_services; }
     const std::optional<QUrl>& pendingOpenURL() const { return m_pendingOpenURL; }
     std::optional<QUrl> takePendingOpenURL() { return std::exchange(m_pendingOpenURL, std::nullopt); }
@@ -102,6 +107,7 @@ private:
     static bool leftShareResumePending(SpreadsheetStore& store);
 
     const QStringList m_arguments;
+    std::unique_ptr<UpdateController> m_updateController;
     std::unique_ptr<CloudIdentityModel> m_cloudIdentity;
     VerificationLaunchConfiguration m_verificationConfiguration;
     bool m_isAutomatedLaunch = false;

@@ -1,13 +1,16 @@
 #include "Shell/ProjectWindow.h"
 
+#include "Shell/Commands/AppCommands.h"
+#include "Shell/Commands/StoreWindowCommands.h"
+#include "Shell/LaunchKind.h"
 #include "Shell/ProjectPlaceholderView.h"
+#include "Shell/Updates/UpdateController.h"
 #include "Shell/VerificationOutput.h"
 #include "Shell/ZavovozLinks.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Support/Logging.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -34,12 +37,17 @@ ProjectWindow::ProjectWindow(AppDelegate& delegate, const std::optional<QUuid>& 
         content->installEventFilter(this);
     delegate.registerWindowStore(m_store.get());
 
-    // Until the menus come, the quit shortcut still reaches the quit sequence.
-    auto* quit = new QAction(QStringLiteral("Quit Zavovoz"), this);
-    quit->setObjectName(QStringLiteral("quit-action"));
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, &delegate, [&delegate] { delegate.requestQuit(); });
-    addAction(quit);
+    AppCommands::Actions actions;
+    actions.openWindow = [&delegate](const ProjectWindowValue& value) {
+        delegate.openProjectWindow(value.projectID,
+            value.opensLatestProject ? AppDelegate::InitialProject::latest : AppDelegate::InitialProject::startScreen);
+    };
+    actions.quit = [&delegate] { delegate.requestQuit(); };
+    // Self-check launches have no update item.
+    UpdateController* updates
+        = LaunchKind::isSelfCheckLaunch(delegate.arguments()) ? nullptr : &delegate.updateController();
+    auto* commands = new AppCommands(*this, std::move(actions), updates);
+    commands->setFocusedCommands(StoreWindowCommands::make(*m_store));
 
     connect(m_store.get(), &SpreadsheetStore::hasActiveDocumentChanged, this, &ProjectWindow::showTitle);
     connect(m_store.get(), &SpreadsheetStore::workbookChanged, this, &ProjectWindow::showTitle);

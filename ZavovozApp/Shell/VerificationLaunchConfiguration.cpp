@@ -52,15 +52,6 @@ std::optional<QSizeF> VerificationLaunchConfiguration::parseWindowSize(const QSt
     return QSizeF(numbers[0], numbers[1]);
 }
 
-bool VerificationLaunchConfiguration::isAutomatedLaunch(const QStringList& arguments)
-{
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1String("--zavovoz-verification-")))
-            return true;
-    }
-    return false;
-}
-
 QStringList VerificationLaunchConfiguration::documentArguments(const QStringList& arguments)
 {
     const QStringList takesValue = { rootFlag, seedFlag, workspaceFlag, reportFlag, screenshotFlag, windowSizeFlag };

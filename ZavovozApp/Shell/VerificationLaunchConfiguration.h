@@ -24,8 +24,6 @@ public:
     static std::optional<QString> value(const QString& flag, const QStringList& arguments);
     // "1180x760", "1180 X 760", "1180,760": exactly two numbers, both above 0.
     static std::optional<QSizeF> parseWindowSize(const QString& text);
-    // Any argument starting "--zavovoz-verification-": analytics and updates stay off.
-    static bool isAutomatedLaunch(const QStringList& arguments);
     // The arguments that name files and links: neither flags ("--…") nor the values of the
     // verification flags that take one.
     static QStringList documentArguments(const QStringList& arguments);

@@ -1,9 +1,11 @@
 // Entry point of the Zavovoz application: one running instance per user, the delegate that
 // owns the process-wide objects, and the quit sequence on the termination signals.
 #include "Shell/AppDelegate.h"
+#include "Shell/LaunchKind.h"
+#include "Shell/Platform/DialogFilePanels.h"
+#include "Shell/Platform/SystemClipboard.h"
 #include "Shell/SingleInstance.h"
 #include "Shell/TerminationSignals.h"
-#include "Shell/VerificationLaunchConfiguration.h"
 #include "Support/Logging.h"
 #include "Support/ZavovozError.h"
 #include "Templates/BuiltInProjectTemplates.h"
@@ -29,13 +31,15 @@ int main(int argc, char** argv)
     const QStringList arguments = QApplication::arguments().mid(1);
     // A verification launch has a library of its own: it neither hands over to a running
     // instance nor takes the launches of others.
-    const bool automated = VerificationLaunchConfiguration::isAutomatedLaunch(arguments);
+    const bool automated = LaunchKind::isAutomatedLaunch(arguments);
     SingleInstance instance;
     if (!automated && instance.forwardToRunningInstance(arguments))
         return 0;
 
     StoreServices services;
     services.templates = std::make_shared<BuiltInProjectTemplates>();
+    services.clipboard = std::make_shared<SystemClipboard>();
+    services.filePanels = std::make_shared<DialogFilePanels>();
     std::unique_ptr<AppDelegate> delegate;
     try {
         delegate = std::make_unique<AppDelegate>(arguments, services);

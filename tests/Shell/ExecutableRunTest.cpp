@@ -3,6 +3,7 @@
 // per user that takes the files of later launches and quits cleanly on SIGTERM.
 
 #include "EventLoopWait.h"
+#include "ProgramEnvironment.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -25,16 +26,7 @@ constexpr int runLimitMilliseconds = 60'000;
 // Every run gets data, settings and runtime folders of its own.
 class ExecutableRunTest : public ::testing::Test {
 protected:
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        environment.remove(QStringLiteral("ZAVOVOZ_APP_DATA_DIR"));
-        return environment;
-    }
+    QProcessEnvironment environment() const { return programEnvironment(home); }
 
     void start(QProcess& process, const QStringList& arguments, const QProcessEnvironment& environment) const
     {

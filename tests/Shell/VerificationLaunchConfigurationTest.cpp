@@ -1,6 +1,7 @@
 // The verification arguments as a harness passes them: values, defaults and malformed input.
 
 #include "Shell/VerificationLaunchConfiguration.h"
+#include "Shell/LaunchKind.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST(VerificationLaunchConfigurationTest, NoVerificationArgumentsLeaveEveryDefau
     EXPECT_FALSE(configuration.screenshotURL);
     EXPECT_FALSE(configuration.quitAfterReport);
     EXPECT_FALSE(configuration.windowSize);
-    EXPECT_FALSE(VerificationLaunchConfiguration::isAutomatedLaunch({ QStringLiteral("/home/me/data.csv") }));
+    EXPECT_FALSE(LaunchKind::isAutomatedLaunch({ QStringLiteral("/home/me/data.csv") }));
 }
 
 TEST(VerificationLaunchConfigurationTest, AFullHarnessLaunchSetsEveryField)
@@ -75,7 +76,7 @@ TEST(VerificationLaunchConfigurationTest, AFullHarnessLaunchSetsEveryField)
     EXPECT_EQ(configuration.screenshotURL, QUrl::fromLocalFile(QStringLiteral("/tmp/shot.png")));
     EXPECT_TRUE(configuration.quitAfterReport);
     EXPECT_EQ(configuration.windowSize, QSizeF(1200, 800));
-    EXPECT_TRUE(VerificationLaunchConfiguration::isAutomatedLaunch(arguments));
+    EXPECT_TRUE(LaunchKind::isAutomatedLaunch(arguments));
     // Only the files and links count as documents, never a flag's value.
     EXPECT_TRUE(VerificationLaunchConfiguration::documentArguments(arguments).isEmpty());
 }

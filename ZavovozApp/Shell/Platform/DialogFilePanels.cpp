@@ -1,0 +1,66 @@
+#include "Shell/Platform/DialogFilePanels.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace zavovoz {
+
+DialogFilePanels::DialogFilePanels(QWidget* window)
+    : m_window(window)
+{
+}
+
+QWidget* DialogFilePanels::parentWindow() const { return m_window ? m_window.data() : QApplication::activeWindow(); }
+
+QString DialogFilePanels::nameFilter(const QList<ContentType>& types)
+{
+    if (types.isEmpty())
+        return QStringLiteral("All Files (*)");
+    QStringList filters;
+    QStringList patterns;
+    for (const ContentType& type : types) {
+        const QString pattern = QStringLiteral("*.") + type.extension;
+        filters.append(QStringLiteral("%1 (%2)").arg(type.extension.toUpper(), pattern));
+        patterns.append(pattern);
+    }
+    if (types.size() > 1)
+        filters.prepend(QStringLiteral("Supported Files (%1)").arg(patterns.join(u' ')));
+    return filters.join(QLatin1String(";;"));
+}
+
+std::optional<QUrl> DialogFilePanels::chooseFileToOpen(const QList<ContentType>& types)
+{
+    const QString path
+        = QFileDialog::getOpenFileName(parentWindow(), QStringLiteral("Open"), QString(), nameFilter(types));
+    if (path.isEmpty())
+        return std::nullopt;
+    return QUrl::fromLocalFile(path);
+}
+
+std::optional<QUrl> DialogFilePanels::chooseFileToSave(const QString& proposedName, const QList<ContentType>& types)
+{
+    const QString start = QDir::home().filePath(proposedName);
+    QString selected;
+    QString path
+        = QFileDialog::getSaveFileName(parentWindow(), QStringLiteral("Export"), start, nameFilter(types), &selected);
+    if (path.isEmpty())
+        return std::nullopt;
+    // The panel leaves the extension to the user; the written file carries its type's.
+    if (types.size() == 1 && QFileInfo(path).suffix().compare(types.first().extension, Qt::CaseInsensitive) != 0)
+        path += u'.' + types.first().extension;
+    return QUrl::fromLocalFile(path);
+}
+
+void DialogFilePanels::revealFile(const QUrl& file) { QDesktopServices::openUrl(folderToReveal(file)); }
+
+QUrl DialogFilePanels::folderToReveal(const QUrl& file)
+{
+    const QFileInfo info(file.toLocalFile());
+    return QUrl::fromLocalFile(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+}
+
+} // namespace zavovoz

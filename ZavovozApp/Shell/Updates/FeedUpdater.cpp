@@ -1,0 +1,161 @@
+#include "Shell/Updates/FeedUpdater.h"
+
+#include "Shell/Updates/UpdateNotices.h"
+#include "Support/TextServices.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcessEnvironment>
+#include <QSettings>
+
+namespace zavovoz {
+
+namespace {
+
+constexpr int feedTimeoutMilliseconds = 15000;
+constexpr qint64 maximumFeedBytes = 64 * 1024;
+
+QUrl feedURLFrom(const QString& text)
+{
+    const QUrl url(TextServices::trimmed(text), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    return url;
+}
+
+} // namespace
+
+FeedUpdaterSettings FeedUpdaterSettings::read(const QProcessEnvironment& environment, const QSettings& settings)
+{
+    FeedUpdaterSettings result;
+    QString feed = environment.value(QLatin1String(feedVariable));
+    if (TextServices::isBlank(feed))
+        feed = settings.value(QLatin1String(feedSettingsKey)).toString();
+    result.feedURL = feedURLFrom(feed);
+    result.currentVersion = QStringLiteral(ZAVOVOZ_APP_VERSION);
+    result.automaticallyChecks = settings.value(QLatin1String(automaticSettingsKey), true).toBool();
+    return result;
+}
+
+FeedUpdater::FeedUpdater(FeedUpdaterSettings settings, SoftwareUpdaterDelegate& delegate,
+    std::shared_ptr<UpdateNotices> notices, QObject* parent)
+    : SoftwareUpdater(parent)
+    , m_settings(std::move(settings))
+    , m_delegate(delegate)
+    , m_notices(std::move(notices))
+    , m_network(new QNetworkAccessManager(this))
+{
+}
+
+FeedUpdater::~FeedUpdater()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
+void FeedUpdater::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    emit canCheckForUpdatesChanged(canCheckForUpdates());
+}
+
+bool FeedUpdater::canCheckForUpdates() const { return m_started && !m_settings.feedURL.isEmpty() && !m_reply; }
+
+void FeedUpdater::checkForUpdateInformation() { fetch(CheckKind::silent); }
+
+void FeedUpdater::checkForUpdates() { fetch(CheckKind::userStarted); }
+
+void FeedUpdater::fetch(CheckKind kind)
+{
+    if (!canCheckForUpdates())
+        return;
+    QNetworkRequest request(m_settings.feedURL);
+    request.setTransferTimeout(feedTimeoutMilliseconds);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_reply = m_network->get(request);
+    QNetworkReply* reply = m_reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, kind] { finish(reply, kind); });
+    emit canCheckForUpdatesChanged(false);
+}
+
+void FeedUpdater::finish(QNetworkReply* reply, CheckKind kind)
+{
+    reply->deleteLater();
+    m_reply = nullptr;
+    emit canCheckForUpdatesChanged(canCheckForUpdates());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status != 200) {
+        const QString error = status > 0 ? QStringLiteral("The update feed answered with status %1.").arg(status)
+                                         : reply->errorString();
+        report(kind, std::nullopt, {}, error);
+        return;
+    }
+    const QByteArray body = reply->read(maximumFeedBytes);
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    const QString version = TextServices::trimmed(document.object().value(QLatin1String("version")).toString());
+    if (parseError.error != QJsonParseError::NoError || !document.isObject() || version.isEmpty()) {
+        report(kind, std::nullopt, {}, QStringLiteral("The update feed could not be read."));
+        return;
+    }
+    const QUrl page = feedURLFrom(document.object().value(QLatin1String("page")).toString());
+    if (compareVersions(version, m_settings.currentVersion) > 0)
+        report(kind, version, page, std::nullopt);
+    else
+        report(kind, std::nullopt, {}, std::nullopt);
+}
+
+void FeedUpdater::report(
+    CheckKind kind, const std::optional<QString>& version, const QUrl& page, const std::optional<QString>& error)
+{
+    if (version) {
+        m_delegate.didFindValidUpdate(*version);
+        if (kind == CheckKind::userStarted) {
+            m_delegate.willShowUpdate(*version);
+            if (m_notices)
+                m_notices->showUpdateAvailable(*version, page);
+            m_delegate.didGiveUserAttentionToUpdate();
+            m_delegate.willFinishUpdateSession();
+        }
+    } else {
+        m_delegate.didNotFindUpdate(error);
+        if (kind == CheckKind::userStarted && m_notices) {
+            if (error)
+                m_notices->showCheckFailed(*error);
+            else
+                m_notices->showUpToDate(m_settings.currentVersion);
+        }
+    }
+    m_delegate.didFinishUpdateCycle(error);
+}
+
+int FeedUpdater::compareVersions(const QString& left, const QString& right)
+{
+    const QStringList a = left.split(u'.');
+    const QStringList b = right.split(u'.');
+    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
+        const QString x = i < a.size() ? a.at(i) : QStringLiteral("0");
+        const QString y = i < b.size() ? b.at(i) : QStringLiteral("0");
+        bool xNumber = false;
+        bool yNumber = false;
+        const qulonglong xValue = x.toULongLong(&xNumber);
+        const qulonglong yValue = y.toULongLong(&yNumber);
+        if (xNumber && yNumber) {
+            if (xValue != yValue)
+                return xValue < yValue ? -1 : 1;
+        } else if (const int text = x.compare(y); text != 0) {
+            return text < 0 ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace zavovoz

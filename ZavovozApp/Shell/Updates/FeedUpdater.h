@@ -1,0 +1,70 @@
+#pragma once
+// The updater of this platform: reads a small JSON feed ({"version": "2.0", "page": "..."})
+// from a configured URL and compares its version with the running one. It only reports what
+// it found (and, for a check the user started, tells the user); it never downloads or runs
+// anything. Without a feed URL no check can start. The feed URL comes from the environment
+// variable "ZAVOVOZ_UPDATE_FEED_URL", else the settings key "ZavovozUpdateFeedURL"; automatic
+// checking from "ZavovozAutomaticallyChecksForUpdates" (on when absent). Owned by the
+// UpdateController; main thread.
+
+#include "Shell/Updates/SoftwareUpdater.h"
+
+#include <QUrl>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QProcessEnvironment;
+class QSettings;
+
+namespace zavovoz {
+
+class UpdateNotices;
+
+struct FeedUpdaterSettings {
+    static constexpr const char* feedVariable = "ZAVOVOZ_UPDATE_FEED_URL";
+    static constexpr const char* feedSettingsKey = "ZavovozUpdateFeedURL";
+    static constexpr const char* automaticSettingsKey = "ZavovozAutomaticallyChecksForUpdates";
+
+    QUrl feedURL; // empty: no feed, no check
+    QString currentVersion;
+    bool automaticallyChecks = true;
+
+    // Only http and https feeds are taken.
+    static FeedUpdaterSettings read(const QProcessEnvironment& environment, const QSettings& settings);
+};
+
+class FeedUpdater : public SoftwareUpdater {
+    Q_OBJECT
+public:
+    FeedUpdater(FeedUpdaterSettings settings, SoftwareUpdaterDelegate& delegate, std::shared_ptr<UpdateNotices> notices,
+        QObject* parent = nullptr);
+    ~FeedUpdater() override;
+
+    void start() override;
+    bool isStarted() const override { return m_started; }
+    bool automaticallyChecksForUpdates() const override { return m_settings.automaticallyChecks; }
+    void checkForUpdateInformation() override;
+    void checkForUpdates() override;
+    bool canCheckForUpdates() const override;
+
+    // Compares dotted versions part by part, numbers by value ("2.0" > "1.10" > "1.9");
+    // negative, zero or positive.
+    static int compareVersions(const QString& left, const QString& right);
+
+private:
+    enum class CheckKind { silent, userStarted };
+    void fetch(CheckKind kind);
+    void finish(QNetworkReply* reply, CheckKind kind);
+    void report(
+        CheckKind kind, const std::optional<QString>& version, const QUrl& page, const std::optional<QString>& error);
+
+    FeedUpdaterSettings m_settings;
+    SoftwareUpdaterDelegate& m_delegate;
+    std::shared_ptr<UpdateNotices> m_notices;
+    QNetworkAccessManager* m_network;
+    QNetworkReply* m_reply = nullptr;
+    bool m_started = false;
+};
+
+} // namespace zavovoz

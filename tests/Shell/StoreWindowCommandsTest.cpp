@@ -1,0 +1,95 @@
+#include "EventLoopWait.h"
+#include "ScriptedFilePanels.h"
+#include "StoreBuilder.h"
+
+#include "Shell/Commands/AppCommands.h"
+#include "Shell/Commands/StoreWindowCommands.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zavovoz;
+using namespace zavovoz::testing;
+
+namespace {
+
+class StoreWindowCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        repository = StoreBuilder::library(folder);
+        store = StoreBuilder(*repository, identity).filePanels(panels).build();
+        commands = new AppCommands(window, {}, nullptr);
+        commands->setFocusedCommands(StoreWindowCommands::make(*store));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    QAction* item(const QString& title) const
+    {
+        for (QAction* action : window.menuBar()->findChildren<QAction*>()) {
+            if (action->text() == title)
+                return action;
+        }
+        return nullptr;
+    }
+
+    TemporaryFolder folder;
+    CloudIdentityModel identity;
+    std::unique_ptr<ProjectRepository> repository;
+    std::shared_ptr<ScriptedFilePanels> panels = std::make_shared<ScriptedFilePanels>();
+    std::unique_ptr<SpreadsheetStore> store;
+    QMainWindow window;
+    AppCommands* commands = nullptr;
+};
+
+TEST_F(StoreWindowCommandsTest, MenuShortcutsDriveTheWindowsStore)
+{
+    // Sections switch only while a project is open.
+    QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_2));
+    EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::data);
+
+    QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_N));
+    ASSERT_TRUE(waitUntil([&] { return store->hasActiveDocument(); }));
+    QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_2));
+    EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::automations);
+    QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_1));
+    EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::data);
+
+    const QString exported = folder.filePath(QStringLiteral("Export.csv"));
+    panels->saveAnswers.append(QUrl::fromLocalFile(exported));
+    item(QStringLiteral("Export CSV..."))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(exported); }));
+    ASSERT_EQ(panels->saveRequests.size(), 1);
+    EXPECT_EQ(panels->saveRequests.first().types.first().extension, QStringLiteral("csv"));
+}
+
+TEST_F(StoreWindowCommandsTest, OpenMakesAProjectOfTheChosenFile)
+{
+    const QString csv = folder.filePath(QStringLiteral("Contacts.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name,City\nAda,London\nGrace,Arlington\n");
+    file.close();
+    panels->openAnswers.append(QUrl::fromLocalFile(csv));
+    QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_O));
+    ASSERT_TRUE(waitUntil([&] { return store->hasActiveDocument(); }, 10000));
+    EXPECT_EQ(store->documentTitle(), QStringLiteral("Contacts"));
+    EXPECT_EQ(panels->openTypes.size(), 1);
+
+    // With the window's store gone the record's closures do nothing.
+    const ZavovozFocusedCommands record = *commands->focusedCommands();
+    store.reset();
+    record.newProject();
+    record.showAutomationsWorkspace();
+}
+
+} // namespace
