@@ -169,6 +169,19 @@ TEST(AppCommandsTest, WithoutARecordOnlyNewProjectWindowActs)
     EXPECT_FALSE(settingsLike.item(QStringLiteral("Tables"))->isEnabled());
 }
 
+TEST(AppCommandsTest, AnItemWhoseCommandTheWindowLeavesEmptyIsDisabled)
+{
+    CommandWindow project;
+    ZavovozFocusedCommands record;
+    record.newProject = [&project] { project.calls.append(QStringLiteral("newProject")); };
+    project.commands->setFocusedCommands(record);
+    EXPECT_TRUE(project.item(QStringLiteral("New Project"))->isEnabled());
+    EXPECT_FALSE(project.item(QStringLiteral("Settings"))->isEnabled());
+    EXPECT_FALSE(project.item(QStringLiteral("Find"))->isEnabled());
+    project.item(QStringLiteral("Find"))->trigger();
+    EXPECT_TRUE(project.calls.isEmpty());
+}
+
 TEST(AppCommandsTest, UpdateItemStandsFirstAndFollowsTheUpdater)
 {
     struct Case {

@@ -78,14 +78,16 @@ QAction* AppCommands::addFocusedItem(QMenu* menu, const QString& title, const QK
             (*m_focused.*command)();
     });
     m_focusedActions.append(action);
+    m_focusedCommands.append(command);
     return action;
 }
 
 void AppCommands::updateEnablement()
 {
-    // Disabled actions also keep their shortcuts from firing.
-    for (QAction* action : std::as_const(m_focusedActions))
-        action->setEnabled(m_focused.has_value());
+    // Disabled actions also keep their shortcuts from firing. A command the window leaves
+    // empty is one it cannot offer yet, so its item is disabled rather than doing nothing.
+    for (qsizetype i = 0; i < m_focusedActions.size(); ++i)
+        m_focusedActions[i]->setEnabled(m_focused && bool(*m_focused.*m_focusedCommands[i]));
 }
 
 } // namespace zavovoz

@@ -52,6 +52,7 @@ private:
     Actions m_actions;
     std::optional<ZavovozFocusedCommands> m_focused;
     QList<QAction*> m_focusedActions;
+    QList<std::function<void()> ZavovozFocusedCommands::*> m_focusedCommands; // one per focused action
     QAction* m_newProjectWindow = nullptr;
 };
 

@@ -33,19 +33,14 @@ std::function<void()> showSection(SpreadsheetStore& store, SpreadsheetWorkspaceS
 
 ZavovozFocusedCommands StoreWindowCommands::make(SpreadsheetStore& store)
 {
-    const auto nothingYet = [] {};
     ZavovozFocusedCommands commands;
     commands.newProject = onStore(store, [](SpreadsheetStore& s) { s.creation().createBlankProject(); });
     commands.openDocument = onStore(store, [](SpreadsheetStore& s) { s.creation().chooseFileForNewProject(); });
     commands.exportCSV = onStore(store, [](SpreadsheetStore& s) { s.fileExport().exportActiveTable(); });
     commands.exportXLSX = onStore(store, [](SpreadsheetStore& s) { s.fileExport().exportActiveTableAsXLSX(); });
-    commands.showSettings = nothingYet;
-    commands.showLocalAISetup = nothingYet;
-    commands.runLocalAI = nothingYet;
-    commands.cancelLocalAI = nothingYet;
+    // Settings, Local AI and Find stay empty until the windows that offer them exist.
     commands.showTablesWorkspace = showSection(store, SpreadsheetWorkspaceSection::data);
     commands.showAutomationsWorkspace = showSection(store, SpreadsheetWorkspaceSection::automations);
-    commands.focusSearch = nothingYet;
     return commands;
 }
 
