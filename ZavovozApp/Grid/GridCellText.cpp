@@ -1,0 +1,293 @@
+#include "Grid/GridCellText.h"
+
+#include "Support/TextServices.h"
+
+#include <QSet>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace zavovoz {
+
+namespace {
+
+// Reads a text one user-perceived character at a time while analysing only a window of it
+// that doubles as it is used up, so that a huge cell costs only what is read. A boundary at
+// the end of a window that is not the end of the text is not trusted: the window grows first.
+class GraphemeReader {
+public:
+    explicit GraphemeReader(QStringView text)
+        : m_text(text)
+    {
+    }
+
+    bool atEnd() const { return m_position >= m_text.size(); }
+
+    // The next character; empty at the end.
+    QStringView next()
+    {
+        if (atEnd())
+            return {};
+        for (;;) {
+            if (m_windowEnd <= m_position)
+                analyse(std::max<qsizetype>(1024, 2 * (m_windowEnd - m_windowStart)));
+            m_finder.setPosition(m_position - m_windowStart);
+            const qsizetype boundary = m_finder.toNextBoundary();
+            const qsizetype end = boundary < 0 ? m_windowEnd : m_windowStart + boundary;
+            if (end < m_windowEnd || m_windowEnd == m_text.size()) {
+                const QStringView cluster = m_text.sliced(m_position, end - m_position);
+                m_position = end;
+                return cluster;
+            }
+            analyse(2 * (m_windowEnd - m_windowStart));
+        }
+    }
+
+private:
+    void analyse(qsizetype length)
+    {
+        m_windowStart = m_position;
+        m_windowEnd = std::min(m_text.size(), m_position + length);
+        m_finder = QTextBoundaryFinder(QTextBoundaryFinder::Grapheme,
+            reinterpret_cast<const QChar*>(m_text.utf16()) + m_windowStart, m_windowEnd - m_windowStart);
+    }
+
+    QStringView m_text;
+    qsizetype m_position = 0;
+    qsizetype m_windowStart = 0;
+    qsizetype m_windowEnd = 0;
+    QTextBoundaryFinder m_finder;
+};
+
+bool isWhiteSpace(QStringView cluster)
+{
+    return !cluster.isEmpty() && TextServices::isTrimmable(cluster.front().unicode());
+}
+
+bool isLineBreak(char16_t c)
+{
+    switch (c) {
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const QString ellipsis = QStringLiteral("...");
+
+} // namespace
+
+QString GridCellText::singleLinePreview(QStringView text)
+{
+    const qsizetype limit = maximumDrawnCellPreviewCharacters;
+    // "\r\n" and a lone "\r" are line breaks like any other, so splitting at every break
+    // character (and dropping the empty piece between "\r" and "\n") unifies them.
+    QString joined;
+    qsizetype start = 0;
+    // `counted` characters of `joined` end at `confirmedEnd`.
+    qsizetype counted = 0;
+    qsizetype confirmedEnd = 0;
+    bool overLimit = false;
+    for (qsizetype i = 0; i <= text.size() && !overLimit; ++i) {
+        if (i < text.size() && !isLineBreak(text[i].unicode()))
+            continue;
+        QStringView piece = TextServices::trimmedView(text.sliced(start, i - start));
+        start = i + 1;
+        if (piece.isEmpty())
+            continue;
+        // More than the limit of one long line is never shown: keep a bounded prefix of it.
+        if (piece.size() > 4 * limit) {
+            GraphemeReader prefix(piece);
+            qsizetype units = 0;
+            for (qsizetype n = 0; n <= limit && !prefix.atEnd(); ++n)
+                units += prefix.next().size();
+            piece = piece.first(units);
+        }
+        if (!joined.isEmpty())
+            joined += u' ';
+        joined += piece;
+        if (joined.size() <= limit)
+            continue;
+        // Counting resumes at the last confirmed character: only the last one may still grow.
+        GraphemeReader reader(QStringView(joined).sliced(confirmedEnd));
+        qsizetype characters = counted;
+        while (!reader.atEnd() && characters <= limit) {
+            const qsizetype length = reader.next().size();
+            ++characters;
+            if (!reader.atEnd()) {
+                confirmedEnd += length;
+                counted = characters;
+            }
+        }
+        overLimit = characters > limit;
+    }
+    if (!overLimit)
+        return joined;
+    GraphemeReader reader(joined);
+    qsizetype end = 0;
+    for (qsizetype n = 0; n < limit; ++n)
+        end += reader.next().size();
+    return joined.first(end) + ellipsis;
+}
+
+DelimitedPreview GridCellText::delimitedPreview(QStringView text, qsizetype maximumValues, bool deduplicate)
+{
+    DelimitedPreview preview;
+    if (maximumValues < 1) {
+        preview.isTruncated = !text.isEmpty();
+        return preview;
+    }
+    QSet<QString> listedKeys;
+    bool stopped = false;
+    // Offers a finished value to the list; false when the hidden count overflows.
+    const auto offer = [&](const QString& value) {
+        if (value.isEmpty())
+            return true;
+        if (deduplicate) {
+            const QString key = TextServices::folded(value);
+            if (listedKeys.contains(key))
+                return true;
+            if (preview.values.size() < maximumValues)
+                listedKeys.insert(key);
+        }
+        if (preview.values.size() < maximumValues) {
+            preview.values.append(value);
+            return true;
+        }
+        if (preview.hiddenCount >= maximumDelimitedHiddenCount)
+            return false;
+        ++preview.hiddenCount;
+        return true;
+    };
+
+    QString value;
+    qsizetype valueCharacters = 0;
+    QString pending;
+    qsizetype pendingCharacters = 0;
+    bool started = false;
+    bool cut = false;
+    const auto reset = [&] {
+        value.clear();
+        valueCharacters = 0;
+        pending.clear();
+        pendingCharacters = 0;
+        started = false;
+        cut = false;
+    };
+
+    GraphemeReader reader(text);
+    qsizetype scanned = 0;
+    while (!reader.atEnd()) {
+        if (scanned == maximumDelimitedPreviewScanCharacters) {
+            stopped = true;
+            break;
+        }
+        const QStringView c = reader.next();
+        ++scanned;
+        if (c == u",") {
+            const bool wasStarted = started;
+            const QString finished = cut ? value + ellipsis : value;
+            reset();
+            if (wasStarted && !offer(finished)) {
+                stopped = true;
+                break;
+            }
+            continue;
+        }
+        if (isWhiteSpace(c)) {
+            if (!started)
+                continue;
+            pending += c;
+            if (++pendingCharacters > maximumDrawnTokenCharacters) {
+                pending.clear();
+                pendingCharacters = 0;
+                cut = true;
+            }
+            continue;
+        }
+        started = true;
+        if (valueCharacters >= maximumDrawnTokenCharacters) {
+            pending.clear();
+            pendingCharacters = 0;
+            cut = true;
+            continue;
+        }
+        value += pending;
+        valueCharacters += pendingCharacters;
+        pending.clear();
+        pendingCharacters = 0;
+        if (valueCharacters > maximumDrawnTokenCharacters - 1) {
+            cut = true;
+            continue;
+        }
+        value += c;
+        ++valueCharacters;
+    }
+    if (stopped) {
+        preview.isTruncated = true;
+        if (started)
+            offer(value + ellipsis);
+    } else if (started) {
+        offer(cut ? value + ellipsis : value);
+    }
+    return preview;
+}
+
+QList<QString> GridCellText::delimitedValues(QStringView text, qsizetype limit)
+{
+    return delimitedPreview(text, limit, false).values;
+}
+
+QString GridCellText::countBadgeText(QStringView prefix, qint64 count, bool isTruncated)
+{
+    QString text = prefix.toString();
+    if (count >= 1)
+        return text + QString::number(count) + (isTruncated ? QStringLiteral("+") : QString());
+    return text + (isTruncated ? ellipsis : QStringLiteral("0"));
+}
+
+QString GridCellText::normalizedBooleanToken(QStringView text)
+{
+    GraphemeReader reader(text);
+    QString token;
+    qsizetype tokenCharacters = 0;
+    bool tokenEnded = false;
+    for (qsizetype scanned = 0; scanned < maximumBooleanTokenCharacters && !reader.atEnd(); ++scanned) {
+        const QStringView c = reader.next();
+        if (isWhiteSpace(c)) {
+            if (!token.isEmpty())
+                tokenEnded = true;
+            continue;
+        }
+        if (tokenEnded)
+            return {};
+        token += c;
+        ++tokenCharacters;
+    }
+    if (!reader.atEnd() || tokenCharacters > maximumBooleanTokenCharacters)
+        return {};
+    return token.toLower();
+}
+
+std::optional<bool> GridCellText::booleanValue(QStringView text)
+{
+    const QString token = normalizedBooleanToken(text);
+    static const QSet<QString> trueWords = { QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("y"),
+        QStringLiteral("1"), QStringLiteral("checked") };
+    static const QSet<QString> falseWords = { QStringLiteral("false"), QStringLiteral("no"), QStringLiteral("n"),
+        QStringLiteral("0"), QStringLiteral("unchecked") };
+    if (trueWords.contains(token))
+        return true;
+    if (falseWords.contains(token))
+        return false;
+    return std::nullopt;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,66 @@
+#include "Grid/GridSnapshotCache.h"
+
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Views/StoreViews.h"
+#include "Store/Views/VisibleGridCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zavovoz {
+
+const GridRenderSnapshot& GridSnapshotCache::snapshot(const GridSnapshotSource& source, GridLayout& layout)
+{
+    layout.rowHeight = GridRenderSnapshot::rowHeight(source.rowDensity);
+    const VisibleGridCache& cache = *source.cache;
+    const SpreadsheetSheet& sheet = cache.grid.layoutSheet;
+    const GridSnapshotKey key { source.dataRevision, source.viewConfigRevision, source.navigationRevision,
+        m_liveWidthRevision, sheet.id(), sheet.activeViewID(), sheet.columnCountHint(),
+        GridRenderSnapshot::laidOutRowCount(cache.grid, source.fillDragEndRow) };
+    if (m_snapshot && m_snapshot->key() == key)
+        return *m_snapshot;
+    m_snapshot = GridRenderSnapshot::build(key, cache, layout, m_liveWidths);
+    ++m_builds;
+    return *m_snapshot;
+}
+
+const GridRenderSnapshot& GridSnapshotCache::snapshot(
+    SpreadsheetStore& store, GridLayout& layout, std::optional<qint64> fillDragEndRow)
+{
+    GridSnapshotSource source;
+    source.dataRevision = store.dataRevision();
+    source.viewConfigRevision = store.viewConfigRevision();
+    source.navigationRevision = store.navigationRevision();
+    source.rowDensity = store.workbook().activeSheet().activeView().rowDensity;
+    source.cache = &store.views().visibleGridCache();
+    source.fillDragEndRow = fillDragEndRow;
+    return snapshot(source, layout);
+}
+
+bool GridSnapshotCache::setLiveColumnWidth(double width, qint64 column)
+{
+    if (std::isnan(width))
+        return false;
+    const double clamped = std::clamp(width, minimumColumnWidth, maximumManualColumnWidth);
+    const auto current = m_liveWidths.constFind(column);
+    if (current != m_liveWidths.constEnd() && current.value() == clamped)
+        return false;
+    m_liveWidths.insert(column, clamped);
+    ++m_liveWidthRevision;
+    m_snapshot.reset();
+    return true;
+}
+
+std::optional<double> GridSnapshotCache::takeLiveColumnWidth(qint64 column)
+{
+    const auto found = m_liveWidths.constFind(column);
+    if (found == m_liveWidths.constEnd())
+        return std::nullopt;
+    const double width = found.value();
+    m_liveWidths.remove(column);
+    ++m_liveWidthRevision;
+    m_snapshot.reset();
+    return width;
+}
+
+} // namespace zavovoz
