@@ -6,10 +6,7 @@ namespace zavovoz {
 
 namespace {
 
-bool isQuote(QChar c)
-{
-    return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D);
-}
+bool isQuote(QChar c) { return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D); }
 
 // The in-quotes flag after each character: an opening quote counts as inside, a closing one
 // as outside; a backslash and the character it escapes keep the flag they found.
@@ -47,33 +44,15 @@ std::optional<qsizetype> matchingCloseParenthesisIndex(qsizetype from, QStringVi
     return std::nullopt;
 }
 
-bool startsWithCall(const QString& upper, const QString& name)
-{
-    return upper.startsWith(u'=' + name + u'(');
-}
+bool startsWithCall(const QString& upper, const QString& name) { return upper.startsWith(u'=' + name + u'('); }
 
 } // namespace
 
-const QStringList& GridFormulaReferences::rangeFunctionNames()
-{
-    static const QStringList names { QStringLiteral("SUM"), QStringLiteral("AVERAGE"), QStringLiteral("MIN"),
-        QStringLiteral("MAX"), QStringLiteral("COUNT") };
-    return names;
-}
-
-const QStringList& GridFormulaReferences::generalFunctionNames()
-{
-    static const QStringList names { QStringLiteral("IF"), QStringLiteral("IFERROR"), QStringLiteral("LEFT"),
-        QStringLiteral("RIGHT"), QStringLiteral("MID"), QStringLiteral("LEN"), QStringLiteral("TRIM"),
-        QStringLiteral("UPPER"), QStringLiteral("LOWER"), QStringLiteral("CONCATENATE"), QStringLiteral("SUBSTITUTE"),
-        QStringLiteral("FIND"), QStringLiteral("ISBLANK"), QStringLiteral("CHECKURL") };
-    return names;
-}
-
-std::optional<GridTextSpan> GridFormulaReferences::referenceSpan(QStringView text, qsizetype caret)
+std::optional<GridTextSpan> GridFormulaReferences::referenceSpan(
+    QStringView text, qsizetype caret, const FunctionNames& names)
 {
     const QString upper = text.toString().toUpper();
-    for (const QString& name : rangeFunctionNames()) {
+    for (const QString& name : names.range) {
         if (startsWithCall(upper, name))
             return firstArgumentSpan(text);
     }
@@ -87,16 +66,17 @@ std::optional<GridTextSpan> GridFormulaReferences::referenceSpan(QStringView tex
         const qsizetype close = text.indexOf(u')', start);
         return GridTextSpan { start, (close < 0 ? text.size() : close) - start };
     }
-    for (const QString& name : generalFunctionNames()) {
+    for (const QString& name : names.general) {
         if (startsWithCall(upper, name))
             return argumentSpanAtCaret(text, caret);
     }
     return std::nullopt;
 }
 
-std::optional<GridTextSpan> GridFormulaReferences::highlightSpan(QStringView text, qsizetype caret)
+std::optional<GridTextSpan> GridFormulaReferences::highlightSpan(
+    QStringView text, qsizetype caret, const FunctionNames& names)
 {
-    const std::optional<GridTextSpan> span = referenceSpan(text, caret);
+    const std::optional<GridTextSpan> span = referenceSpan(text, caret, names);
     if (!span || span->length == 0)
         return std::nullopt;
     qsizetype start = span->location;

@@ -23,17 +23,19 @@ struct GridTextSpan {
 
 class GridFormulaReferences {
 public:
-    // The aggregate functions whose first argument takes a range, in catalogue order.
-    static const QStringList& rangeFunctionNames();
-    // The other functions of the catalogue, in order.
-    static const QStringList& generalFunctionNames();
+    // The function names of the grid's catalogue: the aggregates whose first argument takes a
+    // range, and the others, each in catalogue order.
+    struct FunctionNames {
+        QStringList range;
+        QStringList general;
+    };
 
     // The part of the formula that holds the reference being typed: the first argument of a
     // range function or CHECKURL, the second argument of AI.PROMPT, the argument at the caret
     // of another known function; none for any other text or a caret inside quoted text.
-    static std::optional<GridTextSpan> referenceSpan(QStringView text, qsizetype caret);
+    static std::optional<GridTextSpan> referenceSpan(QStringView text, qsizetype caret, const FunctionNames& names);
     // The span without surrounding white space when it reads as a cell range; else none.
-    static std::optional<GridTextSpan> highlightSpan(QStringView text, qsizetype caret);
+    static std::optional<GridTextSpan> highlightSpan(QStringView text, qsizetype caret, const FunctionNames& names);
     // The normalised range in A1 form: "C5" for one cell, "C5:D9" for more.
     static QString referenceText(const CellAddress& anchor, const CellAddress& extent);
     // Whether the first `position` characters leave an open quote (straight or curly double

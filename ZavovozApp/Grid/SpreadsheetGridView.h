@@ -13,6 +13,8 @@
 #include "Grid/CellEditorField.h"
 #include "Grid/GridDisplayGeometry.h"
 #include "Grid/GridExternalStateSignature.h"
+#include "Grid/GridFormulaReferences.h"
+#include "Grid/GridHitRegions.h"
 #include "Grid/GridLayout.h"
 #include "Grid/GridPaging.h"
 #include "Grid/GridRenderSnapshot.h"
@@ -247,10 +249,7 @@ public:
     const std::optional<CellAddress>& hoveredButtonCell() const { return m_hoveredButtonCell; }
     const std::optional<CellAddress>& hoveredBooleanCell() const { return m_hoveredBooleanCell; }
     bool isAddColumnHovered() const { return m_isAddColumnHovered; }
-    const QHash<qint64, double>& liveColumnWidthOverrides() const
-    {
-        return m_snapshotCache.liveColumnWidthOverrides();
-    }
+    const QHash<qint64, double>& liveColumnWidthOverrides() const { return m_snapshotCache.liveColumnWidthOverrides(); }
     qint64 liveColumnWidthRevision() const { return m_snapshotCache.liveColumnWidthRevision(); }
     // The snapshot with the live widths of a divider drag.
     GridSnapshotCache& snapshotCache() { return m_snapshotCache; }
@@ -304,16 +303,62 @@ public:
     // No drag, no activation timer, no drop glide; then refreshFromStore().
     void endPointerDrag();
     void clearDiscontiguousSelection();
+    // A Ctrl press on a column header or row number: the column (row) joins or leaves its set
+    // (the other set empties), and the one that stays primary is selected whole.
+    void toggleDiscontiguousColumn(qint64 column, qint64 firstRow, qint64 lastRow, const GridDisplayGeometry& geometry);
+    void toggleDiscontiguousRow(qint64 row, qint64 firstColumn, qint64 lastColumn, const GridDisplayGeometry& geometry);
+    // A press while a formula being typed takes a reference: the pressed cell (with Shift the
+    // range from the last anchor) is written into the formula; the selection stays.
+    void pickFormulaReference(
+        Qt::KeyboardModifiers modifiers, const QPointF& point, const GridDisplayGeometry& geometry);
+    // The reference range from the anchor to the cell, written over the reference at the caret.
+    void updateFormulaReference(const CellAddress& anchor, const CellAddress& cell);
+    // Where a picked reference goes in the editor's text; none when the text is no such formula.
+    static std::optional<GridTextSpan> formulaReferenceInsertionRange(const QString& text, qsizetype caret);
+    // Reads the reference at the caret into formulaReferenceRange and marks it in the editor.
+    void refreshReferenceHighlight(const QString& text, qsizetype caret);
     // ===== end pointer interaction =====
 
     // ===== row and column moves, resizing (grid30d: SpreadsheetGridViewMoves.cpp) =====
     // Stops the drop-line glide: timer gone, both drop x values none.
     void stopColumnDropAnimation();
+    // The (display, actual) column whose right edge lies within 5 points of a header point.
+    std::optional<std::pair<qint64, qint64>> columnResizeTarget(
+        const QPointF& point, const GridDisplayGeometry& geometry) const;
+    // Widens an actual column to its title and texts, at most to 420; never narrows it.
+    void fitColumnWidth(qint64 column);
+    // The column move's preview shows after columnDragPreviewDelay unless the drag ended.
+    void scheduleColumnDragActivation(qint64 sourceColumn);
+    void activateColumnDragPreview(qint64 sourceColumn);
+    // The drop line's target: the left edge of the display column; it glides there.
+    void updateColumnDropTarget(qint64 displayColumn, const SpreadsheetSheet& layoutSheet, bool immediately);
+    void stepColumnDropAnimation();
+    std::optional<double> animatedColumnDropX() const { return m_animatedColumnDropX; }
+    std::optional<double> targetColumnDropX() const { return m_targetColumnDropX; }
+    // A resize drag shows the width (56...640) at once; the view stores it at the release.
+    void setLiveColumnWidth(double width, qint64 column);
+    void commitLiveColumnWidth(qint64 column);
     // ===== end moves =====
 
     // ===== cell activation and editor launch (grid30d: SpreadsheetGridViewActivation.cpp) =====
     // Opens the right editor, picker or action for the selected cell.
     void beginEditingSelectedCell(const std::optional<QString>& initialText);
+    // The column-name editor over an actual column's header title.
+    void beginHeaderEditing(qint64 column, const GridRenderSnapshot& snapshot);
+    // A checkbox cell's value flips (an unreadable one becomes true), as a typed edit.
+    void toggleBooleanCell(qint64 row, qint64 column);
+    // The in-cell editor's frame in content space: the cell inset by 1, taller (2 to 6 rows)
+    // when the text holds a line break or a line too wide for it.
+    QRectF cellEditorFrame(
+        qint64 displayRow, qint64 displayColumn, const QString& text, const SpreadsheetSheet& layoutSheet);
+    // Where the expanded editor, the pickers and the new-column popover open.
+    void openExpandedEditor(qint64 row, qint64 column, const std::optional<QString>& text, qsizetype selectionLocation,
+        qsizetype selectionLength, bool caretAtEnd);
+    void openLinkedRecordPicker(qint64 row, qint64 column);
+    void openFilePicker(qint64 row, qint64 column);
+    void openSelectOptionPicker(qint64 row, qint64 column);
+    void openDatePicker(qint64 row, qint64 column);
+    void presentColumnCreation(qint64 position, const QRectF& anchor);
     // ===== end activation =====
 
 signals:
@@ -349,6 +394,43 @@ private:
     // way: asking again would cancel the read under way.
     bool isRowRequestSatisfied(const GridRowRequest& request) const;
     void stopTimer(QPointer<QTimer>& timer);
+
+    // ===== pointer, moves and activation helpers (grid30d) =====
+    void pressColumnHeader(
+        Qt::KeyboardModifiers modifiers, bool doubleClick, const QPointF& point, const GridDisplayGeometry& geometry);
+    void pressFillHandle(bool doubleClick, const GridDisplayGeometry& geometry, const GridCellFacts& facts);
+    void pressRowNumber(Qt::KeyboardModifiers modifiers, const QPointF& point, const GridDisplayGeometry& geometry);
+    void pressCell(Qt::KeyboardModifiers modifiers, bool doubleClick, const QPointF& point,
+        const GridDisplayGeometry& geometry, const GridHitRegions& hits);
+    void pressButton(qint64 row, qint64 column);
+    // The actual cell under a point: row by the layout sheet, column by the column starts.
+    CellAddress cellUnder(const QPointF& point, const GridDisplayGeometry& geometry) const;
+    // Selects the cell, sets the range (corners as given) and shows the cell in the formula bar.
+    void selectAndShow(const CellAddress& cell, const CellAddress& from, const CellAddress& to);
+    static GridFormulaReferences::FunctionNames formulaFunctionNames();
+    void dragFillHandle(DragState::Filling filling, const QPointF& point, const GridDisplayGeometry& geometry);
+    // The first and last display rows of a fill's source.
+    std::pair<qint64, qint64> fillSourceDisplayRows(const CellRange& source, const GridDisplayGeometry& geometry);
+    void dragMovingRow(const DragState::MovingRow& moving, const QPointF& point, const GridDisplayGeometry& geometry);
+    void dragMovingColumn(
+        const DragState::MovingColumn& moving, const QPointF& point, const GridDisplayGeometry& geometry);
+    void dragResizingColumn(const DragState::ResizingColumn& resizing, const QPointF& point);
+    // Dragging past the viewport's edge scrolls by the distance beyond it.
+    void autoscroll(const QPointF& point);
+    void openCellEditor(const CellAddress& cell, const std::optional<QString>& initialText, bool number);
+    void editorTextDidChange(const QString& text);
+    void commitEditorText();
+    void cancelEditing();
+    void rejectEditorInput();
+    void headerEditorTextDidChange();
+    void commitHeaderEditorText(const QString& text);
+    void cancelHeaderEditing();
+    // The focus is on the grid itself: its own press decides what becomes of a running edit.
+    bool ownsFocus() const;
+    QRectF viewportRect(const QRectF& contentRect) const;
+    // The display cell the in-cell editor was opened over.
+    std::optional<CellAddress> m_editorDisplayPosition;
+    // ===== end grid30d helpers =====
 
     SpreadsheetStore& m_store;
     GridLayout m_layout;

@@ -6,16 +6,20 @@ using namespace zavovoz;
 
 namespace {
 
+const GridFormulaReferences::FunctionNames names { { "SUM", "AVERAGE", "MIN", "MAX", "COUNT" },
+    { "IF", "IFERROR", "LEFT", "RIGHT", "MID", "LEN", "TRIM", "UPPER", "LOWER", "CONCATENATE", "SUBSTITUTE", "FIND",
+        "ISBLANK", "CHECKURL" } };
+
 // The text of the span, or "<none>".
 QString spanText(const QString& text, qsizetype caret)
 {
-    const std::optional<GridTextSpan> span = GridFormulaReferences::referenceSpan(text, caret);
+    const std::optional<GridTextSpan> span = GridFormulaReferences::referenceSpan(text, caret, names);
     return span ? text.mid(span->location, span->length) : QStringLiteral("<none>");
 }
 
 QString highlightText(const QString& text, qsizetype caret)
 {
-    const std::optional<GridTextSpan> span = GridFormulaReferences::highlightSpan(text, caret);
+    const std::optional<GridTextSpan> span = GridFormulaReferences::highlightSpan(text, caret, names);
     return span ? text.mid(span->location, span->length) : QStringLiteral("<none>");
 }
 
@@ -36,7 +40,8 @@ TEST(GridFormulaReferences, TheSpanFollowsTheKindOfFormula)
         { "=AI.PROMPT(\"a, b\", C3)", 20, " C3" },
         { "=AI.PROMPT(\"no range\")", 5, "<none>" },
         { "=IF(A1>3, B2, C3)", 11, " B2" },
-        { "=IF(A1>3, B2, C3)", 2, "A1>3" },
+        { "=IF(A1>3, B2, C3)", 5, "A1>3" },
+        { "=IF(A1>3, B2, C3)", 2, "<none>" },
         { "=IF(LEFT(A1, 2), B2", 19, " B2" },
         { "=IF(\"x, y\", B2", 6, "<none>" },
         { "=A1+B2", 3, "<none>" },
@@ -49,7 +54,7 @@ TEST(GridFormulaReferences, TheSpanFollowsTheKindOfFormula)
 TEST(GridFormulaReferences, TheHighlightIsTheTrimmedSpanWhenItReadsAsARange)
 {
     EXPECT_EQ(highlightText("=IF(A1>3, B2, C3)", 11), "B2");
-    EXPECT_EQ(highlightText("=IF(A1>3, B2, C3)", 2), "<none>");
+    EXPECT_EQ(highlightText("=IF(A1>3, B2, C3)", 5), "<none>");
     EXPECT_EQ(highlightText("=SUM(", 5), "<none>");
     EXPECT_EQ(highlightText("=SUM( B5:A2 ", 5), "B5:A2");
 }
