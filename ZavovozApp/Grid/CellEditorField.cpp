@@ -55,10 +55,7 @@ void CellEditorField::setText(const QString& text)
     updateTextLayout();
 }
 
-void CellEditorField::selectAll()
-{
-    QPlainTextEdit::selectAll();
-}
+void CellEditorField::selectAll() { QPlainTextEdit::selectAll(); }
 
 void CellEditorField::placeCaretAtEnd()
 {
@@ -67,10 +64,7 @@ void CellEditorField::placeCaretAtEnd()
     setTextCursor(cursor);
 }
 
-qsizetype CellEditorField::caretPosition() const
-{
-    return textCursor().position();
-}
+qsizetype CellEditorField::caretPosition() const { return textCursor().position(); }
 
 void CellEditorField::setCaretPosition(qsizetype position)
 {
@@ -86,8 +80,8 @@ void CellEditorField::updateTextLayout()
     const qreal containerWidth = std::max(width() - 2.0 * horizontalInset, 1.0);
     const bool oneLine = !text.contains(u'\n') && !text.contains(QChar::LineSeparator)
         && !text.contains(QChar::ParagraphSeparator) && metrics.horizontalAdvance(text) <= containerWidth;
-    const int top = oneLine ? std::max(int((height() - metrics.height()) * 0.5), minimumVerticalInset)
-                            : minimumVerticalInset;
+    const int top
+        = oneLine ? std::max(int((height() - metrics.height()) * 0.5), minimumVerticalInset) : minimumVerticalInset;
     setViewportMargins(horizontalInset, top, horizontalInset, minimumVerticalInset);
 }
 

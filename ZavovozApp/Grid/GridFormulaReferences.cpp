@@ -6,10 +6,7 @@ namespace zavovoz {
 
 namespace {
 
-bool isQuote(QChar c)
-{
-    return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D);
-}
+bool isQuote(QChar c) { return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D); }
 
 // The in-quotes flag after each character: an opening quote counts as inside, a closing one
 // as outside; a backslash and the character it escapes keep the flag they found.
@@ -47,10 +44,7 @@ std::optional<qsizetype> matchingCloseParenthesisIndex(qsizetype from, QStringVi
     return std::nullopt;
 }
 
-bool startsWithCall(const QString& upper, const QString& name)
-{
-    return upper.startsWith(u'=' + name + u'(');
-}
+bool startsWithCall(const QString& upper, const QString& name) { return upper.startsWith(u'=' + name + u'('); }
 
 } // namespace
 

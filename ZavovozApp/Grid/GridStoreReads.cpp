@@ -2,10 +2,7 @@
 
 namespace zavovoz {
 
-bool GridStoreReads::isFilterEditorPresented(const SpreadsheetStore&)
-{
-    return false;
-}
+bool GridStoreReads::isFilterEditorPresented(const SpreadsheetStore&) { return false; }
 
 QHash<AutomationButtonRunKey, AutomationButtonRunState> GridStoreReads::automationButtonRunStates(
     const SpreadsheetStore&)

@@ -66,7 +66,8 @@ void SpreadsheetGridRepresentable::scheduleUpdate()
     if (m_updateScheduled)
         return;
     m_updateScheduled = true;
-    QMetaObject::invokeMethod(this, [this] { updateView(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { updateView(); }, Qt::QueuedConnection);
 }
 
 void SpreadsheetGridRepresentable::scheduleGridRefresh()

@@ -62,17 +62,11 @@ SpreadsheetGridView::SpreadsheetGridView(SpreadsheetStore& store, QWidget* paren
     connect(&store, &SpreadsheetStore::activeTableDataWindowChanged, this, [this] { ++m_windowArrivals; });
 }
 
-SpreadsheetGridView::~SpreadsheetGridView()
-{
-    resetTransientState();
-}
+SpreadsheetGridView::~SpreadsheetGridView() { resetTransientState(); }
 
 // --- content space ---
 
-QRectF SpreadsheetGridView::bounds() const
-{
-    return QRectF(QPointF(0, 0), m_contentSize);
-}
+QRectF SpreadsheetGridView::bounds() const { return QRectF(QPointF(0, 0), m_contentSize); }
 
 void SpreadsheetGridView::setContentSize(const QSizeF& size)
 {
@@ -87,10 +81,7 @@ QRectF SpreadsheetGridView::visibleRect() const
     return QRectF(QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value()), QSizeF(viewport()->size()));
 }
 
-QRectF SpreadsheetGridView::visibleArea() const
-{
-    return GridDisplayGeometry::visibleArea(visibleRect(), bounds());
-}
+QRectF SpreadsheetGridView::visibleArea() const { return GridDisplayGeometry::visibleArea(visibleRect(), bounds()); }
 
 QPointF SpreadsheetGridView::contentPoint(const QPointF& viewportPoint) const
 {
@@ -137,10 +128,7 @@ void SpreadsheetGridView::scrollRectToVisible(const QRectF& contentRect)
     scrollAxis(verticalScrollBar(), contentRect.top(), contentRect.bottom(), visible.top(), visible.height());
 }
 
-bool SpreadsheetGridView::isFirstResponder() const
-{
-    return hasFocus() || viewport()->hasFocus();
-}
+bool SpreadsheetGridView::isFirstResponder() const { return hasFocus() || viewport()->hasFocus(); }
 
 void SpreadsheetGridView::makeFirstResponder()
 {
@@ -153,10 +141,7 @@ bool SpreadsheetGridView::isGridActive() const
     return isFirstResponder() || m_editingAddress.has_value() || m_dragState.has_value();
 }
 
-bool SpreadsheetGridView::isUsableRect(const QRectF& rect)
-{
-    return GridDisplayGeometry::isUsableRect(rect);
-}
+bool SpreadsheetGridView::isUsableRect(const QRectF& rect) { return GridDisplayGeometry::isUsableRect(rect); }
 
 void SpreadsheetGridView::updateScrollBarRanges()
 {
@@ -177,6 +162,8 @@ void SpreadsheetGridView::paintEvent(QPaintEvent* event)
 {
     m_needsDisplay = false;
     QPainter painter(viewport());
+    // What lies beyond the content shows the scroll area's own background.
+    painter.fillRect(event->rect(), DesignTokens::appBackground.resolved());
     const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
     painter.translate(-offset);
     drawGrid(painter, QRectF(event->rect()).translated(offset));
@@ -275,10 +262,7 @@ QSize SpreadsheetGridView::sizeHint() const
     return QSize(320, 240);
 }
 
-QSize SpreadsheetGridView::minimumSizeHint() const
-{
-    return QSize(80, 80);
-}
+QSize SpreadsheetGridView::minimumSizeHint() const { return QSize(80, 80); }
 
 void SpreadsheetGridView::stopTimer(QPointer<QTimer>& timer)
 {

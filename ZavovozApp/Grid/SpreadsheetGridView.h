@@ -247,10 +247,7 @@ public:
     const std::optional<CellAddress>& hoveredButtonCell() const { return m_hoveredButtonCell; }
     const std::optional<CellAddress>& hoveredBooleanCell() const { return m_hoveredBooleanCell; }
     bool isAddColumnHovered() const { return m_isAddColumnHovered; }
-    const QHash<qint64, double>& liveColumnWidthOverrides() const
-    {
-        return m_snapshotCache.liveColumnWidthOverrides();
-    }
+    const QHash<qint64, double>& liveColumnWidthOverrides() const { return m_snapshotCache.liveColumnWidthOverrides(); }
     qint64 liveColumnWidthRevision() const { return m_snapshotCache.liveColumnWidthRevision(); }
     // The snapshot with the live widths of a divider drag.
     GridSnapshotCache& snapshotCache() { return m_snapshotCache; }

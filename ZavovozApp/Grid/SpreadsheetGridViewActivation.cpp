@@ -3,6 +3,6 @@
 
 namespace zavovoz {
 
-void SpreadsheetGridView::beginEditingSelectedCell(const std::optional<QString>&) {}
+void SpreadsheetGridView::beginEditingSelectedCell(const std::optional<QString>&) { }
 
 } // namespace zavovoz

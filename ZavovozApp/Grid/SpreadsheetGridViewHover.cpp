@@ -3,7 +3,7 @@
 
 namespace zavovoz {
 
-void SpreadsheetGridView::handleMouseMoved(const QPointF&, Qt::KeyboardModifiers) {}
+void SpreadsheetGridView::handleMouseMoved(const QPointF&, Qt::KeyboardModifiers) { }
 
 void SpreadsheetGridView::handleMouseExited()
 {

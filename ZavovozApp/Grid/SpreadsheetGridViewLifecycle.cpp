@@ -19,10 +19,7 @@ namespace zavovoz {
 
 namespace {
 
-bool isQuote(QChar c)
-{
-    return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D);
-}
+bool isQuote(QChar c) { return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D); }
 
 } // namespace
 
@@ -241,10 +238,7 @@ void SpreadsheetGridView::resetTransientState()
     stopTimer(m_loadingSpinnerTask);
 }
 
-void SpreadsheetGridView::willMoveOutOfWindow()
-{
-    resetTransientState();
-}
+void SpreadsheetGridView::willMoveOutOfWindow() { resetTransientState(); }
 
 void SpreadsheetGridView::appearanceDidChange()
 {
@@ -255,10 +249,7 @@ void SpreadsheetGridView::appearanceDidChange()
 
 // --- loading spinner ---
 
-bool SpreadsheetGridView::isLoadingSpinnerRunning() const
-{
-    return m_loadingSpinnerTask != nullptr;
-}
+bool SpreadsheetGridView::isLoadingSpinnerRunning() const { return m_loadingSpinnerTask != nullptr; }
 
 void SpreadsheetGridView::updateLoadingSpinner(bool isActive)
 {

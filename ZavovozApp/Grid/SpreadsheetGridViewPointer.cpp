@@ -12,12 +12,9 @@ void SpreadsheetGridView::handleMouseDown(Qt::KeyboardModifiers, int, const QPoi
     commitHeaderEdit(std::nullopt, true);
 }
 
-void SpreadsheetGridView::handleMouseDragged(const QPointF&, Qt::KeyboardModifiers) {}
+void SpreadsheetGridView::handleMouseDragged(const QPointF&, Qt::KeyboardModifiers) { }
 
-void SpreadsheetGridView::handleMouseUp()
-{
-    endPointerDrag();
-}
+void SpreadsheetGridView::handleMouseUp() { endPointerDrag(); }
 
 void SpreadsheetGridView::endPointerDrag()
 {

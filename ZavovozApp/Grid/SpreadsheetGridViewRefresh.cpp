@@ -27,8 +27,8 @@ const GridRenderSnapshot& SpreadsheetGridView::renderSnapshot()
 
 GridExternalStateSignature SpreadsheetGridView::externalStateSignature() const
 {
-    return GridExternalStateSignature::capture(m_store, GridStoreReads::automationButtonRunStates(m_store),
-        GridStoreReads::isFilterEditorPresented(m_store));
+    return GridExternalStateSignature::capture(
+        m_store, GridStoreReads::automationButtonRunStates(m_store), GridStoreReads::isFilterEditorPresented(m_store));
 }
 
 GridDisplayGeometry SpreadsheetGridView::displayGeometry(const GridRenderSnapshot& snapshot) const
@@ -47,8 +47,8 @@ std::optional<QRectF> SpreadsheetGridView::headerEditorFrame(qint64 column, cons
     // The title starts 49 points into the header cell and keeps 4 points on its right.
     const double titleLeft = left + 49;
     const double titleWidth = std::max(left + width - titleLeft - 4, 0.0);
-    return QRectF(titleLeft - 5, top + 5, std::max(titleWidth + 10, 36.0),
-        std::max(m_layout.columnHeaderHeight - 10, 22.0));
+    return QRectF(
+        titleLeft - 5, top + 5, std::max(titleWidth + 10, 36.0), std::max(m_layout.columnHeaderHeight - 10, 22.0));
 }
 
 void SpreadsheetGridView::placeHeaderEditor()
@@ -147,7 +147,8 @@ void SpreadsheetGridView::revealFirstSearchMatch()
         row = std::max<qint64>(row, 1);
         column = std::max<qint64>(column, 1);
         if (paged) {
-            const CellEditing::TableDataWindowCellLookup lookup = m_store.editing().tableDataWindowCellLookup(row, column);
+            const CellEditing::TableDataWindowCellLookup lookup
+                = m_store.editing().tableDataWindowCellLookup(row, column);
             return lookup.kind == CellEditing::TableDataWindowCellLookup::Kind::cell
                 ? lookup.cell.computedValue().value_or(lookup.cell.rawValue)
                 : QString();

@@ -92,8 +92,8 @@ SpreadsheetSheet GridFixture::makeTable(const QString& tableName, qint64 records
         SelectOption(QUuid::createUuid(), QStringLiteral("Done")) });
     options.insert(stage, stages);
     const SheetView view = SheetView::makeDefault();
-    return SpreadsheetSheet(QUuid::createUuid(), tableName, cells, records + 1, fieldCount, {}, types, {}, {},
-        options, true, { view }, view.id);
+    return SpreadsheetSheet(QUuid::createUuid(), tableName, cells, records + 1, fieldCount, {}, types, {}, {}, options,
+        true, { view }, view.id);
 }
 
 void GridFixture::SetUp()

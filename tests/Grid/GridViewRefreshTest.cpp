@@ -70,6 +70,20 @@ TEST_F(GridRefreshTest, ARefreshWithNothingChangedInvalidatesNothing)
     ASSERT_TRUE(waitFor([&] { return grid().lastExternalStateSignature()->selectedCell == CellAddress(4, 2); }));
 }
 
+TEST_F(GridRefreshTest, TheHostLeavesTheGridAloneWhileNothingItWatchesChanged)
+{
+    showProject(20);
+    auto* editor = new CellEditorField(grid().viewport());
+    grid().setCellEditor(editor, CellAddress(3, name));
+    const auto before = host().lastRefreshSignature();
+
+    host().updateView();
+
+    EXPECT_EQ(grid().editor(), editor);
+    EXPECT_EQ(host().lastRefreshSignature(), before);
+    EXPECT_FALSE(grid().needsDisplay());
+}
+
 TEST_F(GridRefreshTest, AnEditOfTheDataRefreshesTheGridButKeepsAnOpenEditor)
 {
     showProject(20);
@@ -113,6 +127,16 @@ TEST_F(GridRefreshTest, TheSearchScrollsToItsFirstMatchAndASearchOfSpacesScrolls
 
     grid().verticalScrollBar()->setValue(0);
     store->views().setActiveViewSearchText(QStringLiteral("   "));
+    settle();
+    EXPECT_EQ(grid().verticalScrollBar()->value(), 0);
+
+    // A formula is found by what it computes, not by its text.
+    store->editing().setCellValue(QStringLiteral("=CONCATENATE(\"ab\", \"cd\")"), 251, notes);
+    store->views().setActiveViewSearchText(QStringLiteral("ABCD"));
+    ASSERT_TRUE(waitFor([&] { return grid().verticalScrollBar()->value() > 0; }));
+    EXPECT_GE(grid().visibleRect().bottom(), 38 + 250 * 36.0);
+    grid().verticalScrollBar()->setValue(0);
+    store->views().setActiveViewSearchText(QStringLiteral("CONCATENATE"));
     settle();
     EXPECT_EQ(grid().verticalScrollBar()->value(), 0);
 }
