@@ -340,6 +340,8 @@ private:
     // Called before the grid leaves its window (a new parent or none).
     void willMoveOutOfWindow();
     void updateScrollBarRanges();
+    // A window between documents has no table to show; nothing is drawn or refreshed then.
+    bool hasActiveTable() const;
     // Puts the column-name editor over its header cell, which is pinned to the top.
     void placeHeaderEditor();
     // Whether the store's loaded rows already hold the request, or it is the one still on its
