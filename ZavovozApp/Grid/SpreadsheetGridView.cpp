@@ -1,0 +1,292 @@
+#include "Grid/SpreadsheetGridView.h"
+
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
+#include "Grid/CellEditorField.h"
+#include "Store/Core/SpreadsheetStore.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cmath>
+
+namespace zavovoz {
+
+const QStringList& SpreadsheetGridView::rangeFormulaFunctions()
+{
+    static const QStringList names { QStringLiteral("SUM"), QStringLiteral("AVERAGE"), QStringLiteral("MIN"),
+        QStringLiteral("MAX"), QStringLiteral("COUNT") };
+    return names;
+}
+
+const QList<SpreadsheetGridView::FormulaFunction>& SpreadsheetGridView::generalFormulaFunctions()
+{
+    static const QList<FormulaFunction> functions {
+        { QStringLiteral("IF"), QStringLiteral("condition, valueIfTrue, [valueIfFalse]"),
+            QStringLiteral("Conditional value") },
+        { QStringLiteral("IFERROR"), QStringLiteral("value, valueIfError"), QStringLiteral("Fallback on error") },
+        { QStringLiteral("LEFT"), QStringLiteral("text, [numChars]"), QStringLiteral("First characters") },
+        { QStringLiteral("RIGHT"), QStringLiteral("text, [numChars]"), QStringLiteral("Last characters") },
+        { QStringLiteral("MID"), QStringLiteral("text, start, numChars"), QStringLiteral("Substring by position") },
+        { QStringLiteral("LEN"), QStringLiteral("text"), QStringLiteral("Character count") },
+        { QStringLiteral("TRIM"), QStringLiteral("text"), QStringLiteral("Remove extra spaces") },
+        { QStringLiteral("UPPER"), QStringLiteral("text"), QStringLiteral("To uppercase") },
+        { QStringLiteral("LOWER"), QStringLiteral("text"), QStringLiteral("To lowercase") },
+        { QStringLiteral("CONCATENATE"), QStringLiteral("text1, text2, ..."), QStringLiteral("Join text") },
+        { QStringLiteral("SUBSTITUTE"), QStringLiteral("text, old, new"), QStringLiteral("Replace text") },
+        { QStringLiteral("FIND"), QStringLiteral("findText, withinText"), QStringLiteral("Find text position") },
+        { QStringLiteral("ISBLANK"), QStringLiteral("value"), QStringLiteral("Check if empty") },
+        { QStringLiteral("CHECKURL"), QStringLiteral("url"),
+            QStringLiteral("Returns status code (200, 404...) or #OFFLINE") },
+    };
+    return functions;
+}
+
+SpreadsheetGridView::SpreadsheetGridView(SpreadsheetStore& store, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_store(store)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    Appearance::repaintOnChange(viewport());
+    connect(&store, &SpreadsheetStore::activeTableDataWindowChanged, this, [this] { ++m_windowArrivals; });
+}
+
+SpreadsheetGridView::~SpreadsheetGridView()
+{
+    resetTransientState();
+}
+
+// --- content space ---
+
+QRectF SpreadsheetGridView::bounds() const
+{
+    return QRectF(QPointF(0, 0), m_contentSize);
+}
+
+void SpreadsheetGridView::setContentSize(const QSizeF& size)
+{
+    if (size == m_contentSize)
+        return;
+    m_contentSize = size;
+    updateScrollBarRanges();
+}
+
+QRectF SpreadsheetGridView::visibleRect() const
+{
+    return QRectF(QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value()), QSizeF(viewport()->size()));
+}
+
+QRectF SpreadsheetGridView::visibleArea() const
+{
+    return GridDisplayGeometry::visibleArea(visibleRect(), bounds());
+}
+
+QPointF SpreadsheetGridView::contentPoint(const QPointF& viewportPoint) const
+{
+    return viewportPoint + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+QPointF SpreadsheetGridView::viewportPoint(const QPointF& contentPoint) const
+{
+    return contentPoint - QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void SpreadsheetGridView::markForDisplay()
+{
+    m_needsDisplay = true;
+    viewport()->update();
+}
+
+void SpreadsheetGridView::markForDisplay(const QRectF& contentRect)
+{
+    if (!isUsableRect(contentRect)) {
+        markForDisplay();
+        return;
+    }
+    const QRectF inViewport = contentRect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QRect area = inViewport.toAlignedRect().intersected(viewport()->rect());
+    if (area.isEmpty())
+        return;
+    m_needsDisplay = true;
+    viewport()->update(area);
+}
+
+void SpreadsheetGridView::scrollRectToVisible(const QRectF& contentRect)
+{
+    const QRectF visible = visibleRect();
+    auto scrollAxis = [](QScrollBar* bar, double low, double high, double shownLow, double shownLength) {
+        double target = shownLow;
+        if (high - low > shownLength || low < shownLow)
+            target = low;
+        else if (high > shownLow + shownLength)
+            target = high - shownLength;
+        bar->setValue(int(std::lround(target)));
+    };
+    scrollAxis(horizontalScrollBar(), contentRect.left(), contentRect.right(), visible.left(), visible.width());
+    scrollAxis(verticalScrollBar(), contentRect.top(), contentRect.bottom(), visible.top(), visible.height());
+}
+
+bool SpreadsheetGridView::isFirstResponder() const
+{
+    return hasFocus() || viewport()->hasFocus();
+}
+
+void SpreadsheetGridView::makeFirstResponder()
+{
+    if (window())
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool SpreadsheetGridView::isGridActive() const
+{
+    return isFirstResponder() || m_editingAddress.has_value() || m_dragState.has_value();
+}
+
+bool SpreadsheetGridView::isUsableRect(const QRectF& rect)
+{
+    return GridDisplayGeometry::isUsableRect(rect);
+}
+
+void SpreadsheetGridView::updateScrollBarRanges()
+{
+    const QSize shown = viewport()->size();
+    const int width = int(std::ceil(m_contentSize.width()));
+    const int height = int(std::ceil(m_contentSize.height()));
+    horizontalScrollBar()->setRange(0, std::max(0, width - shown.width()));
+    horizontalScrollBar()->setPageStep(std::max(1, shown.width()));
+    horizontalScrollBar()->setSingleStep(int(m_layout.defaultColumnWidth / 4));
+    verticalScrollBar()->setRange(0, std::max(0, height - shown.height()));
+    verticalScrollBar()->setPageStep(std::max(1, shown.height()));
+    verticalScrollBar()->setSingleStep(int(std::max(1.0, m_layout.rowHeight)));
+}
+
+// --- Qt events ---
+
+void SpreadsheetGridView::paintEvent(QPaintEvent* event)
+{
+    m_needsDisplay = false;
+    QPainter painter(viewport());
+    const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    painter.translate(-offset);
+    drawGrid(painter, QRectF(event->rect()).translated(offset));
+}
+
+void SpreadsheetGridView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    handleMouseDown(event->modifiers(), 1, contentPoint(event->position()));
+}
+
+void SpreadsheetGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    handleMouseDown(event->modifiers(), 2, contentPoint(event->position()));
+}
+
+void SpreadsheetGridView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF point = contentPoint(event->position());
+    if (event->buttons() & Qt::LeftButton)
+        handleMouseDragged(point, event->modifiers());
+    else
+        handleMouseMoved(point, event->modifiers());
+}
+
+void SpreadsheetGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    handleMouseUp();
+}
+
+bool SpreadsheetGridView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        handleMouseExited();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void SpreadsheetGridView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBarRanges();
+}
+
+void SpreadsheetGridView::scrollContentsBy(int dx, int dy)
+{
+    // Editors lie over their cells and scroll with them; the header editor is placed again,
+    // as the header band stays at the top.
+    for (QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->move(child->pos() + QPoint(dx, dy));
+    viewport()->update();
+    scrollBoundsDidChange();
+}
+
+void SpreadsheetGridView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    markForDisplay();
+}
+
+void SpreadsheetGridView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    markForDisplay();
+}
+
+void SpreadsheetGridView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        appearanceDidChange();
+}
+
+bool SpreadsheetGridView::event(QEvent* event)
+{
+    // Leaving the window resets before the change itself, so typed text and a pending
+    // column rename are saved.
+    if (event->type() == QEvent::ParentAboutToChange)
+        willMoveOutOfWindow();
+    return QAbstractScrollArea::event(event);
+}
+
+QSize SpreadsheetGridView::sizeHint() const
+{
+    // The layout sizes the grid by the space it offers, never by the table.
+    return QSize(320, 240);
+}
+
+QSize SpreadsheetGridView::minimumSizeHint() const
+{
+    return QSize(80, 80);
+}
+
+void SpreadsheetGridView::stopTimer(QPointer<QTimer>& timer)
+{
+    if (timer) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    timer = nullptr;
+}
+
+} // namespace zavovoz

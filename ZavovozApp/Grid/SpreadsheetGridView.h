@@ -1,0 +1,403 @@
+#pragma once
+// The grid of one project window: a scroll area that paints the active table of the window's
+// store on its viewport, from a cached render snapshot, and changes the table only through the
+// store's operations. No widget is ever as large as the content: the scroll bars span the
+// snapshot's content size and every point is turned into content coordinates (origin at the
+// top left of the whole content, y growing downward), so a table of a million rows scrolls.
+// Rows come from the store's table data windows; nothing here reads files or SQL.
+// Created in code by its host (SpreadsheetGridRepresentable); main thread only.
+//
+// Several source files implement this one class; each owner keeps its declarations in the
+// block marked for it below.
+
+#include "Grid/CellEditorField.h"
+#include "Grid/GridDisplayGeometry.h"
+#include "Grid/GridExternalStateSignature.h"
+#include "Grid/GridLayout.h"
+#include "Grid/GridPaging.h"
+#include "Grid/GridRenderSnapshot.h"
+#include "Grid/GridSnapshotCache.h"
+#include "Grid/GridSymbolImageCache.h"
+#include "Model/CellAddress.h"
+#include "Model/CellRange.h"
+#include "Persistence/Repository/TableCellKey.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+#include <variant>
+
+class QPainter;
+class QTimer;
+
+namespace zavovoz {
+
+class SpreadsheetStore;
+
+class SpreadsheetGridView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // --- nested value types ---
+
+    // The pointer drag from press to release (transitions: SpreadsheetGridViewPointer.cpp).
+    struct DragState {
+        struct Selecting {
+            CellAddress anchor; // actual
+            friend bool operator==(const Selecting&, const Selecting&) = default;
+        };
+        struct SelectingFormula {
+            CellAddress anchor; // actual
+            friend bool operator==(const SelectingFormula&, const SelectingFormula&) = default;
+        };
+        struct Filling {
+            CellRange source; // actual, normalised
+            qint64 endRow = 1; // actual
+            qint64 endDisplayRow = 1;
+            friend bool operator==(const Filling&, const Filling&) = default;
+        };
+        struct MovingRow {
+            qint64 source = 1; // actual rows
+            qint64 target = 1;
+            friend bool operator==(const MovingRow&, const MovingRow&) = default;
+        };
+        struct MovingColumn {
+            qint64 source = 1; // display columns
+            qint64 target = 1;
+            double currentX = 0;
+            bool isPreviewVisible = false;
+            friend bool operator==(const MovingColumn&, const MovingColumn&) = default;
+        };
+        struct ResizingColumn {
+            qint64 column = 1; // actual
+            double startX = 0;
+            double startWidth = 0;
+            friend bool operator==(const ResizingColumn&, const ResizingColumn&) = default;
+        };
+        using Case = std::variant<Selecting, SelectingFormula, Filling, MovingRow, MovingColumn, ResizingColumn>;
+
+        Case value;
+
+        template <class T> const T* as() const { return std::get_if<T>(&value); }
+        template <class T> T* as() { return std::get_if<T>(&value); }
+        friend bool operator==(const DragState&, const DragState&) = default;
+    };
+
+    // The marching-ants marker of the last copied range (set and cleared by the copy code).
+    struct CopiedSelectionMarker {
+        CellRange range; // actual positions
+        QUuid sheetID;
+        std::optional<QUuid> viewID;
+        qint64 pasteboardChangeCount = 0;
+        QString copiedText;
+        friend bool operator==(const CopiedSelectionMarker&, const CopiedSelectionMarker&) = default;
+    };
+
+    // A function offered while a formula is typed.
+    struct FormulaFunction {
+        QString name;
+        QString argHint;
+        QString description;
+    };
+
+    // The table (and project) an editor was opened on. A commit lands there or nowhere: text
+    // typed into one table is never written into another that became active meanwhile.
+    struct EditedTable {
+        QUuid sheetID;
+        std::optional<QUuid> projectID;
+        friend bool operator==(const EditedTable&, const EditedTable&) = default;
+    };
+
+    // --- constants ---
+    static constexpr double fillHandleSize = 9;
+    static constexpr double maximumExpandedColumnWidth = 420;
+    static constexpr double minimumColumnWidth = 56;
+    static constexpr double maximumManualColumnWidth = 640;
+    static constexpr double columnResizeHitWidth = 5;
+    static constexpr double addColumnWidth = 64;
+    static constexpr double columnDragPreviewDelay = 0.3; // seconds
+    static constexpr double expandControlSize = 18;
+    static constexpr double linkedRecordAddControlSize = 18;
+    static constexpr double booleanCheckboxSize = 16;
+    static constexpr double buttonCellHeight = 24;
+    static constexpr double buttonCellHorizontalPadding = 24;
+    static constexpr double buttonCellMinimumWidth = 56;
+    static constexpr double buttonCellHorizontalInset = 10;
+    static constexpr double buttonCellVerticalInset = 4;
+    static constexpr int maximumDrawnCellPreviewCharacters = 360;
+    static constexpr int maximumDrawnTokenCharacters = 120;
+    static constexpr int maximumDelimitedPreviewValues = 12;
+    static constexpr int maximumDelimitedPreviewScanCharacters = 720;
+    static constexpr int maximumDelimitedHiddenCount = 999;
+    static constexpr double expandedEditorRowSpan = 2;
+    static constexpr double maximumExpandedEditorRowSpan = 6;
+    static constexpr double popoverViewportPadding = 12;
+    // The timers' periods, in milliseconds.
+    static constexpr int loadingSpinnerIntervalMs = 55;
+    static constexpr int copiedSelectionMarkerIntervalMs = 1000 / 15;
+    static constexpr int columnDropAnimationIntervalMs = 1000 / 60;
+
+    // "SUM", "AVERAGE", "MIN", "MAX", "COUNT".
+    static const QStringList& rangeFormulaFunctions();
+    // "IF" ... "CHECKURL", in their fixed order.
+    static const QList<FormulaFunction>& generalFormulaFunctions();
+
+    // Layer-free, frameless, both scroll bars always shown; the host refreshes it right away.
+    explicit SpreadsheetGridView(SpreadsheetStore& store, QWidget* parent = nullptr);
+    // Resets the transient state (pending edits are committed) before it goes.
+    ~SpreadsheetGridView() override;
+
+    SpreadsheetStore& store() const { return m_store; }
+    GridLayout& layout() { return m_layout; }
+    const GridLayout& layout() const { return m_layout; }
+
+    // --- content space (SpreadsheetGridView.cpp) ---
+    // The whole content, (0, 0, content size): what the view's bounds are in the original.
+    QRectF bounds() const;
+    QSizeF contentSize() const { return m_contentSize; }
+    // Sets the content size the scroll bars span.
+    void setContentSize(const QSizeF& size);
+    // The part of the content the viewport shows now: (scroll offsets, viewport size).
+    QRectF visibleRect() const;
+    // The visible rectangle within the bounds when both are usable; else the bounds when
+    // usable; else the zero rectangle.
+    QRectF visibleArea() const;
+    QPointF contentPoint(const QPointF& viewportPoint) const;
+    QPointF viewportPoint(const QPointF& contentPoint) const;
+    // Marks a content rectangle (or everything) for repainting.
+    void markForDisplay();
+    void markForDisplay(const QRectF& contentRect);
+    // Whether a repaint is pending since the last paint.
+    bool needsDisplay() const { return m_needsDisplay; }
+    // Scrolls as little as needed to show the content rectangle.
+    void scrollRectToVisible(const QRectF& contentRect);
+    // The grid has keyboard focus (the first responder of the original).
+    bool isFirstResponder() const;
+    // Takes keyboard focus when it lives in a window.
+    void makeFirstResponder();
+    // Focus, a cell edit or a drag: the selection is drawn in full only then.
+    bool isGridActive() const;
+    // Not null, not empty, not infinite, every edge and size finite.
+    static bool isUsableRect(const QRectF& rect);
+
+    // --- lifecycle (SpreadsheetGridViewLifecycle.cpp) ---
+    // Commits pending edits (never into another table) and drops drags, hovers, markers,
+    // timers, popovers and the spinner; keeps the discontiguous selections, live widths, the
+    // snapshot, the last signature and the spinner phase.
+    void resetTransientState();
+    // The in-cell editor's text (closing parentheses of a known function's formula) into its
+    // cell; the editor then ends. Nothing without an editor.
+    void commitCellEdit(bool restoreFocus);
+    // Renames the column being renamed to `text`, else to the editor's text; then ends.
+    void commitHeaderEdit(const std::optional<QString>& text, bool restoreFocus);
+    // Starts the spinner's timer when active and none runs; stops it and zeroes the phase
+    // otherwise.
+    void updateLoadingSpinner(bool isActive);
+    void advanceLoadingSpinner();
+    double loadingSpinnerPhase() const { return m_loadingSpinnerPhase; }
+    bool isLoadingSpinnerRunning() const;
+
+    // Editors: the in-cell editor over an actual cell, the column-name editor over an actual
+    // column. Both record the table (and project) they were opened on, and the cell's record
+    // and field. The grid owns the editor widget once handed in.
+    void setCellEditor(CellEditorField* editor, const CellAddress& address);
+    void setHeaderEditor(CellEditorField* editor, qint64 column);
+    CellEditorField* editor() const { return m_editor; }
+    const std::optional<CellAddress>& editingAddress() const { return m_editingAddress; }
+    CellEditorField* headerEditor() const { return m_headerEditor; }
+    const std::optional<qint64>& editingHeaderColumn() const { return m_editingHeaderColumn; }
+    // The active table and project of the store now.
+    EditedTable activeEditedTable() const;
+    // Writes text into the cell of the table it was typed in; false (nothing written) when
+    // that table or project is no longer the active one, or the record is gone.
+    bool commitTextToEditedCell(const QString& text, const CellAddress& address, const EditedTable& table,
+        const std::optional<TableCellKey>& cellKey);
+    // Removes the editors and clears what they edited; with `restoreFocus` the grid takes focus.
+    void endCellEditing(bool restoreFocus);
+    void endHeaderEditing(bool restoreFocus);
+    // Upper-cased, starts with "=" and holds a known function name followed by "(".
+    static bool isFormulaWithKnownFunction(const QString& text);
+    // "(" that no later ")" closes, outside straight and curly double quotes; a backslash
+    // escapes the next character; never negative.
+    static int unclosedParenthesisCount(const QString& text);
+
+    // The popover shown from the grid (at most one) and its click-through filter.
+    QWidget* popover() const { return m_popover; }
+    // Shows `popover` as the grid's one popover, closing the previous one first.
+    void setPopover(QWidget* popover);
+    void closePopover();
+    void setPopoverClickThroughMonitor(QObject* monitor);
+    void removePopoverClickThroughMonitor();
+
+    const std::optional<DragState>& dragState() const { return m_dragState; }
+    void setDragState(const std::optional<DragState>& state) { m_dragState = state; }
+    const QSet<qint64>& discontiguousRowSelection() const { return m_discontiguousRowSelection; }
+    const QSet<qint64>& discontiguousColumnSelection() const { return m_discontiguousColumnSelection; }
+    const std::optional<CellAddress>& formulaReferenceAnchor() const { return m_formulaReferenceAnchor; }
+    const std::optional<CellRange>& formulaReferenceRange() const { return m_formulaReferenceRange; }
+    const std::optional<CopiedSelectionMarker>& copiedSelectionMarker() const { return m_copiedSelectionMarker; }
+    double copiedSelectionMarkerDashPhase() const { return m_copiedSelectionMarkerDashPhase; }
+    const std::optional<CellAddress>& hoveredButtonCell() const { return m_hoveredButtonCell; }
+    const std::optional<CellAddress>& hoveredBooleanCell() const { return m_hoveredBooleanCell; }
+    bool isAddColumnHovered() const { return m_isAddColumnHovered; }
+    const QHash<qint64, double>& liveColumnWidthOverrides() const
+    {
+        return m_snapshotCache.liveColumnWidthOverrides();
+    }
+    qint64 liveColumnWidthRevision() const { return m_snapshotCache.liveColumnWidthRevision(); }
+    // The snapshot with the live widths of a divider drag.
+    GridSnapshotCache& snapshotCache() { return m_snapshotCache; }
+    // The symbol images of cell and header drawing, never cleared.
+    GridSymbolImageCache& symbolImageCache() { return m_symbolImageCache; }
+
+    // --- render snapshot, refresh and paging (SpreadsheetGridViewRefresh.cpp) ---
+    // The cached snapshot, rebuilt when one of its keys changed.
+    const GridRenderSnapshot& renderSnapshot();
+    GridExternalStateSignature externalStateSignature() const;
+    // The display geometry of the snapshot, for the visible area now.
+    GridDisplayGeometry displayGeometry(const GridRenderSnapshot& snapshot) const;
+    // The stored snapshot and the signature of the last refresh; none until there is one.
+    const std::optional<GridRenderSnapshot>& cachedRenderSnapshot() const { return m_snapshotCache.cached(); }
+    const std::optional<GridExternalStateSignature>& lastExternalStateSignature() const
+    {
+        return m_lastExternalStateSignature;
+    }
+    // Where the column-name editor of an actual column goes over the pinned header band; none
+    // when the column is not shown.
+    std::optional<QRectF> headerEditorFrame(qint64 column, const GridRenderSnapshot& snapshot) const;
+    // Brings the content size, the drawing, the header editor and the spinner up to date.
+    void refreshFromStore();
+    // Asks the store to page in the display rows under the content rectangle, one row of
+    // margin above and below.
+    void requestRows(const QRectF& contentRect, const GridRenderSnapshot& snapshot);
+    // The viewport scrolled: the header editor follows, rows are asked for, the view repaints.
+    void scrollBoundsDidChange();
+    // Scrolls to the first cell, row-major, whose text holds the active view's search text.
+    void revealFirstSearchMatch();
+
+    // ===== drawing (grid30c: SpreadsheetGridViewDrawing.cpp) =====
+    // One paint of the dirty content rectangle, with the painter in content coordinates.
+    void drawGrid(QPainter& painter, const QRectF& dirtyRect);
+    // ===== end drawing =====
+
+    // ===== hover and cursors (grid30c: SpreadsheetGridViewHover.cpp) =====
+    // The pointer moved over the viewport (no button held), at a content point.
+    void handleMouseMoved(const QPointF& point, Qt::KeyboardModifiers modifiers);
+    // The pointer left the viewport: hover fields clear.
+    void handleMouseExited();
+    // ===== end hover and cursors =====
+
+    // ===== pointer interaction (grid30d: SpreadsheetGridViewPointer.cpp) =====
+    // One press at a content point; a click count of exactly 2 is a double-click.
+    void handleMouseDown(Qt::KeyboardModifiers modifiers, int clickCount, const QPointF& point);
+    // A move with the button held, at a content point.
+    void handleMouseDragged(const QPointF& point, Qt::KeyboardModifiers modifiers);
+    // The release: the drag state commits, then endPointerDrag().
+    void handleMouseUp();
+    // No drag, no activation timer, no drop glide; then refreshFromStore().
+    void endPointerDrag();
+    void clearDiscontiguousSelection();
+    // ===== end pointer interaction =====
+
+    // ===== row and column moves, resizing (grid30d: SpreadsheetGridViewMoves.cpp) =====
+    // Stops the drop-line glide: timer gone, both drop x values none.
+    void stopColumnDropAnimation();
+    // ===== end moves =====
+
+    // ===== cell activation and editor launch (grid30d: SpreadsheetGridViewActivation.cpp) =====
+    // Opens the right editor, picker or action for the selected cell.
+    void beginEditingSelectedCell(const std::optional<QString>& initialText);
+    // ===== end activation =====
+
+signals:
+    // A refresh, a scroll or a commit ran (for the host and tests that wait on the grid).
+    void refreshed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    // Called by changeEvent on a palette change (light or dark): pending edits commit, focus
+    // stays on the grid, everything repaints.
+    void appearanceDidChange();
+    // Called before the grid leaves its window (a new parent or none).
+    void willMoveOutOfWindow();
+    void updateScrollBarRanges();
+    // Puts the column-name editor over its header cell, which is pinned to the top.
+    void placeHeaderEditor();
+    // Whether the store's loaded rows already hold the request, or it is the one still on its
+    // way: asking again would cancel the read under way.
+    bool isRowRequestSatisfied(const GridRowRequest& request) const;
+    void stopTimer(QPointer<QTimer>& timer);
+
+    SpreadsheetStore& m_store;
+    GridLayout m_layout;
+    QPointer<CellEditorField> m_editor;
+    std::optional<CellAddress> m_editingAddress;
+    std::optional<EditedTable> m_editingTable;
+    std::optional<TableCellKey> m_editingCellKey;
+    QPointer<CellEditorField> m_headerEditor;
+    std::optional<qint64> m_editingHeaderColumn;
+    std::optional<EditedTable> m_editingHeaderTable;
+    QPointer<QWidget> m_suggestionView; // the formula suggestion list
+    int m_selectedFormulaSuggestionIndex = 0;
+    std::optional<DragState> m_dragState;
+    QSet<qint64> m_discontiguousRowSelection;
+    QSet<qint64> m_discontiguousColumnSelection;
+    std::optional<CellAddress> m_formulaReferenceAnchor;
+    std::optional<CellRange> m_formulaReferenceRange;
+    std::optional<CopiedSelectionMarker> m_copiedSelectionMarker;
+    QPointer<QTimer> m_copiedSelectionMarkerTimer;
+    double m_copiedSelectionMarkerDashPhase = 0;
+    QPointer<QWidget> m_popover;
+    QPointer<QObject> m_popoverClickThroughMonitor;
+    std::optional<double> m_animatedColumnDropX;
+    std::optional<double> m_targetColumnDropX;
+    QPointer<QTimer> m_columnDropAnimationTimer;
+    QPointer<QTimer> m_columnDragActivationTimer;
+    QPointer<QTimer> m_loadingSpinnerTask;
+    double m_loadingSpinnerPhase = 0;
+    GridSnapshotCache m_snapshotCache;
+    std::optional<GridExternalStateSignature> m_lastExternalStateSignature;
+    GridSymbolImageCache m_symbolImageCache;
+    std::optional<CellAddress> m_hoveredButtonCell;
+    std::optional<CellAddress> m_hoveredBooleanCell;
+    bool m_isAddColumnHovered = false;
+
+    // Content space.
+    QSizeF m_contentSize;
+    bool m_needsDisplay = false;
+    // The last rows asked of the store, with the table, view and configuration they were for
+    // and the count of row windows that had arrived by then.
+    struct RowRequestRecord {
+        GridRowRequest request;
+        QUuid sheetID;
+        QUuid viewID;
+        qint64 viewConfigRevision = 0;
+        quint64 windowArrivals = 0;
+    };
+    std::optional<RowRequestRecord> m_lastRowRequest;
+    quint64 m_windowArrivals = 0;
+};
+
+} // namespace zavovoz

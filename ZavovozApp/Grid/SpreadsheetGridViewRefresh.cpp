@@ -1,0 +1,195 @@
+// How the grid follows the store: its render snapshot, the signature of what it shows, the
+// refresh both feed, the rows it asks the store to page in, and the search reveal.
+#include "Grid/GridStoreReads.h"
+#include "Grid/SpreadsheetGridView.h"
+
+#include "Model/Workbook.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/CellEditing.h"
+#include "Store/Views/StoreViews.h"
+#include "Support/TextServices.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace zavovoz {
+
+const GridRenderSnapshot& SpreadsheetGridView::renderSnapshot()
+{
+    std::optional<qint64> fillDragEndRow;
+    if (m_dragState) {
+        if (const auto* filling = m_dragState->as<DragState::Filling>())
+            fillDragEndRow = filling->endDisplayRow;
+    }
+    return m_snapshotCache.snapshot(m_store, m_layout, fillDragEndRow);
+}
+
+GridExternalStateSignature SpreadsheetGridView::externalStateSignature() const
+{
+    return GridExternalStateSignature::capture(m_store, GridStoreReads::automationButtonRunStates(m_store),
+        GridStoreReads::isFilterEditorPresented(m_store));
+}
+
+GridDisplayGeometry SpreadsheetGridView::displayGeometry(const GridRenderSnapshot& snapshot) const
+{
+    return GridDisplayGeometry(m_layout, snapshot, visibleArea(), m_store.workbook().activeSheet().usesHeaderRow());
+}
+
+std::optional<QRectF> SpreadsheetGridView::headerEditorFrame(qint64 column, const GridRenderSnapshot& snapshot) const
+{
+    const qint64 displayColumn = snapshot.columnDisplayIndexByActual.value(column, 0);
+    if (displayColumn < 1 || displayColumn > snapshot.displayColumnCount())
+        return std::nullopt;
+    const double left = snapshot.columnStarts.at(displayColumn - 1);
+    const double width = snapshot.columnWidths.at(displayColumn - 1);
+    const double top = displayGeometry(snapshot).headerBandTop();
+    // The title starts 49 points into the header cell and keeps 4 points on its right.
+    const double titleLeft = left + 49;
+    const double titleWidth = std::max(left + width - titleLeft - 4, 0.0);
+    return QRectF(titleLeft - 5, top + 5, std::max(titleWidth + 10, 36.0),
+        std::max(m_layout.columnHeaderHeight - 10, 22.0));
+}
+
+void SpreadsheetGridView::placeHeaderEditor()
+{
+    if (!m_headerEditor || !m_editingHeaderColumn)
+        return;
+    const std::optional<QRectF> frame = headerEditorFrame(*m_editingHeaderColumn, renderSnapshot());
+    if (!frame)
+        return;
+    m_headerEditor->setGeometry(QRectF(viewportPoint(frame->topLeft()), frame->size()).toAlignedRect());
+    m_headerEditor->updateTextLayout();
+}
+
+void SpreadsheetGridView::refreshFromStore()
+{
+    const GridRenderSnapshot& snapshot = renderSnapshot();
+    const GridExternalStateSignature signature = externalStateSignature();
+    const GridRefreshDecision decision
+        = GridRefreshDecision::decide(m_lastExternalStateSignature, signature, m_contentSize, snapshot.contentSize);
+    if (decision.resize)
+        setContentSize(snapshot.contentSize);
+    if (decision.redraw && !m_needsDisplay) {
+        const QRectF visible = visibleRect();
+        const QRectF within = visible.intersected(bounds());
+        if (isUsableRect(visible) && isUsableRect(within))
+            markForDisplay(within);
+        else
+            markForDisplay();
+    }
+    placeHeaderEditor();
+    updateLoadingSpinner(!signature.automationButtonRunStates.isEmpty());
+    m_lastExternalStateSignature = signature;
+    emit refreshed();
+}
+
+bool SpreadsheetGridView::isRowRequestSatisfied(const GridRowRequest& request) const
+{
+    const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
+    const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
+    if (window && window->tableID == sheet.id() && !window->rows.isEmpty()) {
+        const qint64 loadedFrom = window->rows.first().displayIndex;
+        const qint64 loadedTo = window->rows.last().displayIndex + 1;
+        if (loadedFrom <= request.from && loadedTo >= std::min(request.to, window->totalRowCount))
+            return true;
+    }
+    // The same request, for the same table and view, with no window arrived since, is still
+    // on its way (or answered with the rows already shown).
+    return m_lastRowRequest && m_lastRowRequest->request == request && m_lastRowRequest->sheetID == sheet.id()
+        && m_lastRowRequest->viewID == sheet.activeView().id
+        && m_lastRowRequest->viewConfigRevision == m_store.viewConfigRevision()
+        && m_lastRowRequest->windowArrivals == m_windowArrivals;
+}
+
+void SpreadsheetGridView::requestRows(const QRectF& contentRect, const GridRenderSnapshot& snapshot)
+{
+    const std::optional<GridRowRequest> request
+        = GridPaging::rowsToRequest(contentRect, snapshot.displayRowCount, m_layout);
+    if (!request || isRowRequestSatisfied(*request))
+        return;
+    const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
+    m_lastRowRequest = RowRequestRecord { *request, sheet.id(), sheet.activeView().id, m_store.viewConfigRevision(),
+        m_windowArrivals };
+    m_store.loadActiveTableWindow(request->from, request->to);
+}
+
+void SpreadsheetGridView::scrollBoundsDidChange()
+{
+    placeHeaderEditor();
+    const QRectF visible = visibleRect();
+    if (!isUsableRect(visible))
+        return;
+    const QRectF within = visible.intersected(bounds());
+    if (!isUsableRect(within))
+        return;
+    requestRows(within, renderSnapshot());
+    markForDisplay(within);
+    emit refreshed();
+}
+
+void SpreadsheetGridView::revealFirstSearchMatch()
+{
+    const QString search = TextServices::trimmed(m_store.workbook().activeSheet().activeView().searchText);
+    if (search.isEmpty()) {
+        markForDisplay();
+        return;
+    }
+    const GridRenderSnapshot& snapshot = renderSnapshot();
+    const VisibleGrid& grid = snapshot.visibleGrid;
+    const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
+    const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
+    const bool paged = window && window->tableID == sheet.id();
+    const qint64 columnCount = std::max<qint64>(grid.layoutSheet.columnCountHint(), 1);
+    const qint64 headerRows = sheet.usesHeaderRow() ? 1 : 0;
+
+    const auto textAt = [&](qint64 row, qint64 column) {
+        row = std::max<qint64>(row, 1);
+        column = std::max<qint64>(column, 1);
+        if (paged) {
+            const CellEditing::TableDataWindowCellLookup lookup = m_store.editing().tableDataWindowCellLookup(row, column);
+            return lookup.kind == CellEditing::TableDataWindowCellLookup::Kind::cell
+                ? lookup.cell.computedValue().value_or(lookup.cell.rawValue)
+                : QString();
+        }
+        const Cell cell = sheet.cells().value(CellAddress(row, column));
+        return cell.computedValue().value_or(cell.rawValue);
+    };
+    const auto reveal = [&](qint64 displayRow, qint64 displayColumn) {
+        const SpreadsheetSheet& layoutSheet = grid.layoutSheet;
+        const double x = m_layout.leftEdge(displayColumn, layoutSheet);
+        const double y = m_layout.columnHeaderHeight + double(displayRow - 1) * m_layout.rowHeight;
+        const QRectF cell(x, y, m_layout.columnWidth(displayColumn, layoutSheet), m_layout.rowHeight);
+        scrollRectToVisible(cell.adjusted(-20, -20, 20, 20));
+        markForDisplay();
+    };
+    const auto matchIn = [&](qint64 displayRow, qint64 actualRow) {
+        for (qint64 displayColumn = 1; displayColumn <= columnCount; ++displayColumn) {
+            const qint64 actualColumn = grid.columns.value(displayColumn - 1, displayColumn);
+            if (textAt(actualRow, actualColumn).contains(search, Qt::CaseInsensitive)) {
+                reveal(displayRow, displayColumn);
+                return true;
+            }
+        }
+        return false;
+    };
+
+    // Rows outside the loaded window read as empty, so only the loaded ones can match:
+    // skipping the others keeps a search of a table of a million rows quick.
+    QSet<qint64> loadedRows;
+    if (paged) {
+        for (const TableDataRow& row : window->rows)
+            loadedRows.insert(row.displayIndex + 1 + headerRows);
+    }
+    const qint64 rowCount = paged ? grid.rows.size() : std::max<qint64>(snapshot.displayRowCount, 0);
+    for (qint64 displayRow = 1; displayRow <= rowCount; ++displayRow) {
+        const qint64 actualRow = grid.rows.value(displayRow - 1, displayRow + headerRows);
+        if (paged && !loadedRows.contains(actualRow))
+            continue;
+        if (matchIn(displayRow, actualRow))
+            return;
+    }
+    markForDisplay();
+}
+
+} // namespace zavovoz

@@ -1,0 +1,121 @@
+// How the grid and its host follow the store: refresh on store changes, the rows paged in
+// after scrolling, and the reveal of the first search match.
+#include "GridFixture.h"
+
+#include "Grid/CellEditorField.h"
+#include "Grid/GridRenderSnapshot.h"
+#include "Model/Workbook.h"
+#include "Store/Editing/CellEditing.h"
+#include "Store/Views/StoreViews.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+namespace zavovoz::testing {
+namespace {
+
+class GridRefreshTest : public GridFixture {
+protected:
+    // The first and last 0-based display rows the grid shows now.
+    std::pair<qint64, qint64> shownRows() const
+    {
+        const QRectF visible = grid().visibleRect();
+        const GridLayout& layout = grid().layout();
+        const auto row = [&](double y) { return qint64((y - layout.columnHeaderHeight) / layout.rowHeight); };
+        const qint64 count = grid().renderSnapshot().displayRowCount;
+        return { row(visible.top() + layout.columnHeaderHeight), std::min(row(visible.bottom()), count - 1) };
+    }
+    // Whether the store's loaded rows hold every display row the grid shows.
+    bool windowCoversShownRows() const
+    {
+        const std::optional<TableDataWindow>& window = store->activeTableDataWindow();
+        if (!window || window->rows.isEmpty())
+            return false;
+        const auto [first, last] = shownRows();
+        return window->rows.first().displayIndex <= first && window->rows.last().displayIndex >= last;
+    }
+    // The text the loaded rows hold for a display row (0-based) in a field.
+    QString loadedText(qint64 displayIndex, int field) const
+    {
+        const SpreadsheetSheet& sheet = store->workbook().activeSheet();
+        for (const TableDataRow& row : store->activeTableDataWindow()->rows) {
+            if (row.displayIndex == displayIndex)
+                return row.cellsByFieldID.value(sheet.fieldIDs().at(field - 1)).rawValue;
+        }
+        return QString();
+    }
+};
+
+TEST_F(GridRefreshTest, TheContentIsAsLargeAsTheTableWhileNoWidgetIs)
+{
+    showProject(3000);
+    const GridRenderSnapshot& snapshot = grid().renderSnapshot();
+    EXPECT_EQ(snapshot.displayRowCount, 3000);
+    EXPECT_DOUBLE_EQ(grid().contentSize().width(), 40 + 6 * 172 + 64);
+    EXPECT_DOUBLE_EQ(grid().contentSize().height(), 38 + 3000 * 36);
+    EXPECT_LT(grid().viewport()->height(), 760);
+    EXPECT_EQ(grid().verticalScrollBar()->maximum(), int(grid().contentSize().height()) - grid().viewport()->height());
+}
+
+TEST_F(GridRefreshTest, ARefreshWithNothingChangedInvalidatesNothing)
+{
+    showProject(20);
+    ASSERT_TRUE(grid().lastExternalStateSignature().has_value());
+    ASSERT_FALSE(grid().needsDisplay());
+    grid().refreshFromStore();
+    EXPECT_FALSE(grid().needsDisplay());
+
+    // A new selection is part of what the grid shows.
+    store->setSelectedCell(CellAddress(4, 2));
+    ASSERT_TRUE(waitFor([&] { return grid().lastExternalStateSignature()->selectedCell == CellAddress(4, 2); }));
+}
+
+TEST_F(GridRefreshTest, AnEditOfTheDataRefreshesTheGridButKeepsAnOpenEditor)
+{
+    showProject(20);
+    auto* editor = new CellEditorField(grid().viewport());
+    editor->setText(QStringLiteral("half typed"));
+    grid().setCellEditor(editor, CellAddress(5, name));
+    const qint64 revision = store->dataRevision();
+
+    store->editing().setCellValue(QStringLiteral("Elsewhere"), 2, notes);
+    ASSERT_TRUE(waitFor([&] { return host().lastRefreshSignature()->dataRevision > revision; }));
+    settle();
+
+    EXPECT_EQ(grid().editor(), editor);
+    EXPECT_EQ(grid().lastExternalStateSignature()->dataRevision, store->dataRevision());
+    EXPECT_EQ(storedText(2, notes), QStringLiteral("Elsewhere"));
+}
+
+TEST_F(GridRefreshTest, ScrollingAsksTheStoreForTheRowsScrolledIntoView)
+{
+    showProject(6000);
+    ASSERT_TRUE(windowCoversShownRows());
+
+    for (const int value : { 36 * 2500, 36 * 5990, 36 * 40 }) {
+        grid().verticalScrollBar()->setValue(value);
+        ASSERT_TRUE(waitFor([&] { return windowCoversShownRows(); })) << value;
+        const qint64 first = shownRows().first;
+        EXPECT_EQ(loadedText(first, name), cellText(first, name));
+    }
+}
+
+TEST_F(GridRefreshTest, TheSearchScrollsToItsFirstMatchAndASearchOfSpacesScrollsNowhere)
+{
+    showProject(300);
+    store->views().setActiveViewSearchText(QStringLiteral("  item 180 "));
+    ASSERT_TRUE(waitFor([&] { return grid().verticalScrollBar()->value() > 0; }));
+    settle();
+    const QRectF visible = grid().visibleRect();
+    const double matchTop = 38 + 179 * 36.0;
+    EXPECT_LE(visible.top(), matchTop);
+    EXPECT_GE(visible.bottom(), matchTop + 36);
+
+    grid().verticalScrollBar()->setValue(0);
+    store->views().setActiveViewSearchText(QStringLiteral("   "));
+    settle();
+    EXPECT_EQ(grid().verticalScrollBar()->value(), 0);
+}
+
+} // namespace
+} // namespace zavovoz::testing
