@@ -28,8 +28,8 @@ GridColumnSpan GridHoverRegions::visibleColumns() const
     const QRectF visible = m_geometry.visibleArea();
     const qint64 starts = std::max<qint64>(m_geometry.snapshot().displayColumnCount(), 1);
     const qint64 first = std::min(m_geometry.displayColumn(visible.left()), starts);
-    const qint64 last = std::min(
-        m_geometry.displayColumn(visible.right() + m_geometry.layout().defaultColumnWidth), starts);
+    const qint64 last
+        = std::min(m_geometry.displayColumn(visible.right() + m_geometry.layout().defaultColumnWidth), starts);
     return { first, last };
 }
 

@@ -193,8 +193,8 @@ void GridPainter::drawCell(const CellPass& pass, qint64 displayRow, qint64 displ
         return;
     if (text.isEmpty())
         return;
-    const bool besideExpandControl = actual == pass.selectedCell && pass.singleSelection
-        && m_hitRegions.canExpandCell(actual.row, actual.column);
+    const bool besideExpandControl
+        = actual == pass.selectedCell && pass.singleSelection && m_hitRegions.canExpandCell(actual.row, actual.column);
     const double margin = besideExpandControl ? cellTextMarginBesideExpandControl : cellTextMargin;
     const QRectF textRect(cell.x() + cellTextLeft, cell.y() + cellTextTop,
         std::max(cell.width() - cellTextLeft - margin, 0.0), cell.height() - 2 * cellTextTop);
@@ -221,12 +221,12 @@ void GridPainter::drawCheckbox(const QString& text, const CellAddress& actual, c
     const QRectF box = GridHitRegions::checkboxRect(cell);
     QPainterPath shape;
     shape.addRoundedRect(box, checkboxRadius, checkboxRadius);
-    m_painter.fillPath(shape, checked ? (hovered ? m_palette.checkedHoveredFill : m_palette.checkedFill)
-                                      : m_palette.uncheckedFill);
+    m_painter.fillPath(
+        shape, checked ? (hovered ? m_palette.checkedHoveredFill : m_palette.checkedFill) : m_palette.uncheckedFill);
     QPainterPath outline;
     outline.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), checkboxRadius, checkboxRadius);
-    m_painter.strokePath(outline, QPen(checked ? m_palette.checkedBorder : m_palette.uncheckedBorder,
-                                      selected ? 1.4 : 1.2));
+    m_painter.strokePath(
+        outline, QPen(checked ? m_palette.checkedBorder : m_palette.uncheckedBorder, selected ? 1.4 : 1.2));
     if (checked)
         drawCheckmark(box);
 }
@@ -314,10 +314,10 @@ std::optional<CellRange> GridPainter::selectedDisplayRange() const
 QRectF GridPainter::selectionRect() const
 {
     const CellRange range = m_store.selectedRange();
-    const CellAddress start = m_geometry.displayPosition(range.start.row, range.start.column)
-                                  .value_or(m_geometry.displayPosition(m_store.selectedCell().row,
-                                      m_store.selectedCell().column)
-                                                .value_or(CellAddress(1, 1)));
+    const CellAddress start
+        = m_geometry.displayPosition(range.start.row, range.start.column)
+              .value_or(m_geometry.displayPosition(m_store.selectedCell().row, m_store.selectedCell().column)
+                            .value_or(CellAddress(1, 1)));
     const CellAddress end = m_geometry.displayPosition(range.end.row, range.end.column).value_or(start);
     return m_geometry.rectForDisplayRange(start, end);
 }
@@ -335,9 +335,9 @@ void GridPainter::drawSelection()
         const QRectF rect = selectionRect();
         if (!GridDisplayGeometry::isSingleCellSelection(m_store.selectedRange())) {
             fillRect(rect, m_palette.selectionFill);
-            const CellAddress active = m_geometry.displayPosition(m_store.selectedCell().row,
-                                                     m_store.selectedCell().column)
-                                           .value_or(CellAddress(1, 1));
+            const CellAddress active
+                = m_geometry.displayPosition(m_store.selectedCell().row, m_store.selectedCell().column)
+                      .value_or(CellAddress(1, 1));
             fillRect(m_geometry.cellRect(active.row, active.column), m_palette.activeCellFill);
         }
         strokeRect(rect, m_palette.selectionBorder, selectionBorderWidth);
@@ -359,11 +359,11 @@ void GridPainter::drawSelection()
             selectionBorderWidth, 6, 4, m_state.copiedDashPhase);
     if (const std::optional<CellRange>& reference = m_state.formulaReferenceRange) {
         const CellAddress selectedCell = m_store.selectedCell();
-        const CellAddress start = m_geometry.displayPosition(reference->start.row, reference->start.column)
-                                      .value_or(m_geometry.displayPosition(selectedCell.row, selectedCell.column)
-                                                    .value_or(CellAddress(1, 1)));
-        const CellAddress end
-            = m_geometry.displayPosition(reference->end.row, reference->end.column).value_or(start);
+        const CellAddress start
+            = m_geometry.displayPosition(reference->start.row, reference->start.column)
+                  .value_or(
+                      m_geometry.displayPosition(selectedCell.row, selectedCell.column).value_or(CellAddress(1, 1)));
+        const CellAddress end = m_geometry.displayPosition(reference->end.row, reference->end.column).value_or(start);
         const QRectF rect = m_geometry.rectForDisplayRange(start, end);
         fillRect(rect, m_palette.formulaReferenceFill);
         strokeDashedRect(rect, m_palette.formulaReferenceBorder, 2, 4, 3, 0);
@@ -444,8 +444,8 @@ void GridPainter::drawDropIndicator()
     const qint64 target = std::clamp<qint64>(m_state.columnDrag->targetDisplayColumn, 1, columnCount);
     const double x = m_state.animatedColumnDropX.value_or(m_geometry.cellRect(1, target).left());
     m_painter.setPen(pen);
-    m_painter.drawLine(QLineF(x, m_geometry.headerBandTop() + layout.columnHeaderHeight, x,
-        m_geometry.visibleArea().bottom()));
+    m_painter.drawLine(
+        QLineF(x, m_geometry.headerBandTop() + layout.columnHeaderHeight, x, m_geometry.visibleArea().bottom()));
 }
 
 // --- header band and row numbers ---
@@ -477,8 +477,7 @@ void GridPainter::drawHeadersAndRowNumbers(const QRectF& area)
     const double headerTop = m_geometry.headerBandTop();
     const QRectF band = m_geometry.headerBandRect();
     fillRect(band, m_palette.background);
-    fillRect(QRectF(0, area.top(), layout.rowNumberWidth, area.height()).intersected(bounds()),
-        m_palette.background);
+    fillRect(QRectF(0, area.top(), layout.rowNumberWidth, area.height()).intersected(bounds()), m_palette.background);
 
     const GridColumnSpan columns = visitedColumns(area.united(band));
     const std::optional<CellRange> selected = showsSelectionHighlights() ? selectedDisplayRange() : std::nullopt;
@@ -507,8 +506,8 @@ void GridPainter::drawHeadersAndRowNumbers(const QRectF& area)
 void GridPainter::drawColumnHeader(const QString& title, SheetColumnType type, const QRectF& cell)
 {
     const SheetColumnTypePresentation look = presentation(type);
-    const QRectF symbol(cell.left() + headerSymbolLeft, cell.center().y() - headerSymbolSize / 2, headerSymbolSize,
-        headerSymbolSize);
+    const QRectF symbol(
+        cell.left() + headerSymbolLeft, cell.center().y() - headerSymbolSize / 2, headerSymbolSize, headerSymbolSize);
     m_symbols.draw(m_painter, symbol, look.systemImageName, look.fallbackSystemImageName, 12, QFont::Medium,
         type == SheetColumnType::linkedRecord ? m_palette.selectionBorder : m_palette.rowNumberText);
     const double left = cell.left() + headerTitleLeft;
@@ -561,8 +560,8 @@ void GridPainter::drawRowNumbers(const QRectF& area, double headerTop)
     const qint64 headerOffset = m_geometry.usesHeaderRow() ? 1 : 0;
     m_painter.setFont(m_palette.rowNumberFont);
     for (qint64 row = rows.first; row <= rows.last; ++row) {
-        const QRectF cell(0, layout.columnHeaderHeight + double(row - 1) * layout.rowHeight, layout.rowNumberWidth,
-            layout.rowHeight);
+        const QRectF cell(
+            0, layout.columnHeaderHeight + double(row - 1) * layout.rowHeight, layout.rowNumberWidth, layout.rowHeight);
         if (cell.top() < bandBottom)
             continue;
         const qint64 actual = m_geometry.actualPosition(row, 1).row;
@@ -572,8 +571,8 @@ void GridPainter::drawRowNumbers(const QRectF& area, double headerTop)
         if (inSelection)
             fillRect(cell, m_palette.selectedHeaderFill);
         m_painter.setPen(m_palette.rowNumberText);
-        m_painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine,
-            QString::number(std::max<qint64>(actual - headerOffset, 1)));
+        m_painter.drawText(
+            cell, Qt::AlignCenter | Qt::TextSingleLine, QString::number(std::max<qint64>(actual - headerOffset, 1)));
     }
 }
 
