@@ -114,6 +114,26 @@ TEST_F(GridRefreshTest, ScrollingAsksTheStoreForTheRowsScrolledIntoView)
     }
 }
 
+TEST_F(GridRefreshTest, EditorsScrollWithTheirCellWhileTheColumnNameEditorStaysInTheHeader)
+{
+    showProject(200);
+    auto* cellEditor = new CellEditorField(grid().viewport());
+    cellEditor->setGeometry(QRect(grid().viewportPoint(cellCentre(10, notes)).toPoint(), QSize(160, 30)));
+    grid().setCellEditor(cellEditor, CellAddress(11, notes));
+    auto* nameEditor = new CellEditorField(grid().viewport());
+    grid().setHeaderEditor(nameEditor, amount);
+    grid().refreshFromStore();
+    const QRect header = nameEditor->geometry();
+    EXPECT_EQ(header.top(), 5);
+    const int cellTop = cellEditor->geometry().top();
+
+    grid().verticalScrollBar()->setValue(36 * 4);
+    settle();
+
+    EXPECT_EQ(cellEditor->geometry().top(), cellTop - 36 * 4);
+    EXPECT_EQ(nameEditor->geometry(), header);
+}
+
 TEST_F(GridRefreshTest, TheSearchScrollsToItsFirstMatchAndASearchOfSpacesScrollsNowhere)
 {
     showProject(300);
