@@ -51,7 +51,16 @@ SpreadsheetGridRepresentable::SpreadsheetGridRepresentable(SpreadsheetStore& sto
     connect(&store.checkURLRun(), &CheckURLRunModel::checkURLCellRunStatesByCellChanged, this, refresh);
 }
 
-SpreadsheetGridRepresentable::~SpreadsheetGridRepresentable() = default;
+SpreadsheetGridRepresentable::~SpreadsheetGridRepresentable()
+{
+    // The grid commits its pending edits as it goes; the store's answers find no host.
+    QObject::disconnect(&m_store, nullptr, this, nullptr);
+    QObject::disconnect(&m_store.gridSession(), nullptr, this, nullptr);
+    QObject::disconnect(&m_store.aiRun(), nullptr, this, nullptr);
+    QObject::disconnect(&m_store.checkURLRun(), nullptr, this, nullptr);
+    delete m_grid;
+    m_grid = nullptr;
+}
 
 GridRepresentableRefreshSignature SpreadsheetGridRepresentable::refreshSignature() const
 {

@@ -143,6 +143,8 @@ bool SpreadsheetGridView::isGridActive() const
 
 bool SpreadsheetGridView::isUsableRect(const QRectF& rect) { return GridDisplayGeometry::isUsableRect(rect); }
 
+bool SpreadsheetGridView::hasActiveTable() const { return !m_store.workbook().sheets().isEmpty(); }
+
 void SpreadsheetGridView::updateScrollBarRanges()
 {
     const QSize shown = viewport()->size();
@@ -162,6 +164,10 @@ void SpreadsheetGridView::paintEvent(QPaintEvent* event)
 {
     m_needsDisplay = false;
     QPainter painter(viewport());
+    // What lies beyond the content shows the scroll area's own background.
+    painter.fillRect(event->rect(), DesignTokens::appBackground.resolved());
+    if (!hasActiveTable())
+        return;
     const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
     painter.translate(-offset);
     drawGrid(painter, QRectF(event->rect()).translated(offset));
@@ -249,7 +255,9 @@ bool SpreadsheetGridView::event(QEvent* event)
 {
     // Leaving the window resets before the change itself, so typed text and a pending
     // column rename are saved.
-    if (event->type() == QEvent::ParentAboutToChange)
+    // A host that hides the grid (another kind of view shown in its place) counts the same;
+    // a window minimised by the user does not.
+    if (event->type() == QEvent::ParentAboutToChange || (event->type() == QEvent::Hide && !event->spontaneous()))
         willMoveOutOfWindow();
     return QAbstractScrollArea::event(event);
 }

@@ -15,8 +15,10 @@
 #include "Grid/GridExternalStateSignature.h"
 #include "Grid/GridFormulaReferences.h"
 #include "Grid/GridHitRegions.h"
+#include "Grid/GridHoverRegions.h"
 #include "Grid/GridLayout.h"
 #include "Grid/GridPaging.h"
+#include "Grid/GridPainter.h"
 #include "Grid/GridRenderSnapshot.h"
 #include "Grid/GridSnapshotCache.h"
 #include "Grid/GridSymbolImageCache.h"
@@ -284,6 +286,11 @@ public:
     // ===== drawing (grid30c: SpreadsheetGridViewDrawing.cpp) =====
     // One paint of the dirty content rectangle, with the painter in content coordinates.
     void drawGrid(QPainter& painter, const QRectF& dirtyRect);
+    // The view's state as the paint passes read it.
+    GridPainter::State paintState() const;
+    // The copied-selection marker's range while it belongs to the active table and view and
+    // is shown in it; none otherwise.
+    std::optional<CellRange> shownCopiedRange(const GridRenderSnapshot& snapshot) const;
     // ===== end drawing =====
 
     // ===== hover and cursors (grid30c: SpreadsheetGridViewHover.cpp) =====
@@ -291,6 +298,8 @@ public:
     void handleMouseMoved(const QPointF& point, Qt::KeyboardModifiers modifiers);
     // The pointer left the viewport: hover fields clear.
     void handleMouseExited();
+    // The cursor rectangles of the visible area now, in the order they apply.
+    QList<GridCursorRect> cursorRects();
     // ===== end hover and cursors =====
 
     // ===== pointer interaction (grid30d: SpreadsheetGridViewPointer.cpp) =====
@@ -388,6 +397,8 @@ private:
     // Called before the grid leaves its window (a new parent or none).
     void willMoveOutOfWindow();
     void updateScrollBarRanges();
+    // A window between documents has no table to show; nothing is drawn or refreshed then.
+    bool hasActiveTable() const;
     // Puts the column-name editor over its header cell, which is pinned to the top.
     void placeHeaderEditor();
     // Whether the store's loaded rows already hold the request, or it is the one still on its

@@ -1,7 +1,11 @@
-// The grid's paint passes.
+// The grid's paint passes: the view hands its snapshot, geometry and state to the painter.
 #include "Grid/SpreadsheetGridView.h"
 
-#include "DesignSystem/DesignTokens.h"
+#include "Grid/GridHitRegions.h"
+#include "Grid/GridPainter.h"
+#include "Grid/GridPalette.h"
+#include "Grid/GridStoreReads.h"
+#include "Store/Core/SpreadsheetStore.h"
 
 #include <QPainter>
 
@@ -9,12 +13,58 @@ namespace zavovoz {
 
 void SpreadsheetGridView::drawGrid(QPainter& painter, const QRectF& dirtyRect)
 {
-    const QRectF area = dirtyRect.intersected(visibleArea());
-    if (!isUsableRect(area))
-        return;
-    const GridRenderSnapshot& snapshot = renderSnapshot();
-    requestRows(area, snapshot);
-    painter.fillRect(area, DesignTokens::appBackground.resolved());
+    // Tokens resolve once per paint, for the appearance shown now.
+    const GridPalette palette = GridPalette::current();
+    // A copy (its containers are shared): asking for rows below may change the store's state
+    // and with it the cached snapshot, while this paint keeps drawing one state.
+    const GridRenderSnapshot snapshot = renderSnapshot();
+    const GridDisplayGeometry geometry = displayGeometry(snapshot);
+    const GridCellFacts facts = GridCellFacts::fromStore(m_store, shownCopiedRange(snapshot));
+    const GridHitRegions hitRegions(geometry, facts);
+    const GridPainter::State state = paintState();
+    GridPainter gridPainter(painter, geometry, facts, hitRegions, palette, m_symbolImageCache, m_store, state);
+    if (const std::optional<QRectF> area = gridPainter.drawingArea(dirtyRect))
+        requestRows(*area, snapshot);
+    gridPainter.paint(dirtyRect);
+}
+
+std::optional<CellRange> SpreadsheetGridView::shownCopiedRange(const GridRenderSnapshot& snapshot) const
+{
+    if (!m_copiedSelectionMarker)
+        return std::nullopt;
+    const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
+    if (m_copiedSelectionMarker->sheetID != sheet.id() || m_copiedSelectionMarker->viewID != sheet.activeViewID())
+        return std::nullopt;
+    if (!snapshot.displayRange(m_copiedSelectionMarker->range))
+        return std::nullopt;
+    return m_copiedSelectionMarker->range;
+}
+
+GridPainter::State SpreadsheetGridView::paintState() const
+{
+    GridPainter::State state;
+    state.isActive = isGridActive();
+    state.formulaReferenceRange = m_formulaReferenceRange;
+    if (m_copiedSelectionMarker && m_snapshotCache.cached())
+        state.copiedRange = shownCopiedRange(*m_snapshotCache.cached());
+    state.copiedDashPhase = m_copiedSelectionMarkerDashPhase;
+    state.discontiguousRows = m_discontiguousRowSelection;
+    state.discontiguousColumns = m_discontiguousColumnSelection;
+    state.hoveredButtonCell = m_hoveredButtonCell;
+    state.hoveredBooleanCell = m_hoveredBooleanCell;
+    state.isAddColumnHovered = m_isAddColumnHovered;
+    state.isFilterEditorPresented = GridStoreReads::isFilterEditorPresented(m_store);
+    state.animatedColumnDropX = m_animatedColumnDropX;
+    if (!m_dragState)
+        return state;
+    if (const auto* filling = m_dragState->as<DragState::Filling>())
+        state.fillDrag = GridPainter::State::FillDrag { filling->source, filling->endDisplayRow };
+    else if (const auto* row = m_dragState->as<DragState::MovingRow>())
+        state.movingRowTarget = row->target;
+    else if (const auto* column = m_dragState->as<DragState::MovingColumn>())
+        state.columnDrag = GridPainter::State::ColumnDrag { column->source, column->target, column->currentX,
+            column->isPreviewVisible };
+    return state;
 }
 
 } // namespace zavovoz

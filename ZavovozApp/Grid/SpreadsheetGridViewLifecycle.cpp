@@ -71,6 +71,8 @@ int SpreadsheetGridView::unclosedParenthesisCount(const QString& text)
 
 SpreadsheetGridView::EditedTable SpreadsheetGridView::activeEditedTable() const
 {
+    if (!hasActiveTable())
+        return EditedTable {};
     return EditedTable { m_store.workbook().activeSheet().id(), m_store.activeProjectID() };
 }
 
@@ -94,7 +96,7 @@ bool SpreadsheetGridView::commitTextToEditedCell(const QString& text, const Cell
 {
     // The host resets after the store has made another table (or project) active; the row and
     // column would then name a cell of that table, so the text is dropped instead.
-    if (activeEditedTable() != table) {
+    if (!hasActiveTable() || activeEditedTable() != table) {
         Logging::info("Grid", QStringLiteral("an edit of a table no longer shown was dropped"));
         return false;
     }
@@ -136,7 +138,7 @@ void SpreadsheetGridView::commitHeaderEdit(const std::optional<QString>& text, b
     const qint64 column = *m_editingHeaderColumn;
     const EditedTable table = m_editingHeaderTable.value_or(activeEditedTable());
     endHeaderEditing(restoreFocus);
-    if (activeEditedTable() == table)
+    if (hasActiveTable() && activeEditedTable() == table)
         m_store.views().renameColumn(column, name);
     else
         Logging::info("Grid", QStringLiteral("a column rename of a table no longer shown was dropped"));

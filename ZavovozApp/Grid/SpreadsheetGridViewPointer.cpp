@@ -53,8 +53,7 @@ void SpreadsheetGridView::handleMouseDown(Qt::KeyboardModifiers modifiers, int c
         pressColumnHeader(modifiers, doubleClick, point, geometry);
         return;
     }
-    const GridCellFacts facts = GridCellFacts::fromStore(
-        m_store, m_copiedSelectionMarker ? std::optional<CellRange>(m_copiedSelectionMarker->range) : std::nullopt);
+    const GridCellFacts facts = GridCellFacts::fromStore(m_store, shownCopiedRange(snapshot));
     const GridHitRegions hits(geometry, facts);
     if (const std::optional<CellAddress> cell = hits.expandControlHit(point)) {
         openExpandedEditor(cell->row, cell->column, std::nullopt, 0, 0, true);

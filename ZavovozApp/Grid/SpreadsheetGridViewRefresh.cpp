@@ -64,6 +64,8 @@ void SpreadsheetGridView::placeHeaderEditor()
 
 void SpreadsheetGridView::refreshFromStore()
 {
+    if (!hasActiveTable())
+        return;
     const GridRenderSnapshot& snapshot = renderSnapshot();
     const GridExternalStateSignature signature = externalStateSignature();
     const GridRefreshDecision decision
@@ -116,6 +118,8 @@ void SpreadsheetGridView::requestRows(const QRectF& contentRect, const GridRende
 
 void SpreadsheetGridView::scrollBoundsDidChange()
 {
+    if (!hasActiveTable())
+        return;
     placeHeaderEditor();
     const QRectF visible = visibleRect();
     if (!isUsableRect(visible))
@@ -130,6 +134,8 @@ void SpreadsheetGridView::scrollBoundsDidChange()
 
 void SpreadsheetGridView::revealFirstSearchMatch()
 {
+    if (!hasActiveTable())
+        return;
     const QString search = TextServices::trimmed(m_store.workbook().activeSheet().activeView().searchText);
     if (search.isEmpty()) {
         markForDisplay();

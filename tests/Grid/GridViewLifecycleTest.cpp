@@ -66,6 +66,20 @@ TEST_F(GridLifecycleTest, TextTypedIntoOneTableIsNeverWrittenIntoTheTableThatBec
     EXPECT_EQ(storedText(QStringLiteral("Items"), 3, name), cellText(1, name));
 }
 
+TEST_F(GridLifecycleTest, NorIntoAProjectOpenedInTheWindowMeanwhile)
+{
+    const QUuid other = createProject(20);
+    showProject(20);
+    startEditing(3, name, QStringLiteral("Typed in the first project"));
+
+    openProject(other);
+    settle();
+
+    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(store->activeProjectID(), other);
+    EXPECT_EQ(storedText(3, name), cellText(1, name));
+}
+
 TEST_F(GridLifecycleTest, AnotherViewOfTheSameTableTakesTheEditIntoTheRecordItWasTypedFor)
 {
     showProject(20);
@@ -123,14 +137,18 @@ TEST_F(GridLifecycleTest, ALightOrDarkSwitchCommitsTheTypedTextAndEndsEditing)
     EXPECT_TRUE(grid().hasFocus());
 }
 
-TEST_F(GridLifecycleTest, AGridThatGoesAwayCommitsAFormulaWithItsParenthesisClosed)
+TEST_F(GridLifecycleTest, AGridTakenOffScreenOrDestroyedCommitsAFormulaWithItsParenthesisClosed)
 {
     showProject(10);
     startEditing(2, notes, QStringLiteral("=SUM(B2:B4"));
-
-    closeGrid();
-
+    host().hide();
+    EXPECT_EQ(grid().editor(), nullptr);
     EXPECT_EQ(storedText(2, notes), QStringLiteral("=SUM(B2:B4)"));
+
+    host().show();
+    startEditing(3, notes, QStringLiteral("=if(len(A3"));
+    closeGrid();
+    EXPECT_EQ(storedText(3, notes), QStringLiteral("=if(len(A3))"));
 }
 
 TEST_F(GridLifecycleTest, TheResetDropsDragsHoversAndTimersButKeepsThePickedRowsAndTheSnapshot)

@@ -70,6 +70,20 @@ TEST_F(GridRefreshTest, ARefreshWithNothingChangedInvalidatesNothing)
     ASSERT_TRUE(waitFor([&] { return grid().lastExternalStateSignature()->selectedCell == CellAddress(4, 2); }));
 }
 
+TEST_F(GridRefreshTest, TheHostLeavesTheGridAloneWhileNothingItWatchesChanged)
+{
+    showProject(20);
+    auto* editor = new CellEditorField(grid().viewport());
+    grid().setCellEditor(editor, CellAddress(3, name));
+    const auto before = host().lastRefreshSignature();
+
+    host().updateView();
+
+    EXPECT_EQ(grid().editor(), editor);
+    EXPECT_EQ(host().lastRefreshSignature(), before);
+    EXPECT_FALSE(grid().needsDisplay());
+}
+
 TEST_F(GridRefreshTest, AnEditOfTheDataRefreshesTheGridButKeepsAnOpenEditor)
 {
     showProject(20);
@@ -100,6 +114,26 @@ TEST_F(GridRefreshTest, ScrollingAsksTheStoreForTheRowsScrolledIntoView)
     }
 }
 
+TEST_F(GridRefreshTest, EditorsScrollWithTheirCellWhileTheColumnNameEditorStaysInTheHeader)
+{
+    showProject(200);
+    auto* cellEditor = new CellEditorField(grid().viewport());
+    cellEditor->setGeometry(QRect(grid().viewportPoint(cellCentre(10, notes)).toPoint(), QSize(160, 30)));
+    grid().setCellEditor(cellEditor, CellAddress(11, notes));
+    auto* nameEditor = new CellEditorField(grid().viewport());
+    grid().setHeaderEditor(nameEditor, amount);
+    grid().refreshFromStore();
+    const QRect header = nameEditor->geometry();
+    EXPECT_EQ(header.top(), 5);
+    const int cellTop = cellEditor->geometry().top();
+
+    grid().verticalScrollBar()->setValue(36 * 4);
+    settle();
+
+    EXPECT_EQ(cellEditor->geometry().top(), cellTop - 36 * 4);
+    EXPECT_EQ(nameEditor->geometry(), header);
+}
+
 TEST_F(GridRefreshTest, TheSearchScrollsToItsFirstMatchAndASearchOfSpacesScrollsNowhere)
 {
     showProject(300);
@@ -113,6 +147,16 @@ TEST_F(GridRefreshTest, TheSearchScrollsToItsFirstMatchAndASearchOfSpacesScrolls
 
     grid().verticalScrollBar()->setValue(0);
     store->views().setActiveViewSearchText(QStringLiteral("   "));
+    settle();
+    EXPECT_EQ(grid().verticalScrollBar()->value(), 0);
+
+    // A formula is found by what it computes, not by its text.
+    store->editing().setCellValue(QStringLiteral("=CONCATENATE(\"ab\", \"cd\")"), 251, notes);
+    store->views().setActiveViewSearchText(QStringLiteral("ABCD"));
+    ASSERT_TRUE(waitFor([&] { return grid().verticalScrollBar()->value() > 0; }));
+    EXPECT_GE(grid().visibleRect().bottom(), 38 + 250 * 36.0);
+    grid().verticalScrollBar()->setValue(0);
+    store->views().setActiveViewSearchText(QStringLiteral("CONCATENATE"));
     settle();
     EXPECT_EQ(grid().verticalScrollBar()->value(), 0);
 }

@@ -1,0 +1,602 @@
+#include "Grid/GridPainter.h"
+
+#include "Grid/GridCellText.h"
+#include "Grid/GridSymbolImageCache.h"
+#include "Model/SheetColumnTypePresentation.h"
+#include "Model/SpreadsheetSheet.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/CellEditing.h"
+#include "Store/Views/StoreViews.h"
+
+#include <QFontMetricsF>
+#include <QLineF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QVarLengthArray>
+
+#include <algorithm>
+
+namespace zavovoz {
+
+namespace {
+
+constexpr double selectionBorderWidth = 1.5;
+constexpr double dropLineWidth = 2;
+constexpr double checkboxRadius = 2.5;
+constexpr double cellTextLeft = 12;
+constexpr double cellTextTop = 7;
+constexpr double cellTextMargin = 8;
+constexpr double cellTextMarginBesideExpandControl = 30;
+constexpr double fillHandleRadius = 2;
+constexpr double expandControlRadius = 4;
+constexpr double headerSymbolLeft = 26;
+constexpr double headerSymbolSize = 14;
+constexpr double headerTitleLeft = 49;
+constexpr double headerTitleGap = 4;
+constexpr double addColumnSymbolSize = 15;
+
+const SpreadsheetSheet& activeSheet(SpreadsheetStore& store) { return store.workbook().activeSheet(); }
+
+} // namespace
+
+struct GridPainter::CellPass {
+    const SpreadsheetSheet& sheet;
+    std::optional<QString> searchText;
+    QHash<qint64, QStringList> highlightTerms;
+    QFontMetricsF metrics;
+    CellAddress selectedCell;
+    bool singleSelection = false;
+};
+
+GridPainter::GridPainter(QPainter& painter, const GridDisplayGeometry& geometry, const GridCellFacts& facts,
+    const GridHitRegions& hitRegions, const GridPalette& palette, GridSymbolImageCache& symbols,
+    SpreadsheetStore& store, const State& state)
+    : m_painter(painter)
+    , m_geometry(geometry)
+    , m_facts(facts)
+    , m_hitRegions(hitRegions)
+    , m_palette(palette)
+    , m_symbols(symbols)
+    , m_store(store)
+    , m_state(state)
+{
+}
+
+QRectF GridPainter::bounds() const { return QRectF(QPointF(0, 0), m_geometry.snapshot().contentSize); }
+
+std::optional<QRectF> GridPainter::drawingArea(const QRectF& dirty) const
+{
+    const QRectF visible = m_geometry.visibleArea();
+    if (!GridDisplayGeometry::isUsableRect(visible))
+        return std::nullopt;
+    QRectF area = dirty.intersected(visible);
+    if (!GridDisplayGeometry::isUsableRect(area))
+        return std::nullopt;
+    area = area.intersected(bounds());
+    if (!GridDisplayGeometry::isUsableRect(area))
+        return std::nullopt;
+    return area;
+}
+
+void GridPainter::paint(const QRectF& dirty)
+{
+    // Whatever lies beyond the content (a small table in a large window) shows the background.
+    m_painter.fillRect(dirty, m_palette.background);
+    const std::optional<QRectF> area = drawingArea(dirty);
+    if (!area)
+        return;
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing);
+    m_painter.setRenderHint(QPainter::TextAntialiasing);
+    m_painter.setClipRect(*area);
+    drawCells(*area);
+    drawSelection();
+    drawDiscontiguousSelection();
+    drawDropIndicator();
+    drawHeadersAndRowNumbers(*area);
+    m_painter.restore();
+}
+
+// --- cells ---
+
+GridPainter::CellKind GridPainter::cellKind(SheetColumnType type, bool isDataRow)
+{
+    if (!isDataRow)
+        return CellKind::plain;
+    switch (type) {
+    case SheetColumnType::linkedRecord:
+        return CellKind::linkedRecord;
+    case SheetColumnType::singleSelect:
+    case SheetColumnType::multiSelect:
+        return CellKind::select;
+    case SheetColumnType::file:
+        return CellKind::file;
+    case SheetColumnType::boolean:
+        return CellKind::boolean;
+    default:
+        return CellKind::plain;
+    }
+}
+
+GridColumnSpan GridPainter::visitedColumns(const QRectF& area) const
+{
+    const qint64 count = std::max<qint64>(m_geometry.snapshot().displayColumnCount(), 1);
+    const qint64 first = m_geometry.displayColumn(area.left());
+    const qint64 beyond = m_geometry.displayColumn(area.right() + m_geometry.layout().defaultColumnWidth);
+    if (first > count)
+        return { first, first - 1 };
+    return { first, std::min(count, std::max(first, beyond)) };
+}
+
+std::optional<QString> GridPainter::activeSearchText() const
+{
+    const QString text = activeSheet(m_store).activeView().searchText.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+QHash<qint64, QStringList> GridPainter::filterHighlightTerms() const
+{
+    QHash<qint64, QStringList> terms;
+    if (!m_state.isFilterEditorPresented)
+        return terms;
+    for (const ViewFilterRule& rule : activeSheet(m_store).activeView().activeFilters()) {
+        if (rule.operation != ViewFilterOperation::equals && rule.operation != ViewFilterOperation::contains)
+            continue;
+        const QString value = rule.value.trimmed();
+        if (!value.isEmpty())
+            terms[rule.column].append(value);
+    }
+    return terms;
+}
+
+void GridPainter::drawCells(const QRectF& area)
+{
+    const GridRowSpan rows = m_geometry.drawnRows(area);
+    const GridColumnSpan columns = visitedColumns(area);
+    const CellRange selectedRange = m_store.selectedRange();
+    const CellPass pass { activeSheet(m_store), activeSearchText(), filterHighlightTerms(),
+        QFontMetricsF(m_palette.cellFont), m_store.selectedCell(),
+        GridDisplayGeometry::isSingleCellSelection(selectedRange) };
+    m_painter.setFont(m_palette.cellFont);
+    for (qint64 row = rows.first; row <= rows.last; ++row) {
+        for (qint64 column = columns.first; column <= columns.last; ++column) {
+            if (m_geometry.holdsDisplayColumn(column))
+                drawCell(pass, row, column);
+        }
+    }
+    drawGridLines(rows, columns, area);
+}
+
+void GridPainter::drawCell(const CellPass& pass, qint64 displayRow, qint64 displayColumn)
+{
+    const CellAddress actual = m_geometry.actualPosition(displayRow, displayColumn);
+    const QRectF cell = m_geometry.cellRect(displayRow, std::max<qint64>(displayColumn, 1));
+    const bool isButton = m_facts.isButtonCell && m_facts.isButtonCell(actual.row, actual.column) && m_facts.rowHasData
+        && m_facts.rowHasData(actual.row);
+    const QString text = isButton ? (m_facts.buttonLabel ? m_facts.buttonLabel(actual.column) : QString())
+                                  : m_store.editing().displayValue(actual.row, actual.column);
+    const CellKind kind = isButton
+        ? CellKind::button
+        : cellKind(pass.sheet.columnType(actual.column), actual.row >= pass.sheet.firstRecordRow());
+
+    if (pass.searchText && !text.isEmpty() && text.contains(*pass.searchText, Qt::CaseInsensitive))
+        fillRect(cell.adjusted(1, 1, -1, -1), m_palette.searchHighlight);
+
+    if (kind == CellKind::boolean) {
+        drawCheckbox(text, actual, cell);
+        return;
+    }
+    if (kind != CellKind::plain && drawSpecialCellContent(kind, text, actual, cell))
+        return;
+    if (text.isEmpty())
+        return;
+    const bool besideExpandControl
+        = actual == pass.selectedCell && pass.singleSelection && m_hitRegions.canExpandCell(actual.row, actual.column);
+    const double margin = besideExpandControl ? cellTextMarginBesideExpandControl : cellTextMargin;
+    const QRectF textRect(cell.x() + cellTextLeft, cell.y() + cellTextTop,
+        std::max(cell.width() - cellTextLeft - margin, 0.0), cell.height() - 2 * cellTextTop);
+    drawCellText(pass, text, actual.column, textRect);
+}
+
+bool GridPainter::drawSpecialCellContent(CellKind, const QString&, const CellAddress&, const QRectF&)
+{
+    // Buttons, linked records, select options and files get their own drawing later; their
+    // text is shown as plain text meanwhile.
+    return false;
+}
+
+void GridPainter::drawCheckbox(const QString& text, const CellAddress& actual, const QRectF& cell)
+{
+    std::optional<bool> value = GridCellText::booleanValue(text);
+    if (!value)
+        value = GridCellText::booleanValue(m_store.editing().rawValue(actual.row, actual.column));
+    const bool checked = value.value_or(false);
+    const bool hovered = m_state.hoveredBooleanCell == actual;
+    const bool selected = m_store.selectedCell() == actual;
+    if (!checked && !hovered && !selected)
+        return;
+    const QRectF box = GridHitRegions::checkboxRect(cell);
+    QPainterPath shape;
+    shape.addRoundedRect(box, checkboxRadius, checkboxRadius);
+    m_painter.fillPath(
+        shape, checked ? (hovered ? m_palette.checkedHoveredFill : m_palette.checkedFill) : m_palette.uncheckedFill);
+    QPainterPath outline;
+    outline.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), checkboxRadius, checkboxRadius);
+    m_painter.strokePath(
+        outline, QPen(checked ? m_palette.checkedBorder : m_palette.uncheckedBorder, selected ? 1.4 : 1.2));
+    if (checked)
+        drawCheckmark(box);
+}
+
+void GridPainter::drawCheckmark(const QRectF& box)
+{
+    QPainterPath mark;
+    mark.moveTo(box.left() + 4.5, box.center().y() + 0.5);
+    mark.lineTo(box.left() + 7.5, box.bottom() - 5);
+    mark.lineTo(box.right() - 4, box.top() + 5);
+    m_painter.strokePath(mark, QPen(m_palette.text, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+}
+
+void GridPainter::drawCellText(const CellPass& pass, const QString& text, qint64 column, const QRectF& rect)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    const QString preview = GridCellText::singleLinePreview(text);
+    const QString shown = pass.metrics.elidedText(preview, Qt::ElideRight, rect.width());
+    const double height = pass.metrics.height();
+    const QRectF line(rect.left(), rect.center().y() - height / 2, rect.width(), height);
+    // A row lower than the font (the densest rows) cuts the line at the text rectangle.
+    const bool clips = height > rect.height();
+    if (clips) {
+        m_painter.save();
+        m_painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    const auto terms = pass.highlightTerms.constFind(column);
+    if (terms != pass.highlightTerms.cend()) {
+        for (const QString& term : *terms) {
+            const qsizetype at = preview.indexOf(term, 0, Qt::CaseInsensitive);
+            if (at < 0 || at >= shown.size())
+                continue;
+            const double before = pass.metrics.horizontalAdvance(preview.left(at));
+            const double match = pass.metrics.horizontalAdvance(preview.mid(at, term.size()));
+            if (match > 0)
+                fillRect(QRectF(line.left() + before - 1, line.top(), match + 2, height).intersected(rect),
+                    m_palette.searchHighlight);
+        }
+    }
+    m_painter.setPen(m_palette.text);
+    m_painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    if (clips)
+        m_painter.restore();
+}
+
+void GridPainter::drawGridLines(const GridRowSpan& rows, const GridColumnSpan& columns, const QRectF& clip)
+{
+    const GridRenderSnapshot& snapshot = m_geometry.snapshot();
+    const GridLayout& layout = m_geometry.layout();
+    const double contentWidth = snapshot.contentSize.width();
+    const double x0 = std::max(clip.left(), 0.0);
+    const double x1 = std::min(contentWidth - 0.5, clip.right());
+    const double y0 = std::max(clip.top(), layout.columnHeaderHeight);
+    const double y1 = clip.bottom();
+    QVarLengthArray<QLineF, 128> lines;
+    if (rows.last >= rows.first) {
+        for (qint64 row = std::max<qint64>(rows.first, 2); row <= rows.last; ++row) {
+            const double y = m_geometry.cellRect(row, 1).top() + 0.5;
+            lines.append(QLineF(x0, y, x1, y));
+        }
+        const double bottom = m_geometry.cellRect(rows.last, 1).bottom() + 0.5;
+        lines.append(QLineF(x0, bottom, x1, bottom));
+    }
+    if (columns.last >= columns.first) {
+        for (qint64 column = columns.first; column <= columns.last; ++column) {
+            const double x = m_geometry.cellRect(1, column).left() + 0.5;
+            lines.append(QLineF(x, y0, x, y1));
+        }
+        const double right = m_geometry.cellRect(1, columns.last).right() + 0.5;
+        lines.append(QLineF(right, y0, right, y1));
+    }
+    lines.append(QLineF(contentWidth - 0.5, y0, contentWidth - 0.5, y1));
+    m_painter.setPen(QPen(m_palette.gridLine, 1));
+    m_painter.drawLines(lines.constData(), int(lines.size()));
+}
+
+// --- selection ---
+
+std::optional<CellRange> GridPainter::selectedDisplayRange() const
+{
+    return m_geometry.displayRange(m_store.selectedRange());
+}
+
+QRectF GridPainter::selectionRect() const
+{
+    const CellRange range = m_store.selectedRange();
+    const CellAddress start
+        = m_geometry.displayPosition(range.start.row, range.start.column)
+              .value_or(m_geometry.displayPosition(m_store.selectedCell().row, m_store.selectedCell().column)
+                            .value_or(CellAddress(1, 1)));
+    const CellAddress end = m_geometry.displayPosition(range.end.row, range.end.column).value_or(start);
+    return m_geometry.rectForDisplayRange(start, end);
+}
+
+void GridPainter::drawSelection()
+{
+    const std::optional<CellRange> copied
+        = m_state.copiedRange ? m_geometry.displayRange(*m_state.copiedRange) : std::nullopt;
+    if (!m_state.isActive && !m_state.formulaReferenceRange && !copied)
+        return;
+    const std::optional<CellRange> selected = selectedDisplayRange();
+    const bool isCopiedRange = copied && selected && *copied == *selected;
+    const bool shown = !isCopiedRange && showsSelectionHighlights();
+    if (shown) {
+        const QRectF rect = selectionRect();
+        if (!GridDisplayGeometry::isSingleCellSelection(m_store.selectedRange())) {
+            fillRect(rect, m_palette.selectionFill);
+            const CellAddress active
+                = m_geometry.displayPosition(m_store.selectedCell().row, m_store.selectedCell().column)
+                      .value_or(CellAddress(1, 1));
+            fillRect(m_geometry.cellRect(active.row, active.column), m_palette.activeCellFill);
+        }
+        strokeRect(rect, m_palette.selectionBorder, selectionBorderWidth);
+        if (m_state.fillDrag) {
+            if (const std::optional<CellRange> source = m_geometry.displayRange(m_state.fillDrag->source)) {
+                const qint64 target = std::max<qint64>(m_state.fillDrag->endDisplayRow, 1);
+                std::optional<QRectF> preview;
+                if (target > source->end.row)
+                    preview = m_geometry.rectForDisplayRange(source->start, CellAddress(target, source->end.column));
+                else if (target < source->start.row)
+                    preview = m_geometry.rectForDisplayRange(CellAddress(target, source->start.column), source->end);
+                if (preview)
+                    strokeRect(*preview, m_palette.fillPreviewBorder, selectionBorderWidth);
+            }
+        }
+    }
+    if (copied)
+        strokeDashedRect(m_geometry.rectForDisplayRange(copied->start, copied->end), m_palette.selectionBorder,
+            selectionBorderWidth, 6, 4, m_state.copiedDashPhase);
+    if (const std::optional<CellRange>& reference = m_state.formulaReferenceRange) {
+        const CellAddress selectedCell = m_store.selectedCell();
+        const CellAddress start
+            = m_geometry.displayPosition(reference->start.row, reference->start.column)
+                  .value_or(
+                      m_geometry.displayPosition(selectedCell.row, selectedCell.column).value_or(CellAddress(1, 1)));
+        const CellAddress end = m_geometry.displayPosition(reference->end.row, reference->end.column).value_or(start);
+        const QRectF rect = m_geometry.rectForDisplayRange(start, end);
+        fillRect(rect, m_palette.formulaReferenceFill);
+        strokeDashedRect(rect, m_palette.formulaReferenceBorder, 2, 4, 3, 0);
+    }
+    if (shown) {
+        QPainterPath handle;
+        handle.addRoundedRect(m_hitRegions.fillHandleRect(), fillHandleRadius, fillHandleRadius);
+        m_painter.fillPath(handle, m_palette.selectionBorder);
+        if (const std::optional<QRectF> expand = m_hitRegions.expandControlRect())
+            drawExpandControl(*expand);
+    }
+}
+
+void GridPainter::drawExpandControl(const QRectF& rect)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(rect, expandControlRadius, expandControlRadius);
+    m_painter.fillPath(shape, m_palette.background);
+    QPainterPath outline;
+    outline.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), expandControlRadius, expandControlRadius);
+    m_painter.strokePath(outline, QPen(m_palette.selectionBorder, 1));
+    if (m_symbols.draw(m_painter, rect.adjusted(3, 3, -3, -3), u"arrow.up.left.and.arrow.down.right", {}, 10,
+            QFont::Medium, m_palette.selectionBorder))
+        return;
+    QPainterPath corners;
+    corners.moveTo(rect.left() + 5, rect.bottom() - 10);
+    corners.lineTo(rect.left() + 5, rect.bottom() - 5);
+    corners.lineTo(rect.left() + 10, rect.bottom() - 5);
+    corners.moveTo(rect.right() - 10, rect.top() + 5);
+    corners.lineTo(rect.right() - 5, rect.top() + 5);
+    corners.lineTo(rect.right() - 5, rect.top() + 10);
+    m_painter.strokePath(corners, QPen(m_palette.selectionBorder, 1.2));
+}
+
+void GridPainter::drawDiscontiguousSelection()
+{
+    if (!showsSelectionHighlights())
+        return;
+    if (m_state.discontiguousRows.isEmpty() && m_state.discontiguousColumns.isEmpty())
+        return;
+    const GridRenderSnapshot& snapshot = m_geometry.snapshot();
+    const auto band = [&](const QRectF& rect) {
+        fillRect(rect, m_palette.discontiguousFill);
+        strokeRect(rect, m_palette.discontiguousBorder, selectionBorderWidth);
+    };
+    const qint64 lastColumn = std::max<qint64>(snapshot.visibleGrid.columns.size(), 1);
+    for (const qint64 row : m_state.discontiguousRows) {
+        const auto shown = snapshot.rowDisplayIndexByActual.constFind(row);
+        if (shown != snapshot.rowDisplayIndexByActual.cend())
+            band(m_geometry.rectForDisplayRange(CellAddress(*shown, 1), CellAddress(*shown, lastColumn)));
+    }
+    const qint64 lastRow = std::max<qint64>(snapshot.displayRowCount, 1);
+    for (const qint64 column : m_state.discontiguousColumns) {
+        const auto shown = snapshot.columnDisplayIndexByActual.constFind(column);
+        if (shown != snapshot.columnDisplayIndexByActual.cend())
+            band(m_geometry.rectForDisplayRange(CellAddress(1, *shown), CellAddress(lastRow, *shown)));
+    }
+}
+
+void GridPainter::drawDropIndicator()
+{
+    const GridRenderSnapshot& snapshot = m_geometry.snapshot();
+    const GridLayout& layout = m_geometry.layout();
+    const QPen pen(m_palette.selectionBorder, dropLineWidth);
+    if (m_state.movingRowTarget) {
+        const auto shown = snapshot.rowDisplayIndexByActual.constFind(*m_state.movingRowTarget);
+        if (shown != snapshot.rowDisplayIndexByActual.cend()) {
+            const double y = m_geometry.cellRect(*shown, 1).top();
+            m_painter.setPen(pen);
+            m_painter.drawLine(QLineF(layout.rowNumberWidth, y, bounds().right(), y));
+        }
+        return;
+    }
+    if (!m_state.columnDrag || !m_state.columnDrag->previewVisible)
+        return;
+    // The dragged column's own preview is drawn here once it has a renderer of its own.
+    const qint64 columnCount = std::max<qint64>(snapshot.visibleGrid.layoutSheet.columnCountHint(), 1);
+    const qint64 target = std::clamp<qint64>(m_state.columnDrag->targetDisplayColumn, 1, columnCount);
+    const double x = m_state.animatedColumnDropX.value_or(m_geometry.cellRect(1, target).left());
+    m_painter.setPen(pen);
+    m_painter.drawLine(
+        QLineF(x, m_geometry.headerBandTop() + layout.columnHeaderHeight, x, m_geometry.visibleArea().bottom()));
+}
+
+// --- header band and row numbers ---
+
+QList<GridPainter::HeaderIndicator> GridPainter::headerIndicators(
+    qint64 column, const QSet<qint64>& filteredColumns, const QHash<qint64, bool>& sortsDescending)
+{
+    QList<HeaderIndicator> indicators;
+    if (filteredColumns.contains(column))
+        indicators.append(HeaderIndicator::filter);
+    const auto sort = sortsDescending.constFind(column);
+    if (sort != sortsDescending.cend())
+        indicators.append(*sort ? HeaderIndicator::sortDescending : HeaderIndicator::sortAscending);
+    return indicators;
+}
+
+void GridPainter::drawHeadersAndRowNumbers(const QRectF& area)
+{
+    const GridRenderSnapshot& snapshot = m_geometry.snapshot();
+    const GridLayout& layout = m_geometry.layout();
+    const SheetView& view = activeSheet(m_store).activeView();
+    QSet<qint64> filteredColumns;
+    for (const ViewFilterRule& rule : view.activeFilters())
+        filteredColumns.insert(rule.column);
+    QHash<qint64, bool> sortsDescending; // a later sort of the same column wins
+    for (const ViewSortRule& sort : view.sorts)
+        sortsDescending.insert(sort.column, sort.direction == ViewSortDirection::descending);
+
+    const double headerTop = m_geometry.headerBandTop();
+    const QRectF band = m_geometry.headerBandRect();
+    fillRect(band, m_palette.background);
+    fillRect(QRectF(0, area.top(), layout.rowNumberWidth, area.height()).intersected(bounds()), m_palette.background);
+
+    const GridColumnSpan columns = visitedColumns(area.united(band));
+    const std::optional<CellRange> selected = showsSelectionHighlights() ? selectedDisplayRange() : std::nullopt;
+    m_painter.setFont(m_palette.headerFont);
+    for (qint64 column = columns.first; column <= columns.last; ++column) {
+        if (!m_geometry.holdsDisplayColumn(column))
+            continue;
+        const qint64 actual = m_geometry.actualPosition(1, column).column;
+        const qsizetype index = column - 1;
+        const QRectF cell(
+            snapshot.columnStarts.at(index), headerTop, snapshot.columnWidths.at(index), layout.columnHeaderHeight);
+        const bool inSelection = showsSelectionHighlights()
+            && ((selected && column >= selected->start.column && column <= selected->end.column)
+                || m_state.discontiguousColumns.contains(actual));
+        if (!headerIndicators(actual, filteredColumns, sortsDescending).isEmpty())
+            fillRect(cell, m_palette.filteredHeaderFill);
+        else if (inSelection)
+            fillRect(cell, m_palette.selectedHeaderFill);
+        drawColumnHeader(m_store.views().columnTitle(actual), activeSheet(m_store).columnType(actual), cell);
+    }
+    drawAddColumnButton(m_geometry.addColumnStripRect());
+    drawHeaderGridLines(columns, headerTop);
+    drawRowNumbers(area, headerTop);
+}
+
+void GridPainter::drawColumnHeader(const QString& title, SheetColumnType type, const QRectF& cell)
+{
+    const SheetColumnTypePresentation look = presentation(type);
+    const QRectF symbol(
+        cell.left() + headerSymbolLeft, cell.center().y() - headerSymbolSize / 2, headerSymbolSize, headerSymbolSize);
+    m_symbols.draw(m_painter, symbol, look.systemImageName, look.fallbackSystemImageName, 12, QFont::Medium,
+        type == SheetColumnType::linkedRecord ? m_palette.selectionBorder : m_palette.rowNumberText);
+    const double left = cell.left() + headerTitleLeft;
+    const double width = std::max(cell.right() - left - headerTitleGap, 0.0);
+    if (width <= 0)
+        return;
+    const QFontMetricsF metrics(m_palette.headerFont);
+    const QString shown = metrics.elidedText(GridCellText::singleLinePreview(title), Qt::ElideRight, width);
+    const double height = metrics.height();
+    m_painter.setPen(m_palette.text);
+    m_painter.drawText(QRectF(left, cell.center().y() - height / 2, width, height),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+void GridPainter::drawAddColumnButton(const QRectF& rect)
+{
+    fillRect(rect, m_state.isAddColumnHovered ? m_palette.hoverFill : m_palette.background);
+    const QRectF symbol(rect.center().x() - addColumnSymbolSize / 2, rect.center().y() - addColumnSymbolSize / 2,
+        addColumnSymbolSize, addColumnSymbolSize);
+    m_symbols.draw(m_painter, symbol, u"plus", {}, 13, QFont::Medium, m_palette.secondaryText);
+    m_painter.setPen(QPen(m_palette.gridLine, 1));
+    m_painter.drawLine(QLineF(rect.right() - 0.5, rect.top(), rect.right() - 0.5, rect.bottom()));
+}
+
+void GridPainter::drawHeaderGridLines(const GridColumnSpan& columns, double headerTop)
+{
+    const GridLayout& layout = m_geometry.layout();
+    const double bottom = headerTop + layout.columnHeaderHeight;
+    QVarLengthArray<QLineF, 32> lines;
+    if (columns.last >= columns.first) {
+        for (qint64 column = columns.first; column <= columns.last; ++column) {
+            const double x = m_geometry.cellRect(1, column).left() + 0.5;
+            lines.append(QLineF(x, headerTop, x, bottom));
+        }
+        const double right = m_geometry.cellRect(1, columns.last).right() + 0.5;
+        lines.append(QLineF(right, headerTop, right, bottom));
+    }
+    const QRectF visible = m_geometry.visibleArea();
+    lines.append(QLineF(visible.left(), bottom + 0.5, visible.right(), bottom + 0.5));
+    m_painter.setPen(QPen(m_palette.gridLine, 1));
+    m_painter.drawLines(lines.constData(), int(lines.size()));
+}
+
+void GridPainter::drawRowNumbers(const QRectF& area, double headerTop)
+{
+    const GridLayout& layout = m_geometry.layout();
+    const GridRowSpan rows = m_geometry.drawnRows(area);
+    const std::optional<CellRange> selected = showsSelectionHighlights() ? selectedDisplayRange() : std::nullopt;
+    const double bandBottom = headerTop + layout.columnHeaderHeight;
+    const qint64 headerOffset = m_geometry.usesHeaderRow() ? 1 : 0;
+    m_painter.setFont(m_palette.rowNumberFont);
+    for (qint64 row = rows.first; row <= rows.last; ++row) {
+        const QRectF cell(
+            0, layout.columnHeaderHeight + double(row - 1) * layout.rowHeight, layout.rowNumberWidth, layout.rowHeight);
+        if (cell.top() < bandBottom)
+            continue;
+        const qint64 actual = m_geometry.actualPosition(row, 1).row;
+        const bool inSelection = showsSelectionHighlights()
+            && ((selected && row >= selected->start.row && row <= selected->end.row)
+                || m_state.discontiguousRows.contains(actual));
+        if (inSelection)
+            fillRect(cell, m_palette.selectedHeaderFill);
+        m_painter.setPen(m_palette.rowNumberText);
+        m_painter.drawText(
+            cell, Qt::AlignCenter | Qt::TextSingleLine, QString::number(std::max<qint64>(actual - headerOffset, 1)));
+    }
+}
+
+// --- primitives ---
+
+void GridPainter::fillRect(const QRectF& rect, const QColor& color) { m_painter.fillRect(rect, color); }
+
+void GridPainter::strokeRect(const QRectF& rect, const QColor& color, double width)
+{
+    m_painter.setPen(QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void GridPainter::strokeDashedRect(
+    const QRectF& rect, const QColor& color, double width, double on, double off, double phase)
+{
+    // Qt measures dashes in pen widths.
+    QPen pen(color, width, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setDashPattern({ on / width, off / width });
+    pen.setDashOffset(phase / width);
+    m_painter.setPen(pen);
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+} // namespace zavovoz

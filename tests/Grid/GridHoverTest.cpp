@@ -1,0 +1,147 @@
+// Hover and cursors, driven with real mouse moves over the grid's viewport: the three hover
+// fields change (and the grid repaints) only when what lies under the pointer changes, and the
+// cursor turns into a resize arrow over column edges and a pointing hand over the controls.
+#include "GridFixture.h"
+
+#include "DesignSystem/DesignTokens.h"
+#include "Store/Selection/StoreSelection.h"
+
+#include <QEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
+
+namespace zavovoz::testing {
+namespace {
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+class GridHoverTest : public GridFixture {
+protected:
+    void moveTo(const QPointF& contentPoint)
+    {
+        QTest::mouseMove(grid().viewport(), viewportPoint(contentPoint));
+        settle();
+    }
+    void leave()
+    {
+        QEvent leaving(QEvent::Leave);
+        QCoreApplication::sendEvent(grid().viewport(), &leaving);
+        settle();
+    }
+    // The right edge of a display column in the header band, and the middle of the add-column
+    // strip.
+    QPointF columnEdge(qint64 displayColumn)
+    {
+        const GridRenderSnapshot& snapshot = grid().renderSnapshot();
+        return QPointF(snapshot.columnStarts.at(displayColumn - 1) + snapshot.columnWidths.at(displayColumn - 1), 19);
+    }
+    QPointF addColumnStrip() { return QPointF(grid().renderSnapshot().columnsRightEdge() + 32, 19); }
+    Qt::CursorShape cursor() const { return grid().viewport()->cursor().shape(); }
+};
+
+TEST_F(GridHoverTest, HoverFieldsRepaintOnlyWhenWhatIsUnderThePointerChanges)
+{
+    showProject(40);
+    PaintCounter paints(grid().viewport());
+    const QPointF box = cellCentre(2, done); // record 1: unchecked
+
+    moveTo(box);
+    EXPECT_EQ(grid().hoveredBooleanCell(), CellAddress(3, done));
+    EXPECT_EQ(paints.count, 1);
+    // The hovered unchecked box shows.
+    const QPoint corner = viewportPoint(box - QPointF(5, 5));
+    EXPECT_EQ(grid().viewport()->grab().toImage().pixelColor(corner), DesignTokens::hoverFill.resolved());
+    paints.count = 1; // the grab painted too
+
+    // Anywhere in the same cell, not only over the box, keeps the hover.
+    moveTo(box + QPointF(60, 8));
+    EXPECT_EQ(grid().hoveredBooleanCell(), CellAddress(3, done));
+    EXPECT_EQ(paints.count, 1);
+
+    moveTo(cellCentre(2, name));
+    EXPECT_FALSE(grid().hoveredBooleanCell().has_value());
+    EXPECT_EQ(paints.count, 2);
+
+    moveTo(addColumnStrip());
+    EXPECT_TRUE(grid().isAddColumnHovered());
+    EXPECT_EQ(paints.count, 3);
+    EXPECT_EQ(grid().viewport()->grab().toImage().pixelColor(viewportPoint(addColumnStrip() + QPointF(-25, -12))),
+        DesignTokens::hoverFill.resolved());
+    paints.count = 3;
+
+    leave();
+    EXPECT_FALSE(grid().isAddColumnHovered());
+    EXPECT_EQ(paints.count, 4);
+    // Leaving with nothing hovered repaints nothing.
+    leave();
+    EXPECT_EQ(paints.count, 4);
+}
+
+TEST_F(GridHoverTest, TheCursorShowsWhatAPressWouldDo)
+{
+    showProject(40);
+    store->selection().selectCell(CellAddress(3, name), CellAddress(3, name));
+    settle();
+    const QPointF nameCell = cellCentre(2, name);
+    const GridRenderSnapshot& snapshot = grid().renderSnapshot();
+    const double nameRight = snapshot.columnStarts.at(0) + snapshot.columnWidths.at(0);
+
+    const struct {
+        const char* place;
+        QPointF point;
+        Qt::CursorShape shape;
+    } cases[] = {
+        { "a column's right edge in the header", columnEdge(1), Qt::SplitHCursor },
+        { "just inside that edge", columnEdge(1) - QPointF(4, 0), Qt::SplitHCursor },
+        { "the middle of a header", QPointF(nameRight - 86, 19), Qt::ArrowCursor },
+        { "the last column's edge", columnEdge(fieldCount), Qt::SplitHCursor },
+        { "the add-column strip", addColumnStrip(), Qt::PointingHandCursor },
+        { "the selected cell's expand control", QPointF(nameRight - 14, nameCell.y()), Qt::PointingHandCursor },
+        { "the selected cell's text", nameCell, Qt::ArrowCursor },
+        { "a checkbox", cellCentre(5, done), Qt::PointingHandCursor },
+        { "beside a checkbox", cellCentre(5, done) + QPointF(40, 0), Qt::ArrowCursor },
+        { "a column edge below the header", QPointF(columnEdge(2).x(), nameCell.y()), Qt::ArrowCursor },
+        { "a row number", QPointF(20, nameCell.y()), Qt::ArrowCursor },
+    };
+    for (const auto& probe : cases) {
+        moveTo(probe.point);
+        EXPECT_EQ(cursor(), probe.shape) << probe.place;
+    }
+}
+
+TEST_F(GridHoverTest, CursorRectanglesFollowTheVisibleRowsOnly)
+{
+    showProject(5000);
+    const QList<GridCursorRect> atTheTop = grid().cursorRects();
+    const qsizetype checkboxesAtTheTop = std::count_if(
+        atTheTop.cbegin(), atTheTop.cend(), [](const GridCursorRect& rect) { return rect.rect.width() == 24; });
+    // One per shown row of the boolean column, plus a row at each end.
+    const qint64 shownRows = qint64(grid().viewport()->height() / grid().layout().rowHeight);
+    EXPECT_GE(checkboxesAtTheTop, shownRows);
+    EXPECT_LE(checkboxesAtTheTop, shownRows + 3);
+
+    grid().verticalScrollBar()->setValue(grid().verticalScrollBar()->maximum());
+    settle();
+    const QList<GridCursorRect> rects = grid().cursorRects();
+    const double top = grid().visibleRect().top() - grid().layout().rowHeight;
+    for (const GridCursorRect& rect : rects)
+        EXPECT_GE(rect.rect.bottom(), top) << "nothing more than a row above the visible rows";
+}
+
+} // namespace
+} // namespace zavovoz::testing
