@@ -96,11 +96,13 @@ TEST_F(GridDrawingTest, ASelectedCellHasABorderWithoutTintAndItsHeaderAndRowNumb
     // every title is drawn.
     EXPECT_EQ(image.pixelColor(cellPixels(1, 2).left() + 4, 4), DesignTokens::neutralFill.resolve(light));
     EXPECT_EQ(image.pixelColor(cellPixels(1, 3).left() + 4, 4), DesignTokens::appBackground.resolve(light));
-    EXPECT_TRUE(hasInk(image, QRect(cellPixels(1, 3).left() + 49, 0, 100, 38), DesignTokens::appBackground.resolve(light)));
+    EXPECT_TRUE(
+        hasInk(image, QRect(cellPixels(1, 3).left() + 49, 0, 100, 38), DesignTokens::appBackground.resolve(light)));
 
     // Row numbers: the selected row's is highlighted; each shows its record's number.
     EXPECT_EQ(image.pixelColor(rowNumberPixels(2).topLeft() + QPoint(3, 3)), DesignTokens::neutralFill.resolve(light));
-    EXPECT_EQ(image.pixelColor(rowNumberPixels(5).topLeft() + QPoint(3, 3)), DesignTokens::appBackground.resolve(light));
+    EXPECT_EQ(
+        image.pixelColor(rowNumberPixels(5).topLeft() + QPoint(3, 3)), DesignTokens::appBackground.resolve(light));
     EXPECT_TRUE(hasInk(image, rowNumberPixels(5), DesignTokens::appBackground.resolve(light)));
 }
 
@@ -117,7 +119,8 @@ TEST_F(GridDrawingTest, ARangeIsTintedWithAStrongerTintOnItsActiveCell)
     EXPECT_TRUE(near(image.pixelColor(cellPixels(3, 2).topLeft() + QPoint(4, 4)), rangeTint));
     EXPECT_TRUE(near(image.pixelColor(cellPixels(1, 1).topLeft() + QPoint(4, 4)), activeTint));
     EXPECT_FALSE(near(rangeTint, activeTint, 0));
-    EXPECT_EQ(image.pixelColor(cellPixels(3, 1).left(), cellPixels(3, 1).center().y()), DesignTokens::blue.resolve(light));
+    EXPECT_EQ(
+        image.pixelColor(cellPixels(3, 1).left(), cellPixels(3, 1).center().y()), DesignTokens::blue.resolve(light));
     // Outside the range nothing is tinted.
     EXPECT_EQ(image.pixelColor(cellPixels(5, 3).topLeft() + QPoint(4, 4)), DesignTokens::appBackground.resolve(light));
 }
@@ -136,7 +139,8 @@ TEST_F(GridDrawingTest, WithoutFocusTheSelectionAndItsHighlightsAreNotDrawn)
 
     EXPECT_EQ(image.pixelColor(cell.left(), cell.center().y()), DesignTokens::border.resolve(light));
     EXPECT_EQ(image.pixelColor(cellPixels(1, 2).left() + 4, 4), DesignTokens::appBackground.resolve(light));
-    EXPECT_EQ(image.pixelColor(rowNumberPixels(2).topLeft() + QPoint(3, 3)), DesignTokens::appBackground.resolve(light));
+    EXPECT_EQ(
+        image.pixelColor(rowNumberPixels(2).topLeft() + QPoint(3, 3)), DesignTokens::appBackground.resolve(light));
 }
 
 TEST_F(GridDrawingTest, TheHeaderBandStaysOnTopOfRowsScrolledUnderIt)
@@ -169,7 +173,8 @@ TEST_F(GridDrawingTest, ACheckedBoxAlwaysShowsAndAnUncheckedOneOnlyWhenSelected)
         return QPoint(cell.center().x() - 8 + 3, cell.center().y() - 8 + 3);
     };
     // Record 0 is checked, record 1 is not.
-    EXPECT_TRUE(near(image.pixelColor(boxCorner(1)), over(DesignTokens::brandYellow, 0.86, DesignTokens::appBackground, light)));
+    EXPECT_TRUE(near(
+        image.pixelColor(boxCorner(1)), over(DesignTokens::brandYellow, 0.86, DesignTokens::appBackground, light)));
     EXPECT_EQ(image.pixelColor(boxCorner(2)), DesignTokens::appBackground.resolve(light));
 
     select(CellAddress(3, done), CellAddress(3, done));
@@ -188,7 +193,8 @@ TEST_F(GridDrawingTest, TheDarkAppearanceRepaintsWithItsOwnColours)
     EXPECT_EQ(image.pixelColor(cell.left(), cell.center().y()), DesignTokens::blue.resolve(dark));
     EXPECT_EQ(image.pixelColor(cell.left() + 4, cell.top() + 4), DesignTokens::appBackground.resolve(dark));
     EXPECT_EQ(image.pixelColor(cellPixels(1, 3).left() + 4, 4), DesignTokens::appBackground.resolve(dark));
-    EXPECT_EQ(image.pixelColor(cellPixels(4, 3).left(), cellPixels(4, 3).center().y()), DesignTokens::border.resolve(dark));
+    EXPECT_EQ(
+        image.pixelColor(cellPixels(4, 3).left(), cellPixels(4, 3).center().y()), DesignTokens::border.resolve(dark));
     EXPECT_TRUE(hasInk(image, cellPixels(3, name), DesignTokens::appBackground.resolve(dark)));
 }
 
