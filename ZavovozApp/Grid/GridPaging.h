@@ -32,7 +32,8 @@ public:
     // None for an unusable rectangle.
     static std::optional<GridRowRequest> rowsToRequest(
         const QRectF& rect, qint64 displayRowCount, const GridLayout& layout);
-    // max(1, index at the top) to min(rowCount, index at the bottom + 2).
+    // max(1, index at the top) to min(rowCount, index at the bottom + 2): one row more on
+    // either side of the clip.
     static GridRowSpan drawnRows(const QRectF& clip, qint64 rowCount, const GridLayout& layout);
 };
 
