@@ -25,11 +25,11 @@ GridSnapshotKey keyWithRows(qint64 rows)
 // Three columns of default width over `rows` display rows: column starts 40, 212, 384, right
 // edge 556; row r spans 38 + (r - 1) × 36 to 38 + r × 36.
 struct Grid {
-    explicit Grid(const VisibleGridCache& visible, bool header = false,
-        const QRectF& visibleArea = QRectF(0, 0, 800, 400))
+    explicit Grid(
+        const VisibleGridCache& visible, bool header = false, const QRectF& visibleArea = QRectF(0, 0, 800, 400))
         : cache(visible)
-        , snapshot(GridRenderSnapshot::build(
-              keyWithRows(GridRenderSnapshot::laidOutRowCount(visible.grid)), cache, layout))
+        , snapshot(
+              GridRenderSnapshot::build(keyWithRows(GridRenderSnapshot::laidOutRowCount(visible.grid)), cache, layout))
         , geometry(layout, snapshot, visibleArea, header)
     {
     }
@@ -88,8 +88,8 @@ TEST(GridDisplayGeometry, TheDisplayColumnAndRowUnderAPoint)
              { -5, 1 }, { notANumber, 1 }, { inf, 3 } })
         EXPECT_EQ(grid.geometry.displayColumn(c.at), c.expected) << c.at;
     // Rows are not limited by the row count.
-    for (const Case& c : { Case { 10, 1 }, { 38, 1 }, { 73.9, 1 }, { 74, 2 }, { 38 + 36 * 100, 101 }, { notANumber, 1 },
-             { -inf, 1 } })
+    for (const Case& c :
+        { Case { 10, 1 }, { 38, 1 }, { 73.9, 1 }, { 74, 2 }, { 38 + 36 * 100, 101 }, { notANumber, 1 }, { -inf, 1 } })
         EXPECT_EQ(grid.geometry.displayRow(c.at), c.expected) << c.at;
     EXPECT_EQ(grid.geometry.displayRow(inf), 1);
     EXPECT_EQ(grid.geometry.displayRow(1e300), std::numeric_limits<qint64>::max());
@@ -127,22 +127,28 @@ TEST(GridDisplayGeometry, CellRectanglesStayOnTheLaidOutRowsAndColumns)
     EXPECT_EQ(grid.geometry.cellRect(25, 3), QRectF(312, 38 + 9 * 36, 172, 36)); // row past the count: the last
     EXPECT_EQ(grid.geometry.cellRect(0, 9), QRectF(312, 38, 172, 36)); // column past the starts: the last
     EXPECT_EQ(grid.geometry.rectForDisplayRange(CellAddress(3, 3), CellAddress(1, 2)), QRectF(212, 38, 272, 108));
+
+    // A pass draws the columns up to the one a default width past the clip's right edge.
+    Grid plain(plainGrid());
+    EXPECT_EQ(plain.geometry.drawnColumns(QRectF(40, 0, 100, 400)), (GridColumnSpan { 1, 2 }));
+    EXPECT_EQ(plain.geometry.drawnColumns(QRectF(300, 0, 300, 400)), (GridColumnSpan { 2, 3 }));
+    EXPECT_EQ(plain.geometry.drawnColumns(QRectF(0, 0, 10, 400)), (GridColumnSpan { 1, 1 }));
 }
 
 TEST(GridDisplayGeometry, WholeRowAndColumnSelections)
 {
-    EXPECT_TRUE(GridDisplayGeometry::isSingleCellSelection(CellRange::asWritten(CellAddress::unclamped(0, 0),
-        CellAddress(1, 1))));
+    EXPECT_TRUE(GridDisplayGeometry::isSingleCellSelection(
+        CellRange::asWritten(CellAddress::unclamped(0, 0), CellAddress(1, 1))));
     EXPECT_FALSE(GridDisplayGeometry::isSingleCellSelection(CellRange(CellAddress(1, 1), CellAddress(1, 2))));
 
     // Rows 2 to 5 with a header row, columns in the order 3, 1, 4.
     Grid grid(visibleGridOf(numbers(2, 5), { 3, 1, 4 }), true);
     EXPECT_EQ(grid.geometry.lastDataRow(), 5);
-    EXPECT_EQ(grid.geometry.fullySelectedRows(CellRange(CellAddress(3, 3), CellAddress(4, 4))),
-        (QList<qint64> { 3, 4 }));
+    EXPECT_EQ(
+        grid.geometry.fullySelectedRows(CellRange(CellAddress(3, 3), CellAddress(4, 4))), (QList<qint64> { 3, 4 }));
     EXPECT_TRUE(grid.geometry.fullySelectedRows(CellRange(CellAddress(3, 3), CellAddress(4, 1))).isEmpty());
-    EXPECT_EQ(grid.geometry.fullySelectedColumns(CellRange(CellAddress(2, 1), CellAddress(5, 4))),
-        (QList<qint64> { 1, 4 }));
+    EXPECT_EQ(
+        grid.geometry.fullySelectedColumns(CellRange(CellAddress(2, 1), CellAddress(5, 4))), (QList<qint64> { 1, 4 }));
     EXPECT_EQ(grid.geometry.fullySelectedColumns(CellRange::asWritten(CellAddress(5, 1), CellAddress(2, 3))),
         (QList<qint64> { 3, 1 }));
     EXPECT_TRUE(grid.geometry.fullySelectedColumns(CellRange(CellAddress(3, 1), CellAddress(5, 4))).isEmpty());
@@ -159,7 +165,8 @@ TEST(GridPaging, TheRowsAskedForCoverTheRectangleWithOneRowOfMargin)
         std::optional<GridRowRequest> request;
     };
     const Case cases[] = {
-        { "rows 100 to 120", QRectF(0, rowTop(100) + 5, 800, rowTop(120) - rowTop(100)), 1000, GridRowRequest { 98, 121 } },
+        { "rows 100 to 120", QRectF(0, rowTop(100) + 5, 800, rowTop(120) - rowTop(100)), 1000,
+            GridRowRequest { 98, 121 } },
         { "the very top", QRectF(0, 0, 800, 400), 1000, GridRowRequest { 0, 12 } },
         { "the last rows", QRectF(0, rowTop(990), 800, 800), 1000, GridRowRequest { 988, 1000 } },
         { "past the end", QRectF(0, rowTop(2000), 800, 400), 1000, GridRowRequest { 999, 1000 } },
@@ -175,8 +182,8 @@ TEST(GridPaging, TheRowsAskedForCoverTheRectangleWithOneRowOfMargin)
         double y;
         qint64 index;
     };
-    for (const IndexCase& c : { IndexCase { -100, 0 }, { 10, 0 }, { 74, 1 }, { 1e12, 50 }, { inf, 50 }, { -inf, 0 },
-             { notANumber, 0 } })
+    for (const IndexCase& c :
+        { IndexCase { -100, 0 }, { 10, 0 }, { 74, 1 }, { 1e12, 50 }, { inf, 50 }, { -inf, 0 }, { notANumber, 0 } })
         EXPECT_EQ(GridPaging::displayRowIndex(c.y, 50, layout), c.index) << c.y;
     EXPECT_EQ(GridPaging::displayRowIndex(1e12, -3, layout), 0);
 
@@ -197,9 +204,8 @@ protected:
         facts.canEdit = true;
         facts.usesHeaderRow = true;
         facts.columnType = [this](qint64 column) -> std::optional<SheetColumnType> { return types.value(column); };
-        facts.isButtonCell = [this](qint64 row, qint64 column) {
-            return row > 1 && types.value(column) == SheetColumnType::button;
-        };
+        facts.isButtonCell
+            = [this](qint64 row, qint64 column) { return row > 1 && types.value(column) == SheetColumnType::button; };
         facts.buttonLabel = [](qint64) { return QStringLiteral("Run"); };
         facts.rowHasData = [this](qint64 row) { return !emptyRows.contains(row); };
         facts.isLinkedRecordCell = [this](qint64 row, qint64 column) {

@@ -38,7 +38,8 @@ TEST(GridRenderSnapshot, RowHeightFollowsTheViewDensityWithinItsBounds)
     for (const Case& c : { Case { 0.5, 30.6 }, { 2.0, 52.2 } }) {
         GridLayout layout;
         GridSnapshotCache snapshots;
-        EXPECT_DOUBLE_EQ(snapshots.snapshot(sourceOf(cache, c.density), layout).contentSize.height(), 38 + 10 * c.height);
+        EXPECT_DOUBLE_EQ(
+            snapshots.snapshot(sourceOf(cache, c.density), layout).contentSize.height(), 38 + 10 * c.height);
         EXPECT_DOUBLE_EQ(layout.rowHeight, c.height);
     }
 }
@@ -180,7 +181,9 @@ TEST(GridExternalStateSignature, ARefreshRedrawsOnlyWhenTheSignatureOrTheSizeCha
         [](auto& s) { ++s.navigationRevision; },
         [](auto& s) { s.selectedCell = CellAddress(2, 2); },
         [](auto& s) { s.selectedRange = CellRange(CellAddress(1, 1), CellAddress(3, 3)); },
-        [](auto& s) { s.aiCellRunStates.insert(CellAddress(2, 2), AICellRunState { CellRunPhase::running, {} }); },
+        [](auto& s) {
+            s.aiCellRunStates.insert(CellAddress(2, 2), AICellRunState { CellRunPhase::running, {} });
+        },
         [](auto& s) {
             s.checkURLCellRunStates.insert(CellAddress(2, 2), CheckURLCellRunState { CellRunPhase::queued, {} });
         },

@@ -23,7 +23,8 @@ TEST(GridSymbolImageCache, EachSymbolIsRenderedOnceAndDrawnInTheColourAsked)
     cache.image(u"no.such.symbol", u"calendar", 12);
     EXPECT_EQ(cache.size(), 3);
     cache.image(u"no.such.symbol", u"neither.this", 12);
-    EXPECT_TRUE(cache.size() == 4 && SymbolTable::resolve(u"no.such.symbol", u"neither.this") == SymbolTable::questionMark);
+    EXPECT_TRUE(
+        cache.size() == 4 && SymbolTable::resolve(u"no.such.symbol", u"neither.this") == SymbolTable::questionMark);
     EXPECT_TRUE(cache.image(u"calendar", u"calendar", 0).isNull());
 
     QImage canvas(40, 40, QImage::Format_ARGB32_Premultiplied);
