@@ -169,7 +169,11 @@ GridRowSpan GridDisplayGeometry::drawnRows(const QRectF& clip) const
 
 GridColumnSpan GridDisplayGeometry::drawnColumns(const QRectF& clip) const
 {
-    return { displayColumn(clip.left()), displayColumn(clip.right()) };
+    // One column more at the right, so that a column entering the area is drawn whole.
+    const qint64 count = std::max<qint64>(m_snapshot.displayColumnCount(), 1);
+    const qint64 first = displayColumn(clip.left());
+    const qint64 last = displayColumn(clip.right() + m_layout.defaultColumnWidth);
+    return { first, std::min(count, std::max(first, last)) };
 }
 
 bool GridDisplayGeometry::isSingleCellSelection(const CellRange& selectedRange)

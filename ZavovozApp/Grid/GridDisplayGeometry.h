@@ -86,7 +86,8 @@ public:
     qint64 firstDataRow() const { return m_usesHeaderRow ? 2 : 1; }
     // max(displayRowCount, 1), plus 1 with a header row.
     qint64 lastDataRow() const;
-    // The display rows and columns a clip covers.
+    // The display rows and columns a pass draws for a clip: a row more above and below, the
+    // columns up to the one a default width past the right edge.
     GridRowSpan drawnRows(const QRectF& clip) const;
     GridColumnSpan drawnColumns(const QRectF& clip) const;
     // The range's corners ordered and clamped to at least 1 make one cell.

@@ -49,8 +49,11 @@ bool GridLayout::columnEdgeCacheIsValid(const SpreadsheetSheet& sheet) const
 
 void GridLayout::refreshColumnEdgeCache(const SpreadsheetSheet& sheet)
 {
-    if (columnEdgeCacheIsValid(sheet))
+    if (columnEdgeCacheIsValid(sheet)) {
+        // An equal map in other storage is adopted, so that the next checks compare pointers.
+        m_cachedColumnWidths = sheet.columnWidths();
         return;
+    }
     const qint64 n = std::max<qint64>(sheet.columnCountHint(), 1);
     QList<double> edges;
     edges.reserve(n + 2);

@@ -6,7 +6,7 @@
 //
 // Left edges come from a cumulative cache rebuilt only when one of its inputs changed; the
 // width map is compared by value, which is a pointer comparison while the sheet and the cache
-// share the map's data.
+// share the map's data (an equal map in other storage is adopted on the first check).
 
 #include "Model/SpreadsheetSheet.h"
 

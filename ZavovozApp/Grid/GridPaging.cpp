@@ -41,8 +41,9 @@ std::optional<GridRowRequest> GridPaging::rowsToRequest(
 
 GridRowSpan GridPaging::drawnRows(const QRectF& clip, qint64 rowCount, const GridLayout& layout)
 {
-    const qint64 first = std::max<qint64>(1, displayRowIndex(clip.top(), rowCount, layout));
-    const qint64 last = std::min(rowCount, displayRowIndex(clip.bottom(), rowCount, layout) + 2);
+    const qint64 n = std::max<qint64>(rowCount, 1);
+    const qint64 first = std::min(std::max<qint64>(displayRowIndex(clip.top(), n, layout), 1), n);
+    const qint64 last = std::min(std::max(first, displayRowIndex(clip.bottom(), n, layout) + 2), n);
     return { first, last };
 }
 

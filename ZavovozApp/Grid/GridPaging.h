@@ -17,7 +17,7 @@ struct GridRowRequest {
     friend bool operator==(const GridRowRequest&, const GridRowRequest&) = default;
 };
 
-// The display rows a pass draws for a clip: first...last, 1-based, last < first when none.
+// The display rows a pass draws for a clip: first...last, 1-based.
 struct GridRowSpan {
     qint64 first = 1;
     qint64 last = 0;
@@ -32,7 +32,8 @@ public:
     // None for an unusable rectangle.
     static std::optional<GridRowRequest> rowsToRequest(
         const QRectF& rect, qint64 displayRowCount, const GridLayout& layout);
-    // max(1, index at the top) to min(rowCount, index at the bottom + 2).
+    // With n = max(rowCount, 1): min(max(index at the top, 1), n) to min(max(first, index at
+    // the bottom + 2), n), one row more on either side of the clip.
     static GridRowSpan drawnRows(const QRectF& clip, qint64 rowCount, const GridLayout& layout);
 };
 

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QStaticText>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -50,7 +51,7 @@ struct GridPainter::CellPass {
 };
 
 GridPainter::GridPainter(QPainter& painter, const GridDisplayGeometry& geometry, const GridCellFacts& facts,
-    const GridHitRegions& hitRegions, const GridPalette& palette, GridSymbolImageCache& symbols,
+    const GridHitRegions& hitRegions, const GridPalette& palette, GridSymbolImageCache& symbols, GridTextCache& texts,
     SpreadsheetStore& store, const State& state)
     : m_painter(painter)
     , m_geometry(geometry)
@@ -58,6 +59,7 @@ GridPainter::GridPainter(QPainter& painter, const GridDisplayGeometry& geometry,
     , m_hitRegions(hitRegions)
     , m_palette(palette)
     , m_symbols(symbols)
+    , m_texts(texts)
     , m_store(store)
     , m_state(state)
 {
@@ -83,6 +85,7 @@ void GridPainter::paint(const QRectF& dirty)
 {
     // Whatever lies beyond the content (a small table in a large window) shows the background.
     m_painter.fillRect(dirty, m_palette.background);
+    m_texts.setFonts(m_palette.cellFont, m_palette.headerFont, m_palette.rowNumberFont);
     const std::optional<QRectF> area = drawingArea(dirty);
     if (!area)
         return;
@@ -160,7 +163,6 @@ void GridPainter::drawCells(const QRectF& area)
     const CellPass pass { activeSheet(m_store), activeSearchText(), filterHighlightTerms(),
         QFontMetricsF(m_palette.cellFont), m_store.selectedCell(),
         GridDisplayGeometry::isSingleCellSelection(selectedRange) };
-    m_painter.setFont(m_palette.cellFont);
     for (qint64 row = rows.first; row <= rows.last; ++row) {
         for (qint64 column = columns.first; column <= columns.last; ++column) {
             if (m_geometry.holdsDisplayColumn(column))
@@ -245,9 +247,9 @@ void GridPainter::drawCellText(const CellPass& pass, const QString& text, qint64
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
     const QString preview = GridCellText::singleLinePreview(text);
-    const QString shown = pass.metrics.elidedText(preview, Qt::ElideRight, rect.width());
+    const QStaticText& line = m_texts.line(GridTextCache::Role::cell, preview, rect.width());
     const double height = pass.metrics.height();
-    const QRectF line(rect.left(), rect.center().y() - height / 2, rect.width(), height);
+    const double top = rect.center().y() - height / 2;
     // A row lower than the font (the densest rows) cuts the line at the text rectangle.
     const bool clips = height > rect.height();
     if (clips) {
@@ -256,19 +258,20 @@ void GridPainter::drawCellText(const CellPass& pass, const QString& text, qint64
     }
     const auto terms = pass.highlightTerms.constFind(column);
     if (terms != pass.highlightTerms.cend()) {
+        const qsizetype shownLength = line.text().size();
         for (const QString& term : *terms) {
             const qsizetype at = preview.indexOf(term, 0, Qt::CaseInsensitive);
-            if (at < 0 || at >= shown.size())
+            if (at < 0 || at >= shownLength)
                 continue;
             const double before = pass.metrics.horizontalAdvance(preview.left(at));
             const double match = pass.metrics.horizontalAdvance(preview.mid(at, term.size()));
             if (match > 0)
-                fillRect(QRectF(line.left() + before - 1, line.top(), match + 2, height).intersected(rect),
+                fillRect(QRectF(rect.left() + before - 1, top, match + 2, height).intersected(rect),
                     m_palette.searchHighlight);
         }
     }
     m_painter.setPen(m_palette.text);
-    m_painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    m_painter.drawStaticText(QPointF(rect.left(), top), line);
     if (clips)
         m_painter.restore();
 }
@@ -481,7 +484,6 @@ void GridPainter::drawHeadersAndRowNumbers(const QRectF& area)
 
     const GridColumnSpan columns = visitedColumns(area.united(band));
     const std::optional<CellRange> selected = showsSelectionHighlights() ? selectedDisplayRange() : std::nullopt;
-    m_painter.setFont(m_palette.headerFont);
     for (qint64 column = columns.first; column <= columns.last; ++column) {
         if (!m_geometry.holdsDisplayColumn(column))
             continue;
@@ -514,12 +516,10 @@ void GridPainter::drawColumnHeader(const QString& title, SheetColumnType type, c
     const double width = std::max(cell.right() - left - headerTitleGap, 0.0);
     if (width <= 0)
         return;
-    const QFontMetricsF metrics(m_palette.headerFont);
-    const QString shown = metrics.elidedText(GridCellText::singleLinePreview(title), Qt::ElideRight, width);
-    const double height = metrics.height();
+    const QStaticText& line = m_texts.line(GridTextCache::Role::header, GridCellText::singleLinePreview(title), width);
+    const double height = QFontMetricsF(m_palette.headerFont).height();
     m_painter.setPen(m_palette.text);
-    m_painter.drawText(QRectF(left, cell.center().y() - height / 2, width, height),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    m_painter.drawStaticText(QPointF(left, cell.center().y() - height / 2), line);
 }
 
 void GridPainter::drawAddColumnButton(const QRectF& rect)
@@ -558,7 +558,7 @@ void GridPainter::drawRowNumbers(const QRectF& area, double headerTop)
     const std::optional<CellRange> selected = showsSelectionHighlights() ? selectedDisplayRange() : std::nullopt;
     const double bandBottom = headerTop + layout.columnHeaderHeight;
     const qint64 headerOffset = m_geometry.usesHeaderRow() ? 1 : 0;
-    m_painter.setFont(m_palette.rowNumberFont);
+    const double height = QFontMetricsF(m_palette.rowNumberFont).height();
     for (qint64 row = rows.first; row <= rows.last; ++row) {
         const QRectF cell(
             0, layout.columnHeaderHeight + double(row - 1) * layout.rowHeight, layout.rowNumberWidth, layout.rowHeight);
@@ -570,9 +570,11 @@ void GridPainter::drawRowNumbers(const QRectF& area, double headerTop)
                 || m_state.discontiguousRows.contains(actual));
         if (inSelection)
             fillRect(cell, m_palette.selectedHeaderFill);
+        const QStaticText& label = m_texts.line(
+            GridTextCache::Role::rowNumber, QString::number(std::max<qint64>(actual - headerOffset, 1)), 0);
         m_painter.setPen(m_palette.rowNumberText);
-        m_painter.drawText(
-            cell, Qt::AlignCenter | Qt::TextSingleLine, QString::number(std::max<qint64>(actual - headerOffset, 1)));
+        m_painter.drawStaticText(
+            QPointF(cell.center().x() - label.size().width() / 2, cell.center().y() - height / 2), label);
     }
 }
 

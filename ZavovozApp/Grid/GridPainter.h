@@ -11,6 +11,7 @@
 #include "Grid/GridDisplayGeometry.h"
 #include "Grid/GridHitRegions.h"
 #include "Grid/GridPalette.h"
+#include "Grid/GridTextCache.h"
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"
 #include "Model/SheetColumnType.h"
@@ -68,7 +69,7 @@ public:
 
     GridPainter(QPainter& painter, const GridDisplayGeometry& geometry, const GridCellFacts& facts,
         const GridHitRegions& hitRegions, const GridPalette& palette, GridSymbolImageCache& symbols,
-        SpreadsheetStore& store, const State& state);
+        GridTextCache& texts, SpreadsheetStore& store, const State& state);
 
     // Paints the dirty rectangle (content coordinates; the painter maps content to the device).
     void paint(const QRectF& dirty);
@@ -134,6 +135,7 @@ private:
     const GridHitRegions& m_hitRegions;
     const GridPalette& m_palette;
     GridSymbolImageCache& m_symbols;
+    GridTextCache& m_texts;
     SpreadsheetStore& m_store;
     const State& m_state;
 };

@@ -19,10 +19,9 @@ size_t qHash(const GridSymbolImageCache::TintKey& key, size_t seed) noexcept
     return qHashMulti(seed, key.symbol, key.devicePixelRatio, key.color);
 }
 
-const QImage& GridSymbolImageCache::image(
+QImage GridSymbolImageCache::image(
     QStringView name, QStringView fallback, double pointSize, double weight, qreal devicePixelRatio)
 {
-    static const QImage none;
     const SymbolImageKey key { SymbolTable::resolve(name, fallback), pointSize, weight };
     QHash<qreal, QImage>& byRatio = m_images[key];
     const auto found = byRatio.constFind(devicePixelRatio);
@@ -40,15 +39,16 @@ const QImage& GridSymbolImageCache::image(
         SymbolTable::paint(painter, QRectF(0, 0, pointSize, pointSize), key.name, Qt::black, pointSize);
     }
     if (rendered.isNull())
-        return none;
-    return byRatio.insert(devicePixelRatio, rendered).value();
+        return rendered;
+    byRatio.insert(devicePixelRatio, rendered);
+    return rendered;
 }
 
 bool GridSymbolImageCache::draw(QPainter& painter, const QRectF& rect, QStringView name, QStringView fallback,
     double pointSize, double weight, const QColor& color)
 {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    const QImage& mask = image(name, fallback, pointSize, weight, ratio);
+    const QImage mask = image(name, fallback, pointSize, weight, ratio);
     if (mask.isNull())
         return false;
     const TintKey key { { SymbolTable::resolve(name, fallback), pointSize, weight }, ratio, color.rgba() };

@@ -28,8 +28,8 @@ size_t qHash(const SymbolImageKey& key, size_t seed = 0) noexcept;
 class GridSymbolImageCache {
 public:
     // The template image of the resolved name at the size (in points) and weight, rendered at
-    // the device pixel ratio; null when it cannot be made.
-    const QImage& image(QStringView name, QStringView fallback, double pointSize, double weight = QFont::Normal,
+    // the device pixel ratio; null when it cannot be made. Copies share the cached pixels.
+    QImage image(QStringView name, QStringView fallback, double pointSize, double weight = QFont::Normal,
         qreal devicePixelRatio = 1);
     // Draws the resolved symbol tinted with `color`, centred in `rect`; false when nothing
     // could be drawn (callers with a hand-drawn fallback draw that).

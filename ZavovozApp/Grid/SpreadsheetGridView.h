@@ -291,6 +291,13 @@ public:
     // The copied-selection marker's range while it belongs to the active table and view and
     // is shown in it; none otherwise.
     std::optional<CellRange> shownCopiedRange(const GridRenderSnapshot& snapshot) const;
+    // The shaped texts of earlier paints, reused while the same texts show.
+    GridTextCache& textCache() { return m_gridTextCache; }
+
+private:
+    GridTextCache m_gridTextCache;
+
+public:
     // ===== end drawing =====
 
     // ===== hover and cursors (grid30c: SpreadsheetGridViewHover.cpp) =====

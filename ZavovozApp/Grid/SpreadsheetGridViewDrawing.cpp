@@ -22,7 +22,8 @@ void SpreadsheetGridView::drawGrid(QPainter& painter, const QRectF& dirtyRect)
     const GridCellFacts facts = GridCellFacts::fromStore(m_store, shownCopiedRange(snapshot));
     const GridHitRegions hitRegions(geometry, facts);
     const GridPainter::State state = paintState();
-    GridPainter gridPainter(painter, geometry, facts, hitRegions, palette, m_symbolImageCache, m_store, state);
+    GridPainter gridPainter(
+        painter, geometry, facts, hitRegions, palette, m_symbolImageCache, m_gridTextCache, m_store, state);
     if (const std::optional<QRectF> area = gridPainter.drawingArea(dirtyRect))
         requestRows(*area, snapshot);
     gridPainter.paint(dirtyRect);

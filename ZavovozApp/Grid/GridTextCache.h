@@ -1,0 +1,46 @@
+#pragma once
+// Prepared one-line texts of the grid's cells, headers and row numbers, cut with "..." to the
+// width they are drawn in. Shaping a text is most of the cost of a paint, and a grid repaints
+// the same texts again and again (selection, hover, focus, the spinner), so each (role, text,
+// width) is shaped once. Bounded: when full it starts over. Owned by the grid view; main
+// thread only (fonts).
+
+#include <QFont>
+#include <QHash>
+#include <QStaticText>
+#include <QString>
+
+namespace zavovoz {
+
+class GridTextCache {
+public:
+    enum class Role { cell, header, rowNumber };
+    static constexpr qsizetype capacity = 2048;
+
+    // The fonts of the roles for this paint; a change of any of them empties the cache.
+    void setFonts(const QFont& cell, const QFont& header, const QFont& rowNumber);
+    // The text as one line in the role's font, ending in "..." when wider than `width`
+    // (a width of 0 or less never cuts).
+    const QStaticText& line(Role role, const QString& text, double width);
+
+    qsizetype size() const { return m_lines.size(); }
+    void clear() { m_lines.clear(); }
+
+private:
+    struct Key {
+        Role role = Role::cell;
+        QString text;
+        int quarterPoints = 0; // the width in quarter points
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    friend size_t qHash(const Key& key, size_t seed) noexcept;
+
+    const QFont& font(Role role) const;
+
+    QFont m_cellFont;
+    QFont m_headerFont;
+    QFont m_rowNumberFont;
+    QHash<Key, QStaticText> m_lines;
+};
+
+} // namespace zavovoz
