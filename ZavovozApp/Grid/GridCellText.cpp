@@ -28,9 +28,17 @@ public:
     {
         if (atEnd())
             return {};
+        // Between two ASCII characters there is always a boundary, but for CR LF.
+        const char16_t c = m_text[m_position].unicode();
+        if (c < 0x80) {
+            const bool last = m_position + 1 == m_text.size();
+            const char16_t d = last ? 0 : m_text[m_position + 1].unicode();
+            if (last || (d < 0x80 && !(c == u'\r' && d == u'\n')))
+                return m_text.sliced(m_position++, 1);
+        }
         for (;;) {
-            if (m_windowEnd <= m_position)
-                analyse(std::max<qsizetype>(1024, 2 * (m_windowEnd - m_windowStart)));
+            if (m_position >= m_windowEnd)
+                analyse(1024);
             m_finder.setPosition(m_position - m_windowStart);
             const qsizetype boundary = m_finder.toNextBoundary();
             const qsizetype end = boundary < 0 ? m_windowEnd : m_windowStart + boundary;
@@ -39,6 +47,7 @@ public:
                 m_position = end;
                 return cluster;
             }
+            // The character runs past the window: read it again from its start in a larger one.
             analyse(2 * (m_windowEnd - m_windowStart));
         }
     }
