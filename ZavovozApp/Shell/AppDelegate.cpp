@@ -2,8 +2,10 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Shell/Analytics/AnalyticsService.h"
+#include "Shell/Commands/AppCommands.h"
 #include "Shell/LaunchKind.h"
 #include "Shell/ProjectWindow.h"
+#include "Shell/SettingsWindow.h"
 #include "Shell/Updates/UpdateController.h"
 #include "Shell/ZavovozLinks.h"
 #include "Store/Cloud/StoreEditGate.h"
@@ -11,6 +13,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Services/ZavovozNotificationCenter.h"
 #include "Support/Logging.h"
 
 #include <QApplication>
@@ -59,6 +62,13 @@ AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& serv
     m_services = services.withDefaults();
     m_services.processRepository = m_ownRepository ? nullptr : m_projectRepository;
     m_settingsStore = makeWindowStore();
+    // The settings store's window is the Settings window: a link that reached that store and
+    // asks for the settings page opens it.
+    ZavovozNotificationCenter::defaultCenter().addObserver(
+        ZavovozNotificationCenter::showSettingsPageNotification(), this, [this](QObject* object) {
+            if (object == m_settingsStore.get())
+                showSettingsWindow();
+        });
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
@@ -69,15 +79,15 @@ AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& serv
 
 AppDelegate::~AppDelegate()
 {
-    // Window stores use the repository and the identity model: their windows go first. The
-    // windows are gathered before any goes, since a window takes its menus (top-level
-    // widgets too) with it.
-    QList<QPointer<ProjectWindow>> windows;
+    // Window stores use the repository and the identity model, and the Settings window shows
+    // the settings store: the windows go first. They are gathered before any goes, since a
+    // window takes its menus (top-level widgets too) with it.
+    QList<QPointer<QMainWindow>> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<ProjectWindow*>(widget))
-            windows.append(window);
+        if (qobject_cast<ProjectWindow*>(widget) || qobject_cast<SettingsWindow*>(widget))
+            windows.append(qobject_cast<QMainWindow*>(widget));
     }
-    for (const QPointer<ProjectWindow>& window : windows)
+    for (const QPointer<QMainWindow>& window : windows)
         delete window.data();
 }
 
@@ -348,6 +358,31 @@ ProjectWindow* AppDelegate::openProjectWindow(const std::optional<QUuid>& projec
     auto* window = new ProjectWindow(*this, projectID, initialProject);
     window->show();
     return window;
+}
+
+SettingsWindow* AppDelegate::showSettingsWindow()
+{
+    if (!m_settingsWindow)
+        m_settingsWindow = new SettingsWindow(*this);
+    m_settingsWindow->show();
+    // Window managers may refuse to raise a window; nothing depends on it.
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+    return m_settingsWindow;
+}
+
+SettingsWindow* AppDelegate::settingsWindow() const { return m_settingsWindow; }
+
+AppCommands* AppDelegate::addMenuBar(QMainWindow& window)
+{
+    AppCommands::Actions actions;
+    actions.openWindow = [this](const ProjectWindowValue& value) {
+        openProjectWindow(
+            value.projectID, value.opensLatestProject ? InitialProject::latest : InitialProject::startScreen);
+    };
+    actions.quit = [this] { requestQuit(); };
+    UpdateController* updates = LaunchKind::isSelfCheckLaunch(m_arguments) ? nullptr : m_updateController.get();
+    return new AppCommands(window, std::move(actions), updates);
 }
 
 void AppDelegate::registerWindowStore(SpreadsheetStore* store)

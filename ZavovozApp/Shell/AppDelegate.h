@@ -19,13 +19,17 @@
 #include <memory>
 #include <optional>
 
+class QMainWindow;
+
 namespace zavovoz {
 
+class AppCommands;
 class ApplicationTermination;
 class UpdateController;
 class CloudIdentityModel;
 class ProjectRepository;
 class ProjectWindow;
+class SettingsWindow;
 class SpreadsheetStore;
 
 class AppDelegate : public QObject {
@@ -69,6 +73,13 @@ public:
 
     // A new, shown project window; deleted when it closes.
     ProjectWindow* openProjectWindow(const std::optional<QUuid>& projectID, InitialProject initialProject);
+    // The one Settings window: made and shown on the first call, raised on later ones.
+    SettingsWindow* showSettingsWindow();
+    // The open Settings window, or null.
+    SettingsWindow* settingsWindow() const;
+    // The menu bar of one of the application's windows (owned by it): New Project Window and
+    // Quit act through the delegate; a self-check launch has no update item.
+    AppCommands* addMenuBar(QMainWindow& window);
     // Adds a window's store once; it leaves by itself when freed.
     void registerWindowStore(SpreadsheetStore* store);
     // Live window stores in registration order.
@@ -117,6 +128,7 @@ private:
     StoreServices m_services;
     std::unique_ptr<SpreadsheetStore> m_settingsStore;
     QList<QPointer<SpreadsheetStore>> m_windowStores;
+    QPointer<SettingsWindow> m_settingsWindow;
     std::optional<QUrl> m_pendingOpenURL;
     bool m_isTerminating = false;
     bool m_terminationApproved = false;

@@ -2,13 +2,14 @@
 
 #include "Shell/Commands/AppCommands.h"
 #include "Shell/Commands/StoreWindowCommands.h"
-#include "Shell/LaunchKind.h"
 #include "Shell/ProjectPlaceholderView.h"
-#include "Shell/Updates/UpdateController.h"
 #include "Shell/VerificationOutput.h"
 #include "Shell/ZavovozLinks.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Models/StoreToasts.h"
+#include "Store/Services/ZavovozNotificationCenter.h"
 #include "Support/Logging.h"
 
 #include <QCloseEvent>
@@ -37,21 +38,13 @@ ProjectWindow::ProjectWindow(AppDelegate& delegate, const std::optional<QUuid>& 
         content->installEventFilter(this);
     delegate.registerWindowStore(m_store.get());
 
-    AppCommands::Actions actions;
-    actions.openWindow = [&delegate](const ProjectWindowValue& value) {
-        delegate.openProjectWindow(value.projectID,
-            value.opensLatestProject ? AppDelegate::InitialProject::latest : AppDelegate::InitialProject::startScreen);
-    };
-    actions.quit = [&delegate] { delegate.requestQuit(); };
-    // Self-check launches have no update item.
-    UpdateController* updates
-        = LaunchKind::isSelfCheckLaunch(delegate.arguments()) ? nullptr : &delegate.updateController();
-    auto* commands = new AppCommands(*this, std::move(actions), updates);
-    commands->setFocusedCommands(StoreWindowCommands::make(*m_store));
+    AppCommands* commands = delegate.addMenuBar(*this);
+    commands->setFocusedCommands(StoreWindowCommands::make(*m_store, [&delegate] { delegate.showSettingsWindow(); }));
 
     connect(m_store.get(), &SpreadsheetStore::hasActiveDocumentChanged, this, &ProjectWindow::showTitle);
     connect(m_store.get(), &SpreadsheetStore::workbookChanged, this, &ProjectWindow::showTitle);
     showTitle();
+    observeNotifications();
     // The opening step runs once the window is on its way to the screen.
     QTimer::singleShot(0, this, &ProjectWindow::openInitialProject);
 }
@@ -62,6 +55,42 @@ void ProjectWindow::showTitle()
 {
     setWindowTitle(m_store->hasActiveDocument() ? m_store->documentTitle() + QStringLiteral(" - Zavovoz")
                                                 : QStringLiteral("Zavovoz"));
+}
+
+void ProjectWindow::observeNotifications()
+{
+    ZavovozNotificationCenter& center = ZavovozNotificationCenter::defaultCenter();
+    center.addObserver(ZavovozNotificationCenter::showSettingsPageNotification(), this, [this](QObject* object) {
+        if (concernsThisWindow(object))
+            m_delegate.showSettingsWindow();
+    });
+    center.addObserver(
+        ZavovozNotificationCenter::resumeActiveProjectShareNotification(), this, [this](QObject* object) {
+            if (concernsThisWindow(object))
+                resumeActiveProjectShare();
+        });
+}
+
+bool ProjectWindow::concernsThisWindow(QObject* object) const
+{
+    // An object that is no store at all names no other window.
+    auto* store = qobject_cast<SpreadsheetStore*>(object);
+    return !store || store == m_store.get();
+}
+
+void ProjectWindow::resumeActiveProjectShare()
+{
+    // Only a share that this window started and left waiting for a sign-in goes on: a link or
+    // sign-in from elsewhere never moves a project to the cloud by itself.
+    CloudSessionModel& session = m_store->cloudSession();
+    if (!session.isShareResumePending())
+        return;
+    session.setIsShareResumePending(false);
+    if (!m_store->hasActiveDocument()) {
+        m_store->toasts().showCloudToast(QStringLiteral("Open a project to share it."), ZavovozCloudToast::Tone::info);
+        return;
+    }
+    emit activeProjectShareResumed();
 }
 
 void ProjectWindow::openInitialProject()

@@ -1,8 +1,9 @@
 #pragma once
 // A project window: its own store (made with the window, freed when it closes), registered
 // with the delegate so that files and links reach it, the one opening step (its project, a
-// file that came before any window, or the latest project), the URLs opened in it, and in
-// verification mode the report and screenshot shortly after it opened.
+// file that came before any window, or the latest project), the URLs opened in it, the two
+// notifications its store's cloud side posts, and in verification mode the report and
+// screenshot shortly after it opened.
 // Made by the delegate, deletes itself when closed; main thread only. The delegate outlives it.
 
 #include "Shell/AppDelegate.h"
@@ -37,6 +38,13 @@ public:
     bool didOpenInitialProject() const { return m_didOpenInitialProject; }
     // A URL opened in this window, routed to this window's store only.
     void handleOpenURL(const QUrl& url);
+    // The share of the open project goes on, when this window's share flow left one waiting
+    // for a sign-in; otherwise nothing happens.
+    void resumeActiveProjectShare();
+
+signals:
+    // The share flow that this window left waiting goes on with the open project.
+    void activeProjectShareResumed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -45,6 +53,9 @@ protected:
 private:
     void scheduleVerificationOutput();
     void showTitle();
+    void observeNotifications();
+    // A notification posted by another window's store is not this window's.
+    bool concernsThisWindow(QObject* object) const;
 
     AppDelegate& m_delegate;
     std::optional<QUuid> m_projectID;

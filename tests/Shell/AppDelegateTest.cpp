@@ -1,6 +1,7 @@
 // The delegate inside the test process: where files and links go, the window stores and
 // their order, the activation refresh and the quit sequence over real stores on a real library.
 
+#include "DelegateTestSupport.h"
 #include "EventLoopWait.h"
 #include "SaveQueueFixture.h"
 
@@ -42,22 +43,6 @@ public:
     QList<QUrl> refreshLinks;
 };
 
-class FakeSignIn final : public CloudSignIn {
-public:
-    bool hasAuthenticatedSession() const override { return signedIn; }
-    bool isConfigured() const override { return configured; }
-    void completeSignInRedirect(const QUrl& url, QObject* context, std::function<void(bool)> done) override
-    {
-        redirects.append(url);
-        if (context)
-            done(isOwnRedirect);
-    }
-    bool configured = true;
-    bool signedIn = true;
-    bool isOwnRedirect = false;
-    QList<QUrl> redirects;
-};
-
 RecordingBridge& bridgeOf(SpreadsheetStore* store) { return dynamic_cast<RecordingBridge&>(store->cloudBridge()); }
 
 class AppDelegateTest : public ::testing::Test {
@@ -90,19 +75,7 @@ protected:
     ProjectWindow* windowWithUnsavedEdit()
     {
         ProjectWindow* window = delegate->openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
-        SpreadsheetStore& store = window->store();
-        const QUuid projectID = delegate->projectRepository().createBlankProject();
-        Workbook workbook = delegate->projectRepository().openProject(projectID);
-        store.setWorkbook(workbook);
-        store.setActiveProjectID(projectID);
-        store.setHasActiveDocument(true);
-        SpreadsheetSheet sheet = workbook.activeSheet();
-        const Cell cell = Cell::fromRawValue(QStringLiteral("unsaved"));
-        sheet.mutableCells().insert(CellAddress(2, 1), cell);
-        workbook.setActiveSheet(sheet);
-        store.setWorkbook(workbook);
-        store.dirtyMarks().markCellDirty(2, 1, cell);
-        store.setIsDirty(true);
+        giveUnsavedEdit(*delegate, window->store());
         return window;
     }
 

@@ -27,7 +27,7 @@ protected:
         repository = StoreBuilder::library(folder);
         store = StoreBuilder(*repository, identity).filePanels(panels).build();
         commands = new AppCommands(window, {}, nullptr);
-        commands->setFocusedCommands(StoreWindowCommands::make(*store));
+        commands->setFocusedCommands(StoreWindowCommands::make(*store, [this] { ++settingsRequests; }));
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -49,10 +49,14 @@ protected:
     std::unique_ptr<SpreadsheetStore> store;
     QMainWindow window;
     AppCommands* commands = nullptr;
+    int settingsRequests = 0;
 };
 
 TEST_F(StoreWindowCommandsTest, MenuShortcutsDriveTheWindowsStore)
 {
+    // Settings needs no project.
+    QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(settingsRequests, 1);
     // Sections switch only while a project is open.
     QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_2));
     EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::data);

@@ -31,14 +31,15 @@ std::function<void()> showSection(SpreadsheetStore& store, SpreadsheetWorkspaceS
 
 } // namespace
 
-ZavovozFocusedCommands StoreWindowCommands::make(SpreadsheetStore& store)
+ZavovozFocusedCommands StoreWindowCommands::make(SpreadsheetStore& store, std::function<void()> showSettings)
 {
     ZavovozFocusedCommands commands;
     commands.newProject = onStore(store, [](SpreadsheetStore& s) { s.creation().createBlankProject(); });
     commands.openDocument = onStore(store, [](SpreadsheetStore& s) { s.creation().chooseFileForNewProject(); });
     commands.exportCSV = onStore(store, [](SpreadsheetStore& s) { s.fileExport().exportActiveTable(); });
     commands.exportXLSX = onStore(store, [](SpreadsheetStore& s) { s.fileExport().exportActiveTableAsXLSX(); });
-    // Settings, Local AI and Find stay empty until the windows that offer them exist.
+    commands.showSettings = std::move(showSettings);
+    // Local AI and Find stay empty until the views that offer them exist.
     commands.showTablesWorkspace = showSection(store, SpreadsheetWorkspaceSection::data);
     commands.showAutomationsWorkspace = showSection(store, SpreadsheetWorkspaceSection::automations);
     return commands;

@@ -3,8 +3,11 @@
 #include "Store/Context/CloudState.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Services/ZavovozNotificationCenter.h"
 
 #include <QDateTime>
+#include <QTimer>
+#include <QUrlQuery>
 
 #include <stdexcept>
 
@@ -33,11 +36,41 @@ void LocalCloudBridge::presentCloudAuth(ZavovozCloudAuthPresentationMode mode, c
         ZavovozCloudAuthPresentation { QUuid::createUuid(), mode, nextIntent });
 }
 
+void LocalCloudBridge::handleCloudRefreshLink(const QUrl& url)
+{
+    const QString next = QUrlQuery(url).queryItemValue(QStringLiteral("next"), QUrl::FullyDecoded);
+    const std::optional<QString> intent = next.isEmpty() ? std::nullopt : std::optional<QString>(next);
+    if (!m_cloud.hasAuthenticatedSession()) {
+        presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, intent);
+        return;
+    }
+    // Acted on after the current event, as the real bridge does once its refresh has started;
+    // the store is the context, so nothing runs once it is gone.
+    auto* store = dynamic_cast<QObject*>(&m_cloud);
+    QTimer::singleShot(0, store, [this, intent] {
+        refreshCloudAccount();
+        announceCloudAuthIntent(m_cloud, intent);
+    });
+}
+
 void LocalCloudBridge::noteCloudProjectInteraction()
 {
     CloudSessionModel& session = m_cloud.cloudSession();
     if (session.activeZavovozCloudProject())
         session.lastCloudProjectInteractionAt = QDateTime::currentDateTimeUtc();
+}
+
+void CloudBridge::announceCloudAuthIntent(CloudState& store, const std::optional<QString>& intent)
+{
+    if (!intent)
+        return;
+    // The posting store is the object, so only its own window reacts.
+    auto* object = dynamic_cast<QObject*>(&store);
+    ZavovozNotificationCenter& center = ZavovozNotificationCenter::defaultCenter();
+    if (*intent == migrateLibraryIntent)
+        center.post(ZavovozNotificationCenter::showSettingsPageNotification(), object);
+    else if (*intent == shareActiveProjectIntent)
+        center.post(ZavovozNotificationCenter::resumeActiveProjectShareNotification(), object);
 }
 
 void CloudBridge::createCloudProject(const QString& name, const Workbook& workbook, const QString& status,

@@ -70,7 +70,8 @@ public:
     virtual void refreshCloudProjects(bool force) { Q_UNUSED(force); }
     // The open cloud project's newer state, when there is one to fetch.
     virtual void refreshActiveCloudProject(bool userInitiated) { Q_UNUSED(userInitiated); }
-    // A "zavovoz://cloud-refresh" link: refreshes the account and follows its next intent.
+    // A "zavovoz://cloud-refresh" link: without a session asks for the sign-in with the link's
+    // next intent; with one refreshes the account and then announces the intent.
     virtual void handleCloudRefreshLink(const QUrl& url) { Q_UNUSED(url); }
     // Renames the open cloud project to the trimmed `name` and tells the hosted service.
     virtual void renameActiveCloudProject(const QString& name) { Q_UNUSED(name); }
@@ -87,6 +88,13 @@ public:
         if (done)
             done();
     }
+
+    static inline const QString migrateLibraryIntent = QStringLiteral("migrate-library");
+    static inline const QString shareActiveProjectIntent = QStringLiteral("share-active-project");
+    // After a sign-in or a cloud-refresh link that carried `intent`: posts the settings-page
+    // notification for "migrate-library" and the share-resume one for "share-active-project",
+    // with `store` as the object; any other intent posts nothing.
+    static void announceCloudAuthIntent(CloudState& store, const std::optional<QString>& intent);
 };
 
 class LocalCloudBridge final : public CloudBridge {
@@ -99,6 +107,7 @@ public:
     void presentCloudAuth(ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent) override;
     void noteCloudProjectInteraction() override;
     void ensureCloudEditLock() override { }
+    void handleCloudRefreshLink(const QUrl& url) override;
 
 private:
     CloudState& m_cloud;
