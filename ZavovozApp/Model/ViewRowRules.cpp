@@ -313,14 +313,18 @@ QString ViewRowRules::buttonComparisonText(const std::optional<FieldOptions>& op
 
 namespace {
 
+bool isTimeColumn(SheetColumnType type)
+{
+    return type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt;
+}
+
 // The columns whose cells tell whether a row holds data: every record carries its times, so
 // they say nothing about what the user entered.
 std::vector<qint64> dataColumns(const SpreadsheetSheet& sheet)
 {
     std::vector<qint64> columns;
     for (qint64 column = 1; column <= sheet.columnCountHint(); ++column) {
-        const SheetColumnType type = sheet.columnType(column);
-        if (type != SheetColumnType::createdAt && type != SheetColumnType::updatedAt)
+        if (!isTimeColumn(sheet.columnType(column)))
             columns.push_back(column);
     }
     return columns;
@@ -353,15 +357,41 @@ QList<bool> ViewRowRules::rowsHoldData(const QList<qint64>& rows, const Spreadsh
 
 QSet<qint64> ViewRowRules::rowsWithData(const SpreadsheetSheet& sheet)
 {
-    QSet<qint64> rows;
     const qint64 first = sheet.firstRecordRow();
+    const qint64 lastColumn = sheet.columnCountHint();
+    // Per cell a bit of the table's counted rows and a flag of its column are read, where a
+    // set lookup and a type lookup cost more than the rest of the pass; rows past the count
+    // (rare) go to the set at once.
+    std::vector<bool> found(size_t(std::max<qint64>(sheet.rowCountHint() - first + 1, 0)), false);
+    qsizetype foundCount = 0;
+    std::vector<char> timeColumn(size_t(std::max<qint64>(lastColumn, 0)), 0);
+    for (qint64 column = 1; column <= lastColumn; ++column) {
+        timeColumn[size_t(column - 1)] = isTimeColumn(sheet.columnType(column));
+    }
+    QSet<qint64> rows;
     for (auto cell = sheet.cells().cbegin(); cell != sheet.cells().cend(); ++cell) {
         const CellAddress address = cell.key();
-        if (address.row < first || address.column > sheet.columnCountHint() || rows.contains(address.row))
+        if (address.row < first || address.column > lastColumn)
             continue;
-        const SheetColumnType type = sheet.columnType(address.column);
-        if (type != SheetColumnType::createdAt && type != SheetColumnType::updatedAt && !cell->isBlank())
+        const size_t index = size_t(address.row - first);
+        const bool counted = index < found.size();
+        if (counted ? bool(found[index]) : rows.contains(address.row))
+            continue;
+        const bool times = address.column >= 1 ? timeColumn[size_t(address.column - 1)] != 0
+                                               : isTimeColumn(sheet.columnType(address.column));
+        if (times || cell->isBlank())
+            continue;
+        if (counted) {
+            found[index] = true;
+            ++foundCount;
+        } else {
             rows.insert(address.row);
+        }
+    }
+    rows.reserve(rows.size() + foundCount);
+    for (size_t index = 0; index < found.size(); ++index) {
+        if (found[index])
+            rows.insert(first + qint64(index));
     }
     return rows;
 }

@@ -1,4 +1,5 @@
 #include "Model/SheetCells.h"
+#include "Model/SheetColumnReader.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -258,6 +259,40 @@ TEST(SheetCells, WholeColumnsMoveAsBlocksAndComeBackUnchanged)
     EXPECT_EQ(opened.value(CellAddress(512, 4)).rawValue, QStringLiteral("512:3"));
     EXPECT_EQ(opened.value(CellAddress(2, 2)).rawValue, QStringLiteral("2:2"));
     EXPECT_FALSE(opened.contains(CellAddress(7, 9)));
+}
+
+// A column reader answers as a lookup does for rows in any order: ascending runs with gaps,
+// rows at and across block edges, rows asked twice, rows going back, empty and negative rows,
+// next to columns that are denser, sparser or empty.
+TEST(SheetColumnReaderTest, AnswersAsLookupsInEveryOrder)
+{
+    SheetCells cells;
+    for (qint64 row = -3; row <= 1600; ++row) {
+        if (row % 3 != 0)
+            cells.insert(CellAddress::unclamped(row, 2), Cell(QStringLiteral("b%1").arg(row)));
+        if (row % 7 == 0)
+            cells.insert(CellAddress::unclamped(row, 3), Cell(QStringLiteral("c%1").arg(row)));
+        cells.insert(CellAddress::unclamped(row, 5), Cell(QStringLiteral("e%1").arg(row)));
+    }
+    std::vector<qint64> ascending;
+    for (qint64 row = -5; row <= 1700; ++row)
+        ascending.push_back(row);
+    std::vector<qint64> gaps;
+    for (qint64 row = -5; row <= 1700; row += 5)
+        gaps.push_back(row);
+    const std::vector<std::vector<qint64>> orders = { ascending, gaps, { 510, 511, 512, 513, 1023, 1024, 1025, 1536 },
+        { 4, 4, 5, 2, 1, 0, -1, 1600, 3 }, { 1601, 1602, 0 } };
+    for (const qint64 column : { 1, 2, 3, 5, 6 }) {
+        for (const std::vector<qint64>& order : orders) {
+            SheetColumnReader reader(cells, column);
+            for (const qint64 row : order) {
+                const Cell* expected = cells.cell(CellAddress::unclamped(row, column));
+                const Cell* read = reader.cell(row);
+                ASSERT_EQ(read, expected) << "column " << column << " row " << row;
+                EXPECT_EQ(reader.rawValue(row), expected ? expected->rawValue : QString());
+            }
+        }
+    }
 }
 
 } // namespace

@@ -154,6 +154,44 @@ TEST_F(KanbanBoards, TheBoardIsKeptUntilItsKeyChanges)
     EXPECT_TRUE(board.columns.at(2).cards.isEmpty());
 }
 
+// A board rebuilt after edits, which refills the last board's cards, is the board built
+// afresh: cards change columns, lose and gain field values; a copy a reader holds of the last
+// board keeps what it showed.
+TEST_F(KanbanBoards, ARebuiltBoardIsTheBoardBuiltAfresh)
+{
+    open(boardTable({ { "Alpha", "To do", "n1", "Ann" }, { "Beta", "To do", "", "Bob" }, { "Gamma", "Done", "n3" } }));
+    editActiveView([&](SheetView& view) {
+        view.type = SheetViewType::kanban;
+        view.kanban.groupFieldID = fieldOf(status);
+        view.kanban.visibleFieldIDs = { fieldOf(title), fieldOf(remark), fieldOf(owner) };
+    });
+    const auto fresh = [&] {
+        SpreadsheetSheet copy = table();
+        copy.normalizeViews();
+        return views().buildKanbanBoard(copy, copy.activeView());
+    };
+    const KanbanBoard held = views().kanbanBoard();
+    EXPECT_EQ(held, fresh());
+
+    store->editing().setCellValue(QStringLiteral("Done"), 3, status);
+    store->editing().setCellValue(QString(), 2, remark);
+    store->editing().setCellValue(QStringLiteral("n2"), 3, remark);
+    EXPECT_EQ(views().kanbanBoard(), fresh());
+    EXPECT_EQ(titles(views().kanbanBoard().columns.at(2).cards), (QStringList { "Beta", "Gamma" }));
+    EXPECT_EQ(titles(held.columns.at(0).cards), (QStringList { "Alpha", "Beta" }));
+    EXPECT_EQ(held.columns.at(0).cards.at(0).fields.size(), 2);
+
+    // Nobody holds the board now: its lists are refilled in place.
+    store->editing().setCellValue(QStringLiteral("Review"), 4, status);
+    store->editing().setCellValue(QStringLiteral("To do"), 3, status);
+    store->editing().setCellValue(QStringLiteral("Cy"), 2, owner);
+    const KanbanBoard& rebuilt = views().kanbanBoard();
+    EXPECT_EQ(rebuilt, fresh());
+    EXPECT_EQ(titles(rebuilt.columns.at(0).cards), (QStringList { "Alpha", "Beta" }));
+    EXPECT_EQ(titles(rebuilt.columns.at(1).cards), QStringList { "Gamma" });
+    EXPECT_TRUE(rebuilt.columns.at(2).cards.isEmpty());
+}
+
 TEST_F(KanbanBoards, MovingACardWritesTheLabelAndUndoesAsAnEdit)
 {
     open(boardTable({ { "Alpha", "To do" }, { "Beta", "Review" } }));

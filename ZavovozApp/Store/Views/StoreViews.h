@@ -365,6 +365,9 @@ private:
     std::optional<RecordViewSnapshotRevision> m_cachedGalleryViewStateRevision;
     std::optional<RecordViewSnapshotRevision> m_cachedCalendarViewStateRevision;
     std::optional<KanbanBoard> m_cachedKanbanBoard;
+    // The last board once it is stale, kept until the next build refills its card lists:
+    // freeing a large board's cards and allocating them anew costs more than filling them.
+    std::optional<KanbanBoard> m_staleKanbanBoard;
     std::optional<GalleryViewState> m_cachedGalleryViewState;
     std::optional<CalendarViewState> m_cachedCalendarViewState;
     CalendarDateReader m_calendarDates;

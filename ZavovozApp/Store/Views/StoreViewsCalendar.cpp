@@ -42,7 +42,8 @@ QList<CalendarEvent> datedEvents(const QList<qint64>& rows, const SpreadsheetShe
     order.reserve(size_t(rows.size()));
     std::vector<std::optional<QDateTime>> dates(size_t(rows.size()));
     reader.begin();
-    RecordCardValues::forEachInRowOrder(rows, [&](qsizetype index, qint64 row) {
+    const RecordCardValues::RowOrder inRowOrder(rows);
+    inRowOrder.forEach([&](qsizetype index, qint64 row) {
         if (!table.recordID(row))
             return;
         // The typed text, not a formula's result: a calendar places what was entered.
@@ -60,7 +61,7 @@ QList<CalendarEvent> datedEvents(const QList<qint64>& rows, const SpreadsheetShe
     for (size_t i = 0; i < order.size(); ++i)
         eventAt[size_t(order[i].second)] = qsizetype(i);
     QList<CalendarEvent> events(qsizetype(order.size()));
-    RecordCardValues::forEachInRowOrder(rows, [&](qsizetype index, qint64 row) {
+    inRowOrder.forEach([&](qsizetype index, qint64 row) {
         if (const qsizetype at = eventAt[size_t(index)]; at >= 0)
             events[at] = makeEvent(*table.recordID(row), row, *dates[size_t(index)]);
     });

@@ -28,10 +28,7 @@ QList<qint64> StoreViews::fieldColumns(const QList<QUuid>& ids, const Spreadshee
 
 QString StoreViews::recordTitle(qint64 row, qint64 titleColumn, const SpreadsheetSheet& table)
 {
-    QString title = RecordCardValues::displayText(row, titleColumn, table);
-    if (!title.isEmpty())
-        return title;
-    return QStringLiteral("Record %1").arg(table.usesHeaderRow() ? row - 1 : row);
+    return RecordCardValues::title(RecordCardValues::displayText(row, titleColumn, table), row, table);
 }
 
 qint64 StoreViews::primaryTitleColumn(const SpreadsheetSheet& table, qint64 boardColumn)

@@ -222,7 +222,10 @@ void StoreViews::invalidateRecordViewCaches()
     setCachedKanbanBoardRevision(std::nullopt);
     setCachedGalleryViewStateRevision(std::nullopt);
     setCachedCalendarViewStateRevision(std::nullopt);
-    m_cachedKanbanBoard.reset();
+    if (m_cachedKanbanBoard) {
+        m_staleKanbanBoard = std::move(m_cachedKanbanBoard);
+        m_cachedKanbanBoard.reset();
+    }
     m_cachedGalleryViewState.reset();
     m_cachedCalendarViewState.reset();
 }

@@ -3,11 +3,13 @@
 #include "Store/Views/StoreViews.h"
 
 #include "Model/SelectCellText.h"
+#include "Model/SheetColumnReader.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/RecordCardValues.h"
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
 
+#include <utility>
 #include <vector>
 
 namespace zavovoz {
@@ -15,6 +17,11 @@ namespace zavovoz {
 namespace {
 
 constexpr qsizetype cardFieldCount = 4;
+
+KanbanCardField makeField(const RecordCardColumn& column, QString&& value)
+{
+    return KanbanCardField { column.id, column.name, std::move(value) };
+}
 
 // The column a group cell's text falls into: the first option whose label folds to the same
 // text, else none. The texts repeat across records, so each is folded once.
@@ -48,32 +55,55 @@ private:
     QHash<QString, std::optional<qsizetype>> m_matches;
 };
 
-// The cards of the rows' records in one list per option and a last list for the rest, each in
-// the rows' order. Each card's list and place are found first, so that every list is
-// allocated once and each card is made in its place.
-template <typename MakeCard>
-QList<QList<KanbanCard>> groupedCards(const QList<qint64>& rows, const SpreadsheetSheet& table, qint64 groupColumn,
-    const QList<SelectOption>& options, MakeCard makeCard)
+// The card lists of a stale board, to be refilled rather than freed and allocated anew; a
+// list still shared with a reader of that board is left to it.
+QList<QList<KanbanCard>> reusableCardLists(std::optional<KanbanBoard> stale)
 {
-    std::vector<qsizetype> listOf(size_t(rows.size()), -1);
+    QList<QList<KanbanCard>> lists;
+    if (!stale)
+        return lists;
+    for (QList<KanbanBoardColumn>* columns : { &stale->columns, &stale->hiddenColumns }) {
+        for (KanbanBoardColumn& column : *columns) {
+            if (column.cards.isDetached())
+                lists.append(std::move(column.cards));
+        }
+    }
+    return lists;
+}
+
+// The cards of the rows' records in one list per option and a last list for the rest, each in
+// the rows' order. Each card's list and place are found first, so that every list is sized
+// once (taking over a stale list where there is one) and each card is filled in its place;
+// the cells are read in row order.
+template <typename FillCard>
+QList<QList<KanbanCard>> groupedCards(const QList<qint64>& rows, const SpreadsheetSheet& table, qint64 groupColumn,
+    const QList<SelectOption>& options, QList<QList<KanbanCard>> reusable, FillCard fillCard)
+{
+    // The card's list, then its place in it; -1 for a row without a record.
+    std::vector<std::pair<qsizetype, qsizetype>> placeOf(size_t(rows.size()), { -1, 0 });
     GroupMatcher matcher(options);
-    RecordCardValues::forEachInRowOrder(rows, [&](qsizetype index, qint64 row) {
+    SheetColumnReader groupCells(table.cells(), groupColumn);
+    const RecordCardValues::RowOrder inRowOrder(rows);
+    inRowOrder.forEach([&](qsizetype index, qint64 row) {
         if (table.recordID(row))
-            listOf[size_t(index)] = matcher.optionFor(table.rawValue(row, groupColumn)).value_or(options.size());
+            placeOf[size_t(index)].first = matcher.optionFor(groupCells.rawValue(row)).value_or(options.size());
     });
-    std::vector<qsizetype> placeOf(listOf.size(), 0);
     QList<qsizetype> sizes(options.size() + 1, 0);
-    for (size_t i = 0; i < listOf.size(); ++i) {
-        if (listOf[i] >= 0)
-            placeOf[i] = sizes[listOf[i]]++;
+    for (auto& [list, place] : placeOf) {
+        if (list >= 0)
+            place = sizes[list]++;
     }
     QList<QList<KanbanCard>> lists(sizes.size());
-    for (qsizetype i = 0; i < sizes.size(); ++i)
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        if (i < reusable.size())
+            lists[i] = std::move(reusable[i]);
         lists[i].resize(sizes.at(i));
-    RecordCardValues::forEachInRowOrder(rows, [&](qsizetype index, qint64 row) {
-        const qsizetype list = listOf[size_t(index)];
+    }
+    reusable.clear();
+    inRowOrder.forEach([&](qsizetype index, qint64 row) {
+        const auto [list, place] = placeOf[size_t(index)];
         if (list >= 0)
-            lists[list][placeOf[size_t(index)]] = makeCard(*table.recordID(row), row);
+            fillCard(lists[list][place], *table.recordID(row), row);
     });
     return lists;
 }
@@ -90,6 +120,10 @@ const KanbanBoard& StoreViews::kanbanBoard()
     const SheetView& view = table->activeView();
     const RecordViewSnapshotRevision revision = recordViewSnapshotRevision(*table, view);
     if (!m_cachedKanbanBoard || m_cachedKanbanBoardRevision != revision) {
+        if (m_cachedKanbanBoard) {
+            m_staleKanbanBoard = std::move(m_cachedKanbanBoard);
+            m_cachedKanbanBoard.reset();
+        }
         m_cachedKanbanBoard = buildKanbanBoard(*table, view);
         m_cachedKanbanBoardRevision = revision;
     }
@@ -119,9 +153,18 @@ KanbanBoard StoreViews::buildKanbanBoard(const SpreadsheetSheet& table, const Sh
     if (shown.size() > cardFieldCount)
         shown.resize(cardFieldCount);
     const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, table);
+    SheetColumnReader titleCells(table.cells(), titleColumn);
+    std::vector<SheetColumnReader> fieldCells = RecordCardValues::readers(columns, table);
 
     QList<QList<KanbanCard>> cardsByOption = groupedCards(recordViewRows(table, view), table, groupColumn, options,
-        [&](const QUuid& id, qint64 row) { return kanbanCard(id, row, table, titleColumn, columns); });
+        reusableCardLists(std::exchange(m_staleKanbanBoard, std::nullopt)),
+        [&](KanbanCard& card, const QUuid& id, qint64 row) {
+            card.id = id;
+            card.row = row;
+            card.title = RecordCardValues::title(RecordCardValues::displayText(row, titleCells), row, table);
+            RecordCardValues::fillFields<KanbanCardField>(
+                card.fields, row, columns, fieldCells, columns.size(), makeField);
+        });
     QList<KanbanCard> uncategorized = cardsByOption.takeLast();
 
     for (qsizetype i = 0; i < options.size(); ++i) {
@@ -177,10 +220,7 @@ KanbanCard StoreViews::kanbanCard(const QUuid& recordID, qint64 row, const Sprea
     const QList<RecordCardColumn>& fieldColumns)
 {
     return KanbanCard { recordID, row, recordTitle(row, titleColumn, table),
-        RecordCardValues::fields<KanbanCardField>(
-            row, fieldColumns, table, fieldColumns.size(), [](const RecordCardColumn& column, QString&& value) {
-                return KanbanCardField { column.id, column.name, std::move(value) };
-            }) };
+        RecordCardValues::fields<KanbanCardField>(row, fieldColumns, table, fieldColumns.size(), makeField) };
 }
 
 } // namespace zavovoz
