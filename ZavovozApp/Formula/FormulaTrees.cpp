@@ -3,6 +3,7 @@
 #include "Formula/FormulaParser.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zavovoz {
 
@@ -16,18 +17,6 @@ constexpr qsizetype maxRowDigits = 15;
 constexpr bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 constexpr bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 constexpr bool isSpace(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
-
-// Plain ASCII without CR LF pairs: every character one code unit, as the tokenizer's simple
-// scan reads it.
-bool plainAscii(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x80 || (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
-            return false;
-    }
-    return true;
-}
 
 // The row number of a reference: digits without a leading zero, at most maxRowDigits of
 // them; none for anything else.
@@ -44,83 +33,104 @@ std::optional<qint64> rowNumber(const char16_t* digits, qsizetype count)
     return row;
 }
 
-// sameShape for an earlier text already known to be plain ASCII. The later one needs no such
-// test: each of its characters is matched to an ASCII one or read into an identifier.
-bool sameShapeOfPlain(QStringView earlierText, QStringView laterText, qint64 rows)
+bool sameUnits(const char16_t* a, const char16_t* b, qsizetype count)
 {
-    const char16_t* a = earlierText.utf16();
-    const char16_t* const aEnd = a + earlierText.size();
-    const char16_t* b = laterText.utf16();
-    const char16_t* const bEnd = b + laterText.size();
-    while (a < aEnd) {
-        const char16_t c = *a;
-        if (b == bEnd || (c != *b && !isLetter(c)))
-            return false;
-        if (c == u'"') {
-            // To the closing quote; a backslash takes the next character as it is.
-            for (++a, ++b;; ++a, ++b) {
-                if (a == aEnd || b == bEnd || *a != *b)
-                    return false;
-                if (*a == u'\\') {
-                    ++a;
-                    ++b;
-                    if (a == aEnd || b == bEnd || *a != *b)
-                        return false;
-                } else if (*a == u'"') {
-                    break;
-                }
-            }
-            ++a;
-            ++b;
-        } else if (c == u'{') {
-            for (;; ++a, ++b) {
-                if (a == aEnd || b == bEnd || *a != *b)
-                    return false;
-                if (*a == u'}')
-                    break;
-            }
-            ++a;
-            ++b;
-        } else if (isLetter(c)) {
-            // Letters, then letters and digits, in both.
-            const char16_t* aLetters = a;
-            while (a < aEnd && isLetter(*a))
-                ++a;
-            const char16_t* aDigits = a;
-            while (a < aEnd && (isLetter(*a) || isDigit(*a)))
-                ++a;
-            const char16_t* bLetters = b;
-            while (b < bEnd && isLetter(*b))
-                ++b;
-            const char16_t* bDigits = b;
-            while (b < bEnd && (isLetter(*b) || isDigit(*b)))
-                ++b;
-            if (aDigits - aLetters != bDigits - bLetters || !std::equal(aLetters, aDigits, bLetters))
-                return false;
-            const char16_t* next = a;
-            while (next < aEnd && isSpace(*next))
-                ++next;
-            // An identifier before "(" names a function. Any other one of a formula that
-            // parses is TRUE, FALSE or a reference, and every reference moves with the tree.
-            if ((next < aEnd && *next == u'(') || aDigits == a) {
-                if (a - aDigits != b - bDigits || !std::equal(aDigits, a, bDigits))
-                    return false;
-                continue;
-            }
-            const std::optional<qint64> from = rowNumber(aDigits, a - aDigits);
-            const std::optional<qint64> to = rowNumber(bDigits, b - bDigits);
-            qint64 moved = 0;
-            if (!from || !to || __builtin_add_overflow(*from, rows, &moved) || *to != moved)
-                return false;
-        } else {
-            ++a;
-            ++b;
-        }
-    }
-    return b == bEnd;
+    return std::memcmp(a, b, size_t(count) * sizeof(char16_t)) == 0;
 }
 
 } // namespace
+
+// Walks the text as the tokenizer would: strings and field references are skipped whole, an
+// identifier before "(" names a function, and any other identifier with digits is (in a
+// formula that parses) a reference, whose digits are its row.
+std::optional<FormulaTrees::RowNumbers> FormulaTrees::rowNumbersOf(QStringView text)
+{
+    const char16_t* t = text.utf16();
+    const qsizetype n = text.size();
+    RowNumbers rows;
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = t[i];
+        if (c >= 0x80 || (c == u'\r' && i + 1 < n && t[i + 1] == u'\n'))
+            return std::nullopt;
+        if (c == u'"') {
+            // To the closing quote; a backslash takes the next character as it is.
+            for (++i; i < n && t[i] != u'"'; ++i) {
+                if (t[i] >= 0x80 || (t[i] == u'\\' && ++i < n && t[i] >= 0x80))
+                    return std::nullopt;
+            }
+            if (i >= n)
+                return std::nullopt;
+            ++i;
+        } else if (c == u'{') {
+            for (++i; i < n && t[i] != u'}'; ++i) {
+                if (t[i] >= 0x80)
+                    return std::nullopt;
+            }
+            if (i >= n)
+                return std::nullopt;
+            ++i;
+        } else if (isLetter(c)) {
+            qsizetype digits = i;
+            while (digits < n && isLetter(t[digits]))
+                ++digits;
+            qsizetype end = digits;
+            while (end < n && (isLetter(t[end]) || isDigit(t[end])))
+                ++end;
+            qsizetype next = end;
+            while (next < n && isSpace(t[next]))
+                ++next;
+            if (digits < end && (next >= n || t[next] != u'(')) {
+                const std::optional<qint64> row = rowNumber(t + digits, end - digits);
+                if (!row)
+                    return std::nullopt;
+                rows.push_back({ digits, end - digits, *row });
+            }
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return rows;
+}
+
+// Between the row numbers the texts must be the same unit for unit; each row number of the
+// later text is the run of digits where the earlier one's stands, moved by the rows. What
+// follows a row number is the same in both and ends the identifier, so the later text
+// tokenizes as the earlier one does.
+bool FormulaTrees::sameShape(
+    QStringView earlierText, const RowNumbers& earlierRows, QStringView laterText, qint64 rows, RowNumbers& laterRows)
+{
+    const char16_t* a = earlierText.utf16();
+    const char16_t* b = laterText.utf16();
+    const qsizetype aSize = earlierText.size();
+    const qsizetype bSize = laterText.size();
+    laterRows.clear();
+    qsizetype i = 0;
+    qsizetype j = 0;
+    for (const RowNumber& number : earlierRows) {
+        const qsizetype same = number.from - i;
+        if (j + same > bSize || !sameUnits(a + i, b + j, same))
+            return false;
+        i = number.from + number.length;
+        j += same;
+        const qsizetype from = j;
+        while (j < bSize && isDigit(b[j]))
+            ++j;
+        const std::optional<qint64> row = rowNumber(b + from, j - from);
+        qint64 moved = 0;
+        if (!row || __builtin_add_overflow(number.row, rows, &moved) || *row != moved)
+            return false;
+        laterRows.push_back({ from, j - from, *row });
+    }
+    return aSize - i == bSize - j && sameUnits(a + i, b + j, aSize - i);
+}
+
+bool FormulaTrees::sameShape(QStringView earlier, QStringView later, qint64 rows)
+{
+    const std::optional<RowNumbers> earlierRows = rowNumbersOf(earlier);
+    RowNumbers laterRows;
+    return earlierRows && sameShape(earlier, *earlierRows, later, rows, laterRows);
+}
 
 FormulaTrees::Entry FormulaTrees::parse(QStringView source)
 {
@@ -142,14 +152,6 @@ CellRange FormulaTrees::shifted(const CellRange& range, qint64 rowShift)
     return CellRange::asWritten(shifted(range.start, rowShift), shifted(range.end, rowShift));
 }
 
-// Both texts are walked as the tokenizer would walk them; everything but the row numbers of
-// identifiers that are cell references must be the same character for character. An
-// identifier followed by "(" names a function and must be the same too.
-bool FormulaTrees::sameShape(QStringView earlier, QStringView later, qint64 rows)
-{
-    return plainAscii(earlier) && sameShapeOfPlain(earlier, later, rows);
-}
-
 FormulaTrees::Entry FormulaTrees::parseAt(const CellAddress& address, const QString& source)
 {
     const auto shape = std::find_if(
@@ -157,16 +159,19 @@ FormulaTrees::Entry FormulaTrees::parseAt(const CellAddress& address, const QStr
     if (shape != m_shapes.end() && shape->entry.tree) {
         const qint64 rows = address.row - shape->row;
         // A text equal to the last one reads the same cells, wherever it stands.
-        const bool equal = source == shape->source;
-        if (equal || (shape->plain && sameShapeOfPlain(shape->source, source, rows))) {
-            if (!equal)
-                shape->entry.rowShift += rows;
+        if (source == shape->source) {
+            shape->row = address.row;
+            return shape->entry;
+        }
+        if (shape->rows && sameShape(shape->source, *shape->rows, source, rows, m_laterRows)) {
+            shape->entry.rowShift += rows;
             shape->row = address.row;
             shape->source = source;
+            std::swap(*shape->rows, m_laterRows);
             return shape->entry;
         }
     }
-    ColumnShape parsed { address.column, address.row, source, plainAscii(source), parse(source) };
+    ColumnShape parsed { address.column, address.row, source, rowNumbersOf(source), parse(source) };
     if (shape != m_shapes.end()) {
         *shape = std::move(parsed);
         return shape->entry;

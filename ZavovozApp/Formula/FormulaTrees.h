@@ -16,6 +16,7 @@
 
 #include <QHashFunctions>
 #include <QString>
+#include <QVarLengthArray>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -40,8 +41,22 @@ public:
     Entry parseAt(const CellAddress& address, const QString& source);
     // True when the later text is the earlier one with every cell reference (outside strings,
     // field references and function names) moved down by rows, and nothing else changed:
-    // both plain ASCII, each moved row number written without leading zeros.
+    // plain ASCII, each row number written without leading zeros.
     static bool sameShape(QStringView earlier, QStringView later, qint64 rows);
+
+    // Where the row numbers of a formula's cell references stand in its text, and their values.
+    struct RowNumber {
+        qsizetype from = 0;
+        qsizetype length = 0;
+        qint64 row = 0;
+    };
+    using RowNumbers = QVarLengthArray<RowNumber, 4>;
+    // The row numbers of a plain ASCII text whose references are all written without leading
+    // zeros; none for any other text.
+    static std::optional<RowNumbers> rowNumbersOf(QStringView text);
+    // sameShape for an earlier text whose row numbers are known; fills the later one's.
+    static bool sameShape(
+        QStringView earlier, const RowNumbers& earlierRows, QStringView later, qint64 rows, RowNumbers& laterRows);
 
     // A reference or range of a tree as the formula with that row shift reads it.
     static CellAddress shifted(const CellAddress& address, qint64 rowShift)
@@ -65,7 +80,7 @@ private:
         qint64 column = 0;
         qint64 row = 0;
         QString source;
-        bool plain = false; // source is plain ASCII, so sameShape may start from it
+        std::optional<RowNumbers> rows; // none: the text's references cannot move
         Entry entry;
     };
     // A handful of columns: tables hold few formula columns, and a row-major pass meets them in
@@ -75,6 +90,7 @@ private:
     std::unordered_map<CellAddress, Entry, Hash> m_entries;
     std::vector<ColumnShape> m_shapes;
     size_t m_nextReplaced = 0;
+    RowNumbers m_laterRows;
 };
 
 } // namespace zavovoz
