@@ -23,13 +23,10 @@ TEST(FormulaSharedTrees, SameShapeAcceptsOnlyReferencesMovedByTheRows)
         qint64 rows;
         bool same;
     } cases[] = {
-        { "=A1*B1", "=A2*B2", 1, true },
-        { "=a9 + b9", "=a10 + b10", 1, true },
+        { "=A1*B1", "=A2*B2", 1, true }, { "=a9 + b9", "=a10 + b10", 1, true },
         { "=SUM(A1:A5)", "=SUM(A3:A7)", 2, true },
-        { "=IF(C4>100,\"big\",\"small\")", "=IF(C5>100,\"big\",\"small\")", 1, true },
-        { "=A7-1", "=A5-1", -2, true },
-        { "=TRUE", "=TRUE", 3, true },
-        { "=A5*2", "=A6*2", 2, false }, // moved by another count
+        { "=IF(C4>100,\"big\",\"small\")", "=IF(C5>100,\"big\",\"small\")", 1, true }, { "=A7-1", "=A5-1", -2, true },
+        { "=TRUE", "=TRUE", 3, true }, { "=A5*2", "=A6*2", 2, false }, // moved by another count
         { "=A5+A1", "=A6+A1", 1, false }, // one reference stays
         { "=A5+B5", "=A6+C6", 1, false }, // other column letters
         { "=A5*10", "=A6*100", 1, false }, // a number, not a reference
@@ -39,15 +36,13 @@ TEST(FormulaSharedTrees, SameShapeAcceptsOnlyReferencesMovedByTheRows)
         { "=LOG10(A5)", "=LOG11(A6)", 1, false }, // a function name
         { "=F5 (A5)", "=F6 (A6)", 1, false }, // a function name before a space
         { "=A05+A5", "=A05+A6", 1, false }, // a row written with a leading zero stays put
-        { "=A1", "=A0", -1, false },
-        { "=A999999999999999", "=A1000000000000000", 1, false }, // beyond the digits read
-        { "=A5", "=A6+1", 1, false },
-        { "=A5+1", "=A6", 1, false },
+        { "=A1", "=A0", -1, false }, { "=A999999999999999", "=A1000000000000000", 1, false }, // beyond the digits read
+        { "=A5", "=A6+1", 1, false }, { "=A5+1", "=A6", 1, false },
         { QStringLiteral(u"=\u00C45"), QStringLiteral(u"=\u00C46"), 1, false }, // not ASCII
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormulaTrees::sameShape(c.earlier, c.later, c.rows), c.same) << qPrintable(c.earlier) << " -> "
-                                                                               << qPrintable(c.later);
+        EXPECT_EQ(FormulaTrees::sameShape(c.earlier, c.later, c.rows), c.same)
+            << qPrintable(c.earlier) << " -> " << qPrintable(c.later);
 }
 
 // Columns that share trees, columns whose traps must keep them apart, and columns that break
@@ -71,7 +66,9 @@ SpreadsheetSheet filledTable()
         put(row, 8, QStringLiteral("=A3*2"));
         put(row, 9, row % 3 == 0 ? QStringLiteral("=B%1+1").arg(r) : QStringLiteral("=A%1+1").arg(r));
         put(row, 10, QStringLiteral("=A05+A%1").arg(r));
-        put(row, 11, row % 5 == 0 ? QStringLiteral("=A%1*").arg(r) : QStringLiteral("=K%1+A%2").arg(QString::number(row - 1), r));
+        put(row, 11,
+            row % 5 == 0 ? QStringLiteral("=A%1*").arg(r)
+                         : QStringLiteral("=K%1+A%2").arg(QString::number(row - 1), r));
         put(row, 12, QStringLiteral("=L%1+1").arg(QString::number(row + 1)));
     }
     sheet.ensureStableIdentifiers();
@@ -92,7 +89,7 @@ QHash<CellAddress, QString> valuesParsedOneByOne(const SpreadsheetSheet& sheet)
         const FormulaTrees::Entry entry = FormulaTrees::parse(sheet.cells().value(address).rawValue);
         values.insert(address,
             entry.tree ? CellValueFormatter::displayText(
-                             FormulaEvaluator::evaluateNode(*entry.tree, address, sheet, state, formulas))
+                FormulaEvaluator::evaluateNode(*entry.tree, address, sheet, state, formulas))
                        : FormulaError::displayText(entry.error));
     }
     return values;
