@@ -191,7 +191,8 @@ private:
     }
     V& add(const CellAddress& key, V value)
     {
-        if (slotCountFor(m_entries.size() + 1) > m_slots.size())
+        // slotCountFor(size + 1) > slot count, without the search for the power of two.
+        if (m_slots.isEmpty() || (m_entries.size() + 1) * 2 > m_slots.size())
             rehash(slotCountFor(m_entries.size() + 1));
         m_entries.emplaceBack(key, std::move(value));
         place(m_entries.size() - 1);

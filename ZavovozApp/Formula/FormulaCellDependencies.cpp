@@ -1,17 +1,19 @@
 #include "Formula/FormulaCellDependencies.h"
 
-#include <vector>
+#include "Formula/FormulaTrees.h"
+
+#include <QVarLengthArray>
 
 namespace zavovoz {
 
 namespace {
 
 void collectNode(const FormulaAST& tree, const SpreadsheetSheet& sheet,
-    const SheetFieldNameIndex::Index& fieldNameIndex, FormulaCellDependencies& dependencies)
+    const SheetFieldNameIndex::Index& fieldNameIndex, FormulaCellDependencies& dependencies, qint64 rowShift)
 {
     switch (tree.kind()) {
     case FormulaAST::Kind::cell:
-        dependencies.cells.insert(tree.address());
+        dependencies.cells.insert(FormulaTrees::shifted(tree.address(), rowShift));
         break;
     case FormulaAST::Kind::field: {
         const QString folded = SheetFieldNameIndex::foldedName(tree.text());
@@ -25,7 +27,7 @@ void collectNode(const FormulaAST& tree, const SpreadsheetSheet& sheet,
     case FormulaAST::Kind::function: {
         const FormulaAggregateSource& source = tree.source();
         if (source.kind == FormulaAggregateSource::Kind::range) {
-            dependencies.ranges.append(source.range);
+            dependencies.ranges.append(FormulaTrees::shifted(source.range, rowShift));
             break;
         }
         FormulaCellDependencies::RollupDependency rollup;
@@ -59,15 +61,15 @@ void collectNode(const FormulaAST& tree, const SpreadsheetSheet& sheet,
 // Depth first and left to right, as a recursion would go, but over a stack of its own: a
 // walk costs the thread's stack nothing however the tree is shaped.
 void FormulaCellDependencies::collect(const FormulaAST& root, const SpreadsheetSheet& sheet,
-    const SheetFieldNameIndex::Index& fieldNameIndex, FormulaCellDependencies& dependencies)
+    const SheetFieldNameIndex::Index& fieldNameIndex, FormulaCellDependencies& dependencies, qint64 rowShift)
 {
-    std::vector<const FormulaAST*> pending { &root };
-    while (!pending.empty()) {
+    QVarLengthArray<const FormulaAST*, 32> pending { &root };
+    while (!pending.isEmpty()) {
         const FormulaAST& tree = *pending.back();
-        pending.pop_back();
+        pending.removeLast();
         for (auto child = tree.children().rbegin(); child != tree.children().rend(); ++child)
             pending.push_back(&*child);
-        collectNode(tree, sheet, fieldNameIndex, dependencies);
+        collectNode(tree, sheet, fieldNameIndex, dependencies, rowShift);
     }
 }
 

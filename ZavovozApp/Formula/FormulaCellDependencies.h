@@ -33,9 +33,10 @@ struct FormulaCellDependencies {
     QList<CellRange> ranges;
     QList<RollupDependency> rollups;
 
-    // Adds what the tree reads, depth first.
+    // Adds what the tree reads, depth first; its cell references and ranges moved down by
+    // rowShift rows (a tree shared by a column's formulas, see FormulaTrees).
     static void collect(const FormulaAST& tree, const SpreadsheetSheet& sheet,
-        const SheetFieldNameIndex::Index& fieldNameIndex, FormulaCellDependencies& dependencies);
+        const SheetFieldNameIndex::Index& fieldNameIndex, FormulaCellDependencies& dependencies, qint64 rowShift = 0);
 
     friend bool operator==(const FormulaCellDependencies&, const FormulaCellDependencies&) = default;
 };

@@ -16,23 +16,11 @@ FormulaEvaluationState::FormulaEvaluationState(FormulaEvaluationContext context)
 {
 }
 
-FormulaEvaluationState::ValueCache& FormulaEvaluationState::valuesOf(const QUuid& sheetID)
+FormulaEvaluationState::ValueCache& FormulaEvaluationState::lookUpValues(const QUuid& sheetID)
 {
-    if (!m_lastValues || sheetID != m_lastSheetID) {
-        m_lastValues = &m_valueCaches[sheetID];
-        m_lastSheetID = sheetID;
-    }
+    m_lastValues = &m_valueCaches[sheetID];
+    m_lastSheetID = sheetID;
     return *m_lastValues;
-}
-
-const CellValue* FormulaEvaluationState::cachedValue(const SheetKey& key)
-{
-    return std::as_const(valuesOf(key.sheetID)).find(key.address);
-}
-
-void FormulaEvaluationState::cacheValue(const SheetKey& key, const CellValue& value)
-{
-    valuesOf(key.sheetID).insert(key.address, value);
 }
 
 void FormulaEvaluationState::reserveValues(const QUuid& sheetID, qsizetype count) { valuesOf(sheetID).reserve(count); }

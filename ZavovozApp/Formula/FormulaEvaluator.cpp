@@ -44,6 +44,25 @@ private:
     int& m_depth;
 };
 
+// The tree of the formula under evaluation moves its references by its own shift; the
+// formula that read this one gets its own back.
+class ShiftScope {
+public:
+    ShiftScope(qint64& shift, qint64 value)
+        : m_shift(shift)
+        , m_saved(shift)
+    {
+        m_shift = value;
+    }
+    ~ShiftScope() { m_shift = m_saved; }
+    ShiftScope(const ShiftScope&) = delete;
+    ShiftScope& operator=(const ShiftScope&) = delete;
+
+private:
+    qint64& m_shift;
+    qint64 m_saved;
+};
+
 class StackEntry {
 public:
     StackEntry(FormulaEvaluationState::EvaluationStack& stack, const SheetKey& key)
@@ -79,6 +98,13 @@ bool startsWithUpperCased(QStringView trimmed, QStringView prefix)
             return false;
     }
     return true;
+}
+
+// Only a text starting with "=" or with white space before it can be an AI prompt or URL
+// check: the quick test before the full one, for the many plain cells a pass reads.
+bool mayBeFormula(const QString& raw)
+{
+    return !raw.isEmpty() && (raw.front() == u'=' || TextServices::isTrimmable(raw.front().unicode()));
 }
 
 constexpr qint64 msPerDay = 86'400'000;
@@ -215,19 +241,25 @@ CellValue FormulaEvaluator::readStoredValue(QStringView text)
     return CellValue::text(text.toString());
 }
 
+CellValue FormulaEvaluator::evaluateCell(
+    const CellAddress& address, const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
+{
+    return evaluateCellAt(address, std::nullopt, sheet, state, formulas);
+}
+
 // The outermost call drives the pass: a cell that a nested evaluation needed too deep is
 // evaluated first, then the interrupted cell again, which now finds it in the cache. Cells
 // set aside stay in the evaluation stack, as they would in a plain recursion, so a cycle
 // through them still ends in "#CIRC".
-CellValue FormulaEvaluator::evaluateCell(
-    const CellAddress& address, const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
+CellValue FormulaEvaluator::evaluateCellAt(const CellAddress& address, KnownCell cell, const SpreadsheetSheet& sheet,
+    FormulaEvaluationState& state, const Formulas& formulas)
 {
     if (state.nestingDepth() > 0)
-        return evaluateNestedCell(address, sheet, state, formulas);
+        return evaluateNestedCell(address, cell, sheet, state, formulas);
     // Nearly every cell finishes at the first try; only a deferral starts the pending list.
     std::optional<EvaluationDeferred> first;
     try {
-        return evaluateNestedCell(address, sheet, state, formulas);
+        return evaluateNestedCell(address, cell, sheet, state, formulas);
     } catch (const EvaluationDeferred& deferred) {
         first = deferred;
     }
@@ -238,7 +270,7 @@ CellValue FormulaEvaluator::evaluateCell(
         const SheetKey topKey { top.sheet->id(), top.address };
         state.evaluationStack().remove(topKey);
         try {
-            CellValue value = evaluateNestedCell(top.address, *top.sheet, state, *top.formulas);
+            CellValue value = evaluateNestedCell(top.address, std::nullopt, *top.sheet, state, *top.formulas);
             pending.pop_back();
             if (pending.empty())
                 return value;
@@ -249,17 +281,22 @@ CellValue FormulaEvaluator::evaluateCell(
     }
 }
 
-CellValue FormulaEvaluator::evaluateNestedCell(
-    const CellAddress& address, const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
+CellValue FormulaEvaluator::evaluateNestedCell(const CellAddress& address, KnownCell cell,
+    const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas)
 {
     const SheetKey key { sheet.id(), address };
     if (const CellValue* cached = state.cachedValue(key))
         return *cached;
+    const Cell* found = nullptr;
+    if (cell) {
+        found = *cell;
+    } else if (const auto it = sheet.cells().constFind(address); it != sheet.cells().constEnd()) {
+        found = &*it;
+    }
     CellValue value;
-    const auto found = sheet.cells().constFind(address);
-    if (found == sheet.cells().constEnd()) {
+    if (!found) {
         value = CellValue::empty();
-    } else if (isExternallyComputedFormula(found->rawValue)) {
+    } else if (mayBeFormula(found->rawValue) && isExternallyComputedFormula(found->rawValue)) {
         value = CellValue::text(found->computedValue() ? *found->computedValue() : found->rawValue);
     } else if (found->rawValue.startsWith(u'=')) {
         if (!formulas.contains(address) && found->computedValue()) {
@@ -286,11 +323,12 @@ CellValue FormulaEvaluator::evaluateFormulaCell(const SheetKey& key, const Cell&
     const FormulaTrees::Entry* entry = state.parsedFormula(key);
     FormulaTrees::Entry parsed;
     if (!entry) {
-        parsed = FormulaTrees::parse(cell.rawValue);
+        parsed = state.parseFormula(key, cell.rawValue);
         entry = state.keepsParsedFormulas(key.sheetID) ? &state.keepParsedFormula(key, std::move(parsed)) : &parsed;
     }
     if (!entry->tree)
         return CellValue::error(entry->error);
+    const ShiftScope shift(state.referenceRowShift(), entry->rowShift);
     return evaluateNode(*entry->tree, key.address, sheet, state, formulas);
 }
 
@@ -306,7 +344,7 @@ CellValue FormulaEvaluator::evaluateNode(const FormulaAST& node, const CellAddre
     case FormulaAST::Kind::boolean:
         return CellValue::boolean(node.boolValue());
     case FormulaAST::Kind::cell:
-        return evaluateCell(node.address(), sheet, state, formulas);
+        return evaluateCell(FormulaTrees::shifted(node.address(), state.referenceRowShift()), sheet, state, formulas);
     case FormulaAST::Kind::field: {
         const std::optional<qint64> column = state.columnIndex(node.text(), sheet);
         if (!column)

@@ -63,7 +63,13 @@ public:
     static void sortRowMajor(QList<CellAddress>& addresses);
 
 private:
-    static CellValue evaluateNestedCell(const CellAddress& address, const SpreadsheetSheet& sheet,
+    // The table's cell at an address when the caller has looked it up already (null when
+    // there is none), or none when it has not.
+    using KnownCell = std::optional<const Cell*>;
+
+    static CellValue evaluateCellAt(const CellAddress& address, KnownCell cell, const SpreadsheetSheet& sheet,
+        FormulaEvaluationState& state, const Formulas& formulas);
+    static CellValue evaluateNestedCell(const CellAddress& address, KnownCell cell, const SpreadsheetSheet& sheet,
         FormulaEvaluationState& state, const Formulas& formulas);
     static CellValue evaluateFormulaCell(const FormulaEvaluationState::SheetKey& key, const Cell& cell,
         const SpreadsheetSheet& sheet, FormulaEvaluationState& state, const Formulas& formulas);

@@ -286,13 +286,14 @@ CellValue FormulaEvaluator::evaluateAggregate(const QString& name, const Formula
 {
     std::variant<QList<CellValue>, FormulaError::Kind> resolved;
     if (source.kind == FormulaAggregateSource::Kind::range) {
+        const CellRange written = FormulaTrees::shifted(source.range, state.referenceRowShift());
         // A pass that recomputes fewer formulas than a large range holds cells (an edit, not
         // a whole table) folds what the range's cells add instead of reading them all.
-        const CellRange area(source.range.start, source.range.end);
+        const CellRange area(written.start, written.end);
         const double size = FormulaRangeAggregates::sizeOf(area);
         if (size >= double(FormulaRangeAggregates::minimumArea) && double(formulas.size()) < size)
             return keptRangeAggregate(name, area, sheet, state, formulas);
-        resolved = rangeValues(source.range, sheet, state, formulas);
+        resolved = rangeValues(written, sheet, state, formulas);
     } else {
         resolved = rollupValues(source.linkField, source.targetField, address.row, sheet, state, formulas);
         if (const auto* values = std::get_if<QList<CellValue>>(&resolved); values && !source.targetField) {

@@ -5,6 +5,7 @@
 #include "Formula/SheetFormulaGraph.h"
 #include "Model/CellValueFormatter.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zavovoz {
@@ -14,16 +15,24 @@ namespace zavovoz {
 // when it is first evaluated and kept for its turn, so trees do not pile up for the table.
 FormulaRecalcStats FormulaEvaluator::recalculateSheet(SpreadsheetSheet& sheet, const FormulaEvaluationContext& context)
 {
-    QList<CellAddress> ordered;
+    // The cells stay where they are while the table is only read, up to the writing.
+    std::vector<std::pair<CellAddress, const Cell*>> listed;
     for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
         if (isRecalculableFormula(it.value().rawValue))
-            ordered.append(it.key());
+            listed.emplace_back(it.key(), &it.value());
     }
     // The stale graph goes first, so that a large table's two graphs are never held at once.
     FormulaEngineRegistry::shared().removeGraph(sheet);
-    if (ordered.isEmpty())
+    if (listed.empty())
         return {};
-    sortRowMajor(ordered);
+    // Row-major. The table's own order runs down each column within a block of rows: sorted runs
+    // that a merging sort joins quickly.
+    std::stable_sort(
+        listed.begin(), listed.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    QList<CellAddress> ordered;
+    ordered.reserve(qsizetype(listed.size()));
+    for (const auto& [address, cell] : listed)
+        ordered.append(address);
     const Formulas formulas(ordered.cbegin(), ordered.cend());
     const SheetFieldNameIndex::Index fieldNameIndex = SheetFieldNameIndex::build(sheet);
     SheetFormulaGraph graph;
@@ -37,15 +46,15 @@ FormulaRecalcStats FormulaEvaluator::recalculateSheet(SpreadsheetSheet& sheet, c
     // In the order of the addresses, which are unique: written back without a map.
     std::vector<QString> results;
     results.reserve(size_t(ordered.size()));
-    for (const CellAddress& address : ordered) {
-        const QString& source = sheet.cells().constFind(address)->rawValue;
+    for (const auto& [address, cell] : listed) {
+        const QString& source = cell->rawValue;
         const FormulaEvaluationState::SheetKey key { sheet.id(), address };
         std::optional<FormulaTrees::Entry> parsed = state.takeParsedFormula(key);
         if (!parsed)
-            parsed = FormulaTrees::parse(source);
-        graph.addParsedFormula(address, source, parsed->tree ? &*parsed->tree : nullptr, sheet, fieldNameIndex);
+            parsed = state.parseFormula(key, source);
+        graph.addParsedFormula(address, source, *parsed, sheet, fieldNameIndex);
         state.setCurrentFormula(address, &*parsed);
-        results.push_back(CellValueFormatter::displayText(evaluateCell(address, sheet, state, formulas)));
+        results.push_back(CellValueFormatter::displayText(evaluateCellAt(address, cell, sheet, state, formulas)));
         state.setCurrentFormula(address, nullptr);
     }
     graph.indexRanges();
@@ -68,6 +77,7 @@ FormulaEvaluator::Results FormulaEvaluator::evaluateFormulas(
     if (formulas.isEmpty())
         return results;
     FormulaEvaluationState state(context);
+    state.shareParsedShapes(sheet.id());
     // Every formula and most of the cells it reads end up in the cache.
     state.reserveValues(sheet.id(), formulas.size() * 2);
     QList<CellAddress> ordered(formulas.begin(), formulas.end());

@@ -80,12 +80,18 @@ SheetFormulaGraph SheetFormulaGraph::build(const SpreadsheetSheet& sheet)
 {
     SheetFormulaGraph graph;
     const SheetFieldNameIndex::Index index = SheetFieldNameIndex::build(sheet);
+    // In row-major order, so that a column filled down is read as one tree.
+    QList<CellAddress> ordered;
     for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
-        const QString& source = it.value().rawValue;
-        if (!FormulaEvaluator::isRecalculableFormula(source))
-            continue;
-        const FormulaTrees::Entry parsed = FormulaTrees::parse(source);
-        graph.addParsedFormula(it.key(), source, parsed.tree ? &*parsed.tree : nullptr, sheet, index);
+        if (FormulaEvaluator::isRecalculableFormula(it.value().rawValue))
+            ordered.append(it.key());
+    }
+    FormulaEvaluator::sortRowMajor(ordered);
+    graph.formulas.reserve(ordered.size());
+    FormulaTrees trees;
+    for (const CellAddress& address : std::as_const(ordered)) {
+        const QString& source = sheet.cells().constFind(address)->rawValue;
+        graph.addParsedFormula(address, source, trees.parseAt(address, source), sheet, index);
     }
     graph.indexRanges();
     return graph;
@@ -96,18 +102,18 @@ void SheetFormulaGraph::addFormula(const CellAddress& address, const QString& so
 {
     if (formulas.contains(address))
         removeFormula(address);
-    const FormulaTrees::Entry parsed = FormulaTrees::parse(source);
-    addParsedFormula(address, source, parsed.tree ? &*parsed.tree : nullptr, sheet, fieldNameIndex);
+    addParsedFormula(address, source, FormulaTrees::parse(source), sheet, fieldNameIndex);
 }
 
-void SheetFormulaGraph::addParsedFormula(const CellAddress& address, const QString& source, const FormulaAST* tree,
-    const SpreadsheetSheet& sheet, const SheetFieldNameIndex::Index& fieldNameIndex)
+void SheetFormulaGraph::addParsedFormula(const CellAddress& address, const QString& source,
+    const FormulaTrees::Entry& parsed, const SpreadsheetSheet& sheet, const SheetFieldNameIndex::Index& fieldNameIndex)
 {
     m_rangeIndex.reset();
-    FormulaCellDependencies dependencies;
-    if (tree) {
+    // Filled where it is kept: the graph holds nothing at the address yet.
+    FormulaCellDependencies& dependencies = formulas[address];
+    if (parsed.tree) {
         try {
-            FormulaCellDependencies::collect(*tree, sheet, fieldNameIndex, dependencies);
+            FormulaCellDependencies::collect(*parsed.tree, sheet, fieldNameIndex, dependencies, parsed.rowShift);
         } catch (...) {
             dependencies = FormulaCellDependencies();
         }
@@ -120,7 +126,6 @@ void SheetFormulaGraph::addParsedFormula(const CellAddress& address, const QStri
         dependentsByCell[cell].insert(address);
     if (!dependencies.ranges.isEmpty())
         rangeFormulas.insert(address);
-    formulas.insert(address, std::move(dependencies));
 }
 
 void SheetFormulaGraph::indexRanges() { m_rangeIndex = makeRangeIndex(); }

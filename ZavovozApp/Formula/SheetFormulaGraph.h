@@ -7,6 +7,7 @@
 #include "Formula/AddressMap.h"
 #include "Formula/FormulaCellDependencies.h"
 #include "Formula/FormulaRecalcStats.h"
+#include "Formula/FormulaTrees.h"
 #include "Formula/SheetFieldNameIndex.h"
 #include "Model/CellAddress.h"
 #include "Model/SpreadsheetSheet.h"
@@ -35,9 +36,8 @@ public:
         const SheetFieldNameIndex::Index& fieldNameIndex);
     void removeFormula(const CellAddress& address);
     // For a graph built formula by formula by a caller that parses them itself: registers a
-    // formula the graph does not hold yet from its tree (null when the text did not parse);
-    // indexRanges() ends the build.
-    void addParsedFormula(const CellAddress& address, const QString& source, const FormulaAST* tree,
+    // formula the graph does not hold yet from its parsed entry; indexRanges() ends the build.
+    void addParsedFormula(const CellAddress& address, const QString& source, const FormulaTrees::Entry& parsed,
         const SpreadsheetSheet& sheet, const SheetFieldNameIndex::Index& fieldNameIndex);
     void indexRanges();
     // Re-registers the changed addresses whose formula text changed, appeared or went away;

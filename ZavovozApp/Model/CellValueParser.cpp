@@ -136,7 +136,8 @@ std::optional<QDateTime> readInternetDateTime(QStringView text)
 
 CellValue CellValueParser::parse(const QString& text, SheetColumnType columnType)
 {
-    const QString trimmed = TextServices::trimmed(text);
+    // A view: formulas read plain cells by the hundred thousand, and no reading keeps it.
+    const QStringView trimmed = TextServices::trimmedView(text);
     if (trimmed.isEmpty())
         return CellValue::empty();
     switch (columnType) {
