@@ -192,21 +192,22 @@ std::optional<std::vector<qint64>> RecordFilterClause::passingCellRows(
         || !comparisonTextRows(field, QString()) || textMatches(rule.operation, field.type, equality, u"", rule.value))
         return std::nullopt;
     const std::optional<TypedComparison> typed = typedComparison(rule, field);
-    const QString cells = QStringLiteral("SELECT cf.rowid, cf.typed_text FROM cells cf INDEXED BY ")
+    // The copy's range is read from its index alone; the texts from theirs.
+    const QString cells = QStringLiteral(" FROM cells cf INDEXED BY ")
         + (typed ? typed->index : QStringLiteral("idx_cells_typed_text"))
         + QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL");
     std::vector<qint64> rows;
     if (typed) {
-        SqliteStatement statement
-            = connection.prepare(cells + QStringLiteral(" AND ") + typed->column + typed->comparison);
+        SqliteStatement statement = connection.prepare(
+            QStringLiteral("SELECT cf.rowid") + cells + QStringLiteral(" AND ") + typed->column + typed->comparison);
         statement.bindAll({ SqlValue::uuid(field.id), typed->value });
         while (statement.step())
             rows.push_back(statement.row().rawInteger(0));
     }
     // The rule decides for the cells without a typed copy (all of them for text).
     const RecordTextTest test(rule.operation, field.type, equality, rule.value);
-    SqliteStatement statement = connection.prepare(
-        typed ? cells + QStringLiteral(" AND ") + typed->column + QStringLiteral(" IS NULL") : cells);
+    SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.rowid, cf.typed_text") + cells
+        + (typed ? QStringLiteral(" AND ") + typed->column + QStringLiteral(" IS NULL") : QString()));
     statement.bind(1, SqlValue::uuid(field.id));
     QString buffer;
     while (statement.step()) {
