@@ -1,6 +1,7 @@
 // The automation job queue on a real project file: enqueueing 10,000 scheduled jobs in one
 // call, and claiming them one immediate transaction each, as the scheduler does: either
-// finishing each job before the next claim (the scheduler's road), or holding every lease, so
+// finishing each job before the next claim (the scheduler's road: each finish opens the file
+// afresh, or a worker finishes on the connection it claims on), or holding every lease, so
 // that the running jobs a claim must look past pile up to 10,000 (the worst case).
 //
 // Running it: build/bench/Persistence/AutomationJobQueueBench
@@ -77,7 +78,7 @@ void EnqueueJobs(benchmark::State& state)
 }
 BENCHMARK(EnqueueJobs)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
-enum class Claimed { held, finished };
+enum class Claimed { held, finished, finishedOnTheClaimConnection };
 
 void claimAll(benchmark::State& state, Claimed claimed)
 {
@@ -96,7 +97,11 @@ void claimAll(benchmark::State& state, Claimed claimed)
                   return AutomationJobQueue::claimNextJob(
                       connection, now, QStringLiteral("bench"), TimeStamps::fromMilliseconds(now + 300'000));
               })) {
-            if (claimed == Claimed::finished && !jobs.finishAutomationJob(queue.projectID, *job, TimeStamps::now()))
+            const bool finished = claimed == Claimed::finished
+                ? jobs.finishAutomationJob(queue.projectID, *job, TimeStamps::now())
+                : claimed == Claimed::held
+                    || AutomationJobQueue::finishAutomationJob(database.connection(), *job, TimeStamps::now());
+            if (!finished)
                 state.SkipWithError("a claimed job did not finish");
             ++count;
         }
@@ -107,6 +112,12 @@ void claimAll(benchmark::State& state, Claimed claimed)
 
 void ClaimAndFinishJobs(benchmark::State& state) { claimAll(state, Claimed::finished); }
 BENCHMARK(ClaimAndFinishJobs)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void ClaimAndFinishJobsOnTheClaimConnection(benchmark::State& state)
+{
+    claimAll(state, Claimed::finishedOnTheClaimConnection);
+}
+BENCHMARK(ClaimAndFinishJobsOnTheClaimConnection)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 void ClaimJobsHoldingEveryLease(benchmark::State& state) { claimAll(state, Claimed::held); }
 BENCHMARK(ClaimJobsHoldingEveryLease)->Arg(10'000)->Unit(benchmark::kMillisecond);

@@ -243,6 +243,28 @@ TEST_F(AutomationJobQueueTest, aJobTakenOverAfterItsLeaseExpiredIsFinishedOnlyBy
     EXPECT_EQ(count("SELECT COUNT(*) FROM automation_jobs WHERE unique_key = 'deleted' AND status = 'running'"), 1);
 }
 
+TEST_F(AutomationJobQueueTest, aWorkerFinishingOnItsClaimConnectionKeepsToTheSameLease)
+{
+    ASSERT_EQ(queue().enqueueAutomationJobs({ job("one-connection", now) }, project), 1);
+    ProjectDatabase database = openDatabase();
+    const auto claimOn = [&](qint64 time, const QString& owner) {
+        return ProjectRepository::withImmediateTransaction(database.connection(), [&](SqliteConnection& connection) {
+            return AutomationJobQueue::claimNextJob(connection, time, owner, at(time + 1000));
+        });
+    };
+    const std::optional<AutomationJob> first = claimOn(now, "worker-a");
+    ASSERT_TRUE(first);
+    const std::optional<AutomationJob> second = claimOn(now + 1000, "worker-a");
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(AutomationJobQueue::finishAutomationJob(database.connection(), *first, at(now + 1100)));
+    EXPECT_TRUE(AutomationJobQueue::finishAutomationJob(database.connection(), *second, at(now + 1200)));
+    EXPECT_FALSE(AutomationJobQueue::finishAutomationJob(database.connection(), *second, at(now + 1300)));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM automation_jobs WHERE status = 'succeeded' AND finished_at = ? "
+                    "AND attempt_count = 2",
+                  { SqlValue(now + 1200) }),
+        1);
+}
+
 TEST_F(AutomationJobQueueTest, theListingGivesInteractiveJobsOfOneStatusOldestFirst)
 {
     AutomationJob newer = job("newer", now, AutomationJobKind::interactive, 20);

@@ -152,6 +152,20 @@ TEST_F(RecordConditionQueryTest, SeveralConditionsInAnyOrderPickTheSameRecordsIn
     EXPECT_EQ(bothRoads({ singles.at(3), singles.at(0), singles.at(7) }), QList<int>({ 2 }));
 }
 
+TEST_F(RecordConditionQueryTest, ARecordWhoseCellsWereWrittenApartMeetsConditionsOnBoth)
+{
+    // Row 6's amount and done cells are written after every other row's cells, far from its name.
+    project.setCell(records[6], fields[1], "7");
+    project.setCell(records[6], fields[3], "yes");
+    workbook = project.repository().loadWorkbook(project.projectID());
+    const auto name = condition(fields[0], Op::equals, "emile");
+    const auto amount = condition(fields[1], Op::greaterThan, "5");
+    const auto done = condition(fields[3], Op::equals, "yes");
+    EXPECT_EQ(bothRoads({ name, amount }), QList<int>({ 6 }));
+    EXPECT_EQ(bothRoads({ amount, done, name }), QList<int>({ 6 }));
+    EXPECT_EQ(bothRoads({ amount, done }), QList<int>({ 0, 1, 5, 6 }));
+}
+
 TEST_F(RecordConditionQueryTest, NumbersAndFlagsAgreeWithTheRuleWhereverTheirTypedCopyStandsIn)
 {
     // Number and flag ranges read their field's typed index; the rule itself decides only for

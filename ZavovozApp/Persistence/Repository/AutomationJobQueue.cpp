@@ -147,8 +147,16 @@ bool AutomationJobQueue::finishAutomationJob(
     const ProjectLocation location = m_repository.projectLocation(projectID);
     WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
     ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    return finishAutomationJob(database.connection(), claimed, finishedAt);
+}
+
+bool AutomationJobQueue::finishAutomationJob(
+    SqliteConnection& connection, const AutomationJob& claimed, const QDateTime& finishedAt)
+{
+    if (!claimed.leaseOwner)
+        return false;
     const qint64 finished = TimeStamps::milliseconds(finishedAt);
-    return database.connection().execute(finishJobStatement,
+    return connection.execute(finishJobStatement,
                { SqlValue(rawValue(AutomationJobStatus::succeeded)), SqlValue(finished), SqlValue(finished),
                    SqlValue::uuid(claimed.id), SqlValue(rawValue(AutomationJobStatus::running)),
                    SqlValue(*claimed.leaseOwner), SqlValue(claimed.attemptCount) })

@@ -44,6 +44,10 @@ public:
     // one `claimed` holds (same owner, same attempt, still running): a job taken over after its
     // lease expired stays with its new holder. True when the job was marked.
     bool finishAutomationJob(const QUuid& projectID, const AutomationJob& claimed, const QDateTime& finishedAt) const;
+    // The same on the caller's connection (a worker that claims and finishes on one), inside
+    // or outside its transaction; the caller serialises its writes as for the claim.
+    static bool finishAutomationJob(
+        SqliteConnection& connection, const AutomationJob& claimed, const QDateTime& finishedAt);
 
     // The interactive jobs of one status, oldest first; a row that does not read fails the whole
     // listing.

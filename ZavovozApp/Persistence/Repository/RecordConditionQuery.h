@@ -2,10 +2,11 @@
 // The records of a table that satisfy an automation trigger's conditions (all of them), in
 // table order: read from the project file for scheduled runs, without loading the project,
 // or from a loaded workbook. Both roads apply one rule set: each condition is the view filter
-// rule with whole-text equality (RecordFilterClause::textMatches), which the file road runs
-// inside SQLite through the connection's zavovoz_view_match, or, for a number or flag range,
-// through the typed copy's index where a cell has one. Condition values are used as given (a
-// caller renders their today tokens first).
+// rule with whole-text equality (RecordFilterClause::textMatches). The file road applies it to
+// the cells read from each field's index (a number or flag range to the typed copy where a
+// cell has one), or inside SQLite through the connection's zavovoz_view_match for conditions
+// that a record without a cell can meet. Condition values are used as given (a caller renders
+// their today tokens first).
 // The file operations run synchronously on the caller's thread and throw on failure; the
 // repository owns this and must outlive it. The workbook operations are pure.
 

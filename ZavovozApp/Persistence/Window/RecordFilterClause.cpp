@@ -1,12 +1,14 @@
 #include "Persistence/Window/RecordFilterClause.h"
 
 #include "Model/ViewRowRules.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Window/RecordTextTest.h"
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace zavovoz {
@@ -59,6 +61,21 @@ std::optional<TypedComparison> typedComparison(const ViewFilterRule& rule, const
         return std::nullopt;
     typed.value = SqlValue(*value);
     return typed;
+}
+
+// The stored UTF-8 text as the rule reads it, in `buffer` (reused, so that ASCII text, the
+// common case, costs no allocation a cell).
+QStringView storedText(QByteArrayView utf8, QString& buffer)
+{
+    if (!std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; })) {
+        buffer = QString::fromUtf8(utf8);
+        return buffer;
+    }
+    buffer.resize(utf8.size());
+    QChar* out = buffer.data();
+    for (const char c : utf8)
+        *out++ = QChar(uchar(c));
+    return buffer;
 }
 
 } // namespace
@@ -166,6 +183,41 @@ std::optional<RecordFilterClause::RecordSet> RecordFilterClause::passingCellReco
     passing.sql = QStringLiteral("SELECT c.record_id AS record_id FROM (") + passingCells
         + QStringLiteral(" ORDER BY 1 LIMIT -1) AS s CROSS JOIN cells c ON c.rowid = s.cell");
     return passing;
+}
+
+std::optional<std::vector<qint64>> RecordFilterClause::passingCellRows(
+    const ViewFilterRule& rule, const StoredField& field, TextEquality equality, SqliteConnection& connection)
+{
+    if (field.type == SheetColumnType::linkedRecord || field.type == SheetColumnType::lookup
+        || !comparisonTextRows(field, QString()) || textMatches(rule.operation, field.type, equality, u"", rule.value))
+        return std::nullopt;
+    const std::optional<TypedComparison> typed = typedComparison(rule, field);
+    // The copy's range is read from its index alone; the texts from theirs.
+    const QString cells = QStringLiteral(" FROM cells cf INDEXED BY ")
+        + (typed ? typed->index : QStringLiteral("idx_cells_typed_text"))
+        + QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL");
+    std::vector<qint64> rows;
+    if (typed) {
+        SqliteStatement statement = connection.prepare(
+            QStringLiteral("SELECT cf.rowid") + cells + QStringLiteral(" AND ") + typed->column + typed->comparison);
+        statement.bindAll({ SqlValue::uuid(field.id), typed->value });
+        while (statement.step())
+            rows.push_back(statement.row().rawInteger(0));
+    }
+    // The rule decides for the cells without a typed copy (all of them for text).
+    const RecordTextTest test(rule.operation, field.type, equality, rule.value);
+    SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.rowid, cf.typed_text") + cells
+        + (typed ? QStringLiteral(" AND ") + typed->column + QStringLiteral(" IS NULL") : QString()));
+    statement.bind(1, SqlValue::uuid(field.id));
+    QString buffer;
+    while (statement.step()) {
+        const SqliteRow row = statement.row();
+        // A cell without text compares the empty text, which fails the rule here.
+        if (row.columnType(1) != SqlValue::Type::null && test.matches(storedText(row.rawView(1), buffer)))
+            rows.push_back(row.rawInteger(0));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 QString RecordFilterClause::clause(

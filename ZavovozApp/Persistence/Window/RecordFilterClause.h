@@ -16,8 +16,11 @@
 #include <QPair>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace zavovoz {
+
+class SqliteConnection;
 
 class RecordFilterClause {
 public:
@@ -39,6 +42,11 @@ public:
     // not cells.
     static std::optional<RecordSet> passingCellRecords(const ViewFilterRule& rule, const StoredField& field,
         TextEquality equality, const std::optional<RecordSet>& within = std::nullopt);
+    // The same cells as passingCellRecords finds, as their rowids in ascending order, read in
+    // one pass over the same index with the rule applied here rather than through a SQL
+    // function once a cell. None where passingCellRecords gives none.
+    static std::optional<std::vector<qint64>> passingCellRows(
+        const ViewFilterRule& rule, const StoredField& field, TextEquality equality, SqliteConnection& connection);
     // Whether every record that passes `rule` holds data (its field's text is not empty).
     static bool impliesData(const ViewFilterRule& rule, const StoredField& field, TextEquality equality);
     // The rule on one record's text: the view rule, or the whole-text equality of automation
