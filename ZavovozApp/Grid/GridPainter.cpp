@@ -163,6 +163,8 @@ void GridPainter::drawCells(const QRectF& area)
     const CellPass pass { activeSheet(m_store), activeSearchText(), filterHighlightTerms(),
         QFontMetricsF(m_palette.cellFont), m_store.selectedCell(),
         GridDisplayGeometry::isSingleCellSelection(selectedRange) };
+    // Prepared texts are drawn in the painter's font: it must be the one they were shaped in.
+    m_painter.setFont(m_palette.cellFont);
     for (qint64 row = rows.first; row <= rows.last; ++row) {
         for (qint64 column = columns.first; column <= columns.last; ++column) {
             if (m_geometry.holdsDisplayColumn(column))
@@ -484,6 +486,7 @@ void GridPainter::drawHeadersAndRowNumbers(const QRectF& area)
 
     const GridColumnSpan columns = visitedColumns(area.united(band));
     const std::optional<CellRange> selected = showsSelectionHighlights() ? selectedDisplayRange() : std::nullopt;
+    m_painter.setFont(m_palette.headerFont);
     for (qint64 column = columns.first; column <= columns.last; ++column) {
         if (!m_geometry.holdsDisplayColumn(column))
             continue;
@@ -559,6 +562,7 @@ void GridPainter::drawRowNumbers(const QRectF& area, double headerTop)
     const double bandBottom = headerTop + layout.columnHeaderHeight;
     const qint64 headerOffset = m_geometry.usesHeaderRow() ? 1 : 0;
     const double height = QFontMetricsF(m_palette.rowNumberFont).height();
+    m_painter.setFont(m_palette.rowNumberFont);
     for (qint64 row = rows.first; row <= rows.last; ++row) {
         const QRectF cell(
             0, layout.columnHeaderHeight + double(row - 1) * layout.rowHeight, layout.rowNumberWidth, layout.rowHeight);

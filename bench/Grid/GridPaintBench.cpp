@@ -147,11 +147,17 @@ public:
     bool opened = false;
 };
 
-// One open store per size for the whole run; the grids are made by the cases.
-OpenGrid& openGrid(qint64 records)
+// One open store per size for the whole run; the grids are made by the cases. They go before
+// the application does.
+std::map<qint64, std::unique_ptr<OpenGrid>>& openGrids()
 {
     static std::map<qint64, std::unique_ptr<OpenGrid>> grids;
-    std::unique_ptr<OpenGrid>& grid = grids[records];
+    return grids;
+}
+
+OpenGrid& openGrid(qint64 records)
+{
+    std::unique_ptr<OpenGrid>& grid = openGrids()[records];
     if (!grid)
         grid = std::make_unique<OpenGrid>(records);
     if (!grid->window && grid->opened)
@@ -264,5 +270,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    return MainThreadTimingApplication::runSelectedBenchmarks(argc, argv);
+    const int status = MainThreadTimingApplication::runSelectedBenchmarks(argc, argv);
+    openGrids().clear();
+    return status;
 }
