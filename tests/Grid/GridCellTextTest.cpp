@@ -41,6 +41,14 @@ TEST(GridCellText, TheSingleLinePreviewJoinsTrimmedLinesAndCutsAt360Characters)
     const QString accented = QStringLiteral("e\u0301");
     const QString text = repeated(accented, 400);
     EXPECT_EQ(GridCellText::singleLinePreview(text), repeated(accented, 360) + QStringLiteral("..."));
+    // Past the first stretch of text analysed at once, characters are still read whole.
+    const QString mixed = repeated(QStringLiteral("a") + accented, 1400);
+    EXPECT_EQ(
+        GridCellText::singleLinePreview(mixed), repeated(QStringLiteral("a") + accented, 180) + QStringLiteral("..."));
+    EXPECT_EQ(
+        GridCellText::delimitedPreview(QString(700, u'-') + QStringLiteral(",") + repeated(accented, 30), 12, false)
+            .values.last(),
+        repeated(accented, 19) + QStringLiteral("..."));
     const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7");
     EXPECT_EQ(GridCellText::singleLinePreview(repeated(flag + QStringLiteral("\n"), 361)),
         repeated(flag + QStringLiteral(" "), 180) + QStringLiteral("..."));
