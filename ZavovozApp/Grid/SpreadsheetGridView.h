@@ -283,7 +283,7 @@ public:
     // Scrolls to the first cell, row-major, whose text holds the active view's search text.
     void revealFirstSearchMatch();
 
-    // ===== drawing (grid30c: SpreadsheetGridViewDrawing.cpp) =====
+    // ===== drawing (SpreadsheetGridViewDrawing.cpp) =====
     // One paint of the dirty content rectangle, with the painter in content coordinates.
     void drawGrid(QPainter& painter, const QRectF& dirtyRect);
     // The view's state as the paint passes read it.
@@ -300,7 +300,7 @@ private:
 public:
     // ===== end drawing =====
 
-    // ===== hover and cursors (grid30c: SpreadsheetGridViewHover.cpp) =====
+    // ===== hover and cursors (SpreadsheetGridViewHover.cpp) =====
     // The pointer moved over the viewport (no button held), at a content point.
     void handleMouseMoved(const QPointF& point, Qt::KeyboardModifiers modifiers);
     // The pointer left the viewport: hover fields clear.
@@ -309,7 +309,7 @@ public:
     QList<GridCursorRect> cursorRects();
     // ===== end hover and cursors =====
 
-    // ===== pointer interaction (grid30d: SpreadsheetGridViewPointer.cpp) =====
+    // ===== pointer interaction (SpreadsheetGridViewPointer.cpp) =====
     // One press at a content point; a click count of exactly 2 is a double-click.
     void handleMouseDown(Qt::KeyboardModifiers modifiers, int clickCount, const QPointF& point);
     // A move with the button held, at a content point.
@@ -335,7 +335,7 @@ public:
     void refreshReferenceHighlight(const QString& text, qsizetype caret);
     // ===== end pointer interaction =====
 
-    // ===== row and column moves, resizing (grid30d: SpreadsheetGridViewMoves.cpp) =====
+    // ===== row and column moves, resizing (SpreadsheetGridViewMoves.cpp) =====
     // Stops the drop-line glide: timer gone, both drop x values none.
     void stopColumnDropAnimation();
     // The (display, actual) column whose right edge lies within 5 points of a header point.
@@ -356,7 +356,7 @@ public:
     void commitLiveColumnWidth(qint64 column);
     // ===== end moves =====
 
-    // ===== cell activation and editor launch (grid30d: SpreadsheetGridViewActivation.cpp) =====
+    // ===== cell activation and editor launch (SpreadsheetGridViewActivation.cpp) =====
     // Opens the right editor, picker or action for the selected cell.
     void beginEditingSelectedCell(const std::optional<QString>& initialText);
     // The column-name editor over an actual column's header title.
@@ -413,7 +413,7 @@ private:
     bool isRowRequestSatisfied(const GridRowRequest& request) const;
     void stopTimer(QPointer<QTimer>& timer);
 
-    // ===== pointer, moves and activation helpers (grid30d) =====
+    // ===== pointer, moves and activation helpers =====
     void pressColumnHeader(
         Qt::KeyboardModifiers modifiers, bool doubleClick, const QPointF& point, const GridDisplayGeometry& geometry);
     void pressFillHandle(bool doubleClick, const GridDisplayGeometry& geometry, const GridCellFacts& facts);
@@ -448,7 +448,7 @@ private:
     QRectF viewportRect(const QRectF& contentRect) const;
     // The display cell the in-cell editor was opened over.
     std::optional<CellAddress> m_editorDisplayPosition;
-    // ===== end grid30d helpers =====
+    // ===== end of the pointer, moves and activation helpers =====
 
     SpreadsheetStore& m_store;
     GridLayout m_layout;
