@@ -140,29 +140,22 @@ bool RecordFilterClause::impliesData(const ViewFilterRule& rule, const StoredFie
         && !textMatches(rule.operation, field.type, equality, u"", rule.value);
 }
 
-std::optional<RecordFilterClause::RecordSet> RecordFilterClause::passingCellRecords(
-    const ViewFilterRule& rule, const StoredField& field, TextEquality equality, const std::optional<RecordSet>& within)
+// Only a record's own cell can pass a rule that implies data, unless the field's texts come
+// from other records.
+static bool passesOnlyByOwnCell(const ViewFilterRule& rule, const StoredField& field, TextEquality equality)
 {
-    if (field.type == SheetColumnType::linkedRecord || field.type == SheetColumnType::lookup
-        || !comparisonTextRows(field, QString()) || textMatches(rule.operation, field.type, equality, u"", rule.value))
+    return field.type != SheetColumnType::linkedRecord && field.type != SheetColumnType::lookup
+        && RecordFilterClause::impliesData(rule, field, equality);
+}
+
+std::optional<RecordFilterClause::RecordSet> RecordFilterClause::passingCellRecords(
+    const ViewFilterRule& rule, const StoredField& field, TextEquality equality)
+{
+    if (!passesOnlyByOwnCell(rule, field, equality))
         return std::nullopt;
     const std::optional<TypedComparison> typed = typedComparison(rule, field);
     const QString match = QStringLiteral("zavovoz_view_match(?, ?, ?, cf.typed_text, ?) = 1");
     RecordSet passing;
-    if (within) {
-        // The earlier records drive the loop, so each one's cell is found by record and field.
-        passing.sql = QStringLiteral("SELECT cf.record_id AS record_id FROM (") + within->sql
-            + QStringLiteral(") AS w CROSS JOIN cells cf WHERE cf.record_id = w.record_id AND cf.field_id = ? "
-                             "AND cf.deleted_at IS NULL AND ")
-            + (typed ? QStringLiteral("(") + typed->column + typed->comparison + QStringLiteral(" OR (") + typed->column
-                        + QStringLiteral(" IS NULL AND ") + match + QStringLiteral("))")
-                     : match);
-        passing.arguments << within->arguments << SqlValue::uuid(field.id);
-        if (typed)
-            passing.arguments << typed->value;
-        passing.arguments << matchArguments(rule, field, equality);
-        return passing;
-    }
     // The passing cells are found in an index that holds what they are tested on, and their
     // rows are then read in the table's order: each page once, not once per cell in the
     // index's order. A typed copy is compared by its index; the rule reads only cells without
@@ -188,8 +181,7 @@ std::optional<RecordFilterClause::RecordSet> RecordFilterClause::passingCellReco
 std::optional<std::vector<qint64>> RecordFilterClause::passingCellRows(
     const ViewFilterRule& rule, const StoredField& field, TextEquality equality, SqliteConnection& connection)
 {
-    if (field.type == SheetColumnType::linkedRecord || field.type == SheetColumnType::lookup
-        || !comparisonTextRows(field, QString()) || textMatches(rule.operation, field.type, equality, u"", rule.value))
+    if (!passesOnlyByOwnCell(rule, field, equality))
         return std::nullopt;
     const std::optional<TypedComparison> typed = typedComparison(rule, field);
     // The copy's range is read from its index alone; the texts from theirs.

@@ -37,11 +37,10 @@ public:
     };
     // The records whose own cell passes `rule`, when only those pass (the empty text fails
     // it), each once, about in the order the cells were written: read through the field's
-    // typed-text index (a number or flag range through its typed index), or, among the
-    // records of `within`, by record. None for other rules and for fields whose texts are
-    // not cells.
-    static std::optional<RecordSet> passingCellRecords(const ViewFilterRule& rule, const StoredField& field,
-        TextEquality equality, const std::optional<RecordSet>& within = std::nullopt);
+    // typed-text index (a number or flag range through its typed index). None for other
+    // rules and for fields whose texts are not cells.
+    static std::optional<RecordSet> passingCellRecords(
+        const ViewFilterRule& rule, const StoredField& field, TextEquality equality);
     // The same cells as passingCellRecords finds, as their rowids in ascending order, read in
     // one pass over the same index with the rule applied here rather than through a SQL
     // function once a cell. None where passingCellRecords gives none.
