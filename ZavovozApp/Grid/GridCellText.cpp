@@ -1,5 +1,6 @@
 #include "Grid/GridCellText.h"
 
+#include "Model/CellValueParser.h"
 #include "Support/TextServices.h"
 
 #include <QSet>
@@ -287,16 +288,8 @@ QString GridCellText::normalizedBooleanToken(QStringView text)
 
 std::optional<bool> GridCellText::booleanValue(QStringView text)
 {
-    const QString token = normalizedBooleanToken(text);
-    static const QSet<QString> trueWords = { QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("y"),
-        QStringLiteral("1"), QStringLiteral("checked") };
-    static const QSet<QString> falseWords = { QStringLiteral("false"), QStringLiteral("no"), QStringLiteral("n"),
-        QStringLiteral("0"), QStringLiteral("unchecked") };
-    if (trueWords.contains(token))
-        return true;
-    if (falseWords.contains(token))
-        return false;
-    return std::nullopt;
+    // The grid's own normalisation, then the words every boolean cell reads.
+    return CellValueParser::parseBool(normalizedBooleanToken(text));
 }
 
 } // namespace zavovoz
