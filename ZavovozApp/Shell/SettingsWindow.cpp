@@ -2,6 +2,7 @@
 
 #include "Shell/AppDelegate.h"
 #include "Shell/SettingsPlaceholderView.h"
+#include "StartScreen/OnboardingCompletion.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -24,7 +25,10 @@ SettingsWindow::SettingsWindow(AppDelegate& delegate, QWidget* parent)
         QWidget* key = QApplication::activeWindow();
         (key ? key : this)->close();
     };
-    inputs.resetForFreshStartAction = [] { QSettings().setValue(QLatin1String(onboardingCompletedKey), false); };
+    inputs.resetForFreshStartAction = [] {
+        QSettings settings;
+        setHasCompletedOnboarding(settings, false);
+    };
     inputs.presentsCloudAuthSheet = true;
     setCentralWidget(new SettingsPlaceholderView(std::move(inputs), this));
 

@@ -16,7 +16,6 @@ class SettingsWindow : public QMainWindow {
 public:
     static constexpr int defaultWidth = 720;
     static constexpr int defaultHeight = 620;
-    static constexpr const char* onboardingCompletedKey = "Zavovoz.hasCompletedOnboarding";
 
     explicit SettingsWindow(AppDelegate& delegate, QWidget* parent = nullptr);
 };
