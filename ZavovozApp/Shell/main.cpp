@@ -1,7 +1,7 @@
 // Entry point of the Zavovoz application: one running instance per user, the delegate that
 // owns the process-wide objects, and the quit sequence on the termination signals.
+#include "AppServices/LaunchKind.h"
 #include "Shell/AppDelegate.h"
-#include "Shell/LaunchKind.h"
 #include "Shell/Platform/DialogFilePanels.h"
 #include "Shell/Platform/SystemClipboard.h"
 #include "Shell/SingleInstance.h"

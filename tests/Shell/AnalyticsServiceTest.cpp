@@ -1,5 +1,5 @@
-#include "Shell/Analytics/AnalyticsService.h"
-#include "Shell/Analytics/AnalyticsEventFilter.h"
+#include "AppServices/Analytics/AnalyticsService.h"
+#include "AppServices/Analytics/AnalyticsEventFilter.h"
 #include "Support/ZavovozError.h"
 #include "TestSupport/FakeHttpServer.h"
 #include "TestSupport/TemporaryFolder.h"

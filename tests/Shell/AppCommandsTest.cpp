@@ -1,5 +1,5 @@
 #include "Shell/Commands/AppCommands.h"
-#include "Shell/Updates/UpdateController.h"
+#include "AppServices/Updates/UpdateController.h"
 
 #include <QAction>
 #include <QMainWindow>

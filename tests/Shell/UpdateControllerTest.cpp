@@ -1,6 +1,6 @@
-#include "Shell/Updates/UpdateController.h"
-#include "Shell/Updates/FeedUpdater.h"
-#include "Shell/Updates/UpdateNotices.h"
+#include "AppServices/Updates/UpdateController.h"
+#include "AppServices/Updates/FeedUpdater.h"
+#include "AppServices/Updates/UpdateNotices.h"
 #include "TestSupport/FakeHttpServer.h"
 #include "TestSupport/TemporaryFolder.h"
 

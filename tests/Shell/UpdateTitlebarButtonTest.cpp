@@ -1,9 +1,9 @@
-#include "Shell/Updates/UpdateTitlebarButton.h"
+#include "AppServices/Updates/UpdateTitlebarButton.h"
+#include "AppServices/Updates/UpdateController.h"
+#include "AppServices/Updates/UpdateTitlebarAccessory.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
 #include "Shell/Commands/AppCommands.h"
-#include "Shell/Updates/UpdateController.h"
-#include "Shell/Updates/UpdateTitlebarAccessory.h"
 
 #include <QCoreApplication>
 #include <QDir>

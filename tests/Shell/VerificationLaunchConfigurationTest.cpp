@@ -1,7 +1,7 @@
 // The verification arguments as a harness passes them: values, defaults and malformed input.
 
 #include "Shell/VerificationLaunchConfiguration.h"
-#include "Shell/LaunchKind.h"
+#include "AppServices/LaunchKind.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

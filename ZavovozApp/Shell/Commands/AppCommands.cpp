@@ -1,7 +1,7 @@
 #include "Shell/Commands/AppCommands.h"
 
-#include "Shell/Updates/UpdateController.h"
-#include "Shell/Updates/UpdateTitlebarAccessory.h"
+#include "AppServices/Updates/UpdateController.h"
+#include "AppServices/Updates/UpdateTitlebarAccessory.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -6,8 +6,8 @@
 // (none in self-check launches) the update item stands first and the update button sits at
 // the bar's right end. Owned by its window (a child QObject); main thread.
 
+#include "AppServices/ZavovozFocusedCommands.h"
 #include "Shell/Commands/ProjectWindowValue.h"
-#include "Shell/Commands/ZavovozFocusedCommands.h"
 
 #include <QList>
 #include <QObject>

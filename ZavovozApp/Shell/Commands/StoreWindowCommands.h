@@ -6,7 +6,7 @@
 // search field).
 // Pure construction; the closures run on the main thread and hold the store weakly.
 
-#include "Shell/Commands/ZavovozFocusedCommands.h"
+#include "AppServices/ZavovozFocusedCommands.h"
 
 namespace zavovoz {
 

@@ -1,4 +1,4 @@
-#include "Shell/Analytics/AnalyticsScreen.h"
+#include "AppServices/Analytics/AnalyticsScreen.h"
 
 namespace zavovoz {
 

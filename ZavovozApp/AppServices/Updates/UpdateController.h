@@ -5,7 +5,7 @@
 // makes the "Check for Updates..." menu item. Created first by the delegate and lives for the
 // whole process; main thread.
 
-#include "Shell/Updates/SoftwareUpdater.h"
+#include "AppServices/Updates/SoftwareUpdater.h"
 
 #include <QObject>
 #include <QString>

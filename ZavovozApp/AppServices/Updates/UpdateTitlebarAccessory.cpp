@@ -1,7 +1,7 @@
-#include "Shell/Updates/UpdateTitlebarAccessory.h"
+#include "AppServices/Updates/UpdateTitlebarAccessory.h"
 
-#include "Shell/Updates/UpdateController.h"
-#include "Shell/Updates/UpdateTitlebarButton.h"
+#include "AppServices/Updates/UpdateController.h"
+#include "AppServices/Updates/UpdateTitlebarButton.h"
 
 #include <QHBoxLayout>
 

@@ -1,6 +1,6 @@
-#include "Shell/Updates/FeedUpdater.h"
+#include "AppServices/Updates/FeedUpdater.h"
 
-#include "Shell/Updates/UpdateNotices.h"
+#include "AppServices/Updates/UpdateNotices.h"
 #include "Support/TextServices.h"
 
 #include <QJsonDocument>

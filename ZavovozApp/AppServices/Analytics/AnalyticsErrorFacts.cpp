@@ -1,4 +1,4 @@
-#include "Shell/Analytics/AnalyticsErrorFacts.h"
+#include "AppServices/Analytics/AnalyticsErrorFacts.h"
 
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Support/TransportError.h"

@@ -1,8 +1,8 @@
-#include "Shell/Updates/UpdateController.h"
+#include "AppServices/Updates/UpdateController.h"
 
-#include "Shell/LaunchKind.h"
-#include "Shell/Updates/FeedUpdater.h"
-#include "Shell/Updates/UpdateNotices.h"
+#include "AppServices/LaunchKind.h"
+#include "AppServices/Updates/FeedUpdater.h"
+#include "AppServices/Updates/UpdateNotices.h"
 
 #include <QAction>
 #include <QProcessEnvironment>

@@ -4,7 +4,7 @@
 // <host>/batch/ when enough have gathered or the flush interval passes. A failed upload keeps
 // its events for the next attempt (up to a bound). Owned by AnalyticsService; main thread.
 
-#include "Shell/Analytics/AnalyticsEvent.h"
+#include "AppServices/Analytics/AnalyticsEvent.h"
 
 #include <QList>
 #include <QObject>

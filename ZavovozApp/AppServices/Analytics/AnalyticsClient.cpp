@@ -1,4 +1,4 @@
-#include "Shell/Analytics/AnalyticsClient.h"
+#include "AppServices/Analytics/AnalyticsClient.h"
 
 #include "Support/Logging.h"
 #include "Support/UuidText.h"

@@ -1,4 +1,4 @@
-#include "Shell/Analytics/AnalyticsEventFilter.h"
+#include "AppServices/Analytics/AnalyticsEventFilter.h"
 
 #include "Support/TextServices.h"
 

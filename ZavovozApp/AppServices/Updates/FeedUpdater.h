@@ -7,7 +7,7 @@
 // checking from "ZavovozAutomaticallyChecksForUpdates" (on when absent). Owned by the
 // UpdateController; main thread.
 
-#include "Shell/Updates/SoftwareUpdater.h"
+#include "AppServices/Updates/SoftwareUpdater.h"
 
 #include <QUrl>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "Shell/Analytics/AnalyticsConfiguration.h"
+#include "AppServices/Analytics/AnalyticsConfiguration.h"
 
-#include "Shell/LaunchKind.h"
+#include "AppServices/LaunchKind.h"
 #include "Support/TextServices.h"
 
 #include <QSettings>

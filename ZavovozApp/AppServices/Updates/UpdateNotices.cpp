@@ -1,4 +1,4 @@
-#include "Shell/Updates/UpdateNotices.h"
+#include "AppServices/Updates/UpdateNotices.h"
 
 #include <QApplication>
 #include <QMessageBox>

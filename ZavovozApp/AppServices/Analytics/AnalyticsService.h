@@ -6,10 +6,10 @@
 // so every operation is then a no-op. One shared instance for the process (tests make their
 // own); main thread.
 
-#include "Shell/Analytics/AnalyticsConfiguration.h"
-#include "Shell/Analytics/AnalyticsErrorFacts.h"
-#include "Shell/Analytics/AnalyticsEvent.h"
-#include "Shell/Analytics/AnalyticsScreen.h"
+#include "AppServices/Analytics/AnalyticsConfiguration.h"
+#include "AppServices/Analytics/AnalyticsErrorFacts.h"
+#include "AppServices/Analytics/AnalyticsEvent.h"
+#include "AppServices/Analytics/AnalyticsScreen.h"
 
 #include <QJsonObject>
 #include <QMap>

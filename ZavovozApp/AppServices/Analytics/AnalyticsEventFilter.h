@@ -3,7 +3,7 @@
 // before-send filter that keeps only the allowed properties of the three event kinds and
 // drops every other event. Pure functions of their inputs; any thread.
 
-#include "Shell/Analytics/AnalyticsEvent.h"
+#include "AppServices/Analytics/AnalyticsEvent.h"
 
 #include <QJsonValue>
 #include <QStringView>

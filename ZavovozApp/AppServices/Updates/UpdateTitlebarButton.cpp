@@ -1,4 +1,4 @@
-#include "Shell/Updates/UpdateTitlebarButton.h"
+#include "AppServices/Updates/UpdateTitlebarButton.h"
 
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HoverAnimation.h"

@@ -1,7 +1,7 @@
-#include "Shell/Analytics/AnalyticsService.h"
+#include "AppServices/Analytics/AnalyticsService.h"
 
-#include "Shell/Analytics/AnalyticsClient.h"
-#include "Shell/Analytics/AnalyticsEventFilter.h"
+#include "AppServices/Analytics/AnalyticsClient.h"
+#include "AppServices/Analytics/AnalyticsEventFilter.h"
 #include "Support/UuidText.h"
 
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "Shell/LaunchKind.h"
+#include "AppServices/LaunchKind.h"
 
 #include <algorithm>
 #include <array>
