@@ -99,6 +99,13 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"eye", 0xe8f4 }, // visibility
     { u"eye.slash", 0xe8f5 }, // visibility_off
     { u"building.2", 0xe0af }, // business
+    { u"cloud", 0xe2bd }, // cloud
+    { u"person.crop.circle", 0xe853 }, // account_circle
+    { u"person.crop.circle.badge.exclamationmark", 0xf03e }, // no_accounts
+    { u"person.2", 0xe7ef }, // group
+    { u"rectangle.portrait.and.arrow.right", 0xe9ba }, // logout
+    { u"square.and.arrow.up", 0xe6b8 }, // ios_share
+    { u"doc.plaintext", 0xef42 }, // article
 };
 
 // Material glyphs sit inside a padded box; drawn at the label's size they look small next
