@@ -11,6 +11,8 @@
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "StartScreen/OnboardingCompletion.h"
 #include "StartScreen/SettingsView.h"
+#include "Store/Cloud/CloudAPIBaseURL.h"
+#include "Store/Cloud/StoreCloudAccount.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/LocalModelServices.h"
 
@@ -156,6 +158,42 @@ TEST_F(SettingsViewTest, TheDashboardPagesAndTheDataFolderOpenOnTheirOwnPaths)
     EXPECT_EQ(panels->folders.first(), QUrl::fromLocalFile(folder.filePath(QStringLiteral("AppData"))));
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("AppData"))).isDir());
     EXPECT_EQ(store->statusText(), QStringLiteral("Opened project library folder"));
+}
+
+TEST_F(SettingsViewTest, TheServiceAddressComesFromTheEnvironmentThenTheSettingsThenTheBuild)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> environment;
+        std::optional<QString> setting;
+        QUrl page;
+    };
+    const QUrl builtIn = CloudAPIBaseURL::defaultURL().resolved(QUrl(QStringLiteral("/dashboard/api-keys")));
+    const Case cases[] = {
+        { "environment first", QByteArray(" https://env.example/base \n"), QStringLiteral("https://set.example"),
+            QUrl(QStringLiteral("https://env.example/dashboard/api-keys")) },
+        { "a blank environment is passed over", QByteArray("  "), QStringLiteral("https://set.example/x?y=1"),
+            QUrl(QStringLiteral("https://set.example/dashboard/api-keys")) },
+        { "an unusable setting is passed over", std::nullopt, QStringLiteral("not a url"), builtIn },
+        { "nothing given", std::nullopt, std::nullopt, builtIn },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        if (test.environment)
+            qputenv(CloudAPIBaseURL::environmentVariable, *test.environment);
+        else
+            qunsetenv(CloudAPIBaseURL::environmentVariable);
+        QSettings settings;
+        if (test.setting)
+            settings.setValue(QLatin1String(CloudAPIBaseURL::settingsKey), *test.setting);
+        else
+            settings.remove(QLatin1String(CloudAPIBaseURL::settingsKey));
+        EXPECT_EQ(StoreCloudAccount::cloudWebPageURL(QStringLiteral("/dashboard/api-keys"), {}), test.page);
+    }
+    qunsetenv(CloudAPIBaseURL::environmentVariable);
+    EXPECT_EQ(StoreCloudAccount::cloudWebPageURL(
+                  QStringLiteral("/dashboard/profile"), { { QStringLiteral("from"), QStringLiteral("desktop app") } }),
+        CloudAPIBaseURL::defaultURL().resolved(QUrl(QStringLiteral("/dashboard/profile?from=desktop%20app"))));
 }
 
 TEST_F(SettingsViewTest, CancellingTheConfirmationDeletesNothing)
