@@ -4,6 +4,7 @@
 
 #include "StartScreenFixture.h"
 
+#include "AppServices/Updates/UpdateController.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "Persistence/Repository/ProjectRepository.h"
@@ -34,6 +35,23 @@ public:
     void shutdownWorker(std::function<void()> done) override { done(); }
     int cancels = 0;
     std::function<void()> ended;
+};
+
+class CountingUpdater final : public SoftwareUpdater {
+public:
+    explicit CountingUpdater(int& checks)
+        : m_checks(checks)
+    {
+    }
+    void start() override { }
+    bool isStarted() const override { return true; }
+    bool automaticallyChecksForUpdates() const override { return false; }
+    void checkForUpdateInformation() override { }
+    void checkForUpdates() override { ++m_checks; }
+    bool canCheckForUpdates() const override { return true; }
+
+private:
+    int& m_checks;
 };
 
 class SettingsViewTest : public StartScreenFixture {
@@ -194,6 +212,21 @@ TEST_F(SettingsViewTest, TheServiceAddressComesFromTheEnvironmentThenTheSettings
     EXPECT_EQ(StoreCloudAccount::cloudWebPageURL(
                   QStringLiteral("/dashboard/profile"), { { QStringLiteral("from"), QStringLiteral("desktop app") } }),
         CloudAPIBaseURL::defaultURL().resolved(QUrl(QStringLiteral("/dashboard/profile?from=desktop%20app"))));
+}
+
+TEST_F(SettingsViewTest, CheckForUpdatesStartsTheUsersOwnCheck)
+{
+    int checks = 0;
+    UpdateController updates({ QStringLiteral("zavovoz") },
+        [&](SoftwareUpdaterDelegate&) { return std::make_unique<CountingUpdater>(checks); });
+    SettingsPageInputs inputs;
+    inputs.store = store.get();
+    inputs.updateController = &updates;
+    SettingsView page(inputs);
+    showAt(page, { 720, 620 });
+    QTest::mouseClick(
+        page.findChild<SheetButton*>(QStringLiteral("settings-check-for-updates-button")), Qt::LeftButton);
+    EXPECT_EQ(checks, 1);
 }
 
 TEST_F(SettingsViewTest, CancellingTheConfirmationDeletesNothing)
