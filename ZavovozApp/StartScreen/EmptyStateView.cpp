@@ -86,6 +86,30 @@ QIcon symbolIcon(const QString& name)
     return QIcon(pixmap);
 }
 
+// "See all 8" with its arrow after the text, in the link colour.
+class SeeAllTemplatesButton final : public QAbstractButton {
+public:
+    SeeAllTemplatesButton()
+    {
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 2, 0, 2);
+        row->setSpacing(4);
+        auto* text = new SheetLabel(QStringLiteral("See all ") + QString::number(8), labelFont, linkPlum, this);
+        auto* arrow = new SafeSymbol(QStringLiteral("arrow.right"), {}, this);
+        arrow->setGlyphSize(11);
+        arrow->setColor(linkPlum);
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(text);
+        row->addWidget(arrow);
+        setAccessibleName(QStringLiteral("See all 8"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { }
+};
+
 } // namespace
 
 // The dashed accent outline shown while a file is dragged over the screen; it never takes the pointer.
@@ -126,6 +150,8 @@ EmptyStateView::EmptyStateView(SpreadsheetStore& store, UpdateController& update
 {
     setObjectName(QStringLiteral("start-screen"));
     setAcceptDrops(true);
+    // The screen itself holds the focus at first, so no card or field starts focused.
+    setFocusPolicy(Qt::ClickFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -328,9 +354,8 @@ QWidget* EmptyStateView::buildFirstStart()
     subtitle->setObjectName(QStringLiteral("start-screen-first-start-subtitle"));
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
-    subtitle->setMaximumWidth(440);
     heading->addWidget(title);
-    heading->addWidget(subtitle, 0, Qt::AlignHCenter);
+    heading->addWidget(centered(subtitle, 440, {}));
     column->addLayout(heading);
 
     auto* sections = new QWidget;
@@ -369,8 +394,7 @@ QWidget* EmptyStateView::buildFirstStart()
     templatesHeading->setSpacing(8);
     templatesHeading->addWidget(new SheetLabel(QStringLiteral("Templates"), bodyFont, primaryText));
     templatesHeading->addStretch(1);
-    auto* seeAll = new SheetButton(SheetButtonVariant::link, QStringLiteral("See all 8"));
-    seeAll->setSymbol(QStringLiteral("arrow.right"));
+    auto* seeAll = new SeeAllTemplatesButton;
     seeAll->setToolTip(QStringLiteral("Browse all templates"));
     seeAll->setObjectName(QStringLiteral("start-screen-templates-see-all"));
     connect(seeAll, &QAbstractButton::clicked, this, [this] { presentTemplates(); });
@@ -672,6 +696,13 @@ void EmptyStateView::dropEvent(QDropEvent* event)
                 m_actions.dropImportAction(url);
         },
         Qt::QueuedConnection);
+}
+
+void EmptyStateView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void EmptyStateView::paintEvent(QPaintEvent*)

@@ -51,6 +51,7 @@ GoogleSheetsImportSheet::GoogleSheetsImportSheet(
 {
     setWindowTitle(QStringLiteral("Import Google Sheet"));
     sheetLayout()->setContentsMargins(0, 0, 0, 0);
+    m_form->setFixedWidth(520);
 
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(24, 24, 24, 24);
@@ -197,6 +198,7 @@ void GoogleSheetsImportSheet::refresh()
     }
     if (m_errorMessage && !m_error) {
         m_error = new SheetInlineHint(*m_errorMessage, SheetInlineHint::Tone::warning, m_errorSlot);
+        m_error->textLabel()->setWordWrap(true);
         m_error->setObjectName(QStringLiteral("google-sheets-import-error"));
         m_errorSlot->layout()->addWidget(m_error);
     }

@@ -4,12 +4,14 @@
 #include "StartScreenFixture.h"
 
 #include "DesignSystem/Appearance.h"
+#include "ImportExport/GoogleSheets/GoogleSheetsImportError.h"
 #include "StartScreen/GoogleSheetsImportSheet.h"
 #include "StartScreen/ImportOptionsSheet.h"
 #include "StartScreen/TemplatesSheet.h"
 #include "Store/Models/ProjectLibraryModel.h"
 
 #include <QDir>
+#include <QLineEdit>
 
 namespace zavovoz::testing {
 namespace {
@@ -70,6 +72,29 @@ TEST_F(StartScreenGrabs, Screens)
     grabAll(QStringLiteral("google-sheets"), [&] {
         view->presentGoogleSheetsImport();
         return static_cast<QWidget*>(view->googleSheetsImportSheet());
+    });
+    grabAll(QStringLiteral("google-sheets-error"), [&] {
+        EmptyStateActions actions = storeActions();
+        actions.googleSheetsImportAction = [](const QString&, EmptyStateActions::Completion done) {
+            done(std::make_exception_ptr(GoogleSheetsImportError::requestFailed(
+                QStringLiteral("A Google Sheets import is already running. Wait for it to finish."))));
+        };
+        view->setActions(actions);
+        view->presentGoogleSheetsImport();
+        view->googleSheetsImportSheet()->urlField()->setText(
+            QStringLiteral("https://docs.google.com/spreadsheets/d/1Bxi"));
+        view->googleSheetsImportSheet()->submit();
+        return static_cast<QWidget*>(view->googleSheetsImportSheet());
+    });
+    grabAll(QStringLiteral("google-sheets-video-importing"), [&] {
+        auto* sheet = new GoogleSheetsImportSheet([](const QString&, EmptyStateActions::Completion) {},
+            QUrl(QStringLiteral("https://example.com/share-video")), {}, view.get());
+        sheet->urlField()->setText(QStringLiteral("https://docs.google.com/spreadsheets/d/1Bxi"));
+        sheet->present();
+        runEventLoop(30);
+        sheet->grab().save(m_folder + QStringLiteral("/google-sheets-video-form.png"));
+        sheet->submit();
+        return static_cast<QWidget*>(sheet);
     });
     identity.setHasLoadedInitialCloudData(false);
     grabAll(QStringLiteral("loading"), [&] { return view.get(); });
