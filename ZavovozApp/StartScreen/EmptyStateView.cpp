@@ -11,10 +11,10 @@
 #include "StartScreen/GoogleSheetsImportSheet.h"
 #include "StartScreen/ImportOptionsSheet.h"
 #include "StartScreen/ProjectBrowserSections.h"
+#include "StartScreen/SettingsMenuButton.h"
 #include "StartScreen/StartCloudStatusControl.h"
 #include "StartScreen/StartOptionCard.h"
 #include "StartScreen/StartScreenImportProgressOverlay.h"
-#include "StartScreen/StartScreenPlaceholders.h"
 #include "StartScreen/StartScreenSkeleton.h"
 #include "StartScreen/StartScreenTheme.h"
 #include "StartScreen/StartSearchField.h"
@@ -287,6 +287,12 @@ void EmptyStateView::presentTemplates()
 
 // --- building the content ---
 
+QWidget* EmptyStateView::accountMenu(QWidget* parent)
+{
+    return new SettingsMenuButton(
+        m_store, SettingsMenuButton::ExportActions::hidden, m_actions.settingsAction, 188, parent);
+}
+
 void EmptyStateView::rebuild()
 {
     m_browserHost = nullptr;
@@ -325,7 +331,7 @@ QWidget* EmptyStateView::buildTrailingControls(QWidget* parent, bool includeAcco
     if (m_updateController.availableVersion())
         row->addWidget(new UpdateTitlebarAccessory(m_updateController, {}, *controls));
     if (includeAccountMenu)
-        row->addWidget(new AccountMenuPlaceholder(m_actions.settingsAction, controls));
+        row->addWidget(accountMenu(controls));
     return controls;
 }
 
@@ -501,7 +507,7 @@ QWidget* EmptyStateView::buildHeaderBar(bool withSearch)
     }
     row->addWidget(buildNewProjectMenu(bar));
     row->addWidget(new StartCloudStatusControl(m_inputs.cloudStatus, m_actions.cloudSetupAction, bar));
-    row->addWidget(new AccountMenuPlaceholder(m_actions.settingsAction, bar));
+    row->addWidget(accountMenu(bar));
     return centered(bar, contentMaxWidth, QMargins(32, 28, 32, 0));
 }
 

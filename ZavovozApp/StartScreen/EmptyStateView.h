@@ -107,6 +107,7 @@ private:
     QWidget* buildHeaderBar(bool withSearch);
     QWidget* buildTrailingControls(QWidget* parent, bool includeAccountMenu);
     QWidget* buildNewProjectMenu(QWidget* parent);
+    QWidget* accountMenu(QWidget* parent);
     QWidget* buildBrowserContent();
     void refreshBrowser();
     void setDropTargeted(bool targeted);

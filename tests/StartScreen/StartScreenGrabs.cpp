@@ -1,7 +1,7 @@
 // Saves PNG grabs of the start screen and its sheets for a person to look at, light and dark,
 // at the window's default and minimum size. Runs only when ZAVOVOZ_GRAB_DIR names a folder.
 
-#include "StartScreenFixture.h"
+#include "EmptyStateFixture.h"
 
 #include "DesignSystem/Appearance.h"
 #include "ImportExport/GoogleSheets/GoogleSheetsImportError.h"
@@ -16,7 +16,7 @@
 namespace zavovoz::testing {
 namespace {
 
-class StartScreenGrabs : public StartScreenFixture {
+class StartScreenGrabs : public EmptyStateFixture {
 protected:
     void SetUp() override
     {
@@ -24,12 +24,12 @@ protected:
         if (m_folder.isEmpty())
             GTEST_SKIP() << "ZAVOVOZ_GRAB_DIR is not set";
         QDir().mkpath(m_folder);
-        StartScreenFixture::SetUp();
+        EmptyStateFixture::SetUp();
     }
     void TearDown() override
     {
         if (!m_folder.isEmpty())
-            StartScreenFixture::TearDown();
+            EmptyStateFixture::TearDown();
         Appearance::instance().setMode(AppearanceMode::light);
     }
     // Every appearance and window size: `prepare` builds the screen, `target` says what to grab.

@@ -1,4 +1,4 @@
-#include "StartScreenFixture.h"
+#include "EmptyStateFixture.h"
 
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
@@ -24,7 +24,7 @@
 namespace zavovoz::testing {
 namespace {
 
-class StartScreenSheetsTest : public StartScreenFixture {
+class StartScreenSheetsTest : public EmptyStateFixture {
 protected:
     QString writeCSV(const QString& name)
     {
