@@ -15,6 +15,19 @@ namespace zavovoz {
 
 namespace {
 
+// The scrolled page: the page colour under everything, also where the content ends.
+class PageBackground final : public QWidget {
+public:
+    PageBackground() { Appearance::repaintOnChange(this); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), DesignTokens::appBackground.resolved());
+    }
+};
+
 constexpr int columnMaximumWidth = 920;
 constexpr int sidePadding = 48;
 
@@ -90,8 +103,7 @@ OnboardingView::OnboardingView(
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    auto* page = new QWidget();
-    page->setAutoFillBackground(false);
+    auto* page = new PageBackground();
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(sidePadding, 52, sidePadding, 32);
     pageLayout->setSpacing(0);
@@ -149,12 +161,9 @@ OnboardingView::OnboardingView(
     column->addLayout(m_cardsLayout);
     column->addStretch(1);
 
-    pageLayout->addStretch(1);
-    pageLayout->addWidget(m_column, 1000);
-    pageLayout->addStretch(1);
+    pageLayout->addWidget(m_column);
     setWidget(page);
     viewport()->setAutoFillBackground(false);
-    page->setAttribute(Qt::WA_TranslucentBackground);
     arrangeCards();
     Appearance::repaintOnChange(this);
     Appearance::repaintOnChange(viewport());
@@ -185,8 +194,12 @@ QWidget* OnboardingView::makeCard(
 
 void OnboardingView::arrangeCards()
 {
-    // The column's width once the page padding is taken off, at most the column's maximum.
+    // The column is centred: the page's side padding takes what the column cannot.
     const int available = qMin(columnMaximumWidth, viewport()->width() - 2 * sidePadding);
+    if (QLayout* page = widget() ? widget()->layout() : nullptr) {
+        const int extra = qMax(0, viewport()->width() - 2 * sidePadding - available);
+        page->setContentsMargins(sidePadding + extra / 2, 52, sidePadding + extra - extra / 2, 32);
+    }
     m_sideBySide = available >= sideBySideWidth;
     if (m_sideBySide) {
         m_cardsLayout->setDirection(QBoxLayout::LeftToRight);
@@ -206,19 +219,17 @@ void OnboardingView::arrangeCards()
             card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         }
     }
+    // Laid out again at once, so the page never shows a frame of the old arrangement.
+    if (QLayout* page = widget() ? widget()->layout() : nullptr) {
+        page->invalidate();
+        page->activate();
+    }
 }
 
 void OnboardingView::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
     arrangeCards();
-}
-
-void OnboardingView::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), DesignTokens::appBackground.resolved());
-    QScrollArea::paintEvent(event);
 }
 
 } // namespace zavovoz

@@ -25,12 +25,26 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace zavovoz {
 
 namespace {
+
+// The scrolled page: the page colour under everything, also where the content ends.
+class PageBackground final : public QWidget {
+public:
+    PageBackground() { Appearance::repaintOnChange(this); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), DesignTokens::appBackground.resolved());
+    }
+};
 
 constexpr int columnMaximumWidth = 680;
 
@@ -112,14 +126,12 @@ SettingsView::~SettingsView()
 
 QWidget* SettingsView::makeContent()
 {
-    auto* page = new QWidget();
-    page->setAttribute(Qt::WA_TranslucentBackground);
+    auto* page = new PageBackground();
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
 
     auto* frame = new QWidget(page);
-    frame->setMaximumWidth(columnMaximumWidth + 2 * 48);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(48, 48, 48, 32);
     column->setSpacing(24);
@@ -137,9 +149,7 @@ QWidget* SettingsView::makeContent()
     column->addWidget(makeAdvancedSection());
     column->addStretch(1);
 
-    pageLayout->addStretch(1);
-    pageLayout->addWidget(frame, 1000);
-    pageLayout->addStretch(1);
+    pageLayout->addWidget(frame);
     return page;
 }
 
@@ -329,11 +339,14 @@ void SettingsView::startDataReset()
     });
 }
 
-void SettingsView::paintEvent(QPaintEvent* event)
+void SettingsView::resizeEvent(QResizeEvent* event)
 {
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), DesignTokens::appBackground.resolved());
-    QScrollArea::paintEvent(event);
+    QScrollArea::resizeEvent(event);
+    // The padded column is centred: the page's sides take what it cannot.
+    if (QLayout* page = widget() ? widget()->layout() : nullptr) {
+        const int extra = qMax(0, viewport()->width() - columnMaximumWidth - 2 * 48);
+        page->setContentsMargins(extra / 2, 0, extra - extra / 2, 0);
+    }
 }
 
 } // namespace zavovoz
