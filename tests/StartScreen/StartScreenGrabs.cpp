@@ -11,7 +11,9 @@
 #include "Store/Models/ProjectLibraryModel.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QMimeData>
 
 namespace zavovoz::testing {
 namespace {
@@ -103,6 +105,13 @@ TEST_F(StartScreenGrabs, Screens)
     grabAll(QStringLiteral("projects"), [&] { return view.get(); });
     teamMember();
     grabAll(QStringLiteral("projects-signed-in"), [&] { return view.get(); });
+    grabAll(QStringLiteral("projects-drop-target"), [&] {
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(folder.filePath(QStringLiteral("People.csv"))) });
+        QDragEnterEvent enter(view->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(view.get())->event(&enter);
+        return view.get();
+    });
     store->projectLibrary().setProjectImportProgress(ProjectImportProgress {
         QStringLiteral("Importing file"), QStringLiteral("Importing People.csv"), QString(), std::nullopt });
     grabAll(QStringLiteral("import-progress"), [&] { return view.get(); });
