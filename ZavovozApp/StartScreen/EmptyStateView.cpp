@@ -28,12 +28,14 @@
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -74,6 +76,21 @@ QScrollArea* hiddenIndicatorScroll(QWidget* content)
     content->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
     return scroll;
+}
+
+// A new content fades in over the standard animation; the effect goes once it is opaque.
+void fadeIn(QWidget* page)
+{
+    auto* effect = new QGraphicsOpacityEffect(page);
+    effect->setOpacity(0);
+    page->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", page);
+    fade->setDuration(DesignTokens::panelAnimation.milliseconds);
+    fade->setEasingCurve(DesignTokens::panelAnimation.easing());
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QIcon symbolIcon(const QString& name)
@@ -295,13 +312,16 @@ QWidget* EmptyStateView::accountMenu(QWidget* parent)
 
 void EmptyStateView::rebuild()
 {
+    const Content next = content();
+    const bool contentChanges = m_page && next != m_pageContent;
+    m_pageContent = next;
     m_browserHost = nullptr;
     m_dropHint = nullptr;
     if (m_page) {
         m_page->hide();
         m_page->deleteLater();
     }
-    switch (content()) {
+    switch (next) {
     case Content::firstStart:
         m_page = buildFirstStart();
         break;
@@ -313,6 +333,8 @@ void EmptyStateView::rebuild()
         break;
     }
     layout()->addWidget(m_page);
+    if (contentChanges)
+        fadeIn(m_page);
     m_dropOutline->raise();
     if (m_progressOverlay)
         m_progressOverlay->raise();

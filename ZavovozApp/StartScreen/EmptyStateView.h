@@ -127,6 +127,7 @@ private:
     QPointer<TemplatesSheet> m_templates;
 
     QWidget* m_page = nullptr; // the current content, rebuilt when the inputs change
+    Content m_pageContent = Content::firstStart; // which content m_page shows
     QWidget* m_browserHost = nullptr; // the populated state's list area, refreshed while searching
     QWidget* m_dropHint = nullptr;
     DropOutline* m_dropOutline = nullptr;

@@ -174,6 +174,12 @@ void GoogleSheetsImportSheet::submit()
     });
 }
 
+void GoogleSheetsImportSheet::reject()
+{
+    if (!m_isImporting)
+        StartSheet::reject();
+}
+
 void GoogleSheetsImportSheet::finishImport(std::exception_ptr failure)
 {
     if (!failure) {
