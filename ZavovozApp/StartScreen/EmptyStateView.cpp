@@ -205,7 +205,7 @@ void EmptyStateView::setSearchText(const QString& text)
     if (text == m_searchText)
         return;
     m_searchText = text;
-    if (auto* field = findChild<StartSearchField*>())
+    if (auto* field = m_page ? m_page->findChild<StartSearchField*>() : nullptr)
         field->setText(text);
     refreshBrowser();
 }
@@ -357,40 +357,8 @@ QWidget* EmptyStateView::buildTrailingControls(QWidget* parent, bool includeAcco
     return controls;
 }
 
-QWidget* EmptyStateView::buildFirstStart()
+QLayout* EmptyStateView::buildStartSection()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("start-screen-first-start"));
-    auto* stack = new QGridLayout(page);
-    stack->setContentsMargins(0, 0, 0, 0);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(32, 56, 32, 32);
-    column->setSpacing(24);
-
-    auto* heading = new QVBoxLayout;
-    heading->setSpacing(8);
-    auto* title = new SheetLabel(QStringLiteral("All your workflows in one workspace"), heroTitleFont, primaryText);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    // "This computer", not "this Mac": the sentence describes the machine it runs on.
-    auto* subtitle
-        = new SheetLabel(isConnected() ? QStringLiteral("Start a new project to organize your work.")
-                                       : QStringLiteral("No account needed - your projects stay on this computer."),
-            bodyFont, secondaryText);
-    subtitle->setObjectName(QStringLiteral("start-screen-first-start-subtitle"));
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setWordWrap(true);
-    heading->addWidget(title);
-    heading->addWidget(centered(subtitle, 440, {}));
-    column->addLayout(heading);
-
-    auto* sections = new QWidget;
-    auto* sectionsColumn = new QVBoxLayout(sections);
-    sectionsColumn->setContentsMargins(0, 0, 0, 0);
-    sectionsColumn->setSpacing(24);
-
     auto* start = new QVBoxLayout;
     start->setSpacing(12);
     start->addWidget(new SheetLabel(QStringLiteral("Start"), bodyFont, primaryText));
@@ -414,8 +382,11 @@ QWidget* EmptyStateView::buildFirstStart()
                                              QStringLiteral("start-screen-zad-card") },
         m_actions.startWithZadAction));
     start->addLayout(cards);
-    sectionsColumn->addLayout(start);
+    return start;
+}
 
+QLayout* EmptyStateView::buildTemplatesSection()
+{
     auto* templates = new QVBoxLayout;
     templates->setSpacing(12);
     auto* templatesHeading = new QHBoxLayout;
@@ -462,7 +433,46 @@ QWidget* EmptyStateView::buildFirstStart()
         grid->addWidget(card, int(index / 2), int(index % 2));
     }
     templates->addLayout(grid);
-    sectionsColumn->addLayout(templates);
+    return templates;
+}
+
+QWidget* EmptyStateView::buildFirstStart()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("start-screen-first-start"));
+    auto* stack = new QGridLayout(page);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(32, 56, 32, 32);
+    column->setSpacing(24);
+
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(8);
+    auto* title = new SheetLabel(QStringLiteral("All your workflows in one workspace"), heroTitleFont, primaryText);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    // "This computer", not "this Mac": the sentence describes the machine it runs on.
+    auto* subtitle
+        = new SheetLabel(isConnected() ? QStringLiteral("Start a new project to organize your work.")
+                                       : QStringLiteral("No account needed - your projects stay on this computer."),
+            bodyFont, secondaryText);
+    subtitle->setObjectName(QStringLiteral("start-screen-first-start-subtitle"));
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setWordWrap(true);
+    heading->addWidget(title);
+    heading->addWidget(centered(subtitle, 440, {}));
+    column->addLayout(heading);
+
+    auto* sections = new QWidget;
+    auto* sectionsColumn = new QVBoxLayout(sections);
+    sectionsColumn->setContentsMargins(0, 0, 0, 0);
+    sectionsColumn->setSpacing(24);
+
+    sectionsColumn->addLayout(buildStartSection());
+
+    sectionsColumn->addLayout(buildTemplatesSection());
 
     column->addWidget(centered(sections, 560, {}));
     column->addStretch(1);

@@ -18,8 +18,7 @@
 #include <QWidget>
 #include <optional>
 
-class QScrollArea;
-class QStackedLayout;
+class QLayout;
 
 namespace zavovoz {
 
@@ -102,6 +101,8 @@ private:
 
     void rebuild();
     QWidget* buildFirstStart();
+    QLayout* buildStartSection();
+    QLayout* buildTemplatesSection();
     QWidget* buildLoading();
     QWidget* buildPopulated();
     QWidget* buildHeaderBar(bool withSearch);
