@@ -1,8 +1,11 @@
 #pragma once
 // The cloud side of a workspace test's store: an identity service the test signs in and out,
 // and a bridge that records what the window asks of the cloud and holds the move's
-// completion until the test answers it. A store on a real library file in a temporary folder.
+// completion until the test answers it. A store on a real library file in a temporary folder,
+// and an updater that stays quiet.
 
+#include "AppServices/Updates/SoftwareUpdater.h"
+#include "AppServices/Updates/UpdateController.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/CloudSignIn.h"
@@ -14,6 +17,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -68,6 +72,21 @@ private:
     CloudState& m_cloud;
 };
 
+// An updater that never finds anything by itself; tests announce updates to the controller.
+class IdleUpdater final : public SoftwareUpdater {
+public:
+    void start() override { }
+    bool isStarted() const override { return false; }
+    bool automaticallyChecksForUpdates() const override { return false; }
+    void checkForUpdateInformation() override { }
+    void checkForUpdates() override { }
+    bool canCheckForUpdates() const override { return false; }
+    static UpdateController::UpdaterFactory factory()
+    {
+        return [](SoftwareUpdaterDelegate&) { return std::make_unique<IdleUpdater>(); };
+    }
+};
+
 // A store whose cloud side is the two fakes above.
 struct CloudTestStore {
     CloudTestStore()
@@ -98,6 +117,18 @@ struct CloudTestStore {
         account.organizationName = QStringLiteral("Acme");
         account.onboardingComplete = true;
         return account;
+    }
+    // A stored starter project named `name`, opened and wholly loaded; false when it did not load.
+    bool openStarterProject(const QString& name)
+    {
+        const QUuid id = repository->createStarterProject(name);
+        store->openProject(id, QStringLiteral("Opened project"));
+        return QTest::qWaitFor(
+            [&] {
+                return store->activeProjectID() == id && !store->isFullWorkbookLoading()
+                    && store->workbook().activeSheet().recordsLoaded();
+            },
+            30000);
     }
     void openCloudProject(bool canManage, bool canEdit = true)
     {

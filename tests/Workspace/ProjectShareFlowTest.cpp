@@ -100,6 +100,7 @@ TEST_F(ProjectShareFlowTest, ConfirmingTheMoveFollowsTheAccount)
             local.identity.setCloudAccount(account);
         }
         ProjectShareFlow subject(*local.store);
+        const int refreshesBefore = local.bridge->accountRefreshes;
         subject.shareActiveProject();
         subject.confirmMoveToCloud();
         EXPECT_EQ(subject.state(), c.expected) << int(c.account);
@@ -109,7 +110,7 @@ TEST_F(ProjectShareFlowTest, ConfirmingTheMoveFollowsTheAccount)
             EXPECT_EQ(request->nextIntent, shareIntent);
         }
         EXPECT_EQ(subject.pendingShareRetryAfterCloudRefresh(), c.retryFlag) << int(c.account);
-        EXPECT_EQ(local.bridge->accountRefreshes, c.accountRefreshes) << int(c.account);
+        EXPECT_EQ(local.bridge->accountRefreshes - refreshesBefore, c.accountRefreshes) << int(c.account);
         EXPECT_EQ(local.bridge->moves, c.moves) << int(c.account);
     }
 }
@@ -139,6 +140,7 @@ TEST_F(ProjectShareFlowTest, ASignedOutShareSignsInThenMovesAndOpensTheInviteVie
     EXPECT_EQ(flow->state().kind, Kind::signingIn);
 
     cloud.identity.setCloudAccount(CloudTestStore::readyAccount());
+    yield();
     EXPECT_EQ(flow->state().kind, Kind::uploading);
     ASSERT_EQ(bridge().moves, 1);
     bridge().moveCompletion(std::nullopt);
@@ -153,8 +155,10 @@ TEST_F(ProjectShareFlowTest, APendingAccountStateRetriesTheConfirmationOnceItLoa
     flow->confirmMoveToCloud();
     EXPECT_EQ(flow->state().kind, Kind::confirmingMove);
 
+    // The refresh marks the state loaded before its account lands; the retry waits for both.
     cloud.identity.setHasLoadedInitialCloudData(true);
     cloud.identity.setCloudAccount(CloudTestStore::readyAccount());
+    yield();
     EXPECT_EQ(flow->state().kind, Kind::uploading);
     EXPECT_FALSE(flow->pendingShareRetryAfterCloudRefresh());
     EXPECT_EQ(bridge().moves, 1);
@@ -246,6 +250,7 @@ TEST_F(ProjectShareFlowTest, CancellingTheSetupWaitStopsTheShare)
     ASSERT_EQ(flow->state().kind, Kind::signingIn);
     flow->dismiss();
     cloud.identity.setCloudAccount(CloudTestStore::readyAccount());
+    yield();
     EXPECT_EQ(flow->state().kind, Kind::idle);
     EXPECT_EQ(bridge().moves, 0);
 }

@@ -46,16 +46,21 @@ ProjectShareFlow::ProjectShareFlow(
     connect(&m_moveWatchdog, &QTimer::timeout, this, [this] { endUnreportedMove(moveNotReportedMessage()); });
 
     // The window's handlers of cloud changes: the retry after the account state has loaded
-    // first, then the continuation after a sign-in.
+    // first, then the continuation after a sign-in. They run a turn later, once an account
+    // refresh has set all it sets: a state marked loaded a moment before its account arrives
+    // must not read as a failed load.
     CloudIdentityModel& identity = store.cloudIdentity();
-    connect(&identity, &CloudIdentityModel::cloudAccountChanged, this, [this] {
-        retryShareAfterCloudRefreshIfNeeded();
-        continueShareAfterSignIn();
-    });
+    connect(
+        &identity, &CloudIdentityModel::cloudAccountChanged, this,
+        [this] {
+            retryShareAfterCloudRefreshIfNeeded();
+            continueShareAfterSignIn();
+        },
+        Qt::QueuedConnection);
     for (auto signal : { &CloudIdentityModel::hasLoadedInitialCloudDataChanged,
              &CloudIdentityModel::cloudAccountLoadErrorMessageChanged,
              &CloudIdentityModel::cloudInitializationUnavailableChanged })
-        connect(&identity, signal, this, &ProjectShareFlow::retryShareAfterCloudRefreshIfNeeded);
+        connect(&identity, signal, this, &ProjectShareFlow::retryShareAfterCloudRefreshIfNeeded, Qt::QueuedConnection);
 
     // A move whose project went away never reports: the sheet must not stay on it.
     connect(&store, &SpreadsheetStore::hasActiveDocumentChanged, this, [this] {

@@ -88,6 +88,7 @@ void ProjectShareSheet::rebuildBody()
 {
     if (m_body) {
         m_body->hide();
+        m_body->setParent(nullptr);
         m_body->deleteLater();
         m_body = nullptr;
     }
