@@ -132,6 +132,8 @@ void CloudStatusBanner::arrange(int width)
     m_content->setStretchFactor(m_message, wide ? 0 : 1);
     m_content->setStretchFactor(m_gap, wide ? 1 : 0);
     m_buttonRow->setSizePolicy(wide ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Wide, the message keeps its one-line width; it only wraps in the narrow arrangement.
+    m_message->setMinimumWidth(wide ? 20 + spacing + std::max(oneLineWidth(m_title), oneLineWidth(m_detail)) : 0);
     updateGeometry();
 }
 

@@ -67,7 +67,11 @@ WorkspaceTopBar::WorkspaceTopBar(SpreadsheetStore& store, ZavovozNavigationCoord
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(16);
-    row->addStretch(1);
+    // The two side columns share the room alike whatever they hold, so the control stays in
+    // the middle of the bar.
+    auto* leading = new QWidget(this);
+    leading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(leading, 1);
 
     m_sections = new SheetSegmentedControl(
         { { sectionValue(SpreadsheetWorkspaceSection::data), QStringLiteral("Tables") },
@@ -91,6 +95,7 @@ WorkspaceTopBar::WorkspaceTopBar(SpreadsheetStore& store, ZavovozNavigationCoord
     m_trailing->setContentsMargins(0, 0, 0, 0);
     m_trailing->setSpacing(12);
     m_trailing->addStretch(1);
+    trailing->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(trailing, 1);
 
     m_updateBadge = new UpdateTitlebarAccessory(updates, { 82, 28, 22 }, *trailing);
