@@ -61,7 +61,6 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"lock", 0xe897 }, // lock
     { u"lock.open", 0xe898 }, // lock_open
     { u"icloud.and.arrow.down", 0xe2c0 }, // cloud_download
-    { u"person.crop.circle.badge.exclamationmark", 0xf03e }, // no_accounts
     { u"shield.checkered", 0xe8e8 }, // verified_user
     // Navigation and disclosure.
     { u"chevron.left", 0xe5cb }, // chevron_left
@@ -103,6 +102,13 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"eye", 0xe8f4 }, // visibility
     { u"eye.slash", 0xe8f5 }, // visibility_off
     { u"building.2", 0xe0af }, // business
+    { u"cloud", 0xe2bd }, // cloud
+    { u"person.crop.circle", 0xe853 }, // account_circle
+    { u"person.crop.circle.badge.exclamationmark", 0xf03e }, // no_accounts
+    { u"person.2", 0xe7ef }, // group
+    { u"rectangle.portrait.and.arrow.right", 0xe9ba }, // logout
+    { u"square.and.arrow.up", 0xe6b8 }, // ios_share
+    { u"doc.plaintext", 0xef42 }, // article
 };
 
 // Material glyphs sit inside a padded box; drawn at the label's size they look small next
