@@ -27,7 +27,7 @@ protected:
     testing::CloudTestStore cloud;
     QWidget window;
     ProjectShareFlow flow { *cloud.store };
-    ProjectShareSheet sheet { flow, *cloud.store, &window };
+    ProjectShareSheet sheet { flow, *cloud.store, {}, &window };
 };
 
 TEST_F(ProjectShareSheetTest, ConfirmingWhileSignedOutClosesTheSheetBeforeTheSignInOpens)

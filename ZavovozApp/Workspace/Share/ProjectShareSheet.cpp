@@ -12,7 +12,7 @@
 namespace zavovoz {
 
 ProjectShareSheet::ProjectShareSheet(
-    ProjectShareFlow& flow, SpreadsheetStore& store, QWidget* parent, InviteViewFactory makeInviteView)
+    ProjectShareFlow& flow, SpreadsheetStore& store, InviteViewFactory makeInviteView, QWidget* parent)
     : QDialog(parent)
     , m_flow(flow)
     , m_store(store)

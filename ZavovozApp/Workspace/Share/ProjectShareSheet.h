@@ -21,8 +21,9 @@ class ProjectShareSheet : public QDialog {
 public:
     using InviteViewFactory = std::function<QWidget*(SpreadsheetStore&, std::function<void()> dismissAction)>;
 
+    // An empty `makeInviteView` shows the start screen area's CloudProjectShareView.
     ProjectShareSheet(
-        ProjectShareFlow& flow, SpreadsheetStore& store, QWidget* parent, InviteViewFactory makeInviteView = {});
+        ProjectShareFlow& flow, SpreadsheetStore& store, InviteViewFactory makeInviteView, QWidget* parent);
 
     // The body shown now, or null while the flow is idle.
     QWidget* body() const { return m_body; }
