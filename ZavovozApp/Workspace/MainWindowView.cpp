@@ -1,0 +1,496 @@
+#include "Workspace/MainWindowView.h"
+
+#include "AppServices/Analytics/AnalyticsService.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/Surfaces/SheetClickAwayDialog.h"
+#include "DesignSystem/Toasts/FileExportToastView.h"
+#include "DesignSystem/Toasts/SheetToastStack.h"
+#include "DesignSystem/Toasts/SheetToastView.h"
+#include "Model/Workbook.h"
+#include "StartScreen/OnboardingCompletion.h"
+#include "Store/Cloud/StoreEditGate.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Models/StoreToasts.h"
+#include "Store/Services/ZavovozNotificationCenter.h"
+#include "Store/Undo/UndoManager.h"
+#include "Workspace/MainWindowPlaceholders.h"
+#include "Workspace/WorkspaceSplitView.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSettings>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zavovoz {
+
+namespace {
+
+// Every main view of the process, so that a change of the shared onboarding flag reaches the
+// other windows at once.
+QList<QPointer<MainWindowView>>& liveViews()
+{
+    static QList<QPointer<MainWindowView>> views;
+    return views;
+}
+
+std::unique_ptr<QSettings> openSettings(const QString& file)
+{
+    return file.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+} // namespace
+
+MainWindowView::MainWindowView(
+    SpreadsheetStore& store, UpdateController* updateController, QWidget* parent, const QString& settingsFile)
+    : QWidget(parent)
+    , m_store(store)
+    , m_updateController(updateController)
+    , m_settingsFile(settingsFile)
+    , m_undoManager(std::make_unique<UndoManager>())
+{
+    setObjectName(QStringLiteral("main-window-view"));
+    setMinimumSize(0, 0);
+    Appearance::repaintOnChange(this);
+    liveViews().append(this);
+    readOnboardingFlag();
+
+    m_layout = new QStackedLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_toasts = SheetToastStack::stack(store, this);
+    m_recordDialogPresenter = new SheetClickAwayDialog(this);
+    m_recordDialogPresenter->setObjectName(QStringLiteral("record-dialog"));
+    connect(m_recordDialogPresenter, &SheetClickAwayDialog::dismissed, this, [this] { m_recordDialog.reset(); });
+
+    connect(&store, &SpreadsheetStore::hasActiveDocumentChanged, this, [this] {
+        // A project that opens ends the assistant's page; its phase stays.
+        if (m_store.hasActiveDocument())
+            m_isShowingZadStart = false;
+        linkNavigation();
+        refreshRoute();
+    });
+    connect(&store, &SpreadsheetStore::alertMessageChanged, this, &MainWindowView::showAlert);
+    connect(&store, &SpreadsheetStore::workbookChanged, this, &MainWindowView::syncNavigationIfWorkspace);
+    connect(&store.gridSession(), &GridSessionModel::workspaceSectionChanged, this,
+        &MainWindowView::syncNavigationIfWorkspace);
+    connect(&store.gridSession(), &GridSessionModel::selectedAutomationIDChanged, this,
+        &MainWindowView::syncNavigationIfWorkspace);
+    connect(&store.cloudSession(), &CloudSessionModel::cloudAuthPresentationChanged, this,
+        &MainWindowView::cloudAuthPresentationChanged);
+    m_hadCloudAuthPresentation = store.cloudSession().cloudAuthPresentation().has_value();
+    CloudIdentityModel& identity = store.cloudIdentity();
+    for (auto signal : { &CloudIdentityModel::cloudAccountChanged, &CloudIdentityModel::hasLoadedInitialCloudDataChanged,
+             &CloudIdentityModel::cloudAccountLoadErrorMessageChanged,
+             &CloudIdentityModel::cloudInitializationUnavailableChanged })
+        connect(&identity, signal, this, &MainWindowView::cloudAccessPolicyChanged);
+    observeNotifications();
+
+    linkNavigation();
+    refreshRoute();
+    showAlert();
+}
+
+MainWindowView::~MainWindowView()
+{
+    liveViews().removeAll(QPointer<MainWindowView>(this));
+    liveViews().removeAll(QPointer<MainWindowView>());
+    if (m_store.nativeUndoManager() == m_undoManager.get())
+        m_store.setNativeUndoManager(nullptr);
+}
+
+WorkspaceSplitView* MainWindowView::workspace() const
+{
+    return m_route == MainWindowRoute::workspace ? qobject_cast<WorkspaceSplitView*>(m_screen.data()) : nullptr;
+}
+
+QMessageBox* MainWindowView::alert() const { return m_alert.data(); }
+QDialog* MainWindowView::localAISetupSheet() const { return m_localAISheet.data(); }
+
+// --- window state ---
+
+void MainWindowView::readOnboardingFlag()
+{
+    const std::unique_ptr<QSettings> settings = openSettings(m_settingsFile);
+    m_hasCompletedOnboarding = zavovoz::hasCompletedOnboarding(*settings);
+}
+
+void MainWindowView::setHasCompletedOnboarding(bool completed)
+{
+    {
+        const std::unique_ptr<QSettings> settings = openSettings(m_settingsFile);
+        zavovoz::setHasCompletedOnboarding(*settings, completed);
+    }
+    for (const QPointer<MainWindowView>& view : liveViews()) {
+        if (!view || view->m_settingsFile != m_settingsFile)
+            continue;
+        view->m_hasCompletedOnboarding = completed;
+        view->refreshRoute();
+    }
+}
+
+void MainWindowView::assumeOnboardingCompleted()
+{
+    m_hasCompletedOnboarding = true;
+    refreshRoute();
+}
+
+void MainWindowView::setShowingSettingsPage(bool showing)
+{
+    if (m_isShowingSettingsPage == showing)
+        return;
+    m_isShowingSettingsPage = showing;
+    refreshRoute();
+}
+
+void MainWindowView::setShowingLocalAISetup(bool showing)
+{
+    if (m_showingLocalAISetup == showing)
+        return;
+    m_showingLocalAISetup = showing;
+    presentLocalAISetup();
+}
+
+// --- the screen ---
+
+void MainWindowView::refreshRoute()
+{
+    const MainWindowRoute route = selectMainWindowRoute(
+        { m_isShowingSettingsPage, m_hasCompletedOnboarding, m_store.hasActiveDocument(), m_isShowingZadStart });
+    if (m_screen && route == m_route)
+        return;
+    m_route = route;
+    delete m_screen.data();
+    m_screen = makeScreen(route);
+    m_layout->addWidget(m_screen);
+    m_layout->setCurrentWidget(m_screen);
+    m_toasts->raise();
+    m_recordDialogPresenter->raise();
+    if (route == MainWindowRoute::onboarding)
+        AnalyticsService::shared().trackScreen(AnalyticsScreen::onboarding);
+    if (route == MainWindowRoute::startScreen) {
+        m_store.opening().scheduleDeferredStartScreenRefresh();
+        AnalyticsService::shared().trackScreen(AnalyticsScreen::startScreen);
+    }
+    emit routeChanged();
+}
+
+QWidget* MainWindowView::makeScreen(MainWindowRoute route)
+{
+    switch (route) {
+    case MainWindowRoute::settingsPage:
+        return makeSettingsPage();
+    case MainWindowRoute::onboarding:
+        return makeOnboarding();
+    case MainWindowRoute::workspace:
+        return makeWorkspace();
+    case MainWindowRoute::zadStartPage:
+        return makeZadStartPage();
+    case MainWindowRoute::startScreen:
+        break;
+    }
+    return makeStartScreen();
+}
+
+QWidget* MainWindowView::makeWorkspace()
+{
+    auto* split = new WorkspaceSplitView(m_store, m_navigation, true, nullptr, nullptr,
+        [self = QPointer<MainWindowView>(this)](const RecordEditorMode& mode) {
+            if (self)
+                self->openRecordDialog(mode);
+        });
+    return split;
+}
+
+QWidget* MainWindowView::makeStartScreen()
+{
+    QPointer<MainWindowView> self(this);
+    auto act = [self](void (MainWindowView::*member)()) {
+        return [self, member] {
+            if (self)
+                (self.data()->*member)();
+        };
+    };
+    return new MainWindowPlaceholder(QStringLiteral("start-screen"), QStringLiteral("Zavovoz"),
+        QStringLiteral("Start a new project or open one."),
+        { { QStringLiteral("New project"), act(&MainWindowView::createBlankProjectCommand) },
+            { QStringLiteral("Open..."), [self] {
+                 if (self)
+                     self->focusedCommands().openDocument();
+             } },
+            { QStringLiteral("Start with Zad"), act(&MainWindowView::startWithZad) },
+            { QStringLiteral("Settings"), [self] {
+                 if (self)
+                     self->setShowingSettingsPage(true);
+             } } });
+}
+
+QWidget* MainWindowView::makeOnboarding()
+{
+    QPointer<MainWindowView> self(this);
+    return new MainWindowPlaceholder(QStringLiteral("onboarding"), QStringLiteral("Welcome to Zavovoz"),
+        QStringLiteral("Build small databases that work like spreadsheets."),
+        { { QStringLiteral("Continue for free"), [self] {
+               if (self)
+                   self->continueFree();
+           } },
+            { QStringLiteral("Start with Cloud"), [self] {
+                 if (self)
+                     self->startCloud();
+             } } });
+}
+
+QWidget* MainWindowView::makeSettingsPage()
+{
+    QPointer<MainWindowView> self(this);
+    return new MainWindowPlaceholder(QStringLiteral("settings-page"), QStringLiteral("Settings"),
+        QStringLiteral("The settings page is not available yet."),
+        { { QStringLiteral("Close"), [self] {
+               if (self)
+                   self->closeSettingsPage();
+           } } });
+}
+
+QWidget* MainWindowView::makeZadStartPage()
+{
+    QPointer<MainWindowView> self(this);
+    return new MainWindowPlaceholder(QStringLiteral("zad-start-page"), QStringLiteral("Start with Zad"),
+        QStringLiteral("The assistant is not available in this version."),
+        { { QStringLiteral("Back"), [self] {
+               if (self)
+                   self->exitZadProjectFlow();
+           } } });
+}
+
+void MainWindowView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), DesignTokens::appBackground.resolved());
+}
+
+// --- navigation and undo ---
+
+void MainWindowView::linkNavigation()
+{
+    if (m_store.hasActiveDocument()) {
+        m_navigation.setStore(&m_store);
+        m_navigation.syncWithStore(m_store);
+    } else {
+        m_navigation.reset();
+    }
+}
+
+void MainWindowView::syncNavigationIfWorkspace()
+{
+    if (m_route == MainWindowRoute::workspace && m_store.hasActiveDocument())
+        m_navigation.syncWithStore(m_store);
+}
+
+void MainWindowView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The manager keeps at most UndoManager::levelsOfUndo (100) steps.
+    m_store.setNativeUndoManager(m_undoManager.get());
+    linkNavigation();
+}
+
+// --- notifications after a sign-in ---
+
+void MainWindowView::observeNotifications()
+{
+    ZavovozNotificationCenter& center = ZavovozNotificationCenter::defaultCenter();
+    center.addObserver(ZavovozNotificationCenter::showSettingsPageNotification(), this, [this](QObject* object) {
+        if (concernsThisWindow(object))
+            showSettingsPageAfterSignIn();
+    });
+    center.addObserver(
+        ZavovozNotificationCenter::resumeActiveProjectShareNotification(), this, [this](QObject* object) {
+            if (concernsThisWindow(object))
+                resumeShareAfterSignIn();
+        });
+}
+
+bool MainWindowView::concernsThisWindow(QObject* object) const
+{
+    // An object that is no store at all names no other window.
+    auto* store = qobject_cast<SpreadsheetStore*>(object);
+    return !store || store == &m_store;
+}
+
+void MainWindowView::showSettingsPageAfterSignIn()
+{
+    if (m_store.cloudSession().cloudAuthPresentation())
+        m_pendingShowSettingsAfterCloudAuth = true;
+    else
+        setShowingSettingsPage(true);
+}
+
+void MainWindowView::resumeShareAfterSignIn()
+{
+    if (m_store.cloudSession().cloudAuthPresentation())
+        m_pendingShareResumeAfterCloudAuth = true;
+    else
+        resumeActiveProjectShare();
+}
+
+void MainWindowView::resumeActiveProjectShare()
+{
+    // Only a share that this window started and left waiting for a sign-in goes on: a link or
+    // sign-in from elsewhere never moves a project to the cloud by itself.
+    CloudSessionModel& session = m_store.cloudSession();
+    if (!session.isShareResumePending())
+        return;
+    session.setIsShareResumePending(false);
+    if (!m_store.hasActiveDocument()) {
+        m_store.toasts().showCloudToast(QStringLiteral("Open a project to share it."), ZavovozCloudToast::Tone::info);
+        return;
+    }
+    emit activeProjectShareResumed();
+}
+
+void MainWindowView::cloudAuthPresentationChanged()
+{
+    const bool presented = m_store.cloudSession().cloudAuthPresentation().has_value();
+    const bool closed = m_hadCloudAuthPresentation && !presented;
+    m_hadCloudAuthPresentation = presented;
+    if (closed)
+        runActionsAfterCloudAuth();
+}
+
+void MainWindowView::runActionsAfterCloudAuth()
+{
+    if (!m_pendingShowSettingsAfterCloudAuth && !m_pendingShareResumeAfterCloudAuth)
+        return;
+    const bool showSettings = m_pendingShowSettingsAfterCloudAuth;
+    m_pendingShowSettingsAfterCloudAuth = false;
+    m_pendingShareResumeAfterCloudAuth = false;
+    // After the panel has gone; when both were pending only the settings page opens.
+    QTimer::singleShot(0, this, [this, showSettings] {
+        if (showSettings)
+            setShowingSettingsPage(true);
+        else
+            resumeActiveProjectShare();
+    });
+}
+
+void MainWindowView::cloudAccessPolicyChanged()
+{
+    if (m_isShowingZadStart && !isCloudAccountReady()) {
+        m_isShowingZadStart = false;
+        refreshRoute();
+    }
+}
+
+bool MainWindowView::isCloudAccountReady() const
+{
+    const std::optional<ZavovozCloudAccount>& account = m_store.editGate().cloudAccessPolicy().account;
+    return account && account->onboardingComplete && !account->onboardingRequired
+        && account->organizationName.has_value();
+}
+
+// --- alert, record dialog, Local AI sheet ---
+
+void MainWindowView::showAlert()
+{
+    const std::optional<QString>& message = m_store.alertMessage();
+    if (!message) {
+        if (m_alert)
+            m_alert->close();
+        return;
+    }
+    if (m_alert) {
+        m_alert->setText(*message);
+        return;
+    }
+    m_alert = new QMessageBox(QMessageBox::Information, QStringLiteral("Notice"), *message, QMessageBox::Ok, this);
+    m_alert->setObjectName(QStringLiteral("notice-alert"));
+    // However the alert goes, a message still set goes with it, so it can be shown again later.
+    connect(m_alert, &QDialog::finished, this, [this, alert = m_alert] {
+        if (alert)
+            alert->deleteLater();
+        if (m_alert == alert)
+            m_alert = nullptr;
+        if (m_store.alertMessage())
+            m_store.setAlertMessage(std::nullopt);
+    });
+    m_alert->open();
+}
+
+void MainWindowView::openRecordDialog(const RecordEditorMode& mode)
+{
+    const WorkspaceRecordDialog dialog { mode };
+    if (m_recordDialog && m_recordDialog->id() == dialog.id())
+        return;
+    m_recordDialog = dialog;
+    presentRecordDialog();
+}
+
+void MainWindowView::dismissRecordDialog()
+{
+    m_recordDialog.reset();
+    m_recordDialogPresenter->dismiss();
+}
+
+void MainWindowView::presentRecordDialog()
+{
+    if (!m_recordDialog) {
+        m_recordDialogPresenter->dismiss();
+        return;
+    }
+    QPointer<MainWindowView> self(this);
+    const bool editing = m_recordDialog->mode.kind() == RecordEditorMode::Kind::edit;
+    auto* content = new MainWindowPlaceholder(QStringLiteral("record-editor"),
+        editing ? QStringLiteral("Record") : QStringLiteral("New record"),
+        QStringLiteral("The record editor is not available yet."),
+        { { QStringLiteral("Close"), [self] {
+               if (self)
+                   self->dismissRecordDialog();
+           } } });
+    content->setProperty("dialogID", m_recordDialog->id());
+    content->setMinimumSize(420, 240);
+    m_recordDialogPresenter->present(content);
+    m_recordDialogPresenter->raise();
+}
+
+void MainWindowView::presentLocalAISetup()
+{
+    if (!m_showingLocalAISetup) {
+        if (m_localAISheet)
+            m_localAISheet->close();
+        return;
+    }
+    if (m_localAISheet)
+        return;
+    m_localAISheet = new QDialog(this);
+    m_localAISheet->setObjectName(QStringLiteral("local-ai-setup"));
+    m_localAISheet->setWindowTitle(QStringLiteral("Local AI"));
+    m_localAISheet->setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(m_localAISheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<MainWindowView> self(this);
+    layout->addWidget(new MainWindowPlaceholder(QStringLiteral("local-ai-setup-content"), QStringLiteral("Local AI"),
+        QStringLiteral("Setting up local models is not available yet."),
+        { { QStringLiteral("Close"), [self] {
+               if (self)
+                   self->setShowingLocalAISetup(false);
+           } } },
+        m_localAISheet));
+    m_localAISheet->resize(520, 360);
+    connect(m_localAISheet, &QDialog::finished, this, [this, sheet = m_localAISheet] {
+        if (sheet)
+            sheet->deleteLater();
+        if (m_localAISheet == sheet)
+            m_localAISheet = nullptr;
+        m_showingLocalAISetup = false;
+    });
+    m_localAISheet->open();
+    AnalyticsService::shared().trackScreen(AnalyticsScreen::localAISetup);
+}
+
+} // namespace zavovoz

@@ -1,0 +1,180 @@
+#pragma once
+// The root view of a project window. It chooses which of five screens fills the window (the
+// settings page, first-run onboarding, the open project's workspace, the assistant's start
+// page, the start screen; the first that applies wins), presents the window's record dialog,
+// Local AI sheet, "Notice" alert and toasts, links the navigation coordinator and the undo
+// manager to the store, follows the sign-in follow-up notifications meant for its own store,
+// and makes the window's menu commands and the actions it hands to its screens.
+// The onboarding flag lives in the settings and is shared by every window of the process.
+// Made by the project window, which owns it; the store and the update controller outlive it;
+// main thread only.
+
+#include "AppServices/ZavovozFocusedCommands.h"
+#include "Workspace/MainWindowRoute.h"
+#include "Workspace/RecordEditorMode.h"
+#include "Workspace/ZadProjectFlowValues.h"
+#include "Workspace/ZavovozNavigationCoordinator.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QMessageBox;
+class QDialog;
+class QSettings;
+class QStackedLayout;
+
+namespace zavovoz {
+
+class SheetClickAwayDialog;
+class SheetToastStack;
+class SpreadsheetStore;
+class UndoManager;
+class UpdateController;
+class WorkspaceSplitView;
+struct StartScreenItem;
+
+class MainWindowView : public QWidget {
+    Q_OBJECT
+public:
+    // `updateController` may be null (self-check launches have none). `settingsFile` names the
+    // settings that hold the onboarding flag; the application's own settings when empty.
+    MainWindowView(SpreadsheetStore& store, UpdateController* updateController, QWidget* parent = nullptr,
+        const QString& settingsFile = {});
+    ~MainWindowView() override;
+
+    SpreadsheetStore& store() const { return m_store; }
+    ZavovozNavigationCoordinator& navigation() { return m_navigation; }
+    UndoManager& undoManager() const { return *m_undoManager; }
+
+    // --- the screen ---
+    MainWindowRoute route() const { return m_route; }
+    // The widget of the current screen; the workspace while the route is workspace.
+    QWidget* screen() const { return m_screen; }
+    WorkspaceSplitView* workspace() const;
+
+    // --- window state ---
+    bool hasCompletedOnboarding() const { return m_hasCompletedOnboarding; }
+    // Written to the settings; every window of the process follows.
+    void setHasCompletedOnboarding(bool completed);
+    // This window only, nothing written: an automated launch shows the screens past onboarding.
+    void assumeOnboardingCompleted();
+    bool isShowingSettingsPage() const { return m_isShowingSettingsPage; }
+    void setShowingSettingsPage(bool showing);
+    bool isShowingLocalAISetup() const { return m_showingLocalAISetup; }
+    void setShowingLocalAISetup(bool showing);
+    bool isShowingZadStart() const { return m_isShowingZadStart; }
+    ZadFlowPhase zadPhase() const { return m_zadPhase; }
+    const std::optional<QUuid>& zadSessionID() const { return m_zadSessionID; }
+    bool isPendingShowSettingsAfterCloudAuth() const { return m_pendingShowSettingsAfterCloudAuth; }
+    bool isPendingShareResumeAfterCloudAuth() const { return m_pendingShareResumeAfterCloudAuth; }
+
+    // --- the record dialog ---
+    const std::optional<WorkspaceRecordDialog>& recordDialog() const { return m_recordDialog; }
+    // A dialog of another id replaces the one shown; the same id keeps it.
+    void openRecordDialog(const RecordEditorMode& mode);
+    void dismissRecordDialog();
+    SheetClickAwayDialog* recordDialogPresenter() const { return m_recordDialogPresenter; }
+    // Null while no alert is up.
+    QMessageBox* alert() const;
+    QDialog* localAISetupSheet() const;
+    SheetToastStack* toasts() const { return m_toasts; }
+
+    // --- commands and actions (MainWindowViewCommands.cpp) ---
+    // The menu's record; its closures do nothing once this view is gone.
+    ZavovozFocusedCommands focusedCommands();
+    // Only while a project is open.
+    void showWorkspaceSection(WorkspaceRoute route);
+    void createBlankProjectCommand();
+    void createSalesCRMProjectCommand();
+    void createProjectTrackerProjectCommand();
+    // Onboarding: both mark it done; the cloud start then asks for the sign-in.
+    void continueFree();
+    void startCloud();
+    // The settings page: close, and close then start afresh.
+    void closeSettingsPage();
+    void resetForFreshStartAfterDataRemoval();
+    // The onboarding flag, the settings page, the sheets, the sign-in follow-ups and the
+    // record dialog back to their first state; the assistant's fields and the coordinator stay.
+    void resetForFreshStart();
+    // The start screen's actions for saved projects.
+    void openSavedProject(const StartScreenItem& item);
+    void deleteSavedProject(const StartScreenItem& item);
+    void retrySavedProject(const StartScreenItem& item);
+    void dropImport(const QUrl& url);
+    // Leads the user on to the cloud: account refresh, sign-in or setup, as the account needs.
+    void openCloudStatus();
+    // With a ready account the assistant's page from its first phase; else the cloud status.
+    void startWithZad();
+    void exitZadProjectFlow();
+    static QString zadUnavailableMessage(const std::optional<QString>& blockedReason);
+    static QString zadClarificationMessage(const QList<ZadClarificationAnswer>& answers);
+    // The account is there, onboarded, and belongs to an organisation.
+    bool isCloudAccountReady() const;
+
+    // The share of the open project goes on when this window's share flow left one waiting
+    // for a sign-in; otherwise nothing happens.
+    void resumeActiveProjectShare();
+
+signals:
+    void routeChanged();
+    // The share flow that this window left waiting goes on with the open project.
+    void activeProjectShareResumed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refreshRoute();
+    QWidget* makeScreen(MainWindowRoute route);
+    QWidget* makeWorkspace();
+    QWidget* makeStartScreen();
+    QWidget* makeOnboarding();
+    QWidget* makeSettingsPage();
+    QWidget* makeZadStartPage();
+    void linkNavigation();
+    void syncNavigationIfWorkspace();
+    void observeNotifications();
+    bool concernsThisWindow(QObject* object) const;
+    void showSettingsPageAfterSignIn();
+    void resumeShareAfterSignIn();
+    void cloudAuthPresentationChanged();
+    void runActionsAfterCloudAuth();
+    void cloudAccessPolicyChanged();
+    void showAlert();
+    void presentRecordDialog();
+    void presentLocalAISetup();
+    void readOnboardingFlag();
+
+    SpreadsheetStore& m_store;
+    UpdateController* m_updateController;
+    QString m_settingsFile;
+    ZavovozNavigationCoordinator m_navigation;
+    std::unique_ptr<UndoManager> m_undoManager;
+
+    bool m_hasCompletedOnboarding = false;
+    bool m_showingLocalAISetup = false;
+    bool m_pendingShowSettingsAfterCloudAuth = false;
+    bool m_pendingShareResumeAfterCloudAuth = false;
+    bool m_isShowingSettingsPage = false;
+    bool m_isShowingZadStart = false;
+    ZadFlowPhase m_zadPhase = ZadFlowPhase::idle;
+    std::optional<QUuid> m_zadSessionID;
+    std::optional<WorkspaceRecordDialog> m_recordDialog;
+    bool m_hadCloudAuthPresentation = false;
+
+    QStackedLayout* m_layout = nullptr;
+    MainWindowRoute m_route = MainWindowRoute::startScreen;
+    QPointer<QWidget> m_screen;
+    SheetToastStack* m_toasts = nullptr;
+    SheetClickAwayDialog* m_recordDialogPresenter = nullptr;
+    QPointer<QMessageBox> m_alert;
+    QPointer<QDialog> m_localAISheet;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,164 @@
+// The closures a project window hands to its menus and screens, and the two texts of the
+// assistant's project flow.
+#include "Workspace/MainWindowView.h"
+
+#include "Store/Cloud/CloudBridge.h"
+#include "Store/Cloud/StoreEditGate.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DocumentCreation.h"
+#include "Store/Lifecycle/FileExport.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+
+#include <QStringList>
+
+namespace zavovoz {
+
+ZavovozFocusedCommands MainWindowView::focusedCommands()
+{
+    // A menu may outlive its window's view by an event.
+    QPointer<MainWindowView> self(this);
+    auto onView = [self](std::function<void(MainWindowView&)> act) {
+        return [self, act = std::move(act)] {
+            if (self)
+                act(*self);
+        };
+    };
+    ZavovozFocusedCommands commands;
+    commands.newProject = onView([](MainWindowView& view) { view.createBlankProjectCommand(); });
+    commands.openDocument = onView([](MainWindowView& view) { view.store().creation().chooseFileForNewProject(); });
+    commands.exportCSV = onView([](MainWindowView& view) { view.store().fileExport().exportActiveTable(); });
+    commands.exportXLSX = onView([](MainWindowView& view) { view.store().fileExport().exportActiveTableAsXLSX(); });
+    commands.showSettings = onView([](MainWindowView& view) { view.setShowingSettingsPage(true); });
+    commands.showLocalAISetup = onView([](MainWindowView& view) { view.setShowingLocalAISetup(true); });
+    // Running and cancelling local AI stay empty (their items disabled) until local AI exists.
+    commands.showTablesWorkspace
+        = onView([](MainWindowView& view) { view.showWorkspaceSection(WorkspaceRoute::tables); });
+    commands.showAutomationsWorkspace
+        = onView([](MainWindowView& view) { view.showWorkspaceSection(WorkspaceRoute::automations); });
+    commands.focusSearch = onView([](MainWindowView& view) {
+        if (const std::function<void()>& focus = view.navigation().requestSearchFocus())
+            focus();
+    });
+    return commands;
+}
+
+void MainWindowView::showWorkspaceSection(WorkspaceRoute route)
+{
+    if (!m_store.hasActiveDocument())
+        return;
+    m_navigation.selectWorkspace(route);
+}
+
+// The store names, opens and reports each project, and ignores a command while a project
+// opens or another is being created.
+void MainWindowView::createBlankProjectCommand() { m_store.creation().createBlankProject(); }
+void MainWindowView::createSalesCRMProjectCommand() { m_store.creation().createSalesCRMProject(); }
+void MainWindowView::createProjectTrackerProjectCommand() { m_store.creation().createProjectTrackerProject(); }
+
+void MainWindowView::continueFree() { setHasCompletedOnboarding(true); }
+
+void MainWindowView::startCloud()
+{
+    setHasCompletedOnboarding(true);
+    m_store.cloudBridge().presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt);
+}
+
+void MainWindowView::closeSettingsPage() { setShowingSettingsPage(false); }
+
+void MainWindowView::resetForFreshStartAfterDataRemoval()
+{
+    setShowingSettingsPage(false);
+    resetForFreshStart();
+}
+
+void MainWindowView::resetForFreshStart()
+{
+    m_isShowingSettingsPage = false;
+    setShowingLocalAISetup(false);
+    m_pendingShowSettingsAfterCloudAuth = false;
+    m_pendingShareResumeAfterCloudAuth = false;
+    dismissRecordDialog();
+    // Last, so that the one new evaluation shows onboarding.
+    setHasCompletedOnboarding(false);
+    refreshRoute();
+}
+
+void MainWindowView::openSavedProject(const StartScreenItem& item) { m_store.openStartScreenItem(item); }
+
+void MainWindowView::deleteSavedProject(const StartScreenItem& item) { m_store.deleteProject(item); }
+
+void MainWindowView::retrySavedProject(const StartScreenItem& item)
+{
+    // Only a cloud project has a background save to retry, and the cloud side that records
+    // failed saves does not exist yet: nothing to do for any row.
+    Q_UNUSED(item);
+}
+
+void MainWindowView::dropImport(const QUrl& url) { m_store.creation().importFileAsNewProject(url); }
+
+void MainWindowView::openCloudStatus()
+{
+    const ZavovozCloudAccessPolicy policy = m_store.editGate().cloudAccessPolicy();
+    CloudBridge& bridge = m_store.cloudBridge();
+    const bool pending = !policy.account && !policy.hasLoadedAccountState;
+    const bool failed = !policy.account && (policy.accountLoadErrorMessage || policy.cloudConnectivityUnavailable);
+    if (policy.hasAuthenticatedSession && (pending || failed)) {
+        bridge.refreshCloudAccount();
+        return;
+    }
+    if (!policy.account) {
+        bridge.presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt);
+        return;
+    }
+    if (!isCloudAccountReady()) {
+        bridge.presentCloudAuth(ZavovozCloudAuthPresentationMode::setup, std::nullopt);
+        return;
+    }
+    bridge.refreshCloudAccount();
+}
+
+void MainWindowView::startWithZad()
+{
+    if (!isCloudAccountReady()) {
+        openCloudStatus();
+        return;
+    }
+    m_zadPhase = ZadFlowPhase::idle;
+    m_zadSessionID.reset();
+    m_isShowingZadStart = true;
+    refreshRoute();
+}
+
+void MainWindowView::exitZadProjectFlow()
+{
+    m_isShowingZadStart = false;
+    m_zadPhase = ZadFlowPhase::idle;
+    m_zadSessionID.reset();
+    refreshRoute();
+}
+
+QString MainWindowView::zadUnavailableMessage(const std::optional<QString>& blockedReason)
+{
+    if (blockedReason == QStringLiteral("ai_not_enabled"))
+        return QStringLiteral("Zad is not enabled for this environment.");
+    if (blockedReason == QStringLiteral("model_unavailable"))
+        return QStringLiteral(
+            "Zad's project model is not available right now. Try again after the Cloud model setup is updated.");
+    if (blockedReason == QStringLiteral("project_limit_reached"))
+        return QStringLiteral(
+            "You've created all your Zad projects for this month. The limit resets at the start of next month.");
+    return QStringLiteral("Zad is not available for this account right now.");
+}
+
+QString MainWindowView::zadClarificationMessage(const QList<ZadClarificationAnswer>& answers)
+{
+    if (answers.isEmpty())
+        return QString();
+    QStringList lines;
+    for (const ZadClarificationAnswer& answer : answers)
+        lines.append(zadClarificationLine(answer));
+    return QStringLiteral("Clarifications:\n") + lines.join(QLatin1Char('\n'));
+}
+
+} // namespace zavovoz

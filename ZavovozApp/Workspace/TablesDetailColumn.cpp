@@ -1,0 +1,90 @@
+#include "Workspace/TablesDetailColumn.h"
+
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "Workspace/MainWindowPlaceholders.h"
+#include "Workspace/ProjectOpeningView.h"
+#include "Workspace/ZavovozNavigationCoordinator.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace zavovoz {
+
+namespace {
+
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+        Appearance::repaintOnChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), DesignTokens::border.resolved());
+    }
+};
+
+} // namespace
+
+TablesDetailColumn::TablesDetailColumn(SpreadsheetStore& store, ZavovozNavigationCoordinator& navigation,
+    ZavovozViewRouter::OpenRecordEditor openRecordEditor, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_navigation(navigation)
+    , m_openRecordEditor(std::move(openRecordEditor))
+{
+    setObjectName(QStringLiteral("tables-detail-column"));
+    setMinimumWidth(0);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_viewControlBar = new MainWindowPlaceholderStrip(QStringLiteral("view-control-bar"), QString(), 44, this);
+    m_layout->addWidget(m_viewControlBar);
+    m_layout->addWidget(new Divider(this));
+
+    connect(&store.projectLibrary(), &ProjectLibraryModel::isProjectOpeningChanged, this,
+        &TablesDetailColumn::showContent);
+    connect(&navigation, &ZavovozNavigationCoordinator::tablesSelectionChanged, this,
+        &TablesDetailColumn::followSelection);
+    showContent();
+}
+
+ProjectOpeningView* TablesDetailColumn::openingView() const { return m_openingView.data(); }
+
+void TablesDetailColumn::showContent()
+{
+    const bool opening = m_store.projectLibrary().isProjectOpening();
+    m_viewControlBar->setEnabled(!opening);
+    if (opening) {
+        delete m_router.data();
+        if (!m_openingView) {
+            m_openingView = new ProjectOpeningView(this);
+            m_layout->addWidget(m_openingView, 1);
+        }
+        return;
+    }
+    delete m_openingView.data();
+    if (!m_router) {
+        const TablesNavigationSelection& selection = m_navigation.tablesSelection();
+        m_router = new ZavovozViewRouter(m_store, selection.tableID, selection.viewID, m_openRecordEditor, this);
+        m_layout->addWidget(m_router, 1);
+    }
+}
+
+void TablesDetailColumn::followSelection()
+{
+    if (!m_router)
+        return;
+    const TablesNavigationSelection& selection = m_navigation.tablesSelection();
+    m_router->setSelection(selection.tableID, selection.viewID);
+}
+
+} // namespace zavovoz

@@ -1,0 +1,332 @@
+// The main window's routing, handlers and commands on real widgets and a real store.
+#include "Workspace/MainWindowView.h"
+
+#include "DesignSystem/Surfaces/SheetClickAwayDialog.h"
+#include "Grid/SpreadsheetGridRepresentable.h"
+#include "StartScreen/OnboardingCompletion.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Services/ZavovozNotificationCenter.h"
+#include "Workspace/MainWindowPlaceholders.h"
+#include "Workspace/TablesDetailColumn.h"
+#include "Workspace/WorkspaceSplitView.h"
+#include "WorkspaceFixture.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace zavovoz::testing {
+namespace {
+
+class MainWindowViewTest : public WorkspaceFixture {
+protected:
+    void TearDown() override
+    {
+        view.reset();
+        WorkspaceFixture::TearDown();
+    }
+
+    QString settingsFile() const { return folder.filePath(QStringLiteral("settings.ini")); }
+    void completeOnboarding()
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        setHasCompletedOnboarding(settings, true);
+    }
+    void showView()
+    {
+        view = std::make_unique<MainWindowView>(*store, nullptr, nullptr, settingsFile());
+        view->resize(1180, 760);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    void click(const QString& button) const
+    {
+        auto* placeholder = qobject_cast<MainWindowPlaceholder*>(view->screen());
+        ASSERT_NE(placeholder, nullptr);
+        QAbstractButton* target = placeholder->button(button);
+        ASSERT_NE(target, nullptr) << button.toStdString();
+        QTest::mouseClick(target, Qt::LeftButton);
+    }
+    void presentSignIn()
+    {
+        store->cloudSession().setCloudAuthPresentation(
+            ZavovozCloudAuthPresentation { QUuid::createUuid(), ZavovozCloudAuthPresentationMode::signIn, {} });
+    }
+    static ZavovozCloudAccount readyAccount()
+    {
+        ZavovozCloudAccount account;
+        account.userEmail = QStringLiteral("ada@example.com");
+        account.organizationName = QStringLiteral("Analytical");
+        account.onboardingComplete = true;
+        return account;
+    }
+
+    std::unique_ptr<MainWindowView> view;
+};
+
+TEST_F(MainWindowViewTest, OnboardingComesFirstThenTheOpenProjectsWorkspace)
+{
+    openProject();
+    showView();
+    EXPECT_EQ(view->route(), MainWindowRoute::onboarding);
+
+    click(QStringLiteral("Continue for free"));
+    EXPECT_EQ(view->route(), MainWindowRoute::workspace);
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    EXPECT_TRUE(hasCompletedOnboarding(settings));
+
+    // The workspace shows the active table's grid, and the coordinator follows the store.
+    WorkspaceSplitView* workspace = view->workspace();
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_NE(qobject_cast<SpreadsheetGridRepresentable*>(workspace->tablesDetail()->router()->content()), nullptr);
+    EXPECT_EQ(view->navigation().store(), store.get());
+    EXPECT_EQ(view->navigation().tablesSelection(), (TablesNavigationSelection { clientsID, allViewID }));
+    EXPECT_EQ(store->nativeUndoManager(), &view->undoManager());
+
+    store->gridSession().setWorkspaceSection(SpreadsheetWorkspaceSection::automations);
+    EXPECT_EQ(view->navigation().workspace(), WorkspaceRoute::automations);
+}
+
+TEST_F(MainWindowViewTest, TheSettingsPageWinsUntilItIsClosed)
+{
+    showView();
+    EXPECT_EQ(view->route(), MainWindowRoute::onboarding);
+    view->focusedCommands().showSettings();
+    EXPECT_EQ(view->route(), MainWindowRoute::settingsPage);
+
+    completeOnboarding();
+    openProject();
+    EXPECT_EQ(view->route(), MainWindowRoute::settingsPage);
+    click(QStringLiteral("Close"));
+    EXPECT_EQ(view->route(), MainWindowRoute::onboarding);
+    view->continueFree();
+    EXPECT_EQ(view->route(), MainWindowRoute::workspace);
+}
+
+TEST_F(MainWindowViewTest, OnboardingIsSharedByTheWindowsOfOneSettingsFile)
+{
+    showView();
+    MainWindowView other(*store, nullptr, nullptr, settingsFile());
+    EXPECT_EQ(other.route(), MainWindowRoute::onboarding);
+    view->continueFree();
+    EXPECT_EQ(other.route(), MainWindowRoute::startScreen);
+}
+
+TEST_F(MainWindowViewTest, ClosingTheProjectResetsTheCoordinatorAndShowsTheStartScreen)
+{
+    completeOnboarding();
+    openProject();
+    showView();
+    view->navigation().selectWorkspace(WorkspaceRoute::automations);
+    bool closed = false;
+    store->closeActiveDocument([&](bool done) { closed = done; });
+    ASSERT_TRUE(waitFor([&] { return closed; }));
+    EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
+    EXPECT_EQ(view->navigation().store(), nullptr);
+    EXPECT_EQ(view->navigation().workspace(), WorkspaceRoute::tables);
+}
+
+TEST_F(MainWindowViewTest, SignInFollowUpsOfAnotherStoreAreDroppedAndOwnOnesWaitForThePanel)
+{
+    completeOnboarding();
+    showView();
+    CloudIdentityModel otherIdentity;
+    SpreadsheetStore other(*repository, false, otherIdentity);
+    ZavovozNotificationCenter& center = ZavovozNotificationCenter::defaultCenter();
+    QSignalSpy resumed(view.get(), &MainWindowView::activeProjectShareResumed);
+
+    center.post(ZavovozNotificationCenter::showSettingsPageNotification(), &other);
+    EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
+    // No object, or an object that is not a store, concerns every window.
+    center.post(ZavovozNotificationCenter::showSettingsPageNotification(), nullptr);
+    EXPECT_EQ(view->route(), MainWindowRoute::settingsPage);
+    view->closeSettingsPage();
+
+    // Both arrive while the sign-in panel is up: after it closes only the settings page opens.
+    store->cloudSession().setIsShareResumePending(true);
+    presentSignIn();
+    center.post(ZavovozNotificationCenter::showSettingsPageNotification(), store.get());
+    center.post(ZavovozNotificationCenter::resumeActiveProjectShareNotification(), store.get());
+    EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
+    EXPECT_TRUE(view->isPendingShowSettingsAfterCloudAuth());
+    store->cloudSession().setCloudAuthPresentation(std::nullopt);
+    EXPECT_FALSE(view->isPendingShowSettingsAfterCloudAuth());
+    EXPECT_FALSE(view->isPendingShareResumeAfterCloudAuth());
+    ASSERT_TRUE(waitFor([&] { return view->route() == MainWindowRoute::settingsPage; }));
+    EXPECT_EQ(resumed.count(), 0);
+    EXPECT_TRUE(store->cloudSession().isShareResumePending());
+
+    // Another store's share notification leaves this window's waiting share alone.
+    center.post(ZavovozNotificationCenter::resumeActiveProjectShareNotification(), &other);
+    EXPECT_TRUE(store->cloudSession().isShareResumePending());
+}
+
+TEST_F(MainWindowViewTest, AShareResumesOnlyWhenThisWindowLeftOneWaiting)
+{
+    completeOnboarding();
+    openProject();
+    showView();
+    QSignalSpy resumed(view.get(), &MainWindowView::activeProjectShareResumed);
+    ZavovozNotificationCenter& center = ZavovozNotificationCenter::defaultCenter();
+    center.post(ZavovozNotificationCenter::resumeActiveProjectShareNotification(), store.get());
+    EXPECT_EQ(resumed.count(), 0);
+
+    store->cloudSession().setIsShareResumePending(true);
+    center.post(ZavovozNotificationCenter::resumeActiveProjectShareNotification(), store.get());
+    EXPECT_EQ(resumed.count(), 1);
+    EXPECT_FALSE(store->cloudSession().isShareResumePending());
+}
+
+TEST_F(MainWindowViewTest, TheNoticeAlertClearsTheStoresMessageSoItCanShowAgain)
+{
+    completeOnboarding();
+    showView();
+    store->setAlertMessage(QStringLiteral("The project could not be created."));
+    QMessageBox* alert = view->alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Notice"));
+    EXPECT_EQ(alert->text(), QStringLiteral("The project could not be created."));
+    QTest::mouseClick(alert->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(store->alertMessage(), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return view->alert() == nullptr; }));
+
+    store->setAlertMessage(QStringLiteral("The project could not be created."));
+    ASSERT_NE(view->alert(), nullptr);
+    view->alert()->reject();
+    EXPECT_EQ(store->alertMessage(), std::nullopt);
+}
+
+TEST_F(MainWindowViewTest, CommandsActOnTheStore)
+{
+    completeOnboarding();
+    showView();
+    const ZavovozFocusedCommands commands = view->focusedCommands();
+    // Without a project the workspace commands do nothing.
+    commands.showAutomationsWorkspace();
+    EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::data);
+    commands.focusSearch();
+
+    click(QStringLiteral("New project"));
+    ASSERT_TRUE(waitFor([&] { return store->hasActiveDocument() && store->activeProjectID().has_value(); }));
+    EXPECT_EQ(store->statusText(), QStringLiteral("New project"));
+    EXPECT_EQ(store->workbook().name(), QStringLiteral("Untitled"));
+    EXPECT_EQ(view->route(), MainWindowRoute::workspace);
+
+    commands.showAutomationsWorkspace();
+    EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::automations);
+    commands.showTablesWorkspace();
+    EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::data);
+    int focused = 0;
+    view->navigation().setRequestSearchFocus([&] { ++focused; });
+    commands.focusSearch();
+    EXPECT_EQ(focused, 1);
+
+    commands.showLocalAISetup();
+    EXPECT_TRUE(view->isShowingLocalAISetup());
+    ASSERT_NE(view->localAISetupSheet(), nullptr);
+    view->localAISetupSheet()->reject();
+    EXPECT_FALSE(view->isShowingLocalAISetup());
+}
+
+TEST_F(MainWindowViewTest, TheRecordDialogKeepsOnePresentationPerIdentity)
+{
+    completeOnboarding();
+    openProject();
+    showView();
+    const QUuid record = QUuid::createUuid();
+    view->openRecordDialog(RecordEditorMode::edit(record));
+    SheetClickAwayDialog* dialog = view->recordDialogPresenter();
+    ASSERT_TRUE(dialog->isPresented());
+    QPointer<QWidget> first = dialog->content();
+    view->openRecordDialog(RecordEditorMode::edit(record));
+    EXPECT_EQ(dialog->content(), first.data());
+    view->openRecordDialog(RecordEditorMode::create());
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(view->recordDialog()->id(), QStringLiteral("record-create-"));
+
+    QTest::mouseClick(dialog->scrim(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(view->recordDialog(), std::nullopt);
+    EXPECT_FALSE(dialog->isPresented());
+}
+
+TEST_F(MainWindowViewTest, AFreshStartShowsOnboardingAndClosesWhatWasOpen)
+{
+    completeOnboarding();
+    openProject();
+    showView();
+    view->openRecordDialog(RecordEditorMode::create());
+    view->setShowingLocalAISetup(true);
+    view->setShowingSettingsPage(true);
+    view->resetForFreshStartAfterDataRemoval();
+    EXPECT_EQ(view->route(), MainWindowRoute::onboarding);
+    EXPECT_FALSE(view->isShowingSettingsPage());
+    EXPECT_FALSE(view->isShowingLocalAISetup());
+    EXPECT_EQ(view->recordDialog(), std::nullopt);
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    EXPECT_FALSE(hasCompletedOnboarding(settings));
+}
+
+TEST_F(MainWindowViewTest, TheAssistantsPageNeedsAReadyAccount)
+{
+    completeOnboarding();
+    showView();
+    // Without an account the user is sent to sign in.
+    click(QStringLiteral("Start with Zad"));
+    EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
+    ASSERT_TRUE(store->cloudSession().cloudAuthPresentation().has_value());
+    EXPECT_EQ(store->cloudSession().cloudAuthPresentation()->mode, ZavovozCloudAuthPresentationMode::signIn);
+    store->cloudSession().setCloudAuthPresentation(std::nullopt);
+
+    // An account still in onboarding goes to setup.
+    ZavovozCloudAccount unfinished = readyAccount();
+    unfinished.onboardingRequired = true;
+    identity.setCloudAccount(unfinished);
+    view->startWithZad();
+    EXPECT_EQ(store->cloudSession().cloudAuthPresentation()->mode, ZavovozCloudAuthPresentationMode::setup);
+
+    identity.setCloudAccount(readyAccount());
+    view->startWithZad();
+    EXPECT_EQ(view->route(), MainWindowRoute::zadStartPage);
+    EXPECT_EQ(view->zadPhase(), ZadFlowPhase::idle);
+    // Losing the ready account falls back to the start screen.
+    identity.setCloudAccount(std::nullopt);
+    EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
+
+    identity.setCloudAccount(readyAccount());
+    view->startWithZad();
+    click(QStringLiteral("Back"));
+    EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
+}
+
+TEST(MainWindowMessagesTest, TheAssistantsTexts)
+{
+    const std::pair<std::optional<QString>, QString> reasons[] = {
+        { QStringLiteral("ai_not_enabled"), QStringLiteral("Zad is not enabled for this environment.") },
+        { QStringLiteral("model_unavailable"),
+            QStringLiteral("Zad's project model is not available right now. Try again after the Cloud model setup is "
+                           "updated.") },
+        { QStringLiteral("project_limit_reached"),
+            QStringLiteral("You've created all your Zad projects for this month. The limit resets at the start of "
+                           "next month.") },
+        { std::nullopt, QStringLiteral("Zad is not available for this account right now.") },
+        { QStringLiteral("AI_NOT_ENABLED"), QStringLiteral("Zad is not available for this account right now.") },
+    };
+    for (const auto& [reason, message] : reasons)
+        EXPECT_EQ(MainWindowView::zadUnavailableMessage(reason), message);
+
+    EXPECT_EQ(MainWindowView::zadClarificationMessage({}), QString());
+    const ZavovozCloudZadIntakeQuestion size { QStringLiteral("Team size?"),
+        { { QStringLiteral("small"), QStringLiteral("1-10") } } };
+    const ZadClarificationAnswer unmatched { size, QStringLiteral("huge"), QString() };
+    EXPECT_EQ(MainWindowView::zadClarificationMessage({ unmatched }), QStringLiteral("Clarifications:\n- Team size? huge"));
+    const ZadClarificationAnswer matched { size, QStringLiteral("small"), QStringLiteral("growing") };
+    EXPECT_EQ(MainWindowView::zadClarificationMessage({ matched, unmatched }),
+        QStringLiteral("Clarifications:\n- Team size? 1-10 (growing)\n- Team size? huge"));
+}
+
+} // namespace
+} // namespace zavovoz::testing
