@@ -116,7 +116,8 @@ qint64 StatusBarView::selectedRecordCount(SpreadsheetStore& store)
         return 0;
     const QSet<qint64> rows(withData.cbegin(), withData.cend());
     qint64 count = 0;
-    for (const QList<CellAddress>& row : store.views().cellAddresses(CellAddress(top, left), CellAddress(bottom, right))) {
+    for (const QList<CellAddress>& row :
+        store.views().cellAddresses(CellAddress(top, left), CellAddress(bottom, right))) {
         if (!row.isEmpty() && rows.contains(row.first().row))
             ++count;
     }
@@ -228,22 +229,23 @@ void StatusBarView::observeStore()
 {
     const auto later = [this] { scheduleRefresh(); };
     SpreadsheetStore* store = &m_store;
-    for (auto signal : { &SpreadsheetStore::isDirtyChanged, &SpreadsheetStore::workbookChanged,
-             &SpreadsheetStore::dataRevisionChanged, &SpreadsheetStore::navigationRevisionChanged,
-             &SpreadsheetStore::viewConfigRevisionChanged, &SpreadsheetStore::hasActiveDocumentChanged,
-             &SpreadsheetStore::activeTableDataWindowChanged })
+    for (auto signal :
+        { &SpreadsheetStore::isDirtyChanged, &SpreadsheetStore::workbookChanged, &SpreadsheetStore::dataRevisionChanged,
+            &SpreadsheetStore::navigationRevisionChanged, &SpreadsheetStore::viewConfigRevisionChanged,
+            &SpreadsheetStore::hasActiveDocumentChanged, &SpreadsheetStore::activeTableDataWindowChanged })
         connect(store, signal, this, later);
     connect(&m_store.projectLibrary(), &ProjectLibraryModel::isProjectOpeningChanged, this, later);
     CloudSessionModel* cloud = &m_store.cloudSession();
-    for (auto signal : { &CloudSessionModel::activeZavovozCloudProjectChanged,
-             &CloudSessionModel::zavovozCloudConflictStateChanged, &CloudSessionModel::activeCloudBadgeChanged,
-             &CloudSessionModel::isZavovozCloudSyncingChanged, &CloudSessionModel::isZavovozCloudRefreshingChanged,
-             &CloudSessionModel::isCloudSheetReadOnlyChanged })
+    for (auto signal :
+        { &CloudSessionModel::activeZavovozCloudProjectChanged, &CloudSessionModel::zavovozCloudConflictStateChanged,
+            &CloudSessionModel::activeCloudBadgeChanged, &CloudSessionModel::isZavovozCloudSyncingChanged,
+            &CloudSessionModel::isZavovozCloudRefreshingChanged, &CloudSessionModel::isCloudSheetReadOnlyChanged })
         connect(cloud, signal, this, later);
     GridSessionModel* session = &m_store.gridSession();
-    for (auto signal : { &GridSessionModel::selectedRangeAddressChanged, &GridSessionModel::selectedRangeStartKeyChanged,
-             &GridSessionModel::selectedRangeEndKeyChanged, &GridSessionModel::workspaceSectionChanged,
-             &GridSessionModel::bulkTableEditStateChanged, &GridSessionModel::bulkEditMessageChanged })
+    for (auto signal :
+        { &GridSessionModel::selectedRangeAddressChanged, &GridSessionModel::selectedRangeStartKeyChanged,
+            &GridSessionModel::selectedRangeEndKeyChanged, &GridSessionModel::workspaceSectionChanged,
+            &GridSessionModel::bulkTableEditStateChanged, &GridSessionModel::bulkEditMessageChanged })
         connect(session, signal, this, later);
 }
 

@@ -28,7 +28,8 @@ public:
 
     // An absent or unreadable entry reads as no orders at all.
     static QHash<QString, QStringList> loadOrders(const QSettings& settings);
-    static QList<QUuid> orderedTableIDs(const QString& scope, const QList<QUuid>& currentIDs, const QSettings& settings);
+    static QList<QUuid> orderedTableIDs(
+        const QString& scope, const QList<QUuid>& currentIDs, const QSettings& settings);
     // Replaces the scope's list and keeps every other scope's as read.
     static void saveOrder(const QList<QUuid>& order, const QString& scope, QSettings& settings);
 

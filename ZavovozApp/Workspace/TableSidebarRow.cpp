@@ -85,14 +85,18 @@ void TableSidebarRow::setEditing(bool editing)
     m_pressPosition.reset();
     m_dragging = false;
     m_renameField->setText(m_title);
+    // A window that was not active when the field asked for the focus selects once it gets it.
+    m_selectAllOnFocus = true;
     QPointer<TableSidebarRow> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self || !self->m_editing)
             return;
         self->m_renameField->setFocus(Qt::OtherFocusReason);
         QTimer::singleShot(0, self, [self] {
-            if (self && self->m_renameField->hasFocus())
+            if (self && self->m_renameField->hasFocus()) {
+                self->m_selectAllOnFocus = false;
                 self->m_renameField->selectAll();
+            }
         });
     });
 }
@@ -190,6 +194,10 @@ bool TableSidebarRow::filterRenameEvent(QEvent* event)
         emit cancelRequested();
         return true;
     }
+    if (event->type() == QEvent::FocusIn && m_selectAllOnFocus) {
+        m_selectAllOnFocus = false;
+        QTimer::singleShot(0, m_renameField, [field = m_renameField] { field->selectAll(); });
+    }
     // Clicking elsewhere commits the draft; after Return the sidebar has left rename mode and
     // ignores this second commit.
     if (event->type() == QEvent::FocusOut && m_editing)
@@ -232,7 +240,8 @@ void TableSidebarDragPreview::paintEvent(QPaintEvent*)
     KitShapes::fillAndStroke(painter, QRectF(rect()), 4, DesignTokens::appBackground.resolved(), outline);
     painter.setFont(DesignTokens::sidebarFont.font());
     painter.setPen(DesignTokens::textPrimary.resolved());
-    const QRect text = rect().adjusted(TableSidebarRow::rowHorizontalPadding, 0, -TableSidebarRow::rowHorizontalPadding, 0);
+    const QRect text
+        = rect().adjusted(TableSidebarRow::rowHorizontalPadding, 0, -TableSidebarRow::rowHorizontalPadding, 0);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
         painter.fontMetrics().elidedText(m_model.title(), Qt::ElideRight, text.width()));
 }

@@ -78,6 +78,7 @@ private:
     QLineEdit* m_renameField;
     std::optional<QPointF> m_pressPosition;
     bool m_dragging = false;
+    bool m_selectAllOnFocus = false;
 };
 
 // The floating row that follows the pointer during a drag; takes no pointer events.

@@ -75,8 +75,8 @@ TEST_F(TableSidebarOrderTest, UnreadableEntriesReadAsNoOrderAndLowerCaseIdentifi
     }
     settings.setValue(key,
         QByteArray(R"({"ordersByScope":{"s":["not-a-uuid",")") + c.toString(QUuid::WithoutBraces).toUtf8() + "\"]}}");
-    EXPECT_EQ(TableSidebarOrderStorage::orderedTableIDs(QStringLiteral("s"), { a, c }, settings),
-        (QList<QUuid> { c, a }));
+    EXPECT_EQ(
+        TableSidebarOrderStorage::orderedTableIDs(QStringLiteral("s"), { a, c }, settings), (QList<QUuid> { c, a }));
     // The next save of an unreadable value keeps only the scope saved.
     settings.setValue(key, QByteArray("garbage"));
     TableSidebarOrderStorage::saveOrder({ a }, QStringLiteral("s"), settings);
