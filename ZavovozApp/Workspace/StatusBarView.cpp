@@ -136,6 +136,10 @@ StatusBarInputs StatusBarView::readInputs(SpreadsheetStore& store)
     inputs.hasActiveCloudBadge = cloud.activeCloudBadge().has_value();
     inputs.isDirty = store.isDirty();
     inputs.cloudStatusBadge = store.editGate().cloudStatusBadge();
+    inputs.isLocalAIRunActive = store.aiRun().isLocalAIRunActive();
+    inputs.checkURLRunProgress = store.checkURLRun().checkURLRunProgress();
+    inputs.isCheckURLRunActive = store.checkURLRun().isCheckURLRunActive();
+    inputs.automationQueueProgress = store.automationRuntime().automationQueueProgress();
     inputs.bulkTableEditState = session.bulkTableEditState();
     inputs.bulkEditMessage = session.bulkEditMessage();
     inputs.workspaceSection = session.workspaceSection();
@@ -214,6 +218,10 @@ StatusBarView::StatusBarView(SpreadsheetStore& store, QWidget* parent)
     row->addStretch(1);
     row->addWidget(m_selectionSummary, 0, Qt::AlignVCenter);
 
+    connect(
+        m_cancelCheckURL, &QAbstractButton::clicked, this, [this] { m_store.cellRunServices().cancelCheckURLRun(); });
+    connect(m_cancelAutomationQueue, &QAbstractButton::clicked, this,
+        [this] { m_store.automationServices().cancelAppAutomationRun(); });
     connect(m_cancelBulkEdit, &QAbstractButton::clicked, this, [this] {
         m_store.closing().finishBulkTableEdit(QLatin1String(cancelledBulkEditMessage));
         // The item goes at once, not on the next turn.
@@ -247,6 +255,10 @@ void StatusBarView::observeStore()
             &GridSessionModel::selectedRangeEndKeyChanged, &GridSessionModel::workspaceSectionChanged,
             &GridSessionModel::bulkTableEditStateChanged, &GridSessionModel::bulkEditMessageChanged })
         connect(session, signal, this, later);
+    connect(&m_store.aiRun(), &AIRunModel::isLocalAIRunActiveChanged, this, later);
+    connect(&m_store.checkURLRun(), &CheckURLRunModel::checkURLRunProgressChanged, this, later);
+    connect(&m_store.checkURLRun(), &CheckURLRunModel::isCheckURLRunActiveChanged, this, later);
+    connect(&m_store.automationRuntime(), &AutomationRuntimeModel::automationQueueProgressChanged, this, later);
 }
 
 void StatusBarView::scheduleRefresh()

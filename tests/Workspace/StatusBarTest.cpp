@@ -7,6 +7,9 @@
 #include "Model/Workbook.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/AIRunModel.h"
+#include "Store/Models/AutomationRuntimeModel.h"
+#include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
@@ -154,6 +157,23 @@ TEST_F(StatusBarViewTest, OpeningAndBulkEditsShowTheirItemsAndCancelEndsTheEdit)
     EXPECT_FALSE(bar->content().bulkEdit.has_value());
     EXPECT_EQ(store->gridSession().bulkTableEditState(), std::nullopt);
     EXPECT_EQ(store->statusText(), QStringLiteral("Cancelled bulk edit"));
+}
+
+TEST_F(StatusBarViewTest, RunsOfTheStoresModelsShowTheirProgress)
+{
+    store->aiRun().setIsLocalAIRunActive(true);
+    store->checkURLRun().setCheckURLRunProgress(CheckURLRunProgress { 5, 2, 0, 0, 0 });
+    store->checkURLRun().setIsCheckURLRunActive(true);
+    settle();
+    EXPECT_TRUE(bar->content().showsLocalAISpinner);
+    EXPECT_EQ(bar->content().checkURLText, QStringLiteral("Checking URLs 2 of 5"));
+    EXPECT_TRUE(bar->findChild<SheetButton*>(QStringLiteral("cancel-checkurl-button"))->isVisible());
+
+    store->automationRuntime().setAutomationQueueProgress(AutomationQueueProgressState { 4, 1, 0, 1 });
+    settle();
+    EXPECT_FALSE(bar->content().showsLocalAISpinner);
+    EXPECT_EQ(bar->content().automationQueueText, QStringLiteral("Running automations 1 of 4, 1 queued"));
+    EXPECT_TRUE(bar->findChild<SheetButton*>(QStringLiteral("cancel-automation-queue-button"))->isVisible());
 }
 
 } // namespace
