@@ -19,6 +19,7 @@
 #include "Store/Lifecycle/GoogleSheetImport.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/AIRunModel.h"
+#include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -84,6 +85,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.gridSession = new GridSessionModel(this);
     parts.aiRun = new AIRunModel(this);
     parts.checkURLRun = new CheckURLRunModel(this);
+    parts.automationRuntime = new AutomationRuntimeModel(this);
     parts.toasts = new StoreToasts(*parts.cloudSession, {}, this);
     m_workbook = emptyWorkbook();
 
@@ -325,6 +327,7 @@ CloudSessionModel& SpreadsheetStore::cloudSession() { return *m_parts->cloudSess
 GridSessionModel& SpreadsheetStore::gridSession() { return *m_parts->gridSession; }
 AIRunModel& SpreadsheetStore::aiRun() { return *m_parts->aiRun; }
 CheckURLRunModel& SpreadsheetStore::checkURLRun() { return *m_parts->checkURLRun; }
+AutomationRuntimeModel& SpreadsheetStore::automationRuntime() { return *m_parts->automationRuntime; }
 StoreToasts& SpreadsheetStore::toasts() { return *m_parts->toasts; }
 QObject* SpreadsheetStore::storeObject() { return this; }
 ProjectRepository& SpreadsheetStore::projectRepository() { return m_projectRepository; }

@@ -35,6 +35,7 @@ class AutomationRunHistoryWriter;
 class BulkTableEdits;
 class TableEditEngine;
 class CellEditing;
+class AutomationRuntimeModel;
 class CellRunServices;
 class DataDeletion;
 class DocumentClosing;
@@ -119,6 +120,7 @@ public:
     GridSessionModel& gridSession() override;
     AIRunModel& aiRun() override;
     CheckURLRunModel& checkURLRun() override;
+    AutomationRuntimeModel& automationRuntime();
     // The cloud toast and the export status that the window's toasts show, with their clearing.
     StoreToasts& toasts();
     QObject* storeObject() override;

@@ -23,6 +23,7 @@ struct SpreadsheetStore::Parts {
     GridSessionModel* gridSession = nullptr;
     AIRunModel* aiRun = nullptr;
     CheckURLRunModel* checkURLRun = nullptr;
+    AutomationRuntimeModel* automationRuntime = nullptr;
     StoreToasts* toasts = nullptr;
 
     QString automationSchedulerWorkerID;

@@ -27,11 +27,21 @@ public:
             emit aiCellRunStatesByCellChanged();
     }
 
+    // True while a local AI run of this window works through its cells.
+    bool isLocalAIRunActive() const { return m_isLocalAIRunActive; }
+    void setIsLocalAIRunActive(bool value)
+    {
+        if (assignIfChanged(m_isLocalAIRunActive, value))
+            emit isLocalAIRunActiveChanged();
+    }
+
 signals:
     void aiCellRunStatesByCellChanged();
+    void isLocalAIRunActiveChanged();
 
 private:
     States m_aiCellRunStatesByCell;
+    bool m_isLocalAIRunActive = false;
 };
 
 } // namespace zavovoz

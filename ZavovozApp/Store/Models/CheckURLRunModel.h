@@ -5,10 +5,12 @@
 
 #include "Persistence/Repository/TableCellKey.h"
 #include "Store/Models/CellRunStates.h"
+#include "Store/Models/CheckURLRunProgress.h"
 #include "Support/ObservableValue.h"
 
 #include <QHash>
 #include <QObject>
+#include <optional>
 
 namespace zavovoz {
 
@@ -27,11 +29,29 @@ public:
             emit checkURLCellRunStatesByCellChanged();
     }
 
+    // The latest run's progress; it may outlive the run.
+    const std::optional<CheckURLRunProgress>& checkURLRunProgress() const { return m_checkURLRunProgress; }
+    void setCheckURLRunProgress(const std::optional<CheckURLRunProgress>& value)
+    {
+        if (assignIfChanged(m_checkURLRunProgress, value))
+            emit checkURLRunProgressChanged();
+    }
+    bool isCheckURLRunActive() const { return m_isCheckURLRunActive; }
+    void setIsCheckURLRunActive(bool value)
+    {
+        if (assignIfChanged(m_isCheckURLRunActive, value))
+            emit isCheckURLRunActiveChanged();
+    }
+
 signals:
     void checkURLCellRunStatesByCellChanged();
+    void checkURLRunProgressChanged();
+    void isCheckURLRunActiveChanged();
 
 private:
     States m_checkURLCellRunStatesByCell;
+    std::optional<CheckURLRunProgress> m_checkURLRunProgress;
+    bool m_isCheckURLRunActive = false;
 };
 
 } // namespace zavovoz

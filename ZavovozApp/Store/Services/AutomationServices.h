@@ -21,6 +21,8 @@ public:
     // The table as it was before an edit and the addresses the edit changed.
     virtual void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) = 0;
     virtual void refreshAutomationAppConnections() = 0;
+    // Stops the running app-automation task, if any; nothing else changes.
+    virtual void cancelAppAutomationRun() { }
 };
 
 class NoAutomationServices final : public AutomationServices {

@@ -22,6 +22,8 @@ public:
     // `noJobText` goes to the status line when the addresses yield nothing to run.
     virtual void startLocalAIRun(const QList<CellAddress>& addresses, const QString& noJobText) = 0;
     virtual void startCheckURLRun(const QList<CellAddress>& addresses, const QString& noJobText) = 0;
+    // Stops the running URL check, if any, and marks its pending cells cancelled.
+    virtual void cancelCheckURLRun() { }
 };
 
 class NoCellRunServices final : public CellRunServices {
