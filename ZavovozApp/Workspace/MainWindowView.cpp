@@ -86,9 +86,10 @@ MainWindowView::MainWindowView(
         &MainWindowView::cloudAuthPresentationChanged);
     m_hadCloudAuthPresentation = store.cloudSession().cloudAuthPresentation().has_value();
     CloudIdentityModel& identity = store.cloudIdentity();
-    for (auto signal : { &CloudIdentityModel::cloudAccountChanged, &CloudIdentityModel::hasLoadedInitialCloudDataChanged,
-             &CloudIdentityModel::cloudAccountLoadErrorMessageChanged,
-             &CloudIdentityModel::cloudInitializationUnavailableChanged })
+    for (auto signal :
+        { &CloudIdentityModel::cloudAccountChanged, &CloudIdentityModel::hasLoadedInitialCloudDataChanged,
+            &CloudIdentityModel::cloudAccountLoadErrorMessageChanged,
+            &CloudIdentityModel::cloudInitializationUnavailableChanged })
         connect(&identity, signal, this, &MainWindowView::cloudAccessPolicyChanged);
     observeNotifications();
 
@@ -220,10 +221,11 @@ QWidget* MainWindowView::makeStartScreen()
     return new MainWindowPlaceholder(QStringLiteral("start-screen"), QStringLiteral("Zavovoz"),
         QStringLiteral("Start a new project or open one."),
         { { QStringLiteral("New project"), act(&MainWindowView::createBlankProjectCommand) },
-            { QStringLiteral("Open..."), [self] {
-                 if (self)
-                     self->focusedCommands().openDocument();
-             } },
+            { QStringLiteral("Open..."),
+                [self] {
+                    if (self)
+                        self->focusedCommands().openDocument();
+                } },
             { QStringLiteral("Start with Zad"), act(&MainWindowView::startWithZad) },
             { QStringLiteral("Settings"), [self] {
                  if (self)
@@ -236,10 +238,11 @@ QWidget* MainWindowView::makeOnboarding()
     QPointer<MainWindowView> self(this);
     return new MainWindowPlaceholder(QStringLiteral("onboarding"), QStringLiteral("Welcome to Zavovoz"),
         QStringLiteral("Build small databases that work like spreadsheets."),
-        { { QStringLiteral("Continue for free"), [self] {
-               if (self)
-                   self->continueFree();
-           } },
+        { { QStringLiteral("Continue for free"),
+              [self] {
+                  if (self)
+                      self->continueFree();
+              } },
             { QStringLiteral("Start with Cloud"), [self] {
                  if (self)
                      self->startCloud();
@@ -250,22 +253,20 @@ QWidget* MainWindowView::makeSettingsPage()
 {
     QPointer<MainWindowView> self(this);
     return new MainWindowPlaceholder(QStringLiteral("settings-page"), QStringLiteral("Settings"),
-        QStringLiteral("The settings page is not available yet."),
-        { { QStringLiteral("Close"), [self] {
-               if (self)
-                   self->closeSettingsPage();
-           } } });
+        QStringLiteral("The settings page is not available yet."), { { QStringLiteral("Close"), [self] {
+                                                                          if (self)
+                                                                              self->closeSettingsPage();
+                                                                      } } });
 }
 
 QWidget* MainWindowView::makeZadStartPage()
 {
     QPointer<MainWindowView> self(this);
     return new MainWindowPlaceholder(QStringLiteral("zad-start-page"), QStringLiteral("Start with Zad"),
-        QStringLiteral("The assistant is not available in this version."),
-        { { QStringLiteral("Back"), [self] {
-               if (self)
-                   self->exitZadProjectFlow();
-           } } });
+        QStringLiteral("The assistant is not available in this version."), { { QStringLiteral("Back"), [self] {
+                                                                                  if (self)
+                                                                                      self->exitZadProjectFlow();
+                                                                              } } });
 }
 
 void MainWindowView::paintEvent(QPaintEvent*)
@@ -447,11 +448,10 @@ void MainWindowView::presentRecordDialog()
     const bool editing = m_recordDialog->mode.kind() == RecordEditorMode::Kind::edit;
     auto* content = new MainWindowPlaceholder(QStringLiteral("record-editor"),
         editing ? QStringLiteral("Record") : QStringLiteral("New record"),
-        QStringLiteral("The record editor is not available yet."),
-        { { QStringLiteral("Close"), [self] {
-               if (self)
-                   self->dismissRecordDialog();
-           } } });
+        QStringLiteral("The record editor is not available yet."), { { QStringLiteral("Close"), [self] {
+                                                                          if (self)
+                                                                              self->dismissRecordDialog();
+                                                                      } } });
     content->setProperty("dialogID", m_recordDialog->id());
     content->setMinimumSize(420, 240);
     m_recordDialogPresenter->present(content);
@@ -476,10 +476,11 @@ void MainWindowView::presentLocalAISetup()
     QPointer<MainWindowView> self(this);
     layout->addWidget(new MainWindowPlaceholder(QStringLiteral("local-ai-setup-content"), QStringLiteral("Local AI"),
         QStringLiteral("Setting up local models is not available yet."),
-        { { QStringLiteral("Close"), [self] {
-               if (self)
-                   self->setShowingLocalAISetup(false);
-           } } },
+        { { QStringLiteral("Close"),
+            [self] {
+                if (self)
+                    self->setShowingLocalAISetup(false);
+            } } },
         m_localAISheet));
     m_localAISheet->resize(520, 360);
     connect(m_localAISheet, &QDialog::finished, this, [this, sheet = m_localAISheet] {

@@ -28,10 +28,7 @@ WorkspaceRoute workspaceRouteOf(SpreadsheetWorkspaceSection section)
     return section == SpreadsheetWorkspaceSection::automations ? WorkspaceRoute::automations : WorkspaceRoute::tables;
 }
 
-TablesNavigationSelection TablesNavigationSelection::fresh()
-{
-    return { QUuid::createUuid(), QUuid::createUuid() };
-}
+TablesNavigationSelection TablesNavigationSelection::fresh() { return { QUuid::createUuid(), QUuid::createUuid() }; }
 
 TablesNavigationSelection TablesNavigationSelection::activePair(const SpreadsheetStore& store)
 {
@@ -178,8 +175,8 @@ std::optional<QUuid> ZavovozNavigationCoordinator::resolvedAutomationID(
         }
     }
     // The stored list may not be in list order: pick the first by the list's own rule.
-    const auto first = std::min_element(automations.begin(), automations.end(),
-        [](const Automation& a, const Automation& b) { return a.precedes(b); });
+    const auto first = std::min_element(
+        automations.begin(), automations.end(), [](const Automation& a, const Automation& b) { return a.precedes(b); });
     return first->id;
 }
 

@@ -322,7 +322,8 @@ TEST(MainWindowMessagesTest, TheAssistantsTexts)
     const ZavovozCloudZadIntakeQuestion size { QStringLiteral("Team size?"),
         { { QStringLiteral("small"), QStringLiteral("1-10") } } };
     const ZadClarificationAnswer unmatched { size, QStringLiteral("huge"), QString() };
-    EXPECT_EQ(MainWindowView::zadClarificationMessage({ unmatched }), QStringLiteral("Clarifications:\n- Team size? huge"));
+    EXPECT_EQ(
+        MainWindowView::zadClarificationMessage({ unmatched }), QStringLiteral("Clarifications:\n- Team size? huge"));
     const ZadClarificationAnswer matched { size, QStringLiteral("small"), QStringLiteral("growing") };
     EXPECT_EQ(MainWindowView::zadClarificationMessage({ matched, unmatched }),
         QStringLiteral("Clarifications:\n- Team size? 1-10 (growing)\n- Team size? huge"));

@@ -193,8 +193,10 @@ TEST(NavigationCoordinatorOrderTest, TheFallbackAutomationIsTheFirstInListOrder)
     };
     const Case cases[] = {
         { {}, QUuid(QString::fromLatin1(small)), std::nullopt },
-        { { automation(large, 1, early), automation(small, 0, late) }, std::nullopt, QUuid(QString::fromLatin1(small)) },
-        { { automation(large, 0, late), automation(small, 0, early) }, std::nullopt, QUuid(QString::fromLatin1(small)) },
+        { { automation(large, 1, early), automation(small, 0, late) }, std::nullopt,
+            QUuid(QString::fromLatin1(small)) },
+        { { automation(large, 0, late), automation(small, 0, early) }, std::nullopt,
+            QUuid(QString::fromLatin1(small)) },
         { { automation(large, 0, early), automation(small, 0, early) }, QUuid::createUuid(),
             QUuid(QString::fromLatin1(small)) },
         { { automation(small, 0, early), automation(large, 0, early) }, QUuid(QString::fromLatin1(large)),
