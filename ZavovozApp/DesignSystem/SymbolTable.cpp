@@ -99,6 +99,24 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"eye", 0xe8f4 }, // visibility
     { u"eye.slash", 0xe8f5 }, // visibility_off
     { u"building.2", 0xe0af }, // business
+    // Start screen: cards, cloud state and imports.
+    { u"tray.and.arrow.down", 0xe168 }, // move_to_inbox
+    { u"person.2.crop.square.stack", 0xf233 }, // groups
+    { u"checklist", 0xe6b1 }, // checklist
+    { u"map", 0xe55b }, // map
+    { u"shippingbox", 0xe1a1 }, // inventory_2
+    { u"megaphone", 0xef49 }, // campaign
+    { u"calendar.badge.checkmark", 0xe614 }, // event_available
+    { u"bubble.left.and.bubble.right", 0xe0bf }, // forum
+    { u"checkmark.icloud", 0xe2bf }, // cloud_done
+    { u"person.crop.circle", 0xe853 }, // account_circle
+    { u"cloud.badge.gearshape", 0xeb5a }, // cloud_sync
+    { u"exclamationmark.icloud", 0xe2c1 }, // cloud_off
+    { u"xmark.circle.fill", 0xe5c9 }, // cancel
+    { u"square.grid.2x2", 0xe9b0 }, // grid_view
+    { u"arrow.down.doc", 0xe2c4 }, // file_download
+    { u"safari", 0xe87a }, // explore
+    { u"play.rectangle", 0xe63a }, // ondemand_video
 };
 
 // Material glyphs sit inside a padded box; drawn at the label's size they look small next

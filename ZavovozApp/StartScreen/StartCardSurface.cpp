@@ -1,0 +1,80 @@
+#include "StartScreen/StartCardSurface.h"
+
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/HoverAnimation.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace zavovoz {
+
+namespace {
+
+constexpr qreal cornerRadius = 6;
+
+} // namespace
+
+StartCardSurface::StartCardSurface(QWidget* parent)
+    : QAbstractButton(parent)
+    , m_hover(new HoverAnimation(this))
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    Appearance::repaintOnChange(this);
+}
+
+void StartCardSurface::passPointerThrough(QWidget* widget) { widget->setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+void StartCardSurface::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal progress = m_hover->progress();
+    const QColor fillColor = mixColors(fill(false).resolved(), fill(true).resolved(), progress);
+    const QColor outlineColor = mixColors(outline(false).resolved(), outline(true).resolved(), progress);
+    const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(body, cornerRadius, cornerRadius);
+    painter.fillPath(path, fillColor);
+    if (outlineColor.alpha() > 0) {
+        painter.setPen(QPen(outlineColor, 1));
+        painter.drawPath(path);
+    }
+    if (hasFocus()) {
+        QColor focus = DesignTokens::blue.resolved();
+        painter.setPen(QPen(focus, 2));
+        painter.drawRoundedRect(body.adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
+    }
+}
+
+bool StartCardSurface::hitButton(const QPoint& pos) const
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    return path.contains(pos);
+}
+
+void StartCardSurface::enterEvent(QEnterEvent* event)
+{
+    QAbstractButton::enterEvent(event);
+    setHovered(true);
+}
+
+void StartCardSurface::leaveEvent(QEvent* event)
+{
+    QAbstractButton::leaveEvent(event);
+    setHovered(false);
+}
+
+void StartCardSurface::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    m_hover->setOn(hovered);
+    hoverDidChange();
+}
+
+} // namespace zavovoz

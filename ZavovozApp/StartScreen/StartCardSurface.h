@@ -1,0 +1,41 @@
+#pragma once
+// What the start screen's cards and cloud controls share: a plain button drawn as a rounded
+// rectangle of radius 6 whose fill and outline the subclass chooses for rest and hover, easing
+// between them with the hover animation; the rounded rectangle is the hit area and a click
+// anywhere on it clicks the button. Owned by its Qt parent; main thread.
+
+#include "DesignSystem/ColorToken.h"
+
+#include <QAbstractButton>
+
+namespace zavovoz {
+
+class HoverAnimation;
+
+class StartCardSurface : public QAbstractButton {
+    Q_OBJECT
+public:
+    bool isHovered() const { return m_hovered; }
+
+protected:
+    explicit StartCardSurface(QWidget* parent);
+
+    virtual ColorToken fill(bool hovered) const = 0;
+    virtual ColorToken outline(bool hovered) const = 0;
+    virtual void hoverDidChange() { }
+    // Child widgets let the pointer through to the card.
+    static void passPointerThrough(QWidget* widget);
+
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void setHovered(bool hovered);
+
+    bool m_hovered = false;
+    HoverAnimation* m_hover;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,92 @@
+// Saves PNG grabs of the start screen and its sheets for a person to look at, light and dark,
+// at the window's default and minimum size. Runs only when ZAVOVOZ_GRAB_DIR names a folder.
+
+#include "StartScreenFixture.h"
+
+#include "DesignSystem/Appearance.h"
+#include "StartScreen/GoogleSheetsImportSheet.h"
+#include "StartScreen/ImportOptionsSheet.h"
+#include "StartScreen/TemplatesSheet.h"
+#include "Store/Models/ProjectLibraryModel.h"
+
+#include <QDir>
+
+namespace zavovoz::testing {
+namespace {
+
+class StartScreenGrabs : public StartScreenFixture {
+protected:
+    void SetUp() override
+    {
+        m_folder = qEnvironmentVariable("ZAVOVOZ_GRAB_DIR");
+        if (m_folder.isEmpty())
+            GTEST_SKIP() << "ZAVOVOZ_GRAB_DIR is not set";
+        QDir().mkpath(m_folder);
+        StartScreenFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        if (!m_folder.isEmpty())
+            StartScreenFixture::TearDown();
+        Appearance::instance().setMode(AppearanceMode::light);
+    }
+    // Every appearance and window size: `prepare` builds the screen, `target` says what to grab.
+    void grabAll(const QString& name, const std::function<QWidget*()>& target)
+    {
+        for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            Appearance::instance().setMode(mode);
+            for (QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+                showView(size);
+                QWidget* widget = target();
+                ASSERT_NE(widget, nullptr);
+                runEventLoop(60);
+                const QString file
+                    = QStringLiteral("%1/%2-%3-%4x%5.png")
+                          .arg(m_folder, name,
+                              mode == AppearanceMode::dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                          .arg(size.width())
+                          .arg(size.height());
+                EXPECT_TRUE(widget->grab().save(file));
+                view.reset();
+            }
+        }
+    }
+
+    QString m_folder;
+};
+
+TEST_F(StartScreenGrabs, Screens)
+{
+    signedOutAndLoaded();
+    grabAll(QStringLiteral("empty"), [&] { return view.get(); });
+    grabAll(QStringLiteral("templates"), [&] {
+        view->presentTemplates();
+        return static_cast<QWidget*>(view->templatesSheet());
+    });
+    grabAll(QStringLiteral("import-options"), [&] {
+        view->presentImportOptions();
+        return static_cast<QWidget*>(view->importOptionsSheet());
+    });
+    grabAll(QStringLiteral("google-sheets"), [&] {
+        view->presentGoogleSheetsImport();
+        return static_cast<QWidget*>(view->googleSheetsImportSheet());
+    });
+    identity.setHasLoadedInitialCloudData(false);
+    grabAll(QStringLiteral("loading"), [&] { return view.get(); });
+    identity.setHasLoadedInitialCloudData(true);
+    addProjects({ "Sales CRM", "Budget 2027", "Hiring plan", "Product roadmap", "Inventory", "Events", "Content" });
+    grabAll(QStringLiteral("projects"), [&] { return view.get(); });
+    teamMember();
+    grabAll(QStringLiteral("projects-signed-in"), [&] { return view.get(); });
+    store->projectLibrary().setProjectImportProgress(ProjectImportProgress {
+        QStringLiteral("Importing file"), QStringLiteral("Importing People.csv"), QString(), std::nullopt });
+    grabAll(QStringLiteral("import-progress"), [&] { return view.get(); });
+    store->projectLibrary().setProjectImportProgress(std::nullopt);
+    repository->deleteAllProjects();
+    store->opening().scheduleDeferredStartScreenRefresh();
+    ASSERT_TRUE(waitUntil([&] { return store->projectLibrary().libraryProjects().isEmpty(); }));
+    grabAll(QStringLiteral("empty-signed-in"), [&] { return view.get(); });
+}
+
+} // namespace
+} // namespace zavovoz::testing
