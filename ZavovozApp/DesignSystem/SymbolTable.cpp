@@ -117,6 +117,12 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"arrow.down.doc", 0xe2c4 }, // file_download
     { u"safari", 0xe87a }, // explore
     { u"play.rectangle", 0xe63a }, // ondemand_video
+    { u"cloud", 0xe2bd }, // cloud
+    { u"person.crop.circle.badge.exclamationmark", 0xf03e }, // no_accounts
+    { u"person.2", 0xe7ef }, // group
+    { u"rectangle.portrait.and.arrow.right", 0xe9ba }, // logout
+    { u"square.and.arrow.up", 0xe6b8 }, // ios_share
+    { u"doc.plaintext", 0xef42 }, // article
 };
 
 // Material glyphs sit inside a padded box; drawn at the label's size they look small next

@@ -1,8 +1,8 @@
 #include "Shell/SettingsWindow.h"
 
 #include "Shell/AppDelegate.h"
-#include "Shell/SettingsPlaceholderView.h"
 #include "StartScreen/OnboardingCompletion.h"
+#include "StartScreen/SettingsView.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -30,7 +30,7 @@ SettingsWindow::SettingsWindow(AppDelegate& delegate, QWidget* parent)
         setHasCompletedOnboarding(settings, false);
     };
     inputs.presentsCloudAuthSheet = true;
-    setCentralWidget(new SettingsPlaceholderView(std::move(inputs), this));
+    setCentralWidget(new SettingsView(std::move(inputs), this));
 
     // No record: every command of a project stays disabled here.
     delegate.addMenuBar(*this);

@@ -118,12 +118,12 @@ TEST_F(SettingsWindowTest, TheSettingsCommandShowsTheProjectWindowsPageAndTheWin
     EXPECT_TRUE(QTest::qWaitForWindowActive(settings));
 }
 
-TEST_F(SettingsWindowTest, ItsCloseButtonClosesItAndItsMenusOfferOnlyANewProjectWindow)
+TEST_F(SettingsWindowTest, ItsBackButtonClosesItAndItsMenusOfferOnlyANewProjectWindow)
 {
     AppDelegate& app = makeDelegate();
     QPointer<SettingsWindow> settings = app.showSettingsWindow();
     activate(settings);
-    auto* close = settings->findChild<SheetButton*>(QStringLiteral("settings-close-button"));
+    auto* close = settings->findChild<SheetButton*>(QStringLiteral("settings-back-button"));
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return settings.isNull(); }));

@@ -57,6 +57,10 @@ std::optional<QUrl> DialogFilePanels::chooseFileToSave(const QString& proposedNa
 
 void DialogFilePanels::revealFile(const QUrl& file) { QDesktopServices::openUrl(folderToReveal(file)); }
 
+void DialogFilePanels::openFolder(const QUrl& folder) { QDesktopServices::openUrl(folder); }
+
+void DialogFilePanels::openWebPage(const QUrl& url) { QDesktopServices::openUrl(url); }
+
 QUrl DialogFilePanels::folderToReveal(const QUrl& file)
 {
     const QFileInfo info(file.toLocalFile());

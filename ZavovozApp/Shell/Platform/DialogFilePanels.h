@@ -19,6 +19,8 @@ public:
     std::optional<QUrl> chooseFileToOpen(const QList<ContentType>& types) override;
     std::optional<QUrl> chooseFileToSave(const QString& proposedName, const QList<ContentType>& types) override;
     void revealFile(const QUrl& file) override;
+    void openFolder(const QUrl& folder) override;
+    void openWebPage(const QUrl& url) override;
 
     // "CSV (*.csv);;XLSX (*.xlsx)" for the types; "All Files (*)" for none.
     static QString nameFilter(const QList<ContentType>& types);

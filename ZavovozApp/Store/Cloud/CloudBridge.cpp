@@ -73,6 +73,16 @@ void CloudBridge::announceCloudAuthIntent(CloudState& store, const std::optional
         center.post(ZavovozNotificationCenter::resumeActiveProjectShareNotification(), object);
 }
 
+void CloudBridge::sendCloudCollaboratorInvitation(const QUuid& projectID, const QString& email,
+    ZavovozCloudProjectRole role, std::function<void(std::exception_ptr failure)> done)
+{
+    Q_UNUSED(projectID);
+    Q_UNUSED(email);
+    Q_UNUSED(role);
+    if (done)
+        done(std::make_exception_ptr(std::runtime_error("no cloud client to send the invitation with")));
+}
+
 void CloudBridge::createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
     std::function<void(std::exception_ptr failure)> done)
 {

@@ -6,6 +6,7 @@
 // One per store, owned by it; main thread only.
 
 #include "Store/Cloud/ZavovozCloudAuthPresentation.h"
+#include "Store/Cloud/ZavovozCloudProjectRole.h"
 #include "Store/Context/SaveCompletion.h"
 
 #include <QString>
@@ -82,6 +83,18 @@ public:
     // every creation fails.
     virtual void createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
         std::function<void(std::exception_ptr failure)> done);
+    // The cloud side of signing out: flushes and closes the open cloud project and releases
+    // its edit lock. The identity client and the models are the caller's.
+    virtual void signOutOfCloud() { }
+    // Sends the invitation of `email` (trimmed, not empty) as `role` to the cloud project
+    // `projectID`, replacing the project's collaborator and invitation lists with the reply's
+    // on success. `done` runs on the main thread with the failure, or none. Without a cloud
+    // client every invitation fails.
+    virtual void sendCloudCollaboratorInvitation(const QUuid& projectID, const QString& email,
+        ZavovozCloudProjectRole role, std::function<void(std::exception_ptr failure)> done);
+    // Runs the failed background save of the cloud project `projectID` once more, recording
+    // `saving` as its status, while that save is still pending; otherwise nothing.
+    virtual void retryFailedCloudSave(const QUuid& projectID) { Q_UNUSED(projectID); }
     // Runs `done` on the main thread once the background flushes running now have finished.
     virtual void waitForBackgroundCloudFlushes(std::function<void()> done)
     {

@@ -15,6 +15,8 @@ class CloudSignIn {
 public:
     virtual ~CloudSignIn() = default;
     virtual bool hasAuthenticatedSession() const = 0;
+    // Ends the signed-in session of the identity client; nothing when there is none.
+    virtual void signOut() { }
     // Removes the session secret that earlier versions kept; nothing when there is none.
     virtual void removeLegacySessionSecret() { }
     // True once the identity client was configured (only when a publishable key was found).

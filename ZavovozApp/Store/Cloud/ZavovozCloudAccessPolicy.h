@@ -17,6 +17,19 @@ struct ZavovozCloudAccessPolicy {
     std::optional<QString> accountLoadErrorMessage;
     bool cloudConnectivityUnavailable = false;
 
+    // No account and the account state not loaded yet.
+    bool isCheckingAccount() const { return !account && !hasLoadedAccountState; }
+    // Signed in, no account, the state loaded, and a load error to show.
+    bool isCloudUnreachable() const
+    {
+        return hasAuthenticatedSession && !account && hasLoadedAccountState && accountLoadErrorMessage.has_value();
+    }
+    // Signed in, no account, the state loaded, and no load error.
+    bool isAccountUnavailable() const
+    {
+        return hasAuthenticatedSession && !account && hasLoadedAccountState && !accountLoadErrorMessage.has_value();
+    }
+
     // The one-line account status of the sharing and start-screen texts.
     QString accountStatusLine() const;
 

@@ -16,6 +16,12 @@ struct ZavovozCloudAccount {
     bool onboardingComplete = false;
     bool onboardingRequired = false;
 
+    // Onboarding completed, not asked for again, and a team chosen: nothing left to set up.
+    bool hasFinishedCloudSetup() const
+    {
+        return onboardingComplete && !onboardingRequired && organizationName.has_value();
+    }
+
     friend bool operator==(const ZavovozCloudAccount&, const ZavovozCloudAccount&) = default;
 };
 

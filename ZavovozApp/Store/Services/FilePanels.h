@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <QtGlobal>
 #include <optional>
 
 namespace zavovoz {
@@ -23,6 +24,10 @@ public:
     virtual std::optional<QUrl> chooseFileToSave(const QString& proposedName, const QList<ContentType>& types) = 0;
     // Shows `file` in the file manager.
     virtual void revealFile(const QUrl& file) = 0;
+    // Opens `folder` itself in the file manager; nothing where there is no desktop.
+    virtual void openFolder(const QUrl& folder) { Q_UNUSED(folder); }
+    // Opens `url` in the default browser; nothing where there is no desktop.
+    virtual void openWebPage(const QUrl& url) { Q_UNUSED(url); }
 };
 
 class NoFilePanels final : public FilePanels {

@@ -1,0 +1,224 @@
+#include "StartScreen/OnboardingView.h"
+
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/Rows/SheetIconTile.h"
+#include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetLabel.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+
+namespace zavovoz {
+
+namespace {
+
+constexpr int columnMaximumWidth = 920;
+constexpr int sidePadding = 48;
+
+// The product wordmark: a brand-yellow mark and the name, drawn in the kit's fonts.
+class Wordmark final : public QWidget {
+public:
+    explicit Wordmark(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(124, 30);
+        setAccessibleName(QStringLiteral("Zavovoz"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF mark(0, 3, 24, 24);
+        QPainterPath path;
+        path.addRoundedRect(mark, 6, 6);
+        painter.fillPath(path, DesignTokens::brandYellow.resolved());
+        painter.setPen(DesignTokens::onBrand.resolved());
+        painter.setFont(FontToken { 15, QFont::Bold }.font());
+        painter.drawText(mark, Qt::AlignCenter, QStringLiteral("Z"));
+        painter.setPen(DesignTokens::textPrimary.resolved());
+        painter.setFont(FontToken { 19, QFont::DemiBold }.font());
+        painter.drawText(
+            QRectF(32, 0, width() - 32, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Zavovoz"));
+    }
+};
+
+// A choice card: an outlined panel on the page colour.
+class ChoiceCard final : public QWidget {
+public:
+    explicit ChoiceCard(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        painter.fillPath(path, DesignTokens::appBackground.resolved());
+        painter.setPen(QPen(DesignTokens::controlBorder.resolved(), 1));
+        painter.drawPath(path);
+    }
+};
+
+SheetLabel* wrappingLabel(const QString& text, FontToken font, ColorToken color, QWidget* parent)
+{
+    auto* label = new SheetLabel(text, font, color, parent);
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return label;
+}
+
+} // namespace
+
+OnboardingView::OnboardingView(
+    std::function<void()> continueFreeAction, std::function<void()> startCloudAction, QWidget* parent)
+    : QScrollArea(parent)
+    , m_continueFreeAction(std::move(continueFreeAction))
+    , m_startCloudAction(std::move(startCloudAction))
+{
+    setObjectName(QLatin1String(accessibilityIdentifier));
+    setAccessibleName(QStringLiteral("Onboarding"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* page = new QWidget();
+    page->setAutoFillBackground(false);
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(sidePadding, 52, sidePadding, 32);
+    pageLayout->setSpacing(0);
+
+    m_column = new QWidget(page);
+    m_column->setMaximumWidth(columnMaximumWidth);
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+
+    auto* header = new QVBoxLayout();
+    header->setSpacing(16);
+    header->addWidget(new Wordmark(m_column), 0, Qt::AlignLeft);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(8);
+    auto* title = wrappingLabel(
+        QStringLiteral("Choose how to start"), DesignTokens::displayFont, DesignTokens::textPrimary, m_column);
+    title->setObjectName(QStringLiteral("onboarding-title"));
+    titles->addWidget(title);
+    titles->addWidget(wrappingLabel(QStringLiteral("Start locally with private projects on this computer, or set up "
+                                                   "Zavovoz Cloud when you want to share projects with coworkers."),
+        DesignTokens::bodyFont, DesignTokens::textSecondary, m_column));
+    header->addLayout(titles);
+    column->addLayout(header);
+
+    m_continueButton = new SheetButton(SheetButtonVariant::primary, QStringLiteral("Continue"), m_column);
+    m_continueButton->setSymbol(QStringLiteral("arrow.right"));
+    m_continueButton->setObjectName(QStringLiteral("onboarding-continue-button"));
+    connect(m_continueButton, &SheetButton::clicked, this, [this] {
+        if (m_continueFreeAction)
+            m_continueFreeAction();
+    });
+    m_cloudButton = new SheetButton(SheetButtonVariant::outline, QStringLiteral("Set Up Zavovoz Cloud"), m_column);
+    m_cloudButton->setSymbol(QStringLiteral("cloud"));
+    m_cloudButton->setObjectName(QStringLiteral("onboarding-cloud-button"));
+    connect(m_cloudButton, &SheetButton::clicked, this, [this] {
+        if (m_startCloudAction)
+            m_startCloudAction();
+    });
+
+    m_localCard
+        = makeCard(QLatin1String(localCardIdentifier), QStringLiteral("tablecells"), QStringLiteral("Work locally"),
+            QStringLiteral("Private projects stored on this computer. No account needed, and you can move to Zavovoz "
+                           "Cloud later."),
+            m_continueButton);
+    m_cloudCard
+        = makeCard(QLatin1String(cloudCardIdentifier), QStringLiteral("cloud"), QStringLiteral("Share with coworkers"),
+            QStringLiteral("Sign in to Zavovoz Cloud to keep projects in the cloud and share them with your team."),
+            m_cloudButton);
+
+    m_cardsLayout = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_cardsLayout->setContentsMargins(0, 0, 0, 0);
+    m_cardsLayout->addWidget(m_localCard);
+    m_cardsLayout->addWidget(m_cloudCard);
+    column->addLayout(m_cardsLayout);
+    column->addStretch(1);
+
+    pageLayout->addStretch(1);
+    pageLayout->addWidget(m_column, 1000);
+    pageLayout->addStretch(1);
+    setWidget(page);
+    viewport()->setAutoFillBackground(false);
+    page->setAttribute(Qt::WA_TranslucentBackground);
+    arrangeCards();
+    Appearance::repaintOnChange(this);
+    Appearance::repaintOnChange(viewport());
+}
+
+QWidget* OnboardingView::makeCard(
+    const QString& identifier, const QString& symbol, const QString& title, const QString& detail, SheetButton* button)
+{
+    auto* card = new ChoiceCard(m_column);
+    card->setObjectName(identifier);
+    card->setAccessibleName(title);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    layout->addWidget(
+        new SheetIconTile(symbol, QString(), DesignTokens::textPrimary, DesignTokens::secondaryBackground, 36, 6, card),
+        0, Qt::AlignLeft);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(4);
+    texts->addWidget(wrappingLabel(title, DesignTokens::headlineFont, DesignTokens::textPrimary, card));
+    texts->addWidget(wrappingLabel(detail, DesignTokens::bodyFont, DesignTokens::textSecondary, card));
+    layout->addLayout(texts);
+    layout->addStretch(1);
+    button->setParent(card);
+    layout->addWidget(button, 0, Qt::AlignLeft);
+    return card;
+}
+
+void OnboardingView::arrangeCards()
+{
+    // The column's width once the page padding is taken off, at most the column's maximum.
+    const int available = qMin(columnMaximumWidth, viewport()->width() - 2 * sidePadding);
+    m_sideBySide = available >= sideBySideWidth;
+    if (m_sideBySide) {
+        m_cardsLayout->setDirection(QBoxLayout::LeftToRight);
+        m_cardsLayout->setSpacing(cardSpacing);
+        m_cardsLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        for (QWidget* card : { m_localCard, m_cloudCard }) {
+            card->setFixedWidth(cardWidth);
+            card->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        }
+    } else {
+        m_cardsLayout->setDirection(QBoxLayout::TopToBottom);
+        m_cardsLayout->setSpacing(12);
+        m_cardsLayout->setAlignment(Qt::Alignment());
+        for (QWidget* card : { m_localCard, m_cloudCard }) {
+            card->setMinimumWidth(0);
+            card->setMaximumWidth(QWIDGETSIZE_MAX);
+            card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        }
+    }
+}
+
+void OnboardingView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    arrangeCards();
+}
+
+void OnboardingView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), DesignTokens::appBackground.resolved());
+    QScrollArea::paintEvent(event);
+}
+
+} // namespace zavovoz

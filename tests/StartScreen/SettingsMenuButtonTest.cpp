@@ -1,0 +1,106 @@
+// The account menu: its entries by placement and account, worked out when the menu opens,
+// and the only part of it that is drawn.
+
+#include "SettingsScreenFixture.h"
+
+#include "StartScreen/SettingsMenuButton.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+namespace zavovoz::testing {
+namespace {
+
+class SettingsMenuButtonTest : public SettingsScreenFixture {
+protected:
+    // The entries as the user reads them, "-" for a divider, submenus in brackets.
+    static QStringList entries(const QMenu& menu)
+    {
+        QStringList texts;
+        for (QAction* action : menu.actions()) {
+            if (action->isSeparator())
+                texts.append(QStringLiteral("-"));
+            else if (action->menu())
+                texts.append(action->text() + QStringLiteral(" [") + entries(*action->menu()).join(u',') + u']');
+            else
+                texts.append(action->text());
+        }
+        return texts;
+    }
+    static QAction* entry(const QMenu& menu, const QString& text)
+    {
+        for (QAction* action : menu.actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(SettingsMenuButtonTest, TheEntriesFollowThePlacementAndTheAccount)
+{
+    ZavovozCloudAccount noTeam = finishedAccount();
+    noTeam.organizationName.reset();
+    ZavovozCloudAccount flagged = finishedAccount();
+    flagged.onboardingRequired = true;
+    struct Case {
+        const char* name;
+        std::optional<ZavovozCloudAccount> account;
+        SettingsMenuButton::ExportActions exports;
+        QStringList entries;
+    };
+    const QStringList exportMenu { QStringLiteral("Settings"), QStringLiteral("-"),
+        QStringLiteral("Export [CSV,Excel]") };
+    const Case cases[] = {
+        { "start screen, signed out", std::nullopt, SettingsMenuButton::ExportActions::hidden,
+            { QStringLiteral("Settings") } },
+        { "start screen, no team", noTeam, SettingsMenuButton::ExportActions::hidden,
+            { QStringLiteral("Settings"), QStringLiteral("-"), QStringLiteral("Finish Cloud Setup") } },
+        { "workspace, set up", finishedAccount(), SettingsMenuButton::ExportActions::shown, exportMenu },
+        { "workspace, asked again", flagged, SettingsMenuButton::ExportActions::shown,
+            exportMenu + QStringList { QStringLiteral("-"), QStringLiteral("Finish Cloud Setup") } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        identity.setCloudAccount(test.account);
+        SettingsMenuButton button(*store, test.exports, {}, 188);
+        std::unique_ptr<QMenu> menu(button.makeMenu(nullptr));
+        EXPECT_EQ(entries(*menu), test.entries);
+    }
+}
+
+TEST_F(SettingsMenuButtonTest, AClickOpensTheMenuAndItsEntriesActOnTheStore)
+{
+    int settingsShown = 0;
+    SettingsMenuButton button(
+        *store, SettingsMenuButton::ExportActions::hidden, [&] { ++settingsShown; }, 188);
+    showAt(button, button.sizeHint());
+    EXPECT_EQ(button.objectName(), QStringLiteral("settings-menu-button"));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Settings"));
+    // Only the gear is laid out, however wide the label area.
+    EXPECT_EQ(button.size(), QSize(32, 32));
+    EXPECT_EQ(button.menuPosition(), button.mapToGlobal(QPoint(32 - 188, 32)));
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_NE(button.openMenu(), nullptr);
+    entry(*button.openMenu(), QStringLiteral("Settings"))->trigger();
+    EXPECT_EQ(settingsShown, 1);
+
+    // The account changed since the last opening: the next menu follows it.
+    button.openMenu()->close();
+    ASSERT_TRUE(waitUntil([&] { return button.openMenu() == nullptr; }));
+    ZavovozCloudAccount noTeam = finishedAccount();
+    noTeam.organizationName.reset();
+    identity.setCloudAccount(noTeam);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_NE(button.openMenu(), nullptr);
+    entry(*button.openMenu(), QStringLiteral("Finish Cloud Setup"))->trigger();
+    ASSERT_TRUE(store->cloudSession().cloudAuthPresentation());
+    EXPECT_EQ(store->cloudSession().cloudAuthPresentation()->mode, ZavovozCloudAuthPresentationMode::setup);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Opened Zavovoz Cloud setup"));
+    button.openMenu()->close();
+}
+
+} // namespace
+} // namespace zavovoz::testing
