@@ -27,7 +27,7 @@ ProjectWindow::ProjectWindow(AppDelegate& delegate, const std::optional<QUuid>& 
     setMinimumSize(minimumWidth, minimumHeight);
     const std::optional<QSizeF>& size = delegate.verificationConfiguration().windowSize;
     resize(size ? size->toSize() : QSize(defaultWidth, defaultHeight));
-    m_view = new MainWindowView(*m_store, &delegate.updateController(), this);
+    m_view = new MainWindowView(*m_store, delegate.updateController(), this);
     setCentralWidget(m_view);
     // A harness looks at the screens behind first-run onboarding and leaves the user's flag alone.
     if (delegate.isAutomatedLaunch())

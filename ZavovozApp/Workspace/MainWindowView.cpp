@@ -8,13 +8,19 @@
 #include "DesignSystem/Toasts/SheetToastStack.h"
 #include "DesignSystem/Toasts/SheetToastView.h"
 #include "Model/Workbook.h"
+#include "StartScreen/CloudAuthPanelPresenter.h"
+#include "StartScreen/EmptyStateView.h"
 #include "StartScreen/OnboardingCompletion.h"
+#include "StartScreen/OnboardingView.h"
+#include "StartScreen/SettingsPageInputs.h"
+#include "StartScreen/SettingsView.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Models/StoreToasts.h"
 #include "Store/Services/ZavovozNotificationCenter.h"
 #include "Store/Undo/UndoManager.h"
@@ -49,7 +55,7 @@ std::unique_ptr<QSettings> openSettings(const QString& file)
 } // namespace
 
 MainWindowView::MainWindowView(
-    SpreadsheetStore& store, UpdateController* updateController, QWidget* parent, const QString& settingsFile)
+    SpreadsheetStore& store, UpdateController& updateController, QWidget* parent, const QString& settingsFile)
     : QWidget(parent)
     , m_store(store)
     , m_updateController(updateController)
@@ -65,6 +71,8 @@ MainWindowView::MainWindowView(
     m_layout = new QStackedLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_toasts = SheetToastStack::stack(store, this);
+    // The window presents the sign-in itself; its pages do not.
+    new CloudAuthPanelPresenter(store, this);
     m_recordDialogPresenter = new SheetClickAwayDialog(this);
     m_recordDialogPresenter->setObjectName(QStringLiteral("record-dialog"));
     connect(m_recordDialogPresenter, &SheetClickAwayDialog::dismissed, this, [this] { m_recordDialog.reset(); });
@@ -92,6 +100,16 @@ MainWindowView::MainWindowView(
             &CloudIdentityModel::cloudInitializationUnavailableChanged })
         connect(&identity, signal, this, &MainWindowView::cloudAccessPolicyChanged);
     observeNotifications();
+    ProjectLibraryModel& library = store.projectLibrary();
+    for (auto signal : { &ProjectLibraryModel::libraryProjectsChanged, &ProjectLibraryModel::recentFilesChanged,
+             &ProjectLibraryModel::openingProjectIDChanged })
+        connect(&library, signal, this, &MainWindowView::scheduleStartScreenInputs);
+    for (auto signal : { &CloudIdentityModel::cloudAccountChanged, &CloudIdentityModel::cloudProjectsChanged,
+             &CloudIdentityModel::cachedCloudProjectsChanged, &CloudIdentityModel::hasLoadedInitialCloudDataChanged,
+             &CloudIdentityModel::cloudAccountLoadErrorMessageChanged,
+             &CloudIdentityModel::cloudInitializationUnavailableChanged,
+             &CloudIdentityModel::locallyDeletedCloudProjectIDsChanged })
+        connect(&identity, signal, this, &MainWindowView::scheduleStartScreenInputs);
 
     linkNavigation();
     refreshRoute();
@@ -211,52 +229,53 @@ QWidget* MainWindowView::makeWorkspace()
 
 QWidget* MainWindowView::makeStartScreen()
 {
-    QPointer<MainWindowView> self(this);
-    auto act = [self](void (MainWindowView::*member)()) {
-        return [self, member] {
-            if (self)
-                (self.data()->*member)();
-        };
-    };
-    return new MainWindowPlaceholder(QStringLiteral("start-screen"), QStringLiteral("Zavovoz"),
-        QStringLiteral("Start a new project or open one."),
-        { { QStringLiteral("New project"), act(&MainWindowView::createBlankProjectCommand) },
-            { QStringLiteral("Open..."),
-                [self] {
-                    if (self)
-                        self->focusedCommands().openDocument();
-                } },
-            { QStringLiteral("Start with Zad"), act(&MainWindowView::startWithZad) },
-            { QStringLiteral("Settings"), [self] {
-                 if (self)
-                     self->setShowingSettingsPage(true);
-             } } });
+    const EmptyStateInputs inputs = EmptyStateView::inputsFromStore(m_store);
+    return new EmptyStateView(m_store, m_updateController, inputs.cloudItems, inputs.localItems, inputs.cloudStatus,
+        inputs.isLoading, inputs.openingProjectID, emptyStateActions());
+}
+
+void MainWindowView::scheduleStartScreenInputs()
+{
+    if (m_startScreenInputsScheduled)
+        return;
+    m_startScreenInputsScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_startScreenInputsScheduled = false;
+        if (auto* start = qobject_cast<EmptyStateView*>(m_screen.data()))
+            start->setInputs(EmptyStateView::inputsFromStore(m_store));
+    });
 }
 
 QWidget* MainWindowView::makeOnboarding()
 {
     QPointer<MainWindowView> self(this);
-    return new MainWindowPlaceholder(QStringLiteral("onboarding"), QStringLiteral("Welcome to Zavovoz"),
-        QStringLiteral("Build small databases that work like spreadsheets."),
-        { { QStringLiteral("Continue for free"),
-              [self] {
-                  if (self)
-                      self->continueFree();
-              } },
-            { QStringLiteral("Start with Cloud"), [self] {
-                 if (self)
-                     self->startCloud();
-             } } });
+    return new OnboardingView(
+        [self] {
+            if (self)
+                self->continueFree();
+        },
+        [self] {
+            if (self)
+                self->startCloud();
+        });
 }
 
 QWidget* MainWindowView::makeSettingsPage()
 {
     QPointer<MainWindowView> self(this);
-    return new MainWindowPlaceholder(QStringLiteral("settings-page"), QStringLiteral("Settings"),
-        QStringLiteral("The settings page is not available yet."), { { QStringLiteral("Close"), [self] {
-                                                                          if (self)
-                                                                              self->closeSettingsPage();
-                                                                      } } });
+    SettingsPageInputs inputs;
+    inputs.store = &m_store;
+    inputs.updateController = &m_updateController;
+    inputs.closeAction = [self] {
+        if (self)
+            self->closeSettingsPage();
+    };
+    inputs.resetForFreshStartAction = [self] {
+        if (self)
+            self->resetForFreshStartAfterDataRemoval();
+    };
+    inputs.presentsCloudAuthSheet = false;
+    return new SettingsView(std::move(inputs));
 }
 
 QWidget* MainWindowView::makeZadStartPage()

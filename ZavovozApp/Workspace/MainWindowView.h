@@ -10,6 +10,7 @@
 // main thread only.
 
 #include "AppServices/ZavovozFocusedCommands.h"
+#include "StartScreen/EmptyStateActions.h"
 #include "Workspace/MainWindowRoute.h"
 #include "Workspace/RecordEditorMode.h"
 #include "Workspace/ZadProjectFlowValues.h"
@@ -41,9 +42,9 @@ struct StartScreenItem;
 class MainWindowView : public QWidget {
     Q_OBJECT
 public:
-    // `updateController` may be null (self-check launches have none). `settingsFile` names the
-    // settings that hold the onboarding flag; the application's own settings when empty.
-    MainWindowView(SpreadsheetStore& store, UpdateController* updateController, QWidget* parent = nullptr,
+    // `settingsFile` names the settings that hold the onboarding flag; the application's own
+    // settings when empty.
+    MainWindowView(SpreadsheetStore& store, UpdateController& updateController, QWidget* parent = nullptr,
         const QString& settingsFile = {});
     ~MainWindowView() override;
 
@@ -87,6 +88,8 @@ public:
     // --- commands and actions (MainWindowViewCommands.cpp) ---
     // The menu's record; its closures do nothing once this view is gone.
     ZavovozFocusedCommands focusedCommands();
+    // The start screen's thirteen actions, in the same way.
+    EmptyStateActions emptyStateActions();
     // Only while a project is open.
     void showWorkspaceSection(WorkspaceRoute route);
     void createBlankProjectCommand();
@@ -150,9 +153,11 @@ private:
     void presentRecordDialog();
     void presentLocalAISetup();
     void readOnboardingFlag();
+    // The start screen's lists and cloud state, read again on the next turn after a change.
+    void scheduleStartScreenInputs();
 
     SpreadsheetStore& m_store;
-    UpdateController* m_updateController;
+    UpdateController& m_updateController;
     QString m_settingsFile;
     ZavovozNavigationCoordinator m_navigation;
     std::unique_ptr<UndoManager> m_undoManager;
@@ -167,6 +172,7 @@ private:
     std::optional<QUuid> m_zadSessionID;
     std::optional<WorkspaceRecordDialog> m_recordDialog;
     bool m_hadCloudAuthPresentation = false;
+    bool m_startScreenInputsScheduled = false;
 
     QStackedLayout* m_layout = nullptr;
     MainWindowRoute m_route = MainWindowRoute::startScreen;

@@ -1,6 +1,7 @@
 // The main window's routing, handlers and commands on real widgets and a real store.
 #include "Workspace/MainWindowView.h"
 
+#include "AppServices/Updates/UpdateController.h"
 #include "DesignSystem/Surfaces/SheetClickAwayDialog.h"
 #include "Grid/SpreadsheetGridRepresentable.h"
 #include "StartScreen/OnboardingCompletion.h"
@@ -33,23 +34,27 @@ protected:
     QString settingsFile() const { return folder.filePath(QStringLiteral("settings.ini")); }
     void completeOnboarding()
     {
+        // The start screen shows its pages once the first cloud load is done.
+        identity.setHasLoadedInitialCloudData(true);
         QSettings settings(settingsFile(), QSettings::IniFormat);
         setHasCompletedOnboarding(settings, true);
     }
     void showView()
     {
-        view = std::make_unique<MainWindowView>(*store, nullptr, nullptr, settingsFile());
+        view = std::make_unique<MainWindowView>(*store, updates, nullptr, settingsFile());
         view->resize(1180, 760);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
-    void click(const QString& button) const
+    // Clicks a widget of the current screen: a control by its object name, or a stand-in's
+    // button by its title.
+    void click(const QString& name) const
     {
-        auto* placeholder = qobject_cast<MainWindowPlaceholder*>(view->screen());
-        ASSERT_NE(placeholder, nullptr);
-        QAbstractButton* target = placeholder->button(button);
-        ASSERT_NE(target, nullptr) << button.toStdString();
-        QTest::mouseClick(target, Qt::LeftButton);
+        QWidget* target = view->screen()->findChild<QWidget*>(name);
+        if (auto* placeholder = qobject_cast<MainWindowPlaceholder*>(view->screen()); placeholder && !target)
+            target = placeholder->button(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     }
     void presentSignIn()
     {
@@ -65,6 +70,7 @@ protected:
         return account;
     }
 
+    UpdateController updates { QStringList(), UpdateController::feedUpdaterFactory() };
     std::unique_ptr<MainWindowView> view;
 };
 
@@ -74,7 +80,7 @@ TEST_F(MainWindowViewTest, OnboardingComesFirstThenTheOpenProjectsWorkspace)
     showView();
     EXPECT_EQ(view->route(), MainWindowRoute::onboarding);
 
-    click(QStringLiteral("Continue for free"));
+    click(QStringLiteral("onboarding-continue-button"));
     EXPECT_EQ(view->route(), MainWindowRoute::workspace);
     QSettings settings(settingsFile(), QSettings::IniFormat);
     EXPECT_TRUE(hasCompletedOnboarding(settings));
@@ -101,7 +107,7 @@ TEST_F(MainWindowViewTest, TheSettingsPageWinsUntilItIsClosed)
     completeOnboarding();
     openProject();
     EXPECT_EQ(view->route(), MainWindowRoute::settingsPage);
-    click(QStringLiteral("Close"));
+    click(QStringLiteral("settings-back-button"));
     EXPECT_EQ(view->route(), MainWindowRoute::onboarding);
     view->continueFree();
     EXPECT_EQ(view->route(), MainWindowRoute::workspace);
@@ -110,7 +116,7 @@ TEST_F(MainWindowViewTest, TheSettingsPageWinsUntilItIsClosed)
 TEST_F(MainWindowViewTest, OnboardingIsSharedByTheWindowsOfOneSettingsFile)
 {
     showView();
-    MainWindowView other(*store, nullptr, nullptr, settingsFile());
+    MainWindowView other(*store, updates, nullptr, settingsFile());
     EXPECT_EQ(other.route(), MainWindowRoute::onboarding);
     view->continueFree();
     EXPECT_EQ(other.route(), MainWindowRoute::startScreen);
@@ -210,7 +216,7 @@ TEST_F(MainWindowViewTest, CommandsActOnTheStore)
     EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::data);
     commands.focusSearch();
 
-    click(QStringLiteral("New project"));
+    click(QStringLiteral("start-screen-blank-project-row"));
     ASSERT_TRUE(waitFor([&] { return store->hasActiveDocument() && store->activeProjectID().has_value(); }));
     EXPECT_EQ(store->statusText(), QStringLiteral("New project"));
     EXPECT_EQ(store->workbook().name(), QStringLiteral("Untitled"));
@@ -275,7 +281,7 @@ TEST_F(MainWindowViewTest, TheAssistantsPageNeedsAReadyAccount)
     completeOnboarding();
     showView();
     // Without an account the user is sent to sign in.
-    click(QStringLiteral("Start with Zad"));
+    click(QStringLiteral("start-screen-zad-card"));
     EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
     ASSERT_TRUE(store->cloudSession().cloudAuthPresentation().has_value());
     EXPECT_EQ(store->cloudSession().cloudAuthPresentation()->mode, ZavovozCloudAuthPresentationMode::signIn);
