@@ -58,6 +58,9 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"plus", 0xe145 }, // add
     { u"plus.circle", 0xe148 }, // add_circle_outline
     { u"wifi.slash", 0xe648 }, // wifi_off
+    { u"lock", 0xe897 }, // lock
+    { u"lock.open", 0xe898 }, // lock_open
+    { u"icloud.and.arrow.down", 0xe2c0 }, // cloud_download
     { u"shield.checkered", 0xe8e8 }, // verified_user
     // Navigation and disclosure.
     { u"chevron.left", 0xe5cb }, // chevron_left

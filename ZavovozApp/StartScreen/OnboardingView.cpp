@@ -149,9 +149,7 @@ OnboardingView::OnboardingView(
     column->addLayout(m_cardsLayout);
     column->addStretch(1);
 
-    pageLayout->addStretch(1);
-    pageLayout->addWidget(m_column, 1000);
-    pageLayout->addStretch(1);
+    pageLayout->addWidget(m_column);
     setWidget(page);
     viewport()->setAutoFillBackground(false);
     page->setAttribute(Qt::WA_TranslucentBackground);
@@ -185,8 +183,12 @@ QWidget* OnboardingView::makeCard(
 
 void OnboardingView::arrangeCards()
 {
-    // The column's width once the page padding is taken off, at most the column's maximum.
+    // The column is centred: the page's side padding takes what the column cannot.
     const int available = qMin(columnMaximumWidth, viewport()->width() - 2 * sidePadding);
+    if (QLayout* page = widget() ? widget()->layout() : nullptr) {
+        const int extra = qMax(0, viewport()->width() - 2 * sidePadding - available);
+        page->setContentsMargins(sidePadding + extra / 2, 52, sidePadding + extra - extra / 2, 32);
+    }
     m_sideBySide = available >= sideBySideWidth;
     if (m_sideBySide) {
         m_cardsLayout->setDirection(QBoxLayout::LeftToRight);
@@ -205,6 +207,11 @@ void OnboardingView::arrangeCards()
             card->setMaximumWidth(QWIDGETSIZE_MAX);
             card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         }
+    }
+    // Laid out again at once, so the page never shows a frame of the old arrangement.
+    if (QLayout* page = widget() ? widget()->layout() : nullptr) {
+        page->invalidate();
+        page->activate();
     }
 }
 

@@ -54,8 +54,10 @@ void SavedSpreadsheetsList::setOpeningProjectID(const std::optional<QUuid>& open
 void SavedSpreadsheetsList::rebuildRows()
 {
     for (SavedSpreadsheetRow* row : std::as_const(m_rows)) {
+        // Possibly from one of the row's own clicks: it leaves the list now and goes later.
         m_layout->removeWidget(row);
         row->hide();
+        row->setParent(nullptr);
         row->deleteLater();
     }
     m_rows.clear();

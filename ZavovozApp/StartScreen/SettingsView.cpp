@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -119,7 +120,6 @@ QWidget* SettingsView::makeContent()
     pageLayout->setSpacing(0);
 
     auto* frame = new QWidget(page);
-    frame->setMaximumWidth(columnMaximumWidth + 2 * 48);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(48, 48, 48, 32);
     column->setSpacing(24);
@@ -137,9 +137,7 @@ QWidget* SettingsView::makeContent()
     column->addWidget(makeAdvancedSection());
     column->addStretch(1);
 
-    pageLayout->addStretch(1);
-    pageLayout->addWidget(frame, 1000);
-    pageLayout->addStretch(1);
+    pageLayout->addWidget(frame);
     return page;
 }
 
@@ -327,6 +325,16 @@ void SettingsView::startDataReset()
         if (page)
             page->setResettingAllData(false);
     });
+}
+
+void SettingsView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    // The padded column is centred: the page's sides take what it cannot.
+    if (QLayout* page = widget() ? widget()->layout() : nullptr) {
+        const int extra = qMax(0, viewport()->width() - columnMaximumWidth - 2 * 48);
+        page->setContentsMargins(extra / 2, 0, extra - extra / 2, 0);
+    }
 }
 
 void SettingsView::paintEvent(QPaintEvent* event)

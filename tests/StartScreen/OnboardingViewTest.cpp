@@ -67,22 +67,21 @@ TEST_F(OnboardingViewTest, TheCloudChoiceEndsOnboardingAndAsksForTheSignIn)
 TEST_F(OnboardingViewTest, TheCardsStandSideBySideWhileTheColumnHoldsBothAndStackBelowThat)
 {
     auto view = makeView();
-    // The page pads the column by 48 points on each side.
-    struct Case {
-        int viewportWidth;
-        bool sideBySide;
-    };
-    for (const Case& test : { Case { 1180, true }, Case { 1000, true }, Case { 999, false }, Case { 720, false } }) {
-        SCOPED_TRACE(test.viewportWidth);
-        const int frame = view->width() - view->viewport()->width();
-        showAt(*view, { test.viewportWidth + frame, 760 });
-        QCoreApplication::processEvents();
-        EXPECT_EQ(view->viewport()->width(), test.viewportWidth);
-        EXPECT_EQ(view->cardsSideBySide(), test.sideBySide);
+    // The page pads the column by 48 points on each side: 1000 points of viewport hold both.
+    for (int viewportWidth : { 1180, 1000, 999, 720 }) {
+        SCOPED_TRACE(viewportWidth);
+        showAt(*view, { 1180, 760 });
+        for (int attempt = 0; attempt < 3 && view->viewport()->width() != viewportWidth; ++attempt) {
+            view->resize(view->width() + viewportWidth - view->viewport()->width(), 760);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(view->viewport()->width(), viewportWidth);
+        const bool sideBySide = viewportWidth >= 1000;
+        EXPECT_EQ(view->cardsSideBySide(), sideBySide);
         QWidget* local = view->findChild<QWidget*>(QLatin1String(OnboardingView::localCardIdentifier));
         QWidget* cloud = view->findChild<QWidget*>(QLatin1String(OnboardingView::cloudCardIdentifier));
         ASSERT_TRUE(local && cloud);
-        if (test.sideBySide) {
+        if (sideBySide) {
             EXPECT_EQ(local->width(), OnboardingView::cardWidth);
             EXPECT_EQ(cloud->width(), OnboardingView::cardWidth);
             EXPECT_EQ(local->y(), cloud->y());
@@ -91,7 +90,7 @@ TEST_F(OnboardingViewTest, TheCardsStandSideBySideWhileTheColumnHoldsBothAndStac
             EXPECT_EQ(local->x(), cloud->x());
             EXPECT_GT(cloud->y(), local->geometry().bottom());
             EXPECT_EQ(local->width(), cloud->width());
-            EXPECT_EQ(local->width(), qMin(920, test.viewportWidth - 96));
+            EXPECT_EQ(local->width(), qMin(920, viewportWidth - 96));
         }
         // Nothing is cut at either width: the cards' buttons are inside the page.
         EXPECT_TRUE(view->widget()->rect().contains(

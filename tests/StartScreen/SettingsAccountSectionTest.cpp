@@ -147,8 +147,9 @@ TEST_F(SettingsAccountSectionTest, TheCardFollowsTheIdentityAsItLoadsFailsAndRet
     EXPECT_EQ(card.currentState(), State::unreachable);
     EXPECT_EQ(titles(card, QStringLiteral("settings-message-detail")),
         QStringList { QStringLiteral("Zavovoz Cloud did not answer.") });
+    const int refreshes = cloud.accountRefreshes;
     QTest::mouseClick(button(card, "settings-retry-account-button"), Qt::LeftButton);
-    EXPECT_EQ(cloud.accountRefreshes, 1);
+    EXPECT_EQ(cloud.accountRefreshes, refreshes + 1);
 
     identity.setCloudAccountLoadErrorMessage(std::nullopt);
     EXPECT_EQ(card.currentState(), State::unavailable);

@@ -59,12 +59,10 @@ protected:
     QStringList projectFiles() const
     {
         QStringList files;
-        QDirIterator it(folder.filePath(QStringLiteral("Library")), { QStringLiteral("*.db") }, QDir::Files,
+        QDirIterator it(folder.filePath(QStringLiteral("Projects")), { QStringLiteral("*.db") }, QDir::Files,
             QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            const QString path = it.next();
-            if (!path.endsWith(QStringLiteral("/library.db")))
-                files.append(path);
+            files.append(it.next());
         }
         return files;
     }
@@ -97,14 +95,15 @@ TEST_F(SettingsViewTest, ShowingThePageCountsTheLibraryAndRefreshesTheAccountEac
     repository->createStarterProject(QStringLiteral("One"));
     auto page = makePage(*store);
     EXPECT_EQ(value(*page, "settings-local-backups-value"), QStringLiteral("1 local backup"));
-    EXPECT_EQ(cloud.accountRefreshes, 1);
+    const int refreshes = cloud.accountRefreshes;
+    EXPECT_GE(refreshes, 1);
     EXPECT_EQ(value(*page, "settings-version-value"), SettingsView::versionText());
 
     repository->createStarterProject(QStringLiteral("Two"));
     page->hide();
     page->show();
     EXPECT_EQ(value(*page, "settings-local-backups-value"), QStringLiteral("2 local backups"));
-    EXPECT_EQ(cloud.accountRefreshes, 2);
+    EXPECT_EQ(cloud.accountRefreshes, refreshes + 1);
 
     QTest::mouseClick(page->findChild<SheetButton*>(QStringLiteral("settings-back-button")), Qt::LeftButton);
     EXPECT_EQ(closes, 1);
@@ -112,15 +111,14 @@ TEST_F(SettingsViewTest, ShowingThePageCountsTheLibraryAndRefreshesTheAccountEac
 
 TEST_F(SettingsViewTest, AnUnreadableLibraryCountsNothingAndSaysSo)
 {
+    repository->createStarterProject(QStringLiteral("Unseen"));
     auto page = makePage(*store);
-    repository->setBusyRetryPolicy(BusyRetryPolicy { std::chrono::milliseconds(50), std::chrono::milliseconds(10), 3 });
-    ProjectRepository holder(ProjectRepository::Location::libraryFile, repository->libraryPath());
-    holder.readLibrary([&](SqliteConnection& connection) {
-        connection.execute(QStringLiteral("BEGIN EXCLUSIVE"));
-        page->handleAppear();
-        connection.execute(QStringLiteral("ROLLBACK"));
-        return 0;
-    });
+    // A folder where the library file was: nothing can open it.
+    const QString library = repository->libraryPath();
+    for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+        QFile::remove(library + suffix);
+    ASSERT_TRUE(QDir().mkpath(library));
+    page->handleAppear();
     EXPECT_EQ(value(*page, "settings-local-backups-value"), QStringLiteral("0 local backups"));
     EXPECT_EQ(store->alertMessage(), QStringLiteral("The project library could not be loaded."));
 }

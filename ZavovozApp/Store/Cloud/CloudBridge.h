@@ -83,6 +83,27 @@ public:
     // every creation fails.
     virtual void createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
         std::function<void(std::exception_ptr failure)> done);
+    // --- what the share flow and the cloud banners ask of the cloud side ---
+    // Moves the open local project to the cloud; `completion` runs on the main thread with
+    // the failure's message, or none once the project is in the cloud. Never called when no
+    // project is open. Without a cloud client every move fails.
+    virtual void moveActiveProjectToCloud(std::function<void(std::optional<QString> failure)> completion)
+    {
+        if (completion)
+            completion(QStringLiteral("Zavovoz Cloud is not available."));
+    }
+    // Loads the collaborators and invitations of the open cloud project when the user may
+    // manage it; with none open, clears the sharing state.
+    virtual void loadCloudSharing() { }
+    // Takes over the expired edit lock of another editor, in the background.
+    virtual void takeOverCloudEditLock() { }
+    // Resolve the pending conflict: a recovery copy, then the latest cloud version; or the
+    // unsaved version kept as a local project and opened.
+    virtual void refreshAfterCloudConflict() { }
+    virtual void keepLocalCopyAfterCloudConflict() { }
+    // The open cloud project saved as a new local project, which the window then shows.
+    virtual void saveCloudRecoveryCopy() { }
+
     // The cloud side of signing out: flushes and closes the open cloud project and releases
     // its edit lock. The identity client and the models are the caller's.
     virtual void signOutOfCloud() { }

@@ -33,6 +33,29 @@ struct ZavovozCloudAccessPolicy {
     // The one-line account status of the sharing and start-screen texts.
     QString accountStatusLine() const;
 
+    // No account and the account state has not loaded yet.
+    bool isAccountStatePending() const { return !account && !hasLoadedAccountState; }
+    bool isConnectivityUnavailable() const { return cloudConnectivityUnavailable && !account; }
+    // Signed in, the state loaded, yet no account: with or without the load's message.
+    bool accountLoadFailedWithMessage() const
+    {
+        return hasAuthenticatedSession && !account && hasLoadedAccountState && accountLoadErrorMessage.has_value();
+    }
+    bool accountLoadFailedWithoutMessage() const
+    {
+        return hasAuthenticatedSession && !account && hasLoadedAccountState && !accountLoadErrorMessage.has_value();
+    }
+    // An account whose onboarding is complete, not required again, and that has a team.
+    bool isAccountReady() const
+    {
+        return account && account->onboardingComplete && !account->onboardingRequired
+            && account->organizationName.has_value();
+    }
+    // The sentence of the share confirmation: what sharing a local project will take.
+    QString localShareMessage() const;
+    // The one-line hint under that sentence.
+    QString shareStatusHint() const;
+
     friend bool operator==(const ZavovozCloudAccessPolicy&, const ZavovozCloudAccessPolicy&) = default;
 };
 

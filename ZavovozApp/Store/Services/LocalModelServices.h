@@ -11,7 +11,10 @@ namespace zavovoz {
 class LocalModelServices {
 public:
     virtual ~LocalModelServices() = default;
+    // Downloading, checking the system or the disk space, or validating a model.
     virtual bool isInstalling() const = 0;
+    // The active catalogue entry can run on this machine now.
+    virtual bool canRunActiveModel() const { return false; }
     virtual void cancelInstall() = 0;
     virtual void refreshInstallState() = 0;
     // Stops the worker process; `done` runs on the main thread once it has stopped.
