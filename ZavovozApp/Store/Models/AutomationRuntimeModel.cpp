@@ -1,0 +1,10 @@
+#include "Store/Models/AutomationRuntimeModel.h"
+
+namespace zavovoz {
+
+AutomationRuntimeModel::AutomationRuntimeModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace zavovoz
