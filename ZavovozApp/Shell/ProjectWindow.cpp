@@ -29,9 +29,9 @@ ProjectWindow::ProjectWindow(AppDelegate& delegate, const std::optional<QUuid>& 
     resize(size ? size->toSize() : QSize(defaultWidth, defaultHeight));
     m_view = new MainWindowView(*m_store, delegate.updateController(), this);
     setCentralWidget(m_view);
-    // A harness looks at the screens behind first-run onboarding and leaves the user's flag alone.
+    // A harness looks at the screens behind first-run onboarding, at the window size it asked for.
     if (delegate.isAutomatedLaunch())
-        m_view->assumeOnboardingCompleted();
+        m_view->prepareForAutomatedLaunch();
     QWidget* content = m_view;
     // A harness times the start-up by this one line; other launches never print it.
     if (delegate.isAutomatedLaunch())

@@ -9,6 +9,7 @@
 #include "DesignSystem/Toasts/SheetToastView.h"
 #include "Model/Workbook.h"
 #include "StartScreen/CloudAuthPanelPresenter.h"
+#include "StartScreen/CloudProjectShareView.h"
 #include "StartScreen/EmptyStateView.h"
 #include "StartScreen/OnboardingCompletion.h"
 #include "StartScreen/OnboardingView.h"
@@ -24,7 +25,14 @@
 #include "Store/Models/StoreToasts.h"
 #include "Store/Services/ZavovozNotificationCenter.h"
 #include "Store/Undo/UndoManager.h"
+#include "Workspace/Banners/CloudStatusBannerStack.h"
 #include "Workspace/MainWindowPlaceholders.h"
+#include "Workspace/Share/ProjectShareFlow.h"
+#include "Workspace/Share/ProjectShareSheet.h"
+#include "Workspace/StatusBarView.h"
+#include "Workspace/Title/ProjectTitleOverlay.h"
+#include "Workspace/Title/ZoomWindowOnProjectOpen.h"
+#include "Workspace/Toolbar/WorkspaceTopBar.h"
 #include "Workspace/WorkspaceSplitView.h"
 
 #include <QDialog>
@@ -73,6 +81,15 @@ MainWindowView::MainWindowView(
     m_toasts = SheetToastStack::stack(store, this);
     // The window presents the sign-in itself; its pages do not.
     new CloudAuthPanelPresenter(store, this);
+    m_shareFlow = new ProjectShareFlow(store, ProjectShareFlow::defaultMoveReportTimeout, this);
+    m_shareSheet = new ProjectShareSheet(
+        *m_shareFlow, store,
+        [](SpreadsheetStore& s, std::function<void()> dismiss) {
+            return new CloudProjectShareView(s, std::move(dismiss));
+        },
+        this);
+    connect(m_shareFlow, &ProjectShareFlow::showSettingsPageRequested, this, [this] { setShowingSettingsPage(true); });
+    m_zoom = new ZoomWindowOnProjectOpen(this);
     m_recordDialogPresenter = new SheetClickAwayDialog(this);
     m_recordDialogPresenter->setObjectName(QStringLiteral("record-dialog"));
     connect(m_recordDialogPresenter, &SheetClickAwayDialog::dismissed, this, [this] { m_recordDialog.reset(); });
@@ -81,6 +98,8 @@ MainWindowView::MainWindowView(
         // A project that opens ends the assistant's page; its phase stays.
         if (m_store.hasActiveDocument())
             m_isShowingZadStart = false;
+        if (m_zoomsOnProjectOpen)
+            m_zoom->setIsProjectOpen(m_store.hasActiveDocument());
         linkNavigation();
         refreshRoute();
     });
@@ -154,10 +173,21 @@ void MainWindowView::setHasCompletedOnboarding(bool completed)
     }
 }
 
-void MainWindowView::assumeOnboardingCompleted()
+void MainWindowView::prepareForAutomatedLaunch()
 {
     m_hasCompletedOnboarding = true;
+    m_zoomsOnProjectOpen = false;
     refreshRoute();
+}
+
+bool MainWindowView::isPendingShowSettingsAfterCloudAuth() const
+{
+    return m_shareFlow->pendingShowSettingsAfterCloudAuth();
+}
+
+bool MainWindowView::isPendingShareResumeAfterCloudAuth() const
+{
+    return m_shareFlow->pendingShareResumeAfterCloudAuth();
 }
 
 void MainWindowView::setShowingSettingsPage(bool showing)
@@ -191,6 +221,7 @@ void MainWindowView::refreshRoute()
     m_layout->setCurrentWidget(m_screen);
     m_toasts->raise();
     m_recordDialogPresenter->raise();
+    m_zoom->lower();
     if (route == MainWindowRoute::onboarding)
         AnalyticsService::shared().trackScreen(AnalyticsScreen::onboarding);
     if (route == MainWindowRoute::startScreen) {
@@ -219,11 +250,28 @@ QWidget* MainWindowView::makeScreen(MainWindowRoute route)
 
 QWidget* MainWindowView::makeWorkspace()
 {
-    auto* split = new WorkspaceSplitView(m_store, m_navigation, true, nullptr, nullptr,
-        [self = QPointer<MainWindowView>(this)](const RecordEditorMode& mode) {
+    QPointer<MainWindowView> self(this);
+    WorkspaceTopBar::Actions actions;
+    actions.share = [self] {
+        if (self)
+            self->m_shareFlow->shareActiveProject();
+    };
+    actions.showLocalAISetup = [self] {
+        if (self)
+            self->setShowingLocalAISetup(true);
+    };
+    actions.showSettings = [self] {
+        if (self)
+            self->setShowingSettingsPage(true);
+    };
+    auto* topBar = new WorkspaceTopBar(m_store, m_navigation, m_updateController, std::move(actions));
+    auto* split = new WorkspaceSplitView(
+        m_store, m_navigation, true, topBar, new StatusBarView(m_store), [self](const RecordEditorMode& mode) {
             if (self)
                 self->openRecordDialog(mode);
         });
+    split->bannerArea()->layout()->addWidget(new CloudStatusBannerStack(m_store));
+    new ProjectTitleOverlay(m_store, *split);
     return split;
 }
 
@@ -331,8 +379,12 @@ void MainWindowView::observeNotifications()
     });
     center.addObserver(
         ZavovozNotificationCenter::resumeActiveProjectShareNotification(), this, [this](QObject* object) {
-            if (concernsThisWindow(object))
-                resumeShareAfterSignIn();
+            if (!concernsThisWindow(object))
+                return;
+            if (m_store.cloudSession().cloudAuthPresentation())
+                m_shareFlow->handleResumeNotification(object);
+            else
+                resumeActiveProjectShare();
         });
 }
 
@@ -346,32 +398,18 @@ bool MainWindowView::concernsThisWindow(QObject* object) const
 void MainWindowView::showSettingsPageAfterSignIn()
 {
     if (m_store.cloudSession().cloudAuthPresentation())
-        m_pendingShowSettingsAfterCloudAuth = true;
+        m_shareFlow->setPendingShowSettingsAfterCloudAuth(true);
     else
         setShowingSettingsPage(true);
 }
 
-void MainWindowView::resumeShareAfterSignIn()
-{
-    if (m_store.cloudSession().cloudAuthPresentation())
-        m_pendingShareResumeAfterCloudAuth = true;
-    else
-        resumeActiveProjectShare();
-}
-
 void MainWindowView::resumeActiveProjectShare()
 {
-    // Only a share that this window started and left waiting for a sign-in goes on: a link or
-    // sign-in from elsewhere never moves a project to the cloud by itself.
-    CloudSessionModel& session = m_store.cloudSession();
-    if (!session.isShareResumePending())
-        return;
-    session.setIsShareResumePending(false);
-    if (!m_store.hasActiveDocument()) {
-        m_store.toasts().showCloudToast(QStringLiteral("Open a project to share it."), ZavovozCloudToast::Tone::info);
-        return;
-    }
-    emit activeProjectShareResumed();
+    const bool waiting = m_shareFlow->isShareLeftPending() || m_store.cloudSession().isShareResumePending();
+    m_store.cloudSession().setIsShareResumePending(false);
+    m_shareFlow->resumeActiveProjectShare();
+    if (waiting && m_store.hasActiveDocument())
+        emit activeProjectShareResumed();
 }
 
 void MainWindowView::cloudAuthPresentationChanged()
@@ -379,24 +417,9 @@ void MainWindowView::cloudAuthPresentationChanged()
     const bool presented = m_store.cloudSession().cloudAuthPresentation().has_value();
     const bool closed = m_hadCloudAuthPresentation && !presented;
     m_hadCloudAuthPresentation = presented;
+    // After the panel has gone: the settings page, else the share, whichever waited for it.
     if (closed)
-        runActionsAfterCloudAuth();
-}
-
-void MainWindowView::runActionsAfterCloudAuth()
-{
-    if (!m_pendingShowSettingsAfterCloudAuth && !m_pendingShareResumeAfterCloudAuth)
-        return;
-    const bool showSettings = m_pendingShowSettingsAfterCloudAuth;
-    m_pendingShowSettingsAfterCloudAuth = false;
-    m_pendingShareResumeAfterCloudAuth = false;
-    // After the panel has gone; when both were pending only the settings page opens.
-    QTimer::singleShot(0, this, [this, showSettings] {
-        if (showSettings)
-            setShowingSettingsPage(true);
-        else
-            resumeActiveProjectShare();
-    });
+        m_shareFlow->runActionsAfterCloudAuth();
 }
 
 void MainWindowView::cloudAccessPolicyChanged()

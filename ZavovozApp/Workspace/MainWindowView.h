@@ -31,12 +31,15 @@ class QStackedLayout;
 
 namespace zavovoz {
 
+class ProjectShareFlow;
+class ProjectShareSheet;
 class SheetClickAwayDialog;
 class SheetToastStack;
 class SpreadsheetStore;
 class UndoManager;
 class UpdateController;
 class WorkspaceSplitView;
+class ZoomWindowOnProjectOpen;
 struct StartScreenItem;
 
 class MainWindowView : public QWidget {
@@ -62,8 +65,9 @@ public:
     bool hasCompletedOnboarding() const { return m_hasCompletedOnboarding; }
     // Written to the settings; every window of the process follows.
     void setHasCompletedOnboarding(bool completed);
-    // This window only, nothing written: an automated launch shows the screens past onboarding.
-    void assumeOnboardingCompleted();
+    // An automated launch: the screens past onboarding (assumed done for this window only,
+    // nothing written) and no zoom when a project opens, so the harness's window size holds.
+    void prepareForAutomatedLaunch();
     bool isShowingSettingsPage() const { return m_isShowingSettingsPage; }
     void setShowingSettingsPage(bool showing);
     bool isShowingLocalAISetup() const { return m_showingLocalAISetup; }
@@ -71,8 +75,10 @@ public:
     bool isShowingZadStart() const { return m_isShowingZadStart; }
     ZadFlowPhase zadPhase() const { return m_zadPhase; }
     const std::optional<QUuid>& zadSessionID() const { return m_zadSessionID; }
-    bool isPendingShowSettingsAfterCloudAuth() const { return m_pendingShowSettingsAfterCloudAuth; }
-    bool isPendingShareResumeAfterCloudAuth() const { return m_pendingShareResumeAfterCloudAuth; }
+    bool isPendingShowSettingsAfterCloudAuth() const;
+    bool isPendingShareResumeAfterCloudAuth() const;
+    ProjectShareFlow& shareFlow() const { return *m_shareFlow; }
+    ProjectShareSheet* shareSheet() const { return m_shareSheet; }
 
     // --- the record dialog ---
     const std::optional<WorkspaceRecordDialog>& recordDialog() const { return m_recordDialog; }
@@ -119,8 +125,8 @@ public:
     // The account is there, onboarded, and belongs to an organisation.
     bool isCloudAccountReady() const;
 
-    // The share of the open project goes on when this window's share flow left one waiting
-    // for a sign-in; otherwise nothing happens.
+    // The share flow's resume: a share this window left waiting for a sign-in goes on; any
+    // other resume asks the user first.
     void resumeActiveProjectShare();
 
 signals:
@@ -145,7 +151,6 @@ private:
     void observeNotifications();
     bool concernsThisWindow(QObject* object) const;
     void showSettingsPageAfterSignIn();
-    void resumeShareAfterSignIn();
     void cloudAuthPresentationChanged();
     void runActionsAfterCloudAuth();
     void cloudAccessPolicyChanged();
@@ -164,8 +169,6 @@ private:
 
     bool m_hasCompletedOnboarding = false;
     bool m_showingLocalAISetup = false;
-    bool m_pendingShowSettingsAfterCloudAuth = false;
-    bool m_pendingShareResumeAfterCloudAuth = false;
     bool m_isShowingSettingsPage = false;
     bool m_isShowingZadStart = false;
     ZadFlowPhase m_zadPhase = ZadFlowPhase::idle;
@@ -178,6 +181,10 @@ private:
     MainWindowRoute m_route = MainWindowRoute::startScreen;
     QPointer<QWidget> m_screen;
     SheetToastStack* m_toasts = nullptr;
+    ProjectShareFlow* m_shareFlow = nullptr;
+    ProjectShareSheet* m_shareSheet = nullptr;
+    ZoomWindowOnProjectOpen* m_zoom = nullptr;
+    bool m_zoomsOnProjectOpen = true;
     SheetClickAwayDialog* m_recordDialogPresenter = nullptr;
     QPointer<QMessageBox> m_alert;
     QPointer<QDialog> m_localAISheet;

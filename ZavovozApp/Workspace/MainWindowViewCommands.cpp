@@ -10,6 +10,7 @@
 #include "Store/Lifecycle/GoogleSheetImport.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Workspace/Share/ProjectShareFlow.h"
 
 #include <QStringList>
 
@@ -126,8 +127,7 @@ void MainWindowView::resetForFreshStart()
 {
     m_isShowingSettingsPage = false;
     setShowingLocalAISetup(false);
-    m_pendingShowSettingsAfterCloudAuth = false;
-    m_pendingShareResumeAfterCloudAuth = false;
+    m_shareFlow->resetForFreshStart();
     dismissRecordDialog();
     // Last, so that the one new evaluation shows onboarding.
     setHasCompletedOnboarding(false);

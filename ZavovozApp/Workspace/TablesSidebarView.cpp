@@ -25,8 +25,7 @@
 
 namespace zavovoz {
 
-TablesSidebarView::TablesSidebarView(
-    SpreadsheetStore& store, ZavovozNavigationCoordinator& navigation, QWidget* parent)
+TablesSidebarView::TablesSidebarView(SpreadsheetStore& store, ZavovozNavigationCoordinator& navigation, QWidget* parent)
     : SheetSidebarBackground(parent)
     , m_store(store)
     , m_navigation(&navigation)
@@ -57,8 +56,8 @@ TablesSidebarView::TablesSidebarView(
     connect(m_newTableRow, &QAbstractButton::clicked, this, &TablesSidebarView::showNewTableOptions);
 
     m_newTableOptions = new NewTableOptionsPopover(this);
-    connect(m_newTableOptions, &NewTableOptionsPopover::startFromScratch, this,
-        &TablesSidebarView::createTableFromScratch);
+    connect(
+        m_newTableOptions, &NewTableOptionsPopover::startFromScratch, this, &TablesSidebarView::createTableFromScratch);
     connect(m_newTableOptions, &NewTableOptionsPopover::importFile, this, &TablesSidebarView::importTableFromOptions);
     connect(m_newTableOptions, &NewTableOptionsPopover::closed, this, [this] {
         m_showingNewTableOptions = false;
@@ -98,8 +97,8 @@ TablesSidebarView::TablesSidebarView(
     connect(&m_store, &SpreadsheetStore::fileURLChanged, this, &TablesSidebarView::scopeMayHaveChanged);
     connect(&m_store.cloudSession(), &CloudSessionModel::activeZavovozCloudProjectChanged, this,
         &TablesSidebarView::scopeMayHaveChanged);
-    connect(&navigation, &ZavovozNavigationCoordinator::tablesSelectionChanged, this,
-        &TablesSidebarView::updateSelection);
+    connect(
+        &navigation, &ZavovozNavigationCoordinator::tablesSelectionChanged, this, &TablesSidebarView::updateSelection);
 
     m_lastTableIDs = currentTableIDs();
     m_lastActiveTableID = activeTableID();
@@ -380,8 +379,8 @@ void TablesSidebarView::requestDelete(const QUuid& tableID)
     m_confirmingTableDeletion = true;
     if (m_deleteConfirmation)
         m_deleteConfirmation->close();
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete table?"),
-        QStringLiteral("Delete table?"), QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete table?"), QStringLiteral("Delete table?"),
+        QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("delete-table-confirmation"));
     box->setInformativeText(QStringLiteral("This removes this table and its records. Linked fields in other tables "
                                            "that point here are removed too, but those other records stay in place."));
@@ -476,7 +475,8 @@ void TablesSidebarView::updateDrag(const QUuid& sourceID, qreal locationY)
     if (m_store.workbook().sheets().size() < 2)
         return;
     const QList<QUuid> initial = m_tableDragState ? m_tableDragState->initialOrder : mergedTableOrder();
-    const qsizetype target = TableSidebarDrag::dropTargetIndex(mergedTableOrder(), m_tableRowFrames, sourceID, locationY);
+    const qsizetype target
+        = TableSidebarDrag::dropTargetIndex(mergedTableOrder(), m_tableRowFrames, sourceID, locationY);
     updateDragPreview(sourceID, locationY);
     if (m_tableDragState && m_tableDragState->targetIndex == target)
         return;

@@ -10,13 +10,12 @@
 #include "Workspace/TableSidebarDrag.h"
 
 #include <QHash>
-#include <QMessageBox>
 #include <QList>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRectF>
 #include <QUuid>
 #include <optional>
-
 
 class QScrollArea;
 

@@ -11,6 +11,7 @@
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Workspace/MainWindowPlaceholders.h"
 #include "Workspace/TablesDetailColumn.h"
+#include "Workspace/TablesSidebarView.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -21,8 +22,6 @@
 namespace zavovoz {
 
 namespace {
-
-constexpr int sidebarWidth = 216;
 
 // The card's rounded frame, drawn over its content: the corners outside the rounded shape in
 // the surrounding chrome colour, then the 1-point border.
@@ -98,15 +97,17 @@ WorkspaceSplitView::WorkspaceSplitView(SpreadsheetStore& store, ZavovozNavigatio
     , m_openRecordEditor(std::move(openRecordEditor))
     , m_reportScreen(
           [](const ScreenReport& report) { AnalyticsService::shared().trackScreen(report.screen, report.properties); })
-    , m_makeSidebar([](WorkspaceRoute route, QWidget* parent) -> QWidget* {
-        const bool tables = route == WorkspaceRoute::tables;
+    , m_makeSidebar([this](WorkspaceRoute route, QWidget* parent) -> QWidget* {
+        if (route == WorkspaceRoute::tables)
+            return new TablesSidebarView(m_store, m_navigation, parent);
+        // The automations sidebar does not exist yet.
         auto* sidebar = new QWidget(parent);
-        sidebar->setObjectName(tables ? QStringLiteral("tables-sidebar") : QStringLiteral("automations-sidebar"));
-        sidebar->setFixedWidth(sidebarWidth);
+        sidebar->setObjectName(QStringLiteral("automations-sidebar"));
+        sidebar->setFixedWidth(TablesSidebarView::width);
         auto* column = new QVBoxLayout(sidebar);
         column->setContentsMargins(16, titleAreaHeight + 16, 16, 16);
-        column->addWidget(new SheetLabel(tables ? QStringLiteral("Tables") : QStringLiteral("Automations"),
-            DesignTokens::sidebarHeaderFont, DesignTokens::textSecondary, sidebar));
+        column->addWidget(new SheetLabel(
+            QStringLiteral("Automations"), DesignTokens::sidebarHeaderFont, DesignTokens::textSecondary, sidebar));
         column->addStretch();
         return sidebar;
     })

@@ -9,10 +9,18 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Services/ZavovozNotificationCenter.h"
+#include "Workspace/Banners/CloudStatusBannerStack.h"
 #include "Workspace/MainWindowPlaceholders.h"
+#include "Workspace/Share/ProjectShareFlow.h"
+#include "Workspace/StatusBarView.h"
 #include "Workspace/TablesDetailColumn.h"
+#include "Workspace/TablesSidebarView.h"
+#include "Workspace/Title/ProjectTitleOverlay.h"
+#include "Workspace/Toolbar/WorkspaceTopBar.h"
 #include "Workspace/WorkspaceSplitView.h"
 #include "WorkspaceFixture.h"
+
+#include "DesignSystem/SheetButton.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -95,6 +103,28 @@ TEST_F(MainWindowViewTest, OnboardingComesFirstThenTheOpenProjectsWorkspace)
 
     store->gridSession().setWorkspaceSection(SpreadsheetWorkspaceSection::automations);
     EXPECT_EQ(view->navigation().workspace(), WorkspaceRoute::automations);
+}
+
+TEST_F(MainWindowViewTest, TheWorkspaceHostsTheBarsTheSidebarTheBannersAndTheTitle)
+{
+    completeOnboarding();
+    openProject();
+    showView();
+    WorkspaceSplitView* workspace = view->workspace();
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_NE(qobject_cast<WorkspaceTopBar*>(workspace->topBar()), nullptr);
+    EXPECT_NE(qobject_cast<StatusBarView*>(workspace->statusBar()), nullptr);
+    EXPECT_NE(qobject_cast<TablesSidebarView*>(workspace->sidebar()), nullptr);
+    EXPECT_NE(workspace->bannerArea()->findChild<CloudStatusBannerStack*>(), nullptr);
+    EXPECT_NE(workspace->findChild<ProjectTitleOverlay*>(), nullptr);
+
+    // The bar's Share button starts this window's share flow: a local project asks first.
+    auto* bar = qobject_cast<WorkspaceTopBar*>(workspace->topBar());
+    QTest::mouseClick(bar->shareButton(), Qt::LeftButton);
+    EXPECT_NE(view->shareFlow().state().kind, ProjectShareFlowState::Kind::idle);
+    view->resetForFreshStart();
+    EXPECT_EQ(view->shareFlow().state().kind, ProjectShareFlowState::Kind::idle);
+    EXPECT_EQ(view->route(), MainWindowRoute::onboarding);
 }
 
 TEST_F(MainWindowViewTest, TheSettingsPageWinsUntilItIsClosed)
