@@ -141,6 +141,10 @@ TEST_F(MainWindowViewTest, TheSettingsPageWinsUntilItIsClosed)
     EXPECT_EQ(view->route(), MainWindowRoute::onboarding);
     view->continueFree();
     EXPECT_EQ(view->route(), MainWindowRoute::workspace);
+
+    // Only the screen shown exists.
+    view->setShowingSettingsPage(true);
+    EXPECT_EQ(view->findChildren<WorkspaceSplitView*>().size(), 0);
 }
 
 TEST_F(MainWindowViewTest, OnboardingIsSharedByTheWindowsOfOneSettingsFile)

@@ -1,6 +1,6 @@
+#include "Workspace/StatusBarView.h"
 #include "Workspace/TableSidebarOrderStorage.h"
 #include "Workspace/TableSidebarRow.h"
-#include "Workspace/StatusBarView.h"
 #include "Workspace/TablesSidebarView.h"
 #include "Workspace/ZavovozNavigationCoordinator.h"
 
@@ -40,8 +40,7 @@ SpreadsheetSheet table(const QString& name, QList<std::pair<CellAddress, QString
     for (const auto& [address, text] : cells)
         map.insert(address, Cell::fromRawValue(text));
     const SheetView view = SheetView::makeDefault();
-    return SpreadsheetSheet(
-        QUuid::createUuid(), name, map, 32, 2, {}, {}, {}, {}, {}, header, { view }, view.id);
+    return SpreadsheetSheet(QUuid::createUuid(), name, map, 32, 2, {}, {}, {}, {}, {}, header, { view }, view.id);
 }
 
 TEST(TablesSidebarTextTest, TitlesFallBackToTheirPositionAndCountsSkipTheHeaderAndBlanks)
@@ -149,7 +148,10 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    std::optional<QString> scope() const { return QStringLiteral("project:") + projectID.toString(QUuid::WithoutBraces).toUpper(); }
+    std::optional<QString> scope() const
+    {
+        return QStringLiteral("project:") + projectID.toString(QUuid::WithoutBraces).toUpper();
+    }
 
     testing::TemporaryFolder folder;
     CloudIdentityModel identity;
@@ -191,7 +193,8 @@ TEST_F(TablesSidebarTest, RenamingInPlaceCommitsOnceAndEscapeOrABlankNameKeepsTh
     const QUuid id = idOf(QStringLiteral("Backlog"));
     sidebar->beginRename(id);
     TableSidebarRow* renamed = sidebar->row(id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return renamed->renameField()->selectedText() == QStringLiteral("Backlog"); }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return renamed->renameField()->selectedText() == QStringLiteral("Backlog"); }, 2000));
     QTest::keyClicks(renamed->renameField(), QStringLiteral("Other"));
     QTest::keyClick(renamed->renameField(), Qt::Key_Escape);
     EXPECT_EQ(tableNames().first(), QStringLiteral("Backlog"));
