@@ -22,6 +22,8 @@ void SheetLabel::applyColor()
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, color_.resolved());
     palette.setColor(QPalette::Text, color_.resolved());
+    // Inside a button a label draws in the button's foreground role.
+    palette.setColor(QPalette::ButtonText, color_.resolved());
     setPalette(palette);
 }
 

@@ -11,10 +11,10 @@
 #include "StartScreen/GoogleSheetsImportSheet.h"
 #include "StartScreen/ImportOptionsSheet.h"
 #include "StartScreen/ProjectBrowserSections.h"
+#include "StartScreen/SettingsMenuButton.h"
 #include "StartScreen/StartCloudStatusControl.h"
 #include "StartScreen/StartOptionCard.h"
 #include "StartScreen/StartScreenImportProgressOverlay.h"
-#include "StartScreen/StartScreenPlaceholders.h"
 #include "StartScreen/StartScreenSkeleton.h"
 #include "StartScreen/StartScreenTheme.h"
 #include "StartScreen/StartSearchField.h"
@@ -28,12 +28,14 @@
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -76,6 +78,21 @@ QScrollArea* hiddenIndicatorScroll(QWidget* content)
     return scroll;
 }
 
+// A new content fades in over the standard animation; the effect goes once it is opaque.
+void fadeIn(QWidget* page)
+{
+    auto* effect = new QGraphicsOpacityEffect(page);
+    effect->setOpacity(0);
+    page->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", page);
+    fade->setDuration(DesignTokens::panelAnimation.milliseconds);
+    fade->setEasingCurve(DesignTokens::panelAnimation.easing());
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 QIcon symbolIcon(const QString& name)
 {
     QPixmap pixmap(32, 32);
@@ -85,6 +102,30 @@ QIcon symbolIcon(const QString& name)
     SymbolTable::paint(painter, QRectF(0, 0, 32, 32), name, primaryText.resolved(), 22);
     return QIcon(pixmap);
 }
+
+// "See all 8" with its arrow after the text, in the link colour.
+class SeeAllTemplatesButton final : public QAbstractButton {
+public:
+    SeeAllTemplatesButton()
+    {
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 2, 0, 2);
+        row->setSpacing(4);
+        auto* text = new SheetLabel(QStringLiteral("See all ") + QString::number(8), labelFont, linkPlum, this);
+        auto* arrow = new SafeSymbol(QStringLiteral("arrow.right"), {}, this);
+        arrow->setGlyphSize(11);
+        arrow->setColor(linkPlum);
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(text);
+        row->addWidget(arrow);
+        setAccessibleName(QStringLiteral("See all 8"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { }
+};
 
 } // namespace
 
@@ -126,6 +167,8 @@ EmptyStateView::EmptyStateView(SpreadsheetStore& store, UpdateController& update
 {
     setObjectName(QStringLiteral("start-screen"));
     setAcceptDrops(true);
+    // The screen itself holds the focus at first, so no card or field starts focused.
+    setFocusPolicy(Qt::ClickFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -162,7 +205,7 @@ void EmptyStateView::setSearchText(const QString& text)
     if (text == m_searchText)
         return;
     m_searchText = text;
-    if (auto* field = findChild<StartSearchField*>())
+    if (auto* field = m_page ? m_page->findChild<StartSearchField*>() : nullptr)
         field->setText(text);
     refreshBrowser();
 }
@@ -261,15 +304,24 @@ void EmptyStateView::presentTemplates()
 
 // --- building the content ---
 
+QWidget* EmptyStateView::accountMenu(QWidget* parent)
+{
+    return new SettingsMenuButton(
+        m_store, SettingsMenuButton::ExportActions::hidden, m_actions.settingsAction, 188, parent);
+}
+
 void EmptyStateView::rebuild()
 {
+    const Content next = content();
+    const bool contentChanges = m_page && next != m_pageContent;
+    m_pageContent = next;
     m_browserHost = nullptr;
     m_dropHint = nullptr;
     if (m_page) {
         m_page->hide();
         m_page->deleteLater();
     }
-    switch (content()) {
+    switch (next) {
     case Content::firstStart:
         m_page = buildFirstStart();
         break;
@@ -281,6 +333,8 @@ void EmptyStateView::rebuild()
         break;
     }
     layout()->addWidget(m_page);
+    if (contentChanges)
+        fadeIn(m_page);
     m_dropOutline->raise();
     if (m_progressOverlay)
         m_progressOverlay->raise();
@@ -299,45 +353,12 @@ QWidget* EmptyStateView::buildTrailingControls(QWidget* parent, bool includeAcco
     if (m_updateController.availableVersion())
         row->addWidget(new UpdateTitlebarAccessory(m_updateController, {}, *controls));
     if (includeAccountMenu)
-        row->addWidget(new AccountMenuPlaceholder(m_actions.settingsAction, controls));
+        row->addWidget(accountMenu(controls));
     return controls;
 }
 
-QWidget* EmptyStateView::buildFirstStart()
+QLayout* EmptyStateView::buildStartSection()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("start-screen-first-start"));
-    auto* stack = new QGridLayout(page);
-    stack->setContentsMargins(0, 0, 0, 0);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(32, 56, 32, 32);
-    column->setSpacing(24);
-
-    auto* heading = new QVBoxLayout;
-    heading->setSpacing(8);
-    auto* title = new SheetLabel(QStringLiteral("All your workflows in one workspace"), heroTitleFont, primaryText);
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    // "This computer", not "this Mac": the sentence describes the machine it runs on.
-    auto* subtitle
-        = new SheetLabel(isConnected() ? QStringLiteral("Start a new project to organize your work.")
-                                       : QStringLiteral("No account needed - your projects stay on this computer."),
-            bodyFont, secondaryText);
-    subtitle->setObjectName(QStringLiteral("start-screen-first-start-subtitle"));
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setWordWrap(true);
-    subtitle->setMaximumWidth(440);
-    heading->addWidget(title);
-    heading->addWidget(subtitle, 0, Qt::AlignHCenter);
-    column->addLayout(heading);
-
-    auto* sections = new QWidget;
-    auto* sectionsColumn = new QVBoxLayout(sections);
-    sectionsColumn->setContentsMargins(0, 0, 0, 0);
-    sectionsColumn->setSpacing(24);
-
     auto* start = new QVBoxLayout;
     start->setSpacing(12);
     start->addWidget(new SheetLabel(QStringLiteral("Start"), bodyFont, primaryText));
@@ -361,16 +382,18 @@ QWidget* EmptyStateView::buildFirstStart()
                                              QStringLiteral("start-screen-zad-card") },
         m_actions.startWithZadAction));
     start->addLayout(cards);
-    sectionsColumn->addLayout(start);
+    return start;
+}
 
+QLayout* EmptyStateView::buildTemplatesSection()
+{
     auto* templates = new QVBoxLayout;
     templates->setSpacing(12);
     auto* templatesHeading = new QHBoxLayout;
     templatesHeading->setSpacing(8);
     templatesHeading->addWidget(new SheetLabel(QStringLiteral("Templates"), bodyFont, primaryText));
     templatesHeading->addStretch(1);
-    auto* seeAll = new SheetButton(SheetButtonVariant::link, QStringLiteral("See all 8"));
-    seeAll->setSymbol(QStringLiteral("arrow.right"));
+    auto* seeAll = new SeeAllTemplatesButton;
     seeAll->setToolTip(QStringLiteral("Browse all templates"));
     seeAll->setObjectName(QStringLiteral("start-screen-templates-see-all"));
     connect(seeAll, &QAbstractButton::clicked, this, [this] { presentTemplates(); });
@@ -410,7 +433,46 @@ QWidget* EmptyStateView::buildFirstStart()
         grid->addWidget(card, int(index / 2), int(index % 2));
     }
     templates->addLayout(grid);
-    sectionsColumn->addLayout(templates);
+    return templates;
+}
+
+QWidget* EmptyStateView::buildFirstStart()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("start-screen-first-start"));
+    auto* stack = new QGridLayout(page);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(32, 56, 32, 32);
+    column->setSpacing(24);
+
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(8);
+    auto* title = new SheetLabel(QStringLiteral("All your workflows in one workspace"), heroTitleFont, primaryText);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    // "This computer", not "this Mac": the sentence describes the machine it runs on.
+    auto* subtitle
+        = new SheetLabel(isConnected() ? QStringLiteral("Start a new project to organize your work.")
+                                       : QStringLiteral("No account needed - your projects stay on this computer."),
+            bodyFont, secondaryText);
+    subtitle->setObjectName(QStringLiteral("start-screen-first-start-subtitle"));
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setWordWrap(true);
+    heading->addWidget(title);
+    heading->addWidget(centered(subtitle, 440, {}));
+    column->addLayout(heading);
+
+    auto* sections = new QWidget;
+    auto* sectionsColumn = new QVBoxLayout(sections);
+    sectionsColumn->setContentsMargins(0, 0, 0, 0);
+    sectionsColumn->setSpacing(24);
+
+    sectionsColumn->addLayout(buildStartSection());
+
+    sectionsColumn->addLayout(buildTemplatesSection());
 
     column->addWidget(centered(sections, 560, {}));
     column->addStretch(1);
@@ -477,7 +539,7 @@ QWidget* EmptyStateView::buildHeaderBar(bool withSearch)
     }
     row->addWidget(buildNewProjectMenu(bar));
     row->addWidget(new StartCloudStatusControl(m_inputs.cloudStatus, m_actions.cloudSetupAction, bar));
-    row->addWidget(new AccountMenuPlaceholder(m_actions.settingsAction, bar));
+    row->addWidget(accountMenu(bar));
     return centered(bar, contentMaxWidth, QMargins(32, 28, 32, 0));
 }
 
@@ -672,6 +734,13 @@ void EmptyStateView::dropEvent(QDropEvent* event)
                 m_actions.dropImportAction(url);
         },
         Qt::QueuedConnection);
+}
+
+void EmptyStateView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void EmptyStateView::paintEvent(QPaintEvent*)

@@ -18,8 +18,7 @@
 #include <QWidget>
 #include <optional>
 
-class QScrollArea;
-class QStackedLayout;
+class QLayout;
 
 namespace zavovoz {
 
@@ -94,6 +93,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -101,11 +101,14 @@ private:
 
     void rebuild();
     QWidget* buildFirstStart();
+    QLayout* buildStartSection();
+    QLayout* buildTemplatesSection();
     QWidget* buildLoading();
     QWidget* buildPopulated();
     QWidget* buildHeaderBar(bool withSearch);
     QWidget* buildTrailingControls(QWidget* parent, bool includeAccountMenu);
     QWidget* buildNewProjectMenu(QWidget* parent);
+    QWidget* accountMenu(QWidget* parent);
     QWidget* buildBrowserContent();
     void refreshBrowser();
     void setDropTargeted(bool targeted);
@@ -125,6 +128,7 @@ private:
     QPointer<TemplatesSheet> m_templates;
 
     QWidget* m_page = nullptr; // the current content, rebuilt when the inputs change
+    Content m_pageContent = Content::firstStart; // which content m_page shows
     QWidget* m_browserHost = nullptr; // the populated state's list area, refreshed while searching
     QWidget* m_dropHint = nullptr;
     DropOutline* m_dropOutline = nullptr;

@@ -51,6 +51,7 @@ GoogleSheetsImportSheet::GoogleSheetsImportSheet(
 {
     setWindowTitle(QStringLiteral("Import Google Sheet"));
     sheetLayout()->setContentsMargins(0, 0, 0, 0);
+    m_form->setFixedWidth(520);
 
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(24, 24, 24, 24);
@@ -173,6 +174,12 @@ void GoogleSheetsImportSheet::submit()
     });
 }
 
+void GoogleSheetsImportSheet::reject()
+{
+    if (!m_isImporting)
+        StartSheet::reject();
+}
+
 void GoogleSheetsImportSheet::finishImport(std::exception_ptr failure)
 {
     if (!failure) {
@@ -197,6 +204,7 @@ void GoogleSheetsImportSheet::refresh()
     }
     if (m_errorMessage && !m_error) {
         m_error = new SheetInlineHint(*m_errorMessage, SheetInlineHint::Tone::warning, m_errorSlot);
+        m_error->textLabel()->setWordWrap(true);
         m_error->setObjectName(QStringLiteral("google-sheets-import-error"));
         m_errorSlot->layout()->addWidget(m_error);
     }

@@ -46,6 +46,8 @@ public:
     SheetButton* importButton() const { return m_import; }
     // Runs the import when a link was typed and no import runs.
     void submit();
+    // Escape does not close the sheet while an import runs: it closes by itself then.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

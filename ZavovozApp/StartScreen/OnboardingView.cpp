@@ -15,6 +15,19 @@ namespace zavovoz {
 
 namespace {
 
+// The scrolled page: the page colour under everything, also where the content ends.
+class PageBackground final : public QWidget {
+public:
+    PageBackground() { Appearance::repaintOnChange(this); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), DesignTokens::appBackground.resolved());
+    }
+};
+
 constexpr int columnMaximumWidth = 920;
 constexpr int sidePadding = 48;
 
@@ -90,8 +103,7 @@ OnboardingView::OnboardingView(
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    auto* page = new QWidget();
-    page->setAutoFillBackground(false);
+    auto* page = new PageBackground();
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(sidePadding, 52, sidePadding, 32);
     pageLayout->setSpacing(0);
@@ -152,7 +164,6 @@ OnboardingView::OnboardingView(
     pageLayout->addWidget(m_column);
     setWidget(page);
     viewport()->setAutoFillBackground(false);
-    page->setAttribute(Qt::WA_TranslucentBackground);
     arrangeCards();
     Appearance::repaintOnChange(this);
     Appearance::repaintOnChange(viewport());
@@ -219,13 +230,6 @@ void OnboardingView::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
     arrangeCards();
-}
-
-void OnboardingView::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), DesignTokens::appBackground.resolved());
-    QScrollArea::paintEvent(event);
 }
 
 } // namespace zavovoz

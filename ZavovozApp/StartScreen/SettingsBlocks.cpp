@@ -18,6 +18,7 @@ SheetLabel* fullHeightLabel(const QString& text, FontToken font, ColorToken colo
 {
     auto* label = new SheetLabel(text, font, color, parent);
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }
@@ -126,7 +127,12 @@ QWidget* SettingsBlocks::hint(const QString& text, QWidget* parent)
     symbol->setColor(DesignTokens::textTertiary);
     symbol->setGlyphSize(13);
     symbol->setAccessibleName(QString());
-    layout->addWidget(symbol, 0, Qt::AlignTop);
+    // Level with the first line of the text: the symbol is smaller than the line.
+    auto* symbolColumn = new QVBoxLayout();
+    symbolColumn->setContentsMargins(0, 1, 0, 0);
+    symbolColumn->addWidget(symbol);
+    symbolColumn->addStretch(1);
+    layout->addLayout(symbolColumn);
     layout->addWidget(fullHeightLabel(text, DesignTokens::settingsFont, DesignTokens::textSecondary, hint), 1);
     return hint;
 }
@@ -158,7 +164,7 @@ QWidget* SettingsBlocks::detailRow(const QString& label, const QString& value, Q
     layout->addStretch(1);
     auto* valueText = fullHeightLabel(value, DesignTokens::bodyFont, DesignTokens::textPrimary, row);
     valueText->setObjectName(QStringLiteral("settings-detail-value"));
-    valueText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    valueText->setAlignment(Qt::AlignRight | Qt::AlignTop);
     valueText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     valueText->setAccessibleName(label);
     layout->addWidget(valueText, 0, Qt::AlignBaseline);

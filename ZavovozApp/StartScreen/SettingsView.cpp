@@ -33,6 +33,19 @@ namespace zavovoz {
 
 namespace {
 
+// The scrolled page: the page colour under everything, also where the content ends.
+class PageBackground final : public QWidget {
+public:
+    PageBackground() { Appearance::repaintOnChange(this); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), DesignTokens::appBackground.resolved());
+    }
+};
+
 constexpr int columnMaximumWidth = 680;
 
 std::optional<QString> present(const std::optional<QString>& text)
@@ -113,8 +126,7 @@ SettingsView::~SettingsView()
 
 QWidget* SettingsView::makeContent()
 {
-    auto* page = new QWidget();
-    page->setAttribute(Qt::WA_TranslucentBackground);
+    auto* page = new PageBackground();
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
@@ -335,13 +347,6 @@ void SettingsView::resizeEvent(QResizeEvent* event)
         const int extra = qMax(0, viewport()->width() - columnMaximumWidth - 2 * 48);
         page->setContentsMargins(extra / 2, 0, extra - extra / 2, 0);
     }
-}
-
-void SettingsView::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), DesignTokens::appBackground.resolved());
-    QScrollArea::paintEvent(event);
 }
 
 } // namespace zavovoz

@@ -4,6 +4,7 @@
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HoverAnimation.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -42,7 +43,7 @@ void StartCardSurface::paintEvent(QPaintEvent*)
         painter.setPen(QPen(outlineColor, 1));
         painter.drawPath(path);
     }
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         QColor focus = DesignTokens::blue.resolved();
         painter.setPen(QPen(focus, 2));
         painter.drawRoundedRect(body.adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
@@ -54,6 +55,13 @@ bool StartCardSurface::hitButton(const QPoint& pos) const
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     return path.contains(pos);
+}
+
+void StartCardSurface::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
 }
 
 void StartCardSurface::enterEvent(QEnterEvent* event)

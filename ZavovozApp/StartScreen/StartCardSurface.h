@@ -28,6 +28,8 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+    // The focus ring shows only for focus reached by the keyboard.
+    void focusInEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -35,6 +37,7 @@ private:
     void setHovered(bool hovered);
 
     bool m_hovered = false;
+    bool m_keyboardFocus = false;
     HoverAnimation* m_hover;
 };
 

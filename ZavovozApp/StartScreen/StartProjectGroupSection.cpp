@@ -1,7 +1,7 @@
 #include "StartScreen/StartProjectGroupSection.h"
 
 #include "DesignSystem/Controls/SheetSectionHeader.h"
-#include "StartScreen/StartScreenPlaceholders.h"
+#include "StartScreen/SavedSpreadsheetsList.h"
 
 #include <QVBoxLayout>
 
@@ -17,7 +17,7 @@ StartProjectGroupSection::StartProjectGroupSection(const QString& title, const Q
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(new SheetSectionHeader(title, subtitle(items.size()), this));
-    column->addWidget(new SavedProjectsPlaceholder(
+    column->addWidget(new SavedSpreadsheetsList(
         items, openingProjectID, std::move(openAction), std::move(deleteAction), std::move(retryAction), this));
 }
 

@@ -62,6 +62,8 @@ StartSearchField::StartSearchField(const QString& text, QWidget* parent)
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     m_field->setText(text);
+    // A file dragged over the field is the screen's drop, not text for the search.
+    m_field->setAcceptDrops(false);
     m_field->installEventFilter(this);
     row->addWidget(m_field, 1);
     row->addWidget(m_clear);

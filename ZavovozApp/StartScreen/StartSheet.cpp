@@ -24,7 +24,9 @@ StartSheet::StartSheet(const QString& identifier, int width, QWidget* parent)
     setFixedWidth(width);
     m_layout->setContentsMargins(24, 24, 24, 24);
     m_layout->setSpacing(16);
+    // The layout fixes the sheet at its size hint; the strut makes that hint the sheet's width.
     m_layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_layout->addStrut(width - 48);
     Appearance::repaintOnChange(this);
 }
 

@@ -1,4 +1,4 @@
-#include "StartScreenFixture.h"
+#include "EmptyStateFixture.h"
 
 #include "DesignSystem/SheetLabel.h"
 #include "StartScreen/StartScreenSkeleton.h"
@@ -11,7 +11,7 @@
 namespace zavovoz::testing {
 namespace {
 
-class EmptyStateViewTest : public StartScreenFixture {
+class EmptyStateViewTest : public EmptyStateFixture {
 protected:
     QString subtitleText() const
     {

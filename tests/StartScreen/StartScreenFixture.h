@@ -1,180 +1,141 @@
 #pragma once
-// A start screen on a real store: a library file in the test's temporary folder, an identity
-// service the test signs in, the real templates, scripted file panels, and the host's actions
-// wired to the store as the main window wires them (the Zad, cloud and settings actions are
-// counted instead).
+// The screens' tests: a real store on a library file in a temporary folder, an identity the
+// test signs in and out, a cloud bridge that records what the screens ask of the cloud and
+// answers invitations when the test says, file panels that record the folders and pages
+// opened, and settings and the data folder inside the test's folder.
 
-#include "Store/EventLoopWait.h"
-#include "Store/ScriptedFilePanels.h"
-#include "Store/StoreBuilder.h"
-#include "Store/StoreFixture.h"
+#include "StoreFixture.h"
 
-#include "AppServices/Updates/UpdateController.h"
-#include "Persistence/Repository/ProjectRepository.h"
-#include "StartScreen/EmptyStateView.h"
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentCreation.h"
-#include "Store/Lifecycle/DocumentOpening.h"
-#include "Store/Lifecycle/GoogleSheetImport.h"
+#include "Persistence/Repository/AppDataDirectory.h"
+#include "Store/Cloud/CloudBridge.h"
+#include "Store/Context/CloudState.h"
 #include "Store/Models/CloudIdentityModel.h"
-#include "Store/Models/ProjectLibraryModel.h"
-#include "Templates/BuiltInProjectTemplates.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Services/FilePanels.h"
+#include "Support/ZavovozError.h"
 
-#include <QAbstractButton>
-#include <QTest>
-#include <gtest/gtest.h>
-#include <memory>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWidget>
 
 namespace zavovoz::testing {
 
-class NoUpdater final : public SoftwareUpdater {
-public:
-    void start() override { }
-    bool isStarted() const override { return false; }
-    bool automaticallyChecksForUpdates() const override { return false; }
-    void checkForUpdateInformation() override { }
-    void checkForUpdates() override { }
-    bool canCheckForUpdates() const override { return false; }
+struct CloudRecord {
+    int accountRefreshes = 0;
+    int signOuts = 0;
+    QList<QUuid> retries;
+    struct Invitation {
+        QUuid projectID;
+        QString email;
+        ZavovozCloudProjectRole role;
+        std::function<void(std::exception_ptr)> done;
+    };
+    QList<Invitation> invitations;
 };
 
-class StartScreenFixture : public ::testing::Test {
+class RecordingCloudBridge final : public CloudBridge {
+public:
+    RecordingCloudBridge(CloudState& cloud, CloudRecord& record)
+        : m_cloud(cloud)
+        , m_record(record)
+    {
+    }
+    void refreshCloudAccount() override { ++m_record.accountRefreshes; }
+    void presentCloudAuth(ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent) override
+    {
+        m_cloud.cloudSession().setCloudAuthPresentation(
+            ZavovozCloudAuthPresentation { QUuid::createUuid(), mode, nextIntent });
+    }
+    void noteCloudProjectInteraction() override { }
+    void ensureCloudEditLock() override { }
+    void signOutOfCloud() override { ++m_record.signOuts; }
+    void retryFailedCloudSave(const QUuid& projectID) override { m_record.retries.append(projectID); }
+    void sendCloudCollaboratorInvitation(const QUuid& projectID, const QString& email, ZavovozCloudProjectRole role,
+        std::function<void(std::exception_ptr)> done) override
+    {
+        m_record.invitations.append({ projectID, email, role, std::move(done) });
+    }
+
+private:
+    CloudState& m_cloud;
+    CloudRecord& m_record;
+};
+
+class RecordingPanels final : public FilePanels {
+public:
+    std::optional<QUrl> chooseFileToOpen(const QList<ContentType>&) override { return std::nullopt; }
+    std::optional<QUrl> chooseFileToSave(const QString&, const QList<ContentType>&) override { return std::nullopt; }
+    void revealFile(const QUrl&) override { }
+    void openFolder(const QUrl& folder) override { folders.append(folder); }
+    void openWebPage(const QUrl& url) override { pages.append(url); }
+
+    QList<QUrl> folders;
+    QList<QUrl> pages;
+};
+
+// A service refusal with a sentence for the user.
+class ServiceRefusal final : public ZavovozError {
+public:
+    explicit ServiceRefusal(const QString& message)
+        : ZavovozError(message)
+    {
+    }
+};
+
+class StartScreenFixture : public StoreFixture {
 protected:
     void SetUp() override
     {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+        QSettings().clear();
+        AppDataDirectory::setOverridePath(folder.filePath(QStringLiteral("AppData")));
         repository = StoreBuilder::library(folder);
-        store = StoreBuilder(*repository, identity)
-                    .signIn(signIn)
-                    .templates(std::make_shared<BuiltInProjectTemplates>())
-                    .filePanels(panels)
-                    .build();
+        store = makeScreenStore();
     }
     void TearDown() override
     {
-        view.reset();
-        // Projects opened by a test finish their loads before the store goes.
-        waitUntil([&] { return !store->isFullWorkbookLoading() && !store->projectLibrary().isProjectOpening(); });
+        store.reset();
+        AppDataDirectory::setOverridePath(std::nullopt);
     }
 
-    // Signed out, with the first cloud load done.
-    void signedOutAndLoaded() { identity.setHasLoadedInitialCloudData(true); }
-    // Signed in as a member of a team that finished its setup.
-    void teamMember()
+    StoreBuilder screenBuilder()
+    {
+        return builder()
+            .cloudBridge(
+                [this](StoreContext& context) { return std::make_unique<RecordingCloudBridge>(context, cloud); })
+            .filePanels(panels);
+    }
+    std::unique_ptr<SpreadsheetStore> makeScreenStore() { return screenBuilder().build(); }
+
+    // Signed in with an account whose setup is finished unless told otherwise.
+    void signInWith(const ZavovozCloudAccount& account)
     {
         signIn->signedIn = true;
-        ZavovozCloudAccount account;
-        account.userEmail = QStringLiteral("ana@example.com");
-        account.organizationName = QStringLiteral("Acme");
-        account.onboardingComplete = true;
-        identity.setCloudAccount(account);
         identity.setHasLoadedInitialCloudData(true);
+        identity.setCloudAccount(account);
+    }
+    static ZavovozCloudAccount finishedAccount()
+    {
+        ZavovozCloudAccount account;
+        account.userEmail = QStringLiteral("mira@example.com");
+        account.displayName = QStringLiteral("Mira Holt");
+        account.organizationName = QStringLiteral("Northwind");
+        account.onboardingComplete = true;
+        return account;
     }
 
-    EmptyStateActions storeActions()
+    // Shows `widget` as a window of `size` and waits until it is exposed.
+    static void showAt(QWidget& widget, QSize size)
     {
-        EmptyStateActions actions;
-        SpreadsheetStore* s = store.get();
-        actions.newAction = [s] { s->creation().createBlankProject(); };
-        actions.salesCRMAction = [s] { s->creation().createSalesCRMProject(); };
-        actions.projectManagementAction = [s] { s->creation().createProjectTrackerProject(); };
-        actions.seededTemplateAction = [this, s](SeededProjectTemplate seeded) {
-            seededPicks.append(seeded);
-            s->creation().createProjectFromTemplate(seeded);
-        };
-        actions.openAction = [s] { s->creation().chooseFileForNewProject(); };
-        actions.googleSheetsImportAction = [s](const QString& link, EmptyStateActions::Completion done) {
-            s->googleSheetImport().importGoogleSheet(link, std::move(done));
-        };
-        actions.openSavedAction = [s](const StartScreenItem& item) { s->openStartScreenItem(item); };
-        actions.deleteSavedAction = [s](const StartScreenItem& item) { s->deleteProject(item); };
-        actions.retrySavedAction = [](const StartScreenItem&) {};
-        actions.cloudSetupAction = [this] { ++cloudSetups; };
-        actions.settingsAction = [this] { ++settingsShown; };
-        actions.startWithZadAction = [this] { ++zadStarts; };
-        actions.dropImportAction = [this, s](const QUrl& url) {
-            drops.append(url);
-            s->creation().importFileAsNewProject(url);
-        };
-        return actions;
+        widget.resize(size);
+        widget.show();
+        ASSERT_TRUE(waitUntil([&] { return widget.isVisible(); }));
     }
 
-    // The start screen as the host builds it from the store now, shown at the window's size.
-    EmptyStateView& showView(QSize size = QSize(1180, 760))
-    {
-        const EmptyStateInputs inputs = EmptyStateView::inputsFromStore(*store);
-        view = std::make_unique<EmptyStateView>(*store, updates, inputs.cloudItems, inputs.localItems,
-            inputs.cloudStatus, inputs.isLoading, inputs.openingProjectID, storeActions());
-        view->resize(size);
-        view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        return *view;
-    }
-    // What the host does after the store's lists changed.
-    void rerender()
-    {
-        view->setInputs(EmptyStateView::inputsFromStore(*store));
-        settle();
-    }
-    // Widgets the screen replaced are gone and the new ones shown (both happen on a later turn).
-    static void settle()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-
-    // Library projects of these names, the store's list refreshed.
-    void addProjects(const QStringList& names)
-    {
-        for (const QString& name : names)
-            repository->createStarterProject(name);
-        store->opening().scheduleDeferredStartScreenRefresh();
-        const qsizetype expected = repository->listProjects().size();
-        ASSERT_TRUE(waitUntil([&] { return store->projectLibrary().libraryProjects().size() == expected; }));
-    }
-    QStringList libraryNames() const
-    {
-        QStringList names;
-        for (const ProjectSummary& project : repository->listProjects())
-            names.append(project.name);
-        names.sort();
-        return names;
-    }
-
-    template <class Widget = QWidget> Widget* find(const QString& name) const
-    {
-        return view ? view->findChild<Widget*>(name) : nullptr;
-    }
-    // A visible child of that name (hidden leftovers of an older render do not count).
-    QWidget* shown(const QString& name) const
-    {
-        if (!view)
-            return nullptr;
-        settle();
-        for (QWidget* widget : view->findChildren<QWidget*>(name))
-            if (widget->isVisibleTo(view.get()))
-                return widget;
-        return nullptr;
-    }
-    static void click(QWidget* widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    }
-
-    TemporaryFolder folder;
-    std::unique_ptr<ProjectRepository> repository;
-    CloudIdentityModel identity;
-    std::shared_ptr<SwitchableSignIn> signIn = std::make_shared<SwitchableSignIn>();
-    std::shared_ptr<ScriptedFilePanels> panels = std::make_shared<ScriptedFilePanels>();
-    std::unique_ptr<SpreadsheetStore> store;
-    UpdateController updates { { QStringLiteral("zavovoz") },
-        [](SoftwareUpdaterDelegate&) { return std::make_unique<NoUpdater>(); } };
-    std::unique_ptr<EmptyStateView> view;
-
-    QList<SeededProjectTemplate> seededPicks;
-    QList<QUrl> drops;
-    int cloudSetups = 0;
-    int settingsShown = 0;
-    int zadStarts = 0;
+    QTemporaryDir settingsFolder;
+    CloudRecord cloud;
+    std::shared_ptr<RecordingPanels> panels = std::make_shared<RecordingPanels>();
 };
 
 } // namespace zavovoz::testing

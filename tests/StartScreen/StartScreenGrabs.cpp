@@ -1,20 +1,24 @@
 // Saves PNG grabs of the start screen and its sheets for a person to look at, light and dark,
 // at the window's default and minimum size. Runs only when ZAVOVOZ_GRAB_DIR names a folder.
 
-#include "StartScreenFixture.h"
+#include "EmptyStateFixture.h"
 
 #include "DesignSystem/Appearance.h"
+#include "ImportExport/GoogleSheets/GoogleSheetsImportError.h"
 #include "StartScreen/GoogleSheetsImportSheet.h"
 #include "StartScreen/ImportOptionsSheet.h"
 #include "StartScreen/TemplatesSheet.h"
 #include "Store/Models/ProjectLibraryModel.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QMimeData>
 
 namespace zavovoz::testing {
 namespace {
 
-class StartScreenGrabs : public StartScreenFixture {
+class StartScreenGrabs : public EmptyStateFixture {
 protected:
     void SetUp() override
     {
@@ -22,12 +26,12 @@ protected:
         if (m_folder.isEmpty())
             GTEST_SKIP() << "ZAVOVOZ_GRAB_DIR is not set";
         QDir().mkpath(m_folder);
-        StartScreenFixture::SetUp();
+        EmptyStateFixture::SetUp();
     }
     void TearDown() override
     {
         if (!m_folder.isEmpty())
-            StartScreenFixture::TearDown();
+            EmptyStateFixture::TearDown();
         Appearance::instance().setMode(AppearanceMode::light);
     }
     // Every appearance and window size: `prepare` builds the screen, `target` says what to grab.
@@ -71,6 +75,29 @@ TEST_F(StartScreenGrabs, Screens)
         view->presentGoogleSheetsImport();
         return static_cast<QWidget*>(view->googleSheetsImportSheet());
     });
+    grabAll(QStringLiteral("google-sheets-error"), [&] {
+        EmptyStateActions actions = storeActions();
+        actions.googleSheetsImportAction = [](const QString&, EmptyStateActions::Completion done) {
+            done(std::make_exception_ptr(GoogleSheetsImportError::requestFailed(
+                QStringLiteral("A Google Sheets import is already running. Wait for it to finish."))));
+        };
+        view->setActions(actions);
+        view->presentGoogleSheetsImport();
+        view->googleSheetsImportSheet()->urlField()->setText(
+            QStringLiteral("https://docs.google.com/spreadsheets/d/1Bxi"));
+        view->googleSheetsImportSheet()->submit();
+        return static_cast<QWidget*>(view->googleSheetsImportSheet());
+    });
+    grabAll(QStringLiteral("google-sheets-video-importing"), [&] {
+        auto* sheet = new GoogleSheetsImportSheet([](const QString&, EmptyStateActions::Completion) {},
+            QUrl(QStringLiteral("https://example.com/share-video")), {}, view.get());
+        sheet->urlField()->setText(QStringLiteral("https://docs.google.com/spreadsheets/d/1Bxi"));
+        sheet->present();
+        runEventLoop(30);
+        sheet->grab().save(m_folder + QStringLiteral("/google-sheets-video-form.png"));
+        sheet->submit();
+        return static_cast<QWidget*>(sheet);
+    });
     identity.setHasLoadedInitialCloudData(false);
     grabAll(QStringLiteral("loading"), [&] { return view.get(); });
     identity.setHasLoadedInitialCloudData(true);
@@ -78,6 +105,13 @@ TEST_F(StartScreenGrabs, Screens)
     grabAll(QStringLiteral("projects"), [&] { return view.get(); });
     teamMember();
     grabAll(QStringLiteral("projects-signed-in"), [&] { return view.get(); });
+    grabAll(QStringLiteral("projects-drop-target"), [&] {
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(folder.filePath(QStringLiteral("People.csv"))) });
+        QDragEnterEvent enter(view->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(view.get())->event(&enter);
+        return view.get();
+    });
     store->projectLibrary().setProjectImportProgress(ProjectImportProgress {
         QStringLiteral("Importing file"), QStringLiteral("Importing People.csv"), QString(), std::nullopt });
     grabAll(QStringLiteral("import-progress"), [&] { return view.get(); });

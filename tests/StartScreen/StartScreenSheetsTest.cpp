@@ -1,4 +1,4 @@
-#include "StartScreenFixture.h"
+#include "EmptyStateFixture.h"
 
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
@@ -24,7 +24,7 @@
 namespace zavovoz::testing {
 namespace {
 
-class StartScreenSheetsTest : public StartScreenFixture {
+class StartScreenSheetsTest : public EmptyStateFixture {
 protected:
     QString writeCSV(const QString& name)
     {
@@ -160,6 +160,8 @@ TEST_F(StartScreenSheetsTest, GoogleSheetsSheetSubmitsTheTrimmedLinkShowsProgres
     EXPECT_TRUE(sheet->isImporting());
     EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("google-sheets-import-progress"))->isVisible());
     EXPECT_FALSE(sheet->importButton()->isVisible()) << "no buttons while importing";
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(view->isShowingGoogleSheetsImport()) << "the sheet closes by itself";
     auto* progress = sheet->findChild<ImportProgressContent*>();
     EXPECT_EQ(progress->titleLabel()->text(), QStringLiteral("Importing Google Sheet"));
     EXPECT_EQ(progress->messageLabel()->text(), QStringLiteral("Importing shared sheet"));
