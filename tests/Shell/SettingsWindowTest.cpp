@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +117,19 @@ TEST_F(SettingsWindowTest, TheSettingsCommandShowsTheProjectWindowsPageAndTheWin
     EXPECT_EQ(app.showSettingsWindow(), settings.data());
     EXPECT_EQ(settingsWindowCount(), 1);
     EXPECT_TRUE(QTest::qWaitForWindowActive(settings));
+}
+
+TEST_F(SettingsWindowTest, ItShowsTheAlertsOfItsPage)
+{
+    AppDelegate& app = makeDelegate();
+    QPointer<SettingsWindow> settings = app.showSettingsWindow();
+    activate(settings);
+    app.settingsStore().setAlertMessage(QStringLiteral("Zavovoz data could not be deleted."));
+    auto* alert = settings->findChild<QMessageBox*>(QStringLiteral("settings-window-alert"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Zavovoz data could not be deleted."));
+    EXPECT_FALSE(app.settingsStore().alertMessage());
+    alert->accept();
 }
 
 TEST_F(SettingsWindowTest, ItsBackButtonClosesItAndItsMenusOfferOnlyANewProjectWindow)

@@ -4,6 +4,7 @@
 
 #include "SettingsScreenFixture.h"
 
+#include "AppServices/Updates/UpdateController.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "Persistence/Repository/ProjectRepository.h"
@@ -11,6 +12,8 @@
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "StartScreen/OnboardingCompletion.h"
 #include "StartScreen/SettingsView.h"
+#include "Store/Cloud/CloudAPIBaseURL.h"
+#include "Store/Cloud/StoreCloudAccount.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/LocalModelServices.h"
 
@@ -32,6 +35,23 @@ public:
     void shutdownWorker(std::function<void()> done) override { done(); }
     int cancels = 0;
     std::function<void()> ended;
+};
+
+class CountingUpdater final : public SoftwareUpdater {
+public:
+    explicit CountingUpdater(int& checks)
+        : m_checks(checks)
+    {
+    }
+    void start() override { }
+    bool isStarted() const override { return true; }
+    bool automaticallyChecksForUpdates() const override { return false; }
+    void checkForUpdateInformation() override { }
+    void checkForUpdates() override { ++m_checks; }
+    bool canCheckForUpdates() const override { return true; }
+
+private:
+    int& m_checks;
 };
 
 class SettingsViewTest : public SettingsScreenFixture {
@@ -156,6 +176,57 @@ TEST_F(SettingsViewTest, TheDashboardPagesAndTheDataFolderOpenOnTheirOwnPaths)
     EXPECT_EQ(panels->folders.first(), QUrl::fromLocalFile(folder.filePath(QStringLiteral("AppData"))));
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("AppData"))).isDir());
     EXPECT_EQ(store->statusText(), QStringLiteral("Opened project library folder"));
+}
+
+TEST_F(SettingsViewTest, TheServiceAddressComesFromTheEnvironmentThenTheSettingsThenTheBuild)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> environment;
+        std::optional<QString> setting;
+        QUrl page;
+    };
+    const QUrl builtIn = CloudAPIBaseURL::defaultURL().resolved(QUrl(QStringLiteral("/dashboard/api-keys")));
+    const Case cases[] = {
+        { "environment first", QByteArray(" https://env.example/base \n"), QStringLiteral("https://set.example"),
+            QUrl(QStringLiteral("https://env.example/dashboard/api-keys")) },
+        { "a blank environment is passed over", QByteArray("  "), QStringLiteral("https://set.example/x?y=1"),
+            QUrl(QStringLiteral("https://set.example/dashboard/api-keys")) },
+        { "an unusable setting is passed over", std::nullopt, QStringLiteral("not a url"), builtIn },
+        { "nothing given", std::nullopt, std::nullopt, builtIn },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        if (test.environment)
+            qputenv(CloudAPIBaseURL::environmentVariable, *test.environment);
+        else
+            qunsetenv(CloudAPIBaseURL::environmentVariable);
+        QSettings settings;
+        if (test.setting)
+            settings.setValue(QLatin1String(CloudAPIBaseURL::settingsKey), *test.setting);
+        else
+            settings.remove(QLatin1String(CloudAPIBaseURL::settingsKey));
+        EXPECT_EQ(StoreCloudAccount::cloudWebPageURL(QStringLiteral("/dashboard/api-keys"), {}), test.page);
+    }
+    qunsetenv(CloudAPIBaseURL::environmentVariable);
+    EXPECT_EQ(StoreCloudAccount::cloudWebPageURL(
+                  QStringLiteral("/dashboard/profile"), { { QStringLiteral("from"), QStringLiteral("desktop app") } }),
+        CloudAPIBaseURL::defaultURL().resolved(QUrl(QStringLiteral("/dashboard/profile?from=desktop%20app"))));
+}
+
+TEST_F(SettingsViewTest, CheckForUpdatesStartsTheUsersOwnCheck)
+{
+    int checks = 0;
+    UpdateController updates({ QStringLiteral("zavovoz") },
+        [&](SoftwareUpdaterDelegate&) { return std::make_unique<CountingUpdater>(checks); });
+    SettingsPageInputs inputs;
+    inputs.store = store.get();
+    inputs.updateController = &updates;
+    SettingsView page(inputs);
+    showAt(page, { 720, 620 });
+    QTest::mouseClick(
+        page.findChild<SheetButton*>(QStringLiteral("settings-check-for-updates-button")), Qt::LeftButton);
+    EXPECT_EQ(checks, 1);
 }
 
 TEST_F(SettingsViewTest, CancellingTheConfirmationDeletesNothing)
