@@ -164,6 +164,22 @@ TEST_F(ProjectShareFlowTest, APendingAccountStateRetriesTheConfirmationOnceItLoa
     EXPECT_EQ(bridge().moves, 1);
 }
 
+TEST_F(ProjectShareFlowTest, AConfirmationClosedWhileTheAccountLoadsStartsNoMoveOnceItHasLoaded)
+{
+    cloud.signIn->signedIn = true;
+    flow->shareActiveProject();
+    flow->confirmMoveToCloud();
+    ASSERT_TRUE(flow->pendingShareRetryAfterCloudRefresh());
+    flow->setProjectShareSheetPresented(false);
+
+    cloud.identity.setCloudAccount(CloudTestStore::readyAccount());
+    cloud.identity.setHasLoadedInitialCloudData(true);
+    yield();
+    EXPECT_EQ(flow->state().kind, Kind::idle);
+    EXPECT_EQ(bridge().moves, 0);
+    EXPECT_FALSE(flow->pendingShareRetryAfterCloudRefresh());
+}
+
 TEST_F(ProjectShareFlowTest, AResumeThisWindowDidNotAskForConfirmsBeforeMoving)
 {
     cloud.signInReady();

@@ -192,7 +192,9 @@ void ProjectShareFlow::retryShareAfterCloudRefreshIfNeeded()
     if (!m_pendingShareRetryAfterCloudRefresh || m_store.editGate().cloudAccessPolicy().isAccountStatePending())
         return;
     m_pendingShareRetryAfterCloudRefresh = false;
-    confirmMoveToCloud();
+    // A confirmation the user has closed meanwhile is no longer theirs to go on with.
+    if (m_state.kind == Kind::confirmingMove)
+        confirmMoveToCloud();
 }
 
 void ProjectShareFlow::continueShareAfterSignIn()

@@ -1,44 +1,15 @@
 #include "Workspace/Share/ProjectShareSheet.h"
 
-#include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/SheetButton.h"
-#include "DesignSystem/SheetLabel.h"
+#include "StartScreen/CloudProjectShareView.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Workspace/Share/LocalProjectShareSheets.h"
 #include "Workspace/Share/ProjectShareFlow.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace zavovoz {
-namespace {
-
-// Stands in for the invite view where none is given.
-QWidget* inviteViewPlaceholder(std::function<void()> dismissAction)
-{
-    auto* sheet = new ShareSheetSurface(460);
-    sheet->setObjectName(QStringLiteral("cloud-project-share-placeholder"));
-    auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-    column->addWidget(
-        new SheetLabel(QStringLiteral("Share Project"), DesignTokens::pageTitleFont, DesignTokens::textPrimary, sheet));
-    auto* note = new SheetLabel(QStringLiteral("Inviting coworkers is not available in this version."),
-        DesignTokens::bodyFont, DesignTokens::textSecondary, sheet);
-    note->setWordWrap(true);
-    column->addWidget(note);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* done = new SheetButton(SheetButtonVariant::outline, QStringLiteral("Done"), sheet);
-    QObject::connect(done, &QAbstractButton::clicked, sheet, [dismissAction] { dismissAction(); });
-    row->addWidget(done);
-    column->addLayout(row);
-    return sheet;
-}
-
-} // namespace
 
 ProjectShareSheet::ProjectShareSheet(
     ProjectShareFlow& flow, SpreadsheetStore& store, InviteViewFactory makeInviteView, QWidget* parent)
@@ -119,7 +90,7 @@ QWidget* ProjectShareSheet::makeBody()
         return new LocalProjectShareProgressSheet(
             QStringLiteral("Share Project"), QStringLiteral("Moving project to Cloud..."), true, std::nullopt);
     case Kind::readyToInvite:
-        return m_makeInviteView ? m_makeInviteView(m_store, toIdle) : inviteViewPlaceholder(toIdle);
+        return m_makeInviteView ? m_makeInviteView(m_store, toIdle) : new CloudProjectShareView(m_store, toIdle);
     case Kind::failed:
         return new LocalProjectShareFailureSheet(state.message, toIdle);
     }

@@ -3,11 +3,13 @@
 // body following the state (confirmation, progress, the invite view, failure). Closing it by
 // any means (Escape, a button, the window) returns the flow to idle, and once it has closed a
 // sign-in the flow left behind goes on. The invite view is made by `makeInviteView` (the
-// store and a dismiss action); without one a plain note stands in its place.
+// store and a dismiss action), by default the start screen's CloudProjectShareView.
 // Owned by its Qt parent (the window); the flow and the store outlive it. Main thread.
 
 #include <QDialog>
 #include <functional>
+
+class QWidget;
 
 namespace zavovoz {
 
@@ -19,6 +21,7 @@ class ProjectShareSheet : public QDialog {
 public:
     using InviteViewFactory = std::function<QWidget*(SpreadsheetStore&, std::function<void()> dismissAction)>;
 
+    // An empty `makeInviteView` shows the start screen area's CloudProjectShareView.
     ProjectShareSheet(
         ProjectShareFlow& flow, SpreadsheetStore& store, InviteViewFactory makeInviteView, QWidget* parent);
 

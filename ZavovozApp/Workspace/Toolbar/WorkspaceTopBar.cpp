@@ -4,6 +4,7 @@
 #include "DesignSystem/Controls/SheetSegmentedControl.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/WindowChromeDoubleClickArea.h"
+#include "StartScreen/SettingsMenuButton.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -149,16 +150,13 @@ WorkspaceTopBar::WorkspaceTopBar(SpreadsheetStore& store, ZavovozNavigationCoord
 
 QWidget* WorkspaceTopBar::makeSettingsMenuButton()
 {
-    SheetButton* button = toolbarChromeButton(
-        QStringLiteral("Settings"), QStringLiteral("gearshape"), ToolbarChromeLabel::iconOnly, this);
-    button->setObjectName(QStringLiteral("settings-menu-button"));
-    button->setFixedSize(28, 28);
-    button->setToolTip(QStringLiteral("Settings"));
-    connect(button, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.showSettings)
-            m_actions.showSettings();
-    });
-    return button;
+    return new SettingsMenuButton(
+        m_store, SettingsMenuButton::ExportActions::shown,
+        [this] {
+            if (m_actions.showSettings)
+                m_actions.showSettings();
+        },
+        188, this);
 }
 
 void WorkspaceTopBar::refresh()

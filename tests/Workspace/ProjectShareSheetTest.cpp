@@ -1,0 +1,93 @@
+#include "CloudFakes.h"
+
+#include "DesignSystem/SheetButton.h"
+#include "StartScreen/CloudProjectShareView.h"
+#include "Workspace/Share/LocalProjectShareSheets.h"
+#include "Workspace/Share/ProjectShareFlow.h"
+#include "Workspace/Share/ProjectShareSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+namespace zavovoz {
+namespace {
+
+using Kind = ProjectShareFlowState::Kind;
+
+class ProjectShareSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cloud.store->setHasActiveDocument(true);
+        window.resize(1180, 760);
+        window.show();
+    }
+
+    testing::CloudTestStore cloud;
+    QWidget window;
+    ProjectShareFlow flow { *cloud.store };
+    ProjectShareSheet sheet { flow, *cloud.store, {}, &window };
+};
+
+TEST_F(ProjectShareSheetTest, ConfirmingWhileSignedOutClosesTheSheetBeforeTheSignInOpens)
+{
+    cloud.identity.setHasLoadedInitialCloudData(true);
+    flow.shareActiveProject();
+    ASSERT_TRUE(sheet.isVisible());
+    auto* confirmation = qobject_cast<LocalProjectShareConfirmationSheet*>(sheet.body());
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->confirmButton()->text(), QStringLiteral("Sign In"));
+
+    QTest::mouseClick(confirmation->confirmButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_TRUE(cloud.bridge->authRequests.isEmpty());
+    QTRY_COMPARE(cloud.bridge->authRequests.size(), 1);
+    EXPECT_EQ(cloud.bridge->authRequests[0].second, QStringLiteral("share-active-project"));
+}
+
+TEST_F(ProjectShareSheetTest, TheConfirmationFollowsTheAccountAndTheInviteViewFollowsTheMove)
+{
+    flow.shareActiveProject();
+    auto* confirmation = qobject_cast<LocalProjectShareConfirmationSheet*>(sheet.body());
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->confirmButton()->text(), QStringLiteral("Move to Cloud")) << "the account is loading";
+
+    cloud.signIn->signedIn = true;
+    cloud.identity.setHasLoadedInitialCloudData(true);
+    cloud.identity.setCloudAccount(testing::CloudTestStore::readyAccount());
+    QCoreApplication::processEvents();
+    confirmation = qobject_cast<LocalProjectShareConfirmationSheet*>(sheet.body());
+    ASSERT_TRUE(confirmation);
+    QTest::mouseClick(confirmation->confirmButton(), Qt::LeftButton);
+    auto* progress = qobject_cast<LocalProjectShareProgressSheet*>(sheet.body());
+    ASSERT_TRUE(progress);
+    EXPECT_FALSE(progress->cancelButton());
+
+    cloud.bridge->moveCompletion(std::nullopt);
+    EXPECT_TRUE(qobject_cast<CloudProjectShareView*>(sheet.body()));
+    EXPECT_TRUE(sheet.isVisible());
+}
+
+TEST_F(ProjectShareSheetTest, ClosingTheSheetByAnyMeansReturnsTheFlowToIdle)
+{
+    cloud.signInReady();
+    flow.shareActiveProject();
+    flow.confirmMoveToCloud();
+    ASSERT_EQ(flow.state().kind, Kind::uploading);
+    sheet.reject();
+    EXPECT_EQ(flow.state().kind, Kind::idle);
+
+    flow.shareActiveProject();
+    cloud.bridge->moveCompletion(QStringLiteral("Finish Cloud setup first."));
+    flow.confirmMoveToCloud();
+    cloud.bridge->moveCompletion(QStringLiteral("Finish Cloud setup first."));
+    auto* failure = qobject_cast<LocalProjectShareFailureSheet*>(sheet.body());
+    ASSERT_TRUE(failure);
+    QTest::mouseClick(failure->okButton(), Qt::LeftButton);
+    EXPECT_EQ(flow.state().kind, Kind::idle);
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+} // namespace
+} // namespace zavovoz
