@@ -1,7 +1,7 @@
 // The share view: which addresses may be invited, and an invitation through the store to a
 // cloud side that answers when the test says: sending, sent and refused.
 
-#include "SettingsScreenFixture.h"
+#include "StartScreenFixture.h"
 
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
@@ -15,7 +15,7 @@
 namespace zavovoz::testing {
 namespace {
 
-class CloudProjectShareViewTest : public SettingsScreenFixture {
+class CloudProjectShareViewTest : public StartScreenFixture {
 protected:
     ZavovozCloudActiveProject openManagedProject(const QString& name = QStringLiteral("Launch plan"))
     {

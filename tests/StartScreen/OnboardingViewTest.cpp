@@ -2,7 +2,7 @@
 // choice also asks the window's store for the sign-in, and the cards stand side by side
 // exactly while the column has room for both.
 
-#include "SettingsScreenFixture.h"
+#include "StartScreenFixture.h"
 
 #include "DesignSystem/SheetButton.h"
 #include "StartScreen/OnboardingCompletion.h"
@@ -15,7 +15,7 @@
 namespace zavovoz::testing {
 namespace {
 
-class OnboardingViewTest : public SettingsScreenFixture {
+class OnboardingViewTest : public StartScreenFixture {
 protected:
     // The main window's two actions.
     std::unique_ptr<OnboardingView> makeView()

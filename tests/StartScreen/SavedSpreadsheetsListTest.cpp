@@ -1,7 +1,7 @@
 // The saved projects list: what each row offers by access and save state, the opening state,
 // the delete confirmation, and the three actions wired to a real store on a real library.
 
-#include "SettingsScreenFixture.h"
+#include "StartScreenFixture.h"
 
 #include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/SheetButton.h"
@@ -58,7 +58,7 @@ StartScreenItem fileItem(const QString& title)
     return item;
 }
 
-class SavedSpreadsheetsListTest : public SettingsScreenFixture {
+class SavedSpreadsheetsListTest : public StartScreenFixture {
 protected:
     std::unique_ptr<SavedSpreadsheetsList> makeList(
         const QList<StartScreenItem>& items, const std::optional<QUuid>& opening = std::nullopt)

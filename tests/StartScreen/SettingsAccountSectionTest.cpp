@@ -1,7 +1,7 @@
 // The settings page's account card: its state from the access facts, the initials of the
 // avatar, and the card's buttons acting on the store signed out and signed in.
 
-#include "SettingsScreenFixture.h"
+#include "StartScreenFixture.h"
 
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
@@ -17,7 +17,7 @@ namespace {
 
 using State = SettingsAccountSection::State;
 
-class SettingsAccountSectionTest : public SettingsScreenFixture {
+class SettingsAccountSectionTest : public StartScreenFixture {
 protected:
     static QStringList titles(QWidget& card, const QString& name)
     {

@@ -1,7 +1,7 @@
 // The account menu: its entries by placement and account, worked out when the menu opens,
 // and the only part of it that is drawn.
 
-#include "SettingsScreenFixture.h"
+#include "StartScreenFixture.h"
 
 #include "StartScreen/SettingsMenuButton.h"
 
@@ -12,7 +12,7 @@
 namespace zavovoz::testing {
 namespace {
 
-class SettingsMenuButtonTest : public SettingsScreenFixture {
+class SettingsMenuButtonTest : public StartScreenFixture {
 protected:
     // The entries as the user reads them, "-" for a divider, submenus in brackets.
     static QStringList entries(const QMenu& menu)

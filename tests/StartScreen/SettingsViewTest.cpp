@@ -2,7 +2,7 @@
 // and deleting all data from the confirmation to the host's fresh start, checked on disk and
 // in every live store.
 
-#include "SettingsScreenFixture.h"
+#include "StartScreenFixture.h"
 
 #include "AppServices/Updates/UpdateController.h"
 #include "DesignSystem/SheetButton.h"
@@ -54,7 +54,7 @@ private:
     int& m_checks;
 };
 
-class SettingsViewTest : public SettingsScreenFixture {
+class SettingsViewTest : public StartScreenFixture {
 protected:
     std::unique_ptr<SettingsView> makePage(SpreadsheetStore& target)
     {
