@@ -1,16 +1,12 @@
 #include "Shell/ProjectWindow.h"
 
 #include "Shell/Commands/AppCommands.h"
-#include "Shell/Commands/StoreWindowCommands.h"
-#include "Shell/ProjectPlaceholderView.h"
 #include "Shell/VerificationOutput.h"
 #include "Shell/ZavovozLinks.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
-#include "Store/Models/StoreToasts.h"
-#include "Store/Services/ZavovozNotificationCenter.h"
 #include "Support/Logging.h"
+#include "Workspace/MainWindowView.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -31,66 +27,38 @@ ProjectWindow::ProjectWindow(AppDelegate& delegate, const std::optional<QUuid>& 
     setMinimumSize(minimumWidth, minimumHeight);
     const std::optional<QSizeF>& size = delegate.verificationConfiguration().windowSize;
     resize(size ? size->toSize() : QSize(defaultWidth, defaultHeight));
-    auto* content = new ProjectPlaceholderView(*m_store, this);
-    setCentralWidget(content);
+    m_view = new MainWindowView(*m_store, delegate.updateController(), this);
+    setCentralWidget(m_view);
+    // A harness looks at the screens behind first-run onboarding, at the window size it asked for.
+    if (delegate.isAutomatedLaunch())
+        m_view->prepareForAutomatedLaunch();
+    QWidget* content = m_view;
     // A harness times the start-up by this one line; other launches never print it.
     if (delegate.isAutomatedLaunch())
         content->installEventFilter(this);
     delegate.registerWindowStore(m_store.get());
 
     AppCommands* commands = delegate.addMenuBar(*this);
-    commands->setFocusedCommands(StoreWindowCommands::make(*m_store, [&delegate] { delegate.showSettingsWindow(); }));
+    commands->setFocusedCommands(m_view->focusedCommands());
 
     connect(m_store.get(), &SpreadsheetStore::hasActiveDocumentChanged, this, &ProjectWindow::showTitle);
     connect(m_store.get(), &SpreadsheetStore::workbookChanged, this, &ProjectWindow::showTitle);
     showTitle();
-    observeNotifications();
     // The opening step runs once the window is on its way to the screen.
     QTimer::singleShot(0, this, &ProjectWindow::openInitialProject);
 }
 
-ProjectWindow::~ProjectWindow() = default;
+ProjectWindow::~ProjectWindow()
+{
+    // The views read the store until they are gone, and the store is a member: the views go first.
+    delete takeCentralWidget();
+    m_view = nullptr;
+}
 
 void ProjectWindow::showTitle()
 {
     setWindowTitle(m_store->hasActiveDocument() ? m_store->documentTitle() + QStringLiteral(" - Zavovoz")
                                                 : QStringLiteral("Zavovoz"));
-}
-
-void ProjectWindow::observeNotifications()
-{
-    ZavovozNotificationCenter& center = ZavovozNotificationCenter::defaultCenter();
-    center.addObserver(ZavovozNotificationCenter::showSettingsPageNotification(), this, [this](QObject* object) {
-        if (concernsThisWindow(object))
-            m_delegate.showSettingsWindow();
-    });
-    center.addObserver(
-        ZavovozNotificationCenter::resumeActiveProjectShareNotification(), this, [this](QObject* object) {
-            if (concernsThisWindow(object))
-                resumeActiveProjectShare();
-        });
-}
-
-bool ProjectWindow::concernsThisWindow(QObject* object) const
-{
-    // An object that is no store at all names no other window.
-    auto* store = qobject_cast<SpreadsheetStore*>(object);
-    return !store || store == m_store.get();
-}
-
-void ProjectWindow::resumeActiveProjectShare()
-{
-    // Only a share that this window started and left waiting for a sign-in goes on: a link or
-    // sign-in from elsewhere never moves a project to the cloud by itself.
-    CloudSessionModel& session = m_store->cloudSession();
-    if (!session.isShareResumePending())
-        return;
-    session.setIsShareResumePending(false);
-    if (!m_store->hasActiveDocument()) {
-        m_store->toasts().showCloudToast(QStringLiteral("Open a project to share it."), ZavovozCloudToast::Tone::info);
-        return;
-    }
-    emit activeProjectShareResumed();
 }
 
 void ProjectWindow::openInitialProject()

@@ -1,9 +1,9 @@
 #pragma once
 // A project window: its own store (made with the window, freed when it closes), registered
 // with the delegate so that files and links reach it, the one opening step (its project, a
-// file that came before any window, or the latest project), the URLs opened in it, the two
-// notifications its store's cloud side posts, and in verification mode the report and
-// screenshot shortly after it opened.
+// file that came before any window, or the latest project), the URLs opened in it, its main
+// view (which chooses the screen and follows the store's sign-in notifications), and in
+// verification mode the report and screenshot shortly after it opened.
 // Made by the delegate, deletes itself when closed; main thread only. The delegate outlives it.
 
 #include "Shell/AppDelegate.h"
@@ -16,6 +16,7 @@
 
 namespace zavovoz {
 
+class MainWindowView;
 class SpreadsheetStore;
 
 class ProjectWindow : public QMainWindow {
@@ -38,13 +39,7 @@ public:
     bool didOpenInitialProject() const { return m_didOpenInitialProject; }
     // A URL opened in this window, routed to this window's store only.
     void handleOpenURL(const QUrl& url);
-    // The share of the open project goes on, when this window's share flow left one waiting
-    // for a sign-in; otherwise nothing happens.
-    void resumeActiveProjectShare();
-
-signals:
-    // The share flow that this window left waiting goes on with the open project.
-    void activeProjectShareResumed();
+    MainWindowView& mainView() const { return *m_view; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -53,14 +48,12 @@ protected:
 private:
     void scheduleVerificationOutput();
     void showTitle();
-    void observeNotifications();
-    // A notification posted by another window's store is not this window's.
-    bool concernsThisWindow(QObject* object) const;
 
     AppDelegate& m_delegate;
     std::optional<QUuid> m_projectID;
     AppDelegate::InitialProject m_initialProject;
     std::unique_ptr<SpreadsheetStore> m_store;
+    MainWindowView* m_view = nullptr;
     bool m_didOpenInitialProject = false;
     bool m_mayClose = false;
     bool m_reportedFirstPaint = false;

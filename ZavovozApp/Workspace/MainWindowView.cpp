@@ -8,17 +8,31 @@
 #include "DesignSystem/Toasts/SheetToastStack.h"
 #include "DesignSystem/Toasts/SheetToastView.h"
 #include "Model/Workbook.h"
+#include "StartScreen/CloudAuthPanelPresenter.h"
+#include "StartScreen/CloudProjectShareView.h"
+#include "StartScreen/EmptyStateView.h"
 #include "StartScreen/OnboardingCompletion.h"
+#include "StartScreen/OnboardingView.h"
+#include "StartScreen/SettingsPageInputs.h"
+#include "StartScreen/SettingsView.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Models/StoreToasts.h"
 #include "Store/Services/ZavovozNotificationCenter.h"
 #include "Store/Undo/UndoManager.h"
+#include "Workspace/Banners/CloudStatusBannerStack.h"
 #include "Workspace/MainWindowPlaceholders.h"
+#include "Workspace/Share/ProjectShareFlow.h"
+#include "Workspace/Share/ProjectShareSheet.h"
+#include "Workspace/StatusBarView.h"
+#include "Workspace/Title/ProjectTitleOverlay.h"
+#include "Workspace/Title/ZoomWindowOnProjectOpen.h"
+#include "Workspace/Toolbar/WorkspaceTopBar.h"
 #include "Workspace/WorkspaceSplitView.h"
 
 #include <QDialog>
@@ -49,7 +63,7 @@ std::unique_ptr<QSettings> openSettings(const QString& file)
 } // namespace
 
 MainWindowView::MainWindowView(
-    SpreadsheetStore& store, UpdateController* updateController, QWidget* parent, const QString& settingsFile)
+    SpreadsheetStore& store, UpdateController& updateController, QWidget* parent, const QString& settingsFile)
     : QWidget(parent)
     , m_store(store)
     , m_updateController(updateController)
@@ -65,6 +79,17 @@ MainWindowView::MainWindowView(
     m_layout = new QStackedLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_toasts = SheetToastStack::stack(store, this);
+    // The window presents the sign-in itself; its pages do not.
+    new CloudAuthPanelPresenter(store, this);
+    m_shareFlow = new ProjectShareFlow(store, ProjectShareFlow::defaultMoveReportTimeout, this);
+    m_shareSheet = new ProjectShareSheet(
+        *m_shareFlow, store,
+        [](SpreadsheetStore& s, std::function<void()> dismiss) {
+            return new CloudProjectShareView(s, std::move(dismiss));
+        },
+        this);
+    connect(m_shareFlow, &ProjectShareFlow::showSettingsPageRequested, this, [this] { setShowingSettingsPage(true); });
+    m_zoom = new ZoomWindowOnProjectOpen(this);
     m_recordDialogPresenter = new SheetClickAwayDialog(this);
     m_recordDialogPresenter->setObjectName(QStringLiteral("record-dialog"));
     connect(m_recordDialogPresenter, &SheetClickAwayDialog::dismissed, this, [this] { m_recordDialog.reset(); });
@@ -73,6 +98,8 @@ MainWindowView::MainWindowView(
         // A project that opens ends the assistant's page; its phase stays.
         if (m_store.hasActiveDocument())
             m_isShowingZadStart = false;
+        if (m_zoomsOnProjectOpen)
+            m_zoom->setIsProjectOpen(m_store.hasActiveDocument());
         linkNavigation();
         refreshRoute();
     });
@@ -86,11 +113,22 @@ MainWindowView::MainWindowView(
         &MainWindowView::cloudAuthPresentationChanged);
     m_hadCloudAuthPresentation = store.cloudSession().cloudAuthPresentation().has_value();
     CloudIdentityModel& identity = store.cloudIdentity();
-    for (auto signal : { &CloudIdentityModel::cloudAccountChanged, &CloudIdentityModel::hasLoadedInitialCloudDataChanged,
-             &CloudIdentityModel::cloudAccountLoadErrorMessageChanged,
-             &CloudIdentityModel::cloudInitializationUnavailableChanged })
+    for (auto signal :
+        { &CloudIdentityModel::cloudAccountChanged, &CloudIdentityModel::hasLoadedInitialCloudDataChanged,
+            &CloudIdentityModel::cloudAccountLoadErrorMessageChanged,
+            &CloudIdentityModel::cloudInitializationUnavailableChanged })
         connect(&identity, signal, this, &MainWindowView::cloudAccessPolicyChanged);
     observeNotifications();
+    ProjectLibraryModel& library = store.projectLibrary();
+    for (auto signal : { &ProjectLibraryModel::libraryProjectsChanged, &ProjectLibraryModel::recentFilesChanged,
+             &ProjectLibraryModel::openingProjectIDChanged })
+        connect(&library, signal, this, &MainWindowView::scheduleStartScreenInputs);
+    for (auto signal : { &CloudIdentityModel::cloudAccountChanged, &CloudIdentityModel::cloudProjectsChanged,
+             &CloudIdentityModel::cachedCloudProjectsChanged, &CloudIdentityModel::hasLoadedInitialCloudDataChanged,
+             &CloudIdentityModel::cloudAccountLoadErrorMessageChanged,
+             &CloudIdentityModel::cloudInitializationUnavailableChanged,
+             &CloudIdentityModel::locallyDeletedCloudProjectIDsChanged })
+        connect(&identity, signal, this, &MainWindowView::scheduleStartScreenInputs);
 
     linkNavigation();
     refreshRoute();
@@ -135,10 +173,21 @@ void MainWindowView::setHasCompletedOnboarding(bool completed)
     }
 }
 
-void MainWindowView::assumeOnboardingCompleted()
+void MainWindowView::prepareForAutomatedLaunch()
 {
     m_hasCompletedOnboarding = true;
+    m_zoomsOnProjectOpen = false;
     refreshRoute();
+}
+
+bool MainWindowView::isPendingShowSettingsAfterCloudAuth() const
+{
+    return m_shareFlow->pendingShowSettingsAfterCloudAuth();
+}
+
+bool MainWindowView::isPendingShareResumeAfterCloudAuth() const
+{
+    return m_shareFlow->pendingShareResumeAfterCloudAuth();
 }
 
 void MainWindowView::setShowingSettingsPage(bool showing)
@@ -172,6 +221,7 @@ void MainWindowView::refreshRoute()
     m_layout->setCurrentWidget(m_screen);
     m_toasts->raise();
     m_recordDialogPresenter->raise();
+    m_zoom->lower();
     if (route == MainWindowRoute::onboarding)
         AnalyticsService::shared().trackScreen(AnalyticsScreen::onboarding);
     if (route == MainWindowRoute::startScreen) {
@@ -200,72 +250,90 @@ QWidget* MainWindowView::makeScreen(MainWindowRoute route)
 
 QWidget* MainWindowView::makeWorkspace()
 {
-    auto* split = new WorkspaceSplitView(m_store, m_navigation, true, nullptr, nullptr,
-        [self = QPointer<MainWindowView>(this)](const RecordEditorMode& mode) {
+    QPointer<MainWindowView> self(this);
+    WorkspaceTopBar::Actions actions;
+    actions.share = [self] {
+        if (self)
+            self->m_shareFlow->shareActiveProject();
+    };
+    actions.showLocalAISetup = [self] {
+        if (self)
+            self->setShowingLocalAISetup(true);
+    };
+    actions.showSettings = [self] {
+        if (self)
+            self->setShowingSettingsPage(true);
+    };
+    auto* topBar = new WorkspaceTopBar(m_store, m_navigation, m_updateController, std::move(actions));
+    auto* split = new WorkspaceSplitView(
+        m_store, m_navigation, true, topBar, new StatusBarView(m_store), [self](const RecordEditorMode& mode) {
             if (self)
                 self->openRecordDialog(mode);
         });
+    split->bannerArea()->layout()->addWidget(new CloudStatusBannerStack(m_store));
+    new ProjectTitleOverlay(m_store, *split);
     return split;
 }
 
 QWidget* MainWindowView::makeStartScreen()
 {
-    QPointer<MainWindowView> self(this);
-    auto act = [self](void (MainWindowView::*member)()) {
-        return [self, member] {
-            if (self)
-                (self.data()->*member)();
-        };
-    };
-    return new MainWindowPlaceholder(QStringLiteral("start-screen"), QStringLiteral("Zavovoz"),
-        QStringLiteral("Start a new project or open one."),
-        { { QStringLiteral("New project"), act(&MainWindowView::createBlankProjectCommand) },
-            { QStringLiteral("Open..."), [self] {
-                 if (self)
-                     self->focusedCommands().openDocument();
-             } },
-            { QStringLiteral("Start with Zad"), act(&MainWindowView::startWithZad) },
-            { QStringLiteral("Settings"), [self] {
-                 if (self)
-                     self->setShowingSettingsPage(true);
-             } } });
+    const EmptyStateInputs inputs = EmptyStateView::inputsFromStore(m_store);
+    return new EmptyStateView(m_store, m_updateController, inputs.cloudItems, inputs.localItems, inputs.cloudStatus,
+        inputs.isLoading, inputs.openingProjectID, emptyStateActions());
+}
+
+void MainWindowView::scheduleStartScreenInputs()
+{
+    if (m_startScreenInputsScheduled)
+        return;
+    m_startScreenInputsScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_startScreenInputsScheduled = false;
+        if (auto* start = qobject_cast<EmptyStateView*>(m_screen.data()))
+            start->setInputs(EmptyStateView::inputsFromStore(m_store));
+    });
 }
 
 QWidget* MainWindowView::makeOnboarding()
 {
     QPointer<MainWindowView> self(this);
-    return new MainWindowPlaceholder(QStringLiteral("onboarding"), QStringLiteral("Welcome to Zavovoz"),
-        QStringLiteral("Build small databases that work like spreadsheets."),
-        { { QStringLiteral("Continue for free"), [self] {
-               if (self)
-                   self->continueFree();
-           } },
-            { QStringLiteral("Start with Cloud"), [self] {
-                 if (self)
-                     self->startCloud();
-             } } });
+    return new OnboardingView(
+        [self] {
+            if (self)
+                self->continueFree();
+        },
+        [self] {
+            if (self)
+                self->startCloud();
+        });
 }
 
 QWidget* MainWindowView::makeSettingsPage()
 {
     QPointer<MainWindowView> self(this);
-    return new MainWindowPlaceholder(QStringLiteral("settings-page"), QStringLiteral("Settings"),
-        QStringLiteral("The settings page is not available yet."),
-        { { QStringLiteral("Close"), [self] {
-               if (self)
-                   self->closeSettingsPage();
-           } } });
+    SettingsPageInputs inputs;
+    inputs.store = &m_store;
+    inputs.updateController = &m_updateController;
+    inputs.closeAction = [self] {
+        if (self)
+            self->closeSettingsPage();
+    };
+    inputs.resetForFreshStartAction = [self] {
+        if (self)
+            self->resetForFreshStartAfterDataRemoval();
+    };
+    inputs.presentsCloudAuthSheet = false;
+    return new SettingsView(std::move(inputs));
 }
 
 QWidget* MainWindowView::makeZadStartPage()
 {
     QPointer<MainWindowView> self(this);
     return new MainWindowPlaceholder(QStringLiteral("zad-start-page"), QStringLiteral("Start with Zad"),
-        QStringLiteral("The assistant is not available in this version."),
-        { { QStringLiteral("Back"), [self] {
-               if (self)
-                   self->exitZadProjectFlow();
-           } } });
+        QStringLiteral("The assistant is not available in this version."), { { QStringLiteral("Back"), [self] {
+                                                                                  if (self)
+                                                                                      self->exitZadProjectFlow();
+                                                                              } } });
 }
 
 void MainWindowView::paintEvent(QPaintEvent*)
@@ -311,8 +379,12 @@ void MainWindowView::observeNotifications()
     });
     center.addObserver(
         ZavovozNotificationCenter::resumeActiveProjectShareNotification(), this, [this](QObject* object) {
-            if (concernsThisWindow(object))
-                resumeShareAfterSignIn();
+            if (!concernsThisWindow(object))
+                return;
+            if (m_store.cloudSession().cloudAuthPresentation())
+                m_shareFlow->handleResumeNotification(object);
+            else
+                resumeActiveProjectShare();
         });
 }
 
@@ -326,32 +398,18 @@ bool MainWindowView::concernsThisWindow(QObject* object) const
 void MainWindowView::showSettingsPageAfterSignIn()
 {
     if (m_store.cloudSession().cloudAuthPresentation())
-        m_pendingShowSettingsAfterCloudAuth = true;
+        m_shareFlow->setPendingShowSettingsAfterCloudAuth(true);
     else
         setShowingSettingsPage(true);
 }
 
-void MainWindowView::resumeShareAfterSignIn()
-{
-    if (m_store.cloudSession().cloudAuthPresentation())
-        m_pendingShareResumeAfterCloudAuth = true;
-    else
-        resumeActiveProjectShare();
-}
-
 void MainWindowView::resumeActiveProjectShare()
 {
-    // Only a share that this window started and left waiting for a sign-in goes on: a link or
-    // sign-in from elsewhere never moves a project to the cloud by itself.
-    CloudSessionModel& session = m_store.cloudSession();
-    if (!session.isShareResumePending())
-        return;
-    session.setIsShareResumePending(false);
-    if (!m_store.hasActiveDocument()) {
-        m_store.toasts().showCloudToast(QStringLiteral("Open a project to share it."), ZavovozCloudToast::Tone::info);
-        return;
-    }
-    emit activeProjectShareResumed();
+    const bool waiting = m_shareFlow->isShareLeftPending() || m_store.cloudSession().isShareResumePending();
+    m_store.cloudSession().setIsShareResumePending(false);
+    m_shareFlow->resumeActiveProjectShare();
+    if (waiting && m_store.hasActiveDocument())
+        emit activeProjectShareResumed();
 }
 
 void MainWindowView::cloudAuthPresentationChanged()
@@ -359,24 +417,9 @@ void MainWindowView::cloudAuthPresentationChanged()
     const bool presented = m_store.cloudSession().cloudAuthPresentation().has_value();
     const bool closed = m_hadCloudAuthPresentation && !presented;
     m_hadCloudAuthPresentation = presented;
+    // After the panel has gone: the settings page, else the share, whichever waited for it.
     if (closed)
-        runActionsAfterCloudAuth();
-}
-
-void MainWindowView::runActionsAfterCloudAuth()
-{
-    if (!m_pendingShowSettingsAfterCloudAuth && !m_pendingShareResumeAfterCloudAuth)
-        return;
-    const bool showSettings = m_pendingShowSettingsAfterCloudAuth;
-    m_pendingShowSettingsAfterCloudAuth = false;
-    m_pendingShareResumeAfterCloudAuth = false;
-    // After the panel has gone; when both were pending only the settings page opens.
-    QTimer::singleShot(0, this, [this, showSettings] {
-        if (showSettings)
-            setShowingSettingsPage(true);
-        else
-            resumeActiveProjectShare();
-    });
+        m_shareFlow->runActionsAfterCloudAuth();
 }
 
 void MainWindowView::cloudAccessPolicyChanged()
@@ -447,11 +490,10 @@ void MainWindowView::presentRecordDialog()
     const bool editing = m_recordDialog->mode.kind() == RecordEditorMode::Kind::edit;
     auto* content = new MainWindowPlaceholder(QStringLiteral("record-editor"),
         editing ? QStringLiteral("Record") : QStringLiteral("New record"),
-        QStringLiteral("The record editor is not available yet."),
-        { { QStringLiteral("Close"), [self] {
-               if (self)
-                   self->dismissRecordDialog();
-           } } });
+        QStringLiteral("The record editor is not available yet."), { { QStringLiteral("Close"), [self] {
+                                                                          if (self)
+                                                                              self->dismissRecordDialog();
+                                                                      } } });
     content->setProperty("dialogID", m_recordDialog->id());
     content->setMinimumSize(420, 240);
     m_recordDialogPresenter->present(content);
@@ -476,10 +518,11 @@ void MainWindowView::presentLocalAISetup()
     QPointer<MainWindowView> self(this);
     layout->addWidget(new MainWindowPlaceholder(QStringLiteral("local-ai-setup-content"), QStringLiteral("Local AI"),
         QStringLiteral("Setting up local models is not available yet."),
-        { { QStringLiteral("Close"), [self] {
-               if (self)
-                   self->setShowingLocalAISetup(false);
-           } } },
+        { { QStringLiteral("Close"),
+            [self] {
+                if (self)
+                    self->setShowingLocalAISetup(false);
+            } } },
         m_localAISheet));
     m_localAISheet->resize(520, 360);
     connect(m_localAISheet, &QDialog::finished, this, [this, sheet = m_localAISheet] {

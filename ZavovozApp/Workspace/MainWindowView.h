@@ -10,6 +10,7 @@
 // main thread only.
 
 #include "AppServices/ZavovozFocusedCommands.h"
+#include "StartScreen/EmptyStateActions.h"
 #include "Workspace/MainWindowRoute.h"
 #include "Workspace/RecordEditorMode.h"
 #include "Workspace/ZadProjectFlowValues.h"
@@ -30,20 +31,23 @@ class QStackedLayout;
 
 namespace zavovoz {
 
+class ProjectShareFlow;
+class ProjectShareSheet;
 class SheetClickAwayDialog;
 class SheetToastStack;
 class SpreadsheetStore;
 class UndoManager;
 class UpdateController;
 class WorkspaceSplitView;
+class ZoomWindowOnProjectOpen;
 struct StartScreenItem;
 
 class MainWindowView : public QWidget {
     Q_OBJECT
 public:
-    // `updateController` may be null (self-check launches have none). `settingsFile` names the
-    // settings that hold the onboarding flag; the application's own settings when empty.
-    MainWindowView(SpreadsheetStore& store, UpdateController* updateController, QWidget* parent = nullptr,
+    // `settingsFile` names the settings that hold the onboarding flag; the application's own
+    // settings when empty.
+    MainWindowView(SpreadsheetStore& store, UpdateController& updateController, QWidget* parent = nullptr,
         const QString& settingsFile = {});
     ~MainWindowView() override;
 
@@ -61,8 +65,9 @@ public:
     bool hasCompletedOnboarding() const { return m_hasCompletedOnboarding; }
     // Written to the settings; every window of the process follows.
     void setHasCompletedOnboarding(bool completed);
-    // This window only, nothing written: an automated launch shows the screens past onboarding.
-    void assumeOnboardingCompleted();
+    // An automated launch: the screens past onboarding (assumed done for this window only,
+    // nothing written) and no zoom when a project opens, so the harness's window size holds.
+    void prepareForAutomatedLaunch();
     bool isShowingSettingsPage() const { return m_isShowingSettingsPage; }
     void setShowingSettingsPage(bool showing);
     bool isShowingLocalAISetup() const { return m_showingLocalAISetup; }
@@ -70,8 +75,10 @@ public:
     bool isShowingZadStart() const { return m_isShowingZadStart; }
     ZadFlowPhase zadPhase() const { return m_zadPhase; }
     const std::optional<QUuid>& zadSessionID() const { return m_zadSessionID; }
-    bool isPendingShowSettingsAfterCloudAuth() const { return m_pendingShowSettingsAfterCloudAuth; }
-    bool isPendingShareResumeAfterCloudAuth() const { return m_pendingShareResumeAfterCloudAuth; }
+    bool isPendingShowSettingsAfterCloudAuth() const;
+    bool isPendingShareResumeAfterCloudAuth() const;
+    ProjectShareFlow& shareFlow() const { return *m_shareFlow; }
+    ProjectShareSheet* shareSheet() const { return m_shareSheet; }
 
     // --- the record dialog ---
     const std::optional<WorkspaceRecordDialog>& recordDialog() const { return m_recordDialog; }
@@ -87,6 +94,8 @@ public:
     // --- commands and actions (MainWindowViewCommands.cpp) ---
     // The menu's record; its closures do nothing once this view is gone.
     ZavovozFocusedCommands focusedCommands();
+    // The start screen's thirteen actions, in the same way.
+    EmptyStateActions emptyStateActions();
     // Only while a project is open.
     void showWorkspaceSection(WorkspaceRoute route);
     void createBlankProjectCommand();
@@ -116,8 +125,8 @@ public:
     // The account is there, onboarded, and belongs to an organisation.
     bool isCloudAccountReady() const;
 
-    // The share of the open project goes on when this window's share flow left one waiting
-    // for a sign-in; otherwise nothing happens.
+    // The share flow's resume: a share this window left waiting for a sign-in goes on; any
+    // other resume asks the user first.
     void resumeActiveProjectShare();
 
 signals:
@@ -142,7 +151,6 @@ private:
     void observeNotifications();
     bool concernsThisWindow(QObject* object) const;
     void showSettingsPageAfterSignIn();
-    void resumeShareAfterSignIn();
     void cloudAuthPresentationChanged();
     void runActionsAfterCloudAuth();
     void cloudAccessPolicyChanged();
@@ -150,28 +158,33 @@ private:
     void presentRecordDialog();
     void presentLocalAISetup();
     void readOnboardingFlag();
+    // The start screen's lists and cloud state, read again on the next turn after a change.
+    void scheduleStartScreenInputs();
 
     SpreadsheetStore& m_store;
-    UpdateController* m_updateController;
+    UpdateController& m_updateController;
     QString m_settingsFile;
     ZavovozNavigationCoordinator m_navigation;
     std::unique_ptr<UndoManager> m_undoManager;
 
     bool m_hasCompletedOnboarding = false;
     bool m_showingLocalAISetup = false;
-    bool m_pendingShowSettingsAfterCloudAuth = false;
-    bool m_pendingShareResumeAfterCloudAuth = false;
     bool m_isShowingSettingsPage = false;
     bool m_isShowingZadStart = false;
     ZadFlowPhase m_zadPhase = ZadFlowPhase::idle;
     std::optional<QUuid> m_zadSessionID;
     std::optional<WorkspaceRecordDialog> m_recordDialog;
     bool m_hadCloudAuthPresentation = false;
+    bool m_startScreenInputsScheduled = false;
 
     QStackedLayout* m_layout = nullptr;
     MainWindowRoute m_route = MainWindowRoute::startScreen;
     QPointer<QWidget> m_screen;
     SheetToastStack* m_toasts = nullptr;
+    ProjectShareFlow* m_shareFlow = nullptr;
+    ProjectShareSheet* m_shareSheet = nullptr;
+    ZoomWindowOnProjectOpen* m_zoom = nullptr;
+    bool m_zoomsOnProjectOpen = true;
     SheetClickAwayDialog* m_recordDialogPresenter = nullptr;
     QPointer<QMessageBox> m_alert;
     QPointer<QDialog> m_localAISheet;

@@ -7,8 +7,10 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Lifecycle/DocumentCreation.h"
 #include "Store/Lifecycle/FileExport.h"
+#include "Store/Lifecycle/GoogleSheetImport.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Workspace/Share/ProjectShareFlow.h"
 
 #include <QStringList>
 
@@ -41,6 +43,55 @@ ZavovozFocusedCommands MainWindowView::focusedCommands()
             focus();
     });
     return commands;
+}
+
+EmptyStateActions MainWindowView::emptyStateActions()
+{
+    QPointer<MainWindowView> self(this);
+    auto onView = [self](std::function<void(MainWindowView&)> act) {
+        return [self, act = std::move(act)] {
+            if (self)
+                act(*self);
+        };
+    };
+    EmptyStateActions actions;
+    actions.newAction = onView([](MainWindowView& view) { view.createBlankProjectCommand(); });
+    actions.salesCRMAction = onView([](MainWindowView& view) { view.createSalesCRMProjectCommand(); });
+    actions.projectManagementAction = onView([](MainWindowView& view) { view.createProjectTrackerProjectCommand(); });
+    actions.seededTemplateAction = [self](SeededProjectTemplate seeded) {
+        if (self)
+            self->store().creation().createProjectFromTemplate(seeded);
+    };
+    actions.openAction = onView([](MainWindowView& view) { view.store().creation().chooseFileForNewProject(); });
+    actions.googleSheetsImportAction = [self](const QString& link, EmptyStateActions::Completion done) {
+        if (!self) {
+            if (done)
+                done(nullptr);
+            return;
+        }
+        // The sheet shows the failure itself.
+        self->store().googleSheetImport().importGoogleSheet(link, std::move(done));
+    };
+    actions.openSavedAction = [self](const StartScreenItem& item) {
+        if (self)
+            self->openSavedProject(item);
+    };
+    actions.deleteSavedAction = [self](const StartScreenItem& item) {
+        if (self)
+            self->deleteSavedProject(item);
+    };
+    actions.retrySavedAction = [self](const StartScreenItem& item) {
+        if (self)
+            self->retrySavedProject(item);
+    };
+    actions.cloudSetupAction = onView([](MainWindowView& view) { view.openCloudStatus(); });
+    actions.settingsAction = onView([](MainWindowView& view) { view.setShowingSettingsPage(true); });
+    actions.startWithZadAction = onView([](MainWindowView& view) { view.startWithZad(); });
+    actions.dropImportAction = [self](const QUrl& url) {
+        if (self)
+            self->dropImport(url);
+    };
+    return actions;
 }
 
 void MainWindowView::showWorkspaceSection(WorkspaceRoute route)
@@ -76,8 +127,7 @@ void MainWindowView::resetForFreshStart()
 {
     m_isShowingSettingsPage = false;
     setShowingLocalAISetup(false);
-    m_pendingShowSettingsAfterCloudAuth = false;
-    m_pendingShareResumeAfterCloudAuth = false;
+    m_shareFlow->resetForFreshStart();
     dismissRecordDialog();
     // Last, so that the one new evaluation shows onboarding.
     setHasCompletedOnboarding(false);

@@ -20,8 +20,8 @@ ProjectOpeningView::ProjectOpeningView(QWidget* parent)
     column->addStretch();
     auto* spinner = new SheetProgressSpinner(this);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
-    auto* label = new SheetLabel(
-        QStringLiteral("Opening project"), DesignTokens::bodyFont, DesignTokens::textPrimary, this);
+    auto* label
+        = new SheetLabel(QStringLiteral("Opening project"), DesignTokens::bodyFont, DesignTokens::textPrimary, this);
     column->addWidget(label, 0, Qt::AlignHCenter);
     column->addStretch();
 }

@@ -50,10 +50,10 @@ TablesDetailColumn::TablesDetailColumn(SpreadsheetStore& store, ZavovozNavigatio
     m_layout->addWidget(m_viewControlBar);
     m_layout->addWidget(new Divider(this));
 
-    connect(&store.projectLibrary(), &ProjectLibraryModel::isProjectOpeningChanged, this,
-        &TablesDetailColumn::showContent);
-    connect(&navigation, &ZavovozNavigationCoordinator::tablesSelectionChanged, this,
-        &TablesDetailColumn::followSelection);
+    connect(
+        &store.projectLibrary(), &ProjectLibraryModel::isProjectOpeningChanged, this, &TablesDetailColumn::showContent);
+    connect(
+        &navigation, &ZavovozNavigationCoordinator::tablesSelectionChanged, this, &TablesDetailColumn::followSelection);
     showContent();
 }
 

@@ -3,6 +3,7 @@
 #include "AppServices/Analytics/AnalyticsService.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/WindowChromeDoubleClickArea.h"
 #include "Model/SheetView.h"
 #include "Model/Workbook.h"
@@ -10,6 +11,7 @@
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Workspace/MainWindowPlaceholders.h"
 #include "Workspace/TablesDetailColumn.h"
+#include "Workspace/TablesSidebarView.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -20,8 +22,6 @@
 namespace zavovoz {
 
 namespace {
-
-constexpr int sidebarWidth = 216;
 
 // The card's rounded frame, drawn over its content: the corners outside the rounded shape in
 // the surrounding chrome colour, then the 1-point border.
@@ -95,15 +95,20 @@ WorkspaceSplitView::WorkspaceSplitView(SpreadsheetStore& store, ZavovozNavigatio
     , m_navigation(navigation)
     , m_showsSidebar(showsSidebar)
     , m_openRecordEditor(std::move(openRecordEditor))
-    , m_reportScreen([](const ScreenReport& report) {
-        AnalyticsService::shared().trackScreen(report.screen, report.properties);
-    })
-    , m_makeSidebar([](WorkspaceRoute route, QWidget* parent) -> QWidget* {
-        const bool tables = route == WorkspaceRoute::tables;
-        auto* sidebar = new MainWindowPlaceholder(
-            tables ? QStringLiteral("tables-sidebar") : QStringLiteral("automations-sidebar"),
-            tables ? QStringLiteral("Tables") : QStringLiteral("Automations"), QString(), {}, parent);
-        sidebar->setFixedWidth(sidebarWidth);
+    , m_reportScreen(
+          [](const ScreenReport& report) { AnalyticsService::shared().trackScreen(report.screen, report.properties); })
+    , m_makeSidebar([this](WorkspaceRoute route, QWidget* parent) -> QWidget* {
+        if (route == WorkspaceRoute::tables)
+            return new TablesSidebarView(m_store, m_navigation, parent);
+        // The automations sidebar does not exist yet.
+        auto* sidebar = new QWidget(parent);
+        sidebar->setObjectName(QStringLiteral("automations-sidebar"));
+        sidebar->setFixedWidth(TablesSidebarView::width);
+        auto* column = new QVBoxLayout(sidebar);
+        column->setContentsMargins(16, titleAreaHeight + 16, 16, 16);
+        column->addWidget(new SheetLabel(
+            QStringLiteral("Automations"), DesignTokens::sidebarHeaderFont, DesignTokens::textSecondary, sidebar));
+        column->addStretch();
         return sidebar;
     })
 {
@@ -146,8 +151,7 @@ WorkspaceSplitView::WorkspaceSplitView(SpreadsheetStore& store, ZavovozNavigatio
     cardInsets->setContentsMargins(side, 12, side, 8);
     cardInsets->addWidget(makeDetailCard());
     column->addWidget(cardHolder, 1);
-    m_statusBar
-        = statusBar ? statusBar : new MainWindowPlaceholderStrip(QStringLiteral("status-bar"), QString(), 28);
+    m_statusBar = statusBar ? statusBar : new MainWindowPlaceholderStrip(QStringLiteral("status-bar"), QString(), 28);
     column->addWidget(m_statusBar);
     row->addWidget(mainColumn, 1);
 
@@ -258,17 +262,14 @@ void WorkspaceSplitView::showEvent(QShowEvent* event)
     trackWorkspaceScreen();
 }
 
-SheetViewType WorkspaceSplitView::activeViewType() const
-{
-    return m_store.workbook().activeSheet().activeView().type;
-}
+SheetViewType WorkspaceSplitView::activeViewType() const { return m_store.workbook().activeSheet().activeView().type; }
 
 QList<WorkspaceSplitView::ScreenReport> WorkspaceSplitView::workspaceScreenReports(
     WorkspaceRoute route, SheetViewType viewType)
 {
     if (route == WorkspaceRoute::automations)
-        return { { AnalyticsScreen::workspaceAutomations, { { QStringLiteral("workspace_section"),
-                                                              QStringLiteral("automations") } } } };
+        return { { AnalyticsScreen::workspaceAutomations,
+            { { QStringLiteral("workspace_section"), QStringLiteral("automations") } } } };
     const QMap<QString, QString> properties { { QStringLiteral("workspace_section"), QStringLiteral("tables") },
         { QStringLiteral("view_type"), rawValue(viewType) } };
     AnalyticsScreen viewScreen = AnalyticsScreen::gridView;

@@ -123,6 +123,13 @@ TEST_F(ExecutableRunTest, AVerificationRunOfEachSeedWritesItsReportAndScreenshot
                 colours.insert(image.pixel(x, y));
         }
         EXPECT_GT(colours.size(), 2);
+        // The open project's workspace: the sidebar column's background at the left edge, and
+        // inside the detail card the grid's own drawing.
+        EXPECT_EQ(image.pixel(40, image.height() / 2), qRgb(0xFC, 0xFB, 0xFA));
+        QSet<QRgb> card;
+        for (int x = 240; x < 700; x += 2)
+            card.insert(image.pixel(x, 200));
+        EXPECT_GT(card.size(), 2);
     }
 }
 

@@ -99,8 +99,10 @@ protected:
 
 TEST_F(ProgramAnalyticsTest, ThePlainLaunchSendsItsInstallEventOnceWhenItQuits)
 {
+    // Besides the install event only the screens shown are reported (first-run onboarding).
+    const QStringList firstLaunch { QStringLiteral("Application Installed"), QStringLiteral("$screen") };
     EXPECT_EQ(launchAndTerminate({}, [&] { return installRecorded(); }), 0);
-    EXPECT_EQ(sentEventNames(), QStringList { QStringLiteral("Application Installed") });
+    EXPECT_EQ(sentEventNames(), firstLaunch);
 
     // The second launch imports a file, which shows its event loop runs, and then quits.
     const QString csv = home.filePath(QStringLiteral("Orders.csv"));
@@ -109,7 +111,7 @@ TEST_F(ProgramAnalyticsTest, ThePlainLaunchSendsItsInstallEventOnceWhenItQuits)
     file.write("Order,Total\nA-1,12\n");
     file.close();
     EXPECT_EQ(launchAndTerminate({ csv }, [&] { return hasProject(QStringLiteral("Orders")); }), 0);
-    EXPECT_EQ(sentEventNames(), QStringList { QStringLiteral("Application Installed") });
+    EXPECT_EQ(sentEventNames(), firstLaunch + QStringList { QStringLiteral("$screen") });
 }
 
 TEST_F(ProgramAnalyticsTest, AVerificationRunSendsNothing)

@@ -15,6 +15,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Services/ZavovozNotificationCenter.h"
+#include "Workspace/MainWindowView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,15 +93,18 @@ protected:
     std::unique_ptr<AppDelegate> delegate;
 };
 
-TEST_F(SettingsWindowTest, TheSettingsCommandOpensOneSettingsWindowAndRaisesItLater)
+TEST_F(SettingsWindowTest, TheSettingsCommandShowsTheProjectWindowsPageAndTheWindowOpensOnce)
 {
     AppDelegate& app = makeDelegate();
     ProjectWindow* project = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
     activate(project);
     ASSERT_TRUE(item(project, QStringLiteral("Settings"))->isEnabled());
     QTest::keySequence(project, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    // The project window's own settings page, not the Settings window.
+    EXPECT_EQ(project->mainView().route(), MainWindowRoute::settingsPage);
+    EXPECT_EQ(settingsWindowCount(), 0);
 
-    QPointer<SettingsWindow> settings = app.settingsWindow();
+    QPointer<SettingsWindow> settings = app.showSettingsWindow();
     ASSERT_TRUE(settings);
     EXPECT_TRUE(settings->isVisible());
     EXPECT_EQ(settings->size(), QSize(720, 620));
@@ -108,10 +112,9 @@ TEST_F(SettingsWindowTest, TheSettingsCommandOpensOneSettingsWindowAndRaisesItLa
     EXPECT_EQ(settings->windowTitle(), QStringLiteral("Settings"));
     ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
 
-    // From the project window again: the same window comes to the front, no second one.
+    // Asked again from the project window's side: the same window comes to the front.
     activate(project);
-    item(project, QStringLiteral("Settings"))->trigger();
-    EXPECT_EQ(app.settingsWindow(), settings.data());
+    EXPECT_EQ(app.showSettingsWindow(), settings.data());
     EXPECT_EQ(settingsWindowCount(), 1);
     EXPECT_TRUE(QTest::qWaitForWindowActive(settings));
 }
@@ -194,7 +197,7 @@ TEST_F(SettingsWindowTest, QuittingWithItOpenFlushesTheSettingsStoreLastAndItsFa
     EXPECT_FALSE(app.settingsStore().isDirty());
 }
 
-TEST_F(SettingsWindowTest, ALinkAskingForTheSettingsPageOpensTheSettingsWindowOfItsStoreOnly)
+TEST_F(SettingsWindowTest, ALinkAskingForTheSettingsPageOpensTheSettingsOfItsStoreOnly)
 {
     AppDelegate& app = makeDelegate();
     const QUrl migrate(QStringLiteral("zavovoz://cloud-refresh?next=migrate-library"));
@@ -204,11 +207,11 @@ TEST_F(SettingsWindowTest, ALinkAskingForTheSettingsPageOpensTheSettingsWindowOf
     app.settingsWindow()->close();
     ASSERT_TRUE(waitUntil([&] { return app.settingsWindow() == nullptr; }));
 
-    app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
+    // With a project window the link reaches its store, and that window shows its settings page.
+    ProjectWindow* project = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
     app.openURLs({ migrate });
-    ASSERT_TRUE(waitUntil([&] { return app.settingsWindow() != nullptr; }));
-    app.settingsWindow()->close();
-    ASSERT_TRUE(waitUntil([&] { return app.settingsWindow() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return project->mainView().route() == MainWindowRoute::settingsPage; }));
+    EXPECT_EQ(app.settingsWindow(), nullptr);
 
     // A store without a window posts to nobody.
     std::unique_ptr<SpreadsheetStore> loose = app.makeWindowStore();
@@ -234,8 +237,8 @@ TEST_F(SettingsWindowTest, AShareResumesOnlyInTheWindowThatLeftOneWaiting)
     ProjectWindow* second = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
     first->store().setHasActiveDocument(true);
     first->store().cloudSession().setIsShareResumePending(true);
-    QSignalSpy firstResumed(first, &ProjectWindow::activeProjectShareResumed);
-    QSignalSpy secondResumed(second, &ProjectWindow::activeProjectShareResumed);
+    QSignalSpy firstResumed(&first->mainView(), &MainWindowView::activeProjectShareResumed);
+    QSignalSpy secondResumed(&second->mainView(), &MainWindowView::activeProjectShareResumed);
     const QUrl share(QStringLiteral("zavovoz://cloud-refresh?next=share-active-project"));
 
     app.openURLs({ share });

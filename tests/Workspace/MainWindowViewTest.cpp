@@ -1,6 +1,7 @@
 // The main window's routing, handlers and commands on real widgets and a real store.
 #include "Workspace/MainWindowView.h"
 
+#include "AppServices/Updates/UpdateController.h"
 #include "DesignSystem/Surfaces/SheetClickAwayDialog.h"
 #include "Grid/SpreadsheetGridRepresentable.h"
 #include "StartScreen/OnboardingCompletion.h"
@@ -8,10 +9,18 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Services/ZavovozNotificationCenter.h"
+#include "Workspace/Banners/CloudStatusBannerStack.h"
 #include "Workspace/MainWindowPlaceholders.h"
+#include "Workspace/Share/ProjectShareFlow.h"
+#include "Workspace/StatusBarView.h"
 #include "Workspace/TablesDetailColumn.h"
+#include "Workspace/TablesSidebarView.h"
+#include "Workspace/Title/ProjectTitleOverlay.h"
+#include "Workspace/Toolbar/WorkspaceTopBar.h"
 #include "Workspace/WorkspaceSplitView.h"
 #include "WorkspaceFixture.h"
+
+#include "DesignSystem/SheetButton.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -33,23 +42,27 @@ protected:
     QString settingsFile() const { return folder.filePath(QStringLiteral("settings.ini")); }
     void completeOnboarding()
     {
+        // The start screen shows its pages once the first cloud load is done.
+        identity.setHasLoadedInitialCloudData(true);
         QSettings settings(settingsFile(), QSettings::IniFormat);
         setHasCompletedOnboarding(settings, true);
     }
     void showView()
     {
-        view = std::make_unique<MainWindowView>(*store, nullptr, nullptr, settingsFile());
+        view = std::make_unique<MainWindowView>(*store, updates, nullptr, settingsFile());
         view->resize(1180, 760);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
-    void click(const QString& button) const
+    // Clicks a widget of the current screen: a control by its object name, or a stand-in's
+    // button by its title.
+    void click(const QString& name) const
     {
-        auto* placeholder = qobject_cast<MainWindowPlaceholder*>(view->screen());
-        ASSERT_NE(placeholder, nullptr);
-        QAbstractButton* target = placeholder->button(button);
-        ASSERT_NE(target, nullptr) << button.toStdString();
-        QTest::mouseClick(target, Qt::LeftButton);
+        QWidget* target = view->screen()->findChild<QWidget*>(name);
+        if (auto* placeholder = qobject_cast<MainWindowPlaceholder*>(view->screen()); placeholder && !target)
+            target = placeholder->button(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     }
     void presentSignIn()
     {
@@ -65,6 +78,7 @@ protected:
         return account;
     }
 
+    UpdateController updates { QStringList(), UpdateController::feedUpdaterFactory() };
     std::unique_ptr<MainWindowView> view;
 };
 
@@ -74,7 +88,7 @@ TEST_F(MainWindowViewTest, OnboardingComesFirstThenTheOpenProjectsWorkspace)
     showView();
     EXPECT_EQ(view->route(), MainWindowRoute::onboarding);
 
-    click(QStringLiteral("Continue for free"));
+    click(QStringLiteral("onboarding-continue-button"));
     EXPECT_EQ(view->route(), MainWindowRoute::workspace);
     QSettings settings(settingsFile(), QSettings::IniFormat);
     EXPECT_TRUE(hasCompletedOnboarding(settings));
@@ -91,6 +105,28 @@ TEST_F(MainWindowViewTest, OnboardingComesFirstThenTheOpenProjectsWorkspace)
     EXPECT_EQ(view->navigation().workspace(), WorkspaceRoute::automations);
 }
 
+TEST_F(MainWindowViewTest, TheWorkspaceHostsTheBarsTheSidebarTheBannersAndTheTitle)
+{
+    completeOnboarding();
+    openProject();
+    showView();
+    WorkspaceSplitView* workspace = view->workspace();
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_NE(qobject_cast<WorkspaceTopBar*>(workspace->topBar()), nullptr);
+    EXPECT_NE(qobject_cast<StatusBarView*>(workspace->statusBar()), nullptr);
+    EXPECT_NE(qobject_cast<TablesSidebarView*>(workspace->sidebar()), nullptr);
+    EXPECT_NE(workspace->bannerArea()->findChild<CloudStatusBannerStack*>(), nullptr);
+    EXPECT_NE(workspace->findChild<ProjectTitleOverlay*>(), nullptr);
+
+    // The bar's Share button starts this window's share flow: a local project asks first.
+    auto* bar = qobject_cast<WorkspaceTopBar*>(workspace->topBar());
+    QTest::mouseClick(bar->shareButton(), Qt::LeftButton);
+    EXPECT_NE(view->shareFlow().state().kind, ProjectShareFlowState::Kind::idle);
+    view->resetForFreshStart();
+    EXPECT_EQ(view->shareFlow().state().kind, ProjectShareFlowState::Kind::idle);
+    EXPECT_EQ(view->route(), MainWindowRoute::onboarding);
+}
+
 TEST_F(MainWindowViewTest, TheSettingsPageWinsUntilItIsClosed)
 {
     showView();
@@ -101,16 +137,20 @@ TEST_F(MainWindowViewTest, TheSettingsPageWinsUntilItIsClosed)
     completeOnboarding();
     openProject();
     EXPECT_EQ(view->route(), MainWindowRoute::settingsPage);
-    click(QStringLiteral("Close"));
+    click(QStringLiteral("settings-back-button"));
     EXPECT_EQ(view->route(), MainWindowRoute::onboarding);
     view->continueFree();
     EXPECT_EQ(view->route(), MainWindowRoute::workspace);
+
+    // Only the screen shown exists.
+    view->setShowingSettingsPage(true);
+    EXPECT_EQ(view->findChildren<WorkspaceSplitView*>().size(), 0);
 }
 
 TEST_F(MainWindowViewTest, OnboardingIsSharedByTheWindowsOfOneSettingsFile)
 {
     showView();
-    MainWindowView other(*store, nullptr, nullptr, settingsFile());
+    MainWindowView other(*store, updates, nullptr, settingsFile());
     EXPECT_EQ(other.route(), MainWindowRoute::onboarding);
     view->continueFree();
     EXPECT_EQ(other.route(), MainWindowRoute::startScreen);
@@ -210,7 +250,7 @@ TEST_F(MainWindowViewTest, CommandsActOnTheStore)
     EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::data);
     commands.focusSearch();
 
-    click(QStringLiteral("New project"));
+    click(QStringLiteral("start-screen-blank-project-row"));
     ASSERT_TRUE(waitFor([&] { return store->hasActiveDocument() && store->activeProjectID().has_value(); }));
     EXPECT_EQ(store->statusText(), QStringLiteral("New project"));
     EXPECT_EQ(store->workbook().name(), QStringLiteral("Untitled"));
@@ -275,7 +315,7 @@ TEST_F(MainWindowViewTest, TheAssistantsPageNeedsAReadyAccount)
     completeOnboarding();
     showView();
     // Without an account the user is sent to sign in.
-    click(QStringLiteral("Start with Zad"));
+    click(QStringLiteral("start-screen-zad-card"));
     EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
     ASSERT_TRUE(store->cloudSession().cloudAuthPresentation().has_value());
     EXPECT_EQ(store->cloudSession().cloudAuthPresentation()->mode, ZavovozCloudAuthPresentationMode::signIn);
@@ -322,7 +362,8 @@ TEST(MainWindowMessagesTest, TheAssistantsTexts)
     const ZavovozCloudZadIntakeQuestion size { QStringLiteral("Team size?"),
         { { QStringLiteral("small"), QStringLiteral("1-10") } } };
     const ZadClarificationAnswer unmatched { size, QStringLiteral("huge"), QString() };
-    EXPECT_EQ(MainWindowView::zadClarificationMessage({ unmatched }), QStringLiteral("Clarifications:\n- Team size? huge"));
+    EXPECT_EQ(
+        MainWindowView::zadClarificationMessage({ unmatched }), QStringLiteral("Clarifications:\n- Team size? huge"));
     const ZadClarificationAnswer matched { size, QStringLiteral("small"), QStringLiteral("growing") };
     EXPECT_EQ(MainWindowView::zadClarificationMessage({ matched, unmatched }),
         QStringLiteral("Clarifications:\n- Team size? 1-10 (growing)\n- Team size? huge"));
