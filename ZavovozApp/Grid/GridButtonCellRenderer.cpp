@@ -18,14 +18,12 @@ void GridButtonCellRenderer::drawButtonCell(const GridCellPaintContext& context,
 {
     const GridPalette& palette = context.palette();
     const QString preview = GridCellText::singleLinePreview(label);
-    const QRectF button
-        = GridHitRegions::buttonRect(context.textWidth(GridTextCache::Role::cell, preview), cell);
+    const QRectF button = GridHitRegions::buttonRect(context.textWidth(GridTextCache::Role::cell, preview), cell);
     context.fillRoundedRect(button, cornerRadius, isHovered ? palette.hoverFill : palette.subtleFill);
     context.strokeRoundedRect(button, cornerRadius, palette.border);
     QColor color = palette.text;
     if (!runState) {
-        context.drawLine(
-            GridTextCache::Role::cell, preview, button.adjusted(10, 3, -10, -3), color, Qt::AlignHCenter);
+        context.drawLine(GridTextCache::Role::cell, preview, button.adjusted(10, 3, -10, -3), color, Qt::AlignHCenter);
         return;
     }
     color.setAlphaF(color.alphaF() * runningTextOpacity);

@@ -59,8 +59,7 @@ void GridCellPaintContext::drawLine(GridTextCache::Role role, const QString& tex
         return;
     const QStaticText& line = m_texts.line(role, text, rect.width());
     const QSizeF size = line.size();
-    const double left
-        = horizontal.testFlag(Qt::AlignHCenter) ? rect.center().x() - size.width() / 2 : rect.left();
+    const double left = horizontal.testFlag(Qt::AlignHCenter) ? rect.center().x() - size.width() / 2 : rect.left();
     const QPointF origin(left, rect.center().y() - size.height() / 2);
     // A cut text may still be wider than a very narrow rectangle, and a line taller than it.
     const bool clips = size.width() > rect.width() || size.height() > rect.height();

@@ -24,11 +24,14 @@ constexpr double spinnerPadding = 20;
 constexpr double spinnerTextGap = 8;
 constexpr double spinnerMinimumRoomForText = 28;
 
-QRectF contentRect(const QRectF& cell) { return cell.adjusted(contentInsetX, contentInsetY, -contentInsetX, -contentInsetY); }
+QRectF contentRect(const QRectF& cell)
+{
+    return cell.adjusted(contentInsetX, contentInsetY, -contentInsetX, -contentInsetY);
+}
 
 // The badge after a row of chips: at the row's end, kept inside the content.
-GridBadgeLayout trailingBadge(const QString& text, double x, const QRectF& content, double height,
-    const GridTextMeasures& measures)
+GridBadgeLayout trailingBadge(
+    const QString& text, double x, const QRectF& content, double height, const GridTextMeasures& measures)
 {
     const double width = GridChipLayout::countBadgeWidth(measures.badge(text));
     const double left = std::min(content.right() - width, std::max(content.left(), x));
@@ -72,8 +75,8 @@ GridLinkedRecordLayout GridChipLayout::linkedRecord(
         return layout;
     const double textWidth = layout.isUnnamed ? measures.italicChip(layout.chipText) : measures.chip(layout.chipText);
     const double top = content.center().y() - linkedRecordChipHeight / 2;
-    layout.chip = QRectF(
-        content.left(), top, std::min(available, textWidth + linkedRecordChipPadding), linkedRecordChipHeight);
+    layout.chip
+        = QRectF(content.left(), top, std::min(available, textWidth + linkedRecordChipPadding), linkedRecordChipHeight);
     if (!badgeText.isEmpty())
         layout.badge = GridBadgeLayout {
             QRectF(cell.right() - badgeWidth - contentInsetX, top, badgeWidth, linkedRecordChipHeight), badgeText
@@ -172,8 +175,8 @@ GridChipRowLayout GridChipLayout::fileChips(
             break;
     }
     if (layout.chips.size() < count)
-        layout.badge = trailingBadge(GridCellText::countBadgeText(u"+", qint64(count - layout.chips.size()), false),
-            x, content, fileChipHeight, measures);
+        layout.badge = trailingBadge(GridCellText::countBadgeText(u"+", qint64(count - layout.chips.size()), false), x,
+            content, fileChipHeight, measures);
     return layout;
 }
 
@@ -192,8 +195,8 @@ GridSpinnerLabelLayout GridChipLayout::spinnerLabel(double textWidth, const QRec
         = QRectF(rect.center().x() - content / 2, rect.center().y() - spinnerSize / 2, spinnerSize, spinnerSize);
     if (available > spinnerMinimumRoomForText) {
         const double left = layout.spinner.right() + spinnerTextGap;
-        layout.text = QRectF(left, rect.top() + 3, std::max(rect.right() - layout.spinner.right() - 18, 0.0),
-            rect.height() - 6);
+        layout.text = QRectF(
+            left, rect.top() + 3, std::max(rect.right() - layout.spinner.right() - 18, 0.0), rect.height() - 6);
     }
     return layout;
 }

@@ -53,8 +53,8 @@ QStringView GridHeaderLayout::symbolName(HeaderActionIndicator indicator)
 
 QRectF GridHeaderLayout::typeSymbolRect(const QRectF& header)
 {
-    return QRectF(header.left() + typeSymbolLeft, header.center().y() - typeSymbolSize / 2, typeSymbolSize,
-        typeSymbolSize);
+    return QRectF(
+        header.left() + typeSymbolLeft, header.center().y() - typeSymbolSize / 2, typeSymbolSize, typeSymbolSize);
 }
 
 QRectF GridHeaderLayout::titleRect(qsizetype indicatorCount, const QRectF& header)

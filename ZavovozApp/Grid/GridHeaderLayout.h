@@ -26,8 +26,8 @@ public:
     static constexpr double indicatorRightInset = 6;
 
     // `filter` when the column is filtered, then its sort direction when it is sorted.
-    static QList<HeaderActionIndicator> headerIndicators(qint64 column, const QSet<qint64>& filteredColumns,
-        const QHash<qint64, ViewSortDirection>& sortDirections);
+    static QList<HeaderActionIndicator> headerIndicators(
+        qint64 column, const QSet<qint64>& filteredColumns, const QHash<qint64, ViewSortDirection>& sortDirections);
     // The same from the view's active filters and its sorts (a later sort of a column wins).
     static QList<HeaderActionIndicator> headerIndicators(qint64 column, const SheetView& view);
     static QSet<qint64> filteredColumns(const SheetView& view);

@@ -49,7 +49,8 @@ void GridLinkedRecordCellRenderer::drawLinkedRecordAddControl(const GridCellPain
     painter.strokePath(plus, QPen(plusColor, 1.3));
 }
 
-void GridLinkedRecordCellRenderer::drawLinkedRecordBadge(const GridCellPaintContext& context, const GridBadgeLayout& badge)
+void GridLinkedRecordCellRenderer::drawLinkedRecordBadge(
+    const GridCellPaintContext& context, const GridBadgeLayout& badge)
 {
     const GridPalette& palette = context.palette();
     context.fillRoundedRect(badge.rect, GridChipLayout::linkedRecordChipRadius, palette.accentSoft);

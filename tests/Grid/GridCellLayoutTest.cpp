@@ -77,8 +77,8 @@ TEST(GridChipLayoutTest, SelectValuesTakeTheLabelAndColourOfTheOptionTheyNameIgn
     EXPECT_EQ(multiple.chips, expected);
 
     // A single select shows its first value only, and counts nothing beyond it.
-    const SelectChipValues single
-        = GridChipLayout::selectChipValues(QStringLiteral("Blocked, Cafe, Other"), SheetColumnType::singleSelect, options);
+    const SelectChipValues single = GridChipLayout::selectChipValues(
+        QStringLiteral("Blocked, Cafe, Other"), SheetColumnType::singleSelect, options);
     ASSERT_EQ(single.chips.size(), 1);
     EXPECT_EQ(single.chips.first().label, QStringLiteral("Blocked"));
     EXPECT_EQ(single.hiddenCount, 0);

@@ -80,15 +80,25 @@ TEST_P(GridCellRenderersTest, RunStatesCoverTheCellAndIdleOrFinishedOnesLeaveItA
     };
     const QRectF shape = cell;
     const QList<Case> cases {
-        { "queued AI", [&](auto& c) { return GridRunStateOverlay::drawAICellState(c, { CellRunPhase::queued, {} }, shape); },
+        { "queued AI",
+            [&](auto& c) {
+                return GridRunStateOverlay::drawAICellState(c, { CellRunPhase::queued, {} }, shape);
+            },
             palette.queuedFill },
         { "running AI",
-            [&](auto& c) { return GridRunStateOverlay::drawAICellState(c, { CellRunPhase::running, {} }, shape); },
+            [&](auto& c) {
+                return GridRunStateOverlay::drawAICellState(c, { CellRunPhase::running, {} }, shape);
+            },
             palette.runningFill },
         { "failed AI",
-            [&](auto& c) { return GridRunStateOverlay::drawAICellState(c, { CellRunPhase::failed, {} }, shape); },
+            [&](auto& c) {
+                return GridRunStateOverlay::drawAICellState(c, { CellRunPhase::failed, {} }, shape);
+            },
             palette.alertFill },
-        { "done AI", [&](auto& c) { return GridRunStateOverlay::drawAICellState(c, { CellRunPhase::done, {} }, shape); },
+        { "done AI",
+            [&](auto& c) {
+                return GridRunStateOverlay::drawAICellState(c, { CellRunPhase::done, {} }, shape);
+            },
             std::nullopt },
         { "stale URL check",
             [&](auto& c) {
@@ -97,7 +107,8 @@ TEST_P(GridCellRenderersTest, RunStatesCoverTheCellAndIdleOrFinishedOnesLeaveItA
             palette.alertFill },
         { "failed URL check",
             [&](auto& c) {
-                return GridRunStateOverlay::drawCheckURLCellState(c, { CellRunPhase::failed, QStringLiteral("404") }, shape);
+                return GridRunStateOverlay::drawCheckURLCellState(
+                    c, { CellRunPhase::failed, QStringLiteral("404") }, shape);
             },
             std::nullopt },
     };
@@ -127,7 +138,8 @@ TEST_P(GridCellRenderersTest, ALinkedRecordChipAndItsBadgeAreAccentTinted)
     });
     const QColor tint = over(palette.accentSoft, background());
     EXPECT_TRUE(near(image.pixelColor(QPointF(layout.chip->left() + 3, layout.chip->center().y()).toPoint()), tint));
-    EXPECT_TRUE(near(image.pixelColor(QPointF(layout.badge->rect.left() + 3, layout.badge->rect.center().y()).toPoint()), tint));
+    EXPECT_TRUE(near(
+        image.pixelColor(QPointF(layout.badge->rect.left() + 3, layout.badge->rect.center().y()).toPoint()), tint));
     // Between the chip and the badge the cell stays clear.
     EXPECT_EQ(image.pixelColor(QPointF(layout.badge->rect.left() - 2, 18).toPoint()), background());
 
@@ -149,11 +161,10 @@ TEST_P(GridCellRenderersTest, SelectChipsAreFilledWithTheirOptionColourAndTheRes
     values.chips = { { QStringLiteral("Done"), doneID, SelectOptionColorID::green },
         { QStringLiteral("Blocked"), std::nullopt, std::nullopt } };
     values.hiddenCount = 20;
-    const QImage image = draw([&](const GridCellPaintContext& context) {
-        GridSelectCellRenderer::drawSelectCell(context, values, cell);
-    });
-    const QColor green = DesignTokens::selectOptionChipColor(SelectOptionColorID::green, doneID, u"Done")
-                             .resolve(palette.scheme);
+    const QImage image = draw(
+        [&](const GridCellPaintContext& context) { GridSelectCellRenderer::drawSelectCell(context, values, cell); });
+    const QColor green
+        = DesignTokens::selectOptionChipColor(SelectOptionColorID::green, doneID, u"Done").resolve(palette.scheme);
     const QColor automatic
         = DesignTokens::selectOptionChipColor(std::nullopt, std::nullopt, u"Blocked").resolve(palette.scheme);
     EXPECT_TRUE(near(image.pixelColor(10, 18), over(green, background())));
@@ -162,7 +173,8 @@ TEST_P(GridCellRenderersTest, SelectChipsAreFilledWithTheirOptionColourAndTheRes
     ASSERT_EQ(layout.chips.size(), 2);
     ASSERT_TRUE(layout.badge);
     EXPECT_EQ(layout.badge->text, QStringLiteral("+20"));
-    EXPECT_TRUE(near(image.pixelColor(QPointF(layout.chips.at(1).left() + 4, 18).toPoint()), over(automatic, background())));
+    EXPECT_TRUE(
+        near(image.pixelColor(QPointF(layout.chips.at(1).left() + 4, 18).toPoint()), over(automatic, background())));
     EXPECT_TRUE(near(image.pixelColor(QPointF(layout.badge->rect.left() + 4, 18).toPoint()),
         over(palette.subtleFill, background())));
 }
@@ -170,8 +182,8 @@ TEST_P(GridCellRenderersTest, SelectChipsAreFilledWithTheirOptionColourAndTheRes
 TEST_P(GridCellRenderersTest, FileChipsAreSubtleFilledAndCutToTheCell)
 {
     const QImage image = draw([&](const GridCellPaintContext& context) {
-        GridFileCellRenderer::drawFileCell(context,
-            { QStringLiteral("floor-plan-with-every-room-and-exit.pdf"), QStringLiteral("stage.jpg") }, cell);
+        GridFileCellRenderer::drawFileCell(
+            context, { QStringLiteral("floor-plan-with-every-room-and-exit.pdf"), QStringLiteral("stage.jpg") }, cell);
     });
     EXPECT_TRUE(near(image.pixelColor(9, 18), palette.subtleFill));
     // The first name is too long for the row: its chip is cut before the "+1" badge, which
@@ -207,7 +219,9 @@ TEST_P(GridCellRenderersTest, TheSpinnersGapTurnsClockwiseWithItsPhase)
         [&](const GridCellPaintContext& context) { GridButtonCellRenderer::drawLoadingSpinner(context, square, 0); },
         QSize(60, 60));
     const QImage later = draw(
-        [&](const GridCellPaintContext& context) { GridButtonCellRenderer::drawLoadingSpinner(context, square, 8 * 22); },
+        [&](const GridCellPaintContext& context) {
+            GridButtonCellRenderer::drawLoadingSpinner(context, square, 8 * 22);
+        },
         QSize(60, 60));
     EXPECT_TRUE(inkAt(start, 90));
     EXPECT_FALSE(inkAt(start, 322)); // in the gap from 285 to 360

@@ -68,8 +68,9 @@ protected:
     {
         const GridRenderSnapshot& snapshot = grid().renderSnapshot();
         const GridLayout& layout = grid().layout();
-        return QRectF(snapshot.columnStarts.at(field - 1), layout.columnHeaderHeight + double(record) * layout.rowHeight,
-            snapshot.columnWidths.at(field - 1), layout.rowHeight)
+        return QRectF(snapshot.columnStarts.at(field - 1),
+            layout.columnHeaderHeight + double(record) * layout.rowHeight, snapshot.columnWidths.at(field - 1),
+            layout.rowHeight)
             .translated(-grid().visibleRect().topLeft());
     }
     QRectF headerRect(qint64 field)
@@ -111,16 +112,19 @@ TEST_F(GridFieldTypesDrawingTest, EachKindOfCellIsDrawnByItsOwnRenderer)
         const QRectF cell = cellRect(record, field);
         return QPointF(cell.left() + 6 + 5, cell.center().y());
     };
-    EXPECT_TRUE(near(at(image, chipStart(0, Task::stage)), over(optionColor(Task::stage, QStringLiteral("To do")), light)));
-    EXPECT_TRUE(near(at(image, chipStart(1, Task::stage)), over(optionColor(Task::stage, QStringLiteral("In progress")), light)));
+    EXPECT_TRUE(
+        near(at(image, chipStart(0, Task::stage)), over(optionColor(Task::stage, QStringLiteral("To do")), light)));
+    EXPECT_TRUE(near(
+        at(image, chipStart(1, Task::stage)), over(optionColor(Task::stage, QStringLiteral("In progress")), light)));
     // "Blocked" names no option: an automatic tint.
-    EXPECT_TRUE(near(at(image, chipStart(3, Task::stage)), over(optionColor(Task::stage, QStringLiteral("Blocked")), light)));
+    EXPECT_TRUE(
+        near(at(image, chipStart(3, Task::stage)), over(optionColor(Task::stage, QStringLiteral("Blocked")), light)));
     // An empty select cell draws nothing.
     EXPECT_FALSE(hasInk(image, cellRect(4, Task::stage).adjusted(2, 2, -2, -2), DesignTokens::textPrimary.resolved()));
     // Eight tags do not fit: the row ends with a count badge in the subtle fill.
     const QRectF tags = cellRect(2, Task::tags);
-    EXPECT_TRUE(hasInk(image, QRectF(tags.right() - 60, tags.center().y(), 54, 1),
-        DesignTokens::secondaryBackground.resolved(), 2));
+    EXPECT_TRUE(hasInk(
+        image, QRectF(tags.right() - 60, tags.center().y(), 54, 1), DesignTokens::secondaryBackground.resolved(), 2));
     // The checkbox: checked "true", nothing for "no".
     image = grabShowing(Task::done);
     const QRectF checked = cellRect(0, Task::done);
@@ -143,8 +147,8 @@ TEST_F(GridFieldTypesDrawingTest, EachKindOfCellIsDrawnByItsOwnRenderer)
     // Files: a chip for the first attachment, and nothing in a cell without any.
     image = grabShowing(Task::files);
     const QRectF files = cellRect(0, Task::files);
-    EXPECT_TRUE(near(at(image, QPointF(files.left() + 6 + 3, files.center().y())),
-        DesignTokens::secondaryBackground.resolved()));
+    EXPECT_TRUE(near(
+        at(image, QPointF(files.left() + 6 + 3, files.center().y())), DesignTokens::secondaryBackground.resolved()));
     EXPECT_EQ(at(image, QPointF(cellRect(1, Task::files).left() + 6 + 3, files.center().y() + 36)), light);
 
     // A formula's result and its error are text.
@@ -164,7 +168,8 @@ TEST_F(GridFieldTypesDrawingTest, ARunStateCoversTheCellWhateverItsKind)
 
     // The queued checkbox cell shows the overlay in place of its checked box.
     const QRectF queued = cellRect(0, Task::done);
-    EXPECT_TRUE(near(at(image, queued.topLeft() + QPointF(3, 3)), over(DesignTokens::blue.withOpacity(0.07).resolved(), light)));
+    EXPECT_TRUE(near(
+        at(image, queued.topLeft() + QPointF(3, 3)), over(DesignTokens::blue.withOpacity(0.07).resolved(), light)));
     EXPECT_FALSE(hasInk(image, queued.adjusted(60, 10, -60, -10), DesignTokens::brandYellowPressed.resolved(), 10));
     // A finished run leaves the cell as it is: record 1 holds "no", so nothing shows.
     EXPECT_EQ(at(image, cellRect(1, Task::done).topLeft() + QPointF(3, 3)), light);
@@ -195,18 +200,31 @@ TEST_F(GridFieldTypesDrawingTest, ASortedAndFilteredColumnShowsBothIndicatorsOnT
     EXPECT_TRUE(hasInk(image, GridHeaderLayout::indicatorRect(1, 2, header), alert));
     // The neighbour has neither.
     EXPECT_FALSE(hasInk(image, GridHeaderLayout::indicatorRect(0, 2, headerRect(Task::due)), alert));
+    // The field-name editor covers the title as drawn: short of the indicators.
+    const std::optional<QRectF> editor = grid().headerEditorFrame(Task::amount, grid().renderSnapshot());
+    ASSERT_TRUE(editor);
+    EXPECT_DOUBLE_EQ(editor->width(), GridHeaderLayout::titleRect(2, header).width() + 10);
+    EXPECT_DOUBLE_EQ(grid().headerEditorFrame(Task::due, grid().renderSnapshot())->width(),
+        GridHeaderLayout::titleRect(0, header).width() + 10);
     // The linked-record column's type symbol is accent, the others muted.
     const QImage linked = grabShowing(Task::owner);
-    EXPECT_TRUE(hasInk(linked, GridHeaderLayout::typeSymbolRect(headerRect(Task::owner)),
-        DesignTokens::blue.resolved(), 30));
-    EXPECT_FALSE(hasInk(linked, GridHeaderLayout::typeSymbolRect(headerRect(Task::files)),
-        DesignTokens::blue.resolved(), 30));
+    EXPECT_TRUE(
+        hasInk(linked, GridHeaderLayout::typeSymbolRect(headerRect(Task::owner)), DesignTokens::blue.resolved(), 30));
+    EXPECT_FALSE(
+        hasInk(linked, GridHeaderLayout::typeSymbolRect(headerRect(Task::files)), DesignTokens::blue.resolved(), 30));
 }
 
 TEST_F(GridFieldTypesDrawingTest, EveryFieldTypeIsGrabbedInBothAppearancesAndSizes)
 {
     openProject(repository->createProject(GridFieldTypesProject::workbook()));
     selectTable(QStringLiteral("Tasks"));
+    // The header of a sorted and filtered column, among the others.
+    store->views().sortActiveView(Task::amount, ViewSortDirection::descending);
+    store->views().addFilter(Task::amount);
+    ViewFilterRule rule = store->workbook().activeSheet().activeView().filters.first();
+    rule.operation = ViewFilterOperation::contains;
+    rule.value = QStringLiteral("5");
+    store->views().updateFilter(rule);
     const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
     for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
         for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {

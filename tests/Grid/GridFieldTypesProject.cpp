@@ -23,7 +23,8 @@ SpreadsheetSheet makePeople()
     for (qsizetype index = 0; index < people.size(); ++index) {
         if (!people.at(index).isEmpty())
             cells.insert(CellAddress(index + 2, 1), Cell::fromRawValue(people.at(index)));
-        cells.insert(CellAddress(index + 2, 2), Cell::fromRawValue(QStringLiteral("person%1@example.com").arg(index + 1)));
+        cells.insert(
+            CellAddress(index + 2, 2), Cell::fromRawValue(QStringLiteral("person%1@example.com").arg(index + 1)));
     }
     const SheetView view = SheetView::makeDefault();
     return Sheet(QUuid::createUuid(), QStringLiteral("People"), cells, people.size() + 1, 2, {},
@@ -64,8 +65,8 @@ Workbook GridFieldTypesProject::workbook()
     const QStringList tagTexts { QStringLiteral("Urgent, Design"), QStringLiteral("Ops"),
         QStringLiteral("Urgent, Ops, Design, Finance, Legal, Travel, Press, Print"), QString(),
         QStringLiteral("Design, Design, Press"), QStringLiteral("Finance") };
-    const QStringList checks { QStringLiteral("true"), QStringLiteral("no"), QStringLiteral("Yes"),
-        QStringLiteral("1"), QString(), QStringLiteral("checked") };
+    const QStringList checks { QStringLiteral("true"), QStringLiteral("no"), QStringLiteral("Yes"), QStringLiteral("1"),
+        QString(), QStringLiteral("checked") };
     const QList<QList<int>> owners { { 0 }, { 1, 2 }, { 2, 0, 3 }, {}, { 4 }, { 1 } };
     for (qint64 record = 0; record < recordCount; ++record) {
         const qint64 row = record + 2;
@@ -95,10 +96,10 @@ Workbook GridFieldTypesProject::workbook()
             put(notes, QStringLiteral("Ask the supplier for a quote\nand a delivery date"));
     }
     Cell withFiles = Cell::fromRawValue(QStringLiteral("floor-plan.pdf, stage-photo.jpg"));
-    withFiles.setAttachments(QList<FileAttachment> { attachment(QStringLiteral("floor-plan.pdf"),
-                                                         QStringLiteral("application/pdf")),
-        attachment(QStringLiteral("stage-photo.jpg"), QStringLiteral("image/jpeg")),
-        attachment(QStringLiteral("budget.xlsx"), QStringLiteral("application/vnd.ms-excel")) });
+    withFiles.setAttachments(
+        QList<FileAttachment> { attachment(QStringLiteral("floor-plan.pdf"), QStringLiteral("application/pdf")),
+            attachment(QStringLiteral("stage-photo.jpg"), QStringLiteral("image/jpeg")),
+            attachment(QStringLiteral("budget.xlsx"), QStringLiteral("application/vnd.ms-excel")) });
     cells.insert(CellAddress(2, files), withFiles);
     Cell oneFile = Cell::fromRawValue(QStringLiteral("badge-template.svg"));
     oneFile.setAttachments(
@@ -107,24 +108,24 @@ Workbook GridFieldTypesProject::workbook()
 
     QMap<qint64, FieldOptions> options;
     FieldOptions stageOptions;
-    stageOptions.select = SelectFieldOptions({ SelectOption(QUuid::createUuid(), QStringLiteral("To do"),
-                                                   SelectOptionColorID::gray),
-        SelectOption(QUuid::createUuid(), QStringLiteral("In progress"), SelectOptionColorID::blue),
-        SelectOption(QUuid::createUuid(), QStringLiteral("Done"), SelectOptionColorID::green) });
+    stageOptions.select
+        = SelectFieldOptions({ SelectOption(QUuid::createUuid(), QStringLiteral("To do"), SelectOptionColorID::gray),
+            SelectOption(QUuid::createUuid(), QStringLiteral("In progress"), SelectOptionColorID::blue),
+            SelectOption(QUuid::createUuid(), QStringLiteral("Done"), SelectOptionColorID::green) });
     options.insert(stage, stageOptions);
     FieldOptions tagOptions;
-    tagOptions.select = SelectFieldOptions({ SelectOption(QUuid::createUuid(), QStringLiteral("Urgent"),
-                                                 SelectOptionColorID::coral),
-        SelectOption(QUuid::createUuid(), QStringLiteral("Design"), SelectOptionColorID::plum),
-        SelectOption(QUuid::createUuid(), QStringLiteral("Ops"), SelectOptionColorID::yellow),
-        SelectOption(QUuid::createUuid(), QStringLiteral("Finance")) });
+    tagOptions.select
+        = SelectFieldOptions({ SelectOption(QUuid::createUuid(), QStringLiteral("Urgent"), SelectOptionColorID::coral),
+            SelectOption(QUuid::createUuid(), QStringLiteral("Design"), SelectOptionColorID::plum),
+            SelectOption(QUuid::createUuid(), QStringLiteral("Ops"), SelectOptionColorID::yellow),
+            SelectOption(QUuid::createUuid(), QStringLiteral("Finance")) });
     options.insert(tags, tagOptions);
     FieldOptions linkOptions;
     linkOptions.linkedRecord = LinkedRecordFieldOptions(peopleSheet.id(), std::nullopt, true, peopleSheet.fieldID(1));
     options.insert(owner, linkOptions);
     FieldOptions buttonOptions;
-    buttonOptions.button = ButtonFieldOptions(ButtonFieldAction::sendEmail, QStringLiteral("Send update"),
-        std::nullopt, {}, QStringLiteral("Update"), QStringLiteral("Here is the latest."));
+    buttonOptions.button = ButtonFieldOptions(ButtonFieldAction::sendEmail, QStringLiteral("Send update"), std::nullopt,
+        {}, QStringLiteral("Update"), QStringLiteral("Here is the latest."));
     options.insert(notify, buttonOptions);
 
     const SheetView view = SheetView::makeDefault();
