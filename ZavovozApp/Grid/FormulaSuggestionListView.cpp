@@ -105,8 +105,8 @@ void FormulaSuggestionRowsView::paintEvent(QPaintEvent* event)
                 selectionRadius, selectionRadius);
             painter.fillPath(highlight, DesignTokens::blue.withOpacity(0.12).resolved());
         }
-        const QRectF title(row.left() + horizontalPadding, row.top() + titleTop, row.width() - 2 * horizontalPadding,
-            titleHeight);
+        const QRectF title(
+            row.left() + horizontalPadding, row.top() + titleTop, row.width() - 2 * horizontalPadding, titleHeight);
         painter.setFont(titleFont);
         painter.setPen(selected ? DesignTokens::textPrimary.resolved() : DesignTokens::textTertiary.resolved());
         painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,

@@ -40,8 +40,8 @@ QList<FormulaSuggestion> catalogue(bool atStart)
     }
     if (atStart) {
         // The caret lands between the quotes of the task.
-        entries.append(FormulaSuggestion { QStringLiteral("AI.PROMPT(\"task\", range)"),
-            QStringLiteral("Run Local AI"), QStringLiteral("AI.PROMPT(\"\", "), 11 });
+        entries.append(FormulaSuggestion { QStringLiteral("AI.PROMPT(\"task\", range)"), QStringLiteral("Run Local AI"),
+            QStringLiteral("AI.PROMPT(\"\", "), 11 });
     }
     return entries;
 }

@@ -167,8 +167,7 @@ void SpreadsheetGridView::acceptFormulaSuggestion(const FormulaSuggestion& sugge
     const QString text = m_editor->text();
     const qsizetype caret = editorCaret(*m_editor);
     const std::optional<GridTextSpan> token = FormulaSuggestions::functionNameToken(text, caret);
-    const std::optional<FormulaSuggestions::Acceptance> accepted
-        = FormulaSuggestions::accept(text, caret, suggestion);
+    const std::optional<FormulaSuggestions::Acceptance> accepted = FormulaSuggestions::accept(text, caret, suggestion);
     if (!token || !accepted)
         return;
     QPointer<CellEditorField> editor(m_editor);

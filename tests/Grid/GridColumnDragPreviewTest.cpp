@@ -39,8 +39,7 @@ TEST(GridColumnDragPreview, ThePreviewIsCentredOnThePointerRightOfTheRowNumbersA
     };
     const QList<Case> cases {
         { 60, 300, 40 }, // near the left edge it starts at the row numbers' right edge
-        { 500, 172, 414 },
-        { 990, 172, 828 }, // near the right edge it stays inside the content
+        { 500, 172, 414 }, { 990, 172, 828 }, // near the right edge it stays inside the content
         { 500, 1200, 40 }, // wider than the content: from the row numbers on
     };
     for (const Case& c : cases)
@@ -76,6 +75,31 @@ TEST_F(GridColumnDragPreviewTest, AHeldColumnIsDrawnUnderThePointerUntilTheRelea
     EXPECT_FALSE(grid().dragState().has_value());
     EXPECT_EQ(store->views().visibleGridCache().grid.columns, QList<qint64>({ name, due, done, amount, stage, notes }));
     EXPECT_FALSE(grid().paintState().columnDrag.has_value());
+}
+
+TEST_F(GridColumnDragPreviewTest, TheDropLineCoversAThirdOfTheWayEachStepAndLandsOnTheTarget)
+{
+    showProject(10);
+    press(headerCentre(2));
+    ASSERT_TRUE(waitFor([&] {
+        const auto* moving = grid().dragState() ? grid().dragState()->as<DragState::MovingColumn>() : nullptr;
+        return moving && moving->isPreviewVisible;
+    }));
+    dragTo(headerCentre(5));
+    const double target = grid().targetColumnDropX().value_or(0);
+    const double start = grid().animatedColumnDropX().value_or(0);
+    const double distance = target - start;
+    ASSERT_GT(distance, 100);
+    // Steps driven here, between the timer's own ticks: 32 % of the way, then 53.76 %.
+    grid().stepColumnDropAnimation();
+    EXPECT_NEAR(*grid().animatedColumnDropX(), start + 0.32 * distance, 1e-9);
+    grid().stepColumnDropAnimation();
+    EXPECT_NEAR(*grid().animatedColumnDropX(), start + 0.5376 * distance, 1e-9);
+    for (int i = 0; i < 40 && grid().animatedColumnDropX() != target; ++i)
+        grid().stepColumnDropAnimation();
+    EXPECT_EQ(grid().animatedColumnDropX(), target);
+    release(headerCentre(5));
+    EXPECT_FALSE(grid().animatedColumnDropX().has_value());
 }
 
 } // namespace

@@ -211,7 +211,8 @@ TEST_F(GridFormulaSuggestionsTest, TheTypedReferenceIsColouredInTheEditorAndOver
     const QImage image = grid().viewport()->grab().toImage();
     const QColor background = DesignTokens::appBackground.resolved();
     const QRect inside = cellPixels(2, 3);
-    EXPECT_TRUE(near(image.pixelColor(inside.left() + 4, inside.top() + 4), over(DesignTokens::gold, 0.08, background)));
+    EXPECT_TRUE(
+        near(image.pixelColor(inside.left() + 4, inside.top() + 4), over(DesignTokens::gold, 0.08, background)));
     const QRect outside = cellPixels(3, 4);
     EXPECT_TRUE(near(image.pixelColor(outside.left() + 4, outside.top() + 4), background));
 
