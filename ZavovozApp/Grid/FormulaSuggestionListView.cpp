@@ -232,6 +232,12 @@ void FormulaSuggestionListView::resizeEvent(QResizeEvent* event)
     layoutRows();
 }
 
+void FormulaSuggestionListView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void FormulaSuggestionListView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+void FormulaSuggestionListView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
 void FormulaSuggestionListView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

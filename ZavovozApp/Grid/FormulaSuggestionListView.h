@@ -82,6 +82,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Presses on the border or beside the rows stop here: they never reach the grid under
+    // the list, where they would end the edit.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QScrollArea* m_scrollView = nullptr;

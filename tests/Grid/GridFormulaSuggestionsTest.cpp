@@ -150,6 +150,13 @@ TEST_F(GridFormulaSuggestionsTest, ThePointerHighlightsARowForTabAndAClickTakesI
 
     QTest::keyClicks(editor, QStringLiteral("TR"));
     ASSERT_TRUE(list());
+    // A press on the list's border, or below its rows, ends nothing.
+    QTest::mouseClick(list(), Qt::LeftButton, {}, QPoint(list()->width() / 2, 0));
+    QTest::mouseClick(list()->scrollView()->viewport(), Qt::LeftButton, {},
+        QPoint(20, list()->scrollView()->viewport()->height() - 1));
+    settle();
+    ASSERT_EQ(grid().editor(), editor);
+    ASSERT_TRUE(list());
     rows = list()->rowsView();
     QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(0).center().toPoint());
     settle();
