@@ -5,10 +5,10 @@
 #include "DesignSystem/SheetTextAreaChrome.h"
 #include "Grid/CellExpansionTextView.h"
 
+#include <QHideEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QShowEvent>
-#include <QHideEvent>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,8 +36,8 @@ CellExpansionEditorView::CellExpansionEditorView(const QString& text, std::optio
 
     updateTextView();
     connect(m_textView, &QPlainTextEdit::textChanged, this, &CellExpansionEditorView::textViewTextDidChange);
-    connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this,
-        &CellExpansionEditorView::textViewSelectionDidChange);
+    connect(
+        m_textView, &QPlainTextEdit::cursorPositionChanged, this, &CellExpansionEditorView::textViewSelectionDidChange);
     connect(m_textView, &QPlainTextEdit::selectionChanged, this, &CellExpansionEditorView::textViewSelectionDidChange);
 }
 
@@ -69,7 +69,8 @@ void CellExpansionEditorView::updateTextView()
     }
     const TextRange wanted = clampedSelection(m_selectedRange, m_textView->toPlainText().size());
     const QTextCursor current = m_textView->textCursor();
-    if (current.selectionStart() != wanted.first || current.selectionEnd() - current.selectionStart() != wanted.second) {
+    if (current.selectionStart() != wanted.first
+        || current.selectionEnd() - current.selectionStart() != wanted.second) {
         m_isApplyingProgrammaticUpdate = true;
         QTextCursor cursor(m_textView->document());
         cursor.setPosition(int(wanted.first));

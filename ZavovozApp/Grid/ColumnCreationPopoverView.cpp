@@ -5,9 +5,9 @@
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetFormField.h"
 #include "DesignSystem/SheetTextFieldChrome.h"
-#include "DesignSystem/SymbolTable.h"
 #include "DesignSystem/Surfaces/SheetPopoverContainer.h"
 #include "DesignSystem/Surfaces/SheetPopoverHeader.h"
+#include "DesignSystem/SymbolTable.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -70,8 +70,8 @@ void SpreadsheetGridView::openExpandedEditor(qint64 row, qint64 column, const st
     markForDisplay();
 }
 
-void SpreadsheetGridView::commitExpandedEditorText(
-    const QString& text, const CellAddress& address, const EditedTable& table, const std::optional<TableCellKey>& cellKey)
+void SpreadsheetGridView::commitExpandedEditorText(const QString& text, const CellAddress& address,
+    const EditedTable& table, const std::optional<TableCellKey>& cellKey)
 {
     QString closed = text;
     if (isFormulaWithKnownFunction(closed))

@@ -3,12 +3,12 @@
 // placement and click-through, the new-column popover and field renames; checked in the store.
 #include "GridPointerFixture.h"
 
+#include "DesignSystem/SheetButton.h"
 #include "Grid/CellEditorField.h"
 #include "Grid/CellExpansionEditorView.h"
 #include "Grid/CellExpansionTextView.h"
 #include "Grid/ColumnCreationPopoverView.h"
 #include "Grid/GridPopover.h"
-#include "DesignSystem/SheetButton.h"
 #include "Model/Workbook.h"
 
 #include <QApplication>
@@ -172,8 +172,10 @@ TEST_F(GridEditingTest, TheExpandedEditorWritesIntoTheTableItWasOpenedOnOrNowher
     EXPECT_EQ(expandedEditor()->selectedRange().first, cellText(1, name).size());
     EXPECT_EQ(store->selectedCell(), CellAddress(3, name));
     QTest::keyClicks(expandedEditor()->textView(), QStringLiteral(" =SUM(A1"));
-    grid().closePopover();
+    // Escape closes it, and closing hands the draft back: there is no separate cancel.
+    QTest::keyClick(expandedEditor()->textView(), Qt::Key_Escape);
     settle();
+    EXPECT_EQ(expandedEditor(), nullptr);
     EXPECT_EQ(storedText(QStringLiteral("Items"), 3, name), cellText(1, name) + QStringLiteral(" =SUM(A1"));
 
     // A switch of table while it is open closes it without writing into either table.
@@ -312,7 +314,9 @@ TEST_F(GridEditingTest, APopoverStaysInsideTheVisibleAreaWithItsMargin)
     ASSERT_TRUE(grid().popover());
     EXPECT_TRUE(window()->rect().contains(grid().popover()->geometry()));
     EXPECT_GE(grid().popover()->geometry().top(),
-        grid().viewport()->mapTo(window(), grid().viewportPoint(grid().cellAnchorRect(3, last).bottomLeft()).toPoint())
+        grid()
+            .viewport()
+            ->mapTo(window(), grid().viewportPoint(grid().cellAnchorRect(3, last).bottomLeft()).toPoint())
             .y());
 
     const GridRenderSnapshot& snapshot = grid().renderSnapshot();
