@@ -98,6 +98,7 @@ void GridPainter::paint(const QRectF& dirty)
     drawDiscontiguousSelection();
     drawDropIndicator();
     drawHeadersAndRowNumbers(*area);
+    drawColumnDragPreview();
     m_painter.restore();
 }
 

@@ -100,6 +100,15 @@ public:
 
     static CellKind cellKind(SheetColumnType type, bool isDataRow);
 
+    // ===== column drag preview (GridPainterColumnDrag.cpp) =====
+    // The translucent copy of the column being moved, from the header band down, centred on
+    // the pointer; drawn over everything else while the drag is active.
+    void drawColumnDragPreview();
+    // Where a preview of width `width` goes for the pointer's x: centred on it, never left of
+    // the row numbers, inside the content's right edge unless it is wider than the columns.
+    static double columnDragPreviewLeft(double pointerX, double width, double rowNumberWidth, double boundsRight);
+    // ===== end column drag preview =====
+
 private:
     struct CellPass;
 

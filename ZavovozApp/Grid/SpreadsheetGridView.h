@@ -11,6 +11,8 @@
 // block marked for it below.
 
 #include "Grid/CellEditorField.h"
+#include "Grid/FormulaSuggestionListView.h"
+#include "Grid/FormulaSuggestions.h"
 #include "Grid/GridDisplayGeometry.h"
 #include "Grid/GridExternalStateSignature.h"
 #include "Grid/GridFormulaReferences.h"
@@ -39,6 +41,7 @@
 #include <optional>
 #include <variant>
 
+class QKeyEvent;
 class QMouseEvent;
 class QPainter;
 class QPlainTextEdit;
@@ -228,7 +231,8 @@ public:
     // Removes the editors and clears what they edited; with `restoreFocus` the grid takes focus.
     void endCellEditing(bool restoreFocus);
     void endHeaderEditing(bool restoreFocus);
-    // Upper-cased, starts with "=" and holds a known function name followed by "(".
+    // Upper-cased, starts with "=" and holds a known function name (the catalogue's, or
+    // AI.PROMPT with or without its dot) followed by "(".
     static bool isFormulaWithKnownFunction(const QString& text);
     // "(" that no later ")" closes, outside straight and curly double quotes; a backslash
     // escapes the next character; never negative.
@@ -411,6 +415,31 @@ public:
     // The rectangle of a range of display positions (corners in any order, each at least 1).
     QRectF rectForDisplayRange(const CellRange& displayRange, const GridRenderSnapshot& snapshot) const;
     // ===== end editing and popovers =====
+    // ===== formula suggestions (SpreadsheetGridViewFormulaSuggestions.cpp) =====
+    // The functions offered for the text and caret (UTF-16) of the in-cell editor.
+    static QList<FormulaSuggestion> formulaSuggestions(const QString& text, qsizetype caret);
+    // Shows, refreshes or removes the list for the editor's text and caret.
+    void updateFormulaSuggestions(const QString& text, qsizetype caret);
+    // Tab or Return: takes the highlighted entry; false (the key goes on) when none is offered.
+    bool acceptSelectedFormulaSuggestion();
+    // Down (+1) or Up (-1): moves the highlight, wrapping; false when none is offered.
+    bool moveFormulaSuggestionSelection(int delta);
+    // Puts the entry into the formula in place of the name being typed.
+    void acceptFormulaSuggestion(const FormulaSuggestion& suggestion);
+    FormulaSuggestionListView* suggestionView() const;
+    int selectedFormulaSuggestionIndex() const { return m_selectedFormulaSuggestionIndex; }
+    // The location of the editor's selection, as the suggestions and references count it.
+    static qsizetype editorCaret(const CellEditorField& editor);
+    // A key of the in-cell editor before the editor sees it: true when the list took it.
+    bool handleFormulaSuggestionKeyPress(QKeyEvent* event);
+
+private:
+    // Follows the in-cell editor's text and caret, and gives it the list's keys.
+    void attachFormulaSuggestions(CellEditorField* editor);
+    bool m_isAcceptingFormulaSuggestion = false;
+
+public:
+    // ===== end formula suggestions =====
 
 signals:
     // A refresh, a scroll or a commit ran (for the host and tests that wait on the grid).
