@@ -185,8 +185,19 @@ void CellEditorField::keyPressEvent(QKeyEvent* event)
     }
     if (!event->text().isEmpty() && event->text().at(0).isPrint() && !acceptsInsertion(event->text()))
         return;
+    const int before = textCursor().position();
     event->ignore();
     QPlainTextEdit::keyPressEvent(event);
+    // Up on the first line and Down on the last go to the text's start and end, as a text
+    // field does, and never pass to the grid below, which would move its selection.
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        if (textCursor().position() == before && !(modifiers & Qt::ShiftModifier)) {
+            QTextCursor cursor = textCursor();
+            cursor.movePosition(key == Qt::Key_Up ? QTextCursor::Start : QTextCursor::End);
+            setTextCursor(cursor);
+        }
+        event->accept();
+    }
 }
 
 void CellEditorField::acceptOrCommit()

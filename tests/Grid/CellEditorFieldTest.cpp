@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <memory>
@@ -194,6 +195,15 @@ TEST_F(CellEditorFieldTest, UpAndDownMoveTheSuggestionWhileTheOwnerTakesThemAndT
     steps.clear();
     QTest::keyClick(field, Qt::Key_Up, Qt::AltModifier);
     EXPECT_TRUE(steps.isEmpty());
+
+    // On a single line the caret goes to the start and the end, and the key stays here.
+    start(QStringLiteral("one line"), 3);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(field, &down);
+    EXPECT_TRUE(down.isAccepted());
+    EXPECT_EQ(field->caretPosition(), 8);
+    QTest::keyClick(field, Qt::Key_Up);
+    EXPECT_EQ(field->caretPosition(), 0);
 }
 
 TEST_F(CellEditorFieldTest, OneLineThatFitsIsCentredAndAnythingElseStartsAtTheTopInset)
