@@ -11,10 +11,10 @@
 // block marked for it below.
 
 #include "Grid/CellEditorField.h"
-#include "Grid/GridConfirmationPresenter.h"
-#include "Grid/GridContextMenu.h"
 #include "Grid/FormulaSuggestionListView.h"
 #include "Grid/FormulaSuggestions.h"
+#include "Grid/GridConfirmationPresenter.h"
+#include "Grid/GridContextMenu.h"
 #include "Grid/GridDisplayGeometry.h"
 #include "Grid/GridExternalStateSignature.h"
 #include "Grid/GridFormulaReferences.h"
