@@ -55,8 +55,9 @@ void GridPainter::drawColumnDragPreview()
     if (column > snapshot.visibleGrid.columns.size())
         return;
     const qint64 actual = snapshot.visibleGrid.columns.at(column - 1);
+    // The moved column's title in the accent colour, without indicators.
     drawColumnHeader(
-        m_store.views().columnTitle(actual), m_store.workbook().activeSheet().columnType(actual), {}, header);
+        m_store.views().columnTitle(actual), m_store.workbook().activeSheet().columnType(actual), {}, header, accent);
 }
 
 } // namespace zavovoz
