@@ -41,8 +41,9 @@
 #include <optional>
 #include <variant>
 
-class QKeyEvent;
+class QMouseEvent;
 class QPainter;
+class QPlainTextEdit;
 class QTimer;
 
 namespace zavovoz {
@@ -396,20 +397,54 @@ public:
     int selectedFormulaSuggestionIndex() const { return m_selectedFormulaSuggestionIndex; }
     // The location of the editor's selection, as the suggestions and references count it.
     static qsizetype editorCaret(const CellEditorField& editor);
-    // A key of the in-cell editor before the editor sees it: true when the list took it.
-    bool handleFormulaSuggestionKeyPress(QKeyEvent* event);
 
 private:
-    // Follows the in-cell editor's text and caret, and gives it the list's keys.
+    // Follows the in-cell editor's text and caret, and answers its suggestion keys.
     void attachFormulaSuggestions(CellEditorField* editor);
     bool m_isAcceptingFormulaSuggestion = false;
 
 public:
     // ===== end formula suggestions =====
 
+    // ===== grid editing and popovers (SpreadsheetGridViewEditing.cpp, SpreadsheetGridViewPopovers.cpp) =====
+    // An editable project, and not a data cell of a number, boolean, select, linked-record,
+    // lookup, button, created-at or updated-at field.
+    bool canUseExpandedEditor(qint64 row, qint64 column);
+    // Shift-Return in the in-cell editor: ends it without writing and opens the expanded editor
+    // on its cell with the text and selection given; false, and nothing changes, when that cell
+    // may not use the expanded editor.
+    bool openExpandedEditorFromEditor(const QString& text, CellEditorField::TextRange selection);
+    // The expanded editor's text, its open parentheses closed as on any commit, into the cell
+    // and table it was opened on; nowhere when that table is no longer the active one.
+    void commitExpandedEditorText(const QString& text, const CellAddress& address, const EditedTable& table,
+        const std::optional<TableCellKey>& cellKey);
+    // The rectangle an actual cell's popover is anchored to (display row and column 1 when the
+    // cell is not shown), in content coordinates.
+    QRectF cellAnchorRect(qint64 row, qint64 column);
+    // Shows `content` as the grid's one popover below `anchor` (content coordinates); the
+    // caller has closed the previous one. With the click-through monitor, a press on the grid
+    // closes the popover and acts on the grid in the same press.
+    void presentPopover(QWidget* content, const QRectF& anchor, bool monitorsClickThrough);
+    // The anchor moved sideways so that content of that width, centred on it, stays inside the
+    // visible area with min(half the area's width, 12) points to spare.
+    QRectF popoverAnchorRect(const QRectF& anchor, const QSizeF& contentSize) const;
+    void closePopoverAndRefresh();
+    // The click-through monitor's answer to one left press reaching `receiver`: true when it
+    // closed the popover and handed the press to the grid, which then goes no further.
+    bool handlePopoverClickThrough(QMouseEvent* event, QWidget* receiver, const QWidget* shownPopover);
+    // The new-column popover's create: when the edit gate allows it the field is inserted at
+    // `position` and the popover closes; otherwise the popover stays open.
+    void createColumnFromPopover(const QString& name, SheetColumnType type, qint64 position);
+    // The rectangle of a range of display positions (corners in any order, each at least 1).
+    QRectF rectForDisplayRange(const CellRange& displayRange, const GridRenderSnapshot& snapshot) const;
+    // ===== end editing and popovers =====
+
 signals:
     // A refresh, a scroll or a commit ran (for the host and tests that wait on the grid).
     void refreshed();
+    // The text or the caret of the in-cell editor or the expanded editor changed, after the
+    // grid refitted the editor: formula assistance follows each change from here.
+    void editorTextOrCaretChanged(QPlainTextEdit* editor);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
