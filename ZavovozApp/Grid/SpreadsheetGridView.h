@@ -41,7 +41,6 @@
 #include <optional>
 #include <variant>
 
-class QKeyEvent;
 class QMouseEvent;
 class QPainter;
 class QPlainTextEdit;
@@ -383,6 +382,30 @@ public:
     void presentColumnCreation(qint64 position, const QRectF& anchor);
     // ===== end activation =====
 
+    // ===== formula suggestions (SpreadsheetGridViewFormulaSuggestions.cpp) =====
+    // The functions offered for the text and caret (UTF-16) of the in-cell editor.
+    static QList<FormulaSuggestion> formulaSuggestions(const QString& text, qsizetype caret);
+    // Shows, refreshes or removes the list for the editor's text and caret.
+    void updateFormulaSuggestions(const QString& text, qsizetype caret);
+    // Tab or Return: takes the highlighted entry; false (the key goes on) when none is offered.
+    bool acceptSelectedFormulaSuggestion();
+    // Down (+1) or Up (-1): moves the highlight, wrapping; false when none is offered.
+    bool moveFormulaSuggestionSelection(int delta);
+    // Puts the entry into the formula in place of the name being typed.
+    void acceptFormulaSuggestion(const FormulaSuggestion& suggestion);
+    FormulaSuggestionListView* suggestionView() const;
+    int selectedFormulaSuggestionIndex() const { return m_selectedFormulaSuggestionIndex; }
+    // The location of the editor's selection, as the suggestions and references count it.
+    static qsizetype editorCaret(const CellEditorField& editor);
+
+private:
+    // Follows the in-cell editor's text and caret, and answers its suggestion keys.
+    void attachFormulaSuggestions(CellEditorField* editor);
+    bool m_isAcceptingFormulaSuggestion = false;
+
+public:
+    // ===== end formula suggestions =====
+
     // ===== grid editing and popovers (SpreadsheetGridViewEditing.cpp, SpreadsheetGridViewPopovers.cpp) =====
     // An editable project, and not a data cell of a number, boolean, select, linked-record,
     // lookup, button, created-at or updated-at field.
@@ -415,31 +438,6 @@ public:
     // The rectangle of a range of display positions (corners in any order, each at least 1).
     QRectF rectForDisplayRange(const CellRange& displayRange, const GridRenderSnapshot& snapshot) const;
     // ===== end editing and popovers =====
-    // ===== formula suggestions (SpreadsheetGridViewFormulaSuggestions.cpp) =====
-    // The functions offered for the text and caret (UTF-16) of the in-cell editor.
-    static QList<FormulaSuggestion> formulaSuggestions(const QString& text, qsizetype caret);
-    // Shows, refreshes or removes the list for the editor's text and caret.
-    void updateFormulaSuggestions(const QString& text, qsizetype caret);
-    // Tab or Return: takes the highlighted entry; false (the key goes on) when none is offered.
-    bool acceptSelectedFormulaSuggestion();
-    // Down (+1) or Up (-1): moves the highlight, wrapping; false when none is offered.
-    bool moveFormulaSuggestionSelection(int delta);
-    // Puts the entry into the formula in place of the name being typed.
-    void acceptFormulaSuggestion(const FormulaSuggestion& suggestion);
-    FormulaSuggestionListView* suggestionView() const;
-    int selectedFormulaSuggestionIndex() const { return m_selectedFormulaSuggestionIndex; }
-    // The location of the editor's selection, as the suggestions and references count it.
-    static qsizetype editorCaret(const CellEditorField& editor);
-    // A key of the in-cell editor before the editor sees it: true when the list took it.
-    bool handleFormulaSuggestionKeyPress(QKeyEvent* event);
-
-private:
-    // Follows the in-cell editor's text and caret, and gives it the list's keys.
-    void attachFormulaSuggestions(CellEditorField* editor);
-    bool m_isAcceptingFormulaSuggestion = false;
-
-public:
-    // ===== end formula suggestions =====
 
 signals:
     // A refresh, a scroll or a commit ran (for the host and tests that wait on the grid).
