@@ -217,6 +217,15 @@ TEST_F(GridEditingTest, TheExpandedEditorWritesIntoTheTableItWasOpenedOnOrNowher
     EXPECT_EQ(storedText(QStringLiteral("Orders"), 2, notes), cellText(0, notes));
     EXPECT_EQ(storedText(QStringLiteral("Items"), 2, notes), cellText(0, notes));
 
+    // Opened only to read, it writes nothing: no undo step, no change.
+    const qsizetype undoSteps = store->undoStack().size();
+    grid().openExpandedEditor(3, name, std::nullopt, 0, 0, true);
+    settle();
+    ASSERT_NE(expandedEditor(), nullptr);
+    grid().closePopover();
+    settle();
+    EXPECT_EQ(store->undoStack().size(), undoSteps);
+
     // A formula's open parentheses close on commit, as in the cell.
     grid().openExpandedEditor(2, notes, QStringLiteral("=SUM(A1:A3"), 0, 0, true);
     settle();
