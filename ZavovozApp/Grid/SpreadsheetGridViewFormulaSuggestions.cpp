@@ -1,43 +1,18 @@
 // The list of formula functions under the caret of the in-cell editor: it follows every change
-// of the editor's text and caret, Up and Down move its highlight, Tab and Return take the
-// highlighted entry, and a click takes the clicked one. The editor keeps the focus throughout.
+// of the editor's text and caret, the editor's Up and Down move its highlight, its Tab and
+// Return take the highlighted entry, and a click takes the clicked one. The editor keeps the
+// focus throughout.
 #include "Grid/SpreadsheetGridView.h"
 
 #include "Grid/CellEditorField.h"
 #include "Grid/FormulaSuggestionListView.h"
 #include "Grid/FormulaSuggestions.h"
 
-#include <QKeyEvent>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QTextCursor>
 
 namespace zavovoz {
-
-namespace {
-
-// Hands the editor's keys to the grid before the editor sees them.
-class FormulaSuggestionKeyFilter : public QObject {
-public:
-    FormulaSuggestionKeyFilter(SpreadsheetGridView* view, QObject* parent)
-        : QObject(parent)
-        , m_view(view)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && m_view && m_view->editor() == watched)
-            return m_view->handleFormulaSuggestionKeyPress(static_cast<QKeyEvent*>(event));
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPointer<SpreadsheetGridView> m_view;
-};
-
-} // namespace
 
 QList<FormulaSuggestion> SpreadsheetGridView::formulaSuggestions(const QString& text, qsizetype caret)
 {
@@ -58,32 +33,17 @@ void SpreadsheetGridView::attachFormulaSuggestions(CellEditorField* editor)
 {
     QPointer<SpreadsheetGridView> view(this);
     QPointer<CellEditorField> field(editor);
-    const auto follow = [view, field] {
-        if (view && field && view->m_editor == field && !view->m_isAcceptingFormulaSuggestion)
-            view->updateFormulaSuggestions(field->text(), editorCaret(*field));
+    editor->onAcceptSuggestion
+        = [view, field] { return view && field && view->m_editor == field && view->acceptSelectedFormulaSuggestion(); };
+    editor->onMoveSuggestion = [view, field](int step) {
+        return view && field && view->m_editor == field && view->moveFormulaSuggestionSelection(step);
     };
-    connect(editor, &QPlainTextEdit::textChanged, this, follow);
-    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, follow);
-    editor->installEventFilter(new FormulaSuggestionKeyFilter(this, editor));
-}
-
-bool SpreadsheetGridView::handleFormulaSuggestionKeyPress(QKeyEvent* event)
-{
-    // Ctrl, Alt and Meta chords keep their own meaning; Shift-Return opens the expanded editor.
-    const Qt::KeyboardModifiers chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    switch (event->key()) {
-    case Qt::Key_Tab:
-        return !chord && acceptSelectedFormulaSuggestion();
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return !(event->modifiers() & Qt::ShiftModifier) && acceptSelectedFormulaSuggestion();
-    case Qt::Key_Down:
-        return !chord && moveFormulaSuggestionSelection(1);
-    case Qt::Key_Up:
-        return !chord && moveFormulaSuggestionSelection(-1);
-    default:
-        return false;
-    }
+    // Every text change and caret move of this editor, once the grid has refitted it. The
+    // expanded editor reports here too; the list belongs to the in-cell editor only.
+    connect(this, &SpreadsheetGridView::editorTextOrCaretChanged, editor, [view, field](QPlainTextEdit* changed) {
+        if (view && field && changed == field && view->m_editor == field && !view->m_isAcceptingFormulaSuggestion)
+            view->updateFormulaSuggestions(field->text(), editorCaret(*field));
+    });
 }
 
 void SpreadsheetGridView::updateFormulaSuggestions(const QString& text, qsizetype caret)
