@@ -3,6 +3,7 @@
 // action's effect in the store, confirmations answered by the test.
 #include "GridKeysFixture.h"
 
+#include "DesignSystem/Appearance.h"
 #include "Model/SheetColumnType.h"
 #include "Model/Workbook.h"
 #include "Store/Editing/CellEditing.h"
@@ -10,6 +11,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QImage>
 #include <QMenu>
 
 namespace zavovoz::testing {
@@ -285,6 +288,56 @@ TEST_F(GridContextMenuTest, ARightClickPopsTheMenuUpAndADataCellWithoutCheckURLS
         grid().viewport()->mapToGlobal(viewportPoint(cellCentre(2, 2))));
     QApplication::sendEvent(grid().viewport(), &onCell);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+} // namespace
+} // namespace zavovoz::testing
+
+namespace zavovoz::testing {
+namespace {
+
+// The header menu as it pops up over the grid, with a copied range marked, in light and dark
+// at the default and the smallest window size. With ZAVOVOZ_SCREENSHOT_DIR set, each grab is
+// saved there to be looked at.
+class GridMenuLookTest : public GridKeysFixture {
+protected:
+    void TearDown() override
+    {
+        Appearance::instance().setMode(AppearanceMode::light);
+        GridKeysFixture::TearDown();
+    }
+};
+
+TEST_F(GridMenuLookTest, TheHeaderMenuShowsItsEntriesWithSymbolsInBothAppearances)
+{
+    openProject(createProject(30));
+    const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+    for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            Appearance::instance().setMode(mode);
+            showGrid(size);
+            grid().setConfirmationPresenter(presenter);
+            select(CellAddress(3, name), CellAddress(5, due));
+            key(Qt::Key_C, Qt::ControlModifier);
+            const GridMenu menu = grid().contextMenu(headerCentre(amount));
+            std::unique_ptr<QMenu> shown(grid().renderMenu(menu, window()));
+            shown->popup(grid().viewport()->mapToGlobal(viewportPoint(headerCentre(amount))));
+            settle();
+            const QImage gridImage = window()->grab().toImage();
+            const QImage menuImage = shown->grab().toImage();
+            const QString suffix
+                = QStringLiteral("%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(Appearance::rawValue(mode));
+            if (!shots.isEmpty()) {
+                gridImage.save(QDir(shots).filePath(QStringLiteral("grid-menu-grid-") + suffix));
+                menuImage.save(QDir(shots).filePath(QStringLiteral("grid-menu-") + suffix));
+            }
+            EXPECT_EQ(gridImage.size(), size);
+            // Every entry has its row: nine entries, two of them separators, fit the menu.
+            EXPECT_GT(menuImage.height(), 7 * 18);
+            EXPECT_GT(menuImage.width(), 150);
+            shown->close();
+        }
+    }
 }
 
 } // namespace
