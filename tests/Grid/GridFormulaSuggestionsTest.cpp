@@ -75,9 +75,15 @@ protected:
 TEST_F(GridFormulaSuggestionsTest, TypedLettersFilterTheListAndTabTakesTheFirstEntryIntoTheFormula)
 {
     showProject(10);
-    CellEditorField* editor = edit(2, name);
+    // Typing on a selected cell starts its editor with the typed text.
+    click(cellCentre(2, name));
+    QTest::keyClick(&grid(), '=');
+    CellEditorField* editor = grid().editor();
     ASSERT_TRUE(editor);
-    QTest::keyClicks(editor, QStringLiteral("=SU"));
+    EXPECT_EQ(editor->text(), QStringLiteral("="));
+    ASSERT_TRUE(list());
+    EXPECT_EQ(list()->suggestions().size(), 20);
+    QTest::keyClicks(editor, QStringLiteral("SU"));
     ASSERT_TRUE(list());
     EXPECT_TRUE(list()->isVisible());
     EXPECT_EQ(shownNames(), QStringList({ "SUM(range)", "SUBSTITUTE(text, old, new)" }));
