@@ -4,12 +4,15 @@
 #include "Model/FieldValueValidator.h"
 
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
 #include <QTextCursor>
+
+#include <algorithm>
 
 namespace zavovoz {
 
@@ -19,6 +22,16 @@ constexpr int horizontalInset = 5;
 constexpr int minimumVerticalInset = 5;
 constexpr qreal borderWidth = 1.5;
 constexpr qreal cornerRadius = 3;
+
+bool hasLineBreak(const QString& text)
+{
+    for (QChar c : text) {
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\x85'
+            || c == u'\v' || c == u'\f')
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -73,16 +86,32 @@ void CellEditorField::setCaretPosition(qsizetype position)
     setTextCursor(cursor);
 }
 
+CellEditorField::TextRange CellEditorField::selectedRange() const
+{
+    const QTextCursor cursor = textCursor();
+    return { cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart() };
+}
+
+std::optional<std::pair<QString, CellEditorField::TextRange>> CellEditorField::textInsertingLineBreak() const
+{
+    const QString current = toPlainText();
+    const auto [location, length] = selectedRange();
+    if (location < 0 || length < 0 || location + length > current.size())
+        return std::nullopt;
+    QString changed = current;
+    changed.replace(location, length, QStringLiteral("\n"));
+    return std::pair { changed, TextRange { location + 1, 0 } };
+}
+
 void CellEditorField::updateTextLayout()
 {
     const QFontMetricsF metrics(font());
     const QString text = toPlainText();
     const qreal containerWidth = std::max(width() - 2.0 * horizontalInset, 1.0);
-    const bool oneLine = !text.contains(u'\n') && !text.contains(QChar::LineSeparator)
-        && !text.contains(QChar::ParagraphSeparator) && metrics.horizontalAdvance(text) <= containerWidth;
-    const int top
+    const bool oneLine = !hasLineBreak(text) && containerWidth >= metrics.horizontalAdvance(text);
+    m_verticalInset
         = oneLine ? std::max(int((height() - metrics.height()) * 0.5), minimumVerticalInset) : minimumVerticalInset;
-    setViewportMargins(horizontalInset, top, horizontalInset, minimumVerticalInset);
+    setViewportMargins(horizontalInset, m_verticalInset, horizontalInset, minimumVerticalInset);
 }
 
 void CellEditorField::highlightReference(std::optional<std::pair<qsizetype, qsizetype>> range)
@@ -124,29 +153,75 @@ void CellEditorField::paintChrome()
 
 void CellEditorField::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    // Shift alone is no command modifier; Ctrl, Alt and Meta are.
+    const bool commandModifier = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int key = event->key();
+    event->accept();
+    if (key == Qt::Key_Escape) {
         if (onCancel)
             onCancel();
-        event->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        // The field never takes a line break or a tab: each ends the edit with its text.
-        if (onCommit)
-            onCommit(toPlainText());
-        event->accept();
-        return;
-    default:
-        break;
-    }
-    if (!event->text().isEmpty() && event->text().at(0).isPrint() && !acceptsInsertion(event->text())) {
-        event->accept();
         return;
     }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        if (!commandModifier && onAcceptSuggestion && onAcceptSuggestion())
+            return;
+        // The field never takes a tab character.
+        acceptOrCommit();
+        return;
+    }
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && !commandModifier && onMoveSuggestion
+        && onMoveSuggestion(key == Qt::Key_Down ? 1 : -1))
+        return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if ((modifiers & Qt::ShiftModifier) && !commandModifier && onOpenExpandedEditor) {
+            // The line break only reaches the expanded editor; this field's text stays.
+            if (const auto changed = textInsertingLineBreak();
+                changed && onOpenExpandedEditor(changed->first, changed->second))
+                return;
+        }
+        acceptOrCommit();
+        return;
+    }
+    if (!event->text().isEmpty() && event->text().at(0).isPrint() && !acceptsInsertion(event->text()))
+        return;
+    const int before = textCursor().position();
+    event->ignore();
     QPlainTextEdit::keyPressEvent(event);
+    // Up on the first line and Down on the last go to the text's start and end, as a text
+    // field does, and never pass to the grid below, which would move its selection.
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        if (textCursor().position() == before && !(modifiers & Qt::ShiftModifier)) {
+            QTextCursor cursor = textCursor();
+            cursor.movePosition(key == Qt::Key_Up ? QTextCursor::Start : QTextCursor::End);
+            setTextCursor(cursor);
+        }
+        event->accept();
+    }
+}
+
+void CellEditorField::acceptOrCommit()
+{
+    if (onAcceptSuggestion && onAcceptSuggestion())
+        return;
+    if (onCommit)
+        onCommit(toPlainText());
+}
+
+void CellEditorField::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString committed = event->commitString();
+    if (!committed.isEmpty()) {
+        // A composed text replaces the selection, or the span the event names around the caret.
+        TextRange replaced = selectedRange();
+        if (event->replacementLength() > 0)
+            replaced = { textCursor().position() + event->replacementStart(), event->replacementLength() };
+        if (!acceptsReplacement(replaced, committed)) {
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 void CellEditorField::insertFromMimeData(const QMimeData* source)
@@ -158,11 +233,20 @@ void CellEditorField::insertFromMimeData(const QMimeData* source)
 
 bool CellEditorField::acceptsInsertion(const QString& inserted)
 {
+    return acceptsReplacement(selectedRange(), inserted);
+}
+
+bool CellEditorField::acceptsReplacement(TextRange range, const QString& inserted)
+{
+    // Deletions are never refused.
     if (inputConstraint == InputConstraint::unrestricted || inserted.isEmpty())
         return true;
-    const QTextCursor cursor = textCursor();
-    QString proposed = toPlainText();
-    proposed.replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), inserted);
+    const QString current = toPlainText();
+    const auto [location, length] = range;
+    if (location < 0 || length < 0 || location + length > current.size())
+        return false;
+    QString proposed = current;
+    proposed.replace(location, length, inserted);
     if (proposed.isEmpty() || FieldValueValidator::isAcceptableNumberInput(proposed))
         return true;
     if (onRejectedInput)

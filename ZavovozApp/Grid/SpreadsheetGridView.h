@@ -11,6 +11,10 @@
 // block marked for it below.
 
 #include "Grid/CellEditorField.h"
+#include "Grid/FormulaSuggestionListView.h"
+#include "Grid/FormulaSuggestions.h"
+#include "Grid/GridConfirmationPresenter.h"
+#include "Grid/GridContextMenu.h"
 #include "Grid/GridDisplayGeometry.h"
 #include "Grid/GridExternalStateSignature.h"
 #include "Grid/GridFormulaReferences.h"
@@ -36,10 +40,16 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <memory>
 #include <optional>
 #include <variant>
 
+class QContextMenuEvent;
+class QKeyEvent;
+class QMenu;
+class QMouseEvent;
 class QPainter;
+class QPlainTextEdit;
 class QTimer;
 
 namespace zavovoz {
@@ -226,7 +236,8 @@ public:
     // Removes the editors and clears what they edited; with `restoreFocus` the grid takes focus.
     void endCellEditing(bool restoreFocus);
     void endHeaderEditing(bool restoreFocus);
-    // Upper-cased, starts with "=" and holds a known function name followed by "(".
+    // Upper-cased, starts with "=" and holds a known function name (the catalogue's, or
+    // AI.PROMPT with or without its dot) followed by "(".
     static bool isFormulaWithKnownFunction(const QString& text);
     // "(" that no later ")" closes, outside straight and curly double quotes; a backslash
     // escapes the next character; never negative.
@@ -377,9 +388,118 @@ public:
     void presentColumnCreation(qint64 position, const QRectF& anchor);
     // ===== end activation =====
 
+    // ===== context menus (SpreadsheetGridViewMenus.cpp) =====
+    // The menu for a right-click at a content point. An open cell editor commits first; a
+    // click on a row number or a column header outside the rows or columns it would act on
+    // selects that row or column. No entries where the spot has no menu.
+    GridMenu contextMenu(const QPointF& point);
+    // The actual rows a row-number menu acts on, and the actual columns of a header menu.
+    QList<qint64> contextMenuRows(qint64 row, const GridDisplayGeometry& geometry);
+    QList<qint64> contextMenuColumns(qint64 column, const GridDisplayGeometry& geometry);
+    // Runs the entry's action with the arguments the entry carries.
+    void performMenuItem(const GridMenuItem& item);
+    // The menu as a QMenu (owned by `parent`) whose actions run performMenuItem.
+    QMenu* renderMenu(const GridMenu& menu, QWidget* parent);
+    // Where the column-creation popover of an insert entry opens: the column's header cell.
+    QRectF columnHeaderAnchorRect(qint64 column);
+    // Who asks the delete confirmations; a QMessageBox alert unless replaced.
+    void setConfirmationPresenter(std::shared_ptr<GridConfirmationPresenter> presenter);
+    // ===== end context menus =====
+
+    // ===== keyboard, clipboard and edit commands (SpreadsheetGridViewKeyboard.cpp) =====
+    enum class EditCommand { selectAll, copy, cut, paste, cancel, undo, redo };
+    // The key map; false when the key goes on to the parent widget.
+    bool handleKeyDown(QKeyEvent* event);
+    // Runs an edit command as the window's Edit menu sends it; false when it went unhandled
+    // (cancel without a copied marker).
+    bool performEditCommand(EditCommand command);
+    // Whether the command's menu item is enabled now.
+    bool validateEditCommand(EditCommand command) const;
+    // The selected cell moves by display rows and columns, never below 1 but past the last.
+    void moveSelection(qint64 rowDelta, qint64 columnDelta);
+    // The range runs from the selected cell down to the last displayed row of its column.
+    void extendSelectionToLastRow();
+    void selectAllCells();
+    // The selection onto the clipboard with the copied marker; false, with no marker and no
+    // status, when the clipboard refused it.
+    bool copySelection();
+    // A copy, then the clear of what reached the clipboard; nothing is cleared when the copy
+    // failed.
+    void cutSelection();
+    void pasteFromPasteboard();
+    // Removes the copied marker; false when there was none.
+    bool cancelCopiedSelection();
+    void startCopiedSelectionMarkerAnimation();
+    void advanceCopiedSelectionMarker();
+    bool isCopiedSelectionMarkerCurrent(const CopiedSelectionMarker& marker) const;
+    void clearCopiedSelectionMarker();
+    bool isCopiedSelectionMarkerAnimating() const { return !m_copiedSelectionMarkerTimer.isNull(); }
+    // ===== end keyboard =====
+
+    // ===== formula suggestions (SpreadsheetGridViewFormulaSuggestions.cpp) =====
+    // The functions offered for the text and caret (UTF-16) of the in-cell editor.
+    static QList<FormulaSuggestion> formulaSuggestions(const QString& text, qsizetype caret);
+    // Shows, refreshes or removes the list for the editor's text and caret.
+    void updateFormulaSuggestions(const QString& text, qsizetype caret);
+    // Tab or Return: takes the highlighted entry; false (the key goes on) when none is offered.
+    bool acceptSelectedFormulaSuggestion();
+    // Down (+1) or Up (-1): moves the highlight, wrapping; false when none is offered.
+    bool moveFormulaSuggestionSelection(int delta);
+    // Puts the entry into the formula in place of the name being typed.
+    void acceptFormulaSuggestion(const FormulaSuggestion& suggestion);
+    FormulaSuggestionListView* suggestionView() const;
+    int selectedFormulaSuggestionIndex() const { return m_selectedFormulaSuggestionIndex; }
+    // The location of the editor's selection, as the suggestions and references count it.
+    static qsizetype editorCaret(const CellEditorField& editor);
+
+private:
+    // Follows the in-cell editor's text and caret, and answers its suggestion keys.
+    void attachFormulaSuggestions(CellEditorField* editor);
+    bool m_isAcceptingFormulaSuggestion = false;
+
+public:
+    // ===== end formula suggestions =====
+
+    // ===== grid editing and popovers (SpreadsheetGridViewEditing.cpp, SpreadsheetGridViewPopovers.cpp) =====
+    // An editable project, and not a data cell of a number, boolean, select, linked-record,
+    // lookup, button, created-at or updated-at field.
+    bool canUseExpandedEditor(qint64 row, qint64 column);
+    // Shift-Return in the in-cell editor: ends it without writing and opens the expanded editor
+    // on its cell with the text and selection given; false, and nothing changes, when that cell
+    // may not use the expanded editor.
+    bool openExpandedEditorFromEditor(const QString& text, CellEditorField::TextRange selection);
+    // The expanded editor's text, its open parentheses closed as on any commit, into the cell
+    // and table it was opened on; nowhere when that table is no longer the active one, and not
+    // at all when it is still the cell's text from when the editor opened.
+    void commitExpandedEditorText(const QString& text, const CellAddress& address, const EditedTable& table,
+        const std::optional<TableCellKey>& cellKey, const QString& openedRawText);
+    // The rectangle an actual cell's popover is anchored to (display row and column 1 when the
+    // cell is not shown), in content coordinates.
+    QRectF cellAnchorRect(qint64 row, qint64 column);
+    // Shows `content` as the grid's one popover below `anchor` (content coordinates); the
+    // caller has closed the previous one. With the click-through monitor, a press on the grid
+    // closes the popover and acts on the grid in the same press.
+    void presentPopover(QWidget* content, const QRectF& anchor, bool monitorsClickThrough);
+    // The anchor moved sideways so that content of that width, centred on it, stays inside the
+    // visible area with min(half the area's width, 12) points to spare.
+    QRectF popoverAnchorRect(const QRectF& anchor, const QSizeF& contentSize) const;
+    void closePopoverAndRefresh();
+    // The click-through monitor's answer to one left press reaching `receiver`: true when it
+    // closed the popover and handed the press to the grid, which then goes no further.
+    bool handlePopoverClickThrough(QMouseEvent* event, QWidget* receiver, const QWidget* shownPopover);
+    // The new-column popover's create: when the edit gate allows it the field is inserted at
+    // `position` and the popover closes; otherwise the popover stays open.
+    void createColumnFromPopover(const QString& name, SheetColumnType type, qint64 position);
+    // The rectangle of a range of display positions (corners in any order, each at least 1).
+    QRectF rectForDisplayRange(const CellRange& displayRange, const GridRenderSnapshot& snapshot) const;
+    // ===== end editing and popovers =====
+
 signals:
     // A refresh, a scroll or a commit ran (for the host and tests that wait on the grid).
     void refreshed();
+    // The text or the caret of the in-cell editor or the expanded editor changed, after the
+    // grid refitted the editor: formula assistance follows each change from here.
+    void editorTextOrCaretChanged(QPlainTextEdit* editor);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -396,6 +516,11 @@ protected:
     bool event(QEvent* event) override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Context menus and keys (SpreadsheetGridViewMenus.cpp, SpreadsheetGridViewKeyboard.cpp).
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Tab moves the selection instead of the focus.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Called by changeEvent on a palette change (light or dark): pending edits commit, focus
@@ -483,6 +608,21 @@ private:
     std::optional<CellAddress> m_hoveredButtonCell;
     std::optional<CellAddress> m_hoveredBooleanCell;
     bool m_isAddColumnHovered = false;
+
+    // Context menus and the keyboard.
+    std::shared_ptr<GridConfirmationPresenter> m_confirmationPresenter;
+    void sortFromMenu(const GridMenuItem& item, bool descending);
+    void deleteRowsFromMenu(const GridMenuItem& item);
+    void deleteColumnsFromMenu(const GridMenuItem& item);
+    void insertColumnFromMenu(const GridMenuItem& item);
+    GridMenu rowNumberMenu(const QPointF& point, const GridDisplayGeometry& geometry);
+    GridMenu columnHeaderMenu(const QPointF& point, const GridDisplayGeometry& geometry);
+    GridMenu singleColumnMenu(qint64 column);
+    GridMenu dataAreaMenu();
+    // Commits the editor, clears the discontiguous selections: what every move does first.
+    void prepareSelectionMove();
+    void showSelectedCell(qint64 displayRow, qint64 displayColumn, const GridDisplayGeometry& geometry);
+    bool handleShortcutOverride(QKeyEvent* event) const;
 
     // Content space.
     QSizeF m_contentSize;

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QTextDocument>
+#include <QTextOption>
 
 #include <cmath>
 
@@ -121,6 +123,15 @@ void SpreadsheetGridView::openCellEditor(
         if (view && weakField && view->m_editor == weakField && !view->ownsFocus())
             view->commitCellEdit(false);
     };
+    field->onOpenExpandedEditor = [view, weakField](const QString& changed, CellEditorField::TextRange selection) {
+        return view && weakField && view->m_editor == weakField
+            && view->openExpandedEditorFromEditor(changed, selection);
+    };
+    // A caret move without a text change reaches formula assistance too.
+    connect(field, &QPlainTextEdit::cursorPositionChanged, this, [view, weakField] {
+        if (view && weakField && view->m_editor == weakField)
+            emit view->editorTextOrCaretChanged(weakField);
+    });
 
     // Any earlier editor goes without writing: its edit was committed above.
     if (m_editor)
@@ -165,9 +176,16 @@ QRectF SpreadsheetGridView::cellEditorFrame(
     }
     if (!hasLineBreak(text) && !tooWide)
         return cell;
-    const double wrapWidth = std::max(cell.width() - editorTextInsets, 1.0);
-    const double textHeight
-        = std::ceil(metrics.boundingRect(QRectF(0, 0, wrapWidth, 1e6), Qt::TextWordWrap, text).height());
+    // Wrapped as the editor wraps it: at word boundaries, and inside a word too long for a line.
+    QTextDocument measured;
+    measured.setDocumentMargin(0);
+    measured.setDefaultFont(FontToken { 13, QFont::Normal }.font());
+    QTextOption wrapping = measured.defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    measured.setDefaultTextOption(wrapping);
+    measured.setPlainText(text);
+    measured.setTextWidth(std::max(cell.width() - editorTextInsets, 1.0));
+    const double textHeight = std::ceil(measured.size().height());
     const double rowHeight = m_layout.rowHeight;
     const double height
         = std::min(std::max({ textHeight + editorTextInsets, cell.height(), expandedEditorRowSpan * rowHeight - 2 }),
@@ -182,7 +200,9 @@ void SpreadsheetGridView::editorTextDidChange(const QString& text)
     const SpreadsheetSheet& layoutSheet = renderSnapshot().visibleGrid.layoutSheet;
     const CellAddress shown = m_editorDisplayPosition.value_or(CellAddress(1, 1));
     m_editor->setGeometry(viewportRect(cellEditorFrame(shown.row, shown.column, text, layoutSheet)).toAlignedRect());
-    refreshReferenceHighlight(text, m_editor->caretPosition());
+    emit editorTextOrCaretChanged(m_editor);
+    if (m_editor)
+        refreshReferenceHighlight(text, m_editor->caretPosition());
 }
 
 void SpreadsheetGridView::commitEditorText()
@@ -294,13 +314,9 @@ void SpreadsheetGridView::toggleBooleanCell(qint64 row, qint64 column)
     m_store.editing().setCellValue(next, row, column, UndoRecording::record);
 }
 
-// --- editors and pickers that have no view yet ---
+// --- pickers that have no view yet ---
 // Each is where its popover opens; until the view exists the request ends here, leaving the
 // selection and any running edit as they are.
-
-void SpreadsheetGridView::openExpandedEditor(qint64, qint64, const std::optional<QString>&, qsizetype, qsizetype, bool)
-{
-}
 
 void SpreadsheetGridView::openLinkedRecordPicker(qint64, qint64) { }
 
@@ -309,13 +325,5 @@ void SpreadsheetGridView::openFilePicker(qint64, qint64) { }
 void SpreadsheetGridView::openSelectOptionPicker(qint64, qint64) { }
 
 void SpreadsheetGridView::openDatePicker(qint64, qint64) { }
-
-void SpreadsheetGridView::presentColumnCreation(qint64, const QRectF&)
-{
-    if (!m_store.editGate().canEditActiveProject()) {
-        m_store.setStatusText(readOnlyRefusal);
-        markForDisplay();
-    }
-}
 
 } // namespace zavovoz

@@ -38,6 +38,9 @@ std::optional<CellRange> SpreadsheetGridView::shownCopiedRange(const GridRenderS
         return std::nullopt;
     if (!snapshot.displayRange(m_copiedSelectionMarker->range))
         return std::nullopt;
+    // Another copy replaced it: the marker shows no more, before its timer even notices.
+    if (!isCopiedSelectionMarkerCurrent(*m_copiedSelectionMarker))
+        return std::nullopt;
     return m_copiedSelectionMarker->range;
 }
 
@@ -55,6 +58,8 @@ GridPainter::State SpreadsheetGridView::paintState() const
     state.hoveredBooleanCell = m_hoveredBooleanCell;
     state.isAddColumnHovered = m_isAddColumnHovered;
     state.isFilterEditorPresented = GridStoreReads::isFilterEditorPresented(m_store);
+    state.automationButtonRunStates = GridStoreReads::automationButtonRunStates(m_store);
+    state.loadingSpinnerPhase = m_loadingSpinnerPhase;
     state.animatedColumnDropX = m_animatedColumnDropX;
     if (!m_dragState)
         return state;

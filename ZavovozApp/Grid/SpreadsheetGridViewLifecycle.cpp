@@ -36,7 +36,8 @@ bool SpreadsheetGridView::isFormulaWithKnownFunction(const QString& text)
         if (upper.contains(function.name + u'('))
             return true;
     }
-    return false;
+    // An AI prompt is a known function too, with or without its dot.
+    return upper.contains(QStringLiteral("AI.PROMPT(")) || upper.contains(QStringLiteral("AIPROMPT("));
 }
 
 int SpreadsheetGridView::unclosedParenthesisCount(const QString& text)
@@ -82,6 +83,8 @@ void SpreadsheetGridView::setCellEditor(CellEditorField* editor, const CellAddre
     m_editingAddress = address;
     m_editingTable = activeEditedTable();
     m_editingCellKey = m_store.selection().cellKey(address, m_store.workbook().activeSheet());
+    if (editor)
+        attachFormulaSuggestions(editor);
 }
 
 void SpreadsheetGridView::setHeaderEditor(CellEditorField* editor, qint64 column)
