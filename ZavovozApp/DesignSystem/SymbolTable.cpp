@@ -66,6 +66,7 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"chevron.up.chevron.down", 0xe5d7 }, // unfold_more
     { u"arrow.right", 0xe5c8 }, // arrow_forward
     { u"arrow.up", 0xe5d8 }, // arrow_upward
+    { u"arrow.down", 0xe5db }, // arrow_downward
     { u"arrow.down.circle", 0xf181 }, // arrow_circle_down
     { u"arrow.down.circle.fill", 0xf181 }, // arrow_circle_down
     { u"arrow.clockwise", 0xe5d5 }, // refresh
@@ -90,6 +91,7 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"bolt.fill", 0xea0b }, // bolt
     { u"play.fill", 0xe037 }, // play_arrow
     { u"list.bullet", 0xe241 }, // format_list_bulleted
+    { u"line.3.horizontal.decrease.circle", 0xe152 }, // filter_list
     { u"slider.horizontal.3", 0xe429 }, // tune
     { u"photo", 0xe3f4 }, // image
     { u"person.badge.plus", 0xe7fe }, // person_add

@@ -176,7 +176,12 @@ std::optional<CellAddress> GridHitRegions::checkboxHit(const QPointF& point) con
 
 QRectF GridHitRegions::buttonRect(const QString& label, const QRectF& cell) const
 {
-    const double labelWidth = QFontMetricsF(m_buttonFont).horizontalAdvance(label);
+    // Measured as drawn: a label of several lines shows on one.
+    return buttonRect(QFontMetricsF(m_buttonFont).horizontalAdvance(GridCellText::singleLinePreview(label)), cell);
+}
+
+QRectF GridHitRegions::buttonRect(double labelWidth, const QRectF& cell)
+{
     const double width = std::min(std::max(labelWidth + buttonCellHorizontalPadding, buttonCellMinimumWidth),
         std::max(cell.width() - 2 * buttonCellHorizontalInset, 0.0));
     const double height = std::min(std::max(cell.height() - 2 * buttonCellVerticalInset, 0.0), buttonCellHeight);

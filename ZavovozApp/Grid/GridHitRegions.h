@@ -80,9 +80,10 @@ public:
     std::optional<CellAddress> booleanCell(const QPointF& point) const;
     std::optional<CellAddress> checkboxHit(const QPointF& point) const;
     static QRectF checkboxRect(const QRectF& cell);
-    // The label measured in the button font: width min(max(label + 24, 56), max(cell - 20, 0)),
-    // height min(max(cell - 8, 0), 24), centred in the cell.
+    // The label's single-line preview measured in the button font: width min(max(label + 24,
+    // 56), max(cell - 20, 0)), height min(max(cell - 8, 0), 24), centred in the cell.
     QRectF buttonRect(const QString& label, const QRectF& cell) const;
+    static QRectF buttonRect(double labelWidth, const QRectF& cell);
     // A button cell of a row with data whose button holds the point.
     std::optional<CellAddress> buttonCell(const QPointF& point) const;
     // The add control of the selected, empty linked-record cell of an editable project.

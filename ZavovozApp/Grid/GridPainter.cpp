@@ -1,11 +1,20 @@
 #include "Grid/GridPainter.h"
 
+#include "Grid/GridButtonCellRenderer.h"
+#include "Grid/GridCellPaintContext.h"
 #include "Grid/GridCellText.h"
+#include "Grid/GridChipLayout.h"
+#include "Grid/GridFileCellRenderer.h"
+#include "Grid/GridLinkedRecordCellRenderer.h"
+#include "Grid/GridRunStateOverlay.h"
+#include "Grid/GridSelectCellRenderer.h"
 #include "Grid/GridSymbolImageCache.h"
 #include "Model/SheetColumnTypePresentation.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Selection/StoreSelection.h"
+#include "Store/Views/StoreRecords.h"
 #include "Store/Views/StoreViews.h"
 
 #include <QFontMetricsF>
@@ -31,10 +40,6 @@ constexpr double cellTextMargin = 8;
 constexpr double cellTextMarginBesideExpandControl = 30;
 constexpr double fillHandleRadius = 2;
 constexpr double expandControlRadius = 4;
-constexpr double headerSymbolLeft = 26;
-constexpr double headerSymbolSize = 14;
-constexpr double headerTitleLeft = 49;
-constexpr double headerTitleGap = 4;
 constexpr double addColumnSymbolSize = 15;
 
 const SpreadsheetSheet& activeSheet(SpreadsheetStore& store) { return store.workbook().activeSheet(); }
@@ -48,6 +53,11 @@ struct GridPainter::CellPass {
     QFontMetricsF metrics;
     CellAddress selectedCell;
     bool singleSelection = false;
+    QHash<CellAddress, AICellRunState> aiStates;
+    QHash<CellAddress, CheckURLCellRunState> checkURLStates;
+    GridCellPaintContext context;
+    // The options of each select column drawn so far, by folded label.
+    QHash<qint64, QHash<QString, SelectOption>> selectOptions;
 };
 
 GridPainter::GridPainter(QPainter& painter, const GridDisplayGeometry& geometry, const GridCellFacts& facts,
@@ -86,6 +96,7 @@ void GridPainter::paint(const QRectF& dirty)
     // Whatever lies beyond the content (a small table in a large window) shows the background.
     m_painter.fillRect(dirty, m_palette.background);
     m_texts.setFonts(m_palette.cellFont, m_palette.headerFont, m_palette.rowNumberFont);
+    m_texts.setChipFonts(m_palette.chipFont, m_palette.chipItalicFont, m_palette.badgeFont);
     const std::optional<QRectF> area = drawingArea(dirty);
     if (!area)
         return;
@@ -161,9 +172,10 @@ void GridPainter::drawCells(const QRectF& area)
     const GridRowSpan rows = m_geometry.drawnRows(area);
     const GridColumnSpan columns = visitedColumns(area);
     const CellRange selectedRange = m_store.selectedRange();
-    const CellPass pass { activeSheet(m_store), activeSearchText(), filterHighlightTerms(),
-        QFontMetricsF(m_palette.cellFont), m_store.selectedCell(),
-        GridDisplayGeometry::isSingleCellSelection(selectedRange) };
+    CellPass pass { activeSheet(m_store), activeSearchText(), filterHighlightTerms(), QFontMetricsF(m_palette.cellFont),
+        m_store.selectedCell(), GridDisplayGeometry::isSingleCellSelection(selectedRange),
+        m_store.selection().aiCellRunStates(), m_store.selection().checkURLCellRunStates(),
+        GridCellPaintContext(m_painter, m_palette, m_texts), {} };
     // Prepared texts are drawn in the painter's font: it must be the one they were shaped in.
     m_painter.setFont(m_palette.cellFont);
     for (qint64 row = rows.first; row <= rows.last; ++row) {
@@ -175,7 +187,7 @@ void GridPainter::drawCells(const QRectF& area)
     drawGridLines(rows, columns, area);
 }
 
-void GridPainter::drawCell(const CellPass& pass, qint64 displayRow, qint64 displayColumn)
+void GridPainter::drawCell(CellPass& pass, qint64 displayRow, qint64 displayColumn)
 {
     const CellAddress actual = m_geometry.actualPosition(displayRow, displayColumn);
     const QRectF cell = m_geometry.cellRect(displayRow, std::max<qint64>(displayColumn, 1));
@@ -190,12 +202,13 @@ void GridPainter::drawCell(const CellPass& pass, qint64 displayRow, qint64 displ
     if (pass.searchText && !text.isEmpty() && text.contains(*pass.searchText, Qt::CaseInsensitive))
         fillRect(cell.adjusted(1, 1, -1, -1), m_palette.searchHighlight);
 
-    if (kind == CellKind::boolean) {
-        drawCheckbox(text, actual, cell);
+    // A run state covers the cell whatever its kind; else the kind's renderer draws it.
+    if (drawRunStateOverlay(pass, actual, cell)
+        || (kind != CellKind::plain && drawSpecialCellContent(pass, kind, text, actual, cell))) {
+        // Chips and overlays draw in fonts of their own; plain cells expect the cell font.
+        m_painter.setFont(m_palette.cellFont);
         return;
     }
-    if (kind != CellKind::plain && drawSpecialCellContent(kind, text, actual, cell))
-        return;
     if (text.isEmpty())
         return;
     const bool besideExpandControl
@@ -206,10 +219,67 @@ void GridPainter::drawCell(const CellPass& pass, qint64 displayRow, qint64 displ
     drawCellText(pass, text, actual.column, textRect);
 }
 
-bool GridPainter::drawSpecialCellContent(CellKind, const QString&, const CellAddress&, const QRectF&)
+bool GridPainter::drawRunStateOverlay(const CellPass& pass, const CellAddress& actual, const QRectF& cell)
 {
-    // Buttons, linked records, select options and files get their own drawing later; their
-    // text is shown as plain text meanwhile.
+    if (!pass.aiStates.isEmpty()) {
+        const auto state = pass.aiStates.constFind(actual);
+        if (state != pass.aiStates.cend() && GridRunStateOverlay::drawAICellState(pass.context, *state, cell))
+            return true;
+    }
+    if (!pass.checkURLStates.isEmpty()) {
+        const auto state = pass.checkURLStates.constFind(actual);
+        if (state != pass.checkURLStates.cend()
+            && GridRunStateOverlay::drawCheckURLCellState(pass.context, *state, cell))
+            return true;
+    }
+    return false;
+}
+
+bool GridPainter::drawSpecialCellContent(
+    CellPass& pass, CellKind kind, const QString& text, const CellAddress& actual, const QRectF& cell)
+{
+    switch (kind) {
+    case CellKind::button: {
+        std::optional<AutomationButtonRunState> runState;
+        if (!m_state.automationButtonRunStates.isEmpty()) {
+            if (const std::optional<TableCellKey> key = m_store.selection().cellKey(actual, pass.sheet)) {
+                const auto found = m_state.automationButtonRunStates.constFind(
+                    AutomationButtonRunKey { pass.sheet.id(), key->recordID, key->fieldID });
+                if (found != m_state.automationButtonRunStates.cend())
+                    runState = *found;
+            }
+        }
+        GridButtonCellRenderer::drawButtonCell(
+            pass.context, text, m_state.hoveredButtonCell == actual, runState, cell, m_state.loadingSpinnerPhase);
+        return true;
+    }
+    case CellKind::linkedRecord:
+        GridLinkedRecordCellRenderer::drawLinkedRecordCell(pass.context, text, actual == pass.selectedCell, cell);
+        return true;
+    case CellKind::select: {
+        auto options = pass.selectOptions.find(actual.column);
+        if (options == pass.selectOptions.end())
+            options = pass.selectOptions.insert(
+                actual.column, GridChipLayout::optionsByFoldedLabel(m_store.records().selectOptions(actual.column)));
+        GridSelectCellRenderer::drawSelectCell(
+            pass.context, GridChipLayout::selectChipValues(text, pass.sheet.columnType(actual.column), *options), cell);
+        return true;
+    }
+    case CellKind::file: {
+        const QList<FileAttachment> attachments = m_store.editing().attachments(actual.row, actual.column);
+        QStringList names;
+        names.reserve(attachments.size());
+        for (const FileAttachment& attachment : attachments)
+            names.append(GridCellText::singleLinePreview(attachment.filename));
+        GridFileCellRenderer::drawFileCell(pass.context, names, cell);
+        return true;
+    }
+    case CellKind::boolean:
+        drawCheckbox(text, actual, cell);
+        return true;
+    case CellKind::plain:
+        break;
+    }
     return false;
 }
 
@@ -456,29 +526,13 @@ void GridPainter::drawDropIndicator()
 
 // --- header band and row numbers ---
 
-QList<GridPainter::HeaderIndicator> GridPainter::headerIndicators(
-    qint64 column, const QSet<qint64>& filteredColumns, const QHash<qint64, bool>& sortsDescending)
-{
-    QList<HeaderIndicator> indicators;
-    if (filteredColumns.contains(column))
-        indicators.append(HeaderIndicator::filter);
-    const auto sort = sortsDescending.constFind(column);
-    if (sort != sortsDescending.cend())
-        indicators.append(*sort ? HeaderIndicator::sortDescending : HeaderIndicator::sortAscending);
-    return indicators;
-}
-
 void GridPainter::drawHeadersAndRowNumbers(const QRectF& area)
 {
     const GridRenderSnapshot& snapshot = m_geometry.snapshot();
     const GridLayout& layout = m_geometry.layout();
     const SheetView& view = activeSheet(m_store).activeView();
-    QSet<qint64> filteredColumns;
-    for (const ViewFilterRule& rule : view.activeFilters())
-        filteredColumns.insert(rule.column);
-    QHash<qint64, bool> sortsDescending; // a later sort of the same column wins
-    for (const ViewSortRule& sort : view.sorts)
-        sortsDescending.insert(sort.column, sort.direction == ViewSortDirection::descending);
+    const QSet<qint64> filteredColumns = GridHeaderLayout::filteredColumns(view);
+    const QHash<qint64, ViewSortDirection> sortDirections = GridHeaderLayout::sortDirections(view);
 
     const double headerTop = m_geometry.headerBandTop();
     const QRectF band = m_geometry.headerBandRect();
@@ -498,32 +552,41 @@ void GridPainter::drawHeadersAndRowNumbers(const QRectF& area)
         const bool inSelection = showsSelectionHighlights()
             && ((selected && column >= selected->start.column && column <= selected->end.column)
                 || m_state.discontiguousColumns.contains(actual));
-        if (!headerIndicators(actual, filteredColumns, sortsDescending).isEmpty())
+        const QList<HeaderActionIndicator> indicators
+            = GridHeaderLayout::headerIndicators(actual, filteredColumns, sortDirections);
+        if (!indicators.isEmpty())
             fillRect(cell, m_palette.filteredHeaderFill);
         else if (inSelection)
             fillRect(cell, m_palette.selectedHeaderFill);
-        drawColumnHeader(m_store.views().columnTitle(actual), activeSheet(m_store).columnType(actual), cell);
+        drawColumnHeader(
+            m_store.views().columnTitle(actual), activeSheet(m_store).columnType(actual), indicators, cell);
     }
     drawAddColumnButton(m_geometry.addColumnStripRect());
     drawHeaderGridLines(columns, headerTop);
     drawRowNumbers(area, headerTop);
 }
 
-void GridPainter::drawColumnHeader(const QString& title, SheetColumnType type, const QRectF& cell)
+void GridPainter::drawColumnHeader(const QString& title, SheetColumnType type,
+    const QList<HeaderActionIndicator>& indicators, const QRectF& cell, const std::optional<QColor>& titleColor)
 {
     const SheetColumnTypePresentation look = presentation(type);
-    const QRectF symbol(
-        cell.left() + headerSymbolLeft, cell.center().y() - headerSymbolSize / 2, headerSymbolSize, headerSymbolSize);
-    m_symbols.draw(m_painter, symbol, look.systemImageName, look.fallbackSystemImageName, 12, QFont::Medium,
-        type == SheetColumnType::linkedRecord ? m_palette.selectionBorder : m_palette.rowNumberText);
-    const double left = cell.left() + headerTitleLeft;
-    const double width = std::max(cell.right() - left - headerTitleGap, 0.0);
-    if (width <= 0)
-        return;
-    const QStaticText& line = m_texts.line(GridTextCache::Role::header, GridCellText::singleLinePreview(title), width);
-    const double height = QFontMetricsF(m_palette.headerFont).height();
-    m_painter.setPen(m_palette.text);
-    m_painter.drawStaticText(QPointF(left, cell.center().y() - height / 2), line);
+    m_symbols.draw(m_painter, GridHeaderLayout::typeSymbolRect(cell), look.systemImageName,
+        look.fallbackSystemImageName, 12, QFont::Medium,
+        type == SheetColumnType::linkedRecord ? m_palette.accent : m_palette.mutedText);
+    const QRectF titleRect = GridHeaderLayout::titleRect(indicators.size(), cell);
+    if (titleRect.width() > 0) {
+        const QStaticText& line
+            = m_texts.line(GridTextCache::Role::header, GridCellText::singleLinePreview(title), titleRect.width());
+        const double height = QFontMetricsF(m_palette.headerFont).height();
+        m_painter.setFont(m_palette.headerFont);
+        m_painter.setPen(titleColor.value_or(m_palette.text));
+        m_painter.drawStaticText(QPointF(titleRect.left(), cell.center().y() - height / 2), line);
+    }
+    for (qsizetype index = 0; index < indicators.size(); ++index) {
+        // An indicator without an image leaves its slot empty.
+        m_symbols.draw(m_painter, GridHeaderLayout::indicatorRect(index, indicators.size(), cell),
+            GridHeaderLayout::symbolName(indicators.at(index)), {}, 11, QFont::Medium, m_palette.alert);
+    }
 }
 
 void GridPainter::drawAddColumnButton(const QRectF& rect)

@@ -9,6 +9,8 @@
 // Borrows everything it is given for the duration of paint(). Main thread only.
 
 #include "Grid/GridDisplayGeometry.h"
+#include "Grid/GridExternalStateSignature.h"
+#include "Grid/GridHeaderLayout.h"
 #include "Grid/GridHitRegions.h"
 #include "Grid/GridPalette.h"
 #include "Grid/GridTextCache.h"
@@ -47,6 +49,9 @@ public:
         std::optional<CellAddress> hoveredBooleanCell;
         bool isAddColumnHovered = false;
         bool isFilterEditorPresented = false;
+        // Button automations queued or running, and the start angle of their spinner.
+        QHash<AutomationButtonRunKey, AutomationButtonRunState> automationButtonRunStates;
+        double loadingSpinnerPhase = 0;
 
         struct FillDrag {
             CellRange source; // actual
@@ -93,11 +98,6 @@ public:
     // While the filter editor shows: the trimmed values of the active equals and contains rules,
     // by actual column.
     QHash<qint64, QStringList> filterHighlightTerms() const;
-    // The filter first, then the sort direction of the column, as the header shows them.
-    enum class HeaderIndicator { filter, sortAscending, sortDescending };
-    static QList<HeaderIndicator> headerIndicators(
-        qint64 column, const QSet<qint64>& filteredColumns, const QHash<qint64, bool>& sortsDescending);
-
     static CellKind cellKind(SheetColumnType type, bool isDataRow);
 
     // ===== column drag preview (GridPainterColumnDrag.cpp) =====
@@ -112,16 +112,20 @@ public:
 private:
     struct CellPass;
 
-    void drawCell(const CellPass& pass, qint64 displayRow, qint64 displayColumn);
-    // The seam where the renderers of each field type take over; until they exist a special
-    // cell shows its text as a plain cell does.
-    bool drawSpecialCellContent(CellKind kind, const QString& text, const CellAddress& actual, const QRectF& cell);
+    void drawCell(CellPass& pass, qint64 displayRow, qint64 displayColumn);
+    // An AI or URL-check run state drawn over the cell in place of its content.
+    bool drawRunStateOverlay(const CellPass& pass, const CellAddress& actual, const QRectF& cell);
+    // The renderer of the cell's kind; true when it drew (or deliberately left blank) the cell.
+    bool drawSpecialCellContent(
+        CellPass& pass, CellKind kind, const QString& text, const CellAddress& actual, const QRectF& cell);
     void drawCheckbox(const QString& text, const CellAddress& actual, const QRectF& cell);
     void drawCheckmark(const QRectF& box);
     void drawCellText(const CellPass& pass, const QString& text, qint64 column, const QRectF& rect);
     void drawGridLines(const GridRowSpan& rows, const GridColumnSpan& columns, const QRectF& clip);
     void drawExpandControl(const QRectF& rect);
-    void drawColumnHeader(const QString& title, SheetColumnType type, const QRectF& cell);
+    // The title in the text colour unless another is given (the moved column's preview).
+    void drawColumnHeader(const QString& title, SheetColumnType type, const QList<HeaderActionIndicator>& indicators,
+        const QRectF& cell, const std::optional<QColor>& titleColor = std::nullopt);
     void drawAddColumnButton(const QRectF& rect);
     void drawHeaderGridLines(const GridColumnSpan& columns, double headerTop);
     void drawRowNumbers(const QRectF& area, double headerTop);

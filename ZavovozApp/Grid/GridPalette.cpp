@@ -34,9 +34,24 @@ GridPalette GridPalette::forScheme(ColorScheme scheme)
     palette.checkedBorder = resolve(DesignTokens::brandYellowPressed);
     palette.uncheckedFill = resolve(DesignTokens::hoverFill);
     palette.uncheckedBorder = resolve(DesignTokens::textSecondary);
+    palette.mutedText = resolve(DesignTokens::textTertiary);
+    palette.border = resolve(DesignTokens::borderStrong);
+    palette.subtleFill = resolve(DesignTokens::secondaryBackground);
+    palette.badgeBorder = resolve(DesignTokens::controlBorder);
+    palette.accent = resolve(DesignTokens::blue);
+    palette.accentSoft = resolve(DesignTokens::blueSoft);
+    palette.accentMedium = resolve(DesignTokens::blueMedium);
+    palette.queuedFill = blueAt(0.07);
+    palette.runningFill = blueAt(0.1);
+    palette.alert = resolve(DesignTokens::coral);
+    palette.alertFill = resolve(DesignTokens::coral.withOpacity(0.07));
     palette.cellFont = FontToken { 13, QFont::Normal }.font();
     palette.headerFont = FontToken { 12, QFont::DemiBold }.font();
     palette.rowNumberFont = FontToken { 12, QFont::Normal }.font();
+    palette.chipFont = DesignTokens::captionMediumFont.font();
+    palette.chipItalicFont = palette.chipFont;
+    palette.chipItalicFont.setItalic(true);
+    palette.badgeFont = FontToken { 11, QFont::DemiBold }.font();
     return palette;
 }
 

@@ -39,10 +39,25 @@ struct GridPalette {
     QColor checkedBorder;
     QColor uncheckedFill;
     QColor uncheckedBorder;
+    // Chips, badges, buttons and run-state overlays.
+    QColor mutedText;
+    QColor border; // button outlines, file chips, unchecked boxes at rest
+    QColor subtleFill; // buttons at rest, file chips, count badges
+    QColor badgeBorder;
+    QColor accent;
+    QColor accentSoft; // accent at 0.14: linked-record chips and badges
+    QColor accentMedium; // accent at 0.36: their outlines
+    QColor queuedFill; // accent at 0.07
+    QColor runningFill; // accent at 0.1
+    QColor alert;
+    QColor alertFill; // alert at 0.07
 
     QFont cellFont; // 13 regular
     QFont headerFont; // 12 semibold
     QFont rowNumberFont; // 12 regular
+    QFont chipFont; // 12 medium: chips and run-state overlays
+    QFont chipItalicFont; // 12 medium italic: unnamed linked records
+    QFont badgeFont; // 11 semibold
 };
 
 } // namespace zavovoz

@@ -19,12 +19,28 @@ void GridTextCache::setFonts(const QFont& cell, const QFont& header, const QFont
     m_cellFont = cell;
     m_headerFont = header;
     m_rowNumberFont = rowNumber;
-    m_lines.clear();
+    clear();
+}
+
+void GridTextCache::setChipFonts(const QFont& chip, const QFont& chipItalic, const QFont& badge)
+{
+    if (chip == m_chipFont && chipItalic == m_chipItalicFont && badge == m_badgeFont)
+        return;
+    m_chipFont = chip;
+    m_chipItalicFont = chipItalic;
+    m_badgeFont = badge;
+    clear();
 }
 
 const QFont& GridTextCache::font(Role role) const
 {
     switch (role) {
+    case Role::chip:
+        return m_chipFont;
+    case Role::chipItalic:
+        return m_chipItalicFont;
+    case Role::badge:
+        return m_badgeFont;
     case Role::header:
         return m_headerFont;
     case Role::rowNumber:
@@ -50,10 +66,26 @@ const QStaticText& GridTextCache::line(Role role, const QString& text, double wi
         line.prepare(QTransform(), shownFont);
         return line;
     };
+    // The key's width is rounded down to a quarter point; a text that fits the width asked for
+    // must not be cut for that.
+    // The advance is measured only for a line near the width: the shaped size runs a little
+    // below it.
+    const double limit = double(key.quarterPoints + 1) / 4;
     QStaticText line = prepared(text);
-    if (key.quarterPoints > 0 && line.size().width() > double(key.quarterPoints) / 4)
-        line = prepared(QFontMetricsF(shownFont).elidedText(text, Qt::ElideRight, double(key.quarterPoints) / 4));
+    if (key.quarterPoints > 0 && line.size().width() > limit - 2 && this->width(role, text) > limit)
+        line = prepared(QFontMetricsF(shownFont).elidedText(text, Qt::ElideRight, limit));
     return *m_lines.insert(key, line);
+}
+
+double GridTextCache::width(Role role, const QString& text)
+{
+    const Key key { role, text, 0 };
+    const auto found = m_widths.constFind(key);
+    if (found != m_widths.cend())
+        return *found;
+    if (m_widths.size() >= capacity)
+        m_widths.clear();
+    return *m_widths.insert(key, QFontMetricsF(font(role)).horizontalAdvance(text));
 }
 
 } // namespace zavovoz

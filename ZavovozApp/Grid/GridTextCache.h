@@ -14,17 +14,25 @@ namespace zavovoz {
 
 class GridTextCache {
 public:
-    enum class Role { cell, header, rowNumber };
+    // Chips are 12 points medium (italic for unnamed records), badges 11 points semibold.
+    enum class Role { cell, header, rowNumber, chip, chipItalic, badge };
     static constexpr qsizetype capacity = 2048;
 
     // The fonts of the roles for this paint; a change of any of them empties the cache.
     void setFonts(const QFont& cell, const QFont& header, const QFont& rowNumber);
+    void setChipFonts(const QFont& chip, const QFont& chipItalic, const QFont& badge);
     // The text as one line in the role's font, ending in "..." when wider than `width`
     // (a width of 0 or less never cuts).
     const QStaticText& line(Role role, const QString& text, double width);
+    // The text's advance in the role's font, as line() measures it before cutting.
+    double width(Role role, const QString& text);
 
     qsizetype size() const { return m_lines.size(); }
-    void clear() { m_lines.clear(); }
+    void clear()
+    {
+        m_lines.clear();
+        m_widths.clear();
+    }
 
 private:
     struct Key {
@@ -40,7 +48,11 @@ private:
     QFont m_cellFont;
     QFont m_headerFont;
     QFont m_rowNumberFont;
+    QFont m_chipFont;
+    QFont m_chipItalicFont;
+    QFont m_badgeFont;
     QHash<Key, QStaticText> m_lines;
+    QHash<Key, double> m_widths; // keyed with a width of 0
 };
 
 } // namespace zavovoz

@@ -6,6 +6,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -259,6 +260,11 @@ bool SpreadsheetGridView::event(QEvent* event)
     // a window minimised by the user does not.
     if (event->type() == QEvent::ParentAboutToChange || (event->type() == QEvent::Hide && !event->spontaneous()))
         willMoveOutOfWindow();
+    // The grid's edit keys win over window shortcuts while it has the focus.
+    if (event->type() == QEvent::ShortcutOverride && handleShortcutOverride(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
     return QAbstractScrollArea::event(event);
 }
 

@@ -13,6 +13,8 @@
 #include "Grid/CellEditorField.h"
 #include "Grid/FormulaSuggestionListView.h"
 #include "Grid/FormulaSuggestions.h"
+#include "Grid/GridConfirmationPresenter.h"
+#include "Grid/GridContextMenu.h"
 #include "Grid/GridDisplayGeometry.h"
 #include "Grid/GridExternalStateSignature.h"
 #include "Grid/GridFormulaReferences.h"
@@ -38,9 +40,13 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <memory>
 #include <optional>
 #include <variant>
 
+class QContextMenuEvent;
+class QKeyEvent;
+class QMenu;
 class QMouseEvent;
 class QPainter;
 class QPlainTextEdit;
@@ -382,6 +388,54 @@ public:
     void presentColumnCreation(qint64 position, const QRectF& anchor);
     // ===== end activation =====
 
+    // ===== context menus (SpreadsheetGridViewMenus.cpp) =====
+    // The menu for a right-click at a content point. An open cell editor commits first; a
+    // click on a row number or a column header outside the rows or columns it would act on
+    // selects that row or column. No entries where the spot has no menu.
+    GridMenu contextMenu(const QPointF& point);
+    // The actual rows a row-number menu acts on, and the actual columns of a header menu.
+    QList<qint64> contextMenuRows(qint64 row, const GridDisplayGeometry& geometry);
+    QList<qint64> contextMenuColumns(qint64 column, const GridDisplayGeometry& geometry);
+    // Runs the entry's action with the arguments the entry carries.
+    void performMenuItem(const GridMenuItem& item);
+    // The menu as a QMenu (owned by `parent`) whose actions run performMenuItem.
+    QMenu* renderMenu(const GridMenu& menu, QWidget* parent);
+    // Where the column-creation popover of an insert entry opens: the column's header cell.
+    QRectF columnHeaderAnchorRect(qint64 column);
+    // Who asks the delete confirmations; a QMessageBox alert unless replaced.
+    void setConfirmationPresenter(std::shared_ptr<GridConfirmationPresenter> presenter);
+    // ===== end context menus =====
+
+    // ===== keyboard, clipboard and edit commands (SpreadsheetGridViewKeyboard.cpp) =====
+    enum class EditCommand { selectAll, copy, cut, paste, cancel, undo, redo };
+    // The key map; false when the key goes on to the parent widget.
+    bool handleKeyDown(QKeyEvent* event);
+    // Runs an edit command as the window's Edit menu sends it; false when it went unhandled
+    // (cancel without a copied marker).
+    bool performEditCommand(EditCommand command);
+    // Whether the command's menu item is enabled now.
+    bool validateEditCommand(EditCommand command) const;
+    // The selected cell moves by display rows and columns, never below 1 but past the last.
+    void moveSelection(qint64 rowDelta, qint64 columnDelta);
+    // The range runs from the selected cell down to the last displayed row of its column.
+    void extendSelectionToLastRow();
+    void selectAllCells();
+    // The selection onto the clipboard with the copied marker; false, with no marker and no
+    // status, when the clipboard refused it.
+    bool copySelection();
+    // A copy, then the clear of what reached the clipboard; nothing is cleared when the copy
+    // failed.
+    void cutSelection();
+    void pasteFromPasteboard();
+    // Removes the copied marker; false when there was none.
+    bool cancelCopiedSelection();
+    void startCopiedSelectionMarkerAnimation();
+    void advanceCopiedSelectionMarker();
+    bool isCopiedSelectionMarkerCurrent(const CopiedSelectionMarker& marker) const;
+    void clearCopiedSelectionMarker();
+    bool isCopiedSelectionMarkerAnimating() const { return !m_copiedSelectionMarkerTimer.isNull(); }
+    // ===== end keyboard =====
+
     // ===== formula suggestions (SpreadsheetGridViewFormulaSuggestions.cpp) =====
     // The functions offered for the text and caret (UTF-16) of the in-cell editor.
     static QList<FormulaSuggestion> formulaSuggestions(const QString& text, qsizetype caret);
@@ -462,6 +516,11 @@ protected:
     bool event(QEvent* event) override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Context menus and keys (SpreadsheetGridViewMenus.cpp, SpreadsheetGridViewKeyboard.cpp).
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Tab moves the selection instead of the focus.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Called by changeEvent on a palette change (light or dark): pending edits commit, focus
@@ -549,6 +608,21 @@ private:
     std::optional<CellAddress> m_hoveredButtonCell;
     std::optional<CellAddress> m_hoveredBooleanCell;
     bool m_isAddColumnHovered = false;
+
+    // Context menus and the keyboard.
+    std::shared_ptr<GridConfirmationPresenter> m_confirmationPresenter;
+    void sortFromMenu(const GridMenuItem& item, bool descending);
+    void deleteRowsFromMenu(const GridMenuItem& item);
+    void deleteColumnsFromMenu(const GridMenuItem& item);
+    void insertColumnFromMenu(const GridMenuItem& item);
+    GridMenu rowNumberMenu(const QPointF& point, const GridDisplayGeometry& geometry);
+    GridMenu columnHeaderMenu(const QPointF& point, const GridDisplayGeometry& geometry);
+    GridMenu singleColumnMenu(qint64 column);
+    GridMenu dataAreaMenu();
+    // Commits the editor, clears the discontiguous selections: what every move does first.
+    void prepareSelectionMove();
+    void showSelectedCell(qint64 displayRow, qint64 displayColumn, const GridDisplayGeometry& geometry);
+    bool handleShortcutOverride(QKeyEvent* event) const;
 
     // Content space.
     QSizeF m_contentSize;

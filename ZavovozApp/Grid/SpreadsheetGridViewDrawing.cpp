@@ -55,6 +55,8 @@ GridPainter::State SpreadsheetGridView::paintState() const
     state.hoveredBooleanCell = m_hoveredBooleanCell;
     state.isAddColumnHovered = m_isAddColumnHovered;
     state.isFilterEditorPresented = GridStoreReads::isFilterEditorPresented(m_store);
+    state.automationButtonRunStates = GridStoreReads::automationButtonRunStates(m_store);
+    state.loadingSpinnerPhase = m_loadingSpinnerPhase;
     state.animatedColumnDropX = m_animatedColumnDropX;
     if (!m_dragState)
         return state;

@@ -1,5 +1,6 @@
 // How the grid follows the store: its render snapshot, the signature of what it shows, the
 // refresh both feed, the rows it asks the store to page in, and the search reveal.
+#include "Grid/GridHeaderLayout.h"
 #include "Grid/GridStoreReads.h"
 #include "Grid/SpreadsheetGridView.h"
 
@@ -44,11 +45,12 @@ std::optional<QRectF> SpreadsheetGridView::headerEditorFrame(qint64 column, cons
     const double left = snapshot.columnStarts.at(displayColumn - 1);
     const double width = snapshot.columnWidths.at(displayColumn - 1);
     const double top = displayGeometry(snapshot).headerBandTop();
-    // The title starts 49 points into the header cell and keeps 4 points on its right.
-    const double titleLeft = left + 49;
-    const double titleWidth = std::max(left + width - titleLeft - 4, 0.0);
-    return QRectF(
-        titleLeft - 5, top + 5, std::max(titleWidth + 10, 36.0), std::max(m_layout.columnHeaderHeight - 10, 22.0));
+    // The editor covers the title as drawn, which leaves room for the column's indicators.
+    const qsizetype indicators
+        = GridHeaderLayout::headerIndicators(column, m_store.workbook().activeSheet().activeView()).size();
+    const QRectF title = GridHeaderLayout::titleRect(indicators, QRectF(left, top, width, m_layout.columnHeaderHeight));
+    return QRectF(title.left() - 5, top + 5, std::max(title.width() + 10, 36.0),
+        std::max(m_layout.columnHeaderHeight - 10, 22.0));
 }
 
 void SpreadsheetGridView::placeHeaderEditor()

@@ -19,16 +19,20 @@ class TestClipboard final : public Clipboard {
 public:
     bool refuses = false;
     std::optional<QString> text;
-    QString html;
+    QString written; // the HTML form of the last write
     bool setContents(const QString& plainText, const QString& htmlText) override
     {
         if (refuses)
             return false;
         text = plainText;
-        html = htmlText;
+        written = htmlText;
+        ++changes;
         return true;
     }
     std::optional<QString> plainText() const override { return text; }
+    std::optional<QString> html() const override { return written.isEmpty() ? std::nullopt : std::optional(written); }
+    quint64 changeCount() const override { return changes; }
+    quint64 changes = 0;
 };
 
 class CellBatchFixture : public StoreFixture {

@@ -13,7 +13,7 @@ TEST_F(Copy, ABlockGoesToTheClipboardRowByRowWithItsEmptyCells)
     select(CellAddress(4, status), CellAddress(2, name));
     EXPECT_TRUE(store->editing().copySelection());
     EXPECT_EQ(clipboard->text, QStringLiteral("Pen\t3\tOpen\nCup\t5\tDone\nMug\t\t"));
-    EXPECT_TRUE(clipboard->html.contains(QStringLiteral("<td>Pen</td><td>3</td><td>Open</td>")));
+    EXPECT_TRUE(clipboard->written.contains(QStringLiteral("<td>Pen</td><td>3</td><td>Open</td>")));
     EXPECT_EQ(store->statusText(), QStringLiteral("Copied A2:C4"));
     EXPECT_EQ(store->editing().selectedCellValues(2, qty, 3, qty),
         (QList<QStringList> { { QStringLiteral("3") }, { QStringLiteral("5") } }));

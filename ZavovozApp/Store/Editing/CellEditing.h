@@ -85,9 +85,10 @@ public:
     // writes it into the open workbook with each field's rules. True when it was written here
     // (or there was nothing to write), false when a batch road took it.
     bool pasteText(const PasteInput& input);
-    // The clipboard's plain text into the selection: one value over a range of several cells
-    // fills the range, anything else pastes at the selected cell.
-    void pasteFromClipboard();
+    // The clipboard's cells (its HTML table, else its plain text) into the selection: one
+    // value over a range of several cells fills the range, anything else pastes at the
+    // selected cell. False when editing is refused or the clipboard holds no cells.
+    bool pasteFromClipboard();
 
     // --- fill (CellEditingFill.cpp) ---
     // Repeats the source block (actual corners in any order) down or up to the actual target

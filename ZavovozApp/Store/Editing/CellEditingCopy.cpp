@@ -2,6 +2,7 @@
 // copying the selected block to the clipboard.
 #include "Store/Editing/CellEditing.h"
 
+#include "ImportExport/HtmlTableText.h"
 #include "ImportExport/TabSeparatedText.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Selection/StoreSelection.h"
@@ -9,26 +10,6 @@
 #include "Store/Views/StoreViews.h"
 
 namespace zavovoz {
-
-namespace {
-
-// An HTML table of the texts, for applications that paste formatted cells.
-QString htmlTable(const QList<QStringList>& rows)
-{
-    QString html = QStringLiteral("<table>");
-    for (const QStringList& row : rows) {
-        html += QStringLiteral("<tr>");
-        for (const QString& text : row) {
-            QString escaped = text.toHtmlEscaped();
-            escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-            html += QStringLiteral("<td>") + escaped + QStringLiteral("</td>");
-        }
-        html += QStringLiteral("</tr>");
-    }
-    return html + QStringLiteral("</table>");
-}
-
-} // namespace
 
 CellEditing::TableDataWindowCellLookup CellEditing::tableDataWindowCellLookup(qint64 row, qint64 column) const
 {
@@ -121,7 +102,7 @@ bool CellEditing::copySelection()
     const CellRange range = m_store.selectedRange();
     const QList<QStringList> rows
         = selectedCellValues(range.start.row, range.start.column, range.end.row, range.end.column);
-    if (!m_store.clipboard().setContents(TabSeparatedText::text(rows), htmlTable(rows)))
+    if (!m_store.clipboard().setContents(TabSeparatedText::text(rows), HtmlTableText::html(rows)))
         return false;
     m_store.setStatusText(QStringLiteral("Copied ") + m_store.selection().selectionReferenceText());
     return true;

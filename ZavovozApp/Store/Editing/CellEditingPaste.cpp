@@ -3,7 +3,6 @@
 // text into the selection.
 #include "Store/Editing/CellEditing.h"
 
-#include "ImportExport/TabSeparatedText.h"
 #include "Model/FieldValueValidator.h"
 #include "Model/SelectCellText.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -95,24 +94,23 @@ bool CellEditing::pasteValueIntoSelection(
     return pasteText(input);
 }
 
-void CellEditing::pasteFromClipboard()
+bool CellEditing::pasteFromClipboard()
 {
     if (!m_store.ensureCanEdit())
-        return;
-    const std::optional<QString> text = m_store.clipboard().plainText();
-    if (!text)
-        return;
-    const QList<QStringList> rows = TabSeparatedText::rows(*text);
-    if (rows.isEmpty())
-        return;
+        return false;
+    const std::optional<QList<QStringList>> rows = m_store.clipboard().cellRows();
+    if (!rows)
+        return false;
     const CellRange range(m_store.selectedRange().start, m_store.selectedRange().end);
     const bool severalCells = range.start != range.end;
-    if (rows.size() == 1 && rows.first().size() == 1 && severalCells) {
-        pasteValueIntoSelection(range.start.row, range.start.column, range.end.row, range.end.column, rows[0][0]);
-        return;
+    if (rows->size() == 1 && rows->first().size() == 1 && severalCells) {
+        pasteValueIntoSelection(
+            range.start.row, range.start.column, range.end.row, range.end.column, rows->at(0).at(0));
+        return true;
     }
     const CellAddress selected = m_store.selectedCell();
-    paste(rows, selected.row, selected.column);
+    paste(*rows, selected.row, selected.column);
+    return true;
 }
 
 bool CellEditing::pasteText(const PasteInput& input)

@@ -1,0 +1,232 @@
+// The grid's keys and edit commands on a shown grid: moves (no upper bound), Shift and
+// Ctrl-Shift-Down, select all, typing into a cell, clearing with undo and redo, copy with
+// its marker, cut, paste, and the mends (a cut whose copy failed clears nothing; one line
+// without a tab is one value). Checked in the store.
+#include "GridKeysFixture.h"
+
+#include "Model/Workbook.h"
+#include "Store/Editing/CellEditing.h"
+#include "Store/Models/GridSessionModel.h"
+
+namespace zavovoz::testing {
+namespace {
+
+class GridKeyboardTest : public GridKeysFixture { };
+
+constexpr qint64 records = 8;
+
+TEST_F(GridKeyboardTest, ArrowsTabAndShiftMoveTheSelectedCellNeverBelowOneButPastTheEnd)
+{
+    show(records);
+    const struct Case {
+        const char* what;
+        CellAddress from;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        CellAddress to;
+    } cases[] = {
+        { "up on the first row stays", CellAddress(2, 1), Qt::Key_Up, {}, CellAddress(2, 1) },
+        { "left on the first column stays", CellAddress(2, 1), Qt::Key_Left, {}, CellAddress(2, 1) },
+        { "down", CellAddress(3, 2), Qt::Key_Down, {}, CellAddress(4, 2) },
+        { "shift-down moves like down", CellAddress(3, 2), Qt::Key_Down, Qt::ShiftModifier, CellAddress(4, 2) },
+        { "right past the last column", CellAddress(3, fieldCount), Qt::Key_Right, {}, CellAddress(3, fieldCount + 1) },
+        { "and on from there", CellAddress(3, fieldCount + 1), Qt::Key_Right, {}, CellAddress(3, fieldCount + 2) },
+        { "down past the last row", CellAddress(records + 2, 1), Qt::Key_Down, {}, CellAddress(records + 3, 1) },
+        { "tab on the last column does not wrap", CellAddress(3, fieldCount), Qt::Key_Tab, {},
+            CellAddress(3, fieldCount + 1) },
+        { "shift-tab moves left", CellAddress(3, 3), Qt::Key_Tab, Qt::ShiftModifier, CellAddress(3, 2) },
+        { "backtab moves left", CellAddress(3, 3), Qt::Key_Backtab, {}, CellAddress(3, 2) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        select(c.from, CellAddress(c.from.row + 1, c.from.column));
+        key(c.key, c.modifiers);
+        EXPECT_EQ(store->selectedCell(), c.to);
+        EXPECT_EQ(selectedRange(), CellRange(c.to, c.to));
+        EXPECT_TRUE(grid().hasFocus());
+    }
+    select(CellAddress(3, amount));
+    key(Qt::Key_Down);
+    EXPECT_EQ(store->gridSession().formulaText(), cellText(2, amount));
+}
+
+TEST_F(GridKeyboardTest, CtrlShiftDownExtendsToTheLastRowAndCtrlASelectsEverything)
+{
+    show(records);
+    select(CellAddress(3, due), CellAddress(5, notes));
+    key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(store->selectedCell(), CellAddress(3, due));
+    EXPECT_EQ(selectedRange(), CellRange(CellAddress(3, due), CellAddress(lastRow(), due)));
+
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(store->selectedCell(), CellAddress(2, 1));
+    EXPECT_EQ(selectedRange(), CellRange(CellAddress(2, 1), CellAddress(lastRow(), fieldCount)));
+    EXPECT_EQ(store->gridSession().formulaText(), cellText(0, name));
+}
+
+TEST_F(GridKeyboardTest, TypingStartsAnEditWithTheKeyAndReturnStartsOneWithTheCellsText)
+{
+    show(records);
+    select(CellAddress(3, notes));
+    key(Qt::Key_Q);
+    ASSERT_TRUE(grid().editor());
+    EXPECT_EQ(grid().editor()->text(), QStringLiteral("q"));
+    QTest::keyClick(grid().editor(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(storedText(3, notes), QStringLiteral("q"));
+
+    select(CellAddress(2, name));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(grid().editor());
+    EXPECT_EQ(grid().editor()->text(), cellText(0, name));
+    QTest::keyClick(grid().editor(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(storedText(2, name), cellText(0, name));
+}
+
+TEST_F(GridKeyboardTest, DeleteClearsTheRangeAndTheUndoKeysTakeItBackAndRedoIt)
+{
+    show(records);
+    EXPECT_FALSE(grid().validateEditCommand(SpreadsheetGridView::EditCommand::undo));
+    EXPECT_FALSE(grid().validateEditCommand(SpreadsheetGridView::EditCommand::redo));
+    select(CellAddress(2, name), CellAddress(3, amount));
+    key(Qt::Key_Delete);
+    const auto cleared = [&] { return storedText(2, name).isEmpty() && storedText(3, amount).isEmpty(); };
+    const auto kept
+        = [&] { return storedText(2, name) == cellText(0, name) && storedText(3, amount) == cellText(1, amount); };
+    ASSERT_TRUE(waitFor(cleared));
+    EXPECT_EQ(storedText(4, name), cellText(2, name));
+    EXPECT_TRUE(grid().validateEditCommand(SpreadsheetGridView::EditCommand::undo));
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor(kept));
+    EXPECT_TRUE(grid().validateEditCommand(SpreadsheetGridView::EditCommand::redo));
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(waitFor(cleared));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor(kept));
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor(cleared));
+
+    select(CellAddress(4, name));
+    key(Qt::Key_Backspace);
+    EXPECT_TRUE(waitFor([&] { return storedText(4, name).isEmpty(); }));
+}
+
+TEST_F(GridKeyboardTest, CopyWritesTheRawTextsAndMarksTheRangeUntilTheClipboardChanges)
+{
+    show(records);
+    store->editing().setCellValue(QStringLiteral("=LEN(A2)"), 3, notes);
+    select(CellAddress(3, due), CellAddress(2, notes));
+    key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); // the letter counts, not the case
+    const QString copied = cellText(0, due) + "\t" + cellText(0, done) + "\t" + cellText(0, stage) + "\t"
+        + cellText(0, notes) + "\n" + cellText(1, due) + "\t" + cellText(1, done) + "\t" + cellText(1, stage)
+        + "\t=LEN(A2)";
+    EXPECT_EQ(clipboard->text, copied);
+    ASSERT_TRUE(clipboard->markup);
+    EXPECT_TRUE(clipboard->markup->contains(QStringLiteral("<td>=LEN(A2)</td>")));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Copied C2:F3"));
+    ASSERT_TRUE(grid().copiedSelectionMarker());
+    EXPECT_EQ(grid().copiedSelectionMarker()->range, CellRange(CellAddress(2, due), CellAddress(3, notes)));
+    EXPECT_EQ(grid().copiedSelectionMarker()->copiedText, copied);
+    EXPECT_TRUE(grid().isCopiedSelectionMarkerAnimating());
+
+    // The dashes move while the copy is on the clipboard, also after the same text came back.
+    EXPECT_TRUE(waitFor([&] { return grid().copiedSelectionMarkerDashPhase() >= 2; }));
+    clipboard->copyElsewhere(copied);
+    const double phase = grid().copiedSelectionMarkerDashPhase();
+    EXPECT_TRUE(waitFor([&] { return grid().copiedSelectionMarkerDashPhase() != phase; }));
+    EXPECT_TRUE(grid().copiedSelectionMarker());
+
+    // A second copy replaces the marker.
+    select(CellAddress(2, name));
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(grid().copiedSelectionMarker()->range, CellRange(CellAddress(2, name), CellAddress(2, name)));
+
+    clipboard->copyElsewhere(QStringLiteral("from another program"));
+    EXPECT_TRUE(waitFor([&] { return !grid().copiedSelectionMarker() && !grid().isCopiedSelectionMarkerAnimating(); }));
+}
+
+TEST_F(GridKeyboardTest, EscapeRemovesOnlyTheMarkerAndThenGoesOn)
+{
+    show(records);
+    select(CellAddress(2, name));
+    key(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(grid().copiedSelectionMarker());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(grid().copiedSelectionMarker());
+    EXPECT_FALSE(grid().isCopiedSelectionMarkerAnimating());
+    EXPECT_EQ(store->selectedCell(), CellAddress(2, name));
+    EXPECT_FALSE(grid().performEditCommand(SpreadsheetGridView::EditCommand::cancel));
+}
+
+TEST_F(GridKeyboardTest, PasteFillsARangeWithOneValueElsePastesAtTheSelectedCell)
+{
+    show(records);
+    clipboard->copyElsewhere(QStringLiteral("7"));
+    select(CellAddress(2, name), CellAddress(4, amount));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] {
+        for (qint64 row = 2; row <= 4; ++row) {
+            if (storedText(row, name) != QStringLiteral("7") || storedText(row, amount) != QStringLiteral("7"))
+                return false;
+        }
+        return true;
+    }));
+    EXPECT_EQ(storedText(5, name), cellText(3, name));
+
+    // The rows land at the selected cell even when it is the range's bottom corner.
+    clipboard->copyElsewhere(QStringLiteral("top\nbottom"));
+    select(CellAddress(6, name), CellAddress(5, name));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return storedText(7, name) == QStringLiteral("bottom"); }));
+    EXPECT_EQ(storedText(5, name), cellText(3, name));
+    EXPECT_EQ(storedText(6, name), QStringLiteral("top"));
+
+    // One line without a tab is one value, commas and all: the neighbour keeps its text.
+    clipboard->copyElsewhere(QStringLiteral("Hello, world"));
+    select(CellAddress(2, notes));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(storedText(2, notes), QStringLiteral("Hello, world"));
+    EXPECT_EQ(storedText(2, notes + 1), QString());
+    EXPECT_EQ(store->workbook().activeSheet().columnCountHint(), fieldCount);
+}
+
+TEST_F(GridKeyboardTest, PasteTakesTheHtmlTableBeforeThePlainTextAndEndsTheMarker)
+{
+    show(records);
+    select(CellAddress(2, notes));
+    key(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(grid().copiedSelectionMarker());
+    clipboard->copyElsewhere(QStringLiteral("plain\tform"),
+        QStringLiteral("<meta charset='utf-8'><table><tbody><tr><td>first &amp; one</td></tr>"
+                       "<tr><td>second<br>line</td></tr></tbody></table>"));
+    select(CellAddress(3, name));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return storedText(4, name) == QStringLiteral("second\nline"); }));
+    EXPECT_EQ(storedText(3, name), QStringLiteral("first & one"));
+    EXPECT_EQ(storedText(3, amount), cellText(1, amount));
+    EXPECT_FALSE(grid().copiedSelectionMarker());
+}
+
+TEST_F(GridKeyboardTest, ACutWhoseCopyFailedLeavesTheCells)
+{
+    show(records);
+    select(CellAddress(2, name), CellAddress(2, amount));
+    clipboard->refuses = true;
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(storedText(2, name), cellText(0, name));
+    EXPECT_EQ(storedText(2, amount), cellText(0, amount));
+    EXPECT_FALSE(grid().copiedSelectionMarker());
+    EXPECT_FALSE(store->statusText().startsWith(QStringLiteral("Copied")));
+    EXPECT_FALSE(clipboard->text);
+
+    clipboard->refuses = false;
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text, cellText(0, name) + "\t" + cellText(0, amount));
+    EXPECT_TRUE(waitFor([&] { return storedText(2, name).isEmpty() && storedText(2, amount).isEmpty(); }));
+    EXPECT_TRUE(grid().copiedSelectionMarker());
+}
+
+} // namespace
+} // namespace zavovoz::testing
