@@ -469,9 +469,10 @@ public:
     // may not use the expanded editor.
     bool openExpandedEditorFromEditor(const QString& text, CellEditorField::TextRange selection);
     // The expanded editor's text, its open parentheses closed as on any commit, into the cell
-    // and table it was opened on; nowhere when that table is no longer the active one.
+    // and table it was opened on; nowhere when that table is no longer the active one, and not
+    // at all when it is still the cell's text from when the editor opened.
     void commitExpandedEditorText(const QString& text, const CellAddress& address, const EditedTable& table,
-        const std::optional<TableCellKey>& cellKey);
+        const std::optional<TableCellKey>& cellKey, const QString& openedRawText);
     // The rectangle an actual cell's popover is anchored to (display row and column 1 when the
     // cell is not shown), in content coordinates.
     QRectF cellAnchorRect(qint64 row, qint64 column);

@@ -54,11 +54,13 @@ void SpreadsheetGridView::openExpandedEditor(qint64 row, qint64 column, const st
     // when the popover closes.
     const EditedTable table = activeEditedTable();
     const std::optional<TableCellKey> key = m_store.selection().cellKey(cell, m_store.workbook().activeSheet());
+    const QString opened = m_store.editing().rawValue(row, column);
     QPointer<SpreadsheetGridView> view(this);
-    auto* editor = new CellExpansionEditorView(shown, selection, [view, cell, table, key](const QString& committed) {
-        if (view)
-            view->commitExpandedEditorText(committed, cell, table, key);
-    });
+    auto* editor
+        = new CellExpansionEditorView(shown, selection, [view, cell, table, key, opened](const QString& committed) {
+              if (view)
+                  view->commitExpandedEditorText(committed, cell, table, key, opened);
+          });
     CellExpansionTextView* textView = editor->textView();
     const auto changed = [view, textView] {
         if (view)
@@ -71,12 +73,16 @@ void SpreadsheetGridView::openExpandedEditor(qint64 row, qint64 column, const st
 }
 
 void SpreadsheetGridView::commitExpandedEditorText(const QString& text, const CellAddress& address,
-    const EditedTable& table, const std::optional<TableCellKey>& cellKey)
+    const EditedTable& table, const std::optional<TableCellKey>& cellKey, const QString& openedRawText)
 {
     QString closed = text;
     if (isFormulaWithKnownFunction(closed))
         closed += QString(unclosedParenthesisCount(closed), u')');
-    commitTextToEditedCell(closed, address, table, cellKey);
+    // The editor always hands its draft back, also when it was only opened to read a long
+    // text: writing that back would add an undo step, stamp the record as updated and run its
+    // update automations for no change, and would undo a change made meanwhile.
+    if (closed != openedRawText)
+        commitTextToEditedCell(closed, address, table, cellKey);
     markForDisplay();
 }
 

@@ -143,6 +143,34 @@ TEST_F(GridEditingTest, ShiftReturnHandsTheTextWithItsLineBreakToTheExpandedEdit
     EXPECT_EQ(grid().editor(), nullptr);
 }
 
+TEST_F(GridEditingTest, BothEditorsReportEachTextChangeAndCaretMove)
+{
+    showProject(10);
+    QList<QPlainTextEdit*> reported;
+    QObject::connect(&grid(), &SpreadsheetGridView::editorTextOrCaretChanged,
+        [&reported](QPlainTextEdit* editor) { reported.append(editor); });
+    CellEditorField* editor = activate(CellAddress(3, name));
+    ASSERT_NE(editor, nullptr);
+    reported.clear();
+    QTest::keyClicks(editor, QStringLiteral("ab"));
+    EXPECT_GE(reported.size(), 2);
+    EXPECT_EQ(reported.count(editor), reported.size());
+    reported.clear();
+    QTest::keyClick(editor, Qt::Key_Left);
+    EXPECT_EQ(reported, QList<QPlainTextEdit*> { editor });
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+    grid().openExpandedEditor(3, notes, QStringLiteral("x"), 0, 0, true);
+    settle();
+    ASSERT_NE(expandedEditor(), nullptr);
+    QPlainTextEdit* expanded = expandedEditor()->textView();
+    reported.clear();
+    QTest::keyClicks(expanded, QStringLiteral("y"));
+    QTest::keyClick(expanded, Qt::Key_Home);
+    EXPECT_GE(reported.size(), 2);
+    EXPECT_EQ(reported.count(expanded), reported.size());
+}
+
 TEST_F(GridEditingTest, ShiftReturnCommitsInANumberCellButOpensInItsHeaderRow)
 {
     showProject(10);
@@ -188,6 +216,15 @@ TEST_F(GridEditingTest, TheExpandedEditorWritesIntoTheTableItWasOpenedOnOrNowher
     EXPECT_EQ(expandedEditor(), nullptr);
     EXPECT_EQ(storedText(QStringLiteral("Orders"), 2, notes), cellText(0, notes));
     EXPECT_EQ(storedText(QStringLiteral("Items"), 2, notes), cellText(0, notes));
+
+    // Opened only to read, it writes nothing: no undo step, no change.
+    const qsizetype undoSteps = store->undoStack().size();
+    grid().openExpandedEditor(3, name, std::nullopt, 0, 0, true);
+    settle();
+    ASSERT_NE(expandedEditor(), nullptr);
+    grid().closePopover();
+    settle();
+    EXPECT_EQ(store->undoStack().size(), undoSteps);
 
     // A formula's open parentheses close on commit, as in the cell.
     grid().openExpandedEditor(2, notes, QStringLiteral("=SUM(A1:A3"), 0, 0, true);
