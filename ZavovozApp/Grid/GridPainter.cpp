@@ -558,8 +558,8 @@ void GridPainter::drawHeadersAndRowNumbers(const QRectF& area)
             fillRect(cell, m_palette.filteredHeaderFill);
         else if (inSelection)
             fillRect(cell, m_palette.selectedHeaderFill);
-        drawColumnHeader(
-            m_store.views().columnTitle(actual), activeSheet(m_store).columnType(actual), indicators, cell);
+        drawColumnHeader(m_store.views().columnTitle(actual), activeSheet(m_store).columnType(actual), indicators, cell,
+            m_palette.text);
     }
     drawAddColumnButton(m_geometry.addColumnStripRect());
     drawHeaderGridLines(columns, headerTop);
@@ -567,7 +567,7 @@ void GridPainter::drawHeadersAndRowNumbers(const QRectF& area)
 }
 
 void GridPainter::drawColumnHeader(const QString& title, SheetColumnType type,
-    const QList<HeaderActionIndicator>& indicators, const QRectF& cell, const std::optional<QColor>& titleColor)
+    const QList<HeaderActionIndicator>& indicators, const QRectF& cell, const QColor& titleColor)
 {
     const SheetColumnTypePresentation look = presentation(type);
     m_symbols.draw(m_painter, GridHeaderLayout::typeSymbolRect(cell), look.systemImageName,
@@ -579,7 +579,7 @@ void GridPainter::drawColumnHeader(const QString& title, SheetColumnType type,
             = m_texts.line(GridTextCache::Role::header, GridCellText::singleLinePreview(title), titleRect.width());
         const double height = QFontMetricsF(m_palette.headerFont).height();
         m_painter.setFont(m_palette.headerFont);
-        m_painter.setPen(titleColor.value_or(m_palette.text));
+        m_painter.setPen(titleColor);
         m_painter.drawStaticText(QPointF(titleRect.left(), cell.center().y() - height / 2), line);
     }
     for (qsizetype index = 0; index < indicators.size(); ++index) {

@@ -123,9 +123,9 @@ private:
     void drawCellText(const CellPass& pass, const QString& text, qint64 column, const QRectF& rect);
     void drawGridLines(const GridRowSpan& rows, const GridColumnSpan& columns, const QRectF& clip);
     void drawExpandControl(const QRectF& rect);
-    // The title in the text colour unless another is given (the moved column's preview).
+    // The type symbol, the title in `titleColor` and the indicators of one header cell.
     void drawColumnHeader(const QString& title, SheetColumnType type, const QList<HeaderActionIndicator>& indicators,
-        const QRectF& cell, const std::optional<QColor>& titleColor = std::nullopt);
+        const QRectF& cell, const QColor& titleColor);
     void drawAddColumnButton(const QRectF& rect);
     void drawHeaderGridLines(const GridColumnSpan& columns, double headerTop);
     void drawRowNumbers(const QRectF& area, double headerTop);

@@ -46,7 +46,7 @@ void GridPainter::drawColumnDragPreview()
         = columnDragPreviewLeft(m_state.columnDrag->currentX, width, layout.rowNumberWidth, bounds().right());
     const double top = m_geometry.headerBandTop();
     const QRectF preview(left, top, width, m_geometry.visibleArea().height());
-    const QColor accent = m_palette.accent;
+    const QColor accent = m_palette.selectionBorder;
     const QRectF header(left, top, width, layout.columnHeaderHeight);
     // The band's header hides the titles it passes over, so only the moved column's shows.
     fillRect(header, m_palette.background);
@@ -55,7 +55,7 @@ void GridPainter::drawColumnDragPreview()
     if (column > snapshot.visibleGrid.columns.size())
         return;
     const qint64 actual = snapshot.visibleGrid.columns.at(column - 1);
-    // The moved column's own header, in the accent colour and without its indicators.
+    // The moved column's title in the accent colour, without indicators.
     drawColumnHeader(
         m_store.views().columnTitle(actual), m_store.workbook().activeSheet().columnType(actual), {}, header, accent);
 }

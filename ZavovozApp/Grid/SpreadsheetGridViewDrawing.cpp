@@ -38,6 +38,9 @@ std::optional<CellRange> SpreadsheetGridView::shownCopiedRange(const GridRenderS
         return std::nullopt;
     if (!snapshot.displayRange(m_copiedSelectionMarker->range))
         return std::nullopt;
+    // Another copy replaced it: the marker shows no more, before its timer even notices.
+    if (!isCopiedSelectionMarkerCurrent(*m_copiedSelectionMarker))
+        return std::nullopt;
     return m_copiedSelectionMarker->range;
 }
 
