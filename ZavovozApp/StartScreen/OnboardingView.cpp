@@ -5,6 +5,7 @@
 #include "DesignSystem/Rows/SheetIconTile.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
+#include "StartScreen/SettingsBlocks.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -14,19 +15,6 @@
 namespace zavovoz {
 
 namespace {
-
-// The scrolled page: the page colour under everything, also where the content ends.
-class PageBackground final : public QWidget {
-public:
-    PageBackground() { Appearance::repaintOnChange(this); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), DesignTokens::appBackground.resolved());
-    }
-};
 
 constexpr int columnMaximumWidth = 920;
 constexpr int sidePadding = 48;
@@ -60,27 +48,6 @@ protected:
     }
 };
 
-// A choice card: an outlined panel on the page colour.
-class ChoiceCard final : public QWidget {
-public:
-    explicit ChoiceCard(QWidget* parent)
-        : QWidget(parent)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter.fillPath(path, DesignTokens::appBackground.resolved());
-        painter.setPen(QPen(DesignTokens::controlBorder.resolved(), 1));
-        painter.drawPath(path);
-    }
-};
-
 SheetLabel* wrappingLabel(const QString& text, FontToken font, ColorToken color, QWidget* parent)
 {
     auto* label = new SheetLabel(text, font, color, parent);
@@ -103,7 +70,7 @@ OnboardingView::OnboardingView(
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    auto* page = new PageBackground();
+    auto* page = SettingsBlocks::pageBackground();
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(sidePadding, 52, sidePadding, 32);
     pageLayout->setSpacing(0);
@@ -172,7 +139,7 @@ OnboardingView::OnboardingView(
 QWidget* OnboardingView::makeCard(
     const QString& identifier, const QString& symbol, const QString& title, const QString& detail, SheetButton* button)
 {
-    auto* card = new ChoiceCard(m_column);
+    auto* card = SettingsBlocks::outlinedCard(m_column);
     card->setObjectName(identifier);
     card->setAccessibleName(title);
     auto* layout = new QVBoxLayout(card);

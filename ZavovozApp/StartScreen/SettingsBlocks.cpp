@@ -1,5 +1,6 @@
 #include "StartScreen/SettingsBlocks.h"
 
+#include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetButton.h"
@@ -23,10 +24,10 @@ SheetLabel* fullHeightLabel(const QString& text, FontToken font, ColorToken colo
     return label;
 }
 
-// A card of a section: the page colour, radius 8, the strong outline.
-class SettingsCard final : public QWidget {
+// An outlined panel on the page colour, radius 8.
+class OutlinedCard final : public QWidget {
 public:
-    explicit SettingsCard(QWidget* parent)
+    explicit OutlinedCard(QWidget* parent)
         : QWidget(parent)
     {
     }
@@ -41,6 +42,19 @@ protected:
         painter.fillPath(path, DesignTokens::appBackground.resolved());
         painter.setPen(QPen(DesignTokens::controlBorder.resolved(), 1));
         painter.drawPath(path);
+    }
+};
+
+// The scrolled page: the page colour under everything, also where the content ends.
+class PageBackground final : public QWidget {
+public:
+    PageBackground() { Appearance::repaintOnChange(this); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), DesignTokens::appBackground.resolved());
     }
 };
 
@@ -182,7 +196,7 @@ QWidget* SettingsBlocks::section(const QString& caption, QWidget* content, QWidg
     auto* captionLabel = new SheetLabel(caption, DesignTokens::settingsFont, DesignTokens::textTertiary, section);
     captionLabel->setContentsMargins(2, 0, 0, 0);
     layout->addWidget(captionLabel);
-    auto* card = new SettingsCard(section);
+    auto* card = new OutlinedCard(section);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(16, 16, 16, 16);
     cardLayout->setSpacing(0);
@@ -198,5 +212,9 @@ QWidget* SettingsBlocks::avatar(const QString& initials, QWidget* parent)
     avatar->setObjectName(QStringLiteral("settings-avatar"));
     return avatar;
 }
+
+QWidget* SettingsBlocks::outlinedCard(QWidget* parent) { return new OutlinedCard(parent); }
+
+QWidget* SettingsBlocks::pageBackground() { return new PageBackground(); }
 
 } // namespace zavovoz

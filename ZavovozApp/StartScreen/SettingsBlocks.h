@@ -24,6 +24,11 @@ public:
     static QWidget* section(const QString& caption, QWidget* content, QWidget* parent);
     // 44 by 44, hidden from accessibility.
     static QWidget* avatar(const QString& initials, QWidget* parent);
+    // An outlined panel on the page colour, radius 8 (the settings cards, the onboarding choices).
+    static QWidget* outlinedCard(QWidget* parent);
+    // A scrolled page's widget: the page colour under everything, also where the content ends.
+    // Without a parent: the scroll area takes it.
+    static QWidget* pageBackground();
 };
 
 } // namespace zavovoz

@@ -33,19 +33,6 @@ namespace zavovoz {
 
 namespace {
 
-// The scrolled page: the page colour under everything, also where the content ends.
-class PageBackground final : public QWidget {
-public:
-    PageBackground() { Appearance::repaintOnChange(this); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), DesignTokens::appBackground.resolved());
-    }
-};
-
 constexpr int columnMaximumWidth = 680;
 
 std::optional<QString> present(const std::optional<QString>& text)
@@ -126,7 +113,7 @@ SettingsView::~SettingsView()
 
 QWidget* SettingsView::makeContent()
 {
-    auto* page = new PageBackground();
+    auto* page = SettingsBlocks::pageBackground();
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);

@@ -2,6 +2,8 @@
 #include "Workspace/MainWindowView.h"
 
 #include "AppServices/Updates/UpdateController.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Surfaces/SheetClickAwayDialog.h"
 #include "Grid/SpreadsheetGridRepresentable.h"
 #include "StartScreen/OnboardingCompletion.h"
@@ -23,6 +25,8 @@
 #include "DesignSystem/SheetButton.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QImage>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
@@ -367,6 +371,30 @@ TEST(MainWindowMessagesTest, TheAssistantsTexts)
     const ZadClarificationAnswer matched { size, QStringLiteral("small"), QStringLiteral("growing") };
     EXPECT_EQ(MainWindowView::zadClarificationMessage({ matched, unmatched }),
         QStringLiteral("Clarifications:\n- Team size? 1-10 (growing)\n- Team size? huge"));
+}
+
+// With ZAVOVOZ_SCREENSHOT_DIR set, the grabs are saved there to be looked at. The probe sits
+// clear of the scroll bar, in the page margin.
+TEST_F(MainWindowViewTest, TheSettingsPageAndOnboardingPaintThePageColourInTheWindow)
+{
+    showView();
+    const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        Appearance::instance().setMode(mode);
+        for (const bool settingsPage : { false, true }) {
+            view->setShowingSettingsPage(settingsPage);
+            QCoreApplication::processEvents();
+            const QImage image = view->grab().toImage();
+            const QString name = QStringLiteral("%1-%2.png")
+                                     .arg(settingsPage ? QStringLiteral("settings") : QStringLiteral("onboarding"))
+                                     .arg(Appearance::rawValue(mode));
+            if (!shots.isEmpty())
+                image.save(QDir(shots).filePath(name));
+            EXPECT_EQ(image.pixelColor(image.width() - 40, 12), DesignTokens::appBackground.resolved())
+                << name.toStdString();
+        }
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
 }
 
 } // namespace
