@@ -103,34 +103,34 @@ GridMenu SpreadsheetGridView::contextMenu(const QPointF& point)
     return dataAreaMenu();
 }
 
+namespace {
+
+// The rows (or columns) a menu opened on `clicked` acts on: the discontiguous set when it holds
+// the clicked one, else the whole selected band when it holds it and more, else the one clicked.
+QList<qint64> menuTargets(qint64 clicked, const QSet<qint64>& discontiguous, const QList<qint64>& selected)
+{
+    if (!discontiguous.isEmpty()) {
+        if (!discontiguous.contains(clicked))
+            return { clicked };
+        QList<qint64> targets(discontiguous.cbegin(), discontiguous.cend());
+        std::sort(targets.begin(), targets.end());
+        return targets;
+    }
+    if (selected.size() > 1 && selected.contains(clicked))
+        return selected;
+    return { clicked };
+}
+
+} // namespace
+
 QList<qint64> SpreadsheetGridView::contextMenuRows(qint64 row, const GridDisplayGeometry& geometry)
 {
-    if (!m_discontiguousRowSelection.isEmpty()) {
-        if (!m_discontiguousRowSelection.contains(row))
-            return { row };
-        QList<qint64> rows(m_discontiguousRowSelection.cbegin(), m_discontiguousRowSelection.cend());
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
-    const QList<qint64> selected = geometry.fullySelectedRows(m_store.selectedRange());
-    if (selected.size() > 1 && selected.contains(row))
-        return selected;
-    return { row };
+    return menuTargets(row, m_discontiguousRowSelection, geometry.fullySelectedRows(m_store.selectedRange()));
 }
 
 QList<qint64> SpreadsheetGridView::contextMenuColumns(qint64 column, const GridDisplayGeometry& geometry)
 {
-    if (!m_discontiguousColumnSelection.isEmpty()) {
-        if (!m_discontiguousColumnSelection.contains(column))
-            return { column };
-        QList<qint64> columns(m_discontiguousColumnSelection.cbegin(), m_discontiguousColumnSelection.cend());
-        std::sort(columns.begin(), columns.end());
-        return columns;
-    }
-    const QList<qint64> selected = geometry.fullySelectedColumns(m_store.selectedRange());
-    if (selected.size() > 1 && selected.contains(column))
-        return selected;
-    return { column };
+    return menuTargets(column, m_discontiguousColumnSelection, geometry.fullySelectedColumns(m_store.selectedRange()));
 }
 
 // --- the menus ---
