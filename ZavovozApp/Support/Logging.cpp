@@ -1,5 +1,7 @@
 #include "Support/Logging.h"
 
+#include "Support/LoggableURL.h"
+
 #include <QMutex>
 #include <cstdio>
 #include <cstring>
@@ -90,7 +92,8 @@ void Logging::write(LogLevel level, const char* component, const QString& line)
     if (!lineCategory.isEnabled(type))
         return;
     const QMessageLogContext context(nullptr, 0, nullptr, lineCategory.categoryName());
-    qt_message_output(type, context, prefixed(component, line));
+    // Whatever a caller quoted, no line leaves with a URL's credentials in it.
+    qt_message_output(type, context, prefixed(component, LoggableURL::throughout(line)));
 }
 
 void Logging::installLineHandler()

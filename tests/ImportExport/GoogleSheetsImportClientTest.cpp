@@ -240,6 +240,28 @@ TEST_F(GoogleSheetsImportClientTest, TransportFailuresReachTheCallerUnchanged)
     EXPECT_EQ(transportKind(run(sheetLink)), TransportError::Kind::connectionFailed);
 }
 
+TEST_F(GoogleSheetsImportClientTest, TheLoggedEndpointCarriesNoUserInfoOrQuery)
+{
+    server.answer("POST", importPath, { 200, {}, validBody, 0 });
+    QUrl base = server.baseURL();
+    base.setUserName(QStringLiteral("user"));
+    base.setPassword(QStringLiteral("secret"));
+    base.setQuery(QStringLiteral("api_key=k3y"));
+    base.setFragment(QStringLiteral("frag"));
+    setBase(base.toString(QUrl::FullyEncoded));
+    ASSERT_TRUE(run(sheetLink).response.has_value());
+    // The request itself still goes where the setting says.
+    EXPECT_EQ(server.requests().last().path, importPath);
+    const QStringList started = log.linesContaining("Desktop request started");
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started.first().endsWith(" endpoint=" + server.baseURL().toString() + importPath))
+        << started.first().toStdString();
+    for (const QString& line : log.lines()) {
+        for (const char* secret : { "user", "secret", "k3y", "api_key", "frag" })
+            EXPECT_FALSE(line.contains(QLatin1String(secret))) << line.toStdString();
+    }
+}
+
 TEST_F(GoogleSheetsImportClientTest, CancellingTheFutureAbortsTheRequest)
 {
     server.answer("POST", importPath, { 200, {}, validBody, 2'000 });

@@ -1,4 +1,5 @@
 #include "Support/Logging.h"
+#include "Support/LoggableURL.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -104,4 +105,39 @@ TEST(Logging, TheLineHandlerWritesOurLinesAsTheyAreAndPassesOthersOn)
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("[Zavovoz][ProjectRepository] x %s\n"));
+}
+
+TEST(Logging, NoLineCarriesAURLsUserInfoQueryOrFragment)
+{
+    struct Case {
+        const char* given;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "http://user:secret@host.test:8080/import?api_key=k#top", "http://host.test:8080/import" },
+        { "https://name@host.test/a/b", "https://host.test/a/b" },
+        { "https://host.test?token=t", "https://host.test" },
+        { "https://host.test/plain", "https://host.test/plain" },
+        // Too broken for a URL parser, still cut.
+        { "ftp://u:p@[::1/x?y", "ftp://[::1/x" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const QString given = QString::fromUtf8(c.given);
+        EXPECT_EQ(LoggableURL::throughout(given), QString::fromUtf8(c.logged));
+        const QUrl url(given);
+        if (url.isValid()) {
+            EXPECT_EQ(LoggableURL::of(url), QString::fromUtf8(c.logged));
+        }
+    }
+    EXPECT_EQ(LoggableURL::throughout(QStringLiteral("Error transferring https://a:b@h.test/p?q=1 - server replied: "
+                                                     "Not Found; see \"http://h.test/x?y\".")),
+        QStringLiteral("Error transferring https://h.test/p - server replied: Not Found; see \"http://h.test/x\"."));
+    EXPECT_EQ(LoggableURL::throughout(QStringLiteral("no address here ?a=b")), QStringLiteral("no address here ?a=b"));
+
+    // A line that quotes a URL whole still leaves without its credentials.
+    MessageCapture messages;
+    Logging::warning("Analytics", QStringLiteral("Upload failed: https://user:pw@host.test/batch/?api_key=k"));
+    ASSERT_EQ(captured.size(), 1);
+    EXPECT_EQ(captured[0].text, QStringLiteral("[Zavovoz][Analytics] Upload failed: https://host.test/batch/"));
 }

@@ -1,5 +1,6 @@
 #include "AppServices/Analytics/AnalyticsClient.h"
 
+#include "Support/LoggableURL.h"
 #include "Support/Logging.h"
 #include "Support/UuidText.h"
 
@@ -128,7 +129,9 @@ void AnalyticsClient::finishUpload(QNetworkReply* reply)
             while (m_queue.size() > m_configuration.maximumQueued)
                 m_queue.removeFirst();
         }
-        Logging::warning("Analytics", QStringLiteral("Upload failed: %1").arg(reply->errorString()));
+        // The network layer's message quotes the whole URL.
+        Logging::warning(
+            "Analytics", QStringLiteral("Upload failed: ") + LoggableURL::throughout(reply->errorString()));
     }
     m_inFlight.clear();
     if (!m_queue.isEmpty() && !m_timer->isActive())

@@ -1,6 +1,7 @@
 #include "ImportExport/GoogleSheets/GoogleSheetsImportClient.h"
 
 #include "ImportExport/GoogleSheets/GoogleSheetsImportError.h"
+#include "Support/LoggableURL.h"
 #include "Support/Logging.h"
 #include "Support/TextServices.h"
 #include "Support/TransportError.h"
@@ -174,8 +175,9 @@ QFuture<GoogleSheetsImportResponse> GoogleSheetsImportClient::importSheet(const 
         return future;
     }
     const QString sheetID = sheetLogIdentifier(sheetURL);
+    // A base address may carry a user name, a password or a key in its query; none is logged.
     logLine(QStringLiteral("Desktop request started sheet_id=") + sheetID + QStringLiteral(" endpoint=")
-        + endpoint.toString(QUrl::FullyEncoded));
+        + LoggableURL::of(endpoint));
 
     QNetworkRequest request(endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
