@@ -48,6 +48,11 @@ DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter,
     qsizetype rowWidth = 0;
     // The import stops as soon as the rows read so far make a table past a limit, before
     // the rest of the text is split: the first row is the header, the others records.
+    // A field is measured before it is copied, so a text of one enormous field stops at once.
+    const auto checkLength = [&](qsizetype length) {
+        if (limited)
+            ImportSizeLimits::checkCellText(length);
+    };
     const auto checkFields = [&] {
         if (limited && row.size() > ImportSizeLimits::maximumFields)
             throw SpreadsheetFileError(SpreadsheetFileError::Kind::tableTooLarge);
@@ -70,16 +75,19 @@ DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter,
         if (inQuotes) {
             const qsizetype quote = text.indexOf(u'"', i);
             if (quote < 0) {
+                checkLength(field.size() + (size - i));
                 field.append(data + i, size - i);
                 i = size;
                 break;
             }
+            checkLength(field.size() + (quote - i));
             field.append(data + i, quote - i);
             if (quote + 1 >= size) { // the closing quote is the last character
                 i = size;
                 break;
             }
             if (data[quote + 1] == u'"') {
+                checkLength(field.size() + 1);
                 field.append(u'"');
                 i = quote + 2;
                 continue;
@@ -95,6 +103,7 @@ DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter,
                 break;
             ++j;
         }
+        checkLength(field.size() + (j - i));
         if (j >= size) {
             field.append(data + i, j - i);
             i = size;
@@ -323,6 +332,7 @@ Workbook DelimitedTextParser::makeTable(const DelimitedRows& rows, const QString
         for (qsizetype c = 0; c < row.size(); ++c) {
             if (row[c].isEmpty())
                 continue;
+            ImportSizeLimits::checkCellText(row[c].size());
             cells.insert(CellAddress(qint64(r) + 1, qint64(c) + 1), importedCell(row[c]));
         }
     }

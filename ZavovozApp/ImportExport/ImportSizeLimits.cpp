@@ -18,4 +18,10 @@ void ImportSizeLimits::checkTable(qint64 records, qint64 fields)
         throw SpreadsheetFileError(SpreadsheetFileError::Kind::tableTooLarge);
 }
 
+void ImportSizeLimits::checkCellText(qsizetype length)
+{
+    if (length > maximumCellTextLength)
+        throw SpreadsheetFileError(SpreadsheetFileError::Kind::cellTooLong);
+}
+
 } // namespace zavovoz

@@ -1,6 +1,7 @@
 #include "ImportExport/SpreadsheetFileError.h"
 
 #include "ImportExport/ImportSizeLimits.h"
+#include "ImportExport/XmlByteReader.h"
 
 #include <QLocale>
 
@@ -35,6 +36,21 @@ QString SpreadsheetFileError::describe(Kind kind)
             .arg(english.toString(ImportSizeLimits::maximumRecords), english.toString(ImportSizeLimits::maximumFields),
                 english.toString(ImportSizeLimits::maximumCells));
     }
+    case Kind::cellTooLong: {
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        return QStringLiteral("The file couldn't be imported because a cell in it would hold more than %1 characters.")
+            .arg(english.toString(qint64(ImportSizeLimits::maximumCellTextLength)));
+    }
+    case Kind::tooManySharedStrings: {
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        return QStringLiteral("The file couldn't be imported because it holds more than %1 different texts.")
+            .arg(english.toString(qint64(ImportSizeLimits::maximumSharedStrings)));
+    }
+    case Kind::xmlTooComplex:
+        return QStringLiteral("The file couldn't be opened because a part of it nests elements more than %1 deep "
+                              "or gives one element more than %2 attributes.")
+            .arg(XmlByteReader::maximumDepth)
+            .arg(XmlByteReader::maximumAttributes);
     }
     return QStringLiteral("The file couldn't be opened.");
 }

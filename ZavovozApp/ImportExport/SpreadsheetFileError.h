@@ -18,6 +18,9 @@ public:
         archiveEntryOutsideFolder,
         archiveTooLarge,
         tableTooLarge,
+        cellTooLong,
+        tooManySharedStrings,
+        xmlTooComplex,
     };
 
     explicit SpreadsheetFileError(Kind kind, QString path = {});

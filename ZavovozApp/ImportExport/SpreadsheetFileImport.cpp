@@ -50,9 +50,18 @@ ImportedSpreadsheet SpreadsheetFileImport::importSpreadsheetFile(const QUrl& url
 bool SpreadsheetFileImport::isSizeRefusal(const std::exception& failure)
 {
     const auto* error = dynamic_cast<const SpreadsheetFileError*>(&failure);
-    return error
-        && (error->kind() == SpreadsheetFileError::Kind::tableTooLarge
-            || error->kind() == SpreadsheetFileError::Kind::archiveTooLarge);
+    if (!error)
+        return false;
+    switch (error->kind()) {
+    case SpreadsheetFileError::Kind::tableTooLarge:
+    case SpreadsheetFileError::Kind::archiveTooLarge:
+    case SpreadsheetFileError::Kind::cellTooLong:
+    case SpreadsheetFileError::Kind::tooManySharedStrings:
+    case SpreadsheetFileError::Kind::xmlTooComplex:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace zavovoz

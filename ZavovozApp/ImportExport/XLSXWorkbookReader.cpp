@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <string_view>
+
 namespace zavovoz {
 
 namespace {
@@ -61,6 +63,16 @@ template <typename Handler> bool parseXML(const QByteArray& document, Handler& h
 
 template <typename Handler> void parseDocument(const QByteArray& document, const QString& path, Handler& handler)
 {
+    // The full parser's work grows with the square of an element's attributes and faster
+    // than its depth; a part past the limits is refused before it starts.
+    switch (XmlByteReader::shapeOf(document)) {
+    case XmlByteReader::Shape::ordinary:
+        break;
+    case XmlByteReader::Shape::tooComplex:
+        throw SpreadsheetFileError(Kind::xmlTooComplex, path);
+    case XmlByteReader::Shape::markupInDeclarations:
+        throw SpreadsheetFileError(Kind::fileReadCorruptFile, path);
+    }
     if (!parseXML(document, handler))
         throw SpreadsheetFileError(Kind::fileReadCorruptFile, path);
 }
@@ -157,6 +169,12 @@ struct SharedStringsParserDelegate {
     QStringList strings;
     bool isText = false;
     QString current;
+    qsizetype maximumStrings;
+
+    explicit SharedStringsParserDelegate(qsizetype maximum)
+        : maximumStrings(maximum)
+    {
+    }
 
     template <typename Name, typename Attributes> void start(const Name& name, const Attributes&)
     {
@@ -168,15 +186,22 @@ struct SharedStringsParserDelegate {
     QString* captureTarget() { return isText ? &current : nullptr; }
     void characters(QStringView text)
     {
-        if (QString* target = captureTarget())
+        if (QString* target = captureTarget()) {
             target->append(text);
+            ImportSizeLimits::checkCellText(target->size());
+        }
     }
     template <typename Name> void end(const Name& name)
     {
-        if (name == QLatin1StringView("t"))
+        if (name == QLatin1StringView("t")) {
             isText = false;
-        else if (name == QLatin1StringView("si"))
+        } else if (name == QLatin1StringView("si")) {
+            // Tiny entries (an empty <si/> is five bytes) cost far more held than read, so
+            // the count is bounded before the list grows past what a workbook can use.
+            if (strings.size() >= maximumStrings)
+                throw SpreadsheetFileError(Kind::tooManySharedStrings);
             strings.append(current);
+        }
     }
 };
 
@@ -344,8 +369,10 @@ struct WorksheetParserDelegate {
     }
     void characters(QStringView text)
     {
-        if (QString* target = captureTarget())
+        if (QString* target = captureTarget()) {
             target->append(text);
+            ImportSizeLimits::checkCellText(target->size());
+        }
     }
     template <typename Name> void end(const Name& name) { end(worksheetElementOf(name)); }
     void end(WorksheetElement element)
@@ -404,8 +431,10 @@ template <typename Handler> bool scanXML(const QByteArray& document, Handler& ha
             handler.end(QLatin1StringView(reader.name()));
             break;
         case XmlByteReader::Token::characters:
-            if (QString* target = handler.captureTarget())
+            if (QString* target = handler.captureTarget()) {
                 reader.appendText(*target);
+                ImportSizeLimits::checkCellText(target->size());
+            }
             break;
         case XmlByteReader::Token::endOfDocument:
             return true;
@@ -431,6 +460,21 @@ Handler readDocument(const QByteArray& document, const QString& path, const Argu
 }
 
 QString fileBaseName(const QString& filePath) { return QFileInfo(filePath).completeBaseName(); }
+
+// The "<si" followed by ">", "/" or white space in the document, counted up to one past
+// `maximum`.
+qsizetype sharedStringTagCount(QByteArrayView document, qsizetype maximum)
+{
+    const std::string_view text(document.data(), size_t(document.size()));
+    qsizetype count = 0;
+    for (size_t at = text.find("<si"); at != std::string_view::npos && count <= maximum;
+         at = text.find("<si", at + 3)) {
+        const char next = at + 3 < text.size() ? text[at + 3] : '\0';
+        if (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\n' || next == '\r')
+            ++count;
+    }
+    return count;
+}
 
 } // namespace
 
@@ -510,12 +554,17 @@ QHash<QString, QString> XLSXWorkbookReader::readWorkbookRelationships(const ZipP
     return handler.relationships;
 }
 
-QStringList XLSXWorkbookReader::readSharedStrings(const ZipPackageReader& package)
+QStringList XLSXWorkbookReader::readSharedStrings(const ZipPackageReader& package, qsizetype maximumStrings)
 {
     const QString path = QStringLiteral("xl/sharedStrings.xml");
     if (!package.contains(path))
         return {};
-    return readDocument<SharedStringsParserDelegate>(package.read(path), path).strings;
+    const QByteArray document = package.read(path);
+    // The entries' start tags counted in the bytes (one per entry, and any inside comments)
+    // refuse a part of far too many before any entry is built; the parse counts exactly.
+    if (sharedStringTagCount(document, maximumStrings) > maximumStrings)
+        throw SpreadsheetFileError(Kind::tooManySharedStrings, path);
+    return readDocument<SharedStringsParserDelegate>(document, path, maximumStrings).strings;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // (no extraction to disk) and refused as a whole when an entry is unsafe or too large.
 // Stateless and synchronous; any thread.
 
+#include "ImportExport/ImportSizeLimits.h"
 #include "ImportExport/ZipPackageReader.h"
 #include "Model/Cell.h"
 #include "Model/CellAddress.h"
@@ -40,14 +41,18 @@ public:
 
     // Throws SpreadsheetFileError: fileReadNoSuchFile, fileReadCorruptFile,
     // fileReadUnknown, archiveEntryOutsideFolder, archiveTooLarge, tableTooLarge (a table
-    // past ImportSizeLimits). A worksheet part named by several sheets is read for the first.
+    // past ImportSizeLimits), cellTooLong, tooManySharedStrings, xmlTooComplex. A worksheet
+    // part named by several sheets is read for the first.
     static Workbook read(const QString& filePath);
 
     // Missing parts read as empty; a present part that does not parse throws
-    // fileReadCorruptFile.
+    // fileReadCorruptFile, one nested too deep or with too many attributes on an element
+    // xmlTooComplex, a text past ImportSizeLimits cellTooLong.
     static QList<WorkbookSheetReference> readWorkbookSheets(const ZipPackageReader& package);
     static QHash<QString, QString> readWorkbookRelationships(const ZipPackageReader& package);
-    static QStringList readSharedStrings(const ZipPackageReader& package);
+    // More than maximumStrings entries throw tooManySharedStrings as soon as they are met.
+    static QStringList readSharedStrings(
+        const ZipPackageReader& package, qsizetype maximumStrings = ImportSizeLimits::maximumSharedStrings);
     static QList<ParsedWorksheet> parseWorksheets(const QList<WorkbookSheetReference>& sheets,
         const QHash<QString, QString>& relationships, const ZipPackageReader& package,
         const QStringList& sharedStrings);

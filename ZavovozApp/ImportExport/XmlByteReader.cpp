@@ -1,5 +1,6 @@
 #include "ImportExport/XmlByteReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -334,6 +335,8 @@ XmlByteReader::Token XmlByteReader::startTag()
         if (!close || !checkedRun(m_at, close, Run::attribute))
             return decline();
         attribute.value = QByteArrayView(m_at, close - m_at);
+        if (qsizetype(m_attributes.size()) == maximumAttributes)
+            return decline();
         for (const Attribute& earlier : m_attributes) {
             if (earlier.name == attribute.name)
                 return decline();
@@ -341,6 +344,8 @@ XmlByteReader::Token XmlByteReader::startTag()
         m_attributes.push_back(attribute);
         m_at = close + 1;
     }
+    if (qsizetype(m_open.size()) == maximumDepth)
+        return decline();
     m_open.push_back(m_name);
     m_rootSeen = true;
     return Token::startElement;
@@ -397,6 +402,79 @@ bool XmlByteReader::skipMarkup()
         return true;
     }
     return false;
+}
+
+XmlByteReader::Shape XmlByteReader::shapeOf(QByteArrayView document)
+{
+    const char* p = document.data();
+    const char* const end = p + document.size();
+    // Where the markup that opens at p ends (just past `close`), or the end of the document.
+    const auto skipPast = [&](const char* from, std::string_view close) {
+        const char* found = find(from, end, close);
+        return found ? found + close.size() : end;
+    };
+    qsizetype depth = 0;
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+        if (!p)
+            break;
+        if (startsWith(p, end, "<!--")) {
+            p = skipPast(p + 4, "-->");
+        } else if (startsWith(p, end, "<![CDATA[")) {
+            p = skipPast(p + 9, "]]>");
+        } else if (startsWith(p, end, "<?")) {
+            p = skipPast(p + 2, "?>");
+        } else if (startsWith(p, end, "<!")) {
+            // A document type: quoted literals may not hold markup, or an entity could expand
+            // into elements the count below never sees.
+            qsizetype brackets = 0;
+            char quote = 0;
+            for (p += 2; p < end; ++p) {
+                if (quote) {
+                    if (*p == quote)
+                        quote = 0;
+                    else if (*p == '<')
+                        return Shape::markupInDeclarations;
+                } else if (*p == '"' || *p == '\'') {
+                    quote = *p;
+                } else if (startsWith(p, end, "<!--")) {
+                    p = skipPast(p + 4, "-->") - 1;
+                } else if (*p == '[') {
+                    ++brackets;
+                } else if (*p == ']') {
+                    --brackets;
+                } else if (*p == '>' && brackets <= 0) {
+                    ++p;
+                    break;
+                }
+            }
+        } else if (startsWith(p, end, "</")) {
+            depth = std::max<qsizetype>(depth - 1, 0);
+            p = skipPast(p + 2, ">");
+        } else {
+            // A start tag: one "=" outside quotes per attribute.
+            qsizetype attributes = 0;
+            char quote = 0;
+            const char* tag = p + 1;
+            for (; tag < end; ++tag) {
+                if (quote) {
+                    if (*tag == quote)
+                        quote = 0;
+                } else if (*tag == '"' || *tag == '\'') {
+                    quote = *tag;
+                } else if (*tag == '=') {
+                    if (++attributes > maximumAttributes)
+                        return Shape::tooComplex;
+                } else if (*tag == '>') {
+                    break;
+                }
+            }
+            if (tag < end && tag[-1] != '/' && ++depth > maximumDepth)
+                return Shape::tooComplex;
+            p = tag < end ? tag + 1 : end;
+        }
+    }
+    return Shape::ordinary;
 }
 
 std::optional<QByteArrayView> XmlByteReader::rawAttribute(QByteArrayView name) const

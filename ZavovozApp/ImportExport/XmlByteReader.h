@@ -20,7 +20,19 @@ public:
     // Character data is one token per run of text between markup, CDATA left out.
     enum class Token { startElement, endElement, characters, endOfDocument, declined };
 
+    // What a spreadsheet part never comes near, and past which either parser's work would grow
+    // faster than the document: elements open at once, and attributes on one element (each
+    // is checked against the ones before it for a repeat). The reader declines past them.
+    static constexpr qsizetype maximumDepth = 256;
+    static constexpr qsizetype maximumAttributes = 64;
+
     explicit XmlByteReader(QByteArrayView document);
+
+    enum class Shape { ordinary, tooComplex, markupInDeclarations };
+    // A loose, linear look at the markup of a document on its way to the full parser: past a
+    // limit above it is tooComplex; an entity or other declaration holding markup, whose
+    // expansions the look cannot count, is markupInDeclarations. Judges nothing else.
+    static Shape shapeOf(QByteArrayView document);
 
     Token readNext();
     // The element's name as spelled, prefix included; for start and end elements.
