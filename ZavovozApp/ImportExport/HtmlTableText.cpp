@@ -1,5 +1,8 @@
 #include "ImportExport/HtmlTableText.h"
 
+#include "ImportExport/ImportSizeLimits.h"
+#include "ImportExport/SpreadsheetFileError.h"
+
 #include <QHash>
 #include <QMap>
 
@@ -306,6 +309,8 @@ private:
         m_row.append(text);
         for (int extra = 1; extra < m_cell->columnSpan; ++extra)
             m_row.append(QString());
+        m_spannedPlaces += m_cell->columnSpan - 1;
+        checkSize();
         if (m_cell->rowSpan > 1) {
             for (int covered = 0; covered < m_cell->columnSpan; ++covered)
                 m_rowsStillCovered.insert(column + covered, m_cell->rowSpan - 1);
@@ -319,9 +324,12 @@ private:
     {
         while (true) {
             const auto covered = m_rowsStillCovered.find(m_row.size());
-            if (covered == m_rowsStillCovered.end())
+            if (covered == m_rowsStillCovered.end()) {
+                checkSize();
                 return;
+            }
             m_row.append(QString());
+            ++m_spannedPlaces;
             if (--covered.value() == 0)
                 m_rowsStillCovered.erase(covered);
         }
@@ -333,6 +341,7 @@ private:
         if (!m_inRow)
             return;
         fillSpannedPlaces();
+        m_widest = std::max(m_widest, m_row.size());
         m_rows.append(m_row);
         m_row.clear();
         m_inRow = false;
@@ -343,6 +352,16 @@ private:
             else
                 ++it;
         }
+    }
+
+    // One cell's span is capped, but spans repeat empty places across every row and column
+    // they cover: a few bytes of markup could describe millions of places. The places spans
+    // fill are bounded on their own, and the table grows no larger than an imported one.
+    void checkSize() const
+    {
+        if (m_spannedPlaces > HtmlTableText::maximumSpannedPlaces
+            || ImportSizeLimits::exceeds(m_rows.size() + 1, std::max(m_widest, m_row.size())))
+            throw SpreadsheetFileError(SpreadsheetFileError::Kind::tableTooLarge);
     }
 
     struct Cell {
@@ -357,6 +376,8 @@ private:
     QStringList m_row;
     std::optional<Cell> m_cell;
     QMap<qsizetype, int> m_rowsStillCovered; // column index -> rows left
+    qsizetype m_widest = 0;
+    qsizetype m_spannedPlaces = 0;
     int m_depth = 0;
     bool m_inRow = false;
     bool m_tableKeepsSpace = false;

@@ -1,6 +1,7 @@
 // The HTML form of copied cells: what this program writes reads back exactly, and the tables
 // spreadsheet programs and browsers put on the clipboard read as their cells show.
 #include "ImportExport/HtmlTableText.h"
+#include "ImportExport/SpreadsheetFileError.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,43 @@ TEST(HtmlTableText, TextWithoutATableRowIsNone)
         = HtmlTableText::rows(QStringLiteral("<table><tr><td colspan=999999999>x</td></tr></table>"));
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->first().size(), HtmlTableText::maximumSpan);
+}
+
+TEST(HtmlTableText, SpansMayNotMakeATableLargerThanAnImport)
+{
+    // A row of `cells` cells of colspan and rowspan 1000, and the 999 rows they cover as empty
+    // <tr> elements; then a last row of `tail` (a cell of its own).
+    const auto spans = [](int cells, const QString& tail = {}) {
+        return QStringLiteral("<table><tr>") + QStringLiteral("<td colspan=1000 rowspan=1000>x</td>").repeated(cells)
+            + tail + QStringLiteral("</tr>") + QStringLiteral("<tr></tr>").repeated(999) + QStringLiteral("</table>");
+    };
+    struct Case {
+        const char* what;
+        QString html;
+        qsizetype width; // 0: refused
+    };
+    const Case cases[] = {
+        { "20 cells: 20,000,000 places", spans(20), 0 },
+        { "11 cells: 11,000 columns", spans(11), 0 },
+        { "2 cells: 1,999,998 spanned places", spans(2), 0 },
+        { "one block and a cell of three columns", spans(1, QStringLiteral("<td colspan=3>y</td>")), 0 },
+        { "one block and a cell of two columns, right at the limit", spans(1, QStringLiteral("<td colspan=2>y</td>")),
+            1002 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const std::optional<DelimitedRows> rows = HtmlTableText::rows(c.html);
+            ASSERT_TRUE(rows);
+            EXPECT_EQ(rows->size(), 1000);
+            EXPECT_EQ(rows->first().size(), c.width);
+            EXPECT_EQ(rows->first().at(1000), QStringLiteral("y"));
+            EXPECT_EQ(rows->last().size(), 1000);
+        } catch (const SpreadsheetFileError& error) {
+            EXPECT_EQ(c.width, 0) << error.what();
+            EXPECT_EQ(error.kind(), SpreadsheetFileError::Kind::tableTooLarge);
+        }
+    }
 }
 
 } // namespace

@@ -182,6 +182,24 @@ TEST_F(Paste, ClipboardTextGoesWhereItsShapeSays)
     }
 }
 
+TEST_F(Paste, AClipboardTableWhoseSpansWouldMakeMillionsOfCellsIsRefused)
+{
+    openProject();
+    const SpreadsheetSheet before = items();
+    // 4 KB of markup for 20,000,000 places.
+    clipboard->text = QStringLiteral("x");
+    clipboard->written = QStringLiteral("<table><tr>")
+        + QStringLiteral("<td colspan=1000 rowspan=1000>x</td>").repeated(20) + QStringLiteral("</tr>")
+        + QStringLiteral("<tr></tr>").repeated(999) + QStringLiteral("</table>");
+    select(CellAddress(2, name), CellAddress(2, name));
+    EXPECT_FALSE(store->editing().pasteFromClipboard());
+    EXPECT_EQ(store->statusText(), QStringLiteral("The copied table is too large to paste."));
+    EXPECT_TRUE(store->undoStack().isEmpty());
+    EXPECT_FALSE(store->isDirty());
+    EXPECT_EQ(items().cells(), before.cells());
+    EXPECT_EQ(items().rowCountHint(), before.rowCountHint());
+}
+
 TEST_F(Paste, APasteWithoutUndoRecordsNoStep)
 {
     openProject();

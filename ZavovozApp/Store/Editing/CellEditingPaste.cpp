@@ -3,6 +3,7 @@
 // text into the selection.
 #include "Store/Editing/CellEditing.h"
 
+#include "ImportExport/SpreadsheetFileError.h"
 #include "Model/FieldValueValidator.h"
 #include "Model/SelectCellText.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -98,7 +99,14 @@ bool CellEditing::pasteFromClipboard()
 {
     if (!m_store.ensureCanEdit())
         return false;
-    const std::optional<QList<QStringList>> rows = m_store.clipboard().cellRows();
+    std::optional<QList<QStringList>> rows;
+    try {
+        rows = m_store.clipboard().cellRows();
+    } catch (const SpreadsheetFileError&) {
+        // Its merged cells or its size would make more places than an import may hold.
+        m_store.setStatusText(QStringLiteral("The copied table is too large to paste."));
+        return false;
+    }
     if (!rows)
         return false;
     const CellRange range(m_store.selectedRange().start, m_store.selectedRange().end);
