@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zavovoz;
@@ -103,6 +104,59 @@ TEST(JSONResponseParser, IdsPathsAndKeyOrder)
     EXPECT_EQ(name->pathSegment, JSONResponseExplorerPathStep::member("name"));
     EXPECT_EQ(element.children.at(0).key, "Zed");
     EXPECT_EQ(element.children.at(0).kind, Kind::boolean);
+}
+
+TEST(JSONResponseParser, ADeepResponseBuildsACappedTreeWithItsPathsAndIds)
+{
+    // 1,000 nested arrays around 30,000 numbers: 62 KB that once made 31,000 nodes holding
+    // 30 million path steps.
+    const int depth = 1000;
+    QStringList numbers;
+    for (int i = 0; i < 30'000; ++i)
+        numbers.append(QString::number(i % 10));
+    const QString text = QString(depth, u'[') + numbers.join(u',') + QString(depth, u']');
+    const auto root = parsed(text);
+
+    qsizetype nodes = 0;
+    std::function<void(const JSONResponseExplorerNode&)> count = [&](const JSONResponseExplorerNode& node) {
+        ++nodes;
+        for (const auto& c : node.children)
+            count(c);
+    };
+    count(root);
+    EXPECT_EQ(nodes, 10'000);
+
+    const JSONResponseExplorerNode* innermost = &root;
+    for (int level = 1; level < depth; ++level) {
+        ASSERT_EQ(innermost->children.size(), 1);
+        innermost = &innermost->children.first();
+    }
+    EXPECT_EQ(innermost->summary(), QStringLiteral("30000 items"));
+    ASSERT_EQ(innermost->children.size(), 10'000 - depth);
+    const auto& last = innermost->children.last();
+    EXPECT_EQ(last.text, QStringLiteral("9"));
+    QList<JSONResponseExplorerPathStep> expected(depth - 1, JSONResponseExplorerPathStep::element(0));
+    expected.append(JSONResponseExplorerPathStep::element(8'999));
+    EXPECT_EQ(last.path, expected);
+    EXPECT_EQ(last.pathSegment, JSONResponseExplorerPathStep::element(8'999));
+    EXPECT_EQ(last.id, QStringLiteral("Response") + QStringLiteral("[0]").repeated(depth - 1) + "[8999]");
+
+    // Opened all the way down, the innermost array says what it left out.
+    JSONResponseExplorerOutline outline(root);
+    const JSONResponseExplorerNode* open = &outline.root();
+    for (int level = 0; level < depth; ++level) {
+        if (!outline.isExpanded(*open, level))
+            outline.toggle(*open, level);
+        if (!open->children.isEmpty() && open->children.first().isContainer())
+            open = &open->children.first();
+    }
+    const auto rows = outline.rows();
+    ASSERT_EQ(rows.size(), 2 * depth + 10'000 - depth + 1);
+    EXPECT_EQ(rows.at(depth - 1).text(), QStringLiteral("[0]: [ 30000 items"));
+    EXPECT_EQ(rows.at(depth + 10'000 - depth - 1).text(), QStringLiteral("[8999]: 9,"));
+    EXPECT_EQ(rows.at(depth + 10'000 - depth).text(), QStringLiteral("... 21000 more items"));
+    EXPECT_EQ(rows.at(depth + 10'000 - depth).depth, depth);
+    EXPECT_EQ(rows.at(depth + 10'000 - depth).node, nullptr);
 }
 
 TEST(JSONResponseExplorerNode, Summaries)

@@ -10,19 +10,6 @@ using Run = JSONResponseExplorerOutline::Run;
 
 constexpr int initiallyFoldedDepth = 3;
 
-// A path written so that one path's key is a prefix of exactly its descendants' keys.
-QString pathKey(const QList<JSONResponseExplorerPathStep>& path)
-{
-    QString key;
-    for (const auto& step : path) {
-        if (step.kind == JSONResponseExplorerPathStep::Kind::index)
-            key += "/#" + QString::number(step.index);
-        else
-            key += "/." + QString(step.key).replace('\\', "\\\\").replace('/', "\\/");
-    }
-    return key + '/';
-}
-
 QList<Run> keyPart(const Node& node)
 {
     if (!node.key)
@@ -45,6 +32,15 @@ Run valueRun(const Node& node)
 }
 
 const Run comma { QStringLiteral(","), Role::secondary };
+
+QString omittedText(const Node& node)
+{
+    const qsizetype count = node.omittedChildren;
+    const QString noun = node.kind == Node::Kind::object
+        ? (count == 1 ? QStringLiteral(" more property") : QStringLiteral(" more properties"))
+        : (count == 1 ? QStringLiteral(" more item") : QStringLiteral(" more items"));
+    return QStringLiteral("... ") + QString::number(count) + noun;
+}
 
 } // namespace
 
@@ -76,18 +72,19 @@ bool JSONResponseExplorerOutline::isExpanded(const JSONResponseExplorerNode& nod
 {
     if (!node.isContainer())
         return false;
-    return m_changed.value(pathKey(node.path), depth < initiallyFoldedDepth);
+    const auto changed = m_changed.constFind(node.path.identity());
+    return changed == m_changed.cend() ? depth < initiallyFoldedDepth : changed->expanded;
 }
 
 void JSONResponseExplorerOutline::toggle(const JSONResponseExplorerNode& node, int depth)
 {
     if (!node.isContainer())
         return;
-    const auto key = pathKey(node.path);
+    const void* key = node.path.identity();
     const bool expand = !isExpanded(node, depth);
     // A node's children are rebuilt when it opens again, so what changed inside is forgotten.
     for (auto it = m_changed.begin(); it != m_changed.end();) {
-        if (it.key().startsWith(key) && it.key() != key)
+        if (it.key() != key && it->path.startsWith(node.path))
             it = m_changed.erase(it);
         else
             ++it;
@@ -95,7 +92,7 @@ void JSONResponseExplorerOutline::toggle(const JSONResponseExplorerNode& node, i
     if (expand == (depth < initiallyFoldedDepth))
         m_changed.remove(key);
     else
-        m_changed.insert(key, expand);
+        m_changed.insert(key, Change { node.path, expand });
 }
 
 QList<JSONResponseExplorerOutline::Row> JSONResponseExplorerOutline::rows() const
@@ -123,8 +120,11 @@ void JSONResponseExplorerOutline::appendRows(
     if (row.isExpanded) {
         row.runs.append({ ' ' + node.summary(), Role::tertiary });
         rows.append(row);
+        const bool allBuilt = node.omittedChildren == 0;
         for (qsizetype i = 0; i < node.children.size(); ++i)
-            appendRows(rows, node.children.at(i), depth + 1, i == node.children.size() - 1);
+            appendRows(rows, node.children.at(i), depth + 1, allBuilt && i == node.children.size() - 1);
+        if (!allBuilt)
+            rows.append(Row { depth + 1, nullptr, false, { { omittedText(node), Role::tertiary } } });
         Row closingRow { depth, nullptr, false, { { closing, Role::primary } } };
         if (!isLast)
             closingRow.runs.append(comma);

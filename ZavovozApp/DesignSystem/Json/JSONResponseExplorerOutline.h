@@ -1,7 +1,8 @@
 #pragma once
 // The rows the explorer shows for a node tree and its fold state: indented, coloured runs that
 // read like formatted JSON. Containers above depth 3 start open; folding a node forgets what was
-// changed inside it. Owns a copy of the tree; main thread (a plain value, no signals).
+// changed inside it; children the tree left out are counted on a row of their own. Owns a copy
+// of the tree; main thread (a plain value, no signals).
 
 #include "DesignSystem/Json/JSONResponseExplorerNode.h"
 
@@ -42,8 +43,13 @@ private:
     void appendRows(QList<Row>& rows, const JSONResponseExplorerNode& node, int depth, bool isLast) const;
 
     JSONResponseExplorerNode m_root;
-    // Fold states that differ from the initial rule, keyed by the node's path (ids can collide).
-    QHash<QString, bool> m_changed;
+    struct Change {
+        JSONResponseExplorerPath path;
+        bool expanded = false;
+    };
+    // Fold states that differ from the initial rule, keyed by the identity of the node's path
+    // (ids can collide; paths are shared by the tree, so nothing is spelled out).
+    QHash<const void*, Change> m_changed;
 };
 
 } // namespace zavovoz

@@ -39,6 +39,75 @@ QString numberText(const QJsonValue& value)
     return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
 }
 
+using Node = JSONResponseExplorerNode;
+using Path = JSONResponseExplorerPath;
+using Step = JSONResponseExplorerPathStep;
+
+// Builds depth first; `budget` is the number of nodes still to be made. Each child takes its
+// parent's path and id and adds one step, sharing the rest.
+Node build(const QJsonValue& value, const std::optional<QString>& key, const std::optional<QString>& rootLabel,
+    const JSONResponseExplorerNodeID& id, const Path& path, const std::optional<Step>& pathSegment,
+    const QString& label, qsizetype& budget)
+{
+    Node node;
+    node.id = id;
+    node.key = key;
+    node.rootLabel = rootLabel;
+    node.path = path;
+    node.pathSegment = pathSegment;
+    const auto addChild = [&](const QJsonValue& childValue, const QString& childKey, const Step& step) {
+        const Path childPath = path.appending(step);
+        --budget;
+        node.children.append(build(childValue, childKey, std::nullopt, JSONResponseExplorerNodeID(label, childPath),
+            childPath, step, label, budget));
+    };
+    switch (value.type()) {
+    case QJsonValue::Object: {
+        node.kind = Node::Kind::object;
+        const auto object = value.toObject();
+        auto names = object.keys();
+        std::sort(names.begin(), names.end(), codePointLess);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (budget <= 0) {
+                node.omittedChildren = names.size() - i;
+                break;
+            }
+            addChild(object.value(names.at(i)), names.at(i), Step::member(names.at(i)));
+        }
+        break;
+    }
+    case QJsonValue::Array: {
+        node.kind = Node::Kind::array;
+        const auto array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (budget <= 0) {
+                node.omittedChildren = array.size() - i;
+                break;
+            }
+            addChild(array.at(i), "[" + QString::number(i) + "]", Step::element(i));
+        }
+        break;
+    }
+    case QJsonValue::Double:
+        node.kind = Node::Kind::number;
+        node.text = numberText(value);
+        break;
+    case QJsonValue::Bool:
+        node.kind = Node::Kind::boolean;
+        node.flag = value.toBool();
+        break;
+    case QJsonValue::String:
+        node.kind = Node::Kind::string;
+        node.text = value.toString();
+        break;
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        node.kind = Node::Kind::null;
+        break;
+    }
+    return node;
+}
+
 } // namespace
 
 std::optional<JSONResponseExplorerNode> JSONResponseParser::parseRoot(
@@ -46,63 +115,18 @@ std::optional<JSONResponseExplorerNode> JSONResponseParser::parseRoot(
 {
     for (const auto& candidate : AutomationJSONSelector::jsonCandidates(responseText)) {
         if (const auto value = parseFragment(candidate))
-            return makeNode(*value, std::nullopt, rootLabel, rootLabel, {}, std::nullopt);
+            return makeNode(
+                *value, std::nullopt, rootLabel, JSONResponseExplorerNodeID(rootLabel, {}), {}, std::nullopt);
     }
     return std::nullopt;
 }
 
 JSONResponseExplorerNode JSONResponseParser::makeNode(const QJsonValue& value, const std::optional<QString>& key,
-    const std::optional<QString>& rootLabel, const QString& id, const QList<JSONResponseExplorerPathStep>& path,
+    const std::optional<QString>& rootLabel, const JSONResponseExplorerNodeID& id, const JSONResponseExplorerPath& path,
     const std::optional<JSONResponseExplorerPathStep>& pathSegment)
 {
-    using Kind = JSONResponseExplorerNode::Kind;
-    JSONResponseExplorerNode node;
-    node.id = id;
-    node.key = key;
-    node.rootLabel = rootLabel;
-    node.path = path;
-    node.pathSegment = pathSegment;
-    switch (value.type()) {
-    case QJsonValue::Object: {
-        node.kind = Kind::object;
-        const auto object = value.toObject();
-        auto names = object.keys();
-        std::sort(names.begin(), names.end(), codePointLess);
-        for (const auto& name : names) {
-            const auto step = JSONResponseExplorerPathStep::member(name);
-            node.children.append(
-                makeNode(object.value(name), name, std::nullopt, id + "." + name, path + QList { step }, step));
-        }
-        break;
-    }
-    case QJsonValue::Array: {
-        node.kind = Kind::array;
-        const auto array = value.toArray();
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            const auto step = JSONResponseExplorerPathStep::element(i);
-            const auto index = "[" + QString::number(i) + "]";
-            node.children.append(makeNode(array.at(i), index, std::nullopt, id + index, path + QList { step }, step));
-        }
-        break;
-    }
-    case QJsonValue::Double:
-        node.kind = Kind::number;
-        node.text = numberText(value);
-        break;
-    case QJsonValue::Bool:
-        node.kind = Kind::boolean;
-        node.flag = value.toBool();
-        break;
-    case QJsonValue::String:
-        node.kind = Kind::string;
-        node.text = value.toString();
-        break;
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        node.kind = Kind::null;
-        break;
-    }
-    return node;
+    qsizetype budget = maximumNodes - 1;
+    return build(value, key, rootLabel, id, path, pathSegment, id.rootLabel(), budget);
 }
 
 } // namespace zavovoz

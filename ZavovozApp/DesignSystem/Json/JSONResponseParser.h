@@ -11,13 +11,18 @@ namespace zavovoz {
 
 class JSONResponseParser {
 public:
+    // The most nodes one tree holds, the root included: far more rows than anyone reads, few
+    // enough that building and showing them stays quick. Past it, each container keeps the
+    // children built so far and counts the rest as left out, in document order.
+    static constexpr qsizetype maximumNodes = 10'000;
+
     // The root of the tree, or none when no candidate text holds JSON.
     static std::optional<JSONResponseExplorerNode> parseRoot(const QString& responseText, const QString& rootLabel);
 
-    // A node and its whole subtree for one parsed value.
+    // A node and its subtree for one parsed value, within maximumNodes.
     static JSONResponseExplorerNode makeNode(const QJsonValue& value, const std::optional<QString>& key,
-        const std::optional<QString>& rootLabel, const QString& id, const QList<JSONResponseExplorerPathStep>& path,
-        const std::optional<JSONResponseExplorerPathStep>& pathSegment);
+        const std::optional<QString>& rootLabel, const JSONResponseExplorerNodeID& id,
+        const JSONResponseExplorerPath& path, const std::optional<JSONResponseExplorerPathStep>& pathSegment);
 };
 
 } // namespace zavovoz
