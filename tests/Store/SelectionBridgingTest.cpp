@@ -1,6 +1,7 @@
 // The selection and the AI and URL-check run states follow their records when pages of a
-// sorted table are read from a real project file, and fall back as the table's order and the
-// stored address say when a record or field is not where the key points.
+// sorted table are read from a real project file (a record outside the page at its place in the
+// view's order), and fall back to the stored address when a record or field is not where the
+// key points.
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
@@ -71,7 +72,7 @@ TEST_F(SelectionBridging, ASelectedRecordKeepsItsSelectionWhenTheSortAndThePageC
 
     sortDescending();
     showRows(0, 240, 0); // Item 599 first; Item 001 (position 598) lies outside the page
-    EXPECT_EQ(store->selectedCell(), CellAddress(3, 1)); // placed by the table's own order
+    EXPECT_EQ(store->selectedCell(), CellAddress(600, 1)); // placed at its place in the view's order
 
     showRows(500, 560, 420); // the page now holds Item 001 at position 598
     EXPECT_EQ(store->selectedCell(), CellAddress(600, 1));
@@ -81,7 +82,7 @@ TEST_F(SelectionBridging, ASelectedRecordKeepsItsSelectionWhenTheSortAndThePageC
     store->setSelectedCell(CellAddress(500, 2)); // position 498: Item 101
     EXPECT_EQ(store->gridSession().selectedCellKey(), (TableCellKey { record(101), field(2) }));
     showRows(0, 240, 0);
-    EXPECT_EQ(store->selectedCell(), CellAddress(103, 2)); // outside the page again
+    EXPECT_EQ(store->selectedCell(), CellAddress(500, 2)); // outside the page again, at the same place
 }
 
 TEST_F(SelectionBridging, AddressesWithoutAKeyAndKeysWithoutAnAddress)
@@ -136,7 +137,7 @@ TEST_F(SelectionBridging, RunStatesAreKeptByRecordAndShownByAddress)
     store->aiRun().setAICellRunStatesByCell({ { TableCellKey { record(599), field(2) }, running },
         { TableCellKey { record(1), field(2) }, failed }, { elsewhere, running } });
     EXPECT_EQ(selection.aiCellRunStates(),
-        (QHash<CellAddress, AICellRunState> { { CellAddress(2, 2), running }, { CellAddress(3, 2), failed } }));
+        (QHash<CellAddress, AICellRunState> { { CellAddress(2, 2), running }, { CellAddress(600, 2), failed } }));
 
     // Written by address on the sorted page: row 4 is position 2, Item 597; the header has no key.
     selection.setAICellRunStates({ { CellAddress(4, 2), running }, { CellAddress(1, 2), failed } });

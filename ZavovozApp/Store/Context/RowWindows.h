@@ -3,6 +3,7 @@
 // Implemented by SpreadsheetStore; main thread only.
 
 #include "Persistence/Window/TableDataWindow.h"
+#include "Persistence/Window/TableRecordOrder.h"
 
 #include <QtGlobal>
 #include <optional>
@@ -21,6 +22,10 @@ public:
 
     // The page of rows of the active table last read, if any.
     virtual const std::optional<TableDataWindow>& activeTableDataWindow() const = 0;
+
+    // The whole record order of the active view that the loaded page was cut from, while its
+    // table's data source still holds it for the view's current filters and sorts.
+    virtual std::optional<TableRecordOrder> activeTableRecordOrder() const = 0;
 
     // Reads rows [from, to) of the active table; a later call replaces a read still running.
     virtual void loadActiveTableWindow(qint64 from, qint64 to) = 0;

@@ -216,6 +216,7 @@ public:
     void removeColumn(qsizetype tableIndex, qint64 column);
 
     // --- row windows and saving ---
+    std::optional<TableRecordOrder> activeTableRecordOrder() const override;
     void loadActiveTableWindow(qint64 from, qint64 to) override;
     void resetTableDataSources() override;
     void dropVisibleGridState() override;

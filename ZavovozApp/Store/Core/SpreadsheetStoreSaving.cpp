@@ -58,6 +58,22 @@ std::shared_ptr<TableDataSource> SpreadsheetStore::tableDataSource(const QUuid& 
     return source;
 }
 
+std::optional<TableRecordOrder> SpreadsheetStore::activeTableRecordOrder() const
+{
+    if (m_workbook.sheets().isEmpty())
+        return std::nullopt;
+    const SpreadsheetSheet& table = m_workbook.activeSheet();
+    const auto found = m_parts->tableDataSources.constFind(table.id());
+    if (found == m_parts->tableDataSources.cend() || !*found)
+        return std::nullopt;
+    const std::optional<TableDataSourceView>& read = (*found)->cachedWindowsView();
+    const std::optional<TableRecordOrder>& order = (*found)->cachedOrder();
+    const SheetView& view = table.activeView();
+    if (!read || !order || read->filters != view.activeFilters() || read->sorts != view.sorts)
+        return std::nullopt;
+    return order;
+}
+
 void SpreadsheetStore::loadActiveTableWindow(qint64 from, qint64 to)
 {
     if (m_workbook.sheets().isEmpty())

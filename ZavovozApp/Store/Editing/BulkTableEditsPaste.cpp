@@ -13,6 +13,7 @@
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Support/PoolTask.h"
 #include "Support/TextServices.h"
 
@@ -55,9 +56,11 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
     if (!checked)
         return false;
 
-    const CellAddress anchor(input.anchorRow, input.anchorColumn);
+    // The targets are the table's cells; the selection is kept as the grid shows them.
+    const CellAddress anchor = m_store.selection().shownCell(CellAddress(input.anchorRow, input.anchorColumn), active);
+    const CellAddress selectionEnd = m_store.selection().shownCell(checked->selectionEnd, active);
     TableEditCommand command = newCommand();
-    command.kind = TableEditCellValues { {}, anchor, checked->selectionEnd, input.registerUndo, input.headerRowSwitch };
+    command.kind = TableEditCellValues { {}, anchor, selectionEnd, input.registerUndo, input.headerRowSwitch };
     command.statusText = input.statusText;
     const TableEditPublishContext context { active };
 
@@ -69,9 +72,10 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
         = PoolTask::run(*QThreadPool::globalInstance(), [pasted, now] { return pasted.build(now); });
 
     m_store.editing().applyCellUpdatesToDataWindow(checked->shownOnPage, active.id());
-    m_store.setSelectedRange(CellRange(anchor, checked->selectionEnd));
+    m_store.setSelectedRange(CellRange(anchor, selectionEnd));
     if (m_store.selectedCell() != anchor) {
-        const CellAddress selected = m_store.selectedCell();
+        const CellAddress selected
+            = m_store.selection().tableCell(m_store.selectedCell(), active).value_or(m_store.selectedCell());
         m_store.gridSession().setFormulaText(active.rawValue(selected.row, selected.column));
     } else if (!input.rows.first().isEmpty()) {
         m_store.gridSession().setFormulaText(input.rows.first().first());
@@ -195,8 +199,9 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
         command.dirtySet = TableEditCommand::fullSaveDirtySet();
     const qsizetype count = cellEdits.size() + linkedText.size() + linkedReplacements.size();
     command.kind = TableEditMixedCellAndLinkedRecordValues { std::move(cellEdits), std::move(linkedText),
-        std::move(linkedReplacements), CellAddress(input.anchorRow, input.anchorColumn), selectionEnd,
-        input.registerUndo, input.headerRowSwitch };
+        std::move(linkedReplacements),
+        m_store.selection().shownCell(CellAddress(input.anchorRow, input.anchorColumn), active),
+        m_store.selection().shownCell(selectionEnd, active), input.registerUndo, input.headerRowSwitch };
     command.changedAddresses = changed;
     command.statusText = skippedNumbers > 0 ? QStringLiteral("Skipped %1 invalid number value%2")
                                                   .arg(skippedNumbers)

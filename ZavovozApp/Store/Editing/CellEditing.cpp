@@ -18,7 +18,10 @@
 #include "Store/Services/CellRunServices.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreViews.h"
+#include "Support/Logging.h"
 #include "Support/TextServices.h"
+
+#include <algorithm>
 
 namespace zavovoz {
 
@@ -42,10 +45,34 @@ QString CellEditing::finishCheckURLText() { return QStringLiteral("Finish CHECKU
 void CellEditing::setCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo)
 {
     const Edit edit { text, std::max<qint64>(row, 1), std::max<qint64>(column, 1), undo };
-    if (m_store.isFullWorkbookLoading())
+    if (m_store.isFullWorkbookLoading()) {
         waitForWorkbook(edit);
-    else
+        return;
+    }
+    // The grid's row names the record it shows, which in a sorted or filtered page of the
+    // table is another row of the table.
+    Edit placed = edit;
+    const std::optional<qint64> tableRow = m_store.selection().tableRow(edit.row, m_store.workbook().activeSheet());
+    if (!tableRow) {
+        Logging::info("Editing", QStringLiteral("an edit of a row whose record is not known was dropped"));
+        return;
+    }
+    placed.row = *tableRow;
+    run(placed);
+}
+
+void CellEditing::setTableCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo)
+{
+    const Edit edit { text, std::max<qint64>(row, 1), std::max<qint64>(column, 1), undo };
+    if (!m_store.isFullWorkbookLoading()) {
         run(edit);
+        return;
+    }
+    const QUuid tableID = m_store.workbook().activeSheet().id();
+    m_store.opening().performWhenWorkbookLoaded([this, edit, tableID] {
+        if (!m_store.workbook().sheets().isEmpty() && m_store.workbook().activeSheet().id() == tableID)
+            run(edit);
+    });
 }
 
 void CellEditing::waitForWorkbook(const Edit& edit)
@@ -58,11 +85,15 @@ void CellEditing::waitForWorkbook(const Edit& edit)
     m_store.opening().performWhenWorkbookLoaded([this, edit, tableID, key] {
         if (m_store.workbook().sheets().isEmpty() || m_store.workbook().activeSheet().id() != tableID)
             return;
+        const SpreadsheetSheet& table = m_store.workbook().activeSheet();
+        // A row the page showed no record in (the spare row, rows past the end) is placed
+        // in the whole table now.
+        const std::optional<qint64> row
+            = key ? table.rowForRecordID(key->recordID) : m_store.selection().tableRow(edit.row, table);
+        if (!row)
+            return;
         Edit placed = edit;
-        if (key) {
-            if (const std::optional<qint64> row = m_store.workbook().activeSheet().rowForRecordID(key->recordID))
-                placed.row = *row;
-        }
+        placed.row = *row;
         run(placed);
     });
 }
@@ -134,7 +165,8 @@ void CellEditing::forgetRunStates(const SpreadsheetSheet& table, const CellAddre
 void CellEditing::resetFormulaBar()
 {
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    const std::optional<Cell> selected = cellAt(active, m_store.selectedCell());
+    const std::optional<CellAddress> shown = m_store.selection().tableCell(m_store.selectedCell(), active);
+    const std::optional<Cell> selected = shown ? cellAt(active, *shown) : std::nullopt;
     m_store.gridSession().setFormulaText(selected ? selected->rawValue : QString());
 }
 
@@ -292,7 +324,15 @@ void CellEditing::applyEditToDataWindow(const QString& text, qint64 row, qint64 
     if (!recordID || !fieldID)
         return;
     const std::optional<Cell> cell = trimmed.isEmpty() ? std::nullopt : std::optional<Cell>(Cell::fromRawValue(text));
+    const std::optional<TableDataWindow>& page = m_store.activeTableDataWindow();
+    const bool onPage = page && page->tableID == active.id()
+        && std::any_of(
+            page->rows.cbegin(), page->rows.cend(), [&](const TableDataRow& shown) { return shown.id == *recordID; });
     applyCellUpdatesToDataWindow({ { TableCellKey { *recordID, *fieldID }, cell } }, active.id());
+    // A record the page does not hold yet (typed into the spare row) is shown by reading the
+    // page again.
+    if (page && !onPage)
+        m_store.overlayCommandCells(SheetCommand {});
     m_store.scheduleAutosave();
 }
 

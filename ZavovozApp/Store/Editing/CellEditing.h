@@ -38,12 +38,15 @@ public:
     {
     }
 
-    // Writes the typed text into the cell of the active table at the 1-based row and column
-    // (positions below 1 count as 1). A header-row cell takes any text (the field's name);
+    // Writes the typed text into the cell of the active table the grid shows at the 1-based
+    // row and column (a grid row: StoreSelection::tableRow names its record; positions below 1
+    // count as 1). A header-row cell takes any text (the field's name);
     // record cells follow their field's rules, and a refusal leaves everything as it was but
     // the formula bar and the status text, which says why. While the whole workbook of the open
     // project is still loading, the edit waits for it and then runs.
     void setCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo = UndoRecording::record);
+    // As setCellValue, at a row of the table itself.
+    void setTableCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo = UndoRecording::record);
     // True for a record row of the active table whose column is a number field.
     bool isNumberField(qint64 row, qint64 column) const;
 
@@ -161,6 +164,12 @@ private:
     // Whether a link cell's text is resolved to records here: a library or a cloud project.
     bool linksCellsOfThisProject() const;
     // --- helpers of clearing, paste, fill and copy ---
+    // The table's own cells of cells the grid shows (StoreSelection::tableCell); a cell whose
+    // record is not known is left out.
+    QList<CellAddress> tableCells(const QList<CellAddress>& shown) const;
+    // The paste's targets and anchor, given as the grid shows them, as the table's own cells;
+    // a target whose record is not known is left out with its text.
+    void placeOnTable(PasteInput& input) const;
     void removeCells(SpreadsheetSheet& working, const QList<CellAddress>& addresses,
         SheetCommand::CellSnapshots& before, SheetCommand::CellSnapshots& after) const;
     // Stores the cleared table with its undo step "Clear"; the status text it set.

@@ -33,7 +33,7 @@ void CellEditing::clearSelection()
     if (!m_store.ensureCanEdit())
         return;
     const CellRange range = m_store.selectedRange();
-    const QList<CellAddress> addresses = flattened(m_store.views().cellAddresses(range.start, range.end));
+    const QList<CellAddress> addresses = tableCells(flattened(m_store.views().cellAddresses(range.start, range.end)));
     if (addresses.isEmpty() || clearCellsThroughTableEdit(addresses))
         return;
 
@@ -83,13 +83,16 @@ bool CellEditing::clearCellsThroughTableEdit(const QList<CellAddress>& addresses
     for (const CellAddress& address : addresses) {
         if (address.row < previous.firstRecordRow())
             return false;
+        // The addresses are the table's own cells.
+        const std::optional<QUuid> recordID = previous.recordID(address.row);
+        const std::optional<QUuid> fieldID = previous.fieldID(address.column);
+        const std::optional<TableCellKey> key
+            = recordID && fieldID ? std::optional<TableCellKey>(TableCellKey { *recordID, *fieldID }) : std::nullopt;
         if (isLinkedRecordCell(previous, address)) {
-            const std::optional<TableCellKey> key = m_store.selection().cellKey(address, previous);
             if (!key)
                 continue;
             emptied.append({ key->recordID, key->fieldID, {} });
         }
-        const std::optional<TableCellKey> key = m_store.selection().cellKey(address, previous);
         if (!key)
             return false;
         descriptors.append(CellClearDescriptor { address, key->recordID, key->fieldID });

@@ -90,8 +90,11 @@ QList<QStringList> CellEditing::selectedCellValues(qint64 startRow, qint64 start
     for (const QList<CellAddress>& line : addresses) {
         QStringList texts;
         texts.reserve(line.size());
-        for (const CellAddress& address : line)
-            texts.append(sheet.rawValue(address.row, address.column));
+        for (const CellAddress& address : line) {
+            // The cell of the record the grid shows there.
+            const std::optional<CellAddress> cell = m_store.selection().tableCell(address, sheet);
+            texts.append(cell ? sheet.rawValue(cell->row, cell->column) : QString());
+        }
         rows.append(texts);
     }
     return rows;

@@ -4,6 +4,7 @@
 
 #include "Formula/FormulaReferenceAdjuster.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Services/CellRunServices.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/TextServices.h"
@@ -63,6 +64,7 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
         return;
     }
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    const StoreSelection& selection = m_store.selection();
     PasteInput input;
     QList<CellAddress> written;
     for (const auto& [row, sourceRow] : std::as_const(rows)) {
@@ -70,11 +72,17 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
         QList<CellAddress> targets;
         const QList<CellAddress>& from = source.at(sourceRow);
         for (qsizetype j = 0; j < from.size(); ++j) {
-            const CellAddress to = views.actualCellAddress(row, shownLeft + j);
-            texts.append(FormulaReferenceAdjuster::shiftReferences(active.rawValue(from.at(j).row, from.at(j).column),
-                to.row - from.at(j).row, to.column - from.at(j).column));
-            targets.append(to);
-            written.append(to);
+            // The grid's cells name the records it shows; the table's own cells are read and
+            // written, and references shift by the table's rows, as in a view held in memory.
+            const std::optional<CellAddress> read = selection.tableCell(from.at(j), active);
+            const std::optional<CellAddress> to
+                = selection.tableCell(views.actualCellAddress(row, shownLeft + j), active);
+            if (!read || !to)
+                continue;
+            texts.append(FormulaReferenceAdjuster::shiftReferences(
+                active.rawValue(read->row, read->column), to->row - read->row, to->column - read->column));
+            targets.append(*to);
+            written.append(*to);
         }
         input.rows.append(texts);
         input.targets.append(targets);
@@ -82,7 +90,7 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
     const QString status = QStringLiteral("Filled ") + CellAddress::columnLetters(left) + QString::number(top)
         + QLatin1Char(':') + CellAddress::columnLetters(std::max<qint64>(1, right))
         + QString::number(std::max<qint64>(1, targetRow));
-    input.anchorRow = top;
+    input.anchorRow = selection.tableRow(top, active).value_or(top);
     input.anchorColumn = left;
     input.statusText = status;
     input.headerRowSwitch = HeaderRowSwitch::never;

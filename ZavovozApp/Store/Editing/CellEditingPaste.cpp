@@ -63,7 +63,43 @@ void CellEditing::paste(const QList<QStringList>& rows, qint64 row, qint64 colum
     input.anchorColumn = column;
     input.statusText = QStringLiteral("Pasted ") + counted(rows.size(), QStringLiteral("row"));
     input.headerRowSwitch = HeaderRowSwitch::allowed;
+    placeOnTable(input);
     pasteText(input);
+}
+
+QList<CellAddress> CellEditing::tableCells(const QList<CellAddress>& shown) const
+{
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    const StoreSelection& selection = m_store.selection();
+    QList<CellAddress> cells;
+    cells.reserve(shown.size());
+    for (const CellAddress& address : shown) {
+        if (const std::optional<CellAddress> cell = selection.tableCell(address, active))
+            cells.append(*cell);
+    }
+    return cells;
+}
+
+void CellEditing::placeOnTable(PasteInput& input) const
+{
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    const StoreSelection& selection = m_store.selection();
+    for (qsizetype r = 0; r < input.rows.size() && r < input.targets.size(); ++r) {
+        QStringList& texts = input.rows[r];
+        QList<CellAddress>& targets = input.targets[r];
+        QStringList keptTexts;
+        QList<CellAddress> keptTargets;
+        for (qsizetype c = 0; c < texts.size() && c < targets.size(); ++c) {
+            if (const std::optional<CellAddress> cell = selection.tableCell(targets.at(c), active)) {
+                keptTexts.append(texts.at(c));
+                keptTargets.append(*cell);
+            }
+        }
+        texts = std::move(keptTexts);
+        targets = std::move(keptTargets);
+    }
+    if (const std::optional<qint64> row = selection.tableRow(input.anchorRow, active))
+        input.anchorRow = *row;
 }
 
 bool CellEditing::pasteValueIntoSelection(
@@ -92,6 +128,7 @@ bool CellEditing::pasteValueIntoSelection(
     input.anchorRow = std::max<qint64>(1, std::min(startRow, endRow));
     input.anchorColumn = std::max<qint64>(1, std::min(startColumn, endColumn));
     input.statusText = QStringLiteral("Pasted ") + counted(count, QStringLiteral("cell"));
+    placeOnTable(input);
     return pasteText(input);
 }
 
@@ -225,7 +262,11 @@ void CellEditing::finishPaste(
     showInLoadedRows(walk.after);
     for (const qint64 column : std::as_const(walk.selectColumns))
         m_store.dirtyMarks().markFieldDirty(column, m_store.workbook().activeSheet());
-    m_store.setSelectedRange(CellRange(CellAddress(input.anchorRow, input.anchorColumn), walk.last));
+    // The selection is kept as the grid shows the cells.
+    const SpreadsheetSheet& stored = m_store.workbook().activeSheet();
+    m_store.setSelectedRange(
+        CellRange(m_store.selection().shownCell(CellAddress(input.anchorRow, input.anchorColumn), stored),
+            m_store.selection().shownCell(walk.last, stored)));
     resetFormulaBar();
     if (wrote)
         m_store.setIsDirty(true);

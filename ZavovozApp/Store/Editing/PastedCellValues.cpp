@@ -55,12 +55,11 @@ PastedCellValues::PastedCellValues(
     , m_table(std::move(table))
     , m_headerRows(m_table.usesHeaderRow() ? 1 : 0)
 {
-    // The record of a row is the loaded page's at the row's place (the grid may show another
-    // order than the table's), else the table's own; the page's places are looked up once.
+    // The targets are the table's own cells; the page's records are looked up once.
     if (page && page->tableID == m_table.id()) {
         m_shownRecords.reserve(page->rows.size());
         for (const TableDataRow& row : page->rows)
-            m_shownRecords.insert(row.displayIndex, row.id);
+            m_shownRecords.insert(row.id);
     }
     const qsizetype fields = m_table.fieldIDs().size();
     m_takenColumns.assign(std::size_t(fields + 1), false);
@@ -77,12 +76,10 @@ std::optional<QUuid> PastedCellValues::recordAt(qint64 row) const
 {
     if (row < m_table.firstRecordRow() || row < m_headerRows + 1)
         return std::nullopt;
-    if (const auto shown = m_shownRecords.constFind(row - m_headerRows - 1); shown != m_shownRecords.cend())
-        return *shown;
     return m_table.recordID(row);
 }
 
-bool PastedCellValues::isOnPage(qint64 row) const { return m_shownRecords.contains(row - m_headerRows - 1); }
+bool PastedCellValues::isOnPage(const QUuid& recordID) const { return m_shownRecords.contains(recordID); }
 
 std::optional<PastedCellValues::Check> PastedCellValues::check() const
 {
@@ -102,7 +99,7 @@ std::optional<PastedCellValues::Check> PastedCellValues::check() const
             if (address.row != checkedRow) {
                 checkedRow = address.row;
                 recordID = recordAt(address.row);
-                onPage = recordID && isOnPage(address.row);
+                onPage = recordID && isOnPage(*recordID);
             }
             if (!recordID || !takesColumn(address.column) || TextServices::trimmedView(text).startsWith(u'='))
                 return std::nullopt;

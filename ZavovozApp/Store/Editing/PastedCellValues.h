@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -40,7 +41,7 @@ public:
         CellUpdates shown; // every shown cell, updated-at fields stamped
     };
 
-    // `page`: the rows the grid has loaded, whose records name the rows they show.
+    // `input`'s targets are cells of `table`; `page`: the rows the grid has loaded.
     PastedCellValues(const PasteInput& input, SpreadsheetSheet table, const std::optional<TableDataWindow>& page);
 
     // None when some target is not a stored record cell or some text is a formula.
@@ -51,14 +52,14 @@ public:
 private:
     bool takesColumn(qint64 column) const;
     std::optional<QUuid> recordAt(qint64 row) const;
-    bool isOnPage(qint64 row) const;
+    bool isOnPage(const QUuid& recordID) const;
 
     QList<QStringList> m_rows;
     QList<QList<CellAddress>> m_targets;
     CellAddress m_anchor;
     SpreadsheetSheet m_table;
     qint64 m_headerRows = 0;
-    QHash<qint64, QUuid> m_shownRecords; // by display index
+    QSet<QUuid> m_shownRecords; // the loaded page's records
     std::vector<bool> m_takenColumns; // by column, 0 unused
 };
 

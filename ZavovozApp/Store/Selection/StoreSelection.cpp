@@ -1,11 +1,13 @@
 #include "Store/Selection/StoreSelection.h"
 
+#include "Persistence/Window/SheetRecordOrder.h"
 #include "Store/Context/DirtyState.h"
 #include "Store/Context/DocumentState.h"
 #include "Store/Context/RowWindows.h"
 #include "Store/Context/StatusLine.h"
 #include "Store/Context/StoreModels.h"
 #include "Store/Context/UndoStacks.h"
+#include "Store/Editing/CellEditValues.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/GridSessionModel.h"
@@ -43,22 +45,137 @@ QHash<TableCellKey, State> statesByKey(
 
 } // namespace
 
+const TableDataWindow* StoreSelection::pageOf(const SpreadsheetSheet& table) const
+{
+    const std::optional<TableDataWindow>& page = m_rows.activeTableDataWindow();
+    return page && page->tableID == table.id() ? &*page : nullptr;
+}
+
+const TableRecordOrder* StoreSelection::recordOrder(const SpreadsheetSheet& table) const
+{
+    m_heldOrder = m_rows.activeTableRecordOrder();
+    if (m_heldOrder && m_heldOrder->tableID == table.id())
+        return &*m_heldOrder;
+    // Between an edit and the next page the data source holds no order; the table in memory
+    // gives the same one, computed once for its content.
+    const SheetView& view = table.activeView();
+    const QList<ViewFilterRule> filters = view.activeFilters();
+    if (!m_computedOrder || m_computedOrder->tableID != table.id()
+        || m_computedOrder->cellsRevision != table.cellsRevision() || m_computedOrder->recordIDs != table.recordIDs()
+        || m_computedOrder->filters != filters || m_computedOrder->sorts != view.sorts)
+        m_computedOrder = ComputedOrder { table.id(), table.cellsRevision(), table.recordIDs(), filters, view.sorts,
+            SheetRecordOrder::order(table, filters, view.sorts) };
+    return m_computedOrder->order ? &*m_computedOrder->order : nullptr;
+}
+
+qint64 StoreSelection::newRecordsRow(const TableDataWindow& page, const SpreadsheetSheet& table)
+{
+    // After every place of the view and after every record holding data, shown or hidden, so
+    // that a new record never lands on a record the view filters out.
+    const qint64 first = table.firstRecordRow();
+    qint64 lastWithData = first - 1;
+    for (qint64 row = std::max(table.rowCountHint(), first + qint64(table.recordIDs().size()) - 1); row >= first;
+         --row) {
+        if (CellEditValues::rowHasData(row, table)) {
+            lastWithData = row;
+            break;
+        }
+    }
+    return std::max(first + page.totalRowCount, lastWithData + 1);
+}
+
+std::optional<qint64> StoreSelection::tableRow(qint64 row, const SpreadsheetSheet& table, RecordLookup lookup) const
+{
+    const TableDataWindow* page = pageOf(table);
+    if (!page || row < table.firstRecordRow())
+        return row;
+    if (!table.recordsLoaded())
+        return std::nullopt;
+    const qint64 place = row - table.firstRecordRow();
+    if (place >= page->totalRowCount)
+        return newRecordsRow(*page, table) + (place - page->totalRowCount);
+    // What the page shows at the place, else the order the page was cut from.
+    std::optional<QUuid> recordID;
+    if (!page->rows.isEmpty()) {
+        const qint64 index = place - page->rows.first().displayIndex;
+        if (index >= 0 && index < page->rows.size() && page->rows.at(index).displayIndex == place)
+            recordID = page->rows.at(index).id;
+        else
+            for (const TableDataRow& shown : page->rows) {
+                if (shown.displayIndex == place) {
+                    recordID = shown.id;
+                    break;
+                }
+            }
+    }
+    if (!recordID) {
+        const TableRecordOrder* order = lookup == RecordLookup::wholeOrder ? recordOrder(table) : nullptr;
+        if (!order || place >= order->records.size())
+            return std::nullopt;
+        recordID = order->records.at(place).id;
+    }
+    return table.rowForRecordID(*recordID);
+}
+
+std::optional<CellAddress> StoreSelection::tableCell(const CellAddress& address, const SpreadsheetSheet& table) const
+{
+    const std::optional<qint64> row = tableRow(address.row, table);
+    if (!row)
+        return std::nullopt;
+    return CellAddress(*row, address.column);
+}
+
+std::optional<qint64> StoreSelection::shownRow(
+    const std::optional<QUuid>& recordID, qint64 tableRow, const SpreadsheetSheet& table) const
+{
+    const TableDataWindow* page = pageOf(table);
+    if (!page)
+        return tableRow;
+    const qint64 first = table.firstRecordRow();
+    if (recordID) {
+        for (const TableDataRow& shown : page->rows) {
+            if (shown.id == *recordID)
+                return shown.displayIndex + first;
+        }
+    }
+    const qint64 newRecords = newRecordsRow(*page, table);
+    if (tableRow >= newRecords)
+        return first + page->totalRowCount + (tableRow - newRecords);
+    if (const TableRecordOrder* order = recordID ? recordOrder(table) : nullptr) {
+        for (qsizetype place = 0; place < order->records.size(); ++place) {
+            if (order->records.at(place).id == *recordID)
+                return first + place;
+        }
+    }
+    return std::nullopt;
+}
+
+CellAddress StoreSelection::shownCell(const CellAddress& tableCell, const SpreadsheetSheet& table) const
+{
+    if (tableCell.row < table.firstRecordRow() || !pageOf(table) || !table.recordsLoaded())
+        return tableCell;
+    const std::optional<qint64> row = shownRow(table.recordID(tableCell.row), tableCell.row, table);
+    return row ? CellAddress(*row, tableCell.column) : tableCell;
+}
+
 std::optional<TableCellKey> StoreSelection::cellKey(const CellAddress& address, const SpreadsheetSheet& table) const
 {
     const qint64 headerRows = table.usesHeaderRow() ? 1 : 0;
     if (address.column < 1 || address.row < headerRows + 1 || address.column > table.fieldIDs().size())
         return std::nullopt;
     const QUuid fieldID = table.fieldIDs().at(address.column - 1);
-    // The page's rows stand in view order, which need not be the table's order.
-    const std::optional<TableDataWindow>& page = m_rows.activeTableDataWindow();
-    if (page && page->tableID == table.id() && !page->rows.isEmpty()) {
+    // A table still opening has no records yet: the page's record at the row's place.
+    const TableDataWindow* page = pageOf(table);
+    if (page && !table.recordsLoaded()) {
         const qint64 position = address.row - headerRows - 1;
         for (const TableDataRow& row : page->rows) {
             if (row.displayIndex == position)
                 return TableCellKey { row.id, fieldID };
         }
+        return std::nullopt;
     }
-    const std::optional<QUuid> recordID = table.recordID(address.row);
+    const std::optional<qint64> row = tableRow(address.row, table);
+    const std::optional<QUuid> recordID = row ? table.recordID(*row) : std::nullopt;
     if (!recordID)
         return std::nullopt;
     return TableCellKey { *recordID, fieldID };
@@ -73,18 +190,21 @@ std::optional<CellAddress> StoreSelection::cellAddress(
     if (fieldIndex < 0)
         return std::nullopt;
     const qint64 headerRows = table.usesHeaderRow() ? 1 : 0;
-    const std::optional<TableDataWindow>& page = m_rows.activeTableDataWindow();
-    if (page && page->tableID == table.id()) {
+    const TableDataWindow* page = pageOf(table);
+    if (page && !table.recordsLoaded()) {
         for (const TableDataRow& row : page->rows) {
             if (row.id == key->recordID)
                 return CellAddress(row.displayIndex + headerRows + 1, fieldIndex + 1);
         }
+        return std::nullopt;
     }
-    // Outside the page a record keeps the row of its place in the table.
     const std::optional<qint64> row = table.rowForRecordID(key->recordID);
     if (!row)
         return std::nullopt;
-    return CellAddress(*row, fieldIndex + 1);
+    const std::optional<qint64> shown = shownRow(key->recordID, *row, table);
+    if (!shown)
+        return std::nullopt;
+    return CellAddress(*shown, fieldIndex + 1);
 }
 
 CellAddress StoreSelection::selectedCell() const

@@ -8,7 +8,11 @@
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Model/ViewFilterRule.h"
+#include "Model/ViewSortRule.h"
 #include "Persistence/Repository/TableCellKey.h"
+#include "Persistence/Window/TableDataWindow.h"
+#include "Persistence/Window/TableRecordOrder.h"
 #include "Store/Models/CellRunStates.h"
 
 #include <QHash>
@@ -37,13 +41,29 @@ public:
     {
     }
 
-    // The record and field of a record cell of the table: the record from the loaded page when
-    // it belongs to the table, else from the table's own order; none for the header row and
-    // for positions past the last field or record.
+    // Rows the grid hands over ("grid rows") are the table's own rows, except while a loaded
+    // page of the table is shown: a record row is then a place in the view's order (row - 1 -
+    // header offset), and rows past the view's records stand for new records after the table's
+    // last record with data. These are the one conversion between the two.
+
+    // The table's row of the record a grid row shows; header rows and grids of the table's own
+    // rows are unchanged. None when the record is not known: the table is the shell of a
+    // project still opening, or the view's order is not at hand.
+    // `loadedPage` looks only at the loaded page (quick enough for painting): a place of the
+    // view's order outside it is then not known.
+    enum class RecordLookup { wholeOrder, loadedPage };
+    std::optional<qint64> tableRow(
+        qint64 row, const SpreadsheetSheet& table, RecordLookup lookup = RecordLookup::wholeOrder) const;
+    std::optional<CellAddress> tableCell(const CellAddress& address, const SpreadsheetSheet& table) const;
+    // Where a cell of the table is shown in the grid; the cell itself when that is not known.
+    CellAddress shownCell(const CellAddress& tableCell, const SpreadsheetSheet& table) const;
+
+    // The record and field of a record cell of the grid: the record the grid shows at the row
+    // (the loaded page's at its place while the table is still opening); none for the header
+    // row and for positions past the last field or record.
     std::optional<TableCellKey> cellKey(const CellAddress& address, const SpreadsheetSheet& table) const;
-    // Where a cell of the table is shown now: the row of its record in the loaded page when it
-    // is there, else its place in the table's order; none when the table lacks the record or
-    // field (or there is no key).
+    // Where a cell of the table is shown now in the grid; none when the table lacks the record
+    // or field (or there is no key), or the view does not show the record.
     std::optional<CellAddress> cellAddress(const std::optional<TableCellKey>& key, const SpreadsheetSheet& table) const;
 
     // The key's current address when it still names a cell of the active table, else the
@@ -66,6 +86,15 @@ public:
 
 private:
     QString rawTextAt(const CellAddress& address) const;
+    // The loaded page when it is the table's.
+    const TableDataWindow* pageOf(const SpreadsheetSheet& table) const;
+    // The grid row of a record of the whole table in memory, when the view shows it.
+    std::optional<qint64> shownRow(
+        const std::optional<QUuid>& recordID, qint64 tableRow, const SpreadsheetSheet& table) const;
+    // The view's order the page was cut from, else one computed from the table in memory.
+    const TableRecordOrder* recordOrder(const SpreadsheetSheet& table) const;
+    // The first table row a grid row past the view's records stands for.
+    static qint64 newRecordsRow(const TableDataWindow& page, const SpreadsheetSheet& table);
 
     DocumentState& m_document;
     DirtyState& m_dirty;
@@ -73,6 +102,18 @@ private:
     RowWindows& m_rows;
     StatusLine& m_status;
     StoreModels& m_models;
+    // An order computed here when the data source holds none, for the table content, filters
+    // and sorts it was computed from.
+    struct ComputedOrder {
+        QUuid tableID;
+        quint64 cellsRevision = 0;
+        QList<QUuid> recordIDs;
+        QList<ViewFilterRule> filters;
+        QList<ViewSortRule> sorts;
+        std::optional<TableRecordOrder> order;
+    };
+    mutable std::optional<ComputedOrder> m_computedOrder;
+    mutable std::optional<TableRecordOrder> m_heldOrder;
 };
 
 } // namespace zavovoz

@@ -5,6 +5,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/ColumnShifts.h"
 #include "Store/Structure/WholeLineCells.h"
 
@@ -41,11 +42,14 @@ void StructuralEdits::moveRows(qint64 from, qint64 to)
         return;
     }
     const qint64 count = before.rowCountHint();
+    // The grid's rows name the records it shows.
+    const std::optional<qint64> fromRow = m_store.selection().tableRow(from, before);
+    const std::optional<qint64> toRow = m_store.selection().tableRow(to, before);
     // A drop past the last row puts the row last; a row outside the table moves nothing.
-    if (from < 1 || from > count)
+    if (!fromRow || !toRow || *fromRow < 1 || *fromRow > count)
         return;
-    const qint64 source = from;
-    const qint64 target = std::min(count, std::max<qint64>(to, 1));
+    const qint64 source = *fromRow;
+    const qint64 target = std::min(count, std::max<qint64>(*toRow, 1));
     if (source == target)
         return;
     if (before.usesHeaderRow() && (source == 1 || target == 1)) {
@@ -82,14 +86,22 @@ void StructuralEdits::deleteRows(const QList<qint64>& rows)
         return;
     const SpreadsheetSheet before = m_store.workbook().activeSheet();
     const qint64 count = before.rowCountHint();
-    const QList<qint64> deleted = rowsInside(rows, count);
+    // The grid's rows name the records it shows, which in a sorted or filtered page of the
+    // table are other rows of the table; the selection stays where the grid showed the rows.
+    QList<qint64> recordRows;
+    recordRows.reserve(rows.size());
+    for (const qint64 row : rows) {
+        if (const std::optional<qint64> recordRow = m_store.selection().tableRow(row, before))
+            recordRows.append(*recordRow);
+    }
+    const QList<qint64> deleted = rowsInside(recordRows, count);
     if (deleted.isEmpty())
         return;
     if (before.usesHeaderRow() && deleted.first() == 1) {
         m_store.setStatusText(headerRowRefusal);
         return;
     }
-    const qint64 lowest = deleted.first();
+    const qint64 lowest = std::max<qint64>(1, *std::min_element(rows.cbegin(), rows.cend()));
     const bool linkTarget = m_store.links().hasLinkedFields(before);
 
     Commit commit;

@@ -126,7 +126,7 @@ void StoreViews::moveKanbanCard(
         value = TextServices::trimmed(*groupValue);
     }
     const QString fieldName = columnTitle(*column);
-    m_store.editing().setCellValue(value, *row, *column, UndoRecording::record);
+    m_store.editing().setTableCellValue(value, *row, *column, UndoRecording::record);
     m_store.setStatusText(
         value.isEmpty() ? QStringLiteral("Moved card to no ") + fieldName : QStringLiteral("Moved card to ") + value);
 }

@@ -150,18 +150,16 @@ bool StoreViews::rowHasData(qint64 row, const SpreadsheetSheet& table) const
 {
     if (row < table.firstRecordRow())
         return false;
-    // A row of the loaded window stands for a place in the view's order; the whole table is in
-    // memory, so the record's own row answers (the window's rows may be any part of the order).
-    qint64 tableRow = row;
-    const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
-    if (window && window->tableID == table.id()) {
-        const std::optional<TableCellKey> key = m_store.selection().cellKey(CellAddress(row, 1), table);
-        const std::optional<qint64> recordRow = key ? table.rowForRecordID(key->recordID) : std::nullopt;
-        if (!recordRow)
-            return false;
-        tableRow = *recordRow;
-    }
-    return ViewRowRules::rowHasData(tableRow, table);
+    // A row of the loaded page names a record of the view's order: its own row answers. A
+    // place of the order outside the page counts as holding data, as the visible grid counts
+    // the rows of a large paged table, without reading the whole order while painting.
+    const std::optional<qint64> tableRow
+        = m_store.selection().tableRow(row, table, StoreSelection::RecordLookup::loadedPage);
+    if (tableRow)
+        return ViewRowRules::rowHasData(*tableRow, table);
+    const std::optional<TableDataWindow>& page = m_store.activeTableDataWindow();
+    return page && page->tableID == table.id() && table.recordsLoaded()
+        && row - table.firstRecordRow() < page->totalRowCount;
 }
 
 QList<qint64> StoreViews::visibleRowsWithData()
