@@ -1,6 +1,7 @@
 #include "Workspace/TableSidebarRow.h"
 
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/NextTurn.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/Rows/SheetPopoverOptionRow.h"
 #include "DesignSystem/Rows/SheetSidebarButtonRow.h"
@@ -118,11 +119,13 @@ QMenu* TableSidebarRow::makeContextMenu(QWidget* parent)
     QAction* rename = menu->addAction(QStringLiteral("Rename table"));
     rename->setObjectName(QStringLiteral("rename-table-action"));
     rename->setData(QStringLiteral("pencil"));
-    connect(rename, &QAction::triggered, this, &TableSidebarRow::renameRequested);
+    // On the next turn: what the sidebar does may rebuild its rows, this one and its menu
+    // among them, and the menu must not go while it still handles the click.
+    NextTurn::onTriggered(rename, this, [this] { emit renameRequested(); });
     QAction* remove = menu->addAction(QStringLiteral("Delete table"));
     remove->setObjectName(QStringLiteral("delete-table-action"));
     remove->setData(QStringLiteral("trash"));
-    connect(remove, &QAction::triggered, this, &TableSidebarRow::deleteRequested);
+    NextTurn::onTriggered(remove, this, [this] { emit deleteRequested(); });
     return menu;
 }
 

@@ -229,6 +229,8 @@ TEST_F(TablesSidebarTest, DeletingAsksFirstAndCancelKeepsTheTable)
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Rename table"));
     menu->actions().at(1)->trigger();
+    // The entry acts on the next turn, once the menu has let go of the click.
+    QCoreApplication::processEvents();
 
     QMessageBox* box = sidebar->deleteConfirmation();
     ASSERT_NE(box, nullptr);
