@@ -256,7 +256,9 @@ NewTableOptionsPopover::NewTableOptionsPopover(QWidget* parent)
 {
     setObjectName(QStringLiteral("new-table-options"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedWidth(width);
+    // At least the standard width, and as wide as its entries need in the font at hand, so
+    // that neither title is cut short.
+    setMinimumWidth(width);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(4);
@@ -278,7 +280,7 @@ void NewTableOptionsPopover::showBeside(QWidget* anchor)
     QPoint origin = anchor->mapToGlobal(QPoint(anchor->width() + 4, 0));
     if (const QScreen* screen = anchor->screen()) {
         const QRect available = screen->availableGeometry();
-        origin.setX(std::min(origin.x(), available.right() - width));
+        origin.setX(std::min(origin.x(), available.right() - QWidget::width()));
         origin.setY(std::min(origin.y(), available.bottom() - height()));
     }
     move(origin);
