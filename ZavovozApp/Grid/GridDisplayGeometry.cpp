@@ -156,6 +156,19 @@ std::optional<CellRange> GridDisplayGeometry::displayRange(const CellRange& actu
     return m_snapshot.displayRange(actualRange);
 }
 
+CellAddress GridDisplayGeometry::referencedDisplayPosition(qint64 actualRow, qint64 actualColumn) const
+{
+    const auto row = m_snapshot.rowDisplayIndexByActual.constFind(actualRow);
+    const auto column = m_snapshot.columnDisplayIndexByActual.constFind(actualColumn);
+    const qint64 displayRow = row != m_snapshot.rowDisplayIndexByActual.constEnd()
+        ? row.value()
+        : std::max<qint64>(actualRow - (m_usesHeaderRow ? 1 : 0), 1);
+    const qint64 displayColumn = column != m_snapshot.columnDisplayIndexByActual.constEnd()
+        ? column.value()
+        : std::clamp<qint64>(actualColumn, 1, std::max<qint64>(m_snapshot.displayColumnCount(), 1));
+    return CellAddress(displayRow, displayColumn);
+}
+
 qint64 GridDisplayGeometry::lastDataRow() const
 {
     const qint64 rows = std::max<qint64>(m_snapshot.displayRowCount, 1);

@@ -81,6 +81,10 @@ public:
     // The display position of an actual cell, or of an actual range, through the snapshot.
     std::optional<CellAddress> displayPosition(qint64 actualRow, qint64 actualColumn) const;
     std::optional<CellRange> displayRange(const CellRange& actualRange) const;
+    // Where a cell a formula names is drawn, shown or not: through the snapshot when shown;
+    // else a row at its number less the header row (as rows past the loaded ones stand for
+    // themselves) and a column at its number within the displayed ones, both at least 1.
+    CellAddress referencedDisplayPosition(qint64 actualRow, qint64 actualColumn) const;
 
     // --- rows and selections ---
     qint64 firstDataRow() const { return m_usesHeaderRow ? 2 : 1; }

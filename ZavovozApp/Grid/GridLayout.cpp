@@ -1,9 +1,24 @@
 #include "Grid/GridLayout.h"
 
+#include <QFontMetricsF>
+#include <QString>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace zavovoz {
+
+double GridLayout::rowNumberColumnWidth(qint64 largestNumber, const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    double digit = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+    const qsizetype digits = QString::number(std::max<qint64>(largestNumber, 1)).size();
+    // Four points of room on each side of the widest number.
+    return std::max(minimumRowNumberWidth, std::ceil(double(digits) * digit + 8));
+}
 
 double GridLayout::columnWidth(qint64 column, const SpreadsheetSheet& sheet) const
 {

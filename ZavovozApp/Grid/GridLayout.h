@@ -10,6 +10,7 @@
 
 #include "Model/SpreadsheetSheet.h"
 
+#include <QFont>
 #include <QList>
 #include <QMap>
 #include <QRectF>
@@ -20,6 +21,11 @@ namespace zavovoz {
 class GridLayout {
 public:
     static constexpr double baseRowHeight = 36;
+    static constexpr double minimumRowNumberWidth = 40;
+
+    // The row-number column's width for record numbers up to `largestNumber` in `font`: the
+    // minimum, or wider when that many digits and a little room on each side need more.
+    static double rowNumberColumnWidth(qint64 largestNumber, const QFont& font);
 
     double rowHeight = baseRowHeight;
     double columnHeaderHeight = 38;

@@ -434,12 +434,10 @@ void GridPainter::drawSelection()
         strokeDashedRect(m_geometry.rectForDisplayRange(copied->start, copied->end), m_palette.selectionBorder,
             selectionBorderWidth, 6, 4, m_state.copiedDashPhase);
     if (const std::optional<CellRange>& reference = m_state.formulaReferenceRange) {
-        const CellAddress selectedCell = m_store.selectedCell();
-        const CellAddress start
-            = m_geometry.displayPosition(reference->start.row, reference->start.column)
-                  .value_or(
-                      m_geometry.displayPosition(selectedCell.row, selectedCell.column).value_or(CellAddress(1, 1)));
-        const CellAddress end = m_geometry.displayPosition(reference->end.row, reference->end.column).value_or(start);
+        // Each corner where its own cell lies, never the edited cell's place: a formula may
+        // name the header row or rows the grid has not loaded.
+        const CellAddress start = m_geometry.referencedDisplayPosition(reference->start.row, reference->start.column);
+        const CellAddress end = m_geometry.referencedDisplayPosition(reference->end.row, reference->end.column);
         const QRectF rect = m_geometry.rectForDisplayRange(start, end);
         fillRect(rect, m_palette.formulaReferenceFill);
         strokeDashedRect(rect, m_palette.formulaReferenceBorder, 2, 4, 3, 0);

@@ -1,5 +1,6 @@
 #include "Grid/GridSnapshotCache.h"
 
+#include "DesignSystem/FontToken.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/VisibleGridCache.h"
@@ -8,6 +9,13 @@
 #include <cmath>
 
 namespace zavovoz {
+
+const QFont& GridSnapshotCache::rowNumberFont()
+{
+    // The grid palette's row-number font.
+    static const QFont font = FontToken { 12, QFont::Normal }.font();
+    return font;
+}
 
 const GridRenderSnapshot& GridSnapshotCache::snapshot(const GridSnapshotSource& source, GridLayout& layout)
 {
@@ -19,6 +27,12 @@ const GridRenderSnapshot& GridSnapshotCache::snapshot(const GridSnapshotSource& 
         GridRenderSnapshot::laidOutRowCount(cache.grid, source.fillDragEndRow) };
     if (m_snapshot && m_snapshot->key() == key)
         return *m_snapshot;
+    // Wide enough for the largest record number shown: a loaded row's own, or a display row
+    // past the loaded ones (which stands for itself).
+    qint64 largest = key.displayRowCount;
+    for (const qint64 row : cache.grid.rows)
+        largest = std::max(largest, row);
+    layout.rowNumberWidth = GridLayout::rowNumberColumnWidth(largest, rowNumberFont());
     m_snapshot = GridRenderSnapshot::build(key, cache, layout, m_liveWidths);
     ++m_builds;
     return *m_snapshot;

@@ -6,6 +6,7 @@
 #include "Grid/GridLayout.h"
 #include "Grid/GridRenderSnapshot.h"
 
+#include <QFont>
 #include <QHash>
 #include <optional>
 
@@ -29,7 +30,8 @@ public:
     static constexpr double minimumColumnWidth = 56;
     static constexpr double maximumManualColumnWidth = 640;
 
-    // Sets the layout's row height from the density first, then reuses or rebuilds.
+    // Sets the layout's row height from the density first, then reuses or rebuilds; a rebuild
+    // also sets the row-number width from the largest record number shown.
     const GridRenderSnapshot& snapshot(const GridSnapshotSource& source, GridLayout& layout);
     // The same from the store's active table, its view and its visible-grid cache. The
     // workbook must have an active table.
@@ -52,6 +54,8 @@ public:
     quint64 buildCount() const { return m_builds; }
 
 private:
+    static const QFont& rowNumberFont();
+
     std::optional<GridRenderSnapshot> m_snapshot;
     QHash<qint64, double> m_liveWidths;
     qint64 m_liveWidthRevision = 0;

@@ -7,6 +7,7 @@
 // "Cancel CHECKURL Check") are not offered, and a type change applies directly.
 #include "Grid/SpreadsheetGridView.h"
 
+#include "DesignSystem/NextTurn.h"
 #include "Model/SheetColumnType.h"
 #include "Model/Workbook.h"
 #include "Store/Cloud/StoreEditGate.h"
@@ -296,7 +297,8 @@ QMenu* SpreadsheetGridView::renderMenu(const GridMenu& menu, QWidget* parent)
                 action = into->addMenu(submenu);
             } else {
                 action = into->addAction(item.title);
-                connect(action, &QAction::triggered, this, [view, item] {
+                // On the next turn: an item may replace the grid this menu belongs to.
+                NextTurn::onTriggered(action, this, [view, item] {
                     if (view)
                         view->performMenuItem(item);
                 });

@@ -70,6 +70,8 @@ public:
     // refused. A request while one runs waits for it; after a successful one it ends at once.
     void requestQuit(std::function<void(bool terminating)> done = {});
     bool isTerminatingAfterLocalAIShutdown() const { return m_isTerminating; }
+    // The sequence ended with every store ready: the application is about to end.
+    bool isTerminationApproved() const { return m_terminationApproved; }
 
     // A new, shown project window; deleted when it closes.
     ProjectWindow* openProjectWindow(const std::optional<QUuid>& projectID, InitialProject initialProject);

@@ -140,8 +140,10 @@ bool ProjectWindow::eventFilter(QObject* watched, QEvent* event)
 void ProjectWindow::closeEvent(QCloseEvent* event)
 {
     // Closing a window closes its project with its saves flushed first; a project that
-    // cannot close keeps the window. The application itself goes on running.
-    if (m_mayClose || m_delegate.isTerminatingAfterLocalAIShutdown()) {
+    // cannot close keeps the window. The application itself goes on running. Only once the
+    // quit sequence has flushed every store do windows go at once; one closed while the
+    // sequence still runs waits for its own save, since the quit may yet be refused.
+    if (m_mayClose || m_delegate.isTerminationApproved()) {
         event->accept();
         return;
     }

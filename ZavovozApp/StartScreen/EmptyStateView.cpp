@@ -3,6 +3,7 @@
 #include "AppServices/Updates/UpdateController.h"
 #include "AppServices/Updates/UpdateTitlebarAccessory.h"
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/NextTurn.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
@@ -494,18 +495,25 @@ QWidget* EmptyStateView::buildNewProjectMenu(QWidget* parent)
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("start-screen-new-project-menu"));
+    // Each entry runs on the next turn: a new project replaces the screen this menu hangs
+    // from, and the menu must not be deleted while it still handles the click.
     if (isConnected())
-        menu->addAction(symbolIcon(QStringLiteral("sparkles")), QStringLiteral("Describe with Zad AI"), this, [this] {
-            if (m_actions.startWithZadAction)
-                m_actions.startWithZadAction();
+        NextTurn::onTriggered(
+            menu->addAction(symbolIcon(QStringLiteral("sparkles")), QStringLiteral("Describe with Zad AI")), this,
+            [this] {
+                if (m_actions.startWithZadAction)
+                    m_actions.startWithZadAction();
+            });
+    NextTurn::onTriggered(
+        menu->addAction(symbolIcon(QStringLiteral("tablecells")), QStringLiteral("Blank project")), this, [this] {
+            if (m_actions.newAction)
+                m_actions.newAction();
         });
-    menu->addAction(symbolIcon(QStringLiteral("tablecells")), QStringLiteral("Blank project"), this, [this] {
-        if (m_actions.newAction)
-            m_actions.newAction();
-    });
-    menu->addAction(symbolIcon(QStringLiteral("tray.and.arrow.down")), QStringLiteral("Import a file"), this,
+    NextTurn::onTriggered(
+        menu->addAction(symbolIcon(QStringLiteral("tray.and.arrow.down")), QStringLiteral("Import a file")), this,
         [this] { presentImportOptions(); });
-    menu->addAction(symbolIcon(QStringLiteral("square.grid.2x2")), QStringLiteral("From a template"), this,
+    NextTurn::onTriggered(
+        menu->addAction(symbolIcon(QStringLiteral("square.grid.2x2")), QStringLiteral("From a template")), this,
         [this] { presentTemplates(); });
     connect(button, &QAbstractButton::clicked, menu,
         [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4))); });

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/NextTurn.h"
 #include "DesignSystem/SymbolTable.h"
 #include "Store/Cloud/StoreCloudAccount.h"
 #include "Store/Cloud/StoreEditGate.h"
@@ -28,10 +29,13 @@ QIcon symbolIcon(const QString& name)
     return QIcon(pixmap);
 }
 
-QAction* addEntry(QMenu* menu, const QString& title, const QString& symbol, std::function<void()> action)
+// `context` outlives the menu, which is deleted as it hides.
+QAction* addEntry(
+    QMenu* menu, QObject* context, const QString& title, const QString& symbol, std::function<void()> action)
 {
     QAction* entry = menu->addAction(symbolIcon(symbol), title);
-    QObject::connect(entry, &QAction::triggered, menu, std::move(action));
+    // On the next turn: the menu is deleted as it hides, and the action may replace the screen.
+    NextTurn::onTriggered(entry, context, std::move(action));
     return entry;
 }
 
@@ -61,7 +65,7 @@ QMenu* SettingsMenuButton::makeMenu(QWidget* parent) const
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("settings-menu"));
-    addEntry(menu, QStringLiteral("Settings"), QStringLiteral("gearshape"), [action = m_settingsAction] {
+    addEntry(menu, parent, QStringLiteral("Settings"), QStringLiteral("gearshape"), [action = m_settingsAction] {
         if (action)
             action();
     });
@@ -70,15 +74,15 @@ QMenu* SettingsMenuButton::makeMenu(QWidget* parent) const
         menu->addSeparator();
         QMenu* exports = menu->addMenu(symbolIcon(QStringLiteral("square.and.arrow.up")), QStringLiteral("Export"));
         exports->setObjectName(QStringLiteral("settings-menu-export"));
-        addEntry(exports, QStringLiteral("CSV"), QStringLiteral("doc.plaintext"),
+        addEntry(exports, parent, QStringLiteral("CSV"), QStringLiteral("doc.plaintext"),
             [store] { store->fileExport().exportActiveTable(); });
-        addEntry(exports, QStringLiteral("Excel"), QStringLiteral("tablecells"),
+        addEntry(exports, parent, QStringLiteral("Excel"), QStringLiteral("tablecells"),
             [store] { store->fileExport().exportActiveTableAsXLSX(); });
     }
     const auto account = m_store.editGate().cloudAccessPolicy().account;
     if (account && !account->hasFinishedCloudSetup()) {
         menu->addSeparator();
-        addEntry(menu, QStringLiteral("Finish Cloud Setup"), QStringLiteral("checkmark.circle"), [store] {
+        addEntry(menu, parent, QStringLiteral("Finish Cloud Setup"), QStringLiteral("checkmark.circle"), [store] {
             StoreCloudAccount(*store).presentCloudAuth(ZavovozCloudAuthPresentationMode::setup, std::nullopt);
         });
     }

@@ -1,6 +1,7 @@
 #include "Workspace/TableSidebarRow.h"
 
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/NextTurn.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/Rows/SheetPopoverOptionRow.h"
 #include "DesignSystem/Rows/SheetSidebarButtonRow.h"
@@ -118,11 +119,13 @@ QMenu* TableSidebarRow::makeContextMenu(QWidget* parent)
     QAction* rename = menu->addAction(QStringLiteral("Rename table"));
     rename->setObjectName(QStringLiteral("rename-table-action"));
     rename->setData(QStringLiteral("pencil"));
-    connect(rename, &QAction::triggered, this, &TableSidebarRow::renameRequested);
+    // On the next turn: what the sidebar does may rebuild its rows, this one and its menu
+    // among them, and the menu must not go while it still handles the click.
+    NextTurn::onTriggered(rename, this, [this] { emit renameRequested(); });
     QAction* remove = menu->addAction(QStringLiteral("Delete table"));
     remove->setObjectName(QStringLiteral("delete-table-action"));
     remove->setData(QStringLiteral("trash"));
-    connect(remove, &QAction::triggered, this, &TableSidebarRow::deleteRequested);
+    NextTurn::onTriggered(remove, this, [this] { emit deleteRequested(); });
     return menu;
 }
 
@@ -253,7 +256,9 @@ NewTableOptionsPopover::NewTableOptionsPopover(QWidget* parent)
 {
     setObjectName(QStringLiteral("new-table-options"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedWidth(width);
+    // At least the standard width, and as wide as its entries need in the font at hand, so
+    // that neither title is cut short.
+    setMinimumWidth(width);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(4);
@@ -275,7 +280,7 @@ void NewTableOptionsPopover::showBeside(QWidget* anchor)
     QPoint origin = anchor->mapToGlobal(QPoint(anchor->width() + 4, 0));
     if (const QScreen* screen = anchor->screen()) {
         const QRect available = screen->availableGeometry();
-        origin.setX(std::min(origin.x(), available.right() - width));
+        origin.setX(std::min(origin.x(), available.right() - QWidget::width()));
         origin.setY(std::min(origin.y(), available.bottom() - height()));
     }
     move(origin);

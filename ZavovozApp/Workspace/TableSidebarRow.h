@@ -100,6 +100,7 @@ private:
 class NewTableOptionsPopover : public QWidget {
     Q_OBJECT
 public:
+    // The narrowest it gets; wider when its entries need it.
     static constexpr int width = 190;
 
     explicit NewTableOptionsPopover(QWidget* parent);

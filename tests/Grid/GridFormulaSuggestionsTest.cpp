@@ -248,6 +248,31 @@ TEST_F(GridFormulaSuggestionsTest, TheTypedReferenceIsColouredInTheEditorAndOver
     EXPECT_FALSE(grid().formulaReferenceAnchor().has_value());
 }
 
+TEST_F(GridFormulaSuggestionsTest, AReferenceThatNamesTheHeaderRowIsDrawnOverItsOwnCellsNotFromTheEditedCell)
+{
+    showProject(10);
+    CellEditorField* editor = edit(6, notes);
+    ASSERT_TRUE(editor);
+    // A1 is the header row, which the grid does not show: the range is drawn from the first
+    // record's row, not from the cell being edited.
+    QTest::keyClicks(editor, QStringLiteral("=SUM(A1:B3"));
+    EXPECT_EQ(grid().formulaReferenceRange(), range(1, 1, 3, 2));
+    settle();
+    const QImage image = grid().viewport()->grab().toImage();
+    const QColor background = DesignTokens::appBackground.resolved();
+    const QColor marked = over(DesignTokens::gold, 0.08, background);
+    for (const CellAddress& cell : { CellAddress(1, 1), CellAddress(2, 2) }) {
+        const QRect inside = cellPixels(cell.row, cell.column);
+        EXPECT_TRUE(near(image.pixelColor(inside.left() + 4, inside.top() + 4), marked))
+            << cell.row << "," << cell.column;
+    }
+    for (const CellAddress& cell : { CellAddress(3, 2), CellAddress(4, 3), CellAddress(5, 5) }) {
+        const QRect outside = cellPixels(cell.row, cell.column);
+        EXPECT_TRUE(near(image.pixelColor(outside.left() + 4, outside.top() + 4), background))
+            << cell.row << "," << cell.column;
+    }
+}
+
 TEST_F(GridFormulaSuggestionsTest, TheListAndTheColouredReferenceAsTheyLook)
 {
     const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");

@@ -1,9 +1,12 @@
 #include "GridFixtures.h"
 
+#include "DesignSystem/FontToken.h"
 #include "Grid/GridExternalStateSignature.h"
 #include "Grid/GridSnapshotCache.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreViews.h"
+
+#include <QFontMetricsF>
 
 using namespace zavovoz;
 using namespace zavovoz::testing;
@@ -69,6 +72,26 @@ TEST(GridRenderSnapshot, ColumnsStartWhereThePreviousEndsWithTheAddColumnStripAf
     EXPECT_EQ(empty.columnStarts, (QList<double> { 40 }));
     EXPECT_EQ(empty.columnWidths, (QList<double> { 172 }));
     EXPECT_DOUBLE_EQ(empty.contentSize.width(), 40 + 172 + 64);
+}
+
+TEST(GridRenderSnapshot, TheRowNumberColumnIsWideEnoughForSixDigitRecordNumbers)
+{
+    GridLayout layout;
+    GridSnapshotCache snapshots;
+    snapshots.snapshot(sourceOf(visibleGridOf(numbers(1, 10), { 1, 2 })), layout);
+    EXPECT_DOUBLE_EQ(layout.rowNumberWidth, 40);
+
+    // A paged table of 100,020 records: the last ones are numbered with six digits.
+    const VisibleGridCache large = visibleGridOf(numbers(1, 240), { 1, 2 }, {}, 100020);
+    const GridRenderSnapshot& snapshot = snapshots.snapshot(sourceOf(large), layout);
+    const QFontMetricsF metrics(FontToken { 12, QFont::Normal }.font());
+    EXPECT_GE(layout.rowNumberWidth, metrics.horizontalAdvance(QStringLiteral("100020")) + 8);
+    EXPECT_DOUBLE_EQ(snapshot.columnStarts.first(), layout.rowNumberWidth);
+
+    // Rows of a sorted or filtered view keep their own numbers, however few are shown.
+    const VisibleGridCache filtered = visibleGridOf({ 100000, 3 }, { 1, 2 });
+    snapshots.snapshot(sourceOf(filtered), layout);
+    EXPECT_GE(layout.rowNumberWidth, metrics.horizontalAdvance(QStringLiteral("100000")) + 8);
 }
 
 TEST(GridRenderSnapshot, TheStoredSnapshotIsReusedUntilOneOfItsKeysChanges)

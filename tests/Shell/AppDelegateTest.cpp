@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -62,6 +63,8 @@ protected:
         services.cloudSignIn = signIn;
         services.makeCloudBridge = [](StoreContext&) { return std::make_unique<RecordingBridge>(); };
         services.makeProjectAutosaveWriter = [this](const QString& path) {
+            if (realWriters)
+                return std::make_unique<ProjectAutosaveWriter>(path);
             auto writer = std::make_unique<ControlledWriter>(path);
             writer->mode = writerMode;
             writers.append(writer.get());
@@ -90,6 +93,8 @@ protected:
 
     std::shared_ptr<FakeSignIn> signIn = std::make_shared<FakeSignIn>();
     ControlledWriter::Mode writerMode = ControlledWriter::Mode::succeed;
+    // Stores made from now on write their project files for real.
+    bool realWriters = false;
     QList<ControlledWriter*> writers;
     TemporaryFolder files;
     std::unique_ptr<AppDelegate> delegate;
@@ -301,6 +306,32 @@ TEST_F(AppDelegateTest, ASecondQuitWhileTheSavesFlushWaitsForThem)
     bool late = false;
     app.requestQuit([&](bool terminating) { late = terminating; });
     EXPECT_TRUE(late);
+}
+
+TEST_F(AppDelegateTest, AWindowClosedWhileTheQuitFlushesSavesItsOwnEditsBeforeItGoes)
+{
+    writerMode = ControlledWriter::Mode::block;
+    AppDelegate& app = makeDelegate();
+    windowWithUnsavedEdit();
+    ControlledWriter* firstWriter = writers.last();
+    realWriters = true;
+    QPointer<ProjectWindow> second = windowWithUnsavedEdit();
+    ASSERT_TRUE(second->store().activeProjectID().has_value());
+    const QUuid secondProject = *second->store().activeProjectID();
+
+    std::optional<bool> answer;
+    app.requestQuit([&](bool terminating) { answer = terminating; });
+    ASSERT_TRUE(waitUntil([&] { return !firstWriter->calls.isEmpty(); }));
+    // The first window's final save is still on its way when the second window is closed.
+    second->close();
+    ASSERT_TRUE(waitUntil([&] { return second.isNull(); }, 20000));
+    firstWriter->fail();
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+
+    // The quit was refused, and the closed window's edit is in its project file.
+    const Workbook saved = app.projectRepository().openProject(secondProject);
+    EXPECT_EQ(saved.activeSheet().cells().value(CellAddress(2, 1)).rawValue, QStringLiteral("unsaved"));
 }
 
 } // namespace

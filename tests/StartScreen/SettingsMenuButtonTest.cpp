@@ -85,7 +85,9 @@ TEST_F(SettingsMenuButtonTest, AClickOpensTheMenuAndItsEntriesActOnTheStore)
     QTest::mouseClick(&button, Qt::LeftButton);
     ASSERT_NE(button.openMenu(), nullptr);
     entry(*button.openMenu(), QStringLiteral("Settings"))->trigger();
-    EXPECT_EQ(settingsShown, 1);
+    // An entry acts on the next turn, after the menu has let go of the click.
+    EXPECT_EQ(settingsShown, 0);
+    ASSERT_TRUE(waitUntil([&] { return settingsShown == 1; }));
 
     // The account changed since the last opening: the next menu follows it.
     button.openMenu()->close();
@@ -96,7 +98,7 @@ TEST_F(SettingsMenuButtonTest, AClickOpensTheMenuAndItsEntriesActOnTheStore)
     QTest::mouseClick(&button, Qt::LeftButton);
     ASSERT_NE(button.openMenu(), nullptr);
     entry(*button.openMenu(), QStringLiteral("Finish Cloud Setup"))->trigger();
-    ASSERT_TRUE(store->cloudSession().cloudAuthPresentation());
+    ASSERT_TRUE(waitUntil([&] { return store->cloudSession().cloudAuthPresentation().has_value(); }));
     EXPECT_EQ(store->cloudSession().cloudAuthPresentation()->mode, ZavovozCloudAuthPresentationMode::setup);
     EXPECT_EQ(store->statusText(), QStringLiteral("Opened Zavovoz Cloud setup"));
     button.openMenu()->close();

@@ -26,11 +26,15 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace zavovoz::testing {
 namespace {
@@ -172,6 +176,57 @@ TEST_F(MainWindowViewTest, ClosingTheProjectResetsTheCoordinatorAndShowsTheStart
     EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
     EXPECT_EQ(view->navigation().store(), nullptr);
     EXPECT_EQ(view->navigation().workspace(), WorkspaceRoute::tables);
+}
+
+TEST_F(MainWindowViewTest, BlankProjectFromTheProjectListMenuLetsTheMenuFinishItsClickAndCreatesTheProject)
+{
+    completeOnboarding();
+    openProject();
+    showView();
+    bool closed = false;
+    store->closeActiveDocument([&](bool done) { closed = done; });
+    ASSERT_TRUE(waitFor([&] { return closed; }));
+    ASSERT_EQ(view->route(), MainWindowRoute::startScreen);
+    QWidget* button = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        button = view->screen()->findChild<QWidget*>(QStringLiteral("start-screen-new-project-button"));
+        return button && button->isVisible();
+    }));
+    const qsizetype projectsBefore = repository->listProjects().size();
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }));
+    EXPECT_EQ(menu->objectName(), QStringLiteral("start-screen-new-project-menu"));
+    QAction* blank = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Blank project"))
+            blank = action;
+    }
+    ASSERT_NE(blank, nullptr);
+    // The screen the menu hangs from is replaced by the new project's workspace: that must
+    // wait until the menu has handled its click.
+    bool clickReturned = false;
+    bool menuGoneDuringClick = false;
+    QObject watch;
+    QObject::connect(menu, &QObject::destroyed, &watch, [&] { menuGoneDuringClick = !clickReturned; });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(blank).center());
+    clickReturned = true;
+    EXPECT_FALSE(menuGoneDuringClick);
+
+    ASSERT_TRUE(
+        waitFor([&] { return store->hasActiveDocument() && store->workbook().name() == QStringLiteral("Untitled"); }));
+    EXPECT_EQ(view->route(), MainWindowRoute::workspace);
+    EXPECT_EQ(store->statusText(), QStringLiteral("New project"));
+    ASSERT_TRUE(store->activeProjectID().has_value());
+    const QList<ProjectSummary> projects = repository->listProjects();
+    EXPECT_EQ(projects.size(), projectsBefore + 1);
+    EXPECT_TRUE(std::any_of(projects.cbegin(), projects.cend(),
+        [&](const ProjectSummary& project) { return project.id == *store->activeProjectID(); }));
+    EXPECT_TRUE(QFile::exists(repository->projectLocation(*store->activeProjectID()).dbPath));
 }
 
 TEST_F(MainWindowViewTest, SignInFollowUpsOfAnotherStoreAreDroppedAndOwnOnesWaitForThePanel)

@@ -229,6 +229,8 @@ TEST_F(TablesSidebarTest, DeletingAsksFirstAndCancelKeepsTheTable)
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Rename table"));
     menu->actions().at(1)->trigger();
+    // The entry acts on the next turn, once the menu has let go of the click.
+    QCoreApplication::processEvents();
 
     QMessageBox* box = sidebar->deleteConfirmation();
     ASSERT_NE(box, nullptr);
@@ -243,6 +245,31 @@ TEST_F(TablesSidebarTest, DeletingAsksFirstAndCancelKeepsTheTable)
     EXPECT_EQ(tableNames(), QStringList { QStringLiteral("Tasks") });
     EXPECT_EQ(navigation.tablesSelection().tableID, idOf(QStringLiteral("Tasks")));
     EXPECT_EQ(sidebar->row(people), nullptr);
+}
+
+TEST_F(TablesSidebarTest, TheNewTableOptionsAreAsWideAsTheirEntries)
+{
+    open({ QStringLiteral("Tasks") });
+    QTest::mouseClick(sidebar->newTableRow(), Qt::LeftButton);
+    NewTableOptionsPopover* options = sidebar->newTableOptions();
+    ASSERT_TRUE(options->isVisible());
+    EXPECT_GE(options->QWidget::width(), NewTableOptionsPopover::width);
+    for (SheetPopoverOptionRow* entry : { options->startFromScratchRow(), options->importRow() }) {
+        SCOPED_TRACE(entry->accessibleName().toStdString());
+        // The whole title shows: the entry has the width it asks for.
+        EXPECT_GE(entry->width(), entry->sizeHint().width());
+    }
+    // With ZAVOVOZ_SCREENSHOT_DIR set, the popover in both appearances is saved there.
+    if (const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            Appearance::instance().setMode(mode);
+            QCoreApplication::processEvents();
+            options->grab().save(
+                QDir(shots).filePath(QStringLiteral("new-table-options-%1.png").arg(Appearance::rawValue(mode))));
+        }
+        Appearance::instance().setMode(AppearanceMode::light);
+    }
+    options->hide();
 }
 
 TEST_F(TablesSidebarTest, ANewTableFromScratchIsSelectedAndOpensItsRenameField)

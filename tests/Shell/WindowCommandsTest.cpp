@@ -2,16 +2,19 @@
 #include "ScriptedFilePanels.h"
 #include "StoreBuilder.h"
 
+#include "AppServices/Updates/UpdateController.h"
 #include "Shell/Commands/AppCommands.h"
-#include "Shell/Commands/StoreWindowCommands.h"
+#include "StartScreen/OnboardingCompletion.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "Workspace/MainWindowView.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -20,17 +23,32 @@ using namespace zavovoz::testing;
 
 namespace {
 
-class StoreWindowCommandsTest : public ::testing::Test {
+class WindowCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         repository = StoreBuilder::library(folder);
         store = StoreBuilder(*repository, identity).filePanels(panels).build();
+        const QString settingsFile = folder.filePath(QStringLiteral("settings.ini"));
+        {
+            QSettings settings(settingsFile, QSettings::IniFormat);
+            setHasCompletedOnboarding(settings, true);
+        }
+        identity.setHasLoadedInitialCloudData(true);
+        // The window's menus take their record from its main view, as a project window's do.
+        view = new MainWindowView(*store, updates, nullptr, settingsFile);
+        window.setCentralWidget(view);
         commands = new AppCommands(window, {}, nullptr);
-        commands->setFocusedCommands(StoreWindowCommands::make(*store, [this] { ++settingsRequests; }));
+        commands->setFocusedCommands(view->focusedCommands());
+        window.resize(1180, 760);
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void TearDown() override
+    {
+        // The view reads the store until it is gone.
+        delete window.takeCentralWidget();
     }
 
     QAction* item(const QString& title) const
@@ -47,16 +65,18 @@ protected:
     std::unique_ptr<ProjectRepository> repository;
     std::shared_ptr<ScriptedFilePanels> panels = std::make_shared<ScriptedFilePanels>();
     std::unique_ptr<SpreadsheetStore> store;
+    UpdateController updates { QStringList(), UpdateController::feedUpdaterFactory() };
     QMainWindow window;
+    MainWindowView* view = nullptr;
     AppCommands* commands = nullptr;
-    int settingsRequests = 0;
 };
 
-TEST_F(StoreWindowCommandsTest, MenuShortcutsDriveTheWindowsStore)
+TEST_F(WindowCommandsTest, MenuShortcutsDriveTheWindowsStore)
 {
     // Settings needs no project.
     QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    EXPECT_EQ(settingsRequests, 1);
+    EXPECT_TRUE(view->isShowingSettingsPage());
+    view->closeSettingsPage();
     // Sections switch only while a project is open.
     QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_2));
     EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::data);
@@ -76,7 +96,7 @@ TEST_F(StoreWindowCommandsTest, MenuShortcutsDriveTheWindowsStore)
     EXPECT_EQ(panels->saveRequests.first().types.first().extension, QStringLiteral("csv"));
 }
 
-TEST_F(StoreWindowCommandsTest, OpenMakesAProjectOfTheChosenFile)
+TEST_F(WindowCommandsTest, OpenMakesAProjectOfTheChosenFile)
 {
     const QString csv = folder.filePath(QStringLiteral("Contacts.csv"));
     QFile file(csv);
@@ -89,11 +109,12 @@ TEST_F(StoreWindowCommandsTest, OpenMakesAProjectOfTheChosenFile)
     EXPECT_EQ(store->documentTitle(), QStringLiteral("Contacts"));
     EXPECT_EQ(panels->openTypes.size(), 1);
 
-    // With the window's store gone the record's closures do nothing.
+    // With the window's view gone the record's closures do nothing.
     const ZavovozFocusedCommands record = *commands->focusedCommands();
-    store.reset();
+    delete window.takeCentralWidget();
     record.newProject();
     record.showAutomationsWorkspace();
+    EXPECT_EQ(store->documentTitle(), QStringLiteral("Contacts"));
 }
 
 } // namespace
