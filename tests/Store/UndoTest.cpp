@@ -2,11 +2,16 @@
 // widths and counts, link lists, the edit gate's refusal and the table switch.
 #include "StoreFixture.h"
 
+#include <functional>
+
 #include "Persistence/ProjectContentFixture.h"
 
+#include "Store/Editing/CellEditing.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/ColumnShifts.h"
+#include "Store/Structure/StructuralEdits.h"
 #include "Store/Structure/WholeLineCells.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Undo/UndoManager.h"
@@ -301,6 +306,99 @@ TEST_F(Undo, HistoryIsCappedAndClearedWithTheTableSwitch)
     EXPECT_TRUE(store->undoStack().isEmpty());
     EXPECT_FALSE(manager.canUndo());
     EXPECT_FALSE(manager.undo());
+}
+
+// Tasks (Name, Owner linking to People, Note) is active; People and Extra follow.
+class UndoAcrossLinkDeletes : public Undo {
+protected:
+    void SetUp() override
+    {
+        Undo::SetUp();
+        QList<SpreadsheetSheet> tables;
+        for (const char* name : { "Tasks", "People", "Extra" }) {
+            SpreadsheetSheet table = typedTable(QString::fromLatin1(name),
+                { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("B"), SheetColumnType::text },
+                    { QStringLiteral("C"), SheetColumnType::text } });
+            table.ensureStableIdentifiers();
+            tables.append(table);
+        }
+        SpreadsheetSheet& tasks = tables[0];
+        tasks.mutableColumnTypes().insert(2, SheetColumnType::linkedRecord);
+        FieldOptions link;
+        link.linkedRecord = LinkedRecordFieldOptions(tables.at(1).id(), std::nullopt, true, std::nullopt);
+        tasks.mutableFieldOptions().insert(2, link);
+        initial = Workbook(1, QStringLiteral("Plan"), tables, 0, {}, {});
+        begin();
+    }
+    // The three tables as they were, with no history.
+    void begin()
+    {
+        store->setWorkbook(initial);
+        store->clearUndoHistory();
+    }
+
+    Workbook initial;
+};
+
+TEST_F(UndoAcrossLinkDeletes, TheStepsThatStayValidAreKeptWithTheirColumnsRenumbered)
+{
+    const struct Case {
+        const char* what;
+        std::function<void(SpreadsheetStore&)> remove;
+        qint64 noteColumnAfter; // where column 3 of Tasks stands afterwards
+    } cases[] = {
+        { "the link field", [](SpreadsheetStore& s) { s.structure().deleteColumn(2); }, 2 },
+        { "the table the link points at", [](SpreadsheetStore& s) { s.links().deleteTable(1); }, 2 },
+        { "a table nothing points at", [](SpreadsheetStore& s) { s.links().deleteTable(2); }, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin();
+        editCell(CellAddress(2, 1), QStringLiteral("older"));
+        store->editing().setCellValue(QStringLiteral("typed"), 3, 3);
+        ASSERT_EQ(rawAt(CellAddress(3, 3)), QStringLiteral("typed"));
+        const QString action = manager.undoActionName();
+
+        c.remove(*store);
+        ASSERT_EQ(store->undoStack().size(), 2);
+        EXPECT_EQ(manager.undoActionName(), action);
+        const CellAddress note(3, c.noteColumnAfter);
+        EXPECT_EQ(rawAt(note), QStringLiteral("typed"));
+        ASSERT_TRUE(manager.undo());
+        EXPECT_FALSE(hasCell(note));
+        EXPECT_EQ(rawAt(CellAddress(2, 1)), QStringLiteral("older"));
+        ASSERT_TRUE(manager.undo());
+        EXPECT_FALSE(hasCell(CellAddress(2, 1)));
+        EXPECT_FALSE(manager.canUndo());
+        ASSERT_TRUE(manager.redo());
+        ASSERT_TRUE(manager.redo());
+        EXPECT_EQ(rawAt(note), QStringLiteral("typed"));
+    }
+}
+
+TEST_F(UndoAcrossLinkDeletes, AStepOfTheDeletedFieldGoesWithTheOlderOnesAndAnotherActiveTableEndsTheHistory)
+{
+    editCell(CellAddress(2, 1), QStringLiteral("oldest"));
+    editCell(CellAddress(2, 2), QStringLiteral("in the link column"));
+    editCell(CellAddress(2, 3), QStringLiteral("newest"), QStringLiteral("Paste"));
+    editCell(CellAddress(4, 1), QStringLiteral("undone"), QStringLiteral("Fill"));
+    ASSERT_TRUE(manager.undo());
+    EXPECT_TRUE(manager.canRedo());
+
+    store->structure().deleteColumn(2);
+    ASSERT_EQ(store->undoStack().size(), 1);
+    EXPECT_TRUE(store->redoStack().isEmpty());
+    EXPECT_FALSE(manager.canRedo());
+    EXPECT_EQ(manager.undoCount(), 1);
+    EXPECT_EQ(manager.undoActionName(), QStringLiteral("Paste"));
+    EXPECT_EQ(store->undoStack().first().newCells.keys(), QList<CellAddress> { CellAddress(2, 2) });
+
+    // Deleting the active table makes People active: its history starts empty.
+    editCell(CellAddress(3, 1), QStringLiteral("more"));
+    store->links().deleteTable(0);
+    EXPECT_EQ(store->workbook().activeSheet().name(), QStringLiteral("People"));
+    EXPECT_TRUE(store->undoStack().isEmpty());
+    EXPECT_FALSE(manager.canUndo());
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "Persistence/Connections/ProjectConnectionActor.h"
 
+#include "Persistence/Connections/ProjectFileGoneError.h"
+
+#include <QFile>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace zavovoz {
 
@@ -15,6 +19,7 @@ ProjectConnectionActor::ProjectConnectionActor(QString path, SqliteConnection wr
     : m_path(std::move(path))
     , m_writeConnection(std::move(writeConnection))
     , m_writeGate(ProjectWriteGateRegistry::gate(m_path))
+    , m_identity(identityOf(m_path))
 {
     // One thread that never expires keeps the work serial and the connection on one thread.
     m_executor.setMaxThreadCount(1);
@@ -25,6 +30,39 @@ ProjectConnectionActor::ProjectConnectionActor(QString path, SqliteConnection wr
 }
 
 ProjectConnectionActor::~ProjectConnectionActor() { m_executor.waitForDone(); }
+
+std::optional<ProjectConnectionActor::FileIdentity> ProjectConnectionActor::identityOf(const QString& path)
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity { quint64(status.st_dev), quint64(status.st_ino) };
+}
+
+bool ProjectConnectionActor::holdsFileAtPath() const
+{
+    const std::optional<FileIdentity> now = identityOf(m_path);
+    return m_identity && now == m_identity;
+}
+
+void ProjectConnectionActor::retire()
+{
+    if (m_retired)
+        return;
+    m_retired = true;
+    // With a persistent WAL the last close neither deletes the WAL nor the shared-memory file
+    // by name; what it still writes goes to the files it holds open.
+    int persist = 1;
+    sqlite3_file_control(m_writeConnection.handle(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+}
+
+void ProjectConnectionActor::ensureFileIsOpenedOne()
+{
+    if (!m_retired && holdsFileAtPath())
+        return;
+    retire();
+    throw ProjectFileGoneError();
+}
 
 int ProjectConnectionActor::noteWalPages(void* actor, sqlite3*, const char*, int pages)
 {

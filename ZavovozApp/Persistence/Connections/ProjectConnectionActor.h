@@ -6,6 +6,8 @@
 // A cancelled future holds no result: check isCanceled() before result().
 // The connection's WAL is checkpointed on the actor between pieces of work, once it has grown
 // past SQLite's usual threshold, never inside a commit that a caller waits for.
+// The actor knows the identity (device and inode) of the file it opened: a writer asks before
+// it writes whether the file at the path is still that one.
 
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
 #include "Persistence/Connections/WriteGateLock.h"
@@ -16,6 +18,7 @@
 #include <QThreadPool>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace zavovoz {
@@ -32,6 +35,9 @@ public:
         // Takes the write gate, polling in 0.01 s slices; throws CancellationError when the
         // work is cancelled while it waits.
         WriteGateLock lockWriteGate() { return WriteGateLock(m_actor.m_writeGate, m_isCancelled); }
+        // Throws ProjectFileGoneError when the file at the path is not the one the connection
+        // opened (removed, or another file put there); the connection is retired first.
+        void ensureFileIsOpenedOne() { m_actor.ensureFileIsOpenedOne(); }
 
     private:
         friend class ProjectConnectionActor;
@@ -53,6 +59,12 @@ public:
 
     const QString& path() const { return m_path; }
     ProjectWriteGate& writeGate() const { return m_writeGate; }
+    // The file at the path is the one the connection opened. Any thread.
+    bool holdsFileAtPath() const;
+    // From now on closing the connection leaves the files at the path alone (SQLite would
+    // otherwise remove the side files by name, which may by then belong to another file).
+    // On the actor's thread.
+    void retire();
 
     // Queues `work(Context&)`; its value or exception arrives through the future. Work that
     // is cancelled before it starts does not run.
@@ -97,6 +109,13 @@ public:
     }
 
 private:
+    struct FileIdentity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    };
+    static std::optional<FileIdentity> identityOf(const QString& path);
+    void ensureFileIsOpenedOne();
     static int noteWalPages(void* actor, sqlite3* database, const char* schema, int pages);
     void checkpointIfGrown();
 
@@ -120,6 +139,8 @@ private:
     QString m_path;
     SqliteConnection m_writeConnection;
     ProjectWriteGate& m_writeGate;
+    std::optional<FileIdentity> m_identity; // of the file as the connection opened it
+    bool m_retired = false; // the actor's thread only
     int m_walPages = 0; // frames in the WAL after the last commit; the actor's thread only
     QThreadPool m_executor;
 };

@@ -48,4 +48,20 @@ std::shared_ptr<ProjectConnectionActor> ProjectConnectionRegistry::actor(
     return entry;
 }
 
+void ProjectConnectionRegistry::dropIfStale(const QString& databaseFilePath)
+{
+    const QString key = ProjectWriteGateRegistry::standardizedPath(databaseFilePath);
+    std::shared_ptr<ProjectConnectionActor> found;
+    {
+        std::lock_guard<std::mutex> lock(registry().lock);
+        found = registry().actors.value(key);
+    }
+    if (!found || found->holdsFileAtPath())
+        return;
+    found->run([&found](ProjectConnectionActor::Context&) { found->retire(); });
+    std::lock_guard<std::mutex> lock(registry().lock);
+    if (registry().actors.value(key) == found)
+        registry().actors.remove(key);
+}
+
 } // namespace zavovoz

@@ -64,6 +64,7 @@ static QFuture<void> runOnProjectActor(const ProjectRepository& repository, cons
             // Cancelled just as the lock came: the lock is released on the way out.
             if (isCancelled())
                 throw CancellationError();
+            context.ensureFileIsOpenedOne();
             write(context.writeConnection(), now, isCancelled);
         }
         // A refresh never brings back a project deleted while the write ran.
@@ -78,6 +79,8 @@ void ProjectRepository::writeOnProjectConnection(
     const std::shared_ptr<ProjectConnectionActor> actor = ProjectConnectionRegistry::actor(databaseFilePath, *this);
     actor->run([&write](ProjectConnectionActor::Context& context) {
         WriteGateLock gate(context.writeGate());
+        // Written into a file no longer at its path, a save would be lost with that file.
+        context.ensureFileIsOpenedOne();
         write(context.writeConnection());
     });
 }

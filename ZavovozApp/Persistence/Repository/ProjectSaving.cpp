@@ -14,7 +14,9 @@
 #include "Persistence/Stored/RowReaders.h"
 
 #include "Links/WorkbookLinkIntegrity.h"
+#include "Persistence/Connections/ProjectFileGoneError.h"
 #include "Persistence/RecordLinks/LoadedRecordLinks.h"
+#include "Persistence/Repository/ProjectFileRebuild.h"
 #include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Repository/WorkbookSavePreparation.h"
 #include "Persistence/Schema/DeferredCellIndexes.h"
@@ -186,9 +188,17 @@ void ProjectSaver::saveWorkbookFully(const Workbook& workbook, const QUuid& proj
     refuseUnloadedTables(workbook);
     const QDateTime now = TimeStamps::now();
     const Workbook copy = preparedForFullSave(workbook, RecordLinkWrite::keep);
-    m_repository.writeOnProjectConnection(location.dbPath, [&](SqliteConnection& connection) {
-        writeFullRewrite(copy, projectID, dirtyRecordIDs, RecordLinkWrite::keep, connection, now);
-    });
+    try {
+        m_repository.writeOnProjectConnection(location.dbPath, [&](SqliteConnection& connection) {
+            writeFullRewrite(copy, projectID, dirtyRecordIDs, RecordLinkWrite::keep, connection, now);
+        });
+    } catch (const ProjectFileGoneError&) {
+        // The file was removed or replaced while open: the workbook is the only whole copy,
+        // so the project is written anew at the path, link lists included.
+        ProjectFileRebuild::rebuild(m_repository, location.dbPath, [&](SqliteConnection& connection) {
+            writeCompleteWorkbook(workbook, projectID, connection, now, RecordLinkWrite::rewrite, {});
+        });
+    }
     if (libraryUpdate == LibraryUpdate::refresh)
         refreshLibraryAfterSave(projectID, workbook.name(), now);
 }

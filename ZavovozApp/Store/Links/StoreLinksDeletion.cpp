@@ -9,6 +9,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
+#include "Store/Undo/StoreUndoHistory.h"
 
 #include <algorithm>
 #include <functional>
@@ -131,7 +132,8 @@ void StoreLinks::deleteTable(qsizetype index)
 {
     if (!m_store.ensureCanEdit() || index < 0 || index >= m_store.workbook().sheets().size())
         return;
-    const QUuid tableID = m_store.workbook().sheets().at(index).id();
+    const Workbook before = m_store.workbook();
+    const QUuid tableID = before.sheets().at(index).id();
     QSet<QUuid> fields;
     forEachField(m_store.workbook(), [&](const SpreadsheetSheet& table, qint64 column, const QUuid& id) {
         const std::optional<FieldOptions> options = optionsAt(table, column);
@@ -157,6 +159,9 @@ void StoreLinks::deleteTable(qsizetype index)
     m_store.setSelectedRange(CellRange(first, first));
     m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(1, 1));
     completeLinkStructureChange(QStringLiteral("Deleted table"));
+    // Columns of the tables moved without an undo step: the steps recorded before are
+    // renumbered, and those that name what went are dropped.
+    m_store.undoHistory().keepStepsAfterRemovals(before);
 }
 
 void StoreLinks::completeLinkStructureChange(const QString& statusText)
@@ -169,9 +174,6 @@ void StoreLinks::completeLinkStructureChange(const QString& statusText)
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);
     m_store.bulkEdits().refreshLinkedRecords(statusText, {});
-    // Columns of the tables moved without an undo step: the steps recorded before would
-    // write their cells at the old column numbers.
-    m_store.clearUndoHistory();
 
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     const CellAddress selected = m_store.selectedCell();

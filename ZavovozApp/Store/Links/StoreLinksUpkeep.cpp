@@ -21,6 +21,68 @@
 
 namespace zavovoz {
 
+namespace {
+
+// The links of and to the records in `deleted` go, the derived cells of the records that
+// pointed at them are refreshed, and a full save is scheduled.
+void dropLinksToDeletedRecords(SpreadsheetStore& store, const QSet<QUuid>& deleted)
+{
+    // Collected from the lists as they were, before pruning; links from deleted records
+    // change no record that stays.
+    QList<LinkedRecordDerivedRefresh::RelationshipChange> changes;
+    for (const WorkbookRecordLink& link : store.workbook().recordLinks()) {
+        if (deleted.contains(link.sourceRecordID))
+            continue;
+        QList<QUuid> remaining;
+        for (const QUuid& target : link.targetRecordIDs) {
+            if (!deleted.contains(target))
+                remaining.append(target);
+        }
+        if (remaining.size() < link.targetRecordIDs.size())
+            changes.append({ link.sourceRecordID, link.sourceFieldID, link.targetRecordIDs, remaining });
+    }
+    Workbook workbook = store.workbook();
+    WorkbookLinkIntegrity::pruneRecordLinks(workbook);
+    store.setWorkbook(workbook);
+    if (!changes.isEmpty()) {
+        Workbook refreshed = store.workbook();
+        LinkedRecordTargetGraph graph;
+        for (const WorkbookRecordLink& link : refreshed.recordLinks())
+            graph.targetIDsByEndpoint.insert({ link.sourceRecordID, link.sourceFieldID }, link.targetRecordIDs);
+        LinkedRecordDerivedRefresh::refresh(refreshed, changes, graph);
+        store.setWorkbook(refreshed);
+    }
+    store.views().dropVisibleGridCache();
+    const SpreadsheetSheet& active = store.workbook().activeSheet();
+    const Cell* cell = active.cells().cell(store.selectedCell());
+    store.gridSession().setFormulaText(cell ? cell->rawValue : QString());
+    store.setIsDirty(true);
+    store.markFullSaveRequired();
+    store.scheduleAutosave();
+}
+
+// dropLinksToDeletedRecords for every record a link names that no table holds any more.
+void dropLinksOfMissingRecords(SpreadsheetStore& store)
+{
+    QSet<QUuid> existing;
+    for (const SpreadsheetSheet& table : store.workbook().sheets()) {
+        for (const QUuid& record : table.recordIDs())
+            existing.insert(record);
+    }
+    QSet<QUuid> missing;
+    for (const WorkbookRecordLink& link : store.workbook().recordLinks()) {
+        if (!existing.contains(link.sourceRecordID))
+            missing.insert(link.sourceRecordID);
+        for (const QUuid& target : link.targetRecordIDs) {
+            if (!existing.contains(target))
+                missing.insert(target);
+        }
+    }
+    dropLinksToDeletedRecords(store, missing);
+}
+
+} // namespace
+
 bool StoreLinks::workbookHasLinkedRecordFields() const
 {
     for (const SpreadsheetSheet& table : m_store.workbook().sheets()) {
@@ -50,6 +112,13 @@ void StoreLinks::reloadAfterStructuralDelete()
     const std::optional<QUuid> projectID = m_store.activeProjectID();
     if (!projectID)
         return;
+    if (m_store.isDirty() || !m_store.projectDirtySet().isEmpty()) {
+        // The save before this did not write the workbook (its failure is reported): the file
+        // still holds the records the delete took, so reading it back would lose the edits.
+        // The links are tidied in memory instead, as the reload would have given them.
+        dropLinksOfMissingRecords(m_store);
+        return;
+    }
     Workbook loaded;
     try {
         loaded = m_store.projectRepository().openProject(*projectID);
@@ -65,39 +134,7 @@ void StoreLinks::removeLinksToDeletedRecords(const QList<QUuid>& deletedRecordID
 {
     if (!m_store.cloudSession().activeZavovozCloudProject() || deletedRecordIDs.isEmpty())
         return;
-    const QSet<QUuid> deleted(deletedRecordIDs.cbegin(), deletedRecordIDs.cend());
-    // Collected from the lists as they were, before pruning; links from deleted records
-    // change no record that stays.
-    QList<LinkedRecordDerivedRefresh::RelationshipChange> changes;
-    for (const WorkbookRecordLink& link : m_store.workbook().recordLinks()) {
-        if (deleted.contains(link.sourceRecordID))
-            continue;
-        QList<QUuid> remaining;
-        for (const QUuid& target : link.targetRecordIDs) {
-            if (!deleted.contains(target))
-                remaining.append(target);
-        }
-        if (remaining.size() < link.targetRecordIDs.size())
-            changes.append({ link.sourceRecordID, link.sourceFieldID, link.targetRecordIDs, remaining });
-    }
-    Workbook workbook = m_store.workbook();
-    WorkbookLinkIntegrity::pruneRecordLinks(workbook);
-    m_store.setWorkbook(workbook);
-    if (!changes.isEmpty()) {
-        Workbook refreshed = m_store.workbook();
-        LinkedRecordTargetGraph graph;
-        for (const WorkbookRecordLink& link : refreshed.recordLinks())
-            graph.targetIDsByEndpoint.insert({ link.sourceRecordID, link.sourceFieldID }, link.targetRecordIDs);
-        LinkedRecordDerivedRefresh::refresh(refreshed, changes, graph);
-        m_store.setWorkbook(refreshed);
-    }
-    m_store.views().dropVisibleGridCache();
-    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    const Cell* cell = active.cells().cell(m_store.selectedCell());
-    m_store.gridSession().setFormulaText(cell ? cell->rawValue : QString());
-    m_store.setIsDirty(true);
-    m_store.markFullSaveRequired();
-    m_store.scheduleAutosave();
+    dropLinksToDeletedRecords(m_store, QSet<QUuid>(deletedRecordIDs.cbegin(), deletedRecordIDs.cend()));
 }
 
 QList<WorkbookRecordLink> StoreLinks::linksOfRecords(

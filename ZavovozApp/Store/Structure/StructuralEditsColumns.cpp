@@ -6,6 +6,7 @@
 #include "Store/Links/StoreLinks.h"
 #include "Store/Structure/ColumnReshaping.h"
 #include "Store/Structure/StoreColumnDefaults.h"
+#include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/TextServices.h"
 
@@ -196,8 +197,11 @@ void StructuralEdits::deleteFieldColumn(qint64 column)
 void StructuralEdits::deleteLinkedField(const QUuid& fieldID)
 {
     StoreLinks& links = m_store.links();
+    const Workbook before = m_store.workbook();
     links.removeFields(links.addingDependentLookupFields(links.linkedFieldGroup(fieldID)));
     links.completeLinkStructureChange(QStringLiteral("Deleted linked field"));
+    // The undo steps recorded before are renumbered; those that name what went are dropped.
+    m_store.undoHistory().keepStepsAfterRemovals(before);
 }
 
 } // namespace zavovoz

@@ -1,5 +1,7 @@
 #include "Store/Undo/StoreUndoHistory.h"
 
+#include "Model/Workbook.h"
+
 #include "Store/Context/DirtyState.h"
 #include "Store/Context/DocumentState.h"
 #include "Store/Context/EditOperations.h"
@@ -12,6 +14,7 @@
 #include "Store/Structure/ColumnReshaping.h"
 #include "Store/Structure/WholeLineCells.h"
 #include "Store/Undo/UndoManager.h"
+#include "Store/Undo/UndoStepRemapping.h"
 
 #include <QPointer>
 
@@ -236,6 +239,21 @@ void StoreUndoHistory::clearUndoHistory()
     m_undo.setRedoStack({});
     if (UndoManager* manager = m_undo.nativeUndoManager())
         manager->removeAllActions(m_document.storeObject());
+}
+
+void StoreUndoHistory::keepStepsAfterRemovals(const Workbook& before)
+{
+    const Workbook& after = m_document.workbook();
+    const UndoStepRemapping::Removals removals = UndoStepRemapping::removals(before, after);
+    const bool sameTable = !before.sheets().isEmpty() && before.activeSheet().id() == removals.activeTableID;
+    const QList<SheetCommand> kept
+        = sameTable ? UndoStepRemapping::keptSteps(m_undo.undoStack(), removals) : QList<SheetCommand>();
+    // The undo manager's actions hold the steps as they were recorded: they are registered
+    // anew, oldest first, which also ends the redo steps there.
+    clearUndoHistory();
+    m_undo.setUndoStack(kept);
+    for (const SheetCommand& step : kept)
+        registerAction(step, UndoDirection::undo);
 }
 
 } // namespace zavovoz

@@ -15,6 +15,7 @@ class SelectionState;
 class StatusLine;
 class StoreModels;
 class UndoStacks;
+class Workbook;
 
 class StoreUndoHistory {
 public:
@@ -33,6 +34,10 @@ public:
 
     void recordUndoCommand(const SheetCommand& command);
     void clearUndoHistory();
+    // After fields or tables were removed from `before` without a step of their own: the undo
+    // steps that stay valid are kept with their columns renumbered, the rest and the redo
+    // steps go. Another active table than before's ends the history.
+    void keepStepsAfterRemovals(const Workbook& before);
     bool undo(const SheetCommand& command);
     bool redo(const SheetCommand& command);
     void applySheetCommand(const SheetCommand& command, UndoDirection direction);
