@@ -236,4 +236,34 @@ TEST_F(ProjectCreation, aFailureMidwayLeavesNoLibraryRowAndNoFolder)
     EXPECT_TRUE(projectFolders().isEmpty()) << projectFolders().join(", ").toStdString();
 }
 
+TEST_F(ProjectCreation, theStarterStatusFieldIsStoredWithoutOptionsAndTheEmptyFormStillReads)
+{
+    const QUuid project = repository.createBlankProject();
+    const QList<SqlValue> status { SqlValue(QStringLiteral("Status")) };
+    EXPECT_EQ(count(project, "SELECT COUNT(*) FROM fields WHERE name = ? AND field_type = 'singleSelect'", status), 1);
+    EXPECT_EQ(count(project, "SELECT COUNT(*) FROM fields WHERE options_json IS NOT NULL"), 0);
+
+    // Files written before kept an empty option list there; they open and save as before.
+    {
+        ProjectDatabase database
+            = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+        database.connection().execute(
+            "UPDATE fields SET options_json = '{\"select\":{\"options\":[]}}' WHERE name = ?", status);
+    }
+    Workbook workbook = repository.loadWorkbook(project);
+    SpreadsheetSheet table = workbook.activeSheet();
+    ASSERT_EQ(table.columnType(2), SheetColumnType::singleSelect);
+    const auto options = table.fieldOptions().constFind(2);
+    ASSERT_NE(options, table.fieldOptions().cend());
+    ASSERT_TRUE(options->select);
+    EXPECT_TRUE(options->select->options.isEmpty());
+    table.mutableCells().insert(CellAddress(2, 2), Cell::fromRawValue("Done"));
+    workbook.setActiveSheet(table);
+    repository.saveWorkbookFully(workbook, project, {});
+    const SpreadsheetSheet saved = repository.loadWorkbook(project).activeSheet();
+    EXPECT_EQ(saved.rawValue(2, 2), "Done");
+    ASSERT_TRUE(saved.fieldOptions().value(2).select);
+    EXPECT_EQ(saved.fieldOptions().value(2).select->options.value(0).label, "Done");
+}
+
 } // namespace
