@@ -66,6 +66,11 @@ public:
         m_services.makeAutomationServices = std::move(make);
         return *this;
     }
+    StoreBuilder& cellRuns(std::function<std::unique_ptr<CellRunServices>(StoreContext&)> make)
+    {
+        m_services.makeCellRunServices = std::move(make);
+        return *this;
+    }
     StoreBuilder& loadWorkbook(std::function<Workbook(const QString&, const QUuid&)> load)
     {
         m_services.loadWorkbook = std::move(load);
