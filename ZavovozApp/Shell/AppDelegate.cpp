@@ -3,6 +3,7 @@
 #include "AppServices/Analytics/AnalyticsService.h"
 #include "AppServices/LaunchKind.h"
 #include "AppServices/Updates/UpdateController.h"
+#include "Persistence/Repository/ProjectCreationMarks.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Shell/Commands/AppCommands.h"
 #include "Shell/ProjectWindow.h"
@@ -38,6 +39,18 @@ void writeStandardError(const QString& line)
     std::fflush(stderr);
 }
 
+// Projects whose creation ended with its process (an import killed midway) leave a marked
+// folder that no library row names; it goes before any window lists the library.
+void settleUnfinishedProjectCreations(const ProjectRepository& repository)
+{
+    try {
+        ProjectCreationMarks::settleUnfinishedCreations(repository);
+    } catch (const std::exception& failure) {
+        Logging::warning("Shell",
+            QStringLiteral("unfinished project creations not settled: ") + ProjectRepository::errorText(failure));
+    }
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& services, QObject* parent)
@@ -58,6 +71,7 @@ AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& serv
     } else {
         m_projectRepository = &ProjectRepository::shared();
     }
+    settleUnfinishedProjectCreations(*m_projectRepository);
     m_startScreenRecentsEnabled = !m_verificationConfiguration.disableRecents;
     m_services = services.withDefaults();
     m_services.processRepository = m_ownRepository ? nullptr : m_projectRepository;
