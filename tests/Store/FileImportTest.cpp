@@ -214,6 +214,29 @@ TEST_F(FileImportTest, AFileThatCannotBeReadLeavesTheOpenDocumentAsItWas)
     EXPECT_EQ(repository->listProjects().size(), 1);
 }
 
+TEST_F(FileImportTest, AQuitDuringAnImportAnswersOnceTheProjectIsWrittenAndListed)
+{
+    QByteArray orders = "Order,Customer,Total\n";
+    for (int i = 0; i < 5000; ++i)
+        orders += QStringLiteral("A-%1,Customer %1,%2\n").arg(i).arg(i % 90).toUtf8();
+    store->creation().importFileAsNewProject(writeFile(QStringLiteral("Orders.csv"), orders));
+    ASSERT_TRUE(store->projectLibrary().isProjectCreationInFlight());
+
+    std::optional<bool> mayQuit;
+    QStringList listedWhenAnswered;
+    store->prepareForTermination([&](bool answer) {
+        mayQuit = answer;
+        listedWhenAnswered = libraryNames();
+    });
+    ASSERT_TRUE(waitUntil([&] { return mayQuit.has_value(); }, 60000));
+    EXPECT_TRUE(*mayQuit);
+    EXPECT_EQ(listedWhenAnswered, QStringList { QStringLiteral("Orders") });
+    EXPECT_FALSE(store->projectLibrary().isProjectCreationInFlight());
+    const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
+    const SpreadsheetSheet written = fresh.loadWorkbook(repository->listProjects().constFirst().id).activeSheet();
+    EXPECT_EQ(written.rawValue(written.firstRecordRow() + 4999, 1), QStringLiteral("A-4999"));
+}
+
 // --- a file's tables added to the open project ---
 
 TEST_F(FileImportTest, ImportedTablesJoinTheProjectUnderFreeNames)
