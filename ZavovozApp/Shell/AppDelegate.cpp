@@ -25,6 +25,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>
+#include <initializer_list>
 
 namespace zavovoz {
 
@@ -51,6 +52,41 @@ void settleUnfinishedProjectCreations(const ProjectRepository& repository)
     }
 }
 
+template <class Value> std::optional<Value> wireValueOf(const QString& text, std::initializer_list<Value> values)
+{
+    for (const Value value : values) {
+        if (analyticsWireValue(value) == text)
+            return value;
+    }
+    return std::nullopt;
+}
+
+// The store's failures worth counting become exception events (nothing is sent unless
+// analytics has started, which it never does in automated launches); the log keeps its line.
+void reportFailureToAnalytics(
+    const QString& area, const QString& operation, const QString& severity, const std::exception_ptr& failure)
+{
+    static const auto logged = StoreServices().withDefaults().reportFailure;
+    logged(area, operation, severity, failure);
+    using Area = AnalyticsErrorArea;
+    using Severity = AnalyticsErrorSeverity;
+    const std::optional<Area> knownArea = wireValueOf(area,
+        { Area::appRuntime, Area::auth, Area::automation, Area::cloud, Area::localAI, Area::projectStorage,
+            Area::zad });
+    const std::optional<Severity> knownSeverity
+        = wireValueOf(severity, { Severity::warning, Severity::error, Severity::fatal });
+    if (!knownArea || !knownSeverity || !failure)
+        return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        AnalyticsService::shared().captureError(*knownArea, operation, *knownSeverity, error);
+    } catch (...) {
+        AnalyticsService::shared().captureError(*knownArea, operation, *knownSeverity,
+            AnalyticsErrorFacts { QStringLiteral("unknown"), QStringLiteral("unknown_0"), std::nullopt, false });
+    }
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& services, QObject* parent)
@@ -73,7 +109,10 @@ AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& serv
     }
     settleUnfinishedProjectCreations(*m_projectRepository);
     m_startScreenRecentsEnabled = !m_verificationConfiguration.disableRecents;
-    m_services = services.withDefaults();
+    StoreServices reporting = services;
+    if (!reporting.reportFailure)
+        reporting.reportFailure = reportFailureToAnalytics;
+    m_services = reporting.withDefaults();
     m_services.processRepository = m_ownRepository ? nullptr : m_projectRepository;
     m_settingsStore = makeWindowStore();
     // The settings store's window is the Settings window: a link that reached that store and

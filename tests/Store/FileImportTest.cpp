@@ -214,6 +214,37 @@ TEST_F(FileImportTest, AFileThatCannotBeReadLeavesTheOpenDocumentAsItWas)
     EXPECT_EQ(repository->listProjects().size(), 1);
 }
 
+TEST_F(FileImportTest, AFailedImportIsReportedForCountingAsAWarningOfTheFileImport)
+{
+    struct Report {
+        QString area;
+        QString operation;
+        QString severity;
+        QString error;
+    };
+    QList<Report> reports;
+    store = builder()
+                .processRepository()
+                .reportFailure([&](const QString& area, const QString& operation, const QString& severity,
+                                   const std::exception_ptr& failure) {
+                    reports.append({ area, operation, severity, ProjectRepository::errorText(failure) });
+                })
+                .build();
+    store->creation().importFileAsNewProject(writeFile(QStringLiteral("Broken.xlsx"), "not a zip archive"));
+    ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value() && creationEnded(); }));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.first().area, QStringLiteral("project_storage"));
+    EXPECT_EQ(reports.first().operation, QStringLiteral("project_file_import"));
+    EXPECT_EQ(reports.first().severity, QStringLiteral("warning"));
+    EXPECT_FALSE(reports.first().error.isEmpty());
+
+    // A file that imports well reports nothing.
+    store->creation().importFileAsNewProject(writeFile(QStringLiteral("Fine.csv"), "Item\nLamp\n"));
+    ASSERT_TRUE(
+        waitUntil([&] { return store->statusText() == QStringLiteral("Imported Fine.csv") && creationEnded(); }));
+    EXPECT_EQ(reports.size(), 1);
+}
+
 TEST_F(FileImportTest, AQuitDuringAnImportAnswersOnceTheProjectIsWrittenAndListed)
 {
     QByteArray orders = "Order,Customer,Total\n";
