@@ -44,15 +44,18 @@ QList<SelectOption> SelectCellText::normalizedSelectOptions(const QList<SelectOp
 
 QStringList SelectCellText::selectLabels(QStringView text, SheetColumnType columnType)
 {
-    QList<QStringView> pieces = text.split(u',');
-    if (columnType != SheetColumnType::multiSelect && pieces.size() > 1)
-        pieces = pieces.mid(0, 1);
+    const QList<QStringView> pieces = text.split(u',');
+    // A single choice is the first label the text holds: ",a" is "a", not nothing.
+    const bool single = columnType != SheetColumnType::multiSelect;
     QStringList labels;
     QSet<QString> taken;
-    for (QStringView piece : std::as_const(pieces)) {
+    for (QStringView piece : pieces) {
         const QString label = TextServices::trimmed(piece);
-        if (!label.isEmpty() && takeOnce(taken, label))
+        if (!label.isEmpty() && takeOnce(taken, label)) {
             labels.append(label);
+            if (single)
+                break;
+        }
     }
     return labels;
 }

@@ -27,8 +27,8 @@ public:
     // Commas become spaces, labels are trimmed; options left blank or equal to an earlier
     // label go. Survivors keep their id, colour and order.
     static QList<SelectOption> normalizedSelectOptions(const QList<SelectOption>& options);
-    // Comma pieces (only the first unless multiSelect), trimmed, blank ones and repeats dropped;
-    // the first spelling is kept, in text order.
+    // Comma pieces, trimmed, blank ones and repeats dropped; the first spelling is kept, in
+    // text order. Unless multiSelect, only the first label that is not blank.
     static QStringList selectLabels(QStringView text, SheetColumnType columnType);
     // Each label's first option with an equal label, in label order, each id once; labels
     // naming no option are skipped.

@@ -3,6 +3,7 @@
 #include "AppServices/Analytics/AnalyticsService.h"
 #include "AppServices/LaunchKind.h"
 #include "AppServices/Updates/UpdateController.h"
+#include "Persistence/Repository/ProjectCreationMarks.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Shell/Commands/AppCommands.h"
 #include "Shell/ProjectWindow.h"
@@ -24,6 +25,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>
+#include <initializer_list>
 
 namespace zavovoz {
 
@@ -36,6 +38,53 @@ void writeStandardError(const QString& line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
     std::fflush(stderr);
+}
+
+// Projects whose creation ended with its process (an import killed midway) leave a marked
+// folder that no library row names; it goes before any window lists the library.
+void settleUnfinishedProjectCreations(const ProjectRepository& repository)
+{
+    try {
+        ProjectCreationMarks::settleUnfinishedCreations(repository);
+    } catch (const std::exception& failure) {
+        Logging::warning("Shell",
+            QStringLiteral("unfinished project creations not settled: ") + ProjectRepository::errorText(failure));
+    }
+}
+
+template <class Value> std::optional<Value> wireValueOf(const QString& text, std::initializer_list<Value> values)
+{
+    for (const Value value : values) {
+        if (analyticsWireValue(value) == text)
+            return value;
+    }
+    return std::nullopt;
+}
+
+// The store's failures worth counting become exception events (nothing is sent unless
+// analytics has started, which it never does in automated launches); the log keeps its line.
+void reportFailureToAnalytics(
+    const QString& area, const QString& operation, const QString& severity, const std::exception_ptr& failure)
+{
+    static const auto logged = StoreServices().withDefaults().reportFailure;
+    logged(area, operation, severity, failure);
+    using Area = AnalyticsErrorArea;
+    using Severity = AnalyticsErrorSeverity;
+    const std::optional<Area> knownArea = wireValueOf(area,
+        { Area::appRuntime, Area::auth, Area::automation, Area::cloud, Area::localAI, Area::projectStorage,
+            Area::zad });
+    const std::optional<Severity> knownSeverity
+        = wireValueOf(severity, { Severity::warning, Severity::error, Severity::fatal });
+    if (!knownArea || !knownSeverity || !failure)
+        return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        AnalyticsService::shared().captureError(*knownArea, operation, *knownSeverity, error);
+    } catch (...) {
+        AnalyticsService::shared().captureError(*knownArea, operation, *knownSeverity,
+            AnalyticsErrorFacts { QStringLiteral("unknown"), QStringLiteral("unknown_0"), std::nullopt, false });
+    }
 }
 
 } // namespace
@@ -58,8 +107,12 @@ AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& serv
     } else {
         m_projectRepository = &ProjectRepository::shared();
     }
+    settleUnfinishedProjectCreations(*m_projectRepository);
     m_startScreenRecentsEnabled = !m_verificationConfiguration.disableRecents;
-    m_services = services.withDefaults();
+    StoreServices reporting = services;
+    if (!reporting.reportFailure)
+        reporting.reportFailure = reportFailureToAnalytics;
+    m_services = reporting.withDefaults();
     m_services.processRepository = m_ownRepository ? nullptr : m_projectRepository;
     m_settingsStore = makeWindowStore();
     // The settings store's window is the Settings window: a link that reached that store and

@@ -3,13 +3,18 @@
 #include "Shell/VerificationLaunchConfiguration.h"
 #include "Shell/ZavovozLinks.h"
 #include "Support/Logging.h"
+#include "Support/PrivateFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QUrl>
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zavovoz {
@@ -21,25 +26,53 @@ constexpr int connectTimeoutMilliseconds = 3000;
 constexpr int transferTimeoutMilliseconds = 5000;
 // A message is one JSON array on one line; anything longer is not one of ours.
 constexpr qint64 maximumMessageBytes = 1 << 20;
+const QString socketName = QStringLiteral("zavovoz-instance");
+
+// Whether the process at the other end of a connected local socket runs as this user.
+bool isOwnUser(qintptr descriptor)
+{
+    struct ucred peer = {};
+    socklen_t length = sizeof peer;
+    return descriptor >= 0 && ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0
+        && length == sizeof peer && peer.uid == ::geteuid();
+}
 
 } // namespace
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
     : QObject(parent)
-    , m_serverName(serverName.isEmpty() ? defaultServerName() : std::move(serverName))
+    , m_serverName(serverName.isEmpty() ? defaultServerName().value_or(QString()) : std::move(serverName))
 {
 }
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::defaultServerName()
+std::optional<QString> SingleInstance::defaultServerName()
 {
-    // The runtime folder is the user's own and private; without one the name carries the
-    // user id so that two users never meet.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return QDir(runtime).filePath(QStringLiteral("zavovoz-instance"));
-    return QStringLiteral("zavovoz-instance-%1").arg(::getuid());
+    return serverNameIn(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath());
+}
+
+std::optional<QString> SingleInstance::serverNameIn(const QString& runtimeFolder, const QString& temporaryFolder)
+{
+    // A name in a shared folder can be taken by anyone first, and whoever listens there would
+    // be handed the paths of the files a later launch opens.
+    if (!runtimeFolder.isEmpty() && isPrivateFolder(runtimeFolder))
+        return QDir(runtimeFolder).filePath(socketName);
+    const QString own = QDir(temporaryFolder).filePath(QStringLiteral("zavovoz-%1").arg(::geteuid()));
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(own).constData(), &status) != 0 && errno == ENOENT)
+        PrivateFolder::create(own);
+    if (isPrivateFolder(own))
+        return QDir(own).filePath(socketName);
+    Logging::warning("Shell", QStringLiteral("no private folder for the instance socket: ") + own);
+    return std::nullopt;
+}
+
+bool SingleInstance::isPrivateFolder(const QString& path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+        && status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 QStringList SingleInstance::absoluteDocumentArguments(const QStringList& arguments)
@@ -57,10 +90,18 @@ QStringList SingleInstance::absoluteDocumentArguments(const QStringList& argumen
 
 bool SingleInstance::forwardToRunningInstance(const QStringList& arguments) const
 {
+    if (m_serverName.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(connectTimeoutMilliseconds))
         return false;
+    if (!isOwnUser(socket.socketDescriptor())) {
+        Logging::warning(
+            "Shell", QStringLiteral("the instance socket is held by another user; this launch starts on its own"));
+        socket.abort();
+        return false;
+    }
     const QByteArray message
         = QJsonDocument(QJsonArray::fromStringList(absoluteDocumentArguments(arguments))).toJson(QJsonDocument::Compact)
         + '\n';
@@ -75,11 +116,13 @@ bool SingleInstance::forwardToRunningInstance(const QStringList& arguments) cons
 
 bool SingleInstance::listen()
 {
+    if (m_serverName.isEmpty())
+        return false;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_serverName)) {
-        // Nobody answered on it (forwardToRunningInstance came first), so the socket file
-        // is one left by an instance that ended without removing it.
+        // No instance of this user answered on it (forwardToRunningInstance came first), so
+        // the socket file is one left by an instance that ended, or one planted in our folder.
         QLocalServer::removeServer(m_serverName);
         if (!m_server->listen(m_serverName)) {
             Logging::warning(

@@ -49,7 +49,10 @@ TEST(SelectCellText, LabelsSplitTrimAndDropRepeatsIgnoringCaseAndAccents)
         { SheetColumnType::multiSelect, QStringLiteral(" , ,\n, "), {} },
         { SheetColumnType::multiSelect, QStringLiteral(" x \t"), { "x" } },
         { SheetColumnType::singleSelect, QStringLiteral("a, b"), { "a" } },
-        { SheetColumnType::singleSelect, QStringLiteral(",b"), {} },
+        // A single choice is the first label there is, wherever the first comma falls.
+        { SheetColumnType::singleSelect, QStringLiteral(",b"), { "b" } },
+        { SheetColumnType::singleSelect, QStringLiteral(" , ,b, c"), { "b" } },
+        { SheetColumnType::singleSelect, QStringLiteral(" , "), {} },
         { SheetColumnType::text, QStringLiteral("a, b"), { "a" } },
         { SheetColumnType::multiSelect, QString(), {} },
     };
@@ -120,7 +123,7 @@ TEST(SelectCellText, TypedTextBecomesCanonicalAndAddsUncolouredOptions)
         // Nothing chosen still leaves the list normalised.
         { SheetColumnType::multiSelect, { "A,B", "a b", " " }, "  ,  ", "", { "A B" } },
         { SheetColumnType::singleSelect, {}, "a, b", "a", { "a" } },
-        { SheetColumnType::singleSelect, { "Open" }, ",Done", "", { "Open" } },
+        { SheetColumnType::singleSelect, { "Open" }, ",Done", "Done", { "Open", "Done" } },
         { SheetColumnType::singleSelect, { "Open", "OPEN" }, "open", "Open", { "Open" } },
     };
     for (const Case& c : cases) {

@@ -3,11 +3,13 @@
 #include "LockHolder.h"
 #include "ProjectContentFixture.h"
 
+#include "Persistence/Repository/ProjectCreationMarks.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Support/UuidText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -84,6 +86,31 @@ protected:
     QStringList projectFolders() const
     {
         return QDir(repository.projectsDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    // Everything in the projects folder, marks of creations included.
+    QStringList projectEntries() const
+    {
+        return QDir(repository.projectsDirectory())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    QString inProjects(const QString& name) const { return repository.projectsDirectory() + "/" + name; }
+    static void writeFile(const QString& path, const QByteArray& bytes = "bytes")
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+    }
+    // The folder and mark a creation killed at some step leaves: the mark, and the folder with
+    // the given files (none: no folder).
+    void plantCreation(const QString& id, const QStringList& files, bool marked = true)
+    {
+        if (marked)
+            writeFile(inProjects("." + id + ".creating"), {});
+        if (files.isEmpty())
+            return;
+        ASSERT_TRUE(QDir().mkpath(inProjects(id)));
+        for (const QString& file : files)
+            writeFile(inProjects(id + "/" + file));
     }
 
     ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
@@ -234,6 +261,106 @@ TEST_F(ProjectCreation, aFailureMidwayLeavesNoLibraryRowAndNoFolder)
     EXPECT_EQ(calls, 3);
     EXPECT_TRUE(repository.listProjects().isEmpty());
     EXPECT_TRUE(projectFolders().isEmpty()) << projectFolders().join(", ").toStdString();
+    // Nor a mark for the next start to settle; a creation that ends well leaves none either.
+    EXPECT_TRUE(projectEntries().isEmpty()) << projectEntries().join(", ").toStdString();
+    const QUuid created = repository.createBlankProject();
+    EXPECT_EQ(projectEntries(), QStringList { UuidText::format(created) });
+}
+
+TEST_F(ProjectCreation, theStarterStatusFieldIsStoredWithoutOptionsAndTheEmptyFormStillReads)
+{
+    const QUuid project = repository.createBlankProject();
+    const QList<SqlValue> status { SqlValue(QStringLiteral("Status")) };
+    EXPECT_EQ(count(project, "SELECT COUNT(*) FROM fields WHERE name = ? AND field_type = 'singleSelect'", status), 1);
+    EXPECT_EQ(count(project, "SELECT COUNT(*) FROM fields WHERE options_json IS NOT NULL"), 0);
+
+    // Files written before kept an empty option list there; they open and save as before.
+    {
+        ProjectDatabase database
+            = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+        database.connection().execute(
+            "UPDATE fields SET options_json = '{\"select\":{\"options\":[]}}' WHERE name = ?", status);
+    }
+    Workbook workbook = repository.loadWorkbook(project);
+    SpreadsheetSheet table = workbook.activeSheet();
+    ASSERT_EQ(table.columnType(2), SheetColumnType::singleSelect);
+    const auto options = table.fieldOptions().constFind(2);
+    ASSERT_NE(options, table.fieldOptions().cend());
+    ASSERT_TRUE(options->select);
+    EXPECT_TRUE(options->select->options.isEmpty());
+    table.mutableCells().insert(CellAddress(2, 2), Cell::fromRawValue("Done"));
+    workbook.setActiveSheet(table);
+    repository.saveWorkbookFully(workbook, project, {});
+    const SpreadsheetSheet saved = repository.loadWorkbook(project).activeSheet();
+    EXPECT_EQ(saved.rawValue(2, 2), "Done");
+    ASSERT_TRUE(saved.fieldOptions().value(2).select);
+    EXPECT_EQ(saved.fieldOptions().value(2).select->options.value(0).label, "Done");
+}
+
+TEST_F(ProjectCreation, startingSettlesOnlyTheMarkedFoldersOfEndedCreationsThatNoRowNames)
+{
+    const QString dead = UuidText::format(QUuid::createUuid());
+    plantCreation(dead, { "project.db", "project.db-wal", "project.db-shm" });
+
+    // Killed after its row went in, before the mark went: the project stays whole.
+    const QUuid listed = repository.createBlankProject();
+    plantCreation(UuidText::format(listed), {});
+    // A soft-deleted project keeps its files too.
+    const QUuid deleted = repository.createBlankProject();
+    repository.deleteProject(deleted);
+    plantCreation(UuidText::format(deleted), {});
+
+    // Still running (its lock is held): neither folder nor mark is touched.
+    const QUuid runningID = QUuid::createUuid();
+    const QString running = UuidText::format(runningID);
+    ProjectCreationMark held(repository.projectsDirectory(), runningID);
+    plantCreation(running, { "project.db" }, false);
+
+    // Not provably a creation's: no mark, something else in the folder, a link, no UUID name.
+    const QString unmarked = UuidText::format(QUuid::createUuid());
+    plantCreation(unmarked, { "project.db" }, false);
+    const QString foreign = UuidText::format(QUuid::createUuid());
+    plantCreation(foreign, { "project.db", "notes.txt" });
+    const QString linked = UuidText::format(QUuid::createUuid());
+    plantCreation(linked, {});
+    ASSERT_TRUE(QDir().mkpath(inProjects("elsewhere")));
+    writeFile(inProjects("elsewhere/project.db"));
+    ASSERT_TRUE(QFile::link(inProjects("elsewhere"), inProjects(linked)));
+    plantCreation("not-a-project", { "project.db" });
+
+    // Killed before its folder existed: only the mark.
+    const QString early = UuidText::format(QUuid::createUuid());
+    plantCreation(early, {});
+
+    EXPECT_EQ(ProjectCreationMarks::settleUnfinishedCreations(repository), 1);
+    const QStringList expected = {
+        "." + running + ".creating",
+        "." + foreign + ".creating",
+        "." + linked + ".creating",
+        ".not-a-project.creating",
+        UuidText::format(deleted),
+        UuidText::format(listed),
+        foreign,
+        linked,
+        running,
+        unmarked,
+        "elsewhere",
+        "not-a-project",
+    };
+    QStringList sortedExpected = expected;
+    sortedExpected.sort();
+    QStringList found = projectEntries();
+    found.sort();
+    EXPECT_EQ(found, sortedExpected);
+    EXPECT_TRUE(QFileInfo::exists(inProjects("elsewhere/project.db")));
+    EXPECT_TRUE(QFileInfo::exists(inProjects(foreign + "/notes.txt")));
+    EXPECT_EQ(repository.loadWorkbook(listed).activeSheet().rawValue(1, 2), "Status");
+
+    // Once the running creation has ended, the next start settles it as well.
+    held.finish();
+    plantCreation(running, {});
+    EXPECT_EQ(ProjectCreationMarks::settleUnfinishedCreations(repository), 1);
+    EXPECT_FALSE(QFileInfo::exists(inProjects(running)));
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(CellTextConversions, SelectLabelsAndOptionIdentifiers)
     EXPECT_EQ(SelectCellText::selectLabels(u"Red, Blue", SheetColumnType::singleSelect), QStringList { "Red" });
     EXPECT_EQ(
         SelectCellText::selectLabels(u"Red, Blue", SheetColumnType::multiSelect), (QStringList { "Red", "Blue" }));
-    EXPECT_TRUE(SelectCellText::selectLabels(u",Red", SheetColumnType::singleSelect).isEmpty());
+    EXPECT_EQ(SelectCellText::selectLabels(u",Red", SheetColumnType::singleSelect), QStringList { "Red" });
     EXPECT_EQ(SelectCellText::selectLabels(u",Red", SheetColumnType::multiSelect), QStringList { "Red" });
     EXPECT_EQ(SelectCellText::selectLabels(QString::fromUtf8("red, RED, R\xc3\xa9"
                                                              "d"),

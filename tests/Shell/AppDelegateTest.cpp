@@ -13,9 +13,11 @@
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
+#include "Support/UuidText.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
@@ -132,6 +134,22 @@ TEST_F(AppDelegateTest, AVerificationRootIgnoresOpenedFiles)
     ASSERT_TRUE(waitUntil([&] { return signIn->redirects.size() == 1; }));
     EXPECT_FALSE(app.pendingOpenURL());
     EXPECT_EQ(app.projectRepository().libraryPath(), root.filePath(QStringLiteral("Library/library.db")));
+}
+
+TEST_F(AppDelegateTest, TheStartRemovesTheFolderOfACreationThatDiedWithItsProcess)
+{
+    TemporaryFolder root;
+    const QString projects = root.filePath(QStringLiteral("Projects"));
+    const QString dead = UuidText::format(QUuid::createUuid());
+    ASSERT_TRUE(QDir().mkpath(projects + QStringLiteral("/") + dead));
+    for (const QString& name :
+        { QStringLiteral(".") + dead + QStringLiteral(".creating"), dead + QStringLiteral("/project.db") }) {
+        QFile file(projects + QStringLiteral("/") + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    AppDelegate& app = makeDelegate({ QStringLiteral("--zavovoz-verification-root"), root.path() });
+    EXPECT_EQ(app.projectRepository().projectsDirectory(), projects);
+    EXPECT_TRUE(QDir(projects).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(AppDelegateTest, WindowStoresAreKeptInRegistrationOrderAndLeaveWithTheirWindow)

@@ -114,6 +114,49 @@ TEST_F(ProgramAnalyticsTest, ThePlainLaunchSendsItsInstallEventOnceWhenItQuits)
     EXPECT_EQ(sentEventNames(), firstLaunch + QStringList { QStringLiteral("$screen") });
 }
 
+TEST_F(ProgramAnalyticsTest, AFileThatCannotBeImportedIsReportedAsAnExceptionEventOfTheImport)
+{
+    const QString broken = home.filePath(QStringLiteral("Broken.xlsx"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a zip archive");
+    file.close();
+
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(ZAVOVOZ_EXECUTABLE), { broken });
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray errors;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            errors += process.readAllStandardError();
+            return errors.contains("operation=project_file_import");
+        },
+        runLimitMilliseconds))
+        << errors.toStdString();
+    process.terminate();
+    ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }, runLimitMilliseconds));
+    EXPECT_EQ(process.exitCode(), 0);
+
+    QList<QJsonObject> exceptions;
+    for (const auto& request : server.requests()) {
+        const QJsonArray batch
+            = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("batch")).toArray();
+        for (const QJsonValue& event : batch) {
+            if (event.toObject().value(QStringLiteral("event")) == QStringLiteral("$exception"))
+                exceptions.append(event.toObject().value(QStringLiteral("properties")).toObject());
+        }
+    }
+    ASSERT_EQ(exceptions.size(), 1) << sentEventNames().join(QStringLiteral(", ")).toStdString();
+    const QJsonObject& properties = exceptions.first();
+    EXPECT_EQ(properties.value(QStringLiteral("area")), QStringLiteral("project_storage"));
+    EXPECT_EQ(properties.value(QStringLiteral("operation")), QStringLiteral("project_file_import"));
+    EXPECT_EQ(properties.value(QStringLiteral("severity")), QStringLiteral("warning"));
+    EXPECT_EQ(properties.value(QStringLiteral("handled")), true);
+    EXPECT_EQ(properties.value(QStringLiteral("expected")), false);
+    EXPECT_FALSE(QJsonDocument(properties).toJson().contains("Broken.xlsx"));
+}
+
 TEST_F(ProgramAnalyticsTest, AVerificationRunSendsNothing)
 {
     QProcess process;

@@ -9,10 +9,15 @@
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Lifecycle/DataDeletion.h"
+#include "Store/Models/AIRunModel.h"
+#include "Store/Models/AutomationRuntimeModel.h"
+#include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/AppDataRemoval.h"
 #include "Store/Services/AppDataRemovalError.h"
+#include "Store/Services/AutomationServices.h"
+#include "Store/Services/CellRunServices.h"
 #include "Store/Services/RecentDocuments.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +96,40 @@ public:
     int refreshes = 0;
     int shutdowns = 0;
     bool unloaded = false;
+};
+
+// Cell runs and app automations that count the cancels they are asked for.
+class CountingRuns final : public CellRunServices {
+public:
+    explicit CountingRuns(int& cancels)
+        : m_cancels(cancels)
+    {
+    }
+    bool parsesAIPrompt(const QString&) const override { return false; }
+    bool parsesCheckURL(const QString&) const override { return false; }
+    void startLocalAIRun(const QList<CellAddress>&, const QString&) override { }
+    void startCheckURLRun(const QList<CellAddress>&, const QString&) override { }
+    void cancelCheckURLRun() override { ++m_cancels; }
+
+private:
+    int& m_cancels;
+};
+
+class CountingAppAutomations final : public AutomationServices {
+public:
+    explicit CountingAppAutomations(int& cancels)
+        : m_cancels(cancels)
+    {
+    }
+    void startAutomationScheduler() override { }
+    void stopAutomationScheduler() override { }
+    void resumeInterruptedAutomationRuns(const QDateTime&) override { }
+    void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
+    void refreshAutomationAppConnections() override { }
+    void cancelAppAutomationRun() override { ++m_cancels; }
+
+private:
+    int& m_cancels;
 };
 
 class RecordingSignIn final : public CloudSignIn {
@@ -213,6 +252,42 @@ TEST_F(DataDeletionTest, AFailedProjectDeletionLeavesTheDocumentWithItsWorkStopp
     EXPECT_EQ(models->refreshes, 0);
     EXPECT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/Models")));
     EXPECT_FALSE(repository->listProjects().isEmpty());
+}
+
+TEST_F(DataDeletionTest, NoCellOrAutomationRunStateOutlivesTheDeletion)
+{
+    int checkCancels = 0;
+    int automationCancels = 0;
+    auto running
+        = StoreBuilder(*repository, identity)
+              .cellRuns([&](StoreContext&) { return std::make_unique<CountingRuns>(checkCancels); })
+              .automations([&](StoreContext&) { return std::make_unique<CountingAppAutomations>(automationCancels); })
+              .build();
+    running->setWorkbook(repository->openProject(projectID));
+    running->setActiveProjectID(projectID);
+    running->setHasActiveDocument(true);
+    const SpreadsheetSheet& sheet = running->workbook().activeSheet();
+    const TableCellKey cell { sheet.recordIDs().constFirst(), sheet.fieldIDs().constFirst() };
+    running->aiRun().setAICellRunStatesByCell({ { cell, AICellRunState { CellRunPhase::running, {} } } });
+    running->aiRun().setIsLocalAIRunActive(true);
+    running->checkURLRun().setCheckURLCellRunStatesByCell(
+        { { cell, CheckURLCellRunState { CellRunPhase::failed, QStringLiteral("Timed out") } } });
+    running->checkURLRun().setCheckURLRunProgress(CheckURLRunProgress { 4, 1, 1, 0, 0 });
+    running->checkURLRun().setIsCheckURLRunActive(true);
+    running->automationRuntime().setAutomationQueueProgress(AutomationQueueProgressState { 5, 2, 0, 1 });
+
+    bool finished = false;
+    EXPECT_FALSE(deleteAll(*running, finished));
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(checkCancels, 1);
+    EXPECT_EQ(automationCancels, 1);
+    EXPECT_TRUE(running->aiRun().aiCellRunStatesByCell().isEmpty());
+    EXPECT_FALSE(running->aiRun().isLocalAIRunActive());
+    EXPECT_TRUE(running->checkURLRun().checkURLCellRunStatesByCell().isEmpty());
+    EXPECT_FALSE(running->checkURLRun().checkURLRunProgress());
+    EXPECT_FALSE(running->checkURLRun().isCheckURLRunActive());
+    EXPECT_FALSE(running->automationRuntime().automationQueueProgress());
+    EXPECT_EQ(running->statusText(), QStringLiteral("Deleted Zavovoz data"));
 }
 
 TEST_F(DataDeletionTest, ARunningInstallIsCancelledAndAwaitedBeforeAnythingStops)

@@ -214,6 +214,60 @@ TEST_F(FileImportTest, AFileThatCannotBeReadLeavesTheOpenDocumentAsItWas)
     EXPECT_EQ(repository->listProjects().size(), 1);
 }
 
+TEST_F(FileImportTest, AFailedImportIsReportedForCountingAsAWarningOfTheFileImport)
+{
+    struct Report {
+        QString area;
+        QString operation;
+        QString severity;
+        QString error;
+    };
+    QList<Report> reports;
+    store = builder()
+                .processRepository()
+                .reportFailure([&](const QString& area, const QString& operation, const QString& severity,
+                                   const std::exception_ptr& failure) {
+                    reports.append({ area, operation, severity, ProjectRepository::errorText(failure) });
+                })
+                .build();
+    store->creation().importFileAsNewProject(writeFile(QStringLiteral("Broken.xlsx"), "not a zip archive"));
+    ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value() && creationEnded(); }));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.first().area, QStringLiteral("project_storage"));
+    EXPECT_EQ(reports.first().operation, QStringLiteral("project_file_import"));
+    EXPECT_EQ(reports.first().severity, QStringLiteral("warning"));
+    EXPECT_FALSE(reports.first().error.isEmpty());
+
+    // A file that imports well reports nothing.
+    store->creation().importFileAsNewProject(writeFile(QStringLiteral("Fine.csv"), "Item\nLamp\n"));
+    ASSERT_TRUE(
+        waitUntil([&] { return store->statusText() == QStringLiteral("Imported Fine.csv") && creationEnded(); }));
+    EXPECT_EQ(reports.size(), 1);
+}
+
+TEST_F(FileImportTest, AQuitDuringAnImportAnswersOnceTheProjectIsWrittenAndListed)
+{
+    QByteArray orders = "Order,Customer,Total\n";
+    for (int i = 0; i < 5000; ++i)
+        orders += QStringLiteral("A-%1,Customer %1,%2\n").arg(i).arg(i % 90).toUtf8();
+    store->creation().importFileAsNewProject(writeFile(QStringLiteral("Orders.csv"), orders));
+    ASSERT_TRUE(store->projectLibrary().isProjectCreationInFlight());
+
+    std::optional<bool> mayQuit;
+    QStringList listedWhenAnswered;
+    store->prepareForTermination([&](bool answer) {
+        mayQuit = answer;
+        listedWhenAnswered = libraryNames();
+    });
+    ASSERT_TRUE(waitUntil([&] { return mayQuit.has_value(); }, 60000));
+    EXPECT_TRUE(*mayQuit);
+    EXPECT_EQ(listedWhenAnswered, QStringList { QStringLiteral("Orders") });
+    EXPECT_FALSE(store->projectLibrary().isProjectCreationInFlight());
+    const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
+    const SpreadsheetSheet written = fresh.loadWorkbook(repository->listProjects().constFirst().id).activeSheet();
+    EXPECT_EQ(written.rawValue(written.firstRecordRow() + 4999, 1), QStringLiteral("A-4999"));
+}
+
 // --- a file's tables added to the open project ---
 
 TEST_F(FileImportTest, ImportedTablesJoinTheProjectUnderFreeNames)

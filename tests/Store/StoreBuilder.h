@@ -66,6 +66,19 @@ public:
         m_services.makeAutomationServices = std::move(make);
         return *this;
     }
+    StoreBuilder& cellRuns(std::function<std::unique_ptr<CellRunServices>(StoreContext&)> make)
+    {
+        m_services.makeCellRunServices = std::move(make);
+        return *this;
+    }
+    // Every failure the store reports for counting goes to `report`.
+    StoreBuilder& reportFailure(std::function<void(
+            const QString& area, const QString& operation, const QString& severity, const std::exception_ptr& failure)>
+            report)
+    {
+        m_services.reportFailure = std::move(report);
+        return *this;
+    }
     StoreBuilder& loadWorkbook(std::function<Workbook(const QString&, const QUuid&)> load)
     {
         m_services.loadWorkbook = std::move(load);

@@ -98,23 +98,24 @@ TEST_F(StoreRecordsSelects, PickerCommitRewritesTheColumnAsOneUndoStepAndNotifie
 
     // The picker deleted B and selects A on row 5.
     records().updateSelectCell({ a.id }, { a }, 5, tags);
-    EXPECT_EQ(columnTexts(table(), tags, 5), (QStringList { "A", "", "zzz", "A" }));
+    EXPECT_EQ(columnTexts(table(), tags, 5), (QStringList { "A", "", "", "A" }));
     EXPECT_FALSE(table().cells().contains(CellAddress(3, tags)));
+    EXPECT_FALSE(table().cells().contains(CellAddress(4, tags))); // it named no option
     EXPECT_EQ(optionLabels(table(), tags), QStringList { "A" });
     EXPECT_EQ(store->statusText(), QStringLiteral("Updated select"));
     EXPECT_EQ(store->selectedCell(), CellAddress(5, tags));
     ASSERT_EQ(store->undoStack().size(), 1);
     const SheetCommand& step = store->undoStack().last();
     EXPECT_EQ(step.actionName, QStringLiteral("Update Select"));
-    EXPECT_EQ(QSet<CellAddress>(step.newCells.keyBegin(), step.newCells.keyEnd()),
-        (QSet<CellAddress> { CellAddress(2, tags), CellAddress(3, tags), CellAddress(5, tags) }));
+    const QSet<CellAddress> rewritten { CellAddress(2, tags), CellAddress(3, tags), CellAddress(4, tags),
+        CellAddress(5, tags) };
+    EXPECT_EQ(QSet<CellAddress>(step.newCells.keyBegin(), step.newCells.keyEnd()), rewritten);
     ASSERT_EQ(passes.size(), 1);
     EXPECT_EQ(passes.first().before, before);
-    EXPECT_EQ(QSet<CellAddress>(passes.first().changed.cbegin(), passes.first().changed.cend()),
-        (QSet<CellAddress> { CellAddress(2, tags), CellAddress(3, tags), CellAddress(5, tags) }));
+    EXPECT_EQ(QSet<CellAddress>(passes.first().changed.cbegin(), passes.first().changed.cend()), rewritten);
 
     const SpreadsheetSheet saved = savedTable();
-    EXPECT_EQ(columnTexts(saved, tags, 5), (QStringList { "A", "", "zzz", "A" }));
+    EXPECT_EQ(columnTexts(saved, tags, 5), (QStringList { "A", "", "", "A" }));
 
     undoLast();
     EXPECT_EQ(columnTexts(table(), tags, 5), (QStringList { "A, B", "B", "zzz", "" }));
@@ -221,12 +222,40 @@ TEST_F(StoreRecordsSelects, SetupWithoutAHeaderRowNamesTheFieldAndLeavesRowOneAl
     EXPECT_EQ(table().fieldName(group), QStringLiteral("Stage"));
 }
 
+TEST_F(StoreRecordsSelects, ASingleSelectTypedAfterACommaStoresItsLabel)
+{
+    store->editing().setCellValue(QStringLiteral(",done"), 3, group);
+    EXPECT_EQ(table().rawValue(3, group), QStringLiteral("Done"));
+    store->editing().setCellValue(QStringLiteral(" , ,Later, Open"), 4, group);
+    EXPECT_EQ(table().rawValue(4, group), QStringLiteral("Later"));
+    EXPECT_TRUE(store->statusText().startsWith(QStringLiteral("Edited ")));
+    const SpreadsheetSheet saved = savedTable();
+    EXPECT_EQ(columnTexts(saved, group, 4), (QStringList { "Open", "Done", "Later" }));
+    EXPECT_EQ(optionLabels(saved, group), (QStringList { "Open", "Done", "Later" }));
+}
+
+TEST_F(StoreRecordsSelects, PickerCommitRemovesTextsThatNamedNoOptionEvenWhenThePickerAddsOne)
+{
+    // Row 3 holds a label no option has; the picker adds an option of that very label.
+    SpreadsheetSheet leftover = table();
+    leftover.mutableCells().insert(CellAddress(3, group), Cell::fromRawValue(QStringLiteral("Later")));
+    show(leftover);
+    const SelectOption open = optionLabelled(group, QStringLiteral("Open"));
+    const SelectOption done = optionLabelled(group, QStringLiteral("Done"));
+    const SelectOption later(QUuid::createUuid(), QStringLiteral("later"));
+    records().updateSelectCell({ later.id }, { open, done, later }, 2, group);
+    EXPECT_EQ(columnTexts(table(), group, 4), (QStringList { "later", "", "Open" }));
+    EXPECT_FALSE(table().cells().contains(CellAddress(3, group)));
+    const SpreadsheetSheet saved = savedTable();
+    EXPECT_EQ(columnTexts(saved, group, 4), (QStringList { "later", "", "Open" }));
+}
+
 TEST_F(StoreRecordsSelects, TypedSelectEditsUseTheSameRules)
 {
     store->editing().setCellValue(QStringLiteral("red, GREEN ,red"), 2, tags);
     EXPECT_EQ(table().rawValue(2, tags), QStringLiteral("Red, GREEN"));
-    store->editing().setCellValue(QStringLiteral(",Done"), 3, group);
-    EXPECT_FALSE(table().cells().contains(CellAddress(3, group))); // nothing before the comma
+    store->editing().setCellValue(QStringLiteral(" , "), 3, group);
+    EXPECT_FALSE(table().cells().contains(CellAddress(3, group)));
     EXPECT_TRUE(store->statusText().startsWith(QStringLiteral("Cleared ")));
     EXPECT_EQ(optionLabels(savedTable(), tags), (QStringList { "Red", "GREEN" }));
 }

@@ -3,10 +3,13 @@
 
 #include "Persistence/Repository/ProjectSaver.h"
 
+#include "Persistence/Repository/ProjectCreationMarks.h"
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
+
+#include <QFileInfo>
 
 namespace zavovoz {
 
@@ -20,14 +23,21 @@ QUuid ProjectSaver::createProject(const Workbook& workbook, const BulkWriteProgr
     for (const SpreadsheetSheet& table : workbook.sheets())
         cells += table.cells().size();
     BulkWriteProgress progress(onProgress, cells);
+    // Taken before the folder exists, so a creation that dies with its process leaves a mark
+    // that the next start settles, never an unnamed folder.
+    ProjectCreationMark mark(m_repository.projectsDirectory(), projectID);
     try {
         ProjectRepository::createParentFolder(databasePath);
         seedNewProject(workbook, projectID, databasePath, now, progress);
     } catch (...) {
         // The folder is fresh and the library never listed it: nothing of the attempt stays.
         m_repository.library().removeProjectFolder(databasePath);
+        // A folder that would not go keeps its mark for the next start.
+        if (!QFileInfo::exists(QFileInfo(databasePath).absolutePath()))
+            mark.finish();
         throw;
     }
+    mark.finish();
     progress.finish();
     return projectID;
 }

@@ -50,6 +50,7 @@ void WorkbookSavePreparation::normalizeSelectColumns(Workbook& workbook)
         for (qint64 column = 1; column <= table.columnCountHint(); ++column) {
             if (!SelectCellText::isSelectType(table.columnType(column)))
                 continue;
+            const bool hadOptions = table.fieldOptions().contains(column);
             // Normalises the list even when the column has no data rows.
             SelectCellText::normalizedSelectText(QString(), column, table);
             for (qint64 row = table.firstRecordRow(); row <= table.rowCountHint(); ++row) {
@@ -61,6 +62,10 @@ void WorkbookSavePreparation::normalizeSelectColumns(Workbook& workbook)
                 else if (text != raw)
                     table.mutableCells().insert(address, Cell::fromRawValue(text));
             }
+            // A field that had no options and gained none keeps none (stored as NULL, as a
+            // new table's Status field is), rather than an empty select list.
+            if (!hadOptions && SelectCellText::storedOptions(table, column).isEmpty())
+                table.mutableFieldOptions().remove(column);
         }
     }
 }

@@ -18,7 +18,8 @@ public:
 
     // Every single- and multiple-select column of every table: each record cell holds
     // SelectCellText::normalizedSelectText of its text (labels without an option add one); a
-    // cell naming nothing is removed; the column keeps only its select options.
+    // cell naming nothing is removed; the column keeps only its select options, and a column
+    // that had no options and gains none still has none.
     static void normalizeSelectColumns(Workbook& workbook);
 
     // Of two lists that hold one link from both ends (through a link field and its inverse

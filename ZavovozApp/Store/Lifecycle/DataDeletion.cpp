@@ -9,6 +9,9 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
+#include "Store/Models/AIRunModel.h"
+#include "Store/Models/AutomationRuntimeModel.h"
+#include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
@@ -17,6 +20,7 @@
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Services/AppDataRemoval.h"
 #include "Store/Services/AutomationServices.h"
+#include "Store/Services/CellRunServices.h"
 #include "Store/Services/LocalModelServices.h"
 
 #include <QTimer>
@@ -126,6 +130,8 @@ void DataDeletion::cancelAllTasks()
     m_store.opening().abandonFullWorkbookLoad();
     m_store.localSaveQueue().cancelDrain();
     m_store.localSaveQueue().clearJobs();
+    m_store.cellRunServices().cancelCheckURLRun();
+    m_store.automationServices().cancelAppAutomationRun();
     m_store.automationServices().stopAutomationScheduler();
     m_store.cloudSession().setIsCloudEditLockAcquiring(false);
 }
@@ -153,6 +159,14 @@ void DataDeletion::resetAfterDataDeletion()
     m_store.projectLibrary().setLibraryProjects({});
     m_store.projectLibrary().setIsGoogleSheetImporting(false);
     m_store.projectLibrary().setProjectImportProgress(std::nullopt);
+
+    // No run state of a cell or an automation outlives the data it was about.
+    m_store.aiRun().setAICellRunStatesByCell({});
+    m_store.aiRun().setIsLocalAIRunActive(false);
+    m_store.checkURLRun().setCheckURLCellRunStatesByCell({});
+    m_store.checkURLRun().setCheckURLRunProgress(std::nullopt);
+    m_store.checkURLRun().setIsCheckURLRunActive(false);
+    m_store.automationRuntime().setAutomationQueueProgress(std::nullopt);
 }
 
 } // namespace zavovoz

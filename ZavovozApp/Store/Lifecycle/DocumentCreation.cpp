@@ -69,13 +69,9 @@ bool DocumentCreation::isCreationRefused() const
 void DocumentCreation::endCreation() { m_store.projectLibrary().setIsProjectCreationInFlight(false); }
 
 void DocumentCreation::reportFailure(
-    const char* area, const char* operation, const char* severity, const std::exception_ptr& failure)
+    const char* area, const char* operation, const char* severity, const std::exception_ptr& failure) const
 {
-    // There is no analytics client in this build; the event goes to the log instead.
-    Logging::error("SpreadsheetStore",
-        QStringLiteral("exception area=") + QLatin1String(area) + QStringLiteral(" operation=")
-            + QLatin1String(operation) + QStringLiteral(" severity=") + QLatin1String(severity)
-            + QStringLiteral(" error=\"") + ProjectRepository::errorText(failure) + QStringLiteral("\""));
+    m_store.m_services.reportFailure(QLatin1String(area), QLatin1String(operation), QLatin1String(severity), failure);
 }
 
 // --- blank and template projects ---
@@ -123,7 +119,7 @@ void DocumentCreation::createProject(const QString& title, const QString& localS
         createCloudProject(title, workbook, cloudStatus, [self](std::exception_ptr failure) {
             if (!self || !failure)
                 return;
-            reportFailure("cloud", "cloud_project_create", "error", failure);
+            self->creation().reportFailure("cloud", "cloud_project_create", "error", failure);
             self->setAlertMessage(userFacingDescription(failure).value_or(cloudCreationFailedAlert));
         });
         return;

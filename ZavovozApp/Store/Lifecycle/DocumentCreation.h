@@ -81,9 +81,9 @@ public:
     // and not at all when the document or its editability changed meanwhile.
     void importFile(const QUrl& url);
 
-    // The failure as an exception event would report it; this build writes it to the log.
-    static void reportFailure(
-        const char* area, const char* operation, const char* severity, const std::exception_ptr& failure);
+    // A failure worth counting, through the store's failure report (analytics in the application).
+    void reportFailure(
+        const char* area, const char* operation, const char* severity, const std::exception_ptr& failure) const;
 
 private:
     // The failure, or none and whether the new project is the window's open one.

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
+#include <QTimer>
 
 namespace zavovoz {
 
@@ -180,6 +181,8 @@ void EntryOperations::navigateWorkspace(const std::optional<SpreadsheetWorkspace
 void EntryOperations::prepareForTermination(std::function<void(bool)> done)
 {
     auto answer = std::make_shared<std::function<void(bool)>>(done ? std::move(done) : [](bool) {});
+    // Files handed over but not yet begun are not begun on the way out.
+    m_pendingExternalFiles.clear();
     QPointer<SpreadsheetStore> self(&m_store);
     // The background flushes of cloud projects this window left come first: they hold work
     // the user no longer sees.
@@ -188,8 +191,35 @@ void EntryOperations::prepareForTermination(std::function<void(bool)> done)
             (*answer)(true);
             return;
         }
-        finishPrepareForTermination(*answer);
+        waitForProjectCreation([self, this, answer] {
+            if (!self) {
+                (*answer)(true);
+                return;
+            }
+            finishPrepareForTermination(*answer);
+        });
     });
+}
+
+void EntryOperations::waitForProjectCreation(std::function<void()> then)
+{
+    ProjectLibraryModel& library = m_store.projectLibrary();
+    if (!library.isProjectCreationInFlight()) {
+        then();
+        return;
+    }
+    // A project being made (an import's file read or its database written) is let finish:
+    // the quit then saves and lists it like any other, instead of ending the process under
+    // its writer.
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = QObject::connect(
+        &library, &ProjectLibraryModel::isProjectCreationInFlightChanged, &m_store, [this, waiting, then] {
+            if (m_store.projectLibrary().isProjectCreationInFlight())
+                return;
+            QObject::disconnect(*waiting);
+            // One turn later, so the step that ended the creation has finished too.
+            QTimer::singleShot(0, &m_store, then);
+        });
 }
 
 void EntryOperations::finishPrepareForTermination(std::function<void(bool)> done)

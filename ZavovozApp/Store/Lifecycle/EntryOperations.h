@@ -45,6 +45,8 @@ public:
 
 private:
     void openNextExternalFile();
+    // Runs `then` once no project creation of this window is in flight.
+    void waitForProjectCreation(std::function<void()> then);
     void finishPrepareForTermination(std::function<void(bool)> done);
     // After the final save: changes, a drain or queued saves remain for a project that has a
     // place to be saved.

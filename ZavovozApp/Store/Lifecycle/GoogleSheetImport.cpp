@@ -119,7 +119,7 @@ void GoogleSheetImport::importAnswer(
                     finishImport(done, nullptr);
                     return;
                 }
-                DocumentCreation::reportFailure("project_storage", "google_sheet_project_save", "error", failure);
+                self->creation().reportFailure("project_storage", "google_sheet_project_save", "error", failure);
                 const auto [description, forTheUser] = failureDescription(failure);
                 logLine(QStringLiteral("Desktop project save failed ") + tags + QStringLiteral(" elapsed_ms=")
                     + QString::number(elapsedMilliseconds()) + QStringLiteral(" error=\"") + description

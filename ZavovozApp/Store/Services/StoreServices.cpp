@@ -4,6 +4,7 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Saving/ProjectAutosaveWriter.h"
+#include "Support/Logging.h"
 
 namespace zavovoz {
 
@@ -40,6 +41,14 @@ StoreServices StoreServices::withDefaults() const
         services.templates = std::make_shared<NoProjectTemplates>();
     if (!services.filePanels)
         services.filePanels = std::make_shared<NoFilePanels>();
+    if (!services.reportFailure)
+        services.reportFailure = [](const QString& area, const QString& operation, const QString& severity,
+                                     const std::exception_ptr& failure) {
+            Logging::error("SpreadsheetStore",
+                QStringLiteral("exception area=") + area + QStringLiteral(" operation=") + operation
+                    + QStringLiteral(" severity=") + severity + QStringLiteral(" error=\"")
+                    + ProjectRepository::errorText(failure) + QStringLiteral("\""));
+        };
     return services;
 }
 

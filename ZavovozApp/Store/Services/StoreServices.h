@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <QUuid>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -47,6 +48,12 @@ struct StoreServices {
     std::shared_ptr<ProjectTemplateProducer> templates;
     // The open and save panels and the file manager; the default answers "cancelled".
     std::shared_ptr<FilePanels> filePanels;
+    // A handled failure worth counting, named as analytics names it (area "project_storage",
+    // operation "project_file_import", severity "warning"); main thread. The application
+    // reports it as an exception event; the default writes it to the log.
+    std::function<void(
+        const QString& area, const QString& operation, const QString& severity, const std::exception_ptr& failure)>
+        reportFailure;
 
     // This value with every empty member set to its default.
     StoreServices withDefaults() const;

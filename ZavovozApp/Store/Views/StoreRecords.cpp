@@ -17,20 +17,17 @@ namespace zavovoz {
 
 namespace {
 
-// What happens to a cell's label whose option the new list no longer has.
-enum class RemovedLabels { drop, keep };
-
 std::optional<Cell> cellAt(const SpreadsheetSheet& table, const CellAddress& address)
 {
     const auto found = table.cells().constFind(address);
     return found == table.cells().cend() ? std::nullopt : std::optional<Cell>(*found);
 }
 
-// The cell text under the new options: a label naming an old option takes that option's new
-// label, or goes (or stays as typed) when the option is gone; a label naming no old option
+// The cell text under the setup's new options: a label naming an old option takes that
+// option's new label, or stays as typed when the option is gone; a label naming no old option
 // stays, in a new option's letters when one has it. Each label once.
 QString relabelledText(const QString& raw, SheetColumnType type, const QList<SelectOption>& oldOptions,
-    const QHash<QUuid, QString>& newLabels, RemovedLabels removed)
+    const QHash<QUuid, QString>& newLabels)
 {
     QStringList labels;
     QSet<QString> taken;
@@ -46,7 +43,7 @@ QString relabelledText(const QString& raw, SheetColumnType type, const QList<Sel
         if (!named.isEmpty()) {
             if (const auto renamed = newLabels.constFind(named.first()); renamed != newLabels.cend())
                 take(*renamed);
-            else if (removed == RemovedLabels::keep)
+            else
                 take(label);
             continue;
         }
@@ -56,6 +53,19 @@ QString relabelledText(const QString& raw, SheetColumnType type, const QList<Sel
                 spelled = *it;
         }
         take(spelled);
+    }
+    return labels.join(QStringLiteral(", "));
+}
+
+// The cell text under the picker's new options: the options its labels named in the old list
+// that the new list still has, in their new labels. A label that named no option goes.
+QString pickedText(const QString& raw, SheetColumnType type, const QList<SelectOption>& oldOptions,
+    const QHash<QUuid, QString>& newLabels)
+{
+    QStringList labels;
+    for (const QUuid& id : SelectCellText::selectOptionIDs(raw, type, oldOptions)) {
+        if (const auto label = newLabels.constFind(id); label != newLabels.cend())
+            labels.append(*label);
     }
     return labels.join(QStringLiteral(", "));
 }
@@ -203,7 +213,7 @@ void StoreRecords::updateSelectCell(
         table.ensureStableIdentifiers();
     }
     const ColumnRewrite rewrite = rewriteColumn(table, column, [&](qint64 at, const QString& raw) {
-        return at == row ? edited : relabelledText(raw, type, oldOptions, newLabels, RemovedLabels::drop);
+        return at == row ? edited : pickedText(raw, type, oldOptions, newLabels);
     });
     QSet<CellAddress> changed;
     for (auto it = rewrite.after.cbegin(); it != rewrite.after.cend(); ++it)
@@ -257,9 +267,8 @@ void StoreRecords::configureSelectField(const SelectFieldSetup& setup)
         table.ensureStableIdentifiers();
     }
     const QHash<QUuid, QString> newLabels = labelsByID(newOptions);
-    ColumnRewrite rewrite = rewriteColumn(table, column, [&](qint64, const QString& raw) {
-        return relabelledText(raw, type, oldOptions, newLabels, RemovedLabels::keep);
-    });
+    ColumnRewrite rewrite = rewriteColumn(
+        table, column, [&](qint64, const QString& raw) { return relabelledText(raw, type, oldOptions, newLabels); });
     m_store.recalculation().recalculateSheetFormulas(table);
     m_store.markFullSaveRequired();
     publishSelectEdit(table, rewrite);
