@@ -16,6 +16,10 @@ if [ "${ZAVOVOZ_WITH_TEST_TOOLS:-0}" = 1 ]; then
   # LibreOffice checks that the spreadsheets we write open cleanly elsewhere.
   packages+=(libreoffice-calc-nogui)
 fi
+if [ "${ZAVOVOZ_WITH_SANITIZER:-0}" = 1 ]; then
+  # scripts/test.sh --sanitize: clang and its sanitizer runtimes.
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

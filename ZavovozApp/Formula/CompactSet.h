@@ -11,12 +11,24 @@
 #include <QVarLengthArray>
 
 #include <initializer_list>
+#include <utility>
 
 namespace zavovoz {
 
 template <typename T, qsizetype Inline = 2> class CompactSet {
 public:
     CompactSet() = default;
+    CompactSet(const CompactSet&) = default;
+    CompactSet(CompactSet&&) noexcept = default;
+    CompactSet& operator=(const CompactSet&) = default;
+    // Qt 6.4's QVarLengthArray move assignment loses a heap buffer that the target holds; a
+    // swap hands each buffer to an owner that frees it.
+    CompactSet& operator=(CompactSet&& other) noexcept
+    {
+        std::swap(m_values, other.m_values);
+        m_index.swap(other.m_index);
+        return *this;
+    }
     CompactSet(std::initializer_list<T> values)
     {
         for (const T& value : values)

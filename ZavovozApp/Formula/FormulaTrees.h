@@ -16,7 +16,6 @@
 
 #include <QHashFunctions>
 #include <QString>
-#include <QVarLengthArray>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -50,7 +49,9 @@ public:
         qsizetype length = 0;
         qint64 row = 0;
     };
-    using RowNumbers = QVarLengthArray<RowNumber, 4>;
+    // A std::vector, not a QVarLengthArray: Qt 6.4's move assignment of a QVarLengthArray onto
+    // one with a heap buffer loses that buffer, and column shapes are move-assigned all along.
+    using RowNumbers = std::vector<RowNumber>;
     // The row numbers of a plain ASCII text whose references are all written without leading
     // zeros; none for any other text.
     static std::optional<RowNumbers> rowNumbersOf(QStringView text);

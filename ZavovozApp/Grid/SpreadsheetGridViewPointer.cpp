@@ -180,7 +180,7 @@ void SpreadsheetGridView::pressRowNumber(
         return;
     }
     selectAndShow(CellAddress(row, firstColumn), CellAddress(row, firstColumn), CellAddress(row, last));
-    const SheetView& view = m_store.workbook().activeSheet().activeView();
+    const SheetView view = m_store.workbook().activeSheet().activeView();
     if (!view.activeFilters().isEmpty() || !view.sorts.isEmpty())
         m_store.setStatusText(QStringLiteral("Clear filters and sorts before moving rows"));
     else

@@ -3,6 +3,7 @@
 #include "AppServices/Analytics/AnalyticsService.h"
 #include "AppServices/LaunchKind.h"
 #include "AppServices/Updates/UpdateController.h"
+#include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectCreationMarks.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Shell/Commands/AppCommands.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -101,8 +103,11 @@ AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& serv
     // The repository comes before any store: when the data folder or the library cannot be
     // had, this throws and no project is ever created in a stand-in folder.
     if (m_verificationConfiguration.libraryURL) {
-        m_ownRepository = std::make_unique<ProjectRepository>(
-            ProjectRepository::Location::libraryFile, m_verificationConfiguration.libraryURL->toLocalFile());
+        const QString libraryPath = m_verificationConfiguration.libraryURL->toLocalFile();
+        // The root ("Library/library.db" below it) is a data folder like the default one:
+        // private when made, and refused when it is a link or another user's.
+        AppDataDirectory::privateFolder(QFileInfo(QFileInfo(libraryPath).absolutePath()).absolutePath());
+        m_ownRepository = std::make_unique<ProjectRepository>(ProjectRepository::Location::libraryFile, libraryPath);
         m_projectRepository = m_ownRepository.get();
     } else {
         m_projectRepository = &ProjectRepository::shared();

@@ -96,7 +96,7 @@ TemplatesSheet::TemplatesSheet(std::function<void()> salesCRMAction, std::functi
         auto* row = new SheetChoiceRow(content, nullptr, gridHost);
         row->setObjectName(QStringLiteral("start-screen-template-") + card.title);
         row->setMinimumWidth(10);
-        connect(row, &QAbstractButton::clicked, this, [this, action] {
+        connect(row, &QAbstractButton::clicked, this, [this, action = action] {
             dismiss();
             if (action)
                 action();

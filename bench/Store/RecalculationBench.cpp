@@ -147,7 +147,7 @@ void BM_TypedEditRecalculation(benchmark::State& state)
         settledNanoseconds += timer.nsecsElapsed();
         state.SetIterationTime(double(editNanoseconds) / 1e9);
 
-        const SpreadsheetSheet& items = store.workbook().sheets().at(0);
+        const SpreadsheetSheet items = store.workbook().sheets().at(0);
         const double price = items.displayValue(editedRow, 1).toDouble();
         const double expected = kind == Edit::typedValue ? (price * 2 + 1) * 3 : (price * 2 + double(edit)) * 3;
         if (items.displayValue(editedRow, 4) != QString::number(expected)) {

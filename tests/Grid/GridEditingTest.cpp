@@ -312,7 +312,7 @@ TEST_F(GridEditingTest, TheNewColumnPopoverCreatesATrimmedFieldOfTheChosenType)
     popover->typePicker()->setCurrentIndex(popover->typePicker()->findText(QStringLiteral("Number")));
     QTest::mouseClick(popover->createButton(), Qt::LeftButton);
     settle();
-    const SpreadsheetSheet& table = store->workbook().activeSheet();
+    const SpreadsheetSheet table = store->workbook().activeSheet();
     ASSERT_EQ(table.columnCountHint(), columns + 1);
     EXPECT_EQ(table.fieldName(columns + 1), QStringLiteral("Budget"));
     EXPECT_EQ(table.columnType(columns + 1), SheetColumnType::number);

@@ -200,7 +200,7 @@ QString GridFixture::storedText(const QString& table, qint64 row, qint64 column)
 
 void GridFixture::selectTable(const QString& table)
 {
-    const QList<SpreadsheetSheet>& sheets = store->workbook().sheets();
+    const QList<SpreadsheetSheet> sheets = store->workbook().sheets();
     for (qsizetype index = 0; index < sheets.size(); ++index) {
         if (sheets.at(index).name() == table)
             store->selection().selectSheet(index);

@@ -46,7 +46,7 @@ protected:
     // The text of a record (0-based, in the table's own order) in a field of the active table.
     QString recordText(qint64 record, int field) const
     {
-        const SpreadsheetSheet& sheet = store->workbook().activeSheet();
+        const SpreadsheetSheet sheet = store->workbook().activeSheet();
         const std::optional<qint64> row = sheet.rowForRecordID(sheet.recordIDs().at(record));
         return row ? sheet.cells().value(CellAddress(*row, field)).rawValue : QString();
     }

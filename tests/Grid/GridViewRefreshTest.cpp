@@ -37,7 +37,7 @@ protected:
     // The text the loaded rows hold for a display row (0-based) in a field.
     QString loadedText(qint64 displayIndex, int field) const
     {
-        const SpreadsheetSheet& sheet = store->workbook().activeSheet();
+        const SpreadsheetSheet sheet = store->workbook().activeSheet();
         for (const TableDataRow& row : store->activeTableDataWindow()->rows) {
             if (row.displayIndex == displayIndex)
                 return row.cellsByFieldID.value(sheet.fieldIDs().at(field - 1)).rawValue;

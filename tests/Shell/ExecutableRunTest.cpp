@@ -8,6 +8,8 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -17,6 +19,7 @@
 #include <QSet>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace zavovoz::testing {
 namespace {
@@ -165,6 +168,72 @@ TEST_F(ExecutableRunTest, ADataFolderThatCannotBeMadeIsReportedBeforeAnyProjectE
     QByteArray errors;
     EXPECT_EQ(run({ QStringLiteral("--zavovoz-verification-disable-recents") }, environment(), &errors), 1);
     EXPECT_TRUE(errors.contains("Zavovoz could not start: ")) << errors.toStdString();
+}
+
+TEST_F(ExecutableRunTest, ADataFolderThatIsAPlantedLinkIsRefusedAndNothingIsWrittenWhereItLeads)
+{
+    QDir().mkpath(home.filePath(QStringLiteral("victim")));
+    QDir().mkpath(home.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("victim")), home.filePath(QStringLiteral("planted"))));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("victim")), home.filePath(QStringLiteral("data/Zavovoz"))));
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString variable; // ZAVOVOZ_APP_DATA_DIR, when set
+        QString refused;
+    };
+    const QString recents = QStringLiteral("--zavovoz-verification-disable-recents");
+    const Case cases[] = {
+        { "default data folder", { recents }, {}, home.filePath(QStringLiteral("data/Zavovoz")) },
+        { "ZAVOVOZ_APP_DATA_DIR", { recents }, home.filePath(QStringLiteral("planted")),
+            home.filePath(QStringLiteral("planted")) },
+        { "verification root",
+            { QStringLiteral("--zavovoz-verification-root"), home.filePath(QStringLiteral("planted")),
+                QStringLiteral("--zavovoz-verification-seed-project"), QStringLiteral("blank") },
+            {}, home.filePath(QStringLiteral("planted")) },
+    };
+    for (const Case& launch : cases) {
+        SCOPED_TRACE(launch.name);
+        QProcessEnvironment env = environment();
+        if (!launch.variable.isEmpty())
+            env.insert(QStringLiteral("ZAVOVOZ_APP_DATA_DIR"), launch.variable);
+        QByteArray errors;
+        EXPECT_EQ(run(launch.arguments, env, &errors), 1);
+        EXPECT_TRUE(errors.contains(("Zavovoz could not start: The application data folder " + launch.refused
+            + " is a symbolic link or belongs to another user.")
+                                        .toUtf8()))
+            << errors.toStdString();
+        EXPECT_TRUE(QDir(home.filePath(QStringLiteral("victim"))).isEmpty());
+    }
+}
+
+TEST_F(ExecutableRunTest, ANewVerificationRootIsClosedToOthersWithItsFilesPrivate)
+{
+    const mode_t previous = ::umask(022);
+    const QString root = home.filePath(QStringLiteral("runs/root"));
+    QByteArray errors;
+    const int status = run(
+        { QStringLiteral("--zavovoz-verification-root"), root, QStringLiteral("--zavovoz-verification-seed-project"),
+            QStringLiteral("blank"), QStringLiteral("--zavovoz-verification-report"),
+            home.filePath(QStringLiteral("r.json")), QStringLiteral("--zavovoz-verification-quit-after-report") },
+        environment(), &errors);
+    ::umask(previous);
+    ASSERT_EQ(status, 0) << errors.toStdString();
+    QStringList open;
+    qsizetype databases = 0;
+    QDirIterator it(home.filePath(QStringLiteral("runs")), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.suffix() == QLatin1String("db"))
+            ++databases;
+        if (entry.permissions()
+            & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                | QFileDevice::WriteOther | QFileDevice::ExeOther))
+            open.append(entry.filePath());
+    }
+    EXPECT_EQ(databases, 2); // the library and the seeded project
+    EXPECT_EQ(open, QStringList());
 }
 
 TEST_F(ExecutableRunTest, ALaterLaunchHandsItsFileToTheRunningInstanceWhichQuitsCleanlyOnSigterm)

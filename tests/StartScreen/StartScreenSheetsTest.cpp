@@ -103,7 +103,9 @@ TEST_F(StartScreenSheetsTest, SalesCRMCardCreatesTheTemplateWithItsTablesAndNeve
     EXPECT_TRUE(seededPicks.isEmpty());
     EXPECT_EQ(libraryNames(), QStringList({ "Sales CRM" }));
     QStringList tables;
-    for (const SpreadsheetSheet& table : repository->loadWorkbook(*store->activeProjectID()).sheets())
+    // The workbook is held: a loop over the tables of a temporary one reads freed memory.
+    const Workbook stored = repository->loadWorkbook(*store->activeProjectID());
+    for (const SpreadsheetSheet& table : stored.sheets())
         tables.append(table.name());
     EXPECT_TRUE(tables.contains(QStringLiteral("Accounts"))) << tables.join(", ").toStdString();
     EXPECT_TRUE(tables.contains(QStringLiteral("Opportunities"))) << tables.join(", ").toStdString();

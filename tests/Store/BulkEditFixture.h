@@ -118,7 +118,7 @@ protected:
     // Read straight from the project file, so it can be read while the library is locked.
     QString fileRaw(qint64 row, qint64 column) const
     {
-        const SpreadsheetSheet& table = store->workbook().activeSheet();
+        const SpreadsheetSheet table = store->workbook().activeSheet();
         SqliteConnection project = SqliteConnection::open(dbPath);
         QString raw;
         project.queryFirst(QStringLiteral("SELECT raw_value FROM cells WHERE record_id = ?1 AND field_id = ?2 "

@@ -109,7 +109,7 @@ TEST_F(BulkPaste, CellsBeyondTheLoadedRowsAreLaidOverLaterRowsAndStoredWithTheRe
     openLoaded(projectID);
     ASSERT_TRUE(waitUntil([&] { return shownRowsLoaded(); }, 30000));
     dbPath = repository->projectLocation(projectID).dbPath;
-    const SpreadsheetSheet& opened = store->workbook().activeSheet();
+    const SpreadsheetSheet opened = store->workbook().activeSheet();
     ASSERT_LT(store->activeTableDataWindow()->rows.size(), records) << "the last rows must lie beyond the loaded ones";
     const TableCellKey last { *opened.recordID(records + 1), *opened.fieldID(1) };
     const qsizetype undoSteps = store->undoStack().size();
@@ -374,7 +374,7 @@ TEST_F(BulkPublish, TheSelectionFollowsTheResultClampedUnlessTheUserMovedIt)
         CellAddress selected;
         CellRange range;
     };
-    const SpreadsheetSheet& table = store->workbook().activeSheet();
+    const SpreadsheetSheet table = store->workbook().activeSheet();
     const CellAddress last(table.rowCountHint(), table.columnCountHint());
     const QList<Case> cases {
         { "inside", CellAddress(2, 1), CellAddress(3, 2), false, CellAddress(2, 1),

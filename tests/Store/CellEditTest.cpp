@@ -345,7 +345,7 @@ TEST_F(CellEdit, WritingPastTheTableGrowsItAndItsIdentifiers)
     open(projectID);
     const qint64 rows = store->workbook().activeSheet().rowCountHint();
     store->editing().setCellValue(QStringLiteral("far"), rows + 5, 20);
-    const SpreadsheetSheet& table = store->workbook().activeSheet();
+    const SpreadsheetSheet table = store->workbook().activeSheet();
     EXPECT_EQ(table.rowCountHint(), rows + 25);
     EXPECT_EQ(table.columnCountHint(), 20);
     EXPECT_EQ(table.fieldIDs().size(), 20);

@@ -124,7 +124,7 @@ TEST_F(FileExportTest, TheActiveTableIsWrittenAsAnExcelWorkbook)
     EXPECT_EQ(store->statusText(), QStringLiteral("Exported Excel"));
     EXPECT_EQ(store->toasts().fileExportStatus()->kind, Kind::xlsx);
     const SpreadsheetSheet read = XLSXWorkbookReader::read(path).activeSheet();
-    const SpreadsheetSheet& shown = store->workbook().activeSheet();
+    const SpreadsheetSheet shown = store->workbook().activeSheet();
     for (qint64 row = 1; row <= 5; ++row) {
         for (qint64 column = 1; column <= 3; ++column)
             EXPECT_EQ(read.rawValue(row, column), shown.rawValue(row, column)) << row << "," << column;

@@ -149,7 +149,7 @@ protected:
 
 TEST_F(GridWindows, ARowHoldsDataWhenItsRecordInTheViewsOrderDoes)
 {
-    const SpreadsheetSheet& sheet = store->workbook().activeSheet();
+    const SpreadsheetSheet sheet = store->workbook().activeSheet();
     ASSERT_EQ(store->activeTableDataWindow()->rows.first().id, record(401));
     StoreViews& views = store->views();
     // Grid row 10 shows "Item 393"; the table's own row 10 is empty.
@@ -242,7 +242,7 @@ TEST_F(GridPositions, RenamingWithoutAHeaderRowNamesTheFieldAndKeepsTheFirstReco
     show(table({ { { 1, 1 }, "Record 1" }, { { 2, 1 }, "Record 2" } }, false));
     StoreViews& views = store->views();
     views.renameColumn(1, QStringLiteral(" Title "));
-    const SpreadsheetSheet& renamed = store->workbook().activeSheet();
+    const SpreadsheetSheet renamed = store->workbook().activeSheet();
     EXPECT_EQ(renamed.rawValue(1, 1), QStringLiteral("Record 1"));
     EXPECT_EQ(views.columnTitle(1), QStringLiteral("Title"));
     EXPECT_EQ(store->statusText(), QStringLiteral("Renamed field"));

@@ -77,6 +77,20 @@ protected:
     std::unique_ptr<SpreadsheetStore> recentsStore;
 };
 
+// The suite records recent documents (and other settings) of its own: every settings file a
+// test can reach lies in the suite's temporary folder, never in the user's settings.
+TEST(SuiteSettings, SettingsFilesLieOutsideTheUsersSettingsFolder)
+{
+    const QString userSettings = QDir::cleanPath(QDir::homePath() + QStringLiteral("/.config")) + QLatin1Char('/');
+    const QString temporary = QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/');
+    for (const QString& file :
+        { QSettings(QStringLiteral("Zavovoz"), QStringLiteral("Zavovoz")).fileName(), QSettings().fileName(),
+            QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zavovoz")).fileName() }) {
+        EXPECT_FALSE(file.startsWith(userSettings)) << file.toStdString();
+        EXPECT_TRUE(file.startsWith(temporary)) << file.toStdString();
+    }
+}
+
 TEST_F(RecentFilesTest, OnlyExistingSpreadsheetsOutsideExcludedPlacesAreListed)
 {
     const QUrl report = file(QStringLiteral("Report.XLSX"));

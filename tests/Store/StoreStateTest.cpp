@@ -15,7 +15,7 @@ using StoreState = StoreFixture;
 
 TEST_F(StoreState, NewStoreShowsTheEmptyWorkbookAndInitialValues)
 {
-    const Workbook& workbook = store->workbook();
+    const Workbook workbook = store->workbook();
     ASSERT_EQ(workbook.sheets().size(), 1);
     const SpreadsheetSheet& table = workbook.sheets().first();
     EXPECT_EQ(workbook.name(), "Untitled");

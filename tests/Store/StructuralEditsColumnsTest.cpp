@@ -404,7 +404,7 @@ TEST_F(ColumnRules, NumbersOutsideTheTableDeleteNothingAndSeveralColumnsGoFromTh
     EXPECT_TRUE(store->undoStack().isEmpty());
 
     store->structure().deleteColumns({ 4, 2, 4, 99, 0 });
-    const SpreadsheetSheet& left = store->workbook().activeSheet();
+    const SpreadsheetSheet left = store->workbook().activeSheet();
     EXPECT_EQ(store->statusText(), QStringLiteral("Deleted 2 columns from sheet"));
     EXPECT_EQ(left.columnCountHint(), 3);
     EXPECT_EQ(left.rawValue(1, 1), "1");
@@ -475,7 +475,7 @@ TEST_F(ColumnRules, LinkFieldGroupsAndTableDeletion)
     store->links().deleteTable(1);
     EXPECT_EQ(store->statusText(), QStringLiteral("Deleted table"));
     EXPECT_EQ(store->workbook().activeSheet().name(), QStringLiteral("D"));
-    const SpreadsheetSheet& keptA = store->workbook().sheets().at(0);
+    const SpreadsheetSheet keptA = store->workbook().sheets().at(0);
     EXPECT_EQ(keptA.fieldIDs().size(), 1);
     EXPECT_EQ(keptA.rawValue(1, 1), QStringLiteral("kept"));
     EXPECT_EQ(store->selectedCell(), CellAddress(1, 1));

@@ -94,7 +94,7 @@ protected:
         if (!store->activeProjectID())
             return;
         save();
-        const SpreadsheetSheet& memory = store->workbook().sheets().at(tableIndex);
+        const SpreadsheetSheet memory = store->workbook().sheets().at(tableIndex);
         const Workbook file = reopened();
         const std::optional<qsizetype> index = file.indexOfSheet(memory.id());
         ASSERT_TRUE(index.has_value());

@@ -146,7 +146,7 @@ TEST_F(Undo, WidthsCountsAndOtherTables)
     store->undoHistory().applySheetCommand(command, UndoDirection::redo);
     // The active table, then the one named table that exists.
     EXPECT_EQ(store->workbookRevision(), revision + 2);
-    const SpreadsheetSheet& after = store->workbook().sheets().at(1);
+    const SpreadsheetSheet after = store->workbook().sheets().at(1);
     EXPECT_EQ(store->workbook().activeSheet().columnWidths(), (QMap<qint64, double> { { 2, 200.0 } }));
     EXPECT_EQ(store->workbook().activeSheet().columnCountHint(), 5);
     EXPECT_EQ(after.recordIDs(), newOrder);

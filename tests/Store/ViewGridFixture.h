@@ -47,7 +47,7 @@ protected:
     // a text in column 1 for each place listed in `withData`.
     void load(qint64 total, qint64 offset, qint64 count, const QSet<qint64>& withData)
     {
-        const SpreadsheetSheet& sheet = store->workbook().activeSheet();
+        const SpreadsheetSheet sheet = store->workbook().activeSheet();
         TableDataWindow window;
         window.tableID = sheet.id();
         window.totalRowCount = total;

@@ -89,7 +89,7 @@ TEST_F(VisibleGrid, RowsInMemoryAreTheRecordsOfTheWindowsOrder)
             view.filters = filters;
             view.sorts = sorts;
         });
-        const SpreadsheetSheet& shown = store->workbook().activeSheet();
+        const SpreadsheetSheet shown = store->workbook().activeSheet();
         const qint64 spare = 10;
         QList<qint64> expected;
         const std::optional<TableRecordOrder> order = SheetRecordOrder::order(shown, filters, sorts);

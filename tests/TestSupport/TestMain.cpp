@@ -1,6 +1,10 @@
 // Test entry point: the Qt application object exists for the whole run, as in the program.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
 #ifdef ZAVOVOZ_TEST_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
@@ -15,6 +19,16 @@ int main(int argc, char** argv)
 #ifdef ZAVOVOZ_TEST_WIDGETS
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+    // The suite's settings and default data folder are its own, never the user's: what the
+    // tests store (recent documents, sidebar orders, onboarding) goes with this folder, and
+    // the programs they start inherit it.
+    const QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     TestApplication app(argc, argv);
+    for (const QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
+        QSettings::setPath(format, QSettings::UserScope, home.filePath(QStringLiteral("config")));
     return RUN_ALL_TESTS();
 }

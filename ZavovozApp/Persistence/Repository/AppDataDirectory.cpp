@@ -4,9 +4,11 @@
 #include "Support/PrivateFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+#include <sys/stat.h>
 
 namespace zavovoz {
 
@@ -19,6 +21,15 @@ void requireFolder(const QString& folder)
 {
     if (!QFileInfo(folder).isDir())
         throw AppDataDirectoryError(AppDataDirectoryError::Case::notCreated, folder);
+}
+
+// The library is written wherever the folder leads: a link planted there, or a folder that
+// another user can change, would hand the projects to someone else.
+void requireOwnFolder(const QString& folder)
+{
+    requireFolder(folder);
+    if (!PrivateFolder::isOwnFolder(folder))
+        throw AppDataDirectoryError(AppDataDirectoryError::Case::notPrivate, folder);
 }
 
 } // namespace
@@ -38,12 +49,8 @@ QString AppDataDirectory::url()
     }
     if (!chosen && !qEnvironmentVariableIsEmpty("ZAVOVOZ_APP_DATA_DIR"))
         chosen = qEnvironmentVariable("ZAVOVOZ_APP_DATA_DIR");
-    if (chosen) {
-        const QString folder = QDir::cleanPath(QFileInfo(*chosen).absoluteFilePath());
-        QDir().mkpath(folder);
-        requireFolder(folder);
-        return folder;
-    }
+    if (chosen)
+        return privateFolder(*chosen);
     // The system's temporary folder is shared with every other user, so it never stands in.
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty())
@@ -54,23 +61,37 @@ QString AppDataDirectory::url()
 QString AppDataDirectory::url(const QString& baseFolder)
 {
     const QString folder = QDir::cleanPath(baseFolder + QStringLiteral("/Zavovoz"));
-    QDir().mkpath(baseFolder);
+    PrivateFolder::createPath(baseFolder);
     requireFolder(baseFolder);
     moveLegacyFolderIfNeeded(QDir::cleanPath(baseFolder + QStringLiteral("/Brisol")), folder);
     // A folder that exists already (made earlier, moved from Brisol) is kept as it is.
     PrivateFolder::create(folder);
-    requireFolder(folder);
+    requireOwnFolder(folder);
+    return folder;
+}
+
+QString AppDataDirectory::privateFolder(const QString& path)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (path.isEmpty())
+        throw AppDataDirectoryError(AppDataDirectoryError::Case::notCreated, folder);
+    // A link is refused before anything is made: creating the path would follow it.
+    if (!QFileInfo(folder).isSymLink())
+        PrivateFolder::createPath(folder);
+    requireOwnFolder(folder);
     return folder;
 }
 
 void AppDataDirectory::moveLegacyFolderIfNeeded(const QString& legacyPath, const QString& newPath)
 {
-    const QFileInfo legacy(legacyPath);
     const QFileInfo target(newPath);
-    if (!(legacy.exists() || legacy.isSymLink()) || target.exists() || target.isSymLink())
+    // Only a real folder of this user's is taken over: a link renamed into place would lead
+    // the library wherever it points.
+    if (!PrivateFolder::isOwnFolder(legacyPath) || target.exists() || target.isSymLink())
         return;
     // A failed move leaves the legacy folder where it is; the new one is then made empty.
-    QDir().rename(legacyPath, newPath);
+    if (QDir().rename(legacyPath, newPath))
+        ::chmod(QFile::encodeName(newPath).constData(), S_IRWXU);
 }
 
 } // namespace zavovoz

@@ -11,6 +11,7 @@ public:
     enum class Case {
         notFound, // no per-user data folder is known
         notCreated, // the folder, or a folder above it, could not be made
+        notPrivate, // the folder is a symbolic link or belongs to another user
     };
 
     AppDataDirectoryError(Case failure, const QString& folder);

@@ -11,6 +11,7 @@
 #include "Persistence/Sqlite/DatabaseError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Support/Logging.h"
+#include "Support/PrivateFolder.h"
 #include "Support/TextServices.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
@@ -157,7 +158,7 @@ void ProjectLibraryRows::deleteAllProjects() const
     for (const QString& path : paths)
         removeProjectFolder(path);
     QDir(m_repository.projectsDirectory()).removeRecursively();
-    if (!QDir().mkpath(m_repository.projectsDirectory()))
+    if (!PrivateFolder::createPath(m_repository.projectsDirectory()))
         throw DatabaseError::engine(14, QStringLiteral("unable to create folder ") + m_repository.projectsDirectory());
 }
 

@@ -63,7 +63,7 @@ ProjectRepository::ProjectRepository(Location location, const std::optional<QStr
     }
     try {
         createParentFolder(m_libraryPath);
-        if (!QDir().mkpath(m_projectsDirectory))
+        if (!PrivateFolder::createPath(m_projectsDirectory))
             throw DatabaseError::engine(14, QStringLiteral("unable to create folder ") + m_projectsDirectory);
         m_libraryConnection = SqliteConnection::open(m_libraryPath);
         applyConnectionPragmas(*m_libraryConnection, m_busyPolicy.busyTimeoutMilliseconds);
@@ -90,14 +90,14 @@ ProjectRepository& ProjectRepository::shared()
 QString ProjectRepository::defaultLibraryPath()
 {
     const QString folder = AppDataDirectory::url() + QStringLiteral("/Library");
-    QDir().mkpath(folder);
+    PrivateFolder::createPath(folder);
     return folder + QStringLiteral("/library.db");
 }
 
 void ProjectRepository::createParentFolder(const QString& filePath)
 {
     const QString folder = QFileInfo(filePath).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!PrivateFolder::createPath(folder))
         throw DatabaseError::engine(14, QStringLiteral("unable to create folder ") + folder);
 }
 

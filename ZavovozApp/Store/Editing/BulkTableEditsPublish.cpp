@@ -225,7 +225,7 @@ void BulkTableEdits::reconcileAfterLostRun(const TableEditCommand& command)
     const std::optional<qsizetype> index = m_store.workbook().indexOfSheet(tableID);
     if (!index)
         return;
-    const SpreadsheetSheet& table = m_store.workbook().sheets().at(*index);
+    const SpreadsheetSheet table = m_store.workbook().sheets().at(*index);
     if (const auto* values = std::get_if<TableEditCellValues>(&command.kind)) {
         // A run may stop after its write committed: the workbook's own values are written
         // over whatever the file took, so both hold the same cells either way.

@@ -75,7 +75,7 @@ QList<FileAttachment> CellEditing::attachments(qint64 row, qint64 column) const
     case TableDataWindowCellLookup::Kind::noWindow:
         break;
     }
-    const SheetCells& cells = m_store.workbook().activeSheet().cells();
+    const SheetCells cells = m_store.workbook().activeSheet().cells();
     const auto found = cells.constFind(CellAddress(row, column));
     return found == cells.cend() ? QList<FileAttachment> {} : found->attachments().value_or(QList<FileAttachment> {});
 }

@@ -115,7 +115,7 @@ void StoreLinks::removeFields(const QSet<QUuid>& fields)
         return;
     const qsizetype tableCount = m_store.workbook().sheets().size();
     for (qsizetype index = 0; index < tableCount && index < m_store.workbook().sheets().size(); ++index) {
-        const QList<QUuid>& ids = m_store.workbook().sheets().at(index).fieldIDs();
+        const QList<QUuid> ids = m_store.workbook().sheets().at(index).fieldIDs();
         QList<qint64> columns;
         for (qsizetype position = 0; position < ids.size(); ++position) {
             if (fields.contains(ids.at(position)))

@@ -191,7 +191,7 @@ StoreLinks::ResolvedLinkText StoreLinks::resolveLinkText(const QList<LinkedRecor
                     resolved.failed = true;
                     continue;
                 }
-                const SpreadsheetSheet& table = m_store.workbook().sheets().at(*index);
+                const SpreadsheetSheet table = m_store.workbook().sheets().at(*index);
                 const qsizetype position
                     = descriptor.displayFieldID ? table.fieldIDs().indexOf(*descriptor.displayFieldID) : -1;
                 creator = creators

@@ -23,7 +23,7 @@ QHash<QString, QUuid> StoreLinks::recordNameIndex(const QUuid& tableID, const Li
     const std::optional<qsizetype> index = m_store.workbook().indexOfSheet(tableID);
     if (!index)
         return {};
-    const SpreadsheetSheet& table = m_store.workbook().sheets().at(*index);
+    const SpreadsheetSheet table = m_store.workbook().sheets().at(*index);
     const qint64 column = displayColumn(options, table);
     // Typing into link cells commits often against one unchanged target table: the index of a
     // large table is built once, not per commit.

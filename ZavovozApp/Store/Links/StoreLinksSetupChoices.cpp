@@ -29,7 +29,7 @@ QList<LinkedRecordFieldOption> StoreLinks::fieldOptions(const QUuid& tableID) co
     const std::optional<qsizetype> index = m_store.workbook().indexOfSheet(tableID);
     if (!index)
         return {};
-    const SpreadsheetSheet& table = m_store.workbook().sheets().at(*index);
+    const SpreadsheetSheet table = m_store.workbook().sheets().at(*index);
     QList<LinkedRecordFieldOption> options;
     options.reserve(table.fieldIDs().size());
     for (qsizetype position = 0; position < table.fieldIDs().size(); ++position)

@@ -110,7 +110,7 @@ std::optional<QString> TableNaming::renameTable(qsizetype tableIndex, const QStr
 {
     if (!m_store.ensureCanEdit() || tableIndex < 0 || tableIndex >= m_store.workbook().sheets().size())
         return std::nullopt;
-    const SpreadsheetSheet& table = m_store.workbook().sheets().at(tableIndex);
+    const SpreadsheetSheet table = m_store.workbook().sheets().at(tableIndex);
     const QString trimmed = TextServices::trimmed(name);
     if (trimmed.isEmpty())
         return table.name();
