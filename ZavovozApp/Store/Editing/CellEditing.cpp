@@ -42,20 +42,18 @@ QString CellEditing::finishCheckURLText() { return QStringLiteral("Finish CHECKU
 void CellEditing::setCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo)
 {
     const Edit edit { text, std::max<qint64>(row, 1), std::max<qint64>(column, 1), undo };
-    if (m_store.isFullWorkbookLoading())
-        waitForWorkbook(edit);
-    else
-        run(edit);
+    waitForWorkbook(edit);
 }
 
 void CellEditing::waitForWorkbook(const Edit& edit)
 {
-    // The shell shown while loading has no records, so the edit is held by the record the
-    // loaded page shows in its row and finds that record's row in the whole table later.
+    // Runs at once unless operations wait for the whole workbook. The shell shown while
+    // loading has no records, so the edit is held by the record the loaded page shows in its
+    // row and finds that record's row in the whole table later.
     const SpreadsheetSheet& shell = m_store.workbook().activeSheet();
     const QUuid tableID = shell.id();
     const std::optional<TableCellKey> key = m_store.selection().cellKey(CellAddress(edit.row, edit.column), shell);
-    m_store.opening().performWhenWorkbookLoaded([this, edit, tableID, key] {
+    const bool now = m_store.opening().admitChange([this, edit, tableID, key] {
         if (m_store.workbook().sheets().isEmpty() || m_store.workbook().activeSheet().id() != tableID)
             return;
         Edit placed = edit;
@@ -65,6 +63,8 @@ void CellEditing::waitForWorkbook(const Edit& edit)
         }
         run(placed);
     });
+    if (now)
+        run(edit);
 }
 
 void CellEditing::run(const Edit& edit)
