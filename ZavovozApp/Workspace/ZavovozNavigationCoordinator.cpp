@@ -3,6 +3,7 @@
 #include "Model/Automation/Automation.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
@@ -115,7 +116,10 @@ void ZavovozNavigationCoordinator::selectTable(const QUuid& tableID)
         return;
     SpreadsheetStore& store = *m_store;
     if (const std::optional<qsizetype> index = store.workbook().indexOfSheet(tableID)) {
-        store.selection().selectSheet(*index);
+        // Behind operations that wait for the whole workbook, the switch waits in their line.
+        const qsizetype at = *index;
+        if (store.opening().admitNavigation([&store, at] { store.selection().selectSheet(at); }))
+            store.selection().selectSheet(at);
         copyActivePair(store);
         return;
     }

@@ -3,6 +3,7 @@
 
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStoreParts.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Selection/StoreSelection.h"
@@ -29,7 +30,11 @@ void SpreadsheetStore::recalculateSheetFormulas(
     m_parts->recalculation->recalculateSheetFormulas(sheet, changed);
 }
 
-bool SpreadsheetStore::ensureCanEdit() { return m_parts->editGate->ensureCanEdit(); }
+// While the whole workbook of an opening project loads, the gate refuses (DocumentOpening::admitChange).
+bool SpreadsheetStore::ensureCanEdit()
+{
+    return m_parts->opening->admitChange({}) && m_parts->editGate->ensureCanEdit();
+}
 void SpreadsheetStore::clearUndoHistory() { m_parts->undoHistory->clearUndoHistory(); }
 
 CellAddress SpreadsheetStore::selectedCell() const { return m_parts->selection->selectedCell(); }

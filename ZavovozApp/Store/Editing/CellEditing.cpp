@@ -45,44 +45,30 @@ QString CellEditing::finishCheckURLText() { return QStringLiteral("Finish CHECKU
 void CellEditing::setCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo)
 {
     const Edit edit { text, std::max<qint64>(row, 1), std::max<qint64>(column, 1), undo };
-    if (m_store.isFullWorkbookLoading()) {
-        waitForWorkbook(edit);
-        return;
-    }
-    // The grid's row names the record it shows, which in a sorted or filtered page of the
-    // table is another row of the table.
-    Edit placed = edit;
-    const std::optional<qint64> tableRow = m_store.selection().tableRow(edit.row, m_store.workbook().activeSheet());
-    if (!tableRow) {
-        Logging::info("Editing", QStringLiteral("an edit of a row whose record is not known was dropped"));
-        return;
-    }
-    placed.row = *tableRow;
-    run(placed);
+    waitForWorkbook(edit);
 }
 
 void CellEditing::setTableCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo)
 {
     const Edit edit { text, std::max<qint64>(row, 1), std::max<qint64>(column, 1), undo };
-    if (!m_store.isFullWorkbookLoading()) {
-        run(edit);
-        return;
-    }
     const QUuid tableID = m_store.workbook().activeSheet().id();
-    m_store.opening().performWhenWorkbookLoaded([this, edit, tableID] {
+    const bool now = m_store.opening().admitChange([this, edit, tableID] {
         if (!m_store.workbook().sheets().isEmpty() && m_store.workbook().activeSheet().id() == tableID)
             run(edit);
     });
+    if (now)
+        run(edit);
 }
 
 void CellEditing::waitForWorkbook(const Edit& edit)
 {
-    // The shell shown while loading has no records, so the edit is held by the record the
-    // loaded page shows in its row and finds that record's row in the whole table later.
+    // Runs at once unless operations wait for the whole workbook. The shell shown while
+    // loading has no records, so the edit is held by the record the loaded page shows in its
+    // row and finds that record's row in the whole table later.
     const SpreadsheetSheet& shell = m_store.workbook().activeSheet();
     const QUuid tableID = shell.id();
     const std::optional<TableCellKey> key = m_store.selection().cellKey(CellAddress(edit.row, edit.column), shell);
-    m_store.opening().performWhenWorkbookLoaded([this, edit, tableID, key] {
+    const bool now = m_store.opening().admitChange([this, edit, tableID, key] {
         if (m_store.workbook().sheets().isEmpty() || m_store.workbook().activeSheet().id() != tableID)
             return;
         const SpreadsheetSheet& table = m_store.workbook().activeSheet();
@@ -96,6 +82,18 @@ void CellEditing::waitForWorkbook(const Edit& edit)
         placed.row = *row;
         run(placed);
     });
+    if (!now)
+        return;
+    // The grid's row names the record it shows, which in a sorted or filtered page of the
+    // table is another row of the table.
+    const std::optional<qint64> tableRow = m_store.selection().tableRow(edit.row, m_store.workbook().activeSheet());
+    if (!tableRow) {
+        Logging::info("Editing", QStringLiteral("an edit of a row whose record is not known was dropped"));
+        return;
+    }
+    Edit placed = edit;
+    placed.row = *tableRow;
+    run(placed);
 }
 
 void CellEditing::run(const Edit& edit)

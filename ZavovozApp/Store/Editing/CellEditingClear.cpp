@@ -4,6 +4,8 @@
 
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/BulkTableEdits.h"
+#include "Store/Editing/WaitingSelection.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationServices.h"
@@ -30,7 +32,8 @@ QList<CellAddress> flattened(const QList<QList<CellAddress>>& rows)
 
 void CellEditing::clearSelection()
 {
-    if (!m_store.ensureCanEdit())
+    if (!m_store.opening().admitChange(onSelectionMadeNow(m_store, [this] { clearSelection(); }))
+        || !m_store.ensureCanEdit())
         return;
     const CellRange range = m_store.selectedRange();
     const QList<CellAddress> addresses = tableCells(flattened(m_store.views().cellAddresses(range.start, range.end)));

@@ -5,6 +5,8 @@
 #include "ImportExport/HtmlTableText.h"
 #include "ImportExport/TabSeparatedText.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/WaitingSelection.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/Clipboard.h"
 #include "Store/Views/StoreViews.h"
@@ -102,6 +104,10 @@ QList<QStringList> CellEditing::selectedCellValues(qint64 startRow, qint64 start
 
 bool CellEditing::copySelection()
 {
+    // The shell holds no record cells: a copy would put empty texts on the clipboard, so it
+    // waits in line with the edits (a paste after it reads what it copied) and answers true.
+    if (!m_store.opening().admitChange(onSelectionMadeNow(m_store, [this] { copySelection(); })))
+        return true;
     const CellRange range = m_store.selectedRange();
     const QList<QStringList> rows
         = selectedCellValues(range.start.row, range.start.column, range.end.row, range.end.column);
@@ -113,6 +119,9 @@ bool CellEditing::copySelection()
 
 void CellEditing::cutSelection()
 {
+    // Waits whole, so that the clear still follows only a copy that reached the clipboard.
+    if (!m_store.opening().admitChange(onSelectionMadeNow(m_store, [this] { cutSelection(); })))
+        return;
     // Clearing what never reached the clipboard would lose it.
     if (copySelection())
         clearSelection();

@@ -4,6 +4,7 @@
 
 #include "Formula/FormulaReferenceAdjuster.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/CellRunServices.h"
 #include "Store/Views/StoreViews.h"
@@ -27,7 +28,10 @@ CellAddress actualCell(const VisibleGrid& grid, const SpreadsheetSheet& sheet, q
 
 void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn, qint64 targetRow)
 {
-    if (!m_store.ensureCanEdit())
+    const auto again = [this, startRow, startColumn, endRow, endColumn, targetRow] {
+        fill(startRow, startColumn, endRow, endColumn, targetRow);
+    };
+    if (!m_store.opening().admitChange(again) || !m_store.ensureCanEdit())
         return;
     StoreViews& views = m_store.views();
     const CellRange corners

@@ -127,7 +127,7 @@ void DocumentCreation::failFileImport(const std::exception_ptr& failure, const s
 
 void DocumentCreation::chooseFileToImport()
 {
-    if (!m_store.ensureCanEdit())
+    if (!m_store.opening().admitChange([this] { chooseFileToImport(); }) || !m_store.ensureCanEdit())
         return;
     const std::optional<QUrl> url = m_store.filePanels().chooseFileToOpen(importableContentTypes());
     if (url)
@@ -136,7 +136,7 @@ void DocumentCreation::chooseFileToImport()
 
 void DocumentCreation::importFile(const QUrl& url)
 {
-    if (!m_store.ensureCanEdit())
+    if (!m_store.opening().admitChange([this, url] { importFile(url); }) || !m_store.ensureCanEdit())
         return;
     const qint64 generation = ++m_importGeneration;
     const bool hadDocument = m_store.hasActiveDocument();

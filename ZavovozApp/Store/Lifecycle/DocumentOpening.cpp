@@ -19,6 +19,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
+#include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Saving/StoreTextHelpers.h"
 #include "Store/Services/AutomationServices.h"
 #include "Support/Logging.h"
@@ -262,13 +263,34 @@ void DocumentOpening::startDocumentAutomations()
 
 bool DocumentOpening::isFullWorkbookLoading() const { return m_fullLoadProjectID.has_value(); }
 
+bool DocumentOpening::holdsOperations() const
+{
+    // Until the last waiting operation has run, a new one joins the line behind it.
+    return !m_runsWaitingOperation && (isFullWorkbookLoading() || !m_editsAwaitingWorkbook.isEmpty());
+}
+
+bool DocumentOpening::admitChange(std::function<void()> again)
+{
+    if (!holdsOperations())
+        return true;
+    if (again)
+        m_editsAwaitingWorkbook.append(std::move(again));
+    else
+        m_store.setStatusText(QStringLiteral("Wait until the project has opened"));
+    return false;
+}
+
+bool DocumentOpening::admitNavigation(std::function<void()> again)
+{
+    if (!holdsOperations() || m_editsAwaitingWorkbook.isEmpty() || !again)
+        return true;
+    m_editsAwaitingWorkbook.append(std::move(again));
+    return false;
+}
+
 void DocumentOpening::performWhenWorkbookLoaded(std::function<void()> edit)
 {
-    if (!edit)
-        return;
-    if (isFullWorkbookLoading())
-        m_editsAwaitingWorkbook.append(std::move(edit));
-    else
+    if (edit && admitChange(edit))
         edit();
 }
 
@@ -337,7 +359,6 @@ void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projec
     const CellAddress cell = m_store.selectedCell();
     const CellRange range = m_store.selectedRange();
 
-    const QList<std::function<void()>> edits = std::exchange(m_editsAwaitingWorkbook, {});
     m_fullLoadProjectID.reset();
     if (m_fullLoadContext) {
         m_fullLoadContext->deleteLater();
@@ -358,11 +379,33 @@ void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projec
     m_store.gridSession().setFormulaText(m_store.m_workbook.activeSheet().rawValue(cell.row, cell.column));
     m_store.clearUndoHistory();
 
-    for (const std::function<void()>& edit : edits) {
-        // An edit may end the document; the rest then have nothing to act on.
-        if (generation != m_openGeneration || m_store.m_activeProjectID != projectID)
-            break;
-        edit();
+    runWaitingOperations(generation, projectID);
+}
+
+void DocumentOpening::runWaitingOperations(qint64 generation, const QUuid& projectID)
+{
+    while (!m_editsAwaitingWorkbook.isEmpty()) {
+        // An operation may end the document; the rest then have nothing to act on.
+        if (generation != m_openGeneration || m_store.m_activeProjectID != projectID) {
+            m_editsAwaitingWorkbook.clear();
+            return;
+        }
+        // A bulk edit submitted while another one is still being written supersedes it, so
+        // the next operation waits until the queue has written what the last one handed it.
+        LocalSaveQueue& queue = m_store.localSaveQueue();
+        if (queue.isDraining() || !queue.localProjectSaveQueue().isEmpty()) {
+            QPointer<SpreadsheetStore> self(&m_store);
+            queue.waitForLocalProjectSaveQueueToDrain([self, this, generation, projectID] {
+                if (self)
+                    QTimer::singleShot(
+                        0, self, [this, generation, projectID] { runWaitingOperations(generation, projectID); });
+            });
+            return;
+        }
+        const std::function<void()> operation = m_editsAwaitingWorkbook.takeFirst();
+        m_runsWaitingOperation = true;
+        operation();
+        m_runsWaitingOperation = false;
     }
 }
 

@@ -39,6 +39,22 @@ public:
     void openStartScreenItem(const StartScreenItem& item);
     void activateDocument(const Workbook& workbook, const std::optional<QUrl>& fileURL, bool skipIntegrityRepair);
     bool isFullWorkbookLoading() const;
+    // The door of every operation that changes the open project, entered before anything is
+    // read or written (SpreadsheetStore::ensureCanEdit passes it too). While the whole workbook
+    // of an opening library project loads, the shell shown has no records and is replaced when
+    // the workbook arrives, so nothing may act on it: `again` (the operation itself with its
+    // arguments) then waits and runs once the workbook is installed, after the operations that
+    // waited before it; an operation that gives no `again` is refused with "Wait until the
+    // project has opened". Operations wait unless what they answer their caller at once
+    // depends on the records (a free row, a record's links, a new record, a target row found
+    // in the data): those cannot be answered from the shell and are refused. False means the
+    // operation must stop now; at any other time the call is true and does nothing.
+    bool admitChange(std::function<void()> again);
+    // Showing another table or view while operations wait for the whole workbook waits behind
+    // them (`again` runs in their line), so that each still acts on the table and view it was
+    // issued on; false then. True at any other time, also while the workbook loads.
+    bool admitNavigation(std::function<void()> again);
+    // `edit` at once, or once the whole workbook is installed when it is loading.
     void performWhenWorkbookLoaded(std::function<void()> edit);
     // Ends the running whole-workbook load, if any; its waiting edits are dropped.
     void abandonFullWorkbookLoad();
@@ -55,6 +71,12 @@ private:
     void startDocumentAutomations();
     void startFullWorkbookLoad(const QUuid& projectID);
     void installFullWorkbook(qint64 generation, const QUuid& projectID, const Workbook& loaded);
+    // The operations that waited for the whole workbook, one by one in their order, each after
+    // the bulk edits of the one before it have been written.
+    void runWaitingOperations(qint64 generation, const QUuid& projectID);
+    // Operations wait: the whole workbook is loading, or operations that waited for it are
+    // still to run.
+    bool holdsOperations() const;
     void failFullWorkbookLoad(qint64 generation, const QUuid& projectID, const QString& error);
     void runDeferredStartScreenRefresh();
 
@@ -63,6 +85,7 @@ private:
     qint64 m_openGeneration = 0; // bumped whenever another document (or none) may be shown
     std::optional<QUuid> m_fullLoadProjectID; // the project whose whole workbook is loading
     QList<std::function<void()>> m_editsAwaitingWorkbook;
+    bool m_runsWaitingOperation = false; // a waiting operation runs: it passes admitChange
     QObject* m_fullLoadContext = nullptr; // child of the store; the running load's watcher
     QThreadPool* m_fullLoadPool = nullptr; // child of the store; joined when the store goes
     QTimer* m_deferredStartScreenRefreshTimer = nullptr; // child of the store, made on first use

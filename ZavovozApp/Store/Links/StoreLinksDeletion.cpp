@@ -6,6 +6,7 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/BulkTableEdits.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
@@ -130,7 +131,8 @@ void StoreLinks::removeFields(const QSet<QUuid>& fields)
 
 void StoreLinks::deleteTable(qsizetype index)
 {
-    if (!m_store.ensureCanEdit() || index < 0 || index >= m_store.workbook().sheets().size())
+    if (!m_store.opening().admitChange([this, index] { deleteTable(index); }) || !m_store.ensureCanEdit() || index < 0
+        || index >= m_store.workbook().sheets().size())
         return;
     const Workbook before = m_store.workbook();
     const QUuid tableID = before.sheets().at(index).id();

@@ -5,6 +5,7 @@
 #include "Links/FieldColumnBookkeeping.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/Logging.h"
@@ -218,7 +219,8 @@ std::optional<QUuid> StoreLinks::ensureReverseField(
 
 void StoreLinks::applyLinkedRecordFieldSetup(const LinkedRecordFieldSetup& setup)
 {
-    if (!m_store.ensureCanEdit() || m_store.workbook().sheets().isEmpty())
+    if (!m_store.opening().admitChange([this, setup] { applyLinkedRecordFieldSetup(setup); })
+        || !m_store.ensureCanEdit() || m_store.workbook().sheets().isEmpty())
         return;
     const std::optional<QUuid> fieldID = m_store.workbook().activeSheet().fieldID(setup.column);
     if (!fieldID)

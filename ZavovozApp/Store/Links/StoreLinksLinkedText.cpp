@@ -6,6 +6,7 @@
 #include "Links/BatchLinkedRecordTargetCreator.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/BulkTableEdits.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
@@ -95,6 +96,9 @@ std::optional<LinkedRecordTextDescriptor> StoreLinks::linkedRecordTextDescriptor
 
 bool StoreLinks::setLinkedRecordCellText(const QString& text, qint64 row, qint64 column, UndoRecording undo)
 {
+    // The names are matched against records the shell does not hold: refused, and handled.
+    if (!m_store.opening().admitChange({}))
+        return true;
     if (m_store.cloudSession().activeZavovozCloudProject())
         return commitLinkedRecordText(text, row, column);
     if (!m_store.activeProjectID() || !isLinkedRecordCell(row, column))

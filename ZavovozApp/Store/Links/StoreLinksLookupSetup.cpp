@@ -3,6 +3,7 @@
 #include "Store/Links/StoreLinks.h"
 
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Support/TextServices.h"
 
 #include <algorithm>
@@ -54,7 +55,8 @@ std::optional<LookupFieldSetup> StoreLinks::lookupFieldSetup(qint64 column) cons
 
 void StoreLinks::applyLookupFieldSetup(const LookupFieldSetup& setup)
 {
-    if (!m_store.ensureCanEdit() || m_store.workbook().sheets().isEmpty())
+    if (!m_store.opening().admitChange([this, setup] { applyLookupFieldSetup(setup); }) || !m_store.ensureCanEdit()
+        || m_store.workbook().sheets().isEmpty())
         return;
     const bool pendingSaved = saveBeforeFieldSetup();
     const Workbook before = m_store.workbook();

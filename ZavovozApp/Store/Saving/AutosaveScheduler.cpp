@@ -116,6 +116,12 @@ void AutosaveScheduler::setHasHandle(bool present)
 
 void AutosaveScheduler::runLocalAutosave()
 {
+    // Nothing saves a project whose whole workbook is still loading; the autosave waits
+    // another round instead of being dropped with the changes it was armed for.
+    if (m_document.isFullWorkbookLoading()) {
+        arm(Kind::local, m_localDelay);
+        return;
+    }
     // The handle stays: the next scheduling replaces it.
     m_save.requestLocalSave({ .reason = LocalProjectSaveReason::autosave });
 }

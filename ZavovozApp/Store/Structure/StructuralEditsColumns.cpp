@@ -3,6 +3,7 @@
 
 #include "Links/FieldColumnBookkeeping.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Structure/ColumnReshaping.h"
 #include "Store/Structure/StoreColumnDefaults.h"
@@ -63,6 +64,9 @@ qint64 StructuralEdits::insertRowsOrColumns(qint64 position, const std::optional
     const SpreadsheetSheet before = m_store.workbook().activeSheet();
     const qint64 count = before.columnCountHint();
     const qint64 column = std::min(count + 1, std::max<qint64>(position, 1));
+    // The shell has every field, so the column is known now.
+    if (!m_store.opening().admitChange([this, position, name, type] { insertRowsOrColumns(position, name, type); }))
+        return column;
 
     SpreadsheetSheet table = before;
     FieldColumnBookkeeping::insertColumn(table, column);
@@ -105,14 +109,14 @@ qint64 StructuralEdits::insertRowsOrColumns(qint64 position, const std::optional
 
 void StructuralEdits::deleteColumn(qint64 column)
 {
-    if (!m_store.ensureCanEdit())
+    if (!m_store.opening().admitChange([this, column] { deleteColumn(column); }) || !m_store.ensureCanEdit())
         return;
     deleteFieldColumn(column);
 }
 
 void StructuralEdits::deleteColumns(const QList<qint64>& columns)
 {
-    if (!m_store.ensureCanEdit())
+    if (!m_store.opening().admitChange([this, columns] { deleteColumns(columns); }) || !m_store.ensureCanEdit())
         return;
     const SpreadsheetSheet& table = m_store.workbook().activeSheet();
     // Numbers outside the table name nothing and delete nothing.

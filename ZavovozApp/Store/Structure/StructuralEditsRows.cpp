@@ -3,6 +3,7 @@
 #include "Store/Structure/StructuralEdits.h"
 
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
@@ -33,7 +34,8 @@ CellRange singleCell(const CellAddress& address) { return CellRange(address, add
 
 void StructuralEdits::moveRows(qint64 from, qint64 to)
 {
-    if (!m_store.ensureCanEdit() || m_store.workbook().sheets().isEmpty())
+    if (!m_store.opening().admitChange([this, from, to] { moveRows(from, to); }) || !m_store.ensureCanEdit()
+        || m_store.workbook().sheets().isEmpty())
         return;
     const SpreadsheetSheet before = m_store.workbook().activeSheet();
     const SheetView& view = before.activeView();
@@ -82,7 +84,8 @@ void StructuralEdits::moveRows(qint64 from, qint64 to)
 
 void StructuralEdits::deleteRows(const QList<qint64>& rows)
 {
-    if (!m_store.ensureCanEdit() || m_store.workbook().sheets().isEmpty())
+    if (!m_store.opening().admitChange([this, rows] { deleteRows(rows); }) || !m_store.ensureCanEdit()
+        || m_store.workbook().sheets().isEmpty())
         return;
     const SpreadsheetSheet before = m_store.workbook().activeSheet();
     const qint64 count = before.rowCountHint();

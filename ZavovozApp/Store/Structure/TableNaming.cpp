@@ -53,7 +53,7 @@ QString TableNaming::uniqueTableName(const QString& name, std::optional<qsizetyp
 
 void TableNaming::renameProject(const QString& name)
 {
-    if (!m_store.ensureCanEdit())
+    if (!m_store.opening().admitChange([this, name] { renameProject(name); }) || !m_store.ensureCanEdit())
         return;
     const QString trimmed = TextServices::trimmed(name);
     if (trimmed.isEmpty())
@@ -64,16 +64,13 @@ void TableNaming::renameProject(const QString& name)
     }
     if (m_store.workbook().name() == trimmed)
         return;
-    // A name set on the shell would be lost when the whole workbook replaces it.
-    m_store.opening().performWhenWorkbookLoaded([this, trimmed] {
-        Workbook workbook = m_store.workbook();
-        workbook.setName(trimmed);
-        m_store.setWorkbook(workbook);
-        m_store.markFullSaveRequired();
-        m_store.setIsDirty(true);
-        m_store.setStatusText(QStringLiteral("Renamed project"));
-        startProjectSave();
-    });
+    Workbook workbook = m_store.workbook();
+    workbook.setName(trimmed);
+    m_store.setWorkbook(workbook);
+    m_store.markFullSaveRequired();
+    m_store.setIsDirty(true);
+    m_store.setStatusText(QStringLiteral("Renamed project"));
+    startProjectSave();
 }
 
 void TableNaming::renameCloudProject(const QString& name)
@@ -108,27 +105,29 @@ void TableNaming::startProjectSave()
 
 std::optional<QString> TableNaming::renameTable(qsizetype tableIndex, const QString& name)
 {
-    if (!m_store.ensureCanEdit() || tableIndex < 0 || tableIndex >= m_store.workbook().sheets().size())
+    if (tableIndex < 0 || tableIndex >= m_store.workbook().sheets().size())
+        return std::nullopt;
+    const QUuid tableID = m_store.workbook().sheets().at(tableIndex).id();
+    // The shell holds every table's name, so the name the table takes is answered at once.
+    const bool now = m_store.opening().admitChange([this, tableID, name] {
+        if (const std::optional<qsizetype> index = m_store.workbook().indexOfSheet(tableID))
+            renameTable(*index, name);
+    });
+    if (now && !m_store.ensureCanEdit())
         return std::nullopt;
     const SpreadsheetSheet table = m_store.workbook().sheets().at(tableIndex);
     const QString trimmed = TextServices::trimmed(name);
     if (trimmed.isEmpty())
         return table.name();
     const QString unique = uniqueTableName(trimmed, tableIndex);
-    if (unique == table.name())
+    if (!now || unique == table.name())
         return unique;
-    const QUuid tableID = table.id();
-    m_store.opening().performWhenWorkbookLoaded([this, tableID, unique] {
-        Workbook workbook = m_store.workbook();
-        const std::optional<qsizetype> index = workbook.indexOfSheet(tableID);
-        if (!index)
-            return;
-        workbook.mutableSheets()[*index].setName(unique);
-        m_store.setWorkbook(workbook);
-        m_store.markFullSaveRequired();
-        m_store.setIsDirty(true);
-        m_store.setStatusText(QStringLiteral("Renamed table"));
-    });
+    Workbook workbook = m_store.workbook();
+    workbook.mutableSheets()[tableIndex].setName(unique);
+    m_store.setWorkbook(workbook);
+    m_store.markFullSaveRequired();
+    m_store.setIsDirty(true);
+    m_store.setStatusText(QStringLiteral("Renamed table"));
     return unique;
 }
 
@@ -144,35 +143,43 @@ void TableNaming::startAtFirstCell()
 
 std::optional<QUuid> TableNaming::newSpreadsheet()
 {
+    const SpreadsheetSheet starter = ProjectRepository::makeStarterTable();
+    // While the project opens, the table waits for it under the id answered now.
+    if (!m_store.opening().admitChange([this, starter] {
+            if (m_store.ensureCanEdit())
+                addStarterTable(starter);
+        }))
+        return starter.id();
     if (!m_store.ensureCanEdit())
         return std::nullopt;
-    SpreadsheetSheet starter = ProjectRepository::makeStarterTable();
-    const QUuid tableID = starter.id();
+    addStarterTable(starter);
+    return starter.id();
+}
+
+void TableNaming::addStarterTable(const SpreadsheetSheet& starter)
+{
     m_store.incrementNavigationRevision();
-    m_store.opening().performWhenWorkbookLoaded([this, starter] {
-        // Named against the workbook as it stands when the table is added; the placeholder
-        // workbook shown with nothing open has no tables that count.
-        SpreadsheetSheet table = starter;
-        table.setName(m_store.hasActiveDocument() ? nextDefaultTableName() : defaultTableName);
-        table.normalizeViews();
-        if (m_store.hasActiveDocument()) {
-            Workbook workbook = m_store.workbook();
-            workbook.mutableSheets().append(table);
-            workbook.setActiveSheetIndex(workbook.sheets().size() - 1);
-            m_store.setWorkbook(workbook);
-            m_store.markFullSaveRequired();
-            m_store.setIsDirty(true);
-            m_store.setStatusText(QStringLiteral("Created ") + table.name());
-        } else {
-            m_store.setWorkbook(Workbook(1, QStringLiteral("Untitled"), { table }, 0, {}, {}));
-            m_store.setFileURL(std::nullopt);
-            m_store.setIsDirty(false);
-            m_store.setHasActiveDocument(true);
-            m_store.setStatusText(QStringLiteral("New spreadsheet"));
-        }
-        startAtFirstCell();
-    });
-    return tableID;
+    // Named against the workbook as it stands when the table is added; the placeholder
+    // workbook shown with nothing open has no tables that count.
+    SpreadsheetSheet table = starter;
+    table.setName(m_store.hasActiveDocument() ? nextDefaultTableName() : defaultTableName);
+    table.normalizeViews();
+    if (m_store.hasActiveDocument()) {
+        Workbook workbook = m_store.workbook();
+        workbook.mutableSheets().append(table);
+        workbook.setActiveSheetIndex(workbook.sheets().size() - 1);
+        m_store.setWorkbook(workbook);
+        m_store.markFullSaveRequired();
+        m_store.setIsDirty(true);
+        m_store.setStatusText(QStringLiteral("Created ") + table.name());
+    } else {
+        m_store.setWorkbook(Workbook(1, QStringLiteral("Untitled"), { table }, 0, {}, {}));
+        m_store.setFileURL(std::nullopt);
+        m_store.setIsDirty(false);
+        m_store.setHasActiveDocument(true);
+        m_store.setStatusText(QStringLiteral("New spreadsheet"));
+    }
+    startAtFirstCell();
 }
 
 } // namespace zavovoz

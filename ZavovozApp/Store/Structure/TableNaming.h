@@ -12,6 +12,7 @@
 
 namespace zavovoz {
 
+class SpreadsheetSheet;
 class SpreadsheetStore;
 
 class TableNaming {
@@ -36,6 +37,7 @@ public:
 
 private:
     void renameCloudProject(const QString& name);
+    void addStarterTable(const SpreadsheetSheet& starter);
     void startProjectSave();
 
     SpreadsheetStore& m_store;

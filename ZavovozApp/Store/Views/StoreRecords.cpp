@@ -4,6 +4,7 @@
 #include "Model/SheetColumnTypePresentation.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/StoreDirtyMarks.h"
@@ -145,11 +146,8 @@ bool StoreRecords::canWrite()
 {
     if (m_store.workbook().sheets().isEmpty())
         return false;
-    // The shell shown while the project opens has no records: a row found free there may not be.
-    if (m_store.isFullWorkbookLoading()) {
-        m_store.setStatusText(QStringLiteral("Wait until the project has opened"));
-        return false;
-    }
+    // The shell shown while the project opens has no records: a row found free there may not
+    // be, so the edit gate refuses these writes until the whole workbook is in.
     return m_store.ensureCanEdit();
 }
 
@@ -189,6 +187,10 @@ void StoreRecords::publishSelectEdit(SpreadsheetSheet& table, const ColumnRewrit
 void StoreRecords::updateSelectCell(
     const QList<QUuid>& selectedOptionIDs, const QList<SelectOption>& options, qint64 row, qint64 column)
 {
+    if (!m_store.opening().admitChange([this, selectedOptionIDs, options, row, column] {
+            updateSelectCell(selectedOptionIDs, options, row, column);
+        }))
+        return;
     if (!canWrite() || !isSelectCell(row, column))
         return;
     const SpreadsheetSheet previous = m_store.workbook().activeSheet();
@@ -240,7 +242,7 @@ void StoreRecords::updateSelectCell(
 
 void StoreRecords::configureSelectField(const SelectFieldSetup& setup)
 {
-    if (!canWrite())
+    if (!m_store.opening().admitChange([this, setup] { configureSelectField(setup); }) || !canWrite())
         return;
     const qint64 column = std::max<qint64>(setup.column, 1);
     SpreadsheetSheet table = m_store.workbook().activeSheet();

@@ -3,6 +3,7 @@
 #include "Store/Views/StoreViews.h"
 
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Support/TimeStamps.h"
 
 namespace zavovoz {
@@ -24,6 +25,8 @@ bool isDateField(const SpreadsheetSheet& table, const QUuid& fieldID)
 
 void StoreViews::createCalendarView(const QUuid& dateFieldID)
 {
+    if (!m_store.opening().admitChange([this, dateFieldID] { createCalendarView(dateFieldID); }))
+        return;
     std::optional<SpreadsheetSheet> table = normalizedActiveTable();
     if (!table)
         return;
@@ -36,6 +39,8 @@ void StoreViews::createCalendarView(const QUuid& dateFieldID)
 
 void StoreViews::addDateFieldAndCreateCalendarView()
 {
+    if (!m_store.opening().admitChange([this] { addDateFieldAndCreateCalendarView(); }))
+        return;
     std::optional<SpreadsheetSheet> table = normalizedActiveTable();
     if (!table)
         return;
@@ -60,6 +65,8 @@ void StoreViews::addCalendarView(SpreadsheetSheet& table, const QUuid& dateField
 
 void StoreViews::addDateFieldToActiveCalendarView()
 {
+    if (!m_store.opening().admitChange([this] { addDateFieldToActiveCalendarView(); }))
+        return;
     std::optional<SpreadsheetSheet> table = normalizedActiveTable();
     if (!table)
         return;
@@ -80,6 +87,8 @@ void StoreViews::addDateFieldToActiveCalendarView()
 
 void StoreViews::setCalendarDateField(const QUuid& dateFieldID)
 {
+    if (!m_store.opening().admitChange([this, dateFieldID] { setCalendarDateField(dateFieldID); }))
+        return;
     const std::optional<SpreadsheetSheet> table = activeTable();
     if (!table)
         return;

@@ -5,6 +5,7 @@
 
 #include "Model/CellRange.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Support/TextServices.h"
@@ -53,6 +54,9 @@ QList<qint64> shownColumns(const SpreadsheetSheet& table, const SheetView& view)
 
 void StoreViews::updateActiveView(const std::function<void(SheetView&)>& change)
 {
+    // The change may hold references to its caller, so it cannot wait for a loading workbook.
+    if (!m_store.opening().admitChange({}))
+        return;
     std::optional<SpreadsheetSheet> table = activeTable();
     if (!table)
         return;
@@ -75,21 +79,29 @@ void StoreViews::updateActiveView(const std::function<void(SheetView&)>& change)
 
 void StoreViews::setActiveViewColumnWidth(double width, qint64 column)
 {
+    if (!m_store.opening().admitChange([this, width, column] { setActiveViewColumnWidth(width, column); }))
+        return;
     updateActiveView([&](SheetView& view) { view.columnWidths.insert(column, width); });
 }
 
 void StoreViews::sortActiveView(qint64 column, ViewSortDirection direction)
 {
+    if (!m_store.opening().admitChange([this, column, direction] { sortActiveView(column, direction); }))
+        return;
     updateActiveView([&](SheetView& view) { view.sorts = { sortRule(column, direction) }; });
 }
 
 void StoreViews::showAllFieldsInActiveView()
 {
+    if (!m_store.opening().admitChange([this] { showAllFieldsInActiveView(); }))
+        return;
     updateActiveView([](SheetView& view) { view.hiddenColumns.clear(); });
 }
 
 void StoreViews::clearActiveViewSorts()
 {
+    if (!m_store.opening().admitChange([this] { clearActiveViewSorts(); }))
+        return;
     updateActiveView([](SheetView& view) { view.sorts.clear(); });
 }
 
@@ -105,6 +117,8 @@ void StoreViews::finishViewEdit(const QString& statusText)
 
 void StoreViews::setActiveViewSearchText(const QString& text)
 {
+    if (!m_store.opening().admitChange([this, text] { setActiveViewSearchText(text); }))
+        return;
     const std::optional<SpreadsheetSheet> table = activeTable();
     if (!table || table->activeView().searchText == text)
         return;
@@ -114,6 +128,8 @@ void StoreViews::setActiveViewSearchText(const QString& text)
 
 void StoreViews::addFilter(std::optional<qint64> column)
 {
+    if (!m_store.opening().admitChange([this, column] { addFilter(column); }))
+        return;
     if (!column) {
         const QList<qint64>& columns = visibleGridCache().grid.columns;
         column = columns.isEmpty() ? 1 : columns.first();
@@ -125,18 +141,24 @@ void StoreViews::addFilter(std::optional<qint64> column)
 
 void StoreViews::updateFilter(const ViewFilterRule& rule)
 {
+    if (!m_store.opening().admitChange([this, rule] { updateFilter(rule); }))
+        return;
     updateActiveView([&](SheetView& view) { replaceFirst(view.filters, rule); });
     finishViewEdit(QStringLiteral("Updated filter"));
 }
 
 void StoreViews::removeFilter(const QUuid& id)
 {
+    if (!m_store.opening().admitChange([this, id] { removeFilter(id); }))
+        return;
     updateActiveView([&](SheetView& view) { removeEvery(view.filters, id); });
     finishViewEdit(QStringLiteral("Removed filter"));
 }
 
 void StoreViews::addSort(std::optional<qint64> column)
 {
+    if (!m_store.opening().admitChange([this, column] { addSort(column); }))
+        return;
     if (!column) {
         const std::optional<SpreadsheetSheet> table = activeTable();
         QSet<qint64> sorted;
@@ -156,42 +178,56 @@ void StoreViews::addSort(std::optional<qint64> column)
 
 void StoreViews::updateSort(const ViewSortRule& rule)
 {
+    if (!m_store.opening().admitChange([this, rule] { updateSort(rule); }))
+        return;
     updateActiveView([&](SheetView& view) { replaceFirst(view.sorts, rule); });
     finishViewEdit(QStringLiteral("Updated sort"));
 }
 
 void StoreViews::removeSort(const QUuid& id)
 {
+    if (!m_store.opening().admitChange([this, id] { removeSort(id); }))
+        return;
     updateActiveView([&](SheetView& view) { removeEvery(view.sorts, id); });
     finishViewEdit(QStringLiteral("Removed sort"));
 }
 
 void StoreViews::clearSorts()
 {
+    if (!m_store.opening().admitChange([this] { clearSorts(); }))
+        return;
     clearActiveViewSorts();
     finishViewEdit(QStringLiteral("Cleared sort"));
 }
 
 void StoreViews::sortByColumn(qint64 column, ViewSortDirection direction)
 {
+    if (!m_store.opening().admitChange([this, column, direction] { sortByColumn(column, direction); }))
+        return;
     sortActiveView(column, direction);
     finishViewEdit(QStringLiteral("Sorted view"));
 }
 
 void StoreViews::showAllFields()
 {
+    if (!m_store.opening().admitChange([this] { showAllFields(); }))
+        return;
     showAllFieldsInActiveView();
     finishViewEdit(QStringLiteral("Showing all fields"));
 }
 
 void StoreViews::resizeColumn(qint64 column, double width)
 {
+    if (!m_store.opening().admitChange([this, column, width] { resizeColumn(column, width); }))
+        return;
     setActiveViewColumnWidth(width, column);
     finishViewEdit(QStringLiteral("Resized column in this view"));
 }
 
 void StoreViews::toggleColumnVisibility(qint64 column)
 {
+    if (!m_store.opening().admitChange([this, column] { toggleColumnVisibility(column); }))
+        return;
     const std::optional<SpreadsheetSheet> table = activeTable();
     if (!table || column < 1 || column > lastColumn(*table))
         return;
@@ -212,6 +248,8 @@ void StoreViews::toggleColumnVisibility(qint64 column)
 
 void StoreViews::hideColumnsInActiveView(const QList<qint64>& columns)
 {
+    if (!m_store.opening().admitChange([this, columns] { hideColumnsInActiveView(columns); }))
+        return;
     const std::optional<SpreadsheetSheet> table = activeTable();
     if (!table)
         return;
@@ -236,6 +274,8 @@ void StoreViews::hideColumnsInActiveView(const QList<qint64>& columns)
 
 void StoreViews::moveColumnInActiveView(qint64 from, qint64 to)
 {
+    if (!m_store.opening().admitChange([this, from, to] { moveColumnInActiveView(from, to); }))
+        return;
     const std::optional<SpreadsheetSheet> table = activeTable();
     if (!table)
         return;

@@ -4,6 +4,7 @@
 
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Views/StoreRecords.h"
 #include "Support/TextServices.h"
 #include "Support/TimeStamps.h"
@@ -41,6 +42,8 @@ QList<KanbanFieldChoice> StoreViews::kanbanGroupFieldChoices() const
 
 void StoreViews::setKanbanGroupField(const QUuid& fieldID)
 {
+    if (!m_store.opening().admitChange([this, fieldID] { setKanbanGroupField(fieldID); }))
+        return;
     const std::optional<SpreadsheetSheet> table = activeTable();
     if (!table)
         return;
@@ -64,6 +67,8 @@ void StoreViews::setKanbanGroupField(const QUuid& fieldID)
 
 void StoreViews::addKanbanStatusField()
 {
+    if (!m_store.opening().admitChange([this] { addKanbanStatusField(); }))
+        return;
     std::optional<SpreadsheetSheet> table = activeTable();
     if (!table)
         return;
@@ -105,6 +110,9 @@ std::optional<qint64> StoreViews::activeKanbanGroupColumn() const
 void StoreViews::moveKanbanCard(
     const QUuid& recordID, const std::optional<QUuid>& optionID, const std::optional<QString>& groupValue)
 {
+    if (!m_store.opening().admitChange(
+            [this, recordID, optionID, groupValue] { moveKanbanCard(recordID, optionID, groupValue); }))
+        return;
     if (!m_store.ensureCanEdit())
         return;
     const std::optional<qint64> column = activeKanbanGroupColumn();

@@ -5,6 +5,7 @@
 #include "Model/SelectFieldOptions.h"
 #include "Store/Context/RowWindows.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Support/TextServices.h"
 #include "Support/TimeStamps.h"
@@ -74,6 +75,8 @@ QString StoreViews::uniqueViewName(const QString& base, const QList<SheetView>& 
 
 void StoreViews::selectView(const QUuid& viewID)
 {
+    if (!m_store.opening().admitNavigation([this, viewID] { selectView(viewID); }))
+        return;
     std::optional<SpreadsheetSheet> table = activeTable();
     if (!table || !hasView(*table, viewID) || table->activeViewID() == viewID)
         return;
@@ -92,6 +95,8 @@ void StoreViews::selectView(const QUuid& viewID)
 
 void StoreViews::createView(SheetViewType type)
 {
+    if (!m_store.opening().admitChange([this, type] { createView(type); }))
+        return;
     if (type == SheetViewType::kanban) {
         m_store.setStatusText(QStringLiteral("Choose a Single select field before creating Kanban"));
         return;
@@ -114,6 +119,8 @@ void StoreViews::createView(SheetViewType type)
 
 void StoreViews::createKanbanView(const QUuid& groupFieldID)
 {
+    if (!m_store.opening().admitChange([this, groupFieldID] { createKanbanView(groupFieldID); }))
+        return;
     std::optional<SpreadsheetSheet> table = activeTable();
     if (!table)
         return;
@@ -128,6 +135,8 @@ void StoreViews::createKanbanView(const QUuid& groupFieldID)
 
 void StoreViews::addStatusFieldAndCreateKanbanView()
 {
+    if (!m_store.opening().admitChange([this] { addStatusFieldAndCreateKanbanView(); }))
+        return;
     std::optional<SpreadsheetSheet> table = activeTable();
     if (!table)
         return;
@@ -167,6 +176,8 @@ void StoreViews::addActiveView(SpreadsheetSheet& table, SheetView view)
 
 void StoreViews::deleteView(const QUuid& viewID)
 {
+    if (!m_store.opening().admitChange([this, viewID] { deleteView(viewID); }))
+        return;
     std::optional<SpreadsheetSheet> table = activeTable();
     if (!table)
         return;
@@ -192,6 +203,8 @@ void StoreViews::deleteView(const QUuid& viewID)
 
 void StoreViews::renameView(const QUuid& viewID, const QString& name)
 {
+    if (!m_store.opening().admitChange([this, viewID, name] { renameView(viewID, name); }))
+        return;
     const QString trimmed = TextServices::trimmed(name);
     if (trimmed.isEmpty())
         return;

@@ -5,6 +5,7 @@
 #include "Model/ViewRowRules.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Support/TextServices.h"
@@ -121,6 +122,8 @@ QString StoreViews::columnTitle(qint64 column, const SpreadsheetSheet& table)
 
 void StoreViews::renameColumn(qint64 column, const QString& name)
 {
+    if (!m_store.opening().admitChange([this, column, name] { renameColumn(column, name); }))
+        return;
     const QString trimmed = TextServices::trimmed(name);
     if (trimmed.isEmpty())
         return;

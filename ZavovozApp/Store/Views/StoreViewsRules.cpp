@@ -3,6 +3,7 @@
 #include "Model/SelectCellText.h"
 #include "Model/ViewRowRules.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Structure/StoreColumnDefaults.h"
 #include "Support/TextServices.h"
 
@@ -33,6 +34,8 @@ CellEditValues::Snapshots StoreViews::prefillFilterValues(qint64 row, qint64 col
 
 void StoreViews::changeColumnType(SheetColumnType type, qint64 column)
 {
+    if (!m_store.opening().admitChange([this, type, column] { changeColumnType(type, column); }))
+        return;
     if (m_store.workbook().sheets().isEmpty() || !m_store.ensureCanEdit())
         return;
     SpreadsheetSheet table = m_store.workbook().activeSheet();
