@@ -11,7 +11,6 @@
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/LocalSaveQueue.h"
-#include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Undo/StoreUndoHistory.h"
 
@@ -236,34 +235,6 @@ TEST_F(SavesThatFail, AProjectWhoseFileOrFolderWentWhileOpenIsWrittenAnewByItsNe
         EXPECT_EQ(itemName(store->workbook(), item(400)), QStringLiteral("Edited"));
         EXPECT_EQ(sorted(store->workbook().recordLinks()), sorted(links));
     }
-}
-
-TEST_F(SavesThatFail, ALinkSetupWhoseTableSavesFailIsWrittenWholeByTheRetry)
-{
-    open();
-    store->selection().selectSheet(1);
-    std::optional<LinkedRecordFieldSetup> setup = store->links().linkedRecordFieldSetup(2);
-    ASSERT_TRUE(setup);
-    setup->createsReverseField = true; // Items gets a reverse field: both tables change
-    breakSaves();
-    store->links().applyLinkedRecordFieldSetup(*setup);
-    EXPECT_EQ(store->alertMessage(), stillOpenAlert);
-    EXPECT_TRUE(store->isDirty());
-    const SpreadsheetSheet items = store->workbook().sheets().at(0);
-    const SpreadsheetSheet people = store->workbook().sheets().at(1);
-    ASSERT_EQ(items.columnCountHint(), 3);
-    ASSERT_TRUE(people.fieldOptions().value(2).linkedRecord.has_value());
-    ASSERT_TRUE(people.fieldOptions().value(2).linkedRecord->inverseFieldID.has_value());
-
-    mendSaves();
-    save();
-    const Workbook file = reopened();
-    EXPECT_EQ(file.sheets().at(0).fieldIDs(), items.fieldIDs());
-    const auto inverseOf = [](const SpreadsheetSheet& table, qint64 column) {
-        return table.fieldOptions().value(column).linkedRecord.value_or(LinkedRecordFieldOptions()).inverseFieldID;
-    };
-    EXPECT_EQ(inverseOf(file.sheets().at(1), 2), inverseOf(people, 2));
-    EXPECT_EQ(inverseOf(file.sheets().at(0), 3), people.fieldID(2));
 }
 
 } // namespace

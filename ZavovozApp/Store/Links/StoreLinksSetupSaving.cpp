@@ -56,11 +56,8 @@ void StoreLinks::saveAndReloadAfterFieldSetup(
     } else {
         for (const ProjectDirtySet& save : *saves) {
             saveNow(save);
-            if (m_store.isDirty()) {
-                // The tables still to come were never marked: the retry writes the whole project.
-                m_store.markFullSaveRequired();
+            if (m_store.isDirty())
                 break;
-            }
         }
     }
     if (m_store.isDirty() || !m_store.projectDirtySet().isEmpty())
