@@ -111,13 +111,19 @@ qint64 StatusBarView::selectedRecordCount(SpreadsheetStore& store)
     const qint64 right = std::max<qint64>(1, std::max(range.start.column, range.end.column));
     if (top == bottom && left == right)
         return 0;
-    const QList<qint64> withData = store.views().visibleRowsWithData();
+    // Counted over the table, whose rows a paged grid has loaded only in part.
+    StoreViews& views = store.views();
+    const std::optional<CellAddress> first = views.displayPosition(top, left);
+    const std::optional<CellAddress> second = views.displayPosition(bottom, right);
+    if (first && second)
+        return views.dataRecordCount(first->row, second->row);
+    // A corner in a hidden column: the rows of the plain rectangle.
+    const QList<qint64> withData = views.visibleRowsWithData();
     if (withData.isEmpty())
         return 0;
     const QSet<qint64> rows(withData.cbegin(), withData.cend());
     qint64 count = 0;
-    for (const QList<CellAddress>& row :
-        store.views().cellAddresses(CellAddress(top, left), CellAddress(bottom, right))) {
+    for (const QList<CellAddress>& row : views.cellAddresses(CellAddress(top, left), CellAddress(bottom, right))) {
         if (!row.isEmpty() && rows.contains(row.first().row))
             ++count;
     }

@@ -4,6 +4,7 @@
 #include "DesignSystem/Rows/SheetSidebarButtonRow.h"
 #include "DesignSystem/SheetLabel.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Model/ViewRowRules.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Lifecycle/DocumentCreation.h"
@@ -126,15 +127,11 @@ QString TablesSidebarView::sidebarTitle(const SpreadsheetSheet& table, const QLi
 
 std::optional<qint64> TablesSidebarView::recordCount(const SpreadsheetSheet& table)
 {
-    const qint64 firstRecordRow = table.usesHeaderRow() ? 2 : 1;
-    QSet<qint64> rows;
-    for (auto it = table.cells().cbegin(); it != table.cells().cend(); ++it) {
-        if (it.key().row >= firstRecordRow && !rows.contains(it.key().row) && !it.value().isBlank())
-            rows.insert(it.key().row);
-    }
-    if (rows.isEmpty())
+    // The rule the grid and the status bar count by.
+    const qsizetype count = ViewRowRules::rowsWithData(table).size();
+    if (count == 0)
         return std::nullopt;
-    return rows.size();
+    return count;
 }
 
 void TablesSidebarView::refreshRecordCounts()

@@ -21,6 +21,7 @@
 #include "Store/Views/RecordFormValues.h"
 #include "Store/Views/RecordViewSnapshotRevision.h"
 #include "Store/Views/RecordWriteResult.h"
+#include "Store/Views/ViewDataRecords.h"
 #include "Store/Views/ViewFieldChoice.h"
 #include "Store/Views/VisibleGridCache.h"
 
@@ -176,6 +177,9 @@ public:
     bool rowHasData(qint64 row, const SpreadsheetSheet& table) const;
     // The grid's rows in display order that hold data.
     QList<qint64> visibleRowsWithData();
+    // Of the records the grid shows at display rows top...bottom (in either order), how many
+    // hold data, counted over the whole table: a paged grid has loaded only some of them.
+    qint64 dataRecordCount(qint64 topDisplayRow, qint64 bottomDisplayRow);
 
     // Fields a gallery may show or take as cover: those with a name or data, in column order,
     // selected when the gallery shows them.
@@ -326,6 +330,10 @@ private:
     static void fillMemoryRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet, const SheetView& view,
         const QList<ViewFilterRule>& filters);
     QList<ViewFieldChoice> fieldChoices(const QList<QUuid>& selected) const;
+    // The view's records with data while the grid pages a large table whose records are all
+    // in memory, kept while the table's content and the view's rules stay; null otherwise.
+    const ViewDataRecords* pagedViewDataRecords(
+        const SpreadsheetSheet& sheet, const SheetView& view, const QList<ViewFilterRule>& filters);
 
     // --- record views: helpers ---
     // The rows the view lets through that hold data, in its order, as the table's own rows:
@@ -360,6 +368,7 @@ private:
 
     // --- state of the visible grid ---
     std::optional<VisibleGridCache> m_visibleGridCache;
+    std::optional<std::pair<ViewDataRecordsKey, std::optional<ViewDataRecords>>> m_viewDataRecords;
     qint64 m_visibleGridComputationCount = 0;
     std::optional<RecordViewSnapshotRevision> m_cachedKanbanBoardRevision;
     std::optional<RecordViewSnapshotRevision> m_cachedGalleryViewStateRevision;

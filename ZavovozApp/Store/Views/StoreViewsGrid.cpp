@@ -66,10 +66,16 @@ VisibleGridCache StoreViews::makeVisibleGridCache(
     cache.revision = revision;
     cache.grid.columns = visibleColumns(sheet, view);
     const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
-    if (window && window->tableID == sheet.id())
+    if (window && window->tableID == sheet.id()) {
         fillPagedRows(cache, sheet, *window);
-    else
+        // The window's count includes records without data; the table in memory tells.
+        if (window->totalRowCount > smallPagedTableRows) {
+            if (const ViewDataRecords* records = pagedViewDataRecords(sheet, view, revision.filters))
+                cache.visibleDataRowCount = records->count;
+        }
+    } else {
         fillMemoryRows(cache, sheet, view, revision.filters);
+    }
     cache.grid.layoutSheet = layoutSheet(sheet, cache.grid.rows, cache.grid.columns, view, cache.grid.displayRowCount);
     cache.rowDisplayIndexByActual = displayIndexes(cache.grid.rows);
     cache.columnDisplayIndexByActual = displayIndexes(cache.grid.columns);
@@ -154,6 +160,21 @@ void StoreViews::fillMemoryRows(
     cache.visibleDataRowCount
         = std::count_if(rows.cbegin(), rows.cend(), [&](qint64 row) { return cache.rowsWithData.contains(row); });
     cache.grid.rows = std::move(rows);
+}
+
+const ViewDataRecords* StoreViews::pagedViewDataRecords(
+    const SpreadsheetSheet& sheet, const SheetView& view, const QList<ViewFilterRule>& filters)
+{
+    const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
+    if (!window || window->tableID != sheet.id() || window->totalRowCount <= smallPagedTableRows
+        || !sheet.recordsLoaded())
+        return nullptr;
+    ViewDataRecordsKey key = ViewDataRecordsKey::of(sheet, filters, !view.sorts.isEmpty());
+    if (!m_viewDataRecords || m_viewDataRecords->first != key) {
+        std::optional<ViewDataRecords> records = ViewDataRecords::of(sheet, filters, key.sorted);
+        m_viewDataRecords.emplace(std::move(key), std::move(records));
+    }
+    return m_viewDataRecords->second ? &*m_viewDataRecords->second : nullptr;
 }
 
 QList<qint64> StoreViews::visibleColumns(const SpreadsheetSheet& sheet, const SheetView& view)

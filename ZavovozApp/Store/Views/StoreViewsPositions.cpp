@@ -176,4 +176,22 @@ QList<qint64> StoreViews::visibleRowsWithData()
     return rows;
 }
 
+qint64 StoreViews::dataRecordCount(qint64 topDisplayRow, qint64 bottomDisplayRow)
+{
+    const VisibleGridCache& cache = visibleGridCache();
+    const qint64 top = std::max<qint64>(std::min(topDisplayRow, bottomDisplayRow), 1);
+    const qint64 bottom = std::max(topDisplayRow, bottomDisplayRow);
+    SpreadsheetSheet sheet = m_store.workbook().activeSheet();
+    sheet.normalizeViews();
+    if (const ViewDataRecords* records = pagedViewDataRecords(sheet, sheet.activeView(), cache.revision.filters))
+        return records->countBetween(top, bottom);
+    const QList<qint64>& rows = cache.grid.rows;
+    qint64 count = 0;
+    for (qint64 displayRow = top; displayRow <= std::min<qint64>(bottom, rows.size()); ++displayRow) {
+        if (cache.rowsWithData.contains(rows.at(displayRow - 1)))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace zavovoz
