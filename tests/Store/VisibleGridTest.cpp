@@ -162,10 +162,11 @@ TEST_F(VisibleGrid, ALoadedWindowGivesTheRowsOfTheViewsOrder)
     EXPECT_EQ(grid().grid.displayRowCount, 20);
     EXPECT_EQ(grid().grid.layoutSheet.rowCountHint(), 20);
 
-    // A large table: every loaded record counts, the grid is as long as the view's order.
+    // A large table: every loaded record is shown, the grid is as long as the view's order,
+    // and the records counted are those of the table in memory that hold data (none here).
     load(500, 0, 320, {});
     EXPECT_EQ(grid().grid.rows, range(2, 321));
-    EXPECT_EQ(grid().visibleDataRowCount, 500);
+    EXPECT_EQ(grid().visibleDataRowCount, 0);
     EXPECT_EQ(grid().grid.displayRowCount, 500);
     EXPECT_EQ(grid().grid.layoutSheet.rowCountHint(), 500);
 
