@@ -51,6 +51,14 @@ const TableDataWindow* StoreSelection::pageOf(const SpreadsheetSheet& table) con
     return page && page->tableID == table.id() ? &*page : nullptr;
 }
 
+bool StoreSelection::followsTableOrder(const SpreadsheetSheet& table)
+{
+    // Without filters and sorts a view's places are the table's rows, also while a page read
+    // before a row was moved, deleted or restored is still shown.
+    const SheetView& view = table.activeView();
+    return view.sorts.isEmpty() && view.activeFilters().isEmpty();
+}
+
 const TableRecordOrder* StoreSelection::recordOrder(const SpreadsheetSheet& table) const
 {
     m_heldOrder = m_rows.activeTableRecordOrder();
@@ -91,6 +99,8 @@ std::optional<qint64> StoreSelection::tableRow(qint64 row, const SpreadsheetShee
         return row;
     if (!table.recordsLoaded())
         return std::nullopt;
+    if (followsTableOrder(table))
+        return row;
     const qint64 place = row - table.firstRecordRow();
     if (place >= page->totalRowCount)
         return newRecordsRow(*page, table) + (place - page->totalRowCount);
@@ -129,7 +139,7 @@ std::optional<qint64> StoreSelection::shownRow(
     const std::optional<QUuid>& recordID, qint64 tableRow, const SpreadsheetSheet& table) const
 {
     const TableDataWindow* page = pageOf(table);
-    if (!page)
+    if (!page || followsTableOrder(table))
         return tableRow;
     const qint64 first = table.firstRecordRow();
     if (recordID) {

@@ -93,6 +93,8 @@ private:
         const std::optional<QUuid>& recordID, qint64 tableRow, const SpreadsheetSheet& table) const;
     // The view's order the page was cut from, else one computed from the table in memory.
     const TableRecordOrder* recordOrder(const SpreadsheetSheet& table) const;
+    // The active view neither filters nor sorts the table.
+    static bool followsTableOrder(const SpreadsheetSheet& table);
     // The first table row a grid row past the view's records stands for.
     static qint64 newRecordsRow(const TableDataWindow& page, const SpreadsheetSheet& table);
 

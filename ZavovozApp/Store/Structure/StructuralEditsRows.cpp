@@ -44,14 +44,11 @@ void StructuralEdits::moveRows(qint64 from, qint64 to)
         return;
     }
     const qint64 count = before.rowCountHint();
-    // The grid's rows name the records it shows.
-    const std::optional<qint64> fromRow = m_store.selection().tableRow(from, before);
-    const std::optional<qint64> toRow = m_store.selection().tableRow(to, before);
     // A drop past the last row puts the row last; a row outside the table moves nothing.
-    if (!fromRow || !toRow || *fromRow < 1 || *fromRow > count)
+    if (from < 1 || from > count)
         return;
-    const qint64 source = *fromRow;
-    const qint64 target = std::min(count, std::max<qint64>(*toRow, 1));
+    const qint64 source = from;
+    const qint64 target = std::min(count, std::max<qint64>(to, 1));
     if (source == target)
         return;
     if (before.usesHeaderRow() && (source == 1 || target == 1)) {
@@ -93,9 +90,13 @@ void StructuralEdits::deleteRows(const QList<qint64>& rows)
     // table are other rows of the table; the selection stays where the grid showed the rows.
     QList<qint64> recordRows;
     recordRows.reserve(rows.size());
+    std::optional<qint64> lowestShown;
     for (const qint64 row : rows) {
-        if (const std::optional<qint64> recordRow = m_store.selection().tableRow(row, before))
-            recordRows.append(*recordRow);
+        const std::optional<qint64> recordRow = m_store.selection().tableRow(row, before);
+        if (!recordRow || *recordRow < 1 || *recordRow > count)
+            continue;
+        recordRows.append(*recordRow);
+        lowestShown = std::min(lowestShown.value_or(row), row);
     }
     const QList<qint64> deleted = rowsInside(recordRows, count);
     if (deleted.isEmpty())
@@ -104,7 +105,7 @@ void StructuralEdits::deleteRows(const QList<qint64>& rows)
         m_store.setStatusText(headerRowRefusal);
         return;
     }
-    const qint64 lowest = std::max<qint64>(1, *std::min_element(rows.cbegin(), rows.cend()));
+    const qint64 lowest = std::max<qint64>(1, lowestShown.value_or(deleted.first()));
     const bool linkTarget = m_store.links().hasLinkedFields(before);
 
     Commit commit;
