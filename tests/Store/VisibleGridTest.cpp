@@ -84,7 +84,9 @@ TEST_F(VisibleGrid, RowsInMemoryAreTheRecordsOfTheWindowsOrder)
         { { filter(1, Op::equals, "EMILE") }, {} },
         { { filter(1, Op::isNotEmpty, {}), filter(2, Op::lessThanOrEqual, "10") }, { sort(1, desc) } },
     };
-    for (const auto& [filters, sorts] : views) {
+    for (const auto& rules : views) {
+        const QList<ViewFilterRule>& filters = rules.first;
+        const QList<ViewSortRule>& sorts = rules.second;
         editView([&](SheetView& view) {
             view.filters = filters;
             view.sorts = sorts;
