@@ -204,7 +204,10 @@ TEST_F(GridViewOrderEditsTest, TheExpandedEditorWritesTheRecordItWasOpenedOn)
 {
     showTasks(abc, sortedViewID);
     click(cellCentre(2, notesColumn));
-    const GridHitRegions regions(grid().displayGeometry(grid().renderSnapshot()), GridCellFacts::fromStore(*store));
+    // The regions hold the geometry and the facts by reference: both must outlive them.
+    const GridDisplayGeometry geometry = grid().displayGeometry(grid().renderSnapshot());
+    const GridCellFacts facts = GridCellFacts::fromStore(*store);
+    const GridHitRegions regions(geometry, facts);
     const std::optional<QRectF> control = regions.expandControlRect();
     ASSERT_TRUE(control);
     click(control->center());
