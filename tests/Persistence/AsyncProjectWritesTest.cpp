@@ -2,9 +2,9 @@
 
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Repository/RecordLinkStore.h"
 #include "Persistence/Sqlite/CancellationError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "TestSupport/QtPrinters.h"
 

@@ -6,8 +6,8 @@
 #include "ProjectContentFixture.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Sqlite/DatabaseError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 

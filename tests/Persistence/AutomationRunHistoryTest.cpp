@@ -3,7 +3,7 @@
 
 #include "AutomationRunFixture.h"
 
-#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 

@@ -1,8 +1,8 @@
 #include "WindowTestProject.h"
 
 #include "Persistence/Repository/AutomationRows.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Sqlite/DatabaseError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 

@@ -1,8 +1,8 @@
 #include "LockHolder.h"
 
 #include "Persistence/Connections/ProjectConnectionActor.h"
-#include "Persistence/Connections/ProjectConnectionRegistry.h"
 #include "Persistence/Connections/WriteGateLock.h"
+#include "Persistence/Repository/ProjectConnectionRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Schema/ProjectSchema.h"
 #include "Persistence/Sqlite/CancellationError.h"

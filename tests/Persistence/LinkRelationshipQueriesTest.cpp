@@ -1,9 +1,9 @@
 #include "WindowTestProject.h"
 
 #include "Model/Workbook.h"
-#include "Persistence/RecordLinks/RecordLinkOrder.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Repository/RecordLinkStore.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
+#include "Persistence/Stored/RecordLinkOrder.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredField.h"
 #include "Persistence/Stored/StoredRecord.h"

@@ -2,7 +2,7 @@
 #include "Persistence/Repository/ProjectLibraryLoadError.h"
 #include "Persistence/Repository/ProjectLibraryRows.h"
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Support/UuidText.h"
 #include "TestSupport/TemporaryFolder.h"

@@ -6,7 +6,7 @@
 #include "Model/SelectCellValue.h"
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"

@@ -3,7 +3,7 @@
 #include "TestSupport/ScopedTimeZone.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

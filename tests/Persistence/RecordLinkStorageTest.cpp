@@ -3,7 +3,7 @@
 #include "ProjectContentFixture.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Support/UuidText.h"
 
 #include <gtest/gtest.h>

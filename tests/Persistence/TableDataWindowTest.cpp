@@ -2,10 +2,10 @@
 
 #include "Model/FieldOptions.h"
 #include "Model/FileCellValue.h"
+#include "Persistence/Comparison/StoredTimeText.h"
+#include "Persistence/Repository/TableRecordOrderReader.h"
 #include "Persistence/Stored/StoredField.h"
 #include "Persistence/Window/SheetRecordOrder.h"
-#include "Persistence/Window/TableRecordOrderReader.h"
-#include "Persistence/Window/WindowTextResolver.h"
 #include "TestSupport/QtPrinters.h"
 
 #include <QJsonDocument>
@@ -363,7 +363,7 @@ TEST_F(WindowFilterTest, CellsAreReadyToDisplay)
     EXPECT_FALSE(first.cellsByFieldID.value(status).computedValue().has_value());
     EXPECT_EQ(first.cellsByFieldID.value(amount).type, CellType::number);
     // The created-at cell is the record's creation time, whatever is stored.
-    const QString createdText = WindowTextResolver::timestampText(localMidnight(2024, 1, 1) + 3600000);
+    const QString createdText = StoredTimeText::timestampText(localMidnight(2024, 1, 1) + 3600000);
     EXPECT_EQ(first.cellsByFieldID.value(created).rawValue, createdText);
     EXPECT_TRUE(createdText.endsWith(QLatin1Char('Z')));
     EXPECT_FALSE(result.rows[5].cellsByFieldID.contains(name));
@@ -529,7 +529,7 @@ TEST(TableDataWindow, WindowsOfAnOrderFromMemoryShowTheCellsTheFileShows)
     EXPECT_EQ(all.rows[2].cellsByFieldID.value(text).aiResult()->output(), QStringLiteral("out"));
     EXPECT_EQ(all.rows[6].cellsByFieldID.value(files).attachments(), QList<FileAttachment> { attachment });
     EXPECT_EQ(all.rows[8].cellsByFieldID.value(members).rawValue, QStringLiteral("Ann"));
-    EXPECT_EQ(all.rows[1].cellsByFieldID.value(created).rawValue, WindowTextResolver::timestampText(1700000001000));
+    EXPECT_EQ(all.rows[1].cellsByFieldID.value(created).rawValue, StoredTimeText::timestampText(1700000001000));
 
     // An edit the file does not hold yet shows from memory, styled cells without their style.
     Cell edited(QStringLiteral("edited"));

@@ -2,8 +2,8 @@
 
 #include "Model/FieldOptions.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/TableRecordOrderReader.h"
 #include "Persistence/Window/SheetRecordOrder.h"
-#include "Persistence/Window/TableRecordOrderReader.h"
 
 #include <QJsonDocument>
 #include <ctime>

@@ -1,8 +1,8 @@
 #include "WindowTestProject.h"
 
 #include "Model/FieldOptions.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Sqlite/CancellationError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Support/UuidText.h"
 #include "TestSupport/QtPrinters.h"

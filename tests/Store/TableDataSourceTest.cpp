@@ -1,8 +1,8 @@
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
-#include "Persistence/Connections/ProjectConnectionRegistry.h"
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
+#include "Persistence/Repository/ProjectConnectionRegistry.h"
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Undo/StoreUndoHistory.h"

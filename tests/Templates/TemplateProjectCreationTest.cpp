@@ -3,7 +3,7 @@
 
 #include "TemplateChecks.h"
 
-#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Templates/TemplateAutomationParts.h"
 #include "Templates/TemplateBlueprint.h"
 #include "Templates/TemplateCreationError.h"

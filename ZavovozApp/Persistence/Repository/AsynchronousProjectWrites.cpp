@@ -8,9 +8,9 @@
 #include "Persistence/Repository/RecordLinkStore.h"
 
 #include "Persistence/Connections/ProjectConnectionActor.h"
-#include "Persistence/Connections/ProjectConnectionRegistry.h"
 #include "Persistence/Connections/WriteGateLock.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
+#include "Persistence/Repository/ProjectConnectionRegistry.h"
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Support/TimeStamps.h"
 

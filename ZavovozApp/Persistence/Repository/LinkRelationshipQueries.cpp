@@ -7,8 +7,8 @@
 
 #include "Model/Workbook.h"
 
-#include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Sqlite/SqlPlaceholders.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredField.h"
 #include "Support/UuidText.h"

@@ -3,9 +3,9 @@
 
 #include "Persistence/Repository/ProjectFileRebuild.h"
 
-#include "Persistence/Connections/ProjectConnectionRegistry.h"
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
 #include "Persistence/Connections/WriteGateLock.h"
+#include "Persistence/Repository/ProjectConnectionRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/DatabaseError.h"
 #include "Support/Logging.h"

@@ -7,8 +7,8 @@
 #include "Persistence/Repository/ProjectLibraryRows.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Sqlite/DatabaseError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Support/Logging.h"
 #include "Support/PrivateFolder.h"

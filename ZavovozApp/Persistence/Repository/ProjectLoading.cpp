@@ -9,11 +9,11 @@
 #include "Persistence/Repository/RecordLinkStore.h"
 
 #include "Links/WorkbookLinkIntegrity.h"
-#include "Persistence/RecordLinks/LoadedRecordLinks.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Repository/StoredProjectReading.h"
+#include "Persistence/Stored/LoadedRecordLinks.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Stored/StoredColumnReaders.h"
-#include "Persistence/Stored/StoredProjectReading.h"
 #include "Support/Logging.h"
 #include "Support/UuidText.h"
 

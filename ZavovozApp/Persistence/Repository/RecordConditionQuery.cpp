@@ -3,10 +3,10 @@
 #include "Model/ViewRowRules.h"
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/TableRecordOrderReader.h"
 #include "Persistence/Sqlite/SqliteSavepoint.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Window/RecordFilterClause.h"
-#include "Persistence/Window/TableRecordOrderReader.h"
 #include "Support/UuidText.h"
 
 #include <algorithm>

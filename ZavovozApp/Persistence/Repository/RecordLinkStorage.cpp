@@ -7,7 +7,7 @@
 #include "Persistence/Repository/ProjectRepository.h"
 
 #include "Persistence/Connections/WriteGateLock.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Stored/StoredColumnReaders.h"

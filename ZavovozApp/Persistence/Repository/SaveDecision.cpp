@@ -10,7 +10,7 @@
 #include "Persistence/Repository/RecordLinkStore.h"
 
 #include "Links/WorkbookLinkIntegrity.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Stored/TypedCellColumns.h"
 #include "Support/TextServices.h"

@@ -8,9 +8,9 @@
 
 #include "Formula/FormulaEvaluator.h"
 #include "Links/LinkedRecordDerivedRefresh.h"
+#include "Persistence/Repository/StoredProjectReading.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Stored/StoredModelDisplaySource.h"
-#include "Persistence/Stored/StoredProjectReading.h"
 #include "Persistence/Stored/StoredViewOptions.h"
 #include "Persistence/Stored/StoredViewRules.h"
 

@@ -5,9 +5,9 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 
+#include "Persistence/Repository/StoredProjectReading.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredColumnReaders.h"
-#include "Persistence/Stored/StoredProjectReading.h"
 #include "Support/UuidText.h"
 
 #include <QHash>

@@ -8,13 +8,14 @@
 
 #include "Model/FileCellValue.h"
 #include "Model/ModelDecodingError.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Comparison/StoredTimeText.h"
+#include "Persistence/Repository/TableRecordOrderReader.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredCell.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Stored/StoredField.h"
 #include "Persistence/Window/RecordWindowQuery.h"
-#include "Persistence/Window/TableRecordOrderReader.h"
 #include "Persistence/Window/WindowTextResolver.h"
 #include "Support/UuidText.h"
 
@@ -150,7 +151,7 @@ void TableWindowReader::putDerivedCells(QHash<QUuid, QHash<QUuid, Cell>>& cells,
             const QPair<QDateTime, QDateTime> times = recordTimes.value(recordID);
             const QDateTime& time = field.type == SheetColumnType::createdAt ? times.first : times.second;
             cells[recordID].insert(
-                field.id, derivedTextCell(WindowTextResolver::timestampText(RowReaders::millisecondsSince1970(time))));
+                field.id, derivedTextCell(StoredTimeText::timestampText(RowReaders::millisecondsSince1970(time))));
         }
     }
 }

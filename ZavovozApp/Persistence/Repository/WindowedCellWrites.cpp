@@ -8,9 +8,9 @@
 #include "Persistence/Repository/RecordLinkStore.h"
 
 #include "Model/Cell.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Persistence/Sqlite/SqlitePageCacheScope.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Stored/StoredField.h"

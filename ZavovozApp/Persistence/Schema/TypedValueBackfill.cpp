@@ -1,7 +1,7 @@
 #include "Persistence/Schema/TypedValueBackfill.h"
 
-#include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/TypedCellColumns.h"
 #include "Support/UuidText.h"

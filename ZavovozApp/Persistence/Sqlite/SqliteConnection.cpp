@@ -1,9 +1,9 @@
 #include "Persistence/Sqlite/SqliteConnection.h"
 
 #include "Model/ViewRowRules.h"
+#include "Persistence/Comparison/RecordTextTest.h"
+#include "Persistence/Comparison/StoredTimeText.h"
 #include "Persistence/Sqlite/DatabaseError.h"
-#include "Persistence/Window/RecordTextTest.h"
-#include "Persistence/Window/WindowTextResolver.h"
 #include "Support/PrivateFolder.h"
 #include "Support/TextServices.h"
 
@@ -34,7 +34,7 @@ QString comparisonText(sqlite3_value* value)
     case SQLITE_NULL:
         return QString();
     case SQLITE_INTEGER:
-        return WindowTextResolver::timestampText(sqlite3_value_int64(value));
+        return StoredTimeText::timestampText(sqlite3_value_int64(value));
     default: {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
         return QString::fromUtf8(bytes ? bytes : "", bytes ? sqlite3_value_bytes(value) : 0);

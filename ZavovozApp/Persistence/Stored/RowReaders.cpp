@@ -1,7 +1,7 @@
 #include "Persistence/Stored/RowReaders.h"
 
-#include "Persistence/Repository/ProjectRepositoryError.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 
 #include "Support/NumberText.h"
 #include "Support/TimeStamps.h"

@@ -1,6 +1,6 @@
 #include "Persistence/Stored/StoredColumnReaders.h"
 
-#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
 
 namespace zavovoz {

@@ -1,9 +1,9 @@
 #include "Persistence/Window/RecordFilterClause.h"
 
 #include "Model/ViewRowRules.h"
+#include "Persistence/Comparison/RecordTextTest.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Stored/StoredColumnForms.h"
-#include "Persistence/Window/RecordTextTest.h"
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
 

@@ -8,9 +8,9 @@
 
 #include "Model/SheetColumnType.h"
 #include "Model/ViewFilterRule.h"
+#include "Persistence/Comparison/TextEquality.h"
 #include "Persistence/Sqlite/SqlValue.h"
 #include "Persistence/Stored/StoredField.h"
-#include "Persistence/Window/TextEquality.h"
 
 #include <QList>
 #include <QPair>

@@ -1,10 +1,10 @@
 #include "Persistence/Window/RecordKeyOrder.h"
 
 #include "Model/ViewRowRules.h"
+#include "Persistence/Comparison/StoredTimeText.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
 #include "Persistence/Window/RecordFilterClause.h"
-#include "Persistence/Window/WindowTextResolver.h"
 
 #include <QHash>
 #include <algorithm>
@@ -47,7 +47,7 @@ QString comparisonText(const SqliteRow& row, int column)
     case SqlValue::Type::null:
         return QString();
     case SqlValue::Type::integer:
-        return WindowTextResolver::timestampText(row.rawInteger(column));
+        return StoredTimeText::timestampText(row.rawInteger(column));
     default:
         return QString::fromUtf8(row.rawView(column));
     }

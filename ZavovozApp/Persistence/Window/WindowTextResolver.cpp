@@ -1,8 +1,8 @@
 #include "Persistence/Window/WindowTextResolver.h"
 
-#include "Persistence/Repository/ProjectRepository.h"
-#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Comparison/StoredTimeText.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredCell.h"
 #include "Persistence/Stored/StoredColumnForms.h"
@@ -11,7 +11,6 @@
 #include "Support/UuidText.h"
 
 #include <QStringList>
-#include <QTimeZone>
 
 namespace zavovoz {
 
@@ -47,12 +46,6 @@ const QString updatedAtStatement = QStringLiteral("SELECT updated_at FROM record
 WindowTextResolver::WindowTextResolver(SqliteConnection& connection)
     : m_connection(connection)
 {
-}
-
-QString WindowTextResolver::timestampText(qint64 millisecondsSince1970)
-{
-    return QDateTime::fromMSecsSinceEpoch(millisecondsSince1970, QTimeZone::utc())
-        .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
 void WindowTextResolver::query(
@@ -197,7 +190,7 @@ QString WindowTextResolver::resolveCellDisplayText(const QUuid& recordID, const 
         QString text;
         query(field->type == SheetColumnType::createdAt ? createdAtStatement : updatedAtStatement,
             { SqlValue::uuid(recordID) },
-            [&text](const SqliteRow& row) { text = timestampText(RowReaders::rowInt(row, 0)); });
+            [&text](const SqliteRow& row) { text = StoredTimeText::timestampText(RowReaders::rowInt(row, 0)); });
         return text;
     }
     default:

@@ -34,9 +34,6 @@ public:
     QString lookupText(const QUuid& recordID, const StoredField& field, int depth);
     QString cellDisplayText(const QUuid& recordID, const QUuid& fieldID, int depth);
 
-    // The system ISO 8601 form of a stored time: UTC to whole seconds with a trailing Z.
-    static QString timestampText(qint64 millisecondsSince1970);
-
 private:
     enum class TextKind { linkedRecord, lookup, cell };
     struct TextKey {

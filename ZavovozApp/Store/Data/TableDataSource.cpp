@@ -1,11 +1,11 @@
 #include "Store/Data/TableDataSource.h"
 
 #include "Persistence/Connections/ProjectConnectionActor.h"
-#include "Persistence/Connections/ProjectConnectionRegistry.h"
+#include "Persistence/Repository/ProjectConnectionRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/TableRecordOrderReader.h"
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Persistence/Window/SheetRecordOrder.h"
-#include "Persistence/Window/TableRecordOrderReader.h"
 #include "Support/PoolTask.h"
 
 #include <QFutureWatcher>

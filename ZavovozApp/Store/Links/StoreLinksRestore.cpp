@@ -3,8 +3,8 @@
 // end in a replacement there; a cloud project keeps them in its workbook.
 #include "Store/Links/StoreLinks.h"
 
-#include "Persistence/RecordLinks/LoadedRecordLinks.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Stored/LoadedRecordLinks.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Models/CloudSessionModel.h"

@@ -5,8 +5,8 @@
 
 #include "Links/LinkedRecordDerivedRefresh.h"
 #include "Links/WorkbookLinkIntegrity.h"
-#include "Persistence/RecordLinks/LoadedRecordLinks.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Stored/LoadedRecordLinks.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"

@@ -1,8 +1,8 @@
 #include "Store/Editing/Engine/TableEditApplication.h"
 
-#include "Persistence/RecordLinks/LoadedRecordLinks.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
+#include "Persistence/Stored/LoadedRecordLinks.h"
 #include "Store/Editing/Engine/TableEditStorage.h"
 
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "Persistence/RecordLinks/RecordLinkOrder.h"
+#include "Persistence/Stored/RecordLinkOrder.h"
 
 #include "Persistence/Stored/StoredRecord.h"
 #include "Persistence/Stored/StoredRecordLink.h"

@@ -1,4 +1,4 @@
-#include "Persistence/Connections/ProjectConnectionRegistry.h"
+#include "Persistence/Repository/ProjectConnectionRegistry.h"
 
 #include "Persistence/Connections/ProjectConnectionActor.h"
 #include "Persistence/Repository/ProjectRepository.h"

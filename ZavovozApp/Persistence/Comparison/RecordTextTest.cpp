@@ -1,4 +1,4 @@
-#include "Persistence/Window/RecordTextTest.h"
+#include "Persistence/Comparison/RecordTextTest.h"
 
 #include "Support/TextServices.h"
 

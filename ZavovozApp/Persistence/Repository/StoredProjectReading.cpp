@@ -1,4 +1,4 @@
-#include "Persistence/Stored/StoredProjectReading.h"
+#include "Persistence/Repository/StoredProjectReading.h"
 
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Stored/RepeatedTexts.h"

@@ -7,7 +7,7 @@
 #include "Model/SheetColumnType.h"
 #include "Model/ViewFilterOperation.h"
 #include "Model/ViewFilterTest.h"
-#include "Persistence/Window/TextEquality.h"
+#include "Persistence/Comparison/TextEquality.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,4 +1,4 @@
-#include "Persistence/Repository/ProjectRepositoryError.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 
 namespace zavovoz {
 

@@ -1,4 +1,4 @@
-#include "Persistence/RecordLinks/LoadedRecordLinks.h"
+#include "Persistence/Stored/LoadedRecordLinks.h"
 
 #include "Links/LinkedRecordTargetEndpoint.h"
 

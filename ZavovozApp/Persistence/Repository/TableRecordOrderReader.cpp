@@ -1,4 +1,4 @@
-#include "Persistence/Window/TableRecordOrderReader.h"
+#include "Persistence/Repository/TableRecordOrderReader.h"
 
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/TableWindowReader.h"
