@@ -1,18 +1,33 @@
-# zavovoz_set_levels(<area> <level> ...)
+# zavovoz_set_levels(<area> <level> ... [<area>/<sub-folder> <level> ...])
 # The layering table: an area may link and include only areas of a lower level, so areas
-# of one level know nothing of each other. Call once, before any area is declared; the
-# links are checked when the top directory is done, so declaration order does not matter.
+# of one level know nothing of each other. An entry <area>/<sub-folder> gives a sub-folder
+# of an area a level among that area's sub-folders: once one has a level, all must have
+# one, and a sub-folder includes only lower ones (the include-level test holds that; one
+# library has no links to check). Call once, before any area is declared; the links are
+# checked when the top directory is done, so declaration order does not matter.
 function(zavovoz_set_levels)
   set(table ${ARGN})
   set(areas)
+  set(foldered)
   while(table)
     list(POP_FRONT table area level)
     if(NOT level MATCHES "^[0-9]+$")
       message(FATAL_ERROR "zavovoz_set_levels: ${area} has no numeric level")
     endif()
+    if(area MATCHES "^([^/]+)/[^/]+$")
+      list(APPEND foldered ${CMAKE_MATCH_1})
+      continue()
+    elseif(area MATCHES "/")
+      message(FATAL_ERROR "zavovoz_set_levels: ${area} is neither an area nor a sub-folder of one")
+    endif()
     set_property(GLOBAL PROPERTY ZAVOVOZ_AREA_LEVEL_${area} ${level})
     list(APPEND areas ${area})
   endwhile()
+  foreach(area IN LISTS foldered)
+    if(NOT area IN_LIST areas)
+      message(FATAL_ERROR "zavovoz_set_levels: sub-folders of ${area} have levels, but ${area} has none")
+    endif()
+  endforeach()
   set_property(GLOBAL PROPERTY ZAVOVOZ_LEVEL_TABLE ${ARGN})
   set(ZAVOVOZ_AREAS ${areas} PARENT_SCOPE)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zavovoz_check_layering)

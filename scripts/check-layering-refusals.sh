@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Shows that the layering refuses what it must: an upward link declared before the library
 # it links, a link between two areas of one level, a link to a library outside the table,
-# an area without a level, and an upward include. Each probe is a tiny project in a
-# temporary folder; the sound ones must pass.
+# an area without a level, levels for the sub-folders of an area without one, an upward
+# include between areas or between sub-folders of one area, and an include in angle
+# brackets. Each probe is a tiny project in a temporary folder; the sound ones must pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake=${CMAKE:-cmake}
@@ -14,7 +15,11 @@ cat >"$work/probe/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(LayeringProbe LANGUAGES CXX)
 include($root/cmake/ZavovozTargets.cmake)
-zavovoz_set_levels(Low 0 High 1 Side 1)
+if(PROBE STREQUAL "orphan-sub-folder")
+  zavovoz_set_levels(Low 0 Nowhere/Base 0)
+else()
+  zavovoz_set_levels(Low 0 High 1 High/Base 0 High/Top 1 Side 1)
+endif()
 if(PROBE STREQUAL "upward")
   zavovoz_add_library(ZavovozLow AREA Low SOURCES probe.cpp PRIVATE_DEPS ZavovozHigh)
   zavovoz_add_library(ZavovozHigh AREA High SOURCES probe.cpp)
@@ -63,6 +68,7 @@ expect_refusal sideways "ZavovozOther (Side, level 1) may not link ZavovozHigh (
 expect_refusal unknown-library "ZavovozLow" "ZavovozNowhere" "level is unknown"
 expect_refusal unknown-area "ZavovozLow" "Elsewhere" "no level"
 expect_refusal program "Probe (Low, level 0) may not link ZavovozHigh (High, level 1)"
+expect_refusal orphan-sub-folder "sub-folders of Nowhere have levels"
 if ! out=$("$cmake" -S "$work/probe" -B "$work/build" -DPROBE=sound 2>&1); then
   echo "FAIL: the sound probe was refused:" >&2
   echo "$out" >&2
@@ -91,6 +97,65 @@ fi
 mkdir -p "$work/tree/ZavovozApp/Stray"
 if out=$(check_includes) || ! grep -qF "ZavovozApp/Stray: the area has no level" <<<"$out"; then
   echo "FAIL: an area without a level passed or was reported wrongly:" >&2
+  echo "$out" >&2
+  failures=$((failures + 1))
+fi
+
+rmdir "$work/tree/ZavovozApp/Stray"
+
+# Sub-folders of an area with levels: a downward include between them passes; an upward or
+# sideways one fails, and so does a sub-folder without a level. The area's tests may include
+# any of its sub-folders.
+mkdir -p "$work/tree/ZavovozApp/High/Base" "$work/tree/ZavovozApp/High/Side" "$work/tree/ZavovozApp/High/Top" \
+  "$work/tree/tests/High"
+echo '#include "High/Base/C.h"' >"$work/tree/ZavovozApp/High/Top/D.h"
+: >"$work/tree/ZavovozApp/High/Base/C.h"
+: >"$work/tree/ZavovozApp/High/Side/E.h"
+echo '#include "High/Top/D.h"' >"$work/tree/tests/High/DTest.cpp"
+check_sub_folders() {
+  "$cmake" -DZAVOVOZ_ROOT="$work/tree" -DZAVOVOZ_LEVELS=Low,0,High,1,High/Base,0,High/Side,0,High/Top,1 \
+    -P "$root/scripts/check-include-levels.cmake" 2>&1
+}
+if ! out=$(check_sub_folders); then
+  echo "FAIL: a downward include between sub-folders was refused:" >&2
+  echo "$out" >&2
+  failures=$((failures + 1))
+fi
+# expect_include_refusal <file> <its text> <the message the check must give>
+expect_include_refusal() {
+  local file=$1 text=$2 message=$3 out
+  echo "$text" >"$work/tree/$file"
+  if out=$(check_sub_folders) || ! grep -qF -- "$message" <<<"$out"; then
+    echo "FAIL: $file with $text passed or was reported wrongly:" >&2
+    echo "$out" >&2
+    failures=$((failures + 1))
+  fi
+  : >"$work/tree/$file"
+}
+expect_include_refusal ZavovozApp/High/Base/C.h '#include "High/Top/D.h"' \
+  "ZavovozApp/High/Base/C.h: High/Base (level 0) includes High/Top/D.h of High/Top (level 1)"
+expect_include_refusal ZavovozApp/High/Side/E.h '#include "High/Base/C.h"' \
+  "ZavovozApp/High/Side/E.h: High/Side (level 0) includes High/Base/C.h of High/Base (level 0)"
+mkdir -p "$work/tree/ZavovozApp/High/Stray"
+expect_include_refusal ZavovozApp/High/Base/C.h '#include "High/Stray/F.h"' \
+  "ZavovozApp/High/Base/C.h: includes High/Stray/F.h of High/Stray, which has no level"
+if out=$(check_sub_folders) || ! grep -qF "ZavovozApp/High/Stray: the sub-folder has no level" <<<"$out"; then
+  echo "FAIL: a sub-folder without a level passed or was reported wrongly:" >&2
+  echo "$out" >&2
+  failures=$((failures + 1))
+fi
+rmdir "$work/tree/ZavovozApp/High/Stray"
+
+# A header of the tree in angle brackets would slip past the checks above: it is refused,
+# downward or not, in the application, its tests and its benchmarks.
+expect_include_refusal ZavovozApp/High/Top/D.h '#include <Low/A.h>' \
+  'ZavovozApp/High/Top/D.h: includes <Low/A.h>, a header of the tree, which is included as "Low/A.h"'
+expect_include_refusal ZavovozApp/High/Base/C.h '#  include <High/Top/D.h>' \
+  'ZavovozApp/High/Base/C.h: includes <High/Top/D.h>'
+expect_include_refusal tests/High/DTest.cpp '#include <High/Top/D.h>' 'tests/High/DTest.cpp: includes <High/Top/D.h>'
+echo '#include <QtCore/QString>' >"$work/tree/ZavovozApp/High/Top/D.h"
+if ! out=$(check_sub_folders); then
+  echo "FAIL: a library header in angle brackets was refused:" >&2
   echo "$out" >&2
   failures=$((failures + 1))
 fi
