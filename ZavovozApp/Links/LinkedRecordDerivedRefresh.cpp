@@ -2,6 +2,7 @@
 
 #include "Links/DerivedFormulaRecalculation.h"
 #include "Links/SheetsLinkedRecordDisplaySource.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Support/TextServices.h"
 
 #include <QStringList>
@@ -14,10 +15,7 @@ namespace {
 
 const QString pieceSeparator = QStringLiteral(", ");
 
-bool isDerivedType(SheetColumnType type)
-{
-    return type == SheetColumnType::linkedRecord || type == SheetColumnType::lookup;
-}
+bool isDerivedType(SheetColumnType type) { return capabilities(type).derived; }
 
 // The field that names target t: the preferred field when the source knows it, else the first
 // field of t's table.

@@ -1,5 +1,6 @@
 #include "Model/SheetColumnType.h"
 
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Model/WorkbookJsonFields.h"
 
 #include <QHashFunctions>
@@ -14,25 +15,48 @@ struct SheetColumnTypeRow {
     const char16_t* title;
     const char16_t* image;
     const char16_t* fallbackImage;
+    SheetColumnTypeCapabilities allows;
+};
+
+// What the types allow, by name; the rows below pick one.
+constexpr SheetColumnTypeCapabilities written {
+    .storedFromGrid = true, .acceptsTypedText = true, .acceptsPaste = true, .derived = false
+};
+constexpr SheetColumnTypeCapabilities attached {
+    .storedFromGrid = true, .acceptsTypedText = false, .acceptsPaste = false, .derived = false
+};
+constexpr SheetColumnTypeCapabilities linked {
+    .storedFromGrid = false, .acceptsTypedText = true, .acceptsPaste = true, .derived = true
+};
+constexpr SheetColumnTypeCapabilities lookedUp {
+    .storedFromGrid = false, .acceptsTypedText = false, .acceptsPaste = true, .derived = true
+};
+constexpr SheetColumnTypeCapabilities action {
+    .storedFromGrid = false, .acceptsTypedText = false, .acceptsPaste = true, .derived = false
+};
+constexpr SheetColumnTypeCapabilities automatic {
+    .storedFromGrid = false, .acceptsTypedText = false, .acceptsPaste = true, .derived = false
 };
 
 // In declaration order, so that a type indexes its own row.
 constexpr SheetColumnTypeRow kRows[] = {
-    { SheetColumnType::text, u"text", u"Text", u"textformat", u"textformat" },
-    { SheetColumnType::number, u"number", u"Number", u"number", u"number" },
-    { SheetColumnType::date, u"date", u"Date", u"calendar", u"calendar" },
-    { SheetColumnType::email, u"email", u"Email", u"at", u"at" },
-    { SheetColumnType::url, u"url", u"URL", u"link", u"link" },
-    { SheetColumnType::boolean, u"boolean", u"Boolean", u"checkmark.square", u"checkmark.square" },
-    { SheetColumnType::singleSelect, u"singleSelect", u"Single select", u"largecircle.fill.circle", u"circle" },
-    { SheetColumnType::multiSelect, u"multiSelect", u"Multi select", u"checklist.checked", u"checkmark.square" },
-    { SheetColumnType::formula, u"formula", u"Formula", u"fx", u"function" },
-    { SheetColumnType::linkedRecord, u"linkedRecord", u"Linked record", u"link.badge.plus", u"link" },
-    { SheetColumnType::lookup, u"lookup", u"Lookup", u"doc.text.magnifyingglass", u"magnifyingglass" },
-    { SheetColumnType::button, u"button", u"Button", u"rectangle.and.hand.point.up.left", u"rectangle" },
-    { SheetColumnType::file, u"file", u"File", u"paperclip", u"doc" },
-    { SheetColumnType::createdAt, u"createdAt", u"Created at", u"calendar.badge.plus", u"calendar" },
-    { SheetColumnType::updatedAt, u"updatedAt", u"Updated at", u"calendar.badge.clock", u"calendar" },
+    { SheetColumnType::text, u"text", u"Text", u"textformat", u"textformat", written },
+    { SheetColumnType::number, u"number", u"Number", u"number", u"number", written },
+    { SheetColumnType::date, u"date", u"Date", u"calendar", u"calendar", written },
+    { SheetColumnType::email, u"email", u"Email", u"at", u"at", written },
+    { SheetColumnType::url, u"url", u"URL", u"link", u"link", written },
+    { SheetColumnType::boolean, u"boolean", u"Boolean", u"checkmark.square", u"checkmark.square", written },
+    { SheetColumnType::singleSelect, u"singleSelect", u"Single select", u"largecircle.fill.circle", u"circle",
+        written },
+    { SheetColumnType::multiSelect, u"multiSelect", u"Multi select", u"checklist.checked", u"checkmark.square",
+        written },
+    { SheetColumnType::formula, u"formula", u"Formula", u"fx", u"function", written },
+    { SheetColumnType::linkedRecord, u"linkedRecord", u"Linked record", u"link.badge.plus", u"link", linked },
+    { SheetColumnType::lookup, u"lookup", u"Lookup", u"doc.text.magnifyingglass", u"magnifyingglass", lookedUp },
+    { SheetColumnType::button, u"button", u"Button", u"rectangle.and.hand.point.up.left", u"rectangle", action },
+    { SheetColumnType::file, u"file", u"File", u"paperclip", u"doc", attached },
+    { SheetColumnType::createdAt, u"createdAt", u"Created at", u"calendar.badge.plus", u"calendar", automatic },
+    { SheetColumnType::updatedAt, u"updatedAt", u"Updated at", u"calendar.badge.clock", u"calendar", automatic },
 };
 
 const SheetColumnTypeRow& rowOf(SheetColumnType type) { return kRows[static_cast<int>(type)]; }
@@ -62,6 +86,8 @@ SheetColumnTypePresentation presentation(SheetColumnType type)
     return SheetColumnTypePresentation(
         QString::fromUtf16(row.title), QString::fromUtf16(row.image), QString::fromUtf16(row.fallbackImage));
 }
+
+SheetColumnTypeCapabilities capabilities(SheetColumnType type) { return rowOf(type).allows; }
 
 QString title(SheetColumnType type) { return QString::fromUtf16(rowOf(type).title); }
 

@@ -3,6 +3,7 @@
 #include "AppServices/Updates/UpdateController.h"
 #include "AppServices/Updates/UpdateTitlebarAccessory.h"
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/LayoutClearing.h"
 #include "DesignSystem/NextTurn.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetButton.h"
@@ -594,13 +595,7 @@ void EmptyStateView::refreshBrowser()
     if (!m_browserHost)
         return;
     QLayout* hostLayout = m_browserHost->layout();
-    while (QLayoutItem* item = hostLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    LayoutClearing::clear(*hostLayout);
     m_dropHint = nullptr;
     const qsizetype count = itemCount();
     const QList<StartScreenItem> cloud = filteredItems(m_inputs.cloudItems, count, m_searchText);

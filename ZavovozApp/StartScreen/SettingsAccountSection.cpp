@@ -1,6 +1,7 @@
 #include "StartScreen/SettingsAccountSection.h"
 
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/LayoutClearing.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Toasts/SheetProgressSpinner.h"
@@ -78,14 +79,7 @@ QString SettingsAccountSection::initials(const ZavovozCloudAccount& account)
 void SettingsAccountSection::clear()
 {
     // The card may be rebuilt from one of its own buttons' clicks: the old widgets go later.
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    LayoutClearing::clear(*m_layout);
 }
 
 QWidget* SettingsAccountSection::makeButton(const QString& objectName, SheetButtonVariant variant, SheetButtonRole role,

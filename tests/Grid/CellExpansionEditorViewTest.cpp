@@ -35,9 +35,11 @@ protected:
         return *view;
     }
 
+    // Declared before the window, so that it outlives it: the editor commits its draft here as
+    // the window goes.
+    QStringList commits;
     std::unique_ptr<QWidget> window;
     CellExpansionEditorView* view = nullptr;
-    QStringList commits;
 };
 
 TEST_F(CellExpansionEditorViewTest, TheStartingSelectionIsClampedToTheText)

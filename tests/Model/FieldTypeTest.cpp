@@ -2,10 +2,13 @@
 #include "Model/ModelDecodingError.h"
 #include "Model/SeededProjectTemplate.h"
 #include "Model/SheetColumnType.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 using namespace zavovoz;
 
@@ -34,6 +37,47 @@ TEST(FieldTypeTest, FifteenTypesInOrderWithPresentation)
         SheetColumnTypePresentation(QStringLiteral("Formula"), QStringLiteral("fx"), QStringLiteral("function")));
     EXPECT_EQ(SheetColumnTypePresentation(QStringLiteral("X"), QStringLiteral("at")).fallbackSystemImageName,
         QStringLiteral("at"));
+}
+
+TEST(FieldTypeTest, EachTypeAllowsWhatItsRowSays)
+{
+    struct Row {
+        SheetColumnType type;
+        bool storedFromGrid;
+        bool acceptsTypedText;
+        bool acceptsPaste;
+        bool derived;
+    };
+    using T = SheetColumnType;
+    const Row rows[] = {
+        { T::text, true, true, true, false },
+        { T::number, true, true, true, false },
+        { T::date, true, true, true, false },
+        { T::email, true, true, true, false },
+        { T::url, true, true, true, false },
+        { T::boolean, true, true, true, false },
+        { T::singleSelect, true, true, true, false },
+        { T::multiSelect, true, true, true, false },
+        { T::formula, true, true, true, false },
+        { T::linkedRecord, false, true, true, true },
+        { T::lookup, false, false, true, true },
+        { T::button, false, false, true, false },
+        { T::file, true, false, false, false },
+        { T::createdAt, false, false, true, false },
+        { T::updatedAt, false, false, true, false },
+    };
+    ASSERT_EQ(std::size(rows), size_t(allSheetColumnTypes().size()));
+    for (const Row& row : rows) {
+        const SheetColumnTypeCapabilities allows = capabilities(row.type);
+        EXPECT_EQ(allows.storedFromGrid, row.storedFromGrid) << rawValue(row.type).toStdString();
+        EXPECT_EQ(allows.acceptsTypedText, row.acceptsTypedText) << rawValue(row.type).toStdString();
+        EXPECT_EQ(allows.acceptsPaste, row.acceptsPaste) << rawValue(row.type).toStdString();
+        EXPECT_EQ(allows.derived, row.derived) << rawValue(row.type).toStdString();
+        // A derived text is never a person's, and nothing derived is stored as typed.
+        if (allows.derived) {
+            EXPECT_FALSE(allows.storedFromGrid) << rawValue(row.type).toStdString();
+        }
+    }
 }
 
 TEST(FieldTypeTest, ExactAndLenientLookup)

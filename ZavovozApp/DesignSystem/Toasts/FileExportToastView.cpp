@@ -1,6 +1,7 @@
 #include "DesignSystem/Toasts/FileExportToastView.h"
 
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/LayoutClearing.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Toasts/ToastLayout.h"
@@ -37,10 +38,7 @@ QString FileExportToastView::messageText(const FileExportStatus& status)
 
 void FileExportToastView::rebuild()
 {
-    while (QLayoutItem* item = m_row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    LayoutClearing::clear(*m_row, LayoutClearing::Widgets::deleteNow);
     m_reveal = nullptr;
     const bool exported = m_status.phase == FileExportStatus::Phase::exported;
     m_icon = ToastLayout::icon(QStringLiteral("checkmark.circle"), exported ? &DesignTokens::green : nullptr, this);

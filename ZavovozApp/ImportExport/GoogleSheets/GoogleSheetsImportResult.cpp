@@ -1,5 +1,6 @@
 #include "ImportExport/GoogleSheets/GoogleSheetsImportResult.h"
 
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Support/TextServices.h"
 
 namespace zavovoz {
@@ -22,7 +23,7 @@ Workbook GoogleSheetsImportResult::convertingLinkFieldsToText(const Workbook& wo
     for (SpreadsheetSheet& sheet : converted.mutableSheets()) {
         QMap<qint64, SheetColumnType>& types = sheet.mutableColumnTypes();
         for (auto it = types.begin(); it != types.end(); ++it) {
-            if (it.value() != SheetColumnType::linkedRecord && it.value() != SheetColumnType::lookup)
+            if (!capabilities(it.value()).derived)
                 continue;
             it.value() = SheetColumnType::text;
             sheet.mutableFieldOptions().remove(it.key());

@@ -4,6 +4,7 @@
 #include "Model/FileCellValue.h"
 #include "Model/SelectCellText.h"
 #include "Model/SelectCellValue.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Persistence/Stored/CellTextConversions.h"
 #include "Support/NumberText.h"
 #include "Support/TextServices.h"
@@ -70,18 +71,6 @@ QString TypedCellColumns::encodeJSONText(const QJsonArray& value)
     return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
 }
 
-bool TypedCellColumns::storesNoCellRows(SheetColumnType columnType)
-{
-    switch (columnType) {
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
-        return true;
-    default:
-        return false;
-    }
-}
+bool TypedCellColumns::storesNoCellRows(SheetColumnType columnType) { return !capabilities(columnType).storedFromGrid; }
 
 } // namespace zavovoz

@@ -2,6 +2,7 @@
 
 #include "Links/LinkedRecordDerivedRefresh.h"
 #include "Model/SelectCellText.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditValues.h"
 #include "Store/Lifecycle/DocumentOpening.h"
@@ -127,20 +128,19 @@ void CellEditing::run(const Edit& edit)
 
 std::optional<QString> CellEditing::refusalText(const SpreadsheetSheet& table, qint64 row, qint64 column)
 {
-    if (!isRecordRow(table, row))
+    const SheetColumnType type = table.columnType(column);
+    if (!isRecordRow(table, row) || capabilities(type).acceptsTypedText)
         return std::nullopt;
-    switch (table.columnType(column)) {
+    // The reason each refusing type gives.
+    switch (type) {
     case SheetColumnType::lookup:
         return QStringLiteral("Lookup fields are read only");
     case SheetColumnType::button:
         return QStringLiteral("Button fields are actions");
     case SheetColumnType::file:
         return QStringLiteral("Use the file picker to attach files");
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
-        return QStringLiteral("This field is set automatically");
     default:
-        return std::nullopt;
+        return QStringLiteral("This field is set automatically");
     }
 }
 

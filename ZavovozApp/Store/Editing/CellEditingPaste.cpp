@@ -6,6 +6,7 @@
 #include "ImportExport/SpreadsheetFileError.h"
 #include "Model/FieldValueValidator.h"
 #include "Model/SelectCellText.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditValues.h"
 #include "Store/Editing/WaitingSelection.h"
@@ -212,7 +213,7 @@ void CellEditing::walkPaste(const PasteInput& input, SpreadsheetSheet& working, 
             walk.last = address;
             if (address.row >= working.firstRecordRow()) {
                 const SheetColumnType type = working.columnType(address.column);
-                if (type == SheetColumnType::file) {
+                if (!capabilities(type).acceptsPaste) {
                     ++walk.skippedFiles;
                     continue;
                 }

@@ -1,6 +1,7 @@
 #include "Store/Editing/PastedCellValues.h"
 
 #include "Model/FieldValueValidator.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Editing/Engine/TableEditEngine.h"
 #include "Store/Saving/StoreDirtyMarks.h"
@@ -23,12 +24,13 @@ ShownValue shownValue(const QString& text, qint64 column, SpreadsheetSheet& work
 {
     if (TextServices::trimmed(text).isEmpty())
         return {};
-    switch (working.columnType(column)) {
+    const SheetColumnType type = working.columnType(column);
+    if (!capabilities(type).acceptsPaste)
+        return { true, {} };
+    switch (type) {
     case SheetColumnType::number:
         if (const std::optional<QString> number = FieldValueValidator::normalizedNumberText(text))
             return { false, Cell::fromRawValue(*number) };
-        return { true, {} };
-    case SheetColumnType::file:
         return { true, {} };
     case SheetColumnType::singleSelect:
     case SheetColumnType::multiSelect:

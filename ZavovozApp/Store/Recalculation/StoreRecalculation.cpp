@@ -254,12 +254,17 @@ void StoreRecalculation::startBackgroundJob(const SpreadsheetSheet& table, const
         sheets.insert(job->tableID, job->table);
         const FormulaEvaluationContext context(std::move(sheets), std::move(links));
         FormulaEvaluator::Results results = FormulaEvaluator::evaluateFormulas(job->table, job->affected, context);
-        // The result is published on the main thread, and only while the store still exists.
+        // The result is published on the main thread, and only while the store still exists. The
+        // call carries what publishing reads, not the tables: it waits for the main thread (for
+        // good when the program ends first), and a whole project copy would wait with it.
+        auto published = std::make_shared<const BackgroundJob>(
+            BackgroundJob { job->tableID, job->generation, {}, {}, {}, job->changed });
+        job.reset();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [job, results = std::move(results), store = std::move(store)] {
+            [published, results = std::move(results), store = std::move(store)] {
                 if (store)
-                    store->recalculation().publishBackgroundResult(*job, results);
+                    store->recalculation().publishBackgroundResult(*published, results);
             },
             Qt::QueuedConnection);
     });

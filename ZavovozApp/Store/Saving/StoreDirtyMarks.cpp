@@ -1,5 +1,6 @@
 #include "Store/Saving/StoreDirtyMarks.h"
 
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Store/Context/CloudState.h"
 #include "Store/Context/DirtyState.h"
 #include "Store/Context/DocumentState.h"
@@ -32,16 +33,7 @@ void noteCell(ProjectDirtySet& set, qint64 row, qint64 column, const std::option
 bool StoreDirtyMarks::isStoredColumn(SheetColumnType type)
 {
     // Derived and timestamp cells are never stored from the grid, so they are not marked.
-    switch (type) {
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
-        return false;
-    default:
-        return true;
-    }
+    return capabilities(type).storedFromGrid;
 }
 
 void StoreDirtyMarks::markCellDirty(

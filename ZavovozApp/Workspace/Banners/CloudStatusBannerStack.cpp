@@ -1,5 +1,6 @@
 #include "Workspace/Banners/CloudStatusBannerStack.h"
 
+#include "DesignSystem/LayoutClearing.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -65,15 +66,8 @@ void CloudStatusBannerStack::watchLockExpiry()
 
 void CloudStatusBannerStack::rebuild()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        // A banner may be rebuilt from its own button's click: it goes once that returns.
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // A banner may be rebuilt from its own button's click: it goes once that returns.
+    LayoutClearing::clear(*m_layout);
     QPointer<SpreadsheetStore> store(&m_store);
     auto call = [store](void (CloudBridge::*operation)()) {
         return [store, operation] {

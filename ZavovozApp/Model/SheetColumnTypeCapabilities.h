@@ -1,0 +1,29 @@
+#pragma once
+// What a field type allows, read from the type's row in the table of field types beside its
+// raw value and title: whether the grid's edits of its cells are stored, whether typed and
+// pasted text is taken, and whether its text is derived from the link lists.
+// A value; pure functions, any thread.
+
+#include "Model/SheetColumnType.h"
+
+namespace zavovoz {
+
+struct SheetColumnTypeCapabilities {
+    // Cells edited in the grid are written as the project's cell rows and marked for saving;
+    // derived, button and timestamp cells have no cell rows.
+    bool storedFromGrid = true;
+    // A typed value becomes the cell's text; the other types refuse it with their reason.
+    bool acceptsTypedText = true;
+    // Pasted text is taken into the cell; file cells skip it (attachments come through the
+    // picker).
+    bool acceptsPaste = true;
+    // The cell's text is computed from the link lists (the linked records' names, the looked-up
+    // values), never written by a person.
+    bool derived = false;
+
+    friend bool operator==(const SheetColumnTypeCapabilities&, const SheetColumnTypeCapabilities&) = default;
+};
+
+SheetColumnTypeCapabilities capabilities(SheetColumnType type);
+
+} // namespace zavovoz
