@@ -1,9 +1,11 @@
-// A paste of 10,000 rows by 5 columns into the text fields of a stored table of 100,000
-// records, through the store's table edit road as the grid's paste hands it over: the time
-// until the grid's loaded rows show it (the paste call returns with them updated) and the time
-// until the engine has stored it and the store has published it, against a raw batch UPDATE
-// of the same cells on the SQLite C API in the same iteration (ratio = saved / raw, target
-// 3). The longest single stretch the main thread was kept busy (target 16 ms) is the larger
+// A paste of 10,000 rows by 5 columns into the text fields of a stored table of 10,000 and of
+// 100,000 records, through the store's table edit road as the grid's paste hands it over: the
+// time until the grid's loaded rows show it (the paste call returns with them updated) and the
+// time until the engine has stored it and the store has published it, against a raw batch
+// UPDATE of the same cells on the SQLite C API in the same iteration (ratio = saved / raw,
+// target 2), and the saved time against that at the smaller table (vs_smallest, target 1.3:
+// the paste must not grow with the table). The project file's size is reported as file_mb.
+// The longest single stretch the main thread was kept busy (target 16 ms) is the larger
 // of the paste call and the longest gap between the ticks of a 1 ms heartbeat timer while the
 // engine runs and the result is published. On a shared machine those gaps also hold the time
 // the thread waited for a core, so the main thread's own CPU time in its longest stretch is
@@ -22,6 +24,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -29,12 +32,12 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <map>
 
 using namespace zavovoz;
 
 namespace {
 
-constexpr qint64 recordCount = 100000;
 constexpr qint64 pastedRows = 10000;
 constexpr qint64 pastedColumns = 5;
 
@@ -56,10 +59,13 @@ void runEventLoopUntil(const std::function<bool()>& done)
         loop.exec();
 }
 
-// The stored project open in a store, its whole table loaded, as a window shows it.
-OpenStore& openStore()
+// The stored project of `recordCount` records open in a store, its whole table loaded, as a
+// window shows it.
+OpenStore& openStore(qint64 recordCount)
 {
-    static OpenStore* shared = [] {
+    static std::map<qint64, OpenStore*> stores;
+    OpenStore*& shared = stores[recordCount];
+    if (!shared) {
         const StoredBenchProject& stored = BenchProjects::stored(recordCount);
         auto* made = new OpenStore;
         made->store = std::make_unique<SpreadsheetStore>(BenchProjects::repository(), false, made->identity);
@@ -71,8 +77,8 @@ OpenStore& openStore()
             return !store.isFullWorkbookLoading() && store.workbook().activeSheet().recordsLoaded()
                 && store.activeTableDataWindow() && !store.activeTableDataWindow()->rows.isEmpty();
         });
-        return made;
-    }();
+        shared = made;
+    }
     return *shared;
 }
 
@@ -123,8 +129,10 @@ bool settled(SpreadsheetStore& store)
 
 void BM_BulkPasteThroughStore(benchmark::State& state)
 {
-    SpreadsheetStore& store = *openStore().store;
+    const qint64 recordCount = state.range(0);
     const QString path = BenchProjects::stored(recordCount).path;
+    const double fileMegabytes = double(QFileInfo(path).size()) / 1e6;
+    SpreadsheetStore& store = *openStore(recordCount).store;
     double oursSeconds = 0;
     double rawSeconds = 0;
     double shownSeconds = 0;
@@ -177,11 +185,14 @@ void BM_BulkPasteThroughStore(benchmark::State& state)
         longestStretch = std::max({ longestStretch, call, double(longestGap) / 1e3 });
     }
     BenchMeasures::reportRatio(state, oursSeconds, rawSeconds);
+    BenchMeasures::reportFlatness(state, QStringLiteral("paste"), oursSeconds, 0);
+    state.counters.erase("target_ms");
+    state.counters["file_mb"] = benchmark::Counter(fileMegabytes);
     const double iterations = double(state.iterations());
     state.counters["shown_ms"] = benchmark::Counter(shownSeconds * 1e3 / iterations);
     state.counters["longest_main_thread_ms"] = benchmark::Counter(longestStretch * 1e3);
     state.counters["longest_main_thread_cpu_ms"] = benchmark::Counter(longestCpu);
 }
-BENCHMARK(BM_BulkPasteThroughStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BulkPasteThroughStore)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Persistence/Stored/RowReaders.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QPair>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -225,6 +226,70 @@ TEST_F(ProjectSchemaFile, LegacyFileUpgradesKeepingItsData)
     const QString before = dump(again.connection());
     ProjectSchema::migrateProjectSchema(again.connection());
     EXPECT_EQ(dump(again.connection()), before);
+}
+
+TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsData)
+{
+    // The forms in which the first files of this version hold the indexes since widened.
+    const QList<QPair<QString, QString>> earlier {
+        { "idx_cells_typed_text",
+            "CREATE INDEX idx_cells_typed_text ON cells(field_id, deleted_at, typed_text COLLATE NOCASE)" },
+        { "idx_cells_typed_number",
+            "CREATE INDEX idx_cells_typed_number ON cells(field_id, deleted_at, typed_number)" },
+        { "idx_cells_typed_bool", "CREATE INDEX idx_cells_typed_bool ON cells(field_id, deleted_at, typed_bool)" },
+        { "idx_automation_jobs_kind_status",
+            "CREATE INDEX idx_automation_jobs_kind_status ON automation_jobs(kind, status, deleted_at)" },
+    };
+    {
+        SqliteConnection c = SqliteConnection::open(path);
+        c.executeScript(legacyScript);
+    }
+    ProjectRepository repository(ProjectRepository::Location::temporaryFolder);
+    const auto rows = [&](SqliteConnection& c) {
+        QString text;
+        for (const QString& table : names(c, "table"))
+            c.query("SELECT * FROM " + table + " ORDER BY rowid", {}, [&](const SqliteRow& row) {
+                for (int i = 0; i < row.columnCount(); ++i)
+                    text += RowReaders::rowString(row, i).value_or("NULL") + "|";
+                text += "\n";
+            });
+        return text;
+    };
+    const auto definition = [&](SqliteConnection& c, const QString& index) {
+        QString sql;
+        c.queryFirst("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?", { index },
+            [&](const SqliteRow& row) { sql = row.text(0); });
+        return sql;
+    };
+    QString stored;
+    {
+        ProjectDatabase database = repository.openProjectDatabase(path);
+        SqliteConnection& c = database.connection();
+        for (const auto& [name, statement] : earlier)
+            c.executeScript("DROP INDEX " + name + "; " + statement + ";");
+        stored = rows(c);
+    }
+    ProjectDatabase database = repository.openProjectDatabase(path);
+    SqliteConnection& c = database.connection();
+    for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::indexStatementList())
+        EXPECT_EQ(definition(c, index.name), ProjectSchemaScripts::storedForm(index)) << index.name.toStdString();
+    EXPECT_TRUE(definition(c, "idx_cells_typed_number").contains("typed_number, record_id)"));
+    EXPECT_TRUE(definition(c, "idx_automation_jobs_kind_status").contains("deleted_at, lease_expires_at)"));
+    EXPECT_EQ(names(c, "index").size(), 25);
+    EXPECT_EQ(rows(c), stored);
+    EXPECT_EQ(count(c,
+                  "SELECT COUNT(*) FROM cells INDEXED BY idx_cells_typed_number WHERE field_id = "
+                  "'33333333-3333-3333-3333-333333333333' AND deleted_at IS NULL AND typed_number = 1000 AND "
+                  "record_id = '44444444-4444-4444-4444-444444444444'"),
+        1);
+    QString integrity;
+    c.queryFirst("PRAGMA integrity_check", {}, [&](const SqliteRow& row) { integrity = row.text(0); });
+    EXPECT_EQ(integrity, "ok");
+
+    // Once widened, an index is left as it is.
+    const QString before = dump(c);
+    ProjectSchema::migrateProjectSchema(c);
+    EXPECT_EQ(dump(c), before);
 }
 
 TEST_F(ProjectSchemaFile, FailedJobRebuildLeavesTheOldRowsInPlace)

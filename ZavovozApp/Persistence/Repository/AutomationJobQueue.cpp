@@ -25,8 +25,10 @@ const QString insertJobStatement
 const QString changesQuery = QStringLiteral("SELECT changes()");
 
 // Due means pending, or running under a lease that has expired. The two kinds are asked in
-// two branches so each walks the claim index in order and the merge stops at the first row;
-// one WHERE with OR sorted every scheduled job of the file on every claim.
+// two branches and the merge stops at the first row; one WHERE with OR sorted every scheduled
+// job of the file on every claim. The pending branch walks the claim index in order; the
+// running one reads only the expired leases from the kind and status index, which holds the
+// lease expiry, rather than looking past every lease still held.
 const QString dueJobQuery
     = QStringLiteral("SELECT id, scheduled_for, created_at\n"
                      "FROM automation_jobs\n"

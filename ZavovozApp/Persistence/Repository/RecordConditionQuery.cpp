@@ -10,91 +10,70 @@
 #include "Support/UuidText.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace zavovoz {
 
 namespace {
 
-// The cells of one condition that only a record's own passing cell meets, by rowid.
-struct PassingCells {
-    QByteArray fieldID; // as stored
-    std::vector<qint64> rows;
+// The records that pass every condition read so far, as their stored ids: those of the first
+// condition copied into one buffer, then kept while each later one passes them too, so that a
+// passing cell of a later condition costs a lookup, not a copy.
+class PassingRecords {
+public:
+    void addFirst(QByteArrayView id)
+    {
+        m_spans.emplace_back(m_bytes.size(), id.size());
+        m_bytes.append(id);
+    }
 
-    bool holds(qint64 row) const { return std::binary_search(rows.cbegin(), rows.cend(), row); }
+    // Ends the first condition's reading.
+    void seal()
+    {
+        m_kept.reserve(m_spans.size());
+        for (const auto& [offset, length] : m_spans)
+            m_kept.insert(std::string_view(m_bytes.constData() + offset, size_t(length)));
+        m_spans = {};
+    }
+
+    // Keeps the records that `read` hands over, unless it answers false (it read none).
+    template <typename Read> bool keepOnly(Read&& read)
+    {
+        std::unordered_set<std::string_view> kept;
+        kept.reserve(m_kept.size());
+        const bool applies = read([&](QByteArrayView id) {
+            const auto found = m_kept.find(std::string_view(id.data(), size_t(id.size())));
+            if (found != m_kept.end())
+                kept.insert(*found);
+        });
+        if (applies)
+            m_kept = std::move(kept);
+        return applies;
+    }
+
+    bool isEmpty() const { return m_kept.empty(); }
+    const std::unordered_set<std::string_view>& ids() const { return m_kept; }
+
+private:
+    QByteArray m_bytes;
+    std::vector<std::pair<qsizetype, qsizetype>> m_spans;
+    std::unordered_set<std::string_view> m_kept;
 };
 
-// The records whose cells pass every condition of `passing`, as their stored ids. The fewest
-// cells drive: each is read for its record, and the record's other cells, which the cell
-// writer stores next to it, are read from the same page; only a cell not found there is looked
-// up by record and field.
-QList<QByteArray> passingRecords(std::vector<PassingCells>& passing, qsizetype fieldCount, SqliteConnection& connection)
+// The stored ids as a JSON array of strings, for json_each, in ascending order: the records'
+// key order, so that their lookups walk the key index and the table forward rather than
+// jumping about in them.
+QByteArray jsonTextArray(const std::unordered_set<std::string_view>& ids)
 {
-    std::sort(passing.begin(), passing.end(),
-        [](const PassingCells& a, const PassingCells& b) { return a.rows.size() < b.rows.size(); });
-    const PassingCells& driver = passing.front();
-    QList<QByteArray> records;
-    if (driver.rows.empty())
-        return records;
-    SqliteStatement forward = connection.prepare(
-        QStringLiteral("SELECT rowid, record_id, field_id FROM cells WHERE rowid >= ? ORDER BY rowid"));
-    SqliteStatement backward = connection.prepare(
-        QStringLiteral("SELECT rowid, record_id, field_id FROM cells WHERE rowid < ? ORDER BY rowid DESC"));
-    SqliteStatement byRecord
-        = connection.prepare(QStringLiteral("SELECT rowid FROM cells WHERE record_id = ? AND field_id = ?"));
-    // A record has one cell a field; past this many neighbours the lookup is cheaper.
-    const qsizetype reach = fieldCount + 1;
-    const size_t others = passing.size() - 1;
-    std::vector<std::optional<qint64>> found(others);
-    for (const qint64 cell : driver.rows) {
-        forward.bindInteger(1, cell);
-        if (!forward.step() || forward.row().rawInteger(0) != cell) {
-            forward.reset();
-            continue; // gone since its index was read
-        }
-        const QByteArray record = forward.row().rawBytes(1);
-        std::fill(found.begin(), found.end(), std::nullopt);
-        size_t missing = others;
-        const auto collect = [&](SqliteStatement& statement) {
-            for (qsizetype seen = 0; missing > 0 && seen < reach && statement.step(); ++seen) {
-                const SqliteRow row = statement.row();
-                if (row.rawView(1) != record)
-                    break;
-                for (size_t i = 0; i < others; ++i)
-                    if (!found[i] && row.rawView(2) == passing[i + 1].fieldID) {
-                        found[i] = row.rawInteger(0);
-                        --missing;
-                    }
-            }
-            statement.reset();
-        };
-        collect(forward);
-        if (missing > 0) {
-            backward.bindInteger(1, cell);
-            collect(backward);
-        }
-        bool holds = true;
-        for (size_t i = 0; i < others && holds; ++i) {
-            if (!found[i]) {
-                byRecord.bindHeldText(1, record);
-                byRecord.bindHeldText(2, passing[i + 1].fieldID);
-                if (byRecord.step())
-                    found[i] = byRecord.row().rawInteger(0);
-                byRecord.reset();
-            }
-            holds = found[i] && passing[i + 1].holds(*found[i]);
-        }
-        if (holds)
-            records.append(record);
-    }
-    return records;
-}
-
-// The stored ids as a JSON array of strings, for json_each.
-QByteArray jsonTextArray(const QList<QByteArray>& texts)
-{
+    std::vector<std::string_view> texts(ids.cbegin(), ids.cend());
+    std::sort(texts.begin(), texts.end());
     QByteArray json("[");
-    json.reserve(texts.size() * 40 + 2);
-    for (const QByteArray& text : texts) {
+    json.reserve(qsizetype(texts.size()) * 40 + 2);
+    for (const std::string_view text : texts) {
         if (json.size() > 1)
             json.append(',');
         json.append('"');
@@ -155,20 +134,31 @@ QList<QUuid> RecordConditionQuery::queryRecordIDsMatchingConditions(
     QList<SqlValue> arguments { SqlValue::uuid(tableID) };
     QStringList clauses { QStringLiteral("r.table_id = ?"), QStringLiteral("r.deleted_at IS NULL") };
     bool passingHoldData = false;
-    // The conditions that only a record's own passing cell meets are met by the cells found in
-    // their fields' indexes; the records of those cells that meet them all are then tested on
-    // the others.
-    std::vector<PassingCells> passing;
+    // The conditions that only a record's own passing cell meets are met by the records found
+    // in their fields' indexes; the records that meet them all are then tested on the others.
+    PassingRecords passing;
+    bool anyPassing = false;
     for (qsizetype i = 0; i < rules.size(); ++i) {
         passingHoldData = passingHoldData
             || RecordFilterClause::impliesData(rules.at(i), *ruleFields.at(i), TextEquality::wholeText);
-        if (std::optional<std::vector<qint64>> rows = RecordFilterClause::passingCellRows(
-                rules.at(i), *ruleFields.at(i), TextEquality::wholeText, connection)) {
-            if (rows->empty()) {
+        const auto read = [&](const std::function<void(QByteArrayView)>& each) {
+            return RecordFilterClause::readPassingCellRecordIDs(
+                rules.at(i), *ruleFields.at(i), TextEquality::wholeText, connection, each);
+        };
+        bool applies = false;
+        if (!anyPassing) {
+            applies = read([&](QByteArrayView id) { passing.addFirst(id); });
+            if (applies)
+                passing.seal();
+        } else {
+            applies = passing.keepOnly(read);
+        }
+        if (applies) {
+            anyPassing = true;
+            if (passing.isEmpty()) {
                 snapshot.release();
                 return {};
             }
-            passing.push_back({ UuidText::format(ruleFields.at(i)->id).toLatin1(), std::move(*rows) });
             continue;
         }
         clauses.append(RecordFilterClause::clause(rules.at(i), *ruleFields.at(i), arguments, TextEquality::wholeText));
@@ -178,16 +168,11 @@ QList<QUuid> RecordConditionQuery::queryRecordIDsMatchingConditions(
     if (!passingHoldData)
         clauses.append(RecordFilterClause::recordHasDataCondition());
     QString sql = QStringLiteral("SELECT r.id\n");
-    if (!passing.empty()) {
-        const QList<QByteArray> records = passingRecords(passing, fields.size(), connection);
-        if (records.isEmpty()) {
-            snapshot.release();
-            return {};
-        }
+    if (anyPassing) {
         // Each passing record is found by its id, and the table's other records are never read;
         // a field's cell is unique to its record, so no record comes twice.
         sql += QStringLiteral("FROM json_each(?) AS p\nCROSS JOIN records r ON r.id = p.value\n");
-        arguments.prepend(SqlValue(QString::fromUtf8(jsonTextArray(records))));
+        arguments.prepend(SqlValue(QString::fromUtf8(jsonTextArray(passing.ids()))));
     } else {
         sql += QStringLiteral("FROM records r\n");
     }

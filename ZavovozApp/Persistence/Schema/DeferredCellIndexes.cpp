@@ -30,10 +30,7 @@ void DeferredCellIndexes::expect(qint64 rows)
         return;
     m_decided = true;
     for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::cellIndexStatements()) {
-        // SQLite keeps the statement without its IF NOT EXISTS clause and its closing semicolon.
-        QString expected = QString(index.statement).replace(QStringLiteral("IF NOT EXISTS "), QString()).trimmed();
-        if (expected.endsWith(QLatin1Char(';')))
-            expected.chop(1);
+        const QString expected = ProjectSchemaScripts::storedForm(index);
         QString stored;
         m_connection.queryFirst(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),
             { SqlValue(index.name) }, [&](const SqliteRow& row) { stored = row.text(0); });

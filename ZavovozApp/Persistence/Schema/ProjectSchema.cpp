@@ -10,6 +10,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
 namespace zavovoz {
 
 namespace {
@@ -210,7 +214,30 @@ void copyJobRows(SqliteConnection& connection, const QString& source, const QStr
     }
 }
 
+// Indexes that later files hold with more columns than the first files of this version: the
+// record beside a cell's typed value, so that the records whose cells pass a condition are
+// read from the index alone, and a job's lease expiry, so that a claim finds the expired
+// leases without walking every running job. The columns before the added ones are as they
+// were, so every query that used an index still can.
+const char* const widenedIndexes[]
+    = { "idx_cells_typed_text", "idx_cells_typed_number", "idx_cells_typed_bool", "idx_automation_jobs_kind_status" };
+
 } // namespace
+
+void ProjectSchema::dropNarrowerIndexes(SqliteConnection& connection)
+{
+    for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::indexStatementList()) {
+        if (std::none_of(std::begin(widenedIndexes), std::end(widenedIndexes),
+                [&](const char* name) { return index.name == QLatin1String(name); }))
+            continue;
+        std::optional<QString> stored;
+        connection.queryFirst(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),
+            { SqlValue(index.name) }, [&](const SqliteRow& row) { stored = row.text(0); });
+        // The name is the schema's own constant, never data; the index script builds it again.
+        if (stored && *stored != ProjectSchemaScripts::storedForm(index))
+            connection.executeScript(QStringLiteral("DROP INDEX ") + index.name + QLatin1Char(';'));
+    }
+}
 
 bool ProjectSchema::tableExists(SqliteConnection& connection, const QString& table)
 {
@@ -292,6 +319,7 @@ void ProjectSchema::migrateProjectSchema(SqliteConnection& connection)
         upgradeLegacyProjectSchema(connection);
     else
         rebuildAutomationJobsIfScheduleRequired(connection);
+    dropNarrowerIndexes(connection);
     connection.executeScript(ProjectSchemaScripts::indexScript());
     connection.execute(
         QStringLiteral("INSERT OR IGNORE INTO schema_migrations(version, name, applied_at) VALUES (?, ?, ?)"),

@@ -11,8 +11,9 @@ class SqliteConnection;
 
 class ProjectSchema {
 public:
-    // Tables, then the legacy upgrade when the file is not current, then indexes, then the
-    // version row (5, "initial_project_schema", now) with INSERT OR IGNORE.
+    // Tables, then the legacy upgrade when the file is not current, then indexes (widened ones
+    // held in an earlier form built anew), then the version row (5, "initial_project_schema", now) with INSERT OR
+    // IGNORE.
     static void migrateProjectSchema(SqliteConnection& connection);
     static void upgradeLegacyProjectSchema(SqliteConnection& connection);
 
@@ -25,6 +26,10 @@ public:
     // Rebuilds automation_jobs when its schedule_id is declared NOT NULL, and carries over
     // the rows of a table that an interrupted earlier rebuild left as automation_jobs_v3.
     static void rebuildAutomationJobsIfScheduleRequired(SqliteConnection& connection);
+
+    // Drops each index that the schema has since widened and that the file still holds in
+    // an earlier form, so that the index script that follows builds it anew over the same rows.
+    static void dropNarrowerIndexes(SqliteConnection& connection);
 
     static bool tableExists(SqliteConnection& connection, const QString& table);
 };

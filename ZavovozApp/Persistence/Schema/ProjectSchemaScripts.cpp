@@ -211,10 +211,10 @@ CREATE INDEX IF NOT EXISTS idx_fields_table ON fields(table_id, deleted_at, orde
 CREATE INDEX IF NOT EXISTS idx_records_table ON records(table_id, deleted_at, order_index);
 CREATE INDEX IF NOT EXISTS idx_cells_record ON cells(record_id, deleted_at);
 CREATE INDEX IF NOT EXISTS idx_cells_field ON cells(field_id, deleted_at);
-CREATE INDEX IF NOT EXISTS idx_cells_typed_text ON cells(field_id, deleted_at, typed_text COLLATE NOCASE);
-CREATE INDEX IF NOT EXISTS idx_cells_typed_number ON cells(field_id, deleted_at, typed_number);
+CREATE INDEX IF NOT EXISTS idx_cells_typed_text ON cells(field_id, deleted_at, typed_text COLLATE NOCASE, record_id);
+CREATE INDEX IF NOT EXISTS idx_cells_typed_number ON cells(field_id, deleted_at, typed_number, record_id);
 CREATE INDEX IF NOT EXISTS idx_cells_typed_date ON cells(field_id, deleted_at, typed_date_ms);
-CREATE INDEX IF NOT EXISTS idx_cells_typed_bool ON cells(field_id, deleted_at, typed_bool);
+CREATE INDEX IF NOT EXISTS idx_cells_typed_bool ON cells(field_id, deleted_at, typed_bool, record_id);
 CREATE INDEX IF NOT EXISTS idx_table_views_table ON table_views(table_id, deleted_at, order_index);
 CREATE INDEX IF NOT EXISTS idx_record_links_source ON record_links(source_record_id, source_field_id, deleted_at, order_index);
 CREATE INDEX IF NOT EXISTS idx_record_links_inverse ON record_links(target_record_id, inverse_field_id, deleted_at, order_index);
@@ -233,7 +233,7 @@ const char* const jobIndexStatements = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_automation_jobs_claim ON automation_jobs(deleted_at, status, scheduled_for, created_at);
 CREATE INDEX IF NOT EXISTS idx_automation_jobs_schedule ON automation_jobs(schedule_id, scheduled_for);
 CREATE INDEX IF NOT EXISTS idx_automation_jobs_automation ON automation_jobs(automation_id, scheduled_for);
-CREATE INDEX IF NOT EXISTS idx_automation_jobs_kind_status ON automation_jobs(kind, status, deleted_at);
+CREATE INDEX IF NOT EXISTS idx_automation_jobs_kind_status ON automation_jobs(kind, status, deleted_at, lease_expires_at);
 )SQL";
 
 } // namespace
@@ -249,14 +249,14 @@ QString ProjectSchemaScripts::indexScript()
     return QString::fromLatin1(indexStatements) + automationJobsIndexScript();
 }
 
-const QList<ProjectSchemaScripts::IndexStatement>& ProjectSchemaScripts::cellIndexStatements()
+const QList<ProjectSchemaScripts::IndexStatement>& ProjectSchemaScripts::indexStatementList()
 {
     // Taken from the index script itself, so the two can never disagree.
     static const QList<IndexStatement> statements = [] {
         static const QString prefix = QStringLiteral("CREATE INDEX IF NOT EXISTS ");
         QList<IndexStatement> found;
-        for (const QString& line : QString::fromLatin1(indexStatements).split(QLatin1Char('\n'))) {
-            if (!line.startsWith(prefix) || !line.contains(QStringLiteral(" ON cells(")))
+        for (const QString& line : indexScript().split(QLatin1Char('\n'))) {
+            if (!line.startsWith(prefix))
                 continue;
             const qsizetype nameEnd = line.indexOf(QLatin1Char(' '), prefix.size());
             found.append({ line.mid(prefix.size(), nameEnd - prefix.size()), line });
@@ -264,6 +264,27 @@ const QList<ProjectSchemaScripts::IndexStatement>& ProjectSchemaScripts::cellInd
         return found;
     }();
     return statements;
+}
+
+const QList<ProjectSchemaScripts::IndexStatement>& ProjectSchemaScripts::cellIndexStatements()
+{
+    static const QList<IndexStatement> statements = [] {
+        QList<IndexStatement> found;
+        for (const IndexStatement& index : indexStatementList())
+            if (index.statement.contains(QStringLiteral(" ON cells(")))
+                found.append(index);
+        return found;
+    }();
+    return statements;
+}
+
+QString ProjectSchemaScripts::storedForm(const IndexStatement& index)
+{
+    // SQLite keeps the statement without its IF NOT EXISTS clause and its closing semicolon.
+    QString stored = QString(index.statement).replace(QStringLiteral("IF NOT EXISTS "), QString()).trimmed();
+    if (stored.endsWith(QLatin1Char(';')))
+        stored.chop(1);
+    return stored;
 }
 
 QString ProjectSchemaScripts::automationJobsTableDefinition(const QString& tableName)

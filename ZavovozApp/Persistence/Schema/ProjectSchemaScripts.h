@@ -17,8 +17,12 @@ public:
         QString name;
         QString statement; // CREATE INDEX IF NOT EXISTS …;
     };
+    // Every index of the index script, in its order.
+    static const QList<IndexStatement>& indexStatementList();
     // The indexes of the cells table other than its key and its one-cell-per-field rule.
     static const QList<IndexStatement>& cellIndexStatements();
+    // The statement as sqlite_master keeps it for the index.
+    static QString storedForm(const IndexStatement& index);
     static QString automationJobsTableDefinition(const QString& tableName);
     static QString automationJobsIndexScript();
     // The columns of automation_jobs in their declared order.

@@ -156,49 +156,45 @@ std::optional<RecordFilterClause::RecordSet> RecordFilterClause::passingCellReco
     const std::optional<TypedComparison> typed = typedComparison(rule, field);
     const QString match = QStringLiteral("zavovoz_view_match(?, ?, ?, cf.typed_text, ?) = 1");
     RecordSet passing;
-    // The passing cells are found in an index that holds what they are tested on, and their
-    // rows are then read in the table's order: each page once, not once per cell in the
-    // index's order. A typed copy is compared by its index; the rule reads only cells without
-    // one. (LIMIT keeps SQLite from dropping the subquery's order.)
-    const QString cells = QStringLiteral("SELECT cf.rowid AS cell FROM cells cf INDEXED BY ")
+    // The passing cells are found in an index that holds what they are tested on and their
+    // record beside it, so no cell row is read. A typed copy is compared by its index; the
+    // rule reads only cells without one.
+    const QString cells = QStringLiteral("SELECT cf.record_id AS record_id FROM cells cf INDEXED BY ")
         + (typed ? typed->index : QStringLiteral("idx_cells_typed_text"))
         + QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND ");
-    QString passingCells;
     if (typed) {
-        passingCells = cells + typed->column + typed->comparison + QStringLiteral(" UNION ALL ") + cells + typed->column
+        passing.sql = cells + typed->column + typed->comparison + QStringLiteral(" UNION ALL ") + cells + typed->column
             + QStringLiteral(" IS NULL AND ") + match;
         passing.arguments << SqlValue::uuid(field.id) << typed->value << SqlValue::uuid(field.id);
     } else {
-        passingCells = cells + match;
+        passing.sql = cells + match;
         passing.arguments << SqlValue::uuid(field.id);
     }
     passing.arguments << matchArguments(rule, field, equality);
-    passing.sql = QStringLiteral("SELECT c.record_id AS record_id FROM (") + passingCells
-        + QStringLiteral(" ORDER BY 1 LIMIT -1) AS s CROSS JOIN cells c ON c.rowid = s.cell");
     return passing;
 }
 
-std::optional<std::vector<qint64>> RecordFilterClause::passingCellRows(
-    const ViewFilterRule& rule, const StoredField& field, TextEquality equality, SqliteConnection& connection)
+bool RecordFilterClause::readPassingCellRecordIDs(const ViewFilterRule& rule, const StoredField& field,
+    TextEquality equality, SqliteConnection& connection, const std::function<void(QByteArrayView)>& passing)
 {
     if (!passesOnlyByOwnCell(rule, field, equality))
-        return std::nullopt;
+        return false;
     const std::optional<TypedComparison> typed = typedComparison(rule, field);
-    // The copy's range is read from its index alone; the texts from theirs.
+    // The copy's range and its records are read from its index alone; the texts and theirs
+    // from the text index.
     const QString cells = QStringLiteral(" FROM cells cf INDEXED BY ")
         + (typed ? typed->index : QStringLiteral("idx_cells_typed_text"))
         + QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL");
-    std::vector<qint64> rows;
     if (typed) {
-        SqliteStatement statement = connection.prepare(
-            QStringLiteral("SELECT cf.rowid") + cells + QStringLiteral(" AND ") + typed->column + typed->comparison);
+        SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.record_id") + cells
+            + QStringLiteral(" AND ") + typed->column + typed->comparison);
         statement.bindAll({ SqlValue::uuid(field.id), typed->value });
         while (statement.step())
-            rows.push_back(statement.row().rawInteger(0));
+            passing(statement.row().rawView(0));
     }
     // The rule decides for the cells without a typed copy (all of them for text).
     const RecordTextTest test(rule.operation, field.type, equality, rule.value);
-    SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.rowid, cf.typed_text") + cells
+    SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.record_id, cf.typed_text") + cells
         + (typed ? QStringLiteral(" AND ") + typed->column + QStringLiteral(" IS NULL") : QString()));
     statement.bind(1, SqlValue::uuid(field.id));
     QString buffer;
@@ -206,10 +202,9 @@ std::optional<std::vector<qint64>> RecordFilterClause::passingCellRows(
         const SqliteRow row = statement.row();
         // A cell without text compares the empty text, which fails the rule here.
         if (row.columnType(1) != SqlValue::Type::null && test.matches(storedText(row.rawView(1), buffer)))
-            rows.push_back(row.rawInteger(0));
+            passing(row.rawView(0));
     }
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return true;
 }
 
 QString RecordFilterClause::clause(

@@ -12,9 +12,11 @@
 #include "Persistence/Sqlite/SqlValue.h"
 #include "Persistence/Stored/StoredField.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,16 +38,17 @@ public:
         QList<SqlValue> arguments;
     };
     // The records whose own cell passes `rule`, when only those pass (the empty text fails
-    // it), each once, about in the order the cells were written: read through the field's
-    // typed-text index (a number or flag range through its typed index). None for other
-    // rules and for fields whose texts are not cells.
+    // it), each once: read from the field's typed-text index (a number or flag range from its
+    // typed index), which holds each cell's record. None for other rules and for fields whose
+    // texts are not cells.
     static std::optional<RecordSet> passingCellRecords(
         const ViewFilterRule& rule, const StoredField& field, TextEquality equality);
-    // The same cells as passingCellRecords finds, as their rowids in ascending order, read in
-    // one pass over the same index with the rule applied here rather than through a SQL
-    // function once a cell. None where passingCellRecords gives none.
-    static std::optional<std::vector<qint64>> passingCellRows(
-        const ViewFilterRule& rule, const StoredField& field, TextEquality equality, SqliteConnection& connection);
+    // The same records as passingCellRecords finds, each handed to `passing` as its stored id
+    // bytes (valid for the call only), read in one pass over the same index with the rule
+    // applied here rather than through a SQL function once a cell. False, and nothing read,
+    // where passingCellRecords gives none.
+    static bool readPassingCellRecordIDs(const ViewFilterRule& rule, const StoredField& field, TextEquality equality,
+        SqliteConnection& connection, const std::function<void(QByteArrayView)>& passing);
     // Whether every record that passes `rule` holds data (its field's text is not empty).
     static bool impliesData(const ViewFilterRule& rule, const StoredField& field, TextEquality equality);
     // The rule on one record's text: the view rule, or the whole-text equality of automation
