@@ -50,6 +50,10 @@ const QList<SpreadsheetGridView::FormulaFunction>& SpreadsheetGridView::generalF
 SpreadsheetGridView::SpreadsheetGridView(SpreadsheetStore& store, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_store(store)
+    , m_copiedSelection(store)
+    , m_popovers(*this, [this](Qt::KeyboardModifiers modifiers, int clickCount, const QPointF& point) {
+        handleMouseDown(modifiers, clickCount, point);
+    })
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -61,6 +65,8 @@ SpreadsheetGridView::SpreadsheetGridView(SpreadsheetStore& store, QWidget* paren
     viewport()->setAutoFillBackground(false);
     Appearance::repaintOnChange(viewport());
     connect(&store, &SpreadsheetStore::activeTableDataWindowChanged, this, [this] { ++m_windowArrivals; });
+    connect(&m_copiedSelection, &GridCopiedSelectionMarker::cleared, this, [this] { markForDisplay(); });
+    connect(&m_copiedSelection, &GridCopiedSelectionMarker::advanced, this, &SpreadsheetGridView::markCopiedRange);
 }
 
 SpreadsheetGridView::~SpreadsheetGridView() { resetTransientState(); }

@@ -15,6 +15,7 @@
 #include "Grid/FormulaSuggestions.h"
 #include "Grid/GridConfirmationPresenter.h"
 #include "Grid/GridContextMenu.h"
+#include "Grid/GridCopiedSelectionMarker.h"
 #include "Grid/GridDisplayGeometry.h"
 #include "Grid/GridExternalStateSignature.h"
 #include "Grid/GridFormulaReferences.h"
@@ -23,6 +24,7 @@
 #include "Grid/GridLayout.h"
 #include "Grid/GridPaging.h"
 #include "Grid/GridPainter.h"
+#include "Grid/GridPopoverHost.h"
 #include "Grid/GridRenderSnapshot.h"
 #include "Grid/GridSnapshotCache.h"
 #include "Grid/GridSymbolImageCache.h"
@@ -104,16 +106,6 @@ public:
         friend bool operator==(const DragState&, const DragState&) = default;
     };
 
-    // The marching-ants marker of the last copied range (set and cleared by the copy code).
-    struct CopiedSelectionMarker {
-        CellRange range; // actual positions
-        QUuid sheetID;
-        std::optional<QUuid> viewID;
-        qint64 pasteboardChangeCount = 0;
-        QString copiedText;
-        friend bool operator==(const CopiedSelectionMarker&, const CopiedSelectionMarker&) = default;
-    };
-
     // A function offered while a formula is typed.
     struct FormulaFunction {
         QString name;
@@ -128,35 +120,6 @@ public:
         std::optional<QUuid> projectID;
         friend bool operator==(const EditedTable&, const EditedTable&) = default;
     };
-
-    // --- constants ---
-    static constexpr double fillHandleSize = 9;
-    static constexpr double maximumExpandedColumnWidth = 420;
-    static constexpr double minimumColumnWidth = 56;
-    static constexpr double maximumManualColumnWidth = 640;
-    static constexpr double columnResizeHitWidth = 5;
-    static constexpr double addColumnWidth = 64;
-    static constexpr double columnDragPreviewDelay = 0.3; // seconds
-    static constexpr double expandControlSize = 18;
-    static constexpr double linkedRecordAddControlSize = 18;
-    static constexpr double booleanCheckboxSize = 16;
-    static constexpr double buttonCellHeight = 24;
-    static constexpr double buttonCellHorizontalPadding = 24;
-    static constexpr double buttonCellMinimumWidth = 56;
-    static constexpr double buttonCellHorizontalInset = 10;
-    static constexpr double buttonCellVerticalInset = 4;
-    static constexpr int maximumDrawnCellPreviewCharacters = 360;
-    static constexpr int maximumDrawnTokenCharacters = 120;
-    static constexpr int maximumDelimitedPreviewValues = 12;
-    static constexpr int maximumDelimitedPreviewScanCharacters = 720;
-    static constexpr int maximumDelimitedHiddenCount = 999;
-    static constexpr double expandedEditorRowSpan = 2;
-    static constexpr double maximumExpandedEditorRowSpan = 6;
-    static constexpr double popoverViewportPadding = 12;
-    // The timers' periods, in milliseconds.
-    static constexpr int loadingSpinnerIntervalMs = 55;
-    static constexpr int copiedSelectionMarkerIntervalMs = 1000 / 15;
-    static constexpr int columnDropAnimationIntervalMs = 1000 / 60;
 
     // "SUM", "AVERAGE", "MIN", "MAX", "COUNT".
     static const QStringList& rangeFormulaFunctions();
@@ -243,13 +206,9 @@ public:
     // escapes the next character; never negative.
     static int unclosedParenthesisCount(const QString& text);
 
-    // The popover shown from the grid (at most one) and its click-through filter.
-    QWidget* popover() const { return m_popover; }
-    // Shows `popover` as the grid's one popover, closing the previous one first.
-    void setPopover(QWidget* popover);
-    void closePopover();
-    void setPopoverClickThroughMonitor(QObject* monitor);
-    void removePopoverClickThroughMonitor();
+    // The popover shown from the grid (at most one) and its click-through watch.
+    GridPopoverHost& popovers() { return m_popovers; }
+    const GridPopoverHost& popovers() const { return m_popovers; }
 
     const std::optional<DragState>& dragState() const { return m_dragState; }
     void setDragState(const std::optional<DragState>& state) { m_dragState = state; }
@@ -257,8 +216,8 @@ public:
     const QSet<qint64>& discontiguousColumnSelection() const { return m_discontiguousColumnSelection; }
     const std::optional<CellAddress>& formulaReferenceAnchor() const { return m_formulaReferenceAnchor; }
     const std::optional<CellRange>& formulaReferenceRange() const { return m_formulaReferenceRange; }
-    const std::optional<CopiedSelectionMarker>& copiedSelectionMarker() const { return m_copiedSelectionMarker; }
-    double copiedSelectionMarkerDashPhase() const { return m_copiedSelectionMarkerDashPhase; }
+    // The marker around the last copied range.
+    const GridCopiedSelectionMarker& copiedSelection() const { return m_copiedSelection; }
     const std::optional<CellAddress>& hoveredButtonCell() const { return m_hoveredButtonCell; }
     const std::optional<CellAddress>& hoveredBooleanCell() const { return m_hoveredBooleanCell; }
     bool isAddColumnHovered() const { return m_isAddColumnHovered; }
@@ -352,7 +311,7 @@ public:
     // The (display, actual) column whose right edge lies within 5 points of a header point.
     std::optional<std::pair<qint64, qint64>> columnResizeTarget(
         const QPointF& point, const GridDisplayGeometry& geometry) const;
-    // Widens an actual column to its title and texts, at most to 420; never narrows it.
+    // Widens an actual column to its title and texts, at most to the widest fit; never narrows it.
     void fitColumnWidth(qint64 column);
     // The column move's preview shows after columnDragPreviewDelay unless the drag ended.
     void scheduleColumnDragActivation(qint64 sourceColumn);
@@ -362,7 +321,8 @@ public:
     void stepColumnDropAnimation();
     std::optional<double> animatedColumnDropX() const { return m_animatedColumnDropX; }
     std::optional<double> targetColumnDropX() const { return m_targetColumnDropX; }
-    // A resize drag shows the width (56...640) at once; the view stores it at the release.
+    // A resize drag shows the width (within the metrics' limits) at once; the view stores it
+    // at the release.
     void setLiveColumnWidth(double width, qint64 column);
     void commitLiveColumnWidth(qint64 column);
     // ===== end moves =====
@@ -427,13 +387,6 @@ public:
     // failed.
     void cutSelection();
     void pasteFromPasteboard();
-    // Removes the copied marker; false when there was none.
-    bool cancelCopiedSelection();
-    void startCopiedSelectionMarkerAnimation();
-    void advanceCopiedSelectionMarker();
-    bool isCopiedSelectionMarkerCurrent(const CopiedSelectionMarker& marker) const;
-    void clearCopiedSelectionMarker();
-    bool isCopiedSelectionMarkerAnimating() const { return !m_copiedSelectionMarkerTimer.isNull(); }
     // ===== end keyboard =====
 
     // ===== formula suggestions (SpreadsheetGridViewFormulaSuggestions.cpp) =====
@@ -476,17 +429,6 @@ public:
     // The rectangle an actual cell's popover is anchored to (display row and column 1 when the
     // cell is not shown), in content coordinates.
     QRectF cellAnchorRect(qint64 row, qint64 column);
-    // Shows `content` as the grid's one popover below `anchor` (content coordinates); the
-    // caller has closed the previous one. With the click-through monitor, a press on the grid
-    // closes the popover and acts on the grid in the same press.
-    void presentPopover(QWidget* content, const QRectF& anchor, bool monitorsClickThrough);
-    // The anchor moved sideways so that content of that width, centred on it, stays inside the
-    // visible area with min(half the area's width, 12) points to spare.
-    QRectF popoverAnchorRect(const QRectF& anchor, const QSizeF& contentSize) const;
-    void closePopoverAndRefresh();
-    // The click-through monitor's answer to one left press reaching `receiver`: true when it
-    // closed the popover and handed the press to the grid, which then goes no further.
-    bool handlePopoverClickThrough(QMouseEvent* event, QWidget* receiver, const QWidget* shownPopover);
     // The new-column popover's create: when the edit gate allows it the field is inserted at
     // `position` and the popover closes; otherwise the popover stays open.
     void createColumnFromPopover(const QString& name, SheetColumnType type, qint64 position);
@@ -591,11 +533,8 @@ private:
     QSet<qint64> m_discontiguousColumnSelection;
     std::optional<CellAddress> m_formulaReferenceAnchor;
     std::optional<CellRange> m_formulaReferenceRange;
-    std::optional<CopiedSelectionMarker> m_copiedSelectionMarker;
-    QPointer<QTimer> m_copiedSelectionMarkerTimer;
-    double m_copiedSelectionMarkerDashPhase = 0;
-    QPointer<QWidget> m_popover;
-    QPointer<QObject> m_popoverClickThroughMonitor;
+    GridCopiedSelectionMarker m_copiedSelection;
+    GridPopoverHost m_popovers;
     std::optional<double> m_animatedColumnDropX;
     std::optional<double> m_targetColumnDropX;
     QPointer<QTimer> m_columnDropAnimationTimer;
@@ -623,6 +562,8 @@ private:
     void prepareSelectionMove();
     void showSelectedCell(qint64 displayRow, qint64 displayColumn, const GridDisplayGeometry& geometry);
     bool handleShortcutOverride(QKeyEvent* event) const;
+    // The ants moved on: the marked range (actual positions) repaints where it shows.
+    void markCopiedRange(const CellRange& range);
 
     // Content space.
     QSizeF m_contentSize;

@@ -6,6 +6,7 @@
 #include "Grid/CellActivation.h"
 #include "Grid/CellEditorField.h"
 #include "Grid/GridCellText.h"
+#include "Grid/GridMetrics.h"
 #include "Model/Workbook.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -187,9 +188,9 @@ QRectF SpreadsheetGridView::cellEditorFrame(
     measured.setTextWidth(std::max(cell.width() - editorTextInsets, 1.0));
     const double textHeight = std::ceil(measured.size().height());
     const double rowHeight = m_layout.rowHeight;
-    const double height
-        = std::min(std::max({ textHeight + editorTextInsets, cell.height(), expandedEditorRowSpan * rowHeight - 2 }),
-            maximumExpandedEditorRowSpan * rowHeight - 2);
+    const double height = std::min(std::max({ textHeight + editorTextInsets, cell.height(),
+                                       GridMetrics::cellEditorWrappedRowSpan * rowHeight - 2 }),
+        GridMetrics::cellEditorMaximumRowSpan * rowHeight - 2);
     return QRectF(cell.topLeft(), QSizeF(cell.width(), height));
 }
 
@@ -232,7 +233,7 @@ void SpreadsheetGridView::beginHeaderEditing(qint64 column, const GridRenderSnap
         markForDisplay();
         return;
     }
-    closePopover();
+    m_popovers.close();
     commitCellEdit(true);
     if (m_headerEditor) {
         commitHeaderEdit(std::nullopt, true);

@@ -31,17 +31,9 @@ void SpreadsheetGridView::drawGrid(QPainter& painter, const QRectF& dirtyRect)
 
 std::optional<CellRange> SpreadsheetGridView::shownCopiedRange(const GridRenderSnapshot& snapshot) const
 {
-    if (!m_copiedSelectionMarker)
+    if (!m_copiedSelection.marker())
         return std::nullopt;
-    const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
-    if (m_copiedSelectionMarker->sheetID != sheet.id() || m_copiedSelectionMarker->viewID != sheet.activeViewID())
-        return std::nullopt;
-    if (!snapshot.displayRange(m_copiedSelectionMarker->range))
-        return std::nullopt;
-    // Another copy replaced it: the marker shows no more, before its timer even notices.
-    if (!isCopiedSelectionMarkerCurrent(*m_copiedSelectionMarker))
-        return std::nullopt;
-    return m_copiedSelectionMarker->range;
+    return m_copiedSelection.shownRange(m_store.workbook().activeSheet(), snapshot);
 }
 
 GridPainter::State SpreadsheetGridView::paintState() const
@@ -49,9 +41,9 @@ GridPainter::State SpreadsheetGridView::paintState() const
     GridPainter::State state;
     state.isActive = isGridActive();
     state.formulaReferenceRange = m_formulaReferenceRange;
-    if (m_copiedSelectionMarker && m_snapshotCache.cached())
+    if (m_copiedSelection.marker() && m_snapshotCache.cached())
         state.copiedRange = shownCopiedRange(*m_snapshotCache.cached());
-    state.copiedDashPhase = m_copiedSelectionMarkerDashPhase;
+    state.copiedDashPhase = m_copiedSelection.dashPhase();
     state.discontiguousRows = m_discontiguousRowSelection;
     state.discontiguousColumns = m_discontiguousColumnSelection;
     state.hoveredButtonCell = m_hoveredButtonCell;

@@ -42,7 +42,7 @@ void SpreadsheetGridView::openExpandedEditor(qint64 row, qint64 column, const st
 {
     if (!canUseExpandedEditor(row, column))
         return;
-    closePopover();
+    m_popovers.close();
     const CellAddress cell(row, column);
     selectAndShow(cell, cell, cell);
     const QString shown = text.value_or(m_store.editing().rawValue(row, column));
@@ -68,7 +68,7 @@ void SpreadsheetGridView::openExpandedEditor(qint64 row, qint64 column, const st
     };
     connect(textView, &QPlainTextEdit::textChanged, this, changed);
     connect(textView, &QPlainTextEdit::cursorPositionChanged, this, changed);
-    presentPopover(editor, cellAnchorRect(row, column), true);
+    m_popovers.present(editor, cellAnchorRect(row, column), GridPopoverHost::GridPress::reachesGrid);
     markForDisplay();
 }
 

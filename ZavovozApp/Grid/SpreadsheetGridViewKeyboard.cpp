@@ -8,7 +8,6 @@
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
-#include "Store/Services/Clipboard.h"
 #include "Store/Undo/UndoManager.h"
 #include "Store/Views/StoreViews.h"
 
@@ -24,7 +23,6 @@ namespace {
 // How far around a cell moved to is scrolled into view, and around the marker redrawn.
 constexpr double revealMargin = 20;
 constexpr double markerRedrawMargin = 2;
-constexpr double markerDashPhases = 10;
 
 bool beginsWithLineBreak(const QString& text)
 {
@@ -160,7 +158,7 @@ bool SpreadsheetGridView::performEditCommand(EditCommand command)
         pasteFromPasteboard();
         return true;
     case EditCommand::cancel:
-        return cancelCopiedSelection();
+        return m_copiedSelection.clear();
     case EditCommand::undo:
         if (UndoManager* manager = m_store.nativeUndoManager())
             manager->undo();
@@ -271,12 +269,7 @@ bool SpreadsheetGridView::copySelection()
     // The store writes both forms and the status; a refusal leaves no marker.
     if (!m_store.editing().copySelection())
         return false;
-    const Clipboard& clipboard = m_store.clipboard();
-    const CellRange range = m_store.selectedRange();
-    const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
-    m_copiedSelectionMarker = CopiedSelectionMarker { m_store.views().selectionCorners(range.start, range.end),
-        sheet.id(), sheet.activeViewID(), qint64(clipboard.changeCount()), clipboard.plainText().value_or(QString()) };
-    startCopiedSelectionMarkerAnimation();
+    m_copiedSelection.markCopiedSelection();
     markForDisplay();
     return true;
 }
@@ -297,76 +290,22 @@ void SpreadsheetGridView::pasteFromPasteboard()
     }
     if (!m_store.editing().pasteFromClipboard())
         return;
-    clearCopiedSelectionMarker();
+    m_copiedSelection.clear();
     markForDisplay();
 }
 
 // --- the copied marker ---
 
-void SpreadsheetGridView::startCopiedSelectionMarkerAnimation()
+void SpreadsheetGridView::markCopiedRange(const CellRange& range)
 {
-    m_copiedSelectionMarkerDashPhase = 0;
-    if (m_copiedSelectionMarkerTimer)
-        return;
-    auto* timer = new QTimer(this);
-    timer->setInterval(copiedSelectionMarkerIntervalMs);
-    QPointer<SpreadsheetGridView> view(this);
-    connect(timer, &QTimer::timeout, this, [view] {
-        if (view)
-            view->advanceCopiedSelectionMarker();
-    });
-    m_copiedSelectionMarkerTimer = timer;
-    timer->start();
-}
-
-bool SpreadsheetGridView::isCopiedSelectionMarkerCurrent(const CopiedSelectionMarker& marker) const
-{
-    const Clipboard& clipboard = m_store.clipboard();
-    if (qint64(clipboard.changeCount()) == marker.pasteboardChangeCount)
-        return true;
-    return clipboard.plainText() == marker.copiedText;
-}
-
-void SpreadsheetGridView::advanceCopiedSelectionMarker()
-{
-    if (!m_copiedSelectionMarker) {
-        stopTimer(m_copiedSelectionMarkerTimer);
-        return;
-    }
-    if (!isCopiedSelectionMarkerCurrent(*m_copiedSelectionMarker)) {
-        clearCopiedSelectionMarker();
-        return;
-    }
-    m_copiedSelectionMarkerDashPhase += 1;
-    if (m_copiedSelectionMarkerDashPhase >= markerDashPhases)
-        m_copiedSelectionMarkerDashPhase = 0;
     if (!hasActiveTable())
         return;
     const GridRenderSnapshot snapshot = renderSnapshot();
-    const std::optional<CellRange> shown = snapshot.displayRange(m_copiedSelectionMarker->range);
+    const std::optional<CellRange> shown = snapshot.displayRange(range);
     if (!shown)
         return;
     const QRectF area = displayGeometry(snapshot).rectForDisplayRange(shown->start, shown->end);
     markForDisplay(area.adjusted(-markerRedrawMargin, -markerRedrawMargin, markerRedrawMargin, markerRedrawMargin));
-}
-
-void SpreadsheetGridView::clearCopiedSelectionMarker()
-{
-    stopTimer(m_copiedSelectionMarkerTimer);
-    if (!m_copiedSelectionMarker)
-        return;
-    m_copiedSelectionMarker.reset();
-    markForDisplay();
-}
-
-bool SpreadsheetGridView::cancelCopiedSelection()
-{
-    stopTimer(m_copiedSelectionMarkerTimer);
-    if (!m_copiedSelectionMarker)
-        return false;
-    m_copiedSelectionMarker.reset();
-    markForDisplay();
-    return true;
 }
 
 } // namespace zavovoz

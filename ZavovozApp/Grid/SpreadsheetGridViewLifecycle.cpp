@@ -19,6 +19,9 @@ namespace zavovoz {
 
 namespace {
 
+// The spinner of running button automations turns a step this often (milliseconds).
+constexpr int loadingSpinnerIntervalMs = 55;
+
 bool isQuote(QChar c) { return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D); }
 
 } // namespace
@@ -185,46 +188,11 @@ void SpreadsheetGridView::endHeaderEditing(bool restoreFocus)
         makeFirstResponder();
 }
 
-// --- popovers ---
-
-void SpreadsheetGridView::setPopover(QWidget* popover)
-{
-    if (m_popover != popover)
-        closePopover();
-    m_popover = popover;
-}
-
-void SpreadsheetGridView::closePopover()
-{
-    if (m_popover) {
-        QWidget* popover = m_popover;
-        m_popover = nullptr;
-        popover->close();
-        popover->deleteLater();
-    }
-    removePopoverClickThroughMonitor();
-}
-
-void SpreadsheetGridView::setPopoverClickThroughMonitor(QObject* monitor)
-{
-    removePopoverClickThroughMonitor();
-    m_popoverClickThroughMonitor = monitor;
-}
-
-void SpreadsheetGridView::removePopoverClickThroughMonitor()
-{
-    if (m_popoverClickThroughMonitor) {
-        QObject* monitor = m_popoverClickThroughMonitor;
-        m_popoverClickThroughMonitor = nullptr;
-        monitor->deleteLater();
-    }
-}
-
 // --- reset ---
 
 void SpreadsheetGridView::resetTransientState()
 {
-    closePopover();
+    m_popovers.close();
     commitCellEdit(false);
     if (m_editingHeaderColumn && m_headerEditor)
         commitHeaderEdit(std::nullopt, false);
@@ -233,11 +201,10 @@ void SpreadsheetGridView::resetTransientState()
     m_dragState.reset();
     m_formulaReferenceAnchor.reset();
     m_formulaReferenceRange.reset();
-    m_copiedSelectionMarker.reset();
+    m_copiedSelection.reset();
     m_hoveredButtonCell.reset();
     m_hoveredBooleanCell.reset();
     m_isAddColumnHovered = false;
-    stopTimer(m_copiedSelectionMarkerTimer);
     stopTimer(m_columnDropAnimationTimer);
     stopTimer(m_columnDragActivationTimer);
     stopTimer(m_loadingSpinnerTask);

@@ -8,6 +8,7 @@
 #include "Grid/SpreadsheetGridView.h"
 
 #include "DesignSystem/NextTurn.h"
+#include "Grid/GridMetrics.h"
 #include "Model/SheetColumnType.h"
 #include "Model/Workbook.h"
 #include "Store/Cloud/StoreEditGate.h"
@@ -341,8 +342,8 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
         const GridRenderSnapshot snapshot = renderSnapshot();
         const GridDisplayGeometry geometry = displayGeometry(snapshot);
         const QRectF strip = geometry.addColumnStripRect();
-        presentColumnCreation(
-            item.tag, QRectF(strip.left(), geometry.headerBandTop(), addColumnWidth, m_layout.columnHeaderHeight));
+        presentColumnCreation(item.tag,
+            QRectF(strip.left(), geometry.headerBandTop(), GridMetrics::addColumnWidth, m_layout.columnHeaderHeight));
         return;
     }
     case GridMenuAction::sortColumnAscending:

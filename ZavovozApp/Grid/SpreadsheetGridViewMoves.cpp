@@ -5,6 +5,7 @@
 
 #include "DesignSystem/FontToken.h"
 #include "Grid/GridCellText.h"
+#include "Grid/GridMetrics.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
@@ -25,6 +26,9 @@ constexpr double titleFitPadding = 41;
 constexpr double cellFitPadding = 18;
 constexpr double dropGlideFactor = 0.32;
 constexpr double dropSnapDistance = 0.5;
+// A held column header starts its move preview after this long.
+constexpr int columnDragPreviewDelayMs = 300;
+constexpr int columnDropAnimationIntervalMs = 1000 / 60;
 
 } // namespace
 
@@ -40,7 +44,7 @@ std::optional<std::pair<qint64, qint64>> SpreadsheetGridView::columnResizeTarget
     const QList<qint64>& shown = snapshot.visibleGrid.columns;
     const auto grabs = [&](qint64 displayColumn) {
         return displayColumn >= 1 && displayColumn <= count && displayColumn <= shown.size()
-            && std::abs(point.x() - geometry.cellRect(1, displayColumn).right()) <= columnResizeHitWidth;
+            && std::abs(point.x() - geometry.cellRect(1, displayColumn).right()) <= GridMetrics::columnResizeHitWidth;
     };
     const qint64 under = geometry.displayColumn(point.x());
     // Where two grab zones meet, the column under the pointer wins.
@@ -53,9 +57,8 @@ std::optional<std::pair<qint64, qint64>> SpreadsheetGridView::columnResizeTarget
 
 void SpreadsheetGridView::dragResizingColumn(const DragState::ResizingColumn& resizing, const QPointF& point)
 {
-    const double width
-        = std::clamp(point.x() + resizing.startWidth - resizing.startX, minimumColumnWidth, maximumManualColumnWidth);
-    setLiveColumnWidth(width, resizing.column);
+    // The snapshot cache keeps the width within the metrics' limits.
+    setLiveColumnWidth(point.x() + resizing.startWidth - resizing.startX, resizing.column);
     refreshFromStore();
 }
 
@@ -98,7 +101,7 @@ void SpreadsheetGridView::fitColumnWidth(qint64 column)
             = std::max(wanted, cellMetrics.horizontalAdvance(GridCellText::singleLinePreview(text)) + cellFitPadding);
     }
     const double current = m_store.views().columnWidth(column);
-    const double target = std::min(maximumExpandedColumnWidth, std::max(current, std::ceil(wanted)));
+    const double target = std::min(GridMetrics::maximumFittedColumnWidth, std::max(current, std::ceil(wanted)));
     // A fit never narrows a column.
     if (current < target) {
         m_store.views().resizeColumn(column, target);
@@ -133,7 +136,7 @@ void SpreadsheetGridView::scheduleColumnDragActivation(qint64 sourceColumn)
     stopTimer(m_columnDragActivationTimer);
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
-    timer->setInterval(int(std::lround(columnDragPreviewDelay * 1000)));
+    timer->setInterval(columnDragPreviewDelayMs);
     QPointer<SpreadsheetGridView> view(this);
     connect(timer, &QTimer::timeout, this, [view, sourceColumn] {
         if (view)

@@ -45,12 +45,12 @@ protected:
     }
     CellExpansionEditorView* expandedEditor() const
     {
-        QWidget* popover = grid().popover();
+        QWidget* popover = grid().popovers().popover();
         return popover && popover->isVisible() ? popover->findChild<CellExpansionEditorView*>() : nullptr;
     }
     ColumnCreationPopoverView* columnPopover() const
     {
-        QWidget* popover = grid().popover();
+        QWidget* popover = grid().popovers().popover();
         return popover && popover->isVisible() ? popover->findChild<ColumnCreationPopoverView*>() : nullptr;
     }
     int shownPopovers() const
@@ -222,14 +222,14 @@ TEST_F(GridEditingTest, TheExpandedEditorWritesIntoTheTableItWasOpenedOnOrNowher
     grid().openExpandedEditor(3, name, std::nullopt, 0, 0, true);
     settle();
     ASSERT_NE(expandedEditor(), nullptr);
-    grid().closePopover();
+    grid().popovers().close();
     settle();
     EXPECT_EQ(store->undoStack().size(), undoSteps);
 
     // A formula's open parentheses close on commit, as in the cell.
     grid().openExpandedEditor(2, notes, QStringLiteral("=SUM(A1:A3"), 0, 0, true);
     settle();
-    grid().closePopover();
+    grid().popovers().close();
     settle();
     EXPECT_EQ(storedText(QStringLiteral("Orders"), 2, notes), QStringLiteral("=SUM(A1:A3)"));
 }
@@ -273,7 +273,7 @@ TEST_F(GridEditingTest, TheGridShowsOnePopoverAtATime)
     showProject(10);
     grid().openExpandedEditor(3, notes, QStringLiteral("first draft"), 0, 0, true);
     settle();
-    const QPointer<QWidget> first = grid().popover();
+    const QPointer<QWidget> first = grid().popovers().popover();
     ASSERT_TRUE(first);
     click(addColumnStrip());
     ASSERT_NE(columnPopover(), nullptr);
@@ -334,23 +334,23 @@ TEST_F(GridEditingTest, APopoverStaysInsideTheVisibleAreaWithItsMargin)
     const QRectF area = grid().visibleArea();
     const QSizeF content(300, 200);
     const QRectF nearRight(area.right() - 100, 40, 172, 36);
-    const QRectF moved = grid().popoverAnchorRect(nearRight, content);
+    const QRectF moved = grid().popovers().anchorRect(nearRight, content);
     EXPECT_DOUBLE_EQ(moved.center().x() + content.width() / 2, area.right() - 12);
     EXPECT_EQ(moved.size(), nearRight.size());
     EXPECT_EQ(moved.top(), nearRight.top());
 
     const QRectF inside(area.left() + 300, 40, 172, 36);
-    EXPECT_EQ(grid().popoverAnchorRect(inside, content), inside);
-    const QRectF wide = grid().popoverAnchorRect(inside, QSizeF(area.width(), 200));
+    EXPECT_EQ(grid().popovers().anchorRect(inside, content), inside);
+    const QRectF wide = grid().popovers().anchorRect(inside, QSizeF(area.width(), 200));
     EXPECT_DOUBLE_EQ(wide.center().x(), area.center().x());
 
     // The popover itself, opened on the last column, stays within the window.
     const qint64 last = store->workbook().activeSheet().columnCountHint();
     grid().openExpandedEditor(3, last, QStringLiteral("x"), 0, 0, true);
     settle();
-    ASSERT_TRUE(grid().popover());
-    EXPECT_TRUE(window()->rect().contains(grid().popover()->geometry()));
-    EXPECT_GE(grid().popover()->geometry().top(),
+    ASSERT_TRUE(grid().popovers().popover());
+    EXPECT_TRUE(window()->rect().contains(grid().popovers().popover()->geometry()));
+    EXPECT_GE(grid().popovers().popover()->geometry().top(),
         grid()
             .viewport()
             ->mapTo(window(), grid().viewportPoint(grid().cellAnchorRect(3, last).bottomLeft()).toPoint())

@@ -162,7 +162,7 @@ TEST_F(GridLifecycleTest, TheResetDropsDragsHoversAndTimersButKeepsThePickedRows
 
     EXPECT_FALSE(grid().dragState().has_value());
     EXPECT_FALSE(grid().isLoadingSpinnerRunning());
-    EXPECT_FALSE(grid().copiedSelectionMarker().has_value());
+    EXPECT_FALSE(grid().copiedSelection().marker().has_value());
     EXPECT_TRUE(grid().cachedRenderSnapshot().has_value());
     EXPECT_TRUE(grid().lastExternalStateSignature().has_value());
 }

@@ -211,7 +211,8 @@ TEST_F(GridViewOrderEditsTest, TheExpandedEditorWritesTheRecordItWasOpenedOn)
     const std::optional<QRectF> control = regions.expandControlRect();
     ASSERT_TRUE(control);
     click(control->center());
-    auto* editor = grid().popover() ? grid().popover()->findChild<CellExpansionEditorView*>() : nullptr;
+    auto* editor
+        = grid().popovers().popover() ? grid().popovers().popover()->findChild<CellExpansionEditorView*>() : nullptr;
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->textView()->toPlainText(), QStringLiteral("b"));
     QTest::keyClick(editor->textView(), Qt::Key_End);
