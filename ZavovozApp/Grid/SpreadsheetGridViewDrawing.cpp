@@ -23,7 +23,7 @@ void SpreadsheetGridView::drawGrid(QPainter& painter, const QRectF& dirtyRect)
     const GridHitRegions hitRegions(geometry, facts);
     const GridPainter::State state = paintState();
     GridPainter gridPainter(
-        painter, geometry, facts, hitRegions, palette, m_symbolImageCache, m_gridTextCache, m_store, state);
+        painter, geometry, facts, hitRegions, palette, m_symbolImageCache, m_textCache, m_store, state);
     if (const std::optional<QRectF> area = gridPainter.drawingArea(dirtyRect))
         requestRows(*area, snapshot);
     gridPainter.paint(dirtyRect);
@@ -40,26 +40,27 @@ GridPainter::State SpreadsheetGridView::paintState() const
 {
     GridPainter::State state;
     state.isActive = isGridActive();
-    state.formulaReferenceRange = m_formulaReferenceRange;
+    state.formulaReferenceRange = m_formulaAssist.referenceRange();
     if (m_copiedSelection.marker() && m_snapshotCache.cached())
         state.copiedRange = shownCopiedRange(*m_snapshotCache.cached());
     state.copiedDashPhase = m_copiedSelection.dashPhase();
     state.discontiguousRows = m_discontiguousRowSelection;
     state.discontiguousColumns = m_discontiguousColumnSelection;
-    state.hoveredButtonCell = m_hoveredButtonCell;
-    state.hoveredBooleanCell = m_hoveredBooleanCell;
-    state.isAddColumnHovered = m_isAddColumnHovered;
+    state.hoveredButtonCell = m_hover.buttonCell;
+    state.hoveredBooleanCell = m_hover.booleanCell;
+    state.isAddColumnHovered = m_hover.isAddColumnHovered;
     state.isFilterEditorPresented = GridStoreReads::isFilterEditorPresented(m_store);
     state.automationButtonRunStates = GridStoreReads::automationButtonRunStates(m_store);
-    state.loadingSpinnerPhase = m_loadingSpinnerPhase;
-    state.animatedColumnDropX = m_animatedColumnDropX;
-    if (!m_dragState)
+    state.loadingSpinnerPhase = m_loadingSpinner.phase();
+    state.animatedColumnDropX = m_pointerDrag.animatedColumnDropX();
+    const std::optional<GridDragState>& drag = m_pointerDrag.state();
+    if (!drag)
         return state;
-    if (const auto* filling = m_dragState->as<DragState::Filling>())
+    if (const auto* filling = drag->as<GridDragState::Filling>())
         state.fillDrag = GridPainter::State::FillDrag { filling->source, filling->endDisplayRow };
-    else if (const auto* row = m_dragState->as<DragState::MovingRow>())
+    else if (const auto* row = drag->as<GridDragState::MovingRow>())
         state.movingRowTarget = row->target;
-    else if (const auto* column = m_dragState->as<DragState::MovingColumn>())
+    else if (const auto* column = drag->as<GridDragState::MovingColumn>())
         state.columnDrag = GridPainter::State::ColumnDrag { column->source, column->target, column->currentX,
             column->isPreviewVisible };
     return state;

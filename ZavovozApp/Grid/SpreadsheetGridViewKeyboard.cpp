@@ -36,7 +36,7 @@ bool beginsWithLineBreak(const QString& text)
 
 void SpreadsheetGridView::keyPressEvent(QKeyEvent* event)
 {
-    if (handleKeyDown(event)) {
+    if (handleKeyPress(event)) {
         event->accept();
         return;
     }
@@ -46,14 +46,14 @@ void SpreadsheetGridView::keyPressEvent(QKeyEvent* event)
 bool SpreadsheetGridView::focusNextPrevChild(bool next)
 {
     // Tab and Shift-Tab reach keyPressEvent only when the focus does not take them.
-    if (isFirstResponder())
+    if (hasKeyboardFocus())
         return false;
     return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 bool SpreadsheetGridView::handleShortcutOverride(QKeyEvent* event) const
 {
-    if (!isFirstResponder() || !(event->modifiers() & Qt::ControlModifier))
+    if (!hasKeyboardFocus() || !(event->modifiers() & Qt::ControlModifier))
         return false;
     switch (event->key()) {
     case Qt::Key_A:
@@ -70,7 +70,7 @@ bool SpreadsheetGridView::handleShortcutOverride(QKeyEvent* event) const
     }
 }
 
-bool SpreadsheetGridView::handleKeyDown(QKeyEvent* event)
+bool SpreadsheetGridView::handleKeyPress(QKeyEvent* event)
 {
     // Ctrl plays the part of Command.
     const bool command = event->modifiers() & Qt::ControlModifier;
@@ -155,7 +155,7 @@ bool SpreadsheetGridView::performEditCommand(EditCommand command)
         cutSelection();
         return true;
     case EditCommand::paste:
-        pasteFromPasteboard();
+        pasteFromClipboard();
         return true;
     case EditCommand::cancel:
         return m_copiedSelection.clear();
@@ -190,7 +190,7 @@ bool SpreadsheetGridView::validateEditCommand(EditCommand command) const
 
 void SpreadsheetGridView::prepareSelectionMove()
 {
-    commitCellEdit(true);
+    m_editors.commitCellEdit(FocusAfterEdit::grid);
     clearDiscontiguousSelection();
 }
 
@@ -282,7 +282,7 @@ void SpreadsheetGridView::cutSelection()
     markForDisplay();
 }
 
-void SpreadsheetGridView::pasteFromPasteboard()
+void SpreadsheetGridView::pasteFromClipboard()
 {
     if (!m_store.editGate().canEditActiveProject()) {
         m_store.setStatusText(QStringLiteral("This shared sheet is read only"));

@@ -89,7 +89,7 @@ GridMenu SpreadsheetGridView::contextMenu(const QPointF& point)
 {
     if (!hasActiveTable())
         return {};
-    commitCellEdit(true);
+    m_editors.commitCellEdit(FocusAfterEdit::grid);
     const GridRenderSnapshot snapshot = renderSnapshot();
     const GridDisplayGeometry geometry = displayGeometry(snapshot);
     if (geometry.isInRowHeader(point))
@@ -347,10 +347,10 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
         return;
     }
     case GridMenuAction::sortColumnAscending:
-        sortFromMenu(item, false);
+        sortFromMenu(item, SortOrder::ascending);
         return;
     case GridMenuAction::sortColumnDescending:
-        sortFromMenu(item, true);
+        sortFromMenu(item, SortOrder::descending);
         return;
     case GridMenuAction::hideColumnInView:
         m_store.views().hideColumnsInActiveView(item.targetList());
@@ -389,10 +389,11 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
     }
 }
 
-void SpreadsheetGridView::sortFromMenu(const GridMenuItem& item, bool descending)
+void SpreadsheetGridView::sortFromMenu(const GridMenuItem& item, SortOrder order)
 {
     // The view's sorts become this one rule; the view is saved with the project.
-    m_store.views().sortByColumn(item.tag, descending ? ViewSortDirection::descending : ViewSortDirection::ascending);
+    m_store.views().sortByColumn(
+        item.tag, order == SortOrder::descending ? ViewSortDirection::descending : ViewSortDirection::ascending);
     refreshFromStore();
 }
 

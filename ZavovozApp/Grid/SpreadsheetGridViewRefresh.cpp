@@ -1,6 +1,5 @@
 // How the grid follows the store: its render snapshot, the signature of what it shows, the
 // refresh both feed, the rows it asks the store to page in, and the search reveal.
-#include "Grid/GridHeaderLayout.h"
 #include "Grid/GridStoreReads.h"
 #include "Grid/SpreadsheetGridView.h"
 
@@ -18,12 +17,7 @@ namespace zavovoz {
 
 const GridRenderSnapshot& SpreadsheetGridView::renderSnapshot()
 {
-    std::optional<qint64> fillDragEndRow;
-    if (m_dragState) {
-        if (const auto* filling = m_dragState->as<DragState::Filling>())
-            fillDragEndRow = filling->endDisplayRow;
-    }
-    return m_snapshotCache.snapshot(m_store, m_layout, fillDragEndRow);
+    return m_snapshotCache.snapshot(m_store, m_layout, m_pointerDrag.fillDragEndDisplayRow());
 }
 
 GridExternalStateSignature SpreadsheetGridView::externalStateSignature() const
@@ -35,33 +29,6 @@ GridExternalStateSignature SpreadsheetGridView::externalStateSignature() const
 GridDisplayGeometry SpreadsheetGridView::displayGeometry(const GridRenderSnapshot& snapshot) const
 {
     return GridDisplayGeometry(m_layout, snapshot, visibleArea(), m_store.workbook().activeSheet().usesHeaderRow());
-}
-
-std::optional<QRectF> SpreadsheetGridView::headerEditorFrame(qint64 column, const GridRenderSnapshot& snapshot) const
-{
-    const qint64 displayColumn = snapshot.columnDisplayIndexByActual.value(column, 0);
-    if (displayColumn < 1 || displayColumn > snapshot.displayColumnCount())
-        return std::nullopt;
-    const double left = snapshot.columnStarts.at(displayColumn - 1);
-    const double width = snapshot.columnWidths.at(displayColumn - 1);
-    const double top = displayGeometry(snapshot).headerBandTop();
-    // The editor covers the title as drawn, which leaves room for the column's indicators.
-    const qsizetype indicators
-        = GridHeaderLayout::headerIndicators(column, m_store.workbook().activeSheet().activeView()).size();
-    const QRectF title = GridHeaderLayout::titleRect(indicators, QRectF(left, top, width, m_layout.columnHeaderHeight));
-    return QRectF(title.left() - 5, top + 5, std::max(title.width() + 10, 36.0),
-        std::max(m_layout.columnHeaderHeight - 10, 22.0));
-}
-
-void SpreadsheetGridView::placeHeaderEditor()
-{
-    if (!m_headerEditor || !m_editingHeaderColumn)
-        return;
-    const std::optional<QRectF> frame = headerEditorFrame(*m_editingHeaderColumn, renderSnapshot());
-    if (!frame)
-        return;
-    m_headerEditor->setGeometry(QRectF(viewportPoint(frame->topLeft()), frame->size()).toAlignedRect());
-    m_headerEditor->updateTextLayout();
 }
 
 void SpreadsheetGridView::refreshFromStore()
@@ -77,13 +44,16 @@ void SpreadsheetGridView::refreshFromStore()
     if (decision.redraw && !m_needsDisplay) {
         const QRectF visible = visibleRect();
         const QRectF within = visible.intersected(bounds());
-        if (isUsableRect(visible) && isUsableRect(within))
+        if (GridDisplayGeometry::isUsableRect(visible) && GridDisplayGeometry::isUsableRect(within))
             markForDisplay(within);
         else
             markForDisplay();
     }
-    placeHeaderEditor();
-    updateLoadingSpinner(!signature.automationButtonRunStates.isEmpty());
+    m_editors.placeHeaderEditor();
+    if (signature.automationButtonRunStates.isEmpty())
+        m_loadingSpinner.stop();
+    else
+        m_loadingSpinner.start();
     m_lastExternalStateSignature = signature;
     emit refreshed();
 }
@@ -118,16 +88,16 @@ void SpreadsheetGridView::requestRows(const QRectF& contentRect, const GridRende
     m_store.loadActiveTableWindow(request->from, request->to);
 }
 
-void SpreadsheetGridView::scrollBoundsDidChange()
+void SpreadsheetGridView::scrollPositionChanged()
 {
     if (!hasActiveTable())
         return;
-    placeHeaderEditor();
+    m_editors.placeHeaderEditor();
     const QRectF visible = visibleRect();
-    if (!isUsableRect(visible))
+    if (!GridDisplayGeometry::isUsableRect(visible))
         return;
     const QRectF within = visible.intersected(bounds());
-    if (!isUsableRect(within))
+    if (!GridDisplayGeometry::isUsableRect(within))
         return;
     requestRows(within, renderSnapshot());
     markForDisplay(within);

@@ -69,17 +69,17 @@ TEST_F(GridKeyboardTest, TypingStartsAnEditWithTheKeyAndReturnStartsOneWithTheCe
     show(records);
     select(CellAddress(3, notes));
     key(Qt::Key_Q);
-    ASSERT_TRUE(grid().editor());
-    EXPECT_EQ(grid().editor()->text(), QStringLiteral("q"));
-    QTest::keyClick(grid().editor(), Qt::Key_Return);
+    ASSERT_TRUE(grid().editors().editor());
+    EXPECT_EQ(grid().editors().editor()->text(), QStringLiteral("q"));
+    QTest::keyClick(grid().editors().editor(), Qt::Key_Return);
     settle();
     EXPECT_EQ(storedText(3, notes), QStringLiteral("q"));
 
     select(CellAddress(2, name));
     key(Qt::Key_Return);
-    ASSERT_TRUE(grid().editor());
-    EXPECT_EQ(grid().editor()->text(), cellText(0, name));
-    QTest::keyClick(grid().editor(), Qt::Key_Escape);
+    ASSERT_TRUE(grid().editors().editor());
+    EXPECT_EQ(grid().editors().editor()->text(), cellText(0, name));
+    QTest::keyClick(grid().editors().editor(), Qt::Key_Escape);
     settle();
     EXPECT_EQ(storedText(2, name), cellText(0, name));
 }

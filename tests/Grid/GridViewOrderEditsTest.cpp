@@ -124,9 +124,9 @@ protected:
         click(cellCentre(displayRow, column));
         QTest::keyClicks(&grid(), text.left(1));
         settle();
-        ASSERT_TRUE(grid().editor());
-        QTest::keyClicks(grid().editor(), text.mid(1));
-        QTest::keyClick(grid().editor(), Qt::Key_Return);
+        ASSERT_TRUE(grid().editors().editor());
+        QTest::keyClicks(grid().editors().editor(), text.mid(1));
+        QTest::keyClick(grid().editors().editor(), Qt::Key_Return);
         settle();
     }
 
