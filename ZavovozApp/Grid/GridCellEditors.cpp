@@ -134,7 +134,7 @@ void GridCellEditors::commitHeaderEdit(const std::optional<QString>& text, Focus
         m_grid.store().views().renameColumn(column, name);
     else
         Logging::info("Grid", QStringLiteral("a column rename of a table no longer shown was dropped"));
-    m_grid.markForDisplay();
+    m_grid.updateContent();
 }
 
 void GridCellEditors::endCellEditing(FocusAfterEdit focus)
@@ -211,13 +211,13 @@ void GridCellEditors::openCellEditor(
         // The cell the editor was opened on; the selected cell does not move.
         if (GridCellEditors* editors = current()) {
             editors->commitCellEdit(FocusAfterEdit::grid);
-            editors->m_grid.markForDisplay();
+            editors->m_grid.updateContent();
         }
     };
     field->onCancel = [current] {
         if (GridCellEditors* editors = current()) {
             editors->endCellEditing(FocusAfterEdit::grid);
-            editors->m_grid.markForDisplay();
+            editors->m_grid.updateContent();
         }
     };
     field->onFocusLost = [current] {
@@ -250,7 +250,7 @@ void GridCellEditors::openCellEditor(
         field->placeCaretAtEnd();
     else
         field->selectAll();
-    m_grid.markForDisplay();
+    m_grid.updateContent();
 }
 
 bool GridCellEditors::ownsFocus() const
@@ -315,14 +315,14 @@ void GridCellEditors::beginHeaderEditing(qint64 column, const GridRenderSnapshot
     SpreadsheetStore& store = m_grid.store();
     if (!store.editGate().canEditActiveProject()) {
         store.setStatusText(readOnlyRefusal);
-        m_grid.markForDisplay();
+        m_grid.updateContent();
         return;
     }
     m_grid.popovers().close();
     commitCellEdit(FocusAfterEdit::grid);
     if (m_headerEditor) {
         commitHeaderEdit(std::nullopt, FocusAfterEdit::grid);
-        m_grid.markForDisplay();
+        m_grid.updateContent();
     }
     // A column that is not on screen gets no editor.
     const std::optional<QRectF> frame = headerEditorFrame(column, snapshot);
@@ -347,13 +347,13 @@ void GridCellEditors::beginHeaderEditing(qint64 column, const GridRenderSnapshot
     field->onCommit = [current](const QString& text) {
         if (GridCellEditors* editors = current()) {
             editors->commitHeaderEdit(text, FocusAfterEdit::grid);
-            editors->m_grid.markForDisplay();
+            editors->m_grid.updateContent();
         }
     };
     field->onCancel = [current] {
         if (GridCellEditors* editors = current()) {
             editors->endHeaderEditing(FocusAfterEdit::grid);
-            editors->m_grid.markForDisplay();
+            editors->m_grid.updateContent();
         }
     };
     field->onFocusLost = [current] {
@@ -369,7 +369,7 @@ void GridCellEditors::beginHeaderEditing(qint64 column, const GridRenderSnapshot
     field->setFocus(Qt::OtherFocusReason);
     field->updateTextLayout();
     field->selectAll();
-    m_grid.markForDisplay();
+    m_grid.updateContent();
 }
 
 void GridCellEditors::headerEditorTextChanged()
@@ -430,7 +430,7 @@ bool GridCellEditors::openExpandedEditorFromEditor(const QString& text, TextRang
     // The expanded editor holds the text from here on: nothing is written now.
     endCellEditing(FocusAfterEdit::unchanged);
     openExpandedEditor(cell.row, cell.column, text, selection);
-    m_grid.markForDisplay();
+    m_grid.updateContent();
     return true;
 }
 
@@ -464,7 +464,7 @@ void GridCellEditors::openExpandedEditor(
     QObject::connect(textView, &QPlainTextEdit::textChanged, &m_grid, changed);
     QObject::connect(textView, &QPlainTextEdit::cursorPositionChanged, &m_grid, changed);
     m_grid.popovers().present(editor, m_grid.cellAnchorRect(row, column), GridPopoverHost::GridPress::reachesGrid);
-    m_grid.markForDisplay();
+    m_grid.updateContent();
 }
 
 void GridCellEditors::commitExpandedEditorText(const QString& text, const CellAddress& address,
@@ -476,7 +476,7 @@ void GridCellEditors::commitExpandedEditorText(const QString& text, const CellAd
     // update automations for no change, and would undo a change made meanwhile.
     if (closed != openedRawText)
         commitTextToEditedCell(closed, address, table, cellKey);
-    m_grid.markForDisplay();
+    m_grid.updateContent();
 }
 
 } // namespace zavovoz

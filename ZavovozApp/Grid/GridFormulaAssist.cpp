@@ -207,7 +207,7 @@ void GridFormulaAssist::pickReference(
     m_grid.pointerDrag().setState(GridDragState { GridDragState::SelectingFormula { anchor } });
     if (CellEditorField* field = editor())
         field->setFocus(Qt::OtherFocusReason);
-    m_grid.markForDisplay();
+    m_grid.updateContent();
 }
 
 void GridFormulaAssist::updateReference(const CellAddress& anchor, const CellAddress& cell)
@@ -230,7 +230,7 @@ void GridFormulaAssist::updateReference(const CellAddress& anchor, const CellAdd
     field->setCaretPosition(caret);
     refreshReferenceHighlight(replaced, caret);
     field->setFocus(Qt::OtherFocusReason);
-    m_grid.markForDisplay();
+    m_grid.updateContent();
 }
 
 void GridFormulaAssist::refreshReferenceHighlight(const QString& text, qsizetype caret)
@@ -241,14 +241,14 @@ void GridFormulaAssist::refreshReferenceHighlight(const QString& text, qsizetype
         clearReferences();
         if (field)
             field->highlightReference(std::nullopt);
-        m_grid.markForDisplay();
+        m_grid.updateContent();
         return;
     }
     const std::optional<CellRange> range = CellRange::fromA1Range(QStringView(text).mid(span->location, span->length));
     if (!range) {
         if (field)
             field->highlightReference(std::nullopt);
-        m_grid.markForDisplay();
+        m_grid.updateContent();
         return;
     }
     m_referenceRange = *range;
@@ -258,7 +258,7 @@ void GridFormulaAssist::refreshReferenceHighlight(const QString& text, qsizetype
             = GridFormulaReferences::highlightSpan(text, caret, FormulaSuggestions::functionNames());
         field->highlightReference(marked ? std::optional(std::pair(marked->location, marked->length)) : std::nullopt);
     }
-    m_grid.markForDisplay();
+    m_grid.updateContent();
 }
 
 void GridFormulaAssist::endEditing()

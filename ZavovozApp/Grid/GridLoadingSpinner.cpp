@@ -59,7 +59,7 @@ void GridLoadingSpinner::advance()
         return;
     }
     m_phase = std::fmod(m_phase + stepDegrees, 360.0);
-    m_grid.markForDisplay();
+    m_grid.updateContent();
 }
 
 } // namespace zavovoz

@@ -71,7 +71,7 @@ void GridPointerDrag::dragTo(const QPointF& point)
         dragResizingColumn(*resizing, point);
     }
     autoscroll(point);
-    m_grid.markForDisplay();
+    m_grid.updateContent();
 }
 
 void GridPointerDrag::dragFillHandle(
@@ -122,7 +122,7 @@ void GridPointerDrag::dragResizingColumn(const GridDragState::ResizingColumn& re
 {
     // The snapshot cache keeps the width within the metrics' limits.
     if (m_grid.snapshotCache().setLiveColumnWidth(point.x() + resizing.startWidth - resizing.startX, resizing.column))
-        m_grid.markForDisplay();
+        m_grid.updateContent();
     m_grid.refreshFromStore();
 }
 
@@ -248,7 +248,7 @@ void GridPointerDrag::activateColumnDragPreview(qint64 sourceColumn)
     const double x = m_grid.layout().leftEdge(std::clamp<qint64>(shown.target, 1, count), layoutSheet);
     m_targetColumnDropX = x;
     m_animatedColumnDropX = x;
-    m_grid.markForDisplay();
+    m_grid.updateContent();
 }
 
 void GridPointerDrag::updateColumnDropTarget(
@@ -260,7 +260,7 @@ void GridPointerDrag::updateColumnDropTarget(
     m_targetColumnDropX = x;
     if (motion == DropLineMotion::jumps || !m_animatedColumnDropX) {
         m_animatedColumnDropX = x;
-        m_grid.markForDisplay();
+        m_grid.updateContent();
         return;
     }
     if (m_columnDropAnimationTimer)
@@ -289,7 +289,7 @@ void GridPointerDrag::stepColumnDropAnimation()
         m_animatedColumnDropX = *m_targetColumnDropX;
     else
         m_animatedColumnDropX = *m_animatedColumnDropX + remaining * dropGlideFactor;
-    m_grid.markForDisplay();
+    m_grid.updateContent();
 }
 
 void GridPointerDrag::stopColumnDropAnimation()

@@ -38,7 +38,7 @@ SpreadsheetGridView::SpreadsheetGridView(SpreadsheetStore& store, QWidget* paren
     viewport()->setAutoFillBackground(false);
     Appearance::repaintOnChange(viewport());
     connect(&store, &SpreadsheetStore::activeTableDataWindowChanged, this, [this] { ++m_windowArrivals; });
-    connect(&m_copiedSelection, &GridCopiedSelectionMarker::cleared, this, [this] { markForDisplay(); });
+    connect(&m_copiedSelection, &GridCopiedSelectionMarker::cleared, this, [this] { updateContent(); });
     connect(&m_copiedSelection, &GridCopiedSelectionMarker::advanced, this, &SpreadsheetGridView::markCopiedRange);
 }
 
@@ -59,7 +59,7 @@ void SpreadsheetGridView::appearanceChanged()
 {
     m_editors.commitCellEdit(FocusAfterEdit::grid);
     m_editors.commitHeaderEdit(std::nullopt, FocusAfterEdit::grid);
-    markForDisplay();
+    updateContent();
 }
 
 // --- content space ---
@@ -89,23 +89,23 @@ QPointF SpreadsheetGridView::viewportPoint(const QPointF& contentPoint) const
     return contentPoint - QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
-void SpreadsheetGridView::markForDisplay()
+void SpreadsheetGridView::updateContent()
 {
-    m_needsDisplay = true;
+    m_isUpdatePending = true;
     viewport()->update();
 }
 
-void SpreadsheetGridView::markForDisplay(const QRectF& contentRect)
+void SpreadsheetGridView::updateContent(const QRectF& contentRect)
 {
     if (!GridDisplayGeometry::isUsableRect(contentRect)) {
-        markForDisplay();
+        updateContent();
         return;
     }
     const QRectF inViewport = contentRect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     const QRect area = inViewport.toAlignedRect().intersected(viewport()->rect());
     if (area.isEmpty())
         return;
-    m_needsDisplay = true;
+    m_isUpdatePending = true;
     viewport()->update(area);
 }
 
@@ -156,7 +156,7 @@ void SpreadsheetGridView::updateScrollBarRanges()
 
 void SpreadsheetGridView::paintEvent(QPaintEvent* event)
 {
-    m_needsDisplay = false;
+    m_isUpdatePending = false;
     QPainter painter(viewport());
     // What lies beyond the content shows the scroll area's own background.
     painter.fillRect(event->rect(), DesignTokens::appBackground.resolved());
@@ -229,13 +229,13 @@ void SpreadsheetGridView::scrollContentsBy(int dx, int dy)
 void SpreadsheetGridView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    markForDisplay();
+    updateContent();
 }
 
 void SpreadsheetGridView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    markForDisplay();
+    updateContent();
 }
 
 void SpreadsheetGridView::changeEvent(QEvent* event)

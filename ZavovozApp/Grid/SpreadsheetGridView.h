@@ -81,9 +81,9 @@ public:
     QPointF contentPoint(const QPointF& viewportPoint) const;
     QPointF viewportPoint(const QPointF& contentPoint) const;
     // Schedules a repaint of a content rectangle, or of everything.
-    void markForDisplay();
-    void markForDisplay(const QRectF& contentRect);
-    bool needsDisplay() const { return m_needsDisplay; } // a repaint pending since the last paint
+    void updateContent();
+    void updateContent(const QRectF& contentRect);
+    bool isUpdatePending() const { return m_isUpdatePending; } // a repaint pending since the last paint
     void takeKeyboardFocus(); // when it lives in a window
     // A window between documents has no table to show; nothing is drawn or refreshed then.
     bool hasActiveTable() const;
@@ -282,7 +282,7 @@ private:
     QSet<qint64> m_discontiguousColumnSelection;
     GridHover m_hover;
     QSizeF m_contentSize;
-    bool m_needsDisplay = false;
+    bool m_isUpdatePending = false;
     // The last rows asked for: table, view, configuration and row windows arrived by then.
     struct RowRequestRecord {
         GridRowRequest request;

@@ -51,7 +51,7 @@ void SpreadsheetGridView::beginEditingSelectedCell(const std::optional<QString>&
         return;
     case CellActivationKind::toggleCheckbox:
         toggleBooleanCell(cell.row, cell.column);
-        markForDisplay();
+        updateContent();
         return;
     case CellActivationKind::ignore:
         return;
@@ -60,7 +60,7 @@ void SpreadsheetGridView::beginEditingSelectedCell(const std::optional<QString>&
     case CellActivationKind::refuseAutomatic:
     case CellActivationKind::refuseNumber:
         m_store.setStatusText(*CellActivation::refusalText(kind));
-        markForDisplay();
+        updateContent();
         return;
     case CellActivationKind::textEditor:
         break;

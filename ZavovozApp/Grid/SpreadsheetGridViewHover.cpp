@@ -24,7 +24,7 @@ void SpreadsheetGridView::hoverAt(const QPointF& point)
     if (hover == m_hover)
         return;
     m_hover = hover;
-    markForDisplay();
+    updateContent();
 }
 
 void SpreadsheetGridView::hoverLeft()
@@ -32,7 +32,7 @@ void SpreadsheetGridView::hoverLeft()
     if (m_hover.isEmpty())
         return;
     m_hover = GridHover {};
-    markForDisplay();
+    updateContent();
 }
 
 QList<GridCursorRect> SpreadsheetGridView::cursorRects()

@@ -113,7 +113,7 @@ bool SpreadsheetGridView::handleKeyPress(QKeyEvent* event)
     case Qt::Key_Delete:
         clearDiscontiguousSelection();
         m_store.editing().clearSelection();
-        markForDisplay();
+        updateContent();
         return true;
     case Qt::Key_Escape:
         return performEditCommand(EditCommand::cancel);
@@ -162,12 +162,12 @@ bool SpreadsheetGridView::performEditCommand(EditCommand command)
     case EditCommand::undo:
         if (UndoManager* manager = m_store.nativeUndoManager())
             manager->undo();
-        markForDisplay();
+        updateContent();
         return true;
     case EditCommand::redo:
         if (UndoManager* manager = m_store.nativeUndoManager())
             manager->redo();
-        markForDisplay();
+        updateContent();
         return true;
     }
     return false;
@@ -198,7 +198,7 @@ void SpreadsheetGridView::showSelectedCell(qint64 displayRow, qint64 displayColu
 {
     const QRectF cell = geometry.cellRect(displayRow, displayColumn);
     scrollRectToVisible(cell.adjusted(-revealMargin, -revealMargin, revealMargin, revealMargin));
-    markForDisplay();
+    updateContent();
 }
 
 void SpreadsheetGridView::moveSelection(qint64 rowDelta, qint64 columnDelta)
@@ -259,7 +259,7 @@ void SpreadsheetGridView::selectAllCells()
     const qint64 last = columns.isEmpty() ? m_store.workbook().activeSheet().columnCountHint() : columns.last();
     const CellAddress cell(std::max<qint64>(geometry.firstDataRow(), 1), std::max<qint64>(first, 1));
     selectAndShow(cell, cell, CellAddress(std::max<qint64>(geometry.lastDataRow(), 1), std::max<qint64>(last, 1)));
-    markForDisplay();
+    updateContent();
 }
 
 // --- clipboard ---
@@ -270,7 +270,7 @@ bool SpreadsheetGridView::copySelection()
     if (!m_store.editing().copySelection())
         return false;
     m_copiedSelection.markCopiedSelection();
-    markForDisplay();
+    updateContent();
     return true;
 }
 
@@ -279,7 +279,7 @@ void SpreadsheetGridView::cutSelection()
     // Cells whose copy never reached the clipboard would be lost by the clear.
     if (copySelection())
         m_store.editing().clearSelection();
-    markForDisplay();
+    updateContent();
 }
 
 void SpreadsheetGridView::pasteFromClipboard()
@@ -291,7 +291,7 @@ void SpreadsheetGridView::pasteFromClipboard()
     if (!m_store.editing().pasteFromClipboard())
         return;
     m_copiedSelection.clear();
-    markForDisplay();
+    updateContent();
 }
 
 // --- the copied marker ---
@@ -305,7 +305,7 @@ void SpreadsheetGridView::markCopiedRange(const CellRange& range)
     if (!shown)
         return;
     const QRectF area = displayGeometry(snapshot).rectForDisplayRange(shown->start, shown->end);
-    markForDisplay(area.adjusted(-markerRedrawMargin, -markerRedrawMargin, markerRedrawMargin, markerRedrawMargin));
+    updateContent(area.adjusted(-markerRedrawMargin, -markerRedrawMargin, markerRedrawMargin, markerRedrawMargin));
 }
 
 } // namespace zavovoz

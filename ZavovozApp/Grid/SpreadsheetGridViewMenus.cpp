@@ -150,7 +150,7 @@ GridMenu SpreadsheetGridView::rowNumberMenu(const QPointF& point, const GridDisp
         const qint64 last = columns.isEmpty() ? m_store.workbook().activeSheet().columnCountHint() : columns.last();
         selectAndShow(CellAddress(row, first), CellAddress(row, first), CellAddress(row, std::max<qint64>(last, 1)));
     }
-    markForDisplay();
+    updateContent();
     const QList<qint64> withData = m_store.views().visibleRowsWithData();
     const QSet<qint64> holdingData(withData.cbegin(), withData.cend());
     QList<qint64> deleting;
@@ -177,7 +177,7 @@ GridMenu SpreadsheetGridView::columnHeaderMenu(const QPointF& point, const GridD
         const CellAddress first(geometry.firstDataRow(), column);
         selectAndShow(first, first, CellAddress(geometry.lastDataRow(), column));
     }
-    markForDisplay();
+    updateContent();
     if (columns.size() == 1)
         return singleColumnMenu(column);
     const bool hidesColumns = !m_store.workbook().activeSheet().activeView().hiddenColumns.isEmpty();
@@ -383,7 +383,7 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
         for (const QList<CellAddress>& line : m_store.views().cellAddresses(selected.start, selected.end))
             addresses.append(line);
         m_store.cellRunServices().startCheckURLRun(addresses, QStringLiteral("Select CHECKURL cells first"));
-        markForDisplay();
+        updateContent();
         return;
     }
     }

@@ -49,7 +49,7 @@ void SpreadsheetGridView::pressAt(Qt::KeyboardModifiers modifiers, int clickCoun
     takeKeyboardFocus();
     m_editors.commitCellEdit(FocusAfterEdit::grid);
     m_editors.commitHeaderEdit(std::nullopt, FocusAfterEdit::grid);
-    markForDisplay();
+    updateContent();
 
     // Taken after the commits, which may have changed what the grid shows.
     const GridRenderSnapshot snapshot = renderSnapshot();
@@ -85,7 +85,7 @@ void SpreadsheetGridView::pressColumnHeader(
         }
         m_pointerDrag.setState(GridDragState {
             GridDragState::ResizingColumn { edge->second, point.x(), m_store.views().columnWidth(edge->second) } });
-        markForDisplay();
+        updateContent();
         return;
     }
     const QRectF strip = geometry.addColumnStripRect();
@@ -104,7 +104,7 @@ void SpreadsheetGridView::pressColumnHeader(
     if (modifiers & Qt::ControlModifier) {
         toggleDiscontiguousColumn(column, firstRow, lastRow, geometry);
         m_pointerDrag.setState(std::nullopt);
-        markForDisplay();
+        updateContent();
         return;
     }
     clearDiscontiguousSelection();
@@ -116,7 +116,7 @@ void SpreadsheetGridView::pressColumnHeader(
             CellAddress(firstRow, std::max<qint64>(1, std::min(column, held))),
             CellAddress(std::max<qint64>(lastRow, 1), std::max(column, held)));
         m_pointerDrag.setState(std::nullopt);
-        markForDisplay();
+        updateContent();
         return;
     }
     selectAndShow(CellAddress(firstRow, pressed), CellAddress(firstRow, pressed),
@@ -124,7 +124,7 @@ void SpreadsheetGridView::pressColumnHeader(
     m_pointerDrag.setState(
         GridDragState { GridDragState::MovingColumn { displayColumn, displayColumn, point.x(), false } });
     m_pointerDrag.scheduleColumnDragActivation(displayColumn);
-    markForDisplay();
+    updateContent();
 }
 
 void SpreadsheetGridView::pressFillHandle(
@@ -143,7 +143,7 @@ void SpreadsheetGridView::pressFillHandle(
             else
                 m_store.editing().fill(source.start.row, source.start.column, source.end.row, source.end.column, *row);
         }
-        markForDisplay();
+        updateContent();
         return;
     }
     qint64 bottom = source.end.row;
@@ -166,7 +166,7 @@ void SpreadsheetGridView::pressRowNumber(
     if (modifiers & Qt::ControlModifier) {
         toggleDiscontiguousRow(row, firstColumn, lastColumn, geometry);
         m_pointerDrag.setState(std::nullopt);
-        markForDisplay();
+        updateContent();
         return;
     }
     clearDiscontiguousSelection();
@@ -182,7 +182,7 @@ void SpreadsheetGridView::pressRowNumber(
         const qint64 high = geometry.actualPosition(std::max(displayRow, anchorRow), 1).row;
         selectAndShow(CellAddress(row, firstColumn), CellAddress(low, firstColumn), CellAddress(high, last));
         m_pointerDrag.setState(std::nullopt);
-        markForDisplay();
+        updateContent();
         return;
     }
     selectAndShow(CellAddress(row, firstColumn), CellAddress(row, firstColumn), CellAddress(row, last));
@@ -191,7 +191,7 @@ void SpreadsheetGridView::pressRowNumber(
         m_store.setStatusText(QStringLiteral("Clear filters and sorts before moving rows"));
     else
         m_pointerDrag.setState(GridDragState { GridDragState::MovingRow { row, row } });
-    markForDisplay();
+    updateContent();
 }
 
 void SpreadsheetGridView::pressCell(Qt::KeyboardModifiers modifiers, Clicks clicks, const QPointF& point,
@@ -201,7 +201,7 @@ void SpreadsheetGridView::pressCell(Qt::KeyboardModifiers modifiers, Clicks clic
     clearDiscontiguousSelection();
     if (const std::optional<CellAddress> button = hits.buttonCell(point)) {
         pressButton(button->row, button->column);
-        markForDisplay();
+        updateContent();
         return;
     }
     if (hits.linkedRecordAddControlHit(point)) {
@@ -221,7 +221,7 @@ void SpreadsheetGridView::pressCell(Qt::KeyboardModifiers modifiers, Clicks clic
         anchor = topLeft(m_store.selectedRange());
     selectAndShow(anchor, anchor, cell);
     m_pointerDrag.setState(GridDragState { GridDragState::Selecting { anchor } });
-    markForDisplay();
+    updateContent();
     if (clicks == Clicks::twice) {
         m_pointerDrag.setState(std::nullopt);
         beginEditingSelectedCell(std::nullopt);

@@ -25,7 +25,7 @@ void SpreadsheetGridView::presentColumnCreation(qint64 position, const QRectF& a
 {
     if (!m_store.editGate().canEditActiveProject()) {
         m_store.setStatusText(QStringLiteral("This shared sheet is read only"));
-        markForDisplay();
+        updateContent();
         return;
     }
     m_popovers.close();

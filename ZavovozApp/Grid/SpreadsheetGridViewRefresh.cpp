@@ -41,13 +41,13 @@ void SpreadsheetGridView::refreshFromStore()
         = GridRefreshDecision::decide(m_lastExternalStateSignature, signature, m_contentSize, snapshot.contentSize);
     if (decision.resize)
         setContentSize(snapshot.contentSize);
-    if (decision.redraw && !m_needsDisplay) {
+    if (decision.redraw && !m_isUpdatePending) {
         const QRectF visible = visibleRect();
         const QRectF within = visible.intersected(bounds());
         if (GridDisplayGeometry::isUsableRect(visible) && GridDisplayGeometry::isUsableRect(within))
-            markForDisplay(within);
+            updateContent(within);
         else
-            markForDisplay();
+            updateContent();
     }
     m_editors.placeHeaderEditor();
     if (signature.automationButtonRunStates.isEmpty())
@@ -100,7 +100,7 @@ void SpreadsheetGridView::scrollPositionChanged()
     if (!GridDisplayGeometry::isUsableRect(within))
         return;
     requestRows(within, renderSnapshot());
-    markForDisplay(within);
+    updateContent(within);
     emit refreshed();
 }
 
@@ -110,7 +110,7 @@ void SpreadsheetGridView::revealFirstSearchMatch()
         return;
     const QString search = TextServices::trimmed(m_store.workbook().activeSheet().activeView().searchText);
     if (search.isEmpty()) {
-        markForDisplay();
+        updateContent();
         return;
     }
     const GridRenderSnapshot& snapshot = renderSnapshot();
@@ -140,7 +140,7 @@ void SpreadsheetGridView::revealFirstSearchMatch()
         const double y = m_layout.columnHeaderHeight + double(displayRow - 1) * m_layout.rowHeight;
         const QRectF cell(x, y, m_layout.columnWidth(displayColumn, layoutSheet), m_layout.rowHeight);
         scrollRectToVisible(cell.adjusted(-20, -20, 20, 20));
-        markForDisplay();
+        updateContent();
     };
     const auto matchIn = [&](qint64 displayRow, qint64 actualRow) {
         for (qint64 displayColumn = 1; displayColumn <= columnCount; ++displayColumn) {
@@ -168,7 +168,7 @@ void SpreadsheetGridView::revealFirstSearchMatch()
         if (matchIn(displayRow, actualRow))
             return;
     }
-    markForDisplay();
+    updateContent();
 }
 
 } // namespace zavovoz

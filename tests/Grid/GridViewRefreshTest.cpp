@@ -61,9 +61,9 @@ TEST_F(GridRefreshTest, ARefreshWithNothingChangedInvalidatesNothing)
 {
     showProject(20);
     ASSERT_TRUE(grid().lastExternalStateSignature().has_value());
-    ASSERT_FALSE(grid().needsDisplay());
+    ASSERT_FALSE(grid().isUpdatePending());
     grid().refreshFromStore();
-    EXPECT_FALSE(grid().needsDisplay());
+    EXPECT_FALSE(grid().isUpdatePending());
 
     // A new selection is part of what the grid shows.
     store->setSelectedCell(CellAddress(4, 2));
@@ -81,7 +81,7 @@ TEST_F(GridRefreshTest, TheHostLeavesTheGridAloneWhileNothingItWatchesChanged)
 
     EXPECT_EQ(grid().editors().editor(), editor);
     EXPECT_EQ(host().lastRefreshSignature(), before);
-    EXPECT_FALSE(grid().needsDisplay());
+    EXPECT_FALSE(grid().isUpdatePending());
 }
 
 TEST_F(GridRefreshTest, AnEditOfTheDataRefreshesTheGridButKeepsAnOpenEditor)
