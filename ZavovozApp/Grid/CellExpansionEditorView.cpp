@@ -35,10 +35,10 @@ CellExpansionEditorView::CellExpansionEditorView(const QString& text, std::optio
     Appearance::repaintOnChange(this);
 
     updateTextView();
-    connect(m_textView, &QPlainTextEdit::textChanged, this, &CellExpansionEditorView::textViewTextDidChange);
+    connect(m_textView, &QPlainTextEdit::textChanged, this, &CellExpansionEditorView::followTextViewText);
     connect(
-        m_textView, &QPlainTextEdit::cursorPositionChanged, this, &CellExpansionEditorView::textViewSelectionDidChange);
-    connect(m_textView, &QPlainTextEdit::selectionChanged, this, &CellExpansionEditorView::textViewSelectionDidChange);
+        m_textView, &QPlainTextEdit::cursorPositionChanged, this, &CellExpansionEditorView::followTextViewSelection);
+    connect(m_textView, &QPlainTextEdit::selectionChanged, this, &CellExpansionEditorView::followTextViewSelection);
 }
 
 CellExpansionEditorView::TextRange CellExpansionEditorView::clampedSelection(TextRange range, qsizetype length)
@@ -80,15 +80,15 @@ void CellExpansionEditorView::updateTextView()
     }
 }
 
-void CellExpansionEditorView::textViewTextDidChange()
+void CellExpansionEditorView::followTextViewText()
 {
     if (m_isApplyingProgrammaticUpdate)
         return;
     m_draft = m_textView->toPlainText();
-    textViewSelectionDidChange();
+    followTextViewSelection();
 }
 
-void CellExpansionEditorView::textViewSelectionDidChange()
+void CellExpansionEditorView::followTextViewSelection()
 {
     if (m_isApplyingProgrammaticUpdate)
         return;

@@ -52,8 +52,8 @@ protected:
 private:
     // Brings the text view to the draft and the selection, without hearing its own change.
     void updateTextView();
-    void textViewTextDidChange();
-    void textViewSelectionDidChange();
+    void followTextViewText();
+    void followTextViewSelection();
     void focusTextView();
 
     std::function<void(const QString&)> m_onCommit;

@@ -1,7 +1,5 @@
 #include "Grid/FormulaSuggestions.h"
 
-#include "Grid/SpreadsheetGridView.h"
-
 #include <algorithm>
 
 namespace zavovoz {
@@ -29,9 +27,9 @@ FormulaSuggestion entry(const QString& name, const QString& description, const Q
 QList<FormulaSuggestion> catalogue(bool atStart)
 {
     QList<FormulaSuggestion> entries;
-    for (const QString& name : SpreadsheetGridView::rangeFormulaFunctions())
+    for (const QString& name : FormulaSuggestions::rangeFunctions())
         entries.append(entry(name + QStringLiteral("(range)"), rangeDescription(name), name + u'('));
-    for (const SpreadsheetGridView::FormulaFunction& function : SpreadsheetGridView::generalFormulaFunctions()) {
+    for (const FormulaSuggestions::Function& function : FormulaSuggestions::generalFunctions()) {
         // A URL check and an AI prompt compute the whole cell; neither nests in a formula.
         if (!atStart && function.name == u"CHECKURL")
             continue;
@@ -48,7 +46,96 @@ QList<FormulaSuggestion> catalogue(bool atStart)
 
 QString withoutDots(QString text) { return text.remove(u'.'); }
 
+bool isQuote(QChar c) { return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D); }
+
 } // namespace
+
+const QStringList& FormulaSuggestions::rangeFunctions()
+{
+    static const QStringList names { QStringLiteral("SUM"), QStringLiteral("AVERAGE"), QStringLiteral("MIN"),
+        QStringLiteral("MAX"), QStringLiteral("COUNT") };
+    return names;
+}
+
+const QList<FormulaSuggestions::Function>& FormulaSuggestions::generalFunctions()
+{
+    static const QList<Function> functions {
+        { QStringLiteral("IF"), QStringLiteral("condition, valueIfTrue, [valueIfFalse]"),
+            QStringLiteral("Conditional value") },
+        { QStringLiteral("IFERROR"), QStringLiteral("value, valueIfError"), QStringLiteral("Fallback on error") },
+        { QStringLiteral("LEFT"), QStringLiteral("text, [numChars]"), QStringLiteral("First characters") },
+        { QStringLiteral("RIGHT"), QStringLiteral("text, [numChars]"), QStringLiteral("Last characters") },
+        { QStringLiteral("MID"), QStringLiteral("text, start, numChars"), QStringLiteral("Substring by position") },
+        { QStringLiteral("LEN"), QStringLiteral("text"), QStringLiteral("Character count") },
+        { QStringLiteral("TRIM"), QStringLiteral("text"), QStringLiteral("Remove extra spaces") },
+        { QStringLiteral("UPPER"), QStringLiteral("text"), QStringLiteral("To uppercase") },
+        { QStringLiteral("LOWER"), QStringLiteral("text"), QStringLiteral("To lowercase") },
+        { QStringLiteral("CONCATENATE"), QStringLiteral("text1, text2, ..."), QStringLiteral("Join text") },
+        { QStringLiteral("SUBSTITUTE"), QStringLiteral("text, old, new"), QStringLiteral("Replace text") },
+        { QStringLiteral("FIND"), QStringLiteral("findText, withinText"), QStringLiteral("Find text position") },
+        { QStringLiteral("ISBLANK"), QStringLiteral("value"), QStringLiteral("Check if empty") },
+        { QStringLiteral("CHECKURL"), QStringLiteral("url"),
+            QStringLiteral("Returns status code (200, 404...) or #OFFLINE") },
+    };
+    return functions;
+}
+
+const GridFormulaReferences::FunctionNames& FormulaSuggestions::functionNames()
+{
+    static const GridFormulaReferences::FunctionNames names = [] {
+        GridFormulaReferences::FunctionNames made;
+        made.range = rangeFunctions();
+        for (const Function& function : generalFunctions())
+            made.general.append(function.name);
+        return made;
+    }();
+    return names;
+}
+
+bool FormulaSuggestions::isFormulaWithKnownFunction(const QString& text)
+{
+    const QString upper = text.toUpper();
+    if (!upper.startsWith(u'='))
+        return false;
+    for (const QString& name : rangeFunctions()) {
+        if (upper.contains(name + u'('))
+            return true;
+    }
+    for (const Function& function : generalFunctions()) {
+        if (upper.contains(function.name + u'('))
+            return true;
+    }
+    // An AI prompt is a known function too, with or without its dot.
+    return upper.contains(QStringLiteral("AI.PROMPT(")) || upper.contains(QStringLiteral("AIPROMPT("));
+}
+
+int FormulaSuggestions::unclosedParenthesisCount(const QString& text)
+{
+    int open = 0;
+    bool quoted = false;
+    bool escaped = false;
+    for (QChar c : text) {
+        if (escaped) {
+            escaped = false;
+            continue;
+        }
+        if (c == u'\\') {
+            escaped = true;
+            continue;
+        }
+        if (isQuote(c)) {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (c == u'(')
+            ++open;
+        else if (c == u')' && open > 0)
+            --open;
+    }
+    return open;
+}
 
 QList<FormulaSuggestion> FormulaSuggestions::formulaStartSuggestions() { return catalogue(true); }
 

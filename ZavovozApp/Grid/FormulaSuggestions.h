@@ -9,6 +9,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <optional>
 
@@ -26,6 +27,12 @@ struct FormulaSuggestion {
 
 class FormulaSuggestions {
 public:
+    // A function of the general catalogue.
+    struct Function {
+        QString name;
+        QString argHint;
+        QString description;
+    };
     // The list's metrics: rows, the description line of a hovered row, at most eight rows
     // before it scrolls, the gap to the editor, and its width.
     static constexpr double rowHeight = 28;
@@ -33,6 +40,19 @@ public:
     static constexpr int maximumVisibleRows = 8;
     static constexpr double editorGap = 4;
     static constexpr double listWidth = 318;
+
+    // "SUM", "AVERAGE", "MIN", "MAX", "COUNT".
+    static const QStringList& rangeFunctions();
+    // "IF" ... "CHECKURL", in their fixed order.
+    static const QList<Function>& generalFunctions();
+    // The names of both catalogues, as formula references read them.
+    static const GridFormulaReferences::FunctionNames& functionNames();
+    // Upper-cased, starts with "=" and holds a known function name (the catalogue's, or
+    // AI.PROMPT with or without its dot) followed by "(".
+    static bool isFormulaWithKnownFunction(const QString& text);
+    // "(" that no later ")" closes, outside straight and curly double quotes; a backslash
+    // escapes the next character; never negative.
+    static int unclosedParenthesisCount(const QString& text);
 
     // For a name typed right after the leading "=": the range functions, the general ones
     // (CHECKURL included) and the AI prompt, 20 entries.

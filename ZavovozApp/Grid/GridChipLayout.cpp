@@ -1,6 +1,7 @@
 #include "Grid/GridChipLayout.h"
 
 #include "Grid/GridCellText.h"
+#include "Grid/GridMetrics.h"
 #include "Support/TextServices.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ constexpr double selectMinimumRoom = 32;
 constexpr double fileChipPadding = 18;
 constexpr double fileMinimumRoom = 36;
 constexpr double badgeMinimumWidth = 28;
-constexpr double linkedRecordAddControlSize = 18;
+constexpr double linkedRecordAddControlSize = GridMetrics::linkedRecordAddControlSize;
 constexpr double linkedRecordAddControlRightInset = 23;
 constexpr double spinnerPadding = 20;
 constexpr double spinnerTextGap = 8;

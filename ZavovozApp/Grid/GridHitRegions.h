@@ -6,6 +6,7 @@
 // Reads only; borrows the geometry and the facts. Main thread only.
 
 #include "Grid/GridDisplayGeometry.h"
+#include "Grid/GridMetrics.h"
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"
 #include "Model/SheetColumnType.h"
@@ -43,20 +44,20 @@ struct GridCellFacts {
 
 class GridHitRegions {
 public:
-    static constexpr double fillHandleSize = 9;
+    static constexpr double fillHandleSize = GridMetrics::fillHandleSize;
     static constexpr double fillHandleHitOutset = 3;
-    static constexpr double expandControlSize = 18;
+    static constexpr double expandControlSize = GridMetrics::expandControlSize;
     static constexpr double expandControlHitOutset = 2;
     static constexpr double expandControlMinimumCellWidth = 36;
-    static constexpr double linkedRecordAddControlSize = 18;
+    static constexpr double linkedRecordAddControlSize = GridMetrics::linkedRecordAddControlSize;
     static constexpr double linkedRecordAddControlHitOutset = 3;
-    static constexpr double booleanCheckboxSize = 16;
+    static constexpr double booleanCheckboxSize = GridMetrics::booleanCheckboxSize;
     static constexpr double booleanCheckboxHitOutset = 4;
-    static constexpr double buttonCellHeight = 24;
-    static constexpr double buttonCellHorizontalPadding = 24;
-    static constexpr double buttonCellMinimumWidth = 56;
-    static constexpr double buttonCellHorizontalInset = 10;
-    static constexpr double buttonCellVerticalInset = 4;
+    static constexpr double buttonCellHeight = GridMetrics::buttonCellHeight;
+    static constexpr double buttonCellHorizontalPadding = GridMetrics::buttonCellHorizontalPadding;
+    static constexpr double buttonCellMinimumWidth = GridMetrics::buttonCellMinimumWidth;
+    static constexpr double buttonCellHorizontalInset = GridMetrics::buttonCellHorizontalInset;
+    static constexpr double buttonCellVerticalInset = GridMetrics::buttonCellVerticalInset;
 
     GridHitRegions(const GridDisplayGeometry& geometry, const GridCellFacts& facts);
 

@@ -9,6 +9,7 @@
 
 #include "Grid/GridDisplayGeometry.h"
 #include "Grid/GridHitRegions.h"
+#include "Grid/GridMetrics.h"
 #include "Model/CellAddress.h"
 
 #include <QList>
@@ -37,7 +38,7 @@ struct GridCursorRect {
 class GridHoverRegions {
 public:
     // Half of the strip around a column's right edge that resizes it.
-    static constexpr double columnEdgeHalfWidth = 5;
+    static constexpr double columnEdgeHalfWidth = GridMetrics::columnResizeHitWidth;
 
     GridHoverRegions(const GridDisplayGeometry& geometry, const GridHitRegions& hitRegions, const GridCellFacts& facts);
 

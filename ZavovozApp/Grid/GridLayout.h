@@ -8,6 +8,7 @@
 // width map is compared by value, which is a pointer comparison while the sheet and the cache
 // share the map's data (an equal map in other storage is adopted on the first check).
 
+#include "Grid/GridMetrics.h"
 #include "Model/SpreadsheetSheet.h"
 
 #include <QFont>
@@ -20,17 +21,17 @@ namespace zavovoz {
 
 class GridLayout {
 public:
-    static constexpr double baseRowHeight = 36;
-    static constexpr double minimumRowNumberWidth = 40;
+    static constexpr double baseRowHeight = GridMetrics::rowHeight;
+    static constexpr double minimumRowNumberWidth = GridMetrics::minimumRowNumberWidth;
 
     // The row-number column's width for record numbers up to `largestNumber` in `font`: the
     // minimum, or wider when that many digits and a little room on each side need more.
     static double rowNumberColumnWidth(qint64 largestNumber, const QFont& font);
 
     double rowHeight = baseRowHeight;
-    double columnHeaderHeight = 38;
-    double rowNumberWidth = 40;
-    double defaultColumnWidth = 172;
+    double columnHeaderHeight = GridMetrics::columnHeaderHeight;
+    double rowNumberWidth = GridMetrics::minimumRowNumberWidth;
+    double defaultColumnWidth = GridMetrics::defaultColumnWidth;
 
     // The sheet's width of column c, or defaultColumnWidth when it has none.
     double columnWidth(qint64 column, const SpreadsheetSheet& sheet) const;

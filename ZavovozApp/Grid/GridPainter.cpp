@@ -6,6 +6,7 @@
 #include "Grid/GridChipLayout.h"
 #include "Grid/GridFileCellRenderer.h"
 #include "Grid/GridLinkedRecordCellRenderer.h"
+#include "Grid/GridMetrics.h"
 #include "Grid/GridRunStateOverlay.h"
 #include "Grid/GridSelectCellRenderer.h"
 #include "Grid/GridSymbolImageCache.h"
@@ -34,10 +35,10 @@ namespace {
 constexpr double selectionBorderWidth = 1.5;
 constexpr double dropLineWidth = 2;
 constexpr double checkboxRadius = 2.5;
-constexpr double cellTextLeft = 12;
-constexpr double cellTextTop = 7;
-constexpr double cellTextMargin = 8;
-constexpr double cellTextMarginBesideExpandControl = 30;
+constexpr double cellTextLeft = GridMetrics::cellTextLeft;
+constexpr double cellTextTop = GridMetrics::cellTextTop;
+constexpr double cellTextMargin = GridMetrics::cellTextMargin;
+constexpr double cellTextMarginBesideExpandControl = GridMetrics::cellTextMarginBesideExpandControl;
 constexpr double fillHandleRadius = 2;
 constexpr double expandControlRadius = 4;
 constexpr double addColumnSymbolSize = 15;

@@ -5,6 +5,7 @@
 // record on implicitly shared containers: copies are cheap. Main thread only.
 
 #include "Grid/GridLayout.h"
+#include "Grid/GridMetrics.h"
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"
 #include "Model/VisibleGrid.h"
@@ -35,7 +36,7 @@ struct GridSnapshotKey {
 
 struct GridRenderSnapshot {
     // The strip right of the last column that holds the add-column header.
-    static constexpr double addColumnWidth = 64;
+    static constexpr double addColumnWidth = GridMetrics::addColumnWidth;
 
     qint64 dataRevision = 0;
     qint64 viewConfigRevision = 0;

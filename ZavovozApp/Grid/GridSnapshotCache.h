@@ -4,6 +4,7 @@
 // recomputes column geometry. Owned by the grid view; main thread only.
 
 #include "Grid/GridLayout.h"
+#include "Grid/GridMetrics.h"
 #include "Grid/GridRenderSnapshot.h"
 
 #include <QFont>
@@ -27,8 +28,8 @@ struct GridSnapshotSource {
 
 class GridSnapshotCache {
 public:
-    static constexpr double minimumColumnWidth = 56;
-    static constexpr double maximumManualColumnWidth = 640;
+    static constexpr double minimumColumnWidth = GridMetrics::minimumColumnWidth;
+    static constexpr double maximumManualColumnWidth = GridMetrics::maximumManualColumnWidth;
 
     // Sets the layout's row height from the density first, then reuses or rebuilds; a rebuild
     // also sets the row-number width from the largest record number shown.

@@ -2,7 +2,6 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
-#include "Grid/CellEditorField.h"
 #include "Store/Core/SpreadsheetStore.h"
 
 #include <QApplication>
@@ -11,45 +10,23 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <cmath>
 
 namespace zavovoz {
 
-const QStringList& SpreadsheetGridView::rangeFormulaFunctions()
-{
-    static const QStringList names { QStringLiteral("SUM"), QStringLiteral("AVERAGE"), QStringLiteral("MIN"),
-        QStringLiteral("MAX"), QStringLiteral("COUNT") };
-    return names;
-}
-
-const QList<SpreadsheetGridView::FormulaFunction>& SpreadsheetGridView::generalFormulaFunctions()
-{
-    static const QList<FormulaFunction> functions {
-        { QStringLiteral("IF"), QStringLiteral("condition, valueIfTrue, [valueIfFalse]"),
-            QStringLiteral("Conditional value") },
-        { QStringLiteral("IFERROR"), QStringLiteral("value, valueIfError"), QStringLiteral("Fallback on error") },
-        { QStringLiteral("LEFT"), QStringLiteral("text, [numChars]"), QStringLiteral("First characters") },
-        { QStringLiteral("RIGHT"), QStringLiteral("text, [numChars]"), QStringLiteral("Last characters") },
-        { QStringLiteral("MID"), QStringLiteral("text, start, numChars"), QStringLiteral("Substring by position") },
-        { QStringLiteral("LEN"), QStringLiteral("text"), QStringLiteral("Character count") },
-        { QStringLiteral("TRIM"), QStringLiteral("text"), QStringLiteral("Remove extra spaces") },
-        { QStringLiteral("UPPER"), QStringLiteral("text"), QStringLiteral("To uppercase") },
-        { QStringLiteral("LOWER"), QStringLiteral("text"), QStringLiteral("To lowercase") },
-        { QStringLiteral("CONCATENATE"), QStringLiteral("text1, text2, ..."), QStringLiteral("Join text") },
-        { QStringLiteral("SUBSTITUTE"), QStringLiteral("text, old, new"), QStringLiteral("Replace text") },
-        { QStringLiteral("FIND"), QStringLiteral("findText, withinText"), QStringLiteral("Find text position") },
-        { QStringLiteral("ISBLANK"), QStringLiteral("value"), QStringLiteral("Check if empty") },
-        { QStringLiteral("CHECKURL"), QStringLiteral("url"),
-            QStringLiteral("Returns status code (200, 404...) or #OFFLINE") },
-    };
-    return functions;
-}
-
 SpreadsheetGridView::SpreadsheetGridView(SpreadsheetStore& store, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_store(store)
+    , m_editors(*this)
+    , m_formulaAssist(*this)
+    , m_pointerDrag(*this)
+    , m_copiedSelection(store)
+    , m_popovers(*this,
+          [this](Qt::KeyboardModifiers modifiers, int clickCount, const QPointF& point) {
+              pressAt(modifiers, clickCount, point);
+          })
+    , m_loadingSpinner(*this)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -61,13 +38,31 @@ SpreadsheetGridView::SpreadsheetGridView(SpreadsheetStore& store, QWidget* paren
     viewport()->setAutoFillBackground(false);
     Appearance::repaintOnChange(viewport());
     connect(&store, &SpreadsheetStore::activeTableDataWindowChanged, this, [this] { ++m_windowArrivals; });
+    connect(&m_copiedSelection, &GridCopiedSelectionMarker::cleared, this, [this] { updateContent(); });
+    connect(&m_copiedSelection, &GridCopiedSelectionMarker::advanced, this, &SpreadsheetGridView::markCopiedRange);
 }
 
 SpreadsheetGridView::~SpreadsheetGridView() { resetTransientState(); }
 
-// --- content space ---
+void SpreadsheetGridView::resetTransientState()
+{
+    m_popovers.close();
+    m_editors.commitAndEnd();
+    m_pointerDrag.reset();
+    m_formulaAssist.clearReferences();
+    m_copiedSelection.reset();
+    m_hover = GridHover {};
+    m_loadingSpinner.interrupt();
+}
 
-QRectF SpreadsheetGridView::bounds() const { return QRectF(QPointF(0, 0), m_contentSize); }
+void SpreadsheetGridView::appearanceChanged()
+{
+    m_editors.commitCellEdit(FocusAfterEdit::grid);
+    m_editors.commitHeaderEdit(std::nullopt, FocusAfterEdit::grid);
+    updateContent();
+}
+
+// --- content space ---
 
 void SpreadsheetGridView::setContentSize(const QSizeF& size)
 {
@@ -94,23 +89,23 @@ QPointF SpreadsheetGridView::viewportPoint(const QPointF& contentPoint) const
     return contentPoint - QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
-void SpreadsheetGridView::markForDisplay()
+void SpreadsheetGridView::updateContent()
 {
-    m_needsDisplay = true;
+    m_isUpdatePending = true;
     viewport()->update();
 }
 
-void SpreadsheetGridView::markForDisplay(const QRectF& contentRect)
+void SpreadsheetGridView::updateContent(const QRectF& contentRect)
 {
-    if (!isUsableRect(contentRect)) {
-        markForDisplay();
+    if (!GridDisplayGeometry::isUsableRect(contentRect)) {
+        updateContent();
         return;
     }
     const QRectF inViewport = contentRect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     const QRect area = inViewport.toAlignedRect().intersected(viewport()->rect());
     if (area.isEmpty())
         return;
-    m_needsDisplay = true;
+    m_isUpdatePending = true;
     viewport()->update(area);
 }
 
@@ -129,9 +124,9 @@ void SpreadsheetGridView::scrollRectToVisible(const QRectF& contentRect)
     scrollAxis(verticalScrollBar(), contentRect.top(), contentRect.bottom(), visible.top(), visible.height());
 }
 
-bool SpreadsheetGridView::isFirstResponder() const { return hasFocus() || viewport()->hasFocus(); }
+bool SpreadsheetGridView::hasKeyboardFocus() const { return hasFocus() || viewport()->hasFocus(); }
 
-void SpreadsheetGridView::makeFirstResponder()
+void SpreadsheetGridView::takeKeyboardFocus()
 {
     if (window())
         setFocus(Qt::OtherFocusReason);
@@ -139,10 +134,8 @@ void SpreadsheetGridView::makeFirstResponder()
 
 bool SpreadsheetGridView::isGridActive() const
 {
-    return isFirstResponder() || m_editingAddress.has_value() || m_dragState.has_value();
+    return hasKeyboardFocus() || m_editors.editingAddress().has_value() || m_pointerDrag.state().has_value();
 }
-
-bool SpreadsheetGridView::isUsableRect(const QRectF& rect) { return GridDisplayGeometry::isUsableRect(rect); }
 
 bool SpreadsheetGridView::hasActiveTable() const { return !m_store.workbook().sheets().isEmpty(); }
 
@@ -163,7 +156,7 @@ void SpreadsheetGridView::updateScrollBarRanges()
 
 void SpreadsheetGridView::paintEvent(QPaintEvent* event)
 {
-    m_needsDisplay = false;
+    m_isUpdatePending = false;
     QPainter painter(viewport());
     // What lies beyond the content shows the scroll area's own background.
     painter.fillRect(event->rect(), DesignTokens::appBackground.resolved());
@@ -180,7 +173,7 @@ void SpreadsheetGridView::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    handleMouseDown(event->modifiers(), 1, contentPoint(event->position()));
+    pressAt(event->modifiers(), 1, contentPoint(event->position()));
 }
 
 void SpreadsheetGridView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -189,16 +182,16 @@ void SpreadsheetGridView::mouseDoubleClickEvent(QMouseEvent* event)
         QAbstractScrollArea::mouseDoubleClickEvent(event);
         return;
     }
-    handleMouseDown(event->modifiers(), 2, contentPoint(event->position()));
+    pressAt(event->modifiers(), 2, contentPoint(event->position()));
 }
 
 void SpreadsheetGridView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF point = contentPoint(event->position());
     if (event->buttons() & Qt::LeftButton)
-        handleMouseDragged(point, event->modifiers());
+        m_pointerDrag.dragTo(point);
     else
-        handleMouseMoved(point, event->modifiers());
+        hoverAt(point);
 }
 
 void SpreadsheetGridView::mouseReleaseEvent(QMouseEvent* event)
@@ -207,13 +200,13 @@ void SpreadsheetGridView::mouseReleaseEvent(QMouseEvent* event)
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
-    handleMouseUp();
+    m_pointerDrag.release();
 }
 
 bool SpreadsheetGridView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Leave)
-        handleMouseExited();
+        hoverLeft();
     return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -230,26 +223,26 @@ void SpreadsheetGridView::scrollContentsBy(int dx, int dy)
     for (QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         child->move(child->pos() + QPoint(dx, dy));
     viewport()->update();
-    scrollBoundsDidChange();
+    scrollPositionChanged();
 }
 
 void SpreadsheetGridView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    markForDisplay();
+    updateContent();
 }
 
 void SpreadsheetGridView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    markForDisplay();
+    updateContent();
 }
 
 void SpreadsheetGridView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
-        appearanceDidChange();
+        appearanceChanged();
 }
 
 bool SpreadsheetGridView::event(QEvent* event)
@@ -259,7 +252,7 @@ bool SpreadsheetGridView::event(QEvent* event)
     // A host that hides the grid (another kind of view shown in its place) counts the same;
     // a window minimised by the user does not.
     if (event->type() == QEvent::ParentAboutToChange || (event->type() == QEvent::Hide && !event->spontaneous()))
-        willMoveOutOfWindow();
+        resetTransientState();
     // The grid's edit keys win over window shortcuts while it has the focus.
     if (event->type() == QEvent::ShortcutOverride && handleShortcutOverride(static_cast<QKeyEvent*>(event))) {
         event->accept();
@@ -275,14 +268,5 @@ QSize SpreadsheetGridView::sizeHint() const
 }
 
 QSize SpreadsheetGridView::minimumSizeHint() const { return QSize(80, 80); }
-
-void SpreadsheetGridView::stopTimer(QPointer<QTimer>& timer)
-{
-    if (timer) {
-        timer->stop();
-        timer->deleteLater();
-    }
-    timer = nullptr;
-}
 
 } // namespace zavovoz

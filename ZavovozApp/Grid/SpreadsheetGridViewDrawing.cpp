@@ -23,7 +23,7 @@ void SpreadsheetGridView::drawGrid(QPainter& painter, const QRectF& dirtyRect)
     const GridHitRegions hitRegions(geometry, facts);
     const GridPainter::State state = paintState();
     GridPainter gridPainter(
-        painter, geometry, facts, hitRegions, palette, m_symbolImageCache, m_gridTextCache, m_store, state);
+        painter, geometry, facts, hitRegions, palette, m_symbolImageCache, m_textCache, m_store, state);
     if (const std::optional<QRectF> area = gridPainter.drawingArea(dirtyRect))
         requestRows(*area, snapshot);
     gridPainter.paint(dirtyRect);
@@ -31,43 +31,36 @@ void SpreadsheetGridView::drawGrid(QPainter& painter, const QRectF& dirtyRect)
 
 std::optional<CellRange> SpreadsheetGridView::shownCopiedRange(const GridRenderSnapshot& snapshot) const
 {
-    if (!m_copiedSelectionMarker)
+    if (!m_copiedSelection.marker())
         return std::nullopt;
-    const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
-    if (m_copiedSelectionMarker->sheetID != sheet.id() || m_copiedSelectionMarker->viewID != sheet.activeViewID())
-        return std::nullopt;
-    if (!snapshot.displayRange(m_copiedSelectionMarker->range))
-        return std::nullopt;
-    // Another copy replaced it: the marker shows no more, before its timer even notices.
-    if (!isCopiedSelectionMarkerCurrent(*m_copiedSelectionMarker))
-        return std::nullopt;
-    return m_copiedSelectionMarker->range;
+    return m_copiedSelection.shownRange(m_store.workbook().activeSheet(), snapshot);
 }
 
 GridPainter::State SpreadsheetGridView::paintState() const
 {
     GridPainter::State state;
     state.isActive = isGridActive();
-    state.formulaReferenceRange = m_formulaReferenceRange;
-    if (m_copiedSelectionMarker && m_snapshotCache.cached())
+    state.formulaReferenceRange = m_formulaAssist.referenceRange();
+    if (m_copiedSelection.marker() && m_snapshotCache.cached())
         state.copiedRange = shownCopiedRange(*m_snapshotCache.cached());
-    state.copiedDashPhase = m_copiedSelectionMarkerDashPhase;
+    state.copiedDashPhase = m_copiedSelection.dashPhase();
     state.discontiguousRows = m_discontiguousRowSelection;
     state.discontiguousColumns = m_discontiguousColumnSelection;
-    state.hoveredButtonCell = m_hoveredButtonCell;
-    state.hoveredBooleanCell = m_hoveredBooleanCell;
-    state.isAddColumnHovered = m_isAddColumnHovered;
+    state.hoveredButtonCell = m_hover.buttonCell;
+    state.hoveredBooleanCell = m_hover.booleanCell;
+    state.isAddColumnHovered = m_hover.isAddColumnHovered;
     state.isFilterEditorPresented = GridStoreReads::isFilterEditorPresented(m_store);
     state.automationButtonRunStates = GridStoreReads::automationButtonRunStates(m_store);
-    state.loadingSpinnerPhase = m_loadingSpinnerPhase;
-    state.animatedColumnDropX = m_animatedColumnDropX;
-    if (!m_dragState)
+    state.loadingSpinnerPhase = m_loadingSpinner.phase();
+    state.animatedColumnDropX = m_pointerDrag.animatedColumnDropX();
+    const std::optional<GridDragState>& drag = m_pointerDrag.state();
+    if (!drag)
         return state;
-    if (const auto* filling = m_dragState->as<DragState::Filling>())
+    if (const auto* filling = drag->as<GridDragState::Filling>())
         state.fillDrag = GridPainter::State::FillDrag { filling->source, filling->endDisplayRow };
-    else if (const auto* row = m_dragState->as<DragState::MovingRow>())
+    else if (const auto* row = drag->as<GridDragState::MovingRow>())
         state.movingRowTarget = row->target;
-    else if (const auto* column = m_dragState->as<DragState::MovingColumn>())
+    else if (const auto* column = drag->as<GridDragState::MovingColumn>())
         state.columnDrag = GridPainter::State::ColumnDrag { column->source, column->target, column->currentX,
             column->isPreviewVisible };
     return state;

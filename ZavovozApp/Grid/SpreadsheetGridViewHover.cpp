@@ -7,7 +7,7 @@
 
 namespace zavovoz {
 
-void SpreadsheetGridView::handleMouseMoved(const QPointF& point, Qt::KeyboardModifiers)
+void SpreadsheetGridView::hoverAt(const QPointF& point)
 {
     const GridRenderSnapshot snapshot = renderSnapshot();
     const GridDisplayGeometry geometry = displayGeometry(snapshot);
@@ -21,23 +21,18 @@ void SpreadsheetGridView::handleMouseMoved(const QPointF& point, Qt::KeyboardMod
         viewport()->setCursor(shape);
 
     const GridHover hover = regions.hoverAt(point);
-    if (hover.buttonCell == m_hoveredButtonCell && hover.booleanCell == m_hoveredBooleanCell
-        && hover.isAddColumnHovered == m_isAddColumnHovered)
+    if (hover == m_hover)
         return;
-    m_hoveredButtonCell = hover.buttonCell;
-    m_hoveredBooleanCell = hover.booleanCell;
-    m_isAddColumnHovered = hover.isAddColumnHovered;
-    markForDisplay();
+    m_hover = hover;
+    updateContent();
 }
 
-void SpreadsheetGridView::handleMouseExited()
+void SpreadsheetGridView::hoverLeft()
 {
-    if (!m_hoveredButtonCell && !m_hoveredBooleanCell && !m_isAddColumnHovered)
+    if (m_hover.isEmpty())
         return;
-    m_hoveredButtonCell.reset();
-    m_hoveredBooleanCell.reset();
-    m_isAddColumnHovered = false;
-    markForDisplay();
+    m_hover = GridHover {};
+    updateContent();
 }
 
 QList<GridCursorRect> SpreadsheetGridView::cursorRects()

@@ -8,7 +8,6 @@
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
-#include "Store/Services/Clipboard.h"
 #include "Store/Undo/UndoManager.h"
 #include "Store/Views/StoreViews.h"
 
@@ -24,7 +23,6 @@ namespace {
 // How far around a cell moved to is scrolled into view, and around the marker redrawn.
 constexpr double revealMargin = 20;
 constexpr double markerRedrawMargin = 2;
-constexpr double markerDashPhases = 10;
 
 bool beginsWithLineBreak(const QString& text)
 {
@@ -38,7 +36,7 @@ bool beginsWithLineBreak(const QString& text)
 
 void SpreadsheetGridView::keyPressEvent(QKeyEvent* event)
 {
-    if (handleKeyDown(event)) {
+    if (handleKeyPress(event)) {
         event->accept();
         return;
     }
@@ -48,14 +46,14 @@ void SpreadsheetGridView::keyPressEvent(QKeyEvent* event)
 bool SpreadsheetGridView::focusNextPrevChild(bool next)
 {
     // Tab and Shift-Tab reach keyPressEvent only when the focus does not take them.
-    if (isFirstResponder())
+    if (hasKeyboardFocus())
         return false;
     return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 bool SpreadsheetGridView::handleShortcutOverride(QKeyEvent* event) const
 {
-    if (!isFirstResponder() || !(event->modifiers() & Qt::ControlModifier))
+    if (!hasKeyboardFocus() || !(event->modifiers() & Qt::ControlModifier))
         return false;
     switch (event->key()) {
     case Qt::Key_A:
@@ -72,7 +70,7 @@ bool SpreadsheetGridView::handleShortcutOverride(QKeyEvent* event) const
     }
 }
 
-bool SpreadsheetGridView::handleKeyDown(QKeyEvent* event)
+bool SpreadsheetGridView::handleKeyPress(QKeyEvent* event)
 {
     // Ctrl plays the part of Command.
     const bool command = event->modifiers() & Qt::ControlModifier;
@@ -115,7 +113,7 @@ bool SpreadsheetGridView::handleKeyDown(QKeyEvent* event)
     case Qt::Key_Delete:
         clearDiscontiguousSelection();
         m_store.editing().clearSelection();
-        markForDisplay();
+        updateContent();
         return true;
     case Qt::Key_Escape:
         return performEditCommand(EditCommand::cancel);
@@ -157,19 +155,19 @@ bool SpreadsheetGridView::performEditCommand(EditCommand command)
         cutSelection();
         return true;
     case EditCommand::paste:
-        pasteFromPasteboard();
+        pasteFromClipboard();
         return true;
     case EditCommand::cancel:
-        return cancelCopiedSelection();
+        return m_copiedSelection.clear();
     case EditCommand::undo:
         if (UndoManager* manager = m_store.nativeUndoManager())
             manager->undo();
-        markForDisplay();
+        updateContent();
         return true;
     case EditCommand::redo:
         if (UndoManager* manager = m_store.nativeUndoManager())
             manager->redo();
-        markForDisplay();
+        updateContent();
         return true;
     }
     return false;
@@ -192,7 +190,7 @@ bool SpreadsheetGridView::validateEditCommand(EditCommand command) const
 
 void SpreadsheetGridView::prepareSelectionMove()
 {
-    commitCellEdit(true);
+    m_editors.commitCellEdit(FocusAfterEdit::grid);
     clearDiscontiguousSelection();
 }
 
@@ -200,7 +198,7 @@ void SpreadsheetGridView::showSelectedCell(qint64 displayRow, qint64 displayColu
 {
     const QRectF cell = geometry.cellRect(displayRow, displayColumn);
     scrollRectToVisible(cell.adjusted(-revealMargin, -revealMargin, revealMargin, revealMargin));
-    markForDisplay();
+    updateContent();
 }
 
 void SpreadsheetGridView::moveSelection(qint64 rowDelta, qint64 columnDelta)
@@ -261,7 +259,7 @@ void SpreadsheetGridView::selectAllCells()
     const qint64 last = columns.isEmpty() ? m_store.workbook().activeSheet().columnCountHint() : columns.last();
     const CellAddress cell(std::max<qint64>(geometry.firstDataRow(), 1), std::max<qint64>(first, 1));
     selectAndShow(cell, cell, CellAddress(std::max<qint64>(geometry.lastDataRow(), 1), std::max<qint64>(last, 1)));
-    markForDisplay();
+    updateContent();
 }
 
 // --- clipboard ---
@@ -271,13 +269,8 @@ bool SpreadsheetGridView::copySelection()
     // The store writes both forms and the status; a refusal leaves no marker.
     if (!m_store.editing().copySelection())
         return false;
-    const Clipboard& clipboard = m_store.clipboard();
-    const CellRange range = m_store.selectedRange();
-    const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
-    m_copiedSelectionMarker = CopiedSelectionMarker { m_store.views().selectionCorners(range.start, range.end),
-        sheet.id(), sheet.activeViewID(), qint64(clipboard.changeCount()), clipboard.plainText().value_or(QString()) };
-    startCopiedSelectionMarkerAnimation();
-    markForDisplay();
+    m_copiedSelection.markCopiedSelection();
+    updateContent();
     return true;
 }
 
@@ -286,10 +279,10 @@ void SpreadsheetGridView::cutSelection()
     // Cells whose copy never reached the clipboard would be lost by the clear.
     if (copySelection())
         m_store.editing().clearSelection();
-    markForDisplay();
+    updateContent();
 }
 
-void SpreadsheetGridView::pasteFromPasteboard()
+void SpreadsheetGridView::pasteFromClipboard()
 {
     if (!m_store.editGate().canEditActiveProject()) {
         m_store.setStatusText(QStringLiteral("This shared sheet is read only"));
@@ -297,76 +290,22 @@ void SpreadsheetGridView::pasteFromPasteboard()
     }
     if (!m_store.editing().pasteFromClipboard())
         return;
-    clearCopiedSelectionMarker();
-    markForDisplay();
+    m_copiedSelection.clear();
+    updateContent();
 }
 
 // --- the copied marker ---
 
-void SpreadsheetGridView::startCopiedSelectionMarkerAnimation()
+void SpreadsheetGridView::markCopiedRange(const CellRange& range)
 {
-    m_copiedSelectionMarkerDashPhase = 0;
-    if (m_copiedSelectionMarkerTimer)
-        return;
-    auto* timer = new QTimer(this);
-    timer->setInterval(copiedSelectionMarkerIntervalMs);
-    QPointer<SpreadsheetGridView> view(this);
-    connect(timer, &QTimer::timeout, this, [view] {
-        if (view)
-            view->advanceCopiedSelectionMarker();
-    });
-    m_copiedSelectionMarkerTimer = timer;
-    timer->start();
-}
-
-bool SpreadsheetGridView::isCopiedSelectionMarkerCurrent(const CopiedSelectionMarker& marker) const
-{
-    const Clipboard& clipboard = m_store.clipboard();
-    if (qint64(clipboard.changeCount()) == marker.pasteboardChangeCount)
-        return true;
-    return clipboard.plainText() == marker.copiedText;
-}
-
-void SpreadsheetGridView::advanceCopiedSelectionMarker()
-{
-    if (!m_copiedSelectionMarker) {
-        stopTimer(m_copiedSelectionMarkerTimer);
-        return;
-    }
-    if (!isCopiedSelectionMarkerCurrent(*m_copiedSelectionMarker)) {
-        clearCopiedSelectionMarker();
-        return;
-    }
-    m_copiedSelectionMarkerDashPhase += 1;
-    if (m_copiedSelectionMarkerDashPhase >= markerDashPhases)
-        m_copiedSelectionMarkerDashPhase = 0;
     if (!hasActiveTable())
         return;
     const GridRenderSnapshot snapshot = renderSnapshot();
-    const std::optional<CellRange> shown = snapshot.displayRange(m_copiedSelectionMarker->range);
+    const std::optional<CellRange> shown = snapshot.displayRange(range);
     if (!shown)
         return;
     const QRectF area = displayGeometry(snapshot).rectForDisplayRange(shown->start, shown->end);
-    markForDisplay(area.adjusted(-markerRedrawMargin, -markerRedrawMargin, markerRedrawMargin, markerRedrawMargin));
-}
-
-void SpreadsheetGridView::clearCopiedSelectionMarker()
-{
-    stopTimer(m_copiedSelectionMarkerTimer);
-    if (!m_copiedSelectionMarker)
-        return;
-    m_copiedSelectionMarker.reset();
-    markForDisplay();
-}
-
-bool SpreadsheetGridView::cancelCopiedSelection()
-{
-    stopTimer(m_copiedSelectionMarkerTimer);
-    if (!m_copiedSelectionMarker)
-        return false;
-    m_copiedSelectionMarker.reset();
-    markForDisplay();
-    return true;
+    updateContent(area.adjusted(-markerRedrawMargin, -markerRedrawMargin, markerRedrawMargin, markerRedrawMargin));
 }
 
 } // namespace zavovoz

@@ -8,6 +8,7 @@
 #include "Grid/SpreadsheetGridView.h"
 
 #include "DesignSystem/NextTurn.h"
+#include "Grid/GridMetrics.h"
 #include "Model/SheetColumnType.h"
 #include "Model/Workbook.h"
 #include "Store/Cloud/StoreEditGate.h"
@@ -88,7 +89,7 @@ GridMenu SpreadsheetGridView::contextMenu(const QPointF& point)
 {
     if (!hasActiveTable())
         return {};
-    commitCellEdit(true);
+    m_editors.commitCellEdit(FocusAfterEdit::grid);
     const GridRenderSnapshot snapshot = renderSnapshot();
     const GridDisplayGeometry geometry = displayGeometry(snapshot);
     if (geometry.isInRowHeader(point))
@@ -149,7 +150,7 @@ GridMenu SpreadsheetGridView::rowNumberMenu(const QPointF& point, const GridDisp
         const qint64 last = columns.isEmpty() ? m_store.workbook().activeSheet().columnCountHint() : columns.last();
         selectAndShow(CellAddress(row, first), CellAddress(row, first), CellAddress(row, std::max<qint64>(last, 1)));
     }
-    markForDisplay();
+    updateContent();
     const QList<qint64> withData = m_store.views().visibleRowsWithData();
     const QSet<qint64> holdingData(withData.cbegin(), withData.cend());
     QList<qint64> deleting;
@@ -176,7 +177,7 @@ GridMenu SpreadsheetGridView::columnHeaderMenu(const QPointF& point, const GridD
         const CellAddress first(geometry.firstDataRow(), column);
         selectAndShow(first, first, CellAddress(geometry.lastDataRow(), column));
     }
-    markForDisplay();
+    updateContent();
     if (columns.size() == 1)
         return singleColumnMenu(column);
     const bool hidesColumns = !m_store.workbook().activeSheet().activeView().hiddenColumns.isEmpty();
@@ -341,15 +342,15 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
         const GridRenderSnapshot snapshot = renderSnapshot();
         const GridDisplayGeometry geometry = displayGeometry(snapshot);
         const QRectF strip = geometry.addColumnStripRect();
-        presentColumnCreation(
-            item.tag, QRectF(strip.left(), geometry.headerBandTop(), addColumnWidth, m_layout.columnHeaderHeight));
+        presentColumnCreation(item.tag,
+            QRectF(strip.left(), geometry.headerBandTop(), GridMetrics::addColumnWidth, m_layout.columnHeaderHeight));
         return;
     }
     case GridMenuAction::sortColumnAscending:
-        sortFromMenu(item, false);
+        sortFromMenu(item, SortOrder::ascending);
         return;
     case GridMenuAction::sortColumnDescending:
-        sortFromMenu(item, true);
+        sortFromMenu(item, SortOrder::descending);
         return;
     case GridMenuAction::hideColumnInView:
         m_store.views().hideColumnsInActiveView(item.targetList());
@@ -382,16 +383,17 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
         for (const QList<CellAddress>& line : m_store.views().cellAddresses(selected.start, selected.end))
             addresses.append(line);
         m_store.cellRunServices().startCheckURLRun(addresses, QStringLiteral("Select CHECKURL cells first"));
-        markForDisplay();
+        updateContent();
         return;
     }
     }
 }
 
-void SpreadsheetGridView::sortFromMenu(const GridMenuItem& item, bool descending)
+void SpreadsheetGridView::sortFromMenu(const GridMenuItem& item, SortOrder order)
 {
     // The view's sorts become this one rule; the view is saved with the project.
-    m_store.views().sortByColumn(item.tag, descending ? ViewSortDirection::descending : ViewSortDirection::ascending);
+    m_store.views().sortByColumn(
+        item.tag, order == SortOrder::descending ? ViewSortDirection::descending : ViewSortDirection::ascending);
     refreshFromStore();
 }
 

@@ -1,11 +1,12 @@
-// Pressing, dragging and releasing the pointer in the grid: a press is sorted into the grid's
-// regions, selects cells, ranges, whole rows or columns, starts a drag or picks a formula
-// reference; the release commits the drag through the store.
+// Pressing the pointer in the grid: a press is sorted into the grid's regions, selects cells,
+// ranges, whole rows or columns, starts a drag or picks a formula reference; a double-click on
+// a column's edge fits its width.
 #include "Grid/SpreadsheetGridView.h"
 
-#include "Grid/CellEditorField.h"
-#include "Grid/GridFormulaReferences.h"
+#include "DesignSystem/FontToken.h"
+#include "Grid/GridCellText.h"
 #include "Grid/GridHitRegions.h"
+#include "Grid/GridMetrics.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
@@ -14,8 +15,7 @@
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Views/StoreViews.h"
 
-#include <QScrollBar>
-#include <QTimer>
+#include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +23,11 @@
 namespace zavovoz {
 
 namespace {
+
+// What a fit adds to a measured text: room for the header's type symbol, and the cell's
+// padding.
+constexpr double titleFitPadding = 41;
+constexpr double cellFitPadding = 18;
 
 CellAddress topLeft(const CellRange& range)
 {
@@ -33,54 +38,54 @@ CellAddress topLeft(const CellRange& range)
 
 // --- press ---
 
-void SpreadsheetGridView::handleMouseDown(Qt::KeyboardModifiers modifiers, int clickCount, const QPointF& point)
+void SpreadsheetGridView::pressAt(Qt::KeyboardModifiers modifiers, int clickCount, const QPointF& point)
 {
-    const bool doubleClick = clickCount == 2;
-    if (m_editor && formulaReferenceInsertionRange(m_editor->text(), m_editor->caretPosition())) {
+    const Clicks clicks = clickCount == 2 ? Clicks::twice : Clicks::single;
+    if (m_formulaAssist.wantsReference()) {
         const GridRenderSnapshot snapshot = renderSnapshot();
-        pickFormulaReference(modifiers, point, displayGeometry(snapshot));
+        m_formulaAssist.pickReference(modifiers, point, displayGeometry(snapshot));
         return;
     }
-    makeFirstResponder();
-    commitCellEdit(true);
-    commitHeaderEdit(std::nullopt, true);
-    markForDisplay();
+    takeKeyboardFocus();
+    m_editors.commitCellEdit(FocusAfterEdit::grid);
+    m_editors.commitHeaderEdit(std::nullopt, FocusAfterEdit::grid);
+    updateContent();
 
     // Taken after the commits, which may have changed what the grid shows.
     const GridRenderSnapshot snapshot = renderSnapshot();
     const GridDisplayGeometry geometry = displayGeometry(snapshot);
     if (geometry.isInColumnHeaderBand(point)) {
-        pressColumnHeader(modifiers, doubleClick, point, geometry);
+        pressColumnHeader(modifiers, clicks, point, geometry);
         return;
     }
     const GridCellFacts facts = GridCellFacts::fromStore(m_store, shownCopiedRange(snapshot));
     const GridHitRegions hits(geometry, facts);
     if (const std::optional<CellAddress> cell = hits.expandControlHit(point)) {
-        openExpandedEditor(cell->row, cell->column, std::nullopt, 0, 0, true);
+        m_editors.openExpandedEditor(cell->row, cell->column, std::nullopt, std::nullopt);
         return;
     }
     if (!hits.selectionIsCopiedRange() && hits.fillHandleHit(point)) {
-        pressFillHandle(doubleClick, geometry, facts);
+        pressFillHandle(clicks, geometry, facts);
         return;
     }
     if (geometry.isInRowHeader(point)) {
         pressRowNumber(modifiers, point, geometry);
         return;
     }
-    pressCell(modifiers, doubleClick, point, geometry, hits);
+    pressCell(modifiers, clicks, point, geometry, hits);
 }
 
 void SpreadsheetGridView::pressColumnHeader(
-    Qt::KeyboardModifiers modifiers, bool doubleClick, const QPointF& point, const GridDisplayGeometry& geometry)
+    Qt::KeyboardModifiers modifiers, Clicks clicks, const QPointF& point, const GridDisplayGeometry& geometry)
 {
-    if (const std::optional<std::pair<qint64, qint64>> edge = columnResizeTarget(point, geometry)) {
-        if (doubleClick) {
+    if (const std::optional<std::pair<qint64, qint64>> edge = GridPointerDrag::columnResizeTarget(point, geometry)) {
+        if (clicks == Clicks::twice) {
             fitColumnWidth(edge->second);
             return;
         }
-        m_dragState = DragState { DragState::ResizingColumn {
-            edge->second, point.x(), m_store.views().columnWidth(edge->second) } };
-        markForDisplay();
+        m_pointerDrag.setState(GridDragState {
+            GridDragState::ResizingColumn { edge->second, point.x(), m_store.views().columnWidth(edge->second) } });
+        updateContent();
         return;
     }
     const QRectF strip = geometry.addColumnStripRect();
@@ -90,16 +95,16 @@ void SpreadsheetGridView::pressColumnHeader(
     }
     const qint64 displayColumn = geometry.displayColumn(point.x());
     const qint64 column = geometry.actualPosition(1, displayColumn).column;
-    if (doubleClick) {
-        beginHeaderEditing(column, geometry.snapshot());
+    if (clicks == Clicks::twice) {
+        m_editors.beginHeaderEditing(column, geometry.snapshot());
         return;
     }
     const qint64 firstRow = geometry.firstDataRow();
     const qint64 lastRow = geometry.lastDataRow();
     if (modifiers & Qt::ControlModifier) {
         toggleDiscontiguousColumn(column, firstRow, lastRow, geometry);
-        m_dragState.reset();
-        markForDisplay();
+        m_pointerDrag.setState(std::nullopt);
+        updateContent();
         return;
     }
     clearDiscontiguousSelection();
@@ -110,25 +115,26 @@ void SpreadsheetGridView::pressColumnHeader(
         selectAndShow(CellAddress(firstRow, pressed),
             CellAddress(firstRow, std::max<qint64>(1, std::min(column, held))),
             CellAddress(std::max<qint64>(lastRow, 1), std::max(column, held)));
-        m_dragState.reset();
-        markForDisplay();
+        m_pointerDrag.setState(std::nullopt);
+        updateContent();
         return;
     }
     selectAndShow(CellAddress(firstRow, pressed), CellAddress(firstRow, pressed),
         CellAddress(std::max<qint64>(lastRow, 1), pressed));
-    m_dragState = DragState { DragState::MovingColumn { displayColumn, displayColumn, point.x(), false } };
-    scheduleColumnDragActivation(displayColumn);
-    markForDisplay();
+    m_pointerDrag.setState(
+        GridDragState { GridDragState::MovingColumn { displayColumn, displayColumn, point.x(), false } });
+    m_pointerDrag.scheduleColumnDragActivation(displayColumn);
+    updateContent();
 }
 
 void SpreadsheetGridView::pressFillHandle(
-    bool doubleClick, const GridDisplayGeometry& geometry, const GridCellFacts& facts)
+    Clicks clicks, const GridDisplayGeometry& geometry, const GridCellFacts& facts)
 {
     if (!facts.canEdit)
         return;
     const CellRange selected = m_store.selectedRange();
     const CellRange source = m_store.views().selectionCorners(selected.start, selected.end);
-    if (doubleClick) {
+    if (clicks == Clicks::twice) {
         if (m_store.ensureCanEdit()) {
             const std::optional<qint64> row = m_store.editing().fillDownTargetRow(
                 source.start.row, source.start.column, source.end.row, source.end.column);
@@ -137,7 +143,7 @@ void SpreadsheetGridView::pressFillHandle(
             else
                 m_store.editing().fill(source.start.row, source.start.column, source.end.row, source.end.column, *row);
         }
-        markForDisplay();
+        updateContent();
         return;
     }
     qint64 bottom = source.end.row;
@@ -145,7 +151,7 @@ void SpreadsheetGridView::pressFillHandle(
         bottom = shown->end.row;
     else if (const std::optional<CellAddress> end = m_store.views().displayPosition(source.end.row, source.end.column))
         bottom = end->row;
-    m_dragState = DragState { DragState::Filling { source, source.end.row, bottom } };
+    m_pointerDrag.setState(GridDragState { GridDragState::Filling { source, source.end.row, bottom } });
 }
 
 void SpreadsheetGridView::pressRowNumber(
@@ -159,8 +165,8 @@ void SpreadsheetGridView::pressRowNumber(
     const qint64 lastColumn = columns.isEmpty() ? m_store.workbook().activeSheet().columnCountHint() : columns.last();
     if (modifiers & Qt::ControlModifier) {
         toggleDiscontiguousRow(row, firstColumn, lastColumn, geometry);
-        m_dragState.reset();
-        markForDisplay();
+        m_pointerDrag.setState(std::nullopt);
+        updateContent();
         return;
     }
     clearDiscontiguousSelection();
@@ -175,8 +181,8 @@ void SpreadsheetGridView::pressRowNumber(
         const qint64 low = geometry.actualPosition(std::min(displayRow, anchorRow), 1).row;
         const qint64 high = geometry.actualPosition(std::max(displayRow, anchorRow), 1).row;
         selectAndShow(CellAddress(row, firstColumn), CellAddress(low, firstColumn), CellAddress(high, last));
-        m_dragState.reset();
-        markForDisplay();
+        m_pointerDrag.setState(std::nullopt);
+        updateContent();
         return;
     }
     selectAndShow(CellAddress(row, firstColumn), CellAddress(row, firstColumn), CellAddress(row, last));
@@ -184,29 +190,29 @@ void SpreadsheetGridView::pressRowNumber(
     if (!view.activeFilters().isEmpty() || !view.sorts.isEmpty())
         m_store.setStatusText(QStringLiteral("Clear filters and sorts before moving rows"));
     else
-        m_dragState = DragState { DragState::MovingRow { row, row } };
-    markForDisplay();
+        m_pointerDrag.setState(GridDragState { GridDragState::MovingRow { row, row } });
+    updateContent();
 }
 
-void SpreadsheetGridView::pressCell(Qt::KeyboardModifiers modifiers, bool doubleClick, const QPointF& point,
+void SpreadsheetGridView::pressCell(Qt::KeyboardModifiers modifiers, Clicks clicks, const QPointF& point,
     const GridDisplayGeometry& geometry, const GridHitRegions& hits)
 {
-    const CellAddress cell = cellUnder(point, geometry);
+    const CellAddress cell = GridPointerDrag::cellUnder(point, geometry);
     clearDiscontiguousSelection();
     if (const std::optional<CellAddress> button = hits.buttonCell(point)) {
         pressButton(button->row, button->column);
-        markForDisplay();
+        updateContent();
         return;
     }
     if (hits.linkedRecordAddControlHit(point)) {
         selectAndShow(cell, cell, cell);
-        m_dragState.reset();
+        m_pointerDrag.setState(std::nullopt);
         openLinkedRecordPicker(cell.row, cell.column);
         return;
     }
     if (const std::optional<CellAddress> checkbox = hits.checkboxHit(point)) {
         selectAndShow(*checkbox, *checkbox, *checkbox);
-        m_dragState.reset();
+        m_pointerDrag.setState(std::nullopt);
         toggleBooleanCell(checkbox->row, checkbox->column);
         return;
     }
@@ -214,18 +220,12 @@ void SpreadsheetGridView::pressCell(Qt::KeyboardModifiers modifiers, bool double
     if (modifiers & Qt::ShiftModifier)
         anchor = topLeft(m_store.selectedRange());
     selectAndShow(anchor, anchor, cell);
-    m_dragState = DragState { DragState::Selecting { anchor } };
-    markForDisplay();
-    if (doubleClick) {
-        m_dragState.reset();
+    m_pointerDrag.setState(GridDragState { GridDragState::Selecting { anchor } });
+    updateContent();
+    if (clicks == Clicks::twice) {
+        m_pointerDrag.setState(std::nullopt);
         beginEditingSelectedCell(std::nullopt);
     }
-}
-
-CellAddress SpreadsheetGridView::cellUnder(const QPointF& point, const GridDisplayGeometry& geometry) const
-{
-    const qint64 displayRow = m_layout.rowAtY(point.y(), geometry.snapshot().visibleGrid.layoutSheet);
-    return geometry.actualPosition(displayRow, geometry.displayColumn(point.x()));
 }
 
 void SpreadsheetGridView::selectAndShow(const CellAddress& cell, const CellAddress& from, const CellAddress& to)
@@ -298,197 +298,39 @@ void SpreadsheetGridView::toggleDiscontiguousRow(
         CellAddress(primary, left), CellAddress(primary, left), CellAddress(primary, std::max<qint64>(lastColumn, 1)));
 }
 
-// --- formula references ---
+// --- fitting a column ---
 
-GridFormulaReferences::FunctionNames SpreadsheetGridView::formulaFunctionNames()
+void SpreadsheetGridView::fitColumnWidth(qint64 column)
 {
-    static const GridFormulaReferences::FunctionNames names = [] {
-        GridFormulaReferences::FunctionNames made;
-        made.range = rangeFormulaFunctions();
-        for (const FormulaFunction& function : generalFormulaFunctions())
-            made.general.append(function.name);
-        return made;
-    }();
-    return names;
-}
-
-std::optional<GridTextSpan> SpreadsheetGridView::formulaReferenceInsertionRange(const QString& text, qsizetype caret)
-{
-    return GridFormulaReferences::referenceSpan(text, caret, formulaFunctionNames());
-}
-
-void SpreadsheetGridView::pickFormulaReference(
-    Qt::KeyboardModifiers modifiers, const QPointF& point, const GridDisplayGeometry& geometry)
-{
-    // Only a press on a cell picks; anything else while a reference is wanted does nothing.
-    if (point.x() < m_layout.rowNumberWidth || point.y() < m_layout.columnHeaderHeight
-        || geometry.isInColumnHeaderBand(point))
+    const SpreadsheetSheet& table = m_store.workbook().activeSheet();
+    if (column < 1 || column > table.columnCountHint())
         return;
-    const CellAddress cell = cellUnder(point, geometry);
-    CellAddress anchor = cell;
-    if (modifiers & Qt::ShiftModifier) {
-        if (m_formulaReferenceAnchor)
-            anchor = *m_formulaReferenceAnchor;
-        else if (m_formulaReferenceRange)
-            anchor = topLeft(*m_formulaReferenceRange);
+    const QFontMetricsF headerMetrics(FontToken { 12, QFont::Normal }.font());
+    const QFontMetricsF cellMetrics(FontToken { 13, QFont::Normal }.font());
+    const QString title = m_store.views().columnTitle(column);
+    double wanted = headerMetrics.horizontalAdvance(GridCellText::singleLinePreview(title)) + titleFitPadding;
+    const CellEditing& editing = m_store.editing();
+    for (qint64 row = 1; row <= table.rowCountHint(); ++row) {
+        const CellEditing::TableDataWindowCellLookup lookup = editing.tableDataWindowCellLookup(row, column);
+        QString text;
+        if (lookup.kind == CellEditing::TableDataWindowCellLookup::Kind::cell)
+            text = lookup.cell.computedValue().value_or(lookup.cell.rawValue);
+        else if (lookup.kind == CellEditing::TableDataWindowCellLookup::Kind::noWindow)
+            text = table.displayValue(row, column);
+        if (text.isEmpty())
+            continue;
+        wanted
+            = std::max(wanted, cellMetrics.horizontalAdvance(GridCellText::singleLinePreview(text)) + cellFitPadding);
     }
-    m_formulaReferenceAnchor = anchor;
-    updateFormulaReference(anchor, cell);
-    m_dragState = DragState { DragState::SelectingFormula { anchor } };
-    if (m_editor)
-        m_editor->setFocus(Qt::OtherFocusReason);
-    markForDisplay();
-}
-
-void SpreadsheetGridView::updateFormulaReference(const CellAddress& anchor, const CellAddress& cell)
-{
-    m_formulaReferenceRange = CellRange::asWritten(anchor, cell);
-    if (!m_formulaReferenceAnchor)
-        m_formulaReferenceAnchor = topLeft(*m_formulaReferenceRange);
-    if (!m_editor)
-        return;
-    const QString text = m_editor->text();
-    const std::optional<GridTextSpan> span = formulaReferenceInsertionRange(text, m_editor->caretPosition());
-    if (!span)
-        return;
-    const QString reference = GridFormulaReferences::referenceText(anchor, cell);
-    QString replaced = text;
-    replaced.replace(span->location, span->length, reference);
-    m_editor->setText(replaced);
-    const qsizetype caret = span->location + reference.size();
-    m_editor->setCaretPosition(caret);
-    refreshReferenceHighlight(replaced, caret);
-    m_editor->setFocus(Qt::OtherFocusReason);
-    markForDisplay();
-}
-
-void SpreadsheetGridView::refreshReferenceHighlight(const QString& text, qsizetype caret)
-{
-    const std::optional<GridTextSpan> span = formulaReferenceInsertionRange(text, caret);
-    if (!span) {
-        m_formulaReferenceAnchor.reset();
-        m_formulaReferenceRange.reset();
-        if (m_editor)
-            m_editor->highlightReference(std::nullopt);
-        markForDisplay();
-        return;
+    const double current = m_store.views().columnWidth(column);
+    const double target = std::min(GridMetrics::maximumFittedColumnWidth, std::max(current, std::ceil(wanted)));
+    // A fit never narrows a column.
+    if (current < target) {
+        m_store.views().resizeColumn(column, target);
+        refreshFromStore();
+    } else {
+        m_store.setStatusText(title + QStringLiteral(" already fits"));
     }
-    const std::optional<CellRange> range = CellRange::fromA1Range(QStringView(text).mid(span->location, span->length));
-    if (!range) {
-        if (m_editor)
-            m_editor->highlightReference(std::nullopt);
-        markForDisplay();
-        return;
-    }
-    m_formulaReferenceRange = *range;
-    m_formulaReferenceAnchor = topLeft(*range);
-    if (m_editor) {
-        const std::optional<GridTextSpan> marked
-            = GridFormulaReferences::highlightSpan(text, caret, formulaFunctionNames());
-        m_editor->highlightReference(
-            marked ? std::optional(std::pair(marked->location, marked->length)) : std::nullopt);
-    }
-    markForDisplay();
-}
-
-// --- drag ---
-
-void SpreadsheetGridView::handleMouseDragged(const QPointF& point, Qt::KeyboardModifiers)
-{
-    if (!m_dragState)
-        return;
-    const GridRenderSnapshot snapshot = renderSnapshot();
-    const GridDisplayGeometry geometry = displayGeometry(snapshot);
-    if (const auto* selecting = m_dragState->as<DragState::Selecting>()) {
-        m_store.selection().selectCell(selecting->anchor, cellUnder(point, geometry));
-    } else if (const auto* picking = m_dragState->as<DragState::SelectingFormula>()) {
-        updateFormulaReference(picking->anchor, cellUnder(point, geometry));
-    } else if (const auto* filling = m_dragState->as<DragState::Filling>()) {
-        dragFillHandle(*filling, point, geometry);
-    } else if (const auto* movingRow = m_dragState->as<DragState::MovingRow>()) {
-        dragMovingRow(*movingRow, point, geometry);
-    } else if (const auto* movingColumn = m_dragState->as<DragState::MovingColumn>()) {
-        dragMovingColumn(*movingColumn, point, geometry);
-    } else if (const auto* resizing = m_dragState->as<DragState::ResizingColumn>()) {
-        dragResizingColumn(*resizing, point);
-    }
-    autoscroll(point);
-    markForDisplay();
-}
-
-void SpreadsheetGridView::dragFillHandle(
-    DragState::Filling filling, const QPointF& point, const GridDisplayGeometry& geometry)
-{
-    const auto [top, bottom] = fillSourceDisplayRows(filling.source, geometry);
-    const qint64 pointed = geometry.displayRow(point.y());
-    // Above the source the end follows the pointer (a release then fills nothing); from the
-    // source's first row on it never ends inside the source.
-    const qint64 endDisplayRow = pointed >= top ? std::max(pointed, bottom) : pointed;
-    filling.endDisplayRow = endDisplayRow;
-    filling.endRow = geometry.actualRow(endDisplayRow, filling.source.end.column).row;
-    m_dragState = DragState { filling };
-    refreshFromStore();
-}
-
-std::pair<qint64, qint64> SpreadsheetGridView::fillSourceDisplayRows(
-    const CellRange& source, const GridDisplayGeometry& geometry)
-{
-    if (const std::optional<CellRange> shown = geometry.displayRange(source))
-        return { shown->start.row, shown->end.row };
-    const auto shownRow = [this](const CellAddress& corner) {
-        const std::optional<CellAddress> position = m_store.views().displayPosition(corner.row, corner.column);
-        return position ? position->row : corner.row;
-    };
-    return { shownRow(source.start), shownRow(source.end) };
-}
-
-void SpreadsheetGridView::autoscroll(const QPointF& point)
-{
-    const QPointF shown = viewportPoint(point);
-    const QRect area = viewport()->rect();
-    const auto overshoot = [](double position, int length) {
-        if (position < 0)
-            return int(std::floor(position));
-        if (position > length)
-            return int(std::ceil(position - length));
-        return 0;
-    };
-    if (const int dx = overshoot(shown.x(), area.width()))
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + dx);
-    if (const int dy = overshoot(shown.y(), area.height()))
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
-}
-
-// --- release ---
-
-void SpreadsheetGridView::handleMouseUp()
-{
-    if (m_dragState) {
-        const DragState state = *m_dragState;
-        if (const auto* filling = state.as<DragState::Filling>()) {
-            const GridRenderSnapshot snapshot = renderSnapshot();
-            const auto bottom = fillSourceDisplayRows(filling->source, displayGeometry(snapshot)).second;
-            // The fill runs only downwards from the handle.
-            if (filling->endDisplayRow > bottom)
-                m_store.editing().fill(filling->source.start.row, filling->source.start.column, filling->source.end.row,
-                    filling->source.end.column, filling->endRow);
-        } else if (const auto* movingRow = state.as<DragState::MovingRow>()) {
-            m_store.structure().moveRows(movingRow->source, movingRow->target);
-        } else if (const auto* movingColumn = state.as<DragState::MovingColumn>()) {
-            m_store.views().moveColumnInActiveView(movingColumn->source, movingColumn->target);
-        } else if (const auto* resizing = state.as<DragState::ResizingColumn>()) {
-            commitLiveColumnWidth(resizing->column);
-        }
-    }
-    endPointerDrag();
-}
-
-void SpreadsheetGridView::endPointerDrag()
-{
-    m_dragState.reset();
-    stopTimer(m_columnDragActivationTimer);
-    stopColumnDropAnimation();
-    refreshFromStore();
 }
 
 } // namespace zavovoz

@@ -1,6 +1,5 @@
 // How the grid follows the store: its render snapshot, the signature of what it shows, the
 // refresh both feed, the rows it asks the store to page in, and the search reveal.
-#include "Grid/GridHeaderLayout.h"
 #include "Grid/GridStoreReads.h"
 #include "Grid/SpreadsheetGridView.h"
 
@@ -18,12 +17,7 @@ namespace zavovoz {
 
 const GridRenderSnapshot& SpreadsheetGridView::renderSnapshot()
 {
-    std::optional<qint64> fillDragEndRow;
-    if (m_dragState) {
-        if (const auto* filling = m_dragState->as<DragState::Filling>())
-            fillDragEndRow = filling->endDisplayRow;
-    }
-    return m_snapshotCache.snapshot(m_store, m_layout, fillDragEndRow);
+    return m_snapshotCache.snapshot(m_store, m_layout, m_pointerDrag.fillDragEndDisplayRow());
 }
 
 GridExternalStateSignature SpreadsheetGridView::externalStateSignature() const
@@ -37,33 +31,6 @@ GridDisplayGeometry SpreadsheetGridView::displayGeometry(const GridRenderSnapsho
     return GridDisplayGeometry(m_layout, snapshot, visibleArea(), m_store.workbook().activeSheet().usesHeaderRow());
 }
 
-std::optional<QRectF> SpreadsheetGridView::headerEditorFrame(qint64 column, const GridRenderSnapshot& snapshot) const
-{
-    const qint64 displayColumn = snapshot.columnDisplayIndexByActual.value(column, 0);
-    if (displayColumn < 1 || displayColumn > snapshot.displayColumnCount())
-        return std::nullopt;
-    const double left = snapshot.columnStarts.at(displayColumn - 1);
-    const double width = snapshot.columnWidths.at(displayColumn - 1);
-    const double top = displayGeometry(snapshot).headerBandTop();
-    // The editor covers the title as drawn, which leaves room for the column's indicators.
-    const qsizetype indicators
-        = GridHeaderLayout::headerIndicators(column, m_store.workbook().activeSheet().activeView()).size();
-    const QRectF title = GridHeaderLayout::titleRect(indicators, QRectF(left, top, width, m_layout.columnHeaderHeight));
-    return QRectF(title.left() - 5, top + 5, std::max(title.width() + 10, 36.0),
-        std::max(m_layout.columnHeaderHeight - 10, 22.0));
-}
-
-void SpreadsheetGridView::placeHeaderEditor()
-{
-    if (!m_headerEditor || !m_editingHeaderColumn)
-        return;
-    const std::optional<QRectF> frame = headerEditorFrame(*m_editingHeaderColumn, renderSnapshot());
-    if (!frame)
-        return;
-    m_headerEditor->setGeometry(QRectF(viewportPoint(frame->topLeft()), frame->size()).toAlignedRect());
-    m_headerEditor->updateTextLayout();
-}
-
 void SpreadsheetGridView::refreshFromStore()
 {
     if (!hasActiveTable())
@@ -74,16 +41,19 @@ void SpreadsheetGridView::refreshFromStore()
         = GridRefreshDecision::decide(m_lastExternalStateSignature, signature, m_contentSize, snapshot.contentSize);
     if (decision.resize)
         setContentSize(snapshot.contentSize);
-    if (decision.redraw && !m_needsDisplay) {
+    if (decision.redraw && !m_isUpdatePending) {
         const QRectF visible = visibleRect();
         const QRectF within = visible.intersected(bounds());
-        if (isUsableRect(visible) && isUsableRect(within))
-            markForDisplay(within);
+        if (GridDisplayGeometry::isUsableRect(visible) && GridDisplayGeometry::isUsableRect(within))
+            updateContent(within);
         else
-            markForDisplay();
+            updateContent();
     }
-    placeHeaderEditor();
-    updateLoadingSpinner(!signature.automationButtonRunStates.isEmpty());
+    m_editors.placeHeaderEditor();
+    if (signature.automationButtonRunStates.isEmpty())
+        m_loadingSpinner.stop();
+    else
+        m_loadingSpinner.start();
     m_lastExternalStateSignature = signature;
     emit refreshed();
 }
@@ -118,19 +88,19 @@ void SpreadsheetGridView::requestRows(const QRectF& contentRect, const GridRende
     m_store.loadActiveTableWindow(request->from, request->to);
 }
 
-void SpreadsheetGridView::scrollBoundsDidChange()
+void SpreadsheetGridView::scrollPositionChanged()
 {
     if (!hasActiveTable())
         return;
-    placeHeaderEditor();
+    m_editors.placeHeaderEditor();
     const QRectF visible = visibleRect();
-    if (!isUsableRect(visible))
+    if (!GridDisplayGeometry::isUsableRect(visible))
         return;
     const QRectF within = visible.intersected(bounds());
-    if (!isUsableRect(within))
+    if (!GridDisplayGeometry::isUsableRect(within))
         return;
     requestRows(within, renderSnapshot());
-    markForDisplay(within);
+    updateContent(within);
     emit refreshed();
 }
 
@@ -140,7 +110,7 @@ void SpreadsheetGridView::revealFirstSearchMatch()
         return;
     const QString search = TextServices::trimmed(m_store.workbook().activeSheet().activeView().searchText);
     if (search.isEmpty()) {
-        markForDisplay();
+        updateContent();
         return;
     }
     const GridRenderSnapshot& snapshot = renderSnapshot();
@@ -170,7 +140,7 @@ void SpreadsheetGridView::revealFirstSearchMatch()
         const double y = m_layout.columnHeaderHeight + double(displayRow - 1) * m_layout.rowHeight;
         const QRectF cell(x, y, m_layout.columnWidth(displayColumn, layoutSheet), m_layout.rowHeight);
         scrollRectToVisible(cell.adjusted(-20, -20, 20, 20));
-        markForDisplay();
+        updateContent();
     };
     const auto matchIn = [&](qint64 displayRow, qint64 actualRow) {
         for (qint64 displayColumn = 1; displayColumn <= columnCount; ++displayColumn) {
@@ -198,7 +168,7 @@ void SpreadsheetGridView::revealFirstSearchMatch()
         if (matchIn(displayRow, actualRow))
             return;
     }
-    markForDisplay();
+    updateContent();
 }
 
 } // namespace zavovoz

@@ -102,7 +102,7 @@ public:
     {
         for (int turn = 0; turn < 3; ++turn) {
             QCoreApplication::processEvents();
-            runUntil([&] { return !host->isUpdateScheduled() && !grid().needsDisplay(); });
+            runUntil([&] { return !host->isUpdateScheduled() && !grid().isUpdatePending(); });
         }
     }
 

@@ -189,7 +189,7 @@ TEST(FormulaSuggestions, ACommitClosesTheParenthesesOfAKnownFunctionOutsideQuote
         { "=CONCATENATE(\u201c(\u201d, A1", true, 1 },
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SpreadsheetGridView::isFormulaWithKnownFunction(c.text), c.known) << qPrintable(c.text);
-        EXPECT_EQ(SpreadsheetGridView::unclosedParenthesisCount(c.text), c.unclosed) << qPrintable(c.text);
+        EXPECT_EQ(FormulaSuggestions::isFormulaWithKnownFunction(c.text), c.known) << qPrintable(c.text);
+        EXPECT_EQ(FormulaSuggestions::unclosedParenthesisCount(c.text), c.unclosed) << qPrintable(c.text);
     }
 }

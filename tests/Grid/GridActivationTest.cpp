@@ -20,7 +20,7 @@ protected:
         store->setSelectedCell(cell);
         store->setSelectedRange(CellRange(cell, cell));
         grid().beginEditingSelectedCell(typed);
-        return grid().editor();
+        return grid().editors().editor();
     }
     QPointF checkbox(qint64 displayRow) { return cellCentre(displayRow, done); }
 };
@@ -29,9 +29,9 @@ TEST_F(GridActivationTest, ADoubleClickOpensTheEditorOverTheCellAndReturnWritesI
 {
     showProject(10);
     doubleClick(cellCentre(1, notes));
-    const QPointer<CellEditorField> editor = grid().editor();
+    const QPointer<CellEditorField> editor = grid().editors().editor();
     ASSERT_TRUE(editor);
-    EXPECT_EQ(grid().editingAddress(), CellAddress(2, notes));
+    EXPECT_EQ(grid().editors().editingAddress(), CellAddress(2, notes));
     EXPECT_EQ(editor->text(), cellText(0, notes));
     EXPECT_EQ(editor->textCursor().selectedText(), cellText(0, notes));
     EXPECT_TRUE(editor->hasFocus());
@@ -41,17 +41,17 @@ TEST_F(GridActivationTest, ADoubleClickOpensTheEditorOverTheCellAndReturnWritesI
     QTest::keyClicks(editor, QStringLiteral("Call back"));
     QTest::keyClick(editor, Qt::Key_Return);
     settle();
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(2, notes), QStringLiteral("Call back"));
     EXPECT_EQ(store->selectedCell(), CellAddress(2, notes));
     EXPECT_TRUE(grid().hasFocus());
 
     doubleClick(cellCentre(1, notes));
-    ASSERT_TRUE(grid().editor());
-    QTest::keyClicks(grid().editor(), QStringLiteral("never kept"));
-    QTest::keyClick(grid().editor(), Qt::Key_Escape);
+    ASSERT_TRUE(grid().editors().editor());
+    QTest::keyClicks(grid().editors().editor(), QStringLiteral("never kept"));
+    QTest::keyClick(grid().editors().editor(), Qt::Key_Escape);
     settle();
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(2, notes), QStringLiteral("Call back"));
 }
 
@@ -59,10 +59,10 @@ TEST_F(GridActivationTest, APressOnAnotherCellWritesTheTypedTextFirstThenSelects
 {
     showProject(10);
     doubleClick(cellCentre(2, name));
-    ASSERT_TRUE(grid().editor());
-    QTest::keyClicks(grid().editor(), QStringLiteral("Renamed item"));
+    ASSERT_TRUE(grid().editors().editor());
+    QTest::keyClicks(grid().editors().editor(), QStringLiteral("Renamed item"));
     click(cellCentre(4, name));
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(3, name), QStringLiteral("Renamed item"));
     EXPECT_EQ(store->selectedCell(), CellAddress(5, name));
 }
@@ -116,21 +116,21 @@ TEST_F(GridActivationTest, CheckboxesToggleOncePerPressOnTheBoxAndOnceForADouble
     ASSERT_EQ(storedText(4, done), QStringLiteral("false"));
     doubleClick(checkbox(3));
     EXPECT_EQ(storedText(4, done), QStringLiteral("false"));
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
 }
 
 TEST_F(GridActivationTest, ADoubleClickOnAHeaderRenamesItsField)
 {
     showProject(10);
     doubleClick(headerCentre(amount));
-    const QPointer<CellEditorField> editor = grid().headerEditor();
+    const QPointer<CellEditorField> editor = grid().editors().headerEditor();
     ASSERT_TRUE(editor);
-    EXPECT_EQ(grid().editingHeaderColumn(), amount);
+    EXPECT_EQ(grid().editors().editingHeaderColumn(), amount);
     EXPECT_EQ(editor->textCursor().selectedText(), fieldName(amount));
     QTest::keyClicks(editor, QStringLiteral("Cost"));
     QTest::keyClick(editor, Qt::Key_Return);
     settle();
-    EXPECT_EQ(grid().headerEditor(), nullptr);
+    EXPECT_EQ(grid().editors().headerEditor(), nullptr);
     EXPECT_EQ(store->workbook().activeSheet().fieldName(amount), QStringLiteral("Cost"));
     EXPECT_EQ(storedText(3, amount), cellText(1, amount));
 }
@@ -139,25 +139,25 @@ TEST_F(GridActivationTest, TextTypedBeforeASwitchOfTableStaysWithTheTableItWasTy
 {
     showProject(5, { QStringLiteral("Items"), QStringLiteral("Orders") });
     doubleClick(cellCentre(1, notes));
-    ASSERT_TRUE(grid().editor());
-    QTest::keyClicks(grid().editor(), QStringLiteral("Typed in Items"));
+    ASSERT_TRUE(grid().editors().editor());
+    QTest::keyClicks(grid().editors().editor(), QStringLiteral("Typed in Items"));
 
     selectTable(QStringLiteral("Orders"));
     settle();
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(QStringLiteral("Orders"), 2, notes), cellText(0, notes));
     EXPECT_EQ(storedText(QStringLiteral("Items"), 2, notes), cellText(0, notes));
 
     // Leaving the grid for another control (the sidebar's, say) writes the text at once, into
     // the table it was typed in, before anything else can change the active table.
     doubleClick(cellCentre(2, name));
-    ASSERT_TRUE(grid().editor());
-    QTest::keyClicks(grid().editor(), QStringLiteral("Typed in Orders"));
+    ASSERT_TRUE(grid().editors().editor());
+    QTest::keyClicks(grid().editors().editor(), QStringLiteral("Typed in Orders"));
     auto* elsewhere = new QLineEdit(window());
     elsewhere->show();
     elsewhere->setFocus();
     settle();
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     selectTable(QStringLiteral("Items"));
     settle();
     EXPECT_EQ(storedText(QStringLiteral("Orders"), 3, name), QStringLiteral("Typed in Orders"));

@@ -14,7 +14,7 @@
 namespace zavovoz::testing {
 namespace {
 
-using DragState = SpreadsheetGridView::DragState;
+using DragState = GridDragState;
 
 bool near(const QColor& actual, const QColor& expected, int tolerance = 2)
 {
@@ -53,7 +53,8 @@ TEST_F(GridColumnDragPreviewTest, AHeldColumnIsDrawnUnderThePointerUntilTheRelea
     showProject(10);
     press(headerCentre(2));
     ASSERT_TRUE(waitFor([&] {
-        const auto* moving = grid().dragState() ? grid().dragState()->as<DragState::MovingColumn>() : nullptr;
+        const auto* moving
+            = grid().pointerDrag().state() ? grid().pointerDrag().state()->as<DragState::MovingColumn>() : nullptr;
         return moving && moving->isPreviewVisible;
     }));
     const QPointF pointer = headerCentre(4) + QPointF(30, 0);
@@ -72,7 +73,7 @@ TEST_F(GridColumnDragPreviewTest, AHeldColumnIsDrawnUnderThePointerUntilTheRelea
     EXPECT_TRUE(near(image.pixelColor(x - 172 / 2 - 12, y), background));
 
     release(pointer);
-    EXPECT_FALSE(grid().dragState().has_value());
+    EXPECT_FALSE(grid().pointerDrag().state().has_value());
     EXPECT_EQ(store->views().visibleGridCache().grid.columns, QList<qint64>({ name, due, done, amount, stage, notes }));
     EXPECT_FALSE(grid().paintState().columnDrag.has_value());
 }
@@ -82,24 +83,25 @@ TEST_F(GridColumnDragPreviewTest, TheDropLineCoversAThirdOfTheWayEachStepAndLand
     showProject(10);
     press(headerCentre(2));
     ASSERT_TRUE(waitFor([&] {
-        const auto* moving = grid().dragState() ? grid().dragState()->as<DragState::MovingColumn>() : nullptr;
+        const auto* moving
+            = grid().pointerDrag().state() ? grid().pointerDrag().state()->as<DragState::MovingColumn>() : nullptr;
         return moving && moving->isPreviewVisible;
     }));
     dragTo(headerCentre(5));
-    const double target = grid().targetColumnDropX().value_or(0);
-    const double start = grid().animatedColumnDropX().value_or(0);
+    const double target = grid().pointerDrag().targetColumnDropX().value_or(0);
+    const double start = grid().pointerDrag().animatedColumnDropX().value_or(0);
     const double distance = target - start;
     ASSERT_GT(distance, 100);
     // Steps driven here, between the timer's own ticks: 32 % of the way, then 53.76 %.
-    grid().stepColumnDropAnimation();
-    EXPECT_NEAR(*grid().animatedColumnDropX(), start + 0.32 * distance, 1e-9);
-    grid().stepColumnDropAnimation();
-    EXPECT_NEAR(*grid().animatedColumnDropX(), start + 0.5376 * distance, 1e-9);
-    for (int i = 0; i < 40 && grid().animatedColumnDropX() != target; ++i)
-        grid().stepColumnDropAnimation();
-    EXPECT_EQ(grid().animatedColumnDropX(), target);
+    grid().pointerDrag().stepColumnDropAnimation();
+    EXPECT_NEAR(*grid().pointerDrag().animatedColumnDropX(), start + 0.32 * distance, 1e-9);
+    grid().pointerDrag().stepColumnDropAnimation();
+    EXPECT_NEAR(*grid().pointerDrag().animatedColumnDropX(), start + 0.5376 * distance, 1e-9);
+    for (int i = 0; i < 40 && grid().pointerDrag().animatedColumnDropX() != target; ++i)
+        grid().pointerDrag().stepColumnDropAnimation();
+    EXPECT_EQ(grid().pointerDrag().animatedColumnDropX(), target);
     release(headerCentre(5));
-    EXPECT_FALSE(grid().animatedColumnDropX().has_value());
+    EXPECT_FALSE(grid().pointerDrag().animatedColumnDropX().has_value());
 }
 
 } // namespace

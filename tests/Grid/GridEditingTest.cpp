@@ -41,16 +41,16 @@ protected:
         store->setSelectedCell(cell);
         store->setSelectedRange(CellRange(cell, cell));
         grid().beginEditingSelectedCell(typed);
-        return grid().editor();
+        return grid().editors().editor();
     }
     CellExpansionEditorView* expandedEditor() const
     {
-        QWidget* popover = grid().popover();
+        QWidget* popover = grid().popovers().popover();
         return popover && popover->isVisible() ? popover->findChild<CellExpansionEditorView*>() : nullptr;
     }
     ColumnCreationPopoverView* columnPopover() const
     {
-        QWidget* popover = grid().popover();
+        QWidget* popover = grid().popovers().popover();
         return popover && popover->isVisible() ? popover->findChild<ColumnCreationPopoverView*>() : nullptr;
     }
     int shownPopovers() const
@@ -68,11 +68,11 @@ TEST_F(GridEditingTest, TabCommitsTheTypedTextAndRefusedKeysLeaveTheEditorOpen)
 {
     showProject(10);
     doubleClick(cellCentre(3, name));
-    ASSERT_TRUE(grid().editor());
-    QTest::keyClicks(grid().editor(), QStringLiteral("Renamed"));
-    QTest::keyClick(grid().editor(), Qt::Key_Tab);
+    ASSERT_TRUE(grid().editors().editor());
+    QTest::keyClicks(grid().editors().editor(), QStringLiteral("Renamed"));
+    QTest::keyClick(grid().editors().editor(), Qt::Key_Tab);
     settle();
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(4, name), QStringLiteral("Renamed"));
     EXPECT_EQ(store->selectedCell(), CellAddress(4, name));
     EXPECT_TRUE(grid().hasFocus());
@@ -81,7 +81,7 @@ TEST_F(GridEditingTest, TabCommitsTheTypedTextAndRefusedKeysLeaveTheEditorOpen)
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("x"));
     EXPECT_EQ(store->statusText(), QStringLiteral("Number fields only accept numbers"));
-    EXPECT_EQ(grid().editor(), editor);
+    EXPECT_EQ(grid().editors().editor(), editor);
     QTest::keyClicks(editor, QStringLiteral(".5"));
     QTest::keyClick(editor, Qt::Key_Return);
     settle();
@@ -118,12 +118,12 @@ TEST_F(GridEditingTest, ShiftReturnHandsTheTextWithItsLineBreakToTheExpandedEdit
     const QString before = storedText(2, notes);
     ASSERT_FALSE(before.isEmpty());
     doubleClick(cellCentre(1, notes));
-    ASSERT_TRUE(grid().editor());
-    QTest::keyClick(grid().editor(), Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClick(grid().editor(), Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_TRUE(grid().editors().editor());
+    QTest::keyClick(grid().editors().editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(grid().editors().editor(), Qt::Key_Return, Qt::ShiftModifier);
     settle();
 
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     CellExpansionEditorView* expanded = expandedEditor();
     ASSERT_NE(expanded, nullptr);
     EXPECT_EQ(expanded->draft(), before + u'\n');
@@ -140,7 +140,7 @@ TEST_F(GridEditingTest, ShiftReturnHandsTheTextWithItsLineBreakToTheExpandedEdit
     EXPECT_EQ(expandedEditor(), nullptr);
     EXPECT_EQ(storedText(2, notes), before + QStringLiteral("\nSecond\nThird"));
     EXPECT_EQ(store->selectedCell(), CellAddress(5, name));
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
 }
 
 TEST_F(GridEditingTest, BothEditorsReportEachTextChangeAndCaretMove)
@@ -160,7 +160,7 @@ TEST_F(GridEditingTest, BothEditorsReportEachTextChangeAndCaretMove)
     EXPECT_EQ(reported, QList<QPlainTextEdit*> { editor });
 
     QTest::keyClick(editor, Qt::Key_Escape);
-    grid().openExpandedEditor(3, notes, QStringLiteral("x"), 0, 0, true);
+    grid().editors().openExpandedEditor(3, notes, QStringLiteral("x"), std::nullopt);
     settle();
     ASSERT_NE(expandedEditor(), nullptr);
     QPlainTextEdit* expanded = expandedEditor()->textView();
@@ -178,7 +178,7 @@ TEST_F(GridEditingTest, ShiftReturnCommitsInANumberCellButOpensInItsHeaderRow)
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
     settle();
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(expandedEditor(), nullptr);
     EXPECT_EQ(storedText(3, amount), QStringLiteral("7"));
 
@@ -193,7 +193,7 @@ TEST_F(GridEditingTest, ShiftReturnCommitsInANumberCellButOpensInItsHeaderRow)
 TEST_F(GridEditingTest, TheExpandedEditorWritesIntoTheTableItWasOpenedOnOrNowhere)
 {
     showProject(5, { QStringLiteral("Items"), QStringLiteral("Orders") });
-    grid().openExpandedEditor(3, name, std::nullopt, 0, 0, true);
+    grid().editors().openExpandedEditor(3, name, std::nullopt, std::nullopt);
     settle();
     ASSERT_NE(expandedEditor(), nullptr);
     EXPECT_EQ(expandedEditor()->draft(), cellText(1, name));
@@ -207,7 +207,7 @@ TEST_F(GridEditingTest, TheExpandedEditorWritesIntoTheTableItWasOpenedOnOrNowher
     EXPECT_EQ(storedText(QStringLiteral("Items"), 3, name), cellText(1, name) + QStringLiteral(" =SUM(A1"));
 
     // A switch of table while it is open closes it without writing into either table.
-    grid().openExpandedEditor(2, notes, std::nullopt, 0, 0, true);
+    grid().editors().openExpandedEditor(2, notes, std::nullopt, std::nullopt);
     settle();
     ASSERT_NE(expandedEditor(), nullptr);
     QTest::keyClicks(expandedEditor()->textView(), QStringLiteral("Typed in Items"));
@@ -219,17 +219,17 @@ TEST_F(GridEditingTest, TheExpandedEditorWritesIntoTheTableItWasOpenedOnOrNowher
 
     // Opened only to read, it writes nothing: no undo step, no change.
     const qsizetype undoSteps = store->undoStack().size();
-    grid().openExpandedEditor(3, name, std::nullopt, 0, 0, true);
+    grid().editors().openExpandedEditor(3, name, std::nullopt, std::nullopt);
     settle();
     ASSERT_NE(expandedEditor(), nullptr);
-    grid().closePopover();
+    grid().popovers().close();
     settle();
     EXPECT_EQ(store->undoStack().size(), undoSteps);
 
     // A formula's open parentheses close on commit, as in the cell.
-    grid().openExpandedEditor(2, notes, QStringLiteral("=SUM(A1:A3"), 0, 0, true);
+    grid().editors().openExpandedEditor(2, notes, QStringLiteral("=SUM(A1:A3"), std::nullopt);
     settle();
-    grid().closePopover();
+    grid().popovers().close();
     settle();
     EXPECT_EQ(storedText(QStringLiteral("Orders"), 2, notes), QStringLiteral("=SUM(A1:A3)"));
 }
@@ -247,7 +247,7 @@ TEST_F(GridEditingTest, PressesOutsideTheGridOrAfterADismissalPassOnUntouched)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&otherWindow));
     QApplication::setActiveWindow(window());
 
-    grid().openExpandedEditor(3, notes, QStringLiteral("draft"), 0, 0, true);
+    grid().editors().openExpandedEditor(3, notes, QStringLiteral("draft"), std::nullopt);
     settle();
     ASSERT_NE(expandedEditor(), nullptr);
     QTest::mouseClick(&otherWindow, Qt::LeftButton, {}, QPoint(50, 50));
@@ -255,7 +255,7 @@ TEST_F(GridEditingTest, PressesOutsideTheGridOrAfterADismissalPassOnUntouched)
 
     // The press in its own window outside the grid only dismisses the popover; the draft is
     // written all the same.
-    grid().openExpandedEditor(3, notes, QStringLiteral("dismissed"), 0, 0, true);
+    grid().editors().openExpandedEditor(3, notes, QStringLiteral("dismissed"), std::nullopt);
     settle();
     ASSERT_NE(expandedEditor(), nullptr);
     QTest::mouseClick(elsewhere, Qt::LeftButton, {}, QPoint(5, 5));
@@ -271,9 +271,9 @@ TEST_F(GridEditingTest, PressesOutsideTheGridOrAfterADismissalPassOnUntouched)
 TEST_F(GridEditingTest, TheGridShowsOnePopoverAtATime)
 {
     showProject(10);
-    grid().openExpandedEditor(3, notes, QStringLiteral("first draft"), 0, 0, true);
+    grid().editors().openExpandedEditor(3, notes, QStringLiteral("first draft"), std::nullopt);
     settle();
-    const QPointer<QWidget> first = grid().popover();
+    const QPointer<QWidget> first = grid().popovers().popover();
     ASSERT_TRUE(first);
     click(addColumnStrip());
     ASSERT_NE(columnPopover(), nullptr);
@@ -281,7 +281,7 @@ TEST_F(GridEditingTest, TheGridShowsOnePopoverAtATime)
     EXPECT_TRUE(!first || !first->isVisible());
     EXPECT_EQ(storedText(3, notes), QStringLiteral("first draft"));
 
-    grid().openExpandedEditor(3, notes, std::nullopt, 0, 0, true);
+    grid().editors().openExpandedEditor(3, notes, std::nullopt, std::nullopt);
     settle();
     EXPECT_EQ(shownPopovers(), 1);
     EXPECT_NE(expandedEditor(), nullptr);
@@ -334,23 +334,23 @@ TEST_F(GridEditingTest, APopoverStaysInsideTheVisibleAreaWithItsMargin)
     const QRectF area = grid().visibleArea();
     const QSizeF content(300, 200);
     const QRectF nearRight(area.right() - 100, 40, 172, 36);
-    const QRectF moved = grid().popoverAnchorRect(nearRight, content);
+    const QRectF moved = grid().popovers().anchorRect(nearRight, content);
     EXPECT_DOUBLE_EQ(moved.center().x() + content.width() / 2, area.right() - 12);
     EXPECT_EQ(moved.size(), nearRight.size());
     EXPECT_EQ(moved.top(), nearRight.top());
 
     const QRectF inside(area.left() + 300, 40, 172, 36);
-    EXPECT_EQ(grid().popoverAnchorRect(inside, content), inside);
-    const QRectF wide = grid().popoverAnchorRect(inside, QSizeF(area.width(), 200));
+    EXPECT_EQ(grid().popovers().anchorRect(inside, content), inside);
+    const QRectF wide = grid().popovers().anchorRect(inside, QSizeF(area.width(), 200));
     EXPECT_DOUBLE_EQ(wide.center().x(), area.center().x());
 
     // The popover itself, opened on the last column, stays within the window.
     const qint64 last = store->workbook().activeSheet().columnCountHint();
-    grid().openExpandedEditor(3, last, QStringLiteral("x"), 0, 0, true);
+    grid().editors().openExpandedEditor(3, last, QStringLiteral("x"), std::nullopt);
     settle();
-    ASSERT_TRUE(grid().popover());
-    EXPECT_TRUE(window()->rect().contains(grid().popover()->geometry()));
-    EXPECT_GE(grid().popover()->geometry().top(),
+    ASSERT_TRUE(grid().popovers().popover());
+    EXPECT_TRUE(window()->rect().contains(grid().popovers().popover()->geometry()));
+    EXPECT_GE(grid().popovers().popover()->geometry().top(),
         grid()
             .viewport()
             ->mapTo(window(), grid().viewportPoint(grid().cellAnchorRect(3, last).bottomLeft()).toPoint())
@@ -367,26 +367,26 @@ TEST_F(GridEditingTest, TheFieldNameEditorRenamesTrimmedAndIgnoresAnEmptyName)
 {
     showProject(10);
     doubleClick(headerCentre(notes));
-    ASSERT_TRUE(grid().headerEditor());
-    QTest::keyClicks(grid().headerEditor(), QStringLiteral("  Remarks  "));
-    QTest::keyClick(grid().headerEditor(), Qt::Key_Return);
+    ASSERT_TRUE(grid().editors().headerEditor());
+    QTest::keyClicks(grid().editors().headerEditor(), QStringLiteral("  Remarks  "));
+    QTest::keyClick(grid().editors().headerEditor(), Qt::Key_Return);
     settle();
     EXPECT_EQ(store->workbook().activeSheet().fieldName(notes), QStringLiteral("Remarks"));
 
     doubleClick(headerCentre(notes));
-    ASSERT_TRUE(grid().headerEditor());
-    QTest::keyClick(grid().headerEditor(), Qt::Key_Delete);
-    QTest::keyClick(grid().headerEditor(), Qt::Key_Return);
+    ASSERT_TRUE(grid().editors().headerEditor());
+    QTest::keyClick(grid().editors().headerEditor(), Qt::Key_Delete);
+    QTest::keyClick(grid().editors().headerEditor(), Qt::Key_Return);
     settle();
-    EXPECT_EQ(grid().headerEditor(), nullptr);
+    EXPECT_EQ(grid().editors().headerEditor(), nullptr);
     EXPECT_EQ(store->workbook().activeSheet().fieldName(notes), QStringLiteral("Remarks"));
 
     doubleClick(headerCentre(notes));
-    ASSERT_TRUE(grid().headerEditor());
-    QTest::keyClicks(grid().headerEditor(), QStringLiteral("Dropped"));
-    QTest::keyClick(grid().headerEditor(), Qt::Key_Escape);
+    ASSERT_TRUE(grid().editors().headerEditor());
+    QTest::keyClicks(grid().editors().headerEditor(), QStringLiteral("Dropped"));
+    QTest::keyClick(grid().editors().headerEditor(), Qt::Key_Escape);
     settle();
-    EXPECT_EQ(grid().headerEditor(), nullptr);
+    EXPECT_EQ(grid().editors().headerEditor(), nullptr);
     EXPECT_EQ(store->workbook().activeSheet().fieldName(notes), QStringLiteral("Remarks"));
     EXPECT_TRUE(grid().hasFocus());
 }

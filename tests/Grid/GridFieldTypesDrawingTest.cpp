@@ -201,10 +201,10 @@ TEST_F(GridFieldTypesDrawingTest, ASortedAndFilteredColumnShowsBothIndicatorsOnT
     // The neighbour has neither.
     EXPECT_FALSE(hasInk(image, GridHeaderLayout::indicatorRect(0, 2, headerRect(Task::due)), alert));
     // The field-name editor covers the title as drawn: short of the indicators.
-    const std::optional<QRectF> editor = grid().headerEditorFrame(Task::amount, grid().renderSnapshot());
+    const std::optional<QRectF> editor = grid().editors().headerEditorFrame(Task::amount, grid().renderSnapshot());
     ASSERT_TRUE(editor);
     EXPECT_DOUBLE_EQ(editor->width(), GridHeaderLayout::titleRect(2, header).width() + 10);
-    EXPECT_DOUBLE_EQ(grid().headerEditorFrame(Task::due, grid().renderSnapshot())->width(),
+    EXPECT_DOUBLE_EQ(grid().editors().headerEditorFrame(Task::due, grid().renderSnapshot())->width(),
         GridHeaderLayout::titleRect(0, header).width() + 10);
     // The linked-record column's type symbol is accent, the others muted.
     const QImage linked = grabShowing(Task::owner);

@@ -166,7 +166,7 @@ void GridFixture::settle()
     // Two quiet turns: an update may schedule a refresh, a refresh a paint.
     for (int turn = 0; turn < 2; ++turn) {
         QCoreApplication::processEvents();
-        waitFor([&] { return !m_host || (!m_host->isUpdateScheduled() && !grid().needsDisplay()); }, 2000);
+        waitFor([&] { return !m_host || (!m_host->isUpdateScheduled() && !grid().isUpdatePending()); }, 2000);
     }
 }
 

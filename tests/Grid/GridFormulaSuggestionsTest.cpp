@@ -43,11 +43,11 @@ protected:
     CellEditorField* edit(qint64 displayRow, qint64 displayColumn)
     {
         doubleClick(cellCentre(displayRow, displayColumn));
-        CellEditorField* editor = grid().editor();
+        CellEditorField* editor = grid().editors().editor();
         EXPECT_NE(editor, nullptr);
         return editor;
     }
-    FormulaSuggestionListView* list() const { return grid().suggestionView(); }
+    FormulaSuggestionListView* list() const { return grid().formulaAssist().suggestionView(); }
     QStringList shownNames() const
     {
         QStringList out;
@@ -78,7 +78,7 @@ TEST_F(GridFormulaSuggestionsTest, TypedLettersFilterTheListAndTabTakesTheFirstE
     // Typing on a selected cell starts its editor with the typed text.
     click(cellCentre(2, name));
     QTest::keyClick(&grid(), '=');
-    CellEditorField* editor = grid().editor();
+    CellEditorField* editor = grid().editors().editor();
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->text(), QStringLiteral("="));
     ASSERT_TRUE(list());
@@ -93,20 +93,20 @@ TEST_F(GridFormulaSuggestionsTest, TypedLettersFilterTheListAndTabTakesTheFirstE
     EXPECT_GT(list()->x(), editor->x());
 
     key(editor, Qt::Key_Tab);
-    ASSERT_EQ(grid().editor(), editor);
+    ASSERT_EQ(grid().editors().editor(), editor);
     EXPECT_EQ(editor->text(), QStringLiteral("=SUM("));
     EXPECT_EQ(editor->caretPosition(), 5);
     EXPECT_TRUE(editor->hasFocus());
     // After "(" every function that nests is offered.
     ASSERT_TRUE(list());
     EXPECT_EQ(list()->suggestions().size(), 18);
-    EXPECT_EQ(grid().selectedFormulaSuggestionIndex(), 0);
+    EXPECT_EQ(grid().formulaAssist().selectedSuggestionIndex(), 0);
 
     // A digit ends the name: the list goes, and Return commits the closed formula.
     QTest::keyClicks(editor, QStringLiteral("B2:B4"));
     EXPECT_EQ(list(), nullptr);
     key(editor, Qt::Key_Return);
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(3, name), QStringLiteral("=SUM(B2:B4)"));
 }
 
@@ -121,14 +121,14 @@ TEST_F(GridFormulaSuggestionsTest, UpAndDownWrapAndReturnTakesTheHighlightedEntr
     EXPECT_EQ(list()->suggestions().first().name, QStringLiteral("SUM(range)"));
 
     key(editor, Qt::Key_Up);
-    EXPECT_EQ(grid().selectedFormulaSuggestionIndex(), 19);
+    EXPECT_EQ(grid().formulaAssist().selectedSuggestionIndex(), 19);
     EXPECT_EQ(list()->selectedIndex(), 19);
     EXPECT_GT(list()->scrollView()->verticalScrollBar()->value(), 0);
     key(editor, Qt::Key_Down);
-    EXPECT_EQ(grid().selectedFormulaSuggestionIndex(), 0);
+    EXPECT_EQ(grid().formulaAssist().selectedSuggestionIndex(), 0);
     key(editor, Qt::Key_Up);
     key(editor, Qt::Key_Return);
-    ASSERT_EQ(grid().editor(), editor);
+    ASSERT_EQ(grid().editors().editor(), editor);
     EXPECT_EQ(editor->text(), QStringLiteral("=AI.PROMPT(\"\", "));
     EXPECT_EQ(editor->caretPosition(), 12);
     // Inside the task's quotes nothing is offered, so the keys are the editor's again.
@@ -136,7 +136,7 @@ TEST_F(GridFormulaSuggestionsTest, UpAndDownWrapAndReturnTakesTheHighlightedEntr
     QTest::keyClicks(editor, QStringLiteral("Sum up"));
     EXPECT_EQ(list(), nullptr);
     key(editor, Qt::Key_Escape);
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(3, notes), cellText(1, notes));
 }
 
@@ -150,7 +150,7 @@ TEST_F(GridFormulaSuggestionsTest, ThePointerHighlightsARowForTabAndAClickTakesI
     EXPECT_EQ(shownNames(), QStringList({ "LEFT(text, [numChars])", "LEN(text)", "LOWER(text)" }));
     FormulaSuggestionRowsView* rows = list()->rowsView();
     QTest::mouseMove(rows, rows->rowRect(2).center().toPoint());
-    EXPECT_EQ(grid().selectedFormulaSuggestionIndex(), 2);
+    EXPECT_EQ(grid().formulaAssist().selectedSuggestionIndex(), 2);
     key(editor, Qt::Key_Tab);
     EXPECT_EQ(editor->text(), QStringLiteral("=LOWER("));
 
@@ -161,17 +161,17 @@ TEST_F(GridFormulaSuggestionsTest, ThePointerHighlightsARowForTabAndAClickTakesI
     QTest::mouseClick(list()->scrollView()->viewport(), Qt::LeftButton, {},
         QPoint(20, list()->scrollView()->viewport()->height() - 1));
     settle();
-    ASSERT_EQ(grid().editor(), editor);
+    ASSERT_EQ(grid().editors().editor(), editor);
     ASSERT_TRUE(list());
     rows = list()->rowsView();
     QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(0).center().toPoint());
     settle();
-    ASSERT_EQ(grid().editor(), editor);
+    ASSERT_EQ(grid().editors().editor(), editor);
     EXPECT_EQ(editor->text(), QStringLiteral("=LOWER(TRIM("));
     EXPECT_TRUE(editor->hasFocus());
     QTest::keyClicks(editor, QStringLiteral("A1"));
     key(editor, Qt::Key_Tab);
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(3, notes), QStringLiteral("=LOWER(TRIM(A1))"));
 }
 
@@ -191,7 +191,7 @@ TEST_F(GridFormulaSuggestionsTest, WithoutEntriesTheKeysKeepTheirMeaning)
     QTest::keyClicks(editor, QStringLiteral("=IF(A1>0, CH"));
     EXPECT_EQ(list(), nullptr) << "a URL check is offered only as the whole formula";
     key(editor, Qt::Key_Tab);
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(4, notes), QStringLiteral("=IF(A1>0, CH)"));
 }
 
@@ -213,8 +213,8 @@ TEST_F(GridFormulaSuggestionsTest, TheTypedReferenceIsColouredInTheEditorAndOver
     CellEditorField* editor = edit(5, notes);
     ASSERT_TRUE(editor);
     QTest::keyClicks(editor, QStringLiteral("=SUM(B2:C3"));
-    EXPECT_EQ(grid().formulaReferenceRange(), range(2, 2, 3, 3));
-    EXPECT_EQ(grid().formulaReferenceAnchor(), CellAddress(2, 2));
+    EXPECT_EQ(grid().formulaAssist().referenceRange(), range(2, 2, 3, 3));
+    EXPECT_EQ(grid().formulaAssist().referenceAnchor(), CellAddress(2, 2));
     const QList<QTextEdit::ExtraSelection> marks = editor->extraSelections();
     ASSERT_EQ(marks.size(), 1);
     EXPECT_EQ(marks.first().cursor.selectedText(), QStringLiteral("B2:C3"));
@@ -232,20 +232,20 @@ TEST_F(GridFormulaSuggestionsTest, TheTypedReferenceIsColouredInTheEditorAndOver
     // An argument that reads as no range keeps the last reference but loses the colour:
     // "B2:C" keeps B2:C3, "B2:" reads as B2, and "B" and "" keep B2.
     QTest::keyClick(editor, Qt::Key_Backspace);
-    EXPECT_EQ(grid().formulaReferenceRange(), range(2, 2, 3, 3));
+    EXPECT_EQ(grid().formulaAssist().referenceRange(), range(2, 2, 3, 3));
     EXPECT_TRUE(editor->extraSelections().isEmpty());
     for (int i = 0; i < 4; ++i)
         QTest::keyClick(editor, Qt::Key_Backspace);
     EXPECT_EQ(editor->text(), QStringLiteral("=SUM("));
-    EXPECT_EQ(grid().formulaReferenceRange(), range(2, 2, 2, 2));
+    EXPECT_EQ(grid().formulaAssist().referenceRange(), range(2, 2, 2, 2));
     EXPECT_TRUE(editor->extraSelections().isEmpty());
     QTest::keyClicks(editor, QStringLiteral("A1"));
-    EXPECT_EQ(grid().formulaReferenceRange(), range(1, 1, 1, 1));
+    EXPECT_EQ(grid().formulaAssist().referenceRange(), range(1, 1, 1, 1));
     // No reference at all once the formula is gone.
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("plain"));
-    EXPECT_FALSE(grid().formulaReferenceRange().has_value());
-    EXPECT_FALSE(grid().formulaReferenceAnchor().has_value());
+    EXPECT_FALSE(grid().formulaAssist().referenceRange().has_value());
+    EXPECT_FALSE(grid().formulaAssist().referenceAnchor().has_value());
 }
 
 TEST_F(GridFormulaSuggestionsTest, AReferenceThatNamesTheHeaderRowIsDrawnOverItsOwnCellsNotFromTheEditedCell)
@@ -256,7 +256,7 @@ TEST_F(GridFormulaSuggestionsTest, AReferenceThatNamesTheHeaderRowIsDrawnOverIts
     // A1 is the header row, which the grid does not show: the range is drawn from the first
     // record's row, not from the cell being edited.
     QTest::keyClicks(editor, QStringLiteral("=SUM(A1:B3"));
-    EXPECT_EQ(grid().formulaReferenceRange(), range(1, 1, 3, 2));
+    EXPECT_EQ(grid().formulaAssist().referenceRange(), range(1, 1, 3, 2));
     settle();
     const QImage image = grid().viewport()->grab().toImage();
     const QColor background = DesignTokens::appBackground.resolved();

@@ -61,7 +61,7 @@ TEST_F(GridHoverTest, HoverFieldsRepaintOnlyWhenWhatIsUnderThePointerChanges)
     const QPointF box = cellCentre(2, done); // record 1: unchecked
 
     moveTo(box);
-    EXPECT_EQ(grid().hoveredBooleanCell(), CellAddress(3, done));
+    EXPECT_EQ(grid().hover().booleanCell, CellAddress(3, done));
     EXPECT_EQ(paints.count, 1);
     // The hovered unchecked box shows.
     const QPoint corner = viewportPoint(box - QPointF(5, 5));
@@ -70,22 +70,22 @@ TEST_F(GridHoverTest, HoverFieldsRepaintOnlyWhenWhatIsUnderThePointerChanges)
 
     // Anywhere in the same cell, not only over the box, keeps the hover.
     moveTo(box + QPointF(60, 8));
-    EXPECT_EQ(grid().hoveredBooleanCell(), CellAddress(3, done));
+    EXPECT_EQ(grid().hover().booleanCell, CellAddress(3, done));
     EXPECT_EQ(paints.count, 1);
 
     moveTo(cellCentre(2, name));
-    EXPECT_FALSE(grid().hoveredBooleanCell().has_value());
+    EXPECT_FALSE(grid().hover().booleanCell.has_value());
     EXPECT_EQ(paints.count, 2);
 
     moveTo(addColumnStrip());
-    EXPECT_TRUE(grid().isAddColumnHovered());
+    EXPECT_TRUE(grid().hover().isAddColumnHovered);
     EXPECT_EQ(paints.count, 3);
     EXPECT_EQ(grid().viewport()->grab().toImage().pixelColor(viewportPoint(addColumnStrip() + QPointF(-25, -12))),
         DesignTokens::hoverFill.resolved());
     paints.count = 3;
 
     leave();
-    EXPECT_FALSE(grid().isAddColumnHovered());
+    EXPECT_FALSE(grid().hover().isAddColumnHovered);
     EXPECT_EQ(paints.count, 4);
     // Leaving with nothing hovered repaints nothing.
     leave();

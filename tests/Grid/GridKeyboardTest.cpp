@@ -69,17 +69,17 @@ TEST_F(GridKeyboardTest, TypingStartsAnEditWithTheKeyAndReturnStartsOneWithTheCe
     show(records);
     select(CellAddress(3, notes));
     key(Qt::Key_Q);
-    ASSERT_TRUE(grid().editor());
-    EXPECT_EQ(grid().editor()->text(), QStringLiteral("q"));
-    QTest::keyClick(grid().editor(), Qt::Key_Return);
+    ASSERT_TRUE(grid().editors().editor());
+    EXPECT_EQ(grid().editors().editor()->text(), QStringLiteral("q"));
+    QTest::keyClick(grid().editors().editor(), Qt::Key_Return);
     settle();
     EXPECT_EQ(storedText(3, notes), QStringLiteral("q"));
 
     select(CellAddress(2, name));
     key(Qt::Key_Return);
-    ASSERT_TRUE(grid().editor());
-    EXPECT_EQ(grid().editor()->text(), cellText(0, name));
-    QTest::keyClick(grid().editor(), Qt::Key_Escape);
+    ASSERT_TRUE(grid().editors().editor());
+    EXPECT_EQ(grid().editors().editor()->text(), cellText(0, name));
+    QTest::keyClick(grid().editors().editor(), Qt::Key_Escape);
     settle();
     EXPECT_EQ(storedText(2, name), cellText(0, name));
 }
@@ -126,25 +126,25 @@ TEST_F(GridKeyboardTest, CopyWritesTheRawTextsAndMarksTheRangeUntilTheClipboardC
     ASSERT_TRUE(clipboard->markup);
     EXPECT_TRUE(clipboard->markup->contains(QStringLiteral("<td>=LEN(A2)</td>")));
     EXPECT_EQ(store->statusText(), QStringLiteral("Copied C2:F3"));
-    ASSERT_TRUE(grid().copiedSelectionMarker());
-    EXPECT_EQ(grid().copiedSelectionMarker()->range, CellRange(CellAddress(2, due), CellAddress(3, notes)));
-    EXPECT_EQ(grid().copiedSelectionMarker()->copiedText, copied);
-    EXPECT_TRUE(grid().isCopiedSelectionMarkerAnimating());
+    ASSERT_TRUE(grid().copiedSelection().marker());
+    EXPECT_EQ(grid().copiedSelection().marker()->range, CellRange(CellAddress(2, due), CellAddress(3, notes)));
+    EXPECT_EQ(grid().copiedSelection().marker()->copiedText, copied);
+    EXPECT_TRUE(grid().copiedSelection().isAnimating());
 
     // The dashes move while the copy is on the clipboard, also after the same text came back.
-    EXPECT_TRUE(waitFor([&] { return grid().copiedSelectionMarkerDashPhase() >= 2; }));
+    EXPECT_TRUE(waitFor([&] { return grid().copiedSelection().dashPhase() >= 2; }));
     clipboard->copyElsewhere(copied);
-    const double phase = grid().copiedSelectionMarkerDashPhase();
-    EXPECT_TRUE(waitFor([&] { return grid().copiedSelectionMarkerDashPhase() != phase; }));
-    EXPECT_TRUE(grid().copiedSelectionMarker());
+    const double phase = grid().copiedSelection().dashPhase();
+    EXPECT_TRUE(waitFor([&] { return grid().copiedSelection().dashPhase() != phase; }));
+    EXPECT_TRUE(grid().copiedSelection().marker());
 
     // A second copy replaces the marker.
     select(CellAddress(2, name));
     key(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(grid().copiedSelectionMarker()->range, CellRange(CellAddress(2, name), CellAddress(2, name)));
+    EXPECT_EQ(grid().copiedSelection().marker()->range, CellRange(CellAddress(2, name), CellAddress(2, name)));
 
     clipboard->copyElsewhere(QStringLiteral("from another program"));
-    EXPECT_TRUE(waitFor([&] { return !grid().copiedSelectionMarker() && !grid().isCopiedSelectionMarkerAnimating(); }));
+    EXPECT_TRUE(waitFor([&] { return !grid().copiedSelection().marker() && !grid().copiedSelection().isAnimating(); }));
 }
 
 TEST_F(GridKeyboardTest, EscapeRemovesOnlyTheMarkerAndThenGoesOn)
@@ -152,10 +152,10 @@ TEST_F(GridKeyboardTest, EscapeRemovesOnlyTheMarkerAndThenGoesOn)
     show(records);
     select(CellAddress(2, name));
     key(Qt::Key_C, Qt::ControlModifier);
-    ASSERT_TRUE(grid().copiedSelectionMarker());
+    ASSERT_TRUE(grid().copiedSelection().marker());
     key(Qt::Key_Escape);
-    EXPECT_FALSE(grid().copiedSelectionMarker());
-    EXPECT_FALSE(grid().isCopiedSelectionMarkerAnimating());
+    EXPECT_FALSE(grid().copiedSelection().marker());
+    EXPECT_FALSE(grid().copiedSelection().isAnimating());
     EXPECT_EQ(store->selectedCell(), CellAddress(2, name));
     EXPECT_FALSE(grid().performEditCommand(SpreadsheetGridView::EditCommand::cancel));
 }
@@ -197,7 +197,7 @@ TEST_F(GridKeyboardTest, PasteTakesTheHtmlTableBeforeThePlainTextAndEndsTheMarke
     show(records);
     select(CellAddress(2, notes));
     key(Qt::Key_C, Qt::ControlModifier);
-    ASSERT_TRUE(grid().copiedSelectionMarker());
+    ASSERT_TRUE(grid().copiedSelection().marker());
     clipboard->copyElsewhere(QStringLiteral("plain\tform"),
         QStringLiteral("<meta charset='utf-8'><table><tbody><tr><td>first &amp; one</td></tr>"
                        "<tr><td>second<br>line</td></tr></tbody></table>"));
@@ -206,7 +206,7 @@ TEST_F(GridKeyboardTest, PasteTakesTheHtmlTableBeforeThePlainTextAndEndsTheMarke
     EXPECT_TRUE(waitFor([&] { return storedText(4, name) == QStringLiteral("second\nline"); }));
     EXPECT_EQ(storedText(3, name), QStringLiteral("first & one"));
     EXPECT_EQ(storedText(3, amount), cellText(1, amount));
-    EXPECT_FALSE(grid().copiedSelectionMarker());
+    EXPECT_FALSE(grid().copiedSelection().marker());
 }
 
 TEST_F(GridKeyboardTest, ACutWhoseCopyFailedLeavesTheCells)
@@ -217,7 +217,7 @@ TEST_F(GridKeyboardTest, ACutWhoseCopyFailedLeavesTheCells)
     key(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(storedText(2, name), cellText(0, name));
     EXPECT_EQ(storedText(2, amount), cellText(0, amount));
-    EXPECT_FALSE(grid().copiedSelectionMarker());
+    EXPECT_FALSE(grid().copiedSelection().marker());
     EXPECT_FALSE(store->statusText().startsWith(QStringLiteral("Copied")));
     EXPECT_FALSE(clipboard->text);
 
@@ -225,7 +225,7 @@ TEST_F(GridKeyboardTest, ACutWhoseCopyFailedLeavesTheCells)
     key(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(clipboard->text, cellText(0, name) + "\t" + cellText(0, amount));
     EXPECT_TRUE(waitFor([&] { return storedText(2, name).isEmpty() && storedText(2, amount).isEmpty(); }));
-    EXPECT_TRUE(grid().copiedSelectionMarker());
+    EXPECT_TRUE(grid().copiedSelection().marker());
 }
 
 } // namespace

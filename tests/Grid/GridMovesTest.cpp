@@ -8,7 +8,7 @@
 namespace zavovoz::testing {
 namespace {
 
-using DragState = SpreadsheetGridView::DragState;
+using DragState = GridDragState;
 
 class GridMovesTest : public GridPointerFixture {
 protected:
@@ -26,16 +26,16 @@ TEST_F(GridMovesTest, AResizeShowsItsWidthLiveAndStoresItInTheViewOnlyAtTheRelea
     const auto at = [&edge](double dx) { return edge + QPointF(dx, 0); };
     press(at(4));
     dragTo(at(54));
-    EXPECT_EQ(grid().liveColumnWidthOverrides().value(name), 222);
+    EXPECT_EQ(grid().snapshotCache().liveColumnWidthOverrides().value(name), 222);
     EXPECT_EQ(grid().renderSnapshot().columnWidths.at(0), 222);
     EXPECT_EQ(storedWidth(name), 0);
     // Below the least width the column stops at 56.
     dragTo(QPointF(10, edge.y()));
-    EXPECT_EQ(grid().liveColumnWidthOverrides().value(name), 56);
+    EXPECT_EQ(grid().snapshotCache().liveColumnWidthOverrides().value(name), 56);
     dragTo(at(30));
     release(at(30));
     EXPECT_EQ(storedWidth(name), 198);
-    EXPECT_TRUE(grid().liveColumnWidthOverrides().isEmpty());
+    EXPECT_TRUE(grid().snapshotCache().liveColumnWidthOverrides().isEmpty());
     EXPECT_EQ(store->statusText(), QStringLiteral("Resized column in this view"));
     EXPECT_EQ(store->workbook().activeSheet().columnWidths().value(name, 0), 0);
 
@@ -72,7 +72,7 @@ TEST_F(GridMovesTest, AColumnDraggedAndReleasedBeforeItsPreviewShowsMovesAllTheS
     showProject(10);
     press(headerCentre(1));
     dragTo(headerCentre(3));
-    const auto* moving = grid().dragState()->as<DragState::MovingColumn>();
+    const auto* moving = grid().pointerDrag().state()->as<DragState::MovingColumn>();
     ASSERT_NE(moving, nullptr);
     EXPECT_FALSE(moving->isPreviewVisible);
     release(headerCentre(3));
@@ -87,21 +87,24 @@ TEST_F(GridMovesTest, HoldingAColumnShowsItsPreviewAndTheDropLineGlidesToTheTarg
     showProject(10);
     press(headerCentre(2));
     ASSERT_TRUE(waitFor([&] {
-        const auto* moving = grid().dragState() ? grid().dragState()->as<DragState::MovingColumn>() : nullptr;
+        const auto* moving
+            = grid().pointerDrag().state() ? grid().pointerDrag().state()->as<DragState::MovingColumn>() : nullptr;
         return moving && moving->isPreviewVisible;
     }));
-    EXPECT_EQ(grid().targetColumnDropX(), 212);
-    EXPECT_EQ(grid().animatedColumnDropX(), 212);
+    EXPECT_EQ(grid().pointerDrag().targetColumnDropX(), 212);
+    EXPECT_EQ(grid().pointerDrag().animatedColumnDropX(), 212);
 
     dragTo(headerCentre(4));
-    EXPECT_EQ(grid().targetColumnDropX(), 556);
+    EXPECT_EQ(grid().pointerDrag().targetColumnDropX(), 556);
     // The line covers part of the way on each tick and lands on the target.
-    ASSERT_TRUE(waitFor([&] { return grid().animatedColumnDropX() > 212 && grid().animatedColumnDropX() < 556; }));
-    EXPECT_TRUE(waitFor([&] { return grid().animatedColumnDropX() == 556; }));
+    ASSERT_TRUE(waitFor([&] {
+        return grid().pointerDrag().animatedColumnDropX() > 212 && grid().pointerDrag().animatedColumnDropX() < 556;
+    }));
+    EXPECT_TRUE(waitFor([&] { return grid().pointerDrag().animatedColumnDropX() == 556; }));
 
     release(headerCentre(4));
-    EXPECT_FALSE(grid().animatedColumnDropX().has_value());
-    EXPECT_FALSE(grid().targetColumnDropX().has_value());
+    EXPECT_FALSE(grid().pointerDrag().animatedColumnDropX().has_value());
+    EXPECT_FALSE(grid().pointerDrag().targetColumnDropX().has_value());
     EXPECT_EQ(shownColumns(), QList<qint64>({ name, due, done, amount, stage, notes }));
 }
 
@@ -109,9 +112,9 @@ TEST_F(GridMovesTest, APressOnAHeaderReleasedAtOnceMovesNothingAndShowsNoPreview
 {
     showProject(10);
     click(headerCentre(2));
-    EXPECT_FALSE(grid().dragState().has_value());
+    EXPECT_FALSE(grid().pointerDrag().state().has_value());
     QTest::qWait(400);
-    EXPECT_FALSE(grid().animatedColumnDropX().has_value());
+    EXPECT_FALSE(grid().pointerDrag().animatedColumnDropX().has_value());
     EXPECT_EQ(shownColumns(), QList<qint64>({ name, amount, due, done, stage, notes }));
     const GridRenderSnapshot snapshot = grid().renderSnapshot();
     EXPECT_EQ(store->selectedRange(), range(2, amount, grid().displayGeometry(snapshot).lastDataRow(), amount));
@@ -140,7 +143,7 @@ TEST_F(GridMovesTest, ASortedViewSelectsTheRowButRefusesToMoveIt)
     const QString before = storedText(3, name);
     press(rowNumber(2));
     EXPECT_EQ(store->statusText(), QStringLiteral("Clear filters and sorts before moving rows"));
-    EXPECT_FALSE(grid().dragState().has_value());
+    EXPECT_FALSE(grid().pointerDrag().state().has_value());
     dragTo(rowNumber(6));
     release(rowNumber(6));
     EXPECT_EQ(storedText(3, name), before);

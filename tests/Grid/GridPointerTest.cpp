@@ -34,7 +34,7 @@ TEST_F(GridPointerTest, APressSelectsADragExtendsAndShiftExtendsFromTheTopLeftCo
     dragTo(cellCentre(4, 3));
     EXPECT_EQ(store->selectedRange(), range(3, 1, 5, 3));
     release(cellCentre(4, 3));
-    EXPECT_FALSE(grid().dragState().has_value());
+    EXPECT_FALSE(grid().pointerDrag().state().has_value());
     EXPECT_EQ(store->selectedCell(), CellAddress(3, 1));
 
     // The corners in any order: the anchor is the range's top-left cell.
@@ -87,8 +87,8 @@ TEST_F(GridPointerTest, DraggingTheFillHandleDownFillsThroughTheStoreAndUpFillsN
     click(cellCentre(5, 1));
     press(fillHandle(5, 1));
     dragTo(cellCentre(2, 1));
-    ASSERT_TRUE(grid().dragState() && grid().dragState()->as<SpreadsheetGridView::DragState::Filling>());
-    EXPECT_EQ(grid().dragState()->as<SpreadsheetGridView::DragState::Filling>()->endDisplayRow, 2);
+    ASSERT_TRUE(grid().pointerDrag().state() && grid().pointerDrag().state()->as<GridDragState::Filling>());
+    EXPECT_EQ(grid().pointerDrag().state()->as<GridDragState::Filling>()->endDisplayRow, 2);
     release(cellCentre(2, 1));
     for (qint64 record = 0; record < 5; ++record)
         EXPECT_EQ(storedText(record + 2, name), cellText(record, name));
@@ -96,7 +96,7 @@ TEST_F(GridPointerTest, DraggingTheFillHandleDownFillsThroughTheStoreAndUpFillsN
     click(cellCentre(1, 1));
     press(fillHandle(1, 1));
     dragTo(cellCentre(4, 1));
-    const auto* filling = grid().dragState()->as<SpreadsheetGridView::DragState::Filling>();
+    const auto* filling = grid().pointerDrag().state()->as<GridDragState::Filling>();
     ASSERT_NE(filling, nullptr);
     EXPECT_EQ(filling->endRow, 5);
     release(cellCentre(4, 1));
@@ -105,7 +105,7 @@ TEST_F(GridPointerTest, DraggingTheFillHandleDownFillsThroughTheStoreAndUpFillsN
     for (qint64 row = 3; row <= 5; ++row)
         EXPECT_EQ(storedText(row, name), cellText(0, name)) << row;
     EXPECT_EQ(storedText(6, name), cellText(4, name));
-    EXPECT_FALSE(grid().dragState().has_value());
+    EXPECT_FALSE(grid().pointerDrag().state().has_value());
 }
 
 TEST_F(GridPointerTest, ADoubleClickOnTheFillHandleWithNothingBesideItSaysSo)
@@ -132,7 +132,7 @@ TEST_F(GridPointerTest, PressesWhileAFormulaTakesAReferenceWriteItIntoTheFormula
 {
     showProject(10);
     doubleClick(cellCentre(2, notes));
-    const QPointer<CellEditorField> editor = grid().editor();
+    const QPointer<CellEditorField> editor = grid().editors().editor();
     ASSERT_TRUE(editor);
     QTest::keyClicks(editor, QStringLiteral("=SUM("));
 
@@ -142,7 +142,7 @@ TEST_F(GridPointerTest, PressesWhileAFormulaTakesAReferenceWriteItIntoTheFormula
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->text(), QStringLiteral("=SUM(B2:B5"));
     EXPECT_EQ(editor->caretPosition(), 10);
-    EXPECT_EQ(grid().formulaReferenceRange(), range(2, 2, 5, 2));
+    EXPECT_EQ(grid().formulaAssist().referenceRange(), range(2, 2, 5, 2));
     EXPECT_EQ(store->selectedCell(), CellAddress(3, notes));
 
     click(cellCentre(6, amount), Qt::ShiftModifier);
@@ -151,13 +151,13 @@ TEST_F(GridPointerTest, PressesWhileAFormulaTakesAReferenceWriteItIntoTheFormula
     click(rowNumber(3));
     click(headerCentre(3));
     ASSERT_TRUE(editor);
-    EXPECT_EQ(grid().editor(), editor);
+    EXPECT_EQ(grid().editors().editor(), editor);
     EXPECT_EQ(editor->text(), QStringLiteral("=SUM(B2:B7"));
     EXPECT_EQ(store->selectedCell(), CellAddress(3, notes));
 
     QTest::keyClick(editor, Qt::Key_Return);
     settle();
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(3, notes), QStringLiteral("=SUM(B2:B7)"));
 }
 

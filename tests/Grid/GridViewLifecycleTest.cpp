@@ -20,7 +20,7 @@ protected:
         auto* editor = new CellEditorField(grid().viewport());
         editor->setText(text);
         editor->show();
-        grid().setCellEditor(editor, CellAddress(row, column));
+        grid().editors().setCellEditor(editor, CellAddress(row, column));
         return editor;
     }
     CellEditorField* startRenaming(qint64 column, const QString& text)
@@ -28,7 +28,7 @@ protected:
         auto* editor = new CellEditorField(grid().viewport());
         editor->setText(text);
         editor->show();
-        grid().setHeaderEditor(editor, column);
+        grid().editors().setHeaderEditor(editor, column);
         return editor;
     }
     // A second grid view of the active table, sorted by Amount from the largest; the first
@@ -60,8 +60,8 @@ TEST_F(GridLifecycleTest, TextTypedIntoOneTableIsNeverWrittenIntoTheTableThatBec
     selectTable(QStringLiteral("Orders"));
     settle();
 
-    EXPECT_EQ(grid().editor(), nullptr);
-    EXPECT_FALSE(grid().editingAddress().has_value());
+    EXPECT_EQ(grid().editors().editor(), nullptr);
+    EXPECT_FALSE(grid().editors().editingAddress().has_value());
     EXPECT_EQ(storedText(QStringLiteral("Orders"), 3, name), cellText(1, name));
     EXPECT_EQ(storedText(QStringLiteral("Items"), 3, name), cellText(1, name));
 }
@@ -75,7 +75,7 @@ TEST_F(GridLifecycleTest, NorIntoAProjectOpenedInTheWindowMeanwhile)
     openProject(other);
     settle();
 
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(store->activeProjectID(), other);
     EXPECT_EQ(storedText(3, name), cellText(1, name));
 }
@@ -91,7 +91,7 @@ TEST_F(GridLifecycleTest, AnotherViewOfTheSameTableTakesTheEditIntoTheRecordItWa
     store->views().selectView(sorted);
     settle();
 
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(recordText(1, name), QStringLiteral("Typed for record 2"));
     EXPECT_EQ(recordText(18, name), cellText(18, name));
 }
@@ -105,8 +105,8 @@ TEST_F(GridLifecycleTest, ASwitchOfViewCommitsARunningColumnRename)
     store->views().selectView(sorted);
     settle();
 
-    EXPECT_EQ(grid().headerEditor(), nullptr);
-    EXPECT_FALSE(grid().editingHeaderColumn().has_value());
+    EXPECT_EQ(grid().editors().headerEditor(), nullptr);
+    EXPECT_FALSE(grid().editors().editingHeaderColumn().has_value());
     EXPECT_EQ(store->workbook().activeSheet().fieldName(amount), QStringLiteral("Cost"));
 }
 
@@ -118,7 +118,7 @@ TEST_F(GridLifecycleTest, ARenameStartedInOneTableIsNotAppliedToTheNextOne)
     selectTable(QStringLiteral("Orders"));
     settle();
 
-    EXPECT_EQ(grid().headerEditor(), nullptr);
+    EXPECT_EQ(grid().editors().headerEditor(), nullptr);
     for (const SpreadsheetSheet& sheet : store->workbook().sheets())
         EXPECT_EQ(sheet.fieldName(amount), fieldName(amount)) << sheet.name().toStdString();
 }
@@ -132,7 +132,7 @@ TEST_F(GridLifecycleTest, ALightOrDarkSwitchCommitsTheTypedTextAndEndsEditing)
     settle();
     Appearance::instance().setMode(AppearanceMode::light);
 
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(4, notes), QStringLiteral("Written before dark"));
     EXPECT_TRUE(grid().hasFocus());
 }
@@ -142,7 +142,7 @@ TEST_F(GridLifecycleTest, AGridTakenOffScreenOrDestroyedCommitsAFormulaWithItsPa
     showProject(10);
     startEditing(2, notes, QStringLiteral("=SUM(B2:B4"));
     host().hide();
-    EXPECT_EQ(grid().editor(), nullptr);
+    EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(2, notes), QStringLiteral("=SUM(B2:B4)"));
 
     host().show();
@@ -154,27 +154,27 @@ TEST_F(GridLifecycleTest, AGridTakenOffScreenOrDestroyedCommitsAFormulaWithItsPa
 TEST_F(GridLifecycleTest, TheResetDropsDragsHoversAndTimersButKeepsThePickedRowsAndTheSnapshot)
 {
     showProject(10);
-    grid().setDragState(SpreadsheetGridView::DragState { SpreadsheetGridView::DragState::MovingRow { 3, 5 } });
-    grid().updateLoadingSpinner(true);
-    ASSERT_TRUE(grid().isLoadingSpinnerRunning());
+    grid().pointerDrag().setState(GridDragState { GridDragState::MovingRow { 3, 5 } });
+    grid().loadingSpinner().start();
+    ASSERT_TRUE(grid().loadingSpinner().isRunning());
 
     grid().resetTransientState();
 
-    EXPECT_FALSE(grid().dragState().has_value());
-    EXPECT_FALSE(grid().isLoadingSpinnerRunning());
-    EXPECT_FALSE(grid().copiedSelectionMarker().has_value());
-    EXPECT_TRUE(grid().cachedRenderSnapshot().has_value());
+    EXPECT_FALSE(grid().pointerDrag().state().has_value());
+    EXPECT_FALSE(grid().loadingSpinner().isRunning());
+    EXPECT_FALSE(grid().copiedSelection().marker().has_value());
+    EXPECT_TRUE(grid().snapshotCache().cached().has_value());
     EXPECT_TRUE(grid().lastExternalStateSignature().has_value());
 }
 
 TEST_F(GridLifecycleTest, WithNoButtonAutomationRunningTheSpinnerStopsItselfAtPhaseZero)
 {
     showProject(5);
-    EXPECT_FALSE(grid().isLoadingSpinnerRunning());
-    grid().updateLoadingSpinner(true);
-    ASSERT_TRUE(grid().isLoadingSpinnerRunning());
-    EXPECT_TRUE(waitFor([&] { return !grid().isLoadingSpinnerRunning(); }));
-    EXPECT_EQ(grid().loadingSpinnerPhase(), 0);
+    EXPECT_FALSE(grid().loadingSpinner().isRunning());
+    grid().loadingSpinner().start();
+    ASSERT_TRUE(grid().loadingSpinner().isRunning());
+    EXPECT_TRUE(waitFor([&] { return !grid().loadingSpinner().isRunning(); }));
+    EXPECT_EQ(grid().loadingSpinner().phase(), 0);
 }
 
 TEST_F(GridLifecycleTest, TheCommitClosesOnlyParenthesesOfKnownFunctionsOutsideQuotes)
@@ -195,8 +195,8 @@ TEST_F(GridLifecycleTest, TheCommitClosesOnlyParenthesesOfKnownFunctionsOutsideQ
     };
     for (const auto& item : cases) {
         const QString text = QString::fromUtf8(item.text);
-        EXPECT_EQ(SpreadsheetGridView::isFormulaWithKnownFunction(text), item.known) << item.text;
-        EXPECT_EQ(SpreadsheetGridView::unclosedParenthesisCount(text), item.open) << item.text;
+        EXPECT_EQ(FormulaSuggestions::isFormulaWithKnownFunction(text), item.known) << item.text;
+        EXPECT_EQ(FormulaSuggestions::unclosedParenthesisCount(text), item.open) << item.text;
     }
 }
 

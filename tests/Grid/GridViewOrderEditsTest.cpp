@@ -124,9 +124,9 @@ protected:
         click(cellCentre(displayRow, column));
         QTest::keyClicks(&grid(), text.left(1));
         settle();
-        ASSERT_TRUE(grid().editor());
-        QTest::keyClicks(grid().editor(), text.mid(1));
-        QTest::keyClick(grid().editor(), Qt::Key_Return);
+        ASSERT_TRUE(grid().editors().editor());
+        QTest::keyClicks(grid().editors().editor(), text.mid(1));
+        QTest::keyClick(grid().editors().editor(), Qt::Key_Return);
         settle();
     }
 
@@ -211,7 +211,8 @@ TEST_F(GridViewOrderEditsTest, TheExpandedEditorWritesTheRecordItWasOpenedOn)
     const std::optional<QRectF> control = regions.expandControlRect();
     ASSERT_TRUE(control);
     click(control->center());
-    auto* editor = grid().popover() ? grid().popover()->findChild<CellExpansionEditorView*>() : nullptr;
+    auto* editor
+        = grid().popovers().popover() ? grid().popovers().popover()->findChild<CellExpansionEditorView*>() : nullptr;
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->textView()->toPlainText(), QStringLiteral("b"));
     QTest::keyClick(editor->textView(), Qt::Key_End);

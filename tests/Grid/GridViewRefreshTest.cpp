@@ -61,9 +61,9 @@ TEST_F(GridRefreshTest, ARefreshWithNothingChangedInvalidatesNothing)
 {
     showProject(20);
     ASSERT_TRUE(grid().lastExternalStateSignature().has_value());
-    ASSERT_FALSE(grid().needsDisplay());
+    ASSERT_FALSE(grid().isUpdatePending());
     grid().refreshFromStore();
-    EXPECT_FALSE(grid().needsDisplay());
+    EXPECT_FALSE(grid().isUpdatePending());
 
     // A new selection is part of what the grid shows.
     store->setSelectedCell(CellAddress(4, 2));
@@ -74,14 +74,14 @@ TEST_F(GridRefreshTest, TheHostLeavesTheGridAloneWhileNothingItWatchesChanged)
 {
     showProject(20);
     auto* editor = new CellEditorField(grid().viewport());
-    grid().setCellEditor(editor, CellAddress(3, name));
+    grid().editors().setCellEditor(editor, CellAddress(3, name));
     const auto before = host().lastRefreshSignature();
 
     host().updateView();
 
-    EXPECT_EQ(grid().editor(), editor);
+    EXPECT_EQ(grid().editors().editor(), editor);
     EXPECT_EQ(host().lastRefreshSignature(), before);
-    EXPECT_FALSE(grid().needsDisplay());
+    EXPECT_FALSE(grid().isUpdatePending());
 }
 
 TEST_F(GridRefreshTest, AnEditOfTheDataRefreshesTheGridButKeepsAnOpenEditor)
@@ -89,14 +89,14 @@ TEST_F(GridRefreshTest, AnEditOfTheDataRefreshesTheGridButKeepsAnOpenEditor)
     showProject(20);
     auto* editor = new CellEditorField(grid().viewport());
     editor->setText(QStringLiteral("half typed"));
-    grid().setCellEditor(editor, CellAddress(5, name));
+    grid().editors().setCellEditor(editor, CellAddress(5, name));
     const qint64 revision = store->dataRevision();
 
     store->editing().setCellValue(QStringLiteral("Elsewhere"), 2, notes);
     ASSERT_TRUE(waitFor([&] { return host().lastRefreshSignature()->dataRevision > revision; }));
     settle();
 
-    EXPECT_EQ(grid().editor(), editor);
+    EXPECT_EQ(grid().editors().editor(), editor);
     EXPECT_EQ(grid().lastExternalStateSignature()->dataRevision, store->dataRevision());
     EXPECT_EQ(storedText(2, notes), QStringLiteral("Elsewhere"));
 }
@@ -119,9 +119,9 @@ TEST_F(GridRefreshTest, EditorsScrollWithTheirCellWhileTheColumnNameEditorStaysI
     showProject(200);
     auto* cellEditor = new CellEditorField(grid().viewport());
     cellEditor->setGeometry(QRect(grid().viewportPoint(cellCentre(10, notes)).toPoint(), QSize(160, 30)));
-    grid().setCellEditor(cellEditor, CellAddress(11, notes));
+    grid().editors().setCellEditor(cellEditor, CellAddress(11, notes));
     auto* nameEditor = new CellEditorField(grid().viewport());
-    grid().setHeaderEditor(nameEditor, amount);
+    grid().editors().setHeaderEditor(nameEditor, amount);
     grid().refreshFromStore();
     const QRect header = nameEditor->geometry();
     EXPECT_EQ(header.top(), 5);

@@ -41,13 +41,13 @@ TEST_F(GridSystemClipboardTest, CopyWritesBothFormsAndATableFromElsewherePastes)
     EXPECT_EQ(held->text(),
         cellText(0, name) + "\t" + cellText(0, amount) + "\n" + cellText(1, name) + "\t" + cellText(1, amount));
     EXPECT_TRUE(held->html().contains(QStringLiteral("<td>") + cellText(1, name) + QStringLiteral("</td>")));
-    ASSERT_TRUE(grid().copiedSelectionMarker());
+    ASSERT_TRUE(grid().copiedSelection().marker());
 
     auto* elsewhere = new QMimeData;
     elsewhere->setText(QStringLiteral("ignored"));
     elsewhere->setHtml(QStringLiteral("<table><tr><td>From</td><td>9</td></tr></table>"));
     QGuiApplication::clipboard()->setMimeData(elsewhere);
-    EXPECT_TRUE(waitFor([&] { return !grid().copiedSelectionMarker(); }));
+    EXPECT_TRUE(waitFor([&] { return !grid().copiedSelection().marker(); }));
 
     store->setSelectedCell(CellAddress(4, name));
     store->setSelectedRange(CellRange(CellAddress(4, name), CellAddress(4, name)));
