@@ -8,6 +8,7 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QFontMetricsF>
 
@@ -48,7 +49,8 @@ GridCellFacts GridCellFacts::fromStore(SpreadsheetStore& store, std::optional<Ce
     };
     facts.buttonLabel
         = [owner](qint64 column) { return SheetExportText::buttonLabel(owner->workbook().activeSheet(), column); };
-    facts.rowHasData = [owner](qint64 row) { return owner->views().rowHasData(row, owner->workbook().activeSheet()); };
+    facts.rowHasData
+        = [owner](qint64 row) { return owner->visibleGrid().rowHasData(row, owner->workbook().activeSheet()); };
     facts.isLinkedRecordCell
         = [owner](qint64 row, qint64 column) { return owner->links().isLinkedRecordCell(row, column); };
     facts.displayValue = [owner](qint64 row, qint64 column) { return owner->editing().displayValue(row, column); };

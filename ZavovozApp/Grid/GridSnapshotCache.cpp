@@ -3,6 +3,7 @@
 #include "DesignSystem/FontToken.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Store/Views/VisibleGridCache.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ const GridRenderSnapshot& GridSnapshotCache::snapshot(
     source.viewConfigRevision = store.viewConfigRevision();
     source.navigationRevision = store.navigationRevision();
     source.rowDensity = store.workbook().activeSheet().activeView().rowDensity;
-    source.cache = &store.views().visibleGridCache();
+    source.cache = &store.visibleGrid().visibleGridCache();
     source.fillDragEndRow = fillDragEndRow;
     return snapshot(source, layout);
 }

@@ -11,6 +11,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -92,8 +93,8 @@ void SpreadsheetGridView::beginEditingSelectedCell(const std::optional<QString>&
 void SpreadsheetGridView::openCellEditor(
     const CellAddress& cell, const std::optional<QString>& initialText, bool number)
 {
-    const SpreadsheetSheet layoutSheet = m_store.views().visibleGridCache().grid.layoutSheet;
-    const CellAddress shown = m_store.views().displayPosition(cell.row, cell.column).value_or(CellAddress(1, 1));
+    const SpreadsheetSheet layoutSheet = m_store.visibleGrid().visibleGridCache().grid.layoutSheet;
+    const CellAddress shown = m_store.visibleGrid().displayPosition(cell.row, cell.column).value_or(CellAddress(1, 1));
     const QString text = initialText.value_or(m_store.editing().rawValue(cell.row, cell.column));
 
     auto* field = new CellEditorField(viewport());

@@ -11,6 +11,7 @@
 #include "Store/Services/Clipboard.h"
 #include "Store/Undo/UndoManager.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QKeyEvent>
 #include <QTimer>
@@ -225,7 +226,7 @@ void SpreadsheetGridView::moveSelection(qint64 rowDelta, qint64 columnDelta)
         if (row >= 1 && column >= 1)
             from = CellAddress(row, column);
         else if (const std::optional<CellAddress> stored
-            = m_store.views().displayPosition(selected.row, selected.column))
+            = m_store.visibleGrid().displayPosition(selected.row, selected.column))
             from = *stored;
     }
     const qint64 row = std::max<qint64>(1, from.row + rowDelta);
@@ -243,7 +244,7 @@ void SpreadsheetGridView::extendSelectionToLastRow()
     const CellAddress selected = m_store.selectedCell();
     std::optional<CellAddress> from = geometry.displayPosition(selected.row, selected.column);
     if (!from)
-        from = m_store.views().displayPosition(selected.row, selected.column);
+        from = m_store.visibleGrid().displayPosition(selected.row, selected.column);
     const CellAddress start = from.value_or(CellAddress(1, 1));
     const qint64 row = std::max(snapshot.displayRowCount, start.row);
     const CellAddress target = geometry.actualPosition(row, start.column);
@@ -274,7 +275,7 @@ bool SpreadsheetGridView::copySelection()
     const Clipboard& clipboard = m_store.clipboard();
     const CellRange range = m_store.selectedRange();
     const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
-    m_copiedSelectionMarker = CopiedSelectionMarker { m_store.views().selectionCorners(range.start, range.end),
+    m_copiedSelectionMarker = CopiedSelectionMarker { m_store.visibleGrid().selectionCorners(range.start, range.end),
         sheet.id(), sheet.activeViewID(), qint64(clipboard.changeCount()), clipboard.plainText().value_or(QString()) };
     startCopiedSelectionMarkerAnimation();
     markForDisplay();

@@ -17,6 +17,7 @@
 #include "Store/Structure/StoreColumnDefaults.h"
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/TextServices.h"
 
 #include <QContextMenuEvent>
@@ -150,7 +151,7 @@ GridMenu SpreadsheetGridView::rowNumberMenu(const QPointF& point, const GridDisp
         selectAndShow(CellAddress(row, first), CellAddress(row, first), CellAddress(row, std::max<qint64>(last, 1)));
     }
     markForDisplay();
-    const QList<qint64> withData = m_store.views().visibleRowsWithData();
+    const QList<qint64> withData = m_store.visibleGrid().visibleRowsWithData();
     const QSet<qint64> holdingData(withData.cbegin(), withData.cend());
     QList<qint64> deleting;
     for (const qint64 candidate : rows) {
@@ -379,7 +380,7 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
             return;
         const CellRange selected = m_store.selectedRange();
         QList<CellAddress> addresses;
-        for (const QList<CellAddress>& line : m_store.views().cellAddresses(selected.start, selected.end))
+        for (const QList<CellAddress>& line : m_store.visibleGrid().cellAddresses(selected.start, selected.end))
             addresses.append(line);
         m_store.cellRunServices().startCheckURLRun(addresses, QStringLiteral("Select CHECKURL cells first"));
         markForDisplay();

@@ -13,6 +13,7 @@
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QScrollBar>
 #include <QTimer>
@@ -127,7 +128,7 @@ void SpreadsheetGridView::pressFillHandle(
     if (!facts.canEdit)
         return;
     const CellRange selected = m_store.selectedRange();
-    const CellRange source = m_store.views().selectionCorners(selected.start, selected.end);
+    const CellRange source = m_store.visibleGrid().selectionCorners(selected.start, selected.end);
     if (doubleClick) {
         if (m_store.ensureCanEdit()) {
             const std::optional<qint64> row = m_store.editing().fillDownTargetRow(
@@ -143,7 +144,8 @@ void SpreadsheetGridView::pressFillHandle(
     qint64 bottom = source.end.row;
     if (const std::optional<CellRange> shown = geometry.displayRange(source))
         bottom = shown->end.row;
-    else if (const std::optional<CellAddress> end = m_store.views().displayPosition(source.end.row, source.end.column))
+    else if (const std::optional<CellAddress> end
+        = m_store.visibleGrid().displayPosition(source.end.row, source.end.column))
         bottom = end->row;
     m_dragState = DragState { DragState::Filling { source, source.end.row, bottom } };
 }
@@ -436,7 +438,7 @@ std::pair<qint64, qint64> SpreadsheetGridView::fillSourceDisplayRows(
     if (const std::optional<CellRange> shown = geometry.displayRange(source))
         return { shown->start.row, shown->end.row };
     const auto shownRow = [this](const CellAddress& corner) {
-        const std::optional<CellAddress> position = m_store.views().displayPosition(corner.row, corner.column);
+        const std::optional<CellAddress> position = m_store.visibleGrid().displayPosition(corner.row, corner.column);
         return position ? position->row : corner.row;
     };
     return { shownRow(source.start), shownRow(source.end) };

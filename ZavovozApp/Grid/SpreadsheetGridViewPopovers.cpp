@@ -11,6 +11,7 @@
 #include "Store/Structure/StoreColumnDefaults.h"
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QMouseEvent>
 #include <QPointer>
@@ -23,8 +24,8 @@ namespace zavovoz {
 
 QRectF SpreadsheetGridView::cellAnchorRect(qint64 row, qint64 column)
 {
-    const CellAddress shown = m_store.views().displayPosition(row, column).value_or(CellAddress(1, 1));
-    return m_layout.cellRect(shown.row, shown.column, m_store.views().visibleGridCache().grid.layoutSheet);
+    const CellAddress shown = m_store.visibleGrid().displayPosition(row, column).value_or(CellAddress(1, 1));
+    return m_layout.cellRect(shown.row, shown.column, m_store.visibleGrid().visibleGridCache().grid.layoutSheet);
 }
 
 QRectF SpreadsheetGridView::popoverAnchorRect(const QRectF& anchor, const QSizeF& contentSize) const

@@ -7,6 +7,7 @@
 #include "DesignSystem/DesignTokens.h"
 #include "Grid/GridPainter.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QDir>
 #include <QImage>
@@ -73,7 +74,8 @@ TEST_F(GridColumnDragPreviewTest, AHeldColumnIsDrawnUnderThePointerUntilTheRelea
 
     release(pointer);
     EXPECT_FALSE(grid().dragState().has_value());
-    EXPECT_EQ(store->views().visibleGridCache().grid.columns, QList<qint64>({ name, due, done, amount, stage, notes }));
+    EXPECT_EQ(
+        store->visibleGrid().visibleGridCache().grid.columns, QList<qint64>({ name, due, done, amount, stage, notes }));
     EXPECT_FALSE(grid().paintState().columnDrag.has_value());
 }
 

@@ -46,10 +46,13 @@ class EntryOperations;
 class GoogleSheetImport;
 class LocalSaveQueue;
 class ProjectCreationWriter;
+class StoreCalendar;
 class StoreCloudAccess;
 class StoreColumnDefaults;
 class StoreDirtyMarks;
 class StoreEditGate;
+class StoreGallery;
+class StoreKanban;
 class StoreLinks;
 class StoreRecalculation;
 class StoreRecords;
@@ -57,6 +60,7 @@ class StoreSelection;
 class StoreToasts;
 class StoreUndoHistory;
 class StoreViews;
+class StoreVisibleGrid;
 class StructuralEdits;
 class TableDataSource;
 class TableNaming;
@@ -155,8 +159,14 @@ public:
     BulkTableEdits& bulkEdits();
     StoreUndoHistory& undoHistory();
     StoreSelection& selection();
-    // The active table's views, the visible grid and its positions.
+    // The active table's views and their configuration edits.
     StoreViews& views();
+    // The active view's visible grid and its positions.
+    StoreVisibleGrid& visibleGrid();
+    // The boards of the active view.
+    StoreKanban& kanban();
+    StoreGallery& gallery();
+    StoreCalendar& calendar();
     // What a new column starts with.
     StoreColumnDefaults& columnDefaults();
     LocalSaveQueue& localSaveQueue();
