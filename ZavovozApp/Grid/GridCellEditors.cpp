@@ -182,8 +182,8 @@ void GridCellEditors::openCellEditor(
     const CellAddress& cell, const std::optional<QString>& initialText, CellInput input)
 {
     SpreadsheetStore& store = m_grid.store();
-    const SpreadsheetSheet layoutSheet = store.views().visibleGridCache().grid.layoutSheet;
-    const CellAddress shown = store.views().displayPosition(cell.row, cell.column).value_or(CellAddress(1, 1));
+    const SpreadsheetSheet layoutSheet = store.visibleGrid().visibleGridCache().grid.layoutSheet;
+    const CellAddress shown = store.visibleGrid().displayPosition(cell.row, cell.column).value_or(CellAddress(1, 1));
     const QString text = initialText.value_or(store.editing().rawValue(cell.row, cell.column));
 
     auto* field = new CellEditorField(m_grid.viewport());

@@ -3,11 +3,8 @@
 #include "DesignSystem/FontToken.h"
 #include "Grid/GridCellText.h"
 #include "ImportExport/SheetExportText.h"
-#include "Store/Cloud/StoreEditGate.h"
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Editing/CellEditing.h"
-#include "Store/Links/StoreLinks.h"
-#include "Store/Views/StoreViews.h"
+#include "Model/SpreadsheetSheet.h"
+#include "Store/Context/GridData.h"
 
 #include <QFontMetricsF>
 
@@ -26,32 +23,30 @@ QRectF grown(const QRectF& rect, double outset) { return rect.adjusted(-outset, 
 
 } // namespace
 
-GridCellFacts GridCellFacts::fromStore(SpreadsheetStore& store, std::optional<CellRange> copiedRange)
+GridCellFacts GridCellFacts::fromStore(GridData& data, std::optional<CellRange> copiedRange)
 {
     GridCellFacts facts;
-    facts.selectedCell = store.selectedCell();
-    facts.selectedRange = store.selectedRange();
+    facts.selectedCell = data.selectedCell();
+    facts.selectedRange = data.selectedRange();
     facts.copiedRange = std::move(copiedRange);
-    facts.canEdit = store.editGate().canEditActiveProject();
-    facts.usesHeaderRow = store.workbook().activeSheet().usesHeaderRow();
-    SpreadsheetStore* owner = &store;
+    facts.canEdit = data.canEditGrid();
+    facts.usesHeaderRow = data.gridTable().usesHeaderRow();
+    GridData* owner = &data;
     facts.columnType = [owner](qint64 column) -> std::optional<SheetColumnType> {
-        const SpreadsheetSheet& table = owner->workbook().activeSheet();
+        const SpreadsheetSheet& table = owner->gridTable();
         if (column < 1 || column > table.columnCountHint())
             return std::nullopt;
         return table.columnType(column);
     };
     facts.isButtonCell = [owner](qint64 row, qint64 column) {
-        const SpreadsheetSheet& table = owner->workbook().activeSheet();
+        const SpreadsheetSheet& table = owner->gridTable();
         return row >= table.firstRecordRow() && column >= 1 && column <= table.columnCountHint()
             && table.columnType(column) == SheetColumnType::button;
     };
-    facts.buttonLabel
-        = [owner](qint64 column) { return SheetExportText::buttonLabel(owner->workbook().activeSheet(), column); };
-    facts.rowHasData = [owner](qint64 row) { return owner->views().rowHasData(row, owner->workbook().activeSheet()); };
-    facts.isLinkedRecordCell
-        = [owner](qint64 row, qint64 column) { return owner->links().isLinkedRecordCell(row, column); };
-    facts.displayValue = [owner](qint64 row, qint64 column) { return owner->editing().displayValue(row, column); };
+    facts.buttonLabel = [owner](qint64 column) { return SheetExportText::buttonLabel(owner->gridTable(), column); };
+    facts.rowHasData = [owner](qint64 row) { return owner->rowHasData(row); };
+    facts.isLinkedRecordCell = [owner](qint64 row, qint64 column) { return owner->isLinkedRecordCell(row, column); };
+    facts.displayValue = [owner](qint64 row, qint64 column) { return owner->cellDisplayText(row, column); };
     return facts;
 }
 

@@ -2,7 +2,7 @@
 // The small controls drawn in cells and where a press hits them: the fill handle, the expand
 // control, the checkbox of a boolean cell, the add control of an empty linked-record cell and
 // the button of a button cell. Shapes come from the display geometry; what a cell is comes
-// from GridCellFacts, which the grid fills from its store (fromStore) and tests fill by hand.
+// from GridCellFacts, which the grid fills from its store's grid data (fromStore) and tests fill by hand.
 // Reads only; borrows the geometry and the facts. Main thread only.
 
 #include "Grid/GridDisplayGeometry.h"
@@ -20,7 +20,7 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class GridData;
 
 // What the hit tests ask about the active table; positions are actual rows and columns.
 struct GridCellFacts {
@@ -37,9 +37,9 @@ struct GridCellFacts {
     std::function<bool(qint64 row, qint64 column)> isLinkedRecordCell;
     std::function<QString(qint64 row, qint64 column)> displayValue;
 
-    // The store's selection, edit permission and active table; `copiedRange` as the grid
-    // shows its marker. The store must outlive the facts.
-    static GridCellFacts fromStore(SpreadsheetStore& store, std::optional<CellRange> copiedRange = std::nullopt);
+    // The selection, edit permission and active table of the grid data; `copiedRange` as the
+    // grid shows its marker. The data must outlive the facts.
+    static GridCellFacts fromStore(GridData& data, std::optional<CellRange> copiedRange = std::nullopt);
 };
 
 class GridHitRegions {

@@ -10,13 +10,12 @@
 #include "Grid/GridRunStateOverlay.h"
 #include "Grid/GridSelectCellRenderer.h"
 #include "Grid/GridSymbolImageCache.h"
+#include "Model/FileAttachment.h"
 #include "Model/SheetColumnTypePresentation.h"
 #include "Model/SpreadsheetSheet.h"
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Editing/CellEditing.h"
-#include "Store/Selection/StoreSelection.h"
-#include "Store/Views/StoreRecords.h"
-#include "Store/Views/StoreViews.h"
+#include "Persistence/Repository/TableCellKey.h"
+#include "Store/Context/GridData.h"
+#include "Store/Models/CellRunStates.h"
 
 #include <QFontMetricsF>
 #include <QLineF>
@@ -43,8 +42,6 @@ constexpr double fillHandleRadius = 2;
 constexpr double expandControlRadius = 4;
 constexpr double addColumnSymbolSize = 15;
 
-const SpreadsheetSheet& activeSheet(SpreadsheetStore& store) { return store.workbook().activeSheet(); }
-
 } // namespace
 
 struct GridPainter::CellPass {
@@ -63,7 +60,7 @@ struct GridPainter::CellPass {
 
 GridPainter::GridPainter(QPainter& painter, const GridDisplayGeometry& geometry, const GridCellFacts& facts,
     const GridHitRegions& hitRegions, const GridPalette& palette, GridSymbolImageCache& symbols, GridTextCache& texts,
-    SpreadsheetStore& store, const State& state)
+    GridData& data, const State& state)
     : m_painter(painter)
     , m_geometry(geometry)
     , m_facts(facts)
@@ -71,7 +68,7 @@ GridPainter::GridPainter(QPainter& painter, const GridDisplayGeometry& geometry,
     , m_palette(palette)
     , m_symbols(symbols)
     , m_texts(texts)
-    , m_store(store)
+    , m_data(data)
     , m_state(state)
 {
 }
@@ -147,7 +144,7 @@ GridColumnSpan GridPainter::visitedColumns(const QRectF& area) const
 
 std::optional<QString> GridPainter::activeSearchText() const
 {
-    const QString text = activeSheet(m_store).activeView().searchText.trimmed();
+    const QString text = m_data.gridTable().activeView().searchText.trimmed();
     if (text.isEmpty())
         return std::nullopt;
     return text;
@@ -158,7 +155,7 @@ QHash<qint64, QStringList> GridPainter::filterHighlightTerms() const
     QHash<qint64, QStringList> terms;
     if (!m_state.isFilterEditorPresented)
         return terms;
-    for (const ViewFilterRule& rule : activeSheet(m_store).activeView().activeFilters()) {
+    for (const ViewFilterRule& rule : m_data.gridTable().activeView().activeFilters()) {
         if (rule.operation != ViewFilterOperation::equals && rule.operation != ViewFilterOperation::contains)
             continue;
         const QString value = rule.value.trimmed();
@@ -172,11 +169,10 @@ void GridPainter::drawCells(const QRectF& area)
 {
     const GridRowSpan rows = m_geometry.drawnRows(area);
     const GridColumnSpan columns = visitedColumns(area);
-    const CellRange selectedRange = m_store.selectedRange();
-    CellPass pass { activeSheet(m_store), activeSearchText(), filterHighlightTerms(), QFontMetricsF(m_palette.cellFont),
-        m_store.selectedCell(), GridDisplayGeometry::isSingleCellSelection(selectedRange),
-        m_store.selection().aiCellRunStates(), m_store.selection().checkURLCellRunStates(),
-        GridCellPaintContext(m_painter, m_palette, m_texts), {} };
+    const CellRange selectedRange = m_data.selectedRange();
+    CellPass pass { m_data.gridTable(), activeSearchText(), filterHighlightTerms(), QFontMetricsF(m_palette.cellFont),
+        m_data.selectedCell(), GridDisplayGeometry::isSingleCellSelection(selectedRange), m_data.aiCellRunStates(),
+        m_data.checkURLCellRunStates(), GridCellPaintContext(m_painter, m_palette, m_texts), {} };
     // Prepared texts are drawn in the painter's font: it must be the one they were shaped in.
     m_painter.setFont(m_palette.cellFont);
     for (qint64 row = rows.first; row <= rows.last; ++row) {
@@ -195,7 +191,7 @@ void GridPainter::drawCell(CellPass& pass, qint64 displayRow, qint64 displayColu
     const bool isButton = m_facts.isButtonCell && m_facts.isButtonCell(actual.row, actual.column) && m_facts.rowHasData
         && m_facts.rowHasData(actual.row);
     const QString text = isButton ? (m_facts.buttonLabel ? m_facts.buttonLabel(actual.column) : QString())
-                                  : m_store.editing().displayValue(actual.row, actual.column);
+                                  : m_data.cellDisplayText(actual.row, actual.column);
     const CellKind kind = isButton
         ? CellKind::button
         : cellKind(pass.sheet.columnType(actual.column), actual.row >= pass.sheet.firstRecordRow());
@@ -243,7 +239,7 @@ bool GridPainter::drawSpecialCellContent(
     case CellKind::button: {
         std::optional<AutomationButtonRunState> runState;
         if (!m_state.automationButtonRunStates.isEmpty()) {
-            if (const std::optional<TableCellKey> key = m_store.selection().cellKey(actual, pass.sheet)) {
+            if (const std::optional<TableCellKey> key = m_data.cellKey(actual)) {
                 const auto found = m_state.automationButtonRunStates.constFind(
                     AutomationButtonRunKey { pass.sheet.id(), key->recordID, key->fieldID });
                 if (found != m_state.automationButtonRunStates.cend())
@@ -261,13 +257,13 @@ bool GridPainter::drawSpecialCellContent(
         auto options = pass.selectOptions.find(actual.column);
         if (options == pass.selectOptions.end())
             options = pass.selectOptions.insert(
-                actual.column, GridChipLayout::optionsByFoldedLabel(m_store.records().selectOptions(actual.column)));
+                actual.column, GridChipLayout::optionsByFoldedLabel(m_data.columnSelectOptions(actual.column)));
         GridSelectCellRenderer::drawSelectCell(
             pass.context, GridChipLayout::selectChipValues(text, pass.sheet.columnType(actual.column), *options), cell);
         return true;
     }
     case CellKind::file: {
-        const QList<FileAttachment> attachments = m_store.editing().attachments(actual.row, actual.column);
+        const QList<FileAttachment> attachments = m_data.cellAttachments(actual.row, actual.column);
         QStringList names;
         names.reserve(attachments.size());
         for (const FileAttachment& attachment : attachments)
@@ -288,10 +284,10 @@ void GridPainter::drawCheckbox(const QString& text, const CellAddress& actual, c
 {
     std::optional<bool> value = GridCellText::booleanValue(text);
     if (!value)
-        value = GridCellText::booleanValue(m_store.editing().rawValue(actual.row, actual.column));
+        value = GridCellText::booleanValue(m_data.cellRawText(actual.row, actual.column));
     const bool checked = value.value_or(false);
     const bool hovered = m_state.hoveredBooleanCell == actual;
-    const bool selected = m_store.selectedCell() == actual;
+    const bool selected = m_data.selectedCell() == actual;
     if (!checked && !hovered && !selected)
         return;
     const QRectF box = GridHitRegions::checkboxRect(cell);
@@ -385,15 +381,15 @@ void GridPainter::drawGridLines(const GridRowSpan& rows, const GridColumnSpan& c
 
 std::optional<CellRange> GridPainter::selectedDisplayRange() const
 {
-    return m_geometry.displayRange(m_store.selectedRange());
+    return m_geometry.displayRange(m_data.selectedRange());
 }
 
 QRectF GridPainter::selectionRect() const
 {
-    const CellRange range = m_store.selectedRange();
+    const CellRange range = m_data.selectedRange();
     const CellAddress start
         = m_geometry.displayPosition(range.start.row, range.start.column)
-              .value_or(m_geometry.displayPosition(m_store.selectedCell().row, m_store.selectedCell().column)
+              .value_or(m_geometry.displayPosition(m_data.selectedCell().row, m_data.selectedCell().column)
                             .value_or(CellAddress(1, 1)));
     const CellAddress end = m_geometry.displayPosition(range.end.row, range.end.column).value_or(start);
     return m_geometry.rectForDisplayRange(start, end);
@@ -410,10 +406,10 @@ void GridPainter::drawSelection()
     const bool shown = !isCopiedRange && showsSelectionHighlights();
     if (shown) {
         const QRectF rect = selectionRect();
-        if (!GridDisplayGeometry::isSingleCellSelection(m_store.selectedRange())) {
+        if (!GridDisplayGeometry::isSingleCellSelection(m_data.selectedRange())) {
             fillRect(rect, m_palette.selectionFill);
             const CellAddress active
-                = m_geometry.displayPosition(m_store.selectedCell().row, m_store.selectedCell().column)
+                = m_geometry.displayPosition(m_data.selectedCell().row, m_data.selectedCell().column)
                       .value_or(CellAddress(1, 1));
             fillRect(m_geometry.cellRect(active.row, active.column), m_palette.activeCellFill);
         }
@@ -529,7 +525,7 @@ void GridPainter::drawHeadersAndRowNumbers(const QRectF& area)
 {
     const GridRenderSnapshot& snapshot = m_geometry.snapshot();
     const GridLayout& layout = m_geometry.layout();
-    const SheetView& view = activeSheet(m_store).activeView();
+    const SheetView& view = m_data.gridTable().activeView();
     const QSet<qint64> filteredColumns = GridHeaderLayout::filteredColumns(view);
     const QHash<qint64, ViewSortDirection> sortDirections = GridHeaderLayout::sortDirections(view);
 
@@ -557,8 +553,8 @@ void GridPainter::drawHeadersAndRowNumbers(const QRectF& area)
             fillRect(cell, m_palette.filteredHeaderFill);
         else if (inSelection)
             fillRect(cell, m_palette.selectedHeaderFill);
-        drawColumnHeader(m_store.views().columnTitle(actual), activeSheet(m_store).columnType(actual), indicators, cell,
-            m_palette.text);
+        drawColumnHeader(
+            m_data.gridColumnTitle(actual), m_data.gridTable().columnType(actual), indicators, cell, m_palette.text);
     }
     drawAddColumnButton(m_geometry.addColumnStripRect());
     drawHeaderGridLines(columns, headerTop);

@@ -4,8 +4,8 @@
 // header band pinned to the top of the visible area with the row numbers. Every pass is bounded
 // by the dirty area (one row above and below, one default column width to the right).
 //
-// Reads only what is already in memory: the snapshot's geometry, the store's loaded rows and
-// active table, and the view's own state handed in as State. No SQL, no locks, no files.
+// Reads only what is already in memory: the snapshot's geometry, the grid data's loaded rows
+// and active table, and the view's own state handed in as State. No SQL, no locks, no files.
 // Borrows everything it is given for the duration of paint(). Main thread only.
 
 #include "Grid/GridDisplayGeometry.h"
@@ -30,8 +30,8 @@ class QPainter;
 
 namespace zavovoz {
 
+class GridData;
 class GridSymbolImageCache;
-class SpreadsheetStore;
 
 class GridPainter {
 public:
@@ -74,7 +74,7 @@ public:
 
     GridPainter(QPainter& painter, const GridDisplayGeometry& geometry, const GridCellFacts& facts,
         const GridHitRegions& hitRegions, const GridPalette& palette, GridSymbolImageCache& symbols,
-        GridTextCache& texts, SpreadsheetStore& store, const State& state);
+        GridTextCache& texts, GridData& data, const State& state);
 
     // Paints the dirty rectangle (content coordinates; the painter maps content to the device).
     void paint(const QRectF& dirty);
@@ -149,7 +149,7 @@ private:
     const GridPalette& m_palette;
     GridSymbolImageCache& m_symbols;
     GridTextCache& m_texts;
-    SpreadsheetStore& m_store;
+    GridData& m_data;
     const State& m_state;
 };
 

@@ -56,8 +56,7 @@ void GridPainter::drawColumnDragPreview()
         return;
     const qint64 actual = snapshot.visibleGrid.columns.at(column - 1);
     // The moved column's title in the accent colour, without indicators.
-    drawColumnHeader(
-        m_store.views().columnTitle(actual), m_store.workbook().activeSheet().columnType(actual), {}, header, accent);
+    drawColumnHeader(m_data.gridColumnTitle(actual), m_data.gridTable().columnType(actual), {}, header, accent);
 }
 
 } // namespace zavovoz

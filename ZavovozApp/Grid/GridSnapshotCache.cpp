@@ -1,8 +1,8 @@
 #include "Grid/GridSnapshotCache.h"
 
 #include "DesignSystem/FontToken.h"
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Views/StoreViews.h"
+#include "Model/SpreadsheetSheet.h"
+#include "Store/Context/GridData.h"
 #include "Store/Views/VisibleGridCache.h"
 
 #include <algorithm>
@@ -39,14 +39,14 @@ const GridRenderSnapshot& GridSnapshotCache::snapshot(const GridSnapshotSource& 
 }
 
 const GridRenderSnapshot& GridSnapshotCache::snapshot(
-    SpreadsheetStore& store, GridLayout& layout, std::optional<qint64> fillDragEndRow)
+    GridData& data, GridLayout& layout, std::optional<qint64> fillDragEndRow)
 {
     GridSnapshotSource source;
-    source.dataRevision = store.dataRevision();
-    source.viewConfigRevision = store.viewConfigRevision();
-    source.navigationRevision = store.navigationRevision();
-    source.rowDensity = store.workbook().activeSheet().activeView().rowDensity;
-    source.cache = &store.views().visibleGridCache();
+    source.dataRevision = data.dataRevision();
+    source.viewConfigRevision = data.viewConfigRevision();
+    source.navigationRevision = data.navigationRevision();
+    source.rowDensity = data.gridTable().activeView().rowDensity;
+    source.cache = &data.shownGrid();
     source.fillDragEndRow = fillDragEndRow;
     return snapshot(source, layout);
 }

@@ -13,7 +13,7 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class GridData;
 struct VisibleGridCache;
 
 // The store's state a snapshot is taken of.
@@ -34,10 +34,10 @@ public:
     // Sets the layout's row height from the density first, then reuses or rebuilds; a rebuild
     // also sets the row-number width from the largest record number shown.
     const GridRenderSnapshot& snapshot(const GridSnapshotSource& source, GridLayout& layout);
-    // The same from the store's active table, its view and its visible-grid cache. The
-    // workbook must have an active table.
+    // The same from the grid data's active table, its view and its shown grid. The workbook
+    // must have an active table.
     const GridRenderSnapshot& snapshot(
-        SpreadsheetStore& store, GridLayout& layout, std::optional<qint64> fillDragEndRow = std::nullopt);
+        GridData& data, GridLayout& layout, std::optional<qint64> fillDragEndRow = std::nullopt);
 
     // A divider drag: the width clamped to 56...640 becomes the column's live width (by actual
     // column); false when it already was, true when the snapshot was dropped.

@@ -2,10 +2,9 @@
 
 namespace zavovoz {
 
-bool GridStoreReads::isFilterEditorPresented(const SpreadsheetStore&) { return false; }
+bool GridStoreReads::isFilterEditorPresented(const GridData&) { return false; }
 
-QHash<AutomationButtonRunKey, AutomationButtonRunState> GridStoreReads::automationButtonRunStates(
-    const SpreadsheetStore&)
+QHash<AutomationButtonRunKey, AutomationButtonRunState> GridStoreReads::automationButtonRunStates(const GridData&)
 {
     return {};
 }

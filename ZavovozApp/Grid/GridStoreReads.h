@@ -9,15 +9,14 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class GridData;
 
 class GridStoreReads {
 public:
     // Whether the filter editor of the view bar is shown (its filter terms are then marked).
-    static bool isFilterEditorPresented(const SpreadsheetStore& store);
+    static bool isFilterEditorPresented(const GridData& data);
     // The button cells whose automation is queued or running.
-    static QHash<AutomationButtonRunKey, AutomationButtonRunState> automationButtonRunStates(
-        const SpreadsheetStore& store);
+    static QHash<AutomationButtonRunKey, AutomationButtonRunState> automationButtonRunStates(const GridData& data);
 };
 
 } // namespace zavovoz

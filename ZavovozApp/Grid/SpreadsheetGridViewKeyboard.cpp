@@ -223,7 +223,7 @@ void SpreadsheetGridView::moveSelection(qint64 rowDelta, qint64 columnDelta)
         if (row >= 1 && column >= 1)
             from = CellAddress(row, column);
         else if (const std::optional<CellAddress> stored
-            = m_store.views().displayPosition(selected.row, selected.column))
+            = m_store.visibleGrid().displayPosition(selected.row, selected.column))
             from = *stored;
     }
     const qint64 row = std::max<qint64>(1, from.row + rowDelta);
@@ -241,7 +241,7 @@ void SpreadsheetGridView::extendSelectionToLastRow()
     const CellAddress selected = m_store.selectedCell();
     std::optional<CellAddress> from = geometry.displayPosition(selected.row, selected.column);
     if (!from)
-        from = m_store.views().displayPosition(selected.row, selected.column);
+        from = m_store.visibleGrid().displayPosition(selected.row, selected.column);
     const CellAddress start = from.value_or(CellAddress(1, 1));
     const qint64 row = std::max(snapshot.displayRowCount, start.row);
     const CellAddress target = geometry.actualPosition(row, start.column);

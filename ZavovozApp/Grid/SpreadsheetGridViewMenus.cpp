@@ -151,7 +151,7 @@ GridMenu SpreadsheetGridView::rowNumberMenu(const QPointF& point, const GridDisp
         selectAndShow(CellAddress(row, first), CellAddress(row, first), CellAddress(row, std::max<qint64>(last, 1)));
     }
     updateContent();
-    const QList<qint64> withData = m_store.views().visibleRowsWithData();
+    const QList<qint64> withData = m_store.visibleGrid().visibleRowsWithData();
     const QSet<qint64> holdingData(withData.cbegin(), withData.cend());
     QList<qint64> deleting;
     for (const qint64 candidate : rows) {
@@ -380,7 +380,7 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
             return;
         const CellRange selected = m_store.selectedRange();
         QList<CellAddress> addresses;
-        for (const QList<CellAddress>& line : m_store.views().cellAddresses(selected.start, selected.end))
+        for (const QList<CellAddress>& line : m_store.visibleGrid().cellAddresses(selected.start, selected.end))
             addresses.append(line);
         m_store.cellRunServices().startCheckURLRun(addresses, QStringLiteral("Select CHECKURL cells first"));
         updateContent();

@@ -133,7 +133,7 @@ void SpreadsheetGridView::pressFillHandle(
     if (!facts.canEdit)
         return;
     const CellRange selected = m_store.selectedRange();
-    const CellRange source = m_store.views().selectionCorners(selected.start, selected.end);
+    const CellRange source = m_store.visibleGrid().selectionCorners(selected.start, selected.end);
     if (clicks == Clicks::twice) {
         if (m_store.ensureCanEdit()) {
             const std::optional<qint64> row = m_store.editing().fillDownTargetRow(
@@ -149,7 +149,7 @@ void SpreadsheetGridView::pressFillHandle(
     qint64 bottom = source.end.row;
     if (const std::optional<CellRange> shown = geometry.displayRange(source))
         bottom = shown->end.row;
-    else if (const std::optional<CellAddress> end = m_store.views().displayPosition(source.end.row, source.end.column))
+    else if (const std::optional<CellAddress> end = m_store.visibleGrid().displayPosition(source.end.row, source.end.column))
         bottom = end->row;
     m_pointerDrag.setState(GridDragState { GridDragState::Filling { source, source.end.row, bottom } });
 }

@@ -8,6 +8,7 @@
 #include "Store/Structure/StoreColumnDefaults.h"
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QPointer>
 
@@ -17,8 +18,8 @@ namespace zavovoz {
 
 QRectF SpreadsheetGridView::cellAnchorRect(qint64 row, qint64 column)
 {
-    const CellAddress shown = m_store.views().displayPosition(row, column).value_or(CellAddress(1, 1));
-    return m_layout.cellRect(shown.row, shown.column, m_store.views().visibleGridCache().grid.layoutSheet);
+    const CellAddress shown = m_store.visibleGrid().displayPosition(row, column).value_or(CellAddress(1, 1));
+    return m_layout.cellRect(shown.row, shown.column, m_store.visibleGrid().visibleGridCache().grid.layoutSheet);
 }
 
 void SpreadsheetGridView::presentColumnCreation(qint64 position, const QRectF& anchor)

@@ -8,7 +8,6 @@
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Toasts/FileExportToastView.h"
-#include "DesignSystem/Toasts/SheetToastStack.h"
 #include "DesignSystem/Toasts/SheetToastView.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectRepository.h"
@@ -19,6 +18,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/FilePanels.h"
+#include "Toasts/SheetToastStack.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>

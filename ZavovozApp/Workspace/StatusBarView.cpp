@@ -16,6 +16,7 @@
 #include "Store/Services/AutomationServices.h"
 #include "Store/Services/CellRunServices.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Store/Views/VisibleGridCache.h"
 
 #include <QHBoxLayout>
@@ -112,18 +113,18 @@ qint64 StatusBarView::selectedRecordCount(SpreadsheetStore& store)
     if (top == bottom && left == right)
         return 0;
     // Counted over the table, whose rows a paged grid has loaded only in part.
-    StoreViews& views = store.views();
-    const std::optional<CellAddress> first = views.displayPosition(top, left);
-    const std::optional<CellAddress> second = views.displayPosition(bottom, right);
+    StoreVisibleGrid& positions = store.visibleGrid();
+    const std::optional<CellAddress> first = positions.displayPosition(top, left);
+    const std::optional<CellAddress> second = positions.displayPosition(bottom, right);
     if (first && second)
-        return views.dataRecordCount(first->row, second->row);
+        return positions.dataRecordCount(first->row, second->row);
     // A corner in a hidden column: the rows of the plain rectangle.
-    const QList<qint64> withData = views.visibleRowsWithData();
+    const QList<qint64> withData = positions.visibleRowsWithData();
     if (withData.isEmpty())
         return 0;
     const QSet<qint64> rows(withData.cbegin(), withData.cend());
     qint64 count = 0;
-    for (const QList<CellAddress>& row : views.cellAddresses(CellAddress(top, left), CellAddress(bottom, right))) {
+    for (const QList<CellAddress>& row : positions.cellAddresses(CellAddress(top, left), CellAddress(bottom, right))) {
         if (!row.isEmpty() && rows.contains(row.first().row))
             ++count;
     }
@@ -153,7 +154,7 @@ StatusBarInputs StatusBarView::readInputs(SpreadsheetStore& store)
     // The summary is all the grid's numbers are read for; none while a project opens.
     if (!inputs.isProjectOpening && inputs.workspaceSection != SpreadsheetWorkspaceSection::automations
         && store.hasActiveDocument()) {
-        inputs.visibleDataRowCount = store.views().visibleGridCache().visibleDataRowCount;
+        inputs.visibleDataRowCount = store.visibleGrid().visibleGridCache().visibleDataRowCount;
         inputs.selectedRecordCount = selectedRecordCount(store);
     }
     return inputs;

@@ -8,7 +8,10 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
+#include "Store/Views/StoreCalendar.h"
+#include "Store/Views/StoreKanban.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/UuidText.h"
 
 #include <QDate>
@@ -84,7 +87,7 @@ void BM_KanbanBoard(benchmark::State& state)
         state.PauseTiming();
         board.store.invalidateVisibleGrid();
         state.ResumeTiming();
-        const KanbanBoard& built = board.store.views().kanbanBoard();
+        const KanbanBoard& built = board.store.kanban().kanbanBoard();
         cards = 0;
         for (const KanbanBoardColumn& column : built.columns)
             cards += column.cards.size();
@@ -101,7 +104,7 @@ void BM_CalendarMonth(benchmark::State& state)
         state.PauseTiming();
         calendar.store.invalidateVisibleGrid();
         state.ResumeTiming();
-        const CalendarViewState& built = calendar.store.views().calendarViewState();
+        const CalendarViewState& built = calendar.store.calendar().calendarViewState();
         const QMap<QDate, QList<CalendarEvent>> month = built.eventsByDay(QDate(2025, 6, 1), QDate(2025, 6, 30));
         events = 0;
         for (const QList<CalendarEvent>& day : month)
@@ -118,7 +121,7 @@ void BM_VisibleRows(benchmark::State& state)
         state.PauseTiming();
         board.store.invalidateVisibleGrid();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(board.store.views().visibleRowsWithData());
+        benchmark::DoNotOptimize(board.store.visibleGrid().visibleRowsWithData());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "Model/Workbook.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -16,7 +17,7 @@ protected:
     {
         return store->workbook().activeSheet().activeView().columnWidths.value(column, 0);
     }
-    QList<qint64> shownColumns() { return store->views().visibleGridCache().grid.columns; }
+    QList<qint64> shownColumns() { return store->visibleGrid().visibleGridCache().grid.columns; }
 };
 
 TEST_F(GridMovesTest, AResizeShowsItsWidthLiveAndStoresItInTheViewOnlyAtTheRelease)

@@ -5,6 +5,7 @@
 #include "Grid/GridSnapshotCache.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QFontMetricsF>
 
@@ -238,7 +239,7 @@ TEST_F(GridSnapshotFromStore, TheSnapshotAndSignatureFollowTheStore)
     GridSnapshotCache snapshots;
     const GridRenderSnapshot first = snapshots.snapshot(*store, layout);
     // The identity is the layout sheet's, which the store makes anew with each visible grid.
-    EXPECT_EQ(first.activeSheetID, store->views().visibleGridCache().grid.layoutSheet.id());
+    EXPECT_EQ(first.activeSheetID, store->visibleGrid().visibleGridCache().grid.layoutSheet.id());
     EXPECT_EQ(first.visibleGrid.columns, (QList<qint64> { 1, 3 }));
     EXPECT_EQ(first.columnWidths, (QList<double> { 172, 90 }));
     EXPECT_DOUBLE_EQ(layout.rowHeight, 52.2);

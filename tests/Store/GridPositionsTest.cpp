@@ -32,39 +32,39 @@ protected:
 
 TEST_F(ShownGridPositions, ActualAndDisplayCellsConvertBothWays)
 {
-    StoreViews& views = store->views();
-    EXPECT_EQ(views.displayPosition(5, 3), CellAddress(2, 1));
-    EXPECT_EQ(views.displayPosition(4, 4), CellAddress(3, 3)); // a row not shown: row less the header
-    EXPECT_EQ(views.displayPosition(1, 1), CellAddress(1, 2));
-    EXPECT_FALSE(views.displayPosition(5, 2).has_value());
-    EXPECT_EQ(views.actualPosition(2, 1), CellAddress(5, 3));
-    EXPECT_EQ(views.actualPosition(7, 5), CellAddress(8, 5)); // past the shown rows and columns
-    EXPECT_EQ(views.actualCellAddress(0, -2), CellAddress(1, 1));
+    StoreVisibleGrid& visible = store->visibleGrid();
+    EXPECT_EQ(visible.displayPosition(5, 3), CellAddress(2, 1));
+    EXPECT_EQ(visible.displayPosition(4, 4), CellAddress(3, 3)); // a row not shown: row less the header
+    EXPECT_EQ(visible.displayPosition(1, 1), CellAddress(1, 2));
+    EXPECT_FALSE(visible.displayPosition(5, 2).has_value());
+    EXPECT_EQ(visible.actualPosition(2, 1), CellAddress(5, 3));
+    EXPECT_EQ(visible.actualPosition(7, 5), CellAddress(8, 5)); // past the shown rows and columns
+    EXPECT_EQ(visible.actualCellAddress(0, -2), CellAddress(1, 1));
 
     // Fills past the end: only rows beyond the table and the last shown row get a place.
-    EXPECT_EQ(views.extendedDisplayPosition(9, 1), CellAddress(3, 2));
-    EXPECT_EQ(views.extendedDisplayPosition(15, 1), CellAddress(9, 2));
-    EXPECT_FALSE(views.extendedDisplayPosition(7, 1).has_value());
-    EXPECT_FALSE(views.extendedDisplayPosition(15, 2).has_value());
+    EXPECT_EQ(visible.extendedDisplayPosition(9, 1), CellAddress(3, 2));
+    EXPECT_EQ(visible.extendedDisplayPosition(15, 1), CellAddress(9, 2));
+    EXPECT_FALSE(visible.extendedDisplayPosition(7, 1).has_value());
+    EXPECT_FALSE(visible.extendedDisplayPosition(15, 2).has_value());
 }
 
 TEST_F(ShownGridPositions, ASelectionCoversTheCellsAsShown)
 {
-    StoreViews& views = store->views();
+    StoreVisibleGrid& visible = store->visibleGrid();
     const QList<QList<CellAddress>> shown { { { 2, 3 }, { 2, 1 }, { 2, 4 } }, { { 5, 3 }, { 5, 1 }, { 5, 4 } },
         { { 9, 3 }, { 9, 1 }, { 9, 4 } } };
-    EXPECT_EQ(views.cellAddresses(CellAddress(2, 3), CellAddress(4, 4)), shown);
-    EXPECT_EQ(views.cellAddresses(CellAddress(4, 4), CellAddress(2, 3)), shown);
-    EXPECT_EQ(views.cellAddresses(1, 1, 3, 3), shown);
-    EXPECT_TRUE(views.cellAddresses(1, 1, 0, 3).isEmpty());
-    EXPECT_EQ(views.selectionCorners(CellAddress(9, 4), CellAddress(2, 3)),
+    EXPECT_EQ(visible.cellAddresses(CellAddress(2, 3), CellAddress(4, 4)), shown);
+    EXPECT_EQ(visible.cellAddresses(CellAddress(4, 4), CellAddress(2, 3)), shown);
+    EXPECT_EQ(visible.cellAddresses(1, 1, 3, 3), shown);
+    EXPECT_TRUE(visible.cellAddresses(1, 1, 0, 3).isEmpty());
+    EXPECT_EQ(visible.selectionCorners(CellAddress(9, 4), CellAddress(2, 3)),
         CellRange::asWritten(CellAddress(2, 3), CellAddress(9, 4)));
-    EXPECT_EQ(views.selectionCorners(CellAddress(5, 1), CellAddress(2, 4)),
+    EXPECT_EQ(visible.selectionCorners(CellAddress(5, 1), CellAddress(2, 4)),
         CellRange::asWritten(CellAddress(2, 1), CellAddress(5, 4)));
 
     // A corner in the hidden column: the table's own rectangle.
-    EXPECT_EQ(views.cellAddresses(CellAddress(9, 2), CellAddress(8, 3)), CellAddress::rectangle(8, 2, 2, 2));
-    EXPECT_EQ(views.selectionCorners(CellAddress(9, 2), CellAddress(8, 3)),
+    EXPECT_EQ(visible.cellAddresses(CellAddress(9, 2), CellAddress(8, 3)), CellAddress::rectangle(8, 2, 2, 2));
+    EXPECT_EQ(visible.selectionCorners(CellAddress(9, 2), CellAddress(8, 3)),
         CellRange::asWritten(CellAddress(8, 2), CellAddress(9, 3)));
 }
 
@@ -151,10 +151,10 @@ TEST_F(GridWindows, ARowHoldsDataWhenItsRecordInTheViewsOrderDoes)
 {
     const SpreadsheetSheet sheet = store->workbook().activeSheet();
     ASSERT_EQ(store->activeTableDataWindow()->rows.first().id, record(401));
-    StoreViews& views = store->views();
+    StoreVisibleGrid& visible = store->visibleGrid();
     // Grid row 10 shows "Item 393"; the table's own row 10 is empty.
-    EXPECT_TRUE(views.rowHasData(10, sheet));
-    EXPECT_FALSE(views.rowHasData(1, sheet));
+    EXPECT_TRUE(visible.rowHasData(10, sheet));
+    EXPECT_FALSE(visible.rowHasData(1, sheet));
 
     // The empty records come last; their grid rows are the table's rows 399 to 401, which hold
     // names. The grid counts every loaded row of a large table as holding data; the records say
@@ -162,16 +162,16 @@ TEST_F(GridWindows, ARowHoldsDataWhenItsRecordInTheViewsOrderDoes)
     store->loadActiveTableWindow(300, 400);
     ASSERT_TRUE(waitUntil([&] { return windowStartsAt(220); }));
     for (const qint64 row : { 399, 400, 401 }) {
-        EXPECT_FALSE(views.rowHasData(row, store->workbook().activeSheet())) << row;
-        EXPECT_TRUE(views.visibleGridCache().rowsWithData.contains(row)) << row;
+        EXPECT_FALSE(visible.rowHasData(row, store->workbook().activeSheet())) << row;
+        EXPECT_TRUE(visible.visibleGridCache().rowsWithData.contains(row)) << row;
     }
-    EXPECT_TRUE(views.rowHasData(398, store->workbook().activeSheet()));
+    EXPECT_TRUE(visible.rowHasData(398, store->workbook().activeSheet()));
 
     // Another table with the same rows is read as it is.
     SpreadsheetSheet copy = store->workbook().activeSheet();
     copy.setId(QUuid::createUuid());
-    EXPECT_FALSE(views.rowHasData(10, copy));
-    EXPECT_TRUE(views.rowHasData(400, copy));
+    EXPECT_FALSE(visible.rowHasData(10, copy));
+    EXPECT_TRUE(visible.rowHasData(400, copy));
 }
 
 TEST_F(GridWindows, OnlyTheLastOfQuickLoadsIsShown)
@@ -182,7 +182,7 @@ TEST_F(GridWindows, OnlyTheLastOfQuickLoadsIsShown)
     ASSERT_TRUE(waitUntil([&] { return windowStartsAt(280); }));
     EXPECT_EQ(appliedOffsets, (QList<qint64> { 280 }));
     EXPECT_EQ(store->activeTableDataWindow()->rows.first().id, record(401 - 280));
-    EXPECT_EQ(store->views().actualPosition(281, 1), CellAddress(282, 1));
+    EXPECT_EQ(store->visibleGrid().actualPosition(281, 1), CellAddress(282, 1));
 }
 
 TEST_F(GridWindows, AWindowReadForAnotherViewOrderIsDropped)

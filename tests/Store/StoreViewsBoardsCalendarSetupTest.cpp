@@ -19,11 +19,11 @@ TEST_F(CalendarSetup, ACalendarViewIsMadeFromTheActiveViewOnADateField)
     });
     const SheetView grid = activeView();
 
-    views().createCalendarView(fieldOf(note));
+    calendar().createCalendarView(fieldOf(note));
     EXPECT_EQ(store->statusText(), "Choose a Date field");
     EXPECT_EQ(table().views().size(), 1);
 
-    views().createCalendarView(fieldOf(due));
+    calendar().createCalendarView(fieldOf(due));
     EXPECT_EQ(store->statusText(), "Created Calendar view");
     const SheetView& calendar = activeView();
     EXPECT_EQ(calendar.type, SheetViewType::calendar);
@@ -34,9 +34,9 @@ TEST_F(CalendarSetup, ACalendarViewIsMadeFromTheActiveViewOnADateField)
     EXPECT_EQ(calendar.calendar.visibleFieldIDs,
         (QList<QUuid> { fieldOf(name), fieldOf(group), fieldOf(tags), fieldOf(note), fieldOf(count) }));
     // Only the records the filter lets through, none of them dated.
-    EXPECT_EQ(views().calendarViewState().unscheduledCount, 2);
+    EXPECT_EQ(store->calendar().calendarViewState().unscheduledCount, 2);
 
-    views().createCalendarView(fieldOf(due));
+    store->calendar().createCalendarView(fieldOf(due));
     EXPECT_EQ(store->statusText(), "Created Calendar view 2");
 
     const SpreadsheetSheet saved = savedTable();
@@ -50,22 +50,22 @@ TEST_F(CalendarSetup, SwitchingTheDateFieldTakesItOutOfTheEventFields)
     SpreadsheetSheet sheet = boardTable({ { "Alpha", "", "", "", "", "2024-02-02", "2024-01-01" } });
     sheet.mutableColumnTypes().insert(extra, SheetColumnType::date);
     open(sheet);
-    views().createCalendarView(fieldOf(day));
+    calendar().createCalendarView(fieldOf(day));
     editActiveView([&](SheetView& view) { view.calendar.visibleFieldIDs = { fieldOf(extra) }; });
 
     const SheetView before = activeView();
-    views().setCalendarDateField(fieldOf(remark));
+    calendar().setCalendarDateField(fieldOf(remark));
     EXPECT_EQ(store->statusText(), "Choose a Date field");
     EXPECT_EQ(activeView(), before);
 
     // Its only event field becomes the date field: the events show the default list without it.
-    views().setCalendarDateField(fieldOf(extra));
+    calendar().setCalendarDateField(fieldOf(extra));
     EXPECT_EQ(store->statusText(), "Updated Calendar date field");
     EXPECT_EQ(activeView().calendar.startDateFieldID, fieldOf(extra));
     EXPECT_EQ(activeView().calendar.visibleFieldIDs,
         (QList<QUuid> {
             fieldOf(title), fieldOf(status), fieldOf(remark), fieldOf(owner), fieldOf(priority), fieldOf(day) }));
-    EXPECT_EQ(views().calendarViewState().events.at(0).date, QDate(2024, 2, 2).startOfDay());
+    EXPECT_EQ(calendar().calendarViewState().events.at(0).date, QDate(2024, 2, 2).startOfDay());
     EXPECT_EQ(savedTable().activeView().calendar.startDateFieldID, fieldOf(extra));
 }
 
@@ -93,7 +93,7 @@ TEST_F(CalendarSetup, ANewDateFieldTakesTheFirstUnusedPlaceholderColumnElseANewO
     for (const Case& c : cases) {
         SpreadsheetSheet sheet = tasksTable();
         c.setUp(sheet);
-        const std::optional<QUuid> field = views().addDateField(sheet);
+        const std::optional<QUuid> field = calendar().addDateField(sheet);
         ASSERT_TRUE(field) << c.what;
         EXPECT_EQ(sheet.fieldID(c.column), field) << c.what;
         EXPECT_EQ(sheet.fieldName(c.column), "Date") << c.what;
@@ -105,19 +105,19 @@ TEST_F(CalendarSetup, ANewDateFieldTakesTheFirstUnusedPlaceholderColumnElseANewO
 
 TEST_F(CalendarSetup, ADateFieldIsAddedWithANewViewOrToTheActiveView)
 {
-    views().addDateFieldAndCreateCalendarView();
+    calendar().addDateFieldAndCreateCalendarView();
     EXPECT_EQ(store->statusText(), "Created Calendar view");
     const QUuid first = fieldOf(7);
     EXPECT_EQ(activeView().calendar.startDateFieldID, first);
     EXPECT_FALSE(activeView().calendar.visibleFieldIDs.contains(first));
 
     views().selectView(viewNamed(table(), "All").id);
-    views().addDateFieldToActiveCalendarView();
+    calendar().addDateFieldToActiveCalendarView();
     EXPECT_EQ(store->statusText(), "Added Date field");
     EXPECT_EQ(activeView().name, "All");
     EXPECT_EQ(activeView().type, SheetViewType::calendar);
     EXPECT_EQ(activeView().calendar.startDateFieldID, fieldOf(8));
-    EXPECT_TRUE(views().calendarViewState().events.isEmpty());
+    EXPECT_TRUE(calendar().calendarViewState().events.isEmpty());
 
     const SpreadsheetSheet saved = savedTable();
     EXPECT_EQ(saved.columnCountHint(), 8);

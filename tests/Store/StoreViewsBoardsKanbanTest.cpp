@@ -41,7 +41,7 @@ TEST_F(KanbanBoards, CardsFallIntoOptionColumnsByFoldedLabelAndTheRestIntoTheLas
         view.sorts = { ViewSortRule { QUuid::createUuid(), title, ViewSortDirection::descending } };
     });
 
-    const KanbanBoard& board = views().kanbanBoard();
+    const KanbanBoard& board = kanban().kanbanBoard();
     EXPECT_FALSE(board.needsGroupingField);
     EXPECT_TRUE(board.canAddColumns);
     EXPECT_EQ(board.groupFieldID, fieldOf(status));
@@ -112,7 +112,7 @@ TEST_F(KanbanBoards, BoardsWithoutAUsableGroupFieldAskForOne)
         view.kanban.groupFieldID = sheet.fieldIDs().at(status - 1);
         c.setUp(view, sheet);
         store->setWorkbook(Workbook(1, QStringLiteral("Book"), { sheet }, 0, {}, {}));
-        const KanbanBoard& board = views().kanbanBoard();
+        const KanbanBoard& board = kanban().kanbanBoard();
         EXPECT_EQ(!board.needsGroupingField, c.grouped) << c.what;
         EXPECT_EQ(board.canAddColumns, c.grouped) << c.what;
         QStringList shown;
@@ -133,7 +133,7 @@ TEST_F(KanbanBoards, TheBoardIsKeptUntilItsKeyChanges)
         view.type = SheetViewType::kanban;
         view.kanban.groupFieldID = fieldOf(status);
     });
-    ASSERT_EQ(views().kanbanBoard().columns.at(0).cards.size(), 1);
+    ASSERT_EQ(kanban().kanbanBoard().columns.at(0).cards.size(), 1);
 
     // A write that keeps the store's revisions (as a view switch does) leaves the kept board.
     Workbook quiet = store->workbook();
@@ -142,13 +142,13 @@ TEST_F(KanbanBoards, TheBoardIsKeptUntilItsKeyChanges)
     quiet.setActiveSheet(sheet);
     store->setSuppressWorkbookMutationSideEffects(true);
     store->setWorkbook(quiet);
-    EXPECT_EQ(views().kanbanBoard().columns.at(0).cards.size(), 1);
+    EXPECT_EQ(kanban().kanbanBoard().columns.at(0).cards.size(), 1);
 
     // The board reads the table again once its key changed; a search narrows no board.
     views().setActiveViewSearchText(QStringLiteral("Alpha"));
-    EXPECT_EQ(views().kanbanBoard().columns.at(0).cards.size(), 2);
+    EXPECT_EQ(kanban().kanbanBoard().columns.at(0).cards.size(), 2);
     store->editing().setCellValue(QStringLiteral("Review"), 2, status);
-    const KanbanBoard& board = views().kanbanBoard();
+    const KanbanBoard& board = kanban().kanbanBoard();
     EXPECT_EQ(titles(board.columns.at(0).cards), QStringList { "Beta" });
     EXPECT_EQ(titles(board.columns.at(1).cards), QStringList { "Alpha" });
     EXPECT_TRUE(board.columns.at(2).cards.isEmpty());
@@ -168,16 +168,16 @@ TEST_F(KanbanBoards, ARebuiltBoardIsTheBoardBuiltAfresh)
     const auto fresh = [&] {
         SpreadsheetSheet copy = table();
         copy.normalizeViews();
-        return views().buildKanbanBoard(copy, copy.activeView());
+        return kanban().buildKanbanBoard(copy, copy.activeView());
     };
-    const KanbanBoard held = views().kanbanBoard();
+    const KanbanBoard held = kanban().kanbanBoard();
     EXPECT_EQ(held, fresh());
 
     store->editing().setCellValue(QStringLiteral("Done"), 3, status);
     store->editing().setCellValue(QString(), 2, remark);
     store->editing().setCellValue(QStringLiteral("n2"), 3, remark);
-    EXPECT_EQ(views().kanbanBoard(), fresh());
-    EXPECT_EQ(titles(views().kanbanBoard().columns.at(2).cards), (QStringList { "Beta", "Gamma" }));
+    EXPECT_EQ(kanban().kanbanBoard(), fresh());
+    EXPECT_EQ(titles(kanban().kanbanBoard().columns.at(2).cards), (QStringList { "Beta", "Gamma" }));
     EXPECT_EQ(titles(held.columns.at(0).cards), (QStringList { "Alpha", "Beta" }));
     EXPECT_EQ(held.columns.at(0).cards.at(0).fields.size(), 2);
 
@@ -185,7 +185,7 @@ TEST_F(KanbanBoards, ARebuiltBoardIsTheBoardBuiltAfresh)
     store->editing().setCellValue(QStringLiteral("Review"), 4, status);
     store->editing().setCellValue(QStringLiteral("To do"), 3, status);
     store->editing().setCellValue(QStringLiteral("Cy"), 2, owner);
-    const KanbanBoard& rebuilt = views().kanbanBoard();
+    const KanbanBoard& rebuilt = kanban().kanbanBoard();
     EXPECT_EQ(rebuilt, fresh());
     EXPECT_EQ(titles(rebuilt.columns.at(0).cards), (QStringList { "Alpha", "Beta" }));
     EXPECT_EQ(titles(rebuilt.columns.at(1).cards), QStringList { "Gamma" });
@@ -201,28 +201,28 @@ TEST_F(KanbanBoards, MovingACardWritesTheLabelAndUndoesAsAnEdit)
     });
     const QUuid alpha = *table().recordID(2);
 
-    views().moveKanbanCard(alpha, optionOf("Done"), QStringLiteral("ignored"));
+    kanban().moveKanbanCard(alpha, optionOf("Done"), QStringLiteral("ignored"));
     EXPECT_EQ(table().rawValue(2, status), "Done");
     EXPECT_EQ(store->statusText(), "Moved card to Done");
-    EXPECT_EQ(titles(views().kanbanBoard().columns.at(2).cards), QStringList { "Alpha" });
+    EXPECT_EQ(titles(kanban().kanbanBoard().columns.at(2).cards), QStringList { "Alpha" });
     const SheetCommand move = store->undoStack().last(); // the stack changes under the replay
     ASSERT_TRUE(store->undoHistory().undo(move));
     EXPECT_EQ(table().rawValue(2, status), "To do");
 
     // Onto the uncategorized column: the cell is cleared.
-    views().moveKanbanCard(alpha, std::nullopt);
+    kanban().moveKanbanCard(alpha, std::nullopt);
     EXPECT_EQ(table().rawValue(2, status), QString());
     EXPECT_EQ(store->statusText(), "Moved card to no Status");
-    EXPECT_EQ(titles(views().kanbanBoard().columns.last().cards), QStringList { "Alpha" });
+    EXPECT_EQ(titles(kanban().kanbanBoard().columns.last().cards), QStringList { "Alpha" });
 
     // A deleted option, or a record that is gone, changes nothing.
     const qsizetype steps = store->undoStack().size();
-    views().moveKanbanCard(alpha, QUuid::createUuid());
-    views().moveKanbanCard(QUuid::createUuid(), optionOf("Done"));
+    kanban().moveKanbanCard(alpha, QUuid::createUuid());
+    kanban().moveKanbanCard(QUuid::createUuid(), optionOf("Done"));
     EXPECT_EQ(table().rawValue(2, status), QString());
     EXPECT_EQ(store->undoStack().size(), steps);
 
-    views().moveKanbanCard(*table().recordID(3), optionOf("Done"));
+    kanban().moveKanbanCard(*table().recordID(3), optionOf("Done"));
     const SpreadsheetSheet saved = savedTable();
     EXPECT_EQ(saved.rawValue(2, status), QString());
     EXPECT_EQ(saved.rawValue(3, status), "Done");
@@ -232,35 +232,35 @@ TEST_F(KanbanBoards, ChoosingTheGroupFieldAndAddingTheStatusField)
 {
     // ViewsFixture's table: Group is the single select, Tags a multiple select.
     EXPECT_EQ(
-        views().kanbanGroupFieldChoices(), (QList<KanbanFieldChoice> { { fieldOf(group), "Group", false, true } }));
+        kanban().kanbanGroupFieldChoices(), (QList<KanbanFieldChoice> { { fieldOf(group), "Group", false, true } }));
 
     const SheetView before = activeView();
-    views().setKanbanGroupField(fieldOf(tags));
+    kanban().setKanbanGroupField(fieldOf(tags));
     EXPECT_EQ(store->statusText(), "Choose a Single select field");
     EXPECT_EQ(activeView(), before);
 
     editActiveView([&](SheetView& view) { view.kanban.hiddenOptionIDs = { QUuid::createUuid() }; });
-    views().setKanbanGroupField(fieldOf(group));
+    kanban().setKanbanGroupField(fieldOf(group));
     EXPECT_EQ(store->statusText(), "Updated Kanban group");
     EXPECT_EQ(activeView().type, SheetViewType::grid);
     EXPECT_TRUE(activeView().kanban.hiddenOptionIDs.isEmpty());
     EXPECT_EQ(activeView().kanban.visibleFieldIDs,
         (QList<QUuid> { fieldOf(name), fieldOf(tags), fieldOf(note), fieldOf(count) }));
-    EXPECT_TRUE(views().kanbanGroupFieldChoices().first().isSelected);
+    EXPECT_TRUE(kanban().kanbanGroupFieldChoices().first().isSelected);
     // A configured list only loses the group field.
     editActiveView([&](SheetView& view) { view.kanban.visibleFieldIDs = { fieldOf(note), fieldOf(group) }; });
-    views().setKanbanGroupField(fieldOf(group));
+    kanban().setKanbanGroupField(fieldOf(group));
     EXPECT_EQ(activeView().kanban.visibleFieldIDs, QList<QUuid> { fieldOf(note) });
 
     // Column 4 (Note) is an unused placeholder once its name is the placeholder's.
     store->editing().setCellValue(QStringLiteral("Field 4"), 1, note);
-    views().addKanbanStatusField();
+    kanban().addKanbanStatusField();
     EXPECT_EQ(store->statusText(), "Added Status field");
     EXPECT_EQ(table().columnCountHint(), 6);
     EXPECT_EQ(table().fieldName(note), "Status");
     EXPECT_EQ(activeView().type, SheetViewType::kanban);
     EXPECT_EQ(activeView().kanban.groupFieldID, fieldOf(note));
-    EXPECT_EQ(views().kanbanBoard().columns.first().title, "To do");
+    EXPECT_EQ(kanban().kanbanBoard().columns.first().title, "To do");
 
     const SpreadsheetSheet saved = savedTable();
     EXPECT_EQ(saved.columnType(note), SheetColumnType::singleSelect);
@@ -270,9 +270,9 @@ TEST_F(KanbanBoards, ChoosingTheGroupFieldAndAddingTheStatusField)
     // Showing a hidden option's column again.
     const QUuid done = saved.fieldOptions().value(note).select->options.at(2).id;
     editActiveView([&](SheetView& view) { view.kanban.hiddenOptionIDs = { done }; });
-    ASSERT_EQ(views().kanbanBoard().hiddenColumns.size(), 1);
-    views().updateActiveKanbanView([&](SheetView& view) { view.showKanbanOption(done); });
-    EXPECT_TRUE(views().kanbanBoard().hiddenColumns.isEmpty());
+    ASSERT_EQ(kanban().kanbanBoard().hiddenColumns.size(), 1);
+    kanban().updateActiveKanbanView([&](SheetView& view) { view.showKanbanOption(done); });
+    EXPECT_TRUE(kanban().kanbanBoard().hiddenColumns.isEmpty());
 }
 
 TEST_F(KanbanBoards, TheRecordSheetListsFieldsInUseWithTheirTextsAndWhetherTheyAreEditable)
@@ -287,7 +287,7 @@ TEST_F(KanbanBoards, TheRecordSheetListsFieldsInUseWithTheirTextsAndWhetherTheyA
         view.kanban.groupFieldID = fieldOf(status);
     });
 
-    const QList<KanbanRecordField> fields = views().kanbanRecordFields(*table().recordID(2));
+    const QList<KanbanRecordField> fields = kanban().kanbanRecordFields(*table().recordID(2));
     // The record's times are whatever the store keeps in their cells.
     const QString updated = table().rawValue(2, owner);
     const QString created = table().rawValue(2, priority);
@@ -300,13 +300,13 @@ TEST_F(KanbanBoards, TheRecordSheetListsFieldsInUseWithTheirTextsAndWhetherTheyA
         { fieldOf(day), day, "Due", "", SheetColumnType::date, true },
     };
     EXPECT_EQ(fields, expected);
-    EXPECT_TRUE(views().kanbanRecordFields(QUuid::createUuid()).isEmpty());
+    EXPECT_TRUE(kanban().kanbanRecordFields(QUuid::createUuid()).isEmpty());
 
-    const KanbanBoard& board = views().kanbanBoard();
-    QList<KanbanRecordField> inReview = views().newKanbanRecordFields(board.columns.at(1));
+    const KanbanBoard& board = kanban().kanbanBoard();
+    QList<KanbanRecordField> inReview = kanban().newKanbanRecordFields(board.columns.at(1));
     EXPECT_EQ(inReview.at(1).value, "Review");
     EXPECT_EQ(inReview.at(0).value, QString());
-    EXPECT_EQ(views().newKanbanRecordFields(KanbanBoardColumn {}).at(1).value, QString());
+    EXPECT_EQ(kanban().newKanbanRecordFields(KanbanBoardColumn {}).at(1).value, QString());
 }
 
 TEST_F(KanbanBoards, TheRecordSheetSavesThroughTheRecordWrite)
@@ -324,26 +324,26 @@ TEST_F(KanbanBoards, TheRecordSheetSavesThroughTheRecordWrite)
     };
 
     // Only blank texts besides the column's value: the empty row between records is taken.
-    RecordFormValues blank = formOf(views().newKanbanRecordFields(KanbanBoardColumn {}));
-    EXPECT_EQ(views().addKanbanRecord(blank).recordID, std::nullopt);
+    RecordFormValues blank = formOf(kanban().newKanbanRecordFields(KanbanBoardColumn {}));
+    EXPECT_EQ(kanban().addKanbanRecord(blank).recordID, std::nullopt);
     EXPECT_EQ(table().rawValue(3, title), QString());
-    RecordFormValues beta = formOf(views().newKanbanRecordFields(views().kanbanBoard().columns.at(1)));
+    RecordFormValues beta = formOf(kanban().newKanbanRecordFields(kanban().kanbanBoard().columns.at(1)));
     beta.texts.insert(fieldOf(title), QStringLiteral("Beta"));
-    const RecordWriteResult added = views().addKanbanRecord(beta);
+    const RecordWriteResult added = kanban().addKanbanRecord(beta);
     EXPECT_EQ(added.recordID, table().recordID(3));
     EXPECT_EQ(store->statusText(), "Added record");
     EXPECT_EQ(table().rawValue(3, status), "Review");
-    EXPECT_EQ(titles(views().kanbanBoard().columns.at(1).cards), QStringList { "Beta" });
+    EXPECT_EQ(titles(kanban().kanbanBoard().columns.at(1).cards), QStringList { "Beta" });
 
     // An unchanged sheet writes nothing; a changed note is one step to undo.
     const QUuid alpha = *table().recordID(2);
     const qsizetype steps = store->undoStack().size();
-    views().updateKanbanRecord(alpha, formOf(views().kanbanRecordFields(alpha)));
+    kanban().updateKanbanRecord(alpha, formOf(kanban().kanbanRecordFields(alpha)));
     EXPECT_EQ(store->undoStack().size(), steps);
     EXPECT_EQ(store->statusText(), "Updated card");
-    RecordFormValues edited = formOf(views().kanbanRecordFields(alpha));
+    RecordFormValues edited = formOf(kanban().kanbanRecordFields(alpha));
     edited.texts.insert(fieldOf(remark), QStringLiteral("urgent"));
-    views().updateKanbanRecord(alpha, edited);
+    kanban().updateKanbanRecord(alpha, edited);
     EXPECT_EQ(table().rawValue(2, remark), "urgent");
     EXPECT_EQ(store->undoStack().size(), steps + 1);
 

@@ -22,7 +22,7 @@ TEST_F(BoardStates, GalleryCardsShowTheTitleCoverAndFirstSixNonEmptyFields)
     editActiveView([&](SheetView& view) { view.type = SheetViewType::gallery; });
 
     // The default list: the first six fields in use, the first of them the title.
-    GalleryViewState state = views().galleryViewState();
+    GalleryViewState state = gallery().galleryViewState();
     EXPECT_EQ(state.visibleFieldIDs,
         (QList<QUuid> {
             fieldOf(title), fieldOf(status), fieldOf(remark), fieldOf(owner), fieldOf(priority), fieldOf(extra) }));
@@ -40,7 +40,7 @@ TEST_F(BoardStates, GalleryCardsShowTheTitleCoverAndFirstSixNonEmptyFields)
         view.setGalleryCoverField(fieldOf(remark));
         view.hiddenColumns = { extra };
     });
-    state = views().galleryViewState();
+    state = gallery().galleryViewState();
     EXPECT_EQ(state.visibleFieldIDs, (QList<QUuid> { fieldOf(owner), fieldOf(remark), fieldOf(day) }));
     EXPECT_EQ(state.cards.at(0).title, "Ann");
     EXPECT_EQ(state.cards.at(0).coverValue, "n1");
@@ -49,7 +49,7 @@ TEST_F(BoardStates, GalleryCardsShowTheTitleCoverAndFirstSixNonEmptyFields)
     EXPECT_EQ(state.cards.at(1).coverValue, std::nullopt);
     const QUuid gone = QUuid::createUuid();
     editActiveView([&](SheetView& view) { view.setGalleryCoverField(gone); });
-    state = views().galleryViewState();
+    state = gallery().galleryViewState();
     EXPECT_EQ(state.coverFieldID, gone);
     EXPECT_EQ(state.cards.at(0).coverValue, std::nullopt);
     EXPECT_EQ(state.cards.at(0).fields.size(), 2);
@@ -57,7 +57,7 @@ TEST_F(BoardStates, GalleryCardsShowTheTitleCoverAndFirstSixNonEmptyFields)
     // A formula shows its result.
     store->editing().setCellValue(QStringLiteral("=2*21"), 2, remark);
     editActiveView([&](SheetView& view) { view.gallery.visibleFieldIDs = { fieldOf(title), fieldOf(remark) }; });
-    EXPECT_EQ(views().galleryViewState().cards.at(0).fields.at(0).value, "42");
+    EXPECT_EQ(gallery().galleryViewState().cards.at(0).fields.at(0).value, "42");
 }
 
 TEST_F(BoardStates, CalendarEventsAreReadFromTheDateTextAndSortedByDate)
@@ -81,7 +81,7 @@ TEST_F(BoardStates, CalendarEventsAreReadFromTheDateTextAndSortedByDate)
         records.append({ QStringLiteral("E%1").arg(i), "", "", "", "", "", cases.at(i).text });
     open(boardTable(records));
     for (const Case& c : cases) {
-        const std::optional<QDateTime> read = StoreViews::calendarDate(QString::fromUtf8(c.text));
+        const std::optional<QDateTime> read = StoreCalendar::calendarDate(QString::fromUtf8(c.text));
         EXPECT_EQ(read.has_value(), c.date.has_value()) << c.text;
         if (read && c.date) {
             EXPECT_EQ(read->toMSecsSinceEpoch(), c.date->toMSecsSinceEpoch()) << c.text;
@@ -92,7 +92,7 @@ TEST_F(BoardStates, CalendarEventsAreReadFromTheDateTextAndSortedByDate)
         view.type = SheetViewType::calendar;
         view.calendar.startDateFieldID = fieldOf(day);
     });
-    const CalendarViewState& state = views().calendarViewState();
+    const CalendarViewState& state = calendar().calendarViewState();
     EXPECT_FALSE(state.needsDateField);
     EXPECT_EQ(state.startDateFieldName, "Due");
     EXPECT_EQ(state.unscheduledCount, 3); // the formula, the blank date and "soon"
@@ -109,8 +109,8 @@ TEST_F(BoardStates, CalendarEventsAreReadFromTheDateTextAndSortedByDate)
     EXPECT_EQ(may.value(QDate(2024, 5, 1)).size(), 2);
     EXPECT_TRUE(state.eventsByDay(QDate(2024, 4, 1), QDate(2024, 4, 30)).isEmpty());
 
-    EXPECT_EQ(StoreViews::calendarDayText(localDay(2024, 3, 5)), "2024-03-05");
-    EXPECT_EQ(views().calendarRecordInitialValues(localDay(2024, 3, 5)),
+    EXPECT_EQ(StoreCalendar::calendarDayText(localDay(2024, 3, 5)), "2024-03-05");
+    EXPECT_EQ(calendar().calendarRecordInitialValues(localDay(2024, 3, 5)),
         (QHash<QUuid, QString> { { fieldOf(day), "2024-03-05" } }));
 }
 
@@ -126,7 +126,7 @@ TEST_F(BoardStates, CalendarEventsAreTitledByThePrimaryFieldWithThreeListedValue
         view.calendar.visibleFieldIDs
             = { fieldOf(status), fieldOf(day), fieldOf(title), fieldOf(owner), fieldOf(priority), fieldOf(extra) };
     });
-    const CalendarViewState& state = views().calendarViewState();
+    const CalendarViewState& state = calendar().calendarViewState();
     ASSERT_EQ(state.events.size(), 2);
     EXPECT_EQ(state.events.at(0).title, "Launch");
     EXPECT_EQ(state.events.at(0).fields,
@@ -142,7 +142,7 @@ TEST_F(BoardStates, CalendarEventsAreTitledByThePrimaryFieldWithThreeListedValue
              [&](SheetView& view) { view.calendar.startDateFieldID = fieldOf(remark); },
          }) {
         editActiveView(change);
-        const CalendarViewState& asking = views().calendarViewState();
+        const CalendarViewState& asking = calendar().calendarViewState();
         EXPECT_TRUE(asking.needsDateField);
         EXPECT_EQ(asking.startDateFieldName, "Date");
         EXPECT_TRUE(asking.events.isEmpty());
@@ -157,8 +157,8 @@ TEST_F(BoardStates, StatesAreKeptUntilTheirKeyChanges)
         view.type = SheetViewType::calendar;
         view.calendar.startDateFieldID = fieldOf(day);
     });
-    ASSERT_EQ(views().galleryViewState().cards.size(), 1);
-    ASSERT_EQ(views().calendarViewState().events.size(), 1);
+    ASSERT_EQ(gallery().galleryViewState().cards.size(), 1);
+    ASSERT_EQ(calendar().calendarViewState().events.size(), 1);
 
     // A write that keeps the store's revisions leaves both kept states as they were.
     Workbook quiet = store->workbook();
@@ -168,14 +168,14 @@ TEST_F(BoardStates, StatesAreKeptUntilTheirKeyChanges)
     quiet.setActiveSheet(sheet);
     store->setSuppressWorkbookMutationSideEffects(true);
     store->setWorkbook(quiet);
-    EXPECT_EQ(views().galleryViewState().cards.size(), 1);
-    EXPECT_EQ(views().calendarViewState().events.size(), 1);
+    EXPECT_EQ(gallery().galleryViewState().cards.size(), 1);
+    EXPECT_EQ(calendar().calendarViewState().events.size(), 1);
 
     // Publishing a board setting gives both a new key.
     editActiveView([&](SheetView& view) { view.gallery.showsFieldNames = false; });
-    EXPECT_FALSE(views().galleryViewState().showsFieldNames);
-    EXPECT_EQ(views().galleryViewState().cards.size(), 2);
-    EXPECT_EQ(views().calendarViewState().events.size(), 2);
+    EXPECT_FALSE(gallery().galleryViewState().showsFieldNames);
+    EXPECT_EQ(gallery().galleryViewState().cards.size(), 2);
+    EXPECT_EQ(calendar().calendarViewState().events.size(), 2);
 }
 
 TEST_F(BoardStates, CalendarEventsOfASortedViewPairEachRecordWithItsValuesAndFollowEdits)
@@ -194,10 +194,10 @@ TEST_F(BoardStates, CalendarEventsOfASortedViewPairEachRecordWithItsValuesAndFol
     });
     const auto events = [&] {
         QStringList seen;
-        for (const CalendarEvent& event : views().calendarViewState().events) {
+        for (const CalendarEvent& event : calendar().calendarViewState().events) {
             EXPECT_EQ(event.id, table().recordID(event.row));
             seen.append(QStringLiteral("%1 %2 %3")
-                            .arg(event.title, event.fields.value(0).value, StoreViews::calendarDayText(event.date)));
+                            .arg(event.title, event.fields.value(0).value, StoreCalendar::calendarDayText(event.date)));
         }
         return seen;
     };
@@ -214,7 +214,7 @@ TEST_F(BoardStates, CalendarEventsOfASortedViewPairEachRecordWithItsValuesAndFol
         events(), (QStringList { "A Ann 2024-04-30", "B Bob 2024-05-01", "D Dee 2024-05-02", "C Cid 2024-05-02" }));
     store->editing().setCellValue(QStringLiteral("later"), 3, day);
     EXPECT_EQ(events(), (QStringList { "A Ann 2024-04-30", "D Dee 2024-05-02", "C Cid 2024-05-02" }));
-    EXPECT_EQ(views().calendarViewState().unscheduledCount, 1);
+    EXPECT_EQ(calendar().calendarViewState().unscheduledCount, 1);
 }
 
 TEST_F(BoardStates, CalendarDatesAreReadAgainInANewTimeZone)
@@ -228,7 +228,7 @@ TEST_F(BoardStates, CalendarDatesAreReadAgainInANewTimeZone)
     });
     const auto titles = [&] {
         QStringList seen;
-        for (const CalendarEvent& event : views().calendarViewState().events)
+        for (const CalendarEvent& event : calendar().calendarViewState().events)
             seen.append(event.title);
         return seen;
     };

@@ -208,11 +208,11 @@ TEST_F(ViewConfiguration, NewRulesWithoutAColumnTakeTheShownColumnsInOrder)
         view.columnOrder = { count, group };
         view.hiddenColumns = { name, tags, note };
     });
-    const QList<qint64> rows = views().visibleGridCache().grid.rows;
+    const QList<qint64> rows = visibleGrid().visibleGridCache().grid.rows;
     views().addFilter();
     EXPECT_EQ(activeView().filters.last().column, count);
     // An empty contains filter is not in effect: the same rows are shown.
-    EXPECT_EQ(views().visibleGridCache().grid.rows, rows);
+    EXPECT_EQ(visibleGrid().visibleGridCache().grid.rows, rows);
 
     for (int i = 0; i < 4; ++i)
         views().addSort();

@@ -2,6 +2,9 @@
 // and whether a new field may take it over.
 #include "ViewGridFixture.h"
 
+#include "Store/Views/StoreCalendar.h"
+#include "Store/Views/StoreGallery.h"
+
 namespace zavovoz::testing {
 namespace {
 
@@ -60,30 +63,29 @@ TEST_F(ViewFieldChoices, MenusListFieldsInColumnOrder)
     view.gallery.visibleFieldIDs = { ids.at(3), ids.at(0), ids.at(3) };
     view.calendar.startDateFieldID = ids.at(3);
     show(sheet);
-    StoreViews& views = store->views();
 
     const QList<ViewFieldChoice> gallery {
         { ids.at(0), "Name", SheetColumnType::text, true },
         { ids.at(1), "B", SheetColumnType::text, false },
         { ids.at(3), "Due", SheetColumnType::date, true },
     };
-    EXPECT_EQ(views.galleryFieldChoices(), gallery);
+    EXPECT_EQ(store->gallery().galleryFieldChoices(), gallery);
     // The calendar shows its default fields: nothing is chosen.
     QList<ViewFieldChoice> calendar = gallery;
     for (ViewFieldChoice& choice : calendar)
         choice.isSelected = false;
-    EXPECT_EQ(views.calendarFieldChoices(), calendar);
-    EXPECT_EQ(views.calendarDateFieldChoices(),
+    EXPECT_EQ(store->calendar().calendarFieldChoices(), calendar);
+    EXPECT_EQ(store->calendar().calendarDateFieldChoices(),
         (QList<ViewFieldChoice> {
             { ids.at(2), "C", SheetColumnType::date, false }, { ids.at(3), "Due", SheetColumnType::date, true } }));
 
     // A start date field that names no field, and a table without date fields.
     editView([](SheetView& edited) { edited.calendar.startDateFieldID = QUuid::createUuid(); });
-    for (const ViewFieldChoice& choice : views.calendarDateFieldChoices())
+    for (const ViewFieldChoice& choice : store->calendar().calendarDateFieldChoices())
         EXPECT_FALSE(choice.isSelected);
     show(table({ { { 1, 1 }, "Name" } }));
-    EXPECT_TRUE(views.calendarDateFieldChoices().isEmpty());
-    EXPECT_EQ(views.galleryFieldChoices().size(), 1);
+    EXPECT_TRUE(store->calendar().calendarDateFieldChoices().isEmpty());
+    EXPECT_EQ(store->gallery().galleryFieldChoices().size(), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "StoreFixture.h"
 
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <functional>
 #include <utility>
@@ -63,7 +64,7 @@ protected:
         store->refreshVisibleGridData();
     }
 
-    const VisibleGridCache& grid() { return store->views().visibleGridCache(); }
+    const VisibleGridCache& grid() { return store->visibleGrid().visibleGridCache(); }
 
     static QList<qint64> range(qint64 first, qint64 last)
     {

@@ -120,7 +120,7 @@ TEST_F(ViewManagement, KanbanViewGroupsBySingleSelectAndShowsTheFirstFourOtherFi
 {
     views().updateActiveView([&](SheetView& view) { view.gallery.coverFieldID = fieldOf(name); });
     const qint64 revision = store->viewConfigRevision();
-    views().createKanbanView(fieldOf(group));
+    kanban().createKanbanView(fieldOf(group));
 
     const SheetView& kanban = activeView();
     EXPECT_EQ(kanban.name, "Kanban view");
@@ -149,9 +149,9 @@ TEST_F(ViewManagement, RefusalsSayWhyAndChangeNothing)
             "Choose a Single select field before creating Kanban" },
         { "calendar without a field", [this] { views().createView(SheetViewType::calendar); },
             "Choose a Date field before creating Calendar" },
-        { "kanban on a multiple select", [this] { views().createKanbanView(fieldOf(tags)); },
+        { "kanban on a multiple select", [this] { kanban().createKanbanView(fieldOf(tags)); },
             "Choose a Single select field" },
-        { "kanban on an unknown field", [this] { views().createKanbanView(QUuid::createUuid()); },
+        { "kanban on an unknown field", [this] { kanban().createKanbanView(QUuid::createUuid()); },
             "Choose a Single select field" },
         { "deleting the default view", [this] { views().deleteView(activeView().id); },
             "The All view cannot be deleted" },
@@ -241,7 +241,7 @@ TEST_F(ViewManagement, StatusFieldIsSavedWithTheBoardGroupedByIt)
 {
     // Every field of Tasks is named, so none is a placeholder: the field comes after the last.
     const qint64 columns = table().columnCountHint();
-    views().addStatusFieldAndCreateKanbanView();
+    kanban().addStatusFieldAndCreateKanbanView();
 
     const qint64 column = columns + 1;
     ASSERT_EQ(table().columnCountHint(), column);
@@ -272,7 +272,7 @@ TEST_F(ViewManagement, StatusFieldOfAReadOnlySharedProjectIsRefusedByTheEditGate
 {
     store->cloudSession().setIsCloudSheetReadOnly(true);
     const Untouched before = untouched();
-    views().addStatusFieldAndCreateKanbanView();
+    kanban().addStatusFieldAndCreateKanbanView();
     expectUntouched(before, QStringLiteral("This shared project is read only"));
 }
 
@@ -316,7 +316,7 @@ TEST(StatusField, PlaceholderColumnsAndTablesWithoutAHeaderRow)
         table.setUsesHeaderRow(c.headerRow);
         c.prepare(table);
         const SpreadsheetSheet before = table;
-        const std::optional<QUuid> field = store->views().addStatusField(table);
+        const std::optional<QUuid> field = store->kanban().addStatusField(table);
         ASSERT_EQ(field, table.fieldID(c.column));
         EXPECT_EQ(table.fieldName(c.column), "Status");
         EXPECT_EQ(table.columnType(c.column), SheetColumnType::singleSelect);

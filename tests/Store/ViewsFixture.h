@@ -7,7 +7,11 @@
 #include "StoreFixture.h"
 
 #include "Model/FieldOptions.h"
+#include "Store/Views/StoreCalendar.h"
+#include "Store/Views/StoreGallery.h"
+#include "Store/Views/StoreKanban.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <stdexcept>
 
@@ -79,6 +83,10 @@ protected:
     }
 
     StoreViews& views() { return store->views(); }
+    StoreVisibleGrid& visibleGrid() { return store->visibleGrid(); }
+    StoreKanban& kanban() { return store->kanban(); }
+    StoreGallery& gallery() { return store->gallery(); }
+    StoreCalendar& calendar() { return store->calendar(); }
     const SpreadsheetSheet& table() const { return store->workbook().activeSheet(); }
     const SheetView& activeView() const { return table().activeView(); }
 

@@ -128,7 +128,7 @@ TEST_F(VisibleGrid, ColumnsFollowTheViewsOrderWithoutHiddenOnes)
         SheetView view = sheet.activeView();
         view.columnOrder = c.order;
         view.hiddenColumns = c.hidden;
-        EXPECT_EQ(StoreViews::visibleColumns(sheet, view), c.expected) << "case " << &c - cases.data();
+        EXPECT_EQ(StoreVisibleGrid::visibleColumns(sheet, view), c.expected) << "case " << &c - cases.data();
     }
 
     SpreadsheetSheet sheet = table({}, true, 4);
@@ -178,9 +178,9 @@ TEST_F(VisibleGrid, ALoadedWindowGivesTheRowsOfTheViewsOrder)
     EXPECT_EQ(grid().grid.rows.size(), 420);
     EXPECT_EQ(grid().rowsWithData.size(), 200);
     EXPECT_FALSE(grid().rowsWithData.contains(221));
-    EXPECT_EQ(store->views().actualPosition(221, 1), CellAddress(222, 1));
-    EXPECT_EQ(store->views().actualPosition(450, 1), CellAddress(451, 1));
-    EXPECT_EQ(store->views().displayPosition(300, 1), CellAddress(299, 1));
+    EXPECT_EQ(store->visibleGrid().actualPosition(221, 1), CellAddress(222, 1));
+    EXPECT_EQ(store->visibleGrid().actualPosition(450, 1), CellAddress(451, 1));
+    EXPECT_EQ(store->visibleGrid().displayPosition(300, 1), CellAddress(299, 1));
 
     // An empty window of a large table shows the row after the table.
     load(500, 0, 0, {});
@@ -194,17 +194,17 @@ TEST_F(VisibleGrid, TheGridIsBuiltAgainOnlyWhenItsKeyChanges)
     second.isDefault = false;
     sheet.mutableViews().append(second);
     show(sheet);
-    StoreViews& views = store->views();
-    const qint64 before = views.visibleGridComputationCount();
+    StoreVisibleGrid& visible = store->visibleGrid();
+    const qint64 before = visible.visibleGridComputationCount();
     grid();
     grid();
-    EXPECT_EQ(views.visibleGridComputationCount(), before + 1);
+    EXPECT_EQ(visible.visibleGridComputationCount(), before + 1);
 
     // The search text is not part of the key.
     store->setSuppressWorkbookMutationSideEffects(true);
     editView([](SheetView& view) { view.searchText = QStringLiteral("a"); });
     grid();
-    EXPECT_EQ(views.visibleGridComputationCount(), before + 1);
+    EXPECT_EQ(visible.visibleGridComputationCount(), before + 1);
 
     const std::function<void()> changes[] = {
         [&] { store->editing().setCellValue(QStringLiteral("b"), 3, 1); },
@@ -230,7 +230,7 @@ TEST_F(VisibleGrid, TheGridIsBuiltAgainOnlyWhenItsKeyChanges)
         change();
         grid();
         grid();
-        EXPECT_EQ(views.visibleGridComputationCount(), ++expected);
+        EXPECT_EQ(visible.visibleGridComputationCount(), ++expected);
     }
 }
 

@@ -14,6 +14,8 @@
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/StructuralEdits.h"
+#include "Store/Views/StoreCalendar.h"
+#include "Store/Views/StoreKanban.h"
 #include "Store/Views/StoreRecords.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/UuidText.h"
@@ -332,9 +334,9 @@ TEST_F(EditsWhileTheWorkbookLoads, ViewChangesWaitForTheWholeWorkbookAndLandOnce
     store->views().renameView(second, QStringLiteral("Renamed"));
     store->views().deleteView(third);
     store->views().changeColumnType(SheetColumnType::number, 2);
-    store->views().addStatusFieldAndCreateKanbanView();
-    store->views().setKanbanGroupField(stageField);
-    store->views().addDateFieldAndCreateCalendarView();
+    store->kanban().addStatusFieldAndCreateKanbanView();
+    store->kanban().setKanbanGroupField(stageField);
+    store->calendar().addDateFieldAndCreateCalendarView();
     store->views().createView(SheetViewType::grid);
     EXPECT_EQ(store->workbook().activeSheet().views(), shell.views());
     EXPECT_EQ(store->workbook().activeSheet().fieldIDs(), shell.fieldIDs());

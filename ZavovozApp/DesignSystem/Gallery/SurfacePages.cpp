@@ -12,7 +12,6 @@
 #include "DesignSystem/Toasts/FileExportToastView.h"
 #include "DesignSystem/Toasts/SheetToastView.h"
 
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace zavovoz::gallery {
@@ -57,19 +56,15 @@ GalleryPageContent buildSurfaces()
         { new SheetPanelChrome(DesignTokens::secondaryBackground, 8, DesignTokens::controlBorder, panelText), popover(),
             dialogOverHost() });
     page.section(QStringLiteral("Toasts"));
-    using Tone = ZavovozCloudToast::Tone;
+    using Tone = SheetToastView::Tone;
     page.row(QStringLiteral("cloud"),
-        { new SheetToastView({ QUuid::createUuid(), "Uploading changes", Tone::progress }),
-            new SheetToastView({ QUuid::createUuid(), "Saved to Cloud", Tone::success }),
-            new SheetToastView({ QUuid::createUuid(), "Another editor holds the lock on this project", Tone::info }) });
-    using Phase = FileExportStatus::Phase;
-    const FileExportStatus running { QUuid::createUuid(), FileExportStatus::Kind::csv, "Accounts.csv", Phase::exporting,
-        std::nullopt };
-    FileExportStatus done = running;
-    done.phase = Phase::exported;
-    done.fileURL = QUrl::fromLocalFile("/tmp/Accounts.csv");
-    FileExportStatus longName = done;
-    longName.fileName = QString("Quarterly accounts and contacts report ").repeated(3) + ".xlsx";
+        { new SheetToastView("Uploading changes", Tone::progress), new SheetToastView("Saved to Cloud", Tone::success),
+            new SheetToastView("Another editor holds the lock on this project", Tone::info) });
+    const FileExportToastView::Content running { "Exporting Accounts.csv...", false, false };
+    const FileExportToastView::Content done { "Exported Accounts.csv", true, true };
+    const FileExportToastView::Content longName {
+        "Exported " + QString("Quarterly accounts and contacts report ").repeated(3) + ".xlsx", true, true
+    };
     page.row(QStringLiteral("export"), { new FileExportToastView(running, {}), new FileExportToastView(done, {}) });
     page.row(QStringLiteral("export, long name"), { new FileExportToastView(longName, {}) });
     return page.take();

@@ -10,10 +10,9 @@
 
 namespace zavovoz {
 
-FileExportToastView::FileExportToastView(
-    const FileExportStatus& status, std::function<void()> revealAction, QWidget* parent)
+FileExportToastView::FileExportToastView(const Content& content, std::function<void()> revealAction, QWidget* parent)
     : QWidget(parent)
-    , m_status(status)
+    , m_content(content)
     , m_revealAction(std::move(revealAction))
 {
     setObjectName(QStringLiteral("file-export-toast"));
@@ -21,34 +20,27 @@ FileExportToastView::FileExportToastView(
     rebuild();
 }
 
-void FileExportToastView::setStatus(const FileExportStatus& status)
+void FileExportToastView::setContent(const Content& content)
 {
-    if (status == m_status)
+    if (content == m_content)
         return;
-    m_status = status;
+    m_content = content;
     rebuild();
-}
-
-QString FileExportToastView::messageText(const FileExportStatus& status)
-{
-    if (status.phase == FileExportStatus::Phase::exported)
-        return QStringLiteral("Exported ") + status.fileName;
-    return QStringLiteral("Exporting ") + status.fileName + QStringLiteral("...");
 }
 
 void FileExportToastView::rebuild()
 {
     LayoutClearing::clear(*m_row, LayoutClearing::Widgets::deleteNow);
     m_reveal = nullptr;
-    const bool exported = m_status.phase == FileExportStatus::Phase::exported;
-    m_icon = ToastLayout::icon(QStringLiteral("checkmark.circle"), exported ? &DesignTokens::green : nullptr, this);
+    m_icon = ToastLayout::icon(
+        QStringLiteral("checkmark.circle"), m_content.exported ? &DesignTokens::green : nullptr, this);
     m_row->addWidget(m_icon);
-    m_message = ToastLayout::message(messageText(m_status), this);
+    m_message = ToastLayout::message(m_content.message, this);
     m_row->addWidget(m_message, 1);
     setAccessibleName(m_message->text());
     m_icon->setVisible(true);
     m_message->setVisible(true);
-    if (!m_status.canReveal())
+    if (!m_content.canReveal)
         return;
     m_row->addSpacing(8);
     // The platform's file manager stands in for the one the label names elsewhere.

@@ -1,10 +1,9 @@
 #pragma once
 // The export toast: a spinner while exporting, then a green check mark, the message, and the
 // reveal button once the file is written; at most 560 points wide, "file-export-toast".
-// A new status of the same export updates the toast in place. Owned by its Qt parent; main thread.
+// New content of the same export updates the toast in place. Owned by its Qt parent; main thread.
 
-#include "Store/Models/FileExportStatus.h"
-
+#include <QString>
 #include <QWidget>
 #include <functional>
 
@@ -18,20 +17,28 @@ class SheetLabel;
 class FileExportToastView : public QWidget {
     Q_OBJECT
 public:
-    FileExportToastView(const FileExportStatus& status, std::function<void()> revealAction, QWidget* parent = nullptr);
+    // What the toast shows of one export.
+    struct Content {
+        QString message;
+        bool exported = false; // the check mark in place of the spinner
+        bool canReveal = false; // the reveal button
 
-    const FileExportStatus& status() const { return m_status; }
-    void setStatus(const FileExportStatus& status);
-    static QString messageText(const FileExportStatus& status);
+        friend bool operator==(const Content&, const Content&) = default;
+    };
+
+    FileExportToastView(const Content& content, std::function<void()> revealAction, QWidget* parent = nullptr);
+
+    const Content& content() const { return m_content; }
+    void setContent(const Content& content);
     SheetLabel* messageLabel() const { return m_message; }
-    // Present only while the status can be revealed.
+    // Present only while the content can be revealed.
     SheetButton* revealButton() const { return m_reveal; }
     QWidget* icon() const { return m_icon; }
 
 private:
     void rebuild();
 
-    FileExportStatus m_status;
+    Content m_content;
     std::function<void()> m_revealAction;
     QHBoxLayout* m_row;
     QWidget* m_icon = nullptr;

@@ -8,25 +8,23 @@
 
 namespace zavovoz {
 
-SheetToastView::SheetToastView(const ZavovozCloudToast& toast, QWidget* parent)
+SheetToastView::SheetToastView(const QString& message, Tone tone, QWidget* parent)
     : QWidget(parent)
-    , m_toast(toast)
 {
     setObjectName(QStringLiteral("cloud-toast"));
-    setAccessibleName(toast.message);
+    setAccessibleName(message);
     auto* row = ToastLayout::makePanel(this, 420);
-    using Tone = ZavovozCloudToast::Tone;
     const ColorToken* color = nullptr;
     QString symbol;
-    if (toast.tone == Tone::success) {
+    if (tone == Tone::success) {
         color = &DesignTokens::plumDeep;
         symbol = QStringLiteral("checkmark.circle");
-    } else if (toast.tone == Tone::info) {
+    } else if (tone == Tone::info) {
         color = &DesignTokens::textSecondary;
         symbol = QStringLiteral("info.circle");
     }
     row->addWidget(ToastLayout::icon(symbol, color, this));
-    m_message = ToastLayout::message(toast.message, this);
+    m_message = ToastLayout::message(message, this);
     row->addWidget(m_message, 1);
 }
 

@@ -3,8 +3,7 @@
 // panel chrome, at most 420 points wide; one accessible element, "cloud-toast".
 // Owned by its Qt parent; main thread.
 
-#include "Store/Cloud/ZavovozCloudToast.h"
-
+#include <QString>
 #include <QWidget>
 
 namespace zavovoz {
@@ -14,13 +13,14 @@ class SheetLabel;
 class SheetToastView : public QWidget {
     Q_OBJECT
 public:
-    explicit SheetToastView(const ZavovozCloudToast& toast, QWidget* parent = nullptr);
+    // A spinner while in progress; the success or information symbol otherwise.
+    enum class Tone { progress, success, info };
 
-    const ZavovozCloudToast& toast() const { return m_toast; }
+    SheetToastView(const QString& message, Tone tone, QWidget* parent = nullptr);
+
     SheetLabel* messageLabel() const { return m_message; }
 
 private:
-    ZavovozCloudToast m_toast;
     SheetLabel* m_message;
 };
 

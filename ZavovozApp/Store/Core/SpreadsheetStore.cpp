@@ -39,8 +39,12 @@
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Structure/TableNaming.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "Store/Views/StoreCalendar.h"
+#include "Store/Views/StoreGallery.h"
+#include "Store/Views/StoreKanban.h"
 #include "Store/Views/StoreRecords.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/Logging.h"
 #include "Support/UuidText.h"
 
@@ -131,6 +135,10 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.editing = std::make_unique<CellEditing>(*this);
     parts.bulkEdits = std::make_unique<BulkTableEdits>(*this);
     parts.views = std::make_unique<StoreViews>(*this);
+    parts.visibleGrid = std::make_unique<StoreVisibleGrid>(*this);
+    parts.kanban = std::make_unique<StoreKanban>(*this);
+    parts.gallery = std::make_unique<StoreGallery>(*this);
+    parts.calendar = std::make_unique<StoreCalendar>(*this);
     parts.creation = std::make_unique<DocumentCreation>(*this);
     parts.tables = std::make_unique<TableNaming>(*this);
     parts.fileExport = std::make_unique<FileExport>(*this);
@@ -218,8 +226,12 @@ void SpreadsheetStore::workbookDidMutate()
     }
     ++m_dataRevision;
     emit dataRevisionChanged();
-    if (m_parts->views)
-        m_parts->views->invalidateRecordViewCaches();
+    // Absent while the store is being made.
+    if (m_parts->calendar) {
+        m_parts->kanban->invalidateState();
+        m_parts->gallery->invalidateState();
+        m_parts->calendar->invalidateState();
+    }
 }
 
 void SpreadsheetStore::invalidateVisibleGrid()
@@ -227,7 +239,9 @@ void SpreadsheetStore::invalidateVisibleGrid()
     ++m_viewConfigRevision;
     emit viewConfigRevisionChanged();
     dropVisibleGridState();
-    m_parts->views->invalidateRecordViewCaches();
+    m_parts->kanban->invalidateState();
+    m_parts->gallery->invalidateState();
+    m_parts->calendar->invalidateState();
     loadFirstTableWindow();
 }
 
@@ -235,8 +249,10 @@ void SpreadsheetStore::refreshVisibleGridData()
 {
     ++m_dataRevision;
     emit dataRevisionChanged();
-    m_parts->views->dropVisibleGridCache();
-    m_parts->views->invalidateRecordViewCaches();
+    m_parts->visibleGrid->dropVisibleGridCache();
+    m_parts->kanban->invalidateState();
+    m_parts->gallery->invalidateState();
+    m_parts->calendar->invalidateState();
 }
 
 // --- the open document ---
@@ -360,6 +376,10 @@ BulkTableEdits& SpreadsheetStore::bulkEdits() { return *m_parts->bulkEdits; }
 StoreUndoHistory& SpreadsheetStore::undoHistory() { return *m_parts->undoHistory; }
 StoreSelection& SpreadsheetStore::selection() { return *m_parts->selection; }
 StoreViews& SpreadsheetStore::views() { return *m_parts->views; }
+StoreVisibleGrid& SpreadsheetStore::visibleGrid() { return *m_parts->visibleGrid; }
+StoreKanban& SpreadsheetStore::kanban() { return *m_parts->kanban; }
+StoreGallery& SpreadsheetStore::gallery() { return *m_parts->gallery; }
+StoreCalendar& SpreadsheetStore::calendar() { return *m_parts->calendar; }
 StoreColumnDefaults& SpreadsheetStore::columnDefaults() { return *m_parts->columnDefaults; }
 LocalSaveQueue& SpreadsheetStore::localSaveQueue() { return *m_parts->localSaveQueue; }
 AutosaveScheduler& SpreadsheetStore::autosaveScheduler() { return *m_parts->autosaveScheduler; }

@@ -11,6 +11,7 @@
 #include "Persistence/Repository/ProjectDirtySet.h"
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
+#include "Store/Context/GridData.h"
 #include "Store/Core/StartScreenItem.h"
 #include "Store/Core/StoreContext.h"
 #include "Store/Services/StoreServices.h"
@@ -46,10 +47,13 @@ class EntryOperations;
 class GoogleSheetImport;
 class LocalSaveQueue;
 class ProjectCreationWriter;
+class StoreCalendar;
 class StoreCloudAccess;
 class StoreColumnDefaults;
 class StoreDirtyMarks;
 class StoreEditGate;
+class StoreGallery;
+class StoreKanban;
 class StoreLinks;
 class StoreRecalculation;
 class StoreRecords;
@@ -57,11 +61,12 @@ class StoreSelection;
 class StoreToasts;
 class StoreUndoHistory;
 class StoreViews;
+class StoreVisibleGrid;
 class StructuralEdits;
 class TableDataSource;
 class TableNaming;
 
-class SpreadsheetStore : public QObject, public StoreContext {
+class SpreadsheetStore : public QObject, public StoreContext, public GridData {
     Q_OBJECT
 public:
     // Reads the library list; never fails (an unreadable library leaves an empty list and the
@@ -77,9 +82,9 @@ public:
 
     // --- revisions ---
     qint64 workbookRevision() const override;
-    qint64 dataRevision() const;
-    qint64 navigationRevision() const;
-    qint64 viewConfigRevision() const;
+    qint64 dataRevision() const override;
+    qint64 navigationRevision() const override;
+    qint64 viewConfigRevision() const override;
     bool suppressWorkbookMutationSideEffects() const;
     void setSuppressWorkbookMutationSideEffects(bool suppress) override;
     void incrementNavigationRevision() override;
@@ -155,8 +160,14 @@ public:
     BulkTableEdits& bulkEdits();
     StoreUndoHistory& undoHistory();
     StoreSelection& selection();
-    // The active table's views, the visible grid and its positions.
+    // The active table's views and their configuration edits.
     StoreViews& views();
+    // The active view's visible grid and its positions.
+    StoreVisibleGrid& visibleGrid();
+    // The boards of the active view.
+    StoreKanban& kanban();
+    StoreGallery& gallery();
+    StoreCalendar& calendar();
     // What a new column starts with.
     StoreColumnDefaults& columnDefaults();
     LocalSaveQueue& localSaveQueue();
@@ -202,6 +213,21 @@ public:
     void setSelectedCell(const CellAddress& address) override;
     CellRange selectedRange() const override;
     void setSelectedRange(const CellRange& range) override;
+
+    // --- the grid's reads (SpreadsheetStoreGridData.cpp) ---
+    const SpreadsheetSheet& gridTable() const override;
+    const VisibleGridCache& shownGrid() override;
+    QString gridColumnTitle(qint64 column) const override;
+    QString cellDisplayText(qint64 row, qint64 column) const override;
+    QString cellRawText(qint64 row, qint64 column) const override;
+    QList<FileAttachment> cellAttachments(qint64 row, qint64 column) const override;
+    QList<SelectOption> columnSelectOptions(qint64 column) const override;
+    bool isLinkedRecordCell(qint64 row, qint64 column) const override;
+    bool rowHasData(qint64 row) const override;
+    std::optional<TableCellKey> cellKey(const CellAddress& address) const override;
+    QHash<CellAddress, AICellRunState> aiCellRunStates() const override;
+    QHash<CellAddress, CheckURLCellRunState> checkURLCellRunStates() const override;
+    bool canEditGrid() const override;
 
     // --- recalculation, links and columns ---
     // Forwards to recalculation().

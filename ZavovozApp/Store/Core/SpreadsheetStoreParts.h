@@ -52,6 +52,10 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<CellEditing> editing;
     std::unique_ptr<BulkTableEdits> bulkEdits;
     std::unique_ptr<StoreViews> views;
+    std::unique_ptr<StoreVisibleGrid> visibleGrid;
+    std::unique_ptr<StoreKanban> kanban;
+    std::unique_ptr<StoreGallery> gallery;
+    std::unique_ptr<StoreCalendar> calendar;
     std::unique_ptr<DocumentCreation> creation;
     std::unique_ptr<TableNaming> tables;
     std::unique_ptr<FileExport> fileExport;

@@ -9,7 +9,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
-#include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/Logging.h"
 
 #include <algorithm>
@@ -148,7 +148,7 @@ void SpreadsheetStore::resetTableDataSources()
 
 void SpreadsheetStore::dropVisibleGridState()
 {
-    m_parts->views->dropVisibleGridCache();
+    m_parts->visibleGrid->dropVisibleGridCache();
     setActiveTableDataWindow(std::nullopt);
 }
 

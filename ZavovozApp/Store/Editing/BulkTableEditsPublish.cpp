@@ -11,6 +11,7 @@
 #include "Store/Saving/StoreTextHelpers.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <algorithm>
 
@@ -83,7 +84,7 @@ void BulkTableEdits::publishTableEditResult(const TableEditResult& result, const
     if (links)
         m_store.resetTableDataSources();
     else
-        m_store.views().dropVisibleGridCache();
+        m_store.visibleGrid().dropVisibleGridCache();
     recordUndoStep(result);
     m_store.setStatusText(result.statusText);
     endTableEditOperation(result.operationID, std::nullopt);

@@ -10,6 +10,7 @@
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationServices.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 namespace zavovoz {
 
@@ -36,7 +37,8 @@ void CellEditing::clearSelection()
         || !m_store.ensureCanEdit())
         return;
     const CellRange range = m_store.selectedRange();
-    const QList<CellAddress> addresses = tableCells(flattened(m_store.views().cellAddresses(range.start, range.end)));
+    const QList<CellAddress> addresses
+        = tableCells(flattened(m_store.visibleGrid().cellAddresses(range.start, range.end)));
     if (addresses.isEmpty() || clearCellsThroughTableEdit(addresses))
         return;
 

@@ -10,6 +10,7 @@
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/Clipboard.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 namespace zavovoz {
 
@@ -85,7 +86,7 @@ QList<FileAttachment> CellEditing::attachments(qint64 row, qint64 column) const
 QList<QStringList> CellEditing::selectedCellValues(qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn)
 {
     const QList<QList<CellAddress>> addresses
-        = m_store.views().cellAddresses(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn));
+        = m_store.visibleGrid().cellAddresses(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn));
     const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
     QList<QStringList> rows;
     rows.reserve(addresses.size());

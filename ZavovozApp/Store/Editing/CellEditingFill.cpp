@@ -7,7 +7,7 @@
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/CellRunServices.h"
-#include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/TextServices.h"
 
 namespace zavovoz {
@@ -33,24 +33,24 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
     };
     if (!m_store.opening().admitChange(again) || !m_store.ensureCanEdit())
         return;
-    StoreViews& views = m_store.views();
+    StoreVisibleGrid& positions = m_store.visibleGrid();
     const CellRange corners
-        = views.selectionCorners(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn));
+        = positions.selectionCorners(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn));
     const qint64 top = corners.start.row;
     const qint64 left = corners.start.column;
     const qint64 bottom = corners.end.row;
     const qint64 right = corners.end.column;
-    const std::optional<CellAddress> first = views.displayPosition(top, left);
-    const std::optional<CellAddress> second = views.displayPosition(bottom, right);
+    const std::optional<CellAddress> first = positions.displayPosition(top, left);
+    const std::optional<CellAddress> second = positions.displayPosition(bottom, right);
     if (!first || !second)
         return;
     const qint64 shownTop = std::max<qint64>(1, std::min(first->row, second->row));
     const qint64 shownBottom = std::max<qint64>(1, std::max(first->row, second->row));
     const qint64 shownLeft = std::max<qint64>(1, std::min(first->column, second->column));
-    const std::optional<CellAddress> target = views.extendedDisplayPosition(targetRow, right);
+    const std::optional<CellAddress> target = positions.extendedDisplayPosition(targetRow, right);
     if (!target)
         return;
-    const QList<QList<CellAddress>> source = views.cellAddresses(corners.start, corners.end);
+    const QList<QList<CellAddress>> source = positions.cellAddresses(corners.start, corners.end);
     if (source.isEmpty() || source.first().isEmpty())
         return;
     const qint64 height = source.size();
@@ -80,7 +80,7 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
             // written, and references shift by the table's rows, as in a view held in memory.
             const std::optional<CellAddress> read = selection.tableCell(from.at(j), active);
             const std::optional<CellAddress> to
-                = selection.tableCell(views.actualCellAddress(row, shownLeft + j), active);
+                = selection.tableCell(positions.actualCellAddress(row, shownLeft + j), active);
             if (!read || !to)
                 continue;
             texts.append(FormulaReferenceAdjuster::shiftReferences(
@@ -133,16 +133,16 @@ void CellEditing::startCellRuns(const QList<CellAddress>& written)
 std::optional<qint64> CellEditing::fillDownTargetRow(
     qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn)
 {
-    StoreViews& views = m_store.views();
-    const std::optional<CellAddress> first = views.displayPosition(startRow, startColumn);
-    const std::optional<CellAddress> second = views.displayPosition(endRow, endColumn);
+    StoreVisibleGrid& positions = m_store.visibleGrid();
+    const std::optional<CellAddress> first = positions.displayPosition(startRow, startColumn);
+    const std::optional<CellAddress> second = positions.displayPosition(endRow, endColumn);
     if (!first || !second)
         return std::nullopt;
     const qint64 top = std::max<qint64>(1, std::min(first->row, second->row));
     const qint64 bottom = std::max<qint64>(1, std::max(first->row, second->row));
     const qint64 left = std::max<qint64>(1, std::min(first->column, second->column));
     const qint64 right = std::max<qint64>(1, std::max(first->column, second->column));
-    const VisibleGrid grid = views.visibleGridCache().grid;
+    const VisibleGrid grid = positions.visibleGridCache().grid;
     const qint64 columns = grid.columns.size();
     QList<qint64> neighbours;
     if (left >= 2 && left - 1 <= columns)
@@ -152,7 +152,7 @@ std::optional<qint64> CellEditing::fillDownTargetRow(
     const SpreadsheetSheet active = m_store.workbook().activeSheet();
     for (const qint64 neighbour : std::as_const(neighbours)) {
         if (const std::optional<qint64> row = lastDataRowBeside(top, left, bottom, right, neighbour, grid, active))
-            return views.actualCellAddress(*row, right).row;
+            return positions.actualCellAddress(*row, right).row;
     }
     return std::nullopt;
 }

@@ -18,6 +18,7 @@
 #include "Store/Services/AutomationServices.h"
 #include "Store/Services/Clipboard.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/TextServices.h"
 
 namespace zavovoz {
@@ -56,9 +57,9 @@ void CellEditing::paste(const QList<QStringList>& rows, qint64 row, qint64 colum
         return;
     // A sorted or filtered view takes the rows as it shows them; rows past the last shown one
     // go on past the end of the table.
-    const std::optional<CellAddress> shown = m_store.views().displayPosition(row, column);
+    const std::optional<CellAddress> shown = m_store.visibleGrid().displayPosition(row, column);
     const QList<QList<CellAddress>> targets = shown
-        ? m_store.views().cellAddresses(shown->row, shown->column, rows.size(), width)
+        ? m_store.visibleGrid().cellAddresses(shown->row, shown->column, rows.size(), width)
         : CellAddress::rectangle(std::max<qint64>(row, 1), std::max<qint64>(column, 1), rows.size(), width);
     PasteInput input;
     input.rows = rows;
@@ -120,7 +121,7 @@ bool CellEditing::pasteValueIntoSelection(
     PasteInput input;
     qsizetype count = 0;
     for (const QList<CellAddress>& line :
-        m_store.views().cellAddresses(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn))) {
+        m_store.visibleGrid().cellAddresses(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn))) {
         QList<CellAddress> kept;
         for (const CellAddress& address : line) {
             if (m_store.selection().cellKey(address, active))

@@ -8,6 +8,7 @@
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/Logging.h"
 #include "Support/TextServices.h"
 
@@ -271,7 +272,7 @@ void StoreLinks::applyLinkedRecordFieldSetup(const LinkedRecordFieldSetup& setup
         m_store.setSelectedCell(cell);
         m_store.setSelectedRange(CellRange(cell, cell));
     }
-    m_store.views().dropVisibleGridCache();
+    m_store.visibleGrid().dropVisibleGridCache();
     saveAndReloadAfterFieldSetup(before, pendingSaved, linkLists);
     m_store.setStatusText(QStringLiteral("Linked field configured"));
 }

@@ -7,6 +7,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Services/AutomationServices.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/TextServices.h"
 #include "Support/UuidLists.h"
 
@@ -101,7 +102,7 @@ bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 ro
     const QList<QUuid> oldTargets = linkedTargetRecordIDs(recordID, fieldID);
     if (oldTargets == newTargets) {
         refreshAfterRelationshipChanges({ { recordID, fieldID, newTargets, newTargets } });
-        m_store.views().dropVisibleGridCache();
+        m_store.visibleGrid().dropVisibleGridCache();
         selectLinkCell(row, column);
         return true;
     }
@@ -115,7 +116,7 @@ bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 ro
     const QList<LinkedRecordRelationshipChange> changes { { recordID, fieldID, oldTargets, newTargets } };
     refreshAfterRelationshipChanges(changes);
     selectLinkCell(row, column);
-    m_store.views().dropVisibleGridCache();
+    m_store.visibleGrid().dropVisibleGridCache();
     m_store.setIsDirty(true);
     // The cloud save sends the whole workbook, which it holds.
     m_store.markFullSaveRequired();

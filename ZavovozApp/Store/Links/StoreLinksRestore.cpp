@@ -11,6 +11,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 namespace zavovoz {
 
@@ -122,7 +123,7 @@ bool StoreLinks::applyLinkReplacements(
             m_store.setWorkbook(workbook);
         }
         refreshAfterRelationshipChanges(changes);
-        m_store.views().dropVisibleGridCache();
+        m_store.visibleGrid().dropVisibleGridCache();
         // The cloud project is saved whole: its lists travel with its workbook.
         m_store.markFullSaveRequired();
         m_store.setIsDirty(true);

@@ -9,6 +9,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/Logging.h"
 
 namespace zavovoz {
@@ -75,7 +76,7 @@ void StoreLinks::saveAndReloadAfterFieldSetup(
         const Workbook loaded = repository.openProject(projectID);
         m_store.setWorkbook(loaded);
         m_store.setProjectDirtySet({});
-        m_store.views().dropVisibleGridCache();
+        m_store.visibleGrid().dropVisibleGridCache();
         m_store.resetTableDataSources();
     } catch (const std::exception& failure) {
         // The open workbook already holds the setup.

@@ -13,6 +13,7 @@
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Undo/SheetCommand.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QHash>
 
@@ -52,7 +53,7 @@ void dropLinksToDeletedRecords(SpreadsheetStore& store, const QSet<QUuid>& delet
         LinkedRecordDerivedRefresh::refresh(refreshed, changes, graph);
         store.setWorkbook(refreshed);
     }
-    store.views().dropVisibleGridCache();
+    store.visibleGrid().dropVisibleGridCache();
     const SpreadsheetSheet& active = store.workbook().activeSheet();
     const Cell* cell = active.cells().cell(store.selectedCell());
     store.gridSession().setFormulaText(cell ? cell->rawValue : QString());

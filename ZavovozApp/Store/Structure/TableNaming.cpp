@@ -10,6 +10,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/TextServices.h"
 
 #include <QPointer>
@@ -137,7 +138,7 @@ void TableNaming::startAtFirstCell()
     m_store.setSelectedCell(first);
     m_store.setSelectedRange(CellRange(first, first));
     m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(1, 1));
-    m_store.views().dropVisibleGridCache();
+    m_store.visibleGrid().dropVisibleGridCache();
     m_store.clearUndoHistory();
 }
 

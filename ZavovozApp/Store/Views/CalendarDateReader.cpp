@@ -1,6 +1,6 @@
 #include "Store/Views/CalendarDateReader.h"
 
-#include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreCalendar.h"
 
 #include <QTimeZone>
 
@@ -27,7 +27,7 @@ std::optional<CalendarDateReader::Reading> CalendarDateReader::read(const QStrin
         // Reading a date, and asking the time zone for its instant, cost more than the rest
         // of an event; records share their days.
         ++m_freshReadCount;
-        if (const std::optional<QDateTime> date = StoreViews::calendarDate(text))
+        if (const std::optional<QDateTime> date = StoreCalendar::calendarDate(text))
             reading = Reading { *date, date->toMSecsSinceEpoch() };
     }
     m_met.insert(text, reading);

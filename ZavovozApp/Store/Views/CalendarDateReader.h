@@ -15,7 +15,7 @@ namespace zavovoz {
 class CalendarDateReader {
 public:
     struct Reading {
-        QDateTime date; // as StoreViews::calendarDate reads the text
+        QDateTime date; // as StoreCalendar::calendarDate reads the text
         qint64 time = 0; // the date in milliseconds since 1970
     };
 

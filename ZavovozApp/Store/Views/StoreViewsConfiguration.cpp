@@ -8,6 +8,7 @@
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/TextServices.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
@@ -131,7 +132,7 @@ void StoreViews::addFilter(std::optional<qint64> column)
     if (!m_store.opening().admitChange([this, column] { addFilter(column); }))
         return;
     if (!column) {
-        const QList<qint64>& columns = visibleGridCache().grid.columns;
+        const QList<qint64>& columns = m_store.visibleGrid().visibleGridCache().grid.columns;
         column = columns.isEmpty() ? 1 : columns.first();
     }
     const ViewFilterRule rule(UuidText::createOrdered(), *column, ViewFilterOperation::contains, QString());
@@ -166,7 +167,7 @@ void StoreViews::addSort(std::optional<qint64> column)
             for (const ViewSortRule& rule : table->activeView().sorts)
                 sorted.insert(rule.column);
         }
-        const QList<qint64>& columns = visibleGridCache().grid.columns;
+        const QList<qint64>& columns = m_store.visibleGrid().visibleGridCache().grid.columns;
         const auto unsorted
             = std::find_if(columns.cbegin(), columns.cend(), [&](qint64 each) { return !sorted.contains(each); });
         column = unsorted != columns.cend() ? *unsorted : columns.isEmpty() ? 1 : columns.first();
@@ -279,7 +280,7 @@ void StoreViews::moveColumnInActiveView(qint64 from, qint64 to)
     const std::optional<SpreadsheetSheet> table = activeTable();
     if (!table)
         return;
-    QList<qint64> order = visibleGridCache().grid.columns;
+    QList<qint64> order = m_store.visibleGrid().visibleGridCache().grid.columns;
     if (from == to || from < 1 || to < 1 || from > order.size() || to > order.size())
         return;
     const qint64 moved = order.takeAt(from - 1);
@@ -302,6 +303,13 @@ double StoreViews::columnWidth(qint64 column) const
     return table ? columnWidth(column, *table, table->activeView()) : defaultColumnWidth;
 }
 
+double StoreViews::columnWidth(qint64 column, const SpreadsheetSheet& sheet, const SheetView& view)
+{
+    if (const auto width = view.columnWidths.constFind(column); width != view.columnWidths.cend())
+        return *width;
+    return sheet.columnWidths().value(column, defaultColumnWidth);
+}
+
 QString StoreViews::rawTextShownAt(const CellAddress& address) const
 {
     // On a paged table the grid's rows are places in the view's order, so the cell's record is
@@ -316,7 +324,7 @@ void StoreViews::ensureSelectionVisible()
 {
     if (!activeTable())
         return;
-    const VisibleGrid& grid = visibleGridCache().grid;
+    const VisibleGrid& grid = m_store.visibleGrid().visibleGridCache().grid;
     const CellAddress selected = m_store.selectedCell();
     if (grid.rows.contains(selected.row) && grid.columns.contains(selected.column))
         return;

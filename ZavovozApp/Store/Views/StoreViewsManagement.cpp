@@ -1,8 +1,7 @@
-// Choosing, creating, renaming and deleting the active table's views, and the Status field a
-// new kanban view can be grouped by.
+// Choosing, creating, renaming and deleting the active table's views, and the new fields the
+// boards are set up with.
 #include "Store/Views/StoreViews.h"
 
-#include "Model/SelectFieldOptions.h"
 #include "Store/Context/RowWindows.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Lifecycle/DocumentOpening.h"
@@ -17,8 +16,6 @@
 namespace zavovoz {
 
 namespace {
-
-constexpr qsizetype kanbanCardFieldCount = 4;
 
 bool hasView(const SpreadsheetSheet& table, const QUuid& viewID)
 {
@@ -50,6 +47,14 @@ std::optional<SpreadsheetSheet> StoreViews::activeTable() const
     if (index < 0 || index >= workbook.sheets().size())
         return std::nullopt;
     return workbook.sheets().at(index);
+}
+
+std::optional<SpreadsheetSheet> StoreViews::normalizedActiveTable() const
+{
+    std::optional<SpreadsheetSheet> table = activeTable();
+    if (table)
+        table->normalizeViews();
+    return table;
 }
 
 void StoreViews::publishActiveTable(const SpreadsheetSheet& table)
@@ -117,53 +122,6 @@ void StoreViews::createView(SheetViewType type)
     addActiveView(*table, std::move(view));
 }
 
-void StoreViews::createKanbanView(const QUuid& groupFieldID)
-{
-    if (!m_store.opening().admitChange([this, groupFieldID] { createKanbanView(groupFieldID); }))
-        return;
-    std::optional<SpreadsheetSheet> table = activeTable();
-    if (!table)
-        return;
-    table->normalizeViews();
-    const qsizetype index = table->fieldIDs().indexOf(groupFieldID);
-    if (index < 0 || table->columnType(index + 1) != SheetColumnType::singleSelect) {
-        m_store.setStatusText(QStringLiteral("Choose a Single select field"));
-        return;
-    }
-    addKanbanView(*table, groupFieldID);
-}
-
-void StoreViews::addStatusFieldAndCreateKanbanView()
-{
-    if (!m_store.opening().admitChange([this] { addStatusFieldAndCreateKanbanView(); }))
-        return;
-    std::optional<SpreadsheetSheet> table = activeTable();
-    if (!table)
-        return;
-    table->normalizeViews();
-    const std::optional<QUuid> field = addStatusField(*table);
-    if (!field)
-        return;
-    m_store.markFullSaveRequired();
-    addKanbanView(*table, *field);
-}
-
-void StoreViews::addKanbanView(SpreadsheetSheet& table, const QUuid& groupFieldID)
-{
-    SheetView view = viewCopiedFrom(
-        table.activeView(), uniqueViewName(QStringLiteral("Kanban view"), table.views()), SheetViewType::kanban);
-    KanbanViewConfiguration kanban;
-    kanban.groupFieldID = groupFieldID;
-    for (const QUuid& fieldID : table.fieldIDs()) {
-        if (kanban.visibleFieldIDs.size() == kanbanCardFieldCount)
-            break;
-        if (fieldID != groupFieldID)
-            kanban.visibleFieldIDs.append(fieldID);
-    }
-    view.kanban = kanban;
-    addActiveView(table, std::move(view));
-}
-
 void StoreViews::addActiveView(SpreadsheetSheet& table, SheetView view)
 {
     const QString name = view.name;
@@ -221,15 +179,6 @@ void StoreViews::renameView(const QUuid& viewID, const QString& name)
     found->updatedAt = TimeStamps::now();
     publishActiveTable(*table);
     finishViewEdit(QStringLiteral("Renamed view"));
-}
-
-std::optional<QUuid> StoreViews::addStatusField(SpreadsheetSheet& table)
-{
-    FieldOptions options;
-    options.select = SelectFieldOptions({ SelectOption(UuidText::createOrdered(), QStringLiteral("To do")),
-        SelectOption(UuidText::createOrdered(), QStringLiteral("In progress")),
-        SelectOption(UuidText::createOrdered(), QStringLiteral("Done")) });
-    return addNamedField(table, QStringLiteral("Status"), SheetColumnType::singleSelect, options);
 }
 
 std::optional<QUuid> StoreViews::addNamedField(

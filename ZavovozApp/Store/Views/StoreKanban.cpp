@@ -1,11 +1,14 @@
 // The kanban board of the active view: its columns from the group field's options, the
 // uncategorized column, and the cards with their titles and field values.
-#include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreKanban.h"
 
 #include "Model/SelectCellText.h"
 #include "Model/SheetColumnReader.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/RecordCardValues.h"
+#include "Store/Views/RecordViewFields.h"
+#include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
 
@@ -110,27 +113,27 @@ QList<QList<KanbanCard>> groupedCards(const QList<qint64>& rows, const Spreadshe
 
 } // namespace
 
-const KanbanBoard& StoreViews::kanbanBoard()
+const KanbanBoard& StoreKanban::kanbanBoard()
 {
-    const std::optional<SpreadsheetSheet> table = normalizedActiveTable();
+    const std::optional<SpreadsheetSheet> table = m_store.views().normalizedActiveTable();
     if (!table) {
-        m_cachedKanbanBoard = KanbanBoard {};
-        return *m_cachedKanbanBoard;
+        m_cachedBoard = KanbanBoard {};
+        return *m_cachedBoard;
     }
     const SheetView& view = table->activeView();
-    const RecordViewSnapshotRevision revision = recordViewSnapshotRevision(*table, view);
-    if (!m_cachedKanbanBoard || m_cachedKanbanBoardRevision != revision) {
-        if (m_cachedKanbanBoard) {
-            m_staleKanbanBoard = std::move(m_cachedKanbanBoard);
-            m_cachedKanbanBoard.reset();
+    const RecordViewSnapshotRevision revision = m_store.visibleGrid().recordViewSnapshotRevision(*table, view);
+    if (!m_cachedBoard || m_cachedRevision != revision) {
+        if (m_cachedBoard) {
+            m_staleBoard = std::move(m_cachedBoard);
+            m_cachedBoard.reset();
         }
-        m_cachedKanbanBoard = buildKanbanBoard(*table, view);
-        m_cachedKanbanBoardRevision = revision;
+        m_cachedBoard = buildKanbanBoard(*table, view);
+        m_cachedRevision = revision;
     }
-    return *m_cachedKanbanBoard;
+    return *m_cachedBoard;
 }
 
-KanbanBoard StoreViews::buildKanbanBoard(const SpreadsheetSheet& table, const SheetView& view)
+KanbanBoard StoreKanban::buildKanbanBoard(const SpreadsheetSheet& table, const SheetView& view)
 {
     KanbanBoard board;
     const std::optional<QUuid>& groupFieldID = view.kanban.groupFieldID;
@@ -141,14 +144,14 @@ KanbanBoard StoreViews::buildKanbanBoard(const SpreadsheetSheet& table, const Sh
         return board;
     const qint64 groupColumn = groupIndex + 1;
     board.groupFieldID = groupFieldID;
-    board.groupFieldName = columnTitle(groupColumn, table);
+    board.groupFieldName = StoreViews::columnTitle(groupColumn, table);
     board.needsGroupingField = false;
     board.canAddColumns = true;
 
     const QList<SelectOption> options
         = SelectCellText::normalizedSelectOptions(SelectCellText::storedOptions(table, groupColumn));
     const qint64 titleColumn = kanbanTitleColumn(table, groupColumn);
-    QList<qint64> shown = fieldColumns(kanbanVisibleFieldIDs(table, view, groupFieldID), table);
+    QList<qint64> shown = RecordViewFields::fieldColumns(kanbanVisibleFieldIDs(table, view, groupFieldID), table);
     shown.removeIf([&](qint64 column) { return column == groupColumn || column == titleColumn; });
     if (shown.size() > cardFieldCount)
         shown.resize(cardFieldCount);
@@ -156,8 +159,8 @@ KanbanBoard StoreViews::buildKanbanBoard(const SpreadsheetSheet& table, const Sh
     SheetColumnReader titleCells(table.cells(), titleColumn);
     std::vector<SheetColumnReader> fieldCells = RecordCardValues::readers(columns, table);
 
-    QList<QList<KanbanCard>> cardsByOption = groupedCards(recordViewRows(table, view), table, groupColumn, options,
-        reusableCardLists(std::exchange(m_staleKanbanBoard, std::nullopt)),
+    QList<QList<KanbanCard>> cardsByOption = groupedCards(m_store.visibleGrid().recordViewRows(table, view), table,
+        groupColumn, options, reusableCardLists(std::exchange(m_staleBoard, std::nullopt)),
         [&](KanbanCard& card, const QUuid& id, qint64 row) {
             card.id = id;
             card.row = row;
@@ -181,46 +184,55 @@ KanbanBoard StoreViews::buildKanbanBoard(const SpreadsheetSheet& table, const Sh
     return board;
 }
 
-QList<QUuid> StoreViews::kanbanVisibleFieldIDs(
+QList<QUuid> StoreKanban::kanbanVisibleFieldIDs(
     const SpreadsheetSheet& table, const SheetView& view, const std::optional<QUuid>& groupFieldID)
 {
     QList<QUuid> ids;
     for (const QUuid& id : view.kanban.visibleFieldIDs) {
         const qsizetype index = table.fieldIDs().indexOf(id);
-        if (index >= 0 && id != groupFieldID && columnHasNameOrData(index + 1, table))
+        if (index >= 0 && id != groupFieldID && StoreViews::columnHasNameOrData(index + 1, table))
             ids.append(id);
     }
     return ids.isEmpty() ? defaultKanbanVisibleFieldIDs(table, groupFieldID) : ids;
 }
 
-QList<QUuid> StoreViews::defaultKanbanVisibleFieldIDs(
+QList<QUuid> StoreKanban::defaultKanbanVisibleFieldIDs(
     const SpreadsheetSheet& table, const std::optional<QUuid>& excluding)
 {
     QList<QUuid> ids;
     for (qint64 column = 1; column <= table.fieldIDs().size() && ids.size() < cardFieldCount; ++column) {
         const QUuid& id = table.fieldIDs().at(column - 1);
-        if (id != excluding && columnHasNameOrData(column, table))
+        if (id != excluding && StoreViews::columnHasNameOrData(column, table))
             ids.append(id);
     }
     return ids;
 }
 
-qint64 StoreViews::kanbanTitleColumn(const SpreadsheetSheet& table, qint64 groupColumn)
+qint64 StoreKanban::kanbanTitleColumn(const SpreadsheetSheet& table, qint64 groupColumn)
 {
-    return primaryTitleColumn(table, groupColumn);
+    return RecordViewFields::primaryTitleColumn(table, groupColumn);
 }
 
-KanbanCard StoreViews::kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
+KanbanCard StoreKanban::kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
     const QList<qint64>& fieldColumns)
 {
     return kanbanCard(recordID, row, table, titleColumn, RecordCardValues::columns(fieldColumns, table));
 }
 
-KanbanCard StoreViews::kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
+KanbanCard StoreKanban::kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
     const QList<RecordCardColumn>& fieldColumns)
 {
-    return KanbanCard { recordID, row, recordTitle(row, titleColumn, table),
+    return KanbanCard { recordID, row, RecordViewFields::recordTitle(row, titleColumn, table),
         RecordCardValues::fields<KanbanCardField>(row, fieldColumns, table, fieldColumns.size(), makeField) };
+}
+
+void StoreKanban::invalidateState()
+{
+    m_cachedRevision.reset();
+    if (m_cachedBoard) {
+        m_staleBoard = std::move(m_cachedBoard);
+        m_cachedBoard.reset();
+    }
 }
 
 } // namespace zavovoz

@@ -1,19 +1,25 @@
-// The kanban board's operations: the group field's choices and choice, the ready-made Status
-// field, showing a hidden column, moving a card, and the lines of the record sheet.
-#include "Store/Views/StoreViews.h"
+// The kanban board's operations: new kanban views, the group field's choices and choice, the
+// ready-made Status field, showing a hidden column, moving a card, and the lines of the record
+// sheet.
+#include "Store/Views/StoreKanban.h"
 
+#include "Model/SelectFieldOptions.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Views/StoreRecords.h"
+#include "Store/Views/StoreViews.h"
 #include "Support/TextServices.h"
 #include "Support/TimeStamps.h"
+#include "Support/UuidText.h"
 
 #include <algorithm>
 
 namespace zavovoz {
 
 namespace {
+
+constexpr qsizetype kanbanCardFieldCount = 4;
 
 bool isEditableInRecordSheet(SheetColumnType type)
 {
@@ -23,9 +29,65 @@ bool isEditableInRecordSheet(SheetColumnType type)
 
 } // namespace
 
-QList<KanbanFieldChoice> StoreViews::kanbanGroupFieldChoices() const
+void StoreKanban::createKanbanView(const QUuid& groupFieldID)
 {
-    const std::optional<SpreadsheetSheet> table = activeTable();
+    if (!m_store.opening().admitChange([this, groupFieldID] { createKanbanView(groupFieldID); }))
+        return;
+    std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
+    if (!table)
+        return;
+    table->normalizeViews();
+    const qsizetype index = table->fieldIDs().indexOf(groupFieldID);
+    if (index < 0 || table->columnType(index + 1) != SheetColumnType::singleSelect) {
+        m_store.setStatusText(QStringLiteral("Choose a Single select field"));
+        return;
+    }
+    addKanbanView(*table, groupFieldID);
+}
+
+void StoreKanban::addStatusFieldAndCreateKanbanView()
+{
+    if (!m_store.opening().admitChange([this] { addStatusFieldAndCreateKanbanView(); }))
+        return;
+    std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
+    if (!table)
+        return;
+    table->normalizeViews();
+    const std::optional<QUuid> field = addStatusField(*table);
+    if (!field)
+        return;
+    m_store.markFullSaveRequired();
+    addKanbanView(*table, *field);
+}
+
+void StoreKanban::addKanbanView(SpreadsheetSheet& table, const QUuid& groupFieldID)
+{
+    SheetView view = StoreViews::viewCopiedFrom(table.activeView(),
+        StoreViews::uniqueViewName(QStringLiteral("Kanban view"), table.views()), SheetViewType::kanban);
+    KanbanViewConfiguration kanban;
+    kanban.groupFieldID = groupFieldID;
+    for (const QUuid& fieldID : table.fieldIDs()) {
+        if (kanban.visibleFieldIDs.size() == kanbanCardFieldCount)
+            break;
+        if (fieldID != groupFieldID)
+            kanban.visibleFieldIDs.append(fieldID);
+    }
+    view.kanban = kanban;
+    m_store.views().addActiveView(table, std::move(view));
+}
+
+std::optional<QUuid> StoreKanban::addStatusField(SpreadsheetSheet& table)
+{
+    FieldOptions options;
+    options.select = SelectFieldOptions({ SelectOption(UuidText::createOrdered(), QStringLiteral("To do")),
+        SelectOption(UuidText::createOrdered(), QStringLiteral("In progress")),
+        SelectOption(UuidText::createOrdered(), QStringLiteral("Done")) });
+    return m_store.views().addNamedField(table, QStringLiteral("Status"), SheetColumnType::singleSelect, options);
+}
+
+QList<KanbanFieldChoice> StoreKanban::kanbanGroupFieldChoices() const
+{
+    const std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
     if (!table)
         return {};
     const std::optional<QUuid>& group = table->activeView().kanban.groupFieldID;
@@ -35,16 +97,16 @@ QList<KanbanFieldChoice> StoreViews::kanbanGroupFieldChoices() const
         if (type == table->columnTypes().cend() || *type != SheetColumnType::singleSelect)
             continue;
         const QUuid& id = table->fieldIDs().at(column - 1);
-        choices.append(KanbanFieldChoice { id, columnTitle(column, *table), group == id, true });
+        choices.append(KanbanFieldChoice { id, StoreViews::columnTitle(column, *table), group == id, true });
     }
     return choices;
 }
 
-void StoreViews::setKanbanGroupField(const QUuid& fieldID)
+void StoreKanban::setKanbanGroupField(const QUuid& fieldID)
 {
     if (!m_store.opening().admitChange([this, fieldID] { setKanbanGroupField(fieldID); }))
         return;
-    const std::optional<SpreadsheetSheet> table = activeTable();
+    const std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
     if (!table)
         return;
     const qsizetype index = table->fieldIDs().indexOf(fieldID);
@@ -65,11 +127,11 @@ void StoreViews::setKanbanGroupField(const QUuid& fieldID)
     m_store.setStatusText(QStringLiteral("Updated Kanban group"));
 }
 
-void StoreViews::addKanbanStatusField()
+void StoreKanban::addKanbanStatusField()
 {
     if (!m_store.opening().admitChange([this] { addKanbanStatusField(); }))
         return;
-    std::optional<SpreadsheetSheet> table = activeTable();
+    std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
     if (!table)
         return;
     const std::optional<QUuid> field = addStatusField(*table);
@@ -82,22 +144,22 @@ void StoreViews::addKanbanStatusField()
         active->kanban.hiddenOptionIDs.clear();
         active->updatedAt = TimeStamps::now();
     }
-    publishActiveTable(*table);
+    m_store.views().publishActiveTable(*table);
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);
     m_store.setStatusText(QStringLiteral("Added Status field"));
 }
 
-void StoreViews::updateActiveKanbanView(const std::function<void(SheetView&)>& change)
+void StoreKanban::updateActiveKanbanView(const std::function<void(SheetView&)>& change)
 {
     // The board settings do not change which rows and columns the grid shows, so the common
     // change keeps the selection where it is.
-    updateActiveView(change);
+    m_store.views().updateActiveView(change);
 }
 
-std::optional<qint64> StoreViews::activeKanbanGroupColumn() const
+std::optional<qint64> StoreKanban::activeKanbanGroupColumn() const
 {
-    const std::optional<SpreadsheetSheet> table = activeTable();
+    const std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
     if (!table)
         return std::nullopt;
     const std::optional<QUuid>& group = table->activeView().kanban.groupFieldID;
@@ -107,7 +169,7 @@ std::optional<qint64> StoreViews::activeKanbanGroupColumn() const
     return index + 1;
 }
 
-void StoreViews::moveKanbanCard(
+void StoreKanban::moveKanbanCard(
     const QUuid& recordID, const std::optional<QUuid>& optionID, const std::optional<QString>& groupValue)
 {
     if (!m_store.opening().admitChange(
@@ -133,32 +195,32 @@ void StoreViews::moveKanbanCard(
     } else if (groupValue) {
         value = TextServices::trimmed(*groupValue);
     }
-    const QString fieldName = columnTitle(*column);
+    const QString fieldName = m_store.views().columnTitle(*column);
     m_store.editing().setTableCellValue(value, *row, *column, UndoRecording::record);
     m_store.setStatusText(
         value.isEmpty() ? QStringLiteral("Moved card to no ") + fieldName : QStringLiteral("Moved card to ") + value);
 }
 
-RecordWriteResult StoreViews::addKanbanRecord(const RecordFormValues& values)
+RecordWriteResult StoreKanban::addKanbanRecord(const RecordFormValues& values)
 {
     return m_store.records().createRecord(values, QStringLiteral("Added record"));
 }
 
-RecordWriteResult StoreViews::updateKanbanRecord(const QUuid& recordID, const RecordFormValues& values)
+RecordWriteResult StoreKanban::updateKanbanRecord(const QUuid& recordID, const RecordFormValues& values)
 {
     return m_store.records().updateRecord(recordID, values, QStringLiteral("Updated card"));
 }
 
-QList<KanbanRecordField> StoreViews::kanbanRecordFields(const QUuid& recordID) const
+QList<KanbanRecordField> StoreKanban::kanbanRecordFields(const QUuid& recordID) const
 {
-    const std::optional<SpreadsheetSheet> table = activeTable();
+    const std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
     const std::optional<qint64> row = table ? table->rowForRecordID(recordID) : std::nullopt;
     if (!row)
         return {};
     return recordSheetFields(row);
 }
 
-QList<KanbanRecordField> StoreViews::newKanbanRecordFields(const KanbanBoardColumn& column) const
+QList<KanbanRecordField> StoreKanban::newKanbanRecordFields(const KanbanBoardColumn& column) const
 {
     QList<KanbanRecordField> fields = recordSheetFields(std::nullopt);
     if (const std::optional<qint64> group = activeKanbanGroupColumn()) {
@@ -170,18 +232,19 @@ QList<KanbanRecordField> StoreViews::newKanbanRecordFields(const KanbanBoardColu
     return fields;
 }
 
-QList<KanbanRecordField> StoreViews::recordSheetFields(std::optional<qint64> row) const
+QList<KanbanRecordField> StoreKanban::recordSheetFields(std::optional<qint64> row) const
 {
-    const std::optional<SpreadsheetSheet> table = activeTable();
+    const std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
     if (!table)
         return {};
     QList<KanbanRecordField> fields;
     for (qint64 column = 1; column <= table->fieldIDs().size(); ++column) {
-        if (!columnHasNameOrData(column, *table))
+        if (!StoreViews::columnHasNameOrData(column, *table))
             continue;
         const SheetColumnType type = table->columnType(column);
-        fields.append(KanbanRecordField { table->fieldIDs().at(column - 1), column, columnTitle(column, *table),
-            row ? table->rawValue(*row, column) : QString(), type, isEditableInRecordSheet(type) });
+        fields.append(
+            KanbanRecordField { table->fieldIDs().at(column - 1), column, StoreViews::columnTitle(column, *table),
+                row ? table->rawValue(*row, column) : QString(), type, isEditableInRecordSheet(type) });
     }
     return fields;
 }

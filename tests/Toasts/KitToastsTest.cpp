@@ -1,10 +1,10 @@
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Toasts/FileExportToastView.h"
-#include "DesignSystem/Toasts/SheetToastStack.h"
 #include "DesignSystem/Toasts/SheetToastView.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/StoreToasts.h"
+#include "Toasts/SheetToastStack.h"
 
 #include "KitFixture.h"
 

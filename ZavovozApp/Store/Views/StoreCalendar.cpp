@@ -1,10 +1,13 @@
 // The calendar state of the active view: the records placed by their start date, the count of
 // those without a readable one, and the initial values of a record created on a day.
-#include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreCalendar.h"
 
 #include "Model/CellValueParser.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/RecordCardValues.h"
+#include "Store/Views/RecordViewFields.h"
+#include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <algorithm>
 #include <utility>
@@ -70,77 +73,110 @@ QList<CalendarEvent> datedEvents(const QList<qint64>& rows, const SpreadsheetShe
 
 } // namespace
 
-const CalendarViewState& StoreViews::calendarViewState()
+const CalendarViewState& StoreCalendar::calendarViewState()
 {
-    const std::optional<SpreadsheetSheet> table = normalizedActiveTable();
+    const std::optional<SpreadsheetSheet> table = m_store.views().normalizedActiveTable();
     if (!table) {
-        m_cachedCalendarViewState = CalendarViewState {};
-        return *m_cachedCalendarViewState;
+        m_cachedState = CalendarViewState {};
+        return *m_cachedState;
     }
     const SheetView& view = table->activeView();
-    const RecordViewSnapshotRevision revision = recordViewSnapshotRevision(*table, view);
-    if (m_cachedCalendarViewState && m_cachedCalendarViewStateRevision == revision)
-        return *m_cachedCalendarViewState;
+    const RecordViewSnapshotRevision revision = m_store.visibleGrid().recordViewSnapshotRevision(*table, view);
+    if (m_cachedState && m_cachedRevision == revision)
+        return *m_cachedState;
 
     CalendarViewState state;
-    const QList<qint64> rows = recordViewRows(*table, view);
+    const QList<qint64> rows = m_store.visibleGrid().recordViewRows(*table, view);
     const std::optional<qint64> date = dateColumn(*table, view.calendar.startDateFieldID);
     if (!date) {
         state.unscheduledCount = rows.size();
     } else {
         const QUuid dateFieldID = *view.calendar.startDateFieldID;
         const qint64 titleColumn = calendarTitleColumn(*table, *date);
-        QList<qint64> shown = fieldColumns(calendarVisibleFieldIDs(*table, view, dateFieldID), *table);
+        QList<qint64> shown
+            = RecordViewFields::fieldColumns(calendarVisibleFieldIDs(*table, view, dateFieldID), *table);
         shown.removeIf([&](qint64 column) { return column == titleColumn || column == *date; });
         const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, *table);
         state.startDateFieldID = dateFieldID;
-        state.startDateFieldName = columnTitle(*date, *table);
+        state.startDateFieldName = StoreViews::columnTitle(*date, *table);
         state.needsDateField = false;
         state.events = datedEvents(rows, *table, *date, m_calendarDates, state.unscheduledCount,
             [&](const QUuid& recordID, qint64 row, const QDateTime& when) {
-                return CalendarEvent { recordID, row, when, recordTitle(row, titleColumn, *table),
-                    cardFields(row, columns, *table, eventFieldCount) };
+                return CalendarEvent { recordID, row, when, RecordViewFields::recordTitle(row, titleColumn, *table),
+                    RecordViewFields::cardFields(row, columns, *table, eventFieldCount) };
             });
     }
-    m_cachedCalendarViewState = std::move(state);
-    m_cachedCalendarViewStateRevision = revision;
-    return *m_cachedCalendarViewState;
+    m_cachedState = std::move(state);
+    m_cachedRevision = revision;
+    return *m_cachedState;
 }
 
-QList<QUuid> StoreViews::calendarVisibleFieldIDs(
+QList<QUuid> StoreCalendar::calendarVisibleFieldIDs(
     const SpreadsheetSheet& table, const SheetView& view, const QUuid& dateFieldID)
 {
     QList<QUuid> ids;
     for (const QUuid& id : view.calendar.visibleFieldIDs) {
         const qsizetype index = table.fieldIDs().indexOf(id);
         if (id != dateFieldID && index >= 0 && !view.hiddenColumns.contains(index + 1)
-            && columnHasNameOrData(index + 1, table))
+            && StoreViews::columnHasNameOrData(index + 1, table))
             ids.append(id);
     }
-    return ids.isEmpty() ? defaultRecordViewFieldIDs(table, dateFieldID, view.hiddenColumns) : ids;
+    return ids.isEmpty() ? RecordViewFields::defaultRecordViewFieldIDs(table, dateFieldID, view.hiddenColumns) : ids;
 }
 
-qint64 StoreViews::calendarTitleColumn(const SpreadsheetSheet& table, qint64 dateColumn)
+qint64 StoreCalendar::calendarTitleColumn(const SpreadsheetSheet& table, qint64 dateColumn)
 {
-    return primaryTitleColumn(table, dateColumn);
+    return RecordViewFields::primaryTitleColumn(table, dateColumn);
 }
 
-std::optional<QDateTime> StoreViews::calendarDate(QStringView text) { return CellValueParser::parseDate(text); }
+std::optional<QDateTime> StoreCalendar::calendarDate(QStringView text) { return CellValueParser::parseDate(text); }
 
-QString StoreViews::calendarDayText(const QDateTime& date)
+QString StoreCalendar::calendarDayText(const QDateTime& date)
 {
     return date.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QHash<QUuid, QString> StoreViews::calendarRecordInitialValues(const QDateTime& date) const
+QHash<QUuid, QString> StoreCalendar::calendarRecordInitialValues(const QDateTime& date) const
 {
-    const std::optional<SpreadsheetSheet> table = activeTable();
+    const std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
     if (!table)
         return {};
     const std::optional<QUuid>& field = table->activeView().calendar.startDateFieldID;
     if (!field)
         return {};
     return { { *field, calendarDayText(date) } };
+}
+
+QList<ViewFieldChoice> StoreCalendar::calendarFieldChoices() const
+{
+    if (m_store.workbook().sheets().isEmpty())
+        return {};
+    return m_store.views().fieldChoices(m_store.workbook().activeSheet().activeView().calendar.visibleFieldIDs);
+}
+
+QList<ViewFieldChoice> StoreCalendar::calendarDateFieldChoices() const
+{
+    if (m_store.workbook().sheets().isEmpty())
+        return {};
+    const SpreadsheetSheet& table = m_store.workbook().activeSheet();
+    const std::optional<QUuid>& startDateFieldID = table.activeView().calendar.startDateFieldID;
+    QList<ViewFieldChoice> choices;
+    for (qint64 column = 1; column <= table.fieldIDs().size(); ++column) {
+        // Only a stored date type counts: a column without one is never offered.
+        const auto type = table.columnTypes().constFind(column);
+        if (type == table.columnTypes().cend() || *type != SheetColumnType::date)
+            continue;
+        const QUuid& id = table.fieldIDs().at(column - 1);
+        choices.append(
+            ViewFieldChoice { id, m_store.views().columnTitle(column), SheetColumnType::date, startDateFieldID == id });
+    }
+    return choices;
+}
+
+void StoreCalendar::invalidateState()
+{
+    m_cachedRevision.reset();
+    m_cachedState.reset();
 }
 
 } // namespace zavovoz

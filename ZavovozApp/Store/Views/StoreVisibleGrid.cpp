@@ -1,10 +1,11 @@
 // The visible grid of the active view: its key, the two ways its rows are found (the loaded
 // row window of a table read from the database, or the table's own cells), its columns and the
-// layout table the grid is drawn from, and the keys of the record-view states.
-#include "Store/Views/StoreViews.h"
+// layout table the grid is drawn from, and the rows and keys of the record-view states.
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include "Model/ViewRowRules.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Views/StoreViews.h"
 
 #include <algorithm>
 
@@ -39,7 +40,7 @@ QHash<qint64, qint64> displayIndexes(const QList<qint64>& numbers)
 
 } // namespace
 
-const VisibleGridCache& StoreViews::visibleGridCache()
+const VisibleGridCache& StoreVisibleGrid::visibleGridCache()
 {
     SpreadsheetSheet sheet = m_store.workbook().activeSheet();
     sheet.normalizeViews();
@@ -50,7 +51,7 @@ const VisibleGridCache& StoreViews::visibleGridCache()
     return *m_visibleGridCache;
 }
 
-VisibleGridRevision StoreViews::visibleGridRevision(const SpreadsheetSheet& sheet, const SheetView& view) const
+VisibleGridRevision StoreVisibleGrid::visibleGridRevision(const SpreadsheetSheet& sheet, const SheetView& view) const
 {
     return VisibleGridRevision { m_store.dataRevision(), m_store.viewConfigRevision(), m_store.navigationRevision(),
         sheet.id(), sheet.activeViewID(), sheet.rowCountHint(), sheet.columnCountHint(), sheet.usesHeaderRow(),
@@ -58,7 +59,7 @@ VisibleGridRevision StoreViews::visibleGridRevision(const SpreadsheetSheet& shee
         sheet.columnTypes() };
 }
 
-VisibleGridCache StoreViews::makeVisibleGridCache(
+VisibleGridCache StoreVisibleGrid::makeVisibleGridCache(
     const SpreadsheetSheet& sheet, const SheetView& view, const VisibleGridRevision& revision)
 {
     ++m_visibleGridComputationCount;
@@ -82,7 +83,8 @@ VisibleGridCache StoreViews::makeVisibleGridCache(
     return cache;
 }
 
-void StoreViews::fillPagedRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet, const TableDataWindow& window)
+void StoreVisibleGrid::fillPagedRows(
+    VisibleGridCache& cache, const SpreadsheetSheet& sheet, const TableDataWindow& window)
 {
     // The data source has filtered and sorted the window already.
     const qint64 header = headerOffset(sheet);
@@ -130,7 +132,7 @@ void StoreViews::fillPagedRows(VisibleGridCache& cache, const SpreadsheetSheet& 
     cache.visibleDataRowCount = window.totalRowCount;
 }
 
-void StoreViews::fillMemoryRows(
+void StoreVisibleGrid::fillMemoryRows(
     VisibleGridCache& cache, const SpreadsheetSheet& sheet, const SheetView& view, const QList<ViewFilterRule>& filters)
 {
     const qint64 firstDataRow = sheet.firstRecordRow();
@@ -162,7 +164,7 @@ void StoreViews::fillMemoryRows(
     cache.grid.rows = std::move(rows);
 }
 
-const ViewDataRecords* StoreViews::pagedViewDataRecords(
+const ViewDataRecords* StoreVisibleGrid::pagedViewDataRecords(
     const SpreadsheetSheet& sheet, const SheetView& view, const QList<ViewFilterRule>& filters)
 {
     const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
@@ -177,7 +179,7 @@ const ViewDataRecords* StoreViews::pagedViewDataRecords(
     return m_viewDataRecords->second ? &*m_viewDataRecords->second : nullptr;
 }
 
-QList<qint64> StoreViews::visibleColumns(const SpreadsheetSheet& sheet, const SheetView& view)
+QList<qint64> StoreVisibleGrid::visibleColumns(const SpreadsheetSheet& sheet, const SheetView& view)
 {
     const qint64 count = std::max<qint64>(sheet.columnCountHint(), 1);
     QList<qint64> ordered;
@@ -200,12 +202,12 @@ QList<qint64> StoreViews::visibleColumns(const SpreadsheetSheet& sheet, const Sh
     return ordered;
 }
 
-SpreadsheetSheet StoreViews::layoutSheet(const SpreadsheetSheet& sheet, const QList<qint64>& rows,
+SpreadsheetSheet StoreVisibleGrid::layoutSheet(const SpreadsheetSheet& sheet, const QList<qint64>& rows,
     const QList<qint64>& columns, const SheetView& view, std::optional<qint64> displayRowCount)
 {
     QMap<qint64, double> widths;
     for (qsizetype i = 0; i < columns.size(); ++i)
-        widths.insert(i + 1, columnWidth(columns.at(i), sheet, view));
+        widths.insert(i + 1, StoreViews::columnWidth(columns.at(i), sheet, view));
     const SheetView layoutView = SheetView::makeDefault();
     SpreadsheetSheet layout(QUuid::createUuid(), sheet.name(), {}, SpreadsheetSheet::minimumRowCount,
         std::max<qint64>(columns.size(), 1), widths, {}, {}, {}, {}, false, { layoutView }, layoutView.id);
@@ -217,16 +219,9 @@ SpreadsheetSheet StoreViews::layoutSheet(const SpreadsheetSheet& sheet, const QL
     return layout;
 }
 
-double StoreViews::columnWidth(qint64 column, const SpreadsheetSheet& sheet, const SheetView& view)
-{
-    if (const auto width = view.columnWidths.constFind(column); width != view.columnWidths.cend())
-        return *width;
-    return sheet.columnWidths().value(column, defaultColumnWidth);
-}
+qint64 StoreVisibleGrid::visibleGridComputationCount() const { return m_visibleGridComputationCount; }
 
-qint64 StoreViews::visibleGridComputationCount() const { return m_visibleGridComputationCount; }
-
-RecordViewSnapshotRevision StoreViews::recordViewSnapshotRevision(
+RecordViewSnapshotRevision StoreVisibleGrid::recordViewSnapshotRevision(
     const SpreadsheetSheet& sheet, const SheetView& view) const
 {
     return RecordViewSnapshotRevision { m_store.dataRevision(), m_store.viewConfigRevision(),
@@ -236,49 +231,24 @@ RecordViewSnapshotRevision StoreViews::recordViewSnapshotRevision(
         view.calendar.visibleFieldIDs };
 }
 
-void StoreViews::dropVisibleGridCache() { m_visibleGridCache.reset(); }
+void StoreVisibleGrid::dropVisibleGridCache() { m_visibleGridCache.reset(); }
 
-void StoreViews::invalidateRecordViewCaches()
+QList<qint64> StoreVisibleGrid::recordViewRows(const SpreadsheetSheet& table, const SheetView& view)
 {
-    setCachedKanbanBoardRevision(std::nullopt);
-    setCachedGalleryViewStateRevision(std::nullopt);
-    setCachedCalendarViewStateRevision(std::nullopt);
-    if (m_cachedKanbanBoard) {
-        m_staleKanbanBoard = std::move(m_cachedKanbanBoard);
-        m_cachedKanbanBoard.reset();
+    const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
+    if (!window || window->tableID != table.id())
+        return visibleRowsWithData();
+    // A page of the grid numbers its rows by their place in the view's order and holds only
+    // part of it; the table is whole in memory, so the boards read every record from there.
+    VisibleGridCache rows;
+    fillMemoryRows(rows, table, view, view.activeFilters());
+    QList<qint64> withData;
+    withData.reserve(rows.visibleDataRowCount);
+    for (const qint64 row : std::as_const(rows.grid.rows)) {
+        if (rows.rowsWithData.contains(row))
+            withData.append(row);
     }
-    m_cachedGalleryViewState.reset();
-    m_cachedCalendarViewState.reset();
-}
-
-const std::optional<RecordViewSnapshotRevision>& StoreViews::cachedKanbanBoardRevision() const
-{
-    return m_cachedKanbanBoardRevision;
-}
-
-void StoreViews::setCachedKanbanBoardRevision(const std::optional<RecordViewSnapshotRevision>& revision)
-{
-    m_cachedKanbanBoardRevision = revision;
-}
-
-const std::optional<RecordViewSnapshotRevision>& StoreViews::cachedGalleryViewStateRevision() const
-{
-    return m_cachedGalleryViewStateRevision;
-}
-
-void StoreViews::setCachedGalleryViewStateRevision(const std::optional<RecordViewSnapshotRevision>& revision)
-{
-    m_cachedGalleryViewStateRevision = revision;
-}
-
-const std::optional<RecordViewSnapshotRevision>& StoreViews::cachedCalendarViewStateRevision() const
-{
-    return m_cachedCalendarViewStateRevision;
-}
-
-void StoreViews::setCachedCalendarViewStateRevision(const std::optional<RecordViewSnapshotRevision>& revision)
-{
-    m_cachedCalendarViewStateRevision = revision;
+    return withData;
 }
 
 } // namespace zavovoz

@@ -1,9 +1,11 @@
 // Giving a calendar view its date field: a new calendar view on a date field, a new Date
 // field with or without a new view, and the switch of the active calendar's date field.
-#include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreCalendar.h"
 
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Views/RecordViewFields.h"
+#include "Store/Views/StoreViews.h"
 #include "Support/TimeStamps.h"
 
 namespace zavovoz {
@@ -23,11 +25,11 @@ bool isDateField(const SpreadsheetSheet& table, const QUuid& fieldID)
 
 } // namespace
 
-void StoreViews::createCalendarView(const QUuid& dateFieldID)
+void StoreCalendar::createCalendarView(const QUuid& dateFieldID)
 {
     if (!m_store.opening().admitChange([this, dateFieldID] { createCalendarView(dateFieldID); }))
         return;
-    std::optional<SpreadsheetSheet> table = normalizedActiveTable();
+    std::optional<SpreadsheetSheet> table = m_store.views().normalizedActiveTable();
     if (!table)
         return;
     if (!isDateField(*table, dateFieldID)) {
@@ -37,11 +39,11 @@ void StoreViews::createCalendarView(const QUuid& dateFieldID)
     addCalendarView(*table, dateFieldID);
 }
 
-void StoreViews::addDateFieldAndCreateCalendarView()
+void StoreCalendar::addDateFieldAndCreateCalendarView()
 {
     if (!m_store.opening().admitChange([this] { addDateFieldAndCreateCalendarView(); }))
         return;
-    std::optional<SpreadsheetSheet> table = normalizedActiveTable();
+    std::optional<SpreadsheetSheet> table = m_store.views().normalizedActiveTable();
     if (!table)
         return;
     const std::optional<QUuid> field = addDateField(*table);
@@ -51,23 +53,23 @@ void StoreViews::addDateFieldAndCreateCalendarView()
     addCalendarView(*table, *field);
 }
 
-void StoreViews::addCalendarView(SpreadsheetSheet& table, const QUuid& dateFieldID)
+void StoreCalendar::addCalendarView(SpreadsheetSheet& table, const QUuid& dateFieldID)
 {
-    SheetView view = viewCopiedFrom(
-        table.activeView(), uniqueViewName(QStringLiteral("Calendar view"), table.views()), SheetViewType::calendar);
+    SheetView view = StoreViews::viewCopiedFrom(table.activeView(),
+        StoreViews::uniqueViewName(QStringLiteral("Calendar view"), table.views()), SheetViewType::calendar);
     view.kanban = {};
     view.gallery = {};
     view.calendar = {};
     view.calendar.startDateFieldID = dateFieldID;
-    view.calendar.visibleFieldIDs = defaultRecordViewFieldIDs(table, dateFieldID, {});
-    addActiveView(table, std::move(view));
+    view.calendar.visibleFieldIDs = RecordViewFields::defaultRecordViewFieldIDs(table, dateFieldID, {});
+    m_store.views().addActiveView(table, std::move(view));
 }
 
-void StoreViews::addDateFieldToActiveCalendarView()
+void StoreCalendar::addDateFieldToActiveCalendarView()
 {
     if (!m_store.opening().admitChange([this] { addDateFieldToActiveCalendarView(); }))
         return;
-    std::optional<SpreadsheetSheet> table = normalizedActiveTable();
+    std::optional<SpreadsheetSheet> table = m_store.views().normalizedActiveTable();
     if (!table)
         return;
     const std::optional<QUuid> field = addDateField(*table);
@@ -78,36 +80,36 @@ void StoreViews::addDateFieldToActiveCalendarView()
         return;
     active->type = SheetViewType::calendar;
     active->calendar.startDateFieldID = *field;
-    active->calendar.visibleFieldIDs = defaultRecordViewFieldIDs(*table, *field, {});
+    active->calendar.visibleFieldIDs = RecordViewFields::defaultRecordViewFieldIDs(*table, *field, {});
     active->updatedAt = TimeStamps::now();
-    publishActiveTable(*table);
+    m_store.views().publishActiveTable(*table);
     m_store.markFullSaveRequired();
-    finishViewEdit(QStringLiteral("Added Date field"));
+    m_store.views().finishViewEdit(QStringLiteral("Added Date field"));
 }
 
-void StoreViews::setCalendarDateField(const QUuid& dateFieldID)
+void StoreCalendar::setCalendarDateField(const QUuid& dateFieldID)
 {
     if (!m_store.opening().admitChange([this, dateFieldID] { setCalendarDateField(dateFieldID); }))
         return;
-    const std::optional<SpreadsheetSheet> table = activeTable();
+    const std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
     if (!table)
         return;
     if (!isDateField(*table, dateFieldID)) {
         m_store.setStatusText(chooseDateField);
         return;
     }
-    updateActiveView([&](SheetView& view) {
+    m_store.views().updateActiveView([&](SheetView& view) {
         view.calendar.startDateFieldID = dateFieldID;
         view.calendar.visibleFieldIDs.removeAll(dateFieldID);
         if (view.calendar.visibleFieldIDs.isEmpty())
-            view.calendar.visibleFieldIDs = defaultRecordViewFieldIDs(*table, dateFieldID, {});
+            view.calendar.visibleFieldIDs = RecordViewFields::defaultRecordViewFieldIDs(*table, dateFieldID, {});
     });
-    finishViewEdit(QStringLiteral("Updated Calendar date field"));
+    m_store.views().finishViewEdit(QStringLiteral("Updated Calendar date field"));
 }
 
-std::optional<QUuid> StoreViews::addDateField(SpreadsheetSheet& table)
+std::optional<QUuid> StoreCalendar::addDateField(SpreadsheetSheet& table)
 {
-    return addNamedField(table, QStringLiteral("Date"), SheetColumnType::date, std::nullopt);
+    return m_store.views().addNamedField(table, QStringLiteral("Date"), SheetColumnType::date, std::nullopt);
 }
 
 } // namespace zavovoz

@@ -4,8 +4,13 @@
 // value is present. A value under a new id is a new toast (it fades in); a change of the same
 // id updates it in place. Nothing shows while both are absent. A child of the host; main thread.
 
+#include "DesignSystem/Toasts/FileExportToastView.h"
+#include "DesignSystem/Toasts/SheetToastView.h"
+#include "Store/Cloud/ZavovozCloudToast.h"
+
 #include <QPointer>
 #include <QUrl>
+#include <QUuid>
 #include <QWidget>
 #include <functional>
 
@@ -14,8 +19,6 @@ class QVBoxLayout;
 namespace zavovoz {
 
 class CloudSessionModel;
-class FileExportToastView;
-class SheetToastView;
 class SpreadsheetStore;
 class StoreToasts;
 
@@ -44,7 +47,9 @@ private:
     StoreToasts& m_toasts;
     QVBoxLayout* m_layout;
     QPointer<SheetToastView> m_cloud;
+    ZavovozCloudToast m_cloudShown; // the value m_cloud shows
     QPointer<FileExportToastView> m_export;
+    QUuid m_exportShown; // the export m_export shows
     std::function<void(const QUrl&)> m_revealer;
 };
 

@@ -1,4 +1,4 @@
-#include "DesignSystem/Toasts/SheetToastStack.h"
+#include "Toasts/SheetToastStack.h"
 
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Toasts/FileExportToastView.h"
@@ -22,6 +22,27 @@ constexpr int bottomPadding = 32;
 void openContainingFolder(const QUrl& file)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath()));
+}
+
+SheetToastView::Tone toneOf(ZavovozCloudToast::Tone tone)
+{
+    switch (tone) {
+    case ZavovozCloudToast::Tone::progress:
+        return SheetToastView::Tone::progress;
+    case ZavovozCloudToast::Tone::success:
+        return SheetToastView::Tone::success;
+    case ZavovozCloudToast::Tone::info:
+        break;
+    }
+    return SheetToastView::Tone::info;
+}
+
+FileExportToastView::Content contentOf(const FileExportStatus& status)
+{
+    const bool exported = status.phase == FileExportStatus::Phase::exported;
+    return { exported ? QStringLiteral("Exported ") + status.fileName
+                      : QStringLiteral("Exporting ") + status.fileName + QStringLiteral("..."),
+        exported, status.canReveal() };
 }
 } // namespace
 
@@ -55,22 +76,24 @@ bool SheetToastStack::eventFilter(QObject* watched, QEvent* event)
 void SheetToastStack::refresh()
 {
     const auto& toast = m_session.cloudToast();
-    if (m_cloud && (!toast || m_cloud->toast() != *toast))
+    if (m_cloud && (!toast || m_cloudShown != *toast))
         delete m_cloud;
     if (toast && !m_cloud) {
-        m_cloud = new SheetToastView(*toast, this);
+        m_cloud = new SheetToastView(toast->message, toneOf(toast->tone), this);
+        m_cloudShown = *toast;
         m_layout->insertWidget(0, m_cloud, 0, Qt::AlignHCenter);
         m_cloud->show();
         fadeIn(m_cloud);
     }
     const auto& status = m_toasts.fileExportStatus();
-    if (m_export && (!status || m_export->status().id != status->id))
+    if (m_export && (!status || m_exportShown != status->id))
         delete m_export;
     if (status && m_export) {
-        m_export->setStatus(*status);
+        m_export->setContent(contentOf(*status));
     } else if (status) {
+        m_exportShown = status->id;
         m_export = new FileExportToastView(
-            *status,
+            contentOf(*status),
             [this, id = status->id] {
                 if (const auto file = m_toasts.exportedFileToReveal(id); file && m_revealer)
                     m_revealer(*file);

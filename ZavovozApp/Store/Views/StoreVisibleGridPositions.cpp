@@ -1,14 +1,10 @@
-// Display and actual positions of the active view's grid, the cells a selection covers, a
-// column's title and rename, and whether a row holds data.
-#include "Store/Views/StoreViews.h"
+// Display and actual positions of the active view's grid, the cells a selection covers, and
+// whether a row holds data.
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include "Model/ViewRowRules.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Editing/CellEditing.h"
-#include "Store/Lifecycle/DocumentOpening.h"
-#include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Selection/StoreSelection.h"
-#include "Support/TextServices.h"
 
 #include <algorithm>
 
@@ -23,7 +19,7 @@ qint64 activeHeaderOffset(const SpreadsheetStore& store)
 
 } // namespace
 
-std::optional<CellAddress> StoreViews::displayPosition(qint64 row, qint64 column)
+std::optional<CellAddress> StoreVisibleGrid::displayPosition(qint64 row, qint64 column)
 {
     const VisibleGridCache& cache = visibleGridCache();
     const auto displayColumn = cache.columnDisplayIndexByActual.constFind(column);
@@ -35,7 +31,7 @@ std::optional<CellAddress> StoreViews::displayPosition(qint64 row, qint64 column
     return CellAddress(row - activeHeaderOffset(m_store), *displayColumn);
 }
 
-std::optional<CellAddress> StoreViews::extendedDisplayPosition(qint64 row, qint64 column)
+std::optional<CellAddress> StoreVisibleGrid::extendedDisplayPosition(qint64 row, qint64 column)
 {
     const VisibleGridCache& cache = visibleGridCache();
     const auto displayColumn = cache.columnDisplayIndexByActual.constFind(column);
@@ -51,7 +47,7 @@ std::optional<CellAddress> StoreViews::extendedDisplayPosition(qint64 row, qint6
     return CellAddress(rows.size() + (row - lastShown), *displayColumn);
 }
 
-CellAddress StoreViews::actualPosition(qint64 displayRow, qint64 displayColumn)
+CellAddress StoreVisibleGrid::actualPosition(qint64 displayRow, qint64 displayColumn)
 {
     const VisibleGrid& grid = visibleGridCache().grid;
     const qint64 row = displayRow >= 1 && displayRow <= grid.rows.size() ? grid.rows.at(displayRow - 1)
@@ -62,12 +58,12 @@ CellAddress StoreViews::actualPosition(qint64 displayRow, qint64 displayColumn)
     return CellAddress(row, column);
 }
 
-CellAddress StoreViews::actualCellAddress(qint64 displayRow, qint64 displayColumn)
+CellAddress StoreVisibleGrid::actualCellAddress(qint64 displayRow, qint64 displayColumn)
 {
     return actualPosition(displayRow, displayColumn);
 }
 
-CellRange StoreViews::selectionCorners(const CellAddress& from, const CellAddress& to)
+CellRange StoreVisibleGrid::selectionCorners(const CellAddress& from, const CellAddress& to)
 {
     const std::optional<CellAddress> first = displayPosition(from.row, from.column);
     const std::optional<CellAddress> second = displayPosition(to.row, to.column);
@@ -79,7 +75,7 @@ CellRange StoreViews::selectionCorners(const CellAddress& from, const CellAddres
     return CellRange(from, to);
 }
 
-QList<QList<CellAddress>> StoreViews::cellAddresses(const CellAddress& from, const CellAddress& to)
+QList<QList<CellAddress>> StoreVisibleGrid::cellAddresses(const CellAddress& from, const CellAddress& to)
 {
     const std::optional<CellAddress> first = displayPosition(from.row, from.column);
     const std::optional<CellAddress> second = displayPosition(to.row, to.column);
@@ -93,7 +89,8 @@ QList<QList<CellAddress>> StoreViews::cellAddresses(const CellAddress& from, con
         actual.end.column - actual.start.column + 1);
 }
 
-QList<QList<CellAddress>> StoreViews::cellAddresses(qint64 displayTop, qint64 displayLeft, qint64 height, qint64 width)
+QList<QList<CellAddress>> StoreVisibleGrid::cellAddresses(
+    qint64 displayTop, qint64 displayLeft, qint64 height, qint64 width)
 {
     QList<QList<CellAddress>> result;
     if (height < 1)
@@ -109,47 +106,7 @@ QList<QList<CellAddress>> StoreViews::cellAddresses(qint64 displayTop, qint64 di
     return result;
 }
 
-QString StoreViews::columnTitle(qint64 column) const { return columnTitle(column, m_store.workbook().activeSheet()); }
-
-QString StoreViews::columnTitle(qint64 column, const SpreadsheetSheet& table)
-{
-    const qint64 clamped = std::max<qint64>(column, 1);
-    // The table's own name of the field when row 1 is a record, so that a record's value is
-    // never taken for the field's name.
-    const QString name = TextServices::trimmed(table.fieldName(clamped));
-    return name.isEmpty() ? CellAddress::columnLetters(clamped) : name;
-}
-
-void StoreViews::renameColumn(qint64 column, const QString& name)
-{
-    if (!m_store.opening().admitChange([this, column, name] { renameColumn(column, name); }))
-        return;
-    const QString trimmed = TextServices::trimmed(name);
-    if (trimmed.isEmpty())
-        return;
-    const qint64 clamped = std::max<qint64>(column, 1);
-    if (m_store.workbook().activeSheet().usesHeaderRow()) {
-        m_store.editing().setCellValue(trimmed, 1, clamped, UndoRecording::record);
-        return;
-    }
-    // Row 1 is a record here: the name goes to the field alone.
-    if (!m_store.ensureCanEdit())
-        return;
-    Workbook workbook = m_store.workbook();
-    SpreadsheetSheet table = workbook.activeSheet();
-    table.setFieldName(clamped, trimmed);
-    if (clamped > table.columnCountHint()) {
-        table.setColumnCountHint(clamped);
-        table.ensureStableIdentifiers();
-    }
-    workbook.setActiveSheet(table);
-    m_store.setWorkbook(workbook);
-    m_store.dirtyMarks().markFieldDirty(clamped, table);
-    m_store.setIsDirty(true);
-    m_store.setStatusText(QStringLiteral("Renamed field"));
-}
-
-bool StoreViews::rowHasData(qint64 row, const SpreadsheetSheet& table) const
+bool StoreVisibleGrid::rowHasData(qint64 row, const SpreadsheetSheet& table) const
 {
     if (row < table.firstRecordRow())
         return false;
@@ -165,7 +122,7 @@ bool StoreViews::rowHasData(qint64 row, const SpreadsheetSheet& table) const
         && row - table.firstRecordRow() < page->totalRowCount;
 }
 
-QList<qint64> StoreViews::visibleRowsWithData()
+QList<qint64> StoreVisibleGrid::visibleRowsWithData()
 {
     const VisibleGridCache& cache = visibleGridCache();
     QList<qint64> rows;
@@ -177,7 +134,7 @@ QList<qint64> StoreViews::visibleRowsWithData()
     return rows;
 }
 
-qint64 StoreViews::dataRecordCount(qint64 topDisplayRow, qint64 bottomDisplayRow)
+qint64 StoreVisibleGrid::dataRecordCount(qint64 topDisplayRow, qint64 bottomDisplayRow)
 {
     const VisibleGridCache& cache = visibleGridCache();
     const qint64 top = std::max<qint64>(std::min(topDisplayRow, bottomDisplayRow), 1);

@@ -1,0 +1,47 @@
+#pragma once
+// The store's gallery board of the active view: its cards and the fields its menus offer.
+// Reached through SpreadsheetStore::gallery().
+// Owned by its store; main thread only.
+
+#include "Model/SheetView.h"
+#include "Model/SpreadsheetSheet.h"
+#include "Store/Views/GalleryViewState.h"
+#include "Store/Views/RecordViewSnapshotRevision.h"
+#include "Store/Views/ViewFieldChoice.h"
+
+#include <QList>
+#include <QUuid>
+#include <optional>
+
+namespace zavovoz {
+
+class SpreadsheetStore;
+
+class StoreGallery {
+public:
+    explicit StoreGallery(SpreadsheetStore& store)
+        : m_store(store)
+    {
+    }
+
+    // The state of the active view of the active table, rebuilt only when its
+    // recordViewSnapshotRevision changed. The workbook must have an active table. Cards are
+    // titled "Record <n>" (the record's place in the table) when the title is blank.
+    const GalleryViewState& galleryViewState();
+    // The view's gallery fields that are shown and in use, else the default six.
+    static QList<QUuid> galleryVisibleFieldIDs(const SpreadsheetSheet& table, const SheetView& view);
+    // The first visible field's column, else the first column in use, else 1.
+    static qint64 galleryTitleColumn(const SpreadsheetSheet& table, const QList<QUuid>& visibleFieldIDs);
+    // Fields a gallery may show or take as cover: those with a name or data, in column order,
+    // selected when the gallery shows them.
+    QList<ViewFieldChoice> galleryFieldChoices() const;
+    // The state and its key become absent.
+    void invalidateState();
+
+private:
+    SpreadsheetStore& m_store;
+    std::optional<RecordViewSnapshotRevision> m_cachedRevision;
+    std::optional<GalleryViewState> m_cachedState;
+};
+
+} // namespace zavovoz

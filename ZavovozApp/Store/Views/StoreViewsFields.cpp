@@ -1,0 +1,102 @@
+// The active table's columns: their titles, renaming one, the two rules of whether a column is
+// in use that the record views and new fields share, and the fields the board menus offer.
+#include "Store/Views/StoreViews.h"
+
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/CellEditing.h"
+#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Saving/StoreDirtyMarks.h"
+#include "Support/TextServices.h"
+
+#include <algorithm>
+
+namespace zavovoz {
+
+namespace {
+
+// Blank, or the name a new column is given ("Field 3" for column 3).
+bool isPlaceholderName(qint64 column, const SpreadsheetSheet& table)
+{
+    const QString name = TextServices::trimmed(table.fieldName(column));
+    return name.isEmpty() || name == QStringLiteral("Field %1").arg(column);
+}
+
+bool columnHoldsRecordText(qint64 column, const SpreadsheetSheet& table)
+{
+    const qint64 first = table.firstRecordRow();
+    const qint64 last = std::max(first, table.rowCountHint());
+    for (qint64 row = first; row <= last; ++row) {
+        const Cell* cell = table.cells().cell(CellAddress::unclamped(row, column));
+        if (cell && !TextServices::isBlank(cell->rawValue))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool StoreViews::columnHasNameOrData(qint64 column, const SpreadsheetSheet& table)
+{
+    return !isPlaceholderName(column, table) || columnHoldsRecordText(column, table);
+}
+
+bool StoreViews::columnIsUnusedPlaceholder(qint64 column, const SpreadsheetSheet& table)
+{
+    return table.isColumnUnused(column);
+}
+
+QString StoreViews::columnTitle(qint64 column) const { return columnTitle(column, m_store.workbook().activeSheet()); }
+
+QString StoreViews::columnTitle(qint64 column, const SpreadsheetSheet& table)
+{
+    const qint64 clamped = std::max<qint64>(column, 1);
+    // The table's own name of the field when row 1 is a record, so that a record's value is
+    // never taken for the field's name.
+    const QString name = TextServices::trimmed(table.fieldName(clamped));
+    return name.isEmpty() ? CellAddress::columnLetters(clamped) : name;
+}
+
+void StoreViews::renameColumn(qint64 column, const QString& name)
+{
+    if (!m_store.opening().admitChange([this, column, name] { renameColumn(column, name); }))
+        return;
+    const QString trimmed = TextServices::trimmed(name);
+    if (trimmed.isEmpty())
+        return;
+    const qint64 clamped = std::max<qint64>(column, 1);
+    if (m_store.workbook().activeSheet().usesHeaderRow()) {
+        m_store.editing().setCellValue(trimmed, 1, clamped, UndoRecording::record);
+        return;
+    }
+    // Row 1 is a record here: the name goes to the field alone.
+    if (!m_store.ensureCanEdit())
+        return;
+    Workbook workbook = m_store.workbook();
+    SpreadsheetSheet table = workbook.activeSheet();
+    table.setFieldName(clamped, trimmed);
+    if (clamped > table.columnCountHint()) {
+        table.setColumnCountHint(clamped);
+        table.ensureStableIdentifiers();
+    }
+    workbook.setActiveSheet(table);
+    m_store.setWorkbook(workbook);
+    m_store.dirtyMarks().markFieldDirty(clamped, table);
+    m_store.setIsDirty(true);
+    m_store.setStatusText(QStringLiteral("Renamed field"));
+}
+
+QList<ViewFieldChoice> StoreViews::fieldChoices(const QList<QUuid>& selected) const
+{
+    const SpreadsheetSheet& table = m_store.workbook().activeSheet();
+    const QSet<QUuid> chosen(selected.cbegin(), selected.cend());
+    QList<ViewFieldChoice> choices;
+    for (qint64 column = 1; column <= table.fieldIDs().size(); ++column) {
+        if (!columnHasNameOrData(column, table))
+            continue;
+        const QUuid& id = table.fieldIDs().at(column - 1);
+        choices.append(ViewFieldChoice { id, columnTitle(column), table.columnType(column), chosen.contains(id) });
+    }
+    return choices;
+}
+
+} // namespace zavovoz
