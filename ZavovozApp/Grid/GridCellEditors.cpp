@@ -15,6 +15,7 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/Logging.h"
 
 #include <QApplication>

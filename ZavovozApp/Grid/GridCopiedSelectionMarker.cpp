@@ -5,6 +5,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Services/Clipboard.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QTimer>
 

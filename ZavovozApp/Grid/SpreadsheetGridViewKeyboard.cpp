@@ -10,6 +10,7 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Undo/UndoManager.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QKeyEvent>
 #include <QTimer>

@@ -18,6 +18,7 @@
 #include "Store/Structure/StoreColumnDefaults.h"
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/TextServices.h"
 
 #include <QContextMenuEvent>

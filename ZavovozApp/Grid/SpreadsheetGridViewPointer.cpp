@@ -14,6 +14,7 @@
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QFontMetricsF>
 

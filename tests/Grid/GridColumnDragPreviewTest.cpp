@@ -7,6 +7,7 @@
 #include "DesignSystem/DesignTokens.h"
 #include "Grid/GridPainter.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QDir>
 #include <QImage>
