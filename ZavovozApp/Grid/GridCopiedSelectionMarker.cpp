@@ -29,8 +29,8 @@ void GridCopiedSelectionMarker::markCopiedSelection()
     const Clipboard& clipboard = m_store.clipboard();
     const CellRange range = m_store.selectedRange();
     const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
-    m_marker = Marker { m_store.visibleGrid().selectionCorners(range.start, range.end), sheet.id(), sheet.activeViewID(),
-        qint64(clipboard.changeCount()), clipboard.plainText().value_or(QString()) };
+    m_marker = Marker { m_store.visibleGrid().selectionCorners(range.start, range.end), sheet.id(),
+        sheet.activeViewID(), qint64(clipboard.changeCount()), clipboard.plainText().value_or(QString()) };
     m_dashPhase = 0;
     if (m_timer)
         return;

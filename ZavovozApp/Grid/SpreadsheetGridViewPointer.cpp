@@ -150,7 +150,8 @@ void SpreadsheetGridView::pressFillHandle(
     qint64 bottom = source.end.row;
     if (const std::optional<CellRange> shown = geometry.displayRange(source))
         bottom = shown->end.row;
-    else if (const std::optional<CellAddress> end = m_store.visibleGrid().displayPosition(source.end.row, source.end.column))
+    else if (const std::optional<CellAddress> end
+        = m_store.visibleGrid().displayPosition(source.end.row, source.end.column))
         bottom = end->row;
     m_pointerDrag.setState(GridDragState { GridDragState::Filling { source, source.end.row, bottom } });
 }

@@ -174,16 +174,16 @@ SpreadsheetSheet& SpreadsheetSheet::operator=(SpreadsheetSheet&& other) noexcept
 SpreadsheetSheet::~SpreadsheetSheet() = default;
 
 const QUuid& SpreadsheetSheet::id() const { return d->id; }
-void SpreadsheetSheet::setId(const QUuid& id) { d->id = id; }
+void SpreadsheetSheet::setId(const QUuid& id) & { d->id = id; }
 const QString& SpreadsheetSheet::name() const { return d->name; }
-void SpreadsheetSheet::setName(const QString& name) { d->name = name; }
+void SpreadsheetSheet::setName(const QString& name) & { d->name = name; }
 const SpreadsheetSheet::CellMap& SpreadsheetSheet::cells() const { return d->cells; }
-SpreadsheetSheet::CellMap& SpreadsheetSheet::mutableCells()
+SpreadsheetSheet::CellMap& SpreadsheetSheet::mutableCells() &
 {
     d->cellsChanging(Data::CellsChange::edit);
     return d->cells;
 }
-void SpreadsheetSheet::setCells(CellMap cells)
+void SpreadsheetSheet::setCells(CellMap cells) &
 {
     d->cellsChanging(Data::CellsChange::replacement);
     d->cells = std::move(cells);
@@ -202,38 +202,38 @@ quint64 SpreadsheetSheet::cellsRevision() const
 
 quint64 SpreadsheetSheet::cellsBaseRevision() const { return d->cellsBaseRevision; }
 qint64 SpreadsheetSheet::rowCountHint() const { return d->rowCountHint; }
-void SpreadsheetSheet::setRowCountHint(qint64 rows) { d->rowCountHint = rows; }
+void SpreadsheetSheet::setRowCountHint(qint64 rows) & { d->rowCountHint = rows; }
 qint64 SpreadsheetSheet::columnCountHint() const { return d->columnCountHint; }
-void SpreadsheetSheet::setColumnCountHint(qint64 columns) { d->columnCountHint = columns; }
+void SpreadsheetSheet::setColumnCountHint(qint64 columns) & { d->columnCountHint = columns; }
 const QMap<qint64, double>& SpreadsheetSheet::columnWidths() const { return d->columnWidths; }
-QMap<qint64, double>& SpreadsheetSheet::mutableColumnWidths() { return d->columnWidths; }
-void SpreadsheetSheet::setColumnWidths(QMap<qint64, double> widths) { d->columnWidths = std::move(widths); }
+QMap<qint64, double>& SpreadsheetSheet::mutableColumnWidths() & { return d->columnWidths; }
+void SpreadsheetSheet::setColumnWidths(QMap<qint64, double> widths) & { d->columnWidths = std::move(widths); }
 const QMap<qint64, SheetColumnType>& SpreadsheetSheet::columnTypes() const { return d->columnTypes; }
-QMap<qint64, SheetColumnType>& SpreadsheetSheet::mutableColumnTypes() { return d->columnTypes; }
-void SpreadsheetSheet::setColumnTypes(QMap<qint64, SheetColumnType> types) { d->columnTypes = std::move(types); }
+QMap<qint64, SheetColumnType>& SpreadsheetSheet::mutableColumnTypes() & { return d->columnTypes; }
+void SpreadsheetSheet::setColumnTypes(QMap<qint64, SheetColumnType> types) & { d->columnTypes = std::move(types); }
 const QList<QUuid>& SpreadsheetSheet::fieldIDs() const { return d->fieldIDs; }
-void SpreadsheetSheet::setFieldIDs(QList<QUuid> ids) { d->fieldIDs = std::move(ids); }
+void SpreadsheetSheet::setFieldIDs(QList<QUuid> ids) & { d->fieldIDs = std::move(ids); }
 const QList<QUuid>& SpreadsheetSheet::recordIDs() const { return d->recordIDs; }
 
-void SpreadsheetSheet::setRecordIDs(QList<QUuid> ids)
+void SpreadsheetSheet::setRecordIDs(QList<QUuid> ids) &
 {
     d->recordIDs = std::move(ids);
     invalidateRecordIndex();
 }
 
 const QMap<qint64, FieldOptions>& SpreadsheetSheet::fieldOptions() const { return d->fieldOptions; }
-QMap<qint64, FieldOptions>& SpreadsheetSheet::mutableFieldOptions() { return d->fieldOptions; }
-void SpreadsheetSheet::setFieldOptions(QMap<qint64, FieldOptions> options) { d->fieldOptions = std::move(options); }
+QMap<qint64, FieldOptions>& SpreadsheetSheet::mutableFieldOptions() & { return d->fieldOptions; }
+void SpreadsheetSheet::setFieldOptions(QMap<qint64, FieldOptions> options) & { d->fieldOptions = std::move(options); }
 const QMap<qint64, QString>& SpreadsheetSheet::fieldNames() const { return d->fieldNames; }
-QMap<qint64, QString>& SpreadsheetSheet::mutableFieldNames() { return d->fieldNames; }
-void SpreadsheetSheet::setFieldNames(QMap<qint64, QString> names) { d->fieldNames = std::move(names); }
+QMap<qint64, QString>& SpreadsheetSheet::mutableFieldNames() & { return d->fieldNames; }
+void SpreadsheetSheet::setFieldNames(QMap<qint64, QString> names) & { d->fieldNames = std::move(names); }
 
 QString SpreadsheetSheet::fieldName(qint64 column) const
 {
     return d->usesHeaderRow ? rawValue(1, column) : d->fieldNames.value(column);
 }
 
-void SpreadsheetSheet::setFieldName(qint64 column, const QString& name)
+void SpreadsheetSheet::setFieldName(qint64 column, const QString& name) &
 {
     if (d->usesHeaderRow) {
         mutableCells().insert(CellAddress(1, column), Cell::fromRawValue(name));
@@ -246,13 +246,13 @@ void SpreadsheetSheet::setFieldName(qint64 column, const QString& name)
 }
 bool SpreadsheetSheet::usesHeaderRow() const { return d->usesHeaderRow; }
 bool SpreadsheetSheet::recordsLoaded() const { return d->recordsLoaded; }
-void SpreadsheetSheet::setRecordsLoaded(bool loaded) { d->recordsLoaded = loaded; }
-void SpreadsheetSheet::setUsesHeaderRow(bool usesHeaderRow) { d->usesHeaderRow = usesHeaderRow; }
+void SpreadsheetSheet::setRecordsLoaded(bool loaded) & { d->recordsLoaded = loaded; }
+void SpreadsheetSheet::setUsesHeaderRow(bool usesHeaderRow) & { d->usesHeaderRow = usesHeaderRow; }
 const QList<SheetView>& SpreadsheetSheet::views() const { return d->views; }
-QList<SheetView>& SpreadsheetSheet::mutableViews() { return d->views; }
-void SpreadsheetSheet::setViews(QList<SheetView> views) { d->views = std::move(views); }
+QList<SheetView>& SpreadsheetSheet::mutableViews() & { return d->views; }
+void SpreadsheetSheet::setViews(QList<SheetView> views) & { d->views = std::move(views); }
 const std::optional<QUuid>& SpreadsheetSheet::activeViewID() const { return d->activeViewID; }
-void SpreadsheetSheet::setActiveViewID(const std::optional<QUuid>& id) { d->activeViewID = id; }
+void SpreadsheetSheet::setActiveViewID(const std::optional<QUuid>& id) & { d->activeViewID = id; }
 
 void SpreadsheetSheet::invalidateRecordIndex()
 {
@@ -305,7 +305,7 @@ void SpreadsheetSheet::normalizeViews()
     ensureStableIdentifiers();
 }
 
-SheetView* SpreadsheetSheet::mutableActiveView()
+SheetView* SpreadsheetSheet::mutableActiveView() &
 {
     if (!d->activeViewID)
         return nullptr;

@@ -51,14 +51,16 @@ public:
     void swap(SpreadsheetSheet& other) noexcept { d.swap(other.d); }
 
     // Fields. Setters store as given; the invariants are re-established by the operations below.
+    // Setters and mutable accessors take only a named table: a change to a temporary copy (one
+    // read from a store) would be lost.
     const QUuid& id() const;
-    void setId(const QUuid& id);
+    void setId(const QUuid& id) &;
     const QString& name() const;
-    void setName(const QString& name);
+    void setName(const QString& name) &;
     // Non-empty positions; a missing entry is an empty cell.
     const CellMap& cells() const;
-    CellMap& mutableCells();
-    void setCells(CellMap cells);
+    CellMap& mutableCells() &;
+    void setCells(CellMap cells) &;
     // A number for the content of the cells, unique in the process: copies that share the
     // cells share it, and any change through mutableCells() or setCells() leads to a new one.
     // Any thread.
@@ -68,42 +70,42 @@ public:
     quint64 cellsBaseRevision() const;
     // Rows of the grid, header row included.
     qint64 rowCountHint() const;
-    void setRowCountHint(qint64 rows);
+    void setRowCountHint(qint64 rows) &;
     qint64 columnCountHint() const;
-    void setColumnCountHint(qint64 columns);
+    void setColumnCountHint(qint64 columns) &;
     const QMap<qint64, double>& columnWidths() const;
-    QMap<qint64, double>& mutableColumnWidths();
-    void setColumnWidths(QMap<qint64, double> widths);
+    QMap<qint64, double>& mutableColumnWidths() &;
+    void setColumnWidths(QMap<qint64, double> widths) &;
     const QMap<qint64, SheetColumnType>& columnTypes() const;
-    QMap<qint64, SheetColumnType>& mutableColumnTypes();
-    void setColumnTypes(QMap<qint64, SheetColumnType> types);
+    QMap<qint64, SheetColumnType>& mutableColumnTypes() &;
+    void setColumnTypes(QMap<qint64, SheetColumnType> types) &;
     const QList<QUuid>& fieldIDs() const;
-    void setFieldIDs(QList<QUuid> ids);
+    void setFieldIDs(QList<QUuid> ids) &;
     const QList<QUuid>& recordIDs() const;
-    void setRecordIDs(QList<QUuid> ids);
+    void setRecordIDs(QList<QUuid> ids) &;
     const QMap<qint64, FieldOptions>& fieldOptions() const;
-    QMap<qint64, FieldOptions>& mutableFieldOptions();
-    void setFieldOptions(QMap<qint64, FieldOptions> options);
+    QMap<qint64, FieldOptions>& mutableFieldOptions() &;
+    void setFieldOptions(QMap<qint64, FieldOptions> options) &;
     // Names kept by the table itself when it has no header row, by column; with a header row the
     // names are row 1's cells and this stays empty.
     const QMap<qint64, QString>& fieldNames() const;
-    QMap<qint64, QString>& mutableFieldNames();
-    void setFieldNames(QMap<qint64, QString> names);
+    QMap<qint64, QString>& mutableFieldNames() &;
+    void setFieldNames(QMap<qint64, QString> names) &;
     // A column's name as typed: row 1's raw text with a header row, else the table's own name
     // for it. Writing one never overwrites a record's value when row 1 is a record.
     QString fieldName(qint64 column) const;
-    void setFieldName(qint64 column, const QString& name);
+    void setFieldName(qint64 column, const QString& name) &;
     bool usesHeaderRow() const;
-    void setUsesHeaderRow(bool usesHeaderRow);
+    void setUsesHeaderRow(bool usesHeaderRow) &;
     // False for a table built from an open project's shell: its records stay in the file and
     // its record list is empty, so no save may treat it as the whole table. In memory only.
     bool recordsLoaded() const;
-    void setRecordsLoaded(bool loaded);
+    void setRecordsLoaded(bool loaded) &;
     const QList<SheetView>& views() const;
-    QList<SheetView>& mutableViews();
-    void setViews(QList<SheetView> views);
+    QList<SheetView>& mutableViews() &;
+    void setViews(QList<SheetView> views) &;
     const std::optional<QUuid>& activeViewID() const;
-    void setActiveViewID(const std::optional<QUuid>& id);
+    void setActiveViewID(const std::optional<QUuid>& id) &;
 
     // Sizes fieldIDs to the columns and recordIDs to the record rows; existing identifiers keep
     // their places, only the tail grows (fresh identifiers) or shrinks.
@@ -117,7 +119,7 @@ public:
     // The view whose id is activeViewID, else the first default view, else the first view.
     const SheetView& activeView() const;
     // The view whose id is exactly activeViewID, to change in place; null when none has it.
-    SheetView* mutableActiveView();
+    SheetView* mutableActiveView() &;
     // 2 with a header row, else 1.
     qint64 firstRecordRow() const;
     // The field type of a column; a column without an entry is text.

@@ -73,20 +73,24 @@ Workbook& Workbook::operator=(Workbook&& other) noexcept = default;
 Workbook::~Workbook() = default;
 
 qint64 Workbook::version() const { return d->version; }
-void Workbook::setVersion(qint64 version) { d->version = version; }
-const QString& Workbook::name() const { return d->name; }
-void Workbook::setName(const QString& name) { d->name = name; }
-const QList<SpreadsheetSheet>& Workbook::sheets() const { return d->sheets; }
-QList<SpreadsheetSheet>& Workbook::mutableSheets() { return d->sheets; }
-void Workbook::setSheets(QList<SpreadsheetSheet> sheets) { d->sheets = std::move(sheets); }
+void Workbook::setVersion(qint64 version) & { d->version = version; }
+const QString& Workbook::name() const& { return d->name; }
+QString Workbook::name() const&& { return d->name; }
+void Workbook::setName(const QString& name) & { d->name = name; }
+const QList<SpreadsheetSheet>& Workbook::sheets() const& { return d->sheets; }
+QList<SpreadsheetSheet> Workbook::sheets() const&& { return d->sheets; }
+QList<SpreadsheetSheet>& Workbook::mutableSheets() & { return d->sheets; }
+void Workbook::setSheets(QList<SpreadsheetSheet> sheets) & { d->sheets = std::move(sheets); }
 qint64 Workbook::activeSheetIndex() const { return d->activeSheetIndex; }
-void Workbook::setActiveSheetIndex(qint64 index) { d->activeSheetIndex = index; }
-const QList<Automation>& Workbook::automations() const { return d->automations; }
-QList<Automation>& Workbook::mutableAutomations() { return d->automations; }
-void Workbook::setAutomations(QList<Automation> automations) { d->automations = std::move(automations); }
-const QList<WorkbookRecordLink>& Workbook::recordLinks() const { return d->recordLinks; }
-QList<WorkbookRecordLink>& Workbook::mutableRecordLinks() { return d->recordLinks; }
-void Workbook::setRecordLinks(QList<WorkbookRecordLink> links) { d->recordLinks = std::move(links); }
+void Workbook::setActiveSheetIndex(qint64 index) & { d->activeSheetIndex = index; }
+const QList<Automation>& Workbook::automations() const& { return d->automations; }
+QList<Automation> Workbook::automations() const&& { return d->automations; }
+QList<Automation>& Workbook::mutableAutomations() & { return d->automations; }
+void Workbook::setAutomations(QList<Automation> automations) & { d->automations = std::move(automations); }
+const QList<WorkbookRecordLink>& Workbook::recordLinks() const& { return d->recordLinks; }
+QList<WorkbookRecordLink> Workbook::recordLinks() const&& { return d->recordLinks; }
+QList<WorkbookRecordLink>& Workbook::mutableRecordLinks() & { return d->recordLinks; }
+void Workbook::setRecordLinks(QList<WorkbookRecordLink> links) & { d->recordLinks = std::move(links); }
 
 std::optional<qsizetype> Workbook::indexOfSheet(const QUuid& sheetID) const
 {
@@ -98,7 +102,9 @@ std::optional<qsizetype> Workbook::indexOfSheet(const QUuid& sheetID) const
     return std::nullopt;
 }
 
-const SpreadsheetSheet& Workbook::activeSheet() const
+SpreadsheetSheet Workbook::activeSheet() const&& { return static_cast<const Workbook&>(*this).activeSheet(); }
+
+const SpreadsheetSheet& Workbook::activeSheet() const&
 {
     const QList<SpreadsheetSheet>& sheets = d->sheets;
     if (sheets.isEmpty()) {
@@ -109,7 +115,7 @@ const SpreadsheetSheet& Workbook::activeSheet() const
     return sheets[std::clamp<qint64>(d->activeSheetIndex, 0, sheets.size() - 1)];
 }
 
-void Workbook::setActiveSheet(const SpreadsheetSheet& sheet)
+void Workbook::setActiveSheet(const SpreadsheetSheet& sheet) &
 {
     QList<SpreadsheetSheet>& sheets = d->sheets;
     if (sheets.isEmpty()) {

@@ -37,26 +37,34 @@ public:
     void swap(Workbook& other) noexcept { d.swap(other.d); }
 
     // Fields. Setters store as given; callers that change the tables keep the active index
-    // within them.
+    // within them. On a temporary workbook (one a store hands out, which a later operation of
+    // the store replaces) the lists and the active table come back as values, so a reference
+    // bound to them keeps them alive instead of pointing into the replaced workbook; changing
+    // a temporary, whose change would be lost, does not compile.
     qint64 version() const;
-    void setVersion(qint64 version);
-    const QString& name() const;
-    void setName(const QString& name);
-    const QList<SpreadsheetSheet>& sheets() const;
-    QList<SpreadsheetSheet>& mutableSheets();
-    void setSheets(QList<SpreadsheetSheet> sheets);
+    void setVersion(qint64 version) &;
+    const QString& name() const&;
+    QString name() const&&;
+    void setName(const QString& name) &;
+    const QList<SpreadsheetSheet>& sheets() const&;
+    QList<SpreadsheetSheet> sheets() const&&;
+    QList<SpreadsheetSheet>& mutableSheets() &;
+    void setSheets(QList<SpreadsheetSheet> sheets) &;
     qint64 activeSheetIndex() const;
-    void setActiveSheetIndex(qint64 index);
-    const QList<Automation>& automations() const;
-    QList<Automation>& mutableAutomations();
-    void setAutomations(QList<Automation> automations);
-    const QList<WorkbookRecordLink>& recordLinks() const;
-    QList<WorkbookRecordLink>& mutableRecordLinks();
-    void setRecordLinks(QList<WorkbookRecordLink> links);
+    void setActiveSheetIndex(qint64 index) &;
+    const QList<Automation>& automations() const&;
+    QList<Automation> automations() const&&;
+    QList<Automation>& mutableAutomations() &;
+    void setAutomations(QList<Automation> automations) &;
+    const QList<WorkbookRecordLink>& recordLinks() const&;
+    QList<WorkbookRecordLink> recordLinks() const&&;
+    QList<WorkbookRecordLink>& mutableRecordLinks() &;
+    void setRecordLinks(QList<WorkbookRecordLink> links) &;
 
     // The table at the active index; assigning replaces that table.
-    const SpreadsheetSheet& activeSheet() const;
-    void setActiveSheet(const SpreadsheetSheet& sheet);
+    const SpreadsheetSheet& activeSheet() const&;
+    SpreadsheetSheet activeSheet() const&&;
+    void setActiveSheet(const SpreadsheetSheet& sheet) &;
     // The position of the first table with this id; none when no table has it.
     std::optional<qsizetype> indexOfSheet(const QUuid& sheetID) const;
 

@@ -153,7 +153,7 @@ void BM_BulkPasteThroughStore(benchmark::State& state)
         }
         const double call = double(whole.nsecsElapsed()) / 1e9;
         longestCpu = std::max(longestCpu, threadCpuMilliseconds() - callCpuStart);
-        const TableDataWindow& shown = *store.activeTableDataWindow();
+        const TableDataWindow shown = *store.activeTableDataWindow();
         if (shown.rows.isEmpty()
             || shown.rows.first().cellsByFieldID.value(shown.fields.first().id).rawValue
                 != input.rows.first().first()) {

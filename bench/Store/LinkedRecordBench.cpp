@@ -77,7 +77,7 @@ struct Project {
         store->setActiveProjectID(projectID);
         store->setHasActiveDocument(true);
     }
-    const SpreadsheetSheet& clientTable() const { return store->workbook().sheets().at(1); }
+    SpreadsheetSheet clientTable() const { return store->workbook().sheets().at(1); }
 };
 
 Project& project()

@@ -75,7 +75,8 @@ TEST_F(GridColumnDragPreviewTest, AHeldColumnIsDrawnUnderThePointerUntilTheRelea
 
     release(pointer);
     EXPECT_FALSE(grid().pointerDrag().state().has_value());
-    EXPECT_EQ(store->visibleGrid().visibleGridCache().grid.columns, QList<qint64>({ name, due, done, amount, stage, notes }));
+    EXPECT_EQ(
+        store->visibleGrid().visibleGridCache().grid.columns, QList<qint64>({ name, due, done, amount, stage, notes }));
     EXPECT_FALSE(grid().paintState().columnDrag.has_value());
 }
 

@@ -33,7 +33,7 @@ protected:
         grid().performMenuItem(*item);
         settle();
     }
-    const SheetView& activeView() const { return store->workbook().activeSheet().activeView(); }
+    SheetView activeView() const { return store->workbook().activeSheet().activeView(); }
 };
 
 constexpr qint64 records = 6;

@@ -38,7 +38,8 @@ protected:
     QString loadedText(qint64 displayIndex, int field) const
     {
         const SpreadsheetSheet sheet = store->workbook().activeSheet();
-        for (const TableDataRow& row : store->activeTableDataWindow()->rows) {
+        const std::optional<TableDataWindow> window = store->activeTableDataWindow();
+        for (const TableDataRow& row : window->rows) {
             if (row.displayIndex == displayIndex)
                 return row.cellsByFieldID.value(sheet.fieldIDs().at(field - 1)).rawValue;
         }

@@ -122,7 +122,7 @@ protected:
         throw std::runtime_error("no such table");
     }
 
-    const SpreadsheetSheet& items() const { return store->workbook().activeSheet(); }
+    SpreadsheetSheet items() const { return store->workbook().activeSheet(); }
 
     void select(const CellAddress& from, const CellAddress& to)
     {

@@ -378,6 +378,37 @@ TEST_F(CellEdit, AnEditWhileTheWorkbookLoadsWaitsAndIsKept)
     EXPECT_EQ(tableNamed(reopened(projectID), QStringLiteral("Tasks")).rawValue(2, name), QStringLiteral("Cup"));
 }
 
+// What the store hands out is a value of its own: bound the way call sites bind it and read
+// after an edit replaced the workbook and the loaded page, it still holds what was taken.
+TEST_F(CellEdit, WhatWasTakenFromTheStoreStaysReadableAfterAnEditReplacesTheWorkbook)
+{
+    static_assert(!std::is_reference_v<decltype(std::declval<const SpreadsheetStore&>().workbook())>);
+    static_assert(!std::is_reference_v<decltype(std::declval<const SpreadsheetStore&>().activeTableDataWindow())>);
+    static_assert(!std::is_reference_v<decltype(std::declval<Workbook>().activeSheet())>);
+    static_assert(!std::is_reference_v<decltype(std::declval<Workbook>().sheets())>);
+
+    const QUuid projectID = createProject();
+    open(projectID);
+    ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }, 30000));
+    const SpreadsheetSheet& taken = store->workbook().activeSheet();
+    const QList<SpreadsheetSheet>& tables = store->workbook().sheets();
+    const std::optional<TableDataWindow>& page = store->activeTableDataWindow();
+    const QString before = taken.rawValue(2, name);
+    const qsizetype pageRows = page->rows.size();
+    ASSERT_NE(before, QStringLiteral("Cup"));
+
+    for (const QString& text : { QStringLiteral("Cup"), QStringLiteral("Mug"), QStringLiteral("Jar") })
+        store->editing().setCellValue(text, 2, name);
+    ASSERT_EQ(store->workbook().activeSheet().rawValue(2, name), QStringLiteral("Jar"));
+
+    EXPECT_EQ(taken.rawValue(2, name), before);
+    EXPECT_EQ(taken.id(), tasksID);
+    ASSERT_EQ(tables.size(), store->workbook().sheets().size());
+    EXPECT_EQ(tableNamed(Workbook(1, QString(), tables, 0, {}, {}), QStringLiteral("Tasks")).rawValue(2, name), before);
+    EXPECT_EQ(page->rows.size(), pageRows);
+    EXPECT_EQ(page->tableID, tasksID);
+}
+
 TEST_F(CellEdit, LoadedRowsShowTheEditWithTheUpdatedTimeStamped)
 {
     const QUuid projectID = createProject();
@@ -388,7 +419,7 @@ TEST_F(CellEdit, LoadedRowsShowTheEditWithTheUpdatedTimeStamped)
 
     store->editing().setCellValue(QStringLiteral("Cup"), 2, name);
 
-    const TableDataWindow& window = *store->activeTableDataWindow();
+    const TableDataWindow window = *store->activeTableDataWindow();
     const auto row = std::find_if(
         window.rows.cbegin(), window.rows.cend(), [&](const TableDataRow& shown) { return shown.id == record; });
     ASSERT_NE(row, window.rows.cend());

@@ -35,7 +35,8 @@ TEST_F(ClearCells, TheLoadedRowsShowAClearOrAPasteInMemoryAtOnce)
     const TableCellKey quantity { *items().recordID(2), *items().fieldID(qty) };
     const TableCellKey label { *items().recordID(3), *items().fieldID(notes) };
     auto shown = [&](const TableCellKey& key) -> std::optional<QString> {
-        for (const TableDataRow& row : store->activeTableDataWindow()->rows) {
+        const std::optional<TableDataWindow> window = store->activeTableDataWindow();
+        for (const TableDataRow& row : window->rows) {
             if (row.id == key.recordID && row.cellsByFieldID.contains(key.fieldID))
                 return row.cellsByFieldID.value(key.fieldID)
                     .computedValue()

@@ -67,7 +67,7 @@ protected:
     }
 
     void show(const QList<SpreadsheetSheet>& tables) { store->setWorkbook(Workbook(1, "Shop", tables, 0, {}, {})); }
-    const SpreadsheetSheet& active() const { return store->workbook().activeSheet(); }
+    SpreadsheetSheet active() const { return store->workbook().activeSheet(); }
 
     const QStringList colors { "Red", "red ", "Blue, Green", "" };
 };

@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }, 30000));
     }
 
-    const SpreadsheetSheet& table() const { return store->workbook().activeSheet(); }
+    SpreadsheetSheet table() const { return store->workbook().activeSheet(); }
     QUuid record(int index) const { return table().recordIDs().at(index); }
     QUuid field(int column) const { return table().fieldIDs().at(column - 1); }
 

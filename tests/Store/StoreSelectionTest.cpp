@@ -27,7 +27,7 @@ class FakeSelectionParts final : public DocumentState,
                                  public StoreModels {
 public:
     QObject* storeObject() override { return &object; }
-    const Workbook& workbook() const override { return book; }
+    Workbook workbook() const override { return book; }
     void setWorkbook(const Workbook& workbook) override
     {
         book = workbook;
@@ -63,7 +63,7 @@ public:
     {
         calls << QStringLiteral("load %1-%2").arg(from).arg(to);
     }
-    const std::optional<TableDataWindow>& activeTableDataWindow() const override { return page; }
+    std::optional<TableDataWindow> activeTableDataWindow() const override { return page; }
     std::optional<TableRecordOrder> activeTableRecordOrder() const override { return std::nullopt; }
     void resetTableDataSources() override { calls << QStringLiteral("resetTableDataSources"); }
     void dropVisibleGridState() override { calls << QStringLiteral("dropVisibleGridState"); }

@@ -201,7 +201,7 @@ protected:
         ASSERT_TRUE(store->undoHistory().redo(step));
     }
 
-    const SpreadsheetSheet& active() const { return store->workbook().activeSheet(); }
+    SpreadsheetSheet active() const { return store->workbook().activeSheet(); }
 
     SpreadsheetSheet people;
     SpreadsheetSheet tasks;

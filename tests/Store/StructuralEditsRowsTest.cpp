@@ -59,7 +59,7 @@ protected:
         openLoaded(projectID);
     }
 
-    const SpreadsheetSheet& active() const { return store->workbook().activeSheet(); }
+    SpreadsheetSheet active() const { return store->workbook().activeSheet(); }
 
     // Column 1 of rows 2..10, joined by spaces.
     QString names() const
@@ -393,7 +393,7 @@ protected:
         projectID = repository->createProject(workbook);
         openLoaded(projectID);
     }
-    const SpreadsheetSheet& table(qsizetype index) const { return store->workbook().sheets().at(index); }
+    SpreadsheetSheet table(qsizetype index) const { return store->workbook().sheets().at(index); }
     // The link lists of the file, as target names per source record name.
     QStringList storedLinks() const
     {

@@ -87,7 +87,7 @@ protected:
     StoreKanban& kanban() { return store->kanban(); }
     StoreGallery& gallery() { return store->gallery(); }
     StoreCalendar& calendar() { return store->calendar(); }
-    const SpreadsheetSheet& table() const { return store->workbook().activeSheet(); }
+    SpreadsheetSheet table() const { return store->workbook().activeSheet(); }
     const SheetView& activeView() const { return table().activeView(); }
 
     static const SheetView& viewNamed(const SpreadsheetSheet& sheet, const QString& viewName)

@@ -19,7 +19,7 @@ protected:
         coordinator.syncWithStore(*store);
     }
 
-    const SpreadsheetSheet& activeTable() const { return store->workbook().activeSheet(); }
+    SpreadsheetSheet activeTable() const { return store->workbook().activeSheet(); }
 
     ZavovozNavigationCoordinator coordinator;
 };

@@ -19,7 +19,8 @@ public:
 
     // The object tasks and undo actions bind to; they end with it.
     virtual QObject* storeObject() = 0;
-    virtual const Workbook& workbook() const = 0;
+    // A value: an operation replaces the workbook, so nothing may point into the one it held.
+    virtual Workbook workbook() const = 0;
     // Every write notifies and runs the store's mutation bookkeeping, even an equal workbook.
     virtual void setWorkbook(const Workbook& workbook) = 0;
     virtual void setSuppressWorkbookMutationSideEffects(bool suppress) = 0;

@@ -20,8 +20,8 @@ public:
 
     virtual ~RowWindows() = default;
 
-    // The page of rows of the active table last read, if any.
-    virtual const std::optional<TableDataWindow>& activeTableDataWindow() const = 0;
+    // The page of rows of the active table last read, if any. A value: the next read replaces it.
+    virtual std::optional<TableDataWindow> activeTableDataWindow() const = 0;
 
     // The whole record order of the active view that the loaded page was cut from, while its
     // table's data source still holds it for the view's current filters and sorts.

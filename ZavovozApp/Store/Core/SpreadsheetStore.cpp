@@ -257,7 +257,7 @@ void SpreadsheetStore::refreshVisibleGridData()
 
 // --- the open document ---
 
-const Workbook& SpreadsheetStore::workbook() const { return m_workbook; }
+Workbook SpreadsheetStore::workbook() const { return m_workbook; }
 bool SpreadsheetStore::isDirty() const { return m_isDirty; }
 const std::optional<QUrl>& SpreadsheetStore::fileURL() const { return m_fileURL; }
 const QString& SpreadsheetStore::statusText() const { return m_statusText; }
@@ -265,10 +265,7 @@ const std::optional<QString>& SpreadsheetStore::alertMessage() const { return m_
 bool SpreadsheetStore::hasActiveDocument() const { return m_hasActiveDocument; }
 const std::optional<QUuid>& SpreadsheetStore::activeProjectID() const { return m_activeProjectID; }
 
-const std::optional<TableDataWindow>& SpreadsheetStore::activeTableDataWindow() const
-{
-    return m_activeTableDataWindow;
-}
+std::optional<TableDataWindow> SpreadsheetStore::activeTableDataWindow() const { return m_activeTableDataWindow; }
 
 void SpreadsheetStore::setFileURL(const std::optional<QUrl>& value)
 {

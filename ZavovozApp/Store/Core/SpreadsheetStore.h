@@ -98,7 +98,9 @@ public:
     void refreshVisibleGridData();
 
     // --- the open document ---
-    const Workbook& workbook() const override;
+    // A value (a cheap copy of shared data): most operations replace the workbook, and a
+    // reference into the one they replaced would dangle.
+    Workbook workbook() const override;
     void setWorkbook(const Workbook& workbook) override;
     bool isDirty() const override;
     void setIsDirty(bool dirty) override;
@@ -114,8 +116,9 @@ public:
     // Library id of the open project while it has a library entry.
     const std::optional<QUuid>& activeProjectID() const override;
     void setActiveProjectID(const std::optional<QUuid>& value);
-    // The page of rows of the active table read from the database.
-    const std::optional<TableDataWindow>& activeTableDataWindow() const override;
+    // The page of rows of the active table read from the database; a value (shared data), as
+    // the next read replaces it.
+    std::optional<TableDataWindow> activeTableDataWindow() const override;
     void setActiveTableDataWindow(const std::optional<TableDataWindow>& value);
 
     // --- sub-models, services and writers ---

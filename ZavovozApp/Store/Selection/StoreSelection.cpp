@@ -45,10 +45,12 @@ QHash<TableCellKey, State> statesByKey(
 
 } // namespace
 
-const TableDataWindow* StoreSelection::pageOf(const SpreadsheetSheet& table) const
+std::optional<TableDataWindow> StoreSelection::pageOf(const SpreadsheetSheet& table) const
 {
-    const std::optional<TableDataWindow>& page = m_rows.activeTableDataWindow();
-    return page && page->tableID == table.id() ? &*page : nullptr;
+    std::optional<TableDataWindow> page = m_rows.activeTableDataWindow();
+    if (page && page->tableID != table.id())
+        page.reset();
+    return page;
 }
 
 bool StoreSelection::followsTableOrder(const SpreadsheetSheet& table)
@@ -94,7 +96,7 @@ qint64 StoreSelection::newRecordsRow(const TableDataWindow& page, const Spreadsh
 
 std::optional<qint64> StoreSelection::tableRow(qint64 row, const SpreadsheetSheet& table, RecordLookup lookup) const
 {
-    const TableDataWindow* page = pageOf(table);
+    const std::optional<TableDataWindow> page = pageOf(table);
     if (!page || row < table.firstRecordRow())
         return row;
     if (!table.recordsLoaded())
@@ -138,7 +140,7 @@ std::optional<CellAddress> StoreSelection::tableCell(const CellAddress& address,
 std::optional<qint64> StoreSelection::shownRow(
     const std::optional<QUuid>& recordID, qint64 tableRow, const SpreadsheetSheet& table) const
 {
-    const TableDataWindow* page = pageOf(table);
+    const std::optional<TableDataWindow> page = pageOf(table);
     if (!page || followsTableOrder(table))
         return tableRow;
     const qint64 first = table.firstRecordRow();
@@ -175,7 +177,7 @@ std::optional<TableCellKey> StoreSelection::cellKey(const CellAddress& address, 
         return std::nullopt;
     const QUuid fieldID = table.fieldIDs().at(address.column - 1);
     // A table still opening has no records yet: the page's record at the row's place.
-    const TableDataWindow* page = pageOf(table);
+    const std::optional<TableDataWindow> page = pageOf(table);
     if (page && !table.recordsLoaded()) {
         const qint64 position = address.row - headerRows - 1;
         for (const TableDataRow& row : page->rows) {
@@ -200,7 +202,7 @@ std::optional<CellAddress> StoreSelection::cellAddress(
     if (fieldIndex < 0)
         return std::nullopt;
     const qint64 headerRows = table.usesHeaderRow() ? 1 : 0;
-    const TableDataWindow* page = pageOf(table);
+    const std::optional<TableDataWindow> page = pageOf(table);
     if (page && !table.recordsLoaded()) {
         for (const TableDataRow& row : page->rows) {
             if (row.id == key->recordID)

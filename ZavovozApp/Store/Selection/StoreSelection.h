@@ -87,7 +87,7 @@ public:
 private:
     QString rawTextAt(const CellAddress& address) const;
     // The loaded page when it is the table's.
-    const TableDataWindow* pageOf(const SpreadsheetSheet& table) const;
+    std::optional<TableDataWindow> pageOf(const SpreadsheetSheet& table) const;
     // The grid row of a record of the whole table in memory, when the view shows it.
     std::optional<qint64> shownRow(
         const std::optional<QUuid>& recordID, qint64 tableRow, const SpreadsheetSheet& table) const;
