@@ -43,6 +43,7 @@ function(zavovoz_add_library name)
   # Headers are included as "Area/Header.h" from the ZavovozApp folder.
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/ZavovozApp)
   zavovoz_set_warnings(${name})
+  zavovoz_precompile_headers(${name} Qt)
 endfunction()
 
 # zavovoz_add_program(<name> AREA <area> SOURCES ... DEPS ...)
@@ -57,6 +58,7 @@ function(zavovoz_add_program name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/ZavovozApp)
   zavovoz_set_warnings(${name})
+  zavovoz_precompile_headers(${name} Qt)
 endfunction()
 
 # Every link of every recorded target, however it was added, goes to a lower level or
@@ -103,6 +105,15 @@ function(zavovoz_check_layering)
   endif()
 endfunction()
 
+# zavovoz_precompile_headers(<target> <Qt|Tests|Benchmarks> [more headers...])
+# Parses cmake/pch/<kind>.h once per target instead of once per source. Off with
+# ZAVOVOZ_PRECOMPILED_HEADERS=OFF, which shows a source that leans on it for an include.
+function(zavovoz_precompile_headers target kind)
+  if(ZAVOVOZ_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${kind}.h ${ARGN})
+  endif()
+endfunction()
+
 function(zavovoz_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   if(ZAVOVOZ_WARNINGS_AS_ERRORS)
@@ -120,7 +131,15 @@ function(zavovoz_add_test name)
     target_compile_definitions(${name} PRIVATE ZAVOVOZ_TEST_WIDGETS=1)
     target_link_libraries(${name} PRIVATE Qt6::Widgets)
   endif()
-  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/TestSupport/QtPrinters.h)
+  if(ZAVOVOZ_PRECOMPILED_HEADERS)
+    # The precompiled header ends with the printers: a second -include would come first.
+    zavovoz_precompile_headers(${name} Tests ${PROJECT_SOURCE_DIR}/tests/TestSupport/QtPrinters.h)
+  else()
+    target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/TestSupport/QtPrinters.h)
+  endif()
+  # QTest puts the build folder in a definition (for QFINDTESTDATA, which no suite uses); a
+  # fixed one lets a second build folder of the tree hit the compiler cache.
+  set_property(TARGET ${name} PROPERTY QT_TESTCASE_BUILDDIR ${PROJECT_SOURCE_DIR}/tests)
   zavovoz_set_warnings(${name})
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
