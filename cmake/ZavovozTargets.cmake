@@ -105,12 +105,20 @@ function(zavovoz_check_layering)
   endif()
 endfunction()
 
-# zavovoz_precompile_headers(<target> <Qt|Tests|Benchmarks> [more headers...])
-# Parses cmake/pch/<kind>.h once per target instead of once per source. Off with
-# ZAVOVOZ_PRECOMPILED_HEADERS=OFF, which shows a source that leans on it for an include.
+# zavovoz_precompile_headers(<target> <Qt|Tests> [more headers...])
+# Parses cmake/pch/<kind>.h once per target instead of once per source. Building it costs
+# about as much as a large source, so a target of fewer than four sources goes without.
+# Off with ZAVOVOZ_PRECOMPILED_HEADERS=OFF, which shows a source that leans on it for an
+# include. Sets ZAVOVOZ_PRECOMPILED in the caller to say whether the target got one.
 function(zavovoz_precompile_headers target kind)
-  if(ZAVOVOZ_PRECOMPILED_HEADERS)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(ZAVOVOZ_PRECOMPILED_HEADERS AND count GREATER_EQUAL 4)
     target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${kind}.h ${ARGN})
+    set(ZAVOVOZ_PRECOMPILED TRUE PARENT_SCOPE)
+  else()
+    set(ZAVOVOZ_PRECOMPILED FALSE PARENT_SCOPE)
   endif()
 endfunction()
 
@@ -131,10 +139,9 @@ function(zavovoz_add_test name)
     target_compile_definitions(${name} PRIVATE ZAVOVOZ_TEST_WIDGETS=1)
     target_link_libraries(${name} PRIVATE Qt6::Widgets)
   endif()
-  if(ZAVOVOZ_PRECOMPILED_HEADERS)
-    # The precompiled header ends with the printers: a second -include would come first.
-    zavovoz_precompile_headers(${name} Tests ${PROJECT_SOURCE_DIR}/tests/TestSupport/QtPrinters.h)
-  else()
+  # A precompiled header ends with the printers (a second -include would come before it).
+  zavovoz_precompile_headers(${name} Tests ${PROJECT_SOURCE_DIR}/tests/TestSupport/QtPrinters.h)
+  if(NOT ZAVOVOZ_PRECOMPILED)
     target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/TestSupport/QtPrinters.h)
   endif()
   # QTest puts the build folder in a definition (for QFINDTESTDATA, which no suite uses); a
