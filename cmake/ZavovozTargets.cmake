@@ -58,6 +58,7 @@ function(zavovoz_add_library name)
   # Headers are included as "Area/Header.h" from the ZavovozApp folder.
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/ZavovozApp)
   zavovoz_set_warnings(${name})
+  zavovoz_precompile_headers(${name} Qt)
 endfunction()
 
 # zavovoz_add_program(<name> AREA <area> SOURCES ... DEPS ...)
@@ -72,6 +73,7 @@ function(zavovoz_add_program name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/ZavovozApp)
   zavovoz_set_warnings(${name})
+  zavovoz_precompile_headers(${name} Qt)
 endfunction()
 
 # Every link of every recorded target, however it was added, goes to a lower level or
@@ -118,6 +120,23 @@ function(zavovoz_check_layering)
   endif()
 endfunction()
 
+# zavovoz_precompile_headers(<target> <Qt|Tests> [more headers...])
+# Parses cmake/pch/<kind>.h once per target instead of once per source. Building it costs
+# about as much as a large source, so a target of fewer than four sources goes without.
+# Off with ZAVOVOZ_PRECOMPILED_HEADERS=OFF, which shows a source that leans on it for an
+# include. Sets ZAVOVOZ_PRECOMPILED in the caller to say whether the target got one.
+function(zavovoz_precompile_headers target kind)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(ZAVOVOZ_PRECOMPILED_HEADERS AND count GREATER_EQUAL 4)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${kind}.h ${ARGN})
+    set(ZAVOVOZ_PRECOMPILED TRUE PARENT_SCOPE)
+  else()
+    set(ZAVOVOZ_PRECOMPILED FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(zavovoz_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   if(ZAVOVOZ_WARNINGS_AS_ERRORS)
@@ -135,7 +154,14 @@ function(zavovoz_add_test name)
     target_compile_definitions(${name} PRIVATE ZAVOVOZ_TEST_WIDGETS=1)
     target_link_libraries(${name} PRIVATE Qt6::Widgets)
   endif()
-  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/TestSupport/QtPrinters.h)
+  # A precompiled header ends with the printers (a second -include would come before it).
+  zavovoz_precompile_headers(${name} Tests ${PROJECT_SOURCE_DIR}/tests/TestSupport/QtPrinters.h)
+  if(NOT ZAVOVOZ_PRECOMPILED)
+    target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/TestSupport/QtPrinters.h)
+  endif()
+  # QTest puts the build folder in a definition (for QFINDTESTDATA, which no suite uses); a
+  # fixed one lets a second build folder of the tree hit the compiler cache.
+  set_property(TARGET ${name} PROPERTY QT_TESTCASE_BUILDDIR ${PROJECT_SOURCE_DIR}/tests)
   zavovoz_set_warnings(${name})
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

@@ -14,5 +14,8 @@ if [ "${ZAVOVOZ_WARNINGS_AS_ERRORS:-0}" = 1 ]; then
 else
   extra+=(-DZAVOVOZ_WARNINGS_AS_ERRORS=OFF)
 fi
+# Release (CI builds it) optimises as RelWithDebInfo does but writes no debug information,
+# which costs a large share of the compiling and most of the linking.
+extra+=("-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${extra[@]}" "$@"
 cmake --build "$build" --parallel "$jobs"

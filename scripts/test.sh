@@ -21,6 +21,7 @@ if [ "$sanitize" = 1 ]; then
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/sanitize/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:suppressions=$root/scripts/sanitize/ubsan.supp}
   # Lean enough to run often: -O1 with line tables only, no benchmarks, ccache shared as usual.
+  # No precompiled headers: this build shows a source that leans on them for an include.
   flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
   CC=clang CXX=clang++ "$root/scripts/build.sh" \
     -DCMAKE_CXX_COMPILER=clang++ \
@@ -28,6 +29,7 @@ if [ "$sanitize" = 1 ]; then
     -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1 $flags" \
     -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
     -DZAVOVOZ_BUILD_BENCHMARKS=OFF \
+    -DZAVOVOZ_PRECOMPILED_HEADERS=OFF \
     -DZAVOVOZ_WARNINGS_AS_ERRORS=OFF
 else
   ZAVOVOZ_WITH_TEST_TOOLS=1 "$root/scripts/install-deps.sh"
