@@ -32,7 +32,8 @@ QString normalizedLineEndings(const QString& text)
 
 // One pass over the characters. Unquoted fields are made in one allocation straight from
 // the text, and rows are moved rather than copied; that is where a large import's time goes.
-DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter, DelimitedTextParser::Limits limits)
+DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter, DelimitedTextParser::Limits limits,
+    const DelimitedTextParser::RowListener& onRows)
 {
     const bool limited = limits == DelimitedTextParser::Limits::import;
     DelimitedRows rows;
@@ -46,6 +47,7 @@ DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter,
     const qsizetype size = text.size();
     const char16_t delim = delimiter.unicode();
     qsizetype rowWidth = 0;
+    qsizetype i = 0;
     // The import stops as soon as the rows read so far make a table past a limit, before
     // the rest of the text is split: the first row is the header, the others records.
     // A field is measured before it is copied, so a text of one enormous field stops at once.
@@ -69,8 +71,9 @@ DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter,
         rows.append(std::move(row));
         row = QStringList();
         row.reserve(rowWidth);
+        if (onRows && rows.size() % DelimitedTextParser::rowsPerReport == 0)
+            onRows(rows.size(), i, size);
     };
-    qsizetype i = 0;
     while (i < size) {
         if (inQuotes) {
             const qsizetype quote = text.indexOf(u'"', i);
@@ -233,10 +236,11 @@ QChar DelimitedTextParser::sniffDelimiter(QStringView text)
     return best;
 }
 
-DelimitedRows DelimitedTextParser::parse(const QString& text, std::optional<QChar> delimiter, Limits limits)
+DelimitedRows DelimitedTextParser::parse(
+    const QString& text, std::optional<QChar> delimiter, Limits limits, const RowListener& onRows)
 {
     const QChar used = delimiter ? *delimiter : sniffDelimiter(text);
-    return scan(normalizedLineEndings(text), used, text.endsWith(used), limits);
+    return scan(normalizedLineEndings(text), used, text.endsWith(used), limits, onRows);
 }
 
 std::optional<QDate> DelimitedTextParser::parseDate(const QString& text)
@@ -314,7 +318,8 @@ QMap<qint64, SheetColumnType> DelimitedTextParser::inferColumnTypes(const Delimi
     return types;
 }
 
-Workbook DelimitedTextParser::makeTable(const DelimitedRows& rows, const QString& workbookName)
+Workbook DelimitedTextParser::makeTable(
+    const DelimitedRows& rows, const QString& workbookName, const RowListener& onRows)
 {
     qsizetype longestRow = 0;
     for (const QStringList& row : rows)
@@ -335,6 +340,8 @@ Workbook DelimitedTextParser::makeTable(const DelimitedRows& rows, const QString
             ImportSizeLimits::checkCellText(row[c].size());
             cells.insert(CellAddress(qint64(r) + 1, qint64(c) + 1), importedCell(row[c]));
         }
+        if (onRows && (r + 1) % rowsPerReport == 0)
+            onRows(r + 1, r + 1, rows.size());
     }
     const SheetView view = SheetView::makeDefault();
     SpreadsheetSheet sheet(QUuid::createUuid(), QStringLiteral("Table"), cells,

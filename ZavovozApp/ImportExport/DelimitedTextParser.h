@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 
 namespace zavovoz {
@@ -27,18 +29,23 @@ public:
     static constexpr int rowSlack = 20;
 
     enum class Limits { none, import };
+    // Hears, every few thousand rows, how many rows are done and out of how many (characters
+    // for the parse, rows for the table). It runs on the caller's thread and may throw to stop
+    // the work; the exception passes out unchanged.
+    using RowListener = std::function<void(qint64 rowsDone, qint64 done, qint64 total)>;
+    static constexpr qint64 rowsPerReport = 4096;
 
     // Rows of the text; the delimiter is sniffed among ",", ";" and tab when absent. Under
     // the import limits it throws SpreadsheetFileError tableTooLarge as soon as the rows
     // read so far would make a table past ImportSizeLimits.
-    static DelimitedRows parse(
-        const QString& text, std::optional<QChar> delimiter = std::nullopt, Limits limits = Limits::none);
+    static DelimitedRows parse(const QString& text, std::optional<QChar> delimiter = std::nullopt,
+        Limits limits = Limits::none, const RowListener& onRows = {});
     // The candidate with most occurrences in the first 4096 characters; ties keep the earlier.
     static QChar sniffDelimiter(QStringView text);
 
     // A workbook with exactly one table built from the rows; throws SpreadsheetFileError
     // tableTooLarge for a table past ImportSizeLimits.
-    static Workbook makeTable(const DelimitedRows& rows, const QString& workbookName);
+    static Workbook makeTable(const DelimitedRows& rows, const QString& workbookName, const RowListener& onRows = {});
     // Column types (1-based) of rows whose first row is a header row; absent means text.
     static QMap<qint64, SheetColumnType> inferColumnTypes(const DelimitedRows& rows);
     // A date under one of the fixed patterns or the internet date-time form.

@@ -24,6 +24,7 @@
 #include "StartScreen/TemplatesSheet.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Lifecycle/DocumentCreation.h"
 #include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
@@ -658,7 +659,9 @@ void EmptyStateView::refreshImportProgress()
         return;
     }
     if (!m_progressOverlay) {
-        m_progressOverlay = new StartScreenImportProgressOverlay(*progress, this);
+        SpreadsheetStore* store = &m_store;
+        m_progressOverlay
+            = new StartScreenImportProgressOverlay(*progress, this, [store] { store->creation().cancelImport(); });
         m_progressOverlay->setGeometry(rect());
         m_progressOverlay->show();
         m_progressOverlay->raise();

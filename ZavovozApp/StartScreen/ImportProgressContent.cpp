@@ -1,10 +1,12 @@
 #include "StartScreen/ImportProgressContent.h"
 
+#include "DesignSystem/Controls/SheetProgressBar.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Toasts/SheetProgressSpinner.h"
 #include "StartScreen/StartScreenTheme.h"
 
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QVBoxLayout>
 
 namespace zavovoz {
@@ -28,14 +30,42 @@ ImportProgressContent::ImportProgressContent(const ProjectImportProgress& progre
     m_message->setWordWrap(true);
     texts->addWidget(m_title);
     texts->addWidget(m_message);
+    m_texts = texts;
     row->addLayout(texts, 1);
     setProgress(progress);
+}
+
+QString ImportProgressContent::countsText(const ProjectImportProgress& progress)
+{
+    // Counts are grouped as the English texts around them read.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    if (progress.recordCount) {
+        return english.toString(progress.recordsWritten) + QStringLiteral(" of ")
+            + english.toString(*progress.recordCount) + QStringLiteral(" records written");
+    }
+    return english.toString(progress.recordsRead) + QStringLiteral(" records read");
 }
 
 void ImportProgressContent::setProgress(const ProjectImportProgress& progress)
 {
     m_title->setText(progress.title);
     m_message->setText(progress.message);
+    const bool determinate = progress.progress.has_value();
+    // Made on the first progress that has a share; a progress without one shows only its texts.
+    if (determinate && !m_bar) {
+        m_bar = new SheetProgressBar(this);
+        m_counts = new SheetLabel(QString(), captionFont, secondaryText, this);
+        m_counts->setTextFormat(Qt::PlainText);
+        m_texts->addSpacing(4);
+        m_texts->addWidget(m_bar);
+        m_texts->addWidget(m_counts);
+    }
+    if (m_bar) {
+        m_bar->setVisible(determinate);
+        m_counts->setVisible(determinate);
+        m_bar->setShare(progress.progress.value_or(0));
+        m_counts->setText(determinate ? countsText(progress) : QString());
+    }
     setAccessibleName(progress.title + QStringLiteral(", ") + progress.message);
 }
 

@@ -1,11 +1,13 @@
 #include "StartScreen/StartScreenImportProgressOverlay.h"
 
+#include "DesignSystem/SheetButton.h"
 #include "DesignSystem/Surfaces/SheetPanelChrome.h"
 #include "StartScreen/ImportProgressContent.h"
 #include "StartScreen/StartScreenTheme.h"
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -14,7 +16,7 @@ namespace zavovoz {
 using namespace StartScreenTheme;
 
 StartScreenImportProgressOverlay::StartScreenImportProgressOverlay(
-    const ProjectImportProgress& progress, QWidget* parent)
+    const ProjectImportProgress& progress, QWidget* parent, std::function<void()> cancelAction)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("start-screen-import-progress-overlay"));
@@ -24,6 +26,17 @@ StartScreenImportProgressOverlay::StartScreenImportProgressOverlay(
     paddedLayout->setContentsMargins(24, 24, 24, 24);
     m_content = new ImportProgressContent(progress, padded);
     paddedLayout->addWidget(m_content);
+    if (cancelAction) {
+        auto* footer = new QHBoxLayout;
+        footer->setContentsMargins(0, 16, 0, 0);
+        footer->addStretch(1);
+        m_cancel = new SheetButton(SheetButtonVariant::outline, QStringLiteral("Cancel"), padded);
+        m_cancel->setObjectName(QStringLiteral("start-screen-import-cancel"));
+        m_cancel->setRole(SheetButtonRole::cancel);
+        connect(m_cancel, &SheetButton::clicked, this, [cancelAction] { cancelAction(); });
+        footer->addWidget(m_cancel);
+        paddedLayout->addLayout(footer);
+    }
     auto* panel = new SheetPanelChrome(background, 8, border, padded, this);
     panel->setObjectName(QStringLiteral("start-screen-import-progress-panel"));
     panel->setFixedWidth(420);
@@ -33,11 +46,17 @@ StartScreenImportProgressOverlay::StartScreenImportProgressOverlay(
         setGeometry(parent->rect());
         parent->installEventFilter(this);
     }
+    setProgress(progress);
 }
 
 void StartScreenImportProgressOverlay::setProgress(const ProjectImportProgress& progress)
 {
     m_content->setProgress(progress);
+    if (m_cancel) {
+        // Only a file import that says how far it is can be stopped.
+        m_cancel->setVisible(progress.progress.has_value());
+        m_cancel->setEnabled(progress.canCancel);
+    }
 }
 
 void StartScreenImportProgressOverlay::paintEvent(QPaintEvent*)

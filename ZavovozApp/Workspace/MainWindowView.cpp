@@ -26,6 +26,7 @@
 #include "Store/Undo/UndoManager.h"
 #include "Toasts/SheetToastStack.h"
 #include "Workspace/Banners/CloudStatusBannerStack.h"
+#include "Workspace/Banners/TableImportProgressBanner.h"
 #include "Workspace/MainWindowPlaceholders.h"
 #include "Workspace/Share/ProjectShareFlow.h"
 #include "Workspace/Share/ProjectShareSheet.h"
@@ -271,6 +272,7 @@ QWidget* MainWindowView::makeWorkspace()
                 self->openRecordDialog(mode);
         });
     split->bannerArea()->layout()->addWidget(new CloudStatusBannerStack(m_store));
+    split->bannerArea()->layout()->addWidget(new TableImportProgressBanner(m_store));
     new ProjectTitleOverlay(m_store, *split);
     return split;
 }

@@ -1,10 +1,14 @@
 // A project made from a CSV file of 100,000 records of ten fields through the store, as the
 // start screen makes it: the time until the file's project is stored (the creation writer has
-// written the project file and its library row) and until it is the window's open document, against the sqlite3
-// shell's .import of the same file in the same run. Then the export of that table to CSV and
-// to XLSX, from the store's open workbook until the export toast reports the file written.
+// written the project file and its library row) and until it is the window's open document.
+// In the same run, its floor: the raw prepared inserts of the same rows into the same schema in
+// one transaction (RawProjectFile, rows prepared untimed), reported as ratio = open / floor;
+// and, for reference, the sqlite3 shell's .import of the same file. Then the export of that
+// table to CSV and to XLSX, from the store's open workbook until the export toast reports the
+// file written.
 
 #include "BenchSupport/BenchMeasures.h"
+#include "BenchSupport/BenchProjects.h"
 #include "BenchSupport/BenchTable.h"
 #include "BenchSupport/ExternalConverters.h"
 #include "Persistence/Repository/ProjectRepository.h"
@@ -13,6 +17,7 @@
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Lifecycle/FileExport.h"
 #include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Models/StoreToasts.h"
 
 #include <QCoreApplication>
@@ -22,11 +27,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 using namespace zavovoz;
 
@@ -58,13 +65,17 @@ BenchWindow& window()
     return *shared;
 }
 
+// Waits as the application's event loop does: asleep until an event comes (the timer wakes
+// it at least every 5 ms), so that the waiting never takes a core from the work it waits for.
 bool runUntil(const std::function<bool()>& condition)
 {
     QDeadlineTimer deadline(600000);
+    QTimer wake;
+    wake.start(5);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -91,14 +102,32 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
     double open = 0;
     double firstRows = 0;
     double sqliteShell = 0;
+    double rawFloor = 0;
+    double read = 0;
+    const RawProjectFile& raw = BenchProjects::rawFile(recordCount);
+    const QString rawPath = BenchProjects::scratchPath(QStringLiteral("raw-import-floor"));
     for (auto _ : state) {
+        // Each write starts with no other write's pages still going to the disk: the floor's
+        // file stays while the deleted project's pages are simply dropped, which would favour
+        // the floor.
+        state.PauseTiming();
+        ::sync();
+        state.ResumeTiming();
         std::optional<double> storedAt;
+        std::optional<double> readAt;
         QElapsedTimer timer;
         // The writer hands back the stored project's id, and the store names it at once.
         const QMetaObject::Connection progress
             = QObject::connect(&store, &SpreadsheetStore::activeProjectIDChanged, [&] {
                   if (store.activeProjectID() && !storedAt)
                       storedAt = double(timer.nsecsElapsed()) / 1e9;
+              });
+        // The file is read when the progress turns to the project's creation.
+        const QMetaObject::Connection readProgress
+            = QObject::connect(&store.projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, [&] {
+                  const auto& shown = store.projectLibrary().projectImportProgress();
+                  if (shown && shown->recordCount && !readAt)
+                      readAt = double(timer.nsecsElapsed()) / 1e9;
               });
         timer.start();
         store.creation().importFileAsNewProject(url);
@@ -107,19 +136,27 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
         runUntil([&] { return store.activeTableDataWindow() && !store.activeTableDataWindow()->rows.isEmpty(); });
         firstRows += double(timer.nsecsElapsed()) / 1e9;
         QObject::disconnect(progress);
+        QObject::disconnect(readProgress);
         state.SetIterationTime(openSeconds);
         open += openSeconds;
         stored += storedAt.value_or(openSeconds);
+        read += readAt.value_or(0);
         state.PauseTiming();
         closeAndDelete();
         sqliteShell += ExternalConverters::sqliteShellImportSeconds(bench.csvPath).value_or(0);
+        ::sync();
+        rawFloor += BenchMeasures::secondsOf([&] { raw.write(rawPath, QUuid::createUuid()); });
         state.ResumeTiming();
     }
     const double iterations = double(state.iterations());
+    state.counters["read_ms"] = read * 1e3 / iterations;
     state.counters["stored_ms"] = stored * 1e3 / iterations;
     state.counters["open_ms"] = open * 1e3 / iterations;
     state.counters["first_rows_ms"] = firstRows * 1e3 / iterations;
     state.counters["sqlite3_import_ms"] = sqliteShell * 1e3 / iterations;
+    state.counters["raw_insert_ms"] = rawFloor * 1e3 / iterations;
+    state.counters["ratio"] = rawFloor > 0 ? open / rawFloor : 0;
+    state.counters["stored_vs_raw"] = rawFloor > 0 ? stored / rawFloor : 0;
     state.counters["stored_vs_sqlite3"] = sqliteShell > 0 ? stored / sqliteShell : 0;
     state.counters["open_vs_sqlite3"] = sqliteShell > 0 ? open / sqliteShell : 0;
     state.SetLabel(QStringLiteral("%1 MB CSV; sqlite3 0 means the program is missing")

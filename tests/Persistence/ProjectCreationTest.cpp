@@ -5,6 +5,7 @@
 
 #include "Persistence/Repository/ProjectCreationMarks.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/CancellationError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Support/UuidText.h"
 
@@ -265,6 +266,33 @@ TEST_F(ProjectCreation, aFailureMidwayLeavesNoLibraryRowAndNoFolder)
     EXPECT_TRUE(projectEntries().isEmpty()) << projectEntries().join(", ").toStdString();
     const QUuid created = repository.createBlankProject();
     EXPECT_EQ(projectEntries(), QStringList { UuidText::format(created) });
+}
+
+TEST_F(ProjectCreation, aCancelFromAnyProgressReportUpToTheLastLeavesNothing)
+{
+    // A cancel is a throw from the listener; even the report of the whole total comes while
+    // the write can still be taken back, before the library lists the project.
+    struct Case {
+        const char* moment;
+        int atReport; // 0: the report of the whole total
+    };
+    for (const Case& test : { Case { "midway through the rows", 3 }, Case { "at the last row", 0 } }) {
+        SCOPED_TRACE(test.moment);
+        int reports = 0;
+        bool thrown = false;
+        EXPECT_THROW(repository.createProject(largeWorkbook(900),
+                         [&](qint64 done, qint64 total) {
+                             ++reports;
+                             if (test.atReport > 0 ? reports == test.atReport : done == total) {
+                                 thrown = true;
+                                 throw CancellationError();
+                             }
+                         }),
+            CancellationError);
+        EXPECT_TRUE(thrown);
+        EXPECT_TRUE(repository.listProjects().isEmpty());
+        EXPECT_TRUE(projectEntries().isEmpty()) << projectEntries().join(", ").toStdString();
+    }
 }
 
 TEST_F(ProjectCreation, theStarterStatusFieldIsStoredWithoutOptionsAndTheEmptyFormStillReads)

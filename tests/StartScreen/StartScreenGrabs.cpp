@@ -115,6 +115,14 @@ TEST_F(StartScreenGrabs, Screens)
     store->projectLibrary().setProjectImportProgress(ProjectImportProgress {
         QStringLiteral("Importing file"), QStringLiteral("Importing People.csv"), QString(), std::nullopt });
     grabAll(QStringLiteral("import-progress"), [&] { return view.get(); });
+    ProjectImportProgress writing { QStringLiteral("Creating project"), QStringLiteral("Importing People.csv"),
+        QString(), 0.42 };
+    writing.recordsRead = 100000;
+    writing.recordsWritten = 42000;
+    writing.recordCount = 100000;
+    writing.canCancel = true;
+    store->projectLibrary().setProjectImportProgress(writing);
+    grabAll(QStringLiteral("import-progress-writing"), [&] { return view.get(); });
     store->projectLibrary().setProjectImportProgress(std::nullopt);
     repository->deleteAllProjects();
     store->opening().scheduleDeferredStartScreenRefresh();

@@ -1,6 +1,7 @@
 #include "EmptyStateFixture.h"
 
 #include "DesignSystem/Controls/SheetInlineHint.h"
+#include "DesignSystem/Controls/SheetProgressBar.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
 #include "DesignSystem/Rows/SheetNavigationRow.h"
 #include "DesignSystem/SheetButton.h"
@@ -12,9 +13,12 @@
 #include "StartScreen/ImportProgressContent.h"
 #include "StartScreen/StartScreenImportProgressOverlay.h"
 #include "StartScreen/TemplatesSheet.h"
+#include "Store/Lifecycle/DocumentCreation.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Support/UuidText.h"
 #include "TestSupport/FakeHttpServer.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -296,6 +300,64 @@ TEST_F(StartScreenSheetsTest, ImportProgressOverlayFollowsTheStoreAndShowsTitleA
     EXPECT_EQ(overlay->content()->titleLabel()->text(), QStringLiteral("Creating project"));
     store->projectLibrary().setProjectImportProgress(std::nullopt);
     EXPECT_EQ(find(QStringLiteral("start-screen-import-progress-overlay")), nullptr);
+}
+
+TEST_F(StartScreenSheetsTest, AFileImportShowsRecordsOnABarAndItsCancelLeavesNoProject)
+{
+    signedOutAndLoaded();
+    showView();
+    const auto writeOrders = [&](const QString& name) {
+        QByteArray bytes = "Order,Customer,Total\n";
+        for (int i = 1; i <= 12000; ++i)
+            bytes += QStringLiteral("A-%1,Customer %2,%3\n").arg(i).arg(i % 97).arg(i % 500).toUtf8();
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QUrl::fromLocalFile(path);
+    };
+    const auto overlay = [&] {
+        return find<StartScreenImportProgressOverlay>(QStringLiteral("start-screen-import-progress-overlay"));
+    };
+
+    // What the panel shows at each step of a whole import.
+    QStringList counts;
+    QList<double> shares;
+    const QMetaObject::Connection watch
+        = QObject::connect(&store->projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, [&] {
+              if (!overlay() || !overlay()->content()->bar())
+                  return;
+              counts.append(overlay()->content()->countsLabel()->text());
+              shares.append(overlay()->content()->bar()->share());
+          });
+    store->creation().importFileAsNewProject(writeOrders(QStringLiteral("Orders.csv")));
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_TRUE(overlay()->cancelButton()->isVisible());
+    EXPECT_TRUE(overlay()->cancelButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return store->activeProjectID().has_value() && creationEnded(); }, 60000));
+    QObject::disconnect(watch);
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_TRUE(counts.contains(QStringLiteral("12,000 records read")));
+    EXPECT_TRUE(counts.contains(QStringLiteral("12,000 of 12,000 records written")));
+    EXPECT_TRUE(std::any_of(shares.cbegin(), shares.cend(), [](double share) { return share > 0 && share < 1; }))
+        << "the bar moves between its ends";
+    EXPECT_TRUE(shares.contains(1.0));
+    EXPECT_EQ(repository->listProjects().size(), 1);
+
+    // Another file, cancelled through the panel's own button.
+    store->creation().importFileAsNewProject(writeOrders(QStringLiteral("Leads.csv")));
+    ASSERT_NE(overlay(), nullptr);
+    click(overlay()->cancelButton());
+    ASSERT_NE(overlay(), nullptr) << "the panel stays until the work has stopped";
+    EXPECT_EQ(overlay()->content()->titleLabel()->text(), QStringLiteral("Cancelling import"));
+    EXPECT_FALSE(overlay()->cancelButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return creationEnded(); }, 60000));
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Cancelled import"));
+    ASSERT_EQ(repository->listProjects().size(), 1);
+    EXPECT_EQ(repository->listProjects().constFirst().name, QStringLiteral("Orders"));
+    EXPECT_EQ(QDir(repository->projectsDirectory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { UuidText::format(repository->listProjects().constFirst().id) });
 }
 
 } // namespace

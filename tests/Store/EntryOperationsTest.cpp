@@ -352,11 +352,16 @@ TEST_F(EntryOperationsTest, ALargeFileIsReadAndWrittenOffTheMainThreadWithProgre
     EXPECT_EQ(steps.first().title, QStringLiteral("Importing file"));
     EXPECT_EQ(steps.first().message, QStringLiteral("Importing Large.csv"));
     EXPECT_EQ(steps.first().detail, QStringLiteral("Reading the spreadsheet and preparing a project."));
-    EXPECT_EQ(steps.at(1).title, QStringLiteral("Creating project"));
-    EXPECT_EQ(steps.at(1).detail, QStringLiteral("Creating a project from this file."));
-    EXPECT_FALSE(steps.at(1).progress);
+    // The read reports its own steps under its title, then the creation begins at nothing written.
+    qsizetype creating = 1;
+    while (creating < steps.size() && steps.at(creating).title == QStringLiteral("Importing file"))
+        ++creating;
+    ASSERT_LT(creating + 1, steps.size());
+    EXPECT_EQ(steps.at(creating).title, QStringLiteral("Creating project"));
+    EXPECT_EQ(steps.at(creating).detail, QStringLiteral("Creating a project from this file."));
+    EXPECT_EQ(steps.at(creating).progress, std::optional<double>(0.0));
     QList<double> shares;
-    for (const ProjectImportProgress& step : steps.mid(2))
+    for (const ProjectImportProgress& step : steps.mid(creating + 1))
         shares.append(step.progress.value_or(-1));
     EXPECT_TRUE(std::is_sorted(shares.cbegin(), shares.cend()));
     EXPECT_GT(shares.first(), 0.0);

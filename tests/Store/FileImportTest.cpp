@@ -115,8 +115,12 @@ TEST_F(FileImportTest, AChosenFileBecomesAProjectWithProgressAndStatus)
     ASSERT_GE(steps.size(), 2);
     EXPECT_EQ(steps.at(0).title, QStringLiteral("Importing file"));
     EXPECT_EQ(steps.at(0).message, QStringLiteral("Importing Orders.csv"));
-    EXPECT_EQ(steps.at(1).title, QStringLiteral("Creating project"));
-    EXPECT_EQ(steps.at(1).message, QStringLiteral("Importing Orders.csv"));
+    // The read's own reports come under its title before the creation's.
+    const auto creating = std::find_if(steps.cbegin(), steps.cend(),
+        [](const ProjectImportProgress& step) { return step.title != QStringLiteral("Importing file"); });
+    ASSERT_NE(creating, steps.cend());
+    EXPECT_EQ(creating->title, QStringLiteral("Creating project"));
+    EXPECT_EQ(creating->message, QStringLiteral("Importing Orders.csv"));
 
     // A cancelled panel does nothing.
     store->creation().chooseFileForNewProject();

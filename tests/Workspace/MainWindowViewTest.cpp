@@ -1,6 +1,14 @@
 // The main window's routing, handlers and commands on real widgets and a real store.
 #include "Workspace/MainWindowView.h"
 
+#include "DesignSystem/Controls/SheetProgressBar.h"
+#include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetLabel.h"
+#include "StartScreen/ImportProgressContent.h"
+#include "Store/Lifecycle/DocumentCreation.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "Workspace/Banners/TableImportProgressBanner.h"
+
 #include "AppServices/Updates/UpdateController.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
@@ -426,6 +434,68 @@ TEST(MainWindowMessagesTest, TheAssistantsTexts)
     const ZadClarificationAnswer matched { size, QStringLiteral("small"), QStringLiteral("growing") };
     EXPECT_EQ(MainWindowView::zadClarificationMessage({ matched, unmatched }),
         QStringLiteral("Clarifications:\n- Team size? 1-10 (growing)\n- Team size? huge"));
+}
+
+// A file's tables read into the open project show their progress under the top bar, and its
+// Cancel, clicked, stops the import with the project as it was. With ZAVOVOZ_SCREENSHOT_DIR
+// set, the workspace is saved there with the banner, light and dark, at both window sizes.
+TEST_F(MainWindowViewTest, AnImportIntoTheProjectShowsItsProgressAndItsCancelKeepsTheProject)
+{
+    completeOnboarding();
+    openProject();
+    showView();
+    ASSERT_EQ(view->route(), MainWindowRoute::workspace);
+    const Workbook before = store->workbook();
+    QByteArray bytes = "Order,Customer,Total\n";
+    for (int i = 1; i <= 20000; ++i)
+        bytes += QStringLiteral("A-%1,Customer %2,%3\n").arg(i).arg(i % 97).arg(i % 500).toUtf8();
+    const QString path = folder.filePath(QStringLiteral("Orders.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    const auto banner = [&] { return view->screen()->findChild<TableImportProgressBanner*>(); };
+    ASSERT_NE(banner(), nullptr);
+    EXPECT_FALSE(banner()->isVisible()) << "nothing imports yet";
+    store->creation().importFile(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(banner()->isVisible());
+    ASSERT_NE(banner()->content(), nullptr);
+    EXPECT_EQ(banner()->content()->titleLabel()->text(), QStringLiteral("Importing file"));
+    EXPECT_EQ(banner()->content()->messageLabel()->text(), QStringLiteral("Importing Orders.csv"));
+    ASSERT_NE(banner()->content()->bar(), nullptr);
+    EXPECT_TRUE(banner()->content()->bar()->isVisible());
+    EXPECT_TRUE(banner()->cancelButton()->isEnabled());
+
+    QTest::mouseClick(banner()->cancelButton(), Qt::LeftButton, {}, banner()->cancelButton()->rect().center());
+    EXPECT_FALSE(banner()->cancelButton()->isEnabled()) << "a cancel under way cannot be repeated";
+    ASSERT_TRUE(waitFor([&] { return !store->projectLibrary().tableImportProgress(); }));
+    EXPECT_FALSE(banner()->isVisible());
+    EXPECT_EQ(store->statusText(), QStringLiteral("Cancelled import"));
+    EXPECT_EQ(store->workbook(), before);
+    EXPECT_FALSE(store->isDirty());
+
+    const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        ProjectImportProgress shown { QStringLiteral("Importing file"), QStringLiteral("Importing Orders.csv"),
+            QString(), 0.6 };
+        shown.canCancel = true;
+        shown.recordsRead = 12000;
+        store->projectLibrary().setTableImportProgress(shown);
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            Appearance::instance().setMode(mode);
+            for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+                view->resize(size);
+                QTest::qWait(50);
+                view->grab().save(QDir(shots).filePath(QStringLiteral("table-import-%1-%2x%3.png")
+                                                           .arg(Appearance::rawValue(mode))
+                                                           .arg(size.width())
+                                                           .arg(size.height())));
+            }
+        }
+        Appearance::instance().setMode(AppearanceMode::light);
+        store->projectLibrary().setTableImportProgress(std::nullopt);
+    }
 }
 
 // With ZAVOVOZ_SCREENSHOT_DIR set, the grabs are saved there to be looked at. The probe sits

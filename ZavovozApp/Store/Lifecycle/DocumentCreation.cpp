@@ -219,7 +219,8 @@ void DocumentCreation::createProjectFromWorkbook(const Workbook& workbook, const
     });
 }
 
-void DocumentCreation::storeNewProject(const Workbook& workbook, const QString& status, Outcome done)
+void DocumentCreation::storeNewProject(
+    const Workbook& workbook, const QString& status, Outcome done, std::shared_ptr<std::atomic<bool>> cancel)
 {
     const ProjectCreationDestination destination = projectCreationDestination();
     QPointer<SpreadsheetStore> self(&m_store);
@@ -232,7 +233,8 @@ void DocumentCreation::storeNewProject(const Workbook& workbook, const QString& 
         return;
     case ProjectCreationDestination::Kind::local:
         createLibraryProject(
-            workbook, [self, this, workbook, status, done](const QUuid& id, std::exception_ptr failure) {
+            workbook,
+            [self, this, workbook, status, done, cancel](const QUuid& id, std::exception_ptr failure) {
                 if (!self)
                     return;
                 if (failure) {
@@ -240,15 +242,21 @@ void DocumentCreation::storeNewProject(const Workbook& workbook, const QString& 
                     done(failure, false);
                     return;
                 }
+                if (cancel)
+                    settleImport(cancel);
                 openCreatedProject(id, workbook, status, [self, this, done](bool opened) {
                     if (!self)
                         return;
                     endCreation();
                     done(nullptr, opened);
                 });
-            });
+            },
+            cancel);
         return;
     case ProjectCreationDestination::Kind::cloud:
+        // The service gives no way to take a creation back.
+        if (cancel)
+            settleImport(cancel);
         m_store.setStatusText(creatingCloudStatus);
         createCloudProject(
             workbook.name(), workbook, status + QStringLiteral(" in Cloud"), [self, done](std::exception_ptr failure) {
@@ -259,8 +267,8 @@ void DocumentCreation::storeNewProject(const Workbook& workbook, const QString& 
     }
 }
 
-void DocumentCreation::createLibraryProject(
-    const Workbook& workbook, std::function<void(const QUuid& id, std::exception_ptr failure)> done)
+void DocumentCreation::createLibraryProject(const Workbook& workbook,
+    std::function<void(const QUuid& id, std::exception_ptr failure)> done, std::shared_ptr<std::atomic<bool>> cancel)
 {
     ProjectCreationWriter* writer = m_store.projectCreationWriter();
     if (!writer) {
@@ -282,9 +290,15 @@ void DocumentCreation::createLibraryProject(
             return;
         ProjectImportProgress step = *self->projectLibrary().projectImportProgress();
         step.progress = total > 0 ? double(written) / double(total) : 1.0;
+        // Cell rows are what the writer counts; the records written follow them in step.
+        if (step.recordCount)
+            step.recordsWritten = total > 0 ? *step.recordCount * written / total : *step.recordCount;
+        // The writer heeds a cancel up to its last row; after it the project is as good as made.
+        if (written >= total)
+            step.canCancel = false;
         self->projectLibrary().setProjectImportProgress(step);
     };
-    writer->createProject(workbook, &m_store, onProgress).then(&m_store, [self, done](QFuture<QUuid> created) {
+    writer->createProject(workbook, &m_store, onProgress, cancel).then(&m_store, [self, done](QFuture<QUuid> created) {
         if (!self)
             return;
         QUuid id;

@@ -15,8 +15,10 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 
 namespace zavovoz {
 
@@ -61,14 +63,22 @@ public:
 
     // --- projects from files and workbooks ---
     void chooseFileForNewProject();
-    // Reports everything itself; `done`, when given, hears whether the project was created.
+    // Reports everything itself, with the records read and written in the import progress;
+    // `done`, when given, hears whether the project was created.
     void importFileAsNewProject(const QUrl& url, std::function<void(bool created)> done = {});
+    // Stops the running file import of this window, as a new project or into the open project,
+    // while its progress says it can be cancelled: nothing of it is kept (no library row, no
+    // project folder, no table), the progress goes and the status reads "Cancelled import".
+    // A project the writer has stored meanwhile is kept and opened. Otherwise does nothing.
+    void cancelImport();
     // A refused destination fails with ProjectCreationError (destinationRefused).
     void createProjectFromWorkbook(const Workbook& workbook, const QString& status, Completion done);
     // Stores `workbook` as a new library project on the creation writer; `done` gets the new
-    // id, or a null id and the failure. The share written reaches the import progress.
-    void createLibraryProject(
-        const Workbook& workbook, std::function<void(const QUuid& id, std::exception_ptr failure)> done);
+    // id, or a null id and the failure. The share written reaches the import progress; a set
+    // `cancel` flag ends the write with CancellationError.
+    void createLibraryProject(const Workbook& workbook,
+        std::function<void(const QUuid& id, std::exception_ptr failure)> done,
+        std::shared_ptr<std::atomic<bool>> cancel = {});
     // Opens a just-stored project from its in-memory workbook; an open document is closed
     // first with its saves flushed, and one that stays open keeps the window (false).
     void openCreatedProject(
@@ -77,8 +87,9 @@ public:
     // --- a file's tables added to the open project ---
     static QList<ContentType> importableContentTypes();
     void chooseFileToImport();
-    // Read off the main thread; the project changes only once the whole file has been read,
-    // and not at all when the document or its editability changed meanwhile.
+    // Read off the main thread, with the records read in the table import progress; the
+    // project changes only once the whole file has been read, and not at all when the document
+    // or its editability changed meanwhile or the import was cancelled.
     void importFile(const QUrl& url);
 
     // A failure worth counting, through the store's failure report (analytics in the application).
@@ -91,15 +102,22 @@ private:
 
     bool isCreationRefused() const;
     // Steps of a creation whose in-flight flag is already set; every way out clears it.
-    void storeNewProject(const Workbook& workbook, const QString& status, Outcome done);
+    void storeNewProject(
+        const Workbook& workbook, const QString& status, Outcome done, std::shared_ptr<std::atomic<bool>> cancel = {});
     void activateCreatedProject(const QUuid& id, const Workbook& workbook, const QString& status);
     void createTemplateProject(const QString& title, const TemplateBuilder& build);
     void finishFileImport(const QString& fileName, const ImportedSpreadsheet& imported, std::function<void(bool)> done);
     void failFileImport(const std::exception_ptr& failure, const std::function<void(bool)>& done);
+    void endCancelledImport(const std::function<void(bool)>& done);
+    void settleImport(const std::shared_ptr<std::atomic<bool>>& cancel);
     void addImportedTables(const QString& fileName, QList<SpreadsheetSheet> tables);
     void endCreation();
     SpreadsheetStore& m_store;
     qint64 m_importGeneration = 0; // a newer import into the project drops an older one's result
+    // The cancel flags of the running file imports (as a new project, into the open project),
+    // shared with their work on the writer; none between imports.
+    std::shared_ptr<std::atomic<bool>> m_importCancel;
+    std::shared_ptr<std::atomic<bool>> m_tableImportCancel;
 };
 
 } // namespace zavovoz

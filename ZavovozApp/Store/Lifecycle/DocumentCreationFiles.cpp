@@ -22,12 +22,15 @@ namespace zavovoz {
 namespace {
 
 const QString importFailedAlert = QStringLiteral("The file could not be imported.");
+const QString cancelledImportStatus = QStringLiteral("Cancelled import");
 
 QString fileNameOf(const QUrl& url) { return QFileInfo(url.toLocalFile()).fileName(); }
 
 ProjectImportProgress importProgress(const QString& title, const QString& fileName, const QString& detail)
 {
-    return ProjectImportProgress { title, QStringLiteral("Importing ") + fileName, detail, std::nullopt };
+    ProjectImportProgress progress { title, QStringLiteral("Importing ") + fileName, detail, 0.0 };
+    progress.canCancel = true;
+    return progress;
 }
 
 // The alert of a failed import: a refused destination or a file refused for its size says
@@ -73,33 +76,116 @@ void DocumentCreation::importFileAsNewProject(const QUrl& url, std::function<voi
     m_store.projectLibrary().setProjectImportProgress(importProgress(QStringLiteral("Importing file"), fileName,
         QStringLiteral("Reading the spreadsheet and preparing a project.")));
     m_store.setStatusText(QStringLiteral("Importing ") + fileName);
+    m_importCancel = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> cancel = m_importCancel;
     QPointer<SpreadsheetStore> self(&m_store);
-    m_store.projectCreationWriter()->importFile(url).then(
-        &m_store, [self, this, fileName, done](QFuture<ImportedSpreadsheet> read) {
+    const auto onRead = [self, this, cancel](qint64 records, double share) {
+        if (!self || cancel != m_importCancel || cancel->load() || !m_store.projectLibrary().projectImportProgress())
+            return;
+        ProjectImportProgress step = *m_store.projectLibrary().projectImportProgress();
+        step.recordsRead = records;
+        step.progress = share;
+        m_store.projectLibrary().setProjectImportProgress(step);
+    };
+    m_store.projectCreationWriter()
+        ->importFile(url, &m_store, onRead, cancel)
+        .then(&m_store, [self, this, fileName, done, cancel](QFuture<ImportedSpreadsheet> read) {
             if (!self)
                 return;
             ImportedSpreadsheet imported;
             try {
                 imported = read.result();
             } catch (...) {
-                failFileImport(std::current_exception(), done);
+                if (cancel->load())
+                    endCancelledImport(done);
+                else
+                    failFileImport(std::current_exception(), done);
+                return;
+            }
+            if (cancel->load()) {
+                endCancelledImport(done);
                 return;
             }
             finishFileImport(fileName, imported, done);
         });
 }
 
+void DocumentCreation::cancelImport()
+{
+    // The work stops at its next report and rolls back; until it has, the progress stays up
+    // without its Cancel, so that the window starts nothing else meanwhile.
+    ProjectLibraryModel& library = m_store.projectLibrary();
+    const auto cancelling = [](const std::optional<ProjectImportProgress>& shown) {
+        ProjectImportProgress step = *shown;
+        step.title = QStringLiteral("Cancelling import");
+        step.canCancel = false;
+        return step;
+    };
+    const std::optional<ProjectImportProgress>& shown = library.projectImportProgress();
+    if (m_importCancel && !m_importCancel->load() && shown && shown->canCancel) {
+        m_importCancel->store(true);
+        library.setProjectImportProgress(cancelling(shown));
+    }
+    if (m_tableImportCancel && !m_tableImportCancel->load()) {
+        m_tableImportCancel->store(true);
+        if (library.tableImportProgress())
+            library.setTableImportProgress(cancelling(library.tableImportProgress()));
+    }
+}
+
+void DocumentCreation::settleImport(const std::shared_ptr<std::atomic<bool>>& cancel)
+{
+    // From here on the import can no longer be taken back, whatever a late cancel asked.
+    if (cancel != m_importCancel)
+        return;
+    m_importCancel.reset();
+    if (const std::optional<ProjectImportProgress>& shown = m_store.projectLibrary().projectImportProgress()) {
+        ProjectImportProgress step = *shown;
+        step.canCancel = false;
+        m_store.projectLibrary().setProjectImportProgress(step);
+    }
+}
+
+void DocumentCreation::endCancelledImport(const std::function<void(bool)>& done)
+{
+    m_importCancel.reset();
+    endCreation();
+    m_store.projectLibrary().setProjectImportProgress(std::nullopt);
+    m_store.setStatusText(cancelledImportStatus);
+    if (done)
+        done(false);
+}
+
 void DocumentCreation::finishFileImport(
     const QString& fileName, const ImportedSpreadsheet& imported, std::function<void(bool)> done)
 {
-    m_store.projectLibrary().setProjectImportProgress(importProgress(
-        QStringLiteral("Creating project"), fileName, QStringLiteral("Creating a project from this file.")));
+    ProjectImportProgress step = importProgress(
+        QStringLiteral("Creating project"), fileName, QStringLiteral("Creating a project from this file."));
+    // The records the read counted in the file; the tables' own lists also hold the empty
+    // rows a new table is given below them.
+    qint64 records = 0;
+    if (const std::optional<ProjectImportProgress>& read = m_store.projectLibrary().projectImportProgress())
+        records = read->recordsRead;
+    if (records <= 0) {
+        for (const SpreadsheetSheet& table : imported.workbook.sheets())
+            records += table.recordIDs().size();
+    }
+    step.recordsRead = records;
+    step.recordCount = records;
+    m_store.projectLibrary().setProjectImportProgress(step);
     QPointer<SpreadsheetStore> self(&m_store);
     const std::optional<QString> notice = imported.notice;
-    storeNewProject(imported.workbook, QStringLiteral("Imported ") + fileName,
-        [self, this, notice, done](std::exception_ptr failure, bool opened) {
+    const std::shared_ptr<std::atomic<bool>> cancel = m_importCancel;
+    storeNewProject(
+        imported.workbook, QStringLiteral("Imported ") + fileName,
+        [self, this, notice, done, cancel](std::exception_ptr failure, bool opened) {
             if (!self)
                 return;
+            if (failure && cancel && cancel->load()) {
+                endCancelledImport(done);
+                return;
+            }
+            m_importCancel.reset();
             if (failure) {
                 failFileImport(failure, done);
                 return;
@@ -109,11 +195,13 @@ void DocumentCreation::finishFileImport(
                 m_store.setAlertMessage(notice);
             if (done)
                 done(true);
-        });
+        },
+        cancel);
 }
 
 void DocumentCreation::failFileImport(const std::exception_ptr& failure, const std::function<void(bool)>& done)
 {
+    m_importCancel.reset();
     reportFailure("project_storage", "project_file_import", "warning", failure);
     endCreation();
     // The status line keeps its last text ("Importing …" or "Creating Cloud project").
@@ -138,32 +226,55 @@ void DocumentCreation::importFile(const QUrl& url)
 {
     if (!m_store.opening().admitChange([this, url] { importFile(url); }) || !m_store.ensureCanEdit())
         return;
+    // A newer import replaces an older one that still reads.
+    if (m_tableImportCancel)
+        m_tableImportCancel->store(true);
     const qint64 generation = ++m_importGeneration;
     const bool hadDocument = m_store.hasActiveDocument();
     const std::optional<QUuid> projectID = m_store.activeProjectID();
     const QString fileName = fileNameOf(url);
+    m_tableImportCancel = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> cancel = m_tableImportCancel;
+    m_store.projectLibrary().setTableImportProgress(importProgress(
+        QStringLiteral("Importing file"), fileName, QStringLiteral("Reading the spreadsheet and adding its tables.")));
     QPointer<SpreadsheetStore> self(&m_store);
-    m_store.projectCreationWriter()->importFile(url).then(
-        &m_store, [self, this, generation, hadDocument, projectID, fileName](QFuture<ImportedSpreadsheet> read) {
-            if (!self || generation != m_importGeneration)
-                return;
-            ImportedSpreadsheet imported;
-            try {
-                imported = read.result();
-            } catch (...) {
-                m_store.setAlertMessage(importFailedAlert);
-                return;
-            }
-            // The tables were meant for the document open when the import began.
-            if (m_store.hasActiveDocument() != hadDocument || m_store.activeProjectID() != projectID
-                || !m_store.ensureCanEdit())
-                return;
-            const QList<SpreadsheetSheet> tables = imported.workbook.sheets();
-            m_store.opening().performWhenWorkbookLoaded([self, this, fileName, tables] {
-                if (self)
-                    addImportedTables(fileName, tables);
+    const auto onRead = [self, this, cancel](qint64 records, double share) {
+        if (!self || cancel != m_tableImportCancel || cancel->load() || !m_store.projectLibrary().tableImportProgress())
+            return;
+        ProjectImportProgress step = *m_store.projectLibrary().tableImportProgress();
+        step.recordsRead = records;
+        step.progress = share;
+        m_store.projectLibrary().setTableImportProgress(step);
+    };
+    m_store.projectCreationWriter()
+        ->importFile(url, &m_store, onRead, cancel)
+        .then(&m_store,
+            [self, this, generation, hadDocument, projectID, fileName, cancel](QFuture<ImportedSpreadsheet> read) {
+                if (!self || generation != m_importGeneration)
+                    return;
+                m_tableImportCancel.reset();
+                m_store.projectLibrary().setTableImportProgress(std::nullopt);
+                if (cancel->load()) {
+                    m_store.setStatusText(cancelledImportStatus);
+                    return;
+                }
+                ImportedSpreadsheet imported;
+                try {
+                    imported = read.result();
+                } catch (...) {
+                    m_store.setAlertMessage(importFailedAlert);
+                    return;
+                }
+                // The tables were meant for the document open when the import began.
+                if (m_store.hasActiveDocument() != hadDocument || m_store.activeProjectID() != projectID
+                    || !m_store.ensureCanEdit())
+                    return;
+                const QList<SpreadsheetSheet> tables = imported.workbook.sheets();
+                m_store.opening().performWhenWorkbookLoaded([self, this, fileName, tables] {
+                    if (self)
+                        addImportedTables(fileName, tables);
+                });
             });
-        });
 }
 
 void DocumentCreation::addImportedTables(const QString& fileName, QList<SpreadsheetSheet> tables)

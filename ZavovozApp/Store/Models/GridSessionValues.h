@@ -22,7 +22,11 @@ struct ProjectImportProgress {
     QString title;
     QString message;
     QString detail;
-    std::optional<double> progress; // the share of the project written, 0 to 1, once writing
+    std::optional<double> progress; // the share of the current step done, 0 to 1
+    qint64 recordsRead = 0;
+    qint64 recordsWritten = 0;
+    std::optional<qint64> recordCount {}; // known once the file has been read
+    bool canCancel = false; // false once the project is stored, or a cancel is under way
     friend bool operator==(const ProjectImportProgress&, const ProjectImportProgress&) = default;
 };
 

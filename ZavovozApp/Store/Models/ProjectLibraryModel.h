@@ -57,6 +57,13 @@ public:
         if (assignIfChanged(m_isGoogleSheetImporting, value))
             emit isGoogleSheetImportingChanged();
     }
+    // The import of a file's tables into the open project, shown in the workspace while set.
+    const std::optional<ProjectImportProgress>& tableImportProgress() const { return m_tableImportProgress; }
+    void setTableImportProgress(const std::optional<ProjectImportProgress>& value)
+    {
+        if (assignIfChanged(m_tableImportProgress, value))
+            emit tableImportProgressChanged();
+    }
     const std::optional<ProjectImportProgress>& projectImportProgress() const { return m_projectImportProgress; }
     void setProjectImportProgress(const std::optional<ProjectImportProgress>& value)
     {
@@ -72,6 +79,7 @@ signals:
     void isProjectCreationInFlightChanged();
     void isGoogleSheetImportingChanged();
     void projectImportProgressChanged();
+    void tableImportProgressChanged();
 
 private:
     QList<QUrl> m_recentFiles;
@@ -81,6 +89,7 @@ private:
     bool m_isProjectCreationInFlight = false;
     bool m_isGoogleSheetImporting = false;
     std::optional<ProjectImportProgress> m_projectImportProgress;
+    std::optional<ProjectImportProgress> m_tableImportProgress;
 };
 
 } // namespace zavovoz

@@ -1,9 +1,8 @@
 #include "Store/Services/ProjectCreationWriter.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/CancellationError.h"
 #include "Support/PoolTask.h"
-
-#include <memory>
 
 namespace zavovoz {
 
@@ -15,8 +14,8 @@ ProjectCreationWriter::ProjectCreationWriter(QString storePath)
 
 ProjectCreationWriter::~ProjectCreationWriter() { m_executor.waitForDone(); }
 
-QFuture<QUuid> ProjectCreationWriter::createProject(
-    const Workbook& workbook, QObject* context, std::function<void(qint64 written, qint64 total)> onProgress)
+QFuture<QUuid> ProjectCreationWriter::createProject(const Workbook& workbook, QObject* context,
+    std::function<void(qint64 written, qint64 total)> onProgress, CancelFlag cancel)
 {
     BulkWriteProgress::Listener listener;
     if (context && onProgress) {
@@ -25,16 +24,49 @@ QFuture<QUuid> ProjectCreationWriter::createProject(
                 context, [onProgress, written, total] { onProgress(written, total); }, Qt::QueuedConnection);
         };
     }
-    return PoolTask::run(m_executor, [workbook, url = m_storePath, listener] {
+    if (cancel) {
+        // The write asks at each report of its rows; a failure there rolls the write back and
+        // removes the folder, so a cancel leaves nothing. Once the last row is reported the
+        // project is as good as made, and the creation runs to its end.
+        listener = [cancel, report = std::move(listener), whole = false](qint64 written, qint64 total) mutable {
+            // Never after the whole total: a report past it may come once the library lists
+            // the project.
+            if (!whole && cancel->load(std::memory_order_relaxed))
+                throw CancellationError();
+            whole = whole || written >= total;
+            if (report)
+                report(written, total);
+        };
+    }
+    return PoolTask::run(m_executor, [workbook, url = m_storePath, listener, cancel] {
+        // Cancelled while it waited for the writer: nothing was begun.
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            throw CancellationError();
         // A repository per call, released afterwards: creations are rare.
         ProjectRepository repository(ProjectRepository::Location::libraryFile, url);
         return repository.createProject(workbook, listener);
     });
 }
 
-QFuture<ImportedSpreadsheet> ProjectCreationWriter::importFile(const QUrl& url)
+QFuture<ImportedSpreadsheet> ProjectCreationWriter::importFile(
+    const QUrl& url, QObject* context, std::function<void(qint64 records, double share)> onRead, CancelFlag cancel)
 {
-    return PoolTask::run(m_executor, [url] { return SpreadsheetFileImport::importSpreadsheetFile(url); });
+    std::function<void(qint64, double)> report;
+    if (context && onRead) {
+        report = [context, onRead](qint64 records, double share) {
+            QMetaObject::invokeMethod(
+                context, [onRead, records, share] { onRead(records, share); }, Qt::QueuedConnection);
+        };
+    }
+    return PoolTask::run(m_executor, [url, report, cancel] {
+        // The read asks at every report whether to go on; a cancel ends it with CancellationError.
+        return SpreadsheetFileImport::importSpreadsheetFile(url, [&](qint64 records, double share) {
+            if (cancel && cancel->load(std::memory_order_relaxed))
+                throw CancellationError();
+            if (report)
+                report(records, share);
+        });
+    });
 }
 
 } // namespace zavovoz

@@ -13,7 +13,9 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace zavovoz {
 
@@ -27,12 +29,19 @@ public:
 
     const QString& storePath() const { return m_storePath; }
 
+    // Set from any thread to stop the work it was given to; the work then fails with
+    // CancellationError and leaves nothing of itself behind. A creation heeds it until its last
+    // cell row is written (its final progress report), a read until its last report.
+    using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
     // The new project's identifier, or the repository's failure. `onProgress` hears of the
     // cell rows written, queued to the thread of `context`, which must outlive the writer.
     QFuture<QUuid> createProject(const Workbook& workbook, QObject* context = nullptr,
-        std::function<void(qint64 written, qint64 total)> onProgress = {});
-    // The file read as SpreadsheetFileImport reads it, or its failure.
-    QFuture<ImportedSpreadsheet> importFile(const QUrl& url);
+        std::function<void(qint64 written, qint64 total)> onProgress = {}, CancelFlag cancel = {});
+    // The file read as SpreadsheetFileImport reads it, or its failure. `onRead` hears of the
+    // records read and the share of the read done, queued to the thread of `context`.
+    QFuture<ImportedSpreadsheet> importFile(const QUrl& url, QObject* context = nullptr,
+        std::function<void(qint64 records, double share)> onRead = {}, CancelFlag cancel = {});
 
 private:
     QString m_storePath;
