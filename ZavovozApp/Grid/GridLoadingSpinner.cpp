@@ -2,6 +2,7 @@
 
 #include "Grid/GridStoreReads.h"
 #include "Grid/SpreadsheetGridView.h"
+#include "Store/Core/SpreadsheetStore.h"
 
 #include <QTimer>
 

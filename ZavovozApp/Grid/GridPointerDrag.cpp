@@ -10,6 +10,7 @@
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QScrollBar>
 #include <QTimer>
@@ -93,9 +94,9 @@ std::pair<qint64, qint64> GridPointerDrag::fillSourceDisplayRows(
 {
     if (const std::optional<CellRange> shown = geometry.displayRange(source))
         return { shown->start.row, shown->end.row };
-    StoreViews& views = m_grid.store().views();
-    const auto shownRow = [&views](const CellAddress& corner) {
-        const std::optional<CellAddress> position = views.displayPosition(corner.row, corner.column);
+    StoreVisibleGrid& shownGrid = m_grid.store().visibleGrid();
+    const auto shownRow = [&shownGrid](const CellAddress& corner) {
+        const std::optional<CellAddress> position = shownGrid.displayPosition(corner.row, corner.column);
         return position ? position->row : corner.row;
     };
     return { shownRow(source.start), shownRow(source.end) };

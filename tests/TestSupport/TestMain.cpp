@@ -1,9 +1,12 @@
 // Test entry point: the Qt application object exists for the whole run, as in the program.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #ifdef ZAVOVOZ_TEST_WIDGETS
 #include <QApplication>
@@ -30,5 +33,11 @@ int main(int argc, char** argv)
     TestApplication app(argc, argv);
     for (const QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
         QSettings::setPath(format, QSettings::UserScope, home.filePath(QStringLiteral("config")));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Work a test left behind ends before the process does, as it does when the program quits,
+    // so that the leak checker reports what was lost, not what was still queued.
+    QThreadPool::globalInstance()->waitForDone(30000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
