@@ -66,7 +66,7 @@ protected:
         store->setHasActiveDocument(true);
     }
 
-    const SpreadsheetSheet& table(const QUuid& id) const
+    SpreadsheetSheet table(const QUuid& id) const
     {
         for (const SpreadsheetSheet& sheet : store->workbook().sheets()) {
             if (sheet.id() == id)

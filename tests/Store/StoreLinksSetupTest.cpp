@@ -29,7 +29,7 @@ protected:
     }
     // The project as its file holds it now.
     Workbook stored() const { return repository->loadWorkbook(projectID); }
-    const SpreadsheetSheet& table(const QString& name) const
+    SpreadsheetSheet table(const QString& name) const
     {
         for (const SpreadsheetSheet& sheet : store->workbook().sheets()) {
             if (sheet.name() == name)

@@ -55,8 +55,10 @@ std::optional<FieldOptions> StoreColumnDefaults::linkedRecordDefaults(const Spre
 {
     // The first other table of the workbook, else the table itself; the table being changed
     // is taken as given, whose field list does not hold the new column yet.
+    // Held here: the target points into this workbook's tables.
+    const Workbook workbook = m_document.workbook();
     const SpreadsheetSheet* target = &table;
-    for (const SpreadsheetSheet& sheet : m_document.workbook().sheets()) {
+    for (const SpreadsheetSheet& sheet : workbook.sheets()) {
         if (sheet.id() != table.id()) {
             target = &sheet;
             break;
