@@ -132,6 +132,21 @@ function(zavovoz_precompile_headers target kind)
   if(ZAVOVOZ_PRECOMPILED_HEADERS AND count GREATER_EQUAL 4)
     target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${kind}.h ${ARGN})
     set(ZAVOVOZ_PRECOMPILED TRUE PARENT_SCOPE)
+    # GCC writes a precompiled header differently each time it builds one, and ccache hashes
+    # it into every object that uses it: each rebuild of it (a fresh clone, another build type)
+    # made all of its target's objects miss the cache. ccache hashes this digest of what goes
+    # into it instead; the compile line, which ccache hashes too, carries the flags.
+    set(digest "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} Qt ${Qt6_VERSION} ${kind} ${ARGN}")
+    file(GLOB headers ${PROJECT_SOURCE_DIR}/cmake/pch/*.h)
+    foreach(header IN LISTS headers ARGN ZAVOVOZ_PCH_SYSTEM_HEADERS)
+      if(EXISTS ${header})
+        file(SHA256 ${header} hash)
+        string(APPEND digest " ${hash}")
+      endif()
+    endforeach()
+    string(SHA256 digest "${digest}")
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch.sum
+      CONTENT "${digest}\n")
   else()
     set(ZAVOVOZ_PRECOMPILED FALSE PARENT_SCOPE)
   endif()
@@ -159,9 +174,6 @@ function(zavovoz_add_test name)
   if(NOT ZAVOVOZ_PRECOMPILED)
     target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/TestSupport/QtPrinters.h)
   endif()
-  # QTest puts the build folder in a definition (for QFINDTESTDATA, which no suite uses); a
-  # fixed one lets a second build folder of the tree hit the compiler cache.
-  set_property(TARGET ${name} PROPERTY QT_TESTCASE_BUILDDIR ${PROJECT_SOURCE_DIR}/tests)
   zavovoz_set_warnings(${name})
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
