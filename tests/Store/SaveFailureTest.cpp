@@ -83,23 +83,7 @@ protected:
         file.executeScript(QStringLiteral("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;"));
     }
 
-    bool settled() const
-    {
-        return !store->gridSession().bulkTableEditState() && !store->bulkEdits().isApplying()
-            && store->localSaveQueue().localProjectSaveQueue().isEmpty() && !store->localSaveQueue().isDraining();
-    }
-    void save()
-    {
-        ASSERT_TRUE(waitUntil([&] { return settled(); }, 30000));
-        bool saved = false;
-        store->saveProject([&] { saved = true; });
-        ASSERT_TRUE(waitUntil([&] { return saved && settled(); }, 30000));
-    }
-    Workbook reopened() const
-    {
-        const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
-        return fresh.loadWorkbook(projectID);
-    }
+    Workbook reopened() const { return reopenedProject(projectID); }
     // The Name of the item whose record is `recordID`, in `work`; empty when it is not there.
     QString itemName(const Workbook& work, const QUuid& recordID) const
     {

@@ -9,8 +9,11 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudSignIn.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/BulkTableEdits.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Saving/LocalSaveQueue.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +64,27 @@ protected:
             30000));
     }
     std::unique_ptr<SpreadsheetStore> makeStore() { return builder().build(); }
+
+    // No bulk edit in flight and nothing waiting to be written.
+    bool settled() const
+    {
+        return !store->gridSession().bulkTableEditState() && !store->bulkEdits().isApplying()
+            && store->localSaveQueue().localProjectSaveQueue().isEmpty() && !store->localSaveQueue().isDraining();
+    }
+    // Saves the open project and waits until the file has it.
+    void save()
+    {
+        ASSERT_TRUE(waitUntil([&] { return settled(); }, 30000));
+        bool saved = false;
+        store->saveProject([&] { saved = true; });
+        ASSERT_TRUE(waitUntil([&] { return saved && settled(); }, 30000));
+    }
+    // The project as a new connection to the library reads it from the file.
+    Workbook reopenedProject(const QUuid& projectID) const
+    {
+        const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
+        return fresh.loadWorkbook(projectID);
+    }
 
     // A cloud project the member may edit, signed in, with no lock yet.
     ZavovozCloudActiveProject openCloudProject(bool canEdit = true)

@@ -70,23 +70,7 @@ protected:
         return texts.join(QLatin1Char(' '));
     }
 
-    bool settled() const
-    {
-        return !store->gridSession().bulkTableEditState() && !store->bulkEdits().isApplying()
-            && store->localSaveQueue().localProjectSaveQueue().isEmpty() && !store->localSaveQueue().isDraining();
-    }
-    void save()
-    {
-        ASSERT_TRUE(waitUntil([&] { return settled(); }, 30000));
-        bool saved = false;
-        store->saveProject([&] { saved = true; });
-        ASSERT_TRUE(waitUntil([&] { return saved && settled(); }, 30000));
-    }
-    Workbook reopened() const
-    {
-        const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
-        return fresh.loadWorkbook(projectID);
-    }
+    Workbook reopened() const { return reopenedProject(projectID); }
     // The file holds exactly the table the store holds.
     void expectFileHoldsActiveTable() { expectFileHoldsTable(store->workbook().activeSheetIndex()); }
     void expectFileHoldsTable(qsizetype tableIndex)
