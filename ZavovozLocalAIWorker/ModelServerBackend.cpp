@@ -25,46 +25,46 @@ namespace zavovoz::worker {
 
 namespace {
 
-    constexpr auto couldNotStart = "Local AI could not start.";
-    constexpr auto tooLongToStart = "Local AI took too long to start.";
-    constexpr auto unreadableResult = "Local AI returned a result the app could not read.";
-    constexpr int readinessAttempts = 300;
-    constexpr int readinessTimeoutMilliseconds = 250;
-    constexpr int readinessPauseMilliseconds = 100;
-    constexpr int chatTimeoutMilliseconds = 120000;
+constexpr auto couldNotStart = "Local AI could not start.";
+constexpr auto tooLongToStart = "Local AI took too long to start.";
+constexpr auto unreadableResult = "Local AI returned a result the app could not read.";
+constexpr int readinessAttempts = 300;
+constexpr int readinessTimeoutMilliseconds = 250;
+constexpr int readinessPauseMilliseconds = 100;
+constexpr int chatTimeoutMilliseconds = 120000;
 
-    // The operating system picks a free port of 127.0.0.1; the socket is closed before the
-    // server starts, and the server binds the port itself.
-    std::optional<quint16> pickFreePort()
-    {
-        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (socket < 0)
-            return std::nullopt;
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = 0;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        std::optional<quint16> port;
-        if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-            && ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-        ::close(socket);
-        return port;
-    }
+// The operating system picks a free port of 127.0.0.1; the socket is closed before the
+// server starts, and the server binds the port itself.
+std::optional<quint16> pickFreePort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return std::nullopt;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = 0;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    std::optional<quint16> port;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(socket);
+    return port;
+}
 
-    QUrl serverURL(quint16 port, const QString& path)
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
-    }
+QUrl serverURL(quint16 port, const QString& path)
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
+}
 
-    std::optional<int> httpStatus(QNetworkReply* reply)
-    {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return std::nullopt;
-        return status.toInt();
-    }
+std::optional<int> httpStatus(QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    return status.toInt();
+}
 
 } // namespace
 
@@ -345,19 +345,14 @@ void ModelServerBackend::cancelTask()
     }
 }
 
-void ModelServerBackend::cancelCurrentRequest()
-{
-    forgetServer(true);
-}
+void ModelServerBackend::cancelCurrentRequest() { forgetServer(true); }
 
-void ModelServerBackend::shutdown()
-{
-    forgetServer(true);
-}
+void ModelServerBackend::shutdown() { forgetServer(true); }
 
 bool ModelServerBackend::serverRunning() const
 {
-    return m_serverProcess && m_serverProcess->state() != QProcess::NotRunning;
+    // Asks the system now rather than trusting an exit notice still on its way.
+    return m_serverProcess && m_serverProcess->state() != QProcess::NotRunning && !m_serverProcess->waitForFinished(0);
 }
 
 void ModelServerBackend::forgetServer(bool terminate)

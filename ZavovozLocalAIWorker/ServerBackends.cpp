@@ -13,17 +13,17 @@ namespace zavovoz::worker {
 
 namespace {
 
-    bool isExecutableFile(const QString& path)
-    {
-        const QFileInfo info(path);
-        return info.isFile() && info.isExecutable();
-    }
+bool isExecutableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
 
-    SystemError fileSystemError(const std::error_code& code, const std::filesystem::path& path)
-    {
-        return { QStringLiteral("%1: %2").arg(QString::fromStdString(path.string()),
-            QString::fromLocal8Bit(code.message().c_str())) };
-    }
+SystemError fileSystemError(const std::error_code& code, const std::filesystem::path& path)
+{
+    return { QStringLiteral("%1: %2").arg(
+        QString::fromStdString(path.string()), QString::fromLocal8Bit(code.message().c_str())) };
+}
 
 } // namespace
 

@@ -24,35 +24,35 @@ QString WorkerStartupError::errorDescription() const
 
 namespace {
 
-    // An optional single sign, then one or more ASCII digits and nothing else, within range.
-    std::optional<qint64> parseDecimal(const QString& text)
-    {
-        qsizetype index = 0;
-        bool negative = false;
-        if (index < text.size() && (text[index] == u'+' || text[index] == u'-')) {
-            negative = text[index] == u'-';
-            ++index;
-        }
-        if (index == text.size())
-            return std::nullopt;
-        // Accumulated as a negative number, whose range holds the minimum too.
-        qint64 value = 0;
-        for (; index < text.size(); ++index) {
-            const char16_t c = text[index].unicode();
-            if (c < u'0' || c > u'9')
-                return std::nullopt;
-            const int digit = c - u'0';
-            if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
-                return std::nullopt;
-            value = value * 10 - digit;
-        }
-        if (!negative) {
-            if (value == std::numeric_limits<qint64>::min())
-                return std::nullopt;
-            value = -value;
-        }
-        return value;
+// An optional single sign, then one or more ASCII digits and nothing else, within range.
+std::optional<qint64> parseDecimal(const QString& text)
+{
+    qsizetype index = 0;
+    bool negative = false;
+    if (index < text.size() && (text[index] == u'+' || text[index] == u'-')) {
+        negative = text[index] == u'-';
+        ++index;
     }
+    if (index == text.size())
+        return std::nullopt;
+    // Accumulated as a negative number, whose range holds the minimum too.
+    qint64 value = 0;
+    for (; index < text.size(); ++index) {
+        const char16_t c = text[index].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c - u'0';
+        if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == std::numeric_limits<qint64>::min())
+            return std::nullopt;
+        value = -value;
+    }
+    return value;
+}
 
 } // namespace
 

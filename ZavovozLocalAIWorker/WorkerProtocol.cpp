@@ -17,37 +17,37 @@ QString workerRuntimeRawValue(WorkerRuntime runtime)
 
 namespace {
 
-    // A JSON number that is a whole value within the 64-bit signed range.
-    std::optional<qint64> integralValue(const QJsonValue& value)
-    {
-        if (!value.isDouble())
-            return std::nullopt;
-        const qint64 low = value.toInteger(0);
-        const qint64 high = value.toInteger(1);
-        if (low != high)
-            return std::nullopt;
-        return low;
-    }
+// A JSON number that is a whole value within the 64-bit signed range.
+std::optional<qint64> integralValue(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const qint64 low = value.toInteger(0);
+    const qint64 high = value.toInteger(1);
+    if (low != high)
+        return std::nullopt;
+    return low;
+}
 
-    // Reads one optional key: absent and null give an empty field; a present value of
-    // another type makes the whole line unreadable (`ok` false).
-    template <typename T, typename Read>
-    void readOptional(const QJsonObject& object, const char* key, std::optional<T>& field, bool& ok, Read read)
-    {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (value.isUndefined() || value.isNull())
-            return;
-        field = read(value);
-        if (!field)
-            ok = false;
-    }
+// Reads one optional key: absent and null give an empty field; a present value of
+// another type makes the whole line unreadable (`ok` false).
+template <typename T, typename Read>
+void readOptional(const QJsonObject& object, const char* key, std::optional<T>& field, bool& ok, Read read)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return;
+    field = read(value);
+    if (!field)
+        ok = false;
+}
 
-    std::optional<QString> stringValue(const QJsonValue& value)
-    {
-        if (!value.isString())
-            return std::nullopt;
-        return value.toString();
-    }
+std::optional<QString> stringValue(const QJsonValue& value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
 
 } // namespace
 

@@ -46,11 +46,11 @@ struct WorkerMessage {
 };
 
 namespace messages {
-    inline constexpr auto unreadableRequest = "Local AI received a request it could not read.";
-    inline constexpr auto unknownCommand = "Local AI received an unknown command.";
-    inline constexpr auto alreadyRunning = "Local AI is already running.";
-    inline constexpr auto couldNotFinish = "Local AI could not finish.";
-    inline constexpr auto cancelled = "Local AI was cancelled.";
+inline constexpr auto unreadableRequest = "Local AI received a request it could not read.";
+inline constexpr auto unknownCommand = "Local AI received an unknown command.";
+inline constexpr auto alreadyRunning = "Local AI is already running.";
+inline constexpr auto couldNotFinish = "Local AI could not finish.";
+inline constexpr auto cancelled = "Local AI was cancelled.";
 } // namespace messages
 
 // Every reply of the process goes through one writer, so that the JSON of one reply and

@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, &application);
         QObject::connect(notifier, &QSocketNotifier::activated, &controller, [&controller] { controller.shutdown(); });
-        struct sigaction action {};
+        struct sigaction action { };
         action.sa_handler = noteTermination;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
