@@ -1,5 +1,7 @@
 #include "ModelServerBackend.h"
 
+#include "ServerIdentity.h"
+
 #include "Support/TextServices.h"
 
 #include <QFileInfo>
@@ -214,9 +216,10 @@ void ModelServerBackend::readinessAnswered(QNetworkReply* reply)
         return;
     m_pending = nullptr;
     const std::optional<int> status = httpStatus(reply);
-    // Only an answer that comes while the launched server still runs is its answer: once
-    // it has exited, whatever answers on its port is another program.
-    if (status && isReady(*status) && serverRunning()) {
+    // Only an answer that comes while the launched server still runs, from a socket that
+    // server holds, is its answer: whatever else answers on its port is another program.
+    if (status && isReady(*status) && serverRunning()
+        && portListenersBelongTo(m_serverProcess->processId(), *m_serverPort)) {
         m_stage = Stage::chatting;
         sendChatCompletion();
         return;

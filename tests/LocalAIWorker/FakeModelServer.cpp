@@ -11,6 +11,8 @@
 //   FAKE_MODEL_SERVER_IMPOSTOR=1        hand the port to another process and exit once the
 //                                       worker has asked that one, which answers every
 //                                       request as soon as the launched server has gone
+//   FAKE_MODEL_SERVER_IMPOSTOR=stay     the same, but the launched server stays alive
+//                                       (without listening) and the other answers at once
 // One chat's behaviour comes from its user prompt, when it begins with "fake:": the rest of
 // the first line is "hold" (never answer), "close" (drop the connection), "exit-after"
 // (answer, then exit), "bad-utf8" (404 with a body that is not UTF-8), "raw" (status 200) or
@@ -46,10 +48,7 @@ void logEvent(QJsonObject event)
     file.write(QJsonDocument(event).toJson(QJsonDocument::Compact) + '\n');
 }
 
-bool isImpostor()
-{
-    return qEnvironmentVariable("FAKE_MODEL_SERVER_ROLE") == QLatin1String("impostor");
-}
+bool isImpostor() { return qEnvironmentVariable("FAKE_MODEL_SERVER_ROLE") == QLatin1String("impostor"); }
 
 // Until the process that handed over the port has exited (a zombie counts as exited).
 void waitForLaunchedServerToEnd()
@@ -112,8 +111,9 @@ private:
             { QStringLiteral("path"), path }, { QStringLiteral("contentType"), QString::fromLatin1(contentType) },
             { QStringLiteral("body"), QString::fromUtf8(body) }, { QStringLiteral("port"), m_port } });
         if (isImpostor()) {
-            // The answer comes once the launched server has gone.
-            waitForLaunchedServerToEnd();
+            // The answer comes once the launched server has gone, unless it stays.
+            if (qEnvironmentVariable("FAKE_MODEL_SERVER_IMPOSTOR") != QLatin1String("stay"))
+                waitForLaunchedServerToEnd();
             QTimer::singleShot(0, socket, [socket, path] {
                 answer(socket, 200,
                     path == QLatin1String("/v1/chat/completions")
@@ -158,9 +158,9 @@ private:
                           QJsonArray { QJsonObject { { QStringLiteral("content"),
                               QJsonArray { QJsonObject { { QStringLiteral("text"), text } } } } } } } }
                 : QJsonObject { { QStringLiteral("choices"),
-                      QJsonArray { QJsonObject { { QStringLiteral("message"),
-                          QJsonObject { { QStringLiteral("role"), QStringLiteral("assistant") },
-                              { QStringLiteral("content"), text } } } } } } };
+                    QJsonArray { QJsonObject { { QStringLiteral("message"),
+                        QJsonObject { { QStringLiteral("role"), QStringLiteral("assistant") },
+                            { QStringLiteral("content"), text } } } } } } };
             answer(socket, 200, QJsonDocument(reply).toJson(QJsonDocument::Compact));
             return;
         }
@@ -233,7 +233,8 @@ int main(int argc, char** argv)
 
     if (qEnvironmentVariableIntValue("FAKE_MODEL_SERVER_EXIT_AT_START") == 1)
         return 3;
-    if (qEnvironmentVariableIntValue("FAKE_MODEL_SERVER_IMPOSTOR") == 1 && !isImpostor()) {
+    const QString impostorMode = qEnvironmentVariable("FAKE_MODEL_SERVER_IMPOSTOR");
+    if (!impostorMode.isEmpty() && !isImpostor()) {
         QProcessEnvironment impostor = environment;
         impostor.insert(QStringLiteral("FAKE_MODEL_SERVER_ROLE"), QStringLiteral("impostor"));
         impostor.insert(QStringLiteral("FAKE_MODEL_SERVER_LAUNCHED_PID"), QString::number(::getpid()));
@@ -248,6 +249,8 @@ int main(int argc, char** argv)
         // Alive until the worker has asked the other process, gone before that one answers.
         for (int attempt = 0; attempt < 3000 && !portAnswers(port); ++attempt)
             QThread::msleep(10);
+        if (impostorMode == QLatin1String("stay"))
+            return application.exec();
         for (int attempt = 0; attempt < 3000 && !impostorAsked(); ++attempt)
             QThread::msleep(10);
         return 0;

@@ -18,10 +18,7 @@ using namespace zavovoz::testing;
 
 namespace {
 
-QJsonObject parsed(const QByteArray& json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
+QJsonObject parsed(const QByteArray& json) { return QJsonDocument::fromJson(json).object(); }
 
 QByteArray completeLine(qint64 id, const QString& userPrompt, const QJsonObject& extra = {})
 {
@@ -37,10 +34,7 @@ QJsonObject errorReply(qint64 id, const char* message)
     return { { "id", id }, { "type", "error" }, { "message", message } };
 }
 
-bool isChat(const QJsonObject& event)
-{
-    return event.value("event") == "request" && event.value("method") == "POST";
-}
+bool isChat(const QJsonObject& event) { return event.value("event") == "request" && event.value("method") == "POST"; }
 
 QList<QJsonObject> requests(const WorkerSetup& folder, const QString& method)
 {
@@ -60,10 +54,7 @@ QStringList argv(const QJsonObject& startEvent)
     return arguments;
 }
 
-qint64 pidOf(const std::optional<QJsonObject>& event)
-{
-    return event ? event->value("pid").toInteger() : 0;
-}
+qint64 pidOf(const std::optional<QJsonObject>& event) { return event ? event->value("pid").toInteger() : 0; }
 
 enum class Backend { liteRT, llamaCpp };
 
@@ -78,10 +69,7 @@ struct BackendCase {
 const BackendCase liteRTCase { Backend::liteRT, "LiteRT", "liteRTLM", "/", "/v1/responses" };
 const BackendCase llamaCase { Backend::llamaCpp, "LlamaCpp", "llamaCppServer", "/health", "/v1/chat/completions" };
 
-void PrintTo(const BackendCase& backendCase, std::ostream* stream)
-{
-    *stream << backendCase.name;
-}
+void PrintTo(const BackendCase& backendCase, std::ostream* stream) { *stream << backendCase.name; }
 
 class EachBackend : public ::testing::TestWithParam<BackendCase> {
 protected:
@@ -374,7 +362,8 @@ TEST(LiteRTServer, LaunchesThroughTheScriptWithItsHomeAndAFreshModelRegistryLink
     worker.send(completeLine(2, "more", { { "temperature", 0.7 }, { "maxOutputTokens", 64 } }));
     EXPECT_EQ(worker.nextReply().value("text"), "answer: more");
     EXPECT_EQ(chatBody(setup, 1),
-        parsed(R"({"model":"org/name/v2","input":"Be brief.\n\nmore","temperature":0.7,"max_tokens":64,"stream":false})"));
+        parsed(
+            R"({"model":"org/name/v2","input":"Be brief.\n\nmore","temperature":0.7,"max_tokens":64,"stream":false})"));
 }
 
 TEST(LiteRTServer, DefaultsOfTheCommandLineNameTheModelItsRegistryAndItsHome)
@@ -493,8 +482,7 @@ TEST(LlamaCppServer, RequestBodyFollowsTheModelAndTheCommand)
             { { "temperature", 0.7 }, { "maxOutputTokens", 64 }, { "stop", QJsonArray { "END", "\n\n" } } },
             R"({"temperature":0.7,"max_tokens":64,"stop":["END","\n\n"]})" },
         { "empty stop list", "zavovoz-test", { { "stop", QJsonArray {} } }, R"({"temperature":0,"max_tokens":512})" },
-        { "LFM2 defaults", lfm2, {},
-            R"({"temperature":0.1,"max_tokens":512,"top_k":50,"repetition_penalty":1.05})" },
+        { "LFM2 defaults", lfm2, {}, R"({"temperature":0.1,"max_tokens":512,"top_k":50,"repetition_penalty":1.05})" },
         { "LFM2 at temperature 0", lfm2, { { "temperature", 0 } },
             R"({"temperature":0.1,"max_tokens":512,"top_k":50,"repetition_penalty":1.05})" },
         { "LFM2 at its own temperature", lfm2, { { "temperature", 0.7 }, { "stop", QJsonArray { "x" } } },
@@ -536,6 +524,20 @@ TEST(LlamaCppServer, WithoutAnExecutableServerProgramNothingIsLaunched)
         EXPECT_EQ(worker.nextReply(), errorReply(1, "The llama.cpp runtime is not available."));
     }
     EXPECT_TRUE(setup.events().isEmpty());
+}
+
+TEST(LlamaCppServer, ProgramOutsideTheServersProcessTreeOnItsPortNeverGetsThePrompt)
+{
+    WorkerSetup setup;
+    setup.environment.insert("FAKE_MODEL_SERVER_IMPOSTOR", "stay");
+    WorkerProcess worker(setup.llamaArguments(), setup.environment);
+    worker.send(completeLine(1, "secret cells"));
+    const QJsonObject reply = worker.nextReply();
+    if (const std::optional<QJsonObject> impostor = setup.waitForEventCount("impostor", 1))
+        ::kill(static_cast<pid_t>(pidOf(impostor)), SIGKILL);
+    EXPECT_EQ(reply, errorReply(1, "Local AI took too long to start."));
+    EXPECT_TRUE(requests(setup, "POST").isEmpty()) << "the prompt went to another program";
+    EXPECT_TRUE(waitUntilGone(pidOf(setup.waitForEventCount("start", 1))));
 }
 
 TEST(LlamaCppServer, ServerNeverHealthyIsGivenUpAfterThreeHundredRequestsAndStopped)

@@ -91,10 +91,7 @@ QList<QJsonObject> WorkerProcess::repliesBeforePong(qint64 id)
     }
 }
 
-void WorkerProcess::closeInput()
-{
-    m_process.closeWriteChannel();
-}
+void WorkerProcess::closeInput() { m_process.closeWriteChannel(); }
 
 bool WorkerProcess::waitForExit()
 {
@@ -113,15 +110,9 @@ QByteArray WorkerProcess::remainingOutput()
     return std::exchange(m_buffer, {});
 }
 
-QByteArray WorkerProcess::standardError()
-{
-    return m_process.readAllStandardError();
-}
+QByteArray WorkerProcess::standardError() { return m_process.readAllStandardError(); }
 
-qint64 WorkerProcess::pid() const
-{
-    return m_process.processId();
-}
+qint64 WorkerProcess::pid() const { return m_process.processId(); }
 
 WorkerSetup::WorkerSetup()
     : environment(QProcessEnvironment::systemEnvironment())
@@ -131,10 +122,7 @@ WorkerSetup::WorkerSetup()
     environment.insert(QStringLiteral("FAKE_MODEL_SERVER_LOG"), path(QStringLiteral("server-log.jsonl")));
 }
 
-QString WorkerSetup::path(const QString& relative) const
-{
-    return m_folder.filePath(relative);
-}
+QString WorkerSetup::path(const QString& relative) const { return m_folder.filePath(relative); }
 
 QString WorkerSetup::writeRuntimeScript(const QString& name, bool executable) const
 {
@@ -154,20 +142,20 @@ QString WorkerSetup::writeRuntimeScript(const QString& name, bool executable) co
 QStringList WorkerSetup::llamaArguments(const QStringList& extra) const
 {
     return QStringList { QStringLiteral("--runtime"), QStringLiteral("llamaCppServer"), QStringLiteral("--model-path"),
-               modelPath(), QStringLiteral("--public-model-id"), QStringLiteral("public/lfm"),
-               QStringLiteral("--server-model-id"), QStringLiteral("zavovoz-test-model"),
-               QStringLiteral("--max-context-tokens"), QStringLiteral("8192"), QStringLiteral("--llama-server-path"),
-               fakeModelServerProgram() }
+        modelPath(), QStringLiteral("--public-model-id"), QStringLiteral("public/lfm"),
+        QStringLiteral("--server-model-id"), QStringLiteral("zavovoz-test-model"),
+        QStringLiteral("--max-context-tokens"), QStringLiteral("8192"), QStringLiteral("--llama-server-path"),
+        fakeModelServerProgram() }
     + extra;
 }
 
 QStringList WorkerSetup::liteRTArguments(const QStringList& extra) const
 {
     return QStringList { QStringLiteral("--runtime"), QStringLiteral("liteRTLM"), QStringLiteral("--model-path"),
-               modelPath(), QStringLiteral("--public-model-id"), QStringLiteral("public/gemma"),
-               QStringLiteral("--server-model-id"), QStringLiteral("zavovoz/test-model"),
-               QStringLiteral("--max-context-tokens"), QStringLiteral("8192"), QStringLiteral("--runtime-home"),
-               path(QStringLiteral("RuntimeHome")), QStringLiteral("--runtime-script"), writeRuntimeScript() }
+        modelPath(), QStringLiteral("--public-model-id"), QStringLiteral("public/gemma"),
+        QStringLiteral("--server-model-id"), QStringLiteral("zavovoz/test-model"),
+        QStringLiteral("--max-context-tokens"), QStringLiteral("8192"), QStringLiteral("--runtime-home"),
+        path(QStringLiteral("RuntimeHome")), QStringLiteral("--runtime-script"), writeRuntimeScript() }
     + extra;
 }
 

@@ -33,8 +33,8 @@ inline constexpr int replyLimitMilliseconds = 90000;
 
 class WorkerProcess {
 public:
-    WorkerProcess(const QStringList& arguments, const QProcessEnvironment& environment,
-        const QString& workingDirectory = {});
+    WorkerProcess(
+        const QStringList& arguments, const QProcessEnvironment& environment, const QString& workingDirectory = {});
     ~WorkerProcess();
 
     void send(const QByteArray& line);

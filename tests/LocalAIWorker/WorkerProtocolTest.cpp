@@ -10,10 +10,7 @@ using namespace zavovoz::testing;
 
 namespace {
 
-QJsonObject parsed(const char* json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
+QJsonObject parsed(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
 struct BadCommandLine {
     const char* name;
@@ -21,10 +18,7 @@ struct BadCommandLine {
     const char* standardError;
 };
 
-void PrintTo(const BadCommandLine& commandLine, std::ostream* stream)
-{
-    *stream << commandLine.name;
-}
+void PrintTo(const BadCommandLine& commandLine, std::ostream* stream) { *stream << commandLine.name; }
 
 class WorkerCommandLineRefusal : public ::testing::TestWithParam<BadCommandLine> { };
 
@@ -38,7 +32,6 @@ TEST_P(WorkerCommandLineRefusal, IsReportedOnStandardErrorWithStatusOne)
     EXPECT_TRUE(worker.remainingOutput().isEmpty());
 }
 
-
 INSTANTIATE_TEST_SUITE_P(WorkerCommandLine, WorkerCommandLineRefusal,
     ::testing::Values(BadCommandLine { "NoArguments", {}, "Missing required argument: --model-path" },
         BadCommandLine { "ModelPathWithoutValue", { "--model-path" }, "Missing required argument: --model-path" },
@@ -46,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(WorkerCommandLine, WorkerCommandLineRefusal,
         BadCommandLine { "OnlyAnUnknownOption", { "--verbose", "x" }, "Missing required argument: --model-path" },
         BadCommandLine { "ScriptWithoutValue", { "--model-path", "m", "--runtime-script" },
             "Missing required argument: --runtime-script" },
-        BadCommandLine {
-            "RuntimeInAnotherCase", { "--runtime", "LiteRTLM", "--model-path", "m" }, "Invalid value for argument: --runtime" },
+        BadCommandLine { "RuntimeInAnotherCase", { "--runtime", "LiteRTLM", "--model-path", "m" },
+            "Invalid value for argument: --runtime" },
         BadCommandLine { "RuntimeTheWorkerDoesNotRun", { "--runtime", "mlxServer", "--model-path", "m" },
             "Invalid value for argument: --runtime" },
         BadCommandLine { "InvalidRuntimeBeforeAMissingValue", { "--runtime", "x", "--model-path" },
@@ -110,7 +103,8 @@ TEST(WorkerProtocol, EachLineGetsTheReplyItsCommandCalls)
         { R"(  {"type":"ping","id":4}  )", R"({"id":4,"type":"pong"})" },
         { "{\"type\":\"ping\",\"id\":5}\r", R"({"id":5,"type":"pong"})" },
         { R"({"id":6,"type":"ping","extra":{"deep":[1,2]},"colour":"blue"})", R"({"id":6,"type":"pong"})" },
-        { R"({"id":7,"type":"ping","temperature":null,"stop":null,"responseFormat":null})", R"({"id":7,"type":"pong"})" },
+        { R"({"id":7,"type":"ping","temperature":null,"stop":null,"responseFormat":null})",
+            R"({"id":7,"type":"pong"})" },
         { R"({"id":null,"type":"ping"})", R"({"type":"pong"})" },
         { R"({"id":8.0,"type":"ping"})", R"({"id":8,"type":"pong"})" },
         { R"({"id":-9223372036854775808,"type":"ping"})", R"({"id":-9223372036854775808,"type":"pong"})" },
@@ -135,7 +129,8 @@ TEST(WorkerProtocol, EachLineGetsTheReplyItsCommandCalls)
         { R"("ping")", unreadable },
         { R"({"type":"ping"} {"type":"ping"})", unreadable },
         { R"({"type":"ping")", unreadable },
-        { R"({"id":11,"type":"Complete"})", R"({"id":11,"type":"error","message":"Local AI received an unknown command."})" },
+        { R"({"id":11,"type":"Complete"})",
+            R"({"id":11,"type":"error","message":"Local AI received an unknown command."})" },
         { R"({"type":"dance"})", R"({"type":"error","message":"Local AI received an unknown command."})" },
         { R"({"id":12,"type":""})", R"({"id":12,"type":"error","message":"Local AI received an unknown command."})" },
         { R"({"type":"cancel"})", nullptr },
@@ -177,8 +172,8 @@ TEST(WorkerProtocol, OversizeLinesAreReadWholeAndAnsweredOnce)
     EXPECT_EQ(worker.nextReply(), parsed(R"({"id":21,"type":"pong"})"));
     // Unreadable as a whole, however long: one error, and the next line is read afresh.
     worker.send(R"({"id":22,"type":"ping","padding":")" + filler);
-    EXPECT_EQ(worker.nextReply(),
-        parsed(R"({"type":"error","message":"Local AI received a request it could not read."})"));
+    EXPECT_EQ(
+        worker.nextReply(), parsed(R"({"type":"error","message":"Local AI received a request it could not read."})"));
     worker.send(R"({"id":23,"type":"ping"})");
     EXPECT_EQ(worker.nextReply(), parsed(R"({"id":23,"type":"pong"})"));
     worker.closeInput();
@@ -190,7 +185,9 @@ TEST(WorkerProtocol, TheLastLineCountsWithoutALineFeedAndTheEndOfInputEndsTheWor
 {
     WorkerSetup setup;
     WorkerProcess worker({ "--model-path", setup.modelPath() }, setup.environment);
-    worker.process().write(R"({"id":1,"type":"ping"})" "\n" R"({"id":2,"type":"ping"})");
+    worker.process().write(R"({"id":1,"type":"ping"})"
+                           "\n"
+                           R"({"id":2,"type":"ping"})");
     worker.closeInput();
     EXPECT_EQ(worker.nextReply(), parsed(R"({"id":1,"type":"pong"})"));
     EXPECT_EQ(worker.nextReply(), parsed(R"({"id":2,"type":"pong"})"));
@@ -203,7 +200,11 @@ TEST(WorkerProtocol, ShutdownEndsTheWorkerWithoutAReplyAndLaterLinesAreNotRead)
 {
     WorkerSetup setup;
     WorkerProcess worker({ "--model-path", setup.modelPath() }, setup.environment);
-    worker.send(R"({"id":1,"type":"ping"})" "\n" R"({"type":"shutdown","id":4})" "\n" R"({"id":2,"type":"ping"})");
+    worker.send(R"({"id":1,"type":"ping"})"
+                "\n"
+                R"({"type":"shutdown","id":4})"
+                "\n"
+                R"({"id":2,"type":"ping"})");
     EXPECT_EQ(worker.nextReply(), parsed(R"({"id":1,"type":"pong"})"));
     ASSERT_TRUE(worker.waitForExit());
     EXPECT_TRUE(worker.exitedNormallyWith(0));
