@@ -242,7 +242,7 @@ TEST_P(EachBackend, CancelWithoutIdWhileIdleStopsTheServerAndTheNextCompletionSt
     EXPECT_EQ(withoutElapsed(worker.nextReply()), result(2, "answer: two"));
     const QList<QJsonObject> starts = setup().events("start");
     ASSERT_EQ(starts.size(), 2);
-    EXPECT_NE(argv(starts[0]), argv(starts[1])) << "a new port is chosen";
+    EXPECT_NE(pidOf(starts[1]), first);
 }
 
 TEST_P(EachBackend, ServerThatExitsBeforeItIsReadyCouldNotStartAndIsLaunchedAgainNextTime)
