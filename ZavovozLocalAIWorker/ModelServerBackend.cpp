@@ -1,0 +1,396 @@
+#include "ModelServerBackend.h"
+
+#include "ServerIdentity.h"
+
+#include "Support/TextServices.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zavovoz::worker {
+
+namespace {
+
+constexpr auto couldNotStart = "Local AI could not start.";
+constexpr auto tooLongToStart = "Local AI took too long to start.";
+constexpr auto unreadableResult = "Local AI returned a result the app could not read.";
+constexpr int readinessAttempts = 300;
+constexpr int readinessTimeoutMilliseconds = 250;
+constexpr int readinessPauseMilliseconds = 100;
+constexpr int chatTimeoutMilliseconds = 120000;
+
+// The operating system picks a free port of 127.0.0.1; the socket is closed before the
+// server starts, and the server binds the port itself.
+std::optional<quint16> pickFreePort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return std::nullopt;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = 0;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    std::optional<quint16> port;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(socket);
+    return port;
+}
+
+QUrl serverURL(quint16 port, const QString& path)
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
+}
+
+std::optional<int> httpStatus(QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    return status.toInt();
+}
+
+} // namespace
+
+WorkerRuntimeError::WorkerRuntimeError(Kind kind, QString message)
+    : m_kind(kind)
+    , m_message(std::move(message))
+{
+}
+
+QString WorkerRuntimeError::errorDescription() const
+{
+    switch (m_kind) {
+    case Kind::runtimeUnavailable:
+        return m_message;
+    case Kind::runtimeFailed:
+        return m_message.isEmpty() ? QString::fromLatin1(messages::couldNotFinish) : m_message;
+    case Kind::invalidRequest:
+        return QString::fromLatin1(messages::unreadableRequest);
+    case Kind::modelNotInstalled:
+        return QStringLiteral("Local AI model is not installed.");
+    }
+    return {};
+}
+
+ModelServerBackend::ModelServerBackend(const WorkerConfiguration& configuration, QObject* parent)
+    : QObject(parent)
+    , m_configuration(configuration)
+    , m_network(new QNetworkAccessManager(this))
+    , m_pause(new QTimer(this))
+{
+    // The servers are on loopback; a proxy of the environment must not see the prompts.
+    m_network->setProxy(QNetworkProxy::NoProxy);
+    m_pause->setSingleShot(true);
+    m_pause->setInterval(readinessPauseMilliseconds);
+    connect(m_pause, &QTimer::timeout, this, [this] {
+        if (m_attempt == readinessAttempts - 1) {
+            forgetServer(true);
+            fail(QString::fromLatin1(tooLongToStart));
+            return;
+        }
+        ++m_attempt;
+        attemptReadiness();
+    });
+}
+
+ModelServerBackend::~ModelServerBackend() = default;
+
+void ModelServerBackend::complete(const WorkerCommand& command, Completion done)
+{
+    m_done = std::move(done);
+    m_command = command;
+    m_cancelled = false;
+    if (!command.id || !command.systemPrompt || !command.userPrompt) {
+        fail(WorkerRuntimeError(WorkerRuntimeError::Kind::invalidRequest).errorDescription());
+        return;
+    }
+    if (!QFileInfo::exists(m_configuration.modelPath)) {
+        fail(WorkerRuntimeError(WorkerRuntimeError::Kind::modelNotInstalled).errorDescription());
+        return;
+    }
+    m_started.start();
+    startServerIfNeeded();
+}
+
+void ModelServerBackend::startServerIfNeeded()
+{
+    if (serverRunning() && m_serverPort) {
+        sendChatCompletion();
+        return;
+    }
+    try {
+        prepareLaunch();
+    } catch (const SystemError& error) {
+        fail(error.description);
+        return;
+    }
+    const std::optional<quint16> port = pickFreePort();
+    if (!port) {
+        fail(QString::fromLatin1(couldNotStart));
+        return;
+    }
+    auto* process = new QProcess(this);
+    try {
+        configureServerProcess(*process, *port);
+    } catch (const WorkerRuntimeError& error) {
+        delete process;
+        fail(error.errorDescription());
+        return;
+    }
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    // The server dies with the worker however the worker ends, so none is left holding a
+    // model in memory. The parent is the forking thread: the main thread, which lives as
+    // long as the process.
+    const pid_t worker = ::getpid();
+    process->setChildProcessModifier([worker] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != worker)
+            ::_exit(127);
+    });
+    process->start();
+    if (!process->waitForStarted(-1)) {
+        const QString description = process->errorString();
+        if (process->state() != QProcess::NotRunning)
+            process->kill();
+        process->waitForFinished(-1);
+        delete process;
+        forgetServer(false);
+        fail(description);
+        return;
+    }
+    if (m_serverProcess && m_serverProcess->state() == QProcess::NotRunning)
+        delete m_serverProcess;
+    m_serverProcess = process;
+    m_serverPort = port;
+    m_stage = Stage::startingServer;
+    m_attempt = 0;
+    attemptReadiness();
+}
+
+void ModelServerBackend::attemptReadiness()
+{
+    if (m_stage != Stage::startingServer)
+        return;
+    if (m_cancelled) {
+        forgetServer(true);
+        finish({ .result = std::nullopt, .cancelled = true, .failureDescription = {} });
+        return;
+    }
+    if (!serverRunning()) {
+        forgetServer(true);
+        fail(QString::fromLatin1(couldNotStart));
+        return;
+    }
+    QNetworkRequest request(serverURL(*m_serverPort, readinessPath()));
+    request.setTransferTimeout(readinessTimeoutMilliseconds);
+    QNetworkReply* reply = m_network->get(request);
+    m_pending = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { readinessAnswered(reply); });
+}
+
+void ModelServerBackend::readinessAnswered(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    if (m_pending != reply)
+        return;
+    m_pending = nullptr;
+    const std::optional<int> status = httpStatus(reply);
+    // Only an answer that comes while the launched server still runs, from a socket that
+    // server holds, is its answer: whatever else answers on its port is another program.
+    if (status && isReady(*status) && serverRunning()
+        && portListenersBelongTo(m_serverProcess->processId(), *m_serverPort)) {
+        m_stage = Stage::chatting;
+        sendChatCompletion();
+        return;
+    }
+    m_pause->start();
+}
+
+void ModelServerBackend::sendChatCompletion()
+{
+    m_stage = Stage::chatting;
+    if (!m_serverPort) {
+        fail(QString::fromLatin1(couldNotStart));
+        return;
+    }
+    ChatInput input;
+    input.systemPrompt = *m_command.systemPrompt;
+    input.userPrompt = *m_command.userPrompt;
+    input.temperature = m_command.temperature.value_or(0.0);
+    input.maxOutputTokens = m_command.maxOutputTokens.value_or(512);
+    input.stop = m_command.stop.value_or(QStringList());
+    const QByteArray body = QJsonDocument(chatBody(input)).toJson(QJsonDocument::Compact);
+    QNetworkRequest request(serverURL(*m_serverPort, chatPath()));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(chatTimeoutMilliseconds);
+    QNetworkReply* reply = m_network->post(request, body);
+    m_pending = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { chatAnswered(reply); });
+}
+
+void ModelServerBackend::chatAnswered(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    if (m_pending != reply)
+        return;
+    m_pending = nullptr;
+    const std::optional<int> status = httpStatus(reply);
+    const QByteArray body = reply->readAll();
+    // No HTTP answer: refused, lost, timed out, or aborted because the completion was
+    // cancelled.
+    if (!status) {
+        fail(QString::fromLatin1(messages::couldNotFinish));
+        return;
+    }
+    if (*status < 200 || *status > 299) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString text = decoder(body);
+        if (decoder.hasError())
+            text.clear();
+        fail(cleanHTTPError(text, *status));
+        return;
+    }
+    QString answer;
+    try {
+        answer = parseAnswer(body);
+    } catch (const WorkerRuntimeError& error) {
+        fail(error.errorDescription());
+        return;
+    }
+    WorkerMessage message;
+    message.id = m_command.id;
+    message.type = QStringLiteral("result");
+    message.text = answer;
+    message.runtime = runtime();
+    message.modelID = m_configuration.publicModelID;
+    message.elapsedMilliseconds = m_started.elapsed();
+    finish({ .result = message, .cancelled = false, .failureDescription = {} });
+}
+
+QString ModelServerBackend::parseAnswer(const QByteArray& body) const
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        throw WorkerRuntimeError(WorkerRuntimeError::Kind::runtimeFailed);
+    const WorkerRuntimeError unreadable(WorkerRuntimeError::Kind::runtimeFailed, QString::fromLatin1(unreadableResult));
+    if (!document.isObject())
+        throw unreadable;
+    QJsonValue value = document.object();
+    for (const QString& step : answerPath()) {
+        if (step == QLatin1String("[0]")) {
+            if (!value.isArray() || value.toArray().isEmpty())
+                throw unreadable;
+            value = value.toArray().first();
+        } else {
+            if (!value.isObject() || !value.toObject().contains(step))
+                throw unreadable;
+            value = value.toObject().value(step);
+        }
+    }
+    if (!value.isString())
+        throw unreadable;
+    return TextServices::trimmed(value.toString());
+}
+
+QString ModelServerBackend::cleanHTTPError(const QString& body, int status)
+{
+    if (status == 500)
+        return QString::fromLatin1(couldNotStart);
+    if (body.contains(QLatin1String("Model")) && body.contains(QLatin1String("not found")))
+        return QStringLiteral("Local AI model is not installed.");
+    const QString trimmed = TextServices::trimmed(body);
+    if (!trimmed.isEmpty())
+        return trimmed;
+    return QStringLiteral("Local AI could not finish. (%1)").arg(status);
+}
+
+void ModelServerBackend::cancelTask()
+{
+    if (!m_done)
+        return;
+    m_cancelled = true;
+    if (m_stage == Stage::startingServer) {
+        // The pending readiness request and the pause end at once; the completion ends as
+        // cancelled.
+        if (QNetworkReply* reply = m_pending) {
+            m_pending = nullptr;
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        }
+        m_pause->stop();
+        QMetaObject::invokeMethod(this, &ModelServerBackend::attemptReadiness, Qt::QueuedConnection);
+    } else if (m_stage == Stage::chatting) {
+        if (QNetworkReply* reply = m_pending)
+            reply->abort();
+    }
+}
+
+void ModelServerBackend::cancelCurrentRequest() { forgetServer(true); }
+
+void ModelServerBackend::shutdown() { forgetServer(true); }
+
+bool ModelServerBackend::serverRunning() const
+{
+    // Asks the system now rather than trusting an exit notice still on its way.
+    return m_serverProcess && m_serverProcess->state() != QProcess::NotRunning && !m_serverProcess->waitForFinished(0);
+}
+
+void ModelServerBackend::forgetServer(bool terminate)
+{
+    QProcess* process = m_serverProcess;
+    m_serverProcess = nullptr;
+    m_serverPort.reset();
+    if (!process)
+        return;
+    if (process->state() == QProcess::NotRunning) {
+        delete process;
+        return;
+    }
+    // Asked to end and not waited for; the handle goes once the server has exited.
+    if (terminate)
+        process->terminate();
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+}
+
+void ModelServerBackend::fail(const QString& description)
+{
+    finish({ .result = std::nullopt, .cancelled = false, .failureDescription = description });
+}
+
+void ModelServerBackend::finish(CompletionOutcome outcome)
+{
+    m_stage = Stage::idle;
+    m_pause->stop();
+    Completion done = std::exchange(m_done, nullptr);
+    if (!done)
+        return;
+    // Delivered on a later turn, so that the caller has always finished starting the
+    // completion before it hears of its end.
+    QMetaObject::invokeMethod(
+        this, [done = std::move(done), outcome = std::move(outcome)] { done(outcome); }, Qt::QueuedConnection);
+}
+
+} // namespace zavovoz::worker
