@@ -7,10 +7,10 @@
 
 #include "Model/FieldOptions.h"
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Store/Cloud/CloudSignIn.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Services/CloudSignIn.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

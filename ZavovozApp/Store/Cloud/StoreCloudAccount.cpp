@@ -2,10 +2,10 @@
 
 #include "Store/Cloud/CloudAPIBaseURL.h"
 #include "Store/Cloud/CloudBridge.h"
-#include "Store/Cloud/CloudSignIn.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Services/CloudSignIn.h"
 #include "Store/Services/FilePanels.h"
 #include "Support/TextServices.h"
 #include "Support/ZavovozError.h"

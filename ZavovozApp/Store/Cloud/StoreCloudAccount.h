@@ -5,8 +5,8 @@
 // nothing of its own: make one over the store where it is needed. Main thread only; the
 // store outlives it (an invitation's reply checks that the store still lives).
 
-#include "Store/Cloud/ZavovozCloudAuthPresentation.h"
 #include "Store/Cloud/ZavovozCloudProjectRole.h"
+#include "Store/Models/ZavovozCloudAuthPresentation.h"
 
 #include <QList>
 #include <QPair>

@@ -5,7 +5,7 @@
 #include "Model/CellAddress.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
-#include "Store/Undo/RowStructureChange.h"
+#include "Store/Context/RowStructureChange.h"
 
 #include <QList>
 #include <QSet>

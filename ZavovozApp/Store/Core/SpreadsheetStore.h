@@ -12,10 +12,10 @@
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Store/Context/GridData.h"
-#include "Store/Core/StartScreenItem.h"
-#include "Store/Core/StoreContext.h"
-#include "Store/Services/StoreServices.h"
-#include "Store/Undo/SheetCommand.h"
+#include "Store/Context/SheetCommand.h"
+#include "Store/Context/StoreContext.h"
+#include "Store/Core/StoreServices.h"
+#include "Store/Lifecycle/StartScreenItem.h"
 #include "Store/Undo/UndoManager.h"
 
 #include <QHash>

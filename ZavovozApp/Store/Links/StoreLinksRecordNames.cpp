@@ -3,8 +3,8 @@
 #include "Store/Links/StoreLinks.h"
 
 #include "Links/RecordNameIndex.h"
+#include "Store/Context/CellEditValues.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Editing/CellEditValues.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 #include "Model/CellRange.h"
 #include "Model/SheetColumnType.h"
 #include "Model/SpreadsheetSheet.h"
-#include "Store/Undo/ColumnStructureChange.h"
-#include "Store/Undo/SheetCommand.h"
+#include "Store/Context/ColumnStructureChange.h"
+#include "Store/Context/SheetCommand.h"
 
 #include <QList>
 #include <QSet>

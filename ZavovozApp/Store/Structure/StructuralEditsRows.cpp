@@ -8,7 +8,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/ColumnShifts.h"
-#include "Store/Structure/WholeLineCells.h"
+#include "Store/Undo/WholeLineCells.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 
 #include "Model/SelectOption.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Store/Context/SheetCommand.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Editing/Engine/TableEditCommandKind.h"
-#include "Store/Undo/SheetCommand.h"
 #include "Store/Views/RecordFormValues.h"
 #include "Store/Views/RecordViewField.h"
 #include "Store/Views/RecordWriteResult.h"

@@ -1,8 +1,8 @@
 #include "Store/Views/StoreRecords.h"
 
 #include "Model/FieldValueValidator.h"
+#include "Store/Context/CellEditValues.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Editing/CellEditValues.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"

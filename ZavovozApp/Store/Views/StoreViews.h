@@ -10,7 +10,7 @@
 #include "Model/SelectOption.h"
 #include "Model/SheetView.h"
 #include "Model/SpreadsheetSheet.h"
-#include "Store/Editing/CellEditValues.h"
+#include "Store/Context/CellEditValues.h"
 #include "Store/Views/ViewFieldChoice.h"
 
 #include <QList>
