@@ -18,11 +18,11 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class StoreContext;
 
 class StoreCloudAccount {
 public:
-    explicit StoreCloudAccount(SpreadsheetStore& store)
+    explicit StoreCloudAccount(StoreContext& store)
         : m_store(store)
     {
     }
@@ -53,7 +53,7 @@ public:
     void retryFailedCloudSave(const QUuid& projectID);
 
 private:
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
 };
 
 } // namespace zavovoz

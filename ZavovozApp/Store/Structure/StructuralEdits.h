@@ -21,11 +21,12 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class StoreAreas;
+class StoreContext;
 
 class StructuralEdits {
 public:
-    explicit StructuralEdits(SpreadsheetStore& store);
+    StructuralEdits(StoreContext& store, StoreAreas& areas);
     StructuralEdits(const StructuralEdits&) = delete;
     StructuralEdits& operator=(const StructuralEdits&) = delete;
 
@@ -89,7 +90,8 @@ private:
     void deleteFieldColumn(qint64 column);
     void deleteLinkedField(const QUuid& fieldID);
 
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
+    StoreAreas& m_areas;
 };
 
 } // namespace zavovoz
