@@ -7,7 +7,7 @@
 // One per process, made by main(); main thread only. Window stores are held weakly.
 
 #include "Shell/VerificationLaunchConfiguration.h"
-#include "Store/Services/StoreServices.h"
+#include "Store/Core/StoreServices.h"
 
 #include <QList>
 #include <QObject>

@@ -6,7 +6,7 @@
 
 #include "DesignSystem/Toasts/FileExportToastView.h"
 #include "DesignSystem/Toasts/SheetToastView.h"
-#include "Store/Cloud/ZavovozCloudToast.h"
+#include "Store/Models/ZavovozCloudToast.h"
 
 #include <QPointer>
 #include <QUrl>

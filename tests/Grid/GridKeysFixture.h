@@ -5,8 +5,8 @@
 #include "GridPointerFixture.h"
 
 #include "Grid/GridConfirmationPresenter.h"
+#include "Store/Core/StoreServices.h"
 #include "Store/Services/Clipboard.h"
-#include "Store/Services/StoreServices.h"
 #include "Store/Undo/UndoManager.h"
 
 #include <QTest>

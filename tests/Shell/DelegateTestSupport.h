@@ -4,9 +4,9 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Shell/AppDelegate.h"
-#include "Store/Cloud/CloudSignIn.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Services/CloudSignIn.h"
 
 #include <QList>
 #include <QUrl>

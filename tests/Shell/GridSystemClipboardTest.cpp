@@ -4,7 +4,7 @@
 #include "GridFixture.h"
 
 #include "Shell/Platform/SystemClipboard.h"
-#include "Store/Services/StoreServices.h"
+#include "Store/Core/StoreServices.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "Shell/Platform/DialogFilePanels.h"
 #include "Shell/Platform/SystemClipboard.h"
-#include "Store/Core/ContentTypes.h"
+#include "Store/Services/ContentTypes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

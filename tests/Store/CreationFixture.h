@@ -8,7 +8,7 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
-#include "Store/Core/StoreContext.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/ProjectTemplateProducer.h"

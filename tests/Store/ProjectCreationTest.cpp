@@ -5,8 +5,8 @@
 
 #include "Persistence/Connections/ProjectDatabase.h"
 #include "Store/Lifecycle/DocumentCreation.h"
-#include "Store/Lifecycle/ProjectCreationError.h"
 #include "Store/Models/CloudIdentityModel.h"
+#include "Store/Services/ProjectCreationError.h"
 #include "Store/Structure/TableNaming.h"
 #include "Support/ZavovozError.h"
 

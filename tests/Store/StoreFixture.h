@@ -7,13 +7,13 @@
 
 #include "Model/FieldOptions.h"
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Store/Cloud/CloudSignIn.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Services/CloudSignIn.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Store/Structure/StoreColumnDefaults.h"
 
 #include "Store/Structure/ColumnShifts.h"
-#include "Store/Structure/WholeLineCells.h"
+#include "Store/Undo/WholeLineCells.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -12,9 +12,9 @@
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/ColumnShifts.h"
 #include "Store/Structure/StructuralEdits.h"
-#include "Store/Structure/WholeLineCells.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Undo/UndoManager.h"
+#include "Store/Undo/WholeLineCells.h"
 
 namespace zavovoz::testing {
 namespace {

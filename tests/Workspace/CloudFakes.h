@@ -8,11 +8,11 @@
 #include "AppServices/Updates/UpdateController.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
-#include "Store/Cloud/CloudSignIn.h"
 #include "Store/Context/CloudState.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Services/CloudSignIn.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QList>

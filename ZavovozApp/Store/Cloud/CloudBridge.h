@@ -5,9 +5,9 @@
 // models as a signed-out user with no cloud project sees them.
 // One per store, owned by it; main thread only.
 
-#include "Store/Cloud/ZavovozCloudAuthPresentation.h"
 #include "Store/Cloud/ZavovozCloudProjectRole.h"
 #include "Store/Context/SaveCompletion.h"
+#include "Store/Models/ZavovozCloudAuthPresentation.h"
 
 #include <QString>
 #include <QUrl>

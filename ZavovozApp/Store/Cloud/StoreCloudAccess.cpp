@@ -1,10 +1,10 @@
 #include "Store/Cloud/StoreCloudAccess.h"
 
 #include "Store/Cloud/CloudBridge.h"
-#include "Store/Cloud/CloudSignIn.h"
 #include "Store/Context/CloudState.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Services/CloudSignIn.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 // refresh deferred until the identity client has loaded. The access policy itself is the edit
 // gate's cloudAccessPolicy(). Owned by its store; main thread only.
 
-#include "Store/Cloud/ZavovozCloudActiveProject.h"
+#include "Store/Models/ZavovozCloudActiveProject.h"
 
 #include <QObject>
 #include <memory>

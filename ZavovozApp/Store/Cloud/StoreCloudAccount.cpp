@@ -2,10 +2,10 @@
 
 #include "Store/Cloud/CloudAPIBaseURL.h"
 #include "Store/Cloud/CloudBridge.h"
-#include "Store/Cloud/CloudSignIn.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Services/CloudSignIn.h"
 #include "Store/Services/FilePanels.h"
 #include "Support/TextServices.h"
 #include "Support/ZavovozError.h"
@@ -110,10 +110,12 @@ void StoreCloudAccount::inviteCloudCollaborator(
     const QUuid projectID = project->id;
     session.setIsCloudSharingLoading(true);
     session.setCloudSharingErrorMessage(std::nullopt);
-    QPointer<SpreadsheetStore> store(&m_store);
-    m_store.cloudBridge().sendCloudCollaboratorInvitation(
-        projectID, address, role, [store, projectID, completion = std::move(completion)](std::exception_ptr failure) {
-            if (!store)
+    // The reply may come after the store is gone: it checks the store's object first.
+    QPointer<QObject> alive(m_store.storeObject());
+    StoreContext* store = &m_store;
+    m_store.cloudBridge().sendCloudCollaboratorInvitation(projectID, address, role,
+        [alive, store, projectID, completion = std::move(completion)](std::exception_ptr failure) {
+            if (!alive)
                 return;
             CloudSessionModel& replySession = store->cloudSession();
             const auto& active = replySession.activeZavovozCloudProject();

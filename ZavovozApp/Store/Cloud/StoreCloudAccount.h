@@ -5,8 +5,8 @@
 // nothing of its own: make one over the store where it is needed. Main thread only; the
 // store outlives it (an invitation's reply checks that the store still lives).
 
-#include "Store/Cloud/ZavovozCloudAuthPresentation.h"
 #include "Store/Cloud/ZavovozCloudProjectRole.h"
+#include "Store/Models/ZavovozCloudAuthPresentation.h"
 
 #include <QList>
 #include <QPair>
@@ -18,11 +18,11 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class StoreContext;
 
 class StoreCloudAccount {
 public:
-    explicit StoreCloudAccount(SpreadsheetStore& store)
+    explicit StoreCloudAccount(StoreContext& store)
         : m_store(store)
     {
     }
@@ -53,7 +53,7 @@ public:
     void retryFailedCloudSave(const QUuid& projectID);
 
 private:
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
 };
 
 } // namespace zavovoz

@@ -6,7 +6,7 @@
 
 #include "Store/Cloud/StartScreenCloudStatus.h"
 #include "Store/Cloud/ZavovozCloudAccessPolicy.h"
-#include "Store/Cloud/ZavovozCloudEditLockMetadata.h"
+#include "Store/Models/ZavovozCloudEditLockMetadata.h"
 
 #include <QString>
 #include <optional>

@@ -3,7 +3,7 @@
 // account, whether a session exists, whether the account state has loaded, the load error and
 // whether the cloud could not be set up. A value; copy freely, any thread.
 
-#include "Store/Cloud/ZavovozCloudAccount.h"
+#include "Store/Models/ZavovozCloudAccount.h"
 
 #include <QString>
 #include <optional>

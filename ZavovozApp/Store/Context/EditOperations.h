@@ -5,7 +5,7 @@
 #include "Model/CellAddress.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
-#include "Store/Undo/RowStructureChange.h"
+#include "Store/Context/RowStructureChange.h"
 
 #include <QList>
 #include <QSet>
@@ -36,6 +36,10 @@ public:
     // The link lists of the records a row delete removed, after its rows were shifted to the
     // side of `direction`: undo puts them back, redo removes them again (links area).
     virtual void replayLinksOfDeletedRecords(const RowStructureChange& change, UndoDirection direction) = 0;
+    // Opens or closes column `column` (1-based) of the table at the valid `tableIndex` with all
+    // that counts columns, in one write; no undo step or dirty mark (the caller's part).
+    virtual void insertColumn(qsizetype tableIndex, qint64 column) = 0;
+    virtual void removeColumn(qsizetype tableIndex, qint64 column) = 0;
 };
 
 } // namespace zavovoz

@@ -30,6 +30,8 @@ public:
     // Every cell of the open project now equals what its database holds: overlays of
     // just-edited cells go and the row window is read again.
     virtual void noteProjectPersisted() = 0;
+    // The library's project list read again from the repository.
+    virtual void loadLibraryList() = 0;
 };
 
 } // namespace zavovoz

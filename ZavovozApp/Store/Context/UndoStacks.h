@@ -2,7 +2,7 @@
 // The undo and redo stacks of the active table and the window's undo manager.
 // Implemented by SpreadsheetStore; main thread only.
 
-#include "Store/Undo/SheetCommand.h"
+#include "Store/Context/SheetCommand.h"
 
 #include <QList>
 

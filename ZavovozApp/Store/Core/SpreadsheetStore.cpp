@@ -123,7 +123,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.selection = std::make_unique<StoreSelection>(*this, *this, *this, *this, *this, *this);
     parts.columnDefaults = std::make_unique<StoreColumnDefaults>(*this, *this, *this, *this);
     parts.dirtyMarks = std::make_unique<StoreDirtyMarks>(*this, *this, *this);
-    parts.recalculation = std::make_unique<StoreRecalculation>(*this);
+    parts.recalculation = std::make_unique<StoreRecalculation>(*this, *parts.dirtyMarks);
     parts.autosaveScheduler = std::make_unique<AutosaveScheduler>(*this, *this, *this, *this, *this);
     parts.localSaveQueue
         = std::make_unique<LocalSaveQueue>(*this, *this, *this, *this, *this, *this, *this, *parts.autosaveScheduler);
@@ -134,17 +134,17 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.googleSheetImport = std::make_unique<GoogleSheetImport>(*this);
     parts.editing = std::make_unique<CellEditing>(*this);
     parts.bulkEdits = std::make_unique<BulkTableEdits>(*this);
-    parts.views = std::make_unique<StoreViews>(*this);
-    parts.visibleGrid = std::make_unique<StoreVisibleGrid>(*this);
-    parts.kanban = std::make_unique<StoreKanban>(*this);
-    parts.gallery = std::make_unique<StoreGallery>(*this);
-    parts.calendar = std::make_unique<StoreCalendar>(*this);
+    parts.views = std::make_unique<StoreViews>(*this, *this, *this);
+    parts.visibleGrid = std::make_unique<StoreVisibleGrid>(*this, *this, *this);
+    parts.kanban = std::make_unique<StoreKanban>(*this, *this, *this);
+    parts.gallery = std::make_unique<StoreGallery>(*this, *this, *this);
+    parts.calendar = std::make_unique<StoreCalendar>(*this, *this, *this);
     parts.creation = std::make_unique<DocumentCreation>(*this);
-    parts.tables = std::make_unique<TableNaming>(*this);
+    parts.tables = std::make_unique<TableNaming>(*this, *this);
     parts.fileExport = std::make_unique<FileExport>(*this);
-    parts.structure = std::make_unique<StructuralEdits>(*this);
-    parts.links = std::make_unique<StoreLinks>(*this);
-    parts.records = std::make_unique<StoreRecords>(*this);
+    parts.structure = std::make_unique<StructuralEdits>(*this, *this);
+    parts.links = std::make_unique<StoreLinks>(*this, *this);
+    parts.records = std::make_unique<StoreRecords>(*this, *this, *this);
 
     parts.cloudBridge->refreshCloudAccount();
     loadLibraryList();
@@ -388,6 +388,21 @@ DocumentCreation& SpreadsheetStore::creation() { return *m_parts->creation; }
 TableNaming& SpreadsheetStore::tables() { return *m_parts->tables; }
 FileExport& SpreadsheetStore::fileExport() { return *m_parts->fileExport; }
 FilePanels& SpreadsheetStore::filePanels() { return *m_services.filePanels; }
+
+bool SpreadsheetStore::admitChange(std::function<void()> again)
+{
+    return m_parts->opening->admitChange(std::move(again));
+}
+
+bool SpreadsheetStore::admitNavigation(std::function<void()> again)
+{
+    return m_parts->opening->admitNavigation(std::move(again));
+}
+
+void SpreadsheetStore::reloadActiveTableWindow()
+{
+    loadActiveTableWindow(m_parts->activeWindowFrom, m_parts->activeWindowTo);
+}
 StructuralEdits& SpreadsheetStore::structure() { return *m_parts->structure; }
 StoreLinks& SpreadsheetStore::links() { return *m_parts->links; }
 StoreRecords& SpreadsheetStore::records() { return *m_parts->records; }

@@ -12,10 +12,11 @@
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Store/Context/GridData.h"
-#include "Store/Core/StartScreenItem.h"
-#include "Store/Core/StoreContext.h"
-#include "Store/Services/StoreServices.h"
-#include "Store/Undo/SheetCommand.h"
+#include "Store/Context/SheetCommand.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
+#include "Store/Core/StoreServices.h"
+#include "Store/Lifecycle/StartScreenItem.h"
 #include "Store/Undo/UndoManager.h"
 
 #include <QHash>
@@ -66,7 +67,7 @@ class StructuralEdits;
 class TableDataSource;
 class TableNaming;
 
-class SpreadsheetStore : public QObject, public StoreContext, public GridData {
+class SpreadsheetStore : public QObject, public StoreContext, public StoreAreas, public GridData {
     Q_OBJECT
 public:
     // Reads the library list; never fails (an unreadable library leaves an empty list and the
@@ -93,7 +94,7 @@ public:
     void workbookDidMutate();
     // A view's configuration changed: viewConfigRevision steps, the visible grid, the row
     // window and the record-view caches go, and the first row window is read again.
-    void invalidateVisibleGrid();
+    void invalidateVisibleGrid() override;
     // A new row window of the active table arrived: dataRevision steps and the grid caches go.
     void refreshVisibleGridData();
 
@@ -105,21 +106,21 @@ public:
     bool isDirty() const override;
     void setIsDirty(bool dirty) override;
     const std::optional<QUrl>& fileURL() const override;
-    void setFileURL(const std::optional<QUrl>& value);
+    void setFileURL(const std::optional<QUrl>& value) override;
     // The one-line status of the window.
     const QString& statusText() const;
     void setStatusText(const QString& value) override;
     const std::optional<QString>& alertMessage() const;
     void setAlertMessage(const std::optional<QString>& value) override;
     bool hasActiveDocument() const override;
-    void setHasActiveDocument(bool value);
+    void setHasActiveDocument(bool value) override;
     // Library id of the open project while it has a library entry.
     const std::optional<QUuid>& activeProjectID() const override;
-    void setActiveProjectID(const std::optional<QUuid>& value);
+    void setActiveProjectID(const std::optional<QUuid>& value) override;
     // The page of rows of the active table read from the database; a value (shared data), as
     // the next read replaces it.
     std::optional<TableDataWindow> activeTableDataWindow() const override;
-    void setActiveTableDataWindow(const std::optional<TableDataWindow>& value);
+    void setActiveTableDataWindow(const std::optional<TableDataWindow>& value) override;
 
     // --- sub-models, services and writers ---
     ProjectLibraryModel& projectLibrary() override;
@@ -130,20 +131,20 @@ public:
     CheckURLRunModel& checkURLRun() override;
     AutomationRuntimeModel& automationRuntime();
     // The cloud toast and the export status that the window's toasts show, with their clearing.
-    StoreToasts& toasts();
+    StoreToasts& toasts() override;
     QObject* storeObject() override;
     ProjectRepository& projectRepository() override;
-    LocalModelServices& modelInstaller();
-    CloudSignIn& cloudSignIn();
+    LocalModelServices& modelInstaller() override;
+    CloudSignIn& cloudSignIn() override;
     bool hasAuthenticatedSession() const override;
     CloudBridge& cloudBridge() override;
-    AutomationServices& automationServices();
-    CellRunServices& cellRunServices();
-    Clipboard& clipboard();
+    AutomationServices& automationServices() override;
+    CellRunServices& cellRunServices() override;
+    Clipboard& clipboard() override;
     ProjectAutosaveWriter* projectAutosaveWriter() const override;
     ProjectCreationWriter* projectCreationWriter() const;
     // The engine of bulk edits; absent only when the store could not make it.
-    TableEditEngine* tableEditEngine() const;
+    TableEditEngine* tableEditEngine() const override;
     // Present only for a store on the process-wide repository.
     AutomationRunHistoryWriter* automationRunHistoryWriter() const;
     // "zavovoz-local-" and a new upper-case UUID: this store's lease owner name.
@@ -151,30 +152,30 @@ public:
 
     // --- the areas ---
     // Whether the open project may be edited, its edit lock and the cloud badges.
-    const StoreEditGate& editGate() const;
+    const StoreEditGate& editGate() const override;
     // The open cloud project's switch and the deferred first account refresh.
-    StoreCloudAccess& cloudAccess();
-    StoreDirtyMarks& dirtyMarks();
+    StoreCloudAccess& cloudAccess() override;
+    StoreDirtyMarks& dirtyMarks() override;
     // Formulas recomputed after edits, in this table and in the tables that read it.
-    StoreRecalculation& recalculation();
+    StoreRecalculation& recalculation() override;
     // Typed edits of single cells and the loaded rows that follow them.
-    CellEditing& editing();
+    CellEditing& editing() override;
     // Bulk edits queued for the table edit engine, and their publishing.
-    BulkTableEdits& bulkEdits();
-    StoreUndoHistory& undoHistory();
-    StoreSelection& selection();
+    BulkTableEdits& bulkEdits() override;
+    StoreUndoHistory& undoHistory() override;
+    StoreSelection& selection() override;
     // The active table's views and their configuration edits.
-    StoreViews& views();
+    StoreViews& views() override;
     // The active view's visible grid and its positions.
-    StoreVisibleGrid& visibleGrid();
+    StoreVisibleGrid& visibleGrid() override;
     // The boards of the active view.
-    StoreKanban& kanban();
-    StoreGallery& gallery();
-    StoreCalendar& calendar();
+    StoreKanban& kanban() override;
+    StoreGallery& gallery() override;
+    StoreCalendar& calendar() override;
     // What a new column starts with.
-    StoreColumnDefaults& columnDefaults();
-    LocalSaveQueue& localSaveQueue();
-    AutosaveScheduler& autosaveScheduler();
+    StoreColumnDefaults& columnDefaults() override;
+    LocalSaveQueue& localSaveQueue() override;
+    AutosaveScheduler& autosaveScheduler() override;
     DocumentOpening& opening();
     DocumentClosing& closing();
     EntryOperations& entryOperations();
@@ -183,17 +184,17 @@ public:
     // A new project from a Google Sheets link, through the hosted import service.
     GoogleSheetImport& googleSheetImport();
     // Project and table names and new tables.
-    TableNaming& tables();
+    TableNaming& tables() override;
     // The active table written as a CSV or XLSX file, with the export toast's status.
     FileExport& fileExport();
     // The open and save panels and the file manager of the window.
-    FilePanels& filePanels();
+    FilePanels& filePanels() override;
     // Moving rows, inserting and deleting rows and field columns of the active table.
-    StructuralEdits& structure();
+    StructuralEdits& structure() override;
     // Links between tables: link lists, the picker, typed names, link and lookup setup.
-    StoreLinks& links();
+    StoreLinks& links() override;
     // Select options and select edits, and the record form's fields, creating and updating records.
-    StoreRecords& records();
+    StoreRecords& records() override;
 
     // --- dirty set, edit gate, undo stacks and selection ---
     const ProjectDirtySet& projectDirtySet() const override;
@@ -241,8 +242,8 @@ public:
     void replayLinksOfDeletedRecords(const RowStructureChange& change, UndoDirection direction) override;
     // Opens or closes column `column` (1-based) of the table at the valid `tableIndex` with
     // all that counts columns, in one write; no undo step or dirty mark (the caller's part).
-    void insertColumn(qsizetype tableIndex, qint64 column);
-    void removeColumn(qsizetype tableIndex, qint64 column);
+    void insertColumn(qsizetype tableIndex, qint64 column) override;
+    void removeColumn(qsizetype tableIndex, qint64 column) override;
 
     // --- row windows and saving ---
     std::optional<TableRecordOrder> activeTableRecordOrder() const override;
@@ -256,7 +257,8 @@ public:
     std::shared_ptr<TableDataSource> tableDataSource(const QUuid& tableID);
     // Cells the store changed (an edit, an undo, an automation, a background result) shown
     // over the table's windows until the database holds them.
-    void applyOptimisticCells(const QUuid& tableID, const QHash<TableCellKey, std::optional<Cell>>& cells);
+    void applyOptimisticCells(const QUuid& tableID, const QHash<TableCellKey, std::optional<Cell>>& cells) override;
+    void reloadActiveTableWindow() override;
     void scheduleAutosave() override;
     void requestLocalSave(const LocalProjectSaveRequest& request) override;
     std::optional<ProjectAutosaveSnapshot> captureAutosaveSnapshot() const override;
@@ -270,6 +272,9 @@ public:
     void openLatestProject();
     void openExternalFile(const QUrl& url);
     bool isFullWorkbookLoading() const override;
+    // Forward to opening().
+    bool admitChange(std::function<void()> again) override;
+    bool admitNavigation(std::function<void()> again) override;
     // `done` gets true once the document is closed (or none was open), false when it stays.
     void closeActiveDocument(std::function<void(bool closed)> done = {});
     void deleteProject(const StartScreenItem& item);
@@ -304,10 +309,8 @@ private:
     friend class DocumentCreation;
     friend class DocumentOpening;
     friend class EntryOperations;
-    friend class StoreLinks;
-    friend class StoreRecalculation;
 
-    void loadLibraryList();
+    void loadLibraryList() override;
     void cancelActiveTableWindowLoad();
     // The row-window task, the row window and every table's data source go; nothing is read.
     void discardTableDataSources();

@@ -3,9 +3,8 @@
 #include "Links/LinkedRecordDerivedRefresh.h"
 #include "Model/SelectCellText.h"
 #include "Model/SheetColumnTypeCapabilities.h"
+#include "Store/Context/CellEditValues.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Editing/CellEditValues.h"
-#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
@@ -53,7 +52,7 @@ void CellEditing::setTableCellValue(const QString& text, qint64 row, qint64 colu
 {
     const Edit edit { text, std::max<qint64>(row, 1), std::max<qint64>(column, 1), undo };
     const QUuid tableID = m_store.workbook().activeSheet().id();
-    const bool now = m_store.opening().admitChange([this, edit, tableID] {
+    const bool now = m_store.admitChange([this, edit, tableID] {
         if (!m_store.workbook().sheets().isEmpty() && m_store.workbook().activeSheet().id() == tableID)
             run(edit);
     });
@@ -69,7 +68,7 @@ void CellEditing::waitForWorkbook(const Edit& edit)
     const SpreadsheetSheet& shell = m_store.workbook().activeSheet();
     const QUuid tableID = shell.id();
     const std::optional<TableCellKey> key = m_store.selection().cellKey(CellAddress(edit.row, edit.column), shell);
-    const bool now = m_store.opening().admitChange([this, edit, tableID, key] {
+    const bool now = m_store.admitChange([this, edit, tableID, key] {
         if (m_store.workbook().sheets().isEmpty() || m_store.workbook().activeSheet().id() != tableID)
             return;
         const SpreadsheetSheet& table = m_store.workbook().activeSheet();

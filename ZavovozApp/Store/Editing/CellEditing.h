@@ -12,9 +12,9 @@
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
+#include "Store/Context/SheetCommand.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Links/StoreLinks.h"
-#include "Store/Undo/SheetCommand.h"
 #include "Store/Undo/UndoRecording.h"
 
 #include <QDateTime>

@@ -5,7 +5,6 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Editing/WaitingSelection.h"
-#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationServices.h"
@@ -33,8 +32,7 @@ QList<CellAddress> flattened(const QList<QList<CellAddress>>& rows)
 
 void CellEditing::clearSelection()
 {
-    if (!m_store.opening().admitChange(onSelectionMadeNow(m_store, [this] { clearSelection(); }))
-        || !m_store.ensureCanEdit())
+    if (!m_store.admitChange(onSelectionMadeNow(m_store, [this] { clearSelection(); })) || !m_store.ensureCanEdit())
         return;
     const CellRange range = m_store.selectedRange();
     const QList<CellAddress> addresses

@@ -6,7 +6,6 @@
 #include "ImportExport/TabSeparatedText.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/WaitingSelection.h"
-#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/Clipboard.h"
 #include "Store/Views/StoreViews.h"
@@ -107,7 +106,7 @@ bool CellEditing::copySelection()
 {
     // The shell holds no record cells: a copy would put empty texts on the clipboard, so it
     // waits in line with the edits (a paste after it reads what it copied) and answers true.
-    if (!m_store.opening().admitChange(onSelectionMadeNow(m_store, [this] { copySelection(); })))
+    if (!m_store.admitChange(onSelectionMadeNow(m_store, [this] { copySelection(); })))
         return true;
     const CellRange range = m_store.selectedRange();
     const QList<QStringList> rows
@@ -121,7 +120,7 @@ bool CellEditing::copySelection()
 void CellEditing::cutSelection()
 {
     // Waits whole, so that the clear still follows only a copy that reached the clipboard.
-    if (!m_store.opening().admitChange(onSelectionMadeNow(m_store, [this] { cutSelection(); })))
+    if (!m_store.admitChange(onSelectionMadeNow(m_store, [this] { cutSelection(); })))
         return;
     // Clearing what never reached the clipboard would lose it.
     if (copySelection())

@@ -4,7 +4,6 @@
 
 #include "Formula/FormulaReferenceAdjuster.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/CellRunServices.h"
 #include "Store/Views/StoreVisibleGrid.h"
@@ -31,7 +30,7 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
     const auto again = [this, startRow, startColumn, endRow, endColumn, targetRow] {
         fill(startRow, startColumn, endRow, endColumn, targetRow);
     };
-    if (!m_store.opening().admitChange(again) || !m_store.ensureCanEdit())
+    if (!m_store.admitChange(again) || !m_store.ensureCanEdit())
         return;
     StoreVisibleGrid& positions = m_store.visibleGrid();
     const CellRange corners

@@ -7,10 +7,9 @@
 #include "Model/FieldValueValidator.h"
 #include "Model/SelectCellText.h"
 #include "Model/SheetColumnTypeCapabilities.h"
+#include "Store/Context/CellEditValues.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Editing/CellEditValues.h"
 #include "Store/Editing/WaitingSelection.h"
-#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
@@ -47,8 +46,8 @@ struct CellEditing::PasteWalk {
 
 void CellEditing::paste(const QList<QStringList>& rows, qint64 row, qint64 column)
 {
-    if (!m_store.opening().admitChange([this, rows, row, column] { paste(rows, row, column); })
-        || !m_store.ensureCanEdit() || rows.isEmpty())
+    if (!m_store.admitChange([this, rows, row, column] { paste(rows, row, column); }) || !m_store.ensureCanEdit()
+        || rows.isEmpty())
         return;
     qsizetype width = 0;
     for (const QStringList& line : rows)
@@ -111,7 +110,7 @@ bool CellEditing::pasteValueIntoSelection(
     qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn, const QString& value)
 {
     // A paste that waits for the whole workbook counts as taken.
-    if (!m_store.opening().admitChange([this, startRow, startColumn, endRow, endColumn, value] {
+    if (!m_store.admitChange([this, startRow, startColumn, endRow, endColumn, value] {
             pasteValueIntoSelection(startRow, startColumn, endRow, endColumn, value);
         }))
         return true;
@@ -146,7 +145,7 @@ bool CellEditing::pasteFromClipboard()
 {
     // Read when the paste runs, so that a copy or cut waiting before it has filled the
     // clipboard; a paste that waits for the whole workbook answers true.
-    if (!m_store.opening().admitChange(onSelectionMadeNow(m_store, [this] { pasteFromClipboard(); })))
+    if (!m_store.admitChange(onSelectionMadeNow(m_store, [this] { pasteFromClipboard(); })))
         return true;
     if (!m_store.ensureCanEdit())
         return false;

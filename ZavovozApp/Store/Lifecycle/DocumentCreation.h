@@ -7,8 +7,8 @@
 // Owned by its store; main thread only.
 
 #include "Model/Workbook.h"
-#include "Store/Core/ContentTypes.h"
 #include "Store/Lifecycle/ProjectCreationDestination.h"
+#include "Store/Services/ContentTypes.h"
 #include "Store/Services/ProjectTemplateProducer.h"
 
 #include <QList>

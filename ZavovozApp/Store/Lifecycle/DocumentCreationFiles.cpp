@@ -7,9 +7,9 @@
 #include "Formula/FormulaEvaluator.h"
 #include "ImportExport/SpreadsheetFileImport.h"
 #include "Store/Lifecycle/DocumentOpening.h"
-#include "Store/Lifecycle/ProjectCreationError.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/FilePanels.h"
+#include "Store/Services/ProjectCreationError.h"
 #include "Store/Services/ProjectCreationWriter.h"
 #include "Store/Structure/TableNaming.h"
 

@@ -6,9 +6,9 @@
 #include "ImportExport/SheetExportText.h"
 #include "ImportExport/SpreadsheetFileError.h"
 #include "ImportExport/XLSXWorkbookWriter.h"
-#include "Store/Core/ContentTypes.h"
 #include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/StoreToasts.h"
+#include "Store/Services/ContentTypes.h"
 #include "Support/Logging.h"
 #include "Support/PoolTask.h"
 

@@ -2,8 +2,9 @@
 
 namespace zavovoz {
 
-StoreLinks::StoreLinks(SpreadsheetStore& store)
+StoreLinks::StoreLinks(StoreContext& store, StoreAreas& areas)
     : m_store(store)
+    , m_areas(areas)
 {
 }
 

@@ -41,7 +41,8 @@
 namespace zavovoz {
 
 class SpreadsheetSheet;
-class SpreadsheetStore;
+class StoreAreas;
+class StoreContext;
 enum class UndoDirection;
 
 class StoreLinks {
@@ -58,7 +59,7 @@ public:
         SpreadsheetSheet table;
     };
 
-    explicit StoreLinks(SpreadsheetStore& store);
+    StoreLinks(StoreContext& store, StoreAreas& areas);
     StoreLinks(const StoreLinks&) = delete;
     StoreLinks& operator=(const StoreLinks&) = delete;
 
@@ -331,7 +332,8 @@ private:
     // The cell becomes the selection and the formula bar shows its raw text.
     void selectLinkCell(qint64 row, qint64 column);
 
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
+    StoreAreas& m_areas;
     mutable QHash<QUuid, NameIndexCache> m_nameIndexes;
 };
 

@@ -4,9 +4,9 @@
 
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Editing/BulkTableEdits.h"
-#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
@@ -131,7 +131,7 @@ void StoreLinks::removeFields(const QSet<QUuid>& fields)
 
 void StoreLinks::deleteTable(qsizetype index)
 {
-    if (!m_store.opening().admitChange([this, index] { deleteTable(index); }) || !m_store.ensureCanEdit() || index < 0
+    if (!m_store.admitChange([this, index] { deleteTable(index); }) || !m_store.ensureCanEdit() || index < 0
         || index >= m_store.workbook().sheets().size())
         return;
     const Workbook before = m_store.workbook();
@@ -154,7 +154,7 @@ void StoreLinks::deleteTable(qsizetype index)
     // The table that followed the deleted one becomes active; past the end, the new last one.
     workbook.setActiveSheetIndex(std::min<qsizetype>(workbook.activeSheetIndex(), workbook.sheets().size() - 1));
     m_store.setWorkbook(workbook);
-    m_store.recalculation().tablesRemoved({ tableID });
+    m_areas.recalculation().tablesRemoved({ tableID });
 
     const CellAddress first(1, 1);
     m_store.setSelectedCell(first);
@@ -163,7 +163,7 @@ void StoreLinks::deleteTable(qsizetype index)
     completeLinkStructureChange(QStringLiteral("Deleted table"));
     // Columns of the tables moved without an undo step: the steps recorded before are
     // renumbered, and those that name what went are dropped.
-    m_store.undoHistory().keepStepsAfterRemovals(before);
+    m_areas.undoHistory().keepStepsAfterRemovals(before);
 }
 
 void StoreLinks::completeLinkStructureChange(const QString& statusText)
@@ -175,7 +175,7 @@ void StoreLinks::completeLinkStructureChange(const QString& statusText)
     }
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);
-    m_store.bulkEdits().refreshLinkedRecords(statusText, {});
+    m_areas.bulkEdits().refreshLinkedRecords(statusText, {});
 
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     const CellAddress selected = m_store.selectedCell();

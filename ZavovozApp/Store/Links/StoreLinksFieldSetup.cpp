@@ -4,8 +4,8 @@
 
 #include "Links/FieldColumnBookkeeping.h"
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
@@ -220,8 +220,8 @@ std::optional<QUuid> StoreLinks::ensureReverseField(
 
 void StoreLinks::applyLinkedRecordFieldSetup(const LinkedRecordFieldSetup& setup)
 {
-    if (!m_store.opening().admitChange([this, setup] { applyLinkedRecordFieldSetup(setup); })
-        || !m_store.ensureCanEdit() || m_store.workbook().sheets().isEmpty())
+    if (!m_store.admitChange([this, setup] { applyLinkedRecordFieldSetup(setup); }) || !m_store.ensureCanEdit()
+        || m_store.workbook().sheets().isEmpty())
         return;
     const std::optional<QUuid> fieldID = m_store.workbook().activeSheet().fieldID(setup.column);
     if (!fieldID)
@@ -272,7 +272,7 @@ void StoreLinks::applyLinkedRecordFieldSetup(const LinkedRecordFieldSetup& setup
         m_store.setSelectedCell(cell);
         m_store.setSelectedRange(CellRange(cell, cell));
     }
-    m_store.visibleGrid().dropVisibleGridCache();
+    m_areas.visibleGrid().dropVisibleGridCache();
     saveAndReloadAfterFieldSetup(before, pendingSaved, linkLists);
     m_store.setStatusText(QStringLiteral("Linked field configured"));
 }

@@ -4,9 +4,9 @@
 #include "Store/Links/StoreLinks.h"
 
 #include "Links/BatchLinkedRecordTargetCreator.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Editing/BulkTableEdits.h"
-#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
@@ -97,7 +97,7 @@ std::optional<LinkedRecordTextDescriptor> StoreLinks::linkedRecordTextDescriptor
 bool StoreLinks::setLinkedRecordCellText(const QString& text, qint64 row, qint64 column, UndoRecording undo)
 {
     // The names are matched against records the shell does not hold: refused, and handled.
-    if (!m_store.opening().admitChange({}))
+    if (!m_store.admitChange({}))
         return true;
     if (m_store.cloudSession().activeZavovozCloudProject())
         return commitLinkedRecordText(text, row, column);
@@ -167,12 +167,12 @@ void StoreLinks::applyLinkedRecordText(
     }
     const qsizetype count = descriptors.size();
     const QString progress = QStringLiteral("Linking ") + QString::number(count) + QStringLiteral(" records...");
-    TableEditCommand command = m_store.bulkEdits().newCommand();
+    TableEditCommand command = m_areas.bulkEdits().newCommand();
     for (const LinkedRecordTextDescriptor& descriptor : std::as_const(descriptors))
         command.changedAddresses.append(descriptor.address);
     command.kind = TableEditLinkedRecordText { descriptors };
     command.statusText = QStringLiteral("Linked ") + QString::number(count) + QStringLiteral(" records");
-    if (m_store.bulkEdits().applyCellEdits(command, progress, TableEditPublishContext { beforeSheet }))
+    if (m_areas.bulkEdits().applyCellEdits(command, progress, TableEditPublishContext { beforeSheet }))
         return;
     m_store.gridSession().setBulkEditMessage(progress);
     applyLinkedRecordTextDescriptors(descriptors, beforeSheet);
@@ -257,7 +257,7 @@ void StoreLinks::writeBackCreatedRecords(const std::map<QUuid, BatchLinkedRecord
         m_store.setWorkbook(workbook);
         // The whole project is in memory, but only the new records' name cells need saving.
         for (const CellAddress& address : creator.createdCells())
-            m_store.dirtyMarks().markCellDirty(
+            m_areas.dirtyMarks().markCellDirty(
                 address.row, address.column, creator.sheet().cells().value(address), creator.sheet());
         m_store.setIsDirty(true);
     }

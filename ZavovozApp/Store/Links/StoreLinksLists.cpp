@@ -3,7 +3,8 @@
 #include "Store/Links/StoreLinks.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Support/TextServices.h"
 #include "Support/UuidLists.h"

@@ -2,8 +2,8 @@
 // table's fields on offer, and applying a setup.
 #include "Store/Links/StoreLinks.h"
 
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Support/TextServices.h"
 
 #include <algorithm>
@@ -55,7 +55,7 @@ std::optional<LookupFieldSetup> StoreLinks::lookupFieldSetup(qint64 column) cons
 
 void StoreLinks::applyLookupFieldSetup(const LookupFieldSetup& setup)
 {
-    if (!m_store.opening().admitChange([this, setup] { applyLookupFieldSetup(setup); }) || !m_store.ensureCanEdit()
+    if (!m_store.admitChange([this, setup] { applyLookupFieldSetup(setup); }) || !m_store.ensureCanEdit()
         || m_store.workbook().sheets().isEmpty())
         return;
     const bool pendingSaved = saveBeforeFieldSetup();

@@ -2,7 +2,8 @@
 // chosen records, in the project database or in the workbook of a cloud project.
 #include "Store/Links/StoreLinks.h"
 
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Services/AutomationServices.h"
@@ -102,7 +103,7 @@ bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 ro
     const QList<QUuid> oldTargets = linkedTargetRecordIDs(recordID, fieldID);
     if (oldTargets == newTargets) {
         refreshAfterRelationshipChanges({ { recordID, fieldID, newTargets, newTargets } });
-        m_store.visibleGrid().dropVisibleGridCache();
+        m_areas.visibleGrid().dropVisibleGridCache();
         selectLinkCell(row, column);
         return true;
     }
@@ -116,7 +117,7 @@ bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 ro
     const QList<LinkedRecordRelationshipChange> changes { { recordID, fieldID, oldTargets, newTargets } };
     refreshAfterRelationshipChanges(changes);
     selectLinkCell(row, column);
-    m_store.visibleGrid().dropVisibleGridCache();
+    m_areas.visibleGrid().dropVisibleGridCache();
     m_store.setIsDirty(true);
     // The cloud save sends the whole workbook, which it holds.
     m_store.markFullSaveRequired();

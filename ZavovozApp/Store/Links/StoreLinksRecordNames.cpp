@@ -3,8 +3,9 @@
 #include "Store/Links/StoreLinks.h"
 
 #include "Links/RecordNameIndex.h"
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Editing/CellEditValues.h"
+#include "Store/Context/CellEditValues.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ std::optional<QUuid> StoreLinks::createRecord(const QString& name, qsizetype tab
     workbook.mutableSheets()[tableIndex] = table;
     m_store.setWorkbook(workbook);
     // The whole project is in memory, but only the new record's cell needs saving.
-    m_store.dirtyMarks().markCellDirty(row, nameColumn, cell, table);
+    m_areas.dirtyMarks().markCellDirty(row, nameColumn, cell, table);
     m_store.setIsDirty(true);
 
     if (keepIndex) {

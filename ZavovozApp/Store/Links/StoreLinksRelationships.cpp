@@ -5,7 +5,8 @@
 
 #include "Links/LinkedRecordDisplayResolver.h"
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Undo/StoreUndoHistory.h"
 
@@ -39,7 +40,7 @@ void StoreLinks::recordLinkChangeUndo(const QList<LinkedRecordRelationshipChange
     command.oldLinkReplacements = oldLists;
     command.newLinkReplacements = newLists;
     command.actionName = actionName;
-    m_store.undoHistory().recordUndoCommand(command);
+    m_areas.undoHistory().recordUndoCommand(command);
 }
 
 void StoreLinks::setWorkbookRecordLinkTargets(

@@ -5,7 +5,8 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Stored/LoadedRecordLinks.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
@@ -83,12 +84,12 @@ void StoreLinks::clearLinkedRecords(const QList<LinkedRecordTargetEndpoint>& key
     }
     const QList<LinkedRecordRelationshipChange> changes = relationshipChanges(replacements);
 
-    TableEditCommand command = m_store.bulkEdits().newCommand();
+    TableEditCommand command = m_areas.bulkEdits().newCommand();
     command.kind = TableEditClearLinkedRecords { replacements };
     command.changedAddresses = addresses;
     command.statusText = QStringLiteral("Cleared linked records");
     const QString progress = QStringLiteral("Clearing %1 linked records...").arg(keys.size());
-    if (m_store.bulkEdits().applyCellEdits(
+    if (m_areas.bulkEdits().applyCellEdits(
             command, progress, TableEditPublishContext { m_store.workbook().activeSheet() }))
         return;
 
@@ -123,7 +124,7 @@ bool StoreLinks::applyLinkReplacements(
             m_store.setWorkbook(workbook);
         }
         refreshAfterRelationshipChanges(changes);
-        m_store.visibleGrid().dropVisibleGridCache();
+        m_areas.visibleGrid().dropVisibleGridCache();
         // The cloud project is saved whole: its lists travel with its workbook.
         m_store.markFullSaveRequired();
         m_store.setIsDirty(true);
@@ -140,7 +141,7 @@ bool StoreLinks::applyLinkReplacements(
 bool StoreLinks::replaceInProjectDatabase(const QList<LinkedRecordReplacement>& replacements,
     const QString& failureMessage, RecordLinkStore::InverseRows inverseRows)
 {
-    m_store.autosaveScheduler().cancelAutosave();
+    m_areas.autosaveScheduler().cancelAutosave();
     // Pending edits reach the file first, so the replacement never races a save of them.
     m_store.saveProjectNow(SaveCompletion::awaited);
     const QUuid projectID = *m_store.activeProjectID();

@@ -1,7 +1,8 @@
 // The menus of the field-setup sheets: the tables a link may target and the fields of a table.
 #include "Store/Links/StoreLinks.h"
 
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 
 namespace zavovoz {
 

@@ -4,7 +4,8 @@
 #include "Store/Links/StoreLinks.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Links/FieldSetupSaves.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
@@ -16,7 +17,7 @@ namespace zavovoz {
 
 namespace {
 
-bool isLocalProject(SpreadsheetStore& store)
+bool isLocalProject(StoreContext& store)
 {
     return store.activeProjectID() && !store.cloudSession().activeZavovozCloudProject();
 }
@@ -41,7 +42,7 @@ void StoreLinks::saveAndReloadAfterFieldSetup(
         else
             m_store.markFullSaveRequired();
         m_store.setIsDirty(true);
-        m_store.autosaveScheduler().cancelAutosave();
+        m_areas.autosaveScheduler().cancelAutosave();
         m_store.saveProjectNow(SaveCompletion::awaited);
     };
     if (!isLocalProject(m_store)) {
@@ -76,7 +77,7 @@ void StoreLinks::saveAndReloadAfterFieldSetup(
         const Workbook loaded = repository.openProject(projectID);
         m_store.setWorkbook(loaded);
         m_store.setProjectDirtySet({});
-        m_store.visibleGrid().dropVisibleGridCache();
+        m_areas.visibleGrid().dropVisibleGridCache();
         m_store.resetTableDataSources();
     } catch (const std::exception& failure) {
         // The open workbook already holds the setup.

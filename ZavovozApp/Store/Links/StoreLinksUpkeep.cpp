@@ -7,11 +7,12 @@
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Stored/LoadedRecordLinks.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/SheetCommand.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
-#include "Store/Undo/SheetCommand.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 
@@ -26,7 +27,7 @@ namespace {
 
 // The links of and to the records in `deleted` go, the derived cells of the records that
 // pointed at them are refreshed, and a full save is scheduled.
-void dropLinksToDeletedRecords(SpreadsheetStore& store, const QSet<QUuid>& deleted)
+void dropLinksToDeletedRecords(StoreContext& store, StoreAreas& areas, const QSet<QUuid>& deleted)
 {
     // Collected from the lists as they were, before pruning; links from deleted records
     // change no record that stays.
@@ -53,7 +54,7 @@ void dropLinksToDeletedRecords(SpreadsheetStore& store, const QSet<QUuid>& delet
         LinkedRecordDerivedRefresh::refresh(refreshed, changes, graph);
         store.setWorkbook(refreshed);
     }
-    store.visibleGrid().dropVisibleGridCache();
+    areas.visibleGrid().dropVisibleGridCache();
     const SpreadsheetSheet& active = store.workbook().activeSheet();
     const Cell* cell = active.cells().cell(store.selectedCell());
     store.gridSession().setFormulaText(cell ? cell->rawValue : QString());
@@ -63,7 +64,7 @@ void dropLinksToDeletedRecords(SpreadsheetStore& store, const QSet<QUuid>& delet
 }
 
 // dropLinksToDeletedRecords for every record a link names that no table holds any more.
-void dropLinksOfMissingRecords(SpreadsheetStore& store)
+void dropLinksOfMissingRecords(StoreContext& store, StoreAreas& areas)
 {
     QSet<QUuid> existing;
     for (const SpreadsheetSheet& table : store.workbook().sheets()) {
@@ -79,7 +80,7 @@ void dropLinksOfMissingRecords(SpreadsheetStore& store)
                 missing.insert(target);
         }
     }
-    dropLinksToDeletedRecords(store, missing);
+    dropLinksToDeletedRecords(store, areas, missing);
 }
 
 } // namespace
@@ -117,7 +118,7 @@ void StoreLinks::reloadAfterStructuralDelete()
         // The save before this did not write the workbook (its failure is reported): the file
         // still holds the records the delete took, so reading it back would lose the edits.
         // The links are tidied in memory instead, as the reload would have given them.
-        dropLinksOfMissingRecords(m_store);
+        dropLinksOfMissingRecords(m_store, m_areas);
         return;
     }
     Workbook loaded;
@@ -135,7 +136,7 @@ void StoreLinks::removeLinksToDeletedRecords(const QList<QUuid>& deletedRecordID
 {
     if (!m_store.cloudSession().activeZavovozCloudProject() || deletedRecordIDs.isEmpty())
         return;
-    dropLinksToDeletedRecords(m_store, QSet<QUuid>(deletedRecordIDs.cbegin(), deletedRecordIDs.cend()));
+    dropLinksToDeletedRecords(m_store, m_areas, QSet<QUuid>(deletedRecordIDs.cbegin(), deletedRecordIDs.cend()));
 }
 
 QList<WorkbookRecordLink> StoreLinks::linksOfRecords(
@@ -191,7 +192,7 @@ void StoreLinks::replayLinksOfDeletedRecords(
         }
         // As the delete did: the file drops the records' links with the records, and the
         // project is read back with the link texts that follow.
-        m_store.autosaveScheduler().cancelAutosave();
+        m_areas.autosaveScheduler().cancelAutosave();
         m_store.saveProjectNow(SaveCompletion::awaited);
         reloadAfterStructuralDelete();
         return;

@@ -3,8 +3,8 @@
 // that all windows show one account. Observed values notify only on a real change.
 // One per process, owned by the application; main thread only.
 
-#include "Store/Cloud/ZavovozCloudAccount.h"
-#include "Store/Cloud/ZavovozCloudProjectSummary.h"
+#include "Store/Models/ZavovozCloudAccount.h"
+#include "Store/Models/ZavovozCloudProjectSummary.h"
 #include "Support/ObservableValue.h"
 #include <QDateTime>
 #include <QList>

@@ -3,12 +3,12 @@
 // lock, a pending save conflict, the sign-in request, the toast, save and sharing progress.
 // Observed values notify only on a real change. Owned by its store; main thread only.
 
-#include "Store/Cloud/CloudProjectSaveStatus.h"
-#include "Store/Cloud/ZavovozCloudActiveProject.h"
-#include "Store/Cloud/ZavovozCloudAuthPresentation.h"
-#include "Store/Cloud/ZavovozCloudAutomationWebhook.h"
-#include "Store/Cloud/ZavovozCloudConflictState.h"
-#include "Store/Cloud/ZavovozCloudToast.h"
+#include "Store/Models/CloudProjectSaveStatus.h"
+#include "Store/Models/ZavovozCloudActiveProject.h"
+#include "Store/Models/ZavovozCloudAuthPresentation.h"
+#include "Store/Models/ZavovozCloudAutomationWebhook.h"
+#include "Store/Models/ZavovozCloudConflictState.h"
+#include "Store/Models/ZavovozCloudToast.h"
 #include "Support/ObservableValue.h"
 #include <QDateTime>
 #include <QHash>

@@ -3,8 +3,8 @@
 // cloud session model) and the export status. A new value replaces the old one under a new id;
 // a clearing fires only while its value is still the one shown. Owned by its store; main thread.
 
-#include "Store/Cloud/ZavovozCloudToast.h"
 #include "Store/Models/FileExportStatus.h"
+#include "Store/Models/ZavovozCloudToast.h"
 
 #include <QObject>
 #include <QTimer>

@@ -4,8 +4,7 @@
 #include "Formula/FormulaEngineRegistry.h"
 #include "Formula/SheetFormulaGraph.h"
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Core/SpreadsheetStoreParts.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Recalculation/RecordLinkLookup.h"
 #include "Store/Recalculation/WorkbookLinkGraphCache.h"
 #include "Store/Saving/StoreDirtyMarks.h"
@@ -109,8 +108,9 @@ struct StoreRecalculation::BackgroundJob {
     QSet<CellAddress> changed;
 };
 
-StoreRecalculation::StoreRecalculation(SpreadsheetStore& store)
+StoreRecalculation::StoreRecalculation(StoreContext& store, StoreDirtyMarks& dirtyMarks)
     : m_store(store)
+    , m_dirtyMarks(dirtyMarks)
     , m_linkGraphs(std::make_shared<WorkbookLinkGraphCache>())
 {
 }
@@ -231,7 +231,7 @@ void StoreRecalculation::applyRecalculatedValues(const SpreadsheetSheet& table, 
             activeTableChanged = activeTableChanged || m_store.workbook().activeSheet().id() == dependent.id();
     }
     if (activeTableChanged)
-        m_store.loadActiveTableWindow(m_store.m_parts->activeWindowFrom, m_store.m_parts->activeWindowTo);
+        m_store.reloadActiveTableWindow();
 }
 
 void StoreRecalculation::startBackgroundJob(const SpreadsheetSheet& table, const QSet<CellAddress>& affected,
@@ -247,9 +247,9 @@ void StoreRecalculation::startBackgroundJob(const SpreadsheetSheet& table, const
             return repository.loadRecordLinks(id);
         },
         m_linkGraphs);
-    QPointer<SpreadsheetStore> store(&m_store);
+    QPointer<QObject> store(m_store.storeObject());
     ++m_runningJobs;
-    QThreadPool::globalInstance()->start([job, links = std::move(links), store = std::move(store)]() mutable {
+    QThreadPool::globalInstance()->start([this, job, links = std::move(links), store = std::move(store)]() mutable {
         QHash<QUuid, SpreadsheetSheet> sheets = FormulaEvaluationContext::sheetsKeyedByID(job->workbook.sheets());
         sheets.insert(job->tableID, job->table);
         const FormulaEvaluationContext context(std::move(sheets), std::move(links));
@@ -262,9 +262,10 @@ void StoreRecalculation::startBackgroundJob(const SpreadsheetSheet& table, const
         job.reset();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [published, results = std::move(results), store = std::move(store)] {
+            [this, published, results = std::move(results), store = std::move(store)] {
+                // The store owns this area: while its object lives, so does the area.
                 if (store)
-                    store->recalculation().publishBackgroundResult(*published, results);
+                    publishBackgroundResult(*published, results);
             },
             Qt::QueuedConnection);
     });
@@ -340,7 +341,7 @@ bool StoreRecalculation::markRecomputed(const SpreadsheetSheet& table, const For
         if (recordID && fieldID)
             overlay.insert(TableCellKey { *recordID, *fieldID }, stored);
     }
-    m_store.dirtyMarks().markCellsDirty(marks, table);
+    m_dirtyMarks.markCellsDirty(marks, table);
     if (overlay.isEmpty())
         return false;
     m_store.applyOptimisticCells(table.id(), overlay);
@@ -360,7 +361,7 @@ void StoreRecalculation::storeTable(const SpreadsheetSheet& table)
 void StoreRecalculation::reloadActiveWindowIfShown(const QUuid& tableID)
 {
     if (m_store.workbook().activeSheet().id() == tableID)
-        m_store.loadActiveTableWindow(m_store.m_parts->activeWindowFrom, m_store.m_parts->activeWindowTo);
+        m_store.reloadActiveTableWindow();
 }
 
 } // namespace zavovoz

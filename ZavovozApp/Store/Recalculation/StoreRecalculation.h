@@ -23,7 +23,8 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class StoreContext;
+class StoreDirtyMarks;
 class WorkbookLinkGraphCache;
 
 class StoreRecalculation {
@@ -31,7 +32,7 @@ public:
     // More affected formula cells than this are evaluated in the background.
     static constexpr qsizetype synchronousFormulaLimit = 256;
 
-    explicit StoreRecalculation(SpreadsheetStore& store);
+    StoreRecalculation(StoreContext& store, StoreDirtyMarks& dirtyMarks);
 
     // `table` is the edited table, not yet stored back; it comes back with its recomputed
     // values (synchronous) or as it was given (background, published later with the status
@@ -78,7 +79,8 @@ private:
     void storeTable(const SpreadsheetSheet& table);
     void reloadActiveWindowIfShown(const QUuid& tableID);
 
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
+    StoreDirtyMarks& m_dirtyMarks;
     // Per table: advanced by every recalculation after an edit and every replacement; a
     // background result is published only under the generation it was started with.
     QHash<QUuid, qint64> m_formulaRecalcGenerations;

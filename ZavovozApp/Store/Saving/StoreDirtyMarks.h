@@ -5,7 +5,7 @@
 
 #include "Model/Cell.h"
 #include "Model/SpreadsheetSheet.h"
-#include "Store/Undo/SheetCommand.h"
+#include "Store/Context/SheetCommand.h"
 
 #include <QHash>
 #include <QUuid>

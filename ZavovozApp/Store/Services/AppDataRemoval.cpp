@@ -1,8 +1,8 @@
 #include "Store/Services/AppDataRemoval.h"
 
 #include "Persistence/Repository/AppDataDirectory.h"
-#include "Store/Cloud/CloudSignIn.h"
 #include "Store/Services/AppDataRemovalError.h"
+#include "Store/Services/CloudSignIn.h"
 #include "Store/Services/RecentDocuments.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // NoFilePanels answers "cancelled" to every panel, so a store without a window never waits.
 // One per window (or shared); called on the main thread, panels are modal.
 
-#include "Store/Core/ContentTypes.h"
+#include "Store/Services/ContentTypes.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "Store/Services/ProjectTemplateProducer.h"
 
-#include "Store/Lifecycle/ProjectCreationError.h"
+#include "Store/Services/ProjectCreationError.h"
 
 namespace zavovoz {
 

@@ -2,7 +2,8 @@
 // delete to the project database.
 #include "Store/Structure/StructuralEdits.h"
 
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
@@ -16,7 +17,7 @@ namespace zavovoz {
 
 namespace {
 
-void showSelectedCellInFormulaBar(SpreadsheetStore& store)
+void showSelectedCellInFormulaBar(StoreContext& store)
 {
     const SpreadsheetSheet& table = store.workbook().activeSheet();
     const Cell* cell = table.cells().cell(store.selectedCell());
@@ -25,15 +26,16 @@ void showSelectedCellInFormulaBar(SpreadsheetStore& store)
 
 } // namespace
 
-StructuralEdits::StructuralEdits(SpreadsheetStore& store)
+StructuralEdits::StructuralEdits(StoreContext& store, StoreAreas& areas)
     : m_store(store)
+    , m_areas(areas)
 {
 }
 
 void StructuralEdits::commitStructuralEdit(Commit commit)
 {
     commit.table.ensureStableIdentifiers();
-    m_store.recalculation().recalculateSheetFormulas(commit.table, commit.changedAddresses);
+    m_areas.recalculation().recalculateSheetFormulas(commit.table, commit.changedAddresses);
     // Taken after the recalculation, which may have stored other tables that read this one.
     Workbook workbook = m_store.workbook();
     workbook.setActiveSheet(commit.table);
@@ -46,7 +48,7 @@ void StructuralEdits::commitStructuralEdit(Commit commit)
     showSelectedCellInFormulaBar(m_store);
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);
-    m_store.undoHistory().recordUndoCommand(commit.command);
+    m_areas.undoHistory().recordUndoCommand(commit.command);
     m_store.setStatusText(commit.statusText);
 }
 
@@ -54,18 +56,18 @@ void StructuralEdits::persistAfterDelete(const DeletePersistence& persistence)
 {
     m_store.dropVisibleGridState();
     if (persistence.engine == EngineUse::allowed && m_store.activeProjectID()) {
-        TableEditCommand command = m_store.bulkEdits().newCommand();
+        TableEditCommand command = m_areas.bulkEdits().newCommand();
         command.dirtySet = TableEditCommand::fullSaveDirtySet();
         command.kind = TableEditSaveAndReload {};
         command.changedAddresses = persistence.changedAddresses;
         command.statusText = persistence.statusText;
-        if (m_store.bulkEdits().applyCellEdits(
+        if (m_areas.bulkEdits().applyCellEdits(
                 command, persistence.savingMessage, TableEditPublishContext { persistence.beforeTable }))
             return;
     }
-    m_store.autosaveScheduler().cancelAutosave();
+    m_areas.autosaveScheduler().cancelAutosave();
     m_store.saveProjectNow(SaveCompletion::awaited);
-    m_store.links().reloadAfterStructuralDelete();
+    m_areas.links().reloadAfterStructuralDelete();
 
     const SpreadsheetSheet& table = m_store.workbook().activeSheet();
     const CellAddress selected(std::max<qint64>(1, std::min(table.rowCountHint(), persistence.selectedRow)),

@@ -9,8 +9,8 @@
 #include "Model/CellRange.h"
 #include "Model/SheetColumnType.h"
 #include "Model/SpreadsheetSheet.h"
-#include "Store/Undo/ColumnStructureChange.h"
-#include "Store/Undo/SheetCommand.h"
+#include "Store/Context/ColumnStructureChange.h"
+#include "Store/Context/SheetCommand.h"
 
 #include <QList>
 #include <QSet>
@@ -21,11 +21,12 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class StoreAreas;
+class StoreContext;
 
 class StructuralEdits {
 public:
-    explicit StructuralEdits(SpreadsheetStore& store);
+    StructuralEdits(StoreContext& store, StoreAreas& areas);
     StructuralEdits(const StructuralEdits&) = delete;
     StructuralEdits& operator=(const StructuralEdits&) = delete;
 
@@ -89,7 +90,8 @@ private:
     void deleteFieldColumn(qint64 column);
     void deleteLinkedField(const QUuid& fieldID);
 
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
+    StoreAreas& m_areas;
 };
 
 } // namespace zavovoz

@@ -2,11 +2,11 @@
 #include "Store/Structure/StructuralEdits.h"
 
 #include "Links/FieldColumnBookkeeping.h"
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Links/StoreLinks.h"
-#include "Store/Structure/ColumnReshaping.h"
 #include "Store/Structure/StoreColumnDefaults.h"
+#include "Store/Undo/ColumnReshaping.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/TextServices.h"
@@ -65,7 +65,7 @@ qint64 StructuralEdits::insertRowsOrColumns(qint64 position, const std::optional
     const qint64 count = before.columnCountHint();
     const qint64 column = std::min(count + 1, std::max<qint64>(position, 1));
     // The shell has every field, so the column is known now.
-    if (!m_store.opening().admitChange([this, position, name, type] { insertRowsOrColumns(position, name, type); }))
+    if (!m_store.admitChange([this, position, name, type] { insertRowsOrColumns(position, name, type); }))
         return column;
 
     SpreadsheetSheet table = before;
@@ -76,7 +76,7 @@ qint64 StructuralEdits::insertRowsOrColumns(qint64 position, const std::optional
     QList<QUuid> probeIDs = probe.fieldIDs();
     probeIDs.removeAt(std::min<qsizetype>(before.fieldIDs().size(), column - 1));
     probe.setFieldIDs(probeIDs);
-    if (const std::optional<FieldOptions> options = m_store.columnDefaults().defaultFieldOptions(type, column, probe))
+    if (const std::optional<FieldOptions> options = m_areas.columnDefaults().defaultFieldOptions(type, column, probe))
         table.mutableFieldOptions().insert(column, *options);
     else
         table.mutableFieldOptions().remove(column);
@@ -102,21 +102,21 @@ qint64 StructuralEdits::insertRowsOrColumns(qint64 position, const std::optional
     const CellRange wholeColumn(top, CellAddress(std::max<qint64>(1, table.rowCountHint()), column));
     commitStructuralEdit(Commit { table, std::nullopt, wholeColumn, command, QStringLiteral("Inserted") });
     // Named from the stored table, as the grid names the column.
-    m_store.setStatusText(QStringLiteral("Inserted ") + m_store.views().columnTitle(column));
-    m_store.columnDefaults().refreshRecordTimestampsIfNeeded(type);
+    m_store.setStatusText(QStringLiteral("Inserted ") + m_areas.views().columnTitle(column));
+    m_areas.columnDefaults().refreshRecordTimestampsIfNeeded(type);
     return column;
 }
 
 void StructuralEdits::deleteColumn(qint64 column)
 {
-    if (!m_store.opening().admitChange([this, column] { deleteColumn(column); }) || !m_store.ensureCanEdit())
+    if (!m_store.admitChange([this, column] { deleteColumn(column); }) || !m_store.ensureCanEdit())
         return;
     deleteFieldColumn(column);
 }
 
 void StructuralEdits::deleteColumns(const QList<qint64>& columns)
 {
-    if (!m_store.opening().admitChange([this, columns] { deleteColumns(columns); }) || !m_store.ensureCanEdit())
+    if (!m_store.admitChange([this, columns] { deleteColumns(columns); }) || !m_store.ensureCanEdit())
         return;
     const SpreadsheetSheet& table = m_store.workbook().activeSheet();
     // Numbers outside the table name nothing and delete nothing.
@@ -158,7 +158,7 @@ void StructuralEdits::deleteFieldColumn(qint64 column)
         return;
     const std::optional<QUuid> fieldID = before.fieldID(column);
     const bool referenced = fieldID && anyOptionsReferTo(workbook, *fieldID);
-    const bool persist = m_store.activeProjectID() && m_store.links().workbookHasLinkedRecordFields();
+    const bool persist = m_store.activeProjectID() && m_areas.links().workbookHasLinkedRecordFields();
     if (fieldID && before.columnType(column) == SheetColumnType::linkedRecord) {
         deleteLinkedField(*fieldID);
         return;
@@ -200,12 +200,12 @@ void StructuralEdits::deleteFieldColumn(qint64 column)
 
 void StructuralEdits::deleteLinkedField(const QUuid& fieldID)
 {
-    StoreLinks& links = m_store.links();
+    StoreLinks& links = m_areas.links();
     const Workbook before = m_store.workbook();
     links.removeFields(links.addingDependentLookupFields(links.linkedFieldGroup(fieldID)));
     links.completeLinkStructureChange(QStringLiteral("Deleted linked field"));
     // The undo steps recorded before are renumbered; those that name what went are dropped.
-    m_store.undoHistory().keepStepsAfterRemovals(before);
+    m_areas.undoHistory().keepStepsAfterRemovals(before);
 }
 
 } // namespace zavovoz

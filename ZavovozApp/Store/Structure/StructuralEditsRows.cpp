@@ -2,13 +2,13 @@
 // table's rows, so that a step holds the removed rows, never the whole table.
 #include "Store/Structure/StructuralEdits.h"
 
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/ColumnShifts.h"
-#include "Store/Structure/WholeLineCells.h"
+#include "Store/Undo/WholeLineCells.h"
 
 #include <algorithm>
 
@@ -34,7 +34,7 @@ CellRange singleCell(const CellAddress& address) { return CellRange(address, add
 
 void StructuralEdits::moveRows(qint64 from, qint64 to)
 {
-    if (!m_store.opening().admitChange([this, from, to] { moveRows(from, to); }) || !m_store.ensureCanEdit()
+    if (!m_store.admitChange([this, from, to] { moveRows(from, to); }) || !m_store.ensureCanEdit()
         || m_store.workbook().sheets().isEmpty())
         return;
     const SpreadsheetSheet before = m_store.workbook().activeSheet();
@@ -81,7 +81,7 @@ void StructuralEdits::moveRows(qint64 from, qint64 to)
 
 void StructuralEdits::deleteRows(const QList<qint64>& rows)
 {
-    if (!m_store.opening().admitChange([this, rows] { deleteRows(rows); }) || !m_store.ensureCanEdit()
+    if (!m_store.admitChange([this, rows] { deleteRows(rows); }) || !m_store.ensureCanEdit()
         || m_store.workbook().sheets().isEmpty())
         return;
     const SpreadsheetSheet before = m_store.workbook().activeSheet();
@@ -92,7 +92,7 @@ void StructuralEdits::deleteRows(const QList<qint64>& rows)
     recordRows.reserve(rows.size());
     std::optional<qint64> lowestShown;
     for (const qint64 row : rows) {
-        const std::optional<qint64> recordRow = m_store.selection().tableRow(row, before);
+        const std::optional<qint64> recordRow = m_areas.selection().tableRow(row, before);
         if (!recordRow || *recordRow < 1 || *recordRow > count)
             continue;
         recordRows.append(*recordRow);
@@ -106,7 +106,7 @@ void StructuralEdits::deleteRows(const QList<qint64>& rows)
         return;
     }
     const qint64 lowest = std::max<qint64>(1, lowestShown.value_or(deleted.first()));
-    const bool linkTarget = m_store.links().hasLinkedFields(before);
+    const bool linkTarget = m_areas.links().hasLinkedFields(before);
 
     Commit commit;
     commit.table = before;
@@ -144,11 +144,11 @@ void StructuralEdits::deleteRows(const QList<qint64>& rows)
     commitStructuralEdit(std::move(commit));
 
     // Every deleted row held a record (the header row is refused above).
-    if (!m_store.links().workbookHasLinkedRecordFields())
+    if (!m_areas.links().workbookHasLinkedRecordFields())
         return;
     if (!m_store.activeProjectID()) {
         if (m_store.cloudSession().activeZavovozCloudProject())
-            m_store.links().removeLinksToDeletedRecords(removedIDs);
+            m_areas.links().removeLinksToDeletedRecords(removedIDs);
         return;
     }
     DeletePersistence persistence;

@@ -1,11 +1,11 @@
 // Project and table names and new tables.
 #include "Store/Structure/TableNaming.h"
 
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
-#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
@@ -54,7 +54,7 @@ QString TableNaming::uniqueTableName(const QString& name, std::optional<qsizetyp
 
 void TableNaming::renameProject(const QString& name)
 {
-    if (!m_store.opening().admitChange([this, name] { renameProject(name); }) || !m_store.ensureCanEdit())
+    if (!m_store.admitChange([this, name] { renameProject(name); }) || !m_store.ensureCanEdit())
         return;
     const QString trimmed = TextServices::trimmed(name);
     if (trimmed.isEmpty())
@@ -97,10 +97,11 @@ void TableNaming::startProjectSave()
 {
     if (m_store.projectLibrary().isProjectOpening())
         return;
-    QPointer<SpreadsheetStore> self(&m_store);
-    QTimer::singleShot(0, &m_store, [self] {
-        if (self)
-            self->saveProject({});
+    QPointer<QObject> alive(m_store.storeObject());
+    StoreContext* store = &m_store;
+    QTimer::singleShot(0, m_store.storeObject(), [alive, store] {
+        if (alive)
+            store->saveProject({});
     });
 }
 
@@ -110,7 +111,7 @@ std::optional<QString> TableNaming::renameTable(qsizetype tableIndex, const QStr
         return std::nullopt;
     const QUuid tableID = m_store.workbook().sheets().at(tableIndex).id();
     // The shell holds every table's name, so the name the table takes is answered at once.
-    const bool now = m_store.opening().admitChange([this, tableID, name] {
+    const bool now = m_store.admitChange([this, tableID, name] {
         if (const std::optional<qsizetype> index = m_store.workbook().indexOfSheet(tableID))
             renameTable(*index, name);
     });
@@ -138,7 +139,7 @@ void TableNaming::startAtFirstCell()
     m_store.setSelectedCell(first);
     m_store.setSelectedRange(CellRange(first, first));
     m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(1, 1));
-    m_store.visibleGrid().dropVisibleGridCache();
+    m_areas.visibleGrid().dropVisibleGridCache();
     m_store.clearUndoHistory();
 }
 
@@ -146,7 +147,7 @@ std::optional<QUuid> TableNaming::newSpreadsheet()
 {
     const SpreadsheetSheet starter = ProjectRepository::makeStarterTable();
     // While the project opens, the table waits for it under the id answered now.
-    if (!m_store.opening().admitChange([this, starter] {
+    if (!m_store.admitChange([this, starter] {
             if (m_store.ensureCanEdit())
                 addStarterTable(starter);
         }))

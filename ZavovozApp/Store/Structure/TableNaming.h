@@ -13,12 +13,14 @@
 namespace zavovoz {
 
 class SpreadsheetSheet;
-class SpreadsheetStore;
+class StoreAreas;
+class StoreContext;
 
 class TableNaming {
 public:
-    explicit TableNaming(SpreadsheetStore& store)
+    TableNaming(StoreContext& store, StoreAreas& areas)
         : m_store(store)
+        , m_areas(areas)
     {
     }
 
@@ -40,7 +42,8 @@ private:
     void addStarterTable(const SpreadsheetSheet& starter);
     void startProjectSave();
 
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
+    StoreAreas& m_areas;
 };
 
 } // namespace zavovoz

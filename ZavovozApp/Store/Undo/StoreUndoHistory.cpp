@@ -11,10 +11,10 @@
 #include "Store/Context/StoreModels.h"
 #include "Store/Context/UndoStacks.h"
 #include "Store/Models/GridSessionModel.h"
-#include "Store/Structure/ColumnReshaping.h"
-#include "Store/Structure/WholeLineCells.h"
+#include "Store/Undo/ColumnReshaping.h"
 #include "Store/Undo/UndoManager.h"
 #include "Store/Undo/UndoStepRemapping.h"
+#include "Store/Undo/WholeLineCells.h"
 
 #include <QPointer>
 

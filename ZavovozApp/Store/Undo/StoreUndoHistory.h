@@ -3,7 +3,7 @@
 // undo manager, writing one side of a step back into the workbook, and clearing the history.
 // The history belongs to the active table. Owned by its store; main thread only.
 
-#include "Store/Undo/SheetCommand.h"
+#include "Store/Context/SheetCommand.h"
 
 namespace zavovoz {
 

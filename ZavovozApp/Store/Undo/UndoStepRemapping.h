@@ -5,7 +5,7 @@
 // numbers renumbered to where its columns stand now. Pure functions; any thread.
 
 #include "Model/Workbook.h"
-#include "Store/Undo/SheetCommand.h"
+#include "Store/Context/SheetCommand.h"
 
 #include <QHash>
 #include <QList>

@@ -3,7 +3,9 @@
 #include "Store/Views/StoreCalendar.h"
 
 #include "Model/CellValueParser.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/GridData.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Views/RecordCardValues.h"
 #include "Store/Views/RecordViewFields.h"
 #include "Store/Views/StoreViews.h"
@@ -75,18 +77,18 @@ QList<CalendarEvent> datedEvents(const QList<qint64>& rows, const SpreadsheetShe
 
 const CalendarViewState& StoreCalendar::calendarViewState()
 {
-    const std::optional<SpreadsheetSheet> table = m_store.views().normalizedActiveTable();
+    const std::optional<SpreadsheetSheet> table = m_areas.views().normalizedActiveTable();
     if (!table) {
         m_cachedState = CalendarViewState {};
         return *m_cachedState;
     }
     const SheetView& view = table->activeView();
-    const RecordViewSnapshotRevision revision = m_store.visibleGrid().recordViewSnapshotRevision(*table, view);
+    const RecordViewSnapshotRevision revision = m_areas.visibleGrid().recordViewSnapshotRevision(*table, view);
     if (m_cachedState && m_cachedRevision == revision)
         return *m_cachedState;
 
     CalendarViewState state;
-    const QList<qint64> rows = m_store.visibleGrid().recordViewRows(*table, view);
+    const QList<qint64> rows = m_areas.visibleGrid().recordViewRows(*table, view);
     const std::optional<qint64> date = dateColumn(*table, view.calendar.startDateFieldID);
     if (!date) {
         state.unscheduledCount = rows.size();
@@ -138,7 +140,7 @@ QString StoreCalendar::calendarDayText(const QDateTime& date)
 
 QHash<QUuid, QString> StoreCalendar::calendarRecordInitialValues(const QDateTime& date) const
 {
-    const std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
+    const std::optional<SpreadsheetSheet> table = m_areas.views().activeTable();
     if (!table)
         return {};
     const std::optional<QUuid>& field = table->activeView().calendar.startDateFieldID;
@@ -151,7 +153,7 @@ QList<ViewFieldChoice> StoreCalendar::calendarFieldChoices() const
 {
     if (m_store.workbook().sheets().isEmpty())
         return {};
-    return m_store.views().fieldChoices(m_store.workbook().activeSheet().activeView().calendar.visibleFieldIDs);
+    return m_areas.views().fieldChoices(m_store.workbook().activeSheet().activeView().calendar.visibleFieldIDs);
 }
 
 QList<ViewFieldChoice> StoreCalendar::calendarDateFieldChoices() const
@@ -168,7 +170,7 @@ QList<ViewFieldChoice> StoreCalendar::calendarDateFieldChoices() const
             continue;
         const QUuid& id = table.fieldIDs().at(column - 1);
         choices.append(
-            ViewFieldChoice { id, m_store.views().columnTitle(column), SheetColumnType::date, startDateFieldID == id });
+            ViewFieldChoice { id, m_areas.views().columnTitle(column), SheetColumnType::date, startDateFieldID == id });
     }
     return choices;
 }

@@ -21,12 +21,16 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class GridData;
+class StoreAreas;
+class StoreContext;
 
 class StoreCalendar {
 public:
-    explicit StoreCalendar(SpreadsheetStore& store)
+    StoreCalendar(StoreContext& store, StoreAreas& areas, GridData& grid)
         : m_store(store)
+        , m_areas(areas)
+        , m_grid(grid)
     {
     }
 
@@ -71,7 +75,9 @@ public:
     void invalidateState();
 
 private:
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
+    StoreAreas& m_areas;
+    GridData& m_grid;
 
     // Appends a calendar view on the date field to the normalised table and publishes it.
     void addCalendarView(SpreadsheetSheet& table, const QUuid& dateFieldID);

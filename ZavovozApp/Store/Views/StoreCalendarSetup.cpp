@@ -2,8 +2,9 @@
 // field with or without a new view, and the switch of the active calendar's date field.
 #include "Store/Views/StoreCalendar.h"
 
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Context/GridData.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Views/RecordViewFields.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/TimeStamps.h"
@@ -27,9 +28,9 @@ bool isDateField(const SpreadsheetSheet& table, const QUuid& fieldID)
 
 void StoreCalendar::createCalendarView(const QUuid& dateFieldID)
 {
-    if (!m_store.opening().admitChange([this, dateFieldID] { createCalendarView(dateFieldID); }))
+    if (!m_store.admitChange([this, dateFieldID] { createCalendarView(dateFieldID); }))
         return;
-    std::optional<SpreadsheetSheet> table = m_store.views().normalizedActiveTable();
+    std::optional<SpreadsheetSheet> table = m_areas.views().normalizedActiveTable();
     if (!table)
         return;
     if (!isDateField(*table, dateFieldID)) {
@@ -41,9 +42,9 @@ void StoreCalendar::createCalendarView(const QUuid& dateFieldID)
 
 void StoreCalendar::addDateFieldAndCreateCalendarView()
 {
-    if (!m_store.opening().admitChange([this] { addDateFieldAndCreateCalendarView(); }))
+    if (!m_store.admitChange([this] { addDateFieldAndCreateCalendarView(); }))
         return;
-    std::optional<SpreadsheetSheet> table = m_store.views().normalizedActiveTable();
+    std::optional<SpreadsheetSheet> table = m_areas.views().normalizedActiveTable();
     if (!table)
         return;
     const std::optional<QUuid> field = addDateField(*table);
@@ -62,14 +63,14 @@ void StoreCalendar::addCalendarView(SpreadsheetSheet& table, const QUuid& dateFi
     view.calendar = {};
     view.calendar.startDateFieldID = dateFieldID;
     view.calendar.visibleFieldIDs = RecordViewFields::defaultRecordViewFieldIDs(table, dateFieldID, {});
-    m_store.views().addActiveView(table, std::move(view));
+    m_areas.views().addActiveView(table, std::move(view));
 }
 
 void StoreCalendar::addDateFieldToActiveCalendarView()
 {
-    if (!m_store.opening().admitChange([this] { addDateFieldToActiveCalendarView(); }))
+    if (!m_store.admitChange([this] { addDateFieldToActiveCalendarView(); }))
         return;
-    std::optional<SpreadsheetSheet> table = m_store.views().normalizedActiveTable();
+    std::optional<SpreadsheetSheet> table = m_areas.views().normalizedActiveTable();
     if (!table)
         return;
     const std::optional<QUuid> field = addDateField(*table);
@@ -82,34 +83,34 @@ void StoreCalendar::addDateFieldToActiveCalendarView()
     active->calendar.startDateFieldID = *field;
     active->calendar.visibleFieldIDs = RecordViewFields::defaultRecordViewFieldIDs(*table, *field, {});
     active->updatedAt = TimeStamps::now();
-    m_store.views().publishActiveTable(*table);
+    m_areas.views().publishActiveTable(*table);
     m_store.markFullSaveRequired();
-    m_store.views().finishViewEdit(QStringLiteral("Added Date field"));
+    m_areas.views().finishViewEdit(QStringLiteral("Added Date field"));
 }
 
 void StoreCalendar::setCalendarDateField(const QUuid& dateFieldID)
 {
-    if (!m_store.opening().admitChange([this, dateFieldID] { setCalendarDateField(dateFieldID); }))
+    if (!m_store.admitChange([this, dateFieldID] { setCalendarDateField(dateFieldID); }))
         return;
-    const std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
+    const std::optional<SpreadsheetSheet> table = m_areas.views().activeTable();
     if (!table)
         return;
     if (!isDateField(*table, dateFieldID)) {
         m_store.setStatusText(chooseDateField);
         return;
     }
-    m_store.views().updateActiveView([&](SheetView& view) {
+    m_areas.views().updateActiveView([&](SheetView& view) {
         view.calendar.startDateFieldID = dateFieldID;
         view.calendar.visibleFieldIDs.removeAll(dateFieldID);
         if (view.calendar.visibleFieldIDs.isEmpty())
             view.calendar.visibleFieldIDs = RecordViewFields::defaultRecordViewFieldIDs(*table, dateFieldID, {});
     });
-    m_store.views().finishViewEdit(QStringLiteral("Updated Calendar date field"));
+    m_areas.views().finishViewEdit(QStringLiteral("Updated Calendar date field"));
 }
 
 std::optional<QUuid> StoreCalendar::addDateField(SpreadsheetSheet& table)
 {
-    return m_store.views().addNamedField(table, QStringLiteral("Date"), SheetColumnType::date, std::nullopt);
+    return m_areas.views().addNamedField(table, QStringLiteral("Date"), SheetColumnType::date, std::nullopt);
 }
 
 } // namespace zavovoz

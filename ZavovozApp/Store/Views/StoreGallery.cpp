@@ -1,7 +1,9 @@
 // The gallery state of the active view and the fields its menus offer.
 #include "Store/Views/StoreGallery.h"
 
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/GridData.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Views/RecordCardValues.h"
 #include "Store/Views/RecordViewFields.h"
 #include "Store/Views/StoreViews.h"
@@ -11,13 +13,13 @@ namespace zavovoz {
 
 const GalleryViewState& StoreGallery::galleryViewState()
 {
-    const std::optional<SpreadsheetSheet> table = m_store.views().normalizedActiveTable();
+    const std::optional<SpreadsheetSheet> table = m_areas.views().normalizedActiveTable();
     if (!table) {
         m_cachedState = GalleryViewState {};
         return *m_cachedState;
     }
     const SheetView& view = table->activeView();
-    const RecordViewSnapshotRevision revision = m_store.visibleGrid().recordViewSnapshotRevision(*table, view);
+    const RecordViewSnapshotRevision revision = m_areas.visibleGrid().recordViewSnapshotRevision(*table, view);
     if (m_cachedState && m_cachedRevision == revision)
         return *m_cachedState;
 
@@ -36,7 +38,7 @@ const GalleryViewState& StoreGallery::galleryViewState()
     shown.removeIf([&](qint64 column) { return column == titleColumn || column == coverColumn; });
     const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, *table);
 
-    const QList<qint64> rows = m_store.visibleGrid().recordViewRows(*table, view);
+    const QList<qint64> rows = m_areas.visibleGrid().recordViewRows(*table, view);
     state.cards.reserve(rows.size());
     for (const qint64 row : rows) {
         const std::optional<QUuid> recordID = table->recordID(row);
@@ -83,7 +85,7 @@ QList<ViewFieldChoice> StoreGallery::galleryFieldChoices() const
 {
     if (m_store.workbook().sheets().isEmpty())
         return {};
-    return m_store.views().fieldChoices(m_store.workbook().activeSheet().activeView().gallery.visibleFieldIDs);
+    return m_areas.views().fieldChoices(m_store.workbook().activeSheet().activeView().gallery.visibleFieldIDs);
 }
 
 void StoreGallery::invalidateState()

@@ -15,12 +15,16 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class GridData;
+class StoreAreas;
+class StoreContext;
 
 class StoreGallery {
 public:
-    explicit StoreGallery(SpreadsheetStore& store)
+    StoreGallery(StoreContext& store, StoreAreas& areas, GridData& grid)
         : m_store(store)
+        , m_areas(areas)
+        , m_grid(grid)
     {
     }
 
@@ -39,7 +43,9 @@ public:
     void invalidateState();
 
 private:
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
+    StoreAreas& m_areas;
+    GridData& m_grid;
     std::optional<RecordViewSnapshotRevision> m_cachedRevision;
     std::optional<GalleryViewState> m_cachedState;
 };

@@ -4,7 +4,9 @@
 
 #include "Model/SelectCellText.h"
 #include "Model/SheetColumnReader.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/GridData.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Views/RecordCardValues.h"
 #include "Store/Views/RecordViewFields.h"
 #include "Store/Views/StoreViews.h"
@@ -115,13 +117,13 @@ QList<QList<KanbanCard>> groupedCards(const QList<qint64>& rows, const Spreadshe
 
 const KanbanBoard& StoreKanban::kanbanBoard()
 {
-    const std::optional<SpreadsheetSheet> table = m_store.views().normalizedActiveTable();
+    const std::optional<SpreadsheetSheet> table = m_areas.views().normalizedActiveTable();
     if (!table) {
         m_cachedBoard = KanbanBoard {};
         return *m_cachedBoard;
     }
     const SheetView& view = table->activeView();
-    const RecordViewSnapshotRevision revision = m_store.visibleGrid().recordViewSnapshotRevision(*table, view);
+    const RecordViewSnapshotRevision revision = m_areas.visibleGrid().recordViewSnapshotRevision(*table, view);
     if (!m_cachedBoard || m_cachedRevision != revision) {
         if (m_cachedBoard) {
             m_staleBoard = std::move(m_cachedBoard);
@@ -159,7 +161,7 @@ KanbanBoard StoreKanban::buildKanbanBoard(const SpreadsheetSheet& table, const S
     SheetColumnReader titleCells(table.cells(), titleColumn);
     std::vector<SheetColumnReader> fieldCells = RecordCardValues::readers(columns, table);
 
-    QList<QList<KanbanCard>> cardsByOption = groupedCards(m_store.visibleGrid().recordViewRows(table, view), table,
+    QList<QList<KanbanCard>> cardsByOption = groupedCards(m_areas.visibleGrid().recordViewRows(table, view), table,
         groupColumn, options, reusableCardLists(std::exchange(m_staleBoard, std::nullopt)),
         [&](KanbanCard& card, const QUuid& id, qint64 row) {
             card.id = id;

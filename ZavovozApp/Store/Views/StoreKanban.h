@@ -21,13 +21,17 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class GridData;
+class StoreAreas;
+class StoreContext;
 struct RecordCardColumn;
 
 class StoreKanban {
 public:
-    explicit StoreKanban(SpreadsheetStore& store)
+    StoreKanban(StoreContext& store, StoreAreas& areas, GridData& grid)
         : m_store(store)
+        , m_areas(areas)
+        , m_grid(grid)
     {
     }
 
@@ -90,7 +94,9 @@ public:
     RecordWriteResult updateKanbanRecord(const QUuid& recordID, const RecordFormValues& values);
 
 private:
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
+    StoreAreas& m_areas;
+    GridData& m_grid;
 
     static KanbanCard kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
         const QList<RecordCardColumn>& fieldColumns);

@@ -4,9 +4,10 @@
 #include "Store/Views/StoreKanban.h"
 
 #include "Model/SelectFieldOptions.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/GridData.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Editing/CellEditing.h"
-#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Views/StoreRecords.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/TextServices.h"
@@ -31,9 +32,9 @@ bool isEditableInRecordSheet(SheetColumnType type)
 
 void StoreKanban::createKanbanView(const QUuid& groupFieldID)
 {
-    if (!m_store.opening().admitChange([this, groupFieldID] { createKanbanView(groupFieldID); }))
+    if (!m_store.admitChange([this, groupFieldID] { createKanbanView(groupFieldID); }))
         return;
-    std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
+    std::optional<SpreadsheetSheet> table = m_areas.views().activeTable();
     if (!table)
         return;
     table->normalizeViews();
@@ -47,9 +48,9 @@ void StoreKanban::createKanbanView(const QUuid& groupFieldID)
 
 void StoreKanban::addStatusFieldAndCreateKanbanView()
 {
-    if (!m_store.opening().admitChange([this] { addStatusFieldAndCreateKanbanView(); }))
+    if (!m_store.admitChange([this] { addStatusFieldAndCreateKanbanView(); }))
         return;
-    std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
+    std::optional<SpreadsheetSheet> table = m_areas.views().activeTable();
     if (!table)
         return;
     table->normalizeViews();
@@ -73,7 +74,7 @@ void StoreKanban::addKanbanView(SpreadsheetSheet& table, const QUuid& groupField
             kanban.visibleFieldIDs.append(fieldID);
     }
     view.kanban = kanban;
-    m_store.views().addActiveView(table, std::move(view));
+    m_areas.views().addActiveView(table, std::move(view));
 }
 
 std::optional<QUuid> StoreKanban::addStatusField(SpreadsheetSheet& table)
@@ -82,12 +83,12 @@ std::optional<QUuid> StoreKanban::addStatusField(SpreadsheetSheet& table)
     options.select = SelectFieldOptions({ SelectOption(UuidText::createOrdered(), QStringLiteral("To do")),
         SelectOption(UuidText::createOrdered(), QStringLiteral("In progress")),
         SelectOption(UuidText::createOrdered(), QStringLiteral("Done")) });
-    return m_store.views().addNamedField(table, QStringLiteral("Status"), SheetColumnType::singleSelect, options);
+    return m_areas.views().addNamedField(table, QStringLiteral("Status"), SheetColumnType::singleSelect, options);
 }
 
 QList<KanbanFieldChoice> StoreKanban::kanbanGroupFieldChoices() const
 {
-    const std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
+    const std::optional<SpreadsheetSheet> table = m_areas.views().activeTable();
     if (!table)
         return {};
     const std::optional<QUuid>& group = table->activeView().kanban.groupFieldID;
@@ -104,9 +105,9 @@ QList<KanbanFieldChoice> StoreKanban::kanbanGroupFieldChoices() const
 
 void StoreKanban::setKanbanGroupField(const QUuid& fieldID)
 {
-    if (!m_store.opening().admitChange([this, fieldID] { setKanbanGroupField(fieldID); }))
+    if (!m_store.admitChange([this, fieldID] { setKanbanGroupField(fieldID); }))
         return;
-    const std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
+    const std::optional<SpreadsheetSheet> table = m_areas.views().activeTable();
     if (!table)
         return;
     const qsizetype index = table->fieldIDs().indexOf(fieldID);
@@ -129,9 +130,9 @@ void StoreKanban::setKanbanGroupField(const QUuid& fieldID)
 
 void StoreKanban::addKanbanStatusField()
 {
-    if (!m_store.opening().admitChange([this] { addKanbanStatusField(); }))
+    if (!m_store.admitChange([this] { addKanbanStatusField(); }))
         return;
-    std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
+    std::optional<SpreadsheetSheet> table = m_areas.views().activeTable();
     if (!table)
         return;
     const std::optional<QUuid> field = addStatusField(*table);
@@ -144,7 +145,7 @@ void StoreKanban::addKanbanStatusField()
         active->kanban.hiddenOptionIDs.clear();
         active->updatedAt = TimeStamps::now();
     }
-    m_store.views().publishActiveTable(*table);
+    m_areas.views().publishActiveTable(*table);
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);
     m_store.setStatusText(QStringLiteral("Added Status field"));
@@ -154,12 +155,12 @@ void StoreKanban::updateActiveKanbanView(const std::function<void(SheetView&)>& 
 {
     // The board settings do not change which rows and columns the grid shows, so the common
     // change keeps the selection where it is.
-    m_store.views().updateActiveView(change);
+    m_areas.views().updateActiveView(change);
 }
 
 std::optional<qint64> StoreKanban::activeKanbanGroupColumn() const
 {
-    const std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
+    const std::optional<SpreadsheetSheet> table = m_areas.views().activeTable();
     if (!table)
         return std::nullopt;
     const std::optional<QUuid>& group = table->activeView().kanban.groupFieldID;
@@ -172,7 +173,7 @@ std::optional<qint64> StoreKanban::activeKanbanGroupColumn() const
 void StoreKanban::moveKanbanCard(
     const QUuid& recordID, const std::optional<QUuid>& optionID, const std::optional<QString>& groupValue)
 {
-    if (!m_store.opening().admitChange(
+    if (!m_store.admitChange(
             [this, recordID, optionID, groupValue] { moveKanbanCard(recordID, optionID, groupValue); }))
         return;
     if (!m_store.ensureCanEdit())
@@ -186,7 +187,7 @@ void StoreKanban::moveKanbanCard(
         return;
     QString value;
     if (optionID) {
-        const QList<SelectOption> options = m_store.records().selectOptions(*column);
+        const QList<SelectOption> options = m_areas.records().selectOptions(*column);
         const auto option = std::find_if(
             options.cbegin(), options.cend(), [&](const SelectOption& candidate) { return candidate.id == *optionID; });
         if (option == options.cend())
@@ -195,25 +196,25 @@ void StoreKanban::moveKanbanCard(
     } else if (groupValue) {
         value = TextServices::trimmed(*groupValue);
     }
-    const QString fieldName = m_store.views().columnTitle(*column);
-    m_store.editing().setTableCellValue(value, *row, *column, UndoRecording::record);
+    const QString fieldName = m_areas.views().columnTitle(*column);
+    m_areas.editing().setTableCellValue(value, *row, *column, UndoRecording::record);
     m_store.setStatusText(
         value.isEmpty() ? QStringLiteral("Moved card to no ") + fieldName : QStringLiteral("Moved card to ") + value);
 }
 
 RecordWriteResult StoreKanban::addKanbanRecord(const RecordFormValues& values)
 {
-    return m_store.records().createRecord(values, QStringLiteral("Added record"));
+    return m_areas.records().createRecord(values, QStringLiteral("Added record"));
 }
 
 RecordWriteResult StoreKanban::updateKanbanRecord(const QUuid& recordID, const RecordFormValues& values)
 {
-    return m_store.records().updateRecord(recordID, values, QStringLiteral("Updated card"));
+    return m_areas.records().updateRecord(recordID, values, QStringLiteral("Updated card"));
 }
 
 QList<KanbanRecordField> StoreKanban::kanbanRecordFields(const QUuid& recordID) const
 {
-    const std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
+    const std::optional<SpreadsheetSheet> table = m_areas.views().activeTable();
     const std::optional<qint64> row = table ? table->rowForRecordID(recordID) : std::nullopt;
     if (!row)
         return {};
@@ -234,7 +235,7 @@ QList<KanbanRecordField> StoreKanban::newKanbanRecordFields(const KanbanBoardCol
 
 QList<KanbanRecordField> StoreKanban::recordSheetFields(std::optional<qint64> row) const
 {
-    const std::optional<SpreadsheetSheet> table = m_store.views().activeTable();
+    const std::optional<SpreadsheetSheet> table = m_areas.views().activeTable();
     if (!table)
         return {};
     QList<KanbanRecordField> fields;

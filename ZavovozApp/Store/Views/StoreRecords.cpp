@@ -2,9 +2,10 @@
 
 #include "Model/SelectCellText.h"
 #include "Model/SheetColumnTypePresentation.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/GridData.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Editing/CellEditing.h"
-#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/StoreDirtyMarks.h"
@@ -92,8 +93,10 @@ SheetCommand::FieldSetup fieldSetupOf(const SpreadsheetSheet& table, qint64 colu
 
 } // namespace
 
-StoreRecords::StoreRecords(SpreadsheetStore& store)
+StoreRecords::StoreRecords(StoreContext& store, StoreAreas& areas, GridData& grid)
     : m_store(store)
+    , m_areas(areas)
+    , m_grid(grid)
 {
 }
 
@@ -178,7 +181,7 @@ void StoreRecords::publishSelectEdit(SpreadsheetSheet& table, const ColumnRewrit
     Workbook workbook = m_store.workbook();
     workbook.setActiveSheet(table);
     m_store.setWorkbook(workbook);
-    m_store.editing().showInLoadedRows(rewrite.after);
+    m_areas.editing().showInLoadedRows(rewrite.after);
     const std::optional<Cell> selected = cellAt(m_store.workbook().activeSheet(), m_store.selectedCell());
     m_store.gridSession().setFormulaText(selected ? selected->rawValue : QString());
     m_store.setIsDirty(true);
@@ -187,7 +190,7 @@ void StoreRecords::publishSelectEdit(SpreadsheetSheet& table, const ColumnRewrit
 void StoreRecords::updateSelectCell(
     const QList<QUuid>& selectedOptionIDs, const QList<SelectOption>& options, qint64 row, qint64 column)
 {
-    if (!m_store.opening().admitChange([this, selectedOptionIDs, options, row, column] {
+    if (!m_store.admitChange([this, selectedOptionIDs, options, row, column] {
             updateSelectCell(selectedOptionIDs, options, row, column);
         }))
         return;
@@ -220,9 +223,9 @@ void StoreRecords::updateSelectCell(
     QSet<CellAddress> changed;
     for (auto it = rewrite.after.cbegin(); it != rewrite.after.cend(); ++it)
         changed.insert(it.key());
-    m_store.recalculation().recalculateFormulasAfterEdit(table, changed);
-    m_store.dirtyMarks().markChangedCellsDirty(rewrite.before, rewrite.after, table);
-    m_store.dirtyMarks().markFieldDirty(column, table);
+    m_areas.recalculation().recalculateFormulasAfterEdit(table, changed);
+    m_areas.dirtyMarks().markChangedCellsDirty(rewrite.before, rewrite.after, table);
+    m_areas.dirtyMarks().markFieldDirty(column, table);
     m_store.setSelectedCell(CellAddress(row, column));
     m_store.setSelectedRange(CellRange(CellAddress(row, column), CellAddress(row, column)));
     publishSelectEdit(table, rewrite);
@@ -233,7 +236,7 @@ void StoreRecords::updateSelectCell(
         command.oldCells = rewrite.before;
         command.newCells = rewrite.after;
         command.actionName = cleared ? QStringLiteral("Clear Select") : QStringLiteral("Update Select");
-        m_store.undoHistory().recordUndoCommand(command);
+        m_areas.undoHistory().recordUndoCommand(command);
         // Record-change automations see a picker's commit as they see a typed select edit.
         m_store.automationServices().scheduleAutomationPass(previous, changed.values());
     }
@@ -242,7 +245,7 @@ void StoreRecords::updateSelectCell(
 
 void StoreRecords::configureSelectField(const SelectFieldSetup& setup)
 {
-    if (!m_store.opening().admitChange([this, setup] { configureSelectField(setup); }) || !canWrite())
+    if (!m_store.admitChange([this, setup] { configureSelectField(setup); }) || !canWrite())
         return;
     const qint64 column = std::max<qint64>(setup.column, 1);
     SpreadsheetSheet table = m_store.workbook().activeSheet();
@@ -271,7 +274,7 @@ void StoreRecords::configureSelectField(const SelectFieldSetup& setup)
     const QHash<QUuid, QString> newLabels = labelsByID(newOptions);
     ColumnRewrite rewrite = rewriteColumn(
         table, column, [&](qint64, const QString& raw) { return relabelledText(raw, type, oldOptions, newLabels); });
-    m_store.recalculation().recalculateSheetFormulas(table);
+    m_areas.recalculation().recalculateSheetFormulas(table);
     m_store.markFullSaveRequired();
     publishSelectEdit(table, rewrite);
 
@@ -285,7 +288,7 @@ void StoreRecords::configureSelectField(const SelectFieldSetup& setup)
         command.oldFieldSetup = oldSetup;
         command.newFieldSetup = newSetup;
         command.actionName = QStringLiteral("Configure Select");
-        m_store.undoHistory().recordUndoCommand(command);
+        m_areas.undoHistory().recordUndoCommand(command);
     }
     m_store.setStatusText(QStringLiteral("Select field configured"));
 }

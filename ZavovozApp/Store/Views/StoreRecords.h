@@ -6,9 +6,9 @@
 
 #include "Model/SelectOption.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Store/Context/SheetCommand.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Editing/Engine/TableEditCommandKind.h"
-#include "Store/Undo/SheetCommand.h"
 #include "Store/Views/RecordFormValues.h"
 #include "Store/Views/RecordViewField.h"
 #include "Store/Views/RecordWriteResult.h"
@@ -23,14 +23,16 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class GridData;
+class StoreAreas;
+class StoreContext;
 
 // Whether the fields of a row show its cells or start empty (a record still to be created).
 enum class RecordFieldValues { fromRow, blank };
 
 class StoreRecords {
 public:
-    explicit StoreRecords(SpreadsheetStore& store);
+    StoreRecords(StoreContext& store, StoreAreas& areas, GridData& grid);
     StoreRecords(const StoreRecords&) = delete;
     StoreRecords& operator=(const StoreRecords&) = delete;
 
@@ -123,7 +125,9 @@ private:
         const std::function<QString(qint64 row, const QString& raw)>& texts) const;
     void publishSelectEdit(SpreadsheetSheet& table, const ColumnRewrite& rewrite);
 
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
+    StoreAreas& m_areas;
+    GridData& m_grid;
 };
 
 } // namespace zavovoz

@@ -10,7 +10,7 @@
 #include "Model/SelectOption.h"
 #include "Model/SheetView.h"
 #include "Model/SpreadsheetSheet.h"
-#include "Store/Editing/CellEditValues.h"
+#include "Store/Context/CellEditValues.h"
 #include "Store/Views/ViewFieldChoice.h"
 
 #include <QList>
@@ -21,12 +21,16 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class GridData;
+class StoreAreas;
+class StoreContext;
 
 class StoreViews {
 public:
-    explicit StoreViews(SpreadsheetStore& store)
+    StoreViews(StoreContext& store, StoreAreas& areas, GridData& grid)
         : m_store(store)
+        , m_areas(areas)
+        , m_grid(grid)
     {
     }
 
@@ -128,7 +132,9 @@ private:
     friend class StoreGallery;
     friend class StoreKanban;
 
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
+    StoreAreas& m_areas;
+    GridData& m_grid;
 
     std::optional<SpreadsheetSheet> activeTable() const;
     // The active table with normalised views, or none.

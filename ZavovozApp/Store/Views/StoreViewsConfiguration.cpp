@@ -4,8 +4,9 @@
 #include "Store/Views/StoreViews.h"
 
 #include "Model/CellRange.h"
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Context/GridData.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreVisibleGrid.h"
@@ -56,7 +57,7 @@ QList<qint64> shownColumns(const SpreadsheetSheet& table, const SheetView& view)
 void StoreViews::updateActiveView(const std::function<void(SheetView&)>& change)
 {
     // The change may hold references to its caller, so it cannot wait for a loading workbook.
-    if (!m_store.opening().admitChange({}))
+    if (!m_store.admitChange({}))
         return;
     std::optional<SpreadsheetSheet> table = activeTable();
     if (!table)
@@ -80,28 +81,28 @@ void StoreViews::updateActiveView(const std::function<void(SheetView&)>& change)
 
 void StoreViews::setActiveViewColumnWidth(double width, qint64 column)
 {
-    if (!m_store.opening().admitChange([this, width, column] { setActiveViewColumnWidth(width, column); }))
+    if (!m_store.admitChange([this, width, column] { setActiveViewColumnWidth(width, column); }))
         return;
     updateActiveView([&](SheetView& view) { view.columnWidths.insert(column, width); });
 }
 
 void StoreViews::sortActiveView(qint64 column, ViewSortDirection direction)
 {
-    if (!m_store.opening().admitChange([this, column, direction] { sortActiveView(column, direction); }))
+    if (!m_store.admitChange([this, column, direction] { sortActiveView(column, direction); }))
         return;
     updateActiveView([&](SheetView& view) { view.sorts = { sortRule(column, direction) }; });
 }
 
 void StoreViews::showAllFieldsInActiveView()
 {
-    if (!m_store.opening().admitChange([this] { showAllFieldsInActiveView(); }))
+    if (!m_store.admitChange([this] { showAllFieldsInActiveView(); }))
         return;
     updateActiveView([](SheetView& view) { view.hiddenColumns.clear(); });
 }
 
 void StoreViews::clearActiveViewSorts()
 {
-    if (!m_store.opening().admitChange([this] { clearActiveViewSorts(); }))
+    if (!m_store.admitChange([this] { clearActiveViewSorts(); }))
         return;
     updateActiveView([](SheetView& view) { view.sorts.clear(); });
 }
@@ -109,7 +110,7 @@ void StoreViews::clearActiveViewSorts()
 void StoreViews::finishViewEdit(const QString& statusText)
 {
     m_store.invalidateVisibleGrid();
-    m_store.markViewDirty(std::nullopt);
+    m_store.markViewDirty(std::nullopt, std::nullopt);
     m_store.setIsDirty(true);
     m_store.setStatusText(statusText);
 }
@@ -118,7 +119,7 @@ void StoreViews::finishViewEdit(const QString& statusText)
 
 void StoreViews::setActiveViewSearchText(const QString& text)
 {
-    if (!m_store.opening().admitChange([this, text] { setActiveViewSearchText(text); }))
+    if (!m_store.admitChange([this, text] { setActiveViewSearchText(text); }))
         return;
     const std::optional<SpreadsheetSheet> table = activeTable();
     if (!table || table->activeView().searchText == text)
@@ -129,10 +130,10 @@ void StoreViews::setActiveViewSearchText(const QString& text)
 
 void StoreViews::addFilter(std::optional<qint64> column)
 {
-    if (!m_store.opening().admitChange([this, column] { addFilter(column); }))
+    if (!m_store.admitChange([this, column] { addFilter(column); }))
         return;
     if (!column) {
-        const QList<qint64>& columns = m_store.visibleGrid().visibleGridCache().grid.columns;
+        const QList<qint64>& columns = m_areas.visibleGrid().visibleGridCache().grid.columns;
         column = columns.isEmpty() ? 1 : columns.first();
     }
     const ViewFilterRule rule(UuidText::createOrdered(), *column, ViewFilterOperation::contains, QString());
@@ -142,7 +143,7 @@ void StoreViews::addFilter(std::optional<qint64> column)
 
 void StoreViews::updateFilter(const ViewFilterRule& rule)
 {
-    if (!m_store.opening().admitChange([this, rule] { updateFilter(rule); }))
+    if (!m_store.admitChange([this, rule] { updateFilter(rule); }))
         return;
     updateActiveView([&](SheetView& view) { replaceFirst(view.filters, rule); });
     finishViewEdit(QStringLiteral("Updated filter"));
@@ -150,7 +151,7 @@ void StoreViews::updateFilter(const ViewFilterRule& rule)
 
 void StoreViews::removeFilter(const QUuid& id)
 {
-    if (!m_store.opening().admitChange([this, id] { removeFilter(id); }))
+    if (!m_store.admitChange([this, id] { removeFilter(id); }))
         return;
     updateActiveView([&](SheetView& view) { removeEvery(view.filters, id); });
     finishViewEdit(QStringLiteral("Removed filter"));
@@ -158,7 +159,7 @@ void StoreViews::removeFilter(const QUuid& id)
 
 void StoreViews::addSort(std::optional<qint64> column)
 {
-    if (!m_store.opening().admitChange([this, column] { addSort(column); }))
+    if (!m_store.admitChange([this, column] { addSort(column); }))
         return;
     if (!column) {
         const std::optional<SpreadsheetSheet> table = activeTable();
@@ -167,7 +168,7 @@ void StoreViews::addSort(std::optional<qint64> column)
             for (const ViewSortRule& rule : table->activeView().sorts)
                 sorted.insert(rule.column);
         }
-        const QList<qint64>& columns = m_store.visibleGrid().visibleGridCache().grid.columns;
+        const QList<qint64>& columns = m_areas.visibleGrid().visibleGridCache().grid.columns;
         const auto unsorted
             = std::find_if(columns.cbegin(), columns.cend(), [&](qint64 each) { return !sorted.contains(each); });
         column = unsorted != columns.cend() ? *unsorted : columns.isEmpty() ? 1 : columns.first();
@@ -179,7 +180,7 @@ void StoreViews::addSort(std::optional<qint64> column)
 
 void StoreViews::updateSort(const ViewSortRule& rule)
 {
-    if (!m_store.opening().admitChange([this, rule] { updateSort(rule); }))
+    if (!m_store.admitChange([this, rule] { updateSort(rule); }))
         return;
     updateActiveView([&](SheetView& view) { replaceFirst(view.sorts, rule); });
     finishViewEdit(QStringLiteral("Updated sort"));
@@ -187,7 +188,7 @@ void StoreViews::updateSort(const ViewSortRule& rule)
 
 void StoreViews::removeSort(const QUuid& id)
 {
-    if (!m_store.opening().admitChange([this, id] { removeSort(id); }))
+    if (!m_store.admitChange([this, id] { removeSort(id); }))
         return;
     updateActiveView([&](SheetView& view) { removeEvery(view.sorts, id); });
     finishViewEdit(QStringLiteral("Removed sort"));
@@ -195,7 +196,7 @@ void StoreViews::removeSort(const QUuid& id)
 
 void StoreViews::clearSorts()
 {
-    if (!m_store.opening().admitChange([this] { clearSorts(); }))
+    if (!m_store.admitChange([this] { clearSorts(); }))
         return;
     clearActiveViewSorts();
     finishViewEdit(QStringLiteral("Cleared sort"));
@@ -203,7 +204,7 @@ void StoreViews::clearSorts()
 
 void StoreViews::sortByColumn(qint64 column, ViewSortDirection direction)
 {
-    if (!m_store.opening().admitChange([this, column, direction] { sortByColumn(column, direction); }))
+    if (!m_store.admitChange([this, column, direction] { sortByColumn(column, direction); }))
         return;
     sortActiveView(column, direction);
     finishViewEdit(QStringLiteral("Sorted view"));
@@ -211,7 +212,7 @@ void StoreViews::sortByColumn(qint64 column, ViewSortDirection direction)
 
 void StoreViews::showAllFields()
 {
-    if (!m_store.opening().admitChange([this] { showAllFields(); }))
+    if (!m_store.admitChange([this] { showAllFields(); }))
         return;
     showAllFieldsInActiveView();
     finishViewEdit(QStringLiteral("Showing all fields"));
@@ -219,7 +220,7 @@ void StoreViews::showAllFields()
 
 void StoreViews::resizeColumn(qint64 column, double width)
 {
-    if (!m_store.opening().admitChange([this, column, width] { resizeColumn(column, width); }))
+    if (!m_store.admitChange([this, column, width] { resizeColumn(column, width); }))
         return;
     setActiveViewColumnWidth(width, column);
     finishViewEdit(QStringLiteral("Resized column in this view"));
@@ -227,7 +228,7 @@ void StoreViews::resizeColumn(qint64 column, double width)
 
 void StoreViews::toggleColumnVisibility(qint64 column)
 {
-    if (!m_store.opening().admitChange([this, column] { toggleColumnVisibility(column); }))
+    if (!m_store.admitChange([this, column] { toggleColumnVisibility(column); }))
         return;
     const std::optional<SpreadsheetSheet> table = activeTable();
     if (!table || column < 1 || column > lastColumn(*table))
@@ -249,7 +250,7 @@ void StoreViews::toggleColumnVisibility(qint64 column)
 
 void StoreViews::hideColumnsInActiveView(const QList<qint64>& columns)
 {
-    if (!m_store.opening().admitChange([this, columns] { hideColumnsInActiveView(columns); }))
+    if (!m_store.admitChange([this, columns] { hideColumnsInActiveView(columns); }))
         return;
     const std::optional<SpreadsheetSheet> table = activeTable();
     if (!table)
@@ -275,12 +276,12 @@ void StoreViews::hideColumnsInActiveView(const QList<qint64>& columns)
 
 void StoreViews::moveColumnInActiveView(qint64 from, qint64 to)
 {
-    if (!m_store.opening().admitChange([this, from, to] { moveColumnInActiveView(from, to); }))
+    if (!m_store.admitChange([this, from, to] { moveColumnInActiveView(from, to); }))
         return;
     const std::optional<SpreadsheetSheet> table = activeTable();
     if (!table)
         return;
-    QList<qint64> order = m_store.visibleGrid().visibleGridCache().grid.columns;
+    QList<qint64> order = m_areas.visibleGrid().visibleGridCache().grid.columns;
     if (from == to || from < 1 || to < 1 || from > order.size() || to > order.size())
         return;
     const qint64 moved = order.takeAt(from - 1);
@@ -315,7 +316,7 @@ QString StoreViews::rawTextShownAt(const CellAddress& address) const
     // On a paged table the grid's rows are places in the view's order, so the cell's record is
     // found through the loaded page rather than read at that row of the table.
     const SpreadsheetSheet& table = m_store.workbook().activeSheet();
-    const std::optional<TableCellKey> key = m_store.selection().cellKey(address, table);
+    const std::optional<TableCellKey> key = m_areas.selection().cellKey(address, table);
     const std::optional<qint64> row = key ? table.rowForRecordID(key->recordID) : std::optional<qint64>(address.row);
     return row ? table.rawValue(*row, address.column) : QString();
 }
@@ -324,7 +325,7 @@ void StoreViews::ensureSelectionVisible()
 {
     if (!activeTable())
         return;
-    const VisibleGrid& grid = m_store.visibleGrid().visibleGridCache().grid;
+    const VisibleGrid& grid = m_areas.visibleGrid().visibleGridCache().grid;
     const CellAddress selected = m_store.selectedCell();
     if (grid.rows.contains(selected.row) && grid.columns.contains(selected.column))
         return;

@@ -2,9 +2,10 @@
 // in use that the record views and new fields share, and the fields the board menus offer.
 #include "Store/Views/StoreViews.h"
 
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/GridData.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Editing/CellEditing.h"
-#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Support/TextServices.h"
 
@@ -58,14 +59,14 @@ QString StoreViews::columnTitle(qint64 column, const SpreadsheetSheet& table)
 
 void StoreViews::renameColumn(qint64 column, const QString& name)
 {
-    if (!m_store.opening().admitChange([this, column, name] { renameColumn(column, name); }))
+    if (!m_store.admitChange([this, column, name] { renameColumn(column, name); }))
         return;
     const QString trimmed = TextServices::trimmed(name);
     if (trimmed.isEmpty())
         return;
     const qint64 clamped = std::max<qint64>(column, 1);
     if (m_store.workbook().activeSheet().usesHeaderRow()) {
-        m_store.editing().setCellValue(trimmed, 1, clamped, UndoRecording::record);
+        m_areas.editing().setCellValue(trimmed, 1, clamped, UndoRecording::record);
         return;
     }
     // Row 1 is a record here: the name goes to the field alone.
@@ -80,7 +81,7 @@ void StoreViews::renameColumn(qint64 column, const QString& name)
     }
     workbook.setActiveSheet(table);
     m_store.setWorkbook(workbook);
-    m_store.dirtyMarks().markFieldDirty(clamped, table);
+    m_areas.dirtyMarks().markFieldDirty(clamped, table);
     m_store.setIsDirty(true);
     m_store.setStatusText(QStringLiteral("Renamed field"));
 }

@@ -2,9 +2,10 @@
 // boards are set up with.
 #include "Store/Views/StoreViews.h"
 
+#include "Store/Context/GridData.h"
 #include "Store/Context/RowWindows.h"
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Support/TextServices.h"
 #include "Support/TimeStamps.h"
@@ -80,7 +81,7 @@ QString StoreViews::uniqueViewName(const QString& base, const QList<SheetView>& 
 
 void StoreViews::selectView(const QUuid& viewID)
 {
-    if (!m_store.opening().admitNavigation([this, viewID] { selectView(viewID); }))
+    if (!m_store.admitNavigation([this, viewID] { selectView(viewID); }))
         return;
     std::optional<SpreadsheetSheet> table = activeTable();
     if (!table || !hasView(*table, viewID) || table->activeViewID() == viewID)
@@ -100,7 +101,7 @@ void StoreViews::selectView(const QUuid& viewID)
 
 void StoreViews::createView(SheetViewType type)
 {
-    if (!m_store.opening().admitChange([this, type] { createView(type); }))
+    if (!m_store.admitChange([this, type] { createView(type); }))
         return;
     if (type == SheetViewType::kanban) {
         m_store.setStatusText(QStringLiteral("Choose a Single select field before creating Kanban"));
@@ -134,7 +135,7 @@ void StoreViews::addActiveView(SpreadsheetSheet& table, SheetView view)
 
 void StoreViews::deleteView(const QUuid& viewID)
 {
-    if (!m_store.opening().admitChange([this, viewID] { deleteView(viewID); }))
+    if (!m_store.admitChange([this, viewID] { deleteView(viewID); }))
         return;
     std::optional<SpreadsheetSheet> table = activeTable();
     if (!table)
@@ -161,7 +162,7 @@ void StoreViews::deleteView(const QUuid& viewID)
 
 void StoreViews::renameView(const QUuid& viewID, const QString& name)
 {
-    if (!m_store.opening().admitChange([this, viewID, name] { renameView(viewID, name); }))
+    if (!m_store.admitChange([this, viewID, name] { renameView(viewID, name); }))
         return;
     const QString trimmed = TextServices::trimmed(name);
     if (trimmed.isEmpty())
@@ -208,7 +209,7 @@ std::optional<QUuid> StoreViews::addNamedField(
         table.mutableFieldOptions().insert(column, *options);
     else
         table.mutableFieldOptions().remove(column);
-    m_store.recalculation().recalculateSheetFormulas(table);
+    m_areas.recalculation().recalculateSheetFormulas(table);
     return table.fieldID(column);
 }
 

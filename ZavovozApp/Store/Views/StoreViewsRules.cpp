@@ -2,8 +2,9 @@
 
 #include "Model/SelectCellText.h"
 #include "Model/ViewRowRules.h"
-#include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Context/GridData.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Structure/StoreColumnDefaults.h"
 #include "Support/TextServices.h"
 
@@ -34,7 +35,7 @@ CellEditValues::Snapshots StoreViews::prefillFilterValues(qint64 row, qint64 col
 
 void StoreViews::changeColumnType(SheetColumnType type, qint64 column)
 {
-    if (!m_store.opening().admitChange([this, type, column] { changeColumnType(type, column); }))
+    if (!m_store.admitChange([this, type, column] { changeColumnType(type, column); }))
         return;
     if (m_store.workbook().sheets().isEmpty() || !m_store.ensureCanEdit())
         return;
@@ -55,10 +56,10 @@ void StoreViews::changeColumnType(SheetColumnType type, qint64 column)
     m_store.setWorkbook(workbook);
     m_store.markFullSaveRequired();
     m_store.invalidateVisibleGrid();
-    m_store.markViewDirty(std::nullopt);
+    m_store.markViewDirty(std::nullopt, std::nullopt);
     m_store.setIsDirty(true);
     m_store.setStatusText(QStringLiteral("Changed column type"));
-    m_store.columnDefaults().refreshRecordTimestampsIfNeeded(type);
+    m_areas.columnDefaults().refreshRecordTimestampsIfNeeded(type);
 }
 
 std::optional<FieldOptions> StoreViews::columnTypeOptions(
@@ -73,7 +74,7 @@ std::optional<FieldOptions> StoreViews::columnTypeOptions(
     case SheetColumnType::linkedRecord:
     case SheetColumnType::button:
         // As a new column of the type starts; the table's field list already holds this one.
-        return m_store.columnDefaults().defaultFieldOptions(type, column, table);
+        return m_areas.columnDefaults().defaultFieldOptions(type, column, table);
     case SheetColumnType::lookup: {
         // The column itself already has its new type, so it is never its own link.
         const auto& types = table.columnTypes();
@@ -84,7 +85,7 @@ std::optional<FieldOptions> StoreViews::columnTypeOptions(
             const std::optional<QUuid> target
                 = link && link->linkedRecord ? link->linkedRecord->targetTableID : std::optional<QUuid>();
             options.lookup = LookupFieldOptions(table.fieldID(it.key()),
-                target ? m_store.columnDefaults().firstFieldID(*target) : std::optional<QUuid>());
+                target ? m_areas.columnDefaults().firstFieldID(*target) : std::optional<QUuid>());
             return options;
         }
         return std::nullopt;

@@ -4,7 +4,9 @@
 #include "Store/Views/StoreVisibleGrid.h"
 
 #include "Model/ViewRowRules.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/GridData.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Views/StoreViews.h"
 
 #include <algorithm>
@@ -53,7 +55,7 @@ const VisibleGridCache& StoreVisibleGrid::visibleGridCache()
 
 VisibleGridRevision StoreVisibleGrid::visibleGridRevision(const SpreadsheetSheet& sheet, const SheetView& view) const
 {
-    return VisibleGridRevision { m_store.dataRevision(), m_store.viewConfigRevision(), m_store.navigationRevision(),
+    return VisibleGridRevision { m_grid.dataRevision(), m_grid.viewConfigRevision(), m_grid.navigationRevision(),
         sheet.id(), sheet.activeViewID(), sheet.rowCountHint(), sheet.columnCountHint(), sheet.usesHeaderRow(),
         view.activeFilters(), view.sorts, view.hiddenColumns, view.columnOrder, view.columnWidths,
         sheet.columnTypes() };
@@ -224,11 +226,10 @@ qint64 StoreVisibleGrid::visibleGridComputationCount() const { return m_visibleG
 RecordViewSnapshotRevision StoreVisibleGrid::recordViewSnapshotRevision(
     const SpreadsheetSheet& sheet, const SheetView& view) const
 {
-    return RecordViewSnapshotRevision { m_store.dataRevision(), m_store.viewConfigRevision(),
-        m_store.navigationRevision(), sheet.id(), sheet.activeViewID(), view.type, view.kanban.groupFieldID,
-        view.kanban.hiddenOptionIDs, view.kanban.visibleFieldIDs, view.gallery.coverFieldID,
-        view.gallery.visibleFieldIDs, view.gallery.showsFieldNames, view.calendar.startDateFieldID,
-        view.calendar.visibleFieldIDs };
+    return RecordViewSnapshotRevision { m_grid.dataRevision(), m_grid.viewConfigRevision(), m_grid.navigationRevision(),
+        sheet.id(), sheet.activeViewID(), view.type, view.kanban.groupFieldID, view.kanban.hiddenOptionIDs,
+        view.kanban.visibleFieldIDs, view.gallery.coverFieldID, view.gallery.visibleFieldIDs,
+        view.gallery.showsFieldNames, view.calendar.startDateFieldID, view.calendar.visibleFieldIDs };
 }
 
 void StoreVisibleGrid::dropVisibleGridCache() { m_visibleGridCache.reset(); }

@@ -20,12 +20,16 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class GridData;
+class StoreAreas;
+class StoreContext;
 
 class StoreVisibleGrid {
 public:
-    explicit StoreVisibleGrid(SpreadsheetStore& store)
+    StoreVisibleGrid(StoreContext& store, StoreAreas& areas, GridData& grid)
         : m_store(store)
+        , m_areas(areas)
+        , m_grid(grid)
     {
     }
 
@@ -88,7 +92,9 @@ public:
     RecordViewSnapshotRevision recordViewSnapshotRevision(const SpreadsheetSheet& sheet, const SheetView& view) const;
 
 private:
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
+    StoreAreas& m_areas;
+    GridData& m_grid;
 
     // The paged and in-memory halves of makeVisibleGridCache: rows, visibleDataRowCount,
     // rowsWithData and displayRowCount of the grid.

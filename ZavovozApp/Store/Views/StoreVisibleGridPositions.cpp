@@ -3,7 +3,9 @@
 #include "Store/Views/StoreVisibleGrid.h"
 
 #include "Model/ViewRowRules.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/GridData.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Selection/StoreSelection.h"
 
 #include <algorithm>
@@ -12,10 +14,7 @@ namespace zavovoz {
 
 namespace {
 
-qint64 activeHeaderOffset(const SpreadsheetStore& store)
-{
-    return store.workbook().activeSheet().usesHeaderRow() ? 1 : 0;
-}
+qint64 activeHeaderOffset(const DocumentState& store) { return store.workbook().activeSheet().usesHeaderRow() ? 1 : 0; }
 
 } // namespace
 
@@ -114,7 +113,7 @@ bool StoreVisibleGrid::rowHasData(qint64 row, const SpreadsheetSheet& table) con
     // place of the order outside the page counts as holding data, as the visible grid counts
     // the rows of a large paged table, without reading the whole order while painting.
     const std::optional<qint64> tableRow
-        = m_store.selection().tableRow(row, table, StoreSelection::RecordLookup::loadedPage);
+        = m_areas.selection().tableRow(row, table, StoreSelection::RecordLookup::loadedPage);
     if (tableRow)
         return ViewRowRules::rowHasData(*tableRow, table);
     const std::optional<TableDataWindow>& page = m_store.activeTableDataWindow();

@@ -4,8 +4,8 @@
 // sign-in; and the banners' texts and symbols. Pure; any thread (read() reads the store:
 // main thread).
 
-#include "Store/Cloud/ZavovozCloudConflictState.h"
-#include "Store/Cloud/ZavovozCloudEditLockMetadata.h"
+#include "Store/Models/ZavovozCloudConflictState.h"
+#include "Store/Models/ZavovozCloudEditLockMetadata.h"
 
 #include <QString>
 #include <optional>

@@ -2,7 +2,7 @@
 // Where the window's share flow stands, and the sign-in it leaves behind when it closes its
 // sheet so that the sign-in or setup sheet can open. Values; copy freely, any thread.
 
-#include "Store/Cloud/ZavovozCloudAuthPresentation.h"
+#include "Store/Models/ZavovozCloudAuthPresentation.h"
 
 #include <QString>
 

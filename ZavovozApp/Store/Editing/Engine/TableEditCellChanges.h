@@ -5,7 +5,7 @@
 // reason shown for a typed edit. A value; copy freely, any thread.
 
 #include "Model/CellAddress.h"
-#include "Store/Undo/CellSnapshot.h"
+#include "Store/Context/CellSnapshot.h"
 
 #include <QHash>
 #include <QList>

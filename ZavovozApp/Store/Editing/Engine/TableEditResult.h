@@ -7,8 +7,8 @@
 #include "Model/CellAddress.h"
 #include "Model/Workbook.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
+#include "Store/Context/CellSnapshot.h"
 #include "Store/Editing/Engine/TableEditCommandKind.h"
-#include "Store/Undo/CellSnapshot.h"
 
 #include <QHash>
 #include <QList>

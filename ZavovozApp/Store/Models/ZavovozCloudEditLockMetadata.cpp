@@ -1,4 +1,4 @@
-#include "Store/Cloud/ZavovozCloudEditLockMetadata.h"
+#include "Store/Models/ZavovozCloudEditLockMetadata.h"
 
 #include "Support/TextServices.h"
 

@@ -1,4 +1,4 @@
-#include "Store/Structure/ColumnReshaping.h"
+#include "Store/Undo/ColumnReshaping.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "Store/Editing/CellEditValues.h"
+#include "Store/Context/CellEditValues.h"
 
 #include "Model/ViewRowRules.h"
 #include "Support/TextServices.h"

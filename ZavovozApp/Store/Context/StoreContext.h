@@ -3,15 +3,19 @@
 // runtime) see it: every small context interface at once. The store's own collaborators take
 // only the interfaces they use. SpreadsheetStore implements it; main thread only.
 
+#include "Store/Context/ChangeAdmission.h"
 #include "Store/Context/CloudState.h"
 #include "Store/Context/DirtyState.h"
 #include "Store/Context/DocumentState.h"
 #include "Store/Context/EditOperations.h"
+#include "Store/Context/OpenDocument.h"
 #include "Store/Context/RowWindows.h"
 #include "Store/Context/SaveTarget.h"
 #include "Store/Context/SelectionState.h"
+#include "Store/Context/ServiceAccess.h"
 #include "Store/Context/StatusLine.h"
 #include "Store/Context/StoreModels.h"
+#include "Store/Context/TableOverlays.h"
 #include "Store/Context/UndoStacks.h"
 
 namespace zavovoz {
@@ -25,7 +29,11 @@ class StoreContext : public DocumentState,
                      public StatusLine,
                      public StoreModels,
                      public CloudState,
-                     public EditOperations {
+                     public EditOperations,
+                     public ChangeAdmission,
+                     public ServiceAccess,
+                     public TableOverlays,
+                     public OpenDocument {
 public:
     ~StoreContext() override = default;
 };

@@ -1,6 +1,6 @@
-#include "Store/Undo/RowStructureChange.h"
+#include "Store/Context/RowStructureChange.h"
 
-#include "Store/Undo/SheetCommand.h"
+#include "Store/Context/SheetCommand.h"
 
 #include <algorithm>
 

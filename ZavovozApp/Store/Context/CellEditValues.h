@@ -3,7 +3,7 @@
 // data. Pure functions of their arguments; any thread.
 
 #include "Model/SpreadsheetSheet.h"
-#include "Store/Undo/SheetCommand.h"
+#include "Store/Context/SheetCommand.h"
 
 #include <QString>
 #include <optional>

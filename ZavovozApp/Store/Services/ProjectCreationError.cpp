@@ -1,4 +1,4 @@
-#include "Store/Lifecycle/ProjectCreationError.h"
+#include "Store/Services/ProjectCreationError.h"
 
 namespace zavovoz {
 

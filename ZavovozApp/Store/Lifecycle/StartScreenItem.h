@@ -2,7 +2,7 @@
 // One row of the start screen: what it shows and what opening it means. Equal and hashed
 // over all fields; identified by `id`. A value; any thread.
 
-#include "Store/Cloud/CloudProjectSaveStatus.h"
+#include "Store/Models/CloudProjectSaveStatus.h"
 
 #include <QHashFunctions>
 #include <QString>

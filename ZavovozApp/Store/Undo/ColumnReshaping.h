@@ -5,8 +5,8 @@
 
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
-#include "Store/Undo/ColumnStructureChange.h"
-#include "Store/Undo/SheetCommand.h"
+#include "Store/Context/ColumnStructureChange.h"
+#include "Store/Context/SheetCommand.h"
 
 #include <QSet>
 #include <optional>

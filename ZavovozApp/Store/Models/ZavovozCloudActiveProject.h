@@ -2,7 +2,7 @@
 // The cloud project open in a window: identity, the member's role and rights, the edit lock,
 // the latest version and the row count the service reports. A value; copy freely, any thread.
 
-#include "Store/Cloud/ZavovozCloudEditLockMetadata.h"
+#include "Store/Models/ZavovozCloudEditLockMetadata.h"
 
 #include <QString>
 #include <QUuid>

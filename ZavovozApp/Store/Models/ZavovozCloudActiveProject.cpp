@@ -1,4 +1,4 @@
-#include "Store/Cloud/ZavovozCloudActiveProject.h"
+#include "Store/Models/ZavovozCloudActiveProject.h"
 
 namespace zavovoz {
 

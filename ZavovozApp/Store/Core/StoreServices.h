@@ -7,10 +7,10 @@
 
 #include "Model/Workbook.h"
 #include "Store/Cloud/CloudBridge.h"
-#include "Store/Cloud/CloudSignIn.h"
 #include "Store/Services/AutomationServices.h"
 #include "Store/Services/CellRunServices.h"
 #include "Store/Services/Clipboard.h"
+#include "Store/Services/CloudSignIn.h"
 #include "Store/Services/FilePanels.h"
 #include "Store/Services/LocalModelServices.h"
 #include "Store/Services/ProjectTemplateProducer.h"

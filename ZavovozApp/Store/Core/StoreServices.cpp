@@ -1,6 +1,6 @@
-#include "Store/Services/StoreServices.h"
+#include "Store/Core/StoreServices.h"
 
-#include "Store/Core/StoreContext.h"
+#include "Store/Context/StoreContext.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Saving/ProjectAutosaveWriter.h"

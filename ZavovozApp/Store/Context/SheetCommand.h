@@ -10,9 +10,9 @@
 #include "Model/FieldOptions.h"
 #include "Model/SheetColumnType.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
-#include "Store/Undo/CellSnapshot.h"
-#include "Store/Undo/ColumnStructureChange.h"
-#include "Store/Undo/RowStructureChange.h"
+#include "Store/Context/CellSnapshot.h"
+#include "Store/Context/ColumnStructureChange.h"
+#include "Store/Context/RowStructureChange.h"
 
 #include <QHash>
 #include <QList>

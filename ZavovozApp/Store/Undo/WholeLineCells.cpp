@@ -1,4 +1,4 @@
-#include "Store/Structure/WholeLineCells.h"
+#include "Store/Undo/WholeLineCells.h"
 
 #include <algorithm>
 

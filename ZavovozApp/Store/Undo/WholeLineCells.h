@@ -5,7 +5,7 @@
 
 #include "Model/CellAddress.h"
 #include "Model/SpreadsheetSheet.h"
-#include "Store/Undo/CellSnapshot.h"
+#include "Store/Context/CellSnapshot.h"
 
 #include <QList>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "Store/Core/ContentTypes.h"
+#include "Store/Services/ContentTypes.h"
 
 namespace zavovoz {
 
