@@ -1,0 +1,183 @@
+#include "Automation/AutomationWorkbookIndex.h"
+
+#include "Support/TextServices.h"
+
+#include <algorithm>
+
+namespace zavovoz {
+
+namespace {
+
+bool hasText(const Cell& cell)
+{
+    if (!TextServices::isBlank(cell.rawValue))
+        return true;
+    const std::optional<QString>& computed = cell.computedValue();
+    return computed && !TextServices::isBlank(*computed);
+}
+
+void mapRecords(AutomationWorkbookIndex::TableIndex& entry, const SpreadsheetSheet& sheet, qsizetype from)
+{
+    const QList<QUuid>& records = sheet.recordIDs();
+    const qint64 first = sheet.firstRecordRow();
+    // A repeated identifier takes its later position.
+    for (qsizetype position = from; position < records.size(); ++position)
+        entry.rowByRecordID.insert(records.at(position), position + first);
+    entry.knownRecordCount = records.size();
+}
+
+} // namespace
+
+AutomationWorkbookIndex::TableIndex* AutomationWorkbookIndex::entry(const QUuid& tableID, const Workbook& workbook)
+{
+    auto found = m_tablesByID.find(tableID);
+    if (found != m_tablesByID.end())
+        return &found.value();
+    const std::optional<qsizetype> position = workbook.indexOfSheet(tableID);
+    if (!position)
+        return nullptr;
+    const SpreadsheetSheet& sheet = workbook.sheets().at(*position);
+    TableIndex built;
+    built.sheetIndex = *position;
+    built.rowByRecordID.reserve(sheet.recordIDs().size());
+    mapRecords(built, sheet, 0);
+    const QList<QUuid>& fields = sheet.fieldIDs();
+    built.columnByFieldID.reserve(fields.size());
+    for (qsizetype position = 0; position < fields.size(); ++position)
+        built.columnByFieldID.insert(fields.at(position), position + 1);
+    return &m_tablesByID.insert(tableID, std::move(built)).value();
+}
+
+const SpreadsheetSheet* AutomationWorkbookIndex::sheetOf(
+    const TableIndex& entry, const QUuid& tableID, const Workbook& workbook)
+{
+    // Never read another table's data through a stale position.
+    if (entry.sheetIndex < 0 || entry.sheetIndex >= workbook.sheets().size())
+        return nullptr;
+    const SpreadsheetSheet& sheet = workbook.sheets().at(entry.sheetIndex);
+    return sheet.id() == tableID ? &sheet : nullptr;
+}
+
+std::optional<AutomationWorkbookIndex::TableIndex> AutomationWorkbookIndex::tableIndex(
+    const QUuid& tableID, const Workbook& workbook)
+{
+    const TableIndex* found = entry(tableID, workbook);
+    return found ? std::optional<TableIndex>(*found) : std::nullopt;
+}
+
+std::optional<qsizetype> AutomationWorkbookIndex::sheetIndex(const QUuid& tableID, const Workbook& workbook)
+{
+    const TableIndex* found = entry(tableID, workbook);
+    return found ? std::optional<qsizetype>(found->sheetIndex) : std::nullopt;
+}
+
+std::optional<qint64> AutomationWorkbookIndex::recordRow(
+    const QUuid& recordID, const QUuid& tableID, const Workbook& workbook)
+{
+    const TableIndex* found = entry(tableID, workbook);
+    if (!found)
+        return std::nullopt;
+    const auto row = found->rowByRecordID.constFind(recordID);
+    return row == found->rowByRecordID.cend() ? std::nullopt : std::optional<qint64>(*row);
+}
+
+std::optional<qint64> AutomationWorkbookIndex::fieldColumn(
+    const QUuid& fieldID, const QUuid& tableID, const Workbook& workbook)
+{
+    const TableIndex* found = entry(tableID, workbook);
+    if (!found)
+        return std::nullopt;
+    const auto column = found->columnByFieldID.constFind(fieldID);
+    return column == found->columnByFieldID.cend() ? std::nullopt : std::optional<qint64>(*column);
+}
+
+bool AutomationWorkbookIndex::containsRecord(const QUuid& recordID, const QUuid& tableID, const Workbook& workbook)
+{
+    const TableIndex* found = entry(tableID, workbook);
+    return found && found->rowByRecordID.contains(recordID);
+}
+
+std::optional<qint64> AutomationWorkbookIndex::nextRecordRow(const QUuid& tableID, const Workbook& workbook)
+{
+    const TableIndex* found = entry(tableID, workbook);
+    if (!found)
+        return std::nullopt;
+    const SpreadsheetSheet* sheet = sheetOf(*found, tableID, workbook);
+    if (!sheet)
+        return std::nullopt;
+    const qint64 first = sheet->firstRecordRow();
+    const qint64 last = std::max(sheet->rowCountHint(), first);
+    const QSet<qint64> filled = cachedNonBlankRows(tableID, *sheet);
+    if (filled.isEmpty())
+        return first;
+    for (qint64 row = first; row <= last; ++row) {
+        if (!filled.contains(row))
+            return row;
+    }
+    return std::max(sheet->rowCountHint() + 1, first);
+}
+
+void AutomationWorkbookIndex::refreshRecords(const QUuid& tableID, const Workbook& workbook)
+{
+    const auto found = m_tablesByID.find(tableID);
+    if (found == m_tablesByID.end())
+        return;
+    const SpreadsheetSheet* sheet = sheetOf(found.value(), tableID, workbook);
+    if (!sheet || sheet->recordIDs().size() <= found->knownRecordCount)
+        return;
+    mapRecords(found.value(), *sheet, found->knownRecordCount);
+}
+
+void AutomationWorkbookIndex::refreshRow(qint64 row, const QUuid& tableID, const Workbook& workbook)
+{
+    const auto found = m_tablesByID.find(tableID);
+    if (found == m_tablesByID.end() || !found->nonBlankRows)
+        return;
+    const SpreadsheetSheet* sheet = sheetOf(found.value(), tableID, workbook);
+    if (!sheet)
+        return;
+    if (isBlankRow(row, *sheet))
+        found->nonBlankRows->remove(row);
+    else
+        found->nonBlankRows->insert(row);
+}
+
+QSet<qint64> AutomationWorkbookIndex::cachedNonBlankRows(const QUuid& tableID, const SpreadsheetSheet& sheet)
+{
+    const auto found = m_tablesByID.find(tableID);
+    if (found != m_tablesByID.end() && found->nonBlankRows)
+        return *found->nonBlankRows;
+    QSet<qint64> rows = nonBlankRows(sheet);
+    if (found != m_tablesByID.end())
+        found->nonBlankRows = rows;
+    return rows;
+}
+
+QSet<qint64> AutomationWorkbookIndex::nonBlankRows(const SpreadsheetSheet& sheet)
+{
+    QSet<qint64> rows;
+    const qint64 first = sheet.firstRecordRow();
+    const qint64 lastColumn = sheet.columnCountHint();
+    for (auto it = sheet.cells().cbegin(); it != sheet.cells().cend(); ++it) {
+        const CellAddress address = it.key();
+        if (address.column < 1 || address.column > lastColumn || address.row < first || rows.contains(address.row))
+            continue;
+        if (hasText(it.value()))
+            rows.insert(address.row);
+    }
+    return rows;
+}
+
+bool AutomationWorkbookIndex::isBlankRow(qint64 row, const SpreadsheetSheet& sheet)
+{
+    const qint64 r = std::max<qint64>(row, 1);
+    const qint64 lastColumn = std::max<qint64>(sheet.columnCountHint(), 1);
+    for (qint64 column = 1; column <= lastColumn; ++column) {
+        const Cell* cell = sheet.cells().cell(CellAddress(r, column));
+        if (cell && hasText(*cell))
+            return false;
+    }
+    return true;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,56 @@
+#pragma once
+// A per-run cache over one workbook: each table's position, its records' rows, its fields'
+// columns and, once a new record's row is first asked for, its non-blank record rows. Built
+// one table at a time on first use; the engine's writing steps keep it current through the
+// refresh operations. Whoever starts a run makes a fresh one and shares it with every call of
+// that run. Not locked: one run on one thread at a time.
+
+#include "Model/SpreadsheetSheet.h"
+#include "Model/Workbook.h"
+
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+#include <optional>
+
+namespace zavovoz {
+
+class AutomationWorkbookIndex {
+public:
+    struct TableIndex {
+        qsizetype sheetIndex = 0;
+        QHash<QUuid, qint64> rowByRecordID;
+        QHash<QUuid, qint64> columnByFieldID;
+        qsizetype knownRecordCount = 0;
+        std::optional<QSet<qint64>> nonBlankRows;
+    };
+
+    // The table's entry, built and kept on first use; none when no table has the identifier.
+    // A kept entry answers as built until a refresh updates it.
+    std::optional<TableIndex> tableIndex(const QUuid& tableID, const Workbook& workbook);
+    std::optional<qsizetype> sheetIndex(const QUuid& tableID, const Workbook& workbook);
+    std::optional<qint64> recordRow(const QUuid& recordID, const QUuid& tableID, const Workbook& workbook);
+    std::optional<qint64> fieldColumn(const QUuid& fieldID, const QUuid& tableID, const Workbook& workbook);
+    bool containsRecord(const QUuid& recordID, const QUuid& tableID, const Workbook& workbook);
+    // The first blank record row up to the row count, else the row after it.
+    std::optional<qint64> nextRecordRow(const QUuid& tableID, const Workbook& workbook);
+    // Adds the rows of records appended to the table since its entry was built.
+    void refreshRecords(const QUuid& tableID, const Workbook& workbook);
+    // Re-decides one row's place among the non-blank rows after a write.
+    void refreshRow(qint64 row, const QUuid& tableID, const Workbook& workbook);
+    QSet<qint64> cachedNonBlankRows(const QUuid& tableID, const SpreadsheetSheet& sheet);
+
+    // Record rows with a cell in columns 1 to the column count whose raw or computed text is
+    // not blank.
+    static QSet<qint64> nonBlankRows(const SpreadsheetSheet& sheet);
+    static bool isBlankRow(qint64 row, const SpreadsheetSheet& sheet);
+
+private:
+    TableIndex* entry(const QUuid& tableID, const Workbook& workbook);
+    // The entry's table, or null when its position no longer names a table with its id.
+    static const SpreadsheetSheet* sheetOf(const TableIndex& entry, const QUuid& tableID, const Workbook& workbook);
+
+    QHash<QUuid, TableIndex> m_tablesByID;
+};
+
+} // namespace zavovoz
