@@ -3,7 +3,6 @@
 #include "Formula/FormulaEvaluationContext.h"
 #include "Formula/FormulaEvaluator.h"
 #include "Model/FieldValueValidator.h"
-#include "Model/SelectCellText.h"
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
 #include "Support/ZavovozError.h"
@@ -109,10 +108,8 @@ AutomationEngine::FittedValue AutomationEngine::fitValue(
             return { std::nullopt, QStringLiteral("Number fields only accept numbers") };
         return { std::move(number), {} };
     }
-    if (SelectCellText::isSelectType(type)) {
-        if (std::optional<QString> select = SelectCellText::normalizedSelectText(rendered, column, table))
-            return { std::move(select), {} };
-    }
+    // A date, truth value or select option is written as the text the template produced: a
+    // step adds no select option the person did not make.
     return { rendered, {} };
 }
 

@@ -95,10 +95,10 @@ TEST_F(EngineSteps, UpdateFieldFitsTheValueToEveryFieldTypeAsTheGridDoes)
         { SheetColumnType::boolean, "yes", "Updated field", QStringLiteral("yes") },
         { SheetColumnType::boolean, "maybe", "Updated field", QStringLiteral("maybe") },
         { SheetColumnType::boolean, "", "Updated field", std::nullopt },
-        { SheetColumnType::singleSelect, " open ", "Updated field", QStringLiteral("Open") },
-        { SheetColumnType::singleSelect, "Done, Open", "Updated field", QStringLiteral("Done") },
+        { SheetColumnType::singleSelect, " open ", "Updated field", QStringLiteral(" open ") },
+        { SheetColumnType::singleSelect, "Done, Open", "Updated field", QStringLiteral("Done, Open") },
         { SheetColumnType::singleSelect, "", "Updated field", std::nullopt },
-        { SheetColumnType::multiSelect, "open, New,open", "Updated field", QStringLiteral("Open, New") },
+        { SheetColumnType::multiSelect, "open, New,open", "Updated field", QStringLiteral("open, New,open") },
         { SheetColumnType::multiSelect, "", "Updated field", std::nullopt },
         { SheetColumnType::formula, "=1+2", "Updated field", QStringLiteral("=1+2") },
         { SheetColumnType::formula, "", "Updated field", std::nullopt },
@@ -142,13 +142,14 @@ TEST_F(EngineSteps, EmptyValueClearsANumberField)
     EXPECT_FALSE(rawAt(written(), 2, number));
 }
 
-TEST_F(EngineSteps, SelectValueAddsTheOptionsThatTypingWouldAdd)
+TEST_F(EngineSteps, SelectValueIsWrittenAsRenderedWithoutNewOptions)
 {
     const qint64 column = columnOf(SheetColumnType::multiSelect);
     ASSERT_TRUE(perform(updating(column, QStringLiteral("Open, Blocked"))).applied);
+    EXPECT_EQ(rawAt(written(), 2, column), QStringLiteral("Open, Blocked"));
     const QList<SelectOption> options = SelectCellText::storedOptions(written(), column);
-    ASSERT_EQ(options.size(), 2);
-    EXPECT_EQ(options.at(1).label, u"Blocked");
+    ASSERT_EQ(options.size(), 1);
+    EXPECT_EQ(options.at(0).label, u"Open");
 }
 
 TEST_F(EngineSteps, WrittenFormulaIsRecalculatedWithTheTable)
