@@ -16,9 +16,9 @@ namespace zavovoz {
 
 namespace {
 
-// Above this many passing records the whole order is read as before: ordering them here
-// would cost as much.
-constexpr qsizetype maximumPassingRecords = 50000;
+// Above this many passing records the whole order is read as before: each one's row is
+// looked up here, which costs more than the view's own statement once they are many.
+constexpr qsizetype maximumPassingRecords = 2000;
 
 struct RecordRows {
     QList<TableOrderedRecord> records;
