@@ -7,6 +7,9 @@
 //    the unsorted, unfiltered table on the same road in the same iteration as the baseline;
 //  - a later window of the same revision (rows from the middle of the view), beside the
 //    unsorted window of the same rows.
+//  - the first window after an edit of one cell on the memory road (the order of the view's
+//    last content updated by the edited record), beside the unsorted window after the same
+//    edit.
 // A view's search has no window road of its own yet; the searched view is a "contains" filter
 // on a text field, which is how a search narrows the rows. Pick cases with --benchmark_filter.
 
@@ -120,6 +123,35 @@ void runLaterWindow(benchmark::State& state, ViewKind kind, Road road)
     state.counters["view_rows"] = double(first.totalRowCount);
 }
 
+void runEditedWindow(benchmark::State& state, ViewKind kind)
+{
+    const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
+    SpreadsheetSheet table = *loadedTable(Road::memory, state.range(0));
+    const TableDataSourceView view = viewOf(kind);
+    TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
+    TableDataSource plain(BenchProjects::repository(), stored.projectID, stored.tableID());
+    window(source, 0, view, table);
+    window(plain, 0, viewOf(ViewKind::plain), table);
+    const qint64 records = qint64(table.recordIDs().size());
+    double ours = 0;
+    double baseline = 0;
+    qint64 edit = 0;
+    for (auto _ : state) {
+        // One cell of a record somewhere in the table, in a sorted and a filtered column.
+        const qint64 row = table.firstRecordRow() + (edit * 7919) % records;
+        for (const qint64 column : { 2, 6, 7 })
+            table.mutableCells().insert(
+                CellAddress(row, column), Cell::fromRawValue(QString::number((edit * 104729) % 1000003)));
+        ++edit;
+        const std::optional<SpreadsheetSheet> edited = table;
+        baseline += BenchMeasures::secondsOf([&] { window(plain, 0, viewOf(ViewKind::plain), edited); });
+        const double seconds = BenchMeasures::secondsOf([&] { window(source, 0, view, edited); });
+        ours += seconds;
+        state.SetIterationTime(seconds);
+    }
+    BenchMeasures::reportRatio(state, ours, baseline);
+}
+
 } // namespace
 
 #define ZAVOVOZ_WINDOW_BENCH(run, name, kind, road)                                                                    \
@@ -142,3 +174,12 @@ ZAVOVOZ_WINDOW_BENCH(runLaterWindow, searched_file, ViewKind::searched, Road::fi
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, sorted_memory, ViewKind::sorted, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, filtered_memory, ViewKind::filtered, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, searched_memory, ViewKind::searched, Road::memory);
+#define ZAVOVOZ_EDITED_WINDOW_BENCH(name, kind)                                                                        \
+    BENCHMARK_CAPTURE(runEditedWindow, name, kind)                                                                     \
+        ->Apply(BenchMeasures::flatSizes)                                                                              \
+        ->UseManualTime()                                                                                              \
+        ->Unit(benchmark::kMillisecond)
+
+ZAVOVOZ_EDITED_WINDOW_BENCH(sorted_memory, ViewKind::sorted);
+ZAVOVOZ_EDITED_WINDOW_BENCH(filtered_memory, ViewKind::filtered);
+ZAVOVOZ_EDITED_WINDOW_BENCH(filtered_sorted_memory, ViewKind::filteredSorted);

@@ -166,6 +166,107 @@ TEST_F(TableDataSourceTest, AnOrderFromMemoryLastsAsLongAsTheTablesContent)
     EXPECT_TRUE(grown.rows.last().cellsByFieldID.isEmpty());
 }
 
+// A file of 2,500 records: column 1 "N<row>", column 2 a number with ties ((row * 7) % 1000).
+class NumberViewFileTest : public StoreFixture {
+protected:
+    static constexpr qint64 rows = 2500;
+
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        SpreadsheetSheet::CellMap cells;
+        for (qint64 row = 1; row <= rows; ++row) {
+            cells.insert(CellAddress(row, 1), Cell::fromRawValue(QStringLiteral("N%1").arg(row)));
+            cells.insert(CellAddress(row, 2), Cell::fromRawValue(QString::number((row * 7) % 1000)));
+        }
+        SheetView view = SheetView::makeDefault();
+        const QUuid viewID = view.id;
+        SpreadsheetSheet table(QUuid::createUuid(), QStringLiteral("Numbers"), cells, rows, 2, {},
+            { { 2, SheetColumnType::number } }, {}, {}, {}, false, { view }, viewID);
+        projectID = repository->createProject(Workbook(1, QStringLiteral("Numbers"), { table }, 0, {}, {}));
+        workbook = repository->openProject(projectID);
+        tableID = workbook.activeSheet().id();
+    }
+
+    std::unique_ptr<TableDataSource> newSource() const
+    {
+        return std::make_unique<TableDataSource>(*repository, projectID, tableID);
+    }
+
+    static TableDataWindow read(TableDataSource& from, qint64 first, qint64 end, const QList<ViewFilterRule>& filters,
+        const QList<ViewSortRule>& sorts)
+    {
+        QFuture<TableDataWindow> future = from.window(first, end, filters, sorts, 80);
+        EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }));
+        return future.result();
+    }
+
+    // What a data source that reads the whole order at once shows for the same rows: a window
+    // past the first rows makes it read the whole order first.
+    TableDataWindow wholeOrderWindow(
+        qint64 first, qint64 end, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts) const
+    {
+        const std::unique_ptr<TableDataSource> whole = newSource();
+        read(*whole, rows - 40, rows, filters, sorts);
+        EXPECT_TRUE(whole->cachedOrder().has_value());
+        return read(*whole, first, end, filters, sorts);
+    }
+
+    QUuid projectID;
+    QUuid tableID;
+    Workbook workbook;
+};
+
+TEST_F(NumberViewFileTest, TheFirstRowsShowBeforeTheWholeOrderAndMatchIt)
+{
+    const QList<ViewSortRule> byNumber { ViewSortRule { QUuid::createUuid(), 2, ViewSortDirection::descending },
+        ViewSortRule { QUuid::createUuid(), 1, ViewSortDirection::ascending } };
+    const QList<ViewFilterRule> above { ViewFilterRule(
+        QUuid::createUuid(), 2, ViewFilterOperation::greaterThan, QStringLiteral("900")) };
+    struct Case {
+        const char* name;
+        QList<ViewFilterRule> filters;
+        QList<ViewSortRule> sorts;
+        qint64 total;
+    };
+    for (const Case& c : { Case { "sorted", {}, byNumber, rows }, Case { "filtered", above, {}, 240 },
+             Case { "filtered and sorted", above, byNumber, 240 } }) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<TableDataSource> source = newSource();
+        const TableDataWindow first = read(*source, 0, 40, c.filters, c.sorts);
+        EXPECT_EQ(first.totalRowCount, c.total);
+        EXPECT_EQ(first, wholeOrderWindow(0, 40, c.filters, c.sorts));
+        // The rest of the order follows in the background, and the windows further down are
+        // cut from it.
+        ASSERT_TRUE(waitUntil([&] { return source->cachedOrder().has_value(); }));
+        EXPECT_EQ(source->cachedOrder()->records.size(), c.total);
+        EXPECT_EQ(read(*source, 150, 190, c.filters, c.sorts), wholeOrderWindow(150, 190, c.filters, c.sorts));
+        EXPECT_EQ(read(*source, c.total - 40, c.total, c.filters, c.sorts),
+            wholeOrderWindow(c.total - 40, c.total, c.filters, c.sorts));
+    }
+}
+
+TEST_F(NumberViewFileTest, ASavedEditBetweenWindowsTakesItsPlaceInTheNextRevision)
+{
+    const QList<ViewSortRule> byNumber { ViewSortRule { QUuid::createUuid(), 2, ViewSortDirection::descending } };
+    const std::unique_ptr<TableDataSource> source = newSource();
+    const TableDataWindow before = read(*source, 0, 40, {}, byNumber);
+    const QUuid record = workbook.activeSheet().recordIDs().at(1000);
+    const QUuid number = workbook.activeSheet().fieldIDs().at(1);
+    ASSERT_NE(before.rows.first().id, record);
+    repository->applyCellValueWritesAsync({ TableCellValueWrite { record, number, QStringLiteral("5000") } }, projectID)
+        .waitForFinished();
+    // A save ends the revision, and any order still being read for it.
+    source->discardOptimisticCells();
+    const TableDataWindow after = read(*source, 0, 40, {}, byNumber);
+    EXPECT_EQ(after.rows.first().id, record);
+    EXPECT_EQ(after.rows.at(1).id, before.rows.first().id);
+    EXPECT_EQ(after, wholeOrderWindow(0, 40, {}, byNumber));
+    ASSERT_TRUE(waitUntil([&] { return source->cachedOrder().has_value(); }));
+    EXPECT_EQ(source->cachedOrder()->records.first().id, record);
+    EXPECT_EQ(read(*source, 1200, 1240, {}, byNumber), wholeOrderWindow(1200, 1240, {}, byNumber));
+}
+
 TEST_F(TableDataSourceTest, ACancelledReadStopsWaitingForABusyWriterAndCachesNothing)
 {
     const ProjectLocation location = repository->projectLocation(projectID);

@@ -2,6 +2,7 @@
 
 #include "Model/ViewRowRules.h"
 #include "Persistence/Comparison/StoredTimeText.h"
+#include "Persistence/Sqlite/SqlPlaceholders.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
 #include "Persistence/Window/RecordFilterClause.h"
@@ -81,7 +82,7 @@ bool RecordKeyOrder::applies(const QList<ViewSortRule>& sorts, const QMap<qint64
 
 QList<TableOrderedRecord> RecordKeyOrder::sorted(const QList<TableOrderedRecord>& records,
     const QList<QByteArray>& idTexts, const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& fieldsByColumn,
-    DataFirst dataFirst, SqliteConnection& connection)
+    DataFirst dataFirst, SqliteConnection& connection, KeyScope scope)
 {
     const size_t count = size_t(records.size());
     QHash<QByteArray, qsizetype> places;
@@ -99,19 +100,35 @@ QList<TableOrderedRecord> RecordKeyOrder::sorted(const QList<TableOrderedRecord>
         field.bytes.reserve(records.size() * 16);
         const bool fromCells
             = sorted.field.type != SheetColumnType::linkedRecord && sorted.field.type != SheetColumnType::lookup;
-        connection.query(QStringLiteral("SELECT record_id, text FROM (") + sorted.rows + QLatin1Char(')'),
-            { SqlValue::uuid(sorted.field.id) }, [&](const SqliteRow& row) {
-                const QByteArrayView id = row.rawView(0);
-                const auto place = places.constFind(QByteArray::fromRawData(id.data(), id.size()));
-                if (place == places.cend() || field.offsets[size_t(*place)] >= 0)
-                    return;
-                const qsizetype start = field.bytes.size();
-                ViewRowRules::appendSortKey(field.bytes, sorted.field.type, sorted.direction, comparisonText(row, 1));
-                field.offsets[size_t(*place)] = start;
-                field.lengths[size_t(*place)] = field.bytes.size() - start;
-                if (fromCells && field.bytes.at(start) != emptyKey)
-                    holdsData[size_t(*place)] = true;
-            });
+        auto keep = [&](const SqliteRow& row) {
+            const QByteArrayView id = row.rawView(0);
+            const auto place = places.constFind(QByteArray::fromRawData(id.data(), id.size()));
+            if (place == places.cend() || field.offsets[size_t(*place)] >= 0)
+                return;
+            const qsizetype start = field.bytes.size();
+            ViewRowRules::appendSortKey(field.bytes, sorted.field.type, sorted.direction, comparisonText(row, 1));
+            field.offsets[size_t(*place)] = start;
+            field.lengths[size_t(*place)] = field.bytes.size() - start;
+            if (fromCells && field.bytes.at(start) != emptyKey)
+                holdsData[size_t(*place)] = true;
+        };
+        const QString rows = QStringLiteral("SELECT record_id, text FROM (") + sorted.rows + QLatin1Char(')');
+        if (scope == KeyScope::wholeField) {
+            connection.query(rows, { SqlValue::uuid(sorted.field.id) }, keep);
+            continue;
+        }
+        // The record's own row is found through the cells' (record, field) key.
+        constexpr qsizetype chunk = SqlPlaceholders::maximumBoundValues - 1;
+        for (qsizetype from = 0; from < idTexts.size(); from += chunk) {
+            const qsizetype size = std::min(chunk, idTexts.size() - from);
+            SqliteStatement statement = connection.prepare(
+                rows + QStringLiteral(" WHERE record_id IN (") + SqlPlaceholders::list(size) + QLatin1Char(')'));
+            statement.bind(1, SqlValue::uuid(sorted.field.id));
+            for (qsizetype i = 0; i < size; ++i)
+                statement.bindHeldText(int(i) + 2, idTexts[from + i]);
+            while (statement.step())
+                keep(statement.row());
+        }
     }
     if (dataFirst == DataFirst::yes) {
         SqliteStatement asked = connection.prepare(QStringLiteral("SELECT 1 FROM records r WHERE r.id = ? AND ")

@@ -20,6 +20,10 @@ class SqliteConnection;
 // holds data.
 enum class DataFirst { no, yes };
 
+// Where the keys are read from: one scan of each sorted field's cells, or the cells of the
+// given records only (for a few records of a large table).
+enum class KeyScope { wholeField, givenRecords };
+
 class RecordKeyOrder {
 public:
     RecordKeyOrder() = delete;
@@ -30,7 +34,7 @@ public:
     // `records` in the page statement's order; `idTexts` are their identifiers as stored.
     static QList<TableOrderedRecord> sorted(const QList<TableOrderedRecord>& records, const QList<QByteArray>& idTexts,
         const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& fieldsByColumn, DataFirst dataFirst,
-        SqliteConnection& connection);
+        SqliteConnection& connection, KeyScope scope = KeyScope::wholeField);
 };
 
 } // namespace zavovoz

@@ -2,8 +2,14 @@
 
 #include "Model/ViewRowRules.h"
 
+#include "Model/SheetCellBlock.h"
+
+#include <QHash>
+#include <QSet>
 #include <algorithm>
+#include <limits>
 #include <numeric>
+#include <vector>
 
 namespace zavovoz {
 
@@ -14,17 +20,69 @@ bool isRecordTime(SheetColumnType type)
     return type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt;
 }
 
+bool namesRecordTime(
+    const SpreadsheetSheet& table, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts)
+{
+    return std::any_of(filters.begin(), filters.end(), [&](const ViewFilterRule& rule) {
+        return isRecordTime(ViewRowRules::viewColumnType(rule.column, table));
+    }) || std::any_of(sorts.begin(), sorts.end(), [&](const ViewSortRule& rule) {
+        return isRecordTime(ViewRowRules::viewColumnType(rule.column, table));
+    });
+}
+
+// The record rows whose cells differ between the two tables. A copy of a table shares its
+// blocks of rows until one is changed, and a shared block hands out the same cell objects:
+// one lookup a block tells whether it was copied, and only copied blocks are compared cell by
+// cell. Past `limit` rows the count alone matters, and the list stops growing.
+QList<qint64> changedRecordRows(
+    const SheetCells& before, const SheetCells& after, qint64 firstRow, qint64 endRow, qsizetype limit)
+{
+    QSet<qint64> rows;
+    auto walk = [&](const SheetCells& from, const SheetCells& other) {
+        qint64 blockRow = std::numeric_limits<qint64>::min();
+        qint64 blockColumn = std::numeric_limits<qint64>::min();
+        bool shared = false;
+        for (auto cell = from.cbegin(); cell != from.cend() && rows.size() <= limit; ++cell) {
+            const CellAddress address = cell.key();
+            const qint64 block = address.row >= 0 ? address.row / SheetCellBlock::rowCount
+                                                  : (address.row + 1) / SheetCellBlock::rowCount - 1;
+            if (block != blockRow || address.column != blockColumn) {
+                blockRow = block;
+                blockColumn = address.column;
+                shared = other.cell(address) == &*cell;
+            }
+            if (shared || address.row < firstRow || address.row >= endRow)
+                continue;
+            const Cell* counterpart = other.cell(address);
+            if (!counterpart || *counterpart != *cell)
+                rows.insert(address.row);
+        }
+    };
+    walk(after, before);
+    walk(before, after);
+    QList<qint64> sorted(rows.cbegin(), rows.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+// A record's joined sort keys, as the whole sort builds them.
+QByteArray rowKey(const SpreadsheetSheet& table, qint64 row, const QList<ViewSortRule>& sorts)
+{
+    QByteArray key;
+    for (const ViewSortRule& rule : sorts) {
+        const qint64 column = std::max<qint64>(rule.column, 1);
+        ViewRowRules::appendSortKey(key, ViewRowRules::viewColumnType(rule.column, table), rule.direction,
+            ViewRowRules::viewComparisonText(table, row, column));
+    }
+    return key;
+}
+
 } // namespace
 
 std::optional<TableRecordOrder> SheetRecordOrder::order(
     const SpreadsheetSheet& table, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts)
 {
-    const bool namesRecordTime = std::any_of(filters.begin(), filters.end(), [&](const ViewFilterRule& rule) {
-        return isRecordTime(ViewRowRules::viewColumnType(rule.column, table));
-    }) || std::any_of(sorts.begin(), sorts.end(), [&](const ViewSortRule& rule) {
-        return isRecordTime(ViewRowRules::viewColumnType(rule.column, table));
-    });
-    if (namesRecordTime)
+    if (namesRecordTime(table, filters, sorts))
         return std::nullopt;
 
     const QList<QUuid>& recordIDs = table.recordIDs();
@@ -54,6 +112,113 @@ std::optional<TableRecordOrder> SheetRecordOrder::order(
     for (const qint64 row : std::as_const(rows)) {
         const qsizetype record = qsizetype(row - firstRow);
         result.records.append(TableOrderedRecord { recordIDs.at(record), double(record), {}, {} });
+    }
+    return result;
+}
+
+std::optional<TableRecordOrder> SheetRecordOrder::updated(const TableRecordOrder& previous,
+    const SpreadsheetSheet& before, const SpreadsheetSheet& after, const QList<ViewFilterRule>& filters,
+    const QList<ViewSortRule>& sorts)
+{
+    if (previous.source != TableRecordOrderSource::memory || previous.tableID != after.id() || before.id() != after.id()
+        || before.recordIDs() != after.recordIDs() || before.fieldIDs() != after.fieldIDs()
+        || before.columnTypes() != after.columnTypes() || before.usesHeaderRow() != after.usesHeaderRow()
+        || before.firstRecordRow() != after.firstRecordRow() || before.columnCountHint() != after.columnCountHint()
+        || before.fieldOptions() != after.fieldOptions() || namesRecordTime(after, filters, sorts))
+        return std::nullopt;
+    // A type read from the column's first cells may change with them, and with it every key.
+    for (const ViewFilterRule& rule : filters)
+        if (ViewRowRules::viewColumnType(rule.column, before) != ViewRowRules::viewColumnType(rule.column, after))
+            return std::nullopt;
+    for (const ViewSortRule& rule : sorts)
+        if (ViewRowRules::viewColumnType(rule.column, before) != ViewRowRules::viewColumnType(rule.column, after))
+            return std::nullopt;
+    // Without filters and sorts the order is the table's rows, whatever they hold.
+    if (filters.isEmpty() && sorts.isEmpty())
+        return previous;
+
+    const qint64 firstRow = after.firstRecordRow();
+    const QList<QUuid>& recordIDs = after.recordIDs();
+    const qsizetype limit = std::max<qsizetype>(64, recordIDs.size() / 16);
+    const QList<qint64> changed
+        = changedRecordRows(before.cells(), after.cells(), firstRow, firstRow + recordIDs.size(), limit);
+    if (changed.size() > limit)
+        return std::nullopt;
+    if (changed.isEmpty())
+        return previous;
+
+    // The records left in place keep their order: their cells, and so their keys, are the same.
+    const QSet<qint64> moved(changed.cbegin(), changed.cend());
+    QList<qint64> kept;
+    kept.reserve(previous.records.size());
+    for (const TableOrderedRecord& record : previous.records) {
+        const qint64 row = firstRow + qint64(record.orderIndex);
+        if (!moved.contains(row))
+            kept.append(row);
+    }
+    // Rows with data come first; after them, in a view without filters, the rest in row order.
+    const auto withDataEnd = filters.isEmpty() ? std::partition_point(kept.cbegin(), kept.cend(),
+                                 [&](qint64 row) { return ViewRowRules::rowHasData(row, after); })
+                                               : kept.cend();
+
+    struct Placed {
+        qint64 row;
+        QByteArray key;
+        bool hasData;
+    };
+    std::vector<Placed> placed;
+    for (const qint64 row : changed) {
+        const bool hasData = ViewRowRules::rowHasData(row, after);
+        if (!filters.isEmpty() && (!hasData || !ViewRowRules::rowMatchesFilters(row, after, filters)))
+            continue;
+        placed.push_back(
+            Placed { row, hasData && !sorts.isEmpty() ? rowKey(after, row, sorts) : QByteArray(), hasData });
+    }
+    // The whole sort's rule: with data first, then by keys, then by row.
+    auto before_ = [](const Placed& a, const Placed& b) {
+        if (a.hasData != b.hasData)
+            return a.hasData;
+        if (a.hasData && a.key != b.key)
+            return a.key < b.key;
+        return a.row < b.row;
+    };
+    std::sort(placed.begin(), placed.end(), before_);
+    // Each placed record goes before the first kept one that sorts after it.
+    std::vector<qsizetype> positions;
+    positions.reserve(placed.size());
+    QHash<qint64, QByteArray> keys;
+    auto keptKey = [&](qint64 row) -> const QByteArray& {
+        auto found = keys.find(row);
+        if (found == keys.end())
+            found = keys.insert(row, rowKey(after, row, sorts));
+        return *found;
+    };
+    for (const Placed& entry : placed) {
+        const auto from = entry.hasData ? kept.cbegin() : withDataEnd;
+        const auto to = entry.hasData ? withDataEnd : kept.cend();
+        const auto at = std::partition_point(from, to, [&](qint64 row) {
+            if (!entry.hasData || sorts.isEmpty())
+                return row < entry.row;
+            const QByteArray& key = keptKey(row);
+            return key != entry.key ? key < entry.key : row < entry.row;
+        });
+        positions.push_back(at - kept.cbegin());
+    }
+
+    TableRecordOrder result;
+    result.tableID = after.id();
+    result.source = TableRecordOrderSource::memory;
+    result.records.reserve(kept.size() + qsizetype(placed.size()));
+    auto append = [&](qint64 row) {
+        const qsizetype record = qsizetype(row - firstRow);
+        result.records.append(TableOrderedRecord { recordIDs.at(record), double(record), {}, {} });
+    };
+    size_t next = 0;
+    for (qsizetype i = 0; i <= kept.size(); ++i) {
+        while (next < placed.size() && positions[next] == i)
+            append(placed[next++].row);
+        if (i < kept.size())
+            append(kept[i]);
     }
     return result;
 }

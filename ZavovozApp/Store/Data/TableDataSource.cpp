@@ -3,6 +3,7 @@
 #include "Persistence/Connections/ProjectConnectionActor.h"
 #include "Persistence/Repository/ProjectConnectionRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Repository/TableRecordOrderHeadReader.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Persistence/Window/SheetRecordOrder.h"
@@ -16,6 +17,14 @@
 #include <utility>
 
 namespace zavovoz {
+
+namespace {
+
+// Windows that end within this many rows of a view's start are read from the head of its
+// order where its indexes give one; a window further down waits for the whole order.
+constexpr qint64 headRows = 2000;
+
+} // namespace
 
 TableContentRevision TableContentRevision::of(const SpreadsheetSheet& table)
 {
@@ -44,6 +53,14 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
     const TableDataSourceView view { filters, sorts,
         loadedTable ? std::optional<TableContentRevision>(TableContentRevision::of(*loadedTable)) : std::nullopt };
     if (m_cachedWindowsView != view) {
+        // The same rules over new content: the order from memory is updated rather than
+        // computed again.
+        const bool sameRules = m_cachedWindowsView && m_cachedWindowsView->content && view.content
+            && m_cachedWindowsView->filters == filters && m_cachedWindowsView->sorts == sorts;
+        if (sameRules && m_cachedOrder && m_cachedOrder->source == TableRecordOrderSource::memory && m_orderTable)
+            m_carriedOrder = CarriedOrder { *m_cachedOrder, *m_orderTable };
+        else if (!sameRules)
+            m_carriedOrder.reset();
         dropCache();
         m_cachedWindowsView = view;
     }
@@ -74,33 +91,59 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
     // hands it back with its window.
     const std::optional<TableRecordOrder> knownOrder = m_cachedOrder;
     auto readOrder = std::make_shared<std::optional<TableRecordOrder>>();
-    QFuture<TableDataWindow> read = actor->submit([actor, promise, tableID, view, range, knownOrder, readOrder,
-                                                      loadedTable](ProjectConnectionActor::Context& context) {
-        auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
-        if (cancelled())
-            throw CancellationError();
-        // The order from memory needs no file, so writers are not held while it is computed.
-        if (!knownOrder && loadedTable)
-            *readOrder = SheetRecordOrder::order(*loadedTable, view.filters, view.sorts);
-        // Polls in 0.01 s slices so a cancelled load stops waiting for a busy writer.
-        WriteGateLock gate(context.writeGate(), cancelled);
-        SqliteConnection& connection = context.writeConnection();
-        // An order from memory was computed from this same table content: the page's cells
-        // come from it too.
-        const SpreadsheetSheet* table = loadedTable ? &*loadedTable : nullptr;
-        if (knownOrder)
-            return TableRecordOrderReader::window(*knownOrder, range.first, range.second, connection, table);
-        if (!*readOrder)
-            *readOrder = TableRecordOrderReader::read(tableID, view.filters, view.sorts, connection);
-        return TableRecordOrderReader::window(**readOrder, range.first, range.second, connection, table);
-    });
+    // Set when the window came from the head of the order: the rest is read next.
+    auto fromHead = std::make_shared<bool>(false);
+    const std::shared_ptr<OrderFill> fill = m_orderFill;
+    const std::optional<CarriedOrder> carried = knownOrder ? std::nullopt : m_carriedOrder;
+    QFuture<TableDataWindow> read = actor->submit(
+        [actor, promise, tableID, view, range, knownOrder, readOrder, fromHead, fill, carried, loadedTable](
+            ProjectConnectionActor::Context& context) {
+            auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
+            if (cancelled())
+                throw CancellationError();
+            // The order from memory needs no file, so writers are not held while it is computed.
+            if (!knownOrder && loadedTable && carried)
+                *readOrder
+                    = SheetRecordOrder::updated(carried->order, carried->table, *loadedTable, view.filters, view.sorts);
+            if (!knownOrder && loadedTable && !*readOrder)
+                *readOrder = SheetRecordOrder::order(*loadedTable, view.filters, view.sorts);
+            // Polls in 0.01 s slices so a cancelled load stops waiting for a busy writer.
+            WriteGateLock gate(context.writeGate(), cancelled);
+            SqliteConnection& connection = context.writeConnection();
+            // An order from memory was computed from this same table content: the page's cells
+            // come from it too.
+            const SpreadsheetSheet* table = loadedTable ? &*loadedTable : nullptr;
+            if (knownOrder)
+                return TableRecordOrderReader::window(*knownOrder, range.first, range.second, connection, table);
+            // A fill that ended on this thread before this read holds the order of this revision.
+            if (!*readOrder && fill && fill->order)
+                *readOrder = fill->order;
+            if (!*readOrder && !loadedTable && range.second <= headRows) {
+                if (std::optional<TableRecordOrderHead> head
+                    = TableRecordOrderHeadReader::read(tableID, view.filters, view.sorts, range.second, connection)) {
+                    if (head->whole) {
+                        *readOrder = std::move(head->order);
+                    } else {
+                        TableDataWindow window
+                            = TableRecordOrderReader::window(head->order, range.first, range.second, connection);
+                        window.totalRowCount = head->totalCount;
+                        *fromHead = true;
+                        return window;
+                    }
+                }
+            }
+            if (!*readOrder)
+                *readOrder = TableRecordOrderReader::read(tableID, view.filters, view.sorts, connection);
+            return TableRecordOrderReader::window(**readOrder, range.first, range.second, connection, table);
+        });
     auto* watcher = new QFutureWatcher<TableDataWindow>(this);
     const quint64 revision = m_revision;
     const quint64 orderRevision = m_orderRevision;
     const bool knownFromMemory = knownOrder && knownOrder->source == TableRecordOrderSource::memory;
     const bool tableGiven = loadedTable.has_value();
     connect(watcher, &QFutureWatcherBase::finished, this,
-        [this, watcher, promise, range, readOrder, revision, orderRevision, knownFromMemory, tableGiven] {
+        [this, watcher, promise, range, readOrder, fromHead, revision, orderRevision, knownFromMemory, tableGiven,
+            loadedTable] {
             watcher->deleteLater();
             QFuture<TableDataWindow> future = watcher->future();
             try {
@@ -116,8 +159,14 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
                 const bool orderCurrent = *readOrder && (*readOrder)->source == TableRecordOrderSource::memory
                     ? m_orderRevision == orderRevision
                     : m_revision == revision;
-                if (orderCurrent && *readOrder && !m_cachedOrder)
+                if (orderCurrent && *readOrder && !m_cachedOrder) {
+                    const bool fromMemory = (*readOrder)->source == TableRecordOrderSource::memory;
                     m_cachedOrder = std::move(*readOrder);
+                    m_orderTable = fromMemory ? loadedTable : std::nullopt;
+                    m_carriedOrder.reset();
+                }
+                if (*fromHead && m_revision == revision)
+                    fillOrder();
                 // Cells taken from memory show the edits whether or not the file holds them yet.
                 const bool cellsFromMemory = tableGiven
                     && (knownFromMemory || (*readOrder && (*readOrder)->source == TableRecordOrderSource::memory));
@@ -131,6 +180,47 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
         });
     watcher->setFuture(read);
     return result;
+}
+
+void TableDataSource::fillOrder()
+{
+    if (m_cachedOrder || m_orderFill || !m_cachedWindowsView || m_cachedWindowsView->content)
+        return;
+    std::shared_ptr<ProjectConnectionActor> actor;
+    try {
+        actor = ProjectConnectionRegistry::actor(m_repository.projectLocation(m_projectID).dbPath, m_repository);
+    } catch (...) {
+        // Without the file the windows after the head are read as they are asked for.
+        return;
+    }
+    auto fill = std::make_shared<OrderFill>();
+    m_orderFill = fill;
+    const QUuid tableID = m_tableID;
+    const TableDataSourceView view = *m_cachedWindowsView;
+    QFuture<void> read = actor->submit([fill, tableID, view](ProjectConnectionActor::Context& context) {
+        auto stale = [&fill, &context] { return fill->stale.load() || context.isCancelled(); };
+        if (stale())
+            return;
+        WriteGateLock gate(context.writeGate(), stale);
+        fill->order = TableRecordOrderReader::read(tableID, view.filters, view.sorts, context.writeConnection());
+    });
+    auto* watcher = new QFutureWatcher<void>(this);
+    const quint64 revision = m_revision;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, fill, revision] {
+        watcher->deleteLater();
+        if (m_orderFill != fill)
+            return;
+        m_orderFill.reset();
+        // A failed or cancelled fill leaves the windows to read the order as they are asked for.
+        try {
+            watcher->future().waitForFinished();
+        } catch (...) {
+            return;
+        }
+        if (fill->order && m_revision == revision && !m_cachedOrder)
+            m_cachedOrder = fill->order;
+    });
+    watcher->setFuture(read);
 }
 
 void TableDataSource::applyOptimisticCells(const QHash<TableCellKey, std::optional<Cell>>& cells)
@@ -164,10 +254,17 @@ void TableDataSource::dropCache(OrderDrop drop)
 {
     m_cachedWindows.clear();
     ++m_revision;
+    // An order still being read belongs to the revision that ends here.
+    if (m_orderFill) {
+        m_orderFill->stale = true;
+        m_orderFill.reset();
+    }
     if (drop == OrderDrop::always)
         ++m_orderRevision;
-    if (drop == OrderDrop::always || (m_cachedOrder && m_cachedOrder->source == TableRecordOrderSource::file))
+    if (drop == OrderDrop::always || (m_cachedOrder && m_cachedOrder->source == TableRecordOrderSource::file)) {
         m_cachedOrder.reset();
+        m_orderTable.reset();
+    }
 }
 
 void TableDataSource::dropConfirmedCells(const TableDataWindow& read)

@@ -6,7 +6,10 @@
 // cells of an order from memory taken from that same table, every window read
 // cached by its exact range, both until the view or the database changes, the read serialised
 // with the file's writers by its write gate, and the cells just changed in the store laid over
-// every window it returns until a read of the file shows it holds them. Made by the store, one
+// every window it returns until a read of the file shows it holds them. From the file, the
+// first rows of a view whose indexes give them are read without the whole order, which is
+// then read in the background for the windows after them. An order from memory is carried to
+// the next content of the same view and updated by the records that changed. Made by the store, one
 // per table, shared with its loading tasks. Its own state is touched on the main thread only;
 // the read runs on the project file's connection actor.
 
@@ -23,6 +26,8 @@
 #include <QObject>
 #include <QPair>
 #include <QUuid>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace zavovoz {
@@ -88,6 +93,14 @@ public:
     TableDataRow mergeOptimisticCells(const TableDataRow& row, const TableDataWindow& window) const;
 
 private:
+    // The whole order read on the connection's thread after a window read from its head; the
+    // windows asked for meanwhile take it there once it is in.
+    struct OrderFill {
+        std::atomic<bool> stale { false };
+        std::optional<TableRecordOrder> order; // the connection's thread until the fill ends
+    };
+    void fillOrder();
+
     void dropConfirmedCells(const TableDataWindow& read);
     enum class OrderDrop { always, fromFileOnly };
     void dropCache(OrderDrop drop = OrderDrop::always);
@@ -98,6 +111,15 @@ private:
     QHash<RowRange, TableDataWindow> m_cachedWindows;
     std::optional<TableDataSourceView> m_cachedWindowsView;
     std::optional<TableRecordOrder> m_cachedOrder;
+    std::shared_ptr<OrderFill> m_orderFill;
+    // The table an order from memory was computed from; kept with it so that the next content
+    // of the same view updates that order instead of computing it again.
+    std::optional<SpreadsheetSheet> m_orderTable;
+    struct CarriedOrder {
+        TableRecordOrder order;
+        SpreadsheetSheet table;
+    };
+    std::optional<CarriedOrder> m_carriedOrder;
     // Count cache and order drops, so a read started before one is not kept after it.
     quint64 m_revision = 0;
     quint64 m_orderRevision = 0;

@@ -1,0 +1,178 @@
+#include "WindowTestProject.h"
+
+#include "Persistence/Repository/TableCellValueWrite.h"
+#include "Persistence/Repository/TableRecordOrderHeadReader.h"
+#include "Persistence/Repository/TableRecordOrderReader.h"
+#include "TestSupport/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace zavovoz;
+using zavovoz::testing::WindowTestProject;
+
+namespace {
+
+// Columns: 1 Name (text), 2 Amount (number), 3 Rank (number), 4 Partner (linked record).
+// Amount holds ties (10, " 10 ", 1e1), signed zeros, hex, a plus sign, text that reads as
+// no number and empties; one record holds nothing, one is deleted, two share an order index.
+class RecordOrderHeadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        table = project.addTable();
+        name = project.addField(table, QStringLiteral("Name"), SheetColumnType::text);
+        amount = project.addField(table, QStringLiteral("Amount"), SheetColumnType::number);
+        rank = project.addField(table, QStringLiteral("Rank"), SheetColumnType::number);
+        partner = project.addField(table, QStringLiteral("Partner"), SheetColumnType::linkedRecord);
+        const QList<QStringList> rows {
+            { "Alpha", "10", "1" },
+            { "beta", "2.5", "2" },
+            { "Gamma", "-3", "1" },
+            { "Äpfel", "10", "" },
+            { "ápfel", "abc", "3" },
+            { "", "", "" },
+            { "510", "", "2" },
+            { "x", " 10 ", "1" },
+            { "y", "-0", "5" },
+            { "z", "0", "5" },
+            { "w", "1e3", "2" },
+            { "gone", "999999", "9" },
+            { "v", "0x10", "3" },
+            { "u", "+5", "4" },
+            { "Alpha", "1e1", "1" },
+        };
+        const QList<QUuid> fields { name, amount, rank };
+        QList<TableCellValueWrite> writes;
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QUuid record = project.addRecord(table);
+            records.append(record);
+            for (qsizetype f = 0; f < fields.size(); ++f)
+                if (!rows[r][f].isEmpty())
+                    writes.append(TableCellValueWrite { record, fields[f], rows[r][f] });
+        }
+        project.repository().applyCellValueWrites(
+            writes, project.projectID(), project.connection(), QDateTime::currentDateTimeUtc());
+        project.connection().execute(
+            QStringLiteral("UPDATE records SET deleted_at = 5 WHERE id = ?"), { SqlValue::uuid(records[11]) });
+        project.connection().execute(
+            QStringLiteral("UPDATE records SET order_index = 0 WHERE id = ?"), { SqlValue::uuid(records[7]) });
+    }
+
+    static QList<QUuid> ids(const QList<TableOrderedRecord>& ordered)
+    {
+        QList<QUuid> found;
+        for (const TableOrderedRecord& record : ordered)
+            found.append(record.id);
+        return found;
+    }
+
+    // The head is the start of the whole order, record for record, holds the rows asked for
+    // (or every record that passes), and counts what the whole order holds.
+    void expectHeadOfWholeOrder(
+        const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts, qint64 rows, bool mustApply)
+    {
+        SCOPED_TRACE(::testing::Message() << "rows " << rows);
+        const TableRecordOrder whole = TableRecordOrderReader::read(table, filters, sorts, project.connection());
+        const std::optional<TableRecordOrderHead> head
+            = TableRecordOrderHeadReader::read(table, filters, sorts, rows, project.connection());
+        if (mustApply) {
+            ASSERT_TRUE(head.has_value());
+        }
+        if (!head)
+            return;
+        EXPECT_EQ(head->order.tableID, table);
+        EXPECT_EQ(head->totalCount, whole.records.size());
+        EXPECT_GE(head->order.records.size(), std::min<qsizetype>(rows, whole.records.size()));
+        EXPECT_EQ(ids(head->order.records), ids(whole.records.mid(0, head->order.records.size())));
+        if (head->whole) {
+            EXPECT_EQ(head->order.records.size(), whole.records.size());
+        }
+        // Each record carries its stored row, as a window of the whole order shows it.
+        for (qsizetype i = 0; i < head->order.records.size(); ++i) {
+            EXPECT_EQ(head->order.records[i].orderIndex, whole.records[i].orderIndex);
+            EXPECT_EQ(head->order.records[i].createdAt, whole.records[i].createdAt);
+        }
+    }
+
+    static ViewSortRule sort(qint64 column, ViewSortDirection direction)
+    {
+        return ViewSortRule { QUuid::createUuid(), column, direction };
+    }
+    static ViewFilterRule filter(qint64 column, ViewFilterOperation operation, const QString& value)
+    {
+        return ViewFilterRule(QUuid::createUuid(), column, operation, value);
+    }
+
+    WindowTestProject project;
+    QUuid table, name, amount, rank, partner;
+    QList<QUuid> records;
+};
+
+constexpr auto ascending = ViewSortDirection::ascending;
+constexpr auto descending = ViewSortDirection::descending;
+
+TEST_F(RecordOrderHeadTest, TheHeadOfASortedOrFilteredViewIsTheStartOfItsWholeOrder)
+{
+    struct Case {
+        const char* name;
+        QList<ViewFilterRule> filters;
+        QList<ViewSortRule> sorts;
+        bool applies; // for the first three rows at least
+    };
+    const QList<Case> cases {
+        { "the table's own order", {}, {}, true },
+        { "number descending", {}, { sort(2, descending) }, true },
+        { "number ascending", {}, { sort(2, ascending) }, true },
+        { "number ties by a second number", {}, { sort(2, ascending), sort(3, descending) }, true },
+        { "number ties by text", {}, { sort(2, descending), sort(1, ascending) }, true },
+        { "number with many ties", {}, { sort(3, ascending), sort(2, ascending) }, true },
+        { "a sort without a field first", {}, { sort(9, ascending), sort(2, descending) }, true },
+        { "text first", {}, { sort(1, ascending), sort(2, ascending) }, false },
+        { "linked record first", {}, { sort(4, ascending) }, false },
+        { "number above", { filter(2, ViewFilterOperation::greaterThan, QStringLiteral("2")) }, {}, true },
+        { "text with case and accents", { filter(1, ViewFilterOperation::contains, QStringLiteral("APF")) }, {}, true },
+        { "no match", { filter(2, ViewFilterOperation::greaterThan, QStringLiteral("1e9")) }, {}, true },
+        { "filtered and sorted by text",
+            { filter(1, ViewFilterOperation::contains, QStringLiteral("a")),
+                filter(2, ViewFilterOperation::lessThan, QStringLiteral("50")) },
+            { sort(1, ascending) }, true },
+        { "filtered and sorted by number", { filter(3, ViewFilterOperation::greaterThanOrEqual, QStringLiteral("2")) },
+            { sort(2, descending), sort(1, descending) }, true },
+        { "a filter the empty text passes", { filter(1, ViewFilterOperation::notContains, QStringLiteral("a")) }, {},
+            false },
+        { "a filter without a field", { filter(9, ViewFilterOperation::contains, QStringLiteral("a")) }, {}, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qint64 rows : { 1, 2, 3, 5, 8, 20 })
+            expectHeadOfWholeOrder(c.filters, c.sorts, rows, c.applies && rows <= 3);
+    }
+}
+
+TEST_F(RecordOrderHeadTest, AHeadReadAfterAnEditHoldsTheRecordInItsNewPlace)
+{
+    const QList<ViewSortRule> sorts { sort(2, descending) };
+    const std::optional<TableRecordOrderHead> before
+        = TableRecordOrderHeadReader::read(table, {}, sorts, 2, project.connection());
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(before->order.records.first().id, records[10]); // 1e3
+    project.setCell(records[2], amount, QStringLiteral("5000"));
+    project.setCell(records[10], amount, QStringLiteral("not a number"));
+    const std::optional<TableRecordOrderHead> after
+        = TableRecordOrderHeadReader::read(table, {}, sorts, 2, project.connection());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->order.records.first().id, records[2]);
+    EXPECT_FALSE(ids(after->order.records).contains(records[10]));
+    expectHeadOfWholeOrder({}, sorts, 2, true);
+    // A record deleted between reads leaves the head and the count.
+    project.connection().execute(
+        QStringLiteral("UPDATE records SET deleted_at = 7 WHERE id = ?"), { SqlValue::uuid(records[2]) });
+    const std::optional<TableRecordOrderHead> deleted
+        = TableRecordOrderHeadReader::read(table, {}, sorts, 2, project.connection());
+    ASSERT_TRUE(deleted.has_value());
+    EXPECT_FALSE(ids(deleted->order.records).contains(records[2]));
+    EXPECT_EQ(deleted->totalCount, after->totalCount - 1);
+    expectHeadOfWholeOrder({ filter(2, ViewFilterOperation::greaterThan, QStringLiteral("2")) }, sorts, 2, true);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+#include "Model/SpreadsheetSheet.h"
+#include "Persistence/Window/SheetRecordOrder.h"
+#include "TestSupport/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace zavovoz;
+
+namespace {
+
+// 40 records: column 1 a name (case, accents, digit runs; every seventh empty), column 2 a
+// number with ties (every fifth a text, every eleventh empty); record 40 holds nothing.
+SpreadsheetSheet numberedTable(bool headerRow)
+{
+    const QStringList names { "alpha", "Beta", "Äpfel", "apfel", "item 10", "item 9", "Gamma", "beta" };
+    SpreadsheetSheet::CellMap cells;
+    const qint64 first = headerRow ? 2 : 1;
+    if (headerRow) {
+        cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Name")));
+        cells.insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("Amount")));
+    }
+    for (qint64 record = 0; record < 39; ++record) {
+        const qint64 row = first + record;
+        if (record % 7 != 3)
+            cells.insert(CellAddress(row, 1), Cell::fromRawValue(names[record % names.size()]));
+        if (record % 11 == 6)
+            continue;
+        cells.insert(CellAddress(row, 2),
+            Cell::fromRawValue(record % 5 == 4 ? QStringLiteral("n/a") : QString::number((record * 3) % 8)));
+    }
+    SheetView view = SheetView::makeDefault();
+    const QUuid viewID = view.id;
+    return SpreadsheetSheet(QUuid::createUuid(), QStringLiteral("T"), cells, first + 39, 2, {},
+        { { 1, SheetColumnType::text }, { 2, SheetColumnType::number } }, {}, {}, {}, headerRow, { view }, viewID);
+}
+
+QList<QUuid> ids(const TableRecordOrder& order)
+{
+    QList<QUuid> found;
+    for (const TableOrderedRecord& record : order.records)
+        found.append(record.id);
+    return found;
+}
+
+TEST(ViewOrderUpdateTest, AnOrderUpdatedByEditsIsTheOrderComputedAfresh)
+{
+    auto sort = [](qint64 column, ViewSortDirection direction) {
+        return ViewSortRule { QUuid::createUuid(), column, direction };
+    };
+    auto filter = [](qint64 column, ViewFilterOperation operation, const QString& value) {
+        return ViewFilterRule(QUuid::createUuid(), column, operation, value);
+    };
+    struct View {
+        const char* name;
+        QList<ViewFilterRule> filters;
+        QList<ViewSortRule> sorts;
+    };
+    const QList<View> views {
+        { "unsorted", {}, {} },
+        { "by name", {}, { sort(1, ViewSortDirection::ascending) } },
+        { "by number, then name", {},
+            { sort(2, ViewSortDirection::descending), sort(1, ViewSortDirection::ascending) } },
+        { "names with a", { filter(1, ViewFilterOperation::contains, QStringLiteral("A")) }, {} },
+        { "no match", { filter(2, ViewFilterOperation::greaterThan, QStringLiteral("1e9")) }, {} },
+        { "names with a, by number", { filter(1, ViewFilterOperation::contains, QStringLiteral("a")) },
+            { sort(2, ViewSortDirection::ascending) } },
+    };
+    using Edit = std::function<void(SpreadsheetSheet&, qint64 first)>;
+    auto set = [](qint64 record, qint64 column, const QString& text) -> Edit {
+        return [=](SpreadsheetSheet& table, qint64 first) {
+            table.mutableCells().insert(CellAddress(first + record, column), Cell::fromRawValue(text));
+        };
+    };
+    auto clear = [](qint64 record, qint64 column) -> Edit {
+        return [=](SpreadsheetSheet& table, qint64 first) {
+            table.mutableCells().remove(CellAddress(first + record, column));
+        };
+    };
+    struct Change {
+        const char* name;
+        QList<Edit> edits;
+    };
+    const QList<Change> changes {
+        { "case only", { set(0, 1, QStringLiteral("ALPHA")) } },
+        { "accents", { set(2, 1, QStringLiteral("apfel")) } },
+        { "a number far up", { set(5, 2, QStringLiteral("500")) } },
+        { "a tie with another record", { set(8, 2, QStringLiteral("3")) } },
+        { "a number turned text", { set(1, 2, QStringLiteral("abc")) } },
+        { "a record emptied", { clear(0, 1), clear(0, 2) } },
+        { "an empty record filled", { set(38, 1, QStringLiteral("zeta")), set(38, 2, QStringLiteral("1")) } },
+        { "out of a filter and into it", { set(0, 1, QStringLiteral("xyz")), set(1, 1, QStringLiteral("ab")) } },
+        { "the same text again", { set(1, 1, QStringLiteral("Beta")) } },
+        { "several at once",
+            { set(3, 1, QStringLiteral("item 100")), set(4, 2, QStringLiteral("-1")), clear(12, 1),
+                set(20, 2, QStringLiteral("7")) } },
+    };
+    for (const bool headerRow : { false, true }) {
+        const SpreadsheetSheet before = numberedTable(headerRow);
+        const qint64 first = before.firstRecordRow();
+        for (const View& view : views) {
+            const std::optional<TableRecordOrder> previous = SheetRecordOrder::order(before, view.filters, view.sorts);
+            ASSERT_TRUE(previous.has_value());
+            for (const Change& change : changes) {
+                SCOPED_TRACE(
+                    testing::Message() << (headerRow ? "header row, " : "") << view.name << ", " << change.name);
+                SpreadsheetSheet after = before;
+                for (const Edit& edit : change.edits)
+                    edit(after, first);
+                const std::optional<TableRecordOrder> updated
+                    = SheetRecordOrder::updated(*previous, before, after, view.filters, view.sorts);
+                const std::optional<TableRecordOrder> afresh = SheetRecordOrder::order(after, view.filters, view.sorts);
+                ASSERT_TRUE(updated.has_value());
+                EXPECT_EQ(ids(*updated), ids(*afresh));
+                for (qsizetype i = 0; i < updated->records.size() && i < afresh->records.size(); ++i)
+                    EXPECT_EQ(updated->records[i].orderIndex, afresh->records[i].orderIndex);
+                EXPECT_EQ(updated->tableID, after.id());
+                EXPECT_EQ(updated->source, TableRecordOrderSource::memory);
+            }
+        }
+    }
+}
+
+TEST(ViewOrderUpdateTest, AnOrderIsComputedWholeWhenRecordsOrTypesChanged)
+{
+    const SpreadsheetSheet before = numberedTable(false);
+    const QList<ViewSortRule> sorts { ViewSortRule { QUuid::createUuid(), 1, ViewSortDirection::ascending } };
+    const TableRecordOrder previous = *SheetRecordOrder::order(before, {}, sorts);
+    SpreadsheetSheet grown = before;
+    QList<QUuid> recordIDs = grown.recordIDs();
+    recordIDs.append(QUuid::createUuid());
+    grown.setRecordIDs(recordIDs);
+    EXPECT_FALSE(SheetRecordOrder::updated(previous, before, grown, {}, sorts).has_value());
+    SpreadsheetSheet retyped = before;
+    retyped.mutableColumnTypes().insert(1, SheetColumnType::number);
+    EXPECT_FALSE(SheetRecordOrder::updated(previous, before, retyped, {}, sorts).has_value());
+}
+
+} // namespace
