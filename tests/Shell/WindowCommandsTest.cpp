@@ -114,7 +114,8 @@ TEST_F(WindowCommandsTest, FindIsOfferedWhileTheViewBarIsOnScreenAndCtrlFFocuses
     }));
     EXPECT_FALSE(field->isVisible());
     QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_F));
-    ASSERT_TRUE(waitUntil([&] { return field->isVisible() && field->hasFocus(); }));
+    // The window's focus widget: the focus itself needs the window to be the active one.
+    ASSERT_TRUE(waitUntil([&] { return field->isVisible() && window.focusWidget() == field; }));
 
     // The automations workspace has no view bar on screen: Find goes with it.
     QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_2));
