@@ -95,6 +95,9 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"play.fill", 0xe037 }, // play_arrow
     { u"list.bullet", 0xe241 }, // format_list_bulleted
     { u"line.3.horizontal.decrease.circle", 0xe152 }, // filter_list
+    { u"line.3.horizontal.decrease", 0xe152 }, // filter_list
+    { u"arrow.up.arrow.down", 0xe8d5 }, // swap_vert
+    { u"questionmark.circle", 0xe8fd }, // help_outline
     { u"slider.horizontal.3", 0xe429 }, // tune
     { u"photo", 0xe3f4 }, // image
     { u"person.badge.plus", 0xe7fe }, // person_add

@@ -40,6 +40,8 @@ ProjectWindow::ProjectWindow(AppDelegate& delegate, const std::optional<QUuid>& 
 
     AppCommands* commands = delegate.addMenuBar(*this);
     commands->setFocusedCommands(m_view->focusedCommands());
+    connect(m_view, &MainWindowView::focusedCommandsChanged, commands,
+        [commands, view = m_view] { commands->setFocusedCommands(view->focusedCommands()); });
 
     connect(m_store.get(), &SpreadsheetStore::hasActiveDocumentChanged, this, &ProjectWindow::showTitle);
     connect(m_store.get(), &SpreadsheetStore::workbookChanged, this, &ProjectWindow::showTitle);

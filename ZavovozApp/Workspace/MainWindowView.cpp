@@ -105,6 +105,8 @@ MainWindowView::MainWindowView(
         refreshRoute();
     });
     connect(&store, &SpreadsheetStore::alertMessageChanged, this, &MainWindowView::showAlert);
+    connect(&m_navigation, &ZavovozNavigationCoordinator::requestSearchFocusChanged, this,
+        &MainWindowView::focusedCommandsChanged);
     connect(&store, &SpreadsheetStore::workbookChanged, this, &MainWindowView::syncNavigationIfWorkspace);
     connect(&store.gridSession(), &GridSessionModel::workspaceSectionChanged, this,
         &MainWindowView::syncNavigationIfWorkspace);

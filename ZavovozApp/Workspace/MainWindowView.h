@@ -92,7 +92,8 @@ public:
     SheetToastStack* toasts() const { return m_toasts; }
 
     // --- commands and actions (MainWindowViewCommands.cpp) ---
-    // The menu's record; its closures do nothing once this view is gone.
+    // The menu's record; its closures do nothing once this view is gone. Find is in it only
+    // while the view bar answers it.
     ZavovozFocusedCommands focusedCommands();
     // The start screen's thirteen actions, in the same way.
     EmptyStateActions emptyStateActions();
@@ -131,6 +132,8 @@ public:
 
 signals:
     void routeChanged();
+    // What focusedCommands() holds changed: the menus take a new record.
+    void focusedCommandsChanged();
     // The share flow that this window left waiting goes on with the open project.
     void activeProjectShareResumed();
 

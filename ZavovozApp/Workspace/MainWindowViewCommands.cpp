@@ -38,10 +38,13 @@ ZavovozFocusedCommands MainWindowView::focusedCommands()
         = onView([](MainWindowView& view) { view.showWorkspaceSection(WorkspaceRoute::tables); });
     commands.showAutomationsWorkspace
         = onView([](MainWindowView& view) { view.showWorkspaceSection(WorkspaceRoute::automations); });
-    commands.focusSearch = onView([](MainWindowView& view) {
-        if (const std::function<void()>& focus = view.navigation().requestSearchFocus())
-            focus();
-    });
+    // Find reaches the view bar's search, so it is offered only while a bar is on screen.
+    if (m_navigation.requestSearchFocus()) {
+        commands.focusSearch = onView([](MainWindowView& view) {
+            if (const std::function<void()>& focus = view.navigation().requestSearchFocus())
+                focus();
+        });
+    }
     return commands;
 }
 

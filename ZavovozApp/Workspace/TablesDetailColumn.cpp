@@ -4,8 +4,8 @@
 #include "DesignSystem/DesignTokens.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/ProjectLibraryModel.h"
-#include "Workspace/MainWindowPlaceholders.h"
 #include "Workspace/ProjectOpeningView.h"
+#include "Workspace/ViewBar/ViewControlBarView.h"
 #include "Workspace/ZavovozNavigationCoordinator.h"
 
 #include <QPainter>
@@ -46,7 +46,7 @@ TablesDetailColumn::TablesDetailColumn(SpreadsheetStore& store, ZavovozNavigatio
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_viewControlBar = new MainWindowPlaceholderStrip(QStringLiteral("view-control-bar"), QString(), 44, this);
+    m_viewControlBar = new ViewControlBarView(store, navigation, this);
     m_layout->addWidget(m_viewControlBar);
     m_layout->addWidget(new Divider(this));
 

@@ -1,7 +1,7 @@
 #pragma once
-// The tables side of the workspace's detail card: the view bar's place, a 1-point divider,
-// and below it the opening placeholder while a project is being opened, else the view router
-// on the coordinator's table and view. The view bar's place is disabled while opening.
+// The tables side of the workspace's detail card: the view bar, a 1-point divider, and below
+// it the opening placeholder while a project is being opened, else the view router on the
+// coordinator's table and view. The view bar is disabled while opening.
 // Made by the split view; the store and the coordinator outlive it; main thread only.
 
 #include "Workspace/ZavovozViewRouter.h"
@@ -15,6 +15,7 @@ namespace zavovoz {
 
 class ProjectOpeningView;
 class SpreadsheetStore;
+class ViewControlBarView;
 class ZavovozNavigationCoordinator;
 
 class TablesDetailColumn : public QWidget {
@@ -23,8 +24,7 @@ public:
     TablesDetailColumn(SpreadsheetStore& store, ZavovozNavigationCoordinator& navigation,
         ZavovozViewRouter::OpenRecordEditor openRecordEditor, QWidget* parent = nullptr);
 
-    // The view bar's place; the bar of view tabs goes here.
-    QWidget* viewControlBar() const { return m_viewControlBar; }
+    ViewControlBarView* viewControlBar() const { return m_viewControlBar; }
     // Exactly one of the two is present.
     ZavovozViewRouter* router() const { return m_router; }
     ProjectOpeningView* openingView() const;
@@ -37,7 +37,7 @@ private:
     ZavovozNavigationCoordinator& m_navigation;
     ZavovozViewRouter::OpenRecordEditor m_openRecordEditor;
     QVBoxLayout* m_layout = nullptr;
-    QWidget* m_viewControlBar = nullptr;
+    ViewControlBarView* m_viewControlBar = nullptr;
     QPointer<ZavovozViewRouter> m_router;
     QPointer<ProjectOpeningView> m_openingView;
 };

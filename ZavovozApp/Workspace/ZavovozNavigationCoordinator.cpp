@@ -85,6 +85,14 @@ void ZavovozNavigationCoordinator::setStore(SpreadsheetStore* store)
     emit storeChanged();
 }
 
+void ZavovozNavigationCoordinator::setRequestSearchFocus(std::function<void()> callback)
+{
+    const bool had = bool(m_requestSearchFocus);
+    m_requestSearchFocus = std::move(callback);
+    if (had != bool(m_requestSearchFocus))
+        emit requestSearchFocusChanged();
+}
+
 void ZavovozNavigationCoordinator::copyActivePair(const SpreadsheetStore& store)
 {
     setTablesSelection(TablesNavigationSelection::activePair(store));

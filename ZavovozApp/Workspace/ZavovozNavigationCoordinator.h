@@ -63,9 +63,10 @@ public:
     // The window links its store while a project is open.
     void setStore(SpreadsheetStore* store);
 
-    // Installed by the view bar while it is on screen; Find calls it when present.
+    // Installed by the view bar while it is on screen; Find calls it when present and is
+    // offered only then.
     const std::function<void()>& requestSearchFocus() const { return m_requestSearchFocus; }
-    void setRequestSearchFocus(std::function<void()> callback) { m_requestSearchFocus = std::move(callback); }
+    void setRequestSearchFocus(std::function<void()> callback);
 
     // Copies route, automation and table selection from `store`, which is only read.
     void syncWithStore(SpreadsheetStore& store);
@@ -92,6 +93,8 @@ signals:
     void automationIDChanged();
     void detailPathChanged();
     void storeChanged();
+    // Emitted when an action is installed or removed, not when one replaces another.
+    void requestSearchFocusChanged();
 
 private:
     void copyActivePair(const SpreadsheetStore& store);

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSettings>
@@ -40,6 +41,8 @@ protected:
         window.setCentralWidget(view);
         commands = new AppCommands(window, {}, nullptr);
         commands->setFocusedCommands(view->focusedCommands());
+        QObject::connect(view, &MainWindowView::focusedCommandsChanged, commands,
+            [this] { commands->setFocusedCommands(view->focusedCommands()); });
         window.resize(1180, 760);
         window.show();
         QApplication::setActiveWindow(&window);
@@ -94,6 +97,31 @@ TEST_F(WindowCommandsTest, MenuShortcutsDriveTheWindowsStore)
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(exported); }));
     ASSERT_EQ(panels->saveRequests.size(), 1);
     EXPECT_EQ(panels->saveRequests.first().types.first().extension, QStringLiteral("csv"));
+}
+
+TEST_F(WindowCommandsTest, FindIsOfferedWhileTheViewBarIsOnScreenAndCtrlFFocusesItsSearch)
+{
+    QAction* find = item(QStringLiteral("Find"));
+    ASSERT_NE(find, nullptr);
+    EXPECT_FALSE(find->isEnabled());
+
+    QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_N));
+    ASSERT_TRUE(waitUntil([&] { return store->hasActiveDocument() && find->isEnabled(); }));
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        field = window.findChild<QLineEdit*>(QStringLiteral("view-search-field"));
+        return field != nullptr;
+    }));
+    EXPECT_FALSE(field->isVisible());
+    QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_F));
+    // The window's focus widget: the focus itself needs the window to be the active one.
+    ASSERT_TRUE(waitUntil([&] { return field->isVisible() && window.focusWidget() == field; }));
+
+    // The automations workspace has no view bar on screen: Find goes with it.
+    QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_2));
+    ASSERT_TRUE(waitUntil([&] { return !find->isEnabled(); }));
+    QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_1));
+    ASSERT_TRUE(waitUntil([&] { return find->isEnabled(); }));
 }
 
 TEST_F(WindowCommandsTest, OpenMakesAProjectOfTheChosenFile)

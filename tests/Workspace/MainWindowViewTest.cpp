@@ -312,10 +312,13 @@ TEST_F(MainWindowViewTest, CommandsActOnTheStore)
     completeOnboarding();
     showView();
     const ZavovozFocusedCommands commands = view->focusedCommands();
-    // Without a project the workspace commands do nothing.
+    // Without a project the workspace commands do nothing, and Find, with no view bar to
+    // reach, is not offered.
     commands.showAutomationsWorkspace();
     EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::data);
-    commands.focusSearch();
+    EXPECT_FALSE(commands.focusSearch);
+    int published = 0;
+    QObject::connect(view.get(), &MainWindowView::focusedCommandsChanged, [&] { ++published; });
 
     click(QStringLiteral("start-screen-blank-project-row"));
     ASSERT_TRUE(waitFor([&] { return store->hasActiveDocument() && store->activeProjectID().has_value(); }));
@@ -327,9 +330,12 @@ TEST_F(MainWindowViewTest, CommandsActOnTheStore)
     EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::automations);
     commands.showTablesWorkspace();
     EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::data);
+    // The workspace's view bar answers Find; the menus were given a record that offers it.
+    EXPECT_GE(published, 1);
+    ASSERT_TRUE(view->focusedCommands().focusSearch);
     int focused = 0;
     view->navigation().setRequestSearchFocus([&] { ++focused; });
-    commands.focusSearch();
+    view->focusedCommands().focusSearch();
     EXPECT_EQ(focused, 1);
 
     commands.showLocalAISetup();

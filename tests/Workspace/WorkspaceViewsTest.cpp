@@ -7,6 +7,7 @@
 #include "Workspace/ProjectOpeningView.h"
 #include "Workspace/RecordEditorMode.h"
 #include "Workspace/TablesDetailColumn.h"
+#include "Workspace/ViewBar/ViewControlBarView.h"
 #include "Workspace/WorkspaceSplitView.h"
 #include "Workspace/ZavovozNavigationCoordinator.h"
 #include "WorkspaceFixture.h"

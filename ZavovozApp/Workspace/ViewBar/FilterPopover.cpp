@@ -1,0 +1,203 @@
+#include "Workspace/ViewBar/FilterPopover.h"
+
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/Controls/SheetInlineHint.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/SheetTextFieldChrome.h"
+#include "Model/Workbook.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Views/StoreViews.h"
+#include "Workspace/ViewBar/ViewBarRules.h"
+#include "Workspace/ViewBar/ViewRuleParts.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace zavovoz {
+
+// --- FilterRuleEditor ---
+
+FilterRuleEditor::FilterRuleEditor(SpreadsheetStore& store, const ViewFilterRule& rule, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_rule(rule)
+    , m_frame(new ViewRuleRowFrame(this))
+{
+    setObjectName(QStringLiteral("filter-rule-editor"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_frame);
+    outer->addStretch(1);
+    QHBoxLayout* row = m_frame->row();
+    row->addWidget(
+        new SheetLabel(QStringLiteral("Where"), DesignTokens::bodyFont, DesignTokens::textTertiary, m_frame));
+    m_field = ViewRuleParts::fieldPicker(140, QStringLiteral("Field"), m_frame);
+    row->addWidget(m_field);
+    m_operation = new QComboBox(m_frame);
+    m_operation->setFixedWidth(150);
+    m_operation->setAccessibleName(QStringLiteral("Operation"));
+    m_operation->setFont(DesignTokens::bodyFont.font());
+    for (const ViewFilterOperation operation : allViewFilterOperations())
+        m_operation->addItem(title(operation), int(operation));
+    row->addWidget(m_operation);
+    auto* chrome = new SheetTextFieldChrome(SheetFieldSize::compact, nullptr, m_frame);
+    chrome->setFill(DesignTokens::appBackground);
+    chrome->setFixedWidth(150);
+    m_valueChrome = chrome;
+    m_value = chrome->lineEdit();
+    m_value->setPlaceholderText(QStringLiteral("Value"));
+    m_value->setAccessibleName(QStringLiteral("Value"));
+    row->addWidget(chrome);
+    m_remove = new SheetButton(SheetButtonVariant::icon, QString(), m_frame);
+    m_remove->setSymbol(QStringLiteral("trash"));
+    m_remove->setToolTip(QStringLiteral("Remove filter"));
+    m_remove->setAccessibleName(QStringLiteral("Remove filter"));
+    row->addWidget(m_remove);
+
+    connect(m_field, &QComboBox::activated, this, [this](int index) {
+        ViewFilterRule changed = m_rule;
+        changed.column = m_field->itemData(index).toLongLong();
+        write(changed);
+    });
+    connect(m_operation, &QComboBox::activated, this, [this](int index) {
+        ViewFilterRule changed = m_rule;
+        // The value stays stored while an operation without one is chosen.
+        changed.operation = ViewFilterOperation(m_operation->itemData(index).toInt());
+        write(changed);
+    });
+    connect(m_value, &QLineEdit::textEdited, this, [this](const QString& text) {
+        ViewFilterRule changed = m_rule;
+        changed.value = text;
+        write(changed);
+    });
+    connect(m_remove, &QAbstractButton::clicked, this, [this] { m_store.views().removeFilter(m_rule.id); });
+    setRule(rule);
+}
+
+void FilterRuleEditor::setRule(const ViewFilterRule& rule)
+{
+    m_rule = rule;
+    const SpreadsheetSheet& table = m_store.workbook().activeSheet();
+    ViewRuleParts::fillFieldPicker(m_field, ViewBarRules::allColumns(table), table, rule.column);
+    ViewRuleParts::selectData(m_operation, int(rule.operation));
+    if (m_value->text() != rule.value) {
+        const QSignalBlocker blocker(m_value);
+        m_value->setText(rule.value);
+    }
+    m_valueChrome->setVisible(requiresValue(rule.operation));
+    m_frame->adjustSize();
+}
+
+void FilterRuleEditor::write(const ViewFilterRule& changed)
+{
+    // The copy is current: the popover renews it after every store change.
+    m_rule = changed;
+    m_store.views().updateFilter(changed);
+}
+
+// --- FilterPopover ---
+
+FilterPopover::FilterPopover(SpreadsheetStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("filter-popover"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(ViewRuleParts::header(
+        QStringLiteral("Filter"), QStringLiteral("Show only records that match your conditions"), this));
+    column->addWidget(ViewRuleParts::divider(this));
+    auto* content = new QWidget(this);
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(24, 24, 24, 24);
+    stack->setSpacing(16);
+    stack->addWidget(new SheetLabel(QStringLiteral("In this view, show records"), DesignTokens::bodyMediumFont,
+        DesignTokens::textSecondary, content));
+    m_empty = new SheetInlineHint(QStringLiteral("No filters yet"), SheetInlineHint::Tone::info, content);
+    m_empty->setContentsMargins(0, 4, 0, 4);
+    stack->addWidget(m_empty);
+    m_ruleList = new QWidget(content);
+    m_rules = new QVBoxLayout(m_ruleList);
+    m_rules->setContentsMargins(0, 0, 0, 0);
+    m_rules->setSpacing(8);
+    stack->addWidget(m_ruleList);
+    auto* buttons = new QHBoxLayout;
+    m_add = new SheetButton(SheetButtonVariant::outline, QStringLiteral("Add condition"), content);
+    m_add->setObjectName(QStringLiteral("filter-add-condition"));
+    m_add->setSymbol(QStringLiteral("plus"));
+    buttons->addWidget(m_add);
+    buttons->addStretch(1);
+    stack->addLayout(buttons);
+    column->addWidget(content);
+    connect(m_add, &QAbstractButton::clicked, this, [this] { m_store.views().addFilter(); });
+
+    connect(&store, &SpreadsheetStore::workbookChanged, this, &FilterPopover::refresh);
+    Appearance::repaintOnChange(this);
+    refresh();
+}
+
+QList<FilterRuleEditor*> FilterPopover::editors() const
+{
+    QList<FilterRuleEditor*> ordered;
+    for (const QUuid& id : m_order)
+        ordered.append(m_editors.value(id));
+    return ordered;
+}
+
+void FilterPopover::refresh()
+{
+    if (m_store.workbook().sheets().isEmpty())
+        return;
+    const QList<ViewFilterRule>& filters = m_store.workbook().activeSheet().activeView().filters;
+    QList<QUuid> order;
+    QHash<QUuid, FilterRuleEditor*> kept;
+    for (const ViewFilterRule& rule : filters) {
+        // A rule that repeats an id (only a damaged file holds one) shows once.
+        if (kept.contains(rule.id))
+            continue;
+        FilterRuleEditor* editor = m_editors.take(rule.id);
+        if (editor)
+            editor->setRule(rule);
+        else
+            editor = new FilterRuleEditor(m_store, rule, m_ruleList);
+        kept.insert(rule.id, editor);
+        order.append(rule.id);
+    }
+    // What is left was removed; a row must not go while its own button is handling the click.
+    for (FilterRuleEditor* gone : std::as_const(m_editors)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_editors = kept;
+    const bool reordered = order != m_order;
+    m_order = order;
+    if (reordered) {
+        for (const QUuid& id : m_order) {
+            m_rules->removeWidget(m_editors.value(id));
+            m_rules->addWidget(m_editors.value(id));
+        }
+    }
+    const bool hasRules = !m_order.isEmpty();
+    m_empty->setVisible(!hasRules);
+    m_ruleList->setVisible(hasRules);
+    const int width = hasRules ? widthWithRules : widthWithoutRules;
+    const bool resized = reordered || this->width() != width;
+    setFixedWidth(width);
+    adjustSize();
+    if (resized)
+        emit sizeChanged();
+}
+
+void FilterPopover::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), DesignTokens::appBackground.resolved());
+}
+
+} // namespace zavovoz

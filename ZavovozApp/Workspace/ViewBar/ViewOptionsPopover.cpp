@@ -1,0 +1,106 @@
+#include "Workspace/ViewBar/ViewOptionsPopover.h"
+
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/HoverAnimation.h"
+#include "DesignSystem/Rows/SheetIconTile.h"
+#include "DesignSystem/SheetLabel.h"
+#include "Workspace/ViewBar/ViewTypeLook.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace zavovoz {
+
+ViewOptionsPopover::ViewOptionsPopover(QWidget* parent)
+    : QWidget(parent)
+    , m_rows(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("view-options-popover"));
+    setFixedWidth(popoverWidth);
+    m_rows->setContentsMargins(4, 4, 4, 4);
+    m_rows->setSpacing(2);
+    m_rows->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    Appearance::repaintOnChange(this);
+}
+
+void ViewOptionsPopover::addRow(QWidget* row)
+{
+    row->setParent(this);
+    row->setFixedWidth(popoverWidth - 8);
+    m_rows->addWidget(row);
+}
+
+void ViewOptionsPopover::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), DesignTokens::appBackground.resolved());
+}
+
+ViewCreationOptionRow::ViewCreationOptionRow(SheetViewType type, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_type(type)
+    , m_hover(new HoverAnimation(this))
+{
+    const ViewTypeLook look = ViewTypeLook::of(type);
+    setObjectName(QStringLiteral("add-view-") + rawValue(type));
+    setText(look.title);
+    setToolTip(look.tooltip());
+    setAccessibleName(look.title);
+    setAccessibleDescription(look.description);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    setMinimumHeight(46);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(12);
+    auto* tile
+        = new SheetIconTile(look.systemImage, QString(), look.tint, DesignTokens::secondaryBackground, 34, 6, this);
+    tile->setFixedSize(34, 34);
+    tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(tile);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    auto* title = new SheetLabel(look.title, FontToken { 12, QFont::Normal }, DesignTokens::textPrimary, this);
+    auto* note = new SheetLabel(look.description, FontToken { 12, QFont::Medium }, DesignTokens::textTertiary, this);
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    note->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lines->addWidget(title);
+    lines->addWidget(note);
+    row->addLayout(lines);
+    row->addStretch(1);
+    Appearance::repaintOnChange(this);
+}
+
+bool ViewCreationOptionRow::isHovered() const { return m_hover->isOn(); }
+
+QSize ViewCreationOptionRow::sizeHint() const { return { ViewOptionsPopover::popoverWidth - 8, 50 }; }
+
+void ViewCreationOptionRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), DesignTokens::cornerRadius, DesignTokens::cornerRadius);
+    painter.fillPath(
+        shape, mixColors(QColor(Qt::transparent), DesignTokens::hoverFill.resolved(), m_hover->progress()));
+}
+
+bool ViewCreationOptionRow::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+void ViewCreationOptionRow::enterEvent(QEnterEvent* event)
+{
+    QAbstractButton::enterEvent(event);
+    m_hover->setOn(true);
+}
+
+void ViewCreationOptionRow::leaveEvent(QEvent* event)
+{
+    QAbstractButton::leaveEvent(event);
+    m_hover->setOn(false);
+}
+
+} // namespace zavovoz

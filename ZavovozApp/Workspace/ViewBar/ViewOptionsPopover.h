@@ -1,0 +1,56 @@
+#pragma once
+// The surface of the view bar's option lists: its rows stacked 2 points apart, 4 points in
+// from every edge, 260 points wide, on the surface colour. ViewCreationOptionRow is one row
+// of the add-view list: the type's symbol in a tile, its title and what it needs, filled
+// under the pointer. Owned by the popover that shows them; main thread.
+
+#include "Model/SheetViewType.h"
+
+#include <QAbstractButton>
+#include <QList>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace zavovoz {
+
+class HoverAnimation;
+
+class ViewOptionsPopover : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int popoverWidth = 260;
+
+    explicit ViewOptionsPopover(QWidget* parent = nullptr);
+    // The row becomes a child of the list, after the rows added before.
+    void addRow(QWidget* row);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* m_rows;
+};
+
+class ViewCreationOptionRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ViewCreationOptionRow(SheetViewType type, QWidget* parent = nullptr);
+
+    SheetViewType type() const { return m_type; }
+    bool isHovered() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    SheetViewType m_type;
+    HoverAnimation* m_hover;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,556 @@
+// The view bar on a real store with an open project, driven by pointer and key events: the
+// filter, sort and field popovers change the view and the grid follows, tabs switch, rename
+// and delete views, the add-view list creates views, and the search answers Find.
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/Controls/SheetInlineHint.h"
+#include "DesignSystem/SheetButton.h"
+#include "Grid/GridPopover.h"
+#include "Model/Cell.h"
+#include "Model/SheetView.h"
+#include "Store/Editing/CellEditing.h"
+#include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
+#include "Support/UuidText.h"
+#include "Workspace/RecordEditorMode.h"
+#include "Workspace/TablesDetailColumn.h"
+#include "Workspace/ViewBar/FieldVisibilityPopover.h"
+#include "Workspace/ViewBar/FilterPopover.h"
+#include "Workspace/ViewBar/SortPopover.h"
+#include "Workspace/ViewBar/ViewBarChips.h"
+#include "Workspace/ViewBar/ViewControlBarView.h"
+#include "Workspace/ViewBar/ViewOptionsPopover.h"
+#include "Workspace/ViewBar/ViewSearchControl.h"
+#include "Workspace/WorkspaceSplitView.h"
+#include "Workspace/ZavovozNavigationCoordinator.h"
+#include "Workspace/ZavovozViewRouter.h"
+#include "WorkspaceFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace zavovoz::testing {
+namespace {
+
+const QStringList people = { QStringLiteral("Ada"), QStringLiteral("Grace"), QStringLiteral("Alan"),
+    QStringLiteral("Edsger"), QStringLiteral("Alonzo") };
+const QStringList cities = { QStringLiteral("London"), QStringLiteral("Arlington"), QStringLiteral("Manchester"),
+    QStringLiteral("Rotterdam"), QStringLiteral("Washington") };
+
+class ViewControlBarTest : public WorkspaceFixture {
+protected:
+    void SetUp() override
+    {
+        WorkspaceFixture::SetUp();
+        openProject(createPeople(2));
+        navigation.setStore(store.get());
+        navigation.syncWithStore(*store);
+    }
+    void TearDown() override
+    {
+        column.reset();
+        Appearance::instance().setMode(AppearanceMode::light);
+        WorkspaceFixture::TearDown();
+    }
+
+    // "People" with Name, City and Age, five records, and `views` grid views: "All" (default)
+    // and "View 2" onwards.
+    QUuid createPeople(int views)
+    {
+        SpreadsheetSheet::CellMap cells;
+        const QStringList fields = { QStringLiteral("Name"), QStringLiteral("City"), QStringLiteral("Age") };
+        for (int field = 0; field < fields.size(); ++field)
+            cells.insert(CellAddress(1, field + 1), Cell::fromRawValue(fields.at(field)));
+        for (int record = 0; record < people.size(); ++record) {
+            cells.insert(CellAddress(record + 2, 1), Cell::fromRawValue(people.at(record)));
+            cells.insert(CellAddress(record + 2, 2), Cell::fromRawValue(cities.at(record)));
+            cells.insert(CellAddress(record + 2, 3), Cell::fromRawValue(QString::number(30 + record * 7)));
+        }
+        QList<SheetView> list;
+        for (int i = 1; i <= views; ++i) {
+            SheetView view = SheetView::makeDefault();
+            view.name = i == 1 ? QStringLiteral("All") : QStringLiteral("View %1").arg(i);
+            view.isDefault = i == 1;
+            list.append(view);
+            viewIDs.append(view.id);
+        }
+        const SpreadsheetSheet table(UuidText::createOrdered(), QStringLiteral("People"), cells, 6, 3, {}, {}, {}, {},
+            {}, true, list, list.first().id);
+        return repository->createProject(Workbook(1, QStringLiteral("People project"), { table }, 0, {}, {}));
+    }
+
+    void showColumn(const QSize& size = QSize(900, 600))
+    {
+        column = std::make_unique<TablesDetailColumn>(*store, navigation, [](const RecordEditorMode&) {});
+        column->resize(size);
+        column->show();
+        QApplication::setActiveWindow(column.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(column.get()));
+    }
+    ViewControlBarView& bar() const { return *column->viewControlBar(); }
+    const SheetView& activeView() const { return store->workbook().activeSheet().activeView(); }
+
+    // The names the grid shows, top to bottom, once the rows for the view's rules are in.
+    QStringList shownNames() const
+    {
+        const VisibleGrid& grid = store->visibleGrid().visibleGridCache().grid;
+        QStringList names;
+        for (const qint64 row : grid.rows) {
+            const QString name = store->editing().rawValue(row, 1);
+            if (!name.isEmpty() && name != QStringLiteral("Name"))
+                names.append(name);
+        }
+        return names;
+    }
+    bool showsNames(const QStringList& expected) const
+    {
+        return waitFor([&] { return shownNames() == expected; }, 5000);
+    }
+
+    template <class Content> Content* open(ViewBarChip* chip)
+    {
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        return qobject_cast<Content*>(bar().popoverContent());
+    }
+    static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+    static void settle() { QTest::qWait(30); }
+
+    ZavovozNavigationCoordinator navigation;
+    std::unique_ptr<TablesDetailColumn> column;
+    QList<QUuid> viewIDs;
+};
+
+TEST_F(ViewControlBarTest, AFilterValueTypedLetterByLetterNarrowsTheGridAtEveryKey)
+{
+    showColumn();
+    ASSERT_TRUE(showsNames(people));
+    FilterPopover* filters = open<FilterPopover>(bar().filterChip());
+    ASSERT_NE(filters, nullptr);
+    EXPECT_EQ(bar().openPopover(), ViewControl::filter);
+    EXPECT_TRUE(bar().filterChip()->isActive());
+    EXPECT_TRUE(filters->emptyHint()->isVisible());
+    EXPECT_EQ(filters->width(), FilterPopover::widthWithoutRules);
+
+    click(filters->addButton());
+    EXPECT_EQ(store->statusText(), QStringLiteral("Added filter"));
+    ASSERT_EQ(filters->editors().size(), 1);
+    EXPECT_EQ(filters->width(), FilterPopover::widthWithRules);
+    FilterRuleEditor* editor = filters->editors().first();
+    EXPECT_EQ(editor->fieldPicker()->currentText(), QStringLiteral("Name"));
+    EXPECT_EQ(editor->operationPicker()->currentText(), QStringLiteral("contains"));
+    // Not in effect until a value is typed.
+    EXPECT_EQ(bar().filterChip()->text(), QStringLiteral("Filter"));
+
+    click(editor->valueField());
+    const struct Key {
+        char letter;
+        QStringList names;
+    } keys[] = {
+        { 'a', { "Ada", "Grace", "Alan", "Alonzo" } },
+        { 'l', { "Alan", "Alonzo" } },
+        { 'o', { "Alonzo" } },
+    };
+    QString typed;
+    for (const Key& key : keys) {
+        QTest::keyClick(editor->valueField(), key.letter);
+        typed += QLatin1Char(key.letter);
+        SCOPED_TRACE(typed.toStdString());
+        EXPECT_EQ(store->statusText(), QStringLiteral("Updated filter"));
+        ASSERT_EQ(activeView().filters.size(), 1);
+        EXPECT_EQ(activeView().filters.first().value, typed);
+        EXPECT_TRUE(showsNames(key.names)) << shownNames().join(u',').toStdString();
+        // The row keeps its field, so the next key lands in it.
+        EXPECT_EQ(filters->editors().first(), editor);
+        EXPECT_TRUE(editor->valueField()->hasFocus());
+    }
+    EXPECT_EQ(bar().filterChip()->text(), QStringLiteral("Filtered by Name"));
+
+    // An operation without a value hides the field and keeps the value for later.
+    QTest::keyClick(editor->operationPicker(), Qt::Key_Down);
+    QTest::keyClick(editor->operationPicker(), Qt::Key_Down);
+    EXPECT_EQ(activeView().filters.first().operation, ViewFilterOperation::isEmpty);
+    EXPECT_FALSE(editor->valueField()->isVisible());
+    EXPECT_EQ(activeView().filters.first().value, QStringLiteral("alo"));
+    EXPECT_TRUE(showsNames({}));
+
+    click(editor->removeButton());
+    EXPECT_EQ(store->statusText(), QStringLiteral("Removed filter"));
+    EXPECT_TRUE(activeView().filters.isEmpty());
+    EXPECT_TRUE(showsNames(people));
+    settle();
+    EXPECT_TRUE(filters->emptyHint()->isVisible());
+    EXPECT_EQ(filters->width(), FilterPopover::widthWithoutRules);
+
+    // A click elsewhere closes the popover, and the chip is no longer active.
+    QTest::mouseClick(column->router(), Qt::LeftButton, {}, QPoint(400, 300));
+    EXPECT_EQ(bar().openPopover(), std::nullopt);
+    EXPECT_FALSE(bar().filterChip()->isActive());
+}
+
+TEST_F(ViewControlBarTest, SortRulesFromThePopoverReorderTheGrid)
+{
+    showColumn();
+    SortPopover* sorts = open<SortPopover>(bar().sortChip());
+    ASSERT_NE(sorts, nullptr);
+    EXPECT_EQ(sorts->width(), SortPopover::popoverWidth);
+    EXPECT_FALSE(sorts->clearButton()->isVisible());
+
+    click(sorts->addButton());
+    EXPECT_EQ(store->statusText(), QStringLiteral("Added sort"));
+    EXPECT_TRUE(showsNames({ "Ada", "Alan", "Alonzo", "Edsger", "Grace" }));
+    EXPECT_EQ(bar().sortChip()->text(), QStringLiteral("Sorted by Name"));
+    EXPECT_TRUE(sorts->clearButton()->isVisible());
+
+    ASSERT_EQ(sorts->editors().size(), 1);
+    QTest::keyClick(sorts->editors().first()->directionPicker(), Qt::Key_Down);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Updated sort"));
+    EXPECT_EQ(activeView().sorts.first().direction, ViewSortDirection::descending);
+    EXPECT_TRUE(showsNames({ "Grace", "Edsger", "Alonzo", "Alan", "Ada" }));
+
+    // The field picker offers every field; City orders by the city names.
+    QTest::keyClick(sorts->editors().first()->fieldPicker(), Qt::Key_Down);
+    EXPECT_EQ(activeView().sorts.first().column, 2);
+    EXPECT_TRUE(showsNames({ "Alonzo", "Edsger", "Alan", "Ada", "Grace" }));
+
+    click(sorts->addButton());
+    ASSERT_EQ(sorts->editors().size(), 2);
+    EXPECT_EQ(activeView().sorts.last().column, 1);
+    EXPECT_EQ(bar().sortChip()->text(), QStringLiteral("Sorted by 2 fields"));
+
+    click(sorts->editors().first()->removeButton());
+    EXPECT_EQ(store->statusText(), QStringLiteral("Removed sort"));
+    EXPECT_TRUE(showsNames({ "Ada", "Alan", "Alonzo", "Edsger", "Grace" }));
+    click(sorts->clearButton());
+    EXPECT_EQ(store->statusText(), QStringLiteral("Cleared sort"));
+    EXPECT_TRUE(activeView().sorts.isEmpty());
+    EXPECT_TRUE(showsNames(people));
+    settle();
+    EXPECT_FALSE(sorts->clearButton()->isVisible());
+    EXPECT_TRUE(sorts->emptyHint()->isVisible());
+    EXPECT_EQ(bar().sortChip()->text(), QStringLiteral("Sort"));
+
+    // The chip again closes its popover.
+    QTest::mouseClick(bar().sortChip(), Qt::LeftButton, {}, bar().sortChip()->rect().center());
+    EXPECT_EQ(bar().openPopover(), std::nullopt);
+}
+
+TEST_F(ViewControlBarTest, HidingTheLastVisibleFieldIsRefusedWithTheStoresText)
+{
+    showColumn();
+    FieldVisibilityPopover* fields = open<FieldVisibilityPopover>(bar().fieldVisibilityChip());
+    ASSERT_NE(fields, nullptr);
+    ASSERT_EQ(fields->rows().size(), 3);
+    EXPECT_FALSE(fields->showAllButton()->isVisible());
+    EXPECT_EQ(fields->rows().at(1)->toolTip(), QStringLiteral("Hide City"));
+
+    click(fields->rows().at(1));
+    click(fields->rows().at(2));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Updated hidden fields"));
+    EXPECT_EQ(activeView().hiddenColumns, (QSet<qint64> { 2, 3 }));
+    EXPECT_EQ(fields->rows().at(2)->stateWord(), QStringLiteral("Hidden"));
+    EXPECT_EQ(fields->rows().at(2)->toolTip(), QStringLiteral("Show Age"));
+    EXPECT_TRUE(fields->showAllButton()->isVisible());
+    EXPECT_EQ(bar().fieldVisibilityChip()->text(), QStringLiteral("2 hidden fields"));
+    EXPECT_EQ(bar().fieldVisibilityChip()->systemImage(), QStringLiteral("eye.slash"));
+    EXPECT_TRUE(waitFor([&] { return store->visibleGrid().visibleGridCache().grid.columns == QList<qint64> { 1 }; }));
+
+    click(fields->rows().at(0));
+    EXPECT_EQ(store->statusText(), QStringLiteral("At least one field must stay visible"));
+    EXPECT_EQ(activeView().hiddenColumns, (QSet<qint64> { 2, 3 }));
+    EXPECT_EQ(fields->rows().at(0)->stateWord(), QStringLiteral("Visible"));
+
+    click(fields->showAllButton());
+    EXPECT_EQ(store->statusText(), QStringLiteral("Showing all fields"));
+    EXPECT_TRUE(activeView().hiddenColumns.isEmpty());
+    EXPECT_FALSE(fields->showAllButton()->isVisible());
+    EXPECT_EQ(bar().fieldVisibilityChip()->text(), QStringLiteral("Hide fields"));
+    EXPECT_EQ(bar().fieldVisibilityChip()->systemImage(), QStringLiteral("eye"));
+}
+
+TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfirmation)
+{
+    showColumn();
+    ASSERT_EQ(bar().tabs().size(), 2);
+    auto menuOf = [&](ViewTabChip* tab) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, tab->rect().center(), tab->mapToGlobal(tab->rect().center()));
+        QApplication::sendEvent(tab, &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    auto choose = [&](QMenu* menu, const QString& title) {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == title) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                settle();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no " << title.toStdString();
+    };
+
+    // The default view cannot be deleted: its menu item is disabled.
+    QMenu* defaultMenu = menuOf(bar().tabs().at(0));
+    ASSERT_NE(defaultMenu, nullptr);
+    EXPECT_FALSE(defaultMenu->actions().at(1)->isEnabled());
+    defaultMenu->close();
+    settle();
+
+    choose(menuOf(bar().tabs().at(1)), QStringLiteral("Rename view"));
+    QInputDialog* dialog = bar().renameDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Rename view"));
+    EXPECT_EQ(dialog->labelText(), QStringLiteral("Enter a new name for this view."));
+    auto* field = dialog->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("View 2"));
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("View name"));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("  Pipeline  "));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(bar().renameDialog(), nullptr);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Renamed view"));
+    EXPECT_EQ(store->workbook().activeSheet().views().at(1).name, QStringLiteral("Pipeline"));
+    ASSERT_EQ(bar().tabs().size(), 2);
+    EXPECT_EQ(bar().tabs().at(1)->shownTitle(), QStringLiteral("Pipeline"));
+
+    // Deleting asks first; Cancel keeps the view.
+    navigation.selectView(viewIDs.at(1));
+    EXPECT_TRUE(bar().tabs().at(1)->isSelected());
+    choose(menuOf(bar().tabs().at(1)), QStringLiteral("Delete view"));
+    QMessageBox* confirmation = bar().deleteConfirmation();
+    ASSERT_NE(confirmation, nullptr);
+    click(confirmation->findChild<QPushButton*>(QStringLiteral("view-delete-cancel")));
+    settle();
+    EXPECT_EQ(store->workbook().activeSheet().views().size(), 2);
+
+    choose(menuOf(bar().tabs().at(1)), QStringLiteral("Delete view"));
+    confirmation = bar().deleteConfirmation();
+    ASSERT_NE(confirmation, nullptr);
+    click(confirmation->findChild<QPushButton*>(QStringLiteral("view-delete-confirm")));
+    settle();
+    EXPECT_EQ(store->statusText(), QStringLiteral("Deleted view"));
+    ASSERT_EQ(store->workbook().activeSheet().views().size(), 1);
+    // The deleted view was active: the default view takes over, with its tab selected.
+    EXPECT_EQ(activeView().id, viewIDs.at(0));
+    ASSERT_EQ(bar().tabs().size(), 1);
+    EXPECT_TRUE(bar().tabs().at(0)->isSelected());
+}
+
+TEST_F(ViewControlBarTest, TheAddViewListCreatesGridAndGalleryViewsThatTheGridShows)
+{
+    showColumn();
+    auto* list = open<ViewOptionsPopover>(bar().addViewChip());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(bar().addViewChip()->isActive());
+    QStringList offered;
+    for (ViewCreationOptionRow* row : list->findChildren<ViewCreationOptionRow*>())
+        offered.append(row->toolTip());
+    // Kanban and calendar need setup sheets that do not exist yet, so they are not offered.
+    EXPECT_EQ(offered, (QStringList { "Grid. Works with any table.", "Gallery. Uses visible fields." }));
+
+    click(list->findChildren<ViewCreationOptionRow*>().at(1));
+    settle();
+    EXPECT_EQ(bar().openPopover(), std::nullopt);
+    EXPECT_EQ(activeView().type, SheetViewType::gallery);
+    EXPECT_EQ(activeView().name, QStringLiteral("Gallery view"));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Created Gallery view"));
+    EXPECT_EQ(column->router()->boardType(), SheetViewType::gallery);
+
+    list = open<ViewOptionsPopover>(bar().addViewChip());
+    ASSERT_NE(list, nullptr);
+    click(list->findChildren<ViewCreationOptionRow*>().at(0));
+    settle();
+    EXPECT_EQ(activeView().type, SheetViewType::grid);
+    EXPECT_EQ(activeView().name, QStringLiteral("Grid view"));
+    EXPECT_EQ(store->workbook().activeSheet().views().size(), 4);
+    // The new active view has its tab, in the last place; the others wait behind "More".
+    ASSERT_EQ(bar().tabs().size(), 2);
+    EXPECT_EQ(bar().tabs().at(1)->view().name, QStringLiteral("Grid view"));
+    ASSERT_NE(bar().moreChip(), nullptr);
+}
+
+TEST_F(ViewControlBarTest, CompactBarsShowOneTabShortTitlesAndMoreListsTheRest)
+{
+    for (int i = 0; i < 3; ++i)
+        store->views().createView(SheetViewType::grid);
+    navigation.selectView(viewIDs.at(0));
+    store->views().addSort(1);
+    showColumn();
+    const struct Case {
+        int width;
+        qsizetype tabs;
+        QString sortTitle;
+    } cases[] = { { 680, 2, "Sorted by Name" }, { 679, 1, "Sorted" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        column->resize(c.width, 600);
+        settle();
+        EXPECT_EQ(bar().width(), c.width);
+        EXPECT_EQ(bar().isCompact(), c.width < 680);
+        EXPECT_EQ(bar().tabs().size(), c.tabs);
+        EXPECT_EQ(bar().sortChip()->text(), c.sortTitle);
+        EXPECT_EQ(bar().sortChip()->toolTip(), QStringLiteral("Sorted by Name"));
+        ASSERT_NE(bar().moreChip(), nullptr);
+    }
+
+    // Choosing from "More" closes it, and the view takes the last tab place.
+    column->resize(900, 600);
+    settle();
+    auto* more = open<ViewOptionsPopover>(bar().moreChip());
+    ASSERT_NE(more, nullptr);
+    const QList<QAbstractButton*> rows = more->findChildren<QAbstractButton*>();
+    ASSERT_EQ(rows.size(), 3);
+    click(rows.last());
+    settle();
+    EXPECT_EQ(bar().openPopover(), std::nullopt);
+    const QUuid last = store->workbook().activeSheet().views().last().id;
+    EXPECT_EQ(activeView().id, last);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Showing ") + activeView().name);
+    ASSERT_EQ(bar().tabs().size(), 2);
+    EXPECT_EQ(bar().tabs().at(0)->view().id, viewIDs.at(0));
+    EXPECT_TRUE(bar().tabs().at(1)->isSelected());
+
+    // A tab switches back.
+    click(bar().tabs().at(0));
+    settle();
+    EXPECT_EQ(activeView().id, viewIDs.at(0));
+    EXPECT_TRUE(bar().tabs().at(0)->isSelected());
+
+    // A switch from elsewhere closes the popover of the view left behind.
+    open<SortPopover>(bar().sortChip());
+    EXPECT_EQ(bar().openPopover(), ViewControl::sort);
+    navigation.selectView(last);
+    EXPECT_EQ(activeView().id, last);
+    EXPECT_EQ(bar().openPopover(), std::nullopt);
+    EXPECT_FALSE(bar().sortChip()->isActive());
+}
+
+TEST_F(ViewControlBarTest, FindOpensTheSearchWhichWritesEveryKeyAndEscapeClearsThenCloses)
+{
+    EXPECT_FALSE(navigation.requestSearchFocus());
+    showColumn();
+    ViewSearchControl* search = bar().searchControl();
+    EXPECT_FALSE(search->isSearchVisible());
+    ASSERT_TRUE(navigation.requestSearchFocus());
+    navigation.requestSearchFocus()();
+    ASSERT_TRUE(waitFor([&] { return search->field()->hasFocus(); }, 5000));
+    EXPECT_TRUE(search->isSearchVisible());
+
+    QTest::keyClick(search->field(), 'r');
+    EXPECT_EQ(activeView().searchText, QStringLiteral("r"));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Updated search"));
+    QTest::keyClick(search->field(), 'o');
+    EXPECT_EQ(activeView().searchText, QStringLiteral("ro"));
+    EXPECT_TRUE(search->clearButton()->isVisible());
+
+    // Return keeps the text and the open field; the grid's search marks stay.
+    QTest::keyClick(search->field(), Qt::Key_Return);
+    EXPECT_FALSE(search->field()->hasFocus());
+    EXPECT_TRUE(search->isSearchVisible());
+    EXPECT_EQ(activeView().searchText, QStringLiteral("ro"));
+
+    search->field()->setFocus();
+    QTest::keyClick(search->field(), Qt::Key_Escape);
+    EXPECT_EQ(activeView().searchText, QString());
+    EXPECT_EQ(store->statusText(), QStringLiteral("Cleared search"));
+    EXPECT_TRUE(search->isSearchVisible());
+    ASSERT_TRUE(waitFor([&] { return search->field()->hasFocus(); }, 5000));
+    QTest::keyClick(search->field(), Qt::Key_Escape);
+    EXPECT_FALSE(search->isSearchVisible());
+    EXPECT_FALSE(search->field()->hasFocus());
+
+    // Off screen the bar answers Find no more.
+    column->hide();
+    EXPECT_FALSE(navigation.requestSearchFocus());
+    column->show();
+    EXPECT_TRUE(navigation.requestSearchFocus());
+}
+
+TEST_F(ViewControlBarTest, AViewWithSearchTextShowsItsFieldOpenAfterASwitch)
+{
+    navigation.selectView(viewIDs.at(1));
+    store->views().setActiveViewSearchText(QStringLiteral("Ada"));
+    navigation.selectView(viewIDs.at(0));
+    showColumn();
+    ViewSearchControl* search = bar().searchControl();
+    EXPECT_FALSE(search->isSearchVisible());
+    navigation.selectView(viewIDs.at(1));
+    EXPECT_TRUE(search->isSearchVisible());
+    EXPECT_EQ(search->field()->text(), QStringLiteral("Ada"));
+    EXPECT_FALSE(search->field()->hasFocus());
+    navigation.selectView(viewIDs.at(0));
+    EXPECT_FALSE(search->isSearchVisible());
+}
+
+// The bar over the grid in light and dark, at the window's default and smallest sizes and at a
+// compact width. With ZAVOVOZ_SCREENSHOT_DIR set, each grab is saved there to be looked at.
+TEST_F(ViewControlBarTest, TheBarKeepsItsControlsInsideItsHeightInBothAppearances)
+{
+    store->views().addFilter(1);
+    store->views().updateFilter(ViewFilterRule(activeView().filters.first().id, 1, ViewFilterOperation::contains, "a"));
+    store->views().toggleColumnVisibility(3);
+    store->views().createView(SheetViewType::gallery);
+    const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+    const struct Shot {
+        QSize size;
+        const char* what;
+    } shotsToTake[]
+        = { { QSize(1180, 760), "window" }, { QSize(1080, 720), "window" }, { QSize(660, 400), "compact" } };
+    for (const Shot& shot : shotsToTake) {
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            Appearance::instance().setMode(mode);
+            std::unique_ptr<WorkspaceSplitView> split;
+            if (QByteArray(shot.what) == "window") {
+                split = std::make_unique<WorkspaceSplitView>(
+                    *store, navigation, true, nullptr, nullptr, [](const RecordEditorMode&) {});
+                split->resize(shot.size);
+                split->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(split.get()));
+            } else {
+                showColumn(shot.size);
+            }
+            QWidget* shown = split ? static_cast<QWidget*>(split.get()) : column.get();
+            ViewControlBarView* shownBar = split ? split->tablesDetail()->viewControlBar() : &bar();
+            settle();
+            const QImage image = shown->grab().toImage();
+            if (!shots.isEmpty())
+                image.save(QDir(shots).filePath(QStringLiteral("view-bar-%1-%2x%3-%4.png")
+                                                    .arg(QString::fromLatin1(shot.what))
+                                                    .arg(shot.size.width())
+                                                    .arg(shot.size.height())
+                                                    .arg(Appearance::rawValue(mode))));
+            EXPECT_EQ(image.size(), shot.size);
+            EXPECT_EQ(shownBar->height(), ViewControlBarView::barHeight);
+            EXPECT_EQ(shownBar->isCompact(), shot.size.width() < 680);
+            // Every control lies inside the bar, none cut off at its right end.
+            for (QWidget* control :
+                { static_cast<QWidget*>(shownBar->sortChip()), static_cast<QWidget*>(shownBar->filterChip()),
+                    static_cast<QWidget*>(shownBar->searchControl()) }) {
+                const QRect inBar(control->mapTo(shownBar, QPoint(0, 0)), control->size());
+                EXPECT_TRUE(shownBar->rect().contains(inBar)) << shot.size.width();
+            }
+            // The open filter popover over the grid.
+            QWidget* chip = shownBar->filterChip();
+            QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+            settle();
+            if (!shots.isEmpty())
+                shown->grab().toImage().save(QDir(shots).filePath(QStringLiteral("view-bar-filter-%1x%2-%3.png")
+                                                                      .arg(shot.size.width())
+                                                                      .arg(shot.size.height())
+                                                                      .arg(Appearance::rawValue(mode))));
+            EXPECT_EQ(shownBar->openPopover(), ViewControl::filter);
+            shownBar->resetTransientState();
+            column.reset();
+        }
+    }
+}
+
+} // namespace
+} // namespace zavovoz::testing
