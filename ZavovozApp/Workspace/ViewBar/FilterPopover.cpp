@@ -155,35 +155,10 @@ void FilterPopover::refresh()
 {
     if (m_store.workbook().sheets().isEmpty())
         return;
-    const QList<ViewFilterRule>& filters = m_store.workbook().activeSheet().activeView().filters;
-    QList<QUuid> order;
-    QHash<QUuid, FilterRuleEditor*> kept;
-    for (const ViewFilterRule& rule : filters) {
-        // A rule that repeats an id (only a damaged file holds one) shows once.
-        if (kept.contains(rule.id))
-            continue;
-        FilterRuleEditor* editor = m_editors.take(rule.id);
-        if (editor)
-            editor->setRule(rule);
-        else
-            editor = new FilterRuleEditor(m_store, rule, m_ruleList);
-        kept.insert(rule.id, editor);
-        order.append(rule.id);
-    }
-    // What is left was removed; a row must not go while its own button is handling the click.
-    for (FilterRuleEditor* gone : std::as_const(m_editors)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_editors = kept;
-    const bool reordered = order != m_order;
-    m_order = order;
-    if (reordered) {
-        for (const QUuid& id : m_order) {
-            m_rules->removeWidget(m_editors.value(id));
-            m_rules->addWidget(m_editors.value(id));
-        }
-    }
+    // A copy: the workbook and table read from the store are values that end with this line.
+    const QList<ViewFilterRule> filters = m_store.workbook().activeSheet().activeView().filters;
+    const bool reordered = ViewRuleParts::reconcileRows(filters, m_editors, m_order, m_rules,
+        [this](const ViewFilterRule& rule) { return new FilterRuleEditor(m_store, rule, m_ruleList); });
     const bool hasRules = !m_order.isEmpty();
     m_empty->setVisible(!hasRules);
     m_ruleList->setVisible(hasRules);

@@ -137,33 +137,10 @@ void SortPopover::refresh()
 {
     if (m_store.workbook().sheets().isEmpty())
         return;
-    const QList<ViewSortRule>& sorts = m_store.workbook().activeSheet().activeView().sorts;
-    QList<QUuid> order;
-    QHash<QUuid, SortRuleEditor*> kept;
-    for (const ViewSortRule& rule : sorts) {
-        if (kept.contains(rule.id))
-            continue;
-        SortRuleEditor* editor = m_editors.take(rule.id);
-        if (editor)
-            editor->setRule(rule);
-        else
-            editor = new SortRuleEditor(m_store, rule, m_ruleList);
-        kept.insert(rule.id, editor);
-        order.append(rule.id);
-    }
-    for (SortRuleEditor* gone : std::as_const(m_editors)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_editors = kept;
-    const bool reordered = order != m_order;
-    m_order = order;
-    if (reordered) {
-        for (const QUuid& id : m_order) {
-            m_rules->removeWidget(m_editors.value(id));
-            m_rules->addWidget(m_editors.value(id));
-        }
-    }
+    // A copy: the workbook and table read from the store are values that end with this line.
+    const QList<ViewSortRule> sorts = m_store.workbook().activeSheet().activeView().sorts;
+    const bool reordered = ViewRuleParts::reconcileRows(sorts, m_editors, m_order, m_rules,
+        [this](const ViewSortRule& rule) { return new SortRuleEditor(m_store, rule, m_ruleList); });
     const bool hasRules = !m_order.isEmpty();
     m_empty->setVisible(!hasRules);
     m_ruleList->setVisible(hasRules);

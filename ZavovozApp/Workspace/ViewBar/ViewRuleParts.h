@@ -6,6 +6,9 @@
 
 #include "Model/SpreadsheetSheet.h"
 
+#include <QHash>
+#include <QUuid>
+#include <QVBoxLayout>
 #include <QWidget>
 
 class QComboBox;
@@ -41,6 +44,44 @@ public:
         QComboBox* picker, const QList<qint64>& columns, const SpreadsheetSheet& table, qint64 column);
     // Selects the entry whose data is `value`, without signals.
     static void selectData(QComboBox* picker, int value);
+
+    // Brings the rule rows (keyed by rule id, shown in `order` in `layout`) to `rules`: a row
+    // kept and updated in place while its rule stays (so its field keeps the focus while the
+    // person types), made by `make` for a new rule. Returns whether the order changed.
+    template <typename Editor, typename Rule, typename Make>
+    static bool reconcileRows(
+        const QList<Rule>& rules, QHash<QUuid, Editor*>& editors, QList<QUuid>& order, QVBoxLayout* layout, Make make)
+    {
+        QList<QUuid> nextOrder;
+        QHash<QUuid, Editor*> kept;
+        for (const Rule& rule : rules) {
+            // A rule that repeats an id (only a damaged file holds one) shows once.
+            if (kept.contains(rule.id))
+                continue;
+            Editor* editor = editors.take(rule.id);
+            if (editor)
+                editor->setRule(rule);
+            else
+                editor = make(rule);
+            kept.insert(rule.id, editor);
+            nextOrder.append(rule.id);
+        }
+        // What is left was removed; a row must not go while its own button is handling the click.
+        for (Editor* gone : std::as_const(editors)) {
+            gone->hide();
+            gone->deleteLater();
+        }
+        editors = kept;
+        const bool reordered = nextOrder != order;
+        order = nextOrder;
+        if (reordered) {
+            for (const QUuid& id : order) {
+                layout->removeWidget(editors.value(id));
+                layout->addWidget(editors.value(id));
+            }
+        }
+        return reordered;
+    }
 };
 
 } // namespace zavovoz
