@@ -117,6 +117,8 @@ TEST_F(TableDataSourceTest, TheViewsOrderIsReadOncePerRevision)
     const TableDataWindow unsorted = read(0, 40);
     EXPECT_EQ(unsorted.rows.first().id, recordID(1));
     EXPECT_EQ(unsorted.rows.at(1).id, recordID(2));
+    // Its first rows come from the head of the order; the whole order follows in the background.
+    ASSERT_TRUE(waitUntil([&] { return source->cachedOrder().has_value(); }));
     EXPECT_EQ(source->cachedOrder()->records.at(1).id, recordID(2));
     EXPECT_EQ(read(0, 40, descending).rows.at(1).id, firstDescending);
 }
