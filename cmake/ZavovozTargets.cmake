@@ -136,7 +136,13 @@ function(zavovoz_precompile_headers target kind)
     # it into every object that uses it: each rebuild of it (a fresh clone, another build type)
     # made all of its target's objects miss the cache. ccache hashes this digest of what goes
     # into it instead; the compile line, which ccache hashes too, carries the flags.
-    set(digest "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} Qt ${Qt6_VERSION} ${kind} ${ARGN}")
+    # Names relative to the tree, so that every clone writes the same digest.
+    set(extra)
+    foreach(header IN LISTS ARGN)
+      file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${header})
+      list(APPEND extra ${name})
+    endforeach()
+    set(digest "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} Qt ${Qt6_VERSION} ${kind} ${extra}")
     file(GLOB headers ${PROJECT_SOURCE_DIR}/cmake/pch/*.h)
     foreach(header IN LISTS headers ARGN ZAVOVOZ_PCH_SYSTEM_HEADERS)
       if(EXISTS ${header})
