@@ -1,5 +1,6 @@
 #include "Grid/ColumnCreationPopoverView.h"
 
+#include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/FontToken.h"
 #include "DesignSystem/SheetButton.h"
@@ -24,20 +25,6 @@ namespace zavovoz {
 namespace {
 
 const FontToken fieldTitleFont { 12, QFont::Medium };
-
-QIcon typeIcon(SheetColumnType type)
-{
-    const SheetColumnTypePresentation shown = presentation(type);
-    constexpr int side = 16;
-    QPixmap pixmap(side * 2, side * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    SymbolTable::paint(painter, QRectF(0, 0, side, side),
-        SymbolTable::resolve(shown.systemImageName, shown.fallbackSystemImageName),
-        DesignTokens::textSecondary.resolved(), 14);
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -66,7 +53,7 @@ ColumnCreationPopoverView::ColumnCreationPopoverView(QList<SheetColumnType> avai
     m_typePicker->setAccessibleName(QStringLiteral("Column type"));
     m_typePicker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (SheetColumnType type : m_availableTypes)
-        m_typePicker->addItem(typeIcon(type), presentation(type).title, QVariant::fromValue(int(type)));
+        m_typePicker->addItem(columnTypeIcon(type), presentation(type).title, QVariant::fromValue(int(type)));
     rows->addWidget(new SheetFormField(QStringLiteral("Column type"), fieldTitleFont, m_typePicker));
 
     auto* buttons = new QHBoxLayout;

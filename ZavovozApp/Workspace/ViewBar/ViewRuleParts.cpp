@@ -1,6 +1,7 @@
 #include "Workspace/ViewBar/ViewRuleParts.h"
 
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetLabel.h"
@@ -18,20 +19,6 @@
 namespace zavovoz {
 
 namespace {
-
-QIcon typeIcon(SheetColumnType type)
-{
-    const SheetColumnTypePresentation shown = presentation(type);
-    constexpr int side = 16;
-    QPixmap pixmap(side * 2, side * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    SymbolTable::paint(painter, QRectF(0, 0, side, side),
-        SymbolTable::resolve(shown.systemImageName, shown.fallbackSystemImageName),
-        DesignTokens::textSecondary.resolved(), 14);
-    return QIcon(pixmap);
-}
 
 class Divider : public QWidget {
 public:
@@ -113,7 +100,7 @@ void ViewRuleParts::fillFieldPicker(
         picker->clear();
         for (const qint64 each : columns) {
             const SheetColumnType type = table.columnType(each);
-            picker->addItem(typeIcon(type), StoreViews::columnTitle(each, table), QVariant::fromValue(each));
+            picker->addItem(columnTypeIcon(type), StoreViews::columnTitle(each, table), QVariant::fromValue(each));
             picker->setItemData(picker->count() - 1, int(type), Qt::UserRole + 1);
         }
     }
