@@ -1,5 +1,5 @@
 // How a bulk edit command names itself for profiling, and the progress banner's equality.
-#include "Store/Editing/Engine/TableEditCommand.h"
+#include "Store/EditEngine/TableEditCommand.h"
 #include "Store/Models/GridSessionModel.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "Persistence/ProjectContentFixture.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
-#include "Store/Editing/Engine/TableEditEngine.h"
+#include "Store/EditEngine/TableEditEngine.h"
 
 #include <gtest/gtest.h>
 

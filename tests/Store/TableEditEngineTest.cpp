@@ -1,7 +1,7 @@
 // The bulk edit engine's cell steps: each field type's rule, growth, the header switch,
 // clears, select labels and options, cancellation and the formulas that follow, including a
 // rollup of another table read through the links of a real project file.
-#include "Store/Editing/Engine/TableEditEngine.h"
+#include "Store/EditEngine/TableEditEngine.h"
 #include "Formula/FormulaEngineRegistry.h"
 #include "Formula/FormulaTestSheets.h"
 #include "Model/FieldOptions.h"

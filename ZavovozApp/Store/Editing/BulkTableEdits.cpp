@@ -3,7 +3,7 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Editing/Engine/TableEditEngine.h"
+#include "Store/EditEngine/TableEditEngine.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/AutosaveScheduler.h"

@@ -2,8 +2,8 @@
 
 #include "Model/FieldValueValidator.h"
 #include "Model/SheetColumnTypeCapabilities.h"
+#include "Store/EditEngine/TableEditEngine.h"
 #include "Store/Editing/BulkTableEdits.h"
-#include "Store/Editing/Engine/TableEditEngine.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Support/TextServices.h"
 

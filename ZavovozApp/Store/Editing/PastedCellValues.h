@@ -11,7 +11,7 @@
 #include "Model/SpreadsheetSheet.h"
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
-#include "Store/Editing/Engine/CellValueEditDescriptor.h"
+#include "Store/EditEngine/CellValueEditDescriptor.h"
 
 #include <QHash>
 #include <QList>

@@ -6,8 +6,8 @@
 
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"
-#include "Store/Editing/Engine/TableEditCommand.h"
-#include "Store/Editing/Engine/TableEditPublishContext.h"
+#include "Store/EditEngine/TableEditCommand.h"
+#include "Store/EditEngine/TableEditPublishContext.h"
 #include "Store/Editing/PastedCellValues.h"
 
 #include <QFuture>

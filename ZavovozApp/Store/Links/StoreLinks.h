@@ -24,7 +24,7 @@
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Persistence/Repository/RecordLinkStore.h"
 #include "Persistence/Repository/TableCellKey.h"
-#include "Store/Editing/Engine/LinkedRecordTextDescriptor.h"
+#include "Store/EditEngine/LinkedRecordTextDescriptor.h"
 #include "Store/Undo/UndoRecording.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "Store/Editing/Engine/TableEditCommand.h"
+#include "Store/EditEngine/TableEditCommand.h"
 
 namespace zavovoz {
 

@@ -1,11 +1,11 @@
 // The engine's linked-record text: typed names turned into link lists, target records made for
 // new names, the workbook saved before any link names them, then the lists replaced.
-#include "Store/Editing/Engine/TableEditEngine.h"
+#include "Store/EditEngine/TableEditEngine.h"
 
 #include "Links/BatchLinkedRecordTargetCreator.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
-#include "Store/Editing/Engine/TableEditStorage.h"
+#include "Store/EditEngine/TableEditStorage.h"
 
 #include <QHash>
 #include <map>

@@ -1,9 +1,9 @@
-#include "Store/Editing/Engine/TableEditApplication.h"
+#include "Store/EditEngine/TableEditApplication.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Persistence/Stored/LoadedRecordLinks.h"
-#include "Store/Editing/Engine/TableEditStorage.h"
+#include "Store/EditEngine/TableEditStorage.h"
 
 #include <QSet>
 #include <algorithm>

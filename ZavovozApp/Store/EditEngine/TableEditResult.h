@@ -8,7 +8,7 @@
 #include "Model/Workbook.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Store/Context/CellSnapshot.h"
-#include "Store/Editing/Engine/TableEditCommandKind.h"
+#include "Store/EditEngine/TableEditCommandKind.h"
 
 #include <QHash>
 #include <QList>

@@ -7,7 +7,7 @@
 #include "Model/Workbook.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Persistence/Repository/ProjectDirtySet.h"
-#include "Store/Editing/Engine/TableEditRelationshipChange.h"
+#include "Store/EditEngine/TableEditRelationshipChange.h"
 
 #include <QList>
 #include <QUuid>

@@ -1,4 +1,4 @@
-#include "Store/Editing/Engine/TableEditEngine.h"
+#include "Store/EditEngine/TableEditEngine.h"
 
 #include "Formula/CrossTableFormulaPropagation.h"
 #include "Formula/FormulaEngineRegistry.h"

@@ -10,13 +10,13 @@
 #include "Model/SelectOption.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
-#include "Store/Editing/Engine/CellClearDescriptor.h"
-#include "Store/Editing/Engine/CellValueEditDescriptor.h"
-#include "Store/Editing/Engine/LinkedRecordTextDescriptor.h"
-#include "Store/Editing/Engine/TableEditCellChanges.h"
-#include "Store/Editing/Engine/TableEditCommand.h"
-#include "Store/Editing/Engine/TableEditRelationshipChange.h"
-#include "Store/Editing/Engine/TableEditResult.h"
+#include "Store/EditEngine/CellClearDescriptor.h"
+#include "Store/EditEngine/CellValueEditDescriptor.h"
+#include "Store/EditEngine/LinkedRecordTextDescriptor.h"
+#include "Store/EditEngine/TableEditCellChanges.h"
+#include "Store/EditEngine/TableEditCommand.h"
+#include "Store/EditEngine/TableEditRelationshipChange.h"
+#include "Store/EditEngine/TableEditResult.h"
 
 #include <QFuture>
 #include <QList>

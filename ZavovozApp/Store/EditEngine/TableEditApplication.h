@@ -9,11 +9,11 @@
 #include "Model/Workbook.h"
 #include "Persistence/Repository/ProjectDirtySet.h"
 #include "Persistence/Repository/TableCellKey.h"
-#include "Store/Editing/Engine/TableEditCellChanges.h"
-#include "Store/Editing/Engine/TableEditCommand.h"
-#include "Store/Editing/Engine/TableEditEngine.h"
-#include "Store/Editing/Engine/TableEditRelationshipChange.h"
-#include "Store/Editing/Engine/TableEditResult.h"
+#include "Store/EditEngine/TableEditCellChanges.h"
+#include "Store/EditEngine/TableEditCommand.h"
+#include "Store/EditEngine/TableEditEngine.h"
+#include "Store/EditEngine/TableEditRelationshipChange.h"
+#include "Store/EditEngine/TableEditResult.h"
 
 #include <QList>
 

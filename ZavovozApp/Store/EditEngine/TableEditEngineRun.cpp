@@ -1,8 +1,8 @@
-#include "Store/Editing/Engine/TableEditEngine.h"
+#include "Store/EditEngine/TableEditEngine.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
-#include "Store/Editing/Engine/TableEditApplication.h"
+#include "Store/EditEngine/TableEditApplication.h"
 #include "Support/PoolTask.h"
 
 #include <utility>

@@ -7,7 +7,7 @@
 #include "Model/CellAddress.h"
 #include "Model/Workbook.h"
 #include "Persistence/Repository/ProjectDirtySet.h"
-#include "Store/Editing/Engine/TableEditCommandKind.h"
+#include "Store/EditEngine/TableEditCommandKind.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "Store/Editing/Engine/TableEditStorage.h"
+#include "Store/EditEngine/TableEditStorage.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Store/Editing/Engine/TableEditCommand.h"
+#include "Store/EditEngine/TableEditCommand.h"
 
 #include <exception>
 

@@ -5,9 +5,9 @@
 
 #include "Model/CellAddress.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
-#include "Store/Editing/Engine/CellClearDescriptor.h"
-#include "Store/Editing/Engine/CellValueEditDescriptor.h"
-#include "Store/Editing/Engine/LinkedRecordTextDescriptor.h"
+#include "Store/EditEngine/CellClearDescriptor.h"
+#include "Store/EditEngine/CellValueEditDescriptor.h"
+#include "Store/EditEngine/LinkedRecordTextDescriptor.h"
 
 #include <QList>
 #include <variant>
