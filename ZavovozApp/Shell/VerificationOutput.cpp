@@ -1,8 +1,8 @@
 #include "Shell/VerificationOutput.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Core/EntryOperations.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Support/ZavovozError.h"

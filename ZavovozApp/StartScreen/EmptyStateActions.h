@@ -3,7 +3,7 @@
 // over. Each is called on the main thread; an empty closure does nothing. A value; copy freely.
 
 #include "Model/SeededProjectTemplate.h"
-#include "Store/Lifecycle/StartScreenItem.h"
+#include "Store/Core/StartScreenItem.h"
 
 #include <QString>
 #include <QUrl>

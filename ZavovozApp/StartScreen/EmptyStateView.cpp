@@ -23,9 +23,9 @@
 #include "StartScreen/TemplateOptionCard.h"
 #include "StartScreen/TemplatesSheet.h"
 #include "Store/Cloud/StoreEditGate.h"
+#include "Store/Core/DocumentCreation.h"
+#include "Store/Core/EntryOperations.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentCreation.h"
-#include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 

@@ -10,7 +10,7 @@
 
 #include "StartScreen/EmptyStateActions.h"
 #include "Store/Cloud/StartScreenCloudStatus.h"
-#include "Store/Lifecycle/StartScreenItem.h"
+#include "Store/Core/StartScreenItem.h"
 
 #include <QList>
 #include <QPointer>

@@ -5,7 +5,7 @@
 // sorted or cut. Each section hands its rows and the three actions to the saved projects
 // list. Owned by its Qt parent; main thread.
 
-#include "Store/Lifecycle/StartScreenItem.h"
+#include "Store/Core/StartScreenItem.h"
 
 #include <QList>
 #include <QUuid>

@@ -5,7 +5,7 @@
 // pointer while nothing opens. The row decides what it offers from the item; it calls the
 // actions it was given and nothing else. Owned by its list; main thread.
 
-#include "Store/Lifecycle/StartScreenItem.h"
+#include "Store/Core/StartScreenItem.h"
 
 #include <QWidget>
 #include <functional>

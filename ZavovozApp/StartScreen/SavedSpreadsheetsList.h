@@ -6,7 +6,7 @@
 // no row opens and the opening row shows a spinner.
 // Owned by its container; main thread. The actions run on the main thread.
 
-#include "Store/Lifecycle/StartScreenItem.h"
+#include "Store/Core/StartScreenItem.h"
 
 #include <QList>
 #include <QMessageBox>

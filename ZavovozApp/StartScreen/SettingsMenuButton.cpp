@@ -6,8 +6,8 @@
 #include "DesignSystem/SymbolTable.h"
 #include "Store/Cloud/StoreCloudAccount.h"
 #include "Store/Cloud/StoreEditGate.h"
+#include "Store/Core/FileExport.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/FileExport.h"
 
 #include <QKeyEvent>
 #include <QMenu>

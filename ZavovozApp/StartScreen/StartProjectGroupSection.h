@@ -2,7 +2,7 @@
 // One titled section of the project browser: the title with "<n> saved" beside it over the
 // saved projects list of its rows. Owned by its Qt parent; main thread.
 
-#include "Store/Lifecycle/StartScreenItem.h"
+#include "Store/Core/StartScreenItem.h"
 
 #include <QList>
 #include <QUuid>

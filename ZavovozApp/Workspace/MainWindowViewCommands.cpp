@@ -4,10 +4,10 @@
 
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/StoreEditGate.h"
+#include "Store/Core/DocumentCreation.h"
+#include "Store/Core/FileExport.h"
+#include "Store/Core/GoogleSheetImport.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentCreation.h"
-#include "Store/Lifecycle/FileExport.h"
-#include "Store/Lifecycle/GoogleSheetImport.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Workspace/Share/ProjectShareFlow.h"

@@ -2,9 +2,9 @@
 
 #include "Model/Automation/Automation.h"
 #include "Model/Workbook.h"
+#include "Store/Core/DocumentOpening.h"
+#include "Store/Core/EntryOperations.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentOpening.h"
-#include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreViews.h"

@@ -13,7 +13,7 @@
 #include "StartScreen/ImportProgressContent.h"
 #include "StartScreen/StartScreenImportProgressOverlay.h"
 #include "StartScreen/TemplatesSheet.h"
-#include "Store/Lifecycle/DocumentCreation.h"
+#include "Store/Core/DocumentCreation.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Support/UuidText.h"
 #include "TestSupport/FakeHttpServer.h"

@@ -6,9 +6,9 @@
 #include "BulkEditFixture.h"
 
 #include "Persistence/Sqlite/SqliteConnection.h"
+#include "Store/Core/DocumentClosing.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Editing/CellEditing.h"
-#include "Store/Lifecycle/DocumentClosing.h"
 #include "Store/Undo/StoreUndoHistory.h"
 
 namespace zavovoz::testing {

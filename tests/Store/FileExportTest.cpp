@@ -6,7 +6,7 @@
 
 #include "ImportExport/DelimitedTextParser.h"
 #include "ImportExport/XLSXWorkbookReader.h"
-#include "Store/Lifecycle/FileExport.h"
+#include "Store/Core/FileExport.h"
 #include "Store/Models/StoreToasts.h"
 
 #include <QFile>

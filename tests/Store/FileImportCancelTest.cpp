@@ -4,7 +4,7 @@
 #include "CreationFixture.h"
 
 #include "Persistence/Repository/ProjectCreationMarks.h"
-#include "Store/Lifecycle/DocumentCreation.h"
+#include "Store/Core/DocumentCreation.h"
 
 #include <QDir>
 #include <QFile>

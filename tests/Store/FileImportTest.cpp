@@ -6,8 +6,8 @@
 #include "ImportExport/DelimitedTextParser.h"
 #include "ImportExport/XLSXWorkbookWriter.h"
 #include "ImportExport/ZipPackageWriter.h"
+#include "Store/Core/DocumentCreation.h"
 #include "Store/Editing/CellEditing.h"
-#include "Store/Lifecycle/DocumentCreation.h"
 #include "Store/Models/GridSessionModel.h"
 
 #include <QFile>

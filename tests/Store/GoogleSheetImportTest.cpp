@@ -2,8 +2,8 @@
 
 #include "ImportExport/GoogleSheets/GoogleSheetsImportClient.h"
 #include "ImportExport/GoogleSheets/GoogleSheetsImportError.h"
+#include "Store/Core/GoogleSheetImport.h"
 #include "Store/Editing/CellEditing.h"
-#include "Store/Lifecycle/GoogleSheetImport.h"
 #include "TestSupport/FakeHttpServer.h"
 #include "TestSupport/LogCapture.h"
 

@@ -4,7 +4,7 @@
 #include "CreationFixture.h"
 
 #include "Persistence/Connections/ProjectDatabase.h"
-#include "Store/Lifecycle/DocumentCreation.h"
+#include "Store/Core/DocumentCreation.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Services/ProjectCreationError.h"
 #include "Store/Structure/TableNaming.h"

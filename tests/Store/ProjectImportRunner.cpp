@@ -5,8 +5,8 @@
 // one line each; exits 0 after a created project, 1 otherwise.
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Core/DocumentCreation.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentCreation.h"
 #include "Store/Models/CloudIdentityModel.h"
 
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 #include "StoreFixture.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Core/DocumentOpening.h"
 #include "Store/Data/TableDataSource.h"
-#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/AutosaveScheduler.h"

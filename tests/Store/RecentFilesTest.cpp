@@ -4,8 +4,8 @@
 #include "StoreFixture.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Core/EntryOperations.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/EntryOperations.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/StoreDirtyMarks.h"

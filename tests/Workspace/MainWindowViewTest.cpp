@@ -5,7 +5,7 @@
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "StartScreen/ImportProgressContent.h"
-#include "Store/Lifecycle/DocumentCreation.h"
+#include "Store/Core/DocumentCreation.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Workspace/Banners/TableImportProgressBanner.h"
 

@@ -15,8 +15,8 @@
 #include "Store/Context/SheetCommand.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Core/StartScreenItem.h"
 #include "Store/Core/StoreServices.h"
-#include "Store/Lifecycle/StartScreenItem.h"
 #include "Store/Undo/UndoManager.h"
 
 #include <QHash>
@@ -265,7 +265,7 @@ public:
     void saveProjectNow(SaveCompletion completion) override;
     void saveProject(std::function<void()> done) override;
 
-    // --- the document life-cycle (Store/Lifecycle) ---
+    // --- the document life-cycle (DocumentOpening, DocumentClosing and the others of Core) ---
     // A project already open is closed first, saves flushed; one that cannot close stays.
     void openProject(const QUuid& projectID, const QString& statusText);
     void openStartScreenItem(const StartScreenItem& item);

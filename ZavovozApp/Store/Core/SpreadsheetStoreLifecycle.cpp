@@ -1,11 +1,12 @@
-// The store's document life-cycle, carried out by the classes of Store/Lifecycle.
+// The store's document life-cycle, carried out by its classes beside the facade (DocumentOpening,
+// DocumentClosing, DataDeletion, EntryOperations).
 #include "Store/Core/SpreadsheetStore.h"
 
+#include "Store/Core/DataDeletion.h"
+#include "Store/Core/DocumentClosing.h"
+#include "Store/Core/DocumentOpening.h"
+#include "Store/Core/EntryOperations.h"
 #include "Store/Core/SpreadsheetStoreParts.h"
-#include "Store/Lifecycle/DataDeletion.h"
-#include "Store/Lifecycle/DocumentClosing.h"
-#include "Store/Lifecycle/DocumentOpening.h"
-#include "Store/Lifecycle/EntryOperations.h"
 
 namespace zavovoz {
 

@@ -2,8 +2,8 @@
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "Store/Cloud/StoreEditGate.h"
+#include "Store/Core/DocumentOpening.h"
 #include "Store/Core/SpreadsheetStoreParts.h"
-#include "Store/Lifecycle/DocumentOpening.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Selection/StoreSelection.h"

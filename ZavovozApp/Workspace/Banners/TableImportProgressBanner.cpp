@@ -4,8 +4,8 @@
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/Surfaces/SheetPanelChrome.h"
 #include "StartScreen/ImportProgressContent.h"
+#include "Store/Core/DocumentCreation.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Lifecycle/DocumentCreation.h"
 #include "Store/Models/ProjectLibraryModel.h"
 
 #include <QHBoxLayout>

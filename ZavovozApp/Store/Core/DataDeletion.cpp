@@ -1,9 +1,9 @@
 // Deleting every project and the application's data, and returning every store of the
 // process to its empty state.
-#include "Store/Lifecycle/DataDeletion.h"
+#include "Store/Core/DataDeletion.h"
 
-#include "Store/Lifecycle/DocumentClosing.h"
-#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Core/DocumentClosing.h"
+#include "Store/Core/DocumentOpening.h"
 
 #include "Store/Core/SpreadsheetStore.h"
 

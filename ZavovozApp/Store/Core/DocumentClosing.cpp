@@ -1,8 +1,8 @@
 // Closing the open document, the reset to no document and its clean-up, deleting library
 // projects and ending table edit work.
-#include "Store/Lifecycle/DocumentClosing.h"
+#include "Store/Core/DocumentClosing.h"
 
-#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Core/DocumentOpening.h"
 
 #include "Store/Core/SpreadsheetStore.h"
 

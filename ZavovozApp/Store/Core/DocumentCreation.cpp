@@ -1,5 +1,5 @@
 // Creating projects by the destination rule, locally or in the cloud, and opening them.
-#include "Store/Lifecycle/DocumentCreation.h"
+#include "Store/Core/DocumentCreation.h"
 
 #include "Store/Core/SpreadsheetStore.h"
 
@@ -7,7 +7,7 @@
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Cloud/StoreEditGate.h"
-#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Core/DocumentOpening.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"

@@ -1,10 +1,10 @@
-#include "Store/Lifecycle/GoogleSheetImport.h"
+#include "Store/Core/GoogleSheetImport.h"
 
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "ImportExport/GoogleSheets/GoogleSheetsImportError.h"
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Store/Lifecycle/DocumentCreation.h"
+#include "Store/Core/DocumentCreation.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Support/Logging.h"
 #include "Support/PoolTask.h"

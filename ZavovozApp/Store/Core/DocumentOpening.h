@@ -6,7 +6,7 @@
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
 #include "Persistence/Repository/ProjectOpenShell.h"
-#include "Store/Lifecycle/StartScreenItem.h"
+#include "Store/Core/StartScreenItem.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 // Opening library projects from their shell, installing their whole workbook, activating
 // complete documents and the deferred start-screen refresh.
-#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Core/DocumentOpening.h"
 
-#include "Store/Lifecycle/DocumentClosing.h"
-#include "Store/Lifecycle/EntryOperations.h"
+#include "Store/Core/DocumentClosing.h"
+#include "Store/Core/EntryOperations.h"
 
 #include "Store/Core/SpreadsheetStore.h"
 

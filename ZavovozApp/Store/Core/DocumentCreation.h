@@ -7,7 +7,7 @@
 // Owned by its store; main thread only.
 
 #include "Model/Workbook.h"
-#include "Store/Lifecycle/ProjectCreationDestination.h"
+#include "Store/Core/ProjectCreationDestination.h"
 #include "Store/Services/ContentTypes.h"
 #include "Store/Services/ProjectTemplateProducer.h"
 

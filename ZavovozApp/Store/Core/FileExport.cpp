@@ -1,4 +1,4 @@
-#include "Store/Lifecycle/FileExport.h"
+#include "Store/Core/FileExport.h"
 
 #include "Store/Core/SpreadsheetStore.h"
 
@@ -6,7 +6,7 @@
 #include "ImportExport/SheetExportText.h"
 #include "ImportExport/SpreadsheetFileError.h"
 #include "ImportExport/XLSXWorkbookWriter.h"
-#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Core/DocumentOpening.h"
 #include "Store/Models/StoreToasts.h"
 #include "Store/Services/ContentTypes.h"
 #include "Support/Logging.h"

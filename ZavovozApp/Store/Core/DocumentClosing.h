@@ -3,7 +3,7 @@
 // in conflict), the reset to no document and its clean-up one turn later, deleting projects
 // and ending bulk table edit work. Owned by its store; main thread only.
 
-#include "Store/Lifecycle/StartScreenItem.h"
+#include "Store/Core/StartScreenItem.h"
 
 #include <QObject>
 #include <QString>

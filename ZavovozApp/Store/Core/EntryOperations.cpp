@@ -1,10 +1,10 @@
 // The entry points the shell and the workspace call: start-screen items, the latest project,
 // files handed to the application, workspace navigation, quitting and recent files.
-#include "Store/Lifecycle/EntryOperations.h"
+#include "Store/Core/EntryOperations.h"
 
 #include "Store/Cloud/StoreEditGate.h"
-#include "Store/Lifecycle/DocumentClosing.h"
-#include "Store/Lifecycle/DocumentCreation.h"
+#include "Store/Core/DocumentClosing.h"
+#include "Store/Core/DocumentCreation.h"
 
 #include "Store/Core/SpreadsheetStore.h"
 

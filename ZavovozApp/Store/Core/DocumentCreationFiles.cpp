@@ -1,12 +1,12 @@
 // Files that become projects, and files whose tables join the open project.
-#include "Store/Lifecycle/DocumentCreation.h"
+#include "Store/Core/DocumentCreation.h"
 
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "Formula/FormulaEvaluationContext.h"
 #include "Formula/FormulaEvaluator.h"
 #include "ImportExport/SpreadsheetFileImport.h"
-#include "Store/Lifecycle/DocumentOpening.h"
+#include "Store/Core/DocumentOpening.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/FilePanels.h"
 #include "Store/Services/ProjectCreationError.h"

@@ -6,7 +6,7 @@
 #include "Model/Cell.h"
 #include "Model/CellAddress.h"
 #include "Model/SpreadsheetSheet.h"
-#include "Store/Lifecycle/StartScreenItem.h"
+#include "Store/Core/StartScreenItem.h"
 #include "Store/Models/GridSessionValues.h"
 
 #include <QList>
