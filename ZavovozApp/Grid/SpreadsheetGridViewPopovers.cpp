@@ -5,8 +5,8 @@
 #include "Model/Workbook.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Structure/StoreColumnDefaults.h"
 #include "Store/Structure/StructuralEdits.h"
+#include "Store/Views/StoreColumnDefaults.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 

@@ -3,7 +3,7 @@
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
-#include "Store/Structure/StoreColumnDefaults.h"
+#include "Store/Views/StoreColumnDefaults.h"
 
 #include "Store/Structure/ColumnShifts.h"
 #include "Store/Undo/WholeLineCells.h"

@@ -5,9 +5,9 @@
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Links/StoreLinks.h"
-#include "Store/Structure/StoreColumnDefaults.h"
 #include "Store/Undo/ColumnReshaping.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "Store/Views/StoreColumnDefaults.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/TextServices.h"
 

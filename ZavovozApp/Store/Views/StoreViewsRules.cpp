@@ -5,7 +5,7 @@
 #include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
-#include "Store/Structure/StoreColumnDefaults.h"
+#include "Store/Views/StoreColumnDefaults.h"
 #include "Support/TextServices.h"
 
 namespace zavovoz {

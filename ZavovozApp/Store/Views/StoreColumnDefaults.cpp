@@ -1,4 +1,4 @@
-#include "Store/Structure/StoreColumnDefaults.h"
+#include "Store/Views/StoreColumnDefaults.h"
 
 #include "Store/Context/CloudState.h"
 #include "Store/Context/DocumentState.h"
