@@ -3,7 +3,8 @@
 # it links, a link between two areas of one level, a link to a library outside the table,
 # an area without a level, levels for the sub-folders of an area without one, an upward
 # include between areas or between sub-folders of one area, and an include in angle
-# brackets. Each probe is a tiny project in a temporary folder; the sound ones must pass.
+# brackets; and, with the project's own level table, upward includes between Store's
+# sub-folders. Each probe is a tiny project in a temporary folder; the sound ones must pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake=${CMAKE:-cmake}
@@ -158,6 +159,43 @@ if ! out=$(check_sub_folders); then
   echo "FAIL: a library header in angle brackets was refused:" >&2
   echo "$out" >&2
   failures=$((failures + 1))
+fi
+
+# The project's own table (the test hands it over as configured) refuses the upward includes
+# between Store's sub-folders that the facade and its areas once had, and passes downward ones.
+if [ -n "${ZAVOVOZ_LEVELS:-}" ]; then
+  store="$work/store"
+  check_store() {
+    "$cmake" -DZAVOVOZ_ROOT="$store" -DZAVOVOZ_LEVELS="$ZAVOVOZ_LEVELS" -P "$root/scripts/check-include-levels.cmake" 2>&1
+  }
+  # store_probe <from sub-folder> <to sub-folder> <header> refused|passed
+  store_probe() {
+    local from=$1 to=$2 header=$3 verdict=$4 out
+    rm -rf "$store" && mkdir -p "$store/ZavovozApp/Store/$from" "$store/ZavovozApp/Store/$to"
+    echo "#include \"Store/$to/$header\"" >"$store/ZavovozApp/Store/$from/Probe.cpp"
+    : >"$store/ZavovozApp/Store/$to/$header"
+    if out=$(check_store); then
+      [ "$verdict" = passed ] && return
+    elif [ "$verdict" = refused ] && grep -F -- "ZavovozApp/Store/$from/Probe.cpp: Store/$from (level " <<<"$out" |
+      grep -qF -- "includes Store/$to/$header of Store/$to (level "; then
+      return
+    fi
+    echo "FAIL: Store/$from including Store/$to/$header was not $verdict as it must be:" >&2
+    echo "$out" >&2
+    failures=$((failures + 1))
+  }
+  store_probe Editing Core SpreadsheetStore.h refused
+  store_probe Views Editing CellEditing.h refused
+  store_probe Views Links StoreLinks.h refused
+  store_probe Views Structure StructuralEdits.h refused
+  store_probe Links Editing BulkTableEdits.h refused
+  store_probe EditEngine Editing CellEditing.h refused
+  store_probe Context Models GridSessionModel.h refused
+  store_probe Core Editing CellEditing.h passed
+  store_probe Editing EditEngine TableEditEngine.h passed
+  store_probe Views Context CellWrites.h passed
+else
+  echo "layering refusals: no ZAVOVOZ_LEVELS given, the probes of the project's own table are skipped"
 fi
 
 [ "$failures" -eq 0 ] && echo "layering refusals: all probes behaved"

@@ -29,6 +29,10 @@ public:
 
     // Reads rows [from, to) of the active table; a later call replaces a read still running.
     virtual void loadActiveTableWindow(qint64 from, qint64 to) = 0;
+    // Drops a read of rows still running; its rows are never shown.
+    virtual void cancelActiveTableWindowLoad() = 0;
+    // A new row window of the active table arrived: dataRevision steps and the grid caches go.
+    virtual void refreshVisibleGridData() = 0;
     virtual void resetTableDataSources() = 0;
     // The visible-grid cache and the row window become absent.
     virtual void dropVisibleGridState() = 0;

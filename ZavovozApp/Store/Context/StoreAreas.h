@@ -10,6 +10,8 @@ namespace zavovoz {
 class AutosaveScheduler;
 class BulkTableEdits;
 class CellEditing;
+class CellWrites;
+class LinkLists;
 class LocalSaveQueue;
 class StoreCalendar;
 class StoreCloudAccess;
@@ -28,6 +30,7 @@ class StoreViews;
 class StoreVisibleGrid;
 class StructuralEdits;
 class TableEditEngine;
+class TableEditQueue;
 class TableNaming;
 
 class StoreAreas {
@@ -57,6 +60,10 @@ public:
     virtual StoreColumnDefaults& columnDefaults() = 0;
     virtual StructuralEdits& structure() = 0;
     virtual TableNaming& tables() = 0;
+    // The narrow doors of the editing and links areas for the areas below them.
+    virtual CellWrites& cellWrites() = 0;
+    virtual TableEditQueue& tableEditQueue() = 0;
+    virtual LinkLists& linkLists() = 0;
 };
 
 } // namespace zavovoz

@@ -132,8 +132,8 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.dataDeletion = std::make_unique<DataDeletion>(*this);
     parts.entry = std::make_unique<EntryOperations>(*this);
     parts.googleSheetImport = std::make_unique<GoogleSheetImport>(*this);
-    parts.editing = std::make_unique<CellEditing>(*this);
-    parts.bulkEdits = std::make_unique<BulkTableEdits>(*this);
+    parts.editing = std::make_unique<CellEditing>(*this, *this);
+    parts.bulkEdits = std::make_unique<BulkTableEdits>(*this, *this);
     parts.views = std::make_unique<StoreViews>(*this, *this, *this);
     parts.visibleGrid = std::make_unique<StoreVisibleGrid>(*this, *this, *this);
     parts.kanban = std::make_unique<StoreKanban>(*this, *this, *this);
@@ -405,6 +405,9 @@ void SpreadsheetStore::reloadActiveTableWindow()
 }
 StructuralEdits& SpreadsheetStore::structure() { return *m_parts->structure; }
 StoreLinks& SpreadsheetStore::links() { return *m_parts->links; }
+CellWrites& SpreadsheetStore::cellWrites() { return *m_parts->editing; }
+TableEditQueue& SpreadsheetStore::tableEditQueue() { return *m_parts->bulkEdits; }
+LinkLists& SpreadsheetStore::linkLists() { return *m_parts->links; }
 StoreRecords& SpreadsheetStore::records() { return *m_parts->records; }
 DataDeletion& SpreadsheetStore::dataDeletion() { return *m_parts->dataDeletion; }
 

@@ -96,7 +96,7 @@ public:
     // window and the record-view caches go, and the first row window is read again.
     void invalidateVisibleGrid() override;
     // A new row window of the active table arrived: dataRevision steps and the grid caches go.
-    void refreshVisibleGridData();
+    void refreshVisibleGridData() override;
 
     // --- the open document ---
     // A value (a cheap copy of shared data): most operations replace the workbook, and a
@@ -195,6 +195,11 @@ public:
     StoreLinks& links() override;
     // Select options and select edits, and the record form's fields, creating and updating records.
     StoreRecords& records() override;
+    // The editing area's and the links area's narrow doors for the areas below them: the
+    // areas themselves (editing(), bulkEdits(), links()).
+    CellWrites& cellWrites() override;
+    TableEditQueue& tableEditQueue() override;
+    LinkLists& linkLists() override;
 
     // --- dirty set, edit gate, undo stacks and selection ---
     const ProjectDirtySet& projectDirtySet() const override;
@@ -248,6 +253,7 @@ public:
     // --- row windows and saving ---
     std::optional<TableRecordOrder> activeTableRecordOrder() const override;
     void loadActiveTableWindow(qint64 from, qint64 to) override;
+    void cancelActiveTableWindowLoad() override;
     void resetTableDataSources() override;
     void dropVisibleGridState() override;
     void overlayCommandCells(const SheetCommand& command) override;
@@ -311,7 +317,6 @@ private:
     friend class EntryOperations;
 
     void loadLibraryList() override;
-    void cancelActiveTableWindowLoad();
     // The row-window task, the row window and every table's data source go; nothing is read.
     void discardTableDataSources();
     // Edits, a dirty set, a running drain or queued saves that the project file does not hold.

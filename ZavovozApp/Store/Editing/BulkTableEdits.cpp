@@ -2,7 +2,8 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/EditEngine/TableEditEngine.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
@@ -55,8 +56,9 @@ QString BulkTableEdits::selfCheckAlert(const QString& failure)
     return QStringLiteral("The bulk edit could not be completed: ") + failure;
 }
 
-BulkTableEdits::BulkTableEdits(SpreadsheetStore& store)
+BulkTableEdits::BulkTableEdits(StoreContext& store, StoreAreas& areas)
     : m_store(store)
+    , m_areas(areas)
 {
 }
 
@@ -107,7 +109,7 @@ bool BulkTableEdits::applyCellEdits(
 bool BulkTableEdits::queueCellEdits(const TableEditCommand& command, const QString& progressMessage,
     const TableEditPublishContext& context, const std::optional<QFuture<PastedCellValues::Built>>& pendingCells)
 {
-    if (!m_store.tableEditEngine())
+    if (!m_areas.tableEditEngine())
         return false;
     cancelStaleWork();
     m_store.gridSession().setBulkTableEditState(BulkTableEditState { command.operationID, progressMessage, {}, true });
@@ -118,17 +120,17 @@ bool BulkTableEdits::queueCellEdits(const TableEditCommand& command, const QStri
     queued.kind = LocalProjectSaveJob::Kind::tableEdit;
     queued.tableEditOperationID = command.operationID;
     queued.runTableEdit = [this, job] { return runQueuedTableEditJob(job); };
-    m_store.localSaveQueue().enqueueTableEditJob(queued);
+    m_areas.localSaveQueue().enqueueTableEditJob(queued);
     return true;
 }
 
 void BulkTableEdits::cancelStaleWork()
 {
-    m_store.autosaveScheduler().cancelAutosave();
+    m_areas.autosaveScheduler().cancelAutosave();
     // The run keeps its handle until it ends; only its outcome tells what it did.
     if (m_currentApplyTask)
         m_currentApplyTask->cancelled->store(true);
-    m_store.localSaveQueue().removeTableEditJobs();
+    m_areas.localSaveQueue().removeTableEditJobs();
     m_store.cancelActiveTableWindowLoad();
     m_deferredBackgroundPublishTasks.clear();
     m_deferredBackgroundPublishWorkCount = 0;
@@ -149,7 +151,7 @@ void BulkTableEdits::cancelTableEditWork()
 
 QFuture<void> BulkTableEdits::runQueuedTableEditJob(const QueuedTableEditJob& job)
 {
-    TableEditEngine* engine = m_store.tableEditEngine();
+    TableEditEngine* engine = m_areas.tableEditEngine();
     if (!engine)
         return finishedFuture();
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
@@ -191,7 +193,7 @@ QFuture<void> BulkTableEdits::runQueuedTableEditJob(const QueuedTableEditJob& jo
 void BulkTableEdits::startRun(const QueuedTableEditJob& job, const std::shared_ptr<std::atomic<bool>>& cancelled,
     const std::shared_ptr<QPromise<void>>& done)
 {
-    TableEditEngine* engine = m_store.tableEditEngine();
+    TableEditEngine* engine = m_areas.tableEditEngine();
     if (!engine) {
         done->finish();
         return;
@@ -218,7 +220,7 @@ void BulkTableEdits::finishRun(const QueuedTableEditJob& job, const QFuture<Tabl
     }
     if (result) {
         // A drain cancelled meanwhile belongs to a project that is going away.
-        if (!m_store.localSaveQueue().isDrainCancelled())
+        if (!m_areas.localSaveQueue().isDrainCancelled())
             publishTableEditResult(*result, job);
     } else if (isCancellation(failure)) {
         endTableEditOperation(command.operationID, cancelledStatus);

@@ -8,6 +8,8 @@
 #include "Model/Cell.h"
 #include "Model/CellAddress.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Store/Context/TableEditQueue.h"
+#include "Store/EditEngine/PasteInput.h"
 #include "Store/EditEngine/TableEditCommand.h"
 #include "Store/EditEngine/TableEditCommandKind.h"
 #include "Store/EditEngine/TableEditPublishContext.h"
@@ -33,46 +35,33 @@ template <typename T> class QPromise;
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class StoreAreas;
+class StoreContext;
 
-// What a paste hands to a batch road: the pasted texts row by row, the cell each text goes
-// to (same nesting), where the paste starts, the status text the caller wants shown, whether
-// the paste records an undo step, and whether it may turn the first row into the header row
-// (a real paste anchored at the first cell; never a fill).
-struct PasteInput {
-    QList<QStringList> rows;
-    QList<QList<CellAddress>> targets;
-    qint64 anchorRow = 1;
-    qint64 anchorColumn = 1;
-    QString statusText;
-    RegisterUndo registerUndo = RegisterUndo::yes;
-    HeaderRowSwitch headerRowSwitch = HeaderRowSwitch::never;
-};
-
-class BulkTableEdits {
+class BulkTableEdits : public TableEditQueue {
 public:
-    explicit BulkTableEdits(SpreadsheetStore& store);
+    BulkTableEdits(StoreContext& store, StoreAreas& areas);
     // A run still on the engine is cancelled; its outcome is not awaited.
-    ~BulkTableEdits();
+    ~BulkTableEdits() override;
     BulkTableEdits(const BulkTableEdits&) = delete;
     BulkTableEdits& operator=(const BulkTableEdits&) = delete;
 
     // Queues the command for the engine behind the saves queued before it, after cancelling
     // the work it makes stale, with the progress banner showing `progressMessage`. False, and
     // nothing happens, when the store has no table edit engine.
-    bool applyCellEdits(
-        const TableEditCommand& command, const QString& progressMessage, const TableEditPublishContext& context);
+    bool applyCellEdits(const TableEditCommand& command, const QString& progressMessage,
+        const TableEditPublishContext& context) override;
     // A command with a new operation id for the open project (which must be stored), made
     // against the store's current workbook, dirty set and workbook revision; the caller sets
     // its kind, changed addresses and status text.
-    TableEditCommand newCommand() const;
+    TableEditCommand newCommand() const override;
     // The batch roads of a multi-row paste: plain values, or values that touch linked-record
     // cells. True when the road took the paste; false leaves everything as it was and the
     // caller applies the paste in memory.
     bool pasteCellValuesThroughEngine(const PasteInput& input);
     bool pasteMixedValuesThroughEngine(const PasteInput& input);
     // A full save and reload after linked-record fields changed; true when it was queued.
-    bool refreshLinkedRecords(const QString& statusText, const QList<CellAddress>& changedAddresses);
+    bool refreshLinkedRecords(const QString& statusText, const QList<CellAddress>& changedAddresses) override;
 
     // --- the jobs (the local save queue's drain runs them one at a time) ---
     // Runs the job's command on the engine and publishes, ends or fails it; the future
@@ -139,7 +128,8 @@ private:
     void moveSelection(const TableEditResult& result, const QueuedTableEditJob& job);
     void recordUndoStep(const TableEditResult& result);
 
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
+    StoreAreas& m_areas;
     std::optional<ApplyTask> m_currentApplyTask;
     // The banner's wait on the run; only the operation it belongs to is kept.
     std::optional<QUuid> m_tableEditTask;

@@ -6,7 +6,8 @@
 #include "Model/SelectCellText.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Store/Context/CellEditValues.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/EditEngine/TableEditEngine.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Editing/PastedCellValues.h"
@@ -48,7 +49,7 @@ bool touchesLinkedRecordCells(const PasteInput& input, const SpreadsheetSheet& t
 
 bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
 {
-    if (!m_store.editing().usesTableEditEngine() || !m_store.activeProjectID() || input.rows.size() < 2)
+    if (!m_areas.editing().usesTableEditEngine() || !m_store.activeProjectID() || input.rows.size() < 2)
         return false;
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     const PastedCellValues pasted(input, active, m_store.activeTableDataWindow());
@@ -57,8 +58,8 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
         return false;
 
     // The targets are the table's cells; the selection is kept as the grid shows them.
-    const CellAddress anchor = m_store.selection().shownCell(CellAddress(input.anchorRow, input.anchorColumn), active);
-    const CellAddress selectionEnd = m_store.selection().shownCell(checked->selectionEnd, active);
+    const CellAddress anchor = m_areas.selection().shownCell(CellAddress(input.anchorRow, input.anchorColumn), active);
+    const CellAddress selectionEnd = m_areas.selection().shownCell(checked->selectionEnd, active);
     TableEditCommand command = newCommand();
     command.kind = TableEditCellValues { {}, anchor, selectionEnd, input.registerUndo, input.headerRowSwitch };
     command.statusText = input.statusText;
@@ -71,11 +72,11 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
     const QFuture<PastedCellValues::Built> cells
         = PoolTask::run(*QThreadPool::globalInstance(), [pasted, now] { return pasted.build(now); });
 
-    m_store.editing().applyCellUpdatesToDataWindow(checked->shownOnPage, active.id());
+    m_areas.editing().applyCellUpdatesToDataWindow(checked->shownOnPage, active.id());
     m_store.setSelectedRange(CellRange(anchor, selectionEnd));
     if (m_store.selectedCell() != anchor) {
         const CellAddress selected
-            = m_store.selection().tableCell(m_store.selectedCell(), active).value_or(m_store.selectedCell());
+            = m_areas.selection().tableCell(m_store.selectedCell(), active).value_or(m_store.selectedCell());
         m_store.gridSession().setFormulaText(active.rawValue(selected.row, selected.column));
     } else if (!input.rows.first().isEmpty()) {
         m_store.gridSession().setFormulaText(input.rows.first().first());
@@ -107,7 +108,7 @@ void BulkTableEdits::overlayPastedCells(
 
 bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
 {
-    if (!m_store.editing().usesTableEditEngine() || !m_store.activeProjectID() || input.rows.size() < 2)
+    if (!m_areas.editing().usesTableEditEngine() || !m_store.activeProjectID() || input.rows.size() < 2)
         return false;
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     if (!touchesLinkedRecordCells(input, active))
@@ -179,7 +180,7 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
                 continue;
             if (TextServices::trimmed(item.text).isEmpty()) {
                 linkedReplacements.append({ *recordID, *fieldID, {} });
-            } else if (const auto descriptor = m_store.links().linkedRecordTextDescriptor(
+            } else if (const auto descriptor = m_areas.links().linkedRecordTextDescriptor(
                            item.address.row, item.address.column, item.text, working)) {
                 linkedText.append(*descriptor);
             } else {
@@ -200,8 +201,8 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
     const qsizetype count = cellEdits.size() + linkedText.size() + linkedReplacements.size();
     command.kind = TableEditMixedCellAndLinkedRecordValues { std::move(cellEdits), std::move(linkedText),
         std::move(linkedReplacements),
-        m_store.selection().shownCell(CellAddress(input.anchorRow, input.anchorColumn), active),
-        m_store.selection().shownCell(selectionEnd, active), input.registerUndo, input.headerRowSwitch };
+        m_areas.selection().shownCell(CellAddress(input.anchorRow, input.anchorColumn), active),
+        m_areas.selection().shownCell(selectionEnd, active), input.registerUndo, input.headerRowSwitch };
     command.changedAddresses = changed;
     command.statusText = skippedNumbers > 0 ? QStringLiteral("Skipped %1 invalid number value%2")
                                                   .arg(skippedNumbers)
@@ -212,7 +213,7 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
 
 bool BulkTableEdits::refreshLinkedRecords(const QString& statusText, const QList<CellAddress>& changedAddresses)
 {
-    if (!m_store.editing().usesTableEditEngine() || !m_store.activeProjectID())
+    if (!m_areas.editing().usesTableEditEngine() || !m_store.activeProjectID())
         return false;
     TableEditCommand command = newCommand();
     command.dirtySet = TableEditCommand::fullSaveDirtySet();

@@ -3,7 +3,8 @@
 // and the grid's rows in agreement afterwards.
 #include "Store/Editing/BulkTableEdits.h"
 
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/LocalProjectSaveJob.h"
@@ -64,7 +65,7 @@ void BulkTableEdits::publishTableEditResult(const TableEditResult& result, const
         const bool unsavedSince
             = !job.command.dirtySet.requiresFullSave && m_store.projectDirtySet() != job.command.dirtySet;
         m_store.setWorkbook(result.workbook);
-        m_store.recalculation().workbookReplaced();
+        m_areas.recalculation().workbookReplaced();
         if (!unsavedSince) {
             m_store.setProjectDirtySet({});
             m_store.setIsDirty(false);
@@ -84,7 +85,7 @@ void BulkTableEdits::publishTableEditResult(const TableEditResult& result, const
     if (links)
         m_store.resetTableDataSources();
     else
-        m_store.visibleGrid().dropVisibleGridCache();
+        m_areas.visibleGrid().dropVisibleGridCache();
     recordUndoStep(result);
     m_store.setStatusText(result.statusText);
     endTableEditOperation(result.operationID, std::nullopt);
@@ -121,7 +122,7 @@ void BulkTableEdits::recordUndoStep(const TableEditResult& result)
     if (step.oldCells.isEmpty() && step.newCells.isEmpty() && !linksChanged)
         return;
     step.actionName = StoreTextHelpers::undoActionName(result.statusText);
-    m_store.undoHistory().recordUndoCommand(step);
+    m_areas.undoHistory().recordUndoCommand(step);
 }
 
 // --- merging into a workbook that moved on ---
@@ -176,7 +177,7 @@ QHash<CellAddress, std::optional<Cell>> BulkTableEdits::mergeCells(const TableEd
     }
     // The formulas are recomputed with the whole workbook, so rollups read their real
     // targets; the tables whose rollups read the change are stored by the call itself.
-    m_store.recalculation().recalculateFormulasAfterReplacement(merged, changed);
+    m_areas.recalculation().recalculateFormulasAfterReplacement(merged, changed);
     Workbook workbook = m_store.workbook();
     workbook.mutableSheets()[index] = merged;
     m_store.setWorkbook(workbook);
@@ -204,7 +205,7 @@ void BulkTableEdits::reconcileAfterDroppedResult(const TableEditResult& result)
         return;
     }
     const QHash<CellAddress, std::optional<Cell>> newer = mergeCells(result, *index);
-    m_store.dirtyMarks().markCellsDirty(newer, m_store.workbook().sheets().at(*index));
+    m_areas.dirtyMarks().markCellsDirty(newer, m_store.workbook().sheets().at(*index));
     m_store.setIsDirty(true);
     if (result.registerUndo == RegisterUndo::no)
         return;
@@ -234,7 +235,7 @@ void BulkTableEdits::reconcileAfterLostRun(const TableEditCommand& command)
         addresses.reserve(values->descriptors.size());
         for (const CellValueEditDescriptor& descriptor : values->descriptors)
             addresses.append(descriptor.address);
-        m_store.dirtyMarks().markCellsDirty(cellsAt(table, addresses), table);
+        m_areas.dirtyMarks().markCellsDirty(cellsAt(table, addresses), table);
     } else if (!isHeldInMemory(command.kind)) {
         m_store.markFullSaveRequired();
     } else {

@@ -4,7 +4,8 @@
 #include "Model/SelectCellText.h"
 #include "Model/SheetColumnTypeCapabilities.h"
 #include "Store/Context/CellEditValues.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
@@ -67,7 +68,7 @@ void CellEditing::waitForWorkbook(const Edit& edit)
     // row and finds that record's row in the whole table later.
     const SpreadsheetSheet& shell = m_store.workbook().activeSheet();
     const QUuid tableID = shell.id();
-    const std::optional<TableCellKey> key = m_store.selection().cellKey(CellAddress(edit.row, edit.column), shell);
+    const std::optional<TableCellKey> key = m_areas.selection().cellKey(CellAddress(edit.row, edit.column), shell);
     const bool now = m_store.admitChange([this, edit, tableID, key] {
         if (m_store.workbook().sheets().isEmpty() || m_store.workbook().activeSheet().id() != tableID)
             return;
@@ -75,7 +76,7 @@ void CellEditing::waitForWorkbook(const Edit& edit)
         // A row the page showed no record in (the spare row, rows past the end) is placed
         // in the whole table now.
         const std::optional<qint64> row
-            = key ? table.rowForRecordID(key->recordID) : m_store.selection().tableRow(edit.row, table);
+            = key ? table.rowForRecordID(key->recordID) : m_areas.selection().tableRow(edit.row, table);
         if (!row)
             return;
         Edit placed = edit;
@@ -86,7 +87,7 @@ void CellEditing::waitForWorkbook(const Edit& edit)
         return;
     // The grid's row names the record it shows, which in a sorted or filtered page of the
     // table is another row of the table.
-    const std::optional<qint64> tableRow = m_store.selection().tableRow(edit.row, m_store.workbook().activeSheet());
+    const std::optional<qint64> tableRow = m_areas.selection().tableRow(edit.row, m_store.workbook().activeSheet());
     if (!tableRow) {
         Logging::info("Editing", QStringLiteral("an edit of a row whose record is not known was dropped"));
         return;
@@ -100,7 +101,7 @@ void CellEditing::run(const Edit& edit)
 {
     if (!m_store.ensureCanEdit())
         return;
-    if (m_store.links().setLinkedRecordCellText(edit.text, edit.row, edit.column, edit.undo))
+    if (m_areas.links().setLinkedRecordCellText(edit.text, edit.row, edit.column, edit.undo))
         return;
     if (setSelectCellValue(edit))
         return;
@@ -116,7 +117,7 @@ void CellEditing::run(const Edit& edit)
         return;
     }
     const SpreadsheetSheet previous = active;
-    CellEditValues::Snapshots defaults = m_store.views().prefillFilterValues(edit.row, edit.column, working);
+    CellEditValues::Snapshots defaults = m_areas.views().prefillFilterValues(edit.row, edit.column, working);
     const CellAddress address(edit.row, edit.column);
     const std::optional<Cell> cell = text->isEmpty() ? std::nullopt : std::optional<Cell>(Cell::fromRawValue(*text));
     forgetRunStates(working, address);
@@ -162,7 +163,7 @@ void CellEditing::forgetRunStates(const SpreadsheetSheet& table, const CellAddre
 void CellEditing::resetFormulaBar()
 {
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    const std::optional<CellAddress> shown = m_store.selection().tableCell(m_store.selectedCell(), active);
+    const std::optional<CellAddress> shown = m_areas.selection().tableCell(m_store.selectedCell(), active);
     const std::optional<Cell> selected = shown ? cellAt(active, *shown) : std::nullopt;
     m_store.gridSession().setFormulaText(selected ? selected->rawValue : QString());
 }
@@ -210,8 +211,8 @@ void CellEditing::storeEditedTable(
     QSet<CellAddress> changed;
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         changed.insert(it.key());
-    m_store.recalculation().recalculateFormulasAfterEdit(working, changed);
-    m_store.dirtyMarks().markChangedCellsDirty(before, after, working);
+    m_areas.recalculation().recalculateFormulasAfterEdit(working, changed);
+    m_areas.dirtyMarks().markChangedCellsDirty(before, after, working);
     // Taken after the recalculation, which may have stored other tables that read this one.
     Workbook workbook = m_store.workbook();
     workbook.setActiveSheet(working);
@@ -250,7 +251,7 @@ void CellEditing::recordCellsUndo(const SheetCommand::CellSnapshots& before, con
         command.newLinkReplacements = newLinks;
     }
     command.actionName = StoreTextHelpers::undoActionName(statusText);
-    m_store.undoHistory().recordUndoCommand(command);
+    m_areas.undoHistory().recordUndoCommand(command);
 }
 
 void CellEditing::followUp(const QString& text, const CellAddress& address)
@@ -286,7 +287,7 @@ bool CellEditing::setSelectCellValue(const Edit& edit)
     commit(working, address, cell, {}, {}, previous, status, edit.undo);
     // The new options are saved with the field.
     if (optionsChanged)
-        m_store.dirtyMarks().markFieldDirty(edit.column, m_store.workbook().activeSheet());
+        m_areas.dirtyMarks().markFieldDirty(edit.column, m_store.workbook().activeSheet());
     // The loaded rows show the stored labels, as they show any other edit.
     applyEditToDataWindow(*text, address.row, address.column);
     return true;

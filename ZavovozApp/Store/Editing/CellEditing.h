@@ -12,6 +12,7 @@
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
+#include "Store/Context/CellWrites.h"
 #include "Store/Context/SheetCommand.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Links/StoreLinks.h"
@@ -27,14 +28,16 @@
 
 namespace zavovoz {
 
-class SpreadsheetStore;
+class StoreAreas;
+class StoreContext;
 
-class CellEditing {
+class CellEditing : public CellWrites {
 public:
     using CellUpdates = QHash<TableCellKey, std::optional<Cell>>;
 
-    explicit CellEditing(SpreadsheetStore& store)
+    CellEditing(StoreContext& store, StoreAreas& areas)
         : m_store(store)
+        , m_areas(areas)
     {
     }
 
@@ -44,9 +47,11 @@ public:
     // record cells follow their field's rules, and a refusal leaves everything as it was but
     // the formula bar and the status text, which says why. While the whole workbook of the open
     // project is still loading, the edit waits for it and then runs.
-    void setCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo = UndoRecording::record);
+    void setCellValue(
+        const QString& text, qint64 row, qint64 column, UndoRecording undo = UndoRecording::record) override;
     // As setCellValue, at a row of the table itself.
-    void setTableCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo = UndoRecording::record);
+    void setTableCellValue(
+        const QString& text, qint64 row, qint64 column, UndoRecording undo = UndoRecording::record) override;
     // True for a record row of the active table whose column is a number field.
     bool isNumberField(qint64 row, qint64 column) const;
 
@@ -59,7 +64,7 @@ public:
     // The updates plus, for every record they touch, the time cell of every updated-at field.
     CellUpdates stampUpdatedAtFields(const CellUpdates& updates, const QUuid& tableID, const QDateTime& now) const;
     // The loaded rows of a project in the project database show the cells as stored now.
-    void showInLoadedRows(const SheetCommand::CellSnapshots& after);
+    void showInLoadedRows(const SheetCommand::CellSnapshots& after) override;
     // The row with the updates of its record applied over the window's fields.
     static TableDataRow updatedDataRow(
         const TableDataRow& row, const QList<TableDataField>& fields, const CellUpdates& updates);
@@ -87,7 +92,7 @@ public:
     // The common writer of paste and fill: offers the paste to the engine's batch roads, else
     // writes it into the open workbook with each field's rules. True when it was written here
     // (or there was nothing to write), false when a batch road took it.
-    bool pasteText(const PasteInput& input);
+    bool pasteText(const PasteInput& input) override;
     // The clipboard's cells (its HTML table, else its plain text) into the selection: one
     // value over a range of several cells fills the range, anything else pastes at the
     // selected cell. False when editing is refused or the clipboard holds no cells.
@@ -195,7 +200,8 @@ private:
     static QString finishAIPromptText();
     static QString finishCheckURLText();
 
-    SpreadsheetStore& m_store;
+    StoreContext& m_store;
+    StoreAreas& m_areas;
 };
 
 } // namespace zavovoz

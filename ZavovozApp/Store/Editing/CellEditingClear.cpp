@@ -2,7 +2,8 @@
 // engine when the clear is large enough and every cell is a stored record cell.
 #include "Store/Editing/CellEditing.h"
 
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Editing/WaitingSelection.h"
 #include "Store/Links/StoreLinks.h"
@@ -36,7 +37,7 @@ void CellEditing::clearSelection()
         return;
     const CellRange range = m_store.selectedRange();
     const QList<CellAddress> addresses
-        = tableCells(flattened(m_store.visibleGrid().cellAddresses(range.start, range.end)));
+        = tableCells(flattened(m_areas.visibleGrid().cellAddresses(range.start, range.end)));
     if (addresses.isEmpty() || clearCellsThroughTableEdit(addresses))
         return;
 
@@ -53,7 +54,7 @@ void CellEditing::clearSelection()
                 emptied.append({ *recordID, *fieldID, {} });
         }
     }
-    QList<LinkedRecordReplacement> linked = m_store.links().currentLinks(emptied);
+    QList<LinkedRecordReplacement> linked = m_areas.links().currentLinks(emptied);
     // Lists that are empty already need no replacement.
     for (qsizetype i = linked.size() - 1; i >= 0; --i) {
         if (linked.at(i).targetRecordIDs.isEmpty()) {
@@ -69,7 +70,7 @@ void CellEditing::clearSelection()
     showInLoadedRows(after);
     m_store.automationServices().scheduleAutomationPass(previous, addresses);
     if (!emptied.isEmpty()) {
-        m_store.links().applyLinkReplacements(emptied);
+        m_areas.links().applyLinkReplacements(emptied);
         resetFormulaBar();
     }
 }
@@ -110,10 +111,10 @@ bool CellEditing::clearCellsThroughTableEdit(const QList<CellAddress>& addresses
     removeCells(working, addresses, before, after);
     // The engine empties the lists; this step holds them too, so one undo gives the cells and
     // their links back, and publishing records no second step.
-    const QString status = finishClear(working, before, after, m_store.links().currentLinks(emptied), emptied);
+    const QString status = finishClear(working, before, after, m_areas.links().currentLinks(emptied), emptied);
 
     const CellRange range = m_store.selectedRange();
-    TableEditCommand command = m_store.bulkEdits().newCommand();
+    TableEditCommand command = m_areas.bulkEdits().newCommand();
     command.kind = TableEditClearCells { descriptors, emptied,
         CellAddress(std::max<qint64>(1, std::min(range.start.row, range.end.row)),
             std::max<qint64>(1, std::min(range.start.column, range.end.column))),
@@ -125,7 +126,7 @@ bool CellEditing::clearCellsThroughTableEdit(const QList<CellAddress>& addresses
     applyCellUpdatesToDataWindow(shown, previous.id());
     // The clear is in the workbook and marked for saving already: should the queue refuse it,
     // the next save writes it, so the in-memory road must not run a second time.
-    m_store.bulkEdits().applyCellEdits(
+    m_areas.bulkEdits().applyCellEdits(
         command, QStringLiteral("Clearing %1 cells...").arg(descriptors.size()), TableEditPublishContext { previous });
     return true;
 }
@@ -149,7 +150,7 @@ QString CellEditing::finishClear(SpreadsheetSheet& working, const SheetCommand::
     storeEditedTable(working, before, after);
     resetFormulaBar();
     m_store.setIsDirty(true);
-    const QString status = QStringLiteral("Cleared ") + m_store.selection().selectionReferenceText();
+    const QString status = QStringLiteral("Cleared ") + m_areas.selection().selectionReferenceText();
     recordCellsUndo(before, after, status, oldLinks, newLinks);
     m_store.setStatusText(status);
     return status;

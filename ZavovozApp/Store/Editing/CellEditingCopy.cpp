@@ -4,7 +4,8 @@
 
 #include "ImportExport/HtmlTableText.h"
 #include "ImportExport/TabSeparatedText.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Editing/WaitingSelection.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/Clipboard.h"
@@ -85,7 +86,7 @@ QList<FileAttachment> CellEditing::attachments(qint64 row, qint64 column) const
 QList<QStringList> CellEditing::selectedCellValues(qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn)
 {
     const QList<QList<CellAddress>> addresses
-        = m_store.visibleGrid().cellAddresses(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn));
+        = m_areas.visibleGrid().cellAddresses(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn));
     const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
     QList<QStringList> rows;
     rows.reserve(addresses.size());
@@ -94,7 +95,7 @@ QList<QStringList> CellEditing::selectedCellValues(qint64 startRow, qint64 start
         texts.reserve(line.size());
         for (const CellAddress& address : line) {
             // The cell of the record the grid shows there.
-            const std::optional<CellAddress> cell = m_store.selection().tableCell(address, sheet);
+            const std::optional<CellAddress> cell = m_areas.selection().tableCell(address, sheet);
             texts.append(cell ? sheet.rawValue(cell->row, cell->column) : QString());
         }
         rows.append(texts);
@@ -113,7 +114,7 @@ bool CellEditing::copySelection()
         = selectedCellValues(range.start.row, range.start.column, range.end.row, range.end.column);
     if (!m_store.clipboard().setContents(TabSeparatedText::text(rows), HtmlTableText::html(rows)))
         return false;
-    m_store.setStatusText(QStringLiteral("Copied ") + m_store.selection().selectionReferenceText());
+    m_store.setStatusText(QStringLiteral("Copied ") + m_areas.selection().selectionReferenceText());
     return true;
 }
 

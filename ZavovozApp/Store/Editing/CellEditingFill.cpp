@@ -3,7 +3,8 @@
 #include "Store/Editing/CellEditing.h"
 
 #include "Formula/FormulaReferenceAdjuster.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/CellRunServices.h"
 #include "Store/Views/StoreVisibleGrid.h"
@@ -32,7 +33,7 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
     };
     if (!m_store.admitChange(again) || !m_store.ensureCanEdit())
         return;
-    StoreVisibleGrid& positions = m_store.visibleGrid();
+    StoreVisibleGrid& positions = m_areas.visibleGrid();
     const CellRange corners
         = positions.selectionCorners(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn));
     const qint64 top = corners.start.row;
@@ -67,7 +68,7 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
         return;
     }
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    const StoreSelection& selection = m_store.selection();
+    const StoreSelection& selection = m_areas.selection();
     PasteInput input;
     QList<CellAddress> written;
     for (const auto& [row, sourceRow] : std::as_const(rows)) {
@@ -132,7 +133,7 @@ void CellEditing::startCellRuns(const QList<CellAddress>& written)
 std::optional<qint64> CellEditing::fillDownTargetRow(
     qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn)
 {
-    StoreVisibleGrid& positions = m_store.visibleGrid();
+    StoreVisibleGrid& positions = m_areas.visibleGrid();
     const std::optional<CellAddress> first = positions.displayPosition(startRow, startColumn);
     const std::optional<CellAddress> second = positions.displayPosition(endRow, endColumn);
     if (!first || !second)

@@ -8,7 +8,8 @@
 #include "Model/SelectCellText.h"
 #include "Model/SheetColumnTypeCapabilities.h"
 #include "Store/Context/CellEditValues.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Editing/WaitingSelection.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -56,9 +57,9 @@ void CellEditing::paste(const QList<QStringList>& rows, qint64 row, qint64 colum
         return;
     // A sorted or filtered view takes the rows as it shows them; rows past the last shown one
     // go on past the end of the table.
-    const std::optional<CellAddress> shown = m_store.visibleGrid().displayPosition(row, column);
+    const std::optional<CellAddress> shown = m_areas.visibleGrid().displayPosition(row, column);
     const QList<QList<CellAddress>> targets = shown
-        ? m_store.visibleGrid().cellAddresses(shown->row, shown->column, rows.size(), width)
+        ? m_areas.visibleGrid().cellAddresses(shown->row, shown->column, rows.size(), width)
         : CellAddress::rectangle(std::max<qint64>(row, 1), std::max<qint64>(column, 1), rows.size(), width);
     PasteInput input;
     input.rows = rows;
@@ -74,7 +75,7 @@ void CellEditing::paste(const QList<QStringList>& rows, qint64 row, qint64 colum
 QList<CellAddress> CellEditing::tableCells(const QList<CellAddress>& shown) const
 {
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    const StoreSelection& selection = m_store.selection();
+    const StoreSelection& selection = m_areas.selection();
     QList<CellAddress> cells;
     cells.reserve(shown.size());
     for (const CellAddress& address : shown) {
@@ -87,7 +88,7 @@ QList<CellAddress> CellEditing::tableCells(const QList<CellAddress>& shown) cons
 void CellEditing::placeOnTable(PasteInput& input) const
 {
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    const StoreSelection& selection = m_store.selection();
+    const StoreSelection& selection = m_areas.selection();
     for (qsizetype r = 0; r < input.rows.size() && r < input.targets.size(); ++r) {
         QStringList& texts = input.rows[r];
         QList<CellAddress>& targets = input.targets[r];
@@ -120,10 +121,10 @@ bool CellEditing::pasteValueIntoSelection(
     PasteInput input;
     qsizetype count = 0;
     for (const QList<CellAddress>& line :
-        m_store.visibleGrid().cellAddresses(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn))) {
+        m_areas.visibleGrid().cellAddresses(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn))) {
         QList<CellAddress> kept;
         for (const CellAddress& address : line) {
-            if (m_store.selection().cellKey(address, active))
+            if (m_areas.selection().cellKey(address, active))
                 kept.append(address);
         }
         if (kept.isEmpty())
@@ -175,8 +176,8 @@ bool CellEditing::pasteText(const PasteInput& input)
 {
     if (input.rows.isEmpty())
         return true;
-    if (m_store.bulkEdits().pasteMixedValuesThroughEngine(input)
-        || m_store.bulkEdits().pasteCellValuesThroughEngine(input))
+    if (m_areas.bulkEdits().pasteMixedValuesThroughEngine(input)
+        || m_areas.bulkEdits().pasteCellValuesThroughEngine(input))
         return false;
     const SpreadsheetSheet previous = m_store.workbook().activeSheet();
     SpreadsheetSheet working = previous;
@@ -274,12 +275,12 @@ void CellEditing::finishPaste(
     storeEditedTable(working, walk.before, walk.after);
     showInLoadedRows(walk.after);
     for (const qint64 column : std::as_const(walk.selectColumns))
-        m_store.dirtyMarks().markFieldDirty(column, m_store.workbook().activeSheet());
+        m_areas.dirtyMarks().markFieldDirty(column, m_store.workbook().activeSheet());
     // The selection is kept as the grid shows the cells.
     const SpreadsheetSheet& stored = m_store.workbook().activeSheet();
     m_store.setSelectedRange(
-        CellRange(m_store.selection().shownCell(CellAddress(input.anchorRow, input.anchorColumn), stored),
-            m_store.selection().shownCell(walk.last, stored)));
+        CellRange(m_areas.selection().shownCell(CellAddress(input.anchorRow, input.anchorColumn), stored),
+            m_areas.selection().shownCell(walk.last, stored)));
     resetFormulaBar();
     if (wrote)
         m_store.setIsDirty(true);
@@ -325,18 +326,18 @@ CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
     LinkChanges changes;
     if (m_store.cloudSession().activeZavovozCloudProject()) {
         // A cloud project links the records its names match, each cell a step of its own.
-        m_store.links().applyLinkedRecordText(walk.linkTexts, walk.previous);
+        m_areas.links().applyLinkedRecordText(walk.linkTexts, walk.previous);
     } else {
         // The links area makes records for new names and sets the lists; the paste's own step
         // holds the lists with its cells.
         QList<LinkedRecordTextDescriptor> descriptors;
         for (const auto& [address, text] : walk.linkTexts) {
             if (const std::optional<LinkedRecordTextDescriptor> descriptor
-                = m_store.links().linkedRecordTextDescriptor(address.row, address.column, text))
+                = m_areas.links().linkedRecordTextDescriptor(address.row, address.column, text))
                 descriptors.append(*descriptor);
         }
         const QList<StoreLinks::LinkedRecordRelationshipChange> linked
-            = m_store.links().applyLinkedRecordTextDescriptors(descriptors, walk.previous, UndoRecording::skip);
+            = m_areas.links().applyLinkedRecordTextDescriptors(descriptors, walk.previous, UndoRecording::skip);
         for (const StoreLinks::LinkedRecordRelationshipChange& change : linked) {
             if (change.oldTargetIDs == change.newTargetIDs)
                 continue;
@@ -345,7 +346,7 @@ CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
         }
     }
     // Blank texts empty the lists that are not empty already.
-    const QList<LinkedRecordReplacement> current = m_store.links().currentLinks(walk.linksToClear);
+    const QList<LinkedRecordReplacement> current = m_areas.links().currentLinks(walk.linksToClear);
     QList<LinkedRecordReplacement> before;
     QList<LinkedRecordReplacement> cleared;
     for (qsizetype i = 0; i < current.size(); ++i) {
@@ -354,7 +355,7 @@ CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
             cleared.append(walk.linksToClear.at(i));
         }
     }
-    if (!m_store.links().applyLinkReplacements(cleared))
+    if (!m_areas.links().applyLinkReplacements(cleared))
         return changes; // the alert says so; those lists stay as they were
     changes.before.append(before);
     changes.after.append(cleared);

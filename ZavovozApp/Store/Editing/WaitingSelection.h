@@ -5,14 +5,14 @@
 
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"
-#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Context/SelectionState.h"
 
 #include <functional>
 #include <utility>
 
 namespace zavovoz {
 
-inline std::function<void()> onSelectionMadeNow(SpreadsheetStore& store, std::function<void()> operation)
+inline std::function<void()> onSelectionMadeNow(SelectionState& store, std::function<void()> operation)
 {
     // The loaded page keeps the same rows, so the addresses name the same records once the
     // workbook is in.

@@ -24,6 +24,7 @@
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
 #include "Persistence/Repository/RecordLinkStore.h"
 #include "Persistence/Repository/TableCellKey.h"
+#include "Store/Context/LinkLists.h"
 #include "Store/EditEngine/LinkedRecordTextDescriptor.h"
 #include "Store/Undo/UndoRecording.h"
 
@@ -45,7 +46,7 @@ class StoreAreas;
 class StoreContext;
 enum class UndoDirection;
 
-class StoreLinks {
+class StoreLinks : public LinkLists {
 public:
     // One replaced link list: the record the derived refresh and the table edit engine share.
     using LinkedRecordRelationshipChange = LinkedRecordDerivedRefresh::RelationshipChange;
@@ -67,7 +68,7 @@ public:
     // The records the link cell points to now, in link order: a library project answers from
     // its database (the cell's own list, then the records linking here through this field as
     // their inverse), a cloud project from the workbook's lists; a failed read is no links.
-    QList<QUuid> linkedTargetRecordIDs(const QUuid& recordID, const QUuid& fieldID) const;
+    QList<QUuid> linkedTargetRecordIDs(const QUuid& recordID, const QUuid& fieldID) const override;
     // The record names in a link cell's text: split at commas, trimmed, blanks dropped, text
     // order and repeats kept; the first only when the field takes one record. Any thread.
     static QStringList linkedRecordNames(const QString& text, bool allowsMultiple);
@@ -91,6 +92,9 @@ public:
     // One undo step "actionName" that puts back the old lists of the changes whose lists
     // differ (order counts); none when every list stayed as it was.
     void recordLinkChangeUndo(const QList<LinkedRecordRelationshipChange>& changes, const QString& actionName);
+    // applyLinkReplacements with its undo step (LinkLists).
+    bool replaceLinkLists(
+        const QList<LinkedRecordReplacement>& lists, UndoRecording undo, const QString& actionName) override;
     // One observable write of the pair's list in the workbook's links; mirrors, marks and
     // records nothing (the callers do).
     void setWorkbookRecordLinkTargets(

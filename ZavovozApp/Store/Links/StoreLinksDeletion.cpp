@@ -6,7 +6,9 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
-#include "Store/Editing/BulkTableEdits.h"
+#include "Store/Context/TableEditQueue.h"
+#include "Store/EditEngine/TableEditCommand.h"
+#include "Store/EditEngine/TableEditPublishContext.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
@@ -175,7 +177,7 @@ void StoreLinks::completeLinkStructureChange(const QString& statusText)
     }
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);
-    m_areas.bulkEdits().refreshLinkedRecords(statusText, {});
+    m_areas.tableEditQueue().refreshLinkedRecords(statusText, {});
 
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     const CellAddress selected = m_store.selectedCell();

@@ -6,7 +6,9 @@
 #include "Links/BatchLinkedRecordTargetCreator.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
-#include "Store/Editing/BulkTableEdits.h"
+#include "Store/Context/TableEditQueue.h"
+#include "Store/EditEngine/TableEditCommand.h"
+#include "Store/EditEngine/TableEditPublishContext.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
@@ -167,12 +169,12 @@ void StoreLinks::applyLinkedRecordText(
     }
     const qsizetype count = descriptors.size();
     const QString progress = QStringLiteral("Linking ") + QString::number(count) + QStringLiteral(" records...");
-    TableEditCommand command = m_areas.bulkEdits().newCommand();
+    TableEditCommand command = m_areas.tableEditQueue().newCommand();
     for (const LinkedRecordTextDescriptor& descriptor : std::as_const(descriptors))
         command.changedAddresses.append(descriptor.address);
     command.kind = TableEditLinkedRecordText { descriptors };
     command.statusText = QStringLiteral("Linked ") + QString::number(count) + QStringLiteral(" records");
-    if (m_areas.bulkEdits().applyCellEdits(command, progress, TableEditPublishContext { beforeSheet }))
+    if (m_areas.tableEditQueue().applyCellEdits(command, progress, TableEditPublishContext { beforeSheet }))
         return;
     m_store.gridSession().setBulkEditMessage(progress);
     applyLinkedRecordTextDescriptors(descriptors, beforeSheet);

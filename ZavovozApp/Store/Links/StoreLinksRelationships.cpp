@@ -43,6 +43,18 @@ void StoreLinks::recordLinkChangeUndo(const QList<LinkedRecordRelationshipChange
     m_areas.undoHistory().recordUndoCommand(command);
 }
 
+bool StoreLinks::replaceLinkLists(
+    const QList<LinkedRecordReplacement>& lists, UndoRecording undo, const QString& actionName)
+{
+    // The old lists are read before the write replaces them.
+    const QList<LinkedRecordRelationshipChange> changes = relationshipChanges(lists);
+    if (!applyLinkReplacements(lists))
+        return false; // the alert says why; the lists stay as they were
+    if (undo == UndoRecording::record)
+        recordLinkChangeUndo(changes, actionName);
+    return true;
+}
+
 void StoreLinks::setWorkbookRecordLinkTargets(
     const QUuid& sourceRecordID, const QUuid& sourceFieldID, const QList<QUuid>& targetRecordIDs)
 {

@@ -7,7 +7,9 @@
 #include "Persistence/Stored/LoadedRecordLinks.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
-#include "Store/Editing/BulkTableEdits.h"
+#include "Store/Context/TableEditQueue.h"
+#include "Store/EditEngine/TableEditCommand.h"
+#include "Store/EditEngine/TableEditPublishContext.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
@@ -84,12 +86,12 @@ void StoreLinks::clearLinkedRecords(const QList<LinkedRecordTargetEndpoint>& key
     }
     const QList<LinkedRecordRelationshipChange> changes = relationshipChanges(replacements);
 
-    TableEditCommand command = m_areas.bulkEdits().newCommand();
+    TableEditCommand command = m_areas.tableEditQueue().newCommand();
     command.kind = TableEditClearLinkedRecords { replacements };
     command.changedAddresses = addresses;
     command.statusText = QStringLiteral("Cleared linked records");
     const QString progress = QStringLiteral("Clearing %1 linked records...").arg(keys.size());
-    if (m_areas.bulkEdits().applyCellEdits(
+    if (m_areas.tableEditQueue().applyCellEdits(
             command, progress, TableEditPublishContext { m_store.workbook().activeSheet() }))
         return;
 

@@ -4,10 +4,11 @@
 #include "Store/Views/StoreKanban.h"
 
 #include "Model/SelectFieldOptions.h"
+#include "Store/Context/CellWrites.h"
 #include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
-#include "Store/Editing/CellEditing.h"
+#include "Store/Undo/UndoRecording.h"
 #include "Store/Views/StoreRecords.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/TextServices.h"
@@ -197,7 +198,7 @@ void StoreKanban::moveKanbanCard(
         value = TextServices::trimmed(*groupValue);
     }
     const QString fieldName = m_areas.views().columnTitle(*column);
-    m_areas.editing().setTableCellValue(value, *row, *column, UndoRecording::record);
+    m_areas.cellWrites().setTableCellValue(value, *row, *column, UndoRecording::record);
     m_store.setStatusText(
         value.isEmpty() ? QStringLiteral("Moved card to no ") + fieldName : QStringLiteral("Moved card to ") + value);
 }

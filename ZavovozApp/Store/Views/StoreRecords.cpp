@@ -2,10 +2,10 @@
 
 #include "Model/SelectCellText.h"
 #include "Model/SheetColumnTypePresentation.h"
+#include "Store/Context/CellWrites.h"
 #include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
-#include "Store/Editing/CellEditing.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/StoreDirtyMarks.h"
@@ -181,7 +181,7 @@ void StoreRecords::publishSelectEdit(SpreadsheetSheet& table, const ColumnRewrit
     Workbook workbook = m_store.workbook();
     workbook.setActiveSheet(table);
     m_store.setWorkbook(workbook);
-    m_areas.editing().showInLoadedRows(rewrite.after);
+    m_areas.cellWrites().showInLoadedRows(rewrite.after);
     const std::optional<Cell> selected = cellAt(m_store.workbook().activeSheet(), m_store.selectedCell());
     m_store.gridSession().setFormulaText(selected ? selected->rawValue : QString());
     m_store.setIsDirty(true);

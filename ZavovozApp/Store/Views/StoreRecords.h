@@ -8,7 +8,7 @@
 #include "Model/SpreadsheetSheet.h"
 #include "Store/Context/SheetCommand.h"
 #include "Store/EditEngine/TableEditCommandKind.h"
-#include "Store/Editing/CellEditing.h"
+#include "Store/Undo/UndoRecording.h"
 #include "Store/Views/RecordFormValues.h"
 #include "Store/Views/RecordViewField.h"
 #include "Store/Views/RecordWriteResult.h"

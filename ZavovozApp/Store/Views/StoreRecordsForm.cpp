@@ -2,11 +2,12 @@
 
 #include "Model/FieldValueValidator.h"
 #include "Store/Context/CellEditValues.h"
+#include "Store/Context/CellWrites.h"
 #include "Store/Context/GridData.h"
+#include "Store/Context/LinkLists.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
-#include "Store/Editing/CellEditing.h"
-#include "Store/Links/StoreLinks.h"
+#include "Store/EditEngine/PasteInput.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreViews.h"
@@ -94,7 +95,7 @@ QList<StoreRecords::LinkAssignment> StoreRecords::collectLinks(
         if (index < 0 || table.columnType(index + 1) != SheetColumnType::linkedRecord)
             continue;
         const QList<QUuid> current
-            = recordID ? m_areas.links().linkedTargetRecordIDs(*recordID, it.key()) : QList<QUuid>();
+            = recordID ? m_areas.linkLists().linkedTargetRecordIDs(*recordID, it.key()) : QList<QUuid>();
         if (it.value() != current)
             links.append({ index + 1, LinkAssignment { it.key(), it.value() } });
     }
@@ -135,7 +136,7 @@ void StoreRecords::pasteAssignments(
     input.anchorColumn = assignments.first().column;
     input.statusText = statusText;
     input.registerUndo = undo;
-    m_areas.editing().pasteText(input);
+    m_areas.cellWrites().pasteText(input);
 }
 
 void StoreRecords::writeLinks(const QUuid& recordID, const QList<LinkAssignment>& links, UndoRecording undo)
@@ -156,17 +157,13 @@ void StoreRecords::writeLinks(const QUuid& recordID, const QList<LinkAssignment>
             if (records.contains(id) && !kept.contains(id))
                 kept.append(id);
         }
-        if (kept == m_areas.links().linkedTargetRecordIDs(recordID, link.fieldID))
+        if (kept == m_areas.linkLists().linkedTargetRecordIDs(recordID, link.fieldID))
             continue;
         after.append({ recordID, link.fieldID, kept });
     }
     if (after.isEmpty())
         return;
-    const QList<StoreLinks::LinkedRecordRelationshipChange> changes = m_areas.links().relationshipChanges(after);
-    if (!m_areas.links().applyLinkReplacements(after))
-        return; // the alert says why; the lists stay as they were
-    if (undo == UndoRecording::record)
-        m_areas.links().recordLinkChangeUndo(changes, QStringLiteral("Link Records"));
+    m_areas.linkLists().replaceLinkLists(after, undo, QStringLiteral("Link Records"));
 }
 
 QString StoreRecords::statusWithRefusals(const QString& statusText, const QList<RecordWriteResult::Refusal>& refusals)

@@ -2,11 +2,12 @@
 // in use that the record views and new fields share, and the fields the board menus offer.
 #include "Store/Views/StoreViews.h"
 
+#include "Store/Context/CellWrites.h"
 #include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
-#include "Store/Editing/CellEditing.h"
 #include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Undo/UndoRecording.h"
 #include "Support/TextServices.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ void StoreViews::renameColumn(qint64 column, const QString& name)
         return;
     const qint64 clamped = std::max<qint64>(column, 1);
     if (m_store.workbook().activeSheet().usesHeaderRow()) {
-        m_areas.editing().setCellValue(trimmed, 1, clamped, UndoRecording::record);
+        m_areas.cellWrites().setCellValue(trimmed, 1, clamped, UndoRecording::record);
         return;
     }
     // Row 1 is a record here: the name goes to the field alone.
