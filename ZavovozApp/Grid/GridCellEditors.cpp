@@ -52,8 +52,9 @@ QString withClosedParentheses(QString text)
 
 } // namespace
 
-GridCellEditors::GridCellEditors(SpreadsheetGridView& grid)
+GridCellEditors::GridCellEditors(SpreadsheetGridView& grid, SpreadsheetStore& store)
     : m_grid(grid)
+    , m_store(store)
 {
 }
 
@@ -61,13 +62,13 @@ GridCellEditors::EditedTable GridCellEditors::activeEditedTable() const
 {
     if (!m_grid.hasActiveTable())
         return EditedTable {};
-    const SpreadsheetStore& store = m_grid.store();
+    const SpreadsheetStore& store = m_store;
     return EditedTable { store.workbook().activeSheet().id(), store.activeProjectID() };
 }
 
 void GridCellEditors::setCellEditor(CellEditorField* editor, const CellAddress& address)
 {
-    SpreadsheetStore& store = m_grid.store();
+    SpreadsheetStore& store = m_store;
     m_editor = editor;
     m_editingAddress = address;
     m_editingTable = activeEditedTable();
@@ -94,7 +95,7 @@ bool GridCellEditors::commitTextToEditedCell(const QString& text, const CellAddr
         Logging::info("Grid", QStringLiteral("an edit of a table no longer shown was dropped"));
         return false;
     }
-    SpreadsheetStore& store = m_grid.store();
+    SpreadsheetStore& store = m_store;
     CellAddress target = address;
     // A record keeps its text even when the view's order moved it to another row meanwhile.
     if (cellKey) {
@@ -115,7 +116,7 @@ void GridCellEditors::commitCellEdit(FocusAfterEdit focus)
     if (!m_editor)
         return;
     const QString text = withClosedParentheses(m_editor->text());
-    const CellAddress address = m_editingAddress.value_or(m_grid.store().selectedCell());
+    const CellAddress address = m_editingAddress.value_or(m_store.selectedCell());
     const EditedTable table = m_editingTable.value_or(activeEditedTable());
     const std::optional<TableCellKey> key = m_editingAddress ? m_editingCellKey : std::nullopt;
     // The editor ends first: the store's write may refresh the grid, which must not find it.
@@ -132,7 +133,7 @@ void GridCellEditors::commitHeaderEdit(const std::optional<QString>& text, Focus
     const EditedTable table = m_editingHeaderTable.value_or(activeEditedTable());
     endHeaderEditing(focus);
     if (m_grid.hasActiveTable() && activeEditedTable() == table)
-        m_grid.store().views().renameColumn(column, name);
+        m_store.views().renameColumn(column, name);
     else
         Logging::info("Grid", QStringLiteral("a column rename of a table no longer shown was dropped"));
     m_grid.updateContent();
@@ -182,7 +183,7 @@ void GridCellEditors::commitAndEnd()
 void GridCellEditors::openCellEditor(
     const CellAddress& cell, const std::optional<QString>& initialText, CellInput input)
 {
-    SpreadsheetStore& store = m_grid.store();
+    SpreadsheetStore& store = m_store;
     const SpreadsheetSheet layoutSheet = store.visibleGrid().visibleGridCache().grid.layoutSheet;
     const CellAddress shown = store.visibleGrid().displayPosition(cell.row, cell.column).value_or(CellAddress(1, 1));
     const QString text = initialText.value_or(store.editing().rawValue(cell.row, cell.column));
@@ -204,9 +205,9 @@ void GridCellEditors::openCellEditor(
         if (GridCellEditors* editors = current())
             editors->editorTextChanged(changed);
     };
-    field->onRejectedInput = [grid] {
-        if (grid)
-            grid->store().setStatusText(QStringLiteral("Number fields only accept numbers"));
+    field->onRejectedInput = [this, grid] {
+        if (grid) // the grid owns this part
+            m_store.setStatusText(QStringLiteral("Number fields only accept numbers"));
     };
     field->onCommit = [current](const QString&) {
         // The cell the editor was opened on; the selected cell does not move.
@@ -313,7 +314,7 @@ void GridCellEditors::editorTextChanged(const QString& text)
 
 void GridCellEditors::beginHeaderEditing(qint64 column, const GridRenderSnapshot& snapshot)
 {
-    SpreadsheetStore& store = m_grid.store();
+    SpreadsheetStore& store = m_store;
     if (!store.editGate().canEditActiveProject()) {
         store.setStatusText(readOnlyRefusal);
         m_grid.updateContent();
@@ -394,7 +395,7 @@ std::optional<QRectF> GridCellEditors::headerEditorFrame(qint64 column, const Gr
     const double top = m_grid.displayGeometry(snapshot).headerBandTop();
     // The editor covers the title as drawn, which leaves room for the column's indicators.
     const qsizetype indicators
-        = GridHeaderLayout::headerIndicators(column, m_grid.store().workbook().activeSheet().activeView()).size();
+        = GridHeaderLayout::headerIndicators(column, m_store.workbook().activeSheet().activeView()).size();
     const QRectF title = GridHeaderLayout::titleRect(indicators, QRectF(left, top, width, layout.columnHeaderHeight));
     return QRectF(
         title.left() - 5, top + 5, std::max(title.width() + 10, 36.0), std::max(layout.columnHeaderHeight - 10, 22.0));
@@ -417,7 +418,7 @@ bool GridCellEditors::canUseExpandedEditor(qint64 row, qint64 column)
 {
     if (!m_grid.hasActiveTable())
         return false;
-    const GridCellFacts facts = GridCellFacts::fromStore(m_grid.store());
+    const GridCellFacts facts = GridCellFacts::fromStore(m_store);
     return GridHitRegions(m_grid.displayGeometry(m_grid.renderSnapshot()), facts).canExpandCell(row, column);
 }
 
@@ -441,7 +442,7 @@ void GridCellEditors::openExpandedEditor(
     if (!canUseExpandedEditor(row, column))
         return;
     m_grid.popovers().close();
-    SpreadsheetStore& store = m_grid.store();
+    SpreadsheetStore& store = m_store;
     const CellAddress cell(row, column);
     m_grid.selectAndShow(cell, cell, cell);
     const QString shown = text.value_or(store.editing().rawValue(row, column));

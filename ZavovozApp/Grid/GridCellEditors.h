@@ -20,6 +20,7 @@
 namespace zavovoz {
 
 class SpreadsheetGridView;
+class SpreadsheetStore;
 class SpreadsheetSheet;
 struct GridRenderSnapshot;
 
@@ -42,7 +43,7 @@ public:
     // A selection of the expanded editor's text: location and length, UTF-16.
     using TextRange = CellEditorField::TextRange;
 
-    explicit GridCellEditors(SpreadsheetGridView& grid);
+    GridCellEditors(SpreadsheetGridView& grid, SpreadsheetStore& store);
 
     CellEditorField* editor() const { return m_editor; }
     const std::optional<CellAddress>& editingAddress() const { return m_editingAddress; }
@@ -112,6 +113,7 @@ private:
     QRectF viewportRect(const QRectF& contentRect) const;
 
     SpreadsheetGridView& m_grid;
+    SpreadsheetStore& m_store;
     QPointer<CellEditorField> m_editor;
     std::optional<CellAddress> m_editingAddress;
     std::optional<EditedTable> m_editingTable;

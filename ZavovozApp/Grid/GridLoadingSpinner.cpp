@@ -18,8 +18,9 @@ constexpr double stepDegrees = 22;
 
 } // namespace
 
-GridLoadingSpinner::GridLoadingSpinner(SpreadsheetGridView& grid)
+GridLoadingSpinner::GridLoadingSpinner(SpreadsheetGridView& grid, SpreadsheetStore& store)
     : m_grid(grid)
+    , m_store(store)
 {
 }
 
@@ -55,7 +56,7 @@ void GridLoadingSpinner::interrupt()
 
 void GridLoadingSpinner::advance()
 {
-    if (GridStoreReads::automationButtonRunStates(m_grid.store()).isEmpty()) {
+    if (GridStoreReads::automationButtonRunStates(m_store).isEmpty()) {
         stop();
         return;
     }

@@ -10,10 +10,11 @@ class QTimer;
 namespace zavovoz {
 
 class SpreadsheetGridView;
+class SpreadsheetStore;
 
 class GridLoadingSpinner {
 public:
-    explicit GridLoadingSpinner(SpreadsheetGridView& grid);
+    GridLoadingSpinner(SpreadsheetGridView& grid, SpreadsheetStore& store);
 
     // Starts the timer unless one runs.
     void start();
@@ -29,6 +30,7 @@ public:
 
 private:
     SpreadsheetGridView& m_grid;
+    SpreadsheetStore& m_store;
     QPointer<QTimer> m_timer;
     double m_phase = 0;
 };

@@ -30,8 +30,9 @@ constexpr int columnDropAnimationIntervalMs = 1000 / 60;
 
 } // namespace
 
-GridPointerDrag::GridPointerDrag(SpreadsheetGridView& grid)
+GridPointerDrag::GridPointerDrag(SpreadsheetGridView& grid, SpreadsheetStore& store)
     : m_grid(grid)
+    , m_store(store)
 {
 }
 
@@ -59,7 +60,7 @@ void GridPointerDrag::dragTo(const QPointF& point)
     const GridRenderSnapshot snapshot = m_grid.renderSnapshot();
     const GridDisplayGeometry geometry = m_grid.displayGeometry(snapshot);
     if (const auto* selecting = m_state->as<GridDragState::Selecting>()) {
-        m_grid.store().selection().selectCell(selecting->anchor, cellUnder(point, geometry));
+        m_store.selection().selectCell(selecting->anchor, cellUnder(point, geometry));
     } else if (const auto* picking = m_state->as<GridDragState::SelectingFormula>()) {
         m_grid.formulaAssist().updateReference(picking->anchor, cellUnder(point, geometry));
     } else if (const auto* filling = m_state->as<GridDragState::Filling>()) {
@@ -94,7 +95,7 @@ std::pair<qint64, qint64> GridPointerDrag::fillSourceDisplayRows(
 {
     if (const std::optional<CellRange> shown = geometry.displayRange(source))
         return { shown->start.row, shown->end.row };
-    StoreVisibleGrid& shownGrid = m_grid.store().visibleGrid();
+    StoreVisibleGrid& shownGrid = m_store.visibleGrid();
     const auto shownRow = [&shownGrid](const CellAddress& corner) {
         const std::optional<CellAddress> position = shownGrid.displayPosition(corner.row, corner.column);
         return position ? position->row : corner.row;
@@ -150,7 +151,7 @@ void GridPointerDrag::release()
 {
     if (m_state) {
         const GridDragState state = *m_state;
-        SpreadsheetStore& store = m_grid.store();
+        SpreadsheetStore& store = m_store;
         if (const auto* filling = state.as<GridDragState::Filling>()) {
             const GridRenderSnapshot snapshot = m_grid.renderSnapshot();
             const auto bottom = fillSourceDisplayRows(filling->source, m_grid.displayGeometry(snapshot)).second;
@@ -176,7 +177,7 @@ void GridPointerDrag::commitLiveColumnWidth(qint64 column)
     if (!width)
         return;
     // The width belongs to the active view, not to the table.
-    m_grid.store().views().resizeColumn(column, *width);
+    m_store.views().resizeColumn(column, *width);
 }
 
 void GridPointerDrag::end()

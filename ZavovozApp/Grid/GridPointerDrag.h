@@ -21,6 +21,7 @@ namespace zavovoz {
 
 class GridDisplayGeometry;
 class SpreadsheetGridView;
+class SpreadsheetStore;
 class SpreadsheetSheet;
 
 struct GridDragState {
@@ -70,7 +71,7 @@ public:
     // How the drop line of a column move reaches a new target.
     enum class DropLineMotion { glides, jumps };
 
-    explicit GridPointerDrag(SpreadsheetGridView& grid);
+    GridPointerDrag(SpreadsheetGridView& grid, SpreadsheetStore& store);
 
     const std::optional<GridDragState>& state() const { return m_state; }
     void setState(const std::optional<GridDragState>& state) { m_state = state; }
@@ -121,6 +122,7 @@ private:
     static void stopTimer(QPointer<QTimer>& timer);
 
     SpreadsheetGridView& m_grid;
+    SpreadsheetStore& m_store;
     std::optional<GridDragState> m_state;
     std::optional<double> m_animatedColumnDropX;
     std::optional<double> m_targetColumnDropX;

@@ -104,7 +104,7 @@ bool GridPopoverHost::handleClickThrough(QMouseEvent* event, QWidget* receiver, 
     if (!viewport->rect().contains(local))
         return false;
     const QPointF point = m_grid.contentPoint(local);
-    if (!m_grid.bounds().contains(point))
+    if (!QRectF(QPointF(0, 0), m_grid.contentSize()).contains(point))
         return false;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const int clickCount = event->type() == QEvent::MouseButtonDblClick ? 2 : 1;

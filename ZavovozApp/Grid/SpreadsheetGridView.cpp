@@ -18,15 +18,15 @@ namespace zavovoz {
 SpreadsheetGridView::SpreadsheetGridView(SpreadsheetStore& store, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_store(store)
-    , m_editors(*this)
+    , m_editors(*this, store)
     , m_formulaAssist(*this)
-    , m_pointerDrag(*this)
+    , m_pointerDrag(*this, store)
     , m_copiedSelection(store)
     , m_popovers(*this,
           [this](Qt::KeyboardModifiers modifiers, int clickCount, const QPointF& point) {
               pressAt(modifiers, clickCount, point);
           })
-    , m_loadingSpinner(*this)
+    , m_loadingSpinner(*this, store)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

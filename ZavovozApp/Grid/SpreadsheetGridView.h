@@ -56,7 +56,6 @@ public:
     // Resets the transient state (pending edits are committed) before it goes.
     ~SpreadsheetGridView() override;
 
-    SpreadsheetStore& store() const { return m_store; }
     GridLayout& layout() { return m_layout; }
 
     // The owned parts.
@@ -71,8 +70,6 @@ public:
     GridTextCache& textCache() { return m_textCache; }
 
     // --- content space ---
-    // The whole content, (0, 0, content size).
-    QRectF bounds() const { return QRectF(QPointF(0, 0), m_contentSize); }
     QSizeF contentSize() const { return m_contentSize; }
     // The part of the content the viewport shows now: (scroll offsets, viewport size).
     QRectF visibleRect() const;
@@ -112,8 +109,12 @@ public:
     // The cursor rectangles of the visible area now, in the order they apply.
     QList<GridCursorRect> cursorRects();
     const GridHover& hover() const { return m_hover; } // button cell, checkbox, add-column header
-    const QSet<qint64>& discontiguousRowSelection() const { return m_discontiguousRowSelection; }
-    const QSet<qint64>& discontiguousColumnSelection() const { return m_discontiguousColumnSelection; }
+    // Rows or columns picked one by one with Ctrl; one set is empty while the other is not.
+    struct DiscontiguousSelection {
+        QSet<qint64> rows;
+        QSet<qint64> columns;
+    };
+    const DiscontiguousSelection& discontiguousSelection() const { return m_discontiguous; }
 
     // --- selection and cells ---
     // Selects the cell, sets the range (corners as given) and shows the cell in the formula bar.
@@ -172,6 +173,7 @@ protected:
 
 private:
     // --- content space, focus and refresh ---
+    QRectF bounds() const { return QRectF(QPointF(0, 0), m_contentSize); } // the whole content
     void setContentSize(const QSizeF& size);
     void updateScrollBarRanges();
     // Scrolls as little as needed to show the content rectangle.
@@ -278,8 +280,7 @@ private:
     GridLoadingSpinner m_loadingSpinner;
     std::shared_ptr<GridConfirmationPresenter> m_confirmationPresenter;
     std::optional<GridExternalStateSignature> m_lastExternalStateSignature;
-    QSet<qint64> m_discontiguousRowSelection;
-    QSet<qint64> m_discontiguousColumnSelection;
+    DiscontiguousSelection m_discontiguous;
     GridHover m_hover;
     QSizeF m_contentSize;
     bool m_isUpdatePending = false;

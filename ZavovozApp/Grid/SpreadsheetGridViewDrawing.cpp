@@ -44,8 +44,8 @@ GridPainter::State SpreadsheetGridView::paintState() const
     if (m_copiedSelection.marker() && m_snapshotCache.cached())
         state.copiedRange = shownCopiedRange(*m_snapshotCache.cached());
     state.copiedDashPhase = m_copiedSelection.dashPhase();
-    state.discontiguousRows = m_discontiguousRowSelection;
-    state.discontiguousColumns = m_discontiguousColumnSelection;
+    state.discontiguousRows = m_discontiguous.rows;
+    state.discontiguousColumns = m_discontiguous.columns;
     state.hoveredButtonCell = m_hover.buttonCell;
     state.hoveredBooleanCell = m_hover.booleanCell;
     state.isAddColumnHovered = m_hover.isAddColumnHovered;

@@ -128,12 +128,12 @@ QList<qint64> menuTargets(qint64 clicked, const QSet<qint64>& discontiguous, con
 
 QList<qint64> SpreadsheetGridView::contextMenuRows(qint64 row, const GridDisplayGeometry& geometry)
 {
-    return menuTargets(row, m_discontiguousRowSelection, geometry.fullySelectedRows(m_store.selectedRange()));
+    return menuTargets(row, m_discontiguous.rows, geometry.fullySelectedRows(m_store.selectedRange()));
 }
 
 QList<qint64> SpreadsheetGridView::contextMenuColumns(qint64 column, const GridDisplayGeometry& geometry)
 {
-    return menuTargets(column, m_discontiguousColumnSelection, geometry.fullySelectedColumns(m_store.selectedRange()));
+    return menuTargets(column, m_discontiguous.columns, geometry.fullySelectedColumns(m_store.selectedRange()));
 }
 
 // --- the menus ---

@@ -246,10 +246,10 @@ void SpreadsheetGridView::pressButton(qint64, qint64)
 
 void SpreadsheetGridView::clearDiscontiguousSelection()
 {
-    if (m_discontiguousRowSelection.isEmpty() && m_discontiguousColumnSelection.isEmpty())
+    if (m_discontiguous.rows.isEmpty() && m_discontiguous.columns.isEmpty())
         return;
-    m_discontiguousRowSelection.clear();
-    m_discontiguousColumnSelection.clear();
+    m_discontiguous.rows.clear();
+    m_discontiguous.columns.clear();
 }
 
 namespace {
@@ -273,13 +273,13 @@ void toggle(QSet<qint64>& members, qint64 value)
 void SpreadsheetGridView::toggleDiscontiguousColumn(
     qint64 column, qint64 firstRow, qint64 lastRow, const GridDisplayGeometry& geometry)
 {
-    m_discontiguousRowSelection.clear();
-    if (m_discontiguousColumnSelection.isEmpty()) {
+    m_discontiguous.rows.clear();
+    if (m_discontiguous.columns.isEmpty()) {
         const QList<qint64> whole = geometry.fullySelectedColumns(m_store.selectedRange());
-        m_discontiguousColumnSelection = QSet<qint64>(whole.cbegin(), whole.cend());
+        m_discontiguous.columns = QSet<qint64>(whole.cbegin(), whole.cend());
     }
-    toggle(m_discontiguousColumnSelection, column);
-    const qint64 primary = std::max<qint64>(primaryMember(m_discontiguousColumnSelection, column), 1);
+    toggle(m_discontiguous.columns, column);
+    const qint64 primary = std::max<qint64>(primaryMember(m_discontiguous.columns, column), 1);
     const qint64 top = std::max<qint64>(firstRow, 1);
     selectAndShow(
         CellAddress(top, primary), CellAddress(top, primary), CellAddress(std::max<qint64>(lastRow, 1), primary));
@@ -288,13 +288,13 @@ void SpreadsheetGridView::toggleDiscontiguousColumn(
 void SpreadsheetGridView::toggleDiscontiguousRow(
     qint64 row, qint64 firstColumn, qint64 lastColumn, const GridDisplayGeometry& geometry)
 {
-    m_discontiguousColumnSelection.clear();
-    if (m_discontiguousRowSelection.isEmpty()) {
+    m_discontiguous.columns.clear();
+    if (m_discontiguous.rows.isEmpty()) {
         const QList<qint64> whole = geometry.fullySelectedRows(m_store.selectedRange());
-        m_discontiguousRowSelection = QSet<qint64>(whole.cbegin(), whole.cend());
+        m_discontiguous.rows = QSet<qint64>(whole.cbegin(), whole.cend());
     }
-    toggle(m_discontiguousRowSelection, row);
-    const qint64 primary = std::max<qint64>(primaryMember(m_discontiguousRowSelection, row), 1);
+    toggle(m_discontiguous.rows, row);
+    const qint64 primary = std::max<qint64>(primaryMember(m_discontiguous.rows, row), 1);
     const qint64 left = std::max<qint64>(firstColumn, 1);
     selectAndShow(
         CellAddress(primary, left), CellAddress(primary, left), CellAddress(primary, std::max<qint64>(lastColumn, 1)));

@@ -174,16 +174,16 @@ TEST_F(GridContextMenuTest, SeveralSelectedColumnsGetTheMultiColumnMenu)
     show(records);
     click(headerCentre(amount), Qt::ControlModifier);
     click(headerCentre(due), Qt::ControlModifier);
-    ASSERT_EQ(grid().discontiguousColumnSelection(), (QSet<qint64> { amount, due }));
+    ASSERT_EQ(grid().discontiguousSelection().columns, (QSet<qint64> { amount, due }));
     GridMenu menu = menuAt(headerCentre(due));
     EXPECT_EQ(menu.titles(), (QStringList { "Hide 2 Columns", "Delete 2 Columns" }));
     EXPECT_EQ(menu.items.first().targetList(), (QList<qint64> { amount, due }));
     EXPECT_EQ(menu.items.first().tag, due);
-    EXPECT_EQ(grid().discontiguousColumnSelection(), (QSet<qint64> { amount, due }));
+    EXPECT_EQ(grid().discontiguousSelection().columns, (QSet<qint64> { amount, due }));
 
     perform(menu, QStringLiteral("Hide 2 Columns"));
     EXPECT_EQ(activeView().hiddenColumns, (QSet<qint64> { amount, due }));
-    EXPECT_TRUE(grid().discontiguousColumnSelection().isEmpty());
+    EXPECT_TRUE(grid().discontiguousSelection().columns.isEmpty());
 
     // Whole columns selected by a range count the same; a header outside them stands alone.
     perform(menuAt(headerCentre(name)), QStringLiteral("Show All Fields"));
@@ -194,7 +194,7 @@ TEST_F(GridContextMenuTest, SeveralSelectedColumnsGetTheMultiColumnMenu)
     click(headerCentre(due), Qt::ControlModifier);
     menu = menuAt(headerCentre(notes));
     EXPECT_EQ(menu.titles().first(), QStringLiteral("Sort Ascending"));
-    EXPECT_TRUE(grid().discontiguousColumnSelection().isEmpty());
+    EXPECT_TRUE(grid().discontiguousSelection().columns.isEmpty());
     EXPECT_EQ(selectedRange(), CellRange(CellAddress(2, notes), CellAddress(lastRow(), notes)));
 }
 

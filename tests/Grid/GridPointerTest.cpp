@@ -55,13 +55,13 @@ TEST_F(GridPointerTest, HeaderPressesSelectWholeColumnsAndCtrlPicksThemOneByOne)
     click(headerCentre(2));
     EXPECT_EQ(store->selectedRange(), range(2, 2, last, 2));
     click(headerCentre(4), Qt::ControlModifier);
-    EXPECT_EQ(grid().discontiguousColumnSelection(), QSet<qint64>({ 2, 4 }));
+    EXPECT_EQ(grid().discontiguousSelection().columns, QSet<qint64>({ 2, 4 }));
     EXPECT_EQ(store->selectedRange(), range(2, 4, last, 4));
     click(headerCentre(4), Qt::ControlModifier);
-    EXPECT_EQ(grid().discontiguousColumnSelection(), QSet<qint64>({ 2 }));
+    EXPECT_EQ(grid().discontiguousSelection().columns, QSet<qint64>({ 2 }));
     EXPECT_EQ(store->selectedRange(), range(2, 2, last, 2));
     click(headerCentre(2), Qt::ControlModifier);
-    EXPECT_TRUE(grid().discontiguousColumnSelection().isEmpty());
+    EXPECT_TRUE(grid().discontiguousSelection().columns.isEmpty());
     EXPECT_EQ(store->selectedRange(), range(2, 2, last, 2));
 
     // Shift on a header left of the selection spans back to the selection's leftmost column.
@@ -74,11 +74,11 @@ TEST_F(GridPointerTest, HeaderPressesSelectWholeColumnsAndCtrlPicksThemOneByOne)
     click(headerCentre(2), Qt::ControlModifier);
     click(rowNumber(3), Qt::ControlModifier);
     click(rowNumber(5), Qt::ControlModifier);
-    EXPECT_TRUE(grid().discontiguousColumnSelection().isEmpty());
-    EXPECT_EQ(grid().discontiguousRowSelection(), QSet<qint64>({ 4, 6 }));
+    EXPECT_TRUE(grid().discontiguousSelection().columns.isEmpty());
+    EXPECT_EQ(grid().discontiguousSelection().rows, QSet<qint64>({ 4, 6 }));
     EXPECT_EQ(store->selectedRange(), range(6, 1, 6, GridFixture::fieldCount));
     click(cellCentre(1, 1));
-    EXPECT_TRUE(grid().discontiguousRowSelection().isEmpty());
+    EXPECT_TRUE(grid().discontiguousSelection().rows.isEmpty());
 }
 
 TEST_F(GridPointerTest, DraggingTheFillHandleDownFillsThroughTheStoreAndUpFillsNothing)
