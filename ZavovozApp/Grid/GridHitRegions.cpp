@@ -3,6 +3,7 @@
 #include "DesignSystem/FontToken.h"
 #include "Grid/GridCellText.h"
 #include "ImportExport/SheetExportText.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Store/Context/GridData.h"
 
@@ -98,16 +99,15 @@ bool GridHitRegions::canExpandCell(qint64 row, qint64 column) const
     const std::optional<SheetColumnType> type = m_facts.columnType(column);
     if (!type)
         return true;
+    // Derived, button and timestamp cells hold no text of their own to expand.
+    if (!capabilities(*type).storedFromGrid)
+        return false;
+    // Number, checkbox and select cells have editors of their own; the table does not say so.
     switch (*type) {
     case SheetColumnType::number:
     case SheetColumnType::boolean:
     case SheetColumnType::singleSelect:
     case SheetColumnType::multiSelect:
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
         return false;
     default:
         return true;

@@ -286,6 +286,20 @@ TEST_F(GridHitRegionsTest, TheExpandControlShowsOnlyForASingleExpandableCell)
     }
 }
 
+TEST_F(GridHitRegionsTest, OnlyCellsOfFreeTextAndFilesExpand)
+{
+    // Derived, button and timestamp cells hold nothing of their own; number, checkbox and select
+    // cells have their own editors.
+    const QSet<SheetColumnType> expanding { SheetColumnType::text, SheetColumnType::date, SheetColumnType::email,
+        SheetColumnType::url, SheetColumnType::formula, SheetColumnType::file };
+    for (const SheetColumnType type : allSheetColumnTypes()) {
+        types[1] = type;
+        select(CellAddress(3, 1));
+        EXPECT_EQ(regions().canExpandCell(3, 1), expanding.contains(type)) << rawValue(type).toStdString();
+        EXPECT_TRUE(regions().canExpandCell(1, 1)) << rawValue(type).toStdString(); // the header cell
+    }
+}
+
 TEST_F(GridHitRegionsTest, ACheckboxIsHitWithinTwelvePointsOfABooleanCellsCentre)
 {
     // Cell (3, 2): x 212...384, y 110...146, centre (298, 128).

@@ -8,6 +8,7 @@
 
 #include "Model/FileCellValue.h"
 #include "Model/ModelDecodingError.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Persistence/Comparison/StoredTimeText.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
 #include "Persistence/Stored/ProjectRepositoryError.h"
@@ -129,7 +130,7 @@ void TableWindowReader::putDerivedCells(QHash<QUuid, QHash<QUuid, Cell>>& cells,
 
     WindowTextResolver resolver(connection);
     for (const StoredField& field : fields) {
-        if (field.type != SheetColumnType::linkedRecord && field.type != SheetColumnType::lookup)
+        if (!capabilities(field.type).derived)
             continue;
         for (const QUuid& recordID : recordIDs) {
             const QString text = field.type == SheetColumnType::linkedRecord

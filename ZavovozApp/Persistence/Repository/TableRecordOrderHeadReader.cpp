@@ -1,5 +1,6 @@
 #include "Persistence/Repository/TableRecordOrderHeadReader.h"
 
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
 #include "Persistence/Sqlite/SqlPlaceholders.h"
@@ -78,8 +79,7 @@ qint64 liveRecordCount(const QUuid& tableID, SqliteConnection& connection)
 
 bool namesDerivedOrTime(const StoredField& field)
 {
-    return field.type == SheetColumnType::linkedRecord || field.type == SheetColumnType::lookup
-        || RecordFilterClause::recordTimeColumn(field).has_value();
+    return capabilities(field.type).derived || RecordFilterClause::recordTimeColumn(field).has_value();
 }
 
 // Every record that passes all of `filters`, each answered by its field's index; none when

@@ -1,5 +1,6 @@
 #include "Persistence/Repository/TableRecordOrderReader.h"
 
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/TableWindowReader.h"
 #include "Persistence/Sqlite/SqlPlaceholders.h"
@@ -120,8 +121,7 @@ void TableRecordOrderReader::prepareDerivedTexts(const QUuid& tableID, const QLi
         if (column < 1 || column > fields.size())
             continue;
         const StoredField& field = fields.at(column - 1);
-        if ((field.type == SheetColumnType::linkedRecord || field.type == SheetColumnType::lookup)
-            && !derived.contains(field))
+        if (capabilities(field.type).derived && !derived.contains(field))
             derived.append(field);
     }
     if (derived.isEmpty())

@@ -1,5 +1,6 @@
 #include "Persistence/Window/RecordFilterClause.h"
 
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Model/ViewRowRules.h"
 #include "Persistence/Comparison/RecordTextTest.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
@@ -110,22 +111,17 @@ std::optional<QString> RecordFilterClause::recordTimeColumn(const StoredField& f
 
 std::optional<QString> RecordFilterClause::comparisonTextRows(const StoredField& field, const QString& fieldIDText)
 {
-    switch (field.type) {
-    case SheetColumnType::button:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
-        return std::nullopt;
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
+    const SheetColumnTypeCapabilities allows = capabilities(field.type);
+    if (allows.derived)
         return QStringLiteral("SELECT t.record_id AS record_id, t.text AS text FROM ") + derivedTextsTable
             + QStringLiteral(" t WHERE t.field_id = ") + fieldIDText;
-    default:
-        // typed_text is the trimmed computed value, else the trimmed raw value. The field's
-        // cells are read through their field index, once, not once a record.
-        return QStringLiteral(
-                   "SELECT cf.record_id AS record_id, cf.typed_text AS text FROM cells cf WHERE cf.field_id = ")
-            + fieldIDText + QStringLiteral(" AND cf.deleted_at IS NULL");
-    }
+    // Button and timestamp fields have no cell rows.
+    if (!allows.storedFromGrid)
+        return std::nullopt;
+    // typed_text is the trimmed computed value, else the trimmed raw value. The field's cells
+    // are read through their field index, once, not once a record.
+    return QStringLiteral("SELECT cf.record_id AS record_id, cf.typed_text AS text FROM cells cf WHERE cf.field_id = ")
+        + fieldIDText + QStringLiteral(" AND cf.deleted_at IS NULL");
 }
 
 bool RecordFilterClause::textMatches(
@@ -144,8 +140,7 @@ bool RecordFilterClause::impliesData(const ViewFilterRule& rule, const StoredFie
 // from other records.
 static bool passesOnlyByOwnCell(const ViewFilterRule& rule, const StoredField& field, TextEquality equality)
 {
-    return field.type != SheetColumnType::linkedRecord && field.type != SheetColumnType::lookup
-        && RecordFilterClause::impliesData(rule, field, equality);
+    return !capabilities(field.type).derived && RecordFilterClause::impliesData(rule, field, equality);
 }
 
 std::optional<RecordFilterClause::RecordSet> RecordFilterClause::passingCellRecords(

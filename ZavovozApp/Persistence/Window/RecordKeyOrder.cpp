@@ -1,5 +1,6 @@
 #include "Persistence/Window/RecordKeyOrder.h"
 
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Model/ViewRowRules.h"
 #include "Persistence/Comparison/StoredTimeText.h"
 #include "Persistence/Sqlite/SqlPlaceholders.h"
@@ -98,8 +99,7 @@ QList<TableOrderedRecord> RecordKeyOrder::sorted(const QList<TableOrderedRecord>
         field.offsets.assign(count, -1);
         field.lengths.assign(count, 0);
         field.bytes.reserve(records.size() * 16);
-        const bool fromCells
-            = sorted.field.type != SheetColumnType::linkedRecord && sorted.field.type != SheetColumnType::lookup;
+        const bool fromCells = !capabilities(sorted.field.type).derived;
         auto keep = [&](const SqliteRow& row) {
             const QByteArrayView id = row.rawView(0);
             const auto place = places.constFind(QByteArray::fromRawData(id.data(), id.size()));

@@ -6,6 +6,7 @@
 #include "Formula/SheetFormulaGraph.h"
 #include "Model/FieldValueValidator.h"
 #include "Model/SelectCellText.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Support/TextServices.h"
@@ -57,6 +58,9 @@ RuledValue applyColumnRule(const CellValueEditDescriptor& descriptor, Spreadshee
     const auto type = sheet.columnTypes().constFind(address.column);
     if (!isDataRow(sheet, address.row) || type == sheet.columnTypes().cend())
         return { descriptor.rawValue, {} };
+    // Attachments come through the file picker, never through text.
+    if (!capabilities(*type).acceptsPaste)
+        return { std::nullopt, TableEditEngine::fileRefusal };
     switch (*type) {
     case SheetColumnType::number:
         if (const std::optional<QString> number = FieldValueValidator::normalizedNumberText(descriptor.rawValue))
@@ -65,9 +69,6 @@ RuledValue applyColumnRule(const CellValueEditDescriptor& descriptor, Spreadshee
     case SheetColumnType::singleSelect:
     case SheetColumnType::multiSelect:
         return { TableEditEngine::normalizedSelectValue(descriptor.rawValue, address.column, sheet), {} };
-    case SheetColumnType::file:
-        // Attachments come through the file picker, never through text.
-        return { std::nullopt, TableEditEngine::fileRefusal };
     default:
         return { descriptor.rawValue, {} };
     }

@@ -4,6 +4,7 @@
 #include "Store/Views/StoreKanban.h"
 
 #include "Model/SelectFieldOptions.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Store/Context/CellWrites.h"
 #include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
@@ -23,10 +24,11 @@ namespace {
 
 constexpr qsizetype kanbanCardFieldCount = 4;
 
+// A person gives the value: a cell stored from the grid, or a link typed or picked.
 bool isEditableInRecordSheet(SheetColumnType type)
 {
-    return type != SheetColumnType::lookup && type != SheetColumnType::button && type != SheetColumnType::createdAt
-        && type != SheetColumnType::updatedAt;
+    const SheetColumnTypeCapabilities allows = capabilities(type);
+    return allows.storedFromGrid || allows.acceptsTypedText;
 }
 
 } // namespace
