@@ -79,10 +79,10 @@ bool httpFollowRedirect(HttpExchange& exchange, QNetworkReply& reply, int status
 {
     if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
         return false;
-    const QVariant location = reply.header(QNetworkRequest::LocationHeader);
-    if (!location.isValid() || exchange.redirects >= NetworkAutomationHTTPPerformer::maximumRedirects)
+    const QByteArray location = reply.rawHeader("Location").trimmed();
+    if (location.isEmpty() || exchange.redirects >= NetworkAutomationHTTPPerformer::maximumRedirects)
         return false;
-    const QUrl target = exchange.url.resolved(location.toUrl());
+    const QUrl target = exchange.url.resolved(QUrl::fromEncoded(location));
     const QString scheme = target.scheme().toLower();
     const bool downgrade = exchange.url.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http");
     if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || downgrade || !target.isValid())

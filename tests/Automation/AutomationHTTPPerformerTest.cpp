@@ -36,6 +36,8 @@ Outcome perform(const AutomationHTTPPerforming& performer, const AutomationHTTPR
         outcome.error = error;
     } catch (const TransportError& error) {
         outcome.transportError = error.description();
+    } catch (const std::exception& other) {
+        ADD_FAILURE() << "unexpected failure: " << other.what();
     }
     return outcome;
 }
@@ -179,7 +181,8 @@ TEST_F(HttpSteps, RedirectsKeepAuthorizationOnlyWithinTheirOrigin)
         { QStringLiteral("X-Keep"), QStringLiteral("yes") } };
 
     const Outcome same = perform(performer, request(AutomationHTTPMethod::get, url(QStringLiteral("/same")), headers));
-    ASSERT_TRUE(same.response);
+    ASSERT_TRUE(same.response) << (same.error ? same.error->description().toStdString()
+                                              : same.transportError.value_or(QString()).toStdString());
     EXPECT_EQ(same.response->body, QStringLiteral("here"));
     EXPECT_EQ(same.response->url, QUrl(url(QStringLiteral("/here"))));
     EXPECT_EQ(server.requests().constLast().header("Authorization"), QByteArray("Bearer k"));

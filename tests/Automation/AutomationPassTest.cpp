@@ -87,7 +87,9 @@ TEST(AutomationPassEvents, EditsRaiseOneEventPerChangedRecordRow)
 class PassRuns : public testing::Test {
 protected:
     PassRuns()
-        : table(makeTable(3, {}, { { QStringLiteral("Ada"), QString(), QString() } }, true, 8))
+        : table(makeTable(3, {},
+            { { QStringLiteral("Ada"), QString(), QString() }, { QString(), QString(), QStringLiteral("x") } }, true,
+            8))
     {
     }
 
@@ -160,8 +162,7 @@ TEST_F(PassRuns, AutomationsThatRunInTheAppAreHandedBackNotRun)
 
 TEST_F(PassRuns, LaterEventsSeeWhatEarlierOnesWrote)
 {
-    // Ada gets a second record row below her; both rows are edited.
-    table.mutableCells().insert(CellAddress(3, 3), Cell::fromRawValue(QStringLiteral("x")));
+    // Ada's row and the record below it are both edited.
     const std::optional<AutomationPassResult> result
         = makePass().run(editRequest({ writing(QStringLiteral("done")) }, { 2, 3 }));
 
