@@ -6,111 +6,6 @@
 
 namespace zavovoz {
 
-namespace {
-
-AutomationAppInputFieldDefinition optional(const char* id, const char* label)
-{
-    return { QString::fromUtf8(id), QString::fromUtf8(label), false };
-}
-
-AutomationAppInputFieldDefinition required(const char* id, const char* label)
-{
-    return { QString::fromUtf8(id), QString::fromUtf8(label), true };
-}
-
-AutomationAppActionDefinition makeAction(
-    const char* id, const char* appID, const char* displayName, QList<AutomationAppInputFieldDefinition> inputs)
-{
-    return { QString::fromUtf8(id), QString::fromUtf8(appID), QString::fromUtf8(displayName), std::move(inputs) };
-}
-
-QList<AutomationAppDefinition> makeApps()
-{
-    const AutomationAppDefinition quorvane { QStringLiteral("quorvane"), QStringLiteral("Quorvane"),
-        {
-            makeAction("quorvane.companySearch", "quorvane", "Company search",
-                {
-                    optional("searchMode", "Search mode"),
-                    optional("query", "Name or org number"),
-                    optional("country", "Country"),
-                    optional("industries", "Industry codes"),
-                    optional("locationType", "Location type"),
-                    optional("locationName", "Location name"),
-                    optional("locationCountry", "Location country"),
-                    optional("minRevenue", "Minimum revenue"),
-                    optional("maxRevenue", "Maximum revenue"),
-                    optional("minEmployees", "Minimum employees"),
-                    optional("maxEmployees", "Maximum employees"),
-                    optional("excludeHolding", "Exclude holding"),
-                    optional("excludeENK", "Exclude ENK"),
-                    optional("sortBy", "Sort by"),
-                    optional("sortDirection", "Sort direction"),
-                    optional("limit", "Limit"),
-                    optional("offset", "Offset"),
-                }),
-            makeAction("quorvane.startEnrichment", "quorvane", "Start enrichment job",
-                {
-                    required("output", "Output"),
-                    required("companyName", "Company name"),
-                    required("countryCode", "Country code"),
-                    required("personName", "Person name"),
-                    optional("role", "Role"),
-                    optional("companyWebsite", "Company website"),
-                    optional("companyOrgNumber", "Company org number"),
-                    optional("webhookURL", "Webhook URL"),
-                    optional("source", "Source"),
-                }),
-            makeAction(
-                "quorvane.checkEnrichmentJob", "quorvane", "Check enrichment job", { required("jobID", "Job ID") }),
-            makeAction("quorvane.radarFeed", "quorvane", "Radar feed",
-                {
-                    optional("limit", "Limit"),
-                    optional("cursor", "Cursor"),
-                    optional("signalType", "Signal type"),
-                    optional("orgNumber", "Org number"),
-                    optional("since", "Since"),
-                }),
-            makeAction("quorvane.radarSubscriptions", "quorvane", "Radar subscriptions", {}),
-        } };
-    const AutomationAppDefinition reddit { QStringLiteral("reddit"), QStringLiteral("Reddit"),
-        {
-            makeAction("reddit.search_posts", "reddit", "Search posts",
-                {
-                    required("query", "Query"),
-                    optional("subreddit", "Subreddit"),
-                    optional("sort", "Sort"),
-                    optional("time", "Time"),
-                    optional("limit", "Limit"),
-                }),
-        } };
-    const AutomationAppDefinition postHog { QStringLiteral("posthog"), QStringLiteral("PostHog"),
-        {
-            makeAction("posthog.fetch_user_events", "posthog", "Fetch user events",
-                {
-                    required("distinctId", "User ID"),
-                    optional("event", "Event name"),
-                    optional("lookbackDays", "Last days"),
-                    optional("limit", "Max events"),
-                }),
-            makeAction("posthog.track_event", "posthog", "Send event (advanced)",
-                {
-                    required("event", "Event"),
-                    required("distinctId", "Distinct ID"),
-                    optional("properties", "Properties (JSON)"),
-                    optional("groups", "Groups (JSON)"),
-                }),
-            makeAction("posthog.identify_user", "posthog", "Identify user (advanced)",
-                {
-                    required("distinctId", "Distinct ID"),
-                    optional("properties", "Properties (JSON)"),
-                    optional("groups", "Groups (JSON)"),
-                }),
-        } };
-    return { quorvane, reddit, postHog };
-}
-
-} // namespace
-
 const QStringList& AutomationAppRegistry::companySearchFilterInputIDs()
 {
     static const QStringList ids { QStringLiteral("industries"), QStringLiteral("locations"),
@@ -119,10 +14,11 @@ const QStringList& AutomationAppRegistry::companySearchFilterInputIDs()
     return ids;
 }
 
-const QList<AutomationAppDefinition>& AutomationAppRegistry::apps()
+QList<AutomationAppDefinition> AutomationAppRegistry::selectableApps()
 {
-    static const QList<AutomationAppDefinition> catalogue = makeApps();
-    return catalogue;
+    QList<AutomationAppDefinition> offered = apps();
+    offered.removeIf([](const AutomationAppDefinition& app) { return app.id == postHogAppID; });
+    return offered;
 }
 
 std::optional<AutomationAppDefinition> AutomationAppRegistry::app(QStringView appID)
@@ -130,23 +26,6 @@ std::optional<AutomationAppDefinition> AutomationAppRegistry::app(QStringView ap
     for (const AutomationAppDefinition& app : apps()) {
         if (app.id == appID)
             return app;
-    }
-    return std::nullopt;
-}
-
-std::optional<AutomationAppActionDefinition> AutomationAppRegistry::action(QStringView appID, QStringView actionID)
-{
-    const QString app = resolvedAppID(appID);
-    const QString resolved = resolvedActionID(app, actionID);
-    if (app == quorvaneAppID && resolved == enrichCompanyActionID)
-        return makeAction("quorvane.enrichCompany", "quorvane", "Enrich company (legacy)",
-            { required("companyName", "Company name") });
-    const std::optional<AutomationAppDefinition> definition = AutomationAppRegistry::app(app);
-    if (!definition)
-        return std::nullopt;
-    for (const AutomationAppActionDefinition& candidate : definition->actions) {
-        if (candidate.id == resolved)
-            return candidate;
     }
     return std::nullopt;
 }
@@ -180,10 +59,62 @@ QString AutomationAppRegistry::defaultActionID(QStringView appID)
 QString AutomationAppRegistry::defaultConnectionID(QStringView appID)
 {
     if (appID == redditAppID)
-        return QStringLiteral("reddit.default");
+        return redditDefaultConnectionID;
     if (appID == postHogAppID)
-        return QStringLiteral("posthog.default");
-    return QStringLiteral("quorvane.default");
+        return postHogDefaultConnectionID;
+    return quorvaneDefaultConnectionID;
+}
+
+AutomationAppConnectionKey AutomationAppRegistry::connectionKey(const AutomationAction& action)
+{
+    const QString app = resolvedAppID(action.appID);
+    return { app, resolvedActionID(app, action.appActionID), resolvedConnectionID(app, action.appConnectionID) };
+}
+
+QList<AutomationAppConnectionKey> AutomationAppRegistry::allConnectionKeys()
+{
+    QList<AutomationAppConnectionKey> keys;
+    for (const AutomationAppDefinition& app : apps()) {
+        for (const AutomationAppActionDefinition& action : app.actions)
+            keys.append({ app.id, action.id, defaultConnectionID(app.id) });
+    }
+    return keys;
+}
+
+QMap<QString, QString> AutomationAppRegistry::defaultInputValues(QStringView appID, std::optional<QStringView> actionID)
+{
+    const QString app = resolvedAppID(appID);
+    const QString action = resolvedActionID(app, actionID.value_or(QStringView()));
+    const auto empties = [](QMap<QString, QString> values, std::initializer_list<const QString*> keys) {
+        for (const QString* key : keys)
+            values.insert(*key, QString());
+        return values;
+    };
+    if (app == redditAppID)
+        return empties({ { sortInputID, QStringLiteral("relevance") }, { timeInputID, QStringLiteral("month") },
+                           { limitInputID, QStringLiteral("10") } },
+            { &queryInputID, &subredditInputID });
+    if (app == postHogAppID)
+        return empties({ { lookbackDaysInputID, QStringLiteral("30") }, { limitInputID, QStringLiteral("20") } },
+            { &eventInputID, &distinctIdInputID, &propertiesInputID, &groupsInputID });
+    if (app == quorvaneAppID && action == startEnrichmentActionID)
+        return empties(
+            { { outputInputID, QStringLiteral("email, phone") }, { countryCodeInputID, QStringLiteral("NO") } },
+            { &companyNameInputID, &personNameInputID, &roleInputID, &companyWebsiteInputID, &companyOrgNumberInputID,
+                &webhookURLInputID, &sourceInputID });
+    if (app == quorvaneAppID && action == checkEnrichmentJobActionID)
+        return empties({}, { &jobIDInputID });
+    if (app == quorvaneAppID && action == radarFeedActionID)
+        return empties({}, { &limitInputID, &cursorInputID, &signalTypeInputID, &orgNumberInputID, &sinceInputID });
+    if (app == quorvaneAppID && action == radarSubscriptionsActionID)
+        return {};
+    if (app == quorvaneAppID && action == enrichCompanyActionID)
+        return empties({}, { &companyNameInputID });
+    return empties({ { searchModeInputID, searchModeSingle }, { locationTypeInputID, QStringLiteral("city") } },
+        { &queryInputID, &countryInputID, &industriesInputID, &locationsInputID, &locationNameInputID,
+            &locationCountryInputID, &minRevenueInputID, &maxRevenueInputID, &minEmployeesInputID, &maxEmployeesInputID,
+            &excludeHoldingInputID, &excludeENKInputID, &sortByInputID, &sortDirectionInputID, &limitInputID,
+            &offsetInputID });
 }
 
 QString AutomationAppRegistry::missingConnectionMessage(QStringView appID)
@@ -196,6 +127,25 @@ QString AutomationAppRegistry::missingConnectionMessage(QStringView appID)
     if (app == quorvaneAppID)
         return QStringLiteral("Add a Quorvane API key");
     return QStringLiteral("Add app connection");
+}
+
+QString AutomationAppRegistry::appDisplayName(QStringView appID)
+{
+    const std::optional<AutomationAppDefinition> found = app(resolvedAppID(appID));
+    return found ? found->displayName : QStringLiteral("App");
+}
+
+QString AutomationAppRegistry::actionDisplayName(QStringView appID, QStringView actionID)
+{
+    const std::optional<AutomationAppActionDefinition> found = action(appID, actionID);
+    return found ? found->displayName : QStringLiteral("App action");
+}
+
+QString AutomationAppRegistry::runSummary(QStringView appID) { return QStringLiteral("Ran ") + appDisplayName(appID); }
+
+size_t qHash(const AutomationAppConnectionKey& key, size_t seed) noexcept
+{
+    return qHashMulti(seed, key.appID, key.actionID, key.connectionID);
 }
 
 } // namespace zavovoz

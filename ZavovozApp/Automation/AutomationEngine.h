@@ -11,6 +11,7 @@
 #include "Automation/AutomationWorkbookIndex.h"
 #include "Model/Automation/Automation.h"
 #include "Model/Automation/AutomationRunContext.h"
+#include "Model/Automation/AutomationRunSummary.h"
 #include "Model/Automation/AutomationRunTrigger.h"
 #include "Model/Automation/AutomationValidation.h"
 #include "Model/SheetColumnType.h"
@@ -39,6 +40,38 @@ struct AutomationEngine {
     NotificationHandler notificationHandler;
     LinkedRecordTargetResolver linkedRecordTargetResolver;
     AppConnectionPredicate hasSavedAppConnection;
+
+    // An event deeper than this runs nothing; depth 3 still runs.
+    static constexpr qint64 maxTriggerDepth = 3;
+
+    using ActionKindFilter = std::function<bool(AutomationActionKind kind)>;
+    using AutomationFilter = std::function<bool(const Automation& automation)>;
+
+    // --- running automations for an event ---
+
+    // Runs the automations the event starts, in run order, each step through `execute`; an
+    // automation stops at its first step that did not apply. Every filter may be empty (all
+    // pass). `isAppRunAutomation` names the automations left to the caller when a created
+    // record would start them.
+    AutomationRunSummary run(const AutomationRunTrigger& trigger, Workbook& workbook,
+        const ActionKindFilter& actionKindFilter, const AutomationFilter& automationFilter,
+        const AutomationFilter& isAppRunAutomation, AutomationWorkbookIndex& index) const;
+    // One step: validated, run by kind, its output kept in the context, and the automations
+    // of the records it created run before it returns.
+    AutomationRunSummary execute(const AutomationAction& action, const Automation& automation,
+        const AutomationRunTrigger& trigger, Workbook& workbook, AutomationRunContext& context,
+        const ActionKindFilter& actionKindFilter, const AutomationFilter& automationFilter,
+        const AutomationFilter& isAppRunAutomation, AutomationWorkbookIndex& index) const;
+    AutomationRunSummary executeWithEmptyContext(const AutomationAction& action, const Automation& automation,
+        const AutomationRunTrigger& trigger, Workbook& workbook, const ActionKindFilter& actionKindFilter,
+        const AutomationFilter& automationFilter, const AutomationFilter& isAppRunAutomation,
+        AutomationWorkbookIndex& index) const;
+    // Whether the event starts the automation's trigger. Without an index the tables and
+    // record lists are searched in order.
+    static bool matches(const Automation& automation, const AutomationRunTrigger& trigger, const Workbook& workbook,
+        AutomationWorkbookIndex* index = nullptr);
+    // The workbook's automations in run order: order, creation time, identifier text.
+    static QList<Automation> automationsInRunOrder(const Workbook& workbook);
 
     // --- steps in the workbook ---
 

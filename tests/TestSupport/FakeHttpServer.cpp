@@ -66,7 +66,8 @@ bool FakeHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
 {
     const QByteArray method = methodName(request.method());
     const QString path = request.url().path();
-    m_requests.append(Request { method, path, request.headers(), request.body() });
+    m_requests.append(
+        Request { method, path, request.headers(), request.body(), request.url().query(QUrl::FullyEncoded) });
     const Answer answer = m_answers.value({ method, path }, Answer { 404, {}, {}, 0 });
     // The socket goes when the client gives up; a delayed answer is then dropped.
     QPointer<QTcpSocket> connection(socket);

@@ -29,6 +29,7 @@ public:
         QString path;
         Headers headers;
         QByteArray body;
+        QString query; // as sent, without the "?"; empty without one
         // The first value of a header, its name compared without regard to case; none when absent.
         std::optional<QByteArray> header(const QByteArray& name) const;
     };

@@ -3,6 +3,7 @@
 #include "Store/Context/StoreContext.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/AutomationRuns/EngineAutomationServices.h"
 #include "Store/Saving/ProjectAutosaveWriter.h"
 #include "Support/Logging.h"
 
@@ -25,7 +26,8 @@ StoreServices StoreServices::withDefaults() const
     if (!services.makeCloudBridge)
         services.makeCloudBridge = [](StoreContext& store) { return std::make_unique<LocalCloudBridge>(store); };
     if (!services.makeAutomationServices)
-        services.makeAutomationServices = [](StoreContext&) { return std::make_unique<NoAutomationServices>(); };
+        services.makeAutomationServices
+            = [](StoreContext& store) { return std::make_unique<EngineAutomationServices>(store); };
     if (!services.makeCellRunServices)
         services.makeCellRunServices = [](StoreContext& store) { return std::make_unique<NoCellRunServices>(store); };
     if (!services.makeProjectAutosaveWriter)

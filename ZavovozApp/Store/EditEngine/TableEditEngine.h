@@ -17,6 +17,7 @@
 #include "Store/EditEngine/TableEditCommand.h"
 #include "Store/EditEngine/TableEditRelationshipChange.h"
 #include "Store/EditEngine/TableEditResult.h"
+#include "Support/PoolTask.h"
 
 #include <QFuture>
 #include <QList>
@@ -24,6 +25,7 @@
 #include <QThreadPool>
 #include <QUuid>
 #include <functional>
+#include <utility>
 
 namespace zavovoz {
 
@@ -45,6 +47,13 @@ public:
     TableEditEngine& operator=(const TableEditEngine&) = delete;
 
     const QString& storePath() const { return m_storePath; }
+
+    // Runs other work of the edit engine (the automation pass after an edit) on its one
+    // thread, after the commands before it and before those after it.
+    template <class Function> auto runOperation(Function function)
+    {
+        return PoolTask::run(m_executor, std::move(function));
+    }
 
     // Runs `apply` on the engine's one thread; the future holds the result or the very
     // exception the run threw (CancellationError when `isCancelled` answered true).

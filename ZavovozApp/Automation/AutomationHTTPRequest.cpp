@@ -1,0 +1,105 @@
+#include "Automation/AutomationHTTPRequest.h"
+
+#include "Automation/AutomationHTTPRequestError.h"
+#include "Support/TextServices.h"
+
+namespace zavovoz {
+
+namespace {
+
+enum class HttpPreviewValues { shown, redacted };
+
+QString httpRequestPreview(const AutomationHTTPRequest& request, HttpPreviewValues values)
+{
+    QString text = QStringLiteral("HTTP request\nMethod: ") + rawValue(request.method) + QStringLiteral("\nURL: ")
+        + request.url + QLatin1Char('\n');
+    const QList<AutomationHTTPRenderedHeader> headers = request.displayHeaders();
+    if (headers.isEmpty()) {
+        text += QStringLiteral("Headers: none");
+    } else {
+        text += QStringLiteral("Headers:");
+        for (const AutomationHTTPRenderedHeader& header : headers) {
+            const QString value = values == HttpPreviewValues::redacted
+                ? AutomationHTTPRequest::redactedHeaderValue(header.name, header.value)
+                : header.value;
+            text += QStringLiteral("\n- ") + header.name + QStringLiteral(": ") + value;
+        }
+    }
+    if (request.method == AutomationHTTPMethod::post) {
+        const QString body = TextServices::trimmed(request.body);
+        text += QStringLiteral("\n\nBody:\n") + (body.isEmpty() ? QStringLiteral("(empty)") : body);
+    }
+    return text;
+}
+
+} // namespace
+
+bool AutomationHTTPRequest::containsLineBreak(QStringView text)
+{
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\r':
+        case 0x0085:
+        case 0x2028:
+        case 0x2029:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+AutomationHTTPRenderedHeader AutomationHTTPRenderedHeader::validated(QStringView name, QStringView value)
+{
+    const QString trimmedName = TextServices::trimmed(name);
+    if (trimmedName.isEmpty() || AutomationHTTPRequest::containsLineBreak(trimmedName)
+        || trimmedName.contains(QLatin1Char(':')))
+        throw AutomationHTTPRequestError(AutomationHTTPRequestError::Kind::invalidHeaderName);
+    const QString trimmedValue = TextServices::trimmed(value);
+    if (AutomationHTTPRequest::containsLineBreak(trimmedValue))
+        throw AutomationHTTPRequestError::invalidHeaderValue(trimmedName);
+    return { trimmedName, trimmedValue };
+}
+
+QList<AutomationHTTPRenderedHeader> AutomationHTTPRequest::validatedHeaders() const
+{
+    QList<AutomationHTTPRenderedHeader> checked;
+    checked.reserve(headers.size());
+    for (const AutomationHTTPRenderedHeader& header : headers)
+        checked.append(AutomationHTTPRenderedHeader::validated(header.name, header.value));
+    return checked;
+}
+
+QList<AutomationHTTPRenderedHeader> AutomationHTTPRequest::displayHeaders() const
+{
+    QList<AutomationHTTPRenderedHeader> shown;
+    for (const AutomationHTTPRenderedHeader& header : headers) {
+        const QString name = TextServices::trimmed(header.name);
+        if (!name.isEmpty())
+            shown.append({ name, TextServices::trimmed(header.value) });
+    }
+    return shown;
+}
+
+QString AutomationHTTPRequest::formattedInput() const { return httpRequestPreview(*this, HttpPreviewValues::shown); }
+
+QString AutomationHTTPRequest::redactedFormattedInput() const
+{
+    return httpRequestPreview(*this, HttpPreviewValues::redacted);
+}
+
+QString AutomationHTTPRequest::redactedHeaderValue(QStringView name, const QString& value)
+{
+    const QString lower = name.toString().toLower();
+    for (const char* word : { "authorization", "api-key", "apikey", "token", "secret" }) {
+        if (lower.contains(QLatin1String(word)))
+            return QStringLiteral("<redacted>");
+    }
+    return value;
+}
+
+} // namespace zavovoz

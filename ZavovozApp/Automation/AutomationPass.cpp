@@ -1,0 +1,176 @@
+#include "Automation/AutomationPass.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <utility>
+
+namespace zavovoz {
+
+namespace {
+
+bool passStepRunsInApp(AutomationActionKind kind)
+{
+    return kind == AutomationActionKind::app || kind == AutomationActionKind::httpRequest
+        || kind == AutomationActionKind::useAI || kind == AutomationActionKind::showNotification;
+}
+
+void passCompareTables(const SpreadsheetSheet& before, const SpreadsheetSheet& after, AutomationCellChanges& changes)
+{
+    AutomationCellChanges::TableCells oldCells;
+    AutomationCellChanges::TableCells newCells;
+    const auto note = [&](const CellAddress& address, const Cell* was, const Cell* now) {
+        oldCells.insert(address, was ? std::optional<Cell>(*was) : std::nullopt);
+        newCells.insert(address, now ? std::optional<Cell>(*now) : std::nullopt);
+    };
+    for (auto it = before.cells().cbegin(); it != before.cells().cend(); ++it) {
+        const Cell* now = after.cells().cell(it.key());
+        if (!now || !(*now == it.value()))
+            note(it.key(), &it.value(), now);
+    }
+    for (auto it = after.cells().cbegin(); it != after.cells().cend(); ++it) {
+        if (!before.cells().contains(it.key()))
+            note(it.key(), nullptr, &it.value());
+    }
+    if (oldCells.isEmpty())
+        return;
+    changes.oldCells.insert(before.id(), oldCells);
+    changes.newCells.insert(before.id(), newCells);
+}
+
+} // namespace
+
+AutomationPass::AutomationPass(AutomationEngine::LinkedRecordTargetResolver linkedRecords,
+    AutomationEngine::AppConnectionPredicate hasSavedAppConnection)
+    : m_linkedRecords(std::move(linkedRecords))
+    , m_hasSavedAppConnection(std::move(hasSavedAppConnection))
+{
+}
+
+bool AutomationPass::isAppRunAutomation(const Automation& automation)
+{
+    const QList<AutomationAction> steps = automation.resolvedActions();
+    return std::any_of(
+        steps.cbegin(), steps.cend(), [](const AutomationAction& step) { return passStepRunsInApp(step.kind); });
+}
+
+QList<Automation> AutomationPass::appRunAutomations(
+    const AutomationRunTrigger& trigger, const Workbook& workbook, AutomationWorkbookIndex& index)
+{
+    QList<Automation> found;
+    if (trigger.depth > AutomationEngine::maxTriggerDepth)
+        return found;
+    for (const Automation& automation : AutomationEngine::automationsInRunOrder(workbook)) {
+        if (automation.isEnabled && isAppRunAutomation(automation)
+            && AutomationEngine::matches(automation, trigger, workbook, &index))
+            found.append(automation);
+    }
+    return found;
+}
+
+QList<AutomationAppRunRequest> AutomationPass::nestedAppRunRequests(
+    const QList<AutomationRunTrigger>& triggers, const Workbook& workbook, AutomationWorkbookIndex& index)
+{
+    QList<AutomationAppRunRequest> requests;
+    for (const AutomationRunTrigger& trigger : triggers) {
+        QList<Automation> automations = appRunAutomations(trigger, workbook, index);
+        if (!automations.isEmpty())
+            requests.append({ trigger, std::move(automations) });
+    }
+    return requests;
+}
+
+std::optional<QSet<QUuid>> AutomationPass::changedTableIDs(const QList<AutomationRunResult>& results)
+{
+    QSet<QUuid> tables;
+    for (const AutomationRunResult& result : results) {
+        if (result.status != AutomationRunStatus::applied)
+            continue;
+        if (!result.action)
+            return std::nullopt;
+        if (result.action->kind == AutomationActionKind::updateField) {
+            if (result.action->targetTableID)
+                tables.insert(*result.action->targetTableID);
+            tables.insert(result.trigger.tableID);
+        } else if (result.action->kind == AutomationActionKind::createRecord) {
+            if (!result.action->targetTableID)
+                return std::nullopt;
+            tables.insert(*result.action->targetTableID);
+        }
+    }
+    return tables;
+}
+
+AutomationCellChanges AutomationPass::changedCellSnapshots(
+    const Workbook& before, const Workbook& after, const std::optional<QSet<QUuid>>& tableIDs)
+{
+    AutomationCellChanges changes;
+    for (const SpreadsheetSheet& table : before.sheets()) {
+        if (tableIDs && !tableIDs->contains(table.id()))
+            continue;
+        const std::optional<qsizetype> position = after.indexOfSheet(table.id());
+        if (!position)
+            continue;
+        const SpreadsheetSheet& afterTable = after.sheets().at(*position);
+        // Copies that share their cells are equal without a look at each cell.
+        if (afterTable.cellsRevision() == table.cellsRevision())
+            continue;
+        passCompareTables(table, afterTable, changes);
+    }
+    return changes;
+}
+
+std::optional<AutomationPassResult> AutomationPass::run(
+    const AutomationPassRequest& request, const CancellationCheck& isCancelled) const
+{
+    const auto cancelled = [&isCancelled] { return isCancelled && isCancelled(); };
+    if (cancelled())
+        return std::nullopt;
+    AutomationPassResult result;
+    result.projectID = request.projectID;
+    result.expectedWorkbookRevision = request.expectedWorkbookRevision;
+    result.beforeWorkbook = request.workbook;
+    result.beforeSheet = request.beforeSheet;
+    result.changedAddresses = request.changedAddresses;
+    result.startedAt = request.startedAt;
+    Workbook working = request.workbook;
+    std::optional<QSet<QUuid>> changedTables = QSet<QUuid>();
+
+    QList<AutomationRunTrigger> events;
+    if (const std::optional<qsizetype> table = working.indexOfSheet(request.beforeSheet.id()))
+        events = changedCellTriggers(
+            request.beforeSheet, working.sheets().at(*table), request.changedAddresses, request.triggerIndex);
+
+    QList<QString> notifications;
+    AutomationEngine engine { {}, [&notifications](const QString& text) { notifications.append(text); },
+        m_linkedRecords, m_hasSavedAppConnection };
+    AutomationWorkbookIndex index;
+    for (const AutomationRunTrigger& event : std::as_const(events)) {
+        if (cancelled())
+            return std::nullopt;
+        const QList<Automation> appRun = appRunAutomations(event, working, index);
+        QSet<QUuid> appRunIDs;
+        for (const Automation& automation : appRun)
+            appRunIDs.insert(automation.id);
+        const Workbook eventBefore = working;
+        const AutomationEngine::AutomationFilter appRunFilter
+            = [&appRunIDs](const Automation& automation) { return !appRunIDs.contains(automation.id); };
+        const AutomationRunSummary summary
+            = engine.run(event, working, {}, appRunFilter, &AutomationPass::isAppRunAutomation, index);
+        QList<AutomationAppRunRequest> nested = nestedAppRunRequests(summary.generatedTriggers, working, index);
+        if (summary.matchedCount <= 0 && appRun.isEmpty() && nested.isEmpty())
+            continue;
+        const std::optional<QSet<QUuid>> written = changedTableIDs(summary.results);
+        if (!written)
+            changedTables.reset();
+        else if (changedTables)
+            changedTables->unite(*written);
+        result.outcomes.append(
+            { event, summary, eventBefore, working, appRun, std::move(nested), QDateTime::currentDateTimeUtc() });
+    }
+    result.combinedChanges = changedCellSnapshots(request.workbook, working, changedTables);
+    result.workbook = std::move(working);
+    result.notifications = std::move(notifications);
+    return result;
+}
+
+} // namespace zavovoz

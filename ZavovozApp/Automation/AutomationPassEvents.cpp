@@ -1,0 +1,80 @@
+#include "Automation/AutomationPass.h"
+
+#include "Model/Automation/AutomationTrigger.h"
+#include "Support/TextServices.h"
+
+#include <QMap>
+#include <algorithm>
+
+namespace zavovoz {
+
+QList<AutomationRunTrigger> AutomationPass::changedCellTriggers(const SpreadsheetSheet& before,
+    const SpreadsheetSheet& after, const QList<CellAddress>& changedAddresses,
+    const ChangedCellAutomationTriggerIndex& index)
+{
+    const QUuid tableID = after.id();
+    const bool wantsCreated
+        = index.recordCreatedTableIDs.contains(tableID) || index.conditionTableIDs.contains(tableID);
+    const bool wantsAnyUpdate
+        = index.recordUpdatedAllFieldTableIDs.contains(tableID) || index.conditionTableIDs.contains(tableID);
+    const QSet<QUuid> watched = index.recordUpdatedFieldIDsByTableID.value(tableID);
+
+    QMap<qint64, QList<CellAddress>> rows;
+    for (const CellAddress& address : changedAddresses)
+        rows[address.row].append(address);
+
+    const QList<QUuid>& recordIDs = after.recordIDs();
+    const QList<QUuid>& fieldIDs = after.fieldIDs();
+    QList<AutomationRunTrigger> events;
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        const qint64 row = it.key();
+        const qint64 position = row - 1 - (after.usesHeaderRow() ? 1 : 0);
+        if (position < 0 || position >= recordIDs.size())
+            continue;
+        QList<CellAddress>& addresses = it.value();
+        std::stable_sort(addresses.begin(), addresses.end(),
+            [](const CellAddress& a, const CellAddress& b) { return a.column < b.column; });
+        QList<QUuid> changedFields;
+        bool anyChanged = false;
+        for (const CellAddress& address : std::as_const(addresses)) {
+            if (before.rawValue(address.row, address.column) == after.rawValue(address.row, address.column))
+                continue;
+            anyChanged = true;
+            if (address.column >= 1 && address.column <= fieldIDs.size()) {
+                const QUuid& field = fieldIDs.at(address.column - 1);
+                if (!changedFields.contains(field))
+                    changedFields.append(field);
+            }
+        }
+        if (!anyChanged || isRowEmpty(row, after))
+            continue;
+        const QUuid& recordID = recordIDs.at(position);
+        if (isRowEmpty(row, before)) {
+            if (wantsCreated)
+                events.append(AutomationRunTrigger::make(
+                    AutomationRunEventKind::recordCreated, tableID, std::nullopt, std::nullopt, {}, recordID, 0));
+            continue;
+        }
+        const bool watchedChanged = std::any_of(changedFields.cbegin(), changedFields.cend(),
+            [&watched](const QUuid& field) { return watched.contains(field); });
+        if (wantsAnyUpdate || watchedChanged)
+            events.append(AutomationRunTrigger::make(AutomationRunEventKind::recordUpdated, tableID, std::nullopt,
+                std::nullopt, changedFields, recordID, 0));
+    }
+    return events;
+}
+
+bool AutomationPass::isRowEmpty(qint64 row, const SpreadsheetSheet& sheet)
+{
+    if (row < (sheet.usesHeaderRow() ? 2 : 1))
+        return true;
+    const qint64 columns = std::max<qint64>(sheet.columnCountHint(), 1);
+    for (qint64 column = 1; column <= columns; ++column) {
+        const Cell* cell = sheet.cells().cell(CellAddress::unclamped(row, column));
+        if (cell && !TextServices::trimmedView(cell->rawValue).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+} // namespace zavovoz

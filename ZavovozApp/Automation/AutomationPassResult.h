@@ -1,0 +1,33 @@
+#pragma once
+// What the automation pass gives back: the workbook after every event's automations ran, the
+// workbook and table it started from, the cells the automations changed with their old and
+// new content, one outcome per event that did anything, and the notification texts the engine
+// received. A value; any thread.
+
+#include "Automation/AutomationCellChanges.h"
+#include "Automation/AutomationPassTriggerOutcome.h"
+#include "Model/CellAddress.h"
+#include "Model/SpreadsheetSheet.h"
+#include "Model/Workbook.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+namespace zavovoz {
+
+struct AutomationPassResult {
+    QUuid projectID;
+    qint64 expectedWorkbookRevision = 0;
+    Workbook workbook;
+    Workbook beforeWorkbook;
+    SpreadsheetSheet beforeSheet;
+    QList<CellAddress> changedAddresses;
+    AutomationCellChanges combinedChanges;
+    QList<AutomationPassTriggerOutcome> outcomes; // in event order
+    QList<QString> notifications;
+    QDateTime startedAt;
+};
+
+} // namespace zavovoz

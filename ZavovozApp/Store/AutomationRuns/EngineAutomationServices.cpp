@@ -1,0 +1,213 @@
+#include "Store/AutomationRuns/EngineAutomationServices.h"
+
+#include "Automation/AutomationPass.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/CancellationError.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
+#include "Store/EditEngine/TableEditEngine.h"
+#include "Support/Logging.h"
+
+#include <QFutureWatcher>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+namespace zavovoz {
+
+struct EngineAutomationServices::PendingPass {
+    SpreadsheetSheet beforeSheet;
+    QList<QList<CellAddress>> chunks;
+    qsizetype next = 0;
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+};
+
+namespace {
+
+// The records a link field of a record points to, read from the project file on the engine's
+// thread; a repository is opened only when a step asks, and a failed read gives none.
+AutomationEngine::LinkedRecordTargetResolver engineLinkedRecords(const QString& storePath, const QUuid& projectID)
+{
+    auto repository = std::make_shared<std::unique_ptr<ProjectRepository>>();
+    return [storePath, projectID, repository](const QUuid& recordID, const QUuid& fieldID) -> QList<QUuid> {
+        try {
+            if (!*repository)
+                *repository = std::make_unique<ProjectRepository>(ProjectRepository::Location::libraryFile, storePath);
+            return (*repository)->linkedRecordIDs(recordID, fieldID, projectID);
+        } catch (const std::exception& failure) {
+            Logging::error("AutomationPass", QStringLiteral("linked records unavailable: ") + failure.what());
+            return {};
+        }
+    };
+}
+
+// App connections are not stored yet; the pass never runs an app step anyway.
+bool engineNoSavedConnection(const AutomationAction&) { return false; }
+
+// Running steps that reach outside the workbook comes with the job queue; until then the
+// automations are named in the log and left alone.
+void engineNoAppQueue(const AutomationAppRunRequest& request, const QDateTime&)
+{
+    for (const Automation& automation : request.automations)
+        Logging::info("AutomationPass",
+            QStringLiteral("automation \"") + automation.name + QStringLiteral("\" runs in the app; not queued"));
+}
+
+} // namespace
+
+EngineAutomationServices::EngineAutomationServices(StoreContext& store, AutomationPassApplier::AppRunQueue appRunQueue)
+    : m_store(store)
+    , m_areas(dynamic_cast<StoreAreas&>(store))
+    , m_applier(store, m_areas, appRunQueue ? std::move(appRunQueue) : &engineNoAppQueue)
+{
+}
+
+EngineAutomationServices::~EngineAutomationServices() { stopAutomationScheduler(); }
+
+void EngineAutomationServices::stopAutomationScheduler()
+{
+    for (const std::shared_ptr<PendingPass>& pass : std::as_const(m_running))
+        pass->cancelled->store(true);
+    m_running.clear();
+}
+
+ChangedCellAutomationTriggerIndex EngineAutomationServices::changedCellTriggerIndex()
+{
+    const QList<Automation>& automations = m_store.workbook().automations();
+    if (!m_cachedIndex || !m_cachedIndexAutomations || *m_cachedIndexAutomations != automations) {
+        m_cachedIndex = ChangedCellAutomationTriggerIndex::fromAutomations(automations);
+        m_cachedIndexAutomations = automations;
+    }
+    return *m_cachedIndex;
+}
+
+QList<QList<CellAddress>> EngineAutomationServices::chunks(const QList<CellAddress>& dataAddresses)
+{
+    QList<QList<CellAddress>> result;
+    QList<CellAddress> chunk;
+    qsizetype rows = 0;
+    for (const CellAddress& address : dataAddresses) {
+        const bool newRow = chunk.isEmpty() || chunk.constLast().row != address.row;
+        if (newRow && rows >= rowsPerChunk) {
+            result.append(std::move(chunk));
+            chunk = {};
+            rows = 0;
+        }
+        if (newRow)
+            ++rows;
+        chunk.append(address);
+    }
+    if (!chunk.isEmpty())
+        result.append(std::move(chunk));
+    return result;
+}
+
+void EngineAutomationServices::scheduleAutomationPass(
+    const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed)
+{
+    const qint64 firstRecordRow = beforeSheet.usesHeaderRow() ? 2 : 1;
+    QList<CellAddress> data;
+    data.reserve(changed.size());
+    for (const CellAddress& address : changed) {
+        if (address.row >= firstRecordRow)
+            data.append(address);
+    }
+    if (data.isEmpty())
+        return;
+    std::sort(data.begin(), data.end());
+    const SpreadsheetSheet current = m_store.workbook().activeSheet();
+    QSet<QUuid> fields;
+    for (const CellAddress& address : std::as_const(data)) {
+        std::optional<QUuid> field = beforeSheet.fieldID(address.column);
+        if (!field)
+            field = current.fieldID(address.column);
+        if (field)
+            fields.insert(*field);
+    }
+    if (!changedCellTriggerIndex().isRelevant(current.id(), fields))
+        return;
+    auto pass = std::make_shared<PendingPass>();
+    pass->beforeSheet = beforeSheet;
+    pass->chunks = chunks(data);
+    m_running.append(pass);
+    runNextChunk(pass);
+}
+
+AutomationPassRequest EngineAutomationServices::makeRequest(
+    const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& chunk)
+{
+    return AutomationPassRequest { m_store.activeProjectID().value_or(QUuid()), m_store.workbook(), beforeSheet, chunk,
+        changedCellTriggerIndex(), m_store.workbookRevision(), QDateTime::currentDateTimeUtc() };
+}
+
+void EngineAutomationServices::runNextChunk(const std::shared_ptr<PendingPass>& pass)
+{
+    if (pass->cancelled->load() || pass->next >= pass->chunks.size()) {
+        m_running.removeOne(pass);
+        return;
+    }
+    const QList<CellAddress> chunk = pass->chunks.at(pass->next++);
+    TableEditEngine* engine = m_areas.tableEditEngine();
+    if (!engine || !m_store.activeProjectID() || !m_store.hasActiveDocument()) {
+        runNow(pass->beforeSheet, chunk);
+        QTimer::singleShot(0, &m_context, [this, pass] { runNextChunk(pass); });
+        return;
+    }
+    const AutomationPassRequest request = makeRequest(pass->beforeSheet, chunk);
+    const QString storePath = engine->storePath();
+    const std::shared_ptr<std::atomic<bool>> cancelled = pass->cancelled;
+    QFuture<AutomationPassResult> future = engine->runOperation([request, storePath, cancelled] {
+        const AutomationPass automationPass(
+            engineLinkedRecords(storePath, request.projectID), &engineNoSavedConnection);
+        std::optional<AutomationPassResult> result
+            = automationPass.run(request, [&cancelled] { return cancelled->load(); });
+        if (!result)
+            throw CancellationError();
+        return std::move(*result);
+    });
+    auto* watcher = new QFutureWatcher<AutomationPassResult>(&m_context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &m_context, [this, watcher, pass] {
+        watcher->deleteLater();
+        std::optional<AutomationPassResult> result;
+        try {
+            result = watcher->future().result();
+        } catch (const CancellationError&) {
+        } catch (const std::exception& failure) {
+            Logging::error("AutomationPass", QStringLiteral("pass failed: ") + failure.what());
+        }
+        if (!result || pass->cancelled->load()) {
+            m_running.removeOne(pass);
+            return;
+        }
+        handleResult(pass, *result);
+        // The next chunk only after a turn of the event loop, so that a long pass never holds it.
+        QTimer::singleShot(0, &m_context, [this, pass] { runNextChunk(pass); });
+    });
+    watcher->setFuture(future);
+}
+
+void EngineAutomationServices::handleResult(const std::shared_ptr<PendingPass>&, const AutomationPassResult& result)
+{
+    if (!m_store.activeProjectID() || *m_store.activeProjectID() != result.projectID || !m_store.hasActiveDocument())
+        return;
+    if (m_store.workbookRevision() != result.expectedWorkbookRevision) {
+        runNow(result.beforeSheet, result.changedAddresses);
+        return;
+    }
+    if (!result.outcomes.isEmpty())
+        m_applier.apply(result);
+}
+
+void EngineAutomationServices::runNow(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& chunk)
+{
+    const AutomationPassRequest request = makeRequest(beforeSheet, chunk);
+    const TableEditEngine* engine = m_areas.tableEditEngine();
+    const AutomationPass automationPass(engine ? engineLinkedRecords(engine->storePath(), request.projectID)
+                                               : AutomationEngine::LinkedRecordTargetResolver(),
+        &engineNoSavedConnection);
+    const std::optional<AutomationPassResult> result = automationPass.run(request);
+    if (result && !result->outcomes.isEmpty())
+        m_applier.apply(*result);
+}
+
+} // namespace zavovoz

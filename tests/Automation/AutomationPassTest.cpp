@@ -1,0 +1,220 @@
+// The automation pass after a table edit: the record events an edit raises, the automations
+// they run on the pass's copy of the workbook, the cells that changed, what is left to the
+// app, and a cancelled pass that gives nothing.
+#include "Automation/AutomationPass.h"
+
+#include "AutomationEngineFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace zavovoz;
+using namespace zavovoz::test;
+
+namespace {
+
+AutomationPass makePass()
+{
+    return AutomationPass({}, [](const AutomationAction&) { return false; });
+}
+
+TEST(AutomationPassEvents, EditsRaiseOneEventPerChangedRecordRow)
+{
+    // Header row, then Ada (row 2), an empty record row (3) and Cy (4).
+    const SpreadsheetSheet before = makeTable(3, {},
+        { { QStringLiteral("Ada"), QStringLiteral("1"), QString() }, {},
+            { QStringLiteral("Cy"), QString(), QString() } },
+        true, 6);
+    const QUuid score = before.fieldIDs().at(1);
+    const QUuid note = before.fieldIDs().at(2);
+    const auto write = [&](QList<std::pair<CellAddress, QString>> cells) {
+        SpreadsheetSheet after = before;
+        for (const auto& [address, text] : cells) {
+            if (text.isEmpty())
+                after.mutableCells().remove(address);
+            else
+                after.mutableCells().insert(address, Cell::fromRawValue(text));
+        }
+        return after;
+    };
+    ChangedCellAutomationTriggerIndex created;
+    created.recordCreatedTableIDs.insert(before.id());
+    ChangedCellAutomationTriggerIndex anyUpdate;
+    anyUpdate.recordUpdatedAllFieldTableIDs.insert(before.id());
+    ChangedCellAutomationTriggerIndex watchesNote;
+    watchesNote.recordUpdatedFieldIDsByTableID.insert(before.id(), { note });
+    using Kind = AutomationRunEventKind;
+
+    const struct {
+        const char* name;
+        ChangedCellAutomationTriggerIndex index;
+        QList<std::pair<CellAddress, QString>> cells;
+        QList<std::pair<Kind, QList<QUuid>>> events;
+    } cases[] = {
+        { "two cells of one record, given out of order", anyUpdate,
+            { { CellAddress(2, 3), QStringLiteral("n") }, { CellAddress(2, 2), QStringLiteral("2") } },
+            { { Kind::recordUpdated, { score, note } } } },
+        { "rows come out in ascending order", anyUpdate,
+            { { CellAddress(4, 2), QStringLiteral("9") }, { CellAddress(2, 2), QStringLiteral("2") } },
+            { { Kind::recordUpdated, { score } }, { Kind::recordUpdated, { score } } } },
+        { "the same text again", anyUpdate, { { CellAddress(2, 1), QStringLiteral("Ada") } }, {} },
+        { "typing into an empty record row", created, { { CellAddress(3, 1), QStringLiteral("Bo") } },
+            { { Kind::recordCreated, {} } } },
+        { "a new record is not an update", anyUpdate, { { CellAddress(3, 1), QStringLiteral("Bo") } }, {} },
+        { "emptying a row", anyUpdate, { { CellAddress(4, 1), QString() } }, {} },
+        { "the header row and rows past the records", anyUpdate,
+            { { CellAddress(1, 1), QStringLiteral("Title") }, { CellAddress(9, 1), QStringLiteral("x") } }, {} },
+        { "an unwatched field", watchesNote, { { CellAddress(2, 2), QStringLiteral("2") } }, {} },
+        { "a watched field", watchesNote, { { CellAddress(2, 3), QStringLiteral("n") } },
+            { { Kind::recordUpdated, { note } } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<CellAddress> addresses;
+        for (const auto& cell : c.cells)
+            addresses.append(cell.first);
+        const QList<AutomationRunTrigger> events
+            = AutomationPass::changedCellTriggers(before, write(c.cells), addresses, c.index);
+        QList<std::pair<Kind, QList<QUuid>>> seen;
+        for (const AutomationRunTrigger& event : events) {
+            seen.append({ event.eventKind, event.changedFieldIDs });
+            EXPECT_EQ(event.depth, 0);
+            EXPECT_EQ(event.tableID, before.id());
+        }
+        EXPECT_EQ(seen, c.events);
+    }
+}
+
+class PassRuns : public testing::Test {
+protected:
+    PassRuns()
+        : table(makeTable(3, {},
+            { { QStringLiteral("Ada"), QString(), QString() }, { QString(), QString(), QStringLiteral("x") } }, true,
+            8))
+    {
+    }
+
+    // An edit of the first field of Ada; the automations listening are given.
+    AutomationPassRequest editRequest(const QList<Automation>& automations, QList<qint64> rows = { 2 }) const
+    {
+        AutomationPassRequest request;
+        request.projectID = QUuid::createUuid();
+        request.beforeSheet = table;
+        SpreadsheetSheet after = table;
+        for (const qint64 row : rows) {
+            after.mutableCells().insert(CellAddress(row, 1), Cell::fromRawValue(QStringLiteral("edited")));
+            request.changedAddresses.append(CellAddress(row, 1));
+        }
+        request.workbook = makeWorkbook({ after });
+        request.workbook.setAutomations(automations);
+        request.triggerIndex = ChangedCellAutomationTriggerIndex::fromAutomations(automations);
+        request.expectedWorkbookRevision = 7;
+        return request;
+    }
+
+    Automation writing(const QString& value, qint64 column = 2) const
+    {
+        AutomationAction step = makeStep(AutomationActionKind::updateField);
+        step.targetFieldID = table.fieldIDs().at(column - 1);
+        step.valueTemplate = value;
+        return makeAutomation(makeTrigger(AutomationTriggerKind::recordUpdated, table.id()), { step });
+    }
+
+    Automation notifying() const
+    {
+        AutomationAction step = makeStep(AutomationActionKind::showNotification);
+        step.valueTemplate = QStringLiteral("Edited");
+        return makeAutomation(makeTrigger(AutomationTriggerKind::recordUpdated, table.id()), { step });
+    }
+
+    SpreadsheetSheet table;
+};
+
+TEST_F(PassRuns, AutomationsWriteTheCopyAndReportTheChangedCells)
+{
+    const AutomationPassRequest request = editRequest({ writing(QStringLiteral("done")) });
+    const std::optional<AutomationPassResult> result = makePass().run(request);
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->expectedWorkbookRevision, 7);
+    EXPECT_EQ(rawAt(result->workbook.sheets().at(0), 2, 2), QStringLiteral("done"));
+    EXPECT_EQ(rawAt(result->beforeWorkbook.sheets().at(0), 2, 2), std::nullopt);
+    ASSERT_EQ(result->outcomes.size(), 1);
+    EXPECT_EQ(result->outcomes.at(0).summary.appliedCount, 1);
+    const AutomationCellChanges::TableCells& written = result->combinedChanges.newCells.value(table.id());
+    ASSERT_EQ(written.keys(), QList<CellAddress> { CellAddress(2, 2) });
+    EXPECT_EQ(written.first()->rawValue, QStringLiteral("done"));
+    EXPECT_EQ(result->combinedChanges.oldCells.value(table.id()).value(CellAddress(2, 2)), std::nullopt);
+}
+
+TEST_F(PassRuns, AutomationsThatRunInTheAppAreHandedBackNotRun)
+{
+    const Automation app = notifying();
+    const std::optional<AutomationPassResult> result = makePass().run(editRequest({ app }));
+
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->outcomes.size(), 1);
+    EXPECT_EQ(result->outcomes.at(0).summary.matchedCount, 0);
+    ASSERT_EQ(result->outcomes.at(0).appRunAutomations.size(), 1);
+    EXPECT_EQ(result->outcomes.at(0).appRunAutomations.at(0).id, app.id);
+    EXPECT_TRUE(result->notifications.isEmpty());
+    EXPECT_TRUE(result->combinedChanges.isEmpty());
+}
+
+TEST_F(PassRuns, LaterEventsSeeWhatEarlierOnesWrote)
+{
+    // Ada's row and the record below it are both edited.
+    const std::optional<AutomationPassResult> result
+        = makePass().run(editRequest({ writing(QStringLiteral("done")) }, { 2, 3 }));
+
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->outcomes.size(), 2);
+    EXPECT_EQ(result->outcomes.at(1).beforeWorkbook, result->outcomes.at(0).afterWorkbook);
+    EXPECT_EQ(result->combinedChanges.newCells.value(table.id()).size(), 2);
+}
+
+TEST_F(PassRuns, CancelledPassGivesNothing)
+{
+    const AutomationPassRequest request = editRequest({ writing(QStringLiteral("done")) }, { 2, 3 });
+    for (const int allowedChecks : { 0, 1, 2 }) {
+        SCOPED_TRACE(allowedChecks);
+        int checks = 0;
+        const std::optional<AutomationPassResult> result
+            = makePass().run(request, [&checks, allowedChecks] { return checks++ >= allowedChecks; });
+        EXPECT_FALSE(result);
+    }
+}
+
+TEST_F(PassRuns, EditedTableGoneOrNothingListeningLeavesTheWorkbookAlone)
+{
+    AutomationPassRequest gone = editRequest({ writing(QStringLiteral("done")) });
+    gone.beforeSheet.setId(QUuid::createUuid());
+    AutomationPassRequest unheard = editRequest({ writing(QStringLiteral("done"), 2) });
+    unheard.triggerIndex = {};
+    for (const AutomationPassRequest& request : { gone, unheard }) {
+        const std::optional<AutomationPassResult> result = makePass().run(request);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->outcomes.isEmpty());
+        EXPECT_TRUE(result->combinedChanges.isEmpty());
+        EXPECT_EQ(result->workbook, request.workbook);
+    }
+}
+
+TEST(AutomationPassTables, ChangedTablesAreUnknownWhenAResultCannotTellThem)
+{
+    const QUuid table = QUuid::createUuid();
+    AutomationRunResult update;
+    update.action = makeStep(AutomationActionKind::updateField);
+    update.trigger.tableID = table;
+    AutomationRunResult createWithout = update;
+    createWithout.action = makeStep(AutomationActionKind::createRecord);
+    AutomationRunResult withoutStep = update;
+    withoutStep.action.reset();
+    AutomationRunResult refused = withoutStep;
+    refused.status = AutomationRunStatus::skippedInvalid;
+
+    EXPECT_EQ(AutomationPass::changedTableIDs({ update, refused }), QSet<QUuid> { table });
+    EXPECT_EQ(AutomationPass::changedTableIDs({ update, createWithout }), std::nullopt);
+    EXPECT_EQ(AutomationPass::changedTableIDs({ withoutStep }), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// Automations that run after edits in an open project: the pass writes through the store, the
+// project file gets the automation's cells, and undo takes back the automation's step and then
+// the edit, each as its own step.
+#include "EventLoopWait.h"
+#include "StoreFixture.h"
+
+#include "Automation/AutomationTemplateRenderer.h"
+#include "Store/AutomationRuns/AutomationPassApplier.h"
+#include "Store/Editing/CellEditing.h"
+#include "Store/Undo/StoreUndoHistory.h"
+
+namespace zavovoz::testing {
+namespace {
+
+class AutomationsAfterEdits : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        store = builder().autosave(StoreBuilder::Autosave::longWaits).build();
+    }
+
+    // Tasks: Name, Status, Note; Ada and Bob. The automation watches Name and writes Status.
+    QUuid createProject(std::optional<qint64> watchedColumn)
+    {
+        SpreadsheetSheet tasks = typedTable(QStringLiteral("Tasks"),
+            { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Status"), SheetColumnType::text },
+                { QStringLiteral("Note"), SheetColumnType::text } });
+        tasks.ensureStableIdentifiers();
+        tasks.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
+        tasks.mutableCells().insert(CellAddress(2, 2), Cell::fromRawValue(QStringLiteral("new")));
+        tasks.mutableCells().insert(CellAddress(3, 1), Cell::fromRawValue(QStringLiteral("Bob")));
+        tasks.ensureStableIdentifiers();
+        tableID = tasks.id();
+
+        AutomationAction step = AutomationAction::make();
+        step.kind = AutomationActionKind::updateField;
+        step.isSelected = true;
+        step.targetFieldID = tasks.fieldID(2);
+        step.valueTemplate = QStringLiteral("renamed to ") + AutomationTemplateRenderer::fieldToken(*tasks.fieldID(1));
+        Automation automation;
+        automation.id = QUuid::createUuid();
+        automation.name = QStringLiteral("Mark renames");
+        automation.isEnabled = true;
+        automation.trigger.kind = AutomationTriggerKind::recordUpdated;
+        automation.trigger.tableID = tasks.id();
+        automation.trigger.isSelected = true;
+        if (watchedColumn)
+            automation.trigger.watchedFieldIDs = QList<QUuid> { *tasks.fieldID(*watchedColumn) };
+        automation.actions = { step };
+        automation.action = step;
+        return repository->createProject(Workbook(1, QStringLiteral("Work"), { tasks }, 0, { automation }, {}));
+    }
+
+    QString cellText(qint64 row, qint64 column) const { return store->workbook().activeSheet().rawValue(row, column); }
+
+    QUuid tableID;
+};
+
+TEST_F(AutomationsAfterEdits, EditOfAWatchedFieldRunsTheAutomationAndUndoTakesBothBackInTurn)
+{
+    const QUuid projectID = createProject(1);
+    openLoaded(projectID);
+
+    store->editing().setCellValue(QStringLiteral("Ann"), 2, 1);
+    ASSERT_TRUE(waitUntil([&] { return cellText(2, 2) == QStringLiteral("renamed to Ann"); }, 30000));
+
+    ASSERT_EQ(store->undoStack().size(), 2);
+    EXPECT_EQ(store->undoStack().last().actionName, QString::fromLatin1(AutomationPassApplier::undoActionName));
+    save();
+    const Workbook saved = reopenedProject(projectID);
+    EXPECT_EQ(saved.sheets().at(0).rawValue(2, 2), QStringLiteral("renamed to Ann"));
+
+    ASSERT_TRUE(store->undoHistory().undo(store->undoStack().last()));
+    EXPECT_EQ(cellText(2, 2), QStringLiteral("new"));
+    EXPECT_EQ(cellText(2, 1), QStringLiteral("Ann"));
+    ASSERT_TRUE(store->undoHistory().undo(store->undoStack().last()));
+    EXPECT_EQ(cellText(2, 1), QStringLiteral("Ada"));
+    EXPECT_EQ(cellText(2, 2), QStringLiteral("new"));
+}
+
+TEST_F(AutomationsAfterEdits, EditOfAnotherFieldRunsNothing)
+{
+    openLoaded(createProject(1));
+
+    store->editing().setCellValue(QStringLiteral("call back"), 3, 3);
+    // A later edit of the watched field proves the pass for the first one had its turn.
+    store->editing().setCellValue(QStringLiteral("Bea"), 3, 1);
+    ASSERT_TRUE(waitUntil([&] { return cellText(3, 2) == QStringLiteral("renamed to Bea"); }, 30000));
+
+    EXPECT_EQ(store->undoStack().size(), 3);
+    EXPECT_EQ(cellText(2, 2), QStringLiteral("new"));
+}
+
+} // namespace
+} // namespace zavovoz::testing
