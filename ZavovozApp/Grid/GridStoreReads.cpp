@@ -2,7 +2,7 @@
 
 namespace zavovoz {
 
-bool GridStoreReads::isFilterEditorPresented(const GridData&) { return false; }
+bool GridStoreReads::isFilterEditorPresented(const GridData& data) { return data.isFilterEditorPresented(); }
 
 QHash<AutomationButtonRunKey, AutomationButtonRunState> GridStoreReads::automationButtonRunStates(const GridData&)
 {

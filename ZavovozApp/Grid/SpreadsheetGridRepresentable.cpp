@@ -47,6 +47,7 @@ SpreadsheetGridRepresentable::SpreadsheetGridRepresentable(SpreadsheetStore& sto
     connect(&session, &GridSessionModel::selectedCellKeyChanged, this, refresh);
     connect(&session, &GridSessionModel::selectedRangeStartKeyChanged, this, refresh);
     connect(&session, &GridSessionModel::selectedRangeEndKeyChanged, this, refresh);
+    connect(&session, &GridSessionModel::isFilterEditorPresentedChanged, this, refresh);
     connect(&store.aiRun(), &AIRunModel::aiCellRunStatesByCellChanged, this, refresh);
     connect(&store.checkURLRun(), &CheckURLRunModel::checkURLCellRunStatesByCellChanged, this, refresh);
 }

@@ -27,7 +27,9 @@
 #include "Toasts/SheetToastStack.h"
 #include "Workspace/Banners/CloudStatusBannerStack.h"
 #include "Workspace/Banners/TableImportProgressBanner.h"
+#include "Workspace/Kanban/KanbanRecordEditorView.h"
 #include "Workspace/MainWindowPlaceholders.h"
+#include "Workspace/RecordEditor/RecordEditorView.h"
 #include "Workspace/Share/ProjectShareFlow.h"
 #include "Workspace/Share/ProjectShareSheet.h"
 #include "Workspace/StatusBarView.h"
@@ -273,6 +275,10 @@ QWidget* MainWindowView::makeWorkspace()
             if (self)
                 self->openRecordDialog(mode);
         });
+    split->setOpenKanbanRecordSheet([self](const KanbanRecordSheet& sheet) {
+        if (self)
+            self->openRecordDialog(sheet);
+    });
     split->bannerArea()->layout()->addWidget(new CloudStatusBannerStack(m_store));
     split->bannerArea()->layout()->addWidget(new TableImportProgressBanner(m_store));
     new ProjectTitleOverlay(m_store, *split);
@@ -469,9 +475,8 @@ void MainWindowView::showAlert()
     m_alert->open();
 }
 
-void MainWindowView::openRecordDialog(const RecordEditorMode& mode)
+void MainWindowView::openRecordDialog(const WorkspaceRecordDialog& dialog)
 {
-    const WorkspaceRecordDialog dialog { mode };
     if (m_recordDialog && m_recordDialog->id() == dialog.id())
         return;
     m_recordDialog = dialog;
@@ -491,15 +496,20 @@ void MainWindowView::presentRecordDialog()
         return;
     }
     QPointer<MainWindowView> self(this);
-    const bool editing = m_recordDialog->mode.kind() == RecordEditorMode::Kind::edit;
-    auto* content = new MainWindowPlaceholder(QStringLiteral("record-editor"),
-        editing ? QStringLiteral("Record") : QStringLiteral("New record"),
-        QStringLiteral("The record editor is not available yet."), { { QStringLiteral("Close"), [self] {
-                                                                          if (self)
-                                                                              self->dismissRecordDialog();
-                                                                      } } });
-    content->setProperty("dialogID", m_recordDialog->id());
-    content->setMinimumSize(420, 240);
+    const QString id = m_recordDialog->id();
+    // Later, and only if this dialog still shows: the form ends from its own button's click.
+    auto dismiss = [self, id] {
+        QTimer::singleShot(0, self, [self, id] {
+            if (self && self->m_recordDialog && self->m_recordDialog->id() == id)
+                self->dismissRecordDialog();
+        });
+    };
+    QWidget* content = nullptr;
+    if (m_recordDialog->record())
+        content = new RecordEditorView(m_store, *m_recordDialog->record(), dismiss);
+    else
+        content = new KanbanRecordEditorView(m_store, *m_recordDialog->kanban(), dismiss);
+    content->setProperty("dialogID", id);
     m_recordDialogPresenter->present(content);
     m_recordDialogPresenter->raise();
 }

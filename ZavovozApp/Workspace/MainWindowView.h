@@ -82,8 +82,10 @@ public:
 
     // --- the record dialog ---
     const std::optional<WorkspaceRecordDialog>& recordDialog() const { return m_recordDialog; }
-    // A dialog of another id replaces the one shown; the same id keeps it.
-    void openRecordDialog(const RecordEditorMode& mode);
+    // The one way a board opens a record: the record form for a RecordEditorMode, the kanban
+    // sheet for a KanbanRecordSheet (both convert). A dialog of another id replaces the one
+    // shown; the same id keeps it.
+    void openRecordDialog(const WorkspaceRecordDialog& dialog);
     void dismissRecordDialog();
     SheetClickAwayDialog* recordDialogPresenter() const { return m_recordDialogPresenter; }
     // Null while no alert is up.

@@ -75,6 +75,7 @@ void TablesDetailColumn::showContent()
     if (!m_router) {
         const TablesNavigationSelection& selection = m_navigation.tablesSelection();
         m_router = new ZavovozViewRouter(m_store, selection.tableID, selection.viewID, m_openRecordEditor, this);
+        m_router->setOpenKanbanRecordSheet(m_openKanbanRecordSheet);
         m_layout->addWidget(m_router, 1);
     }
 }
@@ -85,6 +86,13 @@ void TablesDetailColumn::followSelection()
         return;
     const TablesNavigationSelection& selection = m_navigation.tablesSelection();
     m_router->setSelection(selection.tableID, selection.viewID);
+}
+
+void TablesDetailColumn::setOpenKanbanRecordSheet(ZavovozViewRouter::OpenKanbanRecordSheet open)
+{
+    m_openKanbanRecordSheet = std::move(open);
+    if (m_router)
+        m_router->setOpenKanbanRecordSheet(m_openKanbanRecordSheet);
 }
 
 } // namespace zavovoz

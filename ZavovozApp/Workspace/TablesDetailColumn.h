@@ -24,6 +24,9 @@ public:
     TablesDetailColumn(SpreadsheetStore& store, ZavovozNavigationCoordinator& navigation,
         ZavovozViewRouter::OpenRecordEditor openRecordEditor, QWidget* parent = nullptr);
 
+    // Handed to the router, now and whenever it is made again.
+    void setOpenKanbanRecordSheet(ZavovozViewRouter::OpenKanbanRecordSheet open);
+
     ViewControlBarView* viewControlBar() const { return m_viewControlBar; }
     // Exactly one of the two is present.
     ZavovozViewRouter* router() const { return m_router; }
@@ -36,6 +39,7 @@ private:
     SpreadsheetStore& m_store;
     ZavovozNavigationCoordinator& m_navigation;
     ZavovozViewRouter::OpenRecordEditor m_openRecordEditor;
+    ZavovozViewRouter::OpenKanbanRecordSheet m_openKanbanRecordSheet;
     QVBoxLayout* m_layout = nullptr;
     ViewControlBarView* m_viewControlBar = nullptr;
     QPointer<ZavovozViewRouter> m_router;

@@ -179,6 +179,7 @@ QWidget* WorkspaceSplitView::makeDetailCard()
     // Inside the 1-point border.
     m_workspaces->setContentsMargins(1, 1, 1, 1);
     m_tablesDetail = new TablesDetailColumn(m_store, m_navigation, m_openRecordEditor, card);
+    m_tablesDetail->setOpenKanbanRecordSheet(m_openKanbanRecordSheet);
     m_workspaces->addWidget(m_tablesDetail);
     m_automationsDetail = new MainWindowPlaceholder(QStringLiteral("automations-workspace"),
         QStringLiteral("Automations"), QStringLiteral("The automations workspace is not available yet."), {}, card);
@@ -298,6 +299,13 @@ void WorkspaceSplitView::trackWorkspaceScreen()
         for (const ScreenReport& report : reports)
             m_reportScreen(report);
     });
+}
+
+void WorkspaceSplitView::setOpenKanbanRecordSheet(ZavovozViewRouter::OpenKanbanRecordSheet open)
+{
+    m_openKanbanRecordSheet = std::move(open);
+    if (m_tablesDetail)
+        m_tablesDetail->setOpenKanbanRecordSheet(m_openKanbanRecordSheet);
 }
 
 } // namespace zavovoz

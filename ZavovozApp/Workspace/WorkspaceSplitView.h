@@ -53,6 +53,8 @@ public:
     // The reports of one screen change: the automations workspace, or the tables workspace
     // and then the screen of the active view's type.
     static QList<ScreenReport> workspaceScreenReports(WorkspaceRoute route, SheetViewType viewType);
+    // Where the kanban board opens its record sheet (the window's record dialog).
+    void setOpenKanbanRecordSheet(ZavovozViewRouter::OpenKanbanRecordSheet open);
     // Where reports go; analytics by default.
     void setScreenReporter(ScreenReporter reporter) { m_reportScreen = std::move(reporter); }
     // Replaces the sidebars (the current one is rebuilt at once).
@@ -88,6 +90,7 @@ private:
     ZavovozNavigationCoordinator& m_navigation;
     bool m_showsSidebar;
     ZavovozViewRouter::OpenRecordEditor m_openRecordEditor;
+    ZavovozViewRouter::OpenKanbanRecordSheet m_openKanbanRecordSheet;
     ScreenReporter m_reportScreen;
     SidebarFactory m_makeSidebar;
 

@@ -5,6 +5,7 @@
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Support/UuidText.h"
+#include "Workspace/Kanban/KanbanBoardView.h"
 
 #include <QVBoxLayout>
 
@@ -59,6 +60,13 @@ QWidget* ZavovozViewRouter::makeBoard(SheetViewType type)
 {
     switch (type) {
     case SheetViewType::kanban:
+        return new KanbanBoardView(
+            m_store,
+            [this](const KanbanRecordSheet& sheet) {
+                if (m_openKanbanRecordSheet)
+                    m_openKanbanRecordSheet(sheet);
+            },
+            this);
     case SheetViewType::gallery:
     case SheetViewType::calendar:
         // Until the boards exist the grid shows these views' records; it has no use for the

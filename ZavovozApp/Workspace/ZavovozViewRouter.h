@@ -2,12 +2,14 @@
 // The content of the tables workspace under the view bar: the active view of the store's
 // active table, shown as the board its view type asks for. The board carries the identity
 // "<table id>-<view id>" of the selection it was made for; a new identity discards the board
-// with all its state and builds a fresh one, an equal one keeps it. The kanban, gallery and
-// calendar boards are shown by the grid until their own widgets exist.
+// with all its state and builds a fresh one, an equal one keeps it. A kanban view shows the
+// kanban board; the gallery and calendar boards are shown by the grid until their own widgets
+// exist.
 // Owned by the detail column; the store must have an open project and outlive the router;
 // main thread only.
 
 #include "Model/SheetViewType.h"
+#include "Workspace/Kanban/KanbanRecordSheet.h"
 #include "Workspace/RecordEditorMode.h"
 
 #include <QPointer>
@@ -23,9 +25,13 @@ class ZavovozViewRouter : public QWidget {
     Q_OBJECT
 public:
     using OpenRecordEditor = std::function<void(const RecordEditorMode&)>;
+    using OpenKanbanRecordSheet = std::function<void(const KanbanRecordSheet&)>;
 
     ZavovozViewRouter(SpreadsheetStore& store, const QUuid& tableID, const QUuid& viewID,
         OpenRecordEditor openRecordEditor, QWidget* parent = nullptr);
+
+    // Where the kanban board's cards and add buttons open the record sheet; read when they do.
+    void setOpenKanbanRecordSheet(OpenKanbanRecordSheet open) { m_openKanbanRecordSheet = std::move(open); }
 
     // The coordinator's selection changed.
     void setSelection(const QUuid& tableID, const QUuid& viewID);
@@ -46,6 +52,7 @@ private:
     QUuid m_tableID;
     QUuid m_viewID;
     OpenRecordEditor m_openRecordEditor;
+    OpenKanbanRecordSheet m_openKanbanRecordSheet;
     QString m_identity;
     SheetViewType m_boardType = SheetViewType::grid;
     QPointer<QWidget> m_content;

@@ -352,10 +352,11 @@ TEST_F(ViewControlBarTest, TheAddViewListCreatesGridAndGalleryViewsThatTheGridSh
     QStringList offered;
     for (ViewCreationOptionRow* row : list->findChildren<ViewCreationOptionRow*>())
         offered.append(row->toolTip());
-    // Kanban and calendar need setup sheets that do not exist yet, so they are not offered.
-    EXPECT_EQ(offered, (QStringList { "Grid. Works with any table.", "Gallery. Uses visible fields." }));
+    // Calendar needs a setup sheet that does not exist yet, so it is not offered.
+    EXPECT_EQ(offered,
+        (QStringList { "Grid. Works with any table.", "Kanban. Needs a select field.", "Gallery. Uses visible fields." }));
 
-    click(list->findChildren<ViewCreationOptionRow*>().at(1));
+    click(list->findChildren<ViewCreationOptionRow*>().at(2));
     settle();
     EXPECT_EQ(bar().openPopover(), std::nullopt);
     EXPECT_EQ(activeView().type, SheetViewType::gallery);

@@ -4,6 +4,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Views/StoreViews.h"
+#include "Workspace/Kanban/KanbanBoardView.h"
 #include "Workspace/ProjectOpeningView.h"
 #include "Workspace/RecordEditorMode.h"
 #include "Workspace/TablesDetailColumn.h"
@@ -50,7 +51,7 @@ protected:
     QList<WorkspaceSplitView::ScreenReport> reports;
 };
 
-TEST_F(WorkspaceViewsTest, EveryNewSelectionBuildsAFreshBoardAndEveryViewTypeShowsTheGrid)
+TEST_F(WorkspaceViewsTest, EveryNewSelectionBuildsAFreshBoardOfItsViewType)
 {
     showSplitView();
     ZavovozViewRouter* router = split->tablesDetail()->router();
@@ -72,7 +73,10 @@ TEST_F(WorkspaceViewsTest, EveryNewSelectionBuildsAFreshBoardAndEveryViewTypeSho
         EXPECT_TRUE(before.isNull());
         EXPECT_EQ(router->boardType(), step.type);
         EXPECT_EQ(router->contentIdentity(), ZavovozViewRouter::identity(clientsID, step.view));
-        EXPECT_NE(qobject_cast<SpreadsheetGridRepresentable*>(board()), nullptr);
+        if (step.type == SheetViewType::kanban)
+            EXPECT_NE(qobject_cast<KanbanBoardView*>(board()), nullptr);
+        else
+            EXPECT_NE(qobject_cast<SpreadsheetGridRepresentable*>(board()), nullptr);
     }
 
     // The same selection keeps the board.

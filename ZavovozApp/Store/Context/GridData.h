@@ -60,6 +60,8 @@ public:
     virtual CellRange selectedRange() const = 0;
     // Whether the open project may be edited.
     virtual bool canEditGrid() const = 0;
+    // Whether the filter popover is on screen.
+    virtual bool isFilterEditorPresented() const = 0;
 };
 
 } // namespace zavovoz

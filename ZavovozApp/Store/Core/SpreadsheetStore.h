@@ -237,6 +237,7 @@ public:
     QHash<CellAddress, AICellRunState> aiCellRunStates() const override;
     QHash<CellAddress, CheckURLCellRunState> checkURLCellRunStates() const override;
     bool canEditGrid() const override;
+    bool isFilterEditorPresented() const override;
 
     // --- recalculation, links and columns ---
     // Forwards to recalculation().

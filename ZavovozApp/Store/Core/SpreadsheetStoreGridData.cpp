@@ -7,6 +7,7 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/CellRunStates.h"
+#include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreRecords.h"
 #include "Store/Views/StoreViews.h"
@@ -66,5 +67,7 @@ QHash<CellAddress, CheckURLCellRunState> SpreadsheetStore::checkURLCellRunStates
 }
 
 bool SpreadsheetStore::canEditGrid() const { return m_parts->editGate->canEditActiveProject(); }
+
+bool SpreadsheetStore::isFilterEditorPresented() const { return m_parts->gridSession->isFilterEditorPresented(); }
 
 } // namespace zavovoz

@@ -1,8 +1,8 @@
 #pragma once
 // The grid session of one window: the active cell and range (by address and by record and
-// field), the formula bar's text, the workspace half shown, the automation open there and the
-// long-edit banner. Observed values notify only on a real change. Owned by its store; main
-// thread only.
+// field), the formula bar's text, the workspace half shown, the automation open there, the
+// long-edit banner and whether the filter popover is on screen. Observed values notify only on a real change. Owned by
+// its store; main thread only.
 
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"
@@ -83,6 +83,13 @@ public:
         if (assignIfChanged(m_bulkEditMessage, value))
             emit bulkEditMessageChanged();
     }
+    // True exactly while the filter popover is on screen; the grid marks the filtered values.
+    bool isFilterEditorPresented() const { return m_isFilterEditorPresented; }
+    void setIsFilterEditorPresented(bool value)
+    {
+        if (assignIfChanged(m_isFilterEditorPresented, value))
+            emit isFilterEditorPresentedChanged();
+    }
 
 signals:
     void selectedCellAddressChanged();
@@ -95,6 +102,7 @@ signals:
     void selectedAutomationIDChanged();
     void bulkTableEditStateChanged();
     void bulkEditMessageChanged();
+    void isFilterEditorPresentedChanged();
 
 private:
     CellAddress m_selectedCellAddress;
@@ -107,6 +115,7 @@ private:
     std::optional<QUuid> m_selectedAutomationID;
     std::optional<BulkTableEditState> m_bulkTableEditState;
     std::optional<QString> m_bulkEditMessage;
+    bool m_isFilterEditorPresented = false;
 };
 
 } // namespace zavovoz

@@ -8,6 +8,7 @@
 #include "DesignSystem/SheetTextFieldChrome.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/GridSessionModel.h"
 #include "Store/Views/StoreViews.h"
 #include "Workspace/ViewBar/ViewBarRules.h"
 #include "Workspace/ViewBar/ViewRuleParts.h"
@@ -173,6 +174,24 @@ void FilterPopover::refresh()
 void FilterPopover::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), DesignTokens::appBackground.resolved());
+}
+
+FilterPopover::~FilterPopover()
+{
+    if (isVisible())
+        m_store.gridSession().setIsFilterEditorPresented(false);
+}
+
+void FilterPopover::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_store.gridSession().setIsFilterEditorPresented(true);
+}
+
+void FilterPopover::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_store.gridSession().setIsFilterEditorPresented(false);
 }
 
 } // namespace zavovoz

@@ -58,6 +58,8 @@ public:
     static constexpr int widthWithoutRules = 360;
 
     explicit FilterPopover(SpreadsheetStore& store, QWidget* parent = nullptr);
+    // The store's filter-editor flag is set while the popover is on screen.
+    ~FilterPopover() override;
 
     // In the rules' order.
     QList<FilterRuleEditor*> editors() const;
@@ -70,6 +72,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     SpreadsheetStore& m_store;

@@ -8,6 +8,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/UuidText.h"
+#include "Workspace/Kanban/KanbanSetupView.h"
 #include "Workspace/ViewBar/FieldVisibilityPopover.h"
 #include "Workspace/ViewBar/FilterPopover.h"
 #include "Workspace/ViewBar/SortPopover.h"
@@ -17,6 +18,7 @@
 #include "Workspace/ViewBar/ViewTypeLook.h"
 #include "Workspace/ZavovozNavigationCoordinator.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QInputDialog>
@@ -24,6 +26,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace zavovoz {
 
@@ -94,6 +97,7 @@ ViewControlBarView::ViewControlBarView(
 ViewControlBarView::~ViewControlBarView()
 {
     setSearchFocusAction(false);
+    delete m_kanbanSetup.data();
     if (GridPopover* popover = m_popover) {
         m_popover = nullptr;
         QObject::disconnect(popover, nullptr, this, nullptr);
@@ -327,9 +331,9 @@ void ViewControlBarView::closePopover()
 QWidget* ViewControlBarView::makeAddViewContent()
 {
     auto* list = new ViewOptionsPopover;
-    // Kanban and calendar views need their setup sheets, which are not built yet: their rows
-    // are left out rather than offered without a way to finish.
-    for (const SheetViewType type : { SheetViewType::grid, SheetViewType::gallery }) {
+    // A calendar view needs its setup sheet, which is not built yet: its row is left out
+    // rather than offered without a way to finish.
+    for (const SheetViewType type : { SheetViewType::grid, SheetViewType::kanban, SheetViewType::gallery }) {
         auto* row = new ViewCreationOptionRow(type);
         connect(row, &QAbstractButton::clicked, this, [this, type] { chooseNewViewType(type); });
         list->addRow(row);
@@ -360,8 +364,43 @@ QWidget* ViewControlBarView::makeMoreViewsContent()
 void ViewControlBarView::chooseNewViewType(SheetViewType type)
 {
     closePopover();
-    if (type == SheetViewType::grid || type == SheetViewType::gallery)
+    if (type == SheetViewType::kanban)
+        showKanbanSetup();
+    else if (type == SheetViewType::grid || type == SheetViewType::gallery)
         m_store.views().createView(type);
+}
+
+void ViewControlBarView::showKanbanSetup()
+{
+    // The sheet makes the view itself; finishing or cancelling only closes it.
+    closeKanbanSetup();
+    auto* sheet = new QDialog(window());
+    sheet->setObjectName(QStringLiteral("kanban-setup-sheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(QStringLiteral("Set up Kanban"));
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    QPointer<ViewControlBarView> self(this);
+    const auto close = [self] {
+        if (self)
+            self->closeKanbanSetup();
+    };
+    layout->addWidget(new KanbanSetupView(m_store, KanbanSetupView::Mode::newView, close, close));
+    m_kanbanSetup = sheet;
+    sheet->open();
+}
+
+void ViewControlBarView::closeKanbanSetup()
+{
+    if (!m_kanbanSetup)
+        return;
+    QDialog* sheet = m_kanbanSetup;
+    m_kanbanSetup = nullptr;
+    // From the sheet's own button: it goes once that click is over.
+    sheet->hide();
+    sheet->deleteLater();
 }
 
 // --- renaming and deleting ---

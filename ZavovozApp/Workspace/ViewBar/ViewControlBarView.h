@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <optional>
 
+class QDialog;
 class QHBoxLayout;
 class QInputDialog;
 class QMessageBox;
@@ -53,6 +54,8 @@ public:
     const std::optional<ViewControl>& openPopover() const { return m_openControl; }
     QWidget* popoverContent() const;
     QInputDialog* renameDialog() const;
+    // The kanban setup sheet of a new kanban view, while it shows.
+    QDialog* kanbanSetupSheet() const { return m_kanbanSetup; }
     QMessageBox* deleteConfirmation() const;
 
     // Find: opens and focuses the search field.
@@ -83,6 +86,8 @@ private:
     QWidget* makeAddViewContent();
     QWidget* makeMoreViewsContent();
     void chooseNewViewType(SheetViewType type);
+    void showKanbanSetup();
+    void closeKanbanSetup();
 
     void selectView(const QUuid& viewID);
     void setSearchFocusAction(bool installed);
@@ -114,6 +119,7 @@ private:
     QPointer<QInputDialog> m_renameDialog;
     std::optional<QUuid> m_viewPendingRenameID;
     QPointer<QMessageBox> m_deleteConfirmation;
+    QPointer<QDialog> m_kanbanSetup;
 
     std::optional<QUuid> m_shownTableID;
     std::optional<QUuid> m_shownViewID;

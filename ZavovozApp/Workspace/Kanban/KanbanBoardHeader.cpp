@@ -1,0 +1,99 @@
+#include "Workspace/Kanban/KanbanBoardHeader.h"
+
+#include "DesignSystem/ColumnTypeLabel.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetLabel.h"
+#include "Model/SheetView.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Views/StoreKanban.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+
+namespace zavovoz {
+
+KanbanBoardHeader::KanbanBoardHeader(SpreadsheetStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("kanban-header"));
+    setFixedHeight(headerHeight);
+    m_fieldLabel = new ColumnTypeLabel(SheetColumnType::singleSelect, QString());
+    if (auto* title = m_fieldLabel->findChild<SheetLabel*>()) {
+        title->setFont(DesignTokens::bodyMediumFont.font());
+        title->setColor(DesignTokens::textPrimary);
+    }
+    m_group = new SheetButton(SheetButtonVariant::toolbar, QStringLiteral("Group"));
+    m_group->setObjectName(QStringLiteral("kanban-group-menu"));
+    m_group->setSymbol(QStringLiteral("slider.horizontal.3"));
+    m_hidden = new SheetButton(SheetButtonVariant::toolbar, QStringLiteral("Hidden"));
+    m_hidden->setObjectName(QStringLiteral("kanban-hidden-menu"));
+    m_hidden->setSymbol(QStringLiteral("eye"));
+    m_hidden->hide();
+    connect(m_group, &QAbstractButton::clicked, this, &KanbanBoardHeader::openGroupMenu);
+    connect(m_hidden, &QAbstractButton::clicked, this, &KanbanBoardHeader::openHiddenMenu);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(12);
+    row->addWidget(m_fieldLabel);
+    row->addWidget(m_group);
+    row->addWidget(m_hidden);
+    row->addStretch(1);
+}
+
+void KanbanBoardHeader::setBoard(const KanbanBoard& board)
+{
+    m_fieldLabel->setTitle(board.groupFieldName);
+    m_hiddenColumns = board.hiddenColumns;
+    m_hidden->setVisible(!m_hiddenColumns.isEmpty());
+}
+
+void KanbanBoardHeader::popUp(QMenu* menu, QWidget* anchor)
+{
+    if (m_menu)
+        m_menu->close();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_menu = menu;
+    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height() + 4)));
+}
+
+void KanbanBoardHeader::openGroupMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("kanban-group-choices"));
+    for (const KanbanFieldChoice& choice : m_store.kanban().kanbanGroupFieldChoices()) {
+        QAction* action = menu->addAction(choice.name);
+        action->setCheckable(true);
+        action->setChecked(choice.isSelected);
+        const QUuid id = choice.id;
+        // Choosing the selected field too regroups, which brings back every hidden column.
+        connect(action, &QAction::triggered, this, [this, id] { m_store.kanban().setKanbanGroupField(id); });
+    }
+    popUp(menu, m_group);
+}
+
+void KanbanBoardHeader::openHiddenMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("kanban-hidden-columns"));
+    for (const KanbanBoardColumn& column : std::as_const(m_hiddenColumns)) {
+        QAction* action = menu->addAction(column.title);
+        connect(action, &QAction::triggered, this, [this, column] { showHiddenColumn(column); });
+    }
+    popUp(menu, m_hidden);
+}
+
+void KanbanBoardHeader::showHiddenColumn(const KanbanBoardColumn& column)
+{
+    if (!column.optionID)
+        return;
+    const QUuid optionID = *column.optionID;
+    m_store.kanban().updateActiveKanbanView([optionID](SheetView& view) { view.showKanbanOption(optionID); });
+    m_store.markFullSaveRequired();
+    m_store.setIsDirty(true);
+    m_store.setStatusText(QStringLiteral("Showed column"));
+}
+
+} // namespace zavovoz
