@@ -29,14 +29,14 @@ namespace zavovoz {
 
 namespace {
 
-const QString readOnlyRefusal = QStringLiteral("This shared sheet is read only");
+const QString editorReadOnlyRefusal = QStringLiteral("This shared sheet is read only");
 
 // The editor's text is measured in the cell font: a line wider than the cell less this
 // makes the editor taller.
 constexpr double editorLineAllowance = 14;
 constexpr double editorTextInsets = 10;
 
-bool hasLineBreak(const QString& text)
+bool hasEditorLineBreak(const QString& text)
 {
     return text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::LineSeparator)
         || text.contains(QChar::ParagraphSeparator);
@@ -279,7 +279,7 @@ QRectF GridCellEditors::cellEditorFrame(
             break;
         }
     }
-    if (!hasLineBreak(text) && !tooWide)
+    if (!hasEditorLineBreak(text) && !tooWide)
         return cell;
     // Wrapped as the editor wraps it: at word boundaries, and inside a word too long for a line.
     QTextDocument measured;
@@ -316,7 +316,7 @@ void GridCellEditors::beginHeaderEditing(qint64 column, const GridRenderSnapshot
 {
     SpreadsheetStore& store = m_store;
     if (!store.editGate().canEditActiveProject()) {
-        store.setStatusText(readOnlyRefusal);
+        store.setStatusText(editorReadOnlyRefusal);
         m_grid.updateContent();
         return;
     }

@@ -6,7 +6,7 @@ namespace zavovoz {
 
 namespace {
 
-bool isQuote(QChar c) { return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D); }
+bool isQuoteMark(QChar c) { return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D); }
 
 // The in-quotes flag after each character: an opening quote counts as inside, a closing one
 // as outside; a backslash and the character it escapes keep the flag they found.
@@ -21,7 +21,7 @@ QList<bool> quotedCharacterMask(QStringView text)
                 mask[++i] = inQuotes;
             continue;
         }
-        if (isQuote(text.at(i)))
+        if (isQuoteMark(text.at(i)))
             inQuotes = !inQuotes;
         mask[i] = inQuotes;
     }
@@ -107,7 +107,7 @@ bool GridFormulaReferences::isInsideQuotedText(QStringView text, qsizetype posit
             ++i;
             continue;
         }
-        if (isQuote(text.at(i)))
+        if (isQuoteMark(text.at(i)))
             inQuotes = !inQuotes;
     }
     return inQuotes;
@@ -127,7 +127,7 @@ std::optional<qsizetype> GridFormulaReferences::firstTopLevelCommaIndex(QStringV
         const QChar c = text.at(i);
         if (c == u'\\') {
             ++i;
-        } else if (isQuote(c)) {
+        } else if (isQuoteMark(c)) {
             inQuotes = !inQuotes;
         } else if (c == u',' && !inQuotes) {
             return i;

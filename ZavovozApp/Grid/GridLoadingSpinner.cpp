@@ -13,7 +13,7 @@ namespace zavovoz {
 namespace {
 
 // The spinner turns a step this often (milliseconds), by this many degrees.
-constexpr int stepIntervalMs = 55;
+constexpr int spinnerStepMs = 55;
 constexpr double stepDegrees = 22;
 
 } // namespace
@@ -29,7 +29,7 @@ void GridLoadingSpinner::start()
     if (m_timer)
         return;
     auto* timer = new QTimer(&m_grid);
-    timer->setInterval(stepIntervalMs);
+    timer->setInterval(spinnerStepMs);
     QPointer<SpreadsheetGridView> grid(&m_grid);
     QObject::connect(timer, &QTimer::timeout, &m_grid, [grid] {
         if (grid)

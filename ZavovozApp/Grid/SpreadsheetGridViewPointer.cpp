@@ -30,7 +30,7 @@ namespace {
 constexpr double titleFitPadding = 41;
 constexpr double cellFitPadding = 18;
 
-CellAddress topLeft(const CellRange& range)
+CellAddress rangeTopLeft(const CellRange& range)
 {
     return CellAddress(std::min(range.start.row, range.end.row), std::min(range.start.column, range.end.column));
 }
@@ -220,7 +220,7 @@ void SpreadsheetGridView::pressCell(Qt::KeyboardModifiers modifiers, Clicks clic
     }
     CellAddress anchor = cell;
     if (modifiers & Qt::ShiftModifier)
-        anchor = topLeft(m_store.selectedRange());
+        anchor = rangeTopLeft(m_store.selectedRange());
     selectAndShow(anchor, anchor, cell);
     m_pointerDrag.setState(GridDragState { GridDragState::Selecting { anchor } });
     updateContent();

@@ -9,16 +9,16 @@ namespace zavovoz {
 
 namespace {
 
-constexpr const char16_t* kRawValues[] = { u"empty", u"text", u"number", u"formula", u"error" };
+constexpr const char16_t* kCellTypeRawValues[] = { u"empty", u"text", u"number", u"formula", u"error" };
 
 } // namespace
 
-QString rawValue(CellType type) { return QString::fromUtf16(kRawValues[static_cast<int>(type)]); }
+QString rawValue(CellType type) { return QString::fromUtf16(kCellTypeRawValues[static_cast<int>(type)]); }
 
 std::optional<CellType> cellTypeFromRawValue(QStringView raw)
 {
-    for (int i = 0; i < int(std::size(kRawValues)); ++i) {
-        if (raw == QStringView(kRawValues[i]))
+    for (int i = 0; i < int(std::size(kCellTypeRawValues)); ++i) {
+        if (raw == QStringView(kCellTypeRawValues[i]))
             return static_cast<CellType>(i);
     }
     return std::nullopt;

@@ -9,16 +9,17 @@ namespace zavovoz {
 
 namespace {
 
-constexpr const char16_t* kRawValues[] = { u"liteRTLM", u"llamaCppServer", u"mlxServer", u"mock", u"foundationModels" };
+constexpr const char16_t* kRuntimeRawValues[]
+    = { u"liteRTLM", u"llamaCppServer", u"mlxServer", u"mock", u"foundationModels" };
 
 } // namespace
 
-QString rawValue(LocalAIRuntime runtime) { return QString::fromUtf16(kRawValues[static_cast<int>(runtime)]); }
+QString rawValue(LocalAIRuntime runtime) { return QString::fromUtf16(kRuntimeRawValues[static_cast<int>(runtime)]); }
 
 std::optional<LocalAIRuntime> localAIRuntimeFromRawValue(QStringView raw)
 {
-    for (int i = 0; i < int(std::size(kRawValues)); ++i) {
-        if (raw == QStringView(kRawValues[i]))
+    for (int i = 0; i < int(std::size(kRuntimeRawValues)); ++i) {
+        if (raw == QStringView(kRuntimeRawValues[i]))
             return static_cast<LocalAIRuntime>(i);
     }
     return std::nullopt;

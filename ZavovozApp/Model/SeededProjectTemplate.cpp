@@ -6,7 +6,7 @@ namespace zavovoz {
 
 namespace {
 
-constexpr const char16_t* kRawValues[] = {
+constexpr const char16_t* kTemplateRawValues[] = {
     u"content-calendar",
     u"product-roadmap",
     u"inventory-tracking",
@@ -19,13 +19,13 @@ constexpr const char16_t* kRawValues[] = {
 
 QString rawValue(SeededProjectTemplate seededTemplate)
 {
-    return QString::fromUtf16(kRawValues[static_cast<int>(seededTemplate)]);
+    return QString::fromUtf16(kTemplateRawValues[static_cast<int>(seededTemplate)]);
 }
 
 std::optional<SeededProjectTemplate> seededProjectTemplateFromRawValue(QStringView raw)
 {
     for (SeededProjectTemplate seededTemplate : allSeededProjectTemplates()) {
-        if (raw == QStringView(kRawValues[static_cast<int>(seededTemplate)]))
+        if (raw == QStringView(kTemplateRawValues[static_cast<int>(seededTemplate)]))
             return seededTemplate;
     }
     return std::nullopt;

@@ -13,7 +13,7 @@ struct ColorRow {
     const char16_t* title;
 };
 
-constexpr ColorRow kRows[] = {
+constexpr ColorRow kColorRows[] = {
     { u"gray", u"Gray" },
     { u"peach", u"Peach" },
     { u"yellow", u"Yellow" },
@@ -25,18 +25,18 @@ constexpr ColorRow kRows[] = {
 
 } // namespace
 
-QString rawValue(SelectOptionColorID color) { return QString::fromUtf16(kRows[static_cast<int>(color)].raw); }
+QString rawValue(SelectOptionColorID color) { return QString::fromUtf16(kColorRows[static_cast<int>(color)].raw); }
 
 std::optional<SelectOptionColorID> selectOptionColorIDFromRawValue(QStringView raw)
 {
     for (SelectOptionColorID color : allSelectOptionColorIDs()) {
-        if (raw == QStringView(kRows[static_cast<int>(color)].raw))
+        if (raw == QStringView(kColorRows[static_cast<int>(color)].raw))
             return color;
     }
     return std::nullopt;
 }
 
-QString title(SelectOptionColorID color) { return QString::fromUtf16(kRows[static_cast<int>(color)].title); }
+QString title(SelectOptionColorID color) { return QString::fromUtf16(kColorRows[static_cast<int>(color)].title); }
 
 const QList<SelectOptionColorID>& allSelectOptionColorIDs()
 {

@@ -39,7 +39,7 @@ constexpr SheetColumnTypeCapabilities automatic {
 };
 
 // In declaration order, so that a type indexes its own row.
-constexpr SheetColumnTypeRow kRows[] = {
+constexpr SheetColumnTypeRow kColumnTypeRows[] = {
     { SheetColumnType::text, u"text", u"Text", u"textformat", u"textformat", written },
     { SheetColumnType::number, u"number", u"Number", u"number", u"number", written },
     { SheetColumnType::date, u"date", u"Date", u"calendar", u"calendar", written },
@@ -59,7 +59,7 @@ constexpr SheetColumnTypeRow kRows[] = {
     { SheetColumnType::updatedAt, u"updatedAt", u"Updated at", u"calendar.badge.clock", u"calendar", automatic },
 };
 
-const SheetColumnTypeRow& rowOf(SheetColumnType type) { return kRows[static_cast<int>(type)]; }
+const SheetColumnTypeRow& rowOf(SheetColumnType type) { return kColumnTypeRows[static_cast<int>(type)]; }
 
 } // namespace
 
@@ -67,7 +67,7 @@ QString rawValue(SheetColumnType type) { return QString::fromUtf16(rowOf(type).r
 
 std::optional<SheetColumnType> sheetColumnTypeFromRawValue(QStringView raw)
 {
-    for (const SheetColumnTypeRow& row : kRows) {
+    for (const SheetColumnTypeRow& row : kColumnTypeRows) {
         if (raw == QStringView(row.raw))
             return row.type;
     }
@@ -104,7 +104,7 @@ const QList<SheetColumnType>& allSheetColumnTypes()
 {
     static const QList<SheetColumnType> all = [] {
         QList<SheetColumnType> types;
-        for (const SheetColumnTypeRow& row : kRows)
+        for (const SheetColumnTypeRow& row : kColumnTypeRows)
             types.append(row.type);
         return types;
     }();

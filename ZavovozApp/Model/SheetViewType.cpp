@@ -12,14 +12,14 @@ struct SheetViewTypeRow {
     const char16_t* image;
 };
 
-constexpr SheetViewTypeRow kRows[] = {
+constexpr SheetViewTypeRow kViewTypeRows[] = {
     { SheetViewType::grid, u"grid", u"Grid", u"Grid view", u"tablecells" },
     { SheetViewType::kanban, u"kanban", u"Kanban", u"Kanban view", u"rectangle.3.group" },
     { SheetViewType::gallery, u"gallery", u"Gallery", u"Gallery view", u"rectangle.grid.2x2" },
     { SheetViewType::calendar, u"calendar", u"Calendar", u"Calendar view", u"calendar" },
 };
 
-const SheetViewTypeRow& rowOf(SheetViewType type) { return kRows[static_cast<int>(type)]; }
+const SheetViewTypeRow& rowOf(SheetViewType type) { return kViewTypeRows[static_cast<int>(type)]; }
 
 } // namespace
 
@@ -27,7 +27,7 @@ QString rawValue(SheetViewType type) { return QString::fromUtf16(rowOf(type).raw
 
 std::optional<SheetViewType> sheetViewTypeFromRawValue(QStringView raw)
 {
-    for (const SheetViewTypeRow& row : kRows) {
+    for (const SheetViewTypeRow& row : kViewTypeRows) {
         if (raw == QStringView(row.raw))
             return row.type;
     }

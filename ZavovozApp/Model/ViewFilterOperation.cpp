@@ -11,7 +11,7 @@ struct OperationRow {
     bool requiresValue;
 };
 
-constexpr OperationRow kRows[] = {
+constexpr OperationRow kOperationRows[] = {
     { ViewFilterOperation::equals, u"equals", u"equals", true },
     { ViewFilterOperation::notEquals, u"notEquals", u"does not equal", true },
     { ViewFilterOperation::contains, u"contains", u"contains", true },
@@ -24,7 +24,7 @@ constexpr OperationRow kRows[] = {
     { ViewFilterOperation::lessThanOrEqual, u"lessThanOrEqual", u"is at most", true },
 };
 
-const OperationRow& rowOf(ViewFilterOperation operation) { return kRows[static_cast<int>(operation)]; }
+const OperationRow& rowOf(ViewFilterOperation operation) { return kOperationRows[static_cast<int>(operation)]; }
 
 } // namespace
 
@@ -32,7 +32,7 @@ QString rawValue(ViewFilterOperation operation) { return QString::fromUtf16(rowO
 
 std::optional<ViewFilterOperation> viewFilterOperationFromRawValue(QStringView raw)
 {
-    for (const OperationRow& row : kRows) {
+    for (const OperationRow& row : kOperationRows) {
         if (raw == QStringView(row.raw))
             return row.operation;
     }
@@ -47,7 +47,7 @@ const QList<ViewFilterOperation>& allViewFilterOperations()
 {
     static const QList<ViewFilterOperation> all = [] {
         QList<ViewFilterOperation> list;
-        for (const OperationRow& row : kRows)
+        for (const OperationRow& row : kOperationRows)
             list.append(row.operation);
         return list;
     }();

@@ -11,12 +11,12 @@ namespace zavovoz {
 
 namespace {
 
-bool isDateType(SheetColumnType type)
+bool isDateColumnType(SheetColumnType type)
 {
     return type == SheetColumnType::date || type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt;
 }
 
-bool isAscii(QStringView text)
+bool isAsciiText(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
@@ -32,14 +32,14 @@ ViewFilterTest::ViewFilterTest(ViewFilterOperation operation, SheetColumnType ty
     , m_foldedValue(TextServices::folded(m_value))
     , m_readableValue(ViewRowRules::readableValue(m_value, type))
 {
-    if (isAscii(m_value)) {
+    if (isAsciiText(m_value)) {
         QByteArray lower;
         lower.reserve(m_value.size());
         for (const QChar c : std::as_const(m_value))
             lower.append(asciiLower(c.unicode()));
         m_asciiLowerValue = lower;
     }
-    if (isDateType(type))
+    if (isDateColumnType(type))
         if (const auto range = ViewRowRules::filterDayRange(m_value)) {
             m_dayStart = range->start;
             m_dayEnd = range->end;
@@ -73,7 +73,7 @@ bool ViewFilterTest::matches(QStringView cellText) const
 
 bool ViewFilterTest::containsValue(QStringView left) const
 {
-    if (!m_asciiLowerValue || !isAscii(left))
+    if (!m_asciiLowerValue || !isAsciiText(left))
         return left.contains(m_value, Qt::CaseInsensitive);
     // Between ASCII texts, ignoring case is lower-casing ASCII letters; a text with other
     // characters takes the general road, since some of them fold to ASCII letters.
@@ -97,7 +97,7 @@ bool ViewFilterTest::equalsValue(QStringView left) const
             return *number == *m_readableValue;
         return TextServices::folded(left) == m_foldedValue;
     }
-    if (isDateType(m_type)) {
+    if (isDateColumnType(m_type)) {
         const auto date = m_dayStart ? ViewRowRules::parseViewDate(left) : std::nullopt;
         if (date) {
             const qint64 at = date->toMSecsSinceEpoch();

@@ -22,7 +22,7 @@ namespace zavovoz {
 
 namespace {
 
-SheetLabel* wrappingLabel(const QString& text, FontToken font, ColorToken color, QWidget* parent)
+SheetLabel* wrappedLabel(const QString& text, FontToken font, ColorToken color, QWidget* parent)
 {
     auto* label = new SheetLabel(text, font, color, parent);
     label->setWordWrap(true);
@@ -30,7 +30,7 @@ SheetLabel* wrappingLabel(const QString& text, FontToken font, ColorToken color,
     return label;
 }
 
-constexpr FontToken labelFont = DesignTokens::captionMediumFont;
+constexpr FontToken fieldLabelFont = DesignTokens::captionMediumFont;
 constexpr FontToken footnoteFont = DesignTokens::settingsFont;
 
 } // namespace
@@ -50,7 +50,7 @@ CloudProjectShareView::CloudProjectShareView(
 
     auto* header = new QHBoxLayout();
     header->setSpacing(16);
-    m_title = wrappingLabel(QString(), DesignTokens::pageTitleFont, DesignTokens::textPrimary, this);
+    m_title = wrappedLabel(QString(), DesignTokens::pageTitleFont, DesignTokens::textPrimary, this);
     m_title->setObjectName(QStringLiteral("cloud-share-title"));
     header->addWidget(m_title, 1, Qt::AlignTop);
     m_closeButton = new SheetButton(SheetButtonVariant::icon, QString(), this);
@@ -76,7 +76,7 @@ CloudProjectShareView::CloudProjectShareView(
     m_emailField->setObjectName(QStringLiteral("cloud-share-email-field"));
     m_emailField->setPlaceholderText(QStringLiteral("name@company.com"));
     m_emailField->setAccessibleName(QStringLiteral("Email"));
-    cardLayout->addWidget(new SheetFormField(QStringLiteral("Email"), labelFont, emailChrome, card));
+    cardLayout->addWidget(new SheetFormField(QStringLiteral("Email"), fieldLabelFont, emailChrome, card));
 
     m_rolePicker = new QComboBox(card);
     m_rolePicker->setObjectName(QStringLiteral("cloud-share-role-picker"));
@@ -93,7 +93,7 @@ CloudProjectShareView::CloudProjectShareView(
     roleLayout->addWidget(m_rolePicker, 1);
     roleLayout->addStretch(0);
     roleHolder->setMaximumWidth(180);
-    cardLayout->addWidget(new SheetFormField(QStringLiteral("Role"), labelFont, roleHolder, card));
+    cardLayout->addWidget(new SheetFormField(QStringLiteral("Role"), fieldLabelFont, roleHolder, card));
 
     m_inviteButton = new SheetButton(SheetButtonVariant::primary, QStringLiteral("Invite"), card);
     m_inviteButton->setSymbol(QStringLiteral("person.badge.plus"));
@@ -101,10 +101,10 @@ CloudProjectShareView::CloudProjectShareView(
     connect(m_inviteButton, &SheetButton::clicked, this, &CloudProjectShareView::invite);
     cardLayout->addWidget(m_inviteButton, 0, Qt::AlignLeft);
 
-    m_successLabel = wrappingLabel(QString(), footnoteFont, DesignTokens::green, card);
+    m_successLabel = wrappedLabel(QString(), footnoteFont, DesignTokens::green, card);
     m_successLabel->setObjectName(QStringLiteral("cloud-share-success-message"));
     cardLayout->addWidget(m_successLabel);
-    m_errorLabel = wrappingLabel(QString(), footnoteFont, DesignTokens::coral, card);
+    m_errorLabel = wrappedLabel(QString(), footnoteFont, DesignTokens::coral, card);
     m_errorLabel->setObjectName(QStringLiteral("cloud-share-error-message"));
     cardLayout->addWidget(m_errorLabel);
     layout->addWidget(card);

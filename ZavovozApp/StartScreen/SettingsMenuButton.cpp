@@ -18,7 +18,7 @@ namespace zavovoz {
 
 namespace {
 
-QIcon symbolIcon(const QString& name)
+QIcon menuSymbolIcon(const QString& name)
 {
     QPixmap pixmap(QSize(32, 32));
     pixmap.setDevicePixelRatio(2);
@@ -33,7 +33,7 @@ QIcon symbolIcon(const QString& name)
 QAction* addEntry(
     QMenu* menu, QObject* context, const QString& title, const QString& symbol, std::function<void()> action)
 {
-    QAction* entry = menu->addAction(symbolIcon(symbol), title);
+    QAction* entry = menu->addAction(menuSymbolIcon(symbol), title);
     // On the next turn: the menu is deleted as it hides, and the action may replace the screen.
     NextTurn::onTriggered(entry, context, std::move(action));
     return entry;
@@ -72,7 +72,7 @@ QMenu* SettingsMenuButton::makeMenu(QWidget* parent) const
     SpreadsheetStore* store = &m_store;
     if (m_showsExportActions == ExportActions::shown) {
         menu->addSeparator();
-        QMenu* exports = menu->addMenu(symbolIcon(QStringLiteral("square.and.arrow.up")), QStringLiteral("Export"));
+        QMenu* exports = menu->addMenu(menuSymbolIcon(QStringLiteral("square.and.arrow.up")), QStringLiteral("Export"));
         exports->setObjectName(QStringLiteral("settings-menu-export"));
         addEntry(exports, parent, QStringLiteral("CSV"), QStringLiteral("doc.plaintext"),
             [store] { store->fileExport().exportActiveTable(); });

@@ -33,7 +33,7 @@ namespace zavovoz {
 
 namespace {
 
-constexpr int columnMaximumWidth = 680;
+constexpr int settingsColumnMaximumWidth = 680;
 
 std::optional<QString> present(const std::optional<QString>& text)
 {
@@ -331,7 +331,7 @@ void SettingsView::resizeEvent(QResizeEvent* event)
     QScrollArea::resizeEvent(event);
     // The padded column is centred: the page's sides take what it cannot.
     if (QLayout* page = widget() ? widget()->layout() : nullptr) {
-        const int extra = qMax(0, viewport()->width() - columnMaximumWidth - 2 * 48);
+        const int extra = qMax(0, viewport()->width() - settingsColumnMaximumWidth - 2 * 48);
         page->setContentsMargins(extra / 2, 0, extra - extra / 2, 0);
     }
 }

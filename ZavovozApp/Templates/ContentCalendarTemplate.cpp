@@ -7,6 +7,8 @@
 namespace zavovoz {
 
 namespace {
+// The names of this template alone: every template builds tables of the same names.
+namespace contentCalendar {
 
 using Type = SheetColumnType;
 using Link = TemplateLinkDeclaration;
@@ -201,10 +203,12 @@ QList<Automation> contentAutomations(const TemplateBlueprint& blueprint)
     };
 }
 
+} // namespace contentCalendar
 } // namespace
 
 TemplateModel ContentCalendarTemplate::makeTemplateModel()
 {
+    using namespace contentCalendar;
     const TemplateBlueprint blueprint({ contentTable(), peopleTable(), channelsTable(), campaignsTable() });
     const QList<SheetView> views = contentViews(blueprint);
     // The project opens on the calendar although "All content" is the default view.

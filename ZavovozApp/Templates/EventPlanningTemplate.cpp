@@ -7,6 +7,8 @@
 namespace zavovoz {
 
 namespace {
+// The names of this template alone: every template builds tables of the same names.
+namespace eventPlanning {
 
 using Type = SheetColumnType;
 using Link = TemplateLinkDeclaration;
@@ -242,10 +244,12 @@ Automation unpaidBudgetAutomation(const TemplateBlueprint& blueprint)
         { makeTemplateStep(AutomationActionKind::showNotification, std::nullopt, std::nullopt, message) }, 2);
 }
 
+} // namespace eventPlanning
 } // namespace
 
 TemplateModel EventPlanningTemplate::makeTemplateModel()
 {
+    using namespace eventPlanning;
     const TemplateBlueprint blueprint({ eventsTable(), guestsTable(), vendorsTable(), tasksTable(), budgetTable() });
     const QList<SpreadsheetSheet> sheets {
         eventsSheet(blueprint),

@@ -7,6 +7,8 @@
 namespace zavovoz {
 
 namespace {
+// The names of this template alone: every template builds tables of the same names.
+namespace inventoryTracking {
 
 using Type = SheetColumnType;
 using Link = TemplateLinkDeclaration;
@@ -240,10 +242,12 @@ Automation draftSupplierEmail(const TemplateBlueprint& blueprint)
         makeTemplateAISteps(prompt, orders, blueprint.fieldID(u"Purchase Orders", 11)), 2);
 }
 
+} // namespace inventoryTracking
 } // namespace
 
 TemplateModel InventoryTrackingTemplate::makeTemplateModel()
 {
+    using namespace inventoryTracking;
     const TemplateBlueprint blueprint({ itemsTable(), suppliersTable(), locationsTable(), purchaseOrdersTable() });
     const QList<SheetView> views = itemViews(blueprint);
     return assembleTemplateModel("Inventory Tracking",

@@ -7,6 +7,8 @@
 namespace zavovoz {
 
 namespace {
+// The names of this template alone: every template builds tables of the same names.
+namespace marketingPlanner {
 
 using Type = SheetColumnType;
 using Link = TemplateLinkDeclaration;
@@ -244,10 +246,12 @@ Automation overBudgetAutomation(const TemplateBlueprint& blueprint)
         { makeTemplateStep(AutomationActionKind::showNotification, std::nullopt, std::nullopt, message) }, 2);
 }
 
+} // namespace marketingPlanner
 } // namespace
 
 TemplateModel MarketingCampaignPlannerTemplate::makeTemplateModel()
 {
+    using namespace marketingPlanner;
     const TemplateBlueprint blueprint({ campaignsTable(), assetsTable(), channelsTable(), budgetTable() });
     const QList<SpreadsheetSheet> sheets {
         campaignsSheet(blueprint),

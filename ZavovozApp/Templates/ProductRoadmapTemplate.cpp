@@ -7,6 +7,8 @@
 namespace zavovoz {
 
 namespace {
+// The names of this template alone: every template builds tables of the same names.
+namespace productRoadmap {
 
 using Type = SheetColumnType;
 using Link = TemplateLinkDeclaration;
@@ -252,10 +254,12 @@ Automation createFollowUp(const TemplateBlueprint& blueprint)
         2);
 }
 
+} // namespace productRoadmap
 } // namespace
 
 TemplateModel ProductRoadmapTemplate::makeTemplateModel()
 {
+    using namespace productRoadmap;
     const TemplateBlueprint blueprint({ featuresTable(), releasesTable(), teamsTable(), requestsTable() });
     const QList<SheetView> views = featureViews(blueprint);
     return assembleTemplateModel("Product Roadmap",

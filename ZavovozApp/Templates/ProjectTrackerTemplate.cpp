@@ -6,6 +6,8 @@
 namespace zavovoz {
 
 namespace {
+// The names of this template alone: every template builds tables of the same names.
+namespace projectTracker {
 
 using Type = SheetColumnType;
 
@@ -178,10 +180,12 @@ QList<Automation> automations(const TemplateBlueprint& blueprint)
     return { handoff, summarize, overdue };
 }
 
+} // namespace projectTracker
 } // namespace
 
 TemplateModel ProjectTrackerTemplate::makeTemplateModel()
 {
+    using namespace projectTracker;
     const TemplateBlueprint blueprint(tables());
     return assembleTemplateModel(
         "Project Tracker", blueprint.makeSheets(), 0, automations(blueprint), blueprint.makeLinks(links));

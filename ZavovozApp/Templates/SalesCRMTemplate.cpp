@@ -6,6 +6,8 @@
 namespace zavovoz {
 
 namespace {
+// The names of this template alone: every template builds tables of the same names.
+namespace salesCRM {
 
 using Type = SheetColumnType;
 
@@ -415,10 +417,12 @@ QList<Automation> automations(const TemplateBlueprint& blueprint)
     return { draftEmail, followUp, stale };
 }
 
+} // namespace salesCRM
 } // namespace
 
 TemplateModel SalesCRMTemplate::makeTemplateModel()
 {
+    using namespace salesCRM;
     const TemplateBlueprint blueprint(tables());
     return assembleTemplateModel("Sales CRM",
         { blueprint.makeSheet(u"Accounts", accountViews()), blueprint.makeSheet(u"Contacts", contactViews()),

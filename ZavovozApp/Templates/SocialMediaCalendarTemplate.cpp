@@ -7,6 +7,8 @@
 namespace zavovoz {
 
 namespace {
+// The names of this template alone: every template builds tables of the same names.
+namespace socialMediaCalendar {
 
 using Type = SheetColumnType;
 using Link = TemplateLinkDeclaration;
@@ -244,10 +246,12 @@ Automation unscheduledPostsAutomation(const TemplateBlueprint& blueprint)
         { makeTemplateStep(AutomationActionKind::showNotification, std::nullopt, std::nullopt, message) }, 2);
 }
 
+} // namespace socialMediaCalendar
 } // namespace
 
 TemplateModel SocialMediaCalendarTemplate::makeTemplateModel()
 {
+    using namespace socialMediaCalendar;
     const TemplateBlueprint blueprint({ postsTable(), platformsTable(), campaignsTable(), creativesTable() });
     const QList<SpreadsheetSheet> sheets {
         postsSheet(blueprint),

@@ -1,38 +1,15 @@
 #include "Workspace/TablesDetailColumn.h"
 
-#include "DesignSystem/Appearance.h"
-#include "DesignSystem/DesignTokens.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Workspace/ProjectOpeningView.h"
 #include "Workspace/ViewBar/ViewControlBarView.h"
+#include "Workspace/ViewBar/ViewRuleParts.h"
 #include "Workspace/ZavovozNavigationCoordinator.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace zavovoz {
-
-namespace {
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        Appearance::repaintOnChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), DesignTokens::border.resolved());
-    }
-};
-
-} // namespace
 
 TablesDetailColumn::TablesDetailColumn(SpreadsheetStore& store, ZavovozNavigationCoordinator& navigation,
     ZavovozViewRouter::OpenRecordEditor openRecordEditor, QWidget* parent)
@@ -48,7 +25,7 @@ TablesDetailColumn::TablesDetailColumn(SpreadsheetStore& store, ZavovozNavigatio
     m_layout->setSpacing(0);
     m_viewControlBar = new ViewControlBarView(store, navigation, this);
     m_layout->addWidget(m_viewControlBar);
-    m_layout->addWidget(new Divider(this));
+    m_layout->addWidget(ViewRuleParts::divider(this));
 
     connect(
         &store.projectLibrary(), &ProjectLibraryModel::isProjectOpeningChanged, this, &TablesDetailColumn::showContent);

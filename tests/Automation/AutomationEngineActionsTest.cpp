@@ -13,7 +13,7 @@ namespace {
 
 // A table of every writable field type after a "Name" column, with one record "Ada" whose
 // other cells start as "old" (the file cell holds an attachment's name).
-class EngineSteps : public testing::Test {
+class EngineSteps : public ::testing::Test {
 protected:
     static constexpr qint64 kName = 1;
 
@@ -231,7 +231,7 @@ TEST_F(EngineSteps, UpdateFieldReachesAnotherTableThroughOneLinkedRecord)
     EXPECT_EQ(perform(automation).message, u"Needs setup");
 }
 
-class EngineCreateRecord : public testing::Test {
+class EngineCreateRecord : public ::testing::Test {
 protected:
     EngineCreateRecord()
     {

@@ -26,7 +26,7 @@ struct CalculatorCase {
     const char* expected; // UTC
 };
 
-class ScheduleCalculatorGrid : public testing::TestWithParam<CalculatorCase> { };
+class ScheduleCalculatorGrid : public ::testing::TestWithParam<CalculatorCase> { };
 
 TEST_P(ScheduleCalculatorGrid, FirstDueTimeAfterTheMoment)
 {
@@ -79,8 +79,8 @@ const CalculatorCase kCalculatorCases[] = {
         "2026-03-01T00:30:00-05:00", "2026-03-09T00:00:00Z", "2026-03-10T04:30:00Z" },
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScheduleCalculatorGrid, testing::ValuesIn(kCalculatorCases),
-    [](const testing::TestParamInfo<CalculatorCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleCalculatorGrid, ::testing::ValuesIn(kCalculatorCases),
+    [](const ::testing::TestParamInfo<CalculatorCase>& info) { return std::string(info.param.name); });
 
 TEST(ScheduleCalculator, UnknownZoneMeansTheSystemZone)
 {

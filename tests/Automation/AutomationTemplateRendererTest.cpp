@@ -26,14 +26,14 @@ QString step(const char* rest = "")
     return QStringLiteral("{{action:") + UuidText::format(kStep) + QLatin1String(rest);
 }
 
-AutomationJSONPath path(std::initializer_list<S> segments) { return AutomationJSONPath(QList<S>(segments)); }
+AutomationJSONPath rendererPath(std::initializer_list<S> segments) { return AutomationJSONPath(QList<S>(segments)); }
 
 QString today(qint64 offset)
 {
     return QLocale::c().toString(QDate::currentDate().addDays(offset), QStringLiteral("yyyy-MM-dd"));
 }
 
-class TemplateRenderer : public testing::Test {
+class TemplateRenderer : public ::testing::Test {
 protected:
     TemplateRenderer()
     {
@@ -131,10 +131,10 @@ struct OutputCase {
 
 TEST_F(TemplateRenderer, StepOutputAndWebhookStages)
 {
-    const QString data = *path({ S::key(QStringLiteral("data")) }).encodedToken();
-    const QString user = *path({ S::key(QStringLiteral("user")) }).encodedToken();
-    const QString name
-        = *path({ S::key(QStringLiteral("items")), S::index(1), S::key(QStringLiteral("name")) }).encodedToken();
+    const QString data = *rendererPath({ S::key(QStringLiteral("data")) }).encodedToken();
+    const QString user = *rendererPath({ S::key(QStringLiteral("user")) }).encodedToken();
+    const QString name = *rendererPath({ S::key(QStringLiteral("items")), S::index(1), S::key(QStringLiteral("name")) })
+                              .encodedToken();
     AutomationRunContext run = context;
     run.setOutput(
         QStringLiteral("Status: 200\nContent-Type: application/json\n\nBody:\n{\"items\":[{},{\"name\":\"Bo\"}]}"),
@@ -208,7 +208,7 @@ TEST_F(TemplateRenderer, WithoutRecordRefusesFieldReferences)
 
 TEST_F(TemplateRenderer, OutputReferencesAndSingleTokens)
 {
-    const AutomationJSONPath data = path({ S::key(QStringLiteral("data")) });
+    const AutomationJSONPath data = rendererPath({ S::key(QStringLiteral("data")) });
     const QString dataToken = *data.encodedToken();
     const QString text = step(":response}}") + step(":response:json:") + dataToken + QStringLiteral("}}")
         + step(":response}}") + step(":body}}") + step(":response:json:AAAA}}")
@@ -225,7 +225,7 @@ TEST_F(TemplateRenderer, OutputReferencesAndSingleTokens)
         r.jsonPath = std::move(jsonPath);
         return r;
     };
-    // An unreadable path reads as none, so that token equals the first.
+    // An unreadable rendererPath reads as none, so that token equals the first.
     EXPECT_EQ(renderer.stepOutputReferences(text),
         (QList<AutomationStepOutputReference> { reference(kStep, "response", std::nullopt),
             reference(kStep, "response", data), reference(kStep, "body", std::nullopt) }));
@@ -249,7 +249,7 @@ TEST_F(TemplateRenderer, OutputReferencesAndSingleTokens)
 TEST(TemplateTokens, BuildersWriteWhatTheParsersRead)
 {
     const AutomationTemplateRenderer renderer;
-    const AutomationJSONPath data = path({ S::key(QStringLiteral("data")) });
+    const AutomationJSONPath data = rendererPath({ S::key(QStringLiteral("data")) });
     EXPECT_EQ(AutomationTemplateRenderer::fieldToken(kOtherStep),
         QStringLiteral("{{field:AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE}}"));
     EXPECT_EQ(AutomationTemplateRenderer::stepOutputToken(kOtherStep),

@@ -11,12 +11,12 @@ using namespace zavovoz::test;
 
 namespace {
 
-using Kind = AutomationActionKind;
+using ActionKind = AutomationActionKind;
 using Trigger = AutomationTriggerKind;
 
 // A trigger table T with a field of each kind a check looks at, the table U its link fields
 // point to, and a third table V.
-class Validation : public testing::Test {
+class Validation : public ::testing::Test {
 protected:
     enum Column : qint64 {
         name = 1,
@@ -57,14 +57,14 @@ protected:
 
     AutomationAction update(qint64 column, const QString& value = QStringLiteral("x")) const
     {
-        AutomationAction step = makeStep(Kind::updateField);
+        AutomationAction step = makeStep(ActionKind::updateField);
         step.targetFieldID = field(column);
         step.valueTemplate = value;
         return step;
     }
     AutomationAction updateU(const std::optional<QUuid>& linkField) const
     {
-        AutomationAction step = makeStep(Kind::updateField);
+        AutomationAction step = makeStep(ActionKind::updateField);
         step.targetTableID = u.id();
         step.targetFieldID = u.fieldIDs().at(1);
         step.targetRecordLinkFieldID = linkField;
@@ -73,13 +73,13 @@ protected:
     }
     AutomationAction create(const QList<std::pair<std::optional<QUuid>, QString>>& mappings) const
     {
-        AutomationAction step = makeStep(Kind::createRecord);
+        AutomationAction step = makeStep(ActionKind::createRecord);
         step.targetTableID = u.id();
         for (const auto& [fieldID, value] : mappings)
             step.createRecordMappings.append({ QUuid::createUuid(), fieldID, value });
         return step;
     }
-    static AutomationAction withTemplate(Kind kind, const QString& value)
+    static AutomationAction withTemplate(ActionKind kind, const QString& value)
     {
         AutomationAction step = makeStep(kind);
         step.valueTemplate = value;
@@ -87,11 +87,11 @@ protected:
     }
     AutomationAction http(const QString& url = QStringLiteral("https://example.com")) const
     {
-        return withTemplate(Kind::httpRequest, url);
+        return withTemplate(ActionKind::httpRequest, url);
     }
     AutomationAction app(const char* appID, const char* actionID, QMap<QString, QString> inputs = {}) const
     {
-        AutomationAction step = makeStep(Kind::app);
+        AutomationAction step = makeStep(ActionKind::app);
         step.appID = QString::fromUtf8(appID);
         step.appActionID = QString::fromUtf8(actionID);
         step.appInputValues = std::move(inputs);
@@ -414,9 +414,11 @@ TEST_F(Validation, WebhookStepsNameTheirTargetsAndUseThePayload)
                     Trigger::webhookReceived, { create({ { u.fieldIDs().at(0), "{{trigger:webhook:payload}}" } }) });
             },
             "Ready" },
-        { "notification", [&] { return on(Trigger::webhookReceived, { withTemplate(Kind::showNotification, "Hi") }); },
+        { "notification",
+            [&] { return on(Trigger::webhookReceived, { withTemplate(ActionKind::showNotification, "Hi") }); },
             "Ready" },
-        { "use AI", [&] { return on(Trigger::webhookReceived, { withTemplate(Kind::useAI, "Sum up") }); }, "Ready" },
+        { "use AI", [&] { return on(Trigger::webhookReceived, { withTemplate(ActionKind::useAI, "Sum up") }); },
+            "Ready" },
         { "HTTP request", [&] { return on(Trigger::webhookReceived, { http() }); },
             "Choose Create record, Update field, Show notification, or Use AI" },
         { "app",
@@ -424,9 +426,9 @@ TEST_F(Validation, WebhookStepsNameTheirTargetsAndUseThePayload)
                 return on(Trigger::webhookReceived, { app("reddit", "", { { "query", "x" } }) });
             },
             "Choose Create record, Update field, Show notification, or Use AI" },
-        { "browse web", [&] { return on(Trigger::webhookReceived, { withTemplate(Kind::browseWeb, "x") }); },
+        { "browse web", [&] { return on(Trigger::webhookReceived, { withTemplate(ActionKind::browseWeb, "x") }); },
             "Choose Create record, Update field, Show notification, or Use AI" },
-        { "browse web elsewhere", [&] { return onButton({ withTemplate(Kind::browseWeb, "x") }); },
+        { "browse web elsewhere", [&] { return onButton({ withTemplate(ActionKind::browseWeb, "x") }); },
             "Browse web is no longer available" },
     });
 }
@@ -563,7 +565,7 @@ TEST_F(Validation, HTTPRequestParts)
 TEST_F(Validation, AIAndNotificationSteps)
 {
     const auto ai = [&](const char* model, const QString& input) {
-        AutomationAction step = withTemplate(Kind::useAI, input);
+        AutomationAction step = withTemplate(ActionKind::useAI, input);
         step.aiModelID = QString::fromUtf8(model);
         return onButton({ step });
     };
@@ -573,22 +575,22 @@ TEST_F(Validation, AIAndNotificationSteps)
         { "empty model", [&] { return ai("", "x"); }, "Choose an AI model" },
         { "padded model", [&] { return ai(" local-gemma", "x"); }, "Choose an AI model" },
         { "other spelling", [&] { return ai("Local-Gemma", "x"); }, "Choose an AI model" },
-        { "blank message", [&] { return onButton({ withTemplate(Kind::showNotification, "\n") }); },
+        { "blank message", [&] { return onButton({ withTemplate(ActionKind::showNotification, "\n") }); },
             "Enter a notification message" },
         { "message token",
-            [&] { return onButton({ withTemplate(Kind::showNotification, fieldToken(QUuid::createUuid())) }); },
+            [&] { return onButton({ withTemplate(ActionKind::showNotification, fieldToken(QUuid::createUuid())) }); },
             "A template field was deleted" },
-        { "message ready", [&] { return onButton({ withTemplate(Kind::showNotification, "Done") }); }, "Ready" },
+        { "message ready", [&] { return onButton({ withTemplate(ActionKind::showNotification, "Done") }); }, "Ready" },
         { "unselected and empty",
             [&] {
-                AutomationAction step = makeStep(Kind::httpRequest);
+                AutomationAction step = makeStep(ActionKind::httpRequest);
                 step.isSelected = false;
                 return onButton({ step });
             },
             "Choose an action" },
         { "unselected but configured",
             [&] {
-                AutomationAction step = withTemplate(Kind::showNotification, "Hi");
+                AutomationAction step = withTemplate(ActionKind::showNotification, "Hi");
                 step.isSelected = false;
                 return onButton({ step });
             },
@@ -686,7 +688,7 @@ TEST_F(Validation, AppSteps)
 
 TEST_F(Validation, StepMessagesCarryTheirPositionInLongerAutomations)
 {
-    AutomationAction first = withTemplate(Kind::useAI, QStringLiteral("Ask"));
+    AutomationAction first = withTemplate(ActionKind::useAI, QStringLiteral("Ask"));
     AutomationAction second = update(name, stepToken(first.id));
     AutomationAction broken = create({ { u.fieldIDs().at(0), "x" } });
     broken.targetTableID = std::nullopt;
@@ -705,7 +707,7 @@ TEST_F(Validation, StepMessagesCarryTheirPositionInLongerAutomations)
 
 TEST_F(Validation, OneStepIsCheckedWhereItStands)
 {
-    AutomationAction first = withTemplate(Kind::useAI, QStringLiteral("Ask"));
+    AutomationAction first = withTemplate(ActionKind::useAI, QStringLiteral("Ask"));
     AutomationAction second = update(name, stepToken(first.id));
     const auto one = [&](const AutomationAction& action, const Automation& automation) {
         return AutomationEngine::validateAction(action, automation, workbook, connected).message;
@@ -734,7 +736,7 @@ TEST_F(Validation, OneStepIsCheckedWhereItStands)
     EXPECT_EQ(one(first, deleted), u"Choose a trigger");
 
     // A webhook naming a table gives its steps that table here, though not to the whole check.
-    AutomationAction notify = withTemplate(Kind::showNotification, fieldToken(field(name)));
+    AutomationAction notify = withTemplate(ActionKind::showNotification, fieldToken(field(name)));
     Automation hook = on(Trigger::webhookReceived, { notify });
     hook.trigger.tableID = t.id();
     EXPECT_EQ(one(notify, hook), u"Ready");
@@ -742,7 +744,7 @@ TEST_F(Validation, OneStepIsCheckedWhereItStands)
     hook.trigger.tableID = std::nullopt;
     EXPECT_EQ(one(notify, hook), u"Trigger record fields are not available");
     // Without a table a webhook step may still use the steps before it.
-    AutomationAction answer = withTemplate(Kind::showNotification, stepToken(first.id));
+    AutomationAction answer = withTemplate(ActionKind::showNotification, stepToken(first.id));
     EXPECT_EQ(one(answer, on(Trigger::webhookReceived, { first, answer })), u"Ready");
 }
 

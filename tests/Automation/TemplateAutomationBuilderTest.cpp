@@ -12,7 +12,7 @@ using namespace zavovoz::test;
 namespace {
 
 // A table with a name, a status, a button and a number, and a second table to create into.
-class TemplateAutomations : public testing::Test {
+class TemplateAutomations : public ::testing::Test {
 protected:
     TemplateAutomations()
         : tasks(makeTable(4, { { 3, SheetColumnType::button }, { 4, SheetColumnType::number } }))

@@ -114,14 +114,14 @@ QString tree(const QString& formula)
     }
 }
 
-struct Case {
+struct LanguageCase {
     const char* formula;
     const char* expected;
 };
 
 TEST(FormulaTokenizer, TokenizesTheLanguage)
 {
-    const Case cases[] = {
+    const LanguageCase cases[] = {
         { "", "" },
         { "=", "" },
         { "=1.5.2", "#PARSE" },
@@ -159,13 +159,13 @@ TEST(FormulaTokenizer, TokenizesTheLanguage)
         { "=1\r\n+\t2", "n:1 + n:2" },
         { "=\"x\" & {a}", "s:x & f:a" },
     };
-    for (const Case& c : cases)
+    for (const LanguageCase& c : cases)
         EXPECT_EQ(tokens(QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;
 }
 
 TEST(FormulaParser, ParsesPrecedenceCallsAndAggregates)
 {
-    const Case cases[] = {
+    const LanguageCase cases[] = {
         { "=", "#PARSE" },
         { "=1 2", "#PARSE" },
         { "=)", "#PARSE" },
@@ -202,7 +202,7 @@ TEST(FormulaParser, ParsesPrecedenceCallsAndAggregates)
         { "={Price}*2", "({Price} * 2)" },
         { "={Tasks}.{Hours}", "#PARSE" },
     };
-    for (const Case& c : cases)
+    for (const LanguageCase& c : cases)
         EXPECT_EQ(tree(QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;
 }
 

@@ -8,7 +8,7 @@
 namespace zavovoz {
 namespace {
 
-struct Case {
+struct AdjusterCase {
     const char* formula;
     qint64 rows;
     qint64 columns;
@@ -18,7 +18,7 @@ struct Case {
 TEST(FormulaReferenceAdjuster, ShiftsRelativeReferencesOnly)
 {
     constexpr qint64 huge = std::numeric_limits<qint64>::max();
-    const Case cases[] = {
+    const AdjusterCase cases[] = {
         { "A1+b01", 0, 0, "A1+b01" },
         { "A1", 1, 0, "A1" },
         { "=A1", 1, 0, "=A2" },
@@ -42,7 +42,7 @@ TEST(FormulaReferenceAdjuster, ShiftsRelativeReferencesOnly)
         { "=A5", std::numeric_limits<qint64>::min(), 0, "=A1" },
         { "=C5", 0, std::numeric_limits<qint64>::min(), "=A5" },
     };
-    for (const Case& c : cases) {
+    for (const AdjusterCase& c : cases) {
         EXPECT_EQ(FormulaReferenceAdjuster::shiftReferences(QString::fromUtf8(c.formula), c.rows, c.columns),
             QString::fromUtf8(c.expected))
             << c.formula << " by " << c.rows << "," << c.columns;

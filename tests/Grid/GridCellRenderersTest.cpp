@@ -22,14 +22,14 @@
 namespace zavovoz::testing {
 namespace {
 
-QColor over(const QColor& top, const QColor& bottom)
+QColor rendererOver(const QColor& top, const QColor& bottom)
 {
     const double a = top.alphaF();
     return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
         float(top.greenF() * a + bottom.greenF() * (1 - a)), float(top.blueF() * a + bottom.blueF() * (1 - a)));
 }
 
-bool near(const QColor& actual, const QColor& expected, int tolerance = 2)
+bool rendererNear(const QColor& actual, const QColor& expected, int tolerance = 2)
 {
     return std::abs(actual.red() - expected.red()) <= tolerance
         && std::abs(actual.green() - expected.green()) <= tolerance
@@ -118,7 +118,7 @@ TEST_P(GridCellRenderersTest, RunStatesCoverTheCellAndIdleOrFinishedOnesLeaveItA
         EXPECT_EQ(drew, c.fill.has_value()) << c.what;
         // Inside the 1-point inset, away from the text.
         const QColor probe = image.pixelColor(3, 3);
-        EXPECT_TRUE(near(probe, c.fill ? over(*c.fill, background()) : background())) << c.what;
+        EXPECT_TRUE(rendererNear(probe, c.fill ? rendererOver(*c.fill, background()) : background())) << c.what;
         EXPECT_EQ(image.pixelColor(0, 0), background()) << c.what;
     }
     EXPECT_EQ(GridRunStateOverlay::aiCellLook({ CellRunPhase::queued, {} }, palette)->text,
@@ -136,9 +136,10 @@ TEST_P(GridCellRenderersTest, ALinkedRecordChipAndItsBadgeAreAccentTinted)
     const QImage image = draw([&](const GridCellPaintContext& context) {
         GridLinkedRecordCellRenderer::drawLinkedRecordCell(context, QStringLiteral("Ada, Grace, Alan"), false, cell);
     });
-    const QColor tint = over(palette.accentSoft, background());
-    EXPECT_TRUE(near(image.pixelColor(QPointF(layout.chip->left() + 3, layout.chip->center().y()).toPoint()), tint));
-    EXPECT_TRUE(near(
+    const QColor tint = rendererOver(palette.accentSoft, background());
+    EXPECT_TRUE(
+        rendererNear(image.pixelColor(QPointF(layout.chip->left() + 3, layout.chip->center().y()).toPoint()), tint));
+    EXPECT_TRUE(rendererNear(
         image.pixelColor(QPointF(layout.badge->rect.left() + 3, layout.badge->rect.center().y()).toPoint()), tint));
     // Between the chip and the badge the cell stays clear.
     EXPECT_EQ(image.pixelColor(QPointF(layout.badge->rect.left() - 2, 18).toPoint()), background());
@@ -148,10 +149,10 @@ TEST_P(GridCellRenderersTest, ALinkedRecordChipAndItsBadgeAreAccentTinted)
         GridLinkedRecordCellRenderer::drawLinkedRecordCell(context, QString(), true, cell);
     });
     const QRectF control = GridHitRegions::linkedRecordAddControlRect(cell);
-    EXPECT_FALSE(near(empty.pixelColor(control.center().toPoint()), background(), 6)); // the plus
+    EXPECT_FALSE(rendererNear(empty.pixelColor(control.center().toPoint()), background(), 6)); // the plus
     const QPoint centre = control.center().toPoint();
     EXPECT_EQ(empty.pixelColor(centre + QPoint(3, 3)), background());
-    EXPECT_FALSE(near(empty.pixelColor(int(control.left()), centre.y()), background(), 1)); // the outline
+    EXPECT_FALSE(rendererNear(empty.pixelColor(int(control.left()), centre.y()), background(), 1)); // the outline
 }
 
 TEST_P(GridCellRenderersTest, SelectChipsAreFilledWithTheirOptionColourAndTheRestIsCounted)
@@ -167,16 +168,16 @@ TEST_P(GridCellRenderersTest, SelectChipsAreFilledWithTheirOptionColourAndTheRes
         = DesignTokens::selectOptionChipColor(SelectOptionColorID::green, doneID, u"Done").resolve(palette.scheme);
     const QColor automatic
         = DesignTokens::selectOptionChipColor(std::nullopt, std::nullopt, u"Blocked").resolve(palette.scheme);
-    EXPECT_TRUE(near(image.pixelColor(10, 18), over(green, background())));
+    EXPECT_TRUE(rendererNear(image.pixelColor(10, 18), rendererOver(green, background())));
     // The second chip starts after the first and its gap; probe just inside its left end.
     const GridChipRowLayout layout = GridChipLayout::selectChips(values, cell, measures());
     ASSERT_EQ(layout.chips.size(), 2);
     ASSERT_TRUE(layout.badge);
     EXPECT_EQ(layout.badge->text, QStringLiteral("+20"));
-    EXPECT_TRUE(
-        near(image.pixelColor(QPointF(layout.chips.at(1).left() + 4, 18).toPoint()), over(automatic, background())));
-    EXPECT_TRUE(near(image.pixelColor(QPointF(layout.badge->rect.left() + 4, 18).toPoint()),
-        over(palette.subtleFill, background())));
+    EXPECT_TRUE(rendererNear(
+        image.pixelColor(QPointF(layout.chips.at(1).left() + 4, 18).toPoint()), rendererOver(automatic, background())));
+    EXPECT_TRUE(rendererNear(image.pixelColor(QPointF(layout.badge->rect.left() + 4, 18).toPoint()),
+        rendererOver(palette.subtleFill, background())));
 }
 
 TEST_P(GridCellRenderersTest, FileChipsAreSubtleFilledAndCutToTheCell)
@@ -185,10 +186,10 @@ TEST_P(GridCellRenderersTest, FileChipsAreSubtleFilledAndCutToTheCell)
         GridFileCellRenderer::drawFileCell(
             context, { QStringLiteral("floor-plan-with-every-room-and-exit.pdf"), QStringLiteral("stage.jpg") }, cell);
     });
-    EXPECT_TRUE(near(image.pixelColor(9, 18), palette.subtleFill));
+    EXPECT_TRUE(rendererNear(image.pixelColor(9, 18), palette.subtleFill));
     // The first name is too long for the row: its chip is cut before the "+1" badge, which
     // ends with the content, 6 points before the cell's edge.
-    EXPECT_TRUE(near(image.pixelColor(190, 18), palette.subtleFill));
+    EXPECT_TRUE(rendererNear(image.pixelColor(190, 18), palette.subtleFill));
     EXPECT_EQ(image.pixelColor(196, 18), background());
 }
 
@@ -199,8 +200,10 @@ TEST_P(GridCellRenderersTest, AButtonIsLighterWhileHovered)
             GridButtonCellRenderer::drawButtonCell(context, QStringLiteral("Go"), hovered, std::nullopt, cell, 0);
         });
         // 56 wide (the minimum), centred: its left end at 72.
-        EXPECT_TRUE(near(image.pixelColor(75, 18), hovered ? palette.hoverFill : palette.subtleFill)) << hovered;
-        EXPECT_FALSE(near(image.pixelColor(72, 18), hovered ? palette.hoverFill : palette.subtleFill, 1)) << hovered;
+        EXPECT_TRUE(rendererNear(image.pixelColor(75, 18), hovered ? palette.hoverFill : palette.subtleFill))
+            << hovered;
+        EXPECT_FALSE(rendererNear(image.pixelColor(72, 18), hovered ? palette.hoverFill : palette.subtleFill, 1))
+            << hovered;
         EXPECT_EQ(image.pixelColor(68, 18), background());
     }
 }
@@ -212,7 +215,7 @@ TEST_P(GridCellRenderersTest, TheSpinnersGapTurnsClockwiseWithItsPhase)
     const auto inkAt = [&](const QImage& image, double degrees) {
         const double angle = qDegreesToRadians(degrees);
         const QPoint point = QPointF(30 + radius * std::cos(angle), 30 + radius * std::sin(angle)).toPoint();
-        return !near(image.pixelColor(point), background(), 40);
+        return !rendererNear(image.pixelColor(point), background(), 40);
     };
     // Each step of the timer turns the spinner by 22 degrees; eight steps take it to 176.
     const QImage start = draw(

@@ -1,5 +1,5 @@
 // The preview of a column held by its header: where the band goes for the pointer, how it is
-// drawn over the grid while the drag is active, and that the release moves the column in the
+// drawn previewOver the grid while the drag is active, and that the release moves the column in the
 // store and takes the preview away. With ZAVOVOZ_SCREENSHOT_DIR set, the preview's grab is saved
 // there.
 #include "GridPointerFixture.h"
@@ -17,14 +17,14 @@ namespace {
 
 using DragState = GridDragState;
 
-bool near(const QColor& actual, const QColor& expected, int tolerance = 2)
+bool previewNear(const QColor& actual, const QColor& expected, int tolerance = 2)
 {
     return std::abs(actual.red() - expected.red()) <= tolerance
         && std::abs(actual.green() - expected.green()) <= tolerance
         && std::abs(actual.blue() - expected.blue()) <= tolerance;
 }
 
-QColor over(const QColor& top, double alpha, const QColor& bottom)
+QColor previewOver(const QColor& top, double alpha, const QColor& bottom)
 {
     return QColor::fromRgbF(float(top.redF() * alpha + bottom.redF() * (1 - alpha)),
         float(top.greenF() * alpha + bottom.greenF() * (1 - alpha)),
@@ -39,8 +39,8 @@ TEST(GridColumnDragPreview, ThePreviewIsCentredOnThePointerRightOfTheRowNumbersA
         double left;
     };
     const QList<Case> cases {
-        { 60, 300, 40 }, // near the left edge it starts at the row numbers' right edge
-        { 500, 172, 414 }, { 990, 172, 828 }, // near the right edge it stays inside the content
+        { 60, 300, 40 }, // previewNear the left edge it starts at the row numbers' right edge
+        { 500, 172, 414 }, { 990, 172, 828 }, // previewNear the right edge it stays inside the content
         { 500, 1200, 40 }, // wider than the content: from the row numbers on
     };
     for (const Case& c : cases)
@@ -69,9 +69,9 @@ TEST_F(GridColumnDragPreviewTest, AHeldColumnIsDrawnUnderThePointerUntilTheRelea
     const int x = int(pointer.x() - grid().visibleRect().left());
     // Row 5's top edge, clear of the cell's text, under the pointer and beyond the band.
     const int y = int(grid().layout().columnHeaderHeight + 4 * grid().layout().rowHeight + 4);
-    EXPECT_TRUE(near(image.pixelColor(x, y), over(accent, 0.08, background)));
-    EXPECT_TRUE(near(image.pixelColor(x + 172 / 2 + 12, y), background));
-    EXPECT_TRUE(near(image.pixelColor(x - 172 / 2 - 12, y), background));
+    EXPECT_TRUE(previewNear(image.pixelColor(x, y), previewOver(accent, 0.08, background)));
+    EXPECT_TRUE(previewNear(image.pixelColor(x + 172 / 2 + 12, y), background));
+    EXPECT_TRUE(previewNear(image.pixelColor(x - 172 / 2 - 12, y), background));
 
     release(pointer);
     EXPECT_FALSE(grid().pointerDrag().state().has_value());

@@ -28,7 +28,7 @@ QColor over(const ColorToken& token, double opacity, const ColorToken& backgroun
     return over(token, opacity, background.resolve(scheme), scheme);
 }
 
-bool near(const QColor& actual, const QColor& expected, int tolerance = 2)
+bool drawingNear(const QColor& actual, const QColor& expected, int tolerance = 2)
 {
     return std::abs(actual.red() - expected.red()) <= tolerance
         && std::abs(actual.green() - expected.green()) <= tolerance
@@ -72,7 +72,7 @@ protected:
     {
         for (int y = area.top() + 2; y < area.bottom() - 1; ++y) {
             for (int x = area.left() + 2; x < area.right() - 1; ++x) {
-                if (!near(image.pixelColor(x, y), background, 24))
+                if (!drawingNear(image.pixelColor(x, y), background, 24))
                     return true;
             }
         }
@@ -116,9 +116,9 @@ TEST_F(GridDrawingTest, ARangeIsTintedWithAStrongerTintOnItsActiveCell)
     // The active cell's tint lies on the range's.
     const QColor activeTint = over(DesignTokens::blue, 0.05, rangeTint, light);
 
-    EXPECT_TRUE(near(image.pixelColor(cellPixels(3, 2).topLeft() + QPoint(4, 4)), rangeTint));
-    EXPECT_TRUE(near(image.pixelColor(cellPixels(1, 1).topLeft() + QPoint(4, 4)), activeTint));
-    EXPECT_FALSE(near(rangeTint, activeTint, 0));
+    EXPECT_TRUE(drawingNear(image.pixelColor(cellPixels(3, 2).topLeft() + QPoint(4, 4)), rangeTint));
+    EXPECT_TRUE(drawingNear(image.pixelColor(cellPixels(1, 1).topLeft() + QPoint(4, 4)), activeTint));
+    EXPECT_FALSE(drawingNear(rangeTint, activeTint, 0));
     EXPECT_EQ(
         image.pixelColor(cellPixels(3, 1).left(), cellPixels(3, 1).center().y()), DesignTokens::blue.resolve(light));
     // Outside the range nothing is tinted.
@@ -173,7 +173,7 @@ TEST_F(GridDrawingTest, ACheckedBoxAlwaysShowsAndAnUncheckedOneOnlyWhenSelected)
         return QPoint(cell.center().x() - 8 + 3, cell.center().y() - 8 + 3);
     };
     // Record 0 is checked, record 1 is not.
-    EXPECT_TRUE(near(
+    EXPECT_TRUE(drawingNear(
         image.pixelColor(boxCorner(1)), over(DesignTokens::brandYellow, 0.86, DesignTokens::appBackground, light)));
     EXPECT_EQ(image.pixelColor(boxCorner(2)), DesignTokens::appBackground.resolve(light));
 

@@ -1,6 +1,6 @@
 // A table with a field of every type, drawn by the grid and probed at a few pixels per kind:
 // select chips in their option colours, linked-record chips, checkboxes, buttons, file chips,
-// formula results and errors, run-state overlays over any kind, and the header indicators of a
+// formula results and errors, run-state overlays fieldOver any kind, and the header indicators of a
 // sorted and filtered column. With ZAVOVOZ_SCREENSHOT_DIR set, grabs of the table in light and
 // dark, at the default and the smallest window size, are saved there to be looked at.
 #include "GridFieldTypesProject.h"
@@ -23,14 +23,14 @@ namespace {
 
 using Task = GridFieldTypesProject::Field;
 
-QColor over(const QColor& top, const QColor& bottom)
+QColor fieldOver(const QColor& top, const QColor& bottom)
 {
     const double a = top.alphaF();
     return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
         float(top.greenF() * a + bottom.greenF() * (1 - a)), float(top.blueF() * a + bottom.blueF() * (1 - a)));
 }
 
-bool near(const QColor& actual, const QColor& expected, int tolerance = 3)
+bool fieldNear(const QColor& actual, const QColor& expected, int tolerance = 3)
 {
     return std::abs(actual.red() - expected.red()) <= tolerance
         && std::abs(actual.green() - expected.green()) <= tolerance
@@ -84,7 +84,7 @@ protected:
         const QRect pixels = area.toAlignedRect();
         for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
             for (int x = pixels.left(); x <= pixels.right(); ++x) {
-                if (near(image.pixelColor(x, y), ink, tolerance))
+                if (fieldNear(image.pixelColor(x, y), ink, tolerance))
                     return true;
             }
         }
@@ -112,13 +112,13 @@ TEST_F(GridFieldTypesDrawingTest, EachKindOfCellIsDrawnByItsOwnRenderer)
         const QRectF cell = cellRect(record, field);
         return QPointF(cell.left() + 6 + 5, cell.center().y());
     };
-    EXPECT_TRUE(
-        near(at(image, chipStart(0, Task::stage)), over(optionColor(Task::stage, QStringLiteral("To do")), light)));
-    EXPECT_TRUE(near(
-        at(image, chipStart(1, Task::stage)), over(optionColor(Task::stage, QStringLiteral("In progress")), light)));
+    EXPECT_TRUE(fieldNear(
+        at(image, chipStart(0, Task::stage)), fieldOver(optionColor(Task::stage, QStringLiteral("To do")), light)));
+    EXPECT_TRUE(fieldNear(at(image, chipStart(1, Task::stage)),
+        fieldOver(optionColor(Task::stage, QStringLiteral("In progress")), light)));
     // "Blocked" names no option: an automatic tint.
-    EXPECT_TRUE(
-        near(at(image, chipStart(3, Task::stage)), over(optionColor(Task::stage, QStringLiteral("Blocked")), light)));
+    EXPECT_TRUE(fieldNear(
+        at(image, chipStart(3, Task::stage)), fieldOver(optionColor(Task::stage, QStringLiteral("Blocked")), light)));
     // An empty select cell draws nothing.
     EXPECT_FALSE(hasInk(image, cellRect(4, Task::stage).adjusted(2, 2, -2, -2), DesignTokens::textPrimary.resolved()));
     // Eight tags do not fit: the row ends with a count badge in the subtle fill.
@@ -128,26 +128,27 @@ TEST_F(GridFieldTypesDrawingTest, EachKindOfCellIsDrawnByItsOwnRenderer)
     // The checkbox: checked "true", nothing for "no".
     image = grabShowing(Task::done);
     const QRectF checked = cellRect(0, Task::done);
-    EXPECT_TRUE(near(at(image, checked.center() + QPointF(-5, -5)),
-        over(DesignTokens::brandYellow.withOpacity(0.86).resolved(), light)));
+    EXPECT_TRUE(fieldNear(at(image, checked.center() + QPointF(-5, -5)),
+        fieldOver(DesignTokens::brandYellow.withOpacity(0.86).resolved(), light)));
     EXPECT_EQ(at(image, cellRect(1, Task::done).center() + QPointF(-5, -5)), light);
 
     // Linked records: an accent chip, and a badge for the three of record 3.
     image = grabShowing(Task::owner);
-    const QColor accentTint = over(DesignTokens::blueSoft.resolved(), light);
-    EXPECT_TRUE(near(at(image, QPointF(cellRect(0, Task::owner).left() + 6 + 3, cellRect(0, Task::owner).center().y())),
-        accentTint));
+    const QColor accentTint = fieldOver(DesignTokens::blueSoft.resolved(), light);
+    EXPECT_TRUE(
+        fieldNear(at(image, QPointF(cellRect(0, Task::owner).left() + 6 + 3, cellRect(0, Task::owner).center().y())),
+            accentTint));
     const QRectF three = cellRect(2, Task::owner);
-    EXPECT_TRUE(near(at(image, QPointF(three.right() - 6 - 3, three.center().y())), accentTint));
+    EXPECT_TRUE(fieldNear(at(image, QPointF(three.right() - 6 - 3, three.center().y())), accentTint));
     EXPECT_EQ(at(image, QPointF(three.right() - 6 - 3, cellRect(0, Task::owner).center().y())), light);
     // The button, at rest, in the subtle fill above its label.
     const QRectF button = cellRect(0, Task::notify);
-    EXPECT_TRUE(near(at(image, QPointF(button.center().x(), button.center().y() - 10)),
+    EXPECT_TRUE(fieldNear(at(image, QPointF(button.center().x(), button.center().y() - 10)),
         DesignTokens::secondaryBackground.resolved()));
     // Files: a chip for the first attachment, and nothing in a cell without any.
     image = grabShowing(Task::files);
     const QRectF files = cellRect(0, Task::files);
-    EXPECT_TRUE(near(
+    EXPECT_TRUE(fieldNear(
         at(image, QPointF(files.left() + 6 + 3, files.center().y())), DesignTokens::secondaryBackground.resolved()));
     EXPECT_EQ(at(image, QPointF(cellRect(1, Task::files).left() + 6 + 3, files.center().y() + 36)), light);
 
@@ -168,14 +169,14 @@ TEST_F(GridFieldTypesDrawingTest, ARunStateCoversTheCellWhateverItsKind)
 
     // The queued checkbox cell shows the overlay in place of its checked box.
     const QRectF queued = cellRect(0, Task::done);
-    EXPECT_TRUE(near(
-        at(image, queued.topLeft() + QPointF(3, 3)), over(DesignTokens::blue.withOpacity(0.07).resolved(), light)));
+    EXPECT_TRUE(fieldNear(at(image, queued.topLeft() + QPointF(3, 3)),
+        fieldOver(DesignTokens::blue.withOpacity(0.07).resolved(), light)));
     EXPECT_FALSE(hasInk(image, queued.adjusted(60, 10, -60, -10), DesignTokens::brandYellowPressed.resolved(), 10));
     // A finished run leaves the cell as it is: record 1 holds "no", so nothing shows.
     EXPECT_EQ(at(image, cellRect(1, Task::done).topLeft() + QPointF(3, 3)), light);
     // A cancelled URL check is an alert; a failed one shows the cell's own text.
-    EXPECT_TRUE(near(at(image, cellRect(0, Task::site).topLeft() + QPointF(3, 3)),
-        over(DesignTokens::coral.withOpacity(0.07).resolved(), light)));
+    EXPECT_TRUE(fieldNear(at(image, cellRect(0, Task::site).topLeft() + QPointF(3, 3)),
+        fieldOver(DesignTokens::coral.withOpacity(0.07).resolved(), light)));
     EXPECT_EQ(at(image, cellRect(1, Task::site).topLeft() + QPointF(3, 3)), light);
     EXPECT_TRUE(hasInk(image, cellRect(1, Task::site).adjusted(12, 7, -8, -7), DesignTokens::textPrimary.resolved()));
 }

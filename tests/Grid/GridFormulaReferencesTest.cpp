@@ -6,20 +6,20 @@ using namespace zavovoz;
 
 namespace {
 
-const GridFormulaReferences::FunctionNames names { { "SUM", "AVERAGE", "MIN", "MAX", "COUNT" },
+const GridFormulaReferences::FunctionNames functionNames { { "SUM", "AVERAGE", "MIN", "MAX", "COUNT" },
     { "IF", "IFERROR", "LEFT", "RIGHT", "MID", "LEN", "TRIM", "UPPER", "LOWER", "CONCATENATE", "SUBSTITUTE", "FIND",
         "ISBLANK", "CHECKURL" } };
 
 // The text of the span, or "<none>".
 QString spanText(const QString& text, qsizetype caret)
 {
-    const std::optional<GridTextSpan> span = GridFormulaReferences::referenceSpan(text, caret, names);
+    const std::optional<GridTextSpan> span = GridFormulaReferences::referenceSpan(text, caret, functionNames);
     return span ? text.mid(span->location, span->length) : QStringLiteral("<none>");
 }
 
 QString highlightText(const QString& text, qsizetype caret)
 {
-    const std::optional<GridTextSpan> span = GridFormulaReferences::highlightSpan(text, caret, names);
+    const std::optional<GridTextSpan> span = GridFormulaReferences::highlightSpan(text, caret, functionNames);
     return span ? text.mid(span->location, span->length) : QStringLiteral("<none>");
 }
 

@@ -24,7 +24,7 @@ QColor over(const ColorToken& token, double opacity, const QColor& bottom)
         float(top.greenF() * a + bottom.greenF() * (1 - a)), float(top.blueF() * a + bottom.blueF() * (1 - a)));
 }
 
-bool near(const QColor& actual, const QColor& expected, int tolerance = 2)
+bool suggestionNear(const QColor& actual, const QColor& expected, int tolerance = 2)
 {
     return std::abs(actual.red() - expected.red()) <= tolerance
         && std::abs(actual.green() - expected.green()) <= tolerance
@@ -224,10 +224,10 @@ TEST_F(GridFormulaSuggestionsTest, TheTypedReferenceIsColouredInTheEditorAndOver
     const QImage image = grid().viewport()->grab().toImage();
     const QColor background = DesignTokens::appBackground.resolved();
     const QRect inside = cellPixels(2, 3);
-    EXPECT_TRUE(
-        near(image.pixelColor(inside.left() + 4, inside.top() + 4), over(DesignTokens::gold, 0.08, background)));
+    EXPECT_TRUE(suggestionNear(
+        image.pixelColor(inside.left() + 4, inside.top() + 4), over(DesignTokens::gold, 0.08, background)));
     const QRect outside = cellPixels(3, 4);
-    EXPECT_TRUE(near(image.pixelColor(outside.left() + 4, outside.top() + 4), background));
+    EXPECT_TRUE(suggestionNear(image.pixelColor(outside.left() + 4, outside.top() + 4), background));
 
     // An argument that reads as no range keeps the last reference but loses the colour:
     // "B2:C" keeps B2:C3, "B2:" reads as B2, and "B" and "" keep B2.
@@ -263,12 +263,12 @@ TEST_F(GridFormulaSuggestionsTest, AReferenceThatNamesTheHeaderRowIsDrawnOverIts
     const QColor marked = over(DesignTokens::gold, 0.08, background);
     for (const CellAddress& cell : { CellAddress(1, 1), CellAddress(2, 2) }) {
         const QRect inside = cellPixels(cell.row, cell.column);
-        EXPECT_TRUE(near(image.pixelColor(inside.left() + 4, inside.top() + 4), marked))
+        EXPECT_TRUE(suggestionNear(image.pixelColor(inside.left() + 4, inside.top() + 4), marked))
             << cell.row << "," << cell.column;
     }
     for (const CellAddress& cell : { CellAddress(3, 2), CellAddress(4, 3), CellAddress(5, 5) }) {
         const QRect outside = cellPixels(cell.row, cell.column);
-        EXPECT_TRUE(near(image.pixelColor(outside.left() + 4, outside.top() + 4), background))
+        EXPECT_TRUE(suggestionNear(image.pixelColor(outside.left() + 4, outside.top() + 4), background))
             << cell.row << "," << cell.column;
     }
 }
@@ -297,7 +297,7 @@ TEST_F(GridFormulaSuggestionsTest, TheListAndTheColouredReferenceAsTheyLook)
             const QPoint inList = list()->mapTo(window(), QPoint(list()->width() - 6, list()->height() - 4));
             EXPECT_EQ(image.pixelColor(inList), DesignTokens::appBackground.resolved());
             const QPoint onBorder = list()->mapTo(window(), QPoint(list()->width() / 2, 0));
-            EXPECT_TRUE(near(image.pixelColor(onBorder), DesignTokens::border.resolved(), 12));
+            EXPECT_TRUE(suggestionNear(image.pixelColor(onBorder), DesignTokens::border.resolved(), 12));
             key(editor, Qt::Key_Escape);
         }
     }

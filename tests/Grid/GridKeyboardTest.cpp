@@ -13,11 +13,11 @@ namespace {
 
 class GridKeyboardTest : public GridKeysFixture { };
 
-constexpr qint64 records = 8;
+constexpr qint64 keyboardRecords = 8;
 
 TEST_F(GridKeyboardTest, ArrowsTabAndShiftMoveTheSelectedCellNeverBelowOneButPastTheEnd)
 {
-    show(records);
+    show(keyboardRecords);
     const struct Case {
         const char* what;
         CellAddress from;
@@ -31,7 +31,8 @@ TEST_F(GridKeyboardTest, ArrowsTabAndShiftMoveTheSelectedCellNeverBelowOneButPas
         { "shift-down moves like down", CellAddress(3, 2), Qt::Key_Down, Qt::ShiftModifier, CellAddress(4, 2) },
         { "right past the last column", CellAddress(3, fieldCount), Qt::Key_Right, {}, CellAddress(3, fieldCount + 1) },
         { "and on from there", CellAddress(3, fieldCount + 1), Qt::Key_Right, {}, CellAddress(3, fieldCount + 2) },
-        { "down past the last row", CellAddress(records + 2, 1), Qt::Key_Down, {}, CellAddress(records + 3, 1) },
+        { "down past the last row", CellAddress(keyboardRecords + 2, 1), Qt::Key_Down, {},
+            CellAddress(keyboardRecords + 3, 1) },
         { "tab on the last column does not wrap", CellAddress(3, fieldCount), Qt::Key_Tab, {},
             CellAddress(3, fieldCount + 1) },
         { "shift-tab moves left", CellAddress(3, 3), Qt::Key_Tab, Qt::ShiftModifier, CellAddress(3, 2) },
@@ -52,7 +53,7 @@ TEST_F(GridKeyboardTest, ArrowsTabAndShiftMoveTheSelectedCellNeverBelowOneButPas
 
 TEST_F(GridKeyboardTest, CtrlShiftDownExtendsToTheLastRowAndCtrlASelectsEverything)
 {
-    show(records);
+    show(keyboardRecords);
     select(CellAddress(3, due), CellAddress(5, notes));
     key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(store->selectedCell(), CellAddress(3, due));
@@ -66,7 +67,7 @@ TEST_F(GridKeyboardTest, CtrlShiftDownExtendsToTheLastRowAndCtrlASelectsEverythi
 
 TEST_F(GridKeyboardTest, TypingStartsAnEditWithTheKeyAndReturnStartsOneWithTheCellsText)
 {
-    show(records);
+    show(keyboardRecords);
     select(CellAddress(3, notes));
     key(Qt::Key_Q);
     ASSERT_TRUE(grid().editors().editor());
@@ -86,7 +87,7 @@ TEST_F(GridKeyboardTest, TypingStartsAnEditWithTheKeyAndReturnStartsOneWithTheCe
 
 TEST_F(GridKeyboardTest, DeleteClearsTheRangeAndTheUndoKeysTakeItBackAndRedoIt)
 {
-    show(records);
+    show(keyboardRecords);
     EXPECT_FALSE(grid().validateEditCommand(SpreadsheetGridView::EditCommand::undo));
     EXPECT_FALSE(grid().validateEditCommand(SpreadsheetGridView::EditCommand::redo));
     select(CellAddress(2, name), CellAddress(3, amount));
@@ -115,7 +116,7 @@ TEST_F(GridKeyboardTest, DeleteClearsTheRangeAndTheUndoKeysTakeItBackAndRedoIt)
 
 TEST_F(GridKeyboardTest, CopyWritesTheRawTextsAndMarksTheRangeUntilTheClipboardChanges)
 {
-    show(records);
+    show(keyboardRecords);
     store->editing().setCellValue(QStringLiteral("=LEN(A2)"), 3, notes);
     select(CellAddress(3, due), CellAddress(2, notes));
     key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); // the letter counts, not the case
@@ -149,7 +150,7 @@ TEST_F(GridKeyboardTest, CopyWritesTheRawTextsAndMarksTheRangeUntilTheClipboardC
 
 TEST_F(GridKeyboardTest, EscapeRemovesOnlyTheMarkerAndThenGoesOn)
 {
-    show(records);
+    show(keyboardRecords);
     select(CellAddress(2, name));
     key(Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(grid().copiedSelection().marker());
@@ -162,7 +163,7 @@ TEST_F(GridKeyboardTest, EscapeRemovesOnlyTheMarkerAndThenGoesOn)
 
 TEST_F(GridKeyboardTest, PasteFillsARangeWithOneValueElsePastesAtTheSelectedCell)
 {
-    show(records);
+    show(keyboardRecords);
     clipboard->copyElsewhere(QStringLiteral("7"));
     select(CellAddress(2, name), CellAddress(4, amount));
     key(Qt::Key_V, Qt::ControlModifier);
@@ -194,7 +195,7 @@ TEST_F(GridKeyboardTest, PasteFillsARangeWithOneValueElsePastesAtTheSelectedCell
 
 TEST_F(GridKeyboardTest, PasteTakesTheHtmlTableBeforeThePlainTextAndEndsTheMarker)
 {
-    show(records);
+    show(keyboardRecords);
     select(CellAddress(2, notes));
     key(Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(grid().copiedSelection().marker());
@@ -211,7 +212,7 @@ TEST_F(GridKeyboardTest, PasteTakesTheHtmlTableBeforeThePlainTextAndEndsTheMarke
 
 TEST_F(GridKeyboardTest, ACutWhoseCopyFailedLeavesTheCells)
 {
-    show(records);
+    show(keyboardRecords);
     select(CellAddress(2, name), CellAddress(2, amount));
     clipboard->refuses = true;
     key(Qt::Key_X, Qt::ControlModifier);

@@ -15,14 +15,14 @@ namespace {
 
 const QString header = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
 const QString mainNS = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
-const QString relNS = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-const QString worksheetType = relNS + QStringLiteral("/worksheet");
-const QString hyperlinkType = relNS + QStringLiteral("/hyperlink");
-const QString chartsheetType = relNS + QStringLiteral("/chartsheet");
+const QString readerRelNS = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString worksheetType = readerRelNS + QStringLiteral("/worksheet");
+const QString hyperlinkType = readerRelNS + QStringLiteral("/hyperlink");
+const QString chartsheetType = readerRelNS + QStringLiteral("/chartsheet");
 
 QString workbookPart(const QList<QPair<QString, QString>>& sheets)
 {
-    QString xml = header + "<workbook xmlns=\"" + mainNS + "\" xmlns:r=\"" + relNS + "\"><sheets>";
+    QString xml = header + "<workbook xmlns=\"" + mainNS + "\" xmlns:r=\"" + readerRelNS + "\"><sheets>";
     for (const auto& [name, id] : sheets)
         xml += (name.isNull() ? QString("<sheet") : "<sheet name=\"" + name + "\"") + " sheetId=\"1\" r:id=\"" + id
             + "\"/>";
@@ -39,7 +39,7 @@ QString relationshipsPart(const QList<std::tuple<QString, QString, QString>>& re
 
 QString sheetPart(const QString& body)
 {
-    return header + "<worksheet xmlns=\"" + mainNS + "\" xmlns:r=\"" + relNS + "\">" + body + "</worksheet>";
+    return header + "<worksheet xmlns=\"" + mainNS + "\" xmlns:r=\"" + readerRelNS + "\">" + body + "</worksheet>";
 }
 
 class XLSXReaderTest : public ::testing::Test {

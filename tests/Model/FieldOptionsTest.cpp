@@ -12,7 +12,7 @@ using namespace zavovoz;
 
 namespace {
 
-QJsonObject parse(const char* text)
+QJsonObject parseOptions(const char* text)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text), &error);
@@ -50,20 +50,20 @@ TEST(FieldOptionsTest, EveryMemberRoundTrips)
 
     EXPECT_EQ(FieldOptions().toJson(), QJsonObject());
     EXPECT_EQ(FieldOptions::fromJson(QJsonObject()), FieldOptions());
-    EXPECT_TRUE(FieldOptions::fromJson(parse(R"({"lookup":null,"unknown":1})")).isEmpty());
+    EXPECT_TRUE(FieldOptions::fromJson(parseOptions(R"({"lookup":null,"unknown":1})")).isEmpty());
 }
 
 TEST(FieldOptionsTest, DecodingIsStrictBelowTheOptions)
 {
     // Lower-case identifiers read as well.
-    const FieldOptions lower = FieldOptions::fromJson(
-        parse(R"({"linkedRecord":{"allowsMultiple":false,"targetTableID":"6e1c41b7-3b0e-4c3b-9d7a-1f2e3d4c5b6a"}})"));
+    const FieldOptions lower = FieldOptions::fromJson(parseOptions(
+        R"({"linkedRecord":{"allowsMultiple":false,"targetTableID":"6e1c41b7-3b0e-4c3b-9d7a-1f2e3d4c5b6a"}})"));
     EXPECT_EQ(lower.linkedRecord->targetTableID, kTable);
-    const FieldOptions bare = FieldOptions::fromJson(parse(R"({"linkedRecord":{"allowsMultiple":true}})"));
+    const FieldOptions bare = FieldOptions::fromJson(parseOptions(R"({"linkedRecord":{"allowsMultiple":true}})"));
     EXPECT_EQ(bare.linkedRecord, LinkedRecordFieldOptions(std::nullopt, std::nullopt, true, std::nullopt));
-    EXPECT_EQ(FieldOptions::fromJson(parse(R"({"select":{"options":[]}})")).select, SelectFieldOptions());
-    const SelectOption noColour
-        = SelectOption::fromJson(parse(R"({"id":"0F5E2A52-8C1B-4C36-9E51-6B7C2D3E4F50","label":"A","colorID":null})"));
+    EXPECT_EQ(FieldOptions::fromJson(parseOptions(R"({"select":{"options":[]}})")).select, SelectFieldOptions());
+    const SelectOption noColour = SelectOption::fromJson(
+        parseOptions(R"({"id":"0F5E2A52-8C1B-4C36-9E51-6B7C2D3E4F50","label":"A","colorID":null})"));
     EXPECT_FALSE(noColour.colorID.has_value());
 
     const char* failing[] = {
@@ -81,7 +81,7 @@ TEST(FieldOptionsTest, DecodingIsStrictBelowTheOptions)
         R"({"lookup":"x"})",
     };
     for (const char* text : failing)
-        EXPECT_THROW(FieldOptions::fromJson(parse(text)), ModelDecodingError) << text;
+        EXPECT_THROW(FieldOptions::fromJson(parseOptions(text)), ModelDecodingError) << text;
 }
 
 TEST(FieldOptionsTest, ColoursInOrder)
@@ -137,7 +137,7 @@ TEST(FieldOptionsTest, SelectCellValueKeepsOrder)
     const SelectCellValue value({ kTable, kField });
     EXPECT_EQ(SelectCellValue::fromJson(value.toJson()), value);
     EXPECT_THROW(SelectCellValue::fromJson(QJsonObject()), ModelDecodingError);
-    EXPECT_THROW(SelectCellValue::fromJson(parse(R"({"optionIDs":["nope"]})")), ModelDecodingError);
+    EXPECT_THROW(SelectCellValue::fromJson(parseOptions(R"({"optionIDs":["nope"]})")), ModelDecodingError);
 }
 
 } // namespace

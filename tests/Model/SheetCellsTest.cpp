@@ -81,31 +81,34 @@ void apply(SheetCells& cells, Reference& reference, const Step& step)
     }
 }
 
-using K = Step::Kind;
+using StepKind = Step::Kind;
 
 TEST(SheetCells, OperationsMatchAPlainMap)
 {
     const std::vector<std::pair<const char*, std::vector<Step>>> cases {
-        { "one cell", { { K::insert, 1, 1, "a" } } },
+        { "one cell", { { StepKind::insert, 1, 1, "a" } } },
         { "block edges",
-            { { K::insert, 511, 1, "a" }, { K::insert, 512, 1, "b" }, { K::insert, 513, 1, "c" },
-                { K::insert, 1023, 2, "d" }, { K::insert, 1024, 2, "e" } } },
-        { "overwrite", { { K::insert, 512, 3, "a" }, { K::insert, 512, 3, "b" }, { K::assign, 512, 3, "c" } } },
-        { "assign creates", { { K::assign, 700, 1, "x" }, { K::assign, 1, 700, "y" } } },
+            { { StepKind::insert, 511, 1, "a" }, { StepKind::insert, 512, 1, "b" }, { StepKind::insert, 513, 1, "c" },
+                { StepKind::insert, 1023, 2, "d" }, { StepKind::insert, 1024, 2, "e" } } },
+        { "overwrite",
+            { { StepKind::insert, 512, 3, "a" }, { StepKind::insert, 512, 3, "b" },
+                { StepKind::assign, 512, 3, "c" } } },
+        { "assign creates", { { StepKind::assign, 700, 1, "x" }, { StepKind::assign, 1, 700, "y" } } },
         { "remove across edges",
-            { { K::insert, 511, 1, "a" }, { K::insert, 512, 1, "b" }, { K::remove, 511, 1 }, { K::remove, 512, 1 },
-                { K::remove, 512, 1 }, { K::insert, 513, 1, "c" } } },
+            { { StepKind::insert, 511, 1, "a" }, { StepKind::insert, 512, 1, "b" }, { StepKind::remove, 511, 1 },
+                { StepKind::remove, 512, 1 }, { StepKind::remove, 512, 1 }, { StepKind::insert, 513, 1, "c" } } },
         { "last cell of a block",
-            { { K::insert, 1, 1, "a" }, { K::insert, 600, 1, "b" }, { K::insert, 1, 2, "c" }, { K::erase, 600, 1 },
-                { K::take, 1, 1 }, { K::insert, 601, 1, "d" } } },
+            { { StepKind::insert, 1, 1, "a" }, { StepKind::insert, 600, 1, "b" }, { StepKind::insert, 1, 2, "c" },
+                { StepKind::erase, 600, 1 }, { StepKind::take, 1, 1 }, { StepKind::insert, 601, 1, "d" } } },
         { "erase through",
-            { { K::insert, 3, 1, "a" }, { K::insert, 3, 2, "b" }, { K::insert, 2000, 1, "c" }, { K::erase, 3, 1 },
-                { K::erase, 3, 2 }, { K::erase, 2000, 1 } } },
+            { { StepKind::insert, 3, 1, "a" }, { StepKind::insert, 3, 2, "b" }, { StepKind::insert, 2000, 1, "c" },
+                { StepKind::erase, 3, 1 }, { StepKind::erase, 3, 2 }, { StepKind::erase, 2000, 1 } } },
         { "large and unclamped rows",
-            { { K::insert, maxRow, 1, "max" }, { K::insert, maxRow - 511, 1, "near" }, { K::insert, 0, 1, "zero" },
-                { K::insert, -1, 1, "minus" }, { K::insert, minRow, 2, "min" },
-                { K::insert, 1'000'000'000'000, 5, "t" }, { K::remove, -1, 1 } } },
-        { "take missing", { { K::take, 5, 5 }, { K::remove, 5, 5 }, { K::insert, 5, 5, "v" } } },
+            { { StepKind::insert, maxRow, 1, "max" }, { StepKind::insert, maxRow - 511, 1, "near" },
+                { StepKind::insert, 0, 1, "zero" }, { StepKind::insert, -1, 1, "minus" },
+                { StepKind::insert, minRow, 2, "min" }, { StepKind::insert, 1'000'000'000'000, 5, "t" },
+                { StepKind::remove, -1, 1 } } },
+        { "take missing", { { StepKind::take, 5, 5 }, { StepKind::remove, 5, 5 }, { StepKind::insert, 5, 5, "v" } } },
     };
     for (const auto& [name, steps] : cases) {
         SCOPED_TRACE(name);

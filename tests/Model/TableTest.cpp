@@ -12,7 +12,7 @@ using namespace zavovoz;
 
 namespace {
 
-QJsonObject parseObject(const QByteArray& text)
+QJsonObject parseTableObject(const QByteArray& text)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
@@ -22,7 +22,7 @@ QJsonObject parseObject(const QByteArray& text)
 
 Cell textCell(const QString& raw) { return Cell(raw); }
 
-AICellResult aiResult()
+AICellResult tableAIResult()
 {
     return AICellResult(QStringLiteral("hash"), QStringLiteral("output"), QStringLiteral("model"), LocalAIRuntime::mock,
         QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC));
@@ -80,7 +80,7 @@ TEST(TableDecoding, GridSizesAreRaisedToTheirMinimum)
         { R"({"rowCountHint":null,"columnCountHint":null,"usesHeaderRow":null})", 32, 4, 32 },
     };
     for (const Case& c : cases) {
-        const SpreadsheetSheet sheet = SpreadsheetSheet::fromJson(parseObject(c.json));
+        const SpreadsheetSheet sheet = SpreadsheetSheet::fromJson(parseTableObject(c.json));
         EXPECT_EQ(sheet.rowCountHint(), c.rows) << c.json;
         EXPECT_EQ(sheet.columnCountHint(), c.columns) << c.json;
         EXPECT_EQ(sheet.fieldIDs().size(), c.columns) << c.json;
@@ -91,7 +91,7 @@ TEST(TableDecoding, GridSizesAreRaisedToTheirMinimum)
 TEST(TableDecoding, UnknownFieldTypeNamesReadAsText)
 {
     const SpreadsheetSheet sheet = SpreadsheetSheet::fromJson(
-        parseObject(R"({"columnTypes":{"1":"rollup","2":"Number","3":"singleSelect","4":""}})"));
+        parseTableObject(R"({"columnTypes":{"1":"rollup","2":"Number","3":"singleSelect","4":""}})"));
     EXPECT_EQ(sheet.columnTypes().value(1), SheetColumnType::text);
     EXPECT_EQ(sheet.columnTypes().value(2), SheetColumnType::text);
     EXPECT_EQ(sheet.columnTypes().value(3), SheetColumnType::singleSelect);
@@ -129,7 +129,7 @@ TEST(TableDecoding, MalformedPresentValuesFail)
         R"({"activeViewID":"active"})",
     };
     for (const char* json : cases)
-        EXPECT_THROW(SpreadsheetSheet::fromJson(parseObject(json)), ModelDecodingError) << json;
+        EXPECT_THROW(SpreadsheetSheet::fromJson(parseTableObject(json)), ModelDecodingError) << json;
 }
 
 TEST(TableDecoding, KeepsAStoredActiveViewWithoutCheckingIt)
@@ -137,11 +137,11 @@ TEST(TableDecoding, KeepsAStoredActiveViewWithoutCheckingIt)
     const QByteArray json = R"({"views":[{"id":"11111111-1111-4111-8111-111111111111","isDefault":false},
         {"id":"22222222-2222-4222-8222-222222222222","isDefault":true}],
         "activeViewID":"33333333-3333-4333-8333-333333333333"})";
-    const SpreadsheetSheet stored = SpreadsheetSheet::fromJson(parseObject(json));
+    const SpreadsheetSheet stored = SpreadsheetSheet::fromJson(parseTableObject(json));
     EXPECT_EQ(UuidText::format(*stored.activeViewID()), QStringLiteral("33333333-3333-4333-8333-333333333333"));
     EXPECT_EQ(stored.activeView().id, stored.views()[1].id) << "the first default view stands in";
 
-    QJsonObject withoutActive = parseObject(json);
+    QJsonObject withoutActive = parseTableObject(json);
     withoutActive.remove(QStringLiteral("activeViewID"));
     EXPECT_EQ(SpreadsheetSheet::fromJson(withoutActive).activeViewID(), stored.views()[1].id);
 }
@@ -326,7 +326,7 @@ TEST(TableTrimming, DropsEmptyTrailingColumns)
         { "header row ignores AI results", 6, true,
             [&](SpreadsheetSheet& s) {
                 Cell c { QString() };
-                c.setAiResult(aiResult());
+                c.setAiResult(tableAIResult());
                 put(s, 1, 3, c);
             },
             1 },
@@ -349,7 +349,7 @@ TEST(TableTrimming, DropsEmptyTrailingColumns)
         { "AI result counts outside the header", 6, true,
             [&](SpreadsheetSheet& s) {
                 Cell c { QString() };
-                c.setAiResult(aiResult());
+                c.setAiResult(tableAIResult());
                 put(s, 2, 3, c);
             },
             3 },

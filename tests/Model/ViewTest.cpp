@@ -10,7 +10,7 @@ using namespace zavovoz;
 
 namespace {
 
-QJsonObject parseObject(const char* text)
+QJsonObject parseViewObject(const char* text)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text), &error);
@@ -103,7 +103,7 @@ TEST(ViewDefaults, MakeDefaultDiffersFromDecodedEmptyObject)
 
 TEST(ViewDecoding, NullMembersTakeTheirDefaults)
 {
-    const SheetView view = SheetView::fromJson(parseObject(R"({"id":null,"name":null,"type":null,
+    const SheetView view = SheetView::fromJson(parseViewObject(R"({"id":null,"name":null,"type":null,
         "filters":null,"sorts":null,"hiddenColumns":null,"columnOrder":null,"columnWidths":null,
         "searchText":null,"frozenColumnCount":null,"rowDensity":null,"kanban":null,"gallery":null,
         "calendar":null,"isDefault":null,"createdAt":null,"updatedAt":null})"));
@@ -129,7 +129,7 @@ TEST(ViewDecoding, ClampsOnlyTheFrozenColumnCount)
             0, 0 },
     };
     for (const Case& c : cases) {
-        const SheetView view = SheetView::fromJson(parseObject(c.json));
+        const SheetView view = SheetView::fromJson(parseViewObject(c.json));
         EXPECT_EQ(view.frozenColumnCount, c.frozen) << c.json;
         if (c.filterColumn >= 0) {
             ASSERT_EQ(view.filters.size(), 1);
@@ -177,7 +177,7 @@ TEST(ViewDecoding, MalformedPresentValuesFail)
         R"({"createdAt":"2024-01-01"})",
     };
     for (const char* json : cases)
-        EXPECT_THROW(SheetView::fromJson(parseObject(json)), ModelDecodingError) << json;
+        EXPECT_THROW(SheetView::fromJson(parseViewObject(json)), ModelDecodingError) << json;
     EXPECT_THROW(SheetView::fromJson(QJsonValue()), ModelDecodingError);
     EXPECT_THROW(SheetView::fromJson(QJsonArray()), ModelDecodingError);
 }
@@ -210,9 +210,9 @@ TEST(ViewJson, OptionalIdentifiersAreLeftOutWhenNone)
 
 TEST(ViewJson, GalleryFieldNamesAndColumnWidthKeys)
 {
-    EXPECT_FALSE(GalleryViewConfiguration::fromJson(parseObject(R"({"showsFieldNames":false})")).showsFieldNames);
+    EXPECT_FALSE(GalleryViewConfiguration::fromJson(parseViewObject(R"({"showsFieldNames":false})")).showsFieldNames);
     EXPECT_TRUE(GalleryViewConfiguration::fromJson(QJsonObject()).showsFieldNames);
-    const SheetView view = SheetView::fromJson(parseObject(R"({"columnWidths":{"3":40,"10":95.5,"+2":7}})"));
+    const SheetView view = SheetView::fromJson(parseViewObject(R"({"columnWidths":{"3":40,"10":95.5,"+2":7}})"));
     const QMap<qint64, double> expected { { 2, 7.0 }, { 3, 40.0 }, { 10, 95.5 } };
     EXPECT_EQ(view.columnWidths, expected);
 }

@@ -14,7 +14,7 @@ using namespace zavovoz;
 
 namespace {
 
-QJsonObject parseObject(const QByteArray& text)
+QJsonObject parseWorkbookObject(const QByteArray& text)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
@@ -27,10 +27,10 @@ QJsonObject fixture(const char* name)
     const QString path = QDir(QStringLiteral(ZAVOVOZ_MODEL_TEST_DATA)).filePath(QLatin1String(name));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return parseObject(file.readAll());
+    return parseWorkbookObject(file.readAll());
 }
 
-QUuid uuid(const char* text) { return *UuidText::parse(QString::fromLatin1(text)); }
+QUuid workbookUuid(const char* text) { return *UuidText::parse(QString::fromLatin1(text)); }
 
 QDateTime at(qint64 milliseconds) { return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC); }
 
@@ -75,7 +75,7 @@ TEST(WorkbookNormalising, NameTablesIndexAndVersion)
         { R"({"sheets":[{},{},{}],"activeSheetIndex":1,"version":7})", QStringLiteral("Untitled"), 3, 1, 7 },
     };
     for (const Case& c : cases) {
-        const Workbook workbook = Workbook::fromJson(parseObject(c.json));
+        const Workbook workbook = Workbook::fromJson(parseWorkbookObject(c.json));
         EXPECT_EQ(workbook.name(), c.name) << c.json;
         EXPECT_EQ(workbook.sheets().size(), c.sheets) << c.json;
         EXPECT_EQ(workbook.activeSheetIndex(), c.active) << c.json;
@@ -86,7 +86,7 @@ TEST(WorkbookNormalising, NameTablesIndexAndVersion)
 
 TEST(WorkbookNormalising, TablesGetADefaultAndValidActiveView)
 {
-    const Workbook workbook = Workbook::fromJson(parseObject(R"({"sheets":[{
+    const Workbook workbook = Workbook::fromJson(parseWorkbookObject(R"({"sheets":[{
         "views":[{"id":"11111111-1111-4111-8111-111111111111","name":""},
                  {"id":"22222222-2222-4222-8222-222222222222","name":"Second"}],
         "activeViewID":"99999999-9999-4999-8999-999999999999"}]})"));
@@ -94,7 +94,7 @@ TEST(WorkbookNormalising, TablesGetADefaultAndValidActiveView)
     EXPECT_TRUE(sheet.views()[0].isDefault);
     EXPECT_EQ(sheet.views()[0].name, QStringLiteral("All"));
     EXPECT_FALSE(sheet.views()[1].isDefault);
-    EXPECT_EQ(sheet.activeViewID(), uuid("11111111-1111-4111-8111-111111111111"));
+    EXPECT_EQ(sheet.activeViewID(), workbookUuid("11111111-1111-4111-8111-111111111111"));
 }
 
 TEST(WorkbookNormalising, AutomationsAreSortedAndRenumbered)
@@ -125,7 +125,7 @@ TEST(WorkbookNormalising, AutomationsAreSortedAndRenumbered)
         QList<Automation> automations;
         for (const Entry& e : c.entries) {
             Automation automation;
-            automation.id = uuid(e.id);
+            automation.id = workbookUuid(e.id);
             automation.createdAt = at(e.createdAt);
             automation.order = e.order;
             automations.append(automation);
@@ -162,21 +162,21 @@ TEST(WorkbookDecoding, MalformedPresentValuesFailTheWholeDocument)
             "sourceFieldID":"22222222-2222-4222-8222-222222222222","targetRecordIDs":["bad"]}]})",
     };
     for (const char* json : cases)
-        EXPECT_THROW(Workbook::fromJson(parseObject(json)), ModelDecodingError) << json;
+        EXPECT_THROW(Workbook::fromJson(parseWorkbookObject(json)), ModelDecodingError) << json;
     EXPECT_THROW(SpreadsheetDocument::fromJson(QJsonObject()), ModelDecodingError);
-    EXPECT_THROW(SpreadsheetDocument::fromJson(parseObject(R"({"workbook":null})")), ModelDecodingError);
-    EXPECT_NO_THROW(SpreadsheetDocument::fromJson(parseObject(R"({"workbook":{}})")));
+    EXPECT_THROW(SpreadsheetDocument::fromJson(parseWorkbookObject(R"({"workbook":null})")), ModelDecodingError);
+    EXPECT_NO_THROW(SpreadsheetDocument::fromJson(parseWorkbookObject(R"({"workbook":{}})")));
 }
 
 TEST(WorkbookAutomations, AShortStoredFormReadsWithDefaultsAndIsWrittenWhole)
 {
-    const QJsonObject stored = parseObject(R"({"id":"aaaaaaaa-0000-4000-8000-000000000000","name":"Digest",
+    const QJsonObject stored = parseWorkbookObject(R"({"id":"aaaaaaaa-0000-4000-8000-000000000000","name":"Digest",
         "isEnabled":true,"createdAt":700000000.25,"order":9,"actions":[{"kind":"httpRequest"}],"later":{"x":null}})");
     const Workbook workbook
         = Workbook::fromJson(QJsonObject { { QStringLiteral("automations"), QJsonArray { stored } } });
     ASSERT_EQ(workbook.automations().size(), 1);
     const Automation& automation = workbook.automations()[0];
-    EXPECT_EQ(automation.id, uuid("AAAAAAAA-0000-4000-8000-000000000000"));
+    EXPECT_EQ(automation.id, workbookUuid("AAAAAAAA-0000-4000-8000-000000000000"));
     EXPECT_EQ(automation.order, 0);
     EXPECT_EQ(automation.createdAt, at(978307200000LL + 700000000250LL));
     ASSERT_EQ(automation.actions.size(), 1);

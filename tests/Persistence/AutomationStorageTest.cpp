@@ -15,7 +15,7 @@ using zavovoz::testing::WindowTestProject;
 
 namespace {
 
-QDateTime at(qint64 ms) { return TimeStamps::fromMilliseconds(ms); }
+QDateTime storedAt(qint64 ms) { return TimeStamps::fromMilliseconds(ms); }
 
 class AutomationStorageTest : public ::testing::Test {
 protected:
@@ -29,7 +29,7 @@ protected:
     void save(const QList<Automation>& automations, qint64 nowMs)
     {
         ProjectRepository::withImmediateTransaction(project.connection(),
-            [&](SqliteConnection& c) { AutomationRows::saveAutomations(automations, c, at(nowMs)); });
+            [&](SqliteConnection& c) { AutomationRows::saveAutomations(automations, c, storedAt(nowMs)); });
     }
 
     QList<Automation> load() { return AutomationRows::loadAutomations(project.connection()); }
@@ -48,8 +48,9 @@ protected:
     AutomationSchedule schedule(const QUuid& owner) const
     {
         return AutomationSchedule(QUuid::createUuid(), owner, AutomationScheduleFrequency::weekly, 2,
-            QStringLiteral("Europe/Berlin"), at(1'700'000'000'123), at(1'700'000'100'000), at(1'699'000'000'000),
-            AutomationScheduleMissedRunPolicy::skip, at(1'600'000'000'000), at(1'600'000'000'000));
+            QStringLiteral("Europe/Berlin"), storedAt(1'700'000'000'123), storedAt(1'700'000'100'000),
+            storedAt(1'699'000'000'000), AutomationScheduleMissedRunPolicy::skip, storedAt(1'600'000'000'000),
+            storedAt(1'600'000'000'000));
     }
 
     AutomationAction step(AutomationActionKind kind, const QString& value) const
@@ -80,30 +81,31 @@ protected:
         output.tableID = table;
         output.recordID = QUuid::createUuid();
         output.actionSignature = QStringLiteral("sig");
-        output.createdAt = at(1'650'000'000'000);
+        output.createdAt = storedAt(1'650'000'000'000);
         list.append(Automation::make(first, "Nightly", true, scheduled, steps[0], steps, schedule(first), { output },
-            at(1'500'000'000'001), at(0), 0));
+            storedAt(1'500'000'000'001), storedAt(0), 0));
         AutomationTrigger pressed = AutomationTrigger::make(
             AutomationTriggerKind::buttonClick, table, button, std::nullopt, QList<QUuid> { field, field }, {});
         list.append(Automation::make(QUuid::createUuid(), "Press", false, pressed,
-            step(AutomationActionKind::showNotification, "hi"), std::nullopt, std::nullopt, {}, at(1'500'000'000'002),
-            at(0), 1));
+            step(AutomationActionKind::showNotification, "hi"), std::nullopt, std::nullopt, {},
+            storedAt(1'500'000'000'002), storedAt(0), 1));
         list.append(Automation::make(QUuid::createUuid(), "Empty", true,
             AutomationTrigger::make(
                 AutomationTriggerKind::recordCreated, table, std::nullopt, std::nullopt, std::nullopt, {}),
-            AutomationAction::make(), QList<AutomationAction>(), std::nullopt, {}, at(1'500'000'000'003), at(0), 2));
+            AutomationAction::make(), QList<AutomationAction>(), std::nullopt, {}, storedAt(1'500'000'000'003),
+            storedAt(0), 2));
         for (Automation& automation : list)
             automation = automation.normalized();
         return list;
     }
 
-    // What a load gives back for `saved` written at `nowMs`.
+    // What a load gives back for `saved` written storedAt `nowMs`.
     static QList<Automation> asLoaded(QList<Automation> saved, qint64 nowMs)
     {
         for (Automation& automation : saved) {
-            automation.updatedAt = at(nowMs);
+            automation.updatedAt = storedAt(nowMs);
             if (automation.schedule)
-                automation.schedule->setUpdatedAt(at(nowMs));
+                automation.schedule->setUpdatedAt(storedAt(nowMs));
         }
         return saved;
     }

@@ -24,7 +24,10 @@ QString optionsText(const FieldOptions& options)
     return QString::fromUtf8(QJsonDocument(options.toJson()).toJson(QJsonDocument::Compact));
 }
 
-qint64 localMidnight(int year, int month, int day) { return QDate(year, month, day).startOfDay().toMSecsSinceEpoch(); }
+qint64 windowLocalMidnight(int year, int month, int day)
+{
+    return QDate(year, month, day).startOfDay().toMSecsSinceEpoch();
+}
 
 // One table with a field of every filterable kind and six records:
 // Name     Amount  Due         Done   Status  Created
@@ -62,7 +65,7 @@ protected:
         };
         const QList<QUuid> fields { name, amount, due, done, status };
         for (qsizetype r = 0; r < rows.size(); ++r) {
-            const qint64 day = localMidnight(2024, 1, int(r) + 1) + 3600000;
+            const qint64 day = windowLocalMidnight(2024, 1, int(r) + 1) + 3600000;
             const QUuid record = project.addRecord(table, day, day);
             records.append(record);
             for (qsizetype f = 0; f < fields.size(); ++f)
@@ -254,7 +257,7 @@ TEST_F(WindowFilterTest, WindowsSlicedFromTheWholeOrderEqualTheViewsOwnPages)
     const QStringList names { "Alpha", "", "beta", "Äpfel", "alpha", "510" };
     const QStringList amounts { "10", "", "2.5", "-3", "abc", "10" };
     for (int r = 0; r < 120; ++r) {
-        const qint64 day = localMidnight(2024, 2, 1 + r % 20);
+        const qint64 day = windowLocalMidnight(2024, 2, 1 + r % 20);
         const QUuid record = project.addRecord(table, day, day + r);
         records.append(record);
         if (!names[r % 6].isEmpty())
@@ -363,7 +366,7 @@ TEST_F(WindowFilterTest, CellsAreReadyToDisplay)
     EXPECT_FALSE(first.cellsByFieldID.value(status).computedValue().has_value());
     EXPECT_EQ(first.cellsByFieldID.value(amount).type, CellType::number);
     // The created-at cell is the record's creation time, whatever is stored.
-    const QString createdText = StoredTimeText::timestampText(localMidnight(2024, 1, 1) + 3600000);
+    const QString createdText = StoredTimeText::timestampText(windowLocalMidnight(2024, 1, 1) + 3600000);
     EXPECT_EQ(first.cellsByFieldID.value(created).rawValue, createdText);
     EXPECT_TRUE(createdText.endsWith(QLatin1Char('Z')));
     EXPECT_FALSE(result.rows[5].cellsByFieldID.contains(name));

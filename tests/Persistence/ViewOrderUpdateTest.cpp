@@ -104,7 +104,7 @@ TEST(ViewOrderUpdateTest, AnOrderUpdatedByEditsIsTheOrderComputedAfresh)
             ASSERT_TRUE(previous.has_value());
             for (const Change& change : changes) {
                 SCOPED_TRACE(
-                    testing::Message() << (headerRow ? "header row, " : "") << view.name << ", " << change.name);
+                    ::testing::Message() << (headerRow ? "header row, " : "") << view.name << ", " << change.name);
                 SpreadsheetSheet after = before;
                 for (const Edit& edit : change.edits)
                     edit(after, first);

@@ -14,7 +14,7 @@ using zavovoz::testing::WindowTestProject;
 
 namespace {
 
-QString optionsText(const FieldOptions& options)
+QString roadOptionsText(const FieldOptions& options)
 {
     return QString::fromUtf8(QJsonDocument(options.toJson()).toJson(QJsonDocument::Compact));
 }
@@ -72,17 +72,17 @@ protected:
             project.addField(table, QStringLiteral("Due"), SheetColumnType::date),
             project.addField(table, QStringLiteral("Done"), SheetColumnType::boolean),
             project.addField(table, QStringLiteral("Status"), SheetColumnType::singleSelect,
-                optionsText(selectOptions({ "Red", "Blue" }))),
+                roadOptionsText(selectOptions({ "Red", "Blue" }))),
             project.addField(table, QStringLiteral("Tags"), SheetColumnType::multiSelect,
-                optionsText(selectOptions({ "Red", "Green", "Blue" }))),
+                roadOptionsText(selectOptions({ "Red", "Green", "Blue" }))),
         };
         const QUuid owner = project.addField(table, QStringLiteral("Owner"), SheetColumnType::linkedRecord,
-            optionsText(FieldOptions(LinkedRecordFieldOptions(people, std::nullopt, true, personName), std::nullopt,
+            roadOptionsText(FieldOptions(LinkedRecordFieldOptions(people, std::nullopt, true, personName), std::nullopt,
                 std::nullopt, std::nullopt, std::nullopt)));
         project.addField(table, QStringLiteral("Owner name"), SheetColumnType::lookup,
-            optionsText(FieldOptions(
+            roadOptionsText(FieldOptions(
                 std::nullopt, LookupFieldOptions(owner, personName), std::nullopt, std::nullopt, std::nullopt)));
-        project.addField(table, QStringLiteral("Action"), SheetColumnType::button, optionsText(button));
+        project.addField(table, QStringLiteral("Action"), SheetColumnType::button, roadOptionsText(button));
         fields.append(project.addField(table, QStringLiteral("Mail"), SheetColumnType::email));
 
         const QList<QStringList> rows {

@@ -92,7 +92,7 @@ TEST_F(AutosaveTest, AClockSetBackDoesNotHoldTheAutosave)
     EXPECT_TRUE(writes(1));
 }
 
-class RecordingCloudBridge final : public CloudBridge {
+class AutosaveCloudBridge final : public CloudBridge {
 public:
     void refreshCloudAccount() override { }
     void presentCloudAuth(ZavovozCloudAuthPresentationMode, const std::optional<QString>&) override { }
@@ -109,7 +109,7 @@ protected:
         SaveQueueFixture::SetUp();
         store = StoreBuilder(*repository, identity)
                     .cloudBridge([this](StoreContext&) {
-                        auto made = std::make_unique<RecordingCloudBridge>();
+                        auto made = std::make_unique<AutosaveCloudBridge>();
                         bridge = made.get();
                         return made;
                     })
@@ -122,7 +122,7 @@ protected:
         store->cloudSession().setActiveZavovozCloudProject(project);
     }
 
-    RecordingCloudBridge* bridge = nullptr;
+    AutosaveCloudBridge* bridge = nullptr;
 };
 
 TEST_F(CloudAutosaveTest, TheFirstChangeSetsTheDeadlineAndAConflictArmsNothing)

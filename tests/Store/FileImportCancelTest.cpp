@@ -12,7 +12,7 @@
 namespace zavovoz::testing {
 namespace {
 
-constexpr int recordCount = 12'000;
+constexpr int cancelledImportRecords = 12'000;
 
 class FileImportCancelTest : public CreationFixture {
 protected:
@@ -22,11 +22,11 @@ protected:
         signedOutAndLoaded();
     }
 
-    // A real CSV file of `recordCount` records of four fields.
+    // A real CSV file of `cancelledImportRecords` records of four fields.
     QUrl writeOrders(const QString& name)
     {
         QByteArray bytes = "Order,Customer,Total,Notes\n";
-        for (int i = 1; i <= recordCount; ++i)
+        for (int i = 1; i <= cancelledImportRecords; ++i)
             bytes += QStringLiteral("A-%1,Customer %2,%3.50,\"Ring twice, then wait (%1)\"\n")
                          .arg(i)
                          .arg(i % 97)
@@ -87,11 +87,11 @@ TEST_F(FileImportCancelTest, AnImportReportsRecordsReadThenRecordsWrittenUpToThe
     EXPECT_TRUE(steps.at(0).canCancel);
     EXPECT_GT(steps.at(firstWrite - 1).recordsRead, 0) << "records are counted while they are read";
     EXPECT_EQ(steps.at(firstWrite).title, QStringLiteral("Creating project"));
-    EXPECT_EQ(steps.at(firstWrite).recordsRead, recordCount);
-    EXPECT_EQ(steps.at(firstWrite).recordCount, std::optional<qint64>(recordCount));
+    EXPECT_EQ(steps.at(firstWrite).recordsRead, cancelledImportRecords);
+    EXPECT_EQ(steps.at(firstWrite).recordCount, std::optional<qint64>(cancelledImportRecords));
     EXPECT_TRUE(steps.at(firstWrite).canCancel);
     const ProjectImportProgress& last = steps.constLast();
-    EXPECT_EQ(last.recordsWritten, recordCount);
+    EXPECT_EQ(last.recordsWritten, cancelledImportRecords);
     EXPECT_EQ(last.progress, std::optional<double>(1.0));
     EXPECT_FALSE(last.canCancel) << "a stored project can no longer be cancelled";
     EXPECT_FALSE(store->projectLibrary().projectImportProgress());
@@ -137,7 +137,8 @@ TEST_F(FileImportCancelTest, ACancelledNewProjectLeavesNoLibraryRowNoFolderAndNo
     ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Imported Orders.csv"); }, 60000));
     EXPECT_EQ(libraryNames(), QStringList { QStringLiteral("Orders") });
     const SpreadsheetSheet table = store->workbook().activeSheet();
-    EXPECT_EQ(table.rawValue(table.firstRecordRow() + recordCount - 1, 1), QStringLiteral("A-%1").arg(recordCount));
+    EXPECT_EQ(table.rawValue(table.firstRecordRow() + cancelledImportRecords - 1, 1),
+        QStringLiteral("A-%1").arg(cancelledImportRecords));
 }
 
 TEST_F(FileImportCancelTest, ACancelShowsAtOnceAndAnImportWithNothingRunningIgnoresIt)
@@ -190,9 +191,10 @@ TEST_F(FileImportCancelTest, ACancelledImportIntoTheProjectAddsNoTableAndLeavesI
     EXPECT_FALSE(store->projectLibrary().tableImportProgress());
     EXPECT_EQ(tableNames(), (QStringList { QStringLiteral("Sales"), QStringLiteral("Table") }));
     const SpreadsheetSheet table = store->workbook().activeSheet();
-    EXPECT_EQ(table.rawValue(table.firstRecordRow() + recordCount - 1, 1), QStringLiteral("A-%1").arg(recordCount));
+    EXPECT_EQ(table.rawValue(table.firstRecordRow() + cancelledImportRecords - 1, 1),
+        QStringLiteral("A-%1").arg(cancelledImportRecords));
     ASSERT_FALSE(steps.isEmpty());
-    EXPECT_EQ(steps.constLast().recordsRead, recordCount);
+    EXPECT_EQ(steps.constLast().recordsRead, cancelledImportRecords);
     EXPECT_EQ(steps.constLast().progress, std::optional<double>(1.0));
 }
 

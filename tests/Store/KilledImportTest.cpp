@@ -18,7 +18,7 @@
 namespace zavovoz::testing {
 namespace {
 
-constexpr int recordCount = 20'000;
+constexpr int killedImportRecords = 20'000;
 constexpr int killCount = 12;
 constexpr int waitMilliseconds = 120'000; // a bound, never a pause
 
@@ -28,7 +28,7 @@ QString writeOrders(const TemporaryFolder& folder)
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Order,Customer,Status,Total,Placed,Notes\n");
-    for (int i = 1; i <= recordCount; ++i) {
+    for (int i = 1; i <= killedImportRecords; ++i) {
         file.write(QStringLiteral("A-%1,Customer %2,%3,%4.50,2024-%5-%6,\"Left at the door, ring twice (%1)\"\n")
                        .arg(i)
                        .arg(i % 97)
@@ -88,11 +88,11 @@ protected:
             ASSERT_EQ(workbook.sheets().size(), 1);
             const SpreadsheetSheet& table = workbook.sheets().constFirst();
             // Every record of the file, then the empty rows a new table starts with.
-            EXPECT_GE(table.recordIDs().size(), recordCount);
-            EXPECT_EQ(table.rawValue(table.firstRecordRow() + recordCount, 1), QString());
+            EXPECT_GE(table.recordIDs().size(), killedImportRecords);
+            EXPECT_EQ(table.rawValue(table.firstRecordRow() + killedImportRecords, 1), QString());
             EXPECT_EQ(table.rawValue(table.firstRecordRow(), 1), QStringLiteral("A-1"));
-            EXPECT_EQ(table.rawValue(table.firstRecordRow() + recordCount - 1, 6),
-                QStringLiteral("Left at the door, ring twice (%1)").arg(recordCount));
+            EXPECT_EQ(table.rawValue(table.firstRecordRow() + killedImportRecords - 1, 6),
+                QStringLiteral("Left at the door, ring twice (%1)").arg(killedImportRecords));
             ProjectDatabase database = repository.openProjectDatabase(repository.projectLocation(projectID).dbPath);
             QString integrity;
             database.connection().queryFirst(

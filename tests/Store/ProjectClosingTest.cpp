@@ -27,7 +27,7 @@
 namespace zavovoz::testing {
 namespace {
 
-const QString saveFailedAlert
+const QString closingSaveFailedAlert
     = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
 
 bool libraryLists(const SpreadsheetStore& store, const QUuid& projectID)
@@ -40,7 +40,7 @@ bool libraryLists(const SpreadsheetStore& store, const QUuid& projectID)
 }
 
 // Records what the store asks of the cloud side and answers as the test says.
-class RecordingCloudBridge final : public CloudBridge {
+class ClosingCloudBridge final : public CloudBridge {
 public:
     struct Log {
         QStringList recoveryCopyNames;
@@ -50,7 +50,7 @@ public:
         int lockReleases = 0;
         int signInMessages = 0;
     };
-    explicit RecordingCloudBridge(std::shared_ptr<Log> log)
+    explicit ClosingCloudBridge(std::shared_ptr<Log> log)
         : m_log(std::move(log))
     {
     }
@@ -159,7 +159,7 @@ TEST_F(ProjectClosingTest, AFailedFinalSaveKeepsTheProjectOpenWithTheSaveAlert)
     EXPECT_EQ(store->activeProjectID(), std::optional<QUuid>(projectID));
     EXPECT_TRUE(store->isDirty());
     EXPECT_EQ(store->workbook().activeSheet().cells().value(CellAddress(2, 1)).rawValue, QStringLiteral("unsaved"));
-    EXPECT_EQ(store->alertMessage(), std::optional<QString>(saveFailedAlert));
+    EXPECT_EQ(store->alertMessage(), std::optional<QString>(closingSaveFailedAlert));
     EXPECT_EQ(store->statusText(), QStringLiteral("Project could not be saved"));
     EXPECT_FALSE(store->cloudSession().cloudToast().has_value());
     EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask()); // it goes on trying
@@ -343,7 +343,7 @@ protected:
     {
         repository = StoreBuilder::library(folder);
         store = builder()
-                    .cloudBridge([this](StoreContext&) { return std::make_unique<RecordingCloudBridge>(log); })
+                    .cloudBridge([this](StoreContext&) { return std::make_unique<ClosingCloudBridge>(log); })
                     .build();
         project = openCloudProject();
         project.name = QStringLiteral("Plan");
@@ -371,7 +371,7 @@ protected:
         return answer.value_or(false);
     }
 
-    std::shared_ptr<RecordingCloudBridge::Log> log = std::make_shared<RecordingCloudBridge::Log>();
+    std::shared_ptr<ClosingCloudBridge::Log> log = std::make_shared<ClosingCloudBridge::Log>();
     ZavovozCloudActiveProject project;
 };
 

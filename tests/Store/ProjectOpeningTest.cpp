@@ -221,7 +221,7 @@ public:
     int writes = 0;
 };
 
-class CountingBridge final : public CloudBridge {
+class OpeningCountingBridge final : public CloudBridge {
 public:
     void refreshCloudAccount() override { }
     void presentCloudAuth(ZavovozCloudAuthPresentationMode, const std::optional<QString>&) override { }
@@ -241,7 +241,7 @@ protected:
         store = StoreBuilder(*repository, identity)
                     .writer(writer)
                     .cloudBridge([this](StoreContext&) {
-                        auto made = std::make_unique<CountingBridge>();
+                        auto made = std::make_unique<OpeningCountingBridge>();
                         bridge = made.get();
                         return made;
                     })
@@ -308,7 +308,7 @@ protected:
     CloudIdentityModel identity;
     std::shared_ptr<HeldLoader> loader = std::make_shared<HeldLoader>();
     FailableWriter* writer = nullptr;
-    CountingBridge* bridge = nullptr;
+    OpeningCountingBridge* bridge = nullptr;
     std::unique_ptr<SpreadsheetStore> store;
 };
 

@@ -15,7 +15,7 @@
 namespace zavovoz::testing {
 namespace {
 
-constexpr int recordCount = 600;
+constexpr int bridgingRecords = 600;
 
 // Items "Item 000" to "Item 599" under a header row, two fields, opened in the store.
 class SelectionBridging : public StoreFixture {
@@ -26,11 +26,11 @@ protected:
         SpreadsheetSheet::CellMap cells;
         cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Name")));
         cells.insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("Note")));
-        for (int r = 0; r < recordCount; ++r)
+        for (int r = 0; r < bridgingRecords; ++r)
             cells.insert(
                 CellAddress(r + 2, 1), Cell::fromRawValue(QStringLiteral("Item %1").arg(r, 3, 10, QLatin1Char('0'))));
-        const SpreadsheetSheet sheet(UuidText::createOrdered(), QStringLiteral("Items"), cells, recordCount + 1, 2, {},
-            {}, {}, {}, {}, true, {}, std::nullopt);
+        const SpreadsheetSheet sheet(UuidText::createOrdered(), QStringLiteral("Items"), cells, bridgingRecords + 1, 2,
+            {}, {}, {}, {}, {}, true, {}, std::nullopt);
         const QUuid id = repository->createProject(Workbook(1, QStringLiteral("Stock"), { sheet }, 0, {}, {}));
         store->openProject(id, QStringLiteral("Opened project"));
         ASSERT_TRUE(waitUntil([&] { return !store->isFullWorkbookLoading(); }, 30000));
@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             const std::optional<TableDataWindow>& page = store->activeTableDataWindow();
             return page && !page->rows.isEmpty() && page->rows.first().displayIndex == firstShown
-                && page->rows.first().id == record(recordCount - 1 - int(firstShown));
+                && page->rows.first().id == record(bridgingRecords - 1 - int(firstShown));
         }));
     }
 };
@@ -91,7 +91,7 @@ TEST_F(SelectionBridging, AddressesWithoutAKeyAndKeysWithoutAnAddress)
     const SpreadsheetSheet sheet = table();
     EXPECT_FALSE(selection.cellKey(CellAddress(1, 2), sheet)); // the header row
     EXPECT_FALSE(selection.cellKey(CellAddress(2, 3), sheet)); // past the last field
-    EXPECT_FALSE(selection.cellKey(CellAddress(recordCount + 2, 1), sheet)); // past the last record
+    EXPECT_FALSE(selection.cellKey(CellAddress(bridgingRecords + 2, 1), sheet)); // past the last record
     EXPECT_EQ(selection.cellKey(CellAddress(2, 1), sheet), (TableCellKey { record(0), field(1) }));
     EXPECT_FALSE(selection.cellAddress(std::nullopt, sheet));
     EXPECT_FALSE(selection.cellAddress(TableCellKey { record(0), QUuid::createUuid() }, sheet));
@@ -120,10 +120,11 @@ TEST_F(SelectionBridging, APageOfAnotherTableIsNotUsed)
     StoreSelection& selection = store->selection();
     // By table order in the other table, by page position in the active one.
     EXPECT_EQ(selection.cellKey(CellAddress(2, 1), other), (TableCellKey { record(0), field(1) }));
-    EXPECT_EQ(selection.cellKey(CellAddress(2, 1), table()), (TableCellKey { record(recordCount - 1), field(1) }));
-    EXPECT_EQ(selection.cellAddress(TableCellKey { record(recordCount - 1), field(1) }, other),
-        CellAddress(recordCount + 1, 1));
-    EXPECT_EQ(selection.cellAddress(TableCellKey { record(recordCount - 1), field(1) }, table()), CellAddress(2, 1));
+    EXPECT_EQ(selection.cellKey(CellAddress(2, 1), table()), (TableCellKey { record(bridgingRecords - 1), field(1) }));
+    EXPECT_EQ(selection.cellAddress(TableCellKey { record(bridgingRecords - 1), field(1) }, other),
+        CellAddress(bridgingRecords + 1, 1));
+    EXPECT_EQ(
+        selection.cellAddress(TableCellKey { record(bridgingRecords - 1), field(1) }, table()), CellAddress(2, 1));
 }
 
 TEST_F(SelectionBridging, RunStatesAreKeptByRecordAndShownByAddress)

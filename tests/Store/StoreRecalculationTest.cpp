@@ -13,7 +13,7 @@ namespace {
 
 const CellAddress value(2, 1); // Numbers.Value, read by every Double
 const CellAddress other(2, 3); // Numbers.Other, read by every Triple
-const CellAddress total(2, 3); // Summary.Total, the sum of Double over its linked record
+const CellAddress summaryTotal(2, 3); // Summary.Total, the sum of Double over its linked record
 
 // Numbers (Value, Double, Other, Triple, Summaries): `formulas` rows of Double "=A2*2" and
 // Triple "=C2*3". Summary (Name, Numbers, Total): its one record links Numbers' first record
@@ -53,7 +53,7 @@ protected:
         EXPECT_EQ(shown(numbersID, lastRow, 2), doubled);
         EXPECT_EQ(shown(numbersID, 2, 4), tripled);
         EXPECT_EQ(shown(numbersID, lastRow, 4), tripled);
-        EXPECT_EQ(shown(summaryID, total.row, total.column), sum);
+        EXPECT_EQ(shown(summaryID, summaryTotal.row, summaryTotal.column), sum);
     }
 
     QUuid numbersID;
@@ -89,7 +89,7 @@ TEST_P(RecalculationRoad, RecomputesAtOnceUpTo256FormulasAndInTheBackgroundAbove
     save();
     EXPECT_EQ(storedComputedValue(numbersID, 2, 2), "10");
     EXPECT_EQ(storedComputedValue(numbersID, lastRow, 2), "10");
-    EXPECT_EQ(storedComputedValue(summaryID, total.row, total.column), "10");
+    EXPECT_EQ(storedComputedValue(summaryID, summaryTotal.row, summaryTotal.column), "10");
 }
 
 INSTANTIATE_TEST_SUITE_P(AffectedFormulas, RecalculationRoad, ::testing::Values(1, 256, 257));
@@ -132,7 +132,7 @@ TEST_P(OvertakenJob, IsNeverPublishedOverTheValuesOfTheReplacement)
         expectValues("14", "3", "14");
         save();
         EXPECT_EQ(storedComputedValue(numbersID, lastRow, 2), "14");
-        EXPECT_EQ(storedComputedValue(summaryID, total.row, total.column), "14");
+        EXPECT_EQ(storedComputedValue(summaryID, summaryTotal.row, summaryTotal.column), "14");
         break;
     case Replacement::undo:
         // The undo's own recalculation, started after the replacement, is what lands.

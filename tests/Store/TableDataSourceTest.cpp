@@ -11,7 +11,7 @@
 namespace zavovoz::testing {
 namespace {
 
-constexpr qint64 recordCount = 400;
+constexpr qint64 sourceRecords = 400;
 
 class TableDataSourceTest : public StoreFixture {
 protected:
@@ -19,12 +19,12 @@ protected:
     {
         StoreFixture::SetUp();
         SpreadsheetSheet::CellMap cells;
-        for (qint64 row = 1; row <= recordCount; ++row)
+        for (qint64 row = 1; row <= sourceRecords; ++row)
             cells.insert(CellAddress(row, 1), Cell::fromRawValue(QStringLiteral("R%1").arg(row)));
         SheetView view = SheetView::makeDefault();
         const QUuid viewID = view.id;
-        SpreadsheetSheet table(QUuid::createUuid(), QStringLiteral("Table"), cells, recordCount, 2, {}, {}, {}, {}, {},
-            false, { view }, viewID);
+        SpreadsheetSheet table(QUuid::createUuid(), QStringLiteral("Table"), cells, sourceRecords, 2, {}, {}, {}, {},
+            {}, false, { view }, viewID);
         projectID = repository->createProject(Workbook(1, QStringLiteral("Rows"), { table }, 0, {}, {}));
         workbook = repository->openProject(projectID);
         tableID = workbook.activeSheet().id();
@@ -59,7 +59,7 @@ TEST_F(TableDataSourceTest, ReadsTheRequestedRowsWithTheirOverscan)
     const TableDataWindow middle = read(200, 240);
     EXPECT_EQ(middle.offset, 120);
     ASSERT_EQ(middle.rows.size(), 200); // 120..<320
-    EXPECT_EQ(middle.totalRowCount, recordCount);
+    EXPECT_EQ(middle.totalRowCount, sourceRecords);
     EXPECT_EQ(middle.rows.first().displayIndex, 120);
     EXPECT_EQ(middle.rows.first().cellsByFieldID.value(fieldID(1)).rawValue, QStringLiteral("R121"));
 
@@ -94,7 +94,7 @@ TEST_F(TableDataSourceTest, TheViewsOrderIsReadOncePerRevision)
     const QList<ViewSortRule> descending { ViewSortRule { QUuid::createUuid(), 1, ViewSortDirection::descending } };
     const QUuid firstDescending = read(0, 40, descending).rows.first().id;
     ASSERT_TRUE(source->cachedOrder().has_value());
-    EXPECT_EQ(source->cachedOrder()->records.size(), recordCount);
+    EXPECT_EQ(source->cachedOrder()->records.size(), sourceRecords);
     EXPECT_EQ(source->cachedOrder()->records.first().id, firstDescending);
 
     // A saved edit that moves record 1 to the top: later windows of the same revision keep
@@ -102,7 +102,7 @@ TEST_F(TableDataSourceTest, TheViewsOrderIsReadOncePerRevision)
     writeToDatabase(1, QStringLiteral("ZZZ"));
     const TableDataWindow later = read(300, 340, descending);
     EXPECT_EQ(later.offset, 220);
-    EXPECT_EQ(later.totalRowCount, recordCount);
+    EXPECT_EQ(later.totalRowCount, sourceRecords);
     EXPECT_EQ(later.rows.first().id, source->cachedOrder()->records.at(220).id);
     EXPECT_EQ(read(0, 41, descending).rows.first().id, firstDescending);
 
@@ -131,7 +131,7 @@ TEST_F(TableDataSourceTest, AnOrderFromMemoryLastsAsLongAsTheTablesContent)
     const QUuid firstDescending = read(0, 40, descending, loaded).rows.first().id;
     ASSERT_TRUE(source->cachedOrder().has_value());
     EXPECT_EQ(source->cachedOrder()->source, TableRecordOrderSource::memory);
-    EXPECT_EQ(source->cachedOrder()->records.size(), recordCount);
+    EXPECT_EQ(source->cachedOrder()->records.size(), sourceRecords);
     EXPECT_EQ(read(0, 40, descending).rows.first().id, firstDescending);
 
     // A save ends the windows but not the order, and the cells shown are the ones the order was
@@ -162,8 +162,8 @@ TEST_F(TableDataSourceTest, AnOrderFromMemoryLastsAsLongAsTheTablesContent)
     QList<QUuid> ids = loaded.recordIDs();
     ids.append(QUuid::createUuid());
     loaded.setRecordIDs(ids);
-    const TableDataWindow grown = read(recordCount - 10, recordCount, {}, loaded);
-    EXPECT_EQ(grown.totalRowCount, recordCount + 1);
+    const TableDataWindow grown = read(sourceRecords - 10, sourceRecords, {}, loaded);
+    EXPECT_EQ(grown.totalRowCount, sourceRecords + 1);
     EXPECT_EQ(grown.rows.last().id, ids.last());
     EXPECT_TRUE(grown.rows.last().cellsByFieldID.isEmpty());
 }

@@ -37,9 +37,9 @@ const QString saveFailedAlert
 
 // A cloud side that records what the quit asks of it: flushes the test releases, saves that
 // succeed or leave the project dirty, the edit lock release and the recovery copy.
-class RecordingCloudBridge final : public CloudBridge {
+class TerminationCloudBridge final : public CloudBridge {
 public:
-    explicit RecordingCloudBridge(StoreContext& store)
+    explicit TerminationCloudBridge(StoreContext& store)
         : m_store(store)
     {
     }
@@ -180,9 +180,9 @@ TEST_F(TerminationTest, AFailedFinalSaveRefusesTheQuitAndKeepsTheDocument)
 
 TEST_F(TerminationTest, TheBackgroundCloudFlushesComeBeforeTheFinalSave)
 {
-    RecordingCloudBridge* bridge = nullptr;
+    TerminationCloudBridge* bridge = nullptr;
     Window window = makeWindow(true, [&bridge](StoreContext& store) {
-        auto made = std::make_unique<RecordingCloudBridge>(store);
+        auto made = std::make_unique<TerminationCloudBridge>(store);
         bridge = made.get();
         return made;
     });
@@ -215,10 +215,10 @@ TEST_F(TerminationTest, ACloudProjectIsSavedToTheServiceOrCopiedLocallyDuringACo
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        RecordingCloudBridge* bridge = nullptr;
+        TerminationCloudBridge* bridge = nullptr;
         StoreServices services;
         services.makeCloudBridge = [&bridge](StoreContext& store) {
-            auto made = std::make_unique<RecordingCloudBridge>(store);
+            auto made = std::make_unique<TerminationCloudBridge>(store);
             bridge = made.get();
             return made;
         };

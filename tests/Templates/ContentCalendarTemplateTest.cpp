@@ -11,6 +11,8 @@
 using namespace zavovoz;
 using namespace zavovoz::testing;
 
+// The helpers of this template's tests alone: every template has tables of the same names.
+namespace contentCalendarTemplate {
 namespace {
 
 using ContentCalendarTemplateTest = SeededTemplateTest<SeededProjectTemplate::contentCalendar>;
@@ -162,3 +164,4 @@ TEST(ContentCalendarTemplateCreations, ShareNoIdentifier)
 }
 
 } // namespace
+} // namespace contentCalendarTemplate

@@ -10,6 +10,8 @@
 using namespace zavovoz;
 using namespace zavovoz::testing;
 
+// The helpers of this template's tests alone: every template has tables of the same names.
+namespace eventPlanningTemplate {
 namespace {
 
 using T = SheetColumnType;
@@ -196,3 +198,4 @@ TEST(EventPlanningTemplate, TwoBuildsAndTwoCreationsShareNoIdentifierAndTheLinks
 }
 
 } // namespace
+} // namespace eventPlanningTemplate

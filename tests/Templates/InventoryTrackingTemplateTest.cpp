@@ -16,6 +16,8 @@
 using namespace zavovoz;
 using namespace zavovoz::testing;
 
+// The helpers of this template's tests alone: every template has tables of the same names.
+namespace inventoryTrackingTemplate {
 namespace {
 
 using InventoryTrackingTemplateTest = SeededTemplateTest<SeededProjectTemplate::inventoryTracking>;
@@ -198,3 +200,4 @@ TEST(InventoryTrackingTemplateCreations, ShareNoIdentifier)
 }
 
 } // namespace
+} // namespace inventoryTrackingTemplate

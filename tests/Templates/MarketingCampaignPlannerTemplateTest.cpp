@@ -10,6 +10,8 @@
 using namespace zavovoz;
 using namespace zavovoz::testing;
 
+// The helpers of this template's tests alone: every template has tables of the same names.
+namespace marketingCampaignPlannerTemplate {
 namespace {
 
 using T = SheetColumnType;
@@ -190,3 +192,4 @@ TEST(MarketingCampaignPlannerTemplate, TwoBuildsAndTwoCreationsShareNoIdentifier
 }
 
 } // namespace
+} // namespace marketingCampaignPlannerTemplate

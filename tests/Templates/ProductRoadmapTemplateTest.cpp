@@ -10,6 +10,8 @@
 using namespace zavovoz;
 using namespace zavovoz::testing;
 
+// The helpers of this template's tests alone: every template has tables of the same names.
+namespace productRoadmapTemplate {
 namespace {
 
 using ProductRoadmapTemplateTest = SeededTemplateTest<SeededProjectTemplate::productRoadmap>;
@@ -169,3 +171,4 @@ TEST(ProductRoadmapTemplateCreations, ShareNoIdentifier)
 }
 
 } // namespace
+} // namespace productRoadmapTemplate

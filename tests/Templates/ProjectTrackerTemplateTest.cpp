@@ -12,6 +12,8 @@
 using namespace zavovoz;
 using namespace zavovoz::testing;
 
+// The helpers of this template's tests alone: every template has tables of the same names.
+namespace projectTrackerTemplate {
 namespace {
 
 using Type = SheetColumnType;
@@ -202,3 +204,4 @@ TEST(ProjectTrackerTemplate, TwoBuildsShareNoIdentifierButAllTheirContent)
 }
 
 } // namespace
+} // namespace projectTrackerTemplate

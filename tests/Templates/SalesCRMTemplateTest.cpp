@@ -14,6 +14,8 @@
 using namespace zavovoz;
 using namespace zavovoz::testing;
 
+// The helpers of this template's tests alone: every template has tables of the same names.
+namespace salesCRMTemplate {
 namespace {
 
 using Type = SheetColumnType;
@@ -311,3 +313,4 @@ TEST(SalesCRMTemplate, TwoBuildsShareNoIdentifierButAllTheirContent)
 }
 
 } // namespace
+} // namespace salesCRMTemplate

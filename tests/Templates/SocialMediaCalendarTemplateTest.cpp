@@ -10,6 +10,8 @@
 using namespace zavovoz;
 using namespace zavovoz::testing;
 
+// The helpers of this template's tests alone: every template has tables of the same names.
+namespace socialMediaCalendarTemplate {
 namespace {
 
 using T = SheetColumnType;
@@ -180,3 +182,4 @@ TEST(SocialMediaCalendarTemplate, TwoBuildsAndTwoCreationsShareNoIdentifierAndTh
 }
 
 } // namespace
+} // namespace socialMediaCalendarTemplate

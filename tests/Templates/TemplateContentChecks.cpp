@@ -13,7 +13,7 @@ namespace zavovoz::testing {
 
 namespace {
 
-const SpreadsheetSheet* tableWithID(const Workbook& workbook, const std::optional<QUuid>& id)
+const SpreadsheetSheet* findTableWithID(const Workbook& workbook, const std::optional<QUuid>& id)
 {
     for (const SpreadsheetSheet& table : workbook.sheets()) {
         if (id && table.id() == *id)
@@ -105,7 +105,7 @@ QString describeStep(const Workbook& workbook, const Automation& automation, qsi
 {
     const AutomationAction& step = automation.actions[index];
     QString line = "  " + QString::number(index + 1) + " " + rawValue(step.kind);
-    const SpreadsheetSheet* target = tableWithID(workbook, step.targetTableID);
+    const SpreadsheetSheet* target = findTableWithID(workbook, step.targetTableID);
     if (step.targetTableID)
         line += " " + (target ? target->name() : QStringLiteral("<unknown table>"));
     if (step.targetFieldID)
@@ -189,7 +189,7 @@ QStringList describeFieldSettings(const Workbook& workbook, const SpreadsheetShe
     for (auto it = table.fieldOptions().cbegin(); it != table.fieldOptions().cend(); ++it) {
         const QString field = table.fieldName(it.key()) + ": ";
         if (const std::optional<LinkedRecordFieldOptions>& link = it.value().linkedRecord) {
-            const SpreadsheetSheet* target = tableWithID(workbook, link->targetTableID);
+            const SpreadsheetSheet* target = findTableWithID(workbook, link->targetTableID);
             const QUuid targetID = target ? target->id() : QUuid();
             lines.append(field + "link to " + (target ? target->name() : QStringLiteral("<unknown table>"))
                 + (link->allowsMultiple ? ", several" : ", one") + ", back through "
@@ -246,7 +246,7 @@ QStringList describeAutomations(const Workbook& workbook)
     QStringList lines;
     for (const Automation& automation : workbook.automations()) {
         const AutomationTrigger& trigger = automation.trigger;
-        const SpreadsheetSheet* table = tableWithID(workbook, trigger.tableID);
+        const SpreadsheetSheet* table = findTableWithID(workbook, trigger.tableID);
         const QUuid home = table ? table->id() : QUuid();
         QString line = automation.name + " | " + (automation.isEnabled ? "enabled" : "disabled") + " | "
             + rawValue(trigger.kind) + " on " + (table ? table->name() : QStringLiteral("<no table>"));
@@ -297,7 +297,7 @@ QStringList describeLinks(const ProjectRepository& repository, const QUuid& proj
     }
     const FieldOptions options = table ? table->fieldOptions().value(column) : FieldOptions();
     const SpreadsheetSheet* target
-        = options.linkedRecord ? tableWithID(workbook, options.linkedRecord->targetTableID) : nullptr;
+        = options.linkedRecord ? findTableWithID(workbook, options.linkedRecord->targetTableID) : nullptr;
     if (!table || !target) {
         ADD_FAILURE() << tableName.toStdString() << " column " << column << " is no link";
         return {};

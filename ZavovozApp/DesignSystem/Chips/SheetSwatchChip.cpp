@@ -11,11 +11,11 @@
 namespace zavovoz {
 
 namespace {
-constexpr qreal padding = 8;
-constexpr qreal spacing = 4;
+constexpr qreal swatchPadding = 8;
+constexpr qreal swatchSpacing = 4;
 constexpr qreal swatchSize = 12;
-constexpr qreal trailingSymbolSize = 10;
-constexpr int chipHeight = 28;
+constexpr qreal swatchTrailingSize = 10;
+constexpr int swatchChipHeight = 28;
 constexpr qreal tintOpacity = 0.72;
 } // namespace
 
@@ -27,24 +27,27 @@ SheetSwatchChip::SheetSwatchChip(
     , m_trailingSystemImage(trailingSystemImage)
 {
     setFont(DesignTokens::bodyMediumFont.font());
-    setFixedHeight(chipHeight);
+    setFixedHeight(swatchChipHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
     Appearance::repaintOnChange(this);
 }
 
-qreal SheetSwatchChip::trailingWidth() const { return m_trailingSystemImage ? trailingSymbolSize * 1.25 + spacing : 0; }
+qreal SheetSwatchChip::trailingWidth() const
+{
+    return m_trailingSystemImage ? swatchTrailingSize * 1.25 + swatchSpacing : 0;
+}
 
 QSize SheetSwatchChip::sizeHint() const
 {
-    const qreal width
-        = 2 * padding + swatchSize + spacing + QFontMetricsF(font()).horizontalAdvance(m_title) + trailingWidth();
-    return { qCeil(width), chipHeight };
+    const qreal width = 2 * swatchPadding + swatchSize + swatchSpacing
+        + QFontMetricsF(font()).horizontalAdvance(m_title) + trailingWidth();
+    return { qCeil(width), swatchChipHeight };
 }
 
 QSize SheetSwatchChip::minimumSizeHint() const
 {
-    return { qCeil(2 * padding + swatchSize + spacing + trailingWidth()), chipHeight };
+    return { qCeil(2 * swatchPadding + swatchSize + swatchSpacing + trailingWidth()), swatchChipHeight };
 }
 
 void SheetSwatchChip::paintEvent(QPaintEvent*)
@@ -52,17 +55,17 @@ void SheetSwatchChip::paintEvent(QPaintEvent*)
     QPainter painter(this);
     KitShapes::fillAndStroke(painter, rect(), 6, m_swatch.withOpacity(tintOpacity).resolved(),
         DesignTokens::border.withOpacity(tintOpacity).resolved());
-    const QRectF swatch(padding, (height() - swatchSize) / 2, swatchSize, swatchSize);
+    const QRectF swatch(swatchPadding, (height() - swatchSize) / 2, swatchSize, swatchSize);
     KitShapes::fillAndStroke(painter, swatch, 4, m_swatch.resolved(), DesignTokens::border.resolved());
-    const qreal left = swatch.right() + spacing;
-    const QRectF title(left, 0, qMax(0.0, width() - left - padding - trailingWidth()), height());
+    const qreal left = swatch.right() + swatchSpacing;
+    const QRectF title(left, 0, qMax(0.0, width() - left - swatchPadding - trailingWidth()), height());
     painter.setPen(DesignTokens::textPrimary.resolved());
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetricsF(font()).elidedText(m_title, Qt::ElideRight, title.width()));
     if (m_trailingSystemImage) {
-        const QRectF box(title.right() + spacing, 0, trailingSymbolSize * 1.25, height());
+        const QRectF box(title.right() + swatchSpacing, 0, swatchTrailingSize * 1.25, height());
         SymbolTable::paint(painter, box, *m_trailingSystemImage, DesignTokens::textPrimary.withOpacity(0.75).resolved(),
-            trailingSymbolSize);
+            swatchTrailingSize);
     }
 }
 

@@ -16,7 +16,7 @@ namespace zavovoz {
 
 namespace {
 
-using Kind = ModelDecodingError::Kind;
+using DecodingKind = ModelDecodingError::Kind;
 
 // Reads one JSON object with the decoder's rules: required keys present and not null,
 // optional ones missing or null, every present value of its declared type.
@@ -26,7 +26,7 @@ public:
         : m_path(std::move(path))
     {
         if (!value.isObject())
-            throw ModelDecodingError(m_path + QStringLiteral(": expected an object"), Kind::typeMismatch);
+            throw ModelDecodingError(m_path + QStringLiteral(": expected an object"), DecodingKind::typeMismatch);
         m_object = value.toObject();
     }
 
@@ -62,10 +62,10 @@ public:
     static QUuid asUuid(const QJsonValue& value, const QString& place)
     {
         if (!value.isString())
-            throw ModelDecodingError(place + QStringLiteral(": expected a string"), Kind::typeMismatch);
+            throw ModelDecodingError(place + QStringLiteral(": expected a string"), DecodingKind::typeMismatch);
         const std::optional<QUuid> id = UuidText::parse(value.toString());
         if (!id)
-            throw ModelDecodingError(place + QStringLiteral(": not a UUID"), Kind::dataCorrupted);
+            throw ModelDecodingError(place + QStringLiteral(": not a UUID"), DecodingKind::dataCorrupted);
         return *id;
     }
 
@@ -75,13 +75,13 @@ private:
     {
         const QJsonValue value = m_object.value(QLatin1String(key));
         if (isAbsent(value))
-            throw ModelDecodingError(place(key) + QStringLiteral(": required key missing"), Kind::keyNotFound);
+            throw ModelDecodingError(place(key) + QStringLiteral(": required key missing"), DecodingKind::keyNotFound);
         return value;
     }
     ModelDecodingError mismatch(const char* key, const char* expected) const
     {
         return ModelDecodingError(
-            place(key) + QStringLiteral(": expected ") + QLatin1String(expected), Kind::typeMismatch);
+            place(key) + QStringLiteral(": expected ") + QLatin1String(expected), DecodingKind::typeMismatch);
     }
     QString asString(const QJsonValue& value, const char* key) const
     {
@@ -110,7 +110,8 @@ QStringList decodeStrings(const QJsonArray& array, const QString& place)
     QStringList texts;
     for (qsizetype i = 0; i < array.size(); ++i) {
         if (!array.at(i).isString())
-            throw ModelDecodingError(indexed(place, i) + QStringLiteral(": expected a string"), Kind::typeMismatch);
+            throw ModelDecodingError(
+                indexed(place, i) + QStringLiteral(": expected a string"), DecodingKind::typeMismatch);
         texts.append(array.at(i).toString());
     }
     return texts;
@@ -155,13 +156,14 @@ GoogleSheetsImportResponse::Record decodeRecord(const QJsonValue& json, const QS
     record.id = reader.optionalUuid("id");
     const QJsonValue cells = reader.requiredValue("cells");
     if (!cells.isObject())
-        throw ModelDecodingError(reader.place("cells") + QStringLiteral(": expected an object"), Kind::typeMismatch);
+        throw ModelDecodingError(
+            reader.place("cells") + QStringLiteral(": expected an object"), DecodingKind::typeMismatch);
     const QJsonObject object = cells.toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!it.value().isString())
             throw ModelDecodingError(
                 reader.place("cells") + QLatin1Char('.') + it.key() + QStringLiteral(": expected a string"),
-                Kind::typeMismatch);
+                DecodingKind::typeMismatch);
         record.cells.insert(it.key(), it.value().toString());
     }
     return record;
@@ -261,7 +263,7 @@ GoogleSheetsImportResponse GoogleSheetsImportResponse::fromJson(const QByteArray
     if (parseError.error != QJsonParseError::NoError)
         throw ModelDecodingError(QStringLiteral("not JSON: ") + parseError.errorString());
     if (!document.isObject())
-        throw ModelDecodingError(QStringLiteral("expected an object"), Kind::typeMismatch);
+        throw ModelDecodingError(QStringLiteral("expected an object"), DecodingKind::typeMismatch);
     const ObjectReader reader(document.object(), QStringLiteral("response"));
     const ObjectReader source(reader.requiredValue("source"), QStringLiteral("source"));
     GoogleSheetsImportResponse response;

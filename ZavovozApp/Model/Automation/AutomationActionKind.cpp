@@ -6,10 +6,10 @@ namespace zavovoz {
 
 namespace {
 
-using K = AutomationActionKind;
+using ActionKind = AutomationActionKind;
 
-struct KindRow {
-    K value;
+struct ActionKindRow {
+    ActionKind value;
     const char16_t* raw;
     const char16_t* title;
     const char16_t* subtitle;
@@ -19,28 +19,29 @@ struct KindRow {
     bool producesOutput;
 };
 
-constexpr KindRow kRows[] = {
-    { K::updateField, u"updateField", u"Update field", u"Write a value into a field", u"pencil", true, false, false },
-    { K::createRecord, u"createRecord", u"Create record", u"Add a record to a table", u"plus.rectangle.on.rectangle",
-        true, false, false },
-    { K::app, u"app", u"App", u"Run a connected app", u"square.grid.2x2", false, true, true },
-    { K::httpRequest, u"httpRequest", u"HTTP request", u"Input in, HTTP response out", u"arrow.left.arrow.right", false,
-        true, true },
-    { K::browseWeb, u"browseWeb", u"Browse web", u"No longer available", u"globe", false, false, false },
-    { K::useAI, u"useAI", u"Use AI", u"Input in, AI result out", u"sparkles", true, true, true },
-    { K::showNotification, u"showNotification", u"Show notification", u"Input in, notification out", u"bell", true,
-        true, false },
+constexpr ActionKindRow kActionRows[] = {
+    { ActionKind::updateField, u"updateField", u"Update field", u"Write a value into a field", u"pencil", true, false,
+        false },
+    { ActionKind::createRecord, u"createRecord", u"Create record", u"Add a record to a table",
+        u"plus.rectangle.on.rectangle", true, false, false },
+    { ActionKind::app, u"app", u"App", u"Run a connected app", u"square.grid.2x2", false, true, true },
+    { ActionKind::httpRequest, u"httpRequest", u"HTTP request", u"Input in, HTTP response out",
+        u"arrow.left.arrow.right", false, true, true },
+    { ActionKind::browseWeb, u"browseWeb", u"Browse web", u"No longer available", u"globe", false, false, false },
+    { ActionKind::useAI, u"useAI", u"Use AI", u"Input in, AI result out", u"sparkles", true, true, true },
+    { ActionKind::showNotification, u"showNotification", u"Show notification", u"Input in, notification out", u"bell",
+        true, true, false },
 };
 
-const KindRow& rowOf(K kind) { return kRows[static_cast<int>(kind)]; }
+const ActionKindRow& rowOf(ActionKind kind) { return kActionRows[static_cast<int>(kind)]; }
 
 } // namespace
 
-QString rawValue(AutomationActionKind kind) { return AutomationJson::rawText(kRows, kind); }
+QString rawValue(AutomationActionKind kind) { return AutomationJson::rawText(kActionRows, kind); }
 
 std::optional<AutomationActionKind> automationActionKindFromRawValue(QStringView raw)
 {
-    return AutomationJson::fromRawText(kRows, raw);
+    return AutomationJson::fromRawText(kActionRows, raw);
 }
 
 QString title(AutomationActionKind kind) { return QString::fromUtf16(rowOf(kind).title); }
@@ -52,21 +53,22 @@ bool producesStepOutput(AutomationActionKind kind) { return rowOf(kind).produces
 
 const QList<AutomationActionKind>& allAutomationActionKinds()
 {
-    static const QList<K> kinds { K::updateField, K::createRecord, K::app, K::httpRequest, K::browseWeb, K::useAI,
-        K::showNotification };
+    static const QList<ActionKind> kinds { ActionKind::updateField, ActionKind::createRecord, ActionKind::app,
+        ActionKind::httpRequest, ActionKind::browseWeb, ActionKind::useAI, ActionKind::showNotification };
     return kinds;
 }
 
 const QList<AutomationActionKind>& availableAutomationActionKinds()
 {
-    static const QList<K> kinds { K::updateField, K::createRecord, K::app, K::httpRequest, K::useAI,
-        K::showNotification };
+    static const QList<ActionKind> kinds { ActionKind::updateField, ActionKind::createRecord, ActionKind::app,
+        ActionKind::httpRequest, ActionKind::useAI, ActionKind::showNotification };
     return kinds;
 }
 
 const QList<AutomationActionKind>& webhookCompatibleAutomationActionKinds()
 {
-    static const QList<K> kinds { K::createRecord, K::updateField, K::showNotification, K::useAI };
+    static const QList<ActionKind> kinds { ActionKind::createRecord, ActionKind::updateField,
+        ActionKind::showNotification, ActionKind::useAI };
     return kinds;
 }
 

@@ -15,7 +15,7 @@ AutomationJSONPathSegment::AutomationJSONPathSegment(Kind kind, QString key, qin
 
 namespace {
 
-constexpr AutomationRawText<AutomationJSONPathSegment::Kind> kKindTexts[] = {
+constexpr AutomationRawText<AutomationJSONPathSegment::Kind> kSegmentKindTexts[] = {
     { AutomationJSONPathSegment::Kind::key, u"key" },
     { AutomationJSONPathSegment::Kind::index, u"index" },
     { AutomationJSONPathSegment::Kind::firstItem, u"firstItem" },
@@ -24,11 +24,11 @@ constexpr AutomationRawText<AutomationJSONPathSegment::Kind> kKindTexts[] = {
 
 } // namespace
 
-QString AutomationJSONPathSegment::rawValue(Kind kind) { return AutomationJson::rawText(kKindTexts, kind); }
+QString AutomationJSONPathSegment::rawValue(Kind kind) { return AutomationJson::rawText(kSegmentKindTexts, kind); }
 
 std::optional<AutomationJSONPathSegment::Kind> AutomationJSONPathSegment::kindFromRawValue(QStringView raw)
 {
-    return AutomationJson::fromRawText(kKindTexts, raw);
+    return AutomationJson::fromRawText(kSegmentKindTexts, raw);
 }
 
 AutomationJSONPathSegment AutomationJSONPathSegment::key(const QString& name) { return { Kind::key, name, 0 }; }

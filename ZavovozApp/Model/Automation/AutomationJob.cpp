@@ -7,20 +7,20 @@ namespace zavovoz {
 
 namespace {
 
-using S = AutomationJobStatus;
-using K = AutomationJobKind;
+using JobStatus = AutomationJobStatus;
+using JobKind = AutomationJobKind;
 using F = WorkbookJsonFields;
 
-constexpr AutomationRawText<S> kStatusTexts[] = {
-    { S::pending, u"pending" },
-    { S::running, u"running" },
-    { S::succeeded, u"succeeded" },
-    { S::failed, u"failed" },
+constexpr AutomationRawText<JobStatus> kStatusTexts[] = {
+    { JobStatus::pending, u"pending" },
+    { JobStatus::running, u"running" },
+    { JobStatus::succeeded, u"succeeded" },
+    { JobStatus::failed, u"failed" },
 };
 
-constexpr AutomationRawText<K> kKindTexts[] = {
-    { K::scheduled, u"scheduled" },
-    { K::interactive, u"interactive" },
+constexpr AutomationRawText<JobKind> kJobKindTexts[] = {
+    { JobKind::scheduled, u"scheduled" },
+    { JobKind::interactive, u"interactive" },
 };
 
 QString idOrNone(const std::optional<QUuid>& id) { return id ? UuidText::format(*id) : QStringLiteral("none"); }
@@ -32,10 +32,10 @@ std::optional<AutomationJobStatus> automationJobStatusFromRawValue(QStringView r
 {
     return AutomationJson::fromRawText(kStatusTexts, raw);
 }
-QString rawValue(AutomationJobKind kind) { return AutomationJson::rawText(kKindTexts, kind); }
+QString rawValue(AutomationJobKind kind) { return AutomationJson::rawText(kJobKindTexts, kind); }
 std::optional<AutomationJobKind> automationJobKindFromRawValue(QStringView raw)
 {
-    return AutomationJson::fromRawText(kKindTexts, raw);
+    return AutomationJson::fromRawText(kJobKindTexts, raw);
 }
 
 AutomationJob AutomationJob::make(const QUuid& id, const QUuid& automationID, std::optional<QUuid> scheduleID,
@@ -56,7 +56,7 @@ AutomationJob AutomationJob::make(const QUuid& id, const QUuid& automationID, st
 QString AutomationJob::makeUniqueKey(const QUuid& id, const QUuid& automationID, const std::optional<QUuid>& scheduleID,
     const std::optional<QUuid>& triggerRecordID, const QDateTime& scheduledFor, AutomationJobKind kind)
 {
-    if (kind == K::interactive)
+    if (kind == JobKind::interactive)
         return QStringLiteral("interactive:") + UuidText::format(id);
     return UuidText::format(automationID) + u':' + idOrNone(scheduleID) + u':' + idOrNone(triggerRecordID) + u':'
         + QString::number(TimeStamps::milliseconds(scheduledFor));

@@ -6,7 +6,7 @@ namespace zavovoz {
 
 namespace {
 
-constexpr AutomationRawText<AutomationScheduleFrequency> kTexts[] = {
+constexpr AutomationRawText<AutomationScheduleFrequency> kFrequencyTexts[] = {
     { AutomationScheduleFrequency::hourly, u"hourly" },
     { AutomationScheduleFrequency::daily, u"daily" },
     { AutomationScheduleFrequency::weekly, u"weekly" },
@@ -14,11 +14,11 @@ constexpr AutomationRawText<AutomationScheduleFrequency> kTexts[] = {
 
 } // namespace
 
-QString rawValue(AutomationScheduleFrequency frequency) { return AutomationJson::rawText(kTexts, frequency); }
+QString rawValue(AutomationScheduleFrequency frequency) { return AutomationJson::rawText(kFrequencyTexts, frequency); }
 
 std::optional<AutomationScheduleFrequency> automationScheduleFrequencyFromRawValue(QStringView raw)
 {
-    return AutomationJson::fromRawText(kTexts, raw);
+    return AutomationJson::fromRawText(kFrequencyTexts, raw);
 }
 
 QString title(AutomationScheduleFrequency frequency)

@@ -6,18 +6,21 @@ namespace zavovoz {
 
 namespace {
 
-constexpr AutomationRawText<AutomationScheduleMissedRunPolicy> kTexts[] = {
+constexpr AutomationRawText<AutomationScheduleMissedRunPolicy> kMissedRunPolicyTexts[] = {
     { AutomationScheduleMissedRunPolicy::runOnce, u"runOnce" },
     { AutomationScheduleMissedRunPolicy::skip, u"skip" },
 };
 
 } // namespace
 
-QString rawValue(AutomationScheduleMissedRunPolicy policy) { return AutomationJson::rawText(kTexts, policy); }
+QString rawValue(AutomationScheduleMissedRunPolicy policy)
+{
+    return AutomationJson::rawText(kMissedRunPolicyTexts, policy);
+}
 
 std::optional<AutomationScheduleMissedRunPolicy> automationScheduleMissedRunPolicyFromRawValue(QStringView raw)
 {
-    return AutomationJson::fromRawText(kTexts, raw);
+    return AutomationJson::fromRawText(kMissedRunPolicyTexts, raw);
 }
 
 QString title(AutomationScheduleMissedRunPolicy policy)

@@ -18,7 +18,6 @@ namespace zavovoz {
 
 namespace {
 
-const char* const component = "ProjectRepository";
 const QLatin1String markSuffix(".creating");
 // What a creation writes into its folder: the database and SQLite's companions of it.
 const QLatin1String databaseName("project.db");
@@ -146,13 +145,14 @@ int ProjectCreationMarks::settleUnfinishedCreations(const ProjectRepository& rep
         if (!listed)
             outcome = removeCreationFolder(projects + QLatin1Char('/') + idText);
         if (outcome == FolderOutcome::kept) {
-            Logging::warning(component,
+            Logging::warning(ProjectRepository::logComponent,
                 QStringLiteral("Unfinished project creation left in place project_id=") + idText
                     + QStringLiteral(" reason=\"not a folder that only a creation wrote\""));
         } else {
             if (outcome == FolderOutcome::removed) {
                 ++removed;
-                Logging::info(component, QStringLiteral("Unfinished project creation removed project_id=") + idText);
+                Logging::info(ProjectRepository::logComponent,
+                    QStringLiteral("Unfinished project creation removed project_id=") + idText);
             }
             ::unlink(path.constData());
         }

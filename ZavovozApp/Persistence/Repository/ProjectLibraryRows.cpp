@@ -24,15 +24,13 @@ namespace zavovoz {
 
 namespace {
 
-const char* const component = "ProjectRepository";
-
 const char* const listingQuery
     = "SELECT id, name, updated_at, last_opened_at FROM projects WHERE deleted_at IS NULL AND storage_mode != ? "
       "ORDER BY CASE WHEN last_opened_at IS NULL THEN 1 ELSE 0 END ASC, last_opened_at DESC, updated_at DESC, name ASC";
 
 QString cloudBackupMode() { return QStringLiteral("cloud_backup"); }
 
-QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+QString cleanAbsolutePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 bool isStrictlyInside(const QString& folder, const QString& parent)
 {
@@ -119,7 +117,7 @@ void ProjectLibraryRows::deleteProject(const QUuid& id) const
             database.connection(), [&](SqliteConnection& connection) { markProjectDataDeleted(id, connection, now); },
             m_repository.busyRetryPolicy());
     } catch (const std::exception& failure) {
-        Logging::warning(component,
+        Logging::warning(ProjectRepository::logComponent,
             QStringLiteral("Project data cleanup after delete failed project_id=") + UuidText::format(id)
                 + QStringLiteral(" error=\"") + ProjectRepository::errorText(failure) + QLatin1Char('"'));
     }
@@ -130,14 +128,14 @@ void ProjectLibraryRows::removeProjectFolder(const QString& dbPath) const
     // Only folders inside the projects folder are ours to remove; a path copied in from
     // elsewhere must never take an unrelated folder with it.
     const QString folder = QDir::cleanPath(QFileInfo(dbPath).absolutePath());
-    const QString projects = cleanAbsolute(m_repository.projectsDirectory());
+    const QString projects = cleanAbsolutePath(m_repository.projectsDirectory());
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     const QString canonicalProjects = QFileInfo(projects).canonicalFilePath();
     const bool inside = QFileInfo(dbPath).isAbsolute() && isStrictlyInside(folder, projects)
         && (canonicalFolder.isEmpty() || isStrictlyInside(canonicalFolder, canonicalProjects));
     if (!inside) {
-        Logging::warning(
-            component, QStringLiteral("Project folder outside the projects folder was not removed path=") + dbPath);
+        Logging::warning(ProjectRepository::logComponent,
+            QStringLiteral("Project folder outside the projects folder was not removed path=") + dbPath);
         return;
     }
     QDir(folder).removeRecursively();
@@ -186,7 +184,7 @@ void ProjectLibraryRows::markProjectOpened(const QUuid& id) const
         });
     } catch (const std::exception& failure) {
         // The stamp only orders the start screen's list; the project itself opened.
-        Logging::warning(component,
+        Logging::warning(ProjectRepository::logComponent,
             QStringLiteral("Project recently-opened update failed project_id=") + UuidText::format(id)
                 + QStringLiteral(" error=\"") + ProjectRepository::errorText(failure) + QStringLiteral("\""));
     }

@@ -23,8 +23,6 @@ namespace zavovoz {
 
 namespace {
 
-const char* const component = "ProjectRepository";
-
 const char* const projectMetaQuery
     = "SELECT id, name, active_table_id\nFROM project_meta\nWHERE id = ? AND deleted_at IS NULL\nLIMIT 1";
 
@@ -42,7 +40,7 @@ StoredTable placeholderTable()
     return table;
 }
 
-template <class Stored> QList<Stored> sortedByOrderIndex(QList<Stored> items)
+template <class Stored> QList<Stored> stableSortedByOrder(QList<Stored> items)
 {
     std::stable_sort(
         items.begin(), items.end(), [](const Stored& a, const Stored& b) { return a.orderIndex < b.orderIndex; });
@@ -68,7 +66,7 @@ Workbook ProjectReader::loadWorkbook(const QUuid& projectID) const
             return readWorkbook(projectID, database.connection());
         });
     } catch (const std::exception& failure) {
-        Logging::error(component,
+        Logging::error(ProjectRepository::logComponent,
             QStringLiteral("Project load failed project_id=") + UuidText::format(projectID) + QStringLiteral(" path=")
                 + location.dbPath + QStringLiteral(" error=\"") + ProjectRepository::errorText(failure)
                 + QStringLiteral("\""));
@@ -142,14 +140,14 @@ QList<ProjectTableSummary> ProjectReader::loadTableSummaries(SqliteConnection& c
         summaries.append(summary);
     });
     for (ProjectTableSummary& summary : summaries) {
-        const QList<StoredField> fields = sortedByOrderIndex(loadFields(summary.id, connection));
+        const QList<StoredField> fields = stableSortedByOrder(loadFields(summary.id, connection));
         QList<QUuid> fieldIDs;
         for (const StoredField& field : fields) {
             fieldIDs.append(field.id);
             summary.fields.append(TableDataField { field.id, field.name, field.type, field.width,
                 StoredColumnForms::decodeFieldOptions(field.optionsJSON) });
         }
-        for (const StoredTableView& view : sortedByOrderIndex(loadViews(summary.id, connection)))
+        for (const StoredTableView& view : stableSortedByOrder(loadViews(summary.id, connection)))
             summary.views.append(sheetView(view, fieldIDs));
         summary.recordCount = recordCount(summary.id, connection);
     }

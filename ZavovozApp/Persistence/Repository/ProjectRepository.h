@@ -47,6 +47,9 @@ public:
     ProjectRepository(const ProjectRepository&) = delete;
     ProjectRepository& operator=(const ProjectRepository&) = delete;
 
+    // The component its log lines name.
+    static constexpr const char* logComponent = "ProjectRepository";
+
     // The process-wide repository on the default library, created on first use.
     static ProjectRepository& shared();
     // Library/library.db in the application data folder (the Library folder is created).

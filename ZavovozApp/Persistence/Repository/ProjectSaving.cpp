@@ -29,8 +29,6 @@ namespace zavovoz {
 
 namespace {
 
-const char* const component = "ProjectRepository";
-
 const char* const projectMetaUpsert
     = "INSERT INTO project_meta ( id, schema_version, name, active_table_id, created_at, updated_at, deleted_at ) "
       "VALUES (?, ?, ?, ?, ?, ?, NULL) ON CONFLICT(id) DO UPDATE SET schema_version = excluded.schema_version, "
@@ -175,7 +173,7 @@ void ProjectSaver::refreshLibraryAfterSave(const QUuid& projectID, const QString
     try {
         m_repository.refreshProjectAfterSave(projectID, ProjectLibraryRows::normalizedProjectName(name), now);
     } catch (const std::exception& failure) {
-        Logging::warning(component,
+        Logging::warning(ProjectRepository::logComponent,
             QStringLiteral("Project library refresh after save failed project_id=") + UuidText::format(projectID)
                 + QStringLiteral(" error=\"") + ProjectRepository::errorText(failure) + QStringLiteral("\""));
     }

@@ -30,8 +30,6 @@ const char* const linkGraphQuery
       "record_links.target_record_id LEFT JOIN records AS source_record ON source_record.id = "
       "record_links.source_record_id WHERE record_links.deleted_at IS NULL";
 
-[[noreturn]] void fail(ProjectRepositoryError::Kind kind) { throw ProjectRepositoryError(kind); }
-
 } // namespace
 
 QList<QUuid> RecordLinkStore::orderedLinkIDs(QList<Entry> entries)
@@ -91,9 +89,9 @@ QList<QUuid> RecordLinkStore::linkedRecordIDs(const QUuid& recordID, const QUuid
             QString::fromLatin1(sql), { SqlValue(UuidText::format(id)) }, [](const SqliteRow&) {});
     };
     if (!exists("SELECT 1 FROM records WHERE id = ? AND deleted_at IS NULL", recordID))
-        fail(ProjectRepositoryError::Kind::recordNotFound);
+        throw ProjectRepositoryError(ProjectRepositoryError::Kind::recordNotFound);
     if (!exists("SELECT 1 FROM fields WHERE id = ? AND deleted_at IS NULL", fieldID))
-        fail(ProjectRepositoryError::Kind::fieldNotFound);
+        throw ProjectRepositoryError(ProjectRepositoryError::Kind::fieldNotFound);
     return linkedRecordIDs(recordID, fieldID, connection);
 }
 
@@ -121,10 +119,10 @@ QList<PreparedLinkedRecordReplacement> RecordLinkStore::prepareLinkedRecordRepla
         fieldIDs.insert(replacement.sourceFieldID);
     }
     if (liveIDs(QStringLiteral("records"), QStringLiteral("id"), sources, connection).size() < sources.size())
-        fail(ProjectRepositoryError::Kind::recordNotFound);
+        throw ProjectRepositoryError(ProjectRepositoryError::Kind::recordNotFound);
     const QHash<QUuid, StoredField> fields = fieldsByID(fieldIDs, connection);
     if (fields.size() < fieldIDs.size())
-        fail(ProjectRepositoryError::Kind::fieldNotFound);
+        throw ProjectRepositoryError(ProjectRepositoryError::Kind::fieldNotFound);
 
     QList<PreparedLinkedRecordReplacement> prepared;
     QSet<QUuid> targets;
@@ -132,7 +130,7 @@ QList<PreparedLinkedRecordReplacement> RecordLinkStore::prepareLinkedRecordRepla
     for (const LinkedRecordReplacement& replacement : merged) {
         const StoredField& field = fields[replacement.sourceFieldID];
         if (field.type != SheetColumnType::linkedRecord)
-            fail(ProjectRepositoryError::Kind::fieldNotFound);
+            throw ProjectRepositoryError(ProjectRepositoryError::Kind::fieldNotFound);
         std::optional<LinkedRecordFieldOptions> linkOptions;
         if (field.optionsJSON) {
             try {
@@ -151,7 +149,7 @@ QList<PreparedLinkedRecordReplacement> RecordLinkStore::prepareLinkedRecordRepla
         prepared.append({ replacement.sourceRecordID, replacement.sourceFieldID, kept, inverse });
     }
     if (liveIDs(QStringLiteral("records"), QStringLiteral("id"), targets, connection).size() < targets.size())
-        fail(ProjectRepositoryError::Kind::recordNotFound);
+        throw ProjectRepositoryError(ProjectRepositoryError::Kind::recordNotFound);
     const QSet<QUuid> liveInverse = liveIDs(QStringLiteral("fields"), QStringLiteral("id"), inverseFields, connection);
     for (PreparedLinkedRecordReplacement& replacement : prepared) {
         if (replacement.inverseFieldID && !liveInverse.contains(*replacement.inverseFieldID))

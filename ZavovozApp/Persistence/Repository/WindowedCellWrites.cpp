@@ -118,12 +118,6 @@ private:
     std::array<std::optional<SqliteStatement>, allTypedColumns + 1> m_statements;
 };
 
-void throwIfCancelled(const std::function<bool()>& isCancelled)
-{
-    if (isCancelled && isCancelled())
-        throw CancellationError();
-}
-
 double nextOrderIndex(const QUuid& tableID, QHash<QUuid, double>& nextOrderByTable, SqliteConnection& connection)
 {
     if (const auto found = nextOrderByTable.constFind(tableID); found != nextOrderByTable.constEnd())
@@ -141,7 +135,7 @@ void CellWriter::applyCellValueWrites(const QList<TableCellValueWrite>& writes, 
 {
     if (writes.isEmpty())
         return;
-    throwIfCancelled(isCancelled);
+    CancellationError::throwIf(isCancelled);
     QSet<QUuid> fieldIDs;
     QSet<QUuid> recordIDs;
     for (const TableCellValueWrite& write : writes) {
@@ -184,7 +178,7 @@ void CellWriter::performCellValueWrites(const QList<TableCellValueWrite>& writes
         return sqlite3_changes64(connection.handle());
     };
     for (const TableCellValueWrite& write : writes) {
-        throwIfCancelled(isCancelled);
+        CancellationError::throwIf(isCancelled);
         const auto field = fieldsByID.constFind(write.fieldID);
         if (field == fieldsByID.constEnd())
             throw ProjectRepositoryError(ProjectRepositoryError::Kind::fieldNotFound);

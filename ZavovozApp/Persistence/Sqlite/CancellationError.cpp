@@ -7,4 +7,10 @@ CancellationError::CancellationError()
 {
 }
 
+void CancellationError::throwIf(const std::function<bool()>& isCancelled)
+{
+    if (isCancelled && isCancelled())
+        throw CancellationError();
+}
+
 } // namespace zavovoz

@@ -3,11 +3,16 @@
 
 #include "Support/ZavovozError.h"
 
+#include <functional>
+
 namespace zavovoz {
 
 class CancellationError : public ZavovozError {
 public:
     CancellationError();
+
+    // Throws when the check is set and says the work was cancelled.
+    static void throwIf(const std::function<bool()>& isCancelled);
 };
 
 } // namespace zavovoz

@@ -27,9 +27,6 @@ namespace zavovoz {
 
 namespace {
 
-const QString saveFailedAlert
-    = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
-const QString saveFailedStatus = QStringLiteral("Project could not be saved");
 const QString recoveryCopyFailedAlert
     = QStringLiteral("Zavovoz could not create a local recovery copy. The Cloud project stayed open.");
 const QString signInLostAlert = QStringLiteral(
@@ -124,8 +121,8 @@ void DocumentClosing::finishClosingLocalDocument(const std::function<void(bool)>
         if (m_store.hasUnsavedWork()) {
             // Closing would drop edits the file does not hold: the project stays open, says
             // so, and its autosave goes on trying.
-            m_store.setStatusText(saveFailedStatus);
-            m_store.setAlertMessage(saveFailedAlert);
+            m_store.setStatusText(LocalSaveQueue::saveFailedStatus);
+            m_store.setAlertMessage(LocalSaveQueue::saveFailedAlert);
             answer(false);
             return;
         }

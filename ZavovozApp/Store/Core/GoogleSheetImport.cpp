@@ -16,10 +16,10 @@ namespace zavovoz {
 
 namespace {
 
-constexpr char component[] = "GoogleSheetsImport";
+constexpr char importLogComponent[] = "GoogleSheetsImport";
 const QString importedStatus = QStringLiteral("Imported Google Sheet");
 
-void logLine(const QString& line) { Logging::info(component, line); }
+void logLine(const QString& line) { Logging::info(importLogComponent, line); }
 
 std::exception_ptr refusal(const QString& message)
 {

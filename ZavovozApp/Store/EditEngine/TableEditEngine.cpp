@@ -38,12 +38,6 @@ void recordOld(TableEditCellChanges& changes, const SpreadsheetSheet& sheet, con
         changes.oldCells.insert(address, snapshotAt(sheet, address));
 }
 
-void throwIfCancelled(const TableEditEngine::CancellationCheck& isCancelled)
-{
-    if (isCancelled && isCancelled())
-        throw CancellationError();
-}
-
 bool isDataRow(const SpreadsheetSheet& sheet, qint64 row) { return row > (sheet.usesHeaderRow() ? 1 : 0); }
 
 // The text a descriptor stores after its column's rule, or why the rule refuses it.
@@ -107,7 +101,7 @@ TableEditCellChanges TableEditEngine::applyCellValues(const QList<CellValueEditD
     bool addressesFirstCell = false;
     bool addressesRecordRow = false;
     for (const CellValueEditDescriptor& descriptor : descriptors) {
-        throwIfCancelled(isCancelled);
+        CancellationError::throwIf(isCancelled);
         const CellAddress& address = descriptor.address;
         addressesFirstCell = addressesFirstCell || (address.row == 1 && address.column == 1);
         addressesRecordRow = addressesRecordRow || address.row >= 2;
@@ -151,7 +145,7 @@ TableEditCellChanges TableEditEngine::applyCellClears(const QList<CellClearDescr
     for (const CellClearDescriptor& descriptor : descriptors)
         changed.insert(descriptor.address);
     for (const CellClearDescriptor& descriptor : descriptors) {
-        throwIfCancelled(isCancelled);
+        CancellationError::throwIf(isCancelled);
         recordOld(changes, sheet, descriptor.address);
         changes.newCells.insert(descriptor.address, CellSnapshot {});
         changes.stored.append(TableEditCellChanges::StoredValue {

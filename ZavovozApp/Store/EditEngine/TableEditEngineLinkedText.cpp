@@ -14,12 +14,6 @@ namespace zavovoz {
 
 namespace {
 
-void throwIfCancelled(const TableEditEngine::CancellationCheck& isCancelled)
-{
-    if (isCancelled && isCancelled())
-        throw CancellationError();
-}
-
 // The creator of the target table, made on first use; none when the workbook lacks the table.
 // The first descriptor that needs a table fixes its display column for the whole command.
 BatchLinkedRecordTargetCreator* creatorFor(const LinkedRecordTextDescriptor& descriptor, const Workbook& workbook,
@@ -50,7 +44,7 @@ QList<TableEditRelationshipChange> TableEditEngine::applyLinkedRecordText(
     std::map<QUuid, BatchLinkedRecordTargetCreator> creators;
     QList<LinkedRecordReplacement> replacements;
     for (const LinkedRecordTextDescriptor& descriptor : descriptors) {
-        throwIfCancelled(isCancelled);
+        CancellationError::throwIf(isCancelled);
         QList<QUuid> targets;
         for (const QString& name : descriptor.requestedValues) {
             BatchLinkedRecordTargetCreator* creator = creatorFor(descriptor, workbook, creators);
@@ -77,7 +71,7 @@ QList<TableEditRelationshipChange> TableEditEngine::applyLinkedRecordText(
         dirtySet.requiresFullSave = true;
     if (createdTargets || !dirtySet.isEmpty())
         TableEditStorage::saveWithFallback(repository, workbook, projectID, dirtySet);
-    throwIfCancelled(isCancelled);
+    CancellationError::throwIf(isCancelled);
 
     const LinkedRecordTargetGraph stored = repository.loadRecordLinks(projectID);
     repository.replaceLinkedRecordsAsync(replacements, projectID).waitForFinished();

@@ -26,7 +26,7 @@ namespace zavovoz {
 
 namespace {
 
-bool isRecordRow(const SpreadsheetSheet& table, qint64 row) { return row >= table.firstRecordRow(); }
+bool isPastedRecordRow(const SpreadsheetSheet& table, qint64 row) { return row >= table.firstRecordRow(); }
 
 QString cellsMessage(qsizetype count) { return QStringLiteral("Applying %1 cells...").arg(count); }
 
@@ -38,7 +38,8 @@ bool touchesLinkedRecordCells(const PasteInput& input, const SpreadsheetSheet& t
         const qsizetype cells = std::min(input.rows.at(row).size(), targets.size());
         for (qsizetype column = 0; column < cells; ++column) {
             const CellAddress& address = targets.at(column);
-            if (isRecordRow(table, address.row) && table.columnType(address.column) == SheetColumnType::linkedRecord)
+            if (isPastedRecordRow(table, address.row)
+                && table.columnType(address.column) == SheetColumnType::linkedRecord)
                 return true;
         }
     }
@@ -128,7 +129,7 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
         for (qsizetype column = 0; column < texts.size() && column < targets.size(); ++column) {
             QString text = texts.at(column);
             const CellAddress& address = targets.at(column);
-            const bool recordRow = isRecordRow(working, address.row);
+            const bool recordRow = isPastedRecordRow(working, address.row);
             const SheetColumnType type = working.columnType(address.column);
             if (recordRow) {
                 switch (type) {

@@ -27,12 +27,13 @@ namespace zavovoz {
 
 namespace {
 
-const QString saveFailedAlert
-    = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
-const QString saveFailedStatus = QStringLiteral("Project could not be saved");
 const QString conflictStatus = QStringLiteral("Resolve the Cloud conflict before saving");
 
 } // namespace
+
+const QString LocalSaveQueue::saveFailedAlert
+    = QStringLiteral("Zavovoz could not save this project. Your latest edits are still open.");
+const QString LocalSaveQueue::saveFailedStatus = QStringLiteral("Project could not be saved");
 
 LocalSaveQueue::LocalSaveQueue(DocumentState& document, DirtyState& dirty, SaveTarget& save, SelectionState& selection,
     StatusLine& status, StoreModels& models, CloudState& cloud, AutosaveScheduler& autosave)

@@ -35,6 +35,10 @@ public:
         StatusLine& status, StoreModels& models, CloudState& cloud, AutosaveScheduler& autosave);
     ~LocalSaveQueue() override;
 
+    // What a failed save shows, here and when closing fails to save.
+    static const QString saveFailedAlert;
+    static const QString saveFailedStatus;
+
     // Waiting jobs; the running job is no longer listed.
     const QList<LocalProjectSaveJob>& localProjectSaveQueue() const { return m_queue; }
     // The drain task is present.

@@ -8,14 +8,14 @@ namespace zavovoz {
 
 namespace {
 
-constexpr const char* component = "Autosave";
+constexpr const char* saveLogComponent = "Autosave";
 
 // The component's category, "zavovoz.autosave"; lines are built only when its level is on.
-const QLoggingCategory& autosaveLog() { return Logging::category(component); }
+const QLoggingCategory& autosaveLog() { return Logging::category(saveLogComponent); }
 
-void info(const QString& line) { Logging::info(component, line); }
+void info(const QString& line) { Logging::info(saveLogComponent, line); }
 
-void error(const QString& line) { Logging::error(component, line); }
+void error(const QString& line) { Logging::error(saveLogComponent, line); }
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 

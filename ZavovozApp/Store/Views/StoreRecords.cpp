@@ -19,7 +19,7 @@ namespace zavovoz {
 
 namespace {
 
-std::optional<Cell> cellAt(const SpreadsheetSheet& table, const CellAddress& address)
+std::optional<Cell> recordCellAt(const SpreadsheetSheet& table, const CellAddress& address)
 {
     const auto found = table.cells().constFind(address);
     return found == table.cells().cend() ? std::nullopt : std::optional<Cell>(*found);
@@ -160,7 +160,7 @@ StoreRecords::ColumnRewrite StoreRecords::rewriteColumn(
     ColumnRewrite rewrite;
     for (qint64 row = table.firstRecordRow(); row <= table.rowCountHint(); ++row) {
         const CellAddress address(row, column);
-        const std::optional<Cell> old = cellAt(table, address);
+        const std::optional<Cell> old = recordCellAt(table, address);
         const QString text = texts(row, old ? old->rawValue : QString());
         // A cell whose text stays keeps what else it holds.
         if (old ? old->rawValue == text : text.isEmpty())
@@ -182,7 +182,7 @@ void StoreRecords::publishSelectEdit(SpreadsheetSheet& table, const ColumnRewrit
     workbook.setActiveSheet(table);
     m_store.setWorkbook(workbook);
     m_areas.cellWrites().showInLoadedRows(rewrite.after);
-    const std::optional<Cell> selected = cellAt(m_store.workbook().activeSheet(), m_store.selectedCell());
+    const std::optional<Cell> selected = recordCellAt(m_store.workbook().activeSheet(), m_store.selectedCell());
     m_store.gridSession().setFormulaText(selected ? selected->rawValue : QString());
     m_store.setIsDirty(true);
 }
@@ -261,7 +261,7 @@ void StoreRecords::configureSelectField(const SelectFieldSetup& setup)
     SheetCommand::CellSnapshots headerAfter;
     if (table.usesHeaderRow() && table.fieldName(column) != name) {
         // With a header row the name is row 1's cell; without one, row 1 is a record and keeps its value.
-        headerBefore.insert(CellAddress(1, column), CellSnapshot { cellAt(table, CellAddress(1, column)) });
+        headerBefore.insert(CellAddress(1, column), CellSnapshot { recordCellAt(table, CellAddress(1, column)) });
         headerAfter.insert(CellAddress(1, column), CellSnapshot { Cell::fromRawValue(name) });
     }
     table.setFieldName(column, name);

@@ -9,12 +9,12 @@ using namespace zavovoz::testing;
 
 namespace {
 
-using K = AutomationTriggerKind;
+using TriggerK = AutomationTriggerKind;
 
 TEST(AutomationTriggerKinds, TextsAvailabilityAndRawTextLookup)
 {
     struct Case {
-        K kind;
+        TriggerK kind;
         const char* raw;
         const char* title;
         const char* shortTitle;
@@ -22,20 +22,23 @@ TEST(AutomationTriggerKinds, TextsAvailabilityAndRawTextLookup)
         bool available;
     };
     const Case cases[] = {
-        { K::recordMatchesConditions, "recordMatchesConditions", "When an edited record matches conditions",
+        { TriggerK::recordMatchesConditions, "recordMatchesConditions", "When an edited record matches conditions",
             "Record matches conditions", "line.3.horizontal.decrease.circle", true },
-        { K::formSubmitted, "formSubmitted", "When a form is submitted", "Form submitted", "doc.text", false },
-        { K::recordCreated, "recordCreated", "When record created", "Record created", "tablecells.badge.ellipsis",
-            true },
-        { K::recordUpdated, "recordUpdated", "When record updated", "Record updated",
+        { TriggerK::formSubmitted, "formSubmitted", "When a form is submitted", "Form submitted", "doc.text", false },
+        { TriggerK::recordCreated, "recordCreated", "When record created", "Record created",
+            "tablecells.badge.ellipsis", true },
+        { TriggerK::recordUpdated, "recordUpdated", "When record updated", "Record updated",
             "rectangle.and.pencil.and.ellipsis", true },
-        { K::fieldChanged, "fieldChanged", "Field changes (removed)", "Field changes (removed)", "pencil.line", false },
-        { K::recordEntersView, "recordEntersView", "When record enters view", "Record enters view",
+        { TriggerK::fieldChanged, "fieldChanged", "Field changes (removed)", "Field changes (removed)", "pencil.line",
+            false },
+        { TriggerK::recordEntersView, "recordEntersView", "When record enters view", "Record enters view",
             "rectangle.stack.badge.plus", false },
-        { K::scheduledTime, "scheduledTime", "At scheduled time", "Scheduled time", "clock", true },
-        { K::webhookReceived, "webhookReceived", "When webhook received", "Webhook received", "link.badge.plus", true },
-        { K::emailReceived, "emailReceived", "When email received", "Email received", "envelope.badge", false },
-        { K::buttonClick, "buttonClick", "When a button is clicked", "Button clicked", "cursorarrow.click", true },
+        { TriggerK::scheduledTime, "scheduledTime", "At scheduled time", "Scheduled time", "clock", true },
+        { TriggerK::webhookReceived, "webhookReceived", "When webhook received", "Webhook received", "link.badge.plus",
+            true },
+        { TriggerK::emailReceived, "emailReceived", "When email received", "Email received", "envelope.badge", false },
+        { TriggerK::buttonClick, "buttonClick", "When a button is clicked", "Button clicked", "cursorarrow.click",
+            true },
     };
     ASSERT_EQ(allAutomationTriggerKinds().size(), std::size(cases));
     for (qsizetype i = 0; i < allAutomationTriggerKinds().size(); ++i) {
@@ -50,33 +53,33 @@ TEST(AutomationTriggerKinds, TextsAvailabilityAndRawTextLookup)
         EXPECT_EQ(isAvailable(c.kind), c.available) << c.raw;
     }
     EXPECT_EQ(availableAutomationTriggerKinds(),
-        (QList<K> {
-            K::buttonClick, K::recordCreated, K::recordUpdated, K::recordMatchesConditions, K::scheduledTime }));
+        (QList<TriggerK> { TriggerK::buttonClick, TriggerK::recordCreated, TriggerK::recordUpdated,
+            TriggerK::recordMatchesConditions, TriggerK::scheduledTime }));
 }
 
 TEST(AutomationTriggerRules, ConfiguredByKindTableFieldAndConditions)
 {
     const QList<AutomationConditionRule> oneCondition { { idOf('C'), std::nullopt, ViewFilterOperation::isEmpty, {} } };
     struct Case {
-        K kind;
+        TriggerK kind;
         bool table;
         bool field;
         bool conditions;
         bool configured;
     };
     const Case cases[] = {
-        { K::webhookReceived, false, false, false, true },
-        { K::recordCreated, false, false, false, false },
-        { K::recordCreated, true, false, false, true },
-        { K::recordUpdated, true, false, false, true },
-        { K::scheduledTime, true, false, false, false },
-        { K::scheduledTime, true, false, true, true },
-        { K::recordMatchesConditions, true, false, true, true },
-        { K::recordMatchesConditions, false, false, true, false },
-        { K::buttonClick, true, false, false, false },
-        { K::buttonClick, true, true, false, true },
-        { K::emailReceived, true, true, true, false },
-        { K::formSubmitted, true, true, true, false },
+        { TriggerK::webhookReceived, false, false, false, true },
+        { TriggerK::recordCreated, false, false, false, false },
+        { TriggerK::recordCreated, true, false, false, true },
+        { TriggerK::recordUpdated, true, false, false, true },
+        { TriggerK::scheduledTime, true, false, false, false },
+        { TriggerK::scheduledTime, true, false, true, true },
+        { TriggerK::recordMatchesConditions, true, false, true, true },
+        { TriggerK::recordMatchesConditions, false, false, true, false },
+        { TriggerK::buttonClick, true, false, false, false },
+        { TriggerK::buttonClick, true, true, false, true },
+        { TriggerK::emailReceived, true, true, true, false },
+        { TriggerK::formSubmitted, true, true, true, false },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AutomationTrigger::isConfigured(c.kind, c.table ? std::optional(idOf('A')) : std::nullopt,
@@ -95,29 +98,31 @@ TEST(AutomationTriggerRules, WatchedFieldsKeepFirstOccurrencesAndNeverStayEmpty)
     EXPECT_EQ(AutomationTrigger::normalizedWatchedFieldIDs(QList<QUuid> { a, b, a, c, b }), (QList<QUuid> { a, b, c }));
 
     const AutomationTrigger made
-        = AutomationTrigger::make(K::buttonClick, a, std::nullopt, b, QList<QUuid> { c, c }, {});
+        = AutomationTrigger::make(TriggerK::buttonClick, a, std::nullopt, b, QList<QUuid> { c, c }, {});
     EXPECT_EQ(made.fieldID, b) << "the legacy button field when no field is given";
     EXPECT_EQ(made.watchedFieldIDs, QList<QUuid> { c });
     EXPECT_TRUE(made.isSelected);
-    EXPECT_EQ(AutomationTrigger::make(K::buttonClick, a, c, b, std::nullopt, {}).fieldID, c);
-    EXPECT_FALSE(AutomationTrigger::make(K::buttonClick, a, c, b, std::nullopt, {}, false).isSelected);
+    EXPECT_EQ(AutomationTrigger::make(TriggerK::buttonClick, a, c, b, std::nullopt, {}).fieldID, c);
+    EXPECT_FALSE(AutomationTrigger::make(TriggerK::buttonClick, a, c, b, std::nullopt, {}, false).isSelected);
 }
 
 TEST(AutomationTriggerJson, MissingKeysTakeTheirDefaults)
 {
     struct Case {
         const char* json;
-        K kind;
+        TriggerK kind;
         bool isSelected;
     };
     const Case cases[] = {
-        { "{}", K::buttonClick, false },
-        { R"({"kind":"webhookReceived"})", K::webhookReceived, true },
-        { R"({"kind":"recordCreated"})", K::recordCreated, false },
-        { R"({"kind":"recordCreated","tableID":null,"isSelected":null})", K::recordCreated, false },
-        { R"({"kind":"recordCreated","tableID":"aaaaaaaa-0000-4000-8000-000000000000"})", K::recordCreated, true },
-        { R"({"kind":"emailReceived","tableID":"AAAAAAAA-0000-4000-8000-000000000000"})", K::emailReceived, false },
-        { R"({"kind":"webhookReceived","isSelected":false,"somethingElse":1})", K::webhookReceived, false },
+        { "{}", TriggerK::buttonClick, false },
+        { R"({"kind":"webhookReceived"})", TriggerK::webhookReceived, true },
+        { R"({"kind":"recordCreated"})", TriggerK::recordCreated, false },
+        { R"({"kind":"recordCreated","tableID":null,"isSelected":null})", TriggerK::recordCreated, false },
+        { R"({"kind":"recordCreated","tableID":"aaaaaaaa-0000-4000-8000-000000000000"})", TriggerK::recordCreated,
+            true },
+        { R"({"kind":"emailReceived","tableID":"AAAAAAAA-0000-4000-8000-000000000000"})", TriggerK::emailReceived,
+            false },
+        { R"({"kind":"webhookReceived","isSelected":false,"somethingElse":1})", TriggerK::webhookReceived, false },
     };
     for (const Case& c : cases) {
         const AutomationTrigger trigger = AutomationTrigger::fromJson(parseObject(c.json));
@@ -176,7 +181,7 @@ TEST(AutomationTriggerJson, ConditionsRoundTripAndLeaveOutAnAbsentField)
     EXPECT_EQ(withoutField.toJson(),
         parseObject(R"({"id":"CCCCCCCC-0000-4000-8000-000000000000","operation":"isNotEmpty","value":""})"));
     const AutomationTrigger trigger = AutomationTrigger::make(
-        K::scheduledTime, idOf('D'), std::nullopt, std::nullopt, std::nullopt, { withField, withoutField });
+        TriggerK::scheduledTime, idOf('D'), std::nullopt, std::nullopt, std::nullopt, { withField, withoutField });
     EXPECT_TRUE(trigger.isSelected);
     EXPECT_EQ(AutomationTrigger::fromJson(trigger.toJson()), trigger);
 }
