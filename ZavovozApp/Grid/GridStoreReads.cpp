@@ -1,4 +1,5 @@
 #include "Grid/GridStoreReads.h"
+#include "Store/Context/GridData.h"
 
 namespace zavovoz {
 
