@@ -5,10 +5,9 @@
 
 #include "Store/Views/KanbanBoard.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
-
-class QMenu;
 
 namespace zavovoz {
 

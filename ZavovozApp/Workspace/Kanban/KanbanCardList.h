@@ -9,11 +9,10 @@
 #include "Workspace/Kanban/KanbanCardLayout.h"
 
 #include <QAbstractScrollArea>
+#include <QMenu>
 #include <QPointer>
 #include <functional>
 #include <optional>
-
-class QMenu;
 
 namespace zavovoz {
 
