@@ -71,10 +71,13 @@ TEST_F(AutomationsAfterEdits, EditOfAWatchedFieldRunsTheAutomationAndUndoTakesBo
     const Workbook saved = reopenedProject(projectID);
     EXPECT_EQ(saved.sheets().at(0).rawValue(2, 2), QStringLiteral("renamed to Ann"));
 
-    ASSERT_TRUE(store->undoHistory().undo(store->undoStack().last()));
+    // Copies: the stack changes under the replay.
+    const SheetCommand automationStep = store->undoStack().last();
+    ASSERT_TRUE(store->undoHistory().undo(automationStep));
     EXPECT_EQ(cellText(2, 2), QStringLiteral("new"));
     EXPECT_EQ(cellText(2, 1), QStringLiteral("Ann"));
-    ASSERT_TRUE(store->undoHistory().undo(store->undoStack().last()));
+    const SheetCommand editStep = store->undoStack().last();
+    ASSERT_TRUE(store->undoHistory().undo(editStep));
     EXPECT_EQ(cellText(2, 1), QStringLiteral("Ada"));
     EXPECT_EQ(cellText(2, 2), QStringLiteral("new"));
 }
