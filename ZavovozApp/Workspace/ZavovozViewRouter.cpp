@@ -5,6 +5,8 @@
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Support/UuidText.h"
+#include "Workspace/Calendar/CalendarBoardView.h"
+#include "Workspace/Gallery/GalleryView.h"
 
 #include <QVBoxLayout>
 
@@ -58,10 +60,12 @@ void ZavovozViewRouter::refresh()
 QWidget* ZavovozViewRouter::makeBoard(SheetViewType type)
 {
     switch (type) {
-    case SheetViewType::kanban:
     case SheetViewType::gallery:
+        return new GalleryView(m_store, m_openRecordEditor, galleryColumns, this);
     case SheetViewType::calendar:
-        // Until the boards exist the grid shows these views' records; it has no use for the
+        return new CalendarBoardView(m_store, m_openRecordEditor, this);
+    case SheetViewType::kanban:
+        // Until the board exists the grid shows this view's records; it has no use for the
         // record editor callback yet.
     case SheetViewType::grid:
         break;

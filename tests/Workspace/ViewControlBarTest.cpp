@@ -352,8 +352,10 @@ TEST_F(ViewControlBarTest, TheAddViewListCreatesGridAndGalleryViewsThatTheGridSh
     QStringList offered;
     for (ViewCreationOptionRow* row : list->findChildren<ViewCreationOptionRow*>())
         offered.append(row->toolTip());
-    // Kanban and calendar need setup sheets that do not exist yet, so they are not offered.
-    EXPECT_EQ(offered, (QStringList { "Grid. Works with any table.", "Gallery. Uses visible fields." }));
+    // Kanban needs a setup sheet that does not exist yet, so it is not offered.
+    EXPECT_EQ(offered,
+        (QStringList {
+            "Grid. Works with any table.", "Gallery. Uses visible fields.", "Calendar. Needs a date field." }));
 
     click(list->findChildren<ViewCreationOptionRow*>().at(1));
     settle();

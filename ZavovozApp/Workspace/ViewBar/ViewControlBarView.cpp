@@ -8,6 +8,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/UuidText.h"
+#include "Workspace/Calendar/CalendarSetupSheet.h"
 #include "Workspace/ViewBar/FieldVisibilityPopover.h"
 #include "Workspace/ViewBar/FilterPopover.h"
 #include "Workspace/ViewBar/SortPopover.h"
@@ -327,13 +328,16 @@ void ViewControlBarView::closePopover()
 QWidget* ViewControlBarView::makeAddViewContent()
 {
     auto* list = new ViewOptionsPopover;
-    // Kanban and calendar views need their setup sheets, which are not built yet: their rows
-    // are left out rather than offered without a way to finish.
+    // Kanban views need their setup sheet, which is not built yet: the row is left out rather
+    // than offered without a way to finish.
     for (const SheetViewType type : { SheetViewType::grid, SheetViewType::gallery }) {
         auto* row = new ViewCreationOptionRow(type);
         connect(row, &QAbstractButton::clicked, this, [this, type] { chooseNewViewType(type); });
         list->addRow(row);
     }
+    auto* calendar = new ViewCreationOptionRow(SheetViewType::calendar);
+    connect(calendar, &QAbstractButton::clicked, this, [this] { chooseNewViewType(SheetViewType::calendar); });
+    list->addRow(calendar);
     return list;
 }
 
@@ -362,7 +366,20 @@ void ViewControlBarView::chooseNewViewType(SheetViewType type)
     closePopover();
     if (type == SheetViewType::grid || type == SheetViewType::gallery)
         m_store.views().createView(type);
+    if (type == SheetViewType::calendar)
+        presentCalendarSetup();
 }
+
+void ViewControlBarView::presentCalendarSetup()
+{
+    // The sheet makes the view once a Date field is chosen; nothing is created here.
+    if (m_calendarSetupSheet)
+        return;
+    m_calendarSetupSheet = new CalendarSetupSheet(m_store, window());
+    m_calendarSetupSheet->open();
+}
+
+CalendarSetupSheet* ViewControlBarView::calendarSetupSheet() const { return m_calendarSetupSheet; }
 
 // --- renaming and deleting ---
 

@@ -23,6 +23,7 @@ class QMessageBox;
 
 namespace zavovoz {
 
+class CalendarSetupSheet;
 class GridPopover;
 class SpreadsheetStore;
 class ViewBarChip;
@@ -54,6 +55,8 @@ public:
     QWidget* popoverContent() const;
     QInputDialog* renameDialog() const;
     QMessageBox* deleteConfirmation() const;
+    // The sheet that asks for a new calendar view's Date field, while it shows.
+    CalendarSetupSheet* calendarSetupSheet() const;
 
     // Find: opens and focuses the search field.
     void expandSearch();
@@ -83,6 +86,7 @@ private:
     QWidget* makeAddViewContent();
     QWidget* makeMoreViewsContent();
     void chooseNewViewType(SheetViewType type);
+    void presentCalendarSetup();
 
     void selectView(const QUuid& viewID);
     void setSearchFocusAction(bool installed);
@@ -114,6 +118,7 @@ private:
     QPointer<QInputDialog> m_renameDialog;
     std::optional<QUuid> m_viewPendingRenameID;
     QPointer<QMessageBox> m_deleteConfirmation;
+    QPointer<CalendarSetupSheet> m_calendarSetupSheet;
 
     std::optional<QUuid> m_shownTableID;
     std::optional<QUuid> m_shownViewID;
