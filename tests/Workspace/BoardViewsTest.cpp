@@ -443,6 +443,11 @@ TEST_F(BoardViewsTest, TheBoardsFitTheWindowInBothAppearances)
             }
             EXPECT_LE(grid->mapTo(calendar, QPoint(0, cells.last()->geometry().bottom())).y(), calendar->height());
             save(QStringLiteral("calendar"));
+            selectView(tasksID, planViewID);
+            ASSERT_NE(board<CalendarBoardView>()->setupView(), nullptr);
+            EXPECT_EQ(
+                board<CalendarBoardView>()->setupView()->panel()->width(), CalendarSetupView::activeViewMaximumWidth);
+            save(QStringLiteral("calendar-setup"));
 
             for (const bool covers : { true, false }) {
                 selectView(tasksID, cardsViewID);

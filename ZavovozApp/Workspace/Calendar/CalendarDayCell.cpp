@@ -91,12 +91,19 @@ QRect CalendarDayCell::overflowRect() const
     if (m_overflow == 0)
         return {};
     const int top = dayCellFirstItemTop() + int(m_pills.size()) * (CalendarEventPill::height + dayCellSpacing);
-    return { dayCellInsetX, top, width() - 2 * dayCellInsetX, dayCellLineHeight() };
+    if (top + dayCellLineHeight() <= height() - dayCellInsetY)
+        return { dayCellInsetX, top, width() - 2 * dayCellInsetX, dayCellLineHeight() };
+    // Below 112 points the line would fall off the cell's bottom: it takes the free header
+    // space between the number and the add button instead.
+    const int left = dayNumberRect().right() + 1 + dayCellSpacing;
+    const int right = width() - dayCellInsetX - 32 - dayCellSpacing;
+    return { left, dayCellInsetY + (dayCellHeaderHeight - dayCellLineHeight()) / 2, std::max(0, right - left),
+        dayCellLineHeight() };
 }
 
 int CalendarDayCell::fillerTop() const
 {
-    if (m_overflow > 0)
+    if (m_overflow > 0 && overflowRect().top() > dayCellHeaderHeight)
         return overflowRect().bottom() + 1 + dayCellSpacing;
     return dayCellFirstItemTop() + int(m_pills.size()) * (CalendarEventPill::height + dayCellSpacing);
 }

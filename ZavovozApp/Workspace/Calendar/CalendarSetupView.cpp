@@ -62,8 +62,16 @@ CalendarSetupView::CalendarSetupView(SpreadsheetStore& store, Mode mode, std::fu
         m_panel->setFixedWidth(newViewWidth);
         outer->addWidget(m_panel, 0, Qt::AlignTop | Qt::AlignLeft);
     } else {
+        // As wide as there is room for up to the maximum, centred both ways.
         m_panel->setMaximumWidth(activeViewMaximumWidth);
-        outer->addWidget(m_panel, 0, Qt::AlignCenter);
+        m_panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto* centred = new QHBoxLayout;
+        centred->addStretch(1);
+        centred->addWidget(m_panel, 100);
+        centred->addStretch(1);
+        outer->addStretch(1);
+        outer->addLayout(centred);
+        outer->addStretch(1);
     }
 
     auto* column = new QVBoxLayout(m_panel);

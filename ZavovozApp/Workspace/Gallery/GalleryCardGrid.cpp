@@ -57,8 +57,13 @@ void GalleryCardGrid::resetMeasures()
     m_measuredSum = 0;
     m_measuredCount = 0;
     m_estimate = 0;
-    if (!m_rowHeights.empty())
-        m_estimate = rowHeight(0);
+    // The first rows are measured at once: a small gallery gets its exact height (and no
+    // scroll bar it does not need), a large one an estimate from a fair sample.
+    const qsizetype sampled = std::min<qsizetype>(qsizetype(m_rowHeights.size()), measuredAtOnce);
+    for (qsizetype row = 0; row < sampled; ++row)
+        rowHeight(row);
+    if (m_measuredCount > 0)
+        m_estimate = int(m_measuredSum / m_measuredCount);
     updateScrollRange();
     viewport()->update();
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The scrolling grid of gallery cards, 16 points in from every edge, rows 12 apart and each
-// as high as its highest card. Cards are measured only as their rows come into view (rows
-// not yet seen count as high as the first), and drawn rather than made as widgets, so that
-// a gallery of any size shows at once. A click on a card opens its record; the pointer's
-// card takes the hover look and shows its title as a tooltip. Owned by the gallery view;
-// main thread.
+// as high as its highest card. The first rows are measured at once, the others as they come
+// into view (until then they count as high as the measured ones on average), and cards are
+// drawn rather than made as widgets, so that a gallery of any size shows at once. A click on
+// a card opens its record; the pointer's card takes the hover look and shows its title as a
+// tooltip. Owned by the gallery view; main thread.
 
 #include "Store/Views/GalleryViewState.h"
 #include "Workspace/Gallery/GalleryGridColumns.h"
@@ -21,6 +21,8 @@ class GalleryCardGrid : public QAbstractScrollArea {
 public:
     static constexpr int inset = 16;
     static constexpr int rowSpacing = 12;
+    // Rows measured whenever the cards or the width change; the rest as they come into view.
+    static constexpr qsizetype measuredAtOnce = 40;
 
     GalleryCardGrid(GalleryGridColumns columns, std::function<void(const QUuid&)> openRecord, QWidget* parent);
 
