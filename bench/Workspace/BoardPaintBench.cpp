@@ -2,7 +2,8 @@
 // from nothing to the first paint at 1180 by 760 on the offscreen platform: the board's state
 // computed anew (as after any change of the table or the view), the board made, shown and
 // painted once. The calendar's dates spread over a year, so a month holds about a twelfth of
-// the records; every gallery card has a cover and three fields. Argument: record count.
+// the records; every gallery card has a cover and three fields. state_ms is the part the
+// store spends computing the board's state. Argument: record count.
 
 #include "BenchSupport/MainThreadTimingApplication.h"
 #include "Persistence/Repository/ProjectRepository.h"
@@ -72,12 +73,19 @@ void BM_BoardToFirstPaint(benchmark::State& state, SheetViewType type)
 {
     BoardPaintStore open(state.range(0), type);
     qsizetype shown = 0;
+    double stateSeconds = 0;
     for (auto _ : state) {
         open.store.invalidateVisibleGrid();
         open.store.calendar().invalidateState();
         open.store.gallery().invalidateState();
         QElapsedTimer timer;
         timer.start();
+        // The store's part, reported apart from the whole.
+        if (type == SheetViewType::calendar)
+            open.store.calendar().calendarViewState();
+        else
+            open.store.gallery().galleryViewState();
+        stateSeconds += double(timer.nsecsElapsed()) / 1e9;
         std::unique_ptr<QWidget> board;
         if (type == SheetViewType::calendar)
             board = std::make_unique<CalendarBoardView>(open.store, [](const RecordEditorMode&) {});
@@ -97,6 +105,8 @@ void BM_BoardToFirstPaint(benchmark::State& state, SheetViewType type)
     }
     state.counters["records"] = double(state.range(0));
     state.counters["shown"] = double(shown);
+    state.counters["state_ms"]
+        = stateSeconds / double(std::max<benchmark::IterationCount>(state.iterations(), 1)) * 1000;
 }
 
 void BM_CalendarMonthToFirstPaint(benchmark::State& state) { BM_BoardToFirstPaint(state, SheetViewType::calendar); }

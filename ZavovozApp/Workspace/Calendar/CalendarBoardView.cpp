@@ -130,11 +130,12 @@ void CalendarBoardView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     const CalendarViewState& state = m_store.calendar().calendarViewState();
+    // The constructor drew the month already; only a move needs a new drawing.
     if (const std::optional<QDate> month
         = CalendarMonthModel::monthBringingEventsIntoView(state.events, m_visibleMonth)) {
         m_visibleMonth = *month;
+        refresh();
     }
-    refresh();
 }
 
 void CalendarBoardView::paintEvent(QPaintEvent*)

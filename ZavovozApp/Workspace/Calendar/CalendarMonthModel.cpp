@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zavovoz {
@@ -112,11 +113,16 @@ std::optional<QDate> CalendarMonthModel::monthBringingEventsIntoView(
 {
     if (events.isEmpty())
         return std::nullopt;
-    for (const CalendarEvent& event : events) {
-        const QDate day = eventDay(event.date);
-        if (day.year() == visibleMonth.year() && day.month() == visibleMonth.month())
-            return std::nullopt;
-    }
+    // The store's events are sorted by instant: a search finds the first one from the month's
+    // local start instead of reading every event's day.
+    const QDate start = monthStart(visibleMonth);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime from = start.startOfDay(zone);
+    const QDateTime until = start.addMonths(1).startOfDay(zone);
+    const auto first = std::lower_bound(events.cbegin(), events.cend(), from,
+        [](const CalendarEvent& event, const QDateTime& time) { return event.date < time; });
+    if (first != events.cend() && first->date < until)
+        return std::nullopt;
     return monthStart(events.first().date);
 }
 

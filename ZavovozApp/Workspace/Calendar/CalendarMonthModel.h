@@ -62,7 +62,7 @@ public:
     // The local day an event falls on.
     static QDate eventDay(const QDateTime& date);
     // The month of the first event when there are events and none falls in the shown month;
-    // none when the shown month should stay.
+    // none when the shown month should stay. The events are in time order, as the store's.
     static std::optional<QDate> monthBringingEventsIntoView(
         const QList<CalendarEvent>& events, const QDate& visibleMonth);
 };
