@@ -38,7 +38,7 @@
 namespace zavovoz::testing {
 namespace {
 
-enum BoardColumn : qint64 { nameColumn = 1, dueColumn, startColumn, notesColumn };
+enum BoardColumn : qint64 { boardNameColumn = 1, boardDueColumn, boardStartColumn, boardNotesColumn };
 
 class BoardViewsTest : public WorkspaceFixture {
 protected:
@@ -77,11 +77,11 @@ protected:
             cells.insert(CellAddress(1, c + 1), Cell::fromRawValue(fields.at(c)));
         qint64 row = 2;
         for (const Record& record : records) {
-            cells.insert(CellAddress(row, nameColumn), Cell::fromRawValue(QString::fromUtf8(record.name)));
+            cells.insert(CellAddress(row, boardNameColumn), Cell::fromRawValue(QString::fromUtf8(record.name)));
             if (*record.due)
-                cells.insert(CellAddress(row, dueColumn), Cell::fromRawValue(QString::fromUtf8(record.due)));
+                cells.insert(CellAddress(row, boardDueColumn), Cell::fromRawValue(QString::fromUtf8(record.due)));
             if (*record.notes)
-                cells.insert(CellAddress(row, notesColumn), Cell::fromRawValue(QString::fromUtf8(record.notes)));
+                cells.insert(CellAddress(row, boardNotesColumn), Cell::fromRawValue(QString::fromUtf8(record.notes)));
             recordIDs.append(UuidText::createOrdered());
             ++row;
         }
@@ -92,13 +92,13 @@ protected:
         cards.name = QStringLiteral("Cards");
         cards.type = SheetViewType::gallery;
         cards.isDefault = false;
-        cards.gallery.coverFieldID = fieldIDs.at(notesColumn - 1);
+        cards.gallery.coverFieldID = fieldIDs.at(boardNotesColumn - 1);
         SheetView month = cards;
         month.id = UuidText::createOrdered();
         month.name = QStringLiteral("Month");
         month.type = SheetViewType::calendar;
         month.gallery = {};
-        month.calendar.startDateFieldID = fieldIDs.at(dueColumn - 1);
+        month.calendar.startDateFieldID = fieldIDs.at(boardDueColumn - 1);
         SheetView plan = month;
         plan.id = UuidText::createOrdered();
         plan.name = QStringLiteral("Plan");
@@ -106,8 +106,8 @@ protected:
         cardsViewID = cards.id;
         monthViewID = month.id;
         planViewID = plan.id;
-        const QMap<qint64, SheetColumnType> types { { dueColumn, SheetColumnType::date },
-            { startColumn, SheetColumnType::date } };
+        const QMap<qint64, SheetColumnType> types { { boardDueColumn, SheetColumnType::date },
+            { boardStartColumn, SheetColumnType::date } };
         const SpreadsheetSheet tasks(UuidText::createOrdered(), QStringLiteral("Tasks"), cells, row, 4, {}, types,
             fieldIDs, recordIDs, {}, true, { all, cards, month, plan }, all.id);
         tasksID = tasks.id();
@@ -199,7 +199,7 @@ TEST_F(BoardViewsTest, PillsDaysAndCardsAskTheWindowForTheirRecord)
     click(tenth, QPoint(tenth->width() / 2, tenth->height() - 4));
     const RecordEditorMode created = window->recordDialog()->mode;
     EXPECT_EQ(created.kind(), RecordEditorMode::Kind::create);
-    EXPECT_EQ(created.initialValues(), (QMap<QUuid, QString> { { fieldIDs.at(dueColumn - 1), "2026-03-10" } }));
+    EXPECT_EQ(created.initialValues(), (QMap<QUuid, QString> { { fieldIDs.at(boardDueColumn - 1), "2026-03-10" } }));
 
     // A pill of the crowded day opens its own record, not a new one.
     CalendarDayCell* twelfth = calendar->monthGrid()->cell(QDate(2026, 3, 12));
@@ -304,13 +304,13 @@ TEST_F(BoardViewsTest, TheSetupViewAndTheViewBarsSheetGiveACalendarItsDateField)
     click(setup->rows().at(1));
     settle();
     EXPECT_EQ(activeView().id, planViewID);
-    EXPECT_EQ(activeView().calendar.startDateFieldID, fieldIDs.at(startColumn - 1));
+    EXPECT_EQ(activeView().calendar.startDateFieldID, fieldIDs.at(boardStartColumn - 1));
     EXPECT_EQ(calendar->setupView(), nullptr);
     EXPECT_TRUE(calendar->monthGrid()->isVisible());
     // The toolbar's menu names the chosen field and moves the calendar to the other one.
     EXPECT_EQ(calendar->toolbar()->dateFieldButton()->text(), QStringLiteral("Start"));
     choose(calendar->toolbar()->makeDateFieldMenu(), QStringLiteral("Due"));
-    EXPECT_EQ(activeView().calendar.startDateFieldID, fieldIDs.at(dueColumn - 1));
+    EXPECT_EQ(activeView().calendar.startDateFieldID, fieldIDs.at(boardDueColumn - 1));
 
     // A table without a Date field offers to make one, which the view then uses.
     selectView(ideasID, ideasMonthViewID);
@@ -348,7 +348,7 @@ TEST_F(BoardViewsTest, TheSetupViewAndTheViewBarsSheetGiveACalendarItsDateField)
     EXPECT_EQ(bar->calendarSetupSheet(), nullptr);
     EXPECT_EQ(store->workbook().activeSheet().views().size(), viewCount + 1);
     EXPECT_EQ(activeView().type, SheetViewType::calendar);
-    EXPECT_EQ(activeView().calendar.startDateFieldID, fieldIDs.at(dueColumn - 1));
+    EXPECT_EQ(activeView().calendar.startDateFieldID, fieldIDs.at(boardDueColumn - 1));
     EXPECT_NE(board<CalendarBoardView>(), nullptr);
 
     // Cancel closes the sheet and makes nothing.
@@ -473,7 +473,7 @@ TEST_F(BoardViewsTest, TheBoardsFitTheWindowInBothAppearances)
                 save(covers ? QStringLiteral("gallery-covers") : QStringLiteral("gallery-plain"));
                 if (!covers) {
                     store->views().updateActiveView(
-                        [&](SheetView& view) { view.setGalleryCoverField(fieldIDs.at(notesColumn - 1)); });
+                        [&](SheetView& view) { view.setGalleryCoverField(fieldIDs.at(boardNotesColumn - 1)); });
                 }
             }
             window.reset();
