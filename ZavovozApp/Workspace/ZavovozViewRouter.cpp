@@ -5,6 +5,8 @@
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Support/UuidText.h"
+#include "Workspace/Calendar/CalendarBoardView.h"
+#include "Workspace/Gallery/GalleryView.h"
 #include "Workspace/Kanban/KanbanBoardView.h"
 
 #include <QVBoxLayout>
@@ -68,9 +70,9 @@ QWidget* ZavovozViewRouter::makeBoard(SheetViewType type)
             },
             this);
     case SheetViewType::gallery:
+        return new GalleryView(m_store, m_openRecordEditor, galleryColumns, this);
     case SheetViewType::calendar:
-        // Until the boards exist the grid shows these views' records; it has no use for the
-        // record editor callback yet.
+        return new CalendarBoardView(m_store, m_openRecordEditor, this);
     case SheetViewType::grid:
         break;
     }

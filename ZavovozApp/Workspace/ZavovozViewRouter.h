@@ -2,13 +2,12 @@
 // The content of the tables workspace under the view bar: the active view of the store's
 // active table, shown as the board its view type asks for. The board carries the identity
 // "<table id>-<view id>" of the selection it was made for; a new identity discards the board
-// with all its state and builds a fresh one, an equal one keeps it. A kanban view shows the
-// kanban board; the gallery and calendar boards are shown by the grid until their own widgets
-// exist.
+// with all its state and builds a fresh one, an equal one keeps it.
 // Owned by the detail column; the store must have an open project and outlive the router;
 // main thread only.
 
 #include "Model/SheetViewType.h"
+#include "Workspace/Gallery/GalleryGridColumns.h"
 #include "Workspace/Kanban/KanbanRecordSheet.h"
 #include "Workspace/RecordEditorMode.h"
 
@@ -38,6 +37,8 @@ public:
 
     // The upper-case ids joined by a hyphen.
     static QString identity(const QUuid& tableID, const QUuid& viewID);
+    // The gallery's cards: 260 to 340 points wide, 12 apart.
+    static constexpr GalleryGridColumns galleryColumns { 260, 340, 12 };
     const QString& contentIdentity() const { return m_identity; }
     // The board the store's active view asks for, and the widget that shows it.
     SheetViewType boardType() const { return m_boardType; }

@@ -343,7 +343,7 @@ TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfi
     EXPECT_TRUE(bar().tabs().at(0)->isSelected());
 }
 
-TEST_F(ViewControlBarTest, TheAddViewListCreatesGridAndGalleryViewsThatTheGridShows)
+TEST_F(ViewControlBarTest, TheAddViewListOffersEveryViewTypeAndCreatesGridAndGalleryViews)
 {
     showColumn();
     auto* list = open<ViewOptionsPopover>(bar().addViewChip());
@@ -352,9 +352,9 @@ TEST_F(ViewControlBarTest, TheAddViewListCreatesGridAndGalleryViewsThatTheGridSh
     QStringList offered;
     for (ViewCreationOptionRow* row : list->findChildren<ViewCreationOptionRow*>())
         offered.append(row->toolTip());
-    // Calendar needs a setup sheet that does not exist yet, so it is not offered.
     EXPECT_EQ(offered,
-        (QStringList { "Grid. Works with any table.", "Kanban. Needs a select field.", "Gallery. Uses visible fields." }));
+        (QStringList { "Grid. Works with any table.", "Kanban. Needs a select field.", "Gallery. Uses visible fields.",
+            "Calendar. Needs a date field." }));
 
     click(list->findChildren<ViewCreationOptionRow*>().at(2));
     settle();

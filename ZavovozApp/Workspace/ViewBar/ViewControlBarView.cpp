@@ -8,6 +8,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/UuidText.h"
+#include "Workspace/Calendar/CalendarSetupSheet.h"
 #include "Workspace/Kanban/KanbanSetupView.h"
 #include "Workspace/ViewBar/FieldVisibilityPopover.h"
 #include "Workspace/ViewBar/FilterPopover.h"
@@ -331,9 +332,8 @@ void ViewControlBarView::closePopover()
 QWidget* ViewControlBarView::makeAddViewContent()
 {
     auto* list = new ViewOptionsPopover;
-    // A calendar view needs its setup sheet, which is not built yet: its row is left out
-    // rather than offered without a way to finish.
-    for (const SheetViewType type : { SheetViewType::grid, SheetViewType::kanban, SheetViewType::gallery }) {
+    for (const SheetViewType type :
+        { SheetViewType::grid, SheetViewType::kanban, SheetViewType::gallery, SheetViewType::calendar }) {
         auto* row = new ViewCreationOptionRow(type);
         connect(row, &QAbstractButton::clicked, this, [this, type] { chooseNewViewType(type); });
         list->addRow(row);
@@ -366,7 +366,9 @@ void ViewControlBarView::chooseNewViewType(SheetViewType type)
     closePopover();
     if (type == SheetViewType::kanban)
         showKanbanSetup();
-    else if (type == SheetViewType::grid || type == SheetViewType::gallery)
+    else if (type == SheetViewType::calendar)
+        presentCalendarSetup();
+    else
         m_store.views().createView(type);
 }
 
@@ -402,6 +404,17 @@ void ViewControlBarView::closeKanbanSetup()
     sheet->hide();
     sheet->deleteLater();
 }
+
+void ViewControlBarView::presentCalendarSetup()
+{
+    // The sheet makes the view once a Date field is chosen; nothing is created here.
+    if (m_calendarSetupSheet)
+        return;
+    m_calendarSetupSheet = new CalendarSetupSheet(m_store, window());
+    m_calendarSetupSheet->open();
+}
+
+CalendarSetupSheet* ViewControlBarView::calendarSetupSheet() const { return m_calendarSetupSheet; }
 
 // --- renaming and deleting ---
 

@@ -24,6 +24,7 @@ class QMessageBox;
 
 namespace zavovoz {
 
+class CalendarSetupSheet;
 class GridPopover;
 class SpreadsheetStore;
 class ViewBarChip;
@@ -57,6 +58,8 @@ public:
     // The kanban setup sheet of a new kanban view, while it shows.
     QDialog* kanbanSetupSheet() const { return m_kanbanSetup; }
     QMessageBox* deleteConfirmation() const;
+    // The sheet that asks for a new calendar view's Date field, while it shows.
+    CalendarSetupSheet* calendarSetupSheet() const;
 
     // Find: opens and focuses the search field.
     void expandSearch();
@@ -88,6 +91,7 @@ private:
     void chooseNewViewType(SheetViewType type);
     void showKanbanSetup();
     void closeKanbanSetup();
+    void presentCalendarSetup();
 
     void selectView(const QUuid& viewID);
     void setSearchFocusAction(bool installed);
@@ -120,6 +124,7 @@ private:
     std::optional<QUuid> m_viewPendingRenameID;
     QPointer<QMessageBox> m_deleteConfirmation;
     QPointer<QDialog> m_kanbanSetup;
+    QPointer<CalendarSetupSheet> m_calendarSetupSheet;
 
     std::optional<QUuid> m_shownTableID;
     std::optional<QUuid> m_shownViewID;
