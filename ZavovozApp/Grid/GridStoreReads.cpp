@@ -1,5 +1,7 @@
 #include "Grid/GridStoreReads.h"
 
+#include "Store/Context/GridData.h"
+
 namespace zavovoz {
 
 bool GridStoreReads::isFilterEditorPresented(const GridData& data) { return data.isFilterEditorPresented(); }

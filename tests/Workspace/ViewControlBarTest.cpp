@@ -354,7 +354,8 @@ TEST_F(ViewControlBarTest, TheAddViewListCreatesGridAndGalleryViewsThatTheGridSh
         offered.append(row->toolTip());
     // Calendar needs a setup sheet that does not exist yet, so it is not offered.
     EXPECT_EQ(offered,
-        (QStringList { "Grid. Works with any table.", "Kanban. Needs a select field.", "Gallery. Uses visible fields." }));
+        (QStringList {
+            "Grid. Works with any table.", "Kanban. Needs a select field.", "Gallery. Uses visible fields." }));
 
     click(list->findChildren<ViewCreationOptionRow*>().at(2));
     settle();

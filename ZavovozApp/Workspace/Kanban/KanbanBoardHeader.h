@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QMenu;
+#include <QMenu>
 
 namespace zavovoz {
 

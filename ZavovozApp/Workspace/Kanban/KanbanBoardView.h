@@ -8,6 +8,7 @@
 
 #include "Store/Views/KanbanBoard.h"
 #include "Workspace/Kanban/KanbanRecordSheet.h"
+#include "Workspace/Kanban/KanbanSetupView.h"
 
 #include <QList>
 #include <QPointer>
@@ -21,7 +22,6 @@ namespace zavovoz {
 
 class KanbanBoardHeader;
 class KanbanColumnView;
-class KanbanSetupView;
 class SpreadsheetStore;
 
 class KanbanBoardView : public QWidget {

@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-class QMenu;
+#include <QMenu>
 
 namespace zavovoz {
 
