@@ -1,6 +1,8 @@
 #include "Grid/GridStoreReads.h"
 #include "Store/Context/GridData.h"
 
+#include "Store/Context/GridData.h"
+
 namespace zavovoz {
 
 bool GridStoreReads::isFilterEditorPresented(const GridData& data) { return data.isFilterEditorPresented(); }

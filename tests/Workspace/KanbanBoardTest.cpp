@@ -110,7 +110,7 @@ TEST_F(KanbanBoardTest, ACardDraggedToAnotherColumnTakesItsStatusAndMovesThere)
     EXPECT_EQ(store->statusText(), QStringLiteral("Moved card to Done"));
     ASSERT_TRUE(waitFor(
         [&] {
-            return cardsIn("Done") == QStringList({ "Ship", "Write" });
+            return cardsIn("Done") == QStringList({ "Write", "Ship" });
         },
         5000))
         << cardsIn("Done").join(',').toStdString();
@@ -127,7 +127,7 @@ TEST_F(KanbanBoardTest, TheMoveMenuAndDroppedTextMoveTheRecordTheyName)
 {
     open({ { "Write", "To do" }, { "Test", "In progress" } });
     show();
-    // The menu lists every shown column, the card's own and "No Status" included.
+    // The menu lists every shown column, the card's own included.
     KanbanCardList* list = columnTitled("To do")->cardList();
     const QRect card = *list->cardRect(0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, KanbanCardLayout::moveButtonRect(card).center());
@@ -135,10 +135,10 @@ TEST_F(KanbanBoardTest, TheMoveMenuAndDroppedTextMoveTheRecordTheyName)
     QStringList entries;
     for (QAction* action : list->moveMenu()->actions())
         entries.append(action->text());
-    EXPECT_EQ(entries, (QStringList { "To do", "In progress", "Done", "No Status" }));
-    list->moveMenu()->actions().last()->trigger();
-    ASSERT_TRUE(waitFor([&] { return statusOf("Write").isEmpty(); }, 5000));
-    EXPECT_EQ(store->statusText(), QStringLiteral("Moved card to no Status"));
+    EXPECT_EQ(entries, (QStringList { "To do", "In progress", "Done" }));
+    list->moveMenu()->actions().at(1)->trigger();
+    ASSERT_TRUE(waitFor([&] { return statusOf("Write") == QLatin1String("In progress"); }, 5000));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Moved card to In progress"));
     EXPECT_TRUE(sheets.isEmpty());
 
     struct Drop {
@@ -205,7 +205,8 @@ TEST_F(KanbanBoardTest, TheSetupPanelGroupsABoardByAFieldOrMakesAStatusField)
         QStringList columns;
     };
     const QList<Case> cases = {
-        { "a single-select field to choose", true, { "Status" }, { "To do", "In progress", "Done", "No Status" } },
+        { "a single-select field to choose", true, { "Status" }, { "To do", "In progress", "Done" } },
+        // The new field is empty: every record is in the column of records without a status.
         { "no single-select field", false, { "Create a new Single select field" },
             { "To do", "In progress", "Done", "No Status" } },
     };

@@ -77,7 +77,7 @@ protected:
         return repository->createProject(Workbook(1, QStringLiteral("Tasks project"), { table }, 0, {}, {}));
     }
 
-    const SpreadsheetSheet& tasks() const { return store->workbook().activeSheet(); }
+    SpreadsheetSheet tasks() const { return store->workbook().activeSheet(); }
     QUuid recordOf(const QString& taskName) const
     {
         for (qint64 row = 2; row <= tasks().rowCountHint(); ++row) {

@@ -73,8 +73,9 @@ protected:
     QMap<CellAddress, QString> cells() const
     {
         QMap<CellAddress, QString> texts;
-        for (auto it = tasks().cells().cbegin(); it != tasks().cells().cend(); ++it)
-            texts.insert(it.key(), it.value().rawValue());
+        const SpreadsheetSheet table = tasks();
+        for (auto it = table.cells().cbegin(); it != table.cells().cend(); ++it)
+            texts.insert(it.key(), it.value().rawValue);
         return texts;
     }
     static QMap<CellAddress, QString> changed(

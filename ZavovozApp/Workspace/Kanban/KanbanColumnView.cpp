@@ -29,7 +29,6 @@ KanbanColumnView::KanbanColumnView(const KanbanBoardColumn& column, QWidget* par
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(8);
     m_title = new SheetLabel({}, DesignTokens::bodyMediumFont, DesignTokens::textPrimary);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_count = new SheetLabel({}, DesignTokens::captionMediumFont, DesignTokens::textTertiary);
     headerRow->addWidget(m_title, 0);
     headerRow->addWidget(m_count);
@@ -51,7 +50,7 @@ void KanbanColumnView::setColumn(const KanbanBoardColumn& column, const QList<Ka
     // The title takes what the count leaves and is cut with an ellipsis.
     const int room = columnWidth - 2 * inset - 8 - m_count->sizeHint().width();
     m_title->setText(m_title->fontMetrics().elidedText(column.title, Qt::ElideRight, room));
-    m_title->setMinimumWidth(std::min(m_title->fontMetrics().horizontalAdvance(m_title->text()), room));
+    m_title->setFixedWidth(std::min(m_title->fontMetrics().horizontalAdvance(m_title->text()) + 2, room));
     m_title->setToolTip(column.title);
     m_cards->setCards(column.cards);
     m_cards->setMoveTargets(moveTargets);

@@ -91,8 +91,9 @@ KanbanSetupView::KanbanSetupView(SpreadsheetStore& store, Mode mode, std::functi
         outer->addWidget(m_panel);
         outer->setSizeConstraint(QLayout::SetFixedSize);
     } else {
-        // Up to 520 wide, centred in all the space the board offers.
-        m_panel->setMaximumWidth(panelMaximumWidth);
+        // 520 wide (the board is always wider), centred in all the space the board offers; a
+        // panel at its smallest width would cut its wrapped explanation.
+        m_panel->setFixedWidth(panelMaximumWidth);
         outer->addStretch(1);
         outer->addWidget(m_panel, 0, Qt::AlignHCenter);
         outer->addStretch(1);
