@@ -6,6 +6,7 @@
 #include "ViewsFixture.h"
 
 #include "Model/SelectCellText.h"
+#include "Store/Editing/CellEditing.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreRecords.h"
 

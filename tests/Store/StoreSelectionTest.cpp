@@ -68,6 +68,8 @@ public:
     void resetTableDataSources() override { calls << QStringLiteral("resetTableDataSources"); }
     void dropVisibleGridState() override { calls << QStringLiteral("dropVisibleGridState"); }
     void overlayCommandCells(const SheetCommand&) override { }
+    void cancelActiveTableWindowLoad() override { }
+    void refreshVisibleGridData() override { }
 
     void setStatusText(const QString& text) override { status = text; }
     void setAlertMessage(const std::optional<QString>&) override { calls << QStringLiteral("alert"); }
