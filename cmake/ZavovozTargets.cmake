@@ -59,6 +59,7 @@ function(zavovoz_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/ZavovozApp)
   zavovoz_set_warnings(${name})
   zavovoz_precompile_headers(${name} Qt)
+  zavovoz_unity_build(${name})
 endfunction()
 
 # zavovoz_add_program(<name> AREA <area> SOURCES ... DEPS ...)
@@ -74,6 +75,7 @@ function(zavovoz_add_program name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/ZavovozApp)
   zavovoz_set_warnings(${name})
   zavovoz_precompile_headers(${name} Qt)
+  zavovoz_unity_build(${name})
 endfunction()
 
 # Every link of every recorded target, however it was added, goes to a lower level or
@@ -158,6 +160,23 @@ function(zavovoz_precompile_headers target kind)
   endif()
 endfunction()
 
+# zavovoz_unity_build(<target>)
+# Compiles the target's sources ZAVOVOZ_UNITY_BATCH_SIZE at a time as one translation unit, so
+# that the headers, and the templates they instantiate, are compiled once per batch instead of
+# once per source. Names private to a source must therefore differ from those of the others in
+# its target. Off with ZAVOVOZ_UNITY_BUILD=OFF (the sanitizer build turns it off, so that there a
+# source that leans on an include of another source of its batch fails).
+function(zavovoz_unity_build target)
+  if(ZAVOVOZ_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZAVOVOZ_UNITY_BATCH_SIZE})
+    # GCC takes a source of the batch for a header and would warn of every class there whose base
+    # or member lies in the anonymous namespace (a fixture and its tests, a private helper type).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 function(zavovoz_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   if(ZAVOVOZ_WARNINGS_AS_ERRORS)
@@ -181,6 +200,7 @@ function(zavovoz_add_test name)
     target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/TestSupport/QtPrinters.h)
   endif()
   zavovoz_set_warnings(${name})
+  zavovoz_unity_build(${name})
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

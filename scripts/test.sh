@@ -21,7 +21,8 @@ if [ "$sanitize" = 1 ]; then
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/sanitize/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:suppressions=$root/scripts/sanitize/ubsan.supp}
   # Lean enough to run often: -O1 with line tables only, no benchmarks, ccache shared as usual.
-  # No precompiled headers: this build shows a source that leans on them for an include.
+  # No precompiled headers and no unity batches: this build shows a source that leans on them,
+  # or on a source compiled with it, for an include.
   flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
   CC=clang CXX=clang++ "$root/scripts/build.sh" \
     -DCMAKE_CXX_COMPILER=clang++ \
@@ -30,6 +31,7 @@ if [ "$sanitize" = 1 ]; then
     -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
     -DZAVOVOZ_BUILD_BENCHMARKS=OFF \
     -DZAVOVOZ_PRECOMPILED_HEADERS=OFF \
+    -DZAVOVOZ_UNITY_BUILD=OFF \
     -DZAVOVOZ_WARNINGS_AS_ERRORS=OFF
 else
   ZAVOVOZ_WITH_TEST_TOOLS=1 "$root/scripts/install-deps.sh"
