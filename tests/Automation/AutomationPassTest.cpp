@@ -84,7 +84,7 @@ TEST(AutomationPassEvents, EditsRaiseOneEventPerChangedRecordRow)
     }
 }
 
-class PassRuns : public testing::Test {
+class PassRuns : public ::testing::Test {
 protected:
     PassRuns()
         : table(makeTable(3, {},

@@ -146,9 +146,9 @@ protected:
     std::optional<QUuid> editedRecord() const
     {
         const std::optional<WorkspaceRecordDialog>& dialog = window->recordDialog();
-        if (!dialog || dialog->mode.kind() != RecordEditorMode::Kind::edit)
+        if (!dialog || !dialog->record() || dialog->record()->kind() != RecordEditorMode::Kind::edit)
             return std::nullopt;
-        return dialog->mode.recordID();
+        return dialog->record()->recordID();
     }
     static void click(QWidget* widget, QPoint at = {})
     {
@@ -197,7 +197,8 @@ TEST_F(BoardViewsTest, PillsDaysAndCardsAskTheWindowForTheirRecord)
     // Empty space of a day proposes a record on that day, by the Due field.
     window->openRecordDialog(RecordEditorMode::edit(QUuid::createUuid()));
     click(tenth, QPoint(tenth->width() / 2, tenth->height() - 4));
-    const RecordEditorMode created = window->recordDialog()->mode;
+    ASSERT_TRUE(window->recordDialog() && window->recordDialog()->record());
+    const RecordEditorMode created = *window->recordDialog()->record();
     EXPECT_EQ(created.kind(), RecordEditorMode::Kind::create);
     EXPECT_EQ(created.initialValues(), (QMap<QUuid, QString> { { fieldIDs.at(boardDueColumn - 1), "2026-03-10" } }));
 
@@ -225,7 +226,7 @@ TEST_F(BoardViewsTest, PillsDaysAndCardsAskTheWindowForTheirRecord)
         EXPECT_EQ(editedRecord(), recordIDs.at(index));
     }
     click(gallery->toolbar()->addRecordButton());
-    EXPECT_EQ(window->recordDialog()->mode, RecordEditorMode::create());
+    EXPECT_EQ(window->recordDialog()->record(), std::optional<RecordEditorMode>(RecordEditorMode::create()));
 }
 
 TEST_F(BoardViewsTest, ACrowdedDayShowsWhatFitsAndCountsTheRest)
