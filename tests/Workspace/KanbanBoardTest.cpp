@@ -257,7 +257,7 @@ TEST_F(KanbanBoardTest, TheViewBarAddsAKanbanViewThroughItsSetupSheet)
         EXPECT_NE(list, nullptr);
         QList<ViewCreationOptionRow*> rows
             = list ? list->findChildren<ViewCreationOptionRow*>() : QList<ViewCreationOptionRow*> {};
-        EXPECT_EQ(rows.size(), 3);
+        EXPECT_EQ(rows.size(), 4);
         for (ViewCreationOptionRow* row : rows) {
             if (row->type() == SheetViewType::kanban)
                 QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
