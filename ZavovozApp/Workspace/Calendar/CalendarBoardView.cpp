@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/HairlineDivider.h"
 #include "DesignSystem/NextTurn.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreCalendar.h"
@@ -26,19 +27,6 @@ QMap<QUuid, QString> calendarInitialValues(const QHash<QUuid, QString>& values)
     return sorted;
 }
 
-class CalendarBoardDivider : public QWidget {
-public:
-    explicit CalendarBoardDivider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        Appearance::repaintOnChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DesignTokens::border.resolved()); }
-};
-
 } // namespace
 
 CalendarBoardView::CalendarBoardView(SpreadsheetStore& store, OpenRecordEditor openRecordEditor, QWidget* parent)
@@ -56,7 +44,7 @@ CalendarBoardView::CalendarBoardView(SpreadsheetStore& store, OpenRecordEditor o
         { [this] { moveMonth(-1); }, [this] { moveMonth(1); }, [this] { showToday(); },
             [this] { addRecord(QDate::currentDate()); } },
         this);
-    m_divider = new CalendarBoardDivider(this);
+    m_divider = new HairlineDivider(this);
     m_grid = new CalendarMonthGrid(this);
     column->addWidget(m_toolbar);
     column->addWidget(m_divider);

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/HairlineDivider.h"
 #include "DesignSystem/NextTurn.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetLabel.h"
@@ -16,19 +17,6 @@
 namespace zavovoz {
 
 namespace {
-
-class GalleryViewDivider : public QWidget {
-public:
-    explicit GalleryViewDivider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        Appearance::repaintOnChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DesignTokens::border.resolved()); }
-};
 
 QWidget* galleryNoRecordsPlaceholder(QWidget* parent)
 {
@@ -67,7 +55,7 @@ GalleryView::GalleryView(
         columns, [this](const QUuid& recordID) { m_openRecordEditor(RecordEditorMode::edit(recordID)); }, this);
     m_placeholder = galleryNoRecordsPlaceholder(this);
     column->addWidget(m_toolbar);
-    column->addWidget(new GalleryViewDivider(this));
+    column->addWidget(new HairlineDivider(this));
     column->addWidget(m_grid, 1);
     column->addWidget(m_placeholder, 1);
     for (auto signal : { &SpreadsheetStore::workbookChanged, &SpreadsheetStore::dataRevisionChanged,

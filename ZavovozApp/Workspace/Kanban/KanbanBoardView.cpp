@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/HairlineDivider.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreKanban.h"
@@ -22,19 +23,6 @@
 namespace zavovoz {
 
 namespace {
-
-// A hairline across the board under its header.
-class KanbanBoardDivider : public QWidget {
-public:
-    KanbanBoardDivider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), DesignTokens::border.resolved());
-    }
-};
 
 // The card under the pointer while it is dragged: its title on a card-shaped panel.
 class KanbanDragPreview : public QWidget {
@@ -145,7 +133,7 @@ void KanbanBoardView::showBoard(const KanbanBoard& board)
         m_stripRow->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_area->setWidget(m_strip);
         part->addWidget(m_header);
-        part->addWidget(new KanbanBoardDivider);
+        part->addWidget(new HairlineDivider);
         part->addWidget(m_area, 1);
         layout()->addWidget(m_boardPart);
     }

@@ -3,6 +3,7 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/ColumnTypeLabel.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/HairlineDivider.h"
 #include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetButton.h"
@@ -19,24 +20,6 @@
 #include <QVBoxLayout>
 
 namespace zavovoz {
-
-namespace {
-
-// A 1-point line in the hairline colour.
-class Hairline : public QWidget {
-public:
-    explicit Hairline(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        Appearance::repaintOnChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DesignTokens::border.resolved()); }
-};
-
-} // namespace
 
 // --- FieldVisibilityRow ---
 
@@ -151,7 +134,7 @@ FieldVisibilityPopover::FieldVisibilityPopover(SpreadsheetStore& store, QWidget*
     headerRow->addWidget(m_showAll);
     connect(m_showAll, &QAbstractButton::clicked, this, &FieldVisibilityPopover::showAll);
     column->addWidget(header);
-    column->addWidget(new Hairline(this));
+    column->addWidget(new HairlineDivider(this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

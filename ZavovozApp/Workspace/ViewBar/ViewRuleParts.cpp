@@ -3,6 +3,7 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/HairlineDivider.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SymbolTable.h"
@@ -17,23 +18,6 @@
 #include <QSignalBlocker>
 
 namespace zavovoz {
-
-namespace {
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        Appearance::repaintOnChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DesignTokens::border.resolved()); }
-};
-
-} // namespace
 
 ViewRuleRowFrame::ViewRuleRowFrame(QWidget* parent)
     : QWidget(parent)
@@ -75,7 +59,7 @@ QWidget* ViewRuleParts::header(const QString& title, const QString& help, QWidge
     return header;
 }
 
-QWidget* ViewRuleParts::divider(QWidget* parent) { return new Divider(parent); }
+QWidget* ViewRuleParts::divider(QWidget* parent) { return new HairlineDivider(parent); }
 
 QComboBox* ViewRuleParts::fieldPicker(int width, const QString& accessibleName, QWidget* parent)
 {
