@@ -1,13 +1,16 @@
 #pragma once
-// A field type's symbol as a 16-point icon in the secondary text colour, for pickers and menus
-// that list fields by type. Main thread (it paints with the current appearance).
+// Symbols as 16-point icons in the secondary text colour, for pickers and menus: any named
+// symbol, and a field type's symbol for those that list fields by type. Main thread (they paint
+// with the current appearance).
 
 #include "Model/SheetColumnType.h"
 
 #include <QIcon>
+#include <QStringView>
 
 namespace zavovoz {
 
+QIcon menuSymbolIcon(QStringView name);
 QIcon columnTypeIcon(SheetColumnType type);
 
 } // namespace zavovoz

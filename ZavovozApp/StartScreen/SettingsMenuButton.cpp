@@ -1,6 +1,7 @@
 #include "StartScreen/SettingsMenuButton.h"
 
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/NextTurn.h"
 #include "DesignSystem/SymbolTable.h"
@@ -17,17 +18,6 @@
 namespace zavovoz {
 
 namespace {
-
-QIcon menuSymbolIcon(const QString& name)
-{
-    QPixmap pixmap(QSize(32, 32));
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    SymbolTable::paint(painter, QRectF(0, 0, 16, 16), name, DesignTokens::textSecondary.resolved(), 14);
-    painter.end();
-    return QIcon(pixmap);
-}
 
 // `context` outlives the menu, which is deleted as it hides.
 QAction* addEntry(

@@ -23,17 +23,6 @@ namespace zavovoz {
 
 namespace {
 
-QIcon gallerySymbolIcon(const QString& name)
-{
-    QPixmap pixmap(QSize(32, 32));
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    SymbolTable::paint(painter, QRectF(0, 0, 16, 16), name, DesignTokens::textSecondary.resolved(), 14);
-    painter.end();
-    return QIcon(pixmap);
-}
-
 SheetButton* galleryToolbarButton(const QString& text, const QString& symbol, const QString& name, QWidget* parent)
 {
     auto* button = new SheetButton(SheetButtonVariant::toolbar, text, parent);
@@ -88,14 +77,13 @@ QMenu* GalleryToolbar::makeCoverMenu()
     const std::optional<QUuid> cover = m_store.workbook().activeSheet().activeView().gallery.coverFieldID;
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("gallery-cover-menu"));
-    QAction* none
-        = menu->addAction(gallerySymbolIcon(cover ? QStringLiteral("rectangle") : QStringLiteral("checkmark")),
-            QStringLiteral("No cover field"));
+    QAction* none = menu->addAction(menuSymbolIcon(cover ? QStringLiteral("rectangle") : QStringLiteral("checkmark")),
+        QStringLiteral("No cover field"));
     NextTurn::onTriggered(none, this, [this] { setCover(std::nullopt); });
     menu->addSeparator();
     for (const ViewFieldChoice& choice : m_store.gallery().galleryFieldChoices()) {
         QAction* item = menu->addAction(
-            cover == choice.id ? gallerySymbolIcon(QStringLiteral("checkmark")) : columnTypeIcon(choice.type),
+            cover == choice.id ? menuSymbolIcon(QStringLiteral("checkmark")) : columnTypeIcon(choice.type),
             choice.name);
         const QUuid id = choice.id;
         NextTurn::onTriggered(item, this, [this, id] { setCover(id); });
@@ -109,8 +97,7 @@ QMenu* GalleryToolbar::makeFieldsMenu()
     menu->setObjectName(QStringLiteral("gallery-fields-menu"));
     for (const ViewFieldChoice& choice : m_store.gallery().galleryFieldChoices()) {
         QAction* item = menu->addAction(
-            choice.isSelected ? gallerySymbolIcon(QStringLiteral("checkmark")) : columnTypeIcon(choice.type),
-            choice.name);
+            choice.isSelected ? menuSymbolIcon(QStringLiteral("checkmark")) : columnTypeIcon(choice.type), choice.name);
         const QUuid id = choice.id;
         NextTurn::onTriggered(item, this, [this, id] { toggleField(id); });
     }
