@@ -166,14 +166,88 @@ endfunction()
 # once per source. Names private to a source must therefore differ from those of the others in
 # its target. Off with ZAVOVOZ_UNITY_BUILD=OFF (the sanitizer build turns it off, so that there a
 # source that leans on an include of another source of its batch fails).
+# The batches are written by us rather than by CMake's UNITY_BUILD, whose batch files include
+# each source by its absolute path: that path differs between clones, so no batch of one clone
+# was ever found in the compiler cache by another (CI's clean clone compiled everything). Ours
+# include each source by its path relative to the batch file, which is the same in every clone.
 function(zavovoz_unity_build target)
   if(ZAVOVOZ_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZAVOVOZ_UNITY_BATCH_SIZE})
+    # At the end of the directory, once every source and source property is known (a deferred
+    # call reads its arguments when it runs, so the target's name is put into it now).
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${CMAKE_CURRENT_SOURCE_DIR}]] CALL zavovoz_write_unity_batches [[${target}]])")
     # GCC takes a source of the batch for a header and would warn of every class there whose base
     # or member lies in the anonymous namespace (a fixture and its tests, a private helper type).
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
+  endif()
+endfunction()
+
+# Leaves out of the batches what CMake's own unity build leaves out: sources that are generated,
+# lie outside the tree, are marked to stay apart, or carry compile settings of their own.
+function(zavovoz_unity_batchable source_path result)
+  set(${result} FALSE PARENT_SCOPE)
+  if(NOT source_path MATCHES "\\.(cpp|cc|cxx)$")
+    return()
+  endif()
+  cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${source_path}" NORMALIZE inside)
+  cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${source_path}" NORMALIZE in_build)
+  if(NOT inside OR in_build)
+    return()
+  endif()
+  get_source_file_property(batched "${source_path}" ZAVOVOZ_BATCHED)
+  get_source_file_property(header_only "${source_path}" HEADER_FILE_ONLY)
+  if(header_only AND NOT batched)
+    return()
+  endif()
+  foreach(property GENERATED SKIP_UNITY_BUILD_INCLUSION COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS
+      INCLUDE_DIRECTORIES)
+    get_source_file_property(value "${source_path}" ${property})
+    if(value)
+      return()
+    endif()
+  endforeach()
+  set(${result} TRUE PARENT_SCOPE)
+endfunction()
+
+function(zavovoz_write_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(batch_dir ${binary_dir}/CMakeFiles/${target}.dir/Batches)
+  set(batched "")
+  set(batch_files "")
+  set(text "")
+  set(count 0)
+  set(index 0)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR ${source_dir})
+    zavovoz_unity_batchable("${path}" batchable)
+    if(NOT batchable)
+      continue()
+    endif()
+    file(RELATIVE_PATH relative ${batch_dir} "${path}")
+    string(APPEND text "#include \"${relative}\"\n")
+    list(APPEND batched "${path}")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL ZAVOVOZ_UNITY_BATCH_SIZE)
+      file(CONFIGURE OUTPUT ${batch_dir}/batch_${index}.cpp CONTENT "${text}" @ONLY)
+      list(APPEND batch_files ${batch_dir}/batch_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(text "")
+      set(count 0)
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    file(CONFIGURE OUTPUT ${batch_dir}/batch_${index}.cpp CONTENT "${text}" @ONLY)
+    list(APPEND batch_files ${batch_dir}/batch_${index}.cpp)
+  endif()
+  if(batched)
+    # The sources stay listed (automoc finds their headers through them) but are compiled only
+    # through their batch; the mark lets another target of this folder batch a shared source too.
+    set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON ZAVOVOZ_BATCHED ON)
+    target_sources(${target} PRIVATE ${batch_files})
   endif()
 endfunction()
 
