@@ -122,17 +122,20 @@ function(zavovoz_check_layering)
   endif()
 endfunction()
 
-# zavovoz_precompile_headers(<target> <Qt|Tests> [more headers...])
+# zavovoz_precompile_headers(<target> <Qt|Tests> [ALWAYS] [more headers...])
 # Parses cmake/pch/<kind>.h once per target instead of once per source. Building it costs
-# about as much as a large source, so a target of fewer than four sources goes without.
-# Off with ZAVOVOZ_PRECOMPILED_HEADERS=OFF, which shows a source that leans on it for an
-# include. Sets ZAVOVOZ_PRECOMPILED in the caller to say whether the target got one.
+# about as much as a large source, so a target of fewer than four sources goes without unless
+# ALWAYS says that others reuse it. Off with ZAVOVOZ_PRECOMPILED_HEADERS=OFF, which shows a
+# source that leans on it for an include. Sets ZAVOVOZ_PRECOMPILED in the caller to say whether
+# the target got one.
 function(zavovoz_precompile_headers target kind)
+  cmake_parse_arguments(ARG "ALWAYS" "" "" ${ARGN})
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH sources count)
-  if(ZAVOVOZ_PRECOMPILED_HEADERS AND count GREATER_EQUAL 4)
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${kind}.h ${ARGN})
+  if(ZAVOVOZ_PRECOMPILED_HEADERS AND (ARG_ALWAYS OR count GREATER_EQUAL 4))
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${kind}.h
+      ${ARG_UNPARSED_ARGUMENTS})
     set(ZAVOVOZ_PRECOMPILED TRUE PARENT_SCOPE)
     # GCC writes a precompiled header differently each time it builds one, and ccache hashes
     # it into every object that uses it: each rebuild of it (a fresh clone, another build type)
@@ -140,13 +143,13 @@ function(zavovoz_precompile_headers target kind)
     # into it instead; the compile line, which ccache hashes too, carries the flags.
     # Names relative to the tree, so that every clone writes the same digest.
     set(extra)
-    foreach(header IN LISTS ARGN)
+    foreach(header IN LISTS ARG_UNPARSED_ARGUMENTS)
       file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${header})
       list(APPEND extra ${name})
     endforeach()
     set(digest "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} Qt ${Qt6_VERSION} ${kind} ${extra}")
     file(GLOB headers ${PROJECT_SOURCE_DIR}/cmake/pch/*.h)
-    foreach(header IN LISTS headers ARGN ZAVOVOZ_PCH_SYSTEM_HEADERS)
+    foreach(header IN LISTS headers ARG_UNPARSED_ARGUMENTS ZAVOVOZ_PCH_SYSTEM_HEADERS)
       if(EXISTS ${header})
         file(SHA256 ${header} hash)
         string(APPEND digest " ${hash}")
@@ -258,6 +261,23 @@ function(zavovoz_set_warnings target)
   endif()
 endfunction()
 
+# zavovoz_test_precompiled_header()
+# One precompiled header for every suite instead of one each: each cost as much to build as a
+# large source. It ends with the printers (a second -include would come before it).
+function(zavovoz_test_precompiled_header)
+  if(NOT ZAVOVOZ_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  add_library(ZavovozTestPrecompiled OBJECT ${PROJECT_SOURCE_DIR}/tests/TestSupport/PrecompiledHeaderHost.cpp)
+  target_link_libraries(ZavovozTestPrecompiled PRIVATE Qt6::Widgets Qt6::Network Qt6::Test
+    GTest::gtest GTest::gmock)
+  target_include_directories(ZavovozTestPrecompiled PRIVATE ${PROJECT_SOURCE_DIR}/ZavovozApp
+    ${PROJECT_SOURCE_DIR}/tests)
+  zavovoz_set_warnings(ZavovozTestPrecompiled)
+  zavovoz_precompile_headers(ZavovozTestPrecompiled Tests ALWAYS
+    ${PROJECT_SOURCE_DIR}/tests/TestSupport/QtPrinters.h)
+endfunction()
+
 # zavovoz_add_test(<name> SOURCES ... DEPS ... [WIDGETS])
 # One GoogleTest executable per area; each test case becomes a ctest entry.
 function(zavovoz_add_test name)
@@ -268,9 +288,12 @@ function(zavovoz_add_test name)
     target_compile_definitions(${name} PRIVATE ZAVOVOZ_TEST_WIDGETS=1)
     target_link_libraries(${name} PRIVATE Qt6::Widgets)
   endif()
-  # A precompiled header ends with the printers (a second -include would come before it).
-  zavovoz_precompile_headers(${name} Tests ${PROJECT_SOURCE_DIR}/tests/TestSupport/QtPrinters.h)
-  if(NOT ZAVOVOZ_PRECOMPILED)
+  if(ZAVOVOZ_PRECOMPILED_HEADERS)
+    # GCC takes a precompiled header only where the macros it reads are defined alike, and the
+    # QTest headers read the QT_..._LIB of Widgets, Network and Test: every suite links the three.
+    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Network Qt6::Test)
+    target_precompile_headers(${name} REUSE_FROM ZavovozTestPrecompiled)
+  else()
     target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/TestSupport/QtPrinters.h)
   endif()
   zavovoz_set_warnings(${name})
