@@ -4,6 +4,7 @@
 #include "PickerFixture.h"
 
 #include "DesignSystem/SheetButton.h"
+#include "Model/ViewSortDirection.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Views/StoreViews.h"
@@ -198,6 +199,24 @@ TEST_F(SelectOptionPickerTest, EditingColoursEveryOptionAndADeletedOptionLeavesT
     EXPECT_EQ(storedText(5, stage), QString());
     EXPECT_EQ(storedText(3, stage), QStringLiteral("In progress"));
     EXPECT_EQ(store->statusText(), QStringLiteral("Cleared select"));
+}
+
+TEST_F(SelectOptionPickerTest, ASortedViewWritesTheRecordTheGridShowsAndKeepsItSelected)
+{
+    showItems();
+    store->views().sortByColumn(name, ViewSortDirection::descending);
+    // Sorted by name downwards, the first row shows Item 8, the table's row 9, once the page
+    // read in that order has arrived.
+    ASSERT_TRUE(waitFor([&] { return store->editing().displayValue(2, name) == cellText(7, name); }));
+    settle();
+    SelectOptionPickerView* picker = openPicker(1);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->selectedOptions().first().label, cellText(7, stage));
+    clickButton(row(*picker, QStringLiteral("Done")));
+    ASSERT_TRUE(popoverClosed());
+    EXPECT_EQ(storedText(9, stage), QStringLiteral("Done"));
+    EXPECT_EQ(storedText(2, stage), cellText(0, stage));
+    EXPECT_EQ(store->selectedCell(), CellAddress(2, stage));
 }
 
 TEST(SelectOptionColorsTest, PositionsColourOptionsAndThePaletteCutsItsPreview)

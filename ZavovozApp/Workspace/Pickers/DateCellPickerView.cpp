@@ -167,7 +167,9 @@ protected:
             painter.drawPath(shape);
         }
         painter.setFont(DesignTokens::datePickerDayFont.font());
-        painter.setPen(m_isSelected ? DesignTokens::white.resolved() : DesignTokens::textPrimary.resolved());
+        // White on the dark appearance's light fill would not read: the selected day takes the
+        // surface colour, which is near white in the light appearance.
+        painter.setPen(m_isSelected ? DesignTokens::appBackground.resolved() : DesignTokens::textPrimary.resolved());
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 
