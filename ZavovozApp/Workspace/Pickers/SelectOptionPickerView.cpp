@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace zavovoz {
 
@@ -97,6 +98,7 @@ SelectOptionPickerView::SelectOptionPickerView(
     m_chips->setContentsMargins(pickerPadding, 0, pickerPadding, 12);
     m_chips->setSpacing(4);
     m_chipScroll->setWidget(chipStrip);
+    m_chipScroll->viewport()->installEventFilter(this);
     layout->addWidget(m_chipScroll);
 
     auto* searchChrome = new SheetTextFieldChrome(SheetFieldSize::regular);
@@ -464,6 +466,19 @@ void SelectOptionPickerView::rebuildFooter()
     m_clearButton->setVisible(multiple && !m_isEditingOptions && !m_selectedIDs.isEmpty());
     m_primaryButton->setText(m_isEditingOptions ? QStringLiteral("Done") : QStringLiteral("Apply"));
     m_primaryButton->updateGeometry();
+}
+
+bool SelectOptionPickerView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The chip row has no scroll bar: a plain wheel turn moves it sideways.
+    if (watched == m_chipScroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        QScrollBar* bar = m_chipScroll->horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 4);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SelectOptionPickerView::paintEvent(QPaintEvent*)

@@ -84,6 +84,7 @@ public:
     SheetButton* clearButton() const { return m_clearButton; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
