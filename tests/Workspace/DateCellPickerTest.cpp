@@ -77,6 +77,8 @@ TEST_F(DateCellPickerTest, ADayPickedAMonthLaterIsWrittenAsIsoTextAndUndoGivesTh
     clickButton(day);
     ASSERT_TRUE(popoverClosed());
     EXPECT_EQ(storedText(2, due), QStringLiteral("2026-02-14"));
+    // Keys go to the grid again.
+    EXPECT_TRUE(grid().hasFocus());
 
     ASSERT_TRUE(grid().performEditCommand(SpreadsheetGridView::EditCommand::undo));
     settle();
