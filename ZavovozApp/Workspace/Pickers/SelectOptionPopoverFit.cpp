@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace zavovoz {
 
 void fitHostingPopover(QWidget* content)
@@ -15,8 +17,14 @@ void fitHostingPopover(QWidget* content)
     QTimer::singleShot(0, content, [guarded] {
         for (QWidget* widget = guarded; widget && !widget->isWindow(); widget = widget->parentWidget()) {
             widget->adjustSize();
-            if (widget->parentWidget() && widget->parentWidget()->isWindow())
+            QWidget* window = widget->parentWidget();
+            if (window && window->isWindow()) {
+                // Grown, it stays inside the window it lies on.
+                const int overflow = widget->geometry().bottom() + 1 - window->height();
+                if (overflow > 0)
+                    widget->move(widget->x(), std::max(widget->y() - overflow, 0));
                 break;
+            }
         }
     });
 }
