@@ -51,12 +51,14 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"checkmark.circle", 0xe92d }, // check_circle_outline
     { u"checkmark.circle.fill", 0xe86c }, // check_circle
     { u"checkmark.seal.fill", 0xef76 }, // verified
+    { u"checkmark.square.fill", 0xe834 }, // check_box
     { u"circle.fill", 0xef4a }, // circle
     { u"xmark", 0xe5cd }, // close
     { u"xmark.circle", 0xe5c9 }, // cancel
     { u"minus.circle", 0xe15d }, // remove_circle_outline
     { u"plus", 0xe145 }, // add
     { u"plus.circle", 0xe148 }, // add_circle_outline
+    { u"plus.circle.fill", 0xe147 }, // add_circle
     { u"wifi.slash", 0xe648 }, // wifi_off
     { u"lock", 0xe897 }, // lock
     { u"lock.open", 0xe898 }, // lock_open

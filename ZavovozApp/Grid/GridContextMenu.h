@@ -21,6 +21,7 @@ enum class GridMenuAction {
     hideColumnInView,
     showAllColumnsInView,
     setColumnTypeFromMenu,
+    configureSelectFromMenu,
     insertColumnFromHeaderMenu,
     deleteColumnFromMenu,
     runCheckURLFromMenu,

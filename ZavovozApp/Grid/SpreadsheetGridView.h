@@ -23,6 +23,7 @@
 #include "Grid/GridLoadingSpinner.h"
 #include "Grid/GridPaging.h"
 #include "Grid/GridPainter.h"
+#include "Grid/GridPickerViews.h"
 #include "Grid/GridPointerDrag.h"
 #include "Grid/GridPopoverHost.h"
 #include "Grid/GridRenderSnapshot.h"
@@ -127,6 +128,14 @@ public:
     QRectF rectForDisplayRange(const CellRange& displayRange, const GridRenderSnapshot& snapshot) const;
     // The new-column popover for a field inserted at `position`, below `anchor`.
     void presentColumnCreation(qint64 position, const QRectF& anchor);
+    // The makers of the pickers and field set-ups the grid opens (none until its host sets them).
+    void setPickerViews(GridPickerViews views) { m_pickerViews = std::move(views); }
+    const GridPickerViews& pickerViews() const { return m_pickerViews; }
+    // The select field set-up of an actual column in the grid's popover, below its header;
+    // nothing without a maker.
+    void showSelectFieldSetup(qint64 column);
+    // Closes the popover and brings the grid up to date with the store.
+    void closePopoverAndRefresh();
 
     // --- context menus ---
     // The menu for a right-click at a content point (no entries where the spot has none). An
@@ -224,11 +233,14 @@ private:
     // --- activation ---
     // A checkbox cell's value flips (an unreadable one becomes true), as a typed edit.
     void toggleBooleanCell(qint64 row, qint64 column);
-    // Where the pickers open (none has a view yet).
+    // Where the pickers open (the linked-record and file pickers have no view yet).
     void openLinkedRecordPicker(qint64 row, qint64 column);
     void openFilePicker(qint64 row, qint64 column);
     void openSelectOptionPicker(qint64 row, qint64 column);
+    // Only for a date record cell of a project that may be edited.
     void openDatePicker(qint64 row, qint64 column);
+    // A cell's picker from its maker, below the cell.
+    void presentCellPicker(const GridPickerViews::CellView& maker, qint64 row, qint64 column);
     // The new-column popover's create: the field is inserted and the popover closes, unless
     // the edit gate refuses (the popover then stays).
     void createColumnFromPopover(const QString& name, SheetColumnType type, qint64 position);
@@ -242,6 +254,8 @@ private:
     void deleteRowsFromMenu(const GridMenuItem& item);
     void deleteColumnsFromMenu(const GridMenuItem& item);
     void insertColumnFromMenu(const GridMenuItem& item);
+    // The select field set-up of the column on the next turn (after the menu has closed).
+    void scheduleSelectFieldSetup(qint64 column);
     GridMenu rowNumberMenu(const QPointF& point, const GridDisplayGeometry& geometry);
     GridMenu columnHeaderMenu(const QPointF& point, const GridDisplayGeometry& geometry);
     GridMenu singleColumnMenu(qint64 column);
@@ -279,6 +293,7 @@ private:
     GridPopoverHost m_popovers;
     GridLoadingSpinner m_loadingSpinner;
     std::shared_ptr<GridConfirmationPresenter> m_confirmationPresenter;
+    GridPickerViews m_pickerViews;
     std::optional<GridExternalStateSignature> m_lastExternalStateSignature;
     DiscontiguousSelection m_discontiguous;
     GridHover m_hover;

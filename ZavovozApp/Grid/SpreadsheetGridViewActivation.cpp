@@ -9,6 +9,8 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Views/StoreViews.h"
 
+#include <QPointer>
+
 namespace zavovoz {
 
 namespace {
@@ -87,16 +89,49 @@ void SpreadsheetGridView::toggleBooleanCell(qint64 row, qint64 column)
     m_store.editing().setCellValue(next, row, column, UndoRecording::record);
 }
 
-// --- pickers that have no view yet ---
-// Each is where its popover opens; until the view exists the request ends here, leaving the
+// --- pickers ---
+// The linked-record and file pickers have no view yet: their requests end here, leaving the
 // selection and any running edit as they are.
 
 void SpreadsheetGridView::openLinkedRecordPicker(qint64, qint64) { }
 
 void SpreadsheetGridView::openFilePicker(qint64, qint64) { }
 
-void SpreadsheetGridView::openSelectOptionPicker(qint64, qint64) { }
+void SpreadsheetGridView::openSelectOptionPicker(qint64 row, qint64 column)
+{
+    presentCellPicker(m_pickerViews.selectOptionPicker, row, column);
+}
 
-void SpreadsheetGridView::openDatePicker(qint64, qint64) { }
+void SpreadsheetGridView::openDatePicker(qint64 row, qint64 column)
+{
+    const SpreadsheetSheet& table = m_store.workbook().activeSheet();
+    if (!m_store.editGate().canEditActiveProject() || row < table.firstRecordRow()
+        || table.columnType(column) != SheetColumnType::date)
+        return;
+    presentCellPicker(m_pickerViews.datePicker, row, column);
+}
+
+void SpreadsheetGridView::presentCellPicker(const GridPickerViews::CellView& maker, qint64 row, qint64 column)
+{
+    if (!maker)
+        return;
+    m_popovers.close();
+    const QRectF anchor = cellAnchorRect(row, column);
+    QPointer<SpreadsheetGridView> view(this);
+    QWidget* content = maker(m_store, CellAddress(row, column), [view] {
+        if (view)
+            view->closePopoverAndRefresh();
+    });
+    if (content)
+        m_popovers.present(content, anchor, GridPopoverHost::GridPress::closesPopover);
+}
+
+void SpreadsheetGridView::closePopoverAndRefresh()
+{
+    m_popovers.close();
+    refreshFromStore();
+    // The closed popover held the focus.
+    takeKeyboardFocus();
+}
 
 } // namespace zavovoz

@@ -2,9 +2,11 @@
 // a column header, the data area), the selection it makes first, the entries of each menu,
 // their rendering into a QMenu and the actions they run through the store.
 //
-// Field setups, the button automations and the URL-check run state are not part of this
-// program yet: their entries ("Configure ...", "Submit All Buttons in This Column...",
-// "Cancel CHECKURL Check") are not offered, and a type change applies directly.
+// The linked-record, lookup and button set-ups, the button automations and the URL-check run
+// state are not part of this program yet: their entries ("Configure Linked Record...",
+// "Configure Lookup...", "Configure Button...", "Submit All Buttons in This Column...",
+// "Cancel CHECKURL Check") are not offered, and a type change to those types applies directly.
+// A select field has its set-up: from its own entry, and after a change to a select type.
 #include "Grid/SpreadsheetGridView.h"
 
 #include "DesignSystem/NextTurn.h"
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 #include <algorithm>
 #include <functional>
@@ -228,6 +231,10 @@ GridMenu SpreadsheetGridView::singleColumnMenu(qint64 column)
         types.submenu.append(choice);
     }
     menu.items.append(types);
+    if (current == SheetColumnType::singleSelect || current == SheetColumnType::multiSelect) {
+        menu.items.append(entry(QStringLiteral("Configure Select..."), GridMenuAction::configureSelectFromMenu, column,
+            QStringLiteral("gearshape")));
+    }
     menu.items.append(GridMenuItem::separator());
     GridMenuItem left = entry(QStringLiteral("Add Column Left of ") + title, GridMenuAction::insertColumnFromHeaderMenu,
         column, QStringLiteral("arrow.left.to.line"), QStringLiteral("plus"));
@@ -368,8 +375,15 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
             return;
         m_store.views().changeColumnType(*type, item.tag);
         refreshFromStore();
+        // The set-up follows a change that made the field a select field, once the menu is gone.
+        const SheetColumnType now = m_store.workbook().activeSheet().columnType(item.tag);
+        if (now == *type && (now == SheetColumnType::singleSelect || now == SheetColumnType::multiSelect))
+            scheduleSelectFieldSetup(item.tag);
         return;
     }
+    case GridMenuAction::configureSelectFromMenu:
+        scheduleSelectFieldSetup(item.tag);
+        return;
     case GridMenuAction::insertColumnFromHeaderMenu:
         insertColumnFromMenu(item);
         return;
@@ -388,6 +402,15 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
         return;
     }
     }
+}
+
+void SpreadsheetGridView::scheduleSelectFieldSetup(qint64 column)
+{
+    QPointer<SpreadsheetGridView> view(this);
+    NextTurn::run(this, [view, column] {
+        if (view)
+            view->showSelectFieldSetup(column);
+    });
 }
 
 void SpreadsheetGridView::sortFromMenu(const GridMenuItem& item, SortOrder order)

@@ -49,9 +49,32 @@ void SpreadsheetGridView::createColumnFromPopover(const QString& name, SheetColu
     // A refusal leaves its reason in the status line and the popover open.
     if (!m_store.ensureCanEdit())
         return;
-    m_store.structure().insertRowsOrColumns(position, name, type);
+    const qint64 column = m_store.structure().insertRowsOrColumns(position, name, type);
     m_popovers.close();
     refreshFromStore();
+    if (type == SheetColumnType::singleSelect || type == SheetColumnType::multiSelect)
+        showSelectFieldSetup(column);
+}
+
+void SpreadsheetGridView::showSelectFieldSetup(qint64 column)
+{
+    if (!m_pickerViews.selectFieldSetup || !hasActiveTable())
+        return;
+    m_popovers.close();
+    // Below the column's header as it shows now; the first column's when it is not shown.
+    const GridRenderSnapshot snapshot = renderSnapshot();
+    const GridDisplayGeometry geometry = displayGeometry(snapshot);
+    const qint64 displayColumn = std::max<qint64>(snapshot.columnDisplayIndexByActual.value(column, 1), 1);
+    const QRectF header = geometry.cellRect(1, displayColumn);
+    const QRectF anchor(
+        header.left(), geometry.headerBandTop() + m_layout.columnHeaderHeight, header.width(), m_layout.rowHeight);
+    QPointer<SpreadsheetGridView> view(this);
+    QWidget* content = m_pickerViews.selectFieldSetup(m_store, column, [view] {
+        if (view)
+            view->closePopoverAndRefresh();
+    });
+    if (content)
+        m_popovers.present(content, anchor, GridPopoverHost::GridPress::closesPopover);
 }
 
 QRectF SpreadsheetGridView::rectForDisplayRange(const CellRange& displayRange, const GridRenderSnapshot& snapshot) const
