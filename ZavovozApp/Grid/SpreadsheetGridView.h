@@ -16,6 +16,7 @@
 #include "Grid/GridCopiedSelectionMarker.h"
 #include "Grid/GridDisplayGeometry.h"
 #include "Grid/GridExternalStateSignature.h"
+#include "Grid/GridFieldPopovers.h"
 #include "Grid/GridFormulaAssist.h"
 #include "Grid/GridHitRegions.h"
 #include "Grid/GridHoverRegions.h"
@@ -139,6 +140,12 @@ public:
     QMenu* renderMenu(const GridMenu& menu, QWidget* parent);
     // Who asks the delete confirmations; a QMessageBox alert unless replaced.
     void setConfirmationPresenter(std::shared_ptr<GridConfirmationPresenter> presenter);
+    // The linked-record picker and field set-ups the grid opens; none until installed.
+    void setFieldPopovers(std::shared_ptr<GridFieldPopovers> popovers) { m_fieldPopovers = std::move(popovers); }
+    const std::shared_ptr<GridFieldPopovers>& fieldPopovers() const { return m_fieldPopovers; }
+    // Opens the set-up of the column's field as a field of `type` in the grid's popover, below
+    // the column's header; nothing when that type has no set-up. Its Done or close refreshes.
+    void showFieldSetup(qint64 column, SheetColumnType type);
 
     // --- edit commands ---
     // Runs an edit command as the Edit menu sends it; false when unhandled (cancel, no marker).
@@ -224,7 +231,7 @@ private:
     // --- activation ---
     // A checkbox cell's value flips (an unreadable one becomes true), as a typed edit.
     void toggleBooleanCell(qint64 row, qint64 column);
-    // Where the pickers open (none has a view yet).
+    // Where the pickers open; the linked-record picker comes from the installed popovers.
     void openLinkedRecordPicker(qint64 row, qint64 column);
     void openFilePicker(qint64 row, qint64 column);
     void openSelectOptionPicker(qint64 row, qint64 column);
@@ -245,6 +252,12 @@ private:
     GridMenu rowNumberMenu(const QPointF& point, const GridDisplayGeometry& geometry);
     GridMenu columnHeaderMenu(const QPointF& point, const GridDisplayGeometry& geometry);
     GridMenu singleColumnMenu(qint64 column);
+    // The "Configure ..." entry of the column's stored type when it has a set-up; none otherwise.
+    std::optional<GridMenuItem> configureEntry(qint64 column);
+    // After the current event: the set-up of the column as a field of `type` (menus close first).
+    void scheduleFieldSetup(qint64 column, SheetColumnType type);
+    // Closes the popover and brings the grid up to date: the end of every picker and set-up.
+    void closePopoverAndRefresh();
     GridMenu dataAreaMenu();
     // Where the column-creation popover of an insert entry opens: the column's header cell.
     QRectF columnHeaderAnchorRect(qint64 column);
@@ -279,6 +292,7 @@ private:
     GridPopoverHost m_popovers;
     GridLoadingSpinner m_loadingSpinner;
     std::shared_ptr<GridConfirmationPresenter> m_confirmationPresenter;
+    std::shared_ptr<GridFieldPopovers> m_fieldPopovers;
     std::optional<GridExternalStateSignature> m_lastExternalStateSignature;
     DiscontiguousSelection m_discontiguous;
     GridHover m_hover;

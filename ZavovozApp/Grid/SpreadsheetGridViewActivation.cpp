@@ -9,6 +9,8 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Views/StoreViews.h"
 
+#include <QPointer>
+
 namespace zavovoz {
 
 namespace {
@@ -87,11 +89,25 @@ void SpreadsheetGridView::toggleBooleanCell(qint64 row, qint64 column)
     m_store.editing().setCellValue(next, row, column, UndoRecording::record);
 }
 
+// --- pickers ---
+
+void SpreadsheetGridView::openLinkedRecordPicker(qint64 row, qint64 column)
+{
+    if (!m_fieldPopovers || !hasActiveTable())
+        return;
+    m_popovers.close();
+    QPointer<SpreadsheetGridView> view(this);
+    QWidget* content = m_fieldPopovers->linkedRecordPicker(m_store, CellAddress(row, column), [view] {
+        if (view)
+            view->closePopoverAndRefresh();
+    });
+    if (content)
+        m_popovers.present(content, cellAnchorRect(row, column), GridPopoverHost::GridPress::closesPopover);
+}
+
 // --- pickers that have no view yet ---
 // Each is where its popover opens; until the view exists the request ends here, leaving the
 // selection and any running edit as they are.
-
-void SpreadsheetGridView::openLinkedRecordPicker(qint64, qint64) { }
 
 void SpreadsheetGridView::openFilePicker(qint64, qint64) { }
 

@@ -49,7 +49,32 @@ void SpreadsheetGridView::createColumnFromPopover(const QString& name, SheetColu
     // A refusal leaves its reason in the status line and the popover open.
     if (!m_store.ensureCanEdit())
         return;
-    m_store.structure().insertRowsOrColumns(position, name, type);
+    const qint64 column = m_store.structure().insertRowsOrColumns(position, name, type);
+    m_popovers.close();
+    refreshFromStore();
+    showFieldSetup(column, type);
+}
+
+void SpreadsheetGridView::showFieldSetup(qint64 column, SheetColumnType type)
+{
+    if (!m_fieldPopovers || !m_fieldPopovers->offersFieldSetup(type) || !hasActiveTable())
+        return;
+    m_popovers.close();
+    QPointer<SpreadsheetGridView> view(this);
+    QWidget* content = m_fieldPopovers->fieldSetup(m_store, column, type, [view] {
+        if (view)
+            view->closePopoverAndRefresh();
+    });
+    if (!content)
+        return;
+    // Below the column's header, as wide as the column.
+    const QRectF header = columnHeaderAnchorRect(column);
+    m_popovers.present(content, QRectF(header.left(), header.bottom(), header.width(), m_layout.rowHeight),
+        GridPopoverHost::GridPress::closesPopover);
+}
+
+void SpreadsheetGridView::closePopoverAndRefresh()
+{
     m_popovers.close();
     refreshFromStore();
 }
