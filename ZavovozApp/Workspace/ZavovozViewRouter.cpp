@@ -1,6 +1,7 @@
 #include "Workspace/ZavovozViewRouter.h"
 
 #include "Grid/SpreadsheetGridRepresentable.h"
+#include "Grid/SpreadsheetGridView.h"
 #include "Model/SheetView.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -8,8 +9,10 @@
 #include "Workspace/Calendar/CalendarBoardView.h"
 #include "Workspace/Gallery/GalleryView.h"
 #include "Workspace/Kanban/KanbanBoardView.h"
+#include "Workspace/Pickers/GridFieldPopoverViews.h"
 
 #include <QVBoxLayout>
+#include <memory>
 
 namespace zavovoz {
 
@@ -76,7 +79,9 @@ QWidget* ZavovozViewRouter::makeBoard(SheetViewType type)
     case SheetViewType::grid:
         break;
     }
-    return new SpreadsheetGridRepresentable(m_store, this);
+    auto* host = new SpreadsheetGridRepresentable(m_store, this);
+    host->grid().setFieldPopovers(std::make_shared<GridFieldPopoverViews>());
+    return host;
 }
 
 } // namespace zavovoz
