@@ -1,8 +1,8 @@
-// The linked-record picker over a target table of 100,000 records: reading its candidates when
-// the picker opens, the search of one keystroke (a narrow query and one that every record
-// matches), and the picker widget itself, where a keystroke hands its search to a worker:
-// keystroke_ms is how long the keystroke holds the main thread, the iteration time how long
-// until the list shows the answer. Argument: record count.
+// The linked-record picker over a target table of 100,000 records: reading its candidates, the
+// search of one keystroke (a narrow query and one that every record matches), and the picker
+// widget itself, which reads its candidates and searches on a worker: opening it and a
+// keystroke are timed both as the main thread's share and until the list shows the answer.
+// Argument: record count.
 
 #include "Model/LinkedRecordFieldOptions.h"
 #include "Model/SheetView.h"
@@ -92,6 +92,31 @@ void BM_LinkedRecordSearchNarrow(benchmark::State& state)
 // A prefix every name shares: every record is listed.
 void BM_LinkedRecordSearchBroad(benchmark::State& state) { searchOneKeystroke(state, { "cust", "custo" }); }
 
+// The picker opened on the table: open_main_ms is how long the main thread is held, the
+// iteration time how long until the list shows every record.
+void BM_LinkedRecordPickerOpen(benchmark::State& state)
+{
+    const SpreadsheetSheet table = customersTable(state.range(0));
+    const LinkedRecordFieldOptions options(table.id(), std::nullopt, true, table.fieldID(1));
+    double opening = 0;
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        wall.start();
+        std::unique_ptr<LinkedRecordPickerView> picker;
+        opening += BenchMeasures::threadCpuSecondsOf([&] {
+            LinkedRecordPickerView::Source source;
+            source.targetTableName = QStringLiteral("Customers");
+            source.loadCandidates = [table, options] { return StoreLinks::linkedRecordCandidates(table, options, {}); };
+            picker = std::make_unique<LinkedRecordPickerView>(std::move(source), [] {});
+            picker->show();
+        });
+        MainThreadTimingApplication::runUntil([&] { return !picker->isSearching(); });
+        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+    }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["open_main_ms"] = opening / iterations * 1000;
+}
+
 void BM_LinkedRecordPickerKeystroke(benchmark::State& state)
 {
     LinkedRecordPickerView::Source source;
@@ -119,6 +144,7 @@ void BM_LinkedRecordPickerKeystroke(benchmark::State& state)
 BENCHMARK(BM_LinkedRecordPickerOpenCandidates)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkedRecordSearchNarrow)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkedRecordSearchBroad)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkedRecordPickerOpen)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkedRecordPickerKeystroke)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

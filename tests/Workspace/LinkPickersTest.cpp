@@ -3,6 +3,7 @@
 
 #include "GridFixture.h"
 
+#include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
 #include "Grid/ColumnCreationPopoverView.h"
 #include "Grid/GridPopover.h"
@@ -16,9 +17,12 @@
 #include "Workspace/Pickers/LinkedRecordFieldSetupView.h"
 #include "Workspace/Pickers/LinkedRecordPickerView.h"
 #include "Workspace/Pickers/LookupFieldSetupView.h"
+#include "Workspace/RecordEditor/RecordEditorView.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -207,6 +211,39 @@ TEST_F(LinkPickersTest, ASingleRecordFieldReplacesItsLinkAndClosesThePicker)
     EXPECT_EQ(links(QStringLiteral("Orders"), 2, linkColumn), QList<QUuid> { *customers.recordID(4) });
 }
 
+TEST_F(LinkPickersTest, TheRecordFormPicksLinksAndSavesThemByRecord)
+{
+    showOrdersAndCustomers();
+    makeCustomerLink();
+    const QUuid order = *table(QStringLiteral("Orders")).recordID(4);
+    const QUuid linkField = *table(QStringLiteral("Orders")).fieldID(linkColumn);
+    bool dismissed = false;
+    RecordEditorView form(*store, RecordEditorMode::edit(order), [&] { dismissed = true; });
+    form.resize(RecordEditorView::formWidth, RecordEditorView::formHeight);
+    form.show();
+    RecordFieldEditor* row = form.row(linkField);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->linkBox(), nullptr);
+    QTest::mouseClick(row->linkBox(), Qt::LeftButton);
+    ASSERT_NE(form.linkPicker(), nullptr);
+    auto* picker = form.linkPicker()->findChild<LinkedRecordPickerView*>();
+    ASSERT_NE(picker, nullptr);
+    clickRow(picker, QStringLiteral("Item 3"));
+    EXPECT_EQ(row->linkedText(), QStringLiteral("Item 3"));
+    // Nothing reaches the project before Save.
+    EXPECT_TRUE(links(QStringLiteral("Orders"), 4, linkColumn).isEmpty());
+    QTest::keyClick(form.linkPicker(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(form.linkPicker(), nullptr);
+    QTest::mouseClick(form.saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(dismissed);
+    const SpreadsheetSheet customers = table(QStringLiteral("Customers"));
+    EXPECT_EQ(links(QStringLiteral("Orders"), 4, linkColumn), QList<QUuid> { *customers.recordID(4) });
+    ASSERT_TRUE(reverseColumn().has_value());
+    EXPECT_EQ(links(QStringLiteral("Customers"), 4, *reverseColumn()), QList<QUuid> { order });
+}
+
 TEST_F(LinkPickersTest, ALookupWithoutAUsableLinkKeepsDoneDisabled)
 {
     showOrdersAndCustomers();
@@ -312,6 +349,54 @@ TEST_F(LinkPickersTest, TheButtonSetupWritesNameAndLabel)
     settle();
     EXPECT_EQ(table(QStringLiteral("Orders")).fieldName(linkColumn), QStringLiteral("Ping"));
     EXPECT_EQ(table(QStringLiteral("Orders")).fieldOptions().value(linkColumn).button->label, QStringLiteral("Run"));
+}
+
+TEST_F(LinkPickersTest, ThePickersAndSetupsShowInLightAndDarkAtBothWindowSizes)
+{
+    // With ZAVOVOZ_SCREENSHOT_DIR set, the grabs are saved there to be looked at.
+    showOrdersAndCustomers();
+    makeCustomerLink();
+    const SpreadsheetSheet customers = table(QStringLiteral("Customers"));
+    store->links().setLinkedRecords({ *customers.recordID(2), *customers.recordID(5) }, 2, linkColumn);
+    settle();
+    const QList<std::pair<QString, std::function<void()>>> popovers {
+        { QStringLiteral("new-column"),
+            [&] { grid().presentColumnCreation(linkColumn, grid().cellAnchorRect(1, 2)); } },
+        { QStringLiteral("link-setup"), [&] { grid().showFieldSetup(linkColumn, SheetColumnType::linkedRecord); } },
+        { QStringLiteral("lookup-setup"), [&] { grid().showFieldSetup(linkColumn, SheetColumnType::lookup); } },
+        { QStringLiteral("button-setup"), [&] { grid().showFieldSetup(linkColumn, SheetColumnType::button); } },
+        { QStringLiteral("link-picker"),
+            [&] {
+                grid().selectAndShow(
+                    CellAddress(2, linkColumn), CellAddress(2, linkColumn), CellAddress(2, linkColumn));
+                grid().beginEditingSelectedCell(std::nullopt);
+            } },
+    };
+    const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        Appearance::instance().setMode(mode);
+        for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+            window()->resize(size);
+            settle();
+            for (const auto& [name, open] : popovers) {
+                SCOPED_TRACE(name.toStdString());
+                open();
+                settle();
+                QWidget* popover = grid().popovers().popover();
+                ASSERT_TRUE(popover && popover->isVisible());
+                EXPECT_TRUE(QRect(QPoint(0, 0), window()->size()).contains(popover->geometry()));
+                const QImage image = window()->grab().toImage();
+                if (!shots.isEmpty())
+                    image.save(QDir(shots).filePath(QStringLiteral("%1-%2-%3x%4.png")
+                                                        .arg(name, Appearance::rawValue(mode))
+                                                        .arg(size.width())
+                                                        .arg(size.height())));
+                grid().popovers().close();
+                settle();
+            }
+        }
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
 }
 
 } // namespace zavovoz::testing

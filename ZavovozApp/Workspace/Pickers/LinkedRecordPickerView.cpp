@@ -1,9 +1,11 @@
 #include "Workspace/Pickers/LinkedRecordPickerView.h"
 
+#include "DesignSystem/Appearance.h"
 #include "DesignSystem/Chips/SheetChip.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HairlineDivider.h"
 #include "DesignSystem/Rows/SheetRowStyle.h"
+#include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SheetTextFieldChrome.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -171,8 +173,22 @@ LinkedRecordPickerView::Source LinkedRecordPickerView::cellSource(SpreadsheetSto
     StoreLinks& links = store.links();
     Source source;
     source.targetTableName = links.linkedTableName(cell.column);
-    source.candidates = links.linkedRecordCandidates(cell.row, cell.column);
     source.selectedIDs = links.linkedRecordIDs(cell.row, cell.column);
+    const Workbook& workbook = store.workbook();
+    const std::optional<LinkedRecordFieldOptions> options = links.isLinkedRecordCell(cell.row, cell.column)
+        ? workbook.activeSheet().fieldOptions().value(cell.column).linkedRecord
+        : std::nullopt;
+    const std::optional<qsizetype> target
+        = options && options->targetTableID ? workbook.indexOfSheet(*options->targetTableID) : std::nullopt;
+    if (target && workbook.sheets().at(*target).recordIDs().size() >= backgroundSearchThreshold) {
+        // The table is copied (shared, never changed in place) for the worker.
+        source.loadCandidates = [table = workbook.sheets().at(*target), options = *options,
+                                    selected = QSet<QUuid>(source.selectedIDs.cbegin(), source.selectedIDs.cend())] {
+            return StoreLinks::linkedRecordCandidates(table, options, selected);
+        };
+    } else {
+        source.candidates = links.linkedRecordCandidates(cell.row, cell.column);
+    }
     source.allowsMultiple = links.linkedFieldAllowsMultiple(cell.column);
     QPointer<SpreadsheetStore> guarded(&store);
     source.write = [guarded, cell](const QList<QUuid>& ids) {
@@ -193,20 +209,14 @@ LinkedRecordPickerView::LinkedRecordPickerView(Source source, std::function<void
 {
     setObjectName(QStringLiteral("linked-record-picker"));
     setFixedWidth(width);
-    setAutoFillBackground(true);
-    QPalette surface = palette();
-    surface.setColor(QPalette::Window, DesignTokens::appBackground.resolved());
-    setPalette(surface);
+    Appearance::repaintOnChange(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_title = new QLabel(QStringLiteral("Link ") + m_targetTableName);
-    m_title->setFont(DesignTokens::headlineFont.font());
-    QPalette titleColor = m_title->palette();
-    titleColor.setColor(QPalette::WindowText, DesignTokens::textPrimary.resolved());
-    m_title->setPalette(titleColor);
+    m_title = new SheetLabel(
+        QStringLiteral("Link ") + m_targetTableName, DesignTokens::headlineFont, DesignTokens::textPrimary);
     m_title->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(m_title);
 
@@ -257,11 +267,8 @@ LinkedRecordPickerView::LinkedRecordPickerView(Source source, std::function<void
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setFixedHeight(listHeight);
-    m_noRecords = new QLabel(QStringLiteral("No records"), m_list->viewport());
-    m_noRecords->setFont(DesignTokens::bodyFont.font());
-    QPalette muted = m_noRecords->palette();
-    muted.setColor(QPalette::WindowText, DesignTokens::textTertiary.resolved());
-    m_noRecords->setPalette(muted);
+    m_noRecords = new SheetLabel(
+        QStringLiteral("No records"), DesignTokens::bodyFont, DesignTokens::textTertiary, m_list->viewport());
     m_noRecords->setAlignment(Qt::AlignCenter);
     m_noRecords->setGeometry(0, 0, width, 72);
     layout->addWidget(m_list);
@@ -272,7 +279,38 @@ LinkedRecordPickerView::LinkedRecordPickerView(Source source, std::function<void
 
     rebuildChips();
     m_model->setSelected(QSet<QUuid>(m_selectedIDs.cbegin(), m_selectedIDs.cend()));
-    search(QString());
+    if (!source.loadCandidates) {
+        search(QString());
+        return;
+    }
+    m_isLoading = true;
+    m_noRecords->hide();
+    QPointer<LinkedRecordPickerView> view(this);
+    QThreadPool::globalInstance()->start([view, load = std::move(source.loadCandidates)] {
+        auto filter = std::make_shared<const LinkedRecordCandidateFilter>(load());
+        QMetaObject::invokeMethod(
+            qApp,
+            [view, filter] {
+                if (view)
+                    view->candidatesLoaded(filter);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void LinkedRecordPickerView::candidatesLoaded(std::shared_ptr<const LinkedRecordCandidateFilter> filter)
+{
+    m_filter = std::move(filter);
+    m_isLoading = false;
+    rebuildChips();
+    // What was typed meanwhile is searched now.
+    search(m_searchField->text());
+}
+
+void LinkedRecordPickerView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), DesignTokens::appBackground.resolved());
 }
 
 LinkedRecordPickerView::~LinkedRecordPickerView()
@@ -312,6 +350,8 @@ QWidget* LinkedRecordPickerView::chip(const QUuid& id) const
 
 void LinkedRecordPickerView::search(const QString& text)
 {
+    if (m_isLoading)
+        return;
     const quint64 generation = ++m_searchGeneration;
     if (m_searchCancelled)
         m_searchCancelled->store(true);

@@ -3,9 +3,10 @@
 // chips and the target table's records as a list whose rows toggle a record. Every change is
 // handed at once to the source's write (a grid cell writes it to the project; a record form
 // keeps it as its draft). In a field that takes one record, choosing one closes the picker.
-// The candidates are read once when the picker opens; a keystroke's search runs on a worker
-// thread for large tables (its answer is dropped when a newer keystroke came). Owned by the
-// popover that hosts it; main thread only.
+// The candidates are read once when the picker opens. For a large table they are read and a
+// keystroke's search runs on a worker thread (an answer is dropped when a newer keystroke
+// came), so neither opening nor typing waits for the table. Owned by the popover that hosts
+// it; main thread only.
 
 #include "Model/CellAddress.h"
 #include "Model/LinkedRecordCandidate.h"
@@ -21,15 +22,15 @@
 #include <memory>
 
 class QHBoxLayout;
-class QLabel;
 class QLineEdit;
 class QListView;
 class QScrollArea;
 
 namespace zavovoz {
 
-class SpreadsheetStore;
 class LinkedRecordCandidateListModel;
+class SheetLabel;
+class SpreadsheetStore;
 
 class LinkedRecordPickerView : public QWidget {
     Q_OBJECT
@@ -42,6 +43,9 @@ public:
     struct Source {
         QString targetTableName; // "records" when the target is gone
         QList<LinkedRecordCandidate> candidates;
+        // When set, the candidates are read by this instead, on a worker thread; it must hold
+        // only copies.
+        std::function<QList<LinkedRecordCandidate>()> loadCandidates;
         QList<QUuid> selectedIDs;
         bool allowsMultiple = true;
         std::function<void(const QList<QUuid>&)> write;
@@ -59,8 +63,8 @@ public:
     QList<QUuid> shownCandidateIDs() const;
     // The chips' titles, in selection order.
     QStringList chipTitles() const;
-    // A search is under way on the worker thread.
-    bool isSearching() const { return m_searchGeneration != m_shownGeneration; }
+    // The candidates are still being read, or a search is under way on the worker thread.
+    bool isSearching() const { return m_isLoading || m_searchGeneration != m_shownGeneration; }
     bool showsNoRecords() const;
 
     QLineEdit* searchField() const { return m_searchField; }
@@ -77,7 +81,11 @@ signals:
     // The list shows the answer of the latest search.
     void searchFinished();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void candidatesLoaded(std::shared_ptr<const LinkedRecordCandidateFilter> filter);
     void search(const QString& text);
     void showMatches(quint64 generation, const QList<qsizetype>& positions);
     void rebuildChips();
@@ -89,18 +97,19 @@ private:
     bool m_allowsMultiple;
     std::function<void(const QList<QUuid>&)> m_write;
     std::function<void()> m_onClose;
+    bool m_isLoading = false;
     quint64 m_searchGeneration = 0;
     quint64 m_shownGeneration = 0;
     std::shared_ptr<std::atomic<bool>> m_searchCancelled;
 
-    QLabel* m_title;
+    SheetLabel* m_title;
     QLineEdit* m_searchField;
     QWidget* m_chipsSection;
     QHBoxLayout* m_chipsLayout;
     QList<QPair<QUuid, QWidget*>> m_chips;
     LinkedRecordCandidateListModel* m_model;
     QListView* m_list;
-    QLabel* m_noRecords;
+    SheetLabel* m_noRecords;
 };
 
 } // namespace zavovoz
