@@ -351,6 +351,41 @@ TEST_F(LinkPickersTest, TheButtonSetupWritesNameAndLabel)
     EXPECT_EQ(table(QStringLiteral("Orders")).fieldOptions().value(linkColumn).button->label, QStringLiteral("Run"));
 }
 
+TEST_F(LinkPickersTest, TheHeaderMenuConfiguresAFieldAndATypeChangeOpensItsSetup)
+{
+    showOrdersAndCustomers();
+    makeCustomerLink();
+    const auto headerMenu = [&](qint64 column) {
+        const QPointF point(grid().cellAnchorRect(2, column).center().x(), grid().layout().columnHeaderHeight / 2);
+        GridMenu menu = grid().contextMenu(point);
+        settle();
+        return menu;
+    };
+    const GridMenu linkMenu = headerMenu(linkColumn);
+    const GridMenuItem* configure = linkMenu.item(QStringLiteral("Configure Linked Record..."));
+    ASSERT_NE(configure, nullptr);
+    grid().performMenuItem(*configure);
+    settle();
+    EXPECT_NE(shownPopover<LinkedRecordFieldSetupView>(), nullptr);
+    grid().popovers().close();
+
+    // A select field has no set-up here yet: no entry.
+    EXPECT_EQ(headerMenu(stage).item(QStringLiteral("Configure Select...")), nullptr);
+
+    const GridMenu notesMenu = headerMenu(notes);
+    const GridMenuItem* types = notesMenu.item(QStringLiteral("Field Type"));
+    ASSERT_NE(types, nullptr);
+    const auto button = std::find_if(types->submenu.cbegin(), types->submenu.cend(),
+        [](const GridMenuItem& item) { return item.title == QStringLiteral("Button"); });
+    ASSERT_NE(button, types->submenu.cend());
+    grid().performMenuItem(*button);
+    settle();
+    EXPECT_EQ(table(QStringLiteral("Orders")).columnType(notes), SheetColumnType::button);
+    auto* setup = shownPopover<ButtonFieldSetupView>();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->setup().column, notes);
+}
+
 TEST_F(LinkPickersTest, ThePickersAndSetupsShowInLightAndDarkAtBothWindowSizes)
 {
     // With ZAVOVOZ_SCREENSHOT_DIR set, the grabs are saved there to be looked at.
