@@ -244,6 +244,33 @@ TEST_F(LinkPickersTest, TheRecordFormPicksLinksAndSavesThemByRecord)
     EXPECT_EQ(links(QStringLiteral("Customers"), 4, *reverseColumn()), QList<QUuid> { order });
 }
 
+TEST_F(LinkPickersTest, ALargeTableIsReadAndSearchedOffTheMainThreadAndShowsTheLatestAnswer)
+{
+    QList<LinkedRecordCandidate> candidates;
+    for (int i = 0; i < 3 * LinkedRecordPickerView::backgroundSearchThreshold; ++i)
+        candidates.append({ QUuid::createUuid(), QStringLiteral("Client %1").arg(i),
+            QStringLiteral("Clients row %1").arg(i + 2), false });
+    LinkedRecordPickerView::Source source;
+    source.targetTableName = QStringLiteral("Clients");
+    source.loadCandidates = [candidates] { return candidates; };
+    source.selectedIDs = { candidates.at(12).id };
+    LinkedRecordPickerView picker(std::move(source), [] {});
+    picker.show();
+    // Typed while the table is still being read, and faster than each search ends.
+    QTest::keyClicks(picker.searchField(), QStringLiteral("client 1234"));
+    ASSERT_TRUE(waitFor([&] { return !picker.isSearching(); }));
+    QList<QUuid> expected;
+    for (const LinkedRecordCandidate& candidate : candidates) {
+        if (candidate.displayName.contains(QStringLiteral("Client 1234")))
+            expected.append(candidate.id);
+    }
+    EXPECT_EQ(picker.shownCandidateIDs(), expected);
+    EXPECT_EQ(picker.chipTitles(), QStringList { QStringLiteral("Client 12") });
+    picker.searchField()->clear();
+    ASSERT_TRUE(waitFor([&] { return !picker.isSearching(); }));
+    EXPECT_EQ(picker.shownCandidateIDs().size(), candidates.size());
+}
+
 TEST_F(LinkPickersTest, ALookupWithoutAUsableLinkKeepsDoneDisabled)
 {
     showOrdersAndCustomers();
