@@ -458,6 +458,23 @@ TEST_F(LinkPickersTest, ThePickersAndSetupsShowInLightAndDarkAtBothWindowSizes)
             }
         }
     }
+    // The record form's link row and its picker (the sheet has one size).
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        Appearance::instance().setMode(mode);
+        RecordEditorView form(*store, RecordEditorMode::edit(*table(QStringLiteral("Orders")).recordID(2)), [] {});
+        form.resize(RecordEditorView::formWidth, RecordEditorView::formHeight);
+        form.show();
+        settle();
+        RecordFieldEditor* row = form.row(*table(QStringLiteral("Orders")).fieldID(linkColumn));
+        ASSERT_TRUE(row && row->linkBox());
+        EXPECT_EQ(row->linkedText(), QStringLiteral("Item 1, Item 4"));
+        QTest::mouseClick(row->linkBox(), Qt::LeftButton);
+        settle();
+        ASSERT_NE(form.linkPicker(), nullptr);
+        if (!shots.isEmpty())
+            form.grab().save(
+                QDir(shots).filePath(QStringLiteral("record-form-%1.png").arg(Appearance::rawValue(mode))));
+    }
     Appearance::instance().setMode(AppearanceMode::light);
 }
 
