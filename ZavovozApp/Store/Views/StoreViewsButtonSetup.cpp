@@ -14,7 +14,7 @@ namespace zavovoz {
 
 namespace {
 
-QString defaultButtonLabel() { return QStringLiteral("Run"); }
+QString buttonSetupDefaultLabel() { return QStringLiteral("Run"); }
 
 } // namespace
 
@@ -37,7 +37,7 @@ ButtonFieldSetup StoreViews::defaultButtonFieldSetup(qint64 column, ButtonFieldA
     if (!m_store.workbook().sheets().isEmpty())
         setup.fieldName = m_store.workbook().activeSheet().rawValue(1, std::max<qint64>(1, column));
     setup.action = action;
-    setup.label = defaultButtonLabel();
+    setup.label = buttonSetupDefaultLabel();
     return setup;
 }
 
@@ -52,7 +52,7 @@ void StoreViews::applyButtonFieldSetup(const ButtonFieldSetup& setup)
     table.mutableColumnTypes().insert(column, SheetColumnType::button);
     QString label = TextServices::trimmed(setup.label);
     if (label.isEmpty())
-        label = defaultButtonLabel();
+        label = buttonSetupDefaultLabel();
     // Only the label is edited here; the action, recipient and templates start over.
     FieldOptions options;
     options.button = ButtonFieldOptions(ButtonFieldAction::sendSMS, label, std::nullopt, {}, {}, {});
