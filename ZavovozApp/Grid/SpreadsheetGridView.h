@@ -16,6 +16,7 @@
 #include "Grid/GridCopiedSelectionMarker.h"
 #include "Grid/GridDisplayGeometry.h"
 #include "Grid/GridExternalStateSignature.h"
+#include "Grid/GridFieldPopovers.h"
 #include "Grid/GridFormulaAssist.h"
 #include "Grid/GridHitRegions.h"
 #include "Grid/GridHoverRegions.h"
@@ -23,7 +24,6 @@
 #include "Grid/GridLoadingSpinner.h"
 #include "Grid/GridPaging.h"
 #include "Grid/GridPainter.h"
-#include "Grid/GridPickerViews.h"
 #include "Grid/GridPointerDrag.h"
 #include "Grid/GridPopoverHost.h"
 #include "Grid/GridRenderSnapshot.h"
@@ -128,14 +128,6 @@ public:
     QRectF rectForDisplayRange(const CellRange& displayRange, const GridRenderSnapshot& snapshot) const;
     // The new-column popover for a field inserted at `position`, below `anchor`.
     void presentColumnCreation(qint64 position, const QRectF& anchor);
-    // The makers of the pickers and field set-ups the grid opens (none until its host sets them).
-    void setPickerViews(GridPickerViews views) { m_pickerViews = std::move(views); }
-    const GridPickerViews& pickerViews() const { return m_pickerViews; }
-    // The select field set-up of an actual column in the grid's popover, below its header;
-    // nothing without a maker.
-    void showSelectFieldSetup(qint64 column);
-    // Closes the popover and brings the grid up to date with the store.
-    void closePopoverAndRefresh();
 
     // --- context menus ---
     // The menu for a right-click at a content point (no entries where the spot has none). An
@@ -148,6 +140,12 @@ public:
     QMenu* renderMenu(const GridMenu& menu, QWidget* parent);
     // Who asks the delete confirmations; a QMessageBox alert unless replaced.
     void setConfirmationPresenter(std::shared_ptr<GridConfirmationPresenter> presenter);
+    // The cell pickers and field set-ups the grid opens; none until installed.
+    void setFieldPopovers(std::shared_ptr<GridFieldPopovers> popovers) { m_fieldPopovers = std::move(popovers); }
+    const std::shared_ptr<GridFieldPopovers>& fieldPopovers() const { return m_fieldPopovers; }
+    // Opens the set-up of the column's field as a field of `type` in the grid's popover, below
+    // the column's header; nothing when that type has no set-up. Its Done or close refreshes.
+    void showFieldSetup(qint64 column, SheetColumnType type);
 
     // --- edit commands ---
     // Runs an edit command as the Edit menu sends it; false when unhandled (cancel, no marker).
@@ -233,14 +231,14 @@ private:
     // --- activation ---
     // A checkbox cell's value flips (an unreadable one becomes true), as a typed edit.
     void toggleBooleanCell(qint64 row, qint64 column);
-    // Where the pickers open (the linked-record and file pickers have no view yet).
+    // Where the pickers open; the linked-record picker comes from the installed popovers.
     void openLinkedRecordPicker(qint64 row, qint64 column);
     void openFilePicker(qint64 row, qint64 column);
     void openSelectOptionPicker(qint64 row, qint64 column);
     // Only for a date record cell of a project that may be edited.
     void openDatePicker(qint64 row, qint64 column);
-    // A cell's picker from its maker, below the cell.
-    void presentCellPicker(const GridPickerViews::CellView& maker, qint64 row, qint64 column);
+    // A cell's picker from the installed popovers, below the cell.
+    void presentCellPicker(GridFieldPopovers::CellPicker kind, qint64 row, qint64 column);
     // The new-column popover's create: the field is inserted and the popover closes, unless
     // the edit gate refuses (the popover then stays).
     void createColumnFromPopover(const QString& name, SheetColumnType type, qint64 position);
@@ -254,11 +252,16 @@ private:
     void deleteRowsFromMenu(const GridMenuItem& item);
     void deleteColumnsFromMenu(const GridMenuItem& item);
     void insertColumnFromMenu(const GridMenuItem& item);
-    // The select field set-up of the column on the next turn (after the menu has closed).
-    void scheduleSelectFieldSetup(qint64 column);
     GridMenu rowNumberMenu(const QPointF& point, const GridDisplayGeometry& geometry);
     GridMenu columnHeaderMenu(const QPointF& point, const GridDisplayGeometry& geometry);
     GridMenu singleColumnMenu(qint64 column);
+    // The "Configure ..." entry of the column's stored type when it has a set-up; none otherwise.
+    std::optional<GridMenuItem> configureEntry(qint64 column);
+    // After the current event: the set-up of the column as a field of `type` (menus close first).
+    void scheduleFieldSetup(qint64 column, SheetColumnType type);
+    // Closes the popover, brings the grid up to date and takes back the keyboard focus the
+    // popover held: the end of every picker and set-up.
+    void closePopoverAndRefresh();
     GridMenu dataAreaMenu();
     // Where the column-creation popover of an insert entry opens: the column's header cell.
     QRectF columnHeaderAnchorRect(qint64 column);
@@ -293,7 +296,7 @@ private:
     GridPopoverHost m_popovers;
     GridLoadingSpinner m_loadingSpinner;
     std::shared_ptr<GridConfirmationPresenter> m_confirmationPresenter;
-    GridPickerViews m_pickerViews;
+    std::shared_ptr<GridFieldPopovers> m_fieldPopovers;
     std::optional<GridExternalStateSignature> m_lastExternalStateSignature;
     DiscontiguousSelection m_discontiguous;
     GridHover m_hover;

@@ -90,16 +90,19 @@ void SpreadsheetGridView::toggleBooleanCell(qint64 row, qint64 column)
 }
 
 // --- pickers ---
-// The linked-record and file pickers have no view yet: their requests end here, leaving the
-// selection and any running edit as they are.
 
-void SpreadsheetGridView::openLinkedRecordPicker(qint64, qint64) { }
+void SpreadsheetGridView::openLinkedRecordPicker(qint64 row, qint64 column)
+{
+    presentCellPicker(GridFieldPopovers::CellPicker::linkedRecord, row, column);
+}
 
+// The file picker has no view yet: its request ends here, leaving the selection and any
+// running edit as they are.
 void SpreadsheetGridView::openFilePicker(qint64, qint64) { }
 
 void SpreadsheetGridView::openSelectOptionPicker(qint64 row, qint64 column)
 {
-    presentCellPicker(m_pickerViews.selectOptionPicker, row, column);
+    presentCellPicker(GridFieldPopovers::CellPicker::selectOption, row, column);
 }
 
 void SpreadsheetGridView::openDatePicker(qint64 row, qint64 column)
@@ -108,17 +111,17 @@ void SpreadsheetGridView::openDatePicker(qint64 row, qint64 column)
     if (!m_store.editGate().canEditActiveProject() || row < table.firstRecordRow()
         || table.columnType(column) != SheetColumnType::date)
         return;
-    presentCellPicker(m_pickerViews.datePicker, row, column);
+    presentCellPicker(GridFieldPopovers::CellPicker::date, row, column);
 }
 
-void SpreadsheetGridView::presentCellPicker(const GridPickerViews::CellView& maker, qint64 row, qint64 column)
+void SpreadsheetGridView::presentCellPicker(GridFieldPopovers::CellPicker kind, qint64 row, qint64 column)
 {
-    if (!maker)
+    if (!m_fieldPopovers || !hasActiveTable())
         return;
     m_popovers.close();
     const QRectF anchor = cellAnchorRect(row, column);
     QPointer<SpreadsheetGridView> view(this);
-    QWidget* content = maker(m_store, CellAddress(row, column), [view] {
+    QWidget* content = m_fieldPopovers->cellPicker(kind, m_store, CellAddress(row, column), [view] {
         if (view)
             view->closePopoverAndRefresh();
     });

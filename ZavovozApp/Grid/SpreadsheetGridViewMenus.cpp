@@ -2,11 +2,10 @@
 // a column header, the data area), the selection it makes first, the entries of each menu,
 // their rendering into a QMenu and the actions they run through the store.
 //
-// The linked-record, lookup and button set-ups, the button automations and the URL-check run
-// state are not part of this program yet: their entries ("Configure Linked Record...",
-// "Configure Lookup...", "Configure Button...", "Submit All Buttons in This Column...",
-// "Cancel CHECKURL Check") are not offered, and a type change to those types applies directly.
-// A select field has its set-up: from its own entry, and after a change to a select type.
+// A field type's "Configure ..." entry is offered when the installed popovers make its set-up,
+// and a type change to such a type opens that set-up. The button automations and the
+// URL-check run state are not part of this program yet: "Submit All Buttons in This
+// Column..." and "Cancel CHECKURL Check" are not offered.
 #include "Grid/SpreadsheetGridView.h"
 
 #include "DesignSystem/NextTurn.h"
@@ -231,10 +230,8 @@ GridMenu SpreadsheetGridView::singleColumnMenu(qint64 column)
         types.submenu.append(choice);
     }
     menu.items.append(types);
-    if (current == SheetColumnType::singleSelect || current == SheetColumnType::multiSelect) {
-        menu.items.append(entry(QStringLiteral("Configure Select..."), GridMenuAction::configureSelectFromMenu, column,
-            QStringLiteral("gearshape")));
-    }
+    if (const std::optional<GridMenuItem> configure = configureEntry(column))
+        menu.items.append(*configure);
     menu.items.append(GridMenuItem::separator());
     GridMenuItem left = entry(QStringLiteral("Add Column Left of ") + title, GridMenuAction::insertColumnFromHeaderMenu,
         column, QStringLiteral("arrow.left.to.line"), QStringLiteral("plus"));
@@ -249,6 +246,41 @@ GridMenu SpreadsheetGridView::singleColumnMenu(qint64 column)
     remove.representedObject = integerList({ column });
     menu.items.append(remove);
     return menu;
+}
+
+std::optional<GridMenuItem> SpreadsheetGridView::configureEntry(qint64 column)
+{
+    const QMap<qint64, SheetColumnType>& types = m_store.workbook().activeSheet().columnTypes();
+    if (!types.contains(column) || !m_fieldPopovers || !m_fieldPopovers->offersFieldSetup(types.value(column)))
+        return std::nullopt;
+    const auto configure = [column](const QString& title, GridMenuAction action) {
+        return entry(title, action, column, QStringLiteral("gearshape"));
+    };
+    switch (types.value(column)) {
+    case SheetColumnType::singleSelect:
+    case SheetColumnType::multiSelect:
+        return configure(QStringLiteral("Configure Select..."), GridMenuAction::configureSelectFromMenu);
+    case SheetColumnType::linkedRecord:
+        return configure(QStringLiteral("Configure Linked Record..."), GridMenuAction::configureLinkedRecordFromMenu);
+    case SheetColumnType::lookup:
+        return configure(QStringLiteral("Configure Lookup..."), GridMenuAction::configureLookupFromMenu);
+    case SheetColumnType::button:
+        return configure(QStringLiteral("Configure Button..."), GridMenuAction::configureButtonFromMenu);
+    default:
+        return std::nullopt;
+    }
+}
+
+void SpreadsheetGridView::scheduleFieldSetup(qint64 column, SheetColumnType type)
+{
+    if (!m_fieldPopovers || !m_fieldPopovers->offersFieldSetup(type))
+        return;
+    // The menu that chose it is still handling its click now.
+    QPointer<SpreadsheetGridView> view(this);
+    NextTurn::run(this, [view, column, type] {
+        if (view)
+            view->showFieldSetup(column, type);
+    });
 }
 
 GridMenu SpreadsheetGridView::dataAreaMenu()
@@ -375,14 +407,16 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
             return;
         m_store.views().changeColumnType(*type, item.tag);
         refreshFromStore();
-        // The set-up follows a change that made the field a select field, once the menu is gone.
-        const SheetColumnType now = m_store.workbook().activeSheet().columnType(item.tag);
-        if (now == *type && (now == SheetColumnType::singleSelect || now == SheetColumnType::multiSelect))
-            scheduleSelectFieldSetup(item.tag);
+        // Only a change that took place is followed by its set-up (a refused one opens none).
+        if (m_store.workbook().activeSheet().columnType(item.tag) == *type)
+            scheduleFieldSetup(item.tag, *type);
         return;
     }
     case GridMenuAction::configureSelectFromMenu:
-        scheduleSelectFieldSetup(item.tag);
+    case GridMenuAction::configureLinkedRecordFromMenu:
+    case GridMenuAction::configureLookupFromMenu:
+    case GridMenuAction::configureButtonFromMenu:
+        scheduleFieldSetup(item.tag, m_store.workbook().activeSheet().columnType(item.tag));
         return;
     case GridMenuAction::insertColumnFromHeaderMenu:
         insertColumnFromMenu(item);
@@ -402,15 +436,6 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
         return;
     }
     }
-}
-
-void SpreadsheetGridView::scheduleSelectFieldSetup(qint64 column)
-{
-    QPointer<SpreadsheetGridView> view(this);
-    NextTurn::run(this, [view, column] {
-        if (view)
-            view->showSelectFieldSetup(column);
-    });
 }
 
 void SpreadsheetGridView::sortFromMenu(const GridMenuItem& item, SortOrder order)

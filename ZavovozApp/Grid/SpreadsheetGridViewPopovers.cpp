@@ -52,29 +52,25 @@ void SpreadsheetGridView::createColumnFromPopover(const QString& name, SheetColu
     const qint64 column = m_store.structure().insertRowsOrColumns(position, name, type);
     m_popovers.close();
     refreshFromStore();
-    if (type == SheetColumnType::singleSelect || type == SheetColumnType::multiSelect)
-        showSelectFieldSetup(column);
+    showFieldSetup(column, type);
 }
 
-void SpreadsheetGridView::showSelectFieldSetup(qint64 column)
+void SpreadsheetGridView::showFieldSetup(qint64 column, SheetColumnType type)
 {
-    if (!m_pickerViews.selectFieldSetup || !hasActiveTable())
+    if (!m_fieldPopovers || !m_fieldPopovers->offersFieldSetup(type) || !hasActiveTable())
         return;
     m_popovers.close();
-    // Below the column's header as it shows now; the first column's when it is not shown.
-    const GridRenderSnapshot snapshot = renderSnapshot();
-    const GridDisplayGeometry geometry = displayGeometry(snapshot);
-    const qint64 displayColumn = std::max<qint64>(snapshot.columnDisplayIndexByActual.value(column, 1), 1);
-    const QRectF header = geometry.cellRect(1, displayColumn);
-    const QRectF anchor(
-        header.left(), geometry.headerBandTop() + m_layout.columnHeaderHeight, header.width(), m_layout.rowHeight);
     QPointer<SpreadsheetGridView> view(this);
-    QWidget* content = m_pickerViews.selectFieldSetup(m_store, column, [view] {
+    QWidget* content = m_fieldPopovers->fieldSetup(m_store, column, type, [view] {
         if (view)
             view->closePopoverAndRefresh();
     });
-    if (content)
-        m_popovers.present(content, anchor, GridPopoverHost::GridPress::closesPopover);
+    if (!content)
+        return;
+    // Below the column's header, as wide as the column.
+    const QRectF header = columnHeaderAnchorRect(column);
+    m_popovers.present(content, QRectF(header.left(), header.bottom(), header.width(), m_layout.rowHeight),
+        GridPopoverHost::GridPress::closesPopover);
 }
 
 QRectF SpreadsheetGridView::rectForDisplayRange(const CellRange& displayRange, const GridRenderSnapshot& snapshot) const

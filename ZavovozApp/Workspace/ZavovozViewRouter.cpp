@@ -9,9 +9,10 @@
 #include "Workspace/Calendar/CalendarBoardView.h"
 #include "Workspace/Gallery/GalleryView.h"
 #include "Workspace/Kanban/KanbanBoardView.h"
-#include "Workspace/Pickers/WorkspaceGridPickers.h"
+#include "Workspace/Pickers/GridFieldPopoverViews.h"
 
 #include <QVBoxLayout>
+#include <memory>
 
 namespace zavovoz {
 
@@ -79,7 +80,7 @@ QWidget* ZavovozViewRouter::makeBoard(SheetViewType type)
         break;
     }
     auto* host = new SpreadsheetGridRepresentable(m_store, this);
-    host->grid().setPickerViews(workspaceGridPickerViews());
+    host->grid().setFieldPopovers(std::make_shared<GridFieldPopoverViews>());
     return host;
 }
 

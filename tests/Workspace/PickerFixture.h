@@ -9,7 +9,7 @@
 #include "Model/SelectCellText.h"
 #include "Model/Workbook.h"
 #include "Store/Undo/UndoManager.h"
-#include "Workspace/Pickers/WorkspaceGridPickers.h"
+#include "Workspace/Pickers/GridFieldPopoverViews.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -26,7 +26,7 @@ protected:
     void showItems(qint64 records = 8)
     {
         showProject(records);
-        grid().setPickerViews(workspaceGridPickerViews());
+        grid().setFieldPopovers(std::make_shared<GridFieldPopoverViews>());
     }
     // The view the grid's popover shows, when it is of that kind and still open.
     template <typename View> View* shownPopover() const

@@ -86,7 +86,7 @@ TEST_F(PickerScreensTest, PickersAndTheSelectSetUpOverTheGrid)
         return waitForPopover<DateCellPickerView>();
     });
     grabAll(QStringLiteral("select-setup"), [&]() -> QWidget* {
-        grid().showSelectFieldSetup(stage);
+        grid().showFieldSetup(stage, store->workbook().activeSheet().columnType(stage));
         return waitForPopover<SelectFieldSetupView>();
     });
 

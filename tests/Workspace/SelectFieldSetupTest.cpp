@@ -133,7 +133,7 @@ TEST_F(SelectFieldSetupTest, ClosingWithoutDoneLeavesTheFieldAndANewSelectColumn
 {
     showItems();
     const SpreadsheetSheet before = store->workbook().activeSheet();
-    grid().showSelectFieldSetup(stage);
+    grid().showFieldSetup(stage, store->workbook().activeSheet().columnType(stage));
     SelectFieldSetupView* setup = waitForPopover<SelectFieldSetupView>();
     ASSERT_NE(setup, nullptr);
     retype(setup->optionField(0), QStringLiteral("Someday"));
@@ -167,8 +167,10 @@ TEST_F(SelectFieldSetupTest, TheWorkspaceGridOpensTheWorkspacePickers)
     ZavovozViewRouter router(*store, store->workbook().activeSheet().id(), view.id, {});
     auto* host = router.findChild<SpreadsheetGridRepresentable*>();
     ASSERT_NE(host, nullptr);
-    const GridPickerViews& views = host->grid().pickerViews();
-    EXPECT_TRUE(views.selectOptionPicker && views.datePicker && views.selectFieldSetup);
+    const std::shared_ptr<GridFieldPopovers>& popovers = host->grid().fieldPopovers();
+    ASSERT_NE(popovers, nullptr);
+    EXPECT_TRUE(popovers->offersFieldSetup(SheetColumnType::singleSelect));
+    EXPECT_TRUE(popovers->offersFieldSetup(SheetColumnType::multiSelect));
 }
 
 } // namespace

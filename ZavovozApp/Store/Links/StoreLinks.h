@@ -147,6 +147,14 @@ public:
     // record of the target table with a non-blank name, in record order, marked when the cell
     // links it; none for a position that is not a usable link cell.
     QList<LinkedRecordCandidate> linkedRecordCandidates(qint64 row, qint64 column) const;
+    // The same rows for the link column of the active table without a cell (none marked), as a
+    // record form that links a record not yet made offers them; none for a column that is no
+    // link field with a target table.
+    QList<LinkedRecordCandidate> linkedRecordCandidates(qint64 column) const;
+    // The rows of `target` for a link field with `options`: records with a non-blank name in
+    // its display column, in record order, marked when `selected` holds them. Any thread.
+    static QList<LinkedRecordCandidate> linkedRecordCandidates(
+        const SpreadsheetSheet& target, const LinkedRecordFieldOptions& options, const QSet<QUuid>& selected);
     // Makes the link cell link exactly `ids`, in this order, with the undo step "Link Records"
     // ("Clear Links" for none). A library project writes the lists (and their inverse side) to
     // its database at once; a cloud project changes its workbook. True when the request was
@@ -299,8 +307,9 @@ private:
     // unsaved.
     bool saveBeforeFieldSetup();
     // Saves the open workbook after a setup changed it from `before`, rewrites the link lists
-    // the setup changed, and reads the project back when all of it was saved.
-    void saveAndReloadAfterFieldSetup(
+    // the setup changed, and reads the project back when all of it was saved. False when a
+    // save failed: the open workbook then keeps the setup and every unsaved edit.
+    bool saveAndReloadAfterFieldSetup(
         const Workbook& before, bool pendingSaved, const QList<LinkedRecordReplacement>& linkLists);
 
     // The lists replaced in the library project's database after pending edits reached it;

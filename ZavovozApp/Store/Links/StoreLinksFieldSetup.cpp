@@ -7,6 +7,7 @@
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/Logging.h"
@@ -273,8 +274,10 @@ void StoreLinks::applyLinkedRecordFieldSetup(const LinkedRecordFieldSetup& setup
         m_store.setSelectedRange(CellRange(cell, cell));
     }
     m_areas.visibleGrid().dropVisibleGridCache();
-    saveAndReloadAfterFieldSetup(before, pendingSaved, linkLists);
-    m_store.setStatusText(QStringLiteral("Linked field configured"));
+    // A failed save says so (its alert stays): the setup is open in the window but not stored.
+    m_store.setStatusText(saveAndReloadAfterFieldSetup(before, pendingSaved, linkLists)
+            ? QStringLiteral("Linked field configured")
+            : LocalSaveQueue::saveFailedStatus);
 }
 
 } // namespace zavovoz

@@ -4,6 +4,7 @@
 
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Saving/LocalSaveQueue.h"
 #include "Support/TextServices.h"
 
 #include <algorithm>
@@ -72,8 +73,10 @@ void StoreLinks::applyLookupFieldSetup(const LookupFieldSetup& setup)
     Workbook workbook = before;
     workbook.setActiveSheet(table);
     m_store.setWorkbook(workbook);
-    saveAndReloadAfterFieldSetup(before, pendingSaved, {});
-    m_store.setStatusText(QStringLiteral("Lookup field configured"));
+    // A failed save says so (its alert stays): the setup is open in the window but not stored.
+    m_store.setStatusText(saveAndReloadAfterFieldSetup(before, pendingSaved, {})
+            ? QStringLiteral("Lookup field configured")
+            : LocalSaveQueue::saveFailedStatus);
 }
 
 } // namespace zavovoz

@@ -42,9 +42,27 @@ QList<LinkedRecordCandidate> StoreLinks::linkedRecordCandidates(qint64 row, qint
     if (!key || !targetIndex)
         return {};
     const QList<QUuid> linked = linkedTargetRecordIDs(key->recordID, key->fieldID);
-    const QSet<QUuid> selected(linked.cbegin(), linked.cend());
-    const SpreadsheetSheet& target = workbook.sheets().at(*targetIndex);
-    const qint64 nameColumn = displayColumn(*options, target);
+    return linkedRecordCandidates(
+        workbook.sheets().at(*targetIndex), *options, QSet<QUuid>(linked.cbegin(), linked.cend()));
+}
+
+QList<LinkedRecordCandidate> StoreLinks::linkedRecordCandidates(qint64 column) const
+{
+    const Workbook& workbook = m_store.workbook();
+    if (workbook.sheets().isEmpty() || workbook.activeSheet().columnType(column) != SheetColumnType::linkedRecord)
+        return {};
+    const std::optional<LinkedRecordFieldOptions> options = linkOptions(column);
+    const std::optional<qsizetype> targetIndex
+        = options ? workbook.indexOfSheet(*options->targetTableID) : std::nullopt;
+    if (!targetIndex)
+        return {};
+    return linkedRecordCandidates(workbook.sheets().at(*targetIndex), *options, {});
+}
+
+QList<LinkedRecordCandidate> StoreLinks::linkedRecordCandidates(
+    const SpreadsheetSheet& target, const LinkedRecordFieldOptions& options, const QSet<QUuid>& selected)
+{
+    const qint64 nameColumn = displayColumn(options, target);
     const QString detail = target.name() + QStringLiteral(" row ");
     const qint64 first = target.firstRecordRow();
     const QList<QUuid>& records = target.recordIDs();

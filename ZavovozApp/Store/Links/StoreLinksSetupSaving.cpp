@@ -33,7 +33,7 @@ bool StoreLinks::saveBeforeFieldSetup()
     return !m_store.isDirty() && m_store.projectDirtySet().isEmpty();
 }
 
-void StoreLinks::saveAndReloadAfterFieldSetup(
+bool StoreLinks::saveAndReloadAfterFieldSetup(
     const Workbook& before, bool pendingSaved, const QList<LinkedRecordReplacement>& linkLists)
 {
     const auto saveNow = [this](const std::optional<ProjectDirtySet>& dirty) {
@@ -48,7 +48,7 @@ void StoreLinks::saveAndReloadAfterFieldSetup(
     if (!isLocalProject(m_store)) {
         // A cloud project is sent whole; a document outside the library waits for its save.
         saveNow(std::nullopt);
-        return;
+        return true;
     }
     // Unsaved edits of before the setup would be lost from a narrower dirty set.
     const std::optional<QList<ProjectDirtySet>> saves
@@ -63,7 +63,7 @@ void StoreLinks::saveAndReloadAfterFieldSetup(
         }
     }
     if (m_store.isDirty() || !m_store.projectDirtySet().isEmpty())
-        return; // the save reported its failure; the open workbook keeps the setup
+        return false; // the save reported its failure; the open workbook keeps the setup
     const QUuid projectID = *m_store.activeProjectID();
     ProjectRepository& repository = m_store.projectRepository();
     try {
@@ -83,6 +83,7 @@ void StoreLinks::saveAndReloadAfterFieldSetup(
         // The open workbook already holds the setup.
         Logging::error("StoreLinks", QStringLiteral("reload failed: ") + ProjectRepository::errorText(failure));
     }
+    return true;
 }
 
 } // namespace zavovoz

@@ -6,6 +6,7 @@
 // Reached through SpreadsheetStore::views().
 // Owned by its store; main thread only.
 
+#include "Model/ButtonFieldSetup.h"
 #include "Model/CellAddress.h"
 #include "Model/SelectOption.h"
 #include "Model/SheetView.h"
@@ -125,6 +126,17 @@ public:
     // Each data cell of a select column holds its labels matched to the options (options
     // added for new labels), joined with ", "; a cell left without labels is removed.
     static void normalizeSelectCells(qint64 column, SpreadsheetSheet& sheet);
+
+    // --- button field setup ---
+
+    // The column's header text (raw) and stored button options; none without button options.
+    std::optional<ButtonFieldSetup> buttonFieldSetup(qint64 column) const;
+    // The header text, the action, the label "Run", no recipient and empty templates.
+    ButtonFieldSetup defaultButtonFieldSetup(qint64 column, ButtonFieldAction action) const;
+    // Behind the edit gate: the column becomes a button field whose buttons read the trimmed
+    // label ("Run" when blank), then takes the trimmed name through renameColumn (a blank one
+    // keeps the old name); status "Button field configured". Only the rename is undoable.
+    void applyButtonFieldSetup(const ButtonFieldSetup& setup);
 
 private:
     // The boards make their views and fields with the same steps as the views area.

@@ -22,11 +22,13 @@ RecordEditorView::RecordEditorView(
     , m_mode(mode)
 {
     if (m_mode.kind() == RecordEditorMode::Kind::edit) {
+        allowLinkPicking(m_store, m_mode.recordID());
         load(m_store.records().recordViewFields(m_mode.recordID()));
         return;
     }
     if (m_store.workbook().sheets().isEmpty())
         return;
+    allowLinkPicking(m_store, std::nullopt);
     QHash<QUuid, QString> initial;
     for (auto it = m_mode.initialValues().cbegin(); it != m_mode.initialValues().cend(); ++it)
         initial.insert(it.key(), it.value());

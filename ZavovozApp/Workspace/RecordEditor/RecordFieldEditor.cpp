@@ -6,6 +6,7 @@
 #include "DesignSystem/SheetTextArea.h"
 #include "Workspace/RecordEditor/RecordFormRules.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,6 +62,48 @@ private:
     QString m_text;
 };
 
+// The records a linked-record row links, by name; a click opens the picker. Empty, it shows
+// the field's name in the muted colour, as an empty text field shows its placeholder.
+class RecordFieldLinkBox : public QAbstractButton {
+public:
+    RecordFieldLinkBox(const QString& text, const QString& placeholder)
+        : m_placeholder(placeholder)
+    {
+        setObjectName(QStringLiteral("record-field-links"));
+        setText(text);
+        setMinimumHeight(recordFieldReadOnlyHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setAccessibleName(placeholder);
+        setToolTip(QStringLiteral("Choose linked records"));
+        Appearance::repaintOnChange(this);
+    }
+    QSize sizeHint() const override { return { 200, recordFieldReadOnlyHeight }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(
+            QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), DesignTokens::cornerRadius, DesignTokens::cornerRadius);
+        painter.fillPath(shape, (underMouse() ? DesignTokens::hoverFill : DesignTokens::appBackground).resolved());
+        painter.setPen(QPen(DesignTokens::controlBorder.resolved(), 1));
+        painter.drawPath(shape);
+        painter.setFont(DesignTokens::bodyFont.font());
+        painter.setPen((text().isEmpty() ? DesignTokens::textTertiary : DesignTokens::textPrimary).resolved());
+        const QRect inner = rect().adjusted(12, 0, -12, 0);
+        const QString shown = text().isEmpty() ? m_placeholder : text();
+        painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(painter.font()).elidedText(shown, Qt::ElideRight, inner.width()));
+    }
+
+private:
+    QString m_placeholder;
+};
+
 QString recordFieldReadOnlyReason(const RecordViewField& field)
 {
     if (field.type == SheetColumnType::linkedRecord)
@@ -77,8 +120,10 @@ RecordFieldEditor::RecordFieldEditor(
 {
     setObjectName(QStringLiteral("record-field-") + QString::number(field.column));
     QWidget* control = nullptr;
-    if (!field.isEditable || field.type == SheetColumnType::linkedRecord) {
+    if (!field.isEditable) {
         control = makeReadOnlyBox(text);
+    } else if (field.type == SheetColumnType::linkedRecord) {
+        control = makeLinkBox(text);
     } else if (field.type == SheetColumnType::boolean && booleans == RecordFormBooleans::checkbox) {
         m_checkBox = new QCheckBox(QStringLiteral("Checked"));
         m_checkBox->setFont(DesignTokens::bodyFont.font());
@@ -99,6 +144,23 @@ QWidget* RecordFieldEditor::makeReadOnlyBox(const QString& text)
     m_readOnly = new RecordFieldReadOnlyBox(text, recordFieldReadOnlyReason(m_field));
     return m_readOnly;
 }
+
+QWidget* RecordFieldEditor::makeLinkBox(const QString& text)
+{
+    m_linkBox = new RecordFieldLinkBox(text, m_field.name);
+    connect(m_linkBox, &QAbstractButton::clicked, this, [this] { emit linkPickerRequested(m_field.id, m_linkBox); });
+    return m_linkBox;
+}
+
+void RecordFieldEditor::setLinkedNames(const QStringList& names)
+{
+    if (m_linkBox) {
+        m_linkBox->setText(names.join(QStringLiteral(", ")));
+        m_linkBox->update();
+    }
+}
+
+QString RecordFieldEditor::linkedText() const { return m_linkBox ? m_linkBox->text() : QString(); }
 
 QWidget* RecordFieldEditor::makeTextArea(const QString& text)
 {

@@ -58,4 +58,24 @@ RecordFormValues RecordFormRules::valuesToSave(
     return values;
 }
 
+bool RecordFormRules::hasNewLinks(RecordFormPurpose purpose, const LinkDrafts& links, const LinkDrafts& initial)
+{
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        const bool changed = it.value() != initial.value(it.key());
+        if (changed && (purpose == RecordFormPurpose::edit || !it.value().isEmpty()))
+            return true;
+    }
+    return false;
+}
+
+void RecordFormRules::addLinksToSave(
+    RecordFormPurpose purpose, const LinkDrafts& links, const LinkDrafts& initial, RecordFormValues& values)
+{
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        const bool changed = it.value() != initial.value(it.key());
+        if (changed && (purpose == RecordFormPurpose::edit || !it.value().isEmpty()))
+            values.links.insert(it.key(), it.value());
+    }
+}
+
 } // namespace zavovoz

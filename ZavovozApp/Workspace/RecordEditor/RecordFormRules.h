@@ -33,6 +33,15 @@ public:
     // form was loaded with. Linked-record texts are display names and are never handed on.
     static RecordFormValues valuesToSave(
         RecordFormPurpose purpose, const QList<RecordViewField>& fields, const Drafts& drafts, const Drafts& initial);
+
+    // The chosen records of link fields, by field id.
+    using LinkDrafts = QHash<QUuid, QList<QUuid>>;
+    // A new record's form has a link field with chosen records; an existing one, one whose
+    // records differ from those it was loaded with (order counts).
+    static bool hasNewLinks(RecordFormPurpose purpose, const LinkDrafts& links, const LinkDrafts& initial);
+    // The link lists a save writes, by the rule of hasNewLinks, into `values`.
+    static void addLinksToSave(
+        RecordFormPurpose purpose, const LinkDrafts& links, const LinkDrafts& initial, RecordFormValues& values);
 };
 
 } // namespace zavovoz

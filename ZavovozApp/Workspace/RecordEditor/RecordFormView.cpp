@@ -4,12 +4,19 @@
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
+#include "Grid/GridPopover.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Links/StoreLinks.h"
+#include "Workspace/Pickers/LinkedRecordPickerView.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zavovoz {
 
@@ -82,12 +89,26 @@ RecordFormView::RecordFormView(
     layout->addWidget(scroll, 1);
 }
 
+void RecordFormView::allowLinkPicking(SpreadsheetStore& store, const std::optional<QUuid>& recordID)
+{
+    m_linkStore = &store;
+    m_linkRecordID = recordID;
+}
+
 void RecordFormView::load(QList<RecordViewField> fields)
 {
+    m_linkDrafts.clear();
     for (RecordViewField& field : fields) {
-        if (field.type == SheetColumnType::linkedRecord)
+        if (field.type != SheetColumnType::linkedRecord)
+            continue;
+        if (!m_linkStore) {
             field.isEditable = false;
+            continue;
+        }
+        m_linkDrafts.insert(field.id,
+            m_linkRecordID ? m_linkStore->links().linkedTargetRecordIDs(*m_linkRecordID, field.id) : QList<QUuid>());
     }
+    m_linkInitial = m_linkDrafts;
     m_fields = fields;
     m_drafts.clear();
     for (const RecordViewField& field : std::as_const(m_fields))
@@ -98,8 +119,11 @@ void RecordFormView::load(QList<RecordViewField> fields)
     for (const RecordViewField& field : std::as_const(m_fields)) {
         auto* row = new RecordFieldEditor(field, field.value, m_booleans);
         connect(row, &RecordFieldEditor::textEdited, this, &RecordFormView::setDraft);
+        connect(row, &RecordFieldEditor::linkPickerRequested, this, &RecordFormView::openLinkPicker);
         if (QPlainTextEdit* editor = row->textEditor())
             editor->installEventFilter(this);
+        if (m_linkDrafts.contains(field.id))
+            row->setLinkedNames(linkedNames(field, m_linkDrafts.value(field.id)));
         m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
         m_rows.append(row);
     }
@@ -117,7 +141,68 @@ RecordFieldEditor* RecordFormView::row(const QUuid& fieldID) const
 
 QString RecordFormView::title() const { return m_title->text(); }
 
-bool RecordFormView::canSave() const { return RecordFormRules::canSave(m_purpose, m_fields, m_drafts, m_initial); }
+bool RecordFormView::canSave() const
+{
+    return RecordFormRules::canSave(m_purpose, m_fields, m_drafts, m_initial)
+        || RecordFormRules::hasNewLinks(m_purpose, m_linkDrafts, m_linkInitial);
+}
+
+void RecordFormView::openLinkPicker(const QUuid& fieldID, QWidget* anchor)
+{
+    const auto field = std::find_if(
+        m_fields.cbegin(), m_fields.cend(), [&](const RecordViewField& candidate) { return candidate.id == fieldID; });
+    if (!m_linkStore || field == m_fields.cend() || !m_linkDrafts.contains(fieldID))
+        return;
+    if (m_linkPicker)
+        m_linkPicker->close();
+    // The form's own records are chosen here and written with Save, like its texts.
+    StoreLinks& links = m_linkStore->links();
+    LinkedRecordPickerView::Source source;
+    source.targetTableName = links.linkedTableName(field->column);
+    source.candidates = links.linkedRecordCandidates(field->column);
+    source.selectedIDs = m_linkDrafts.value(fieldID);
+    source.allowsMultiple = links.linkedFieldAllowsMultiple(field->column);
+    QPointer<RecordFormView> form(this);
+    source.write = [form, fieldID](const QList<QUuid>& ids) {
+        if (form)
+            form->setLinkDraft(fieldID, ids);
+    };
+    QWidget* host = window();
+    auto* popover = new GridPopover(new LinkedRecordPickerView(std::move(source),
+                                        [form] {
+                                            if (form && form->m_linkPicker)
+                                                form->m_linkPicker->close();
+                                        }),
+        host);
+    connect(popover, &GridPopover::closed, popover, &QObject::deleteLater);
+    m_linkPicker = popover;
+    popover->showRelativeTo(QRect(anchor->mapTo(host, QPoint(0, 0)), anchor->size()));
+}
+
+void RecordFormView::setLinkDraft(const QUuid& fieldID, const QList<QUuid>& ids)
+{
+    m_linkDrafts.insert(fieldID, ids);
+    for (RecordFieldEditor* row : std::as_const(m_rows)) {
+        if (row->field().id == fieldID)
+            row->setLinkedNames(linkedNames(row->field(), ids));
+    }
+    m_save->setEnabled(canSave());
+}
+
+QStringList RecordFormView::linkedNames(const RecordViewField& field, const QList<QUuid>& ids) const
+{
+    QHash<QUuid, QString> names;
+    if (m_linkStore) {
+        for (const LinkedRecordCandidate& candidate : m_linkStore->links().linkedRecordCandidates(field.column))
+            names.insert(candidate.id, candidate.displayName);
+    }
+    QStringList shown;
+    for (const QUuid& id : ids) {
+        if (names.contains(id))
+            shown.append(names.value(id));
+    }
+    return shown;
+}
 
 void RecordFormView::setDraft(const QUuid& fieldID, const QString& text)
 {
@@ -135,7 +220,9 @@ void RecordFormView::save()
 {
     if (!canSave())
         return;
-    const bool close = write(RecordFormRules::valuesToSave(m_purpose, m_fields, m_drafts, m_initial));
+    RecordFormValues values = RecordFormRules::valuesToSave(m_purpose, m_fields, m_drafts, m_initial);
+    RecordFormRules::addLinksToSave(m_purpose, m_linkDrafts, m_linkInitial, values);
+    const bool close = write(values);
     if (close && m_dismiss)
         m_dismiss();
 }

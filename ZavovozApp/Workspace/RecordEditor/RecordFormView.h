@@ -12,8 +12,12 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QUuid>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -21,6 +25,7 @@ namespace zavovoz {
 
 class SheetButton;
 class SheetLabel;
+class SpreadsheetStore;
 
 class RecordFormView : public QWidget {
     Q_OBJECT
@@ -30,6 +35,11 @@ public:
 
     const QList<RecordViewField>& fields() const { return m_fields; }
     const RecordFormRules::Drafts& draftValues() const { return m_drafts; }
+    const RecordFormRules::LinkDrafts& linkDrafts() const { return m_linkDrafts; }
+    // The open linked-record picker; null when none is open.
+    QWidget* linkPicker() const { return m_linkPicker; }
+    // Opens the linked-record picker of a link field's row below `anchor`.
+    void openLinkPicker(const QUuid& fieldID, QWidget* anchor);
     const QList<RecordFieldEditor*>& rows() const { return m_rows; }
     RecordFieldEditor* row(const QUuid& fieldID) const;
     SheetButton* saveButton() const { return m_save; }
@@ -46,8 +56,11 @@ protected:
         QWidget* parent = nullptr);
 
     // The rows; drafts and initial texts become the fields' values. Linked-record fields are
-    // shown but not edited: their texts are display names.
+    // shown but not edited (their texts are display names) unless link picking was allowed.
     void load(QList<RecordViewField> fields);
+    // Before load: linked-record fields are chosen with the linked-record picker from the
+    // store's records, starting from the links of `recordID` (none for a record to be made).
+    void allowLinkPicking(SpreadsheetStore& store, const std::optional<QUuid>& recordID);
     // Writes the values; true when the form should close.
     virtual bool write(const RecordFormValues& values) = 0;
 
@@ -57,6 +70,9 @@ protected:
 
 private:
     void setDraft(const QUuid& fieldID, const QString& text);
+    void setLinkDraft(const QUuid& fieldID, const QList<QUuid>& ids);
+    // The names of the chosen records, for the row.
+    QStringList linkedNames(const RecordViewField& field, const QList<QUuid>& ids) const;
 
     RecordFormPurpose m_purpose;
     RecordFormBooleans m_booleans;
@@ -64,6 +80,11 @@ private:
     QList<RecordViewField> m_fields;
     RecordFormRules::Drafts m_drafts;
     RecordFormRules::Drafts m_initial;
+    QPointer<SpreadsheetStore> m_linkStore;
+    std::optional<QUuid> m_linkRecordID;
+    RecordFormRules::LinkDrafts m_linkDrafts;
+    RecordFormRules::LinkDrafts m_linkInitial;
+    QPointer<QWidget> m_linkPicker;
     QList<RecordFieldEditor*> m_rows;
     SheetLabel* m_title;
     SheetButton* m_cancel;
