@@ -2,8 +2,7 @@
 
 #include "Model/CellValueParser.h"
 #include "Support/TextServices.h"
-
-#include <QLocale>
+#include "Workspace/Calendar/CalendarMonthModel.h"
 
 namespace zavovoz {
 
@@ -26,11 +25,8 @@ std::optional<QDate> DateCellPickerMonth::parseCellDate(const QString& text)
     return read->toLocalTime().date();
 }
 
-QDate DateCellPickerMonth::monthStart(const QDate& date)
-{
-    const QDate first(date.year(), date.month(), 1);
-    return first.isValid() ? first : date;
-}
+// The month arithmetic is the calendar board's; the picker differs in its cells and names.
+QDate DateCellPickerMonth::monthStart(const QDate& date) { return CalendarMonthModel::monthStart(date); }
 
 QList<CalendarDay> DateCellPickerMonth::days(const QDate& visibleMonth)
 {
@@ -54,7 +50,7 @@ QList<CalendarDay> DateCellPickerMonth::days(const QDate& visibleMonth)
 
 QString DateCellPickerMonth::monthTitle(const QDate& visibleMonth)
 {
-    return QLocale::c().toString(visibleMonth, QStringLiteral("MMMM yyyy"));
+    return CalendarMonthModel::monthTitle(visibleMonth);
 }
 
 QDate DateCellPickerMonth::shiftMonth(const QDate& visibleMonth, int months)
