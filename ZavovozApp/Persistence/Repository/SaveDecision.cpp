@@ -10,6 +10,7 @@
 #include "Persistence/Repository/RecordLinkStore.h"
 
 #include "Links/WorkbookLinkIntegrity.h"
+#include "Persistence/Sqlite/SqlitePageCacheScope.h"
 #include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Stored/TypedCellColumns.h"
@@ -126,6 +127,7 @@ void ProjectSaver::saveDirtyTable(const Workbook& workbook, const QUuid& project
     const QString storedName = ProjectLibraryRows::normalizedProjectName(copy.name());
     const std::optional<QUuid> activeTable = activeTableID(copy);
     m_repository.writeOnProjectConnection(location.dbPath, [&](SqliteConnection& connection) {
+        const SqlitePageCacheScope cache(connection, dirtySet.changedCells.size() + dirtySet.deletedCells.size());
         ProjectRepository::withImmediateTransaction(
             connection,
             [&](SqliteConnection& transaction) {
@@ -181,9 +183,18 @@ void ProjectSaver::saveChangedCells(const QSet<CellAddress>& changed, const QSet
     const qint64 nowMs = TimeStamps::milliseconds(now);
     const SqlValue tableText(UuidText::format(tableID));
     QSet<QUuid> touched;
+    // Prepared once for the whole save, which may hold thousands of cells.
+    std::optional<SqliteStatement> removal;
+    std::optional<SqliteStatement> upsert;
+    const auto run = [](SqliteStatement& statement, const QList<SqlValue>& values) {
+        statement.bindAll(values);
+        while (statement.step()) { }
+        statement.reset();
+    };
     const auto deleteRow = [&](const QUuid& record, const QUuid& field) {
-        connection.execute(QString::fromLatin1(cellDelete),
-            { tableText, SqlValue(UuidText::format(record)), SqlValue(UuidText::format(field)) });
+        if (!removal)
+            removal = connection.prepare(QString::fromLatin1(cellDelete));
+        run(*removal, { tableText, SqlValue(UuidText::format(record)), SqlValue(UuidText::format(field)) });
     };
     for (const CellAddress& address : deleted) {
         const auto identity = cellIdentity(table, address);
@@ -204,7 +215,9 @@ void ProjectSaver::saveChangedCells(const QSet<CellAddress>& changed, const QSet
             const auto options = table.fieldOptions().constFind(address.column);
             const TypedCellColumns typed = TypedCellColumns::typedCellColumns(*cell, type,
                 options == table.fieldOptions().cend() ? std::nullopt : std::optional<FieldOptions>(*options));
-            connection.execute(QString::fromLatin1(cellUpsert),
+            if (!upsert)
+                upsert = connection.prepare(QString::fromLatin1(cellUpsert));
+            run(*upsert,
                 cellRowValues(*cell, typed, tableText, SqlValue(UuidText::format(identity->first)),
                     SqlValue(UuidText::format(identity->second)), nowMs));
         } else {
