@@ -221,6 +221,13 @@ Pieces todayStage(const Pieces& pieces, const QDateTime& currentTime)
     });
 }
 
+// The clock is read only for a template that may hold a date token: reading the local time
+// costs a look at the time zone, once for every step of a pass over thousands of records.
+Pieces todayStageNow(const Pieces& pieces)
+{
+    return mayHoldDateToken(pieces) ? todayStage(pieces, QDateTime::currentDateTime()) : pieces;
+}
+
 Pieces webhookStage(const Pieces& pieces, const QHash<AutomationTriggerOutputSource, QString>& triggerOutputs)
 {
     return runStage(
@@ -261,7 +268,7 @@ QString AutomationTemplateRenderer::render(
     QStringView text, const SpreadsheetSheet& table, qint64 row, const AutomationRunContext& context) const
 {
     Pieces pieces = fieldStage(templatePieces(text), table, row);
-    pieces = todayStage(pieces, QDateTime::currentDateTime());
+    pieces = todayStageNow(pieces);
     pieces = webhookStage(pieces, context.triggerOutputs);
     return joined(stepStage(pieces, context.outputs));
 }
@@ -280,7 +287,7 @@ QString AutomationTemplateRenderer::renderWithoutRecord(QStringView text, const 
 {
     if (!fieldReferences(text).isEmpty())
         throw AutomationTemplateRenderError();
-    Pieces pieces = todayStage(templatePieces(text), QDateTime::currentDateTime());
+    Pieces pieces = todayStageNow(templatePieces(text));
     pieces = webhookStage(pieces, context.triggerOutputs);
     return joined(stepStage(pieces, context.outputs));
 }
