@@ -68,12 +68,23 @@ void writeCell(SpreadsheetSheet& table, qint64 row, qint64 column, const QString
         table.mutableCells().insert(address, Cell::fromRawValue(text));
 }
 
-// Recalculates the written table with every table of the workbook readable.
-void recalculate(Workbook& workbook, qsizetype tableIndex)
+// Recalculates the written table with every table of the workbook readable. A table that
+// had no formula before the step and got only plain text from it has nothing to recompute,
+// and the whole-table scan is skipped: a pass writes thousands of cells one at a time.
+void recalculate(Workbook& workbook, qsizetype tableIndex, AutomationWorkbookIndex& index, bool stillFormulaFree)
 {
-    const FormulaEvaluationContext context(FormulaEvaluationContext::sheetsKeyedByID(workbook.sheets()), {});
-    FormulaEvaluator::recalculateSheet(workbook.mutableSheets()[tableIndex], context);
+    SpreadsheetSheet& table = workbook.mutableSheets()[tableIndex];
+    if (!stillFormulaFree) {
+        const FormulaEvaluationContext context(FormulaEvaluationContext::sheetsKeyedByID(workbook.sheets()), {});
+        if (FormulaEvaluator::recalculateSheet(table, context).affectedFormulaCount > 0) {
+            index.forgetFormulaFree(table.id());
+            return;
+        }
+    }
+    index.noteFormulaFree(table);
 }
+
+bool writesFormula(const QString& text) { return FormulaEvaluator::isRecalculableFormula(text); }
 
 AutomationStepOutput outputOf(const AutomationAction& action, const QString& value)
 {
@@ -204,14 +215,15 @@ AutomationActionExecutionResult AutomationEngine::updateField(const Automation& 
     if (!rendered.text)
         return AutomationActionExecutionResult::refused(rendered.failure);
 
-    SpreadsheetSheet table = workbook.sheets().at(target->tableIndex);
+    // Written in place: a copy of the table would copy the written block of cells each time.
+    SpreadsheetSheet& table = workbook.mutableSheets()[target->tableIndex];
     const FittedValue fitted = fitValue(*rendered.text, target->column, table);
     if (!fitted.text)
         return AutomationActionExecutionResult::refused(fitted.refusal);
+    const bool formulaFree = index.isKnownFormulaFree(table) && !writesFormula(*fitted.text);
     writeCell(table, target->row, target->column, *fitted.text);
-    workbook.mutableSheets()[target->tableIndex] = std::move(table);
     index.refreshRow(target->row, target->tableID, workbook);
-    recalculate(workbook, target->tableIndex);
+    recalculate(workbook, target->tableIndex, index, formulaFree);
 
     AutomationActionExecutionResult result;
     result.applied = true;
@@ -269,12 +281,15 @@ AutomationActionExecutionResult AutomationEngine::createRecord(const Automation&
     if (position < 0 || position >= table.recordIDs().size())
         return AutomationActionExecutionResult::refused(kNeedsSetup);
     const QUuid createdID = table.recordIDs().at(position);
-    for (const auto& [column, text] : values)
+    bool formulaFree = index.isKnownFormulaFree(table);
+    for (const auto& [column, text] : values) {
+        formulaFree = formulaFree && !writesFormula(text);
         writeCell(table, *newRow, column, text);
+    }
     workbook.mutableSheets()[*tableIndex] = std::move(table);
     index.refreshRecords(tableID, workbook);
     index.refreshRow(*newRow, tableID, workbook);
-    recalculate(workbook, *tableIndex);
+    recalculate(workbook, *tableIndex, index, formulaFree);
 
     AutomationActionExecutionResult result;
     result.applied = true;

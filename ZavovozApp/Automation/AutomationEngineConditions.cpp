@@ -26,8 +26,9 @@ bool AutomationEngine::conditionMatches(
     const qint64 r = std::max<qint64>(row, 1);
     const qint64 c = std::max<qint64>(column, 1);
     const QString cellText = TextServices::trimmed(table.displayValue(r, c));
-    const QString conditionText = TextServices::trimmed(
-        AutomationTemplateRenderer().renderToday(condition.value, QDateTime::currentDateTime()));
+    // The clock only for a value that may hold a date token (reading it looks up the time zone).
+    const QDateTime now = condition.value.contains(u"{{today") ? QDateTime::currentDateTime() : QDateTime();
+    const QString conditionText = TextServices::trimmed(AutomationTemplateRenderer().renderToday(condition.value, now));
     const SheetColumnType type = table.columnType(c);
     switch (condition.operation) {
     case ViewFilterOperation::equals:

@@ -79,8 +79,11 @@ bool runEngineConditionsHold(const Automation& automation, const AutomationRunTr
 QList<Automation> AutomationEngine::automationsInRunOrder(const Workbook& workbook)
 {
     QList<Automation> automations = workbook.automations();
-    std::stable_sort(
-        automations.begin(), automations.end(), [](const Automation& a, const Automation& b) { return a.precedes(b); });
+    const auto inOrder = [](const Automation& a, const Automation& b) { return a.precedes(b); };
+    // Kept in run order, the list is shared as it is rather than copied for every event.
+    if (std::is_sorted(automations.cbegin(), automations.cend(), inOrder))
+        return automations;
+    std::stable_sort(automations.begin(), automations.end(), inOrder);
     return automations;
 }
 

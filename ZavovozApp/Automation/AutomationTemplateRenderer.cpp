@@ -54,6 +54,21 @@ const QRegularExpression& todayPattern()
     return pattern;
 }
 
+// The literal text every match of a token pattern starts with: a text without it holds no
+// such token and is not handed to the expression, which costs far more than the search.
+QLatin1String tokenStart(const QRegularExpression& pattern)
+{
+    if (&pattern == &fieldPattern())
+        return QLatin1String("{{field:");
+    if (&pattern == &stepOutputPattern())
+        return QLatin1String("{{action:");
+    if (&pattern == &webhookPayloadPattern())
+        return QLatin1String("{{trigger:webhook:payload");
+    if (&pattern == &todayPattern())
+        return QLatin1String("{{today");
+    return QLatin1String("{{");
+}
+
 // Where a piece of the text being rendered came from. Only the template's own text is
 // scanned for tokens; a cell value is scanned for date tokens too.
 enum class Origin { templateText, fieldValue, inserted };
@@ -79,9 +94,11 @@ Pieces runStage(const Pieces& pieces, const QRegularExpression& pattern, bool sc
         std::optional<QString> replacement;
     };
     QList<Found> found;
+    const QLatin1String start = tokenStart(pattern);
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const Origin origin = pieces[i].origin;
-        if (origin == Origin::templateText || (scanFieldValues && origin == Origin::fieldValue)) {
+        if ((origin == Origin::templateText || (scanFieldValues && origin == Origin::fieldValue))
+            && pieces[i].text.contains(start)) {
             for (auto it = pattern.globalMatch(pieces[i].text); it.hasNext();)
                 found.append({ i, it.next(), std::nullopt });
         }
@@ -176,6 +193,8 @@ template <typename T, typename Make>
 QList<T> uniqueMatches(const QRegularExpression& pattern, QStringView text, Make make)
 {
     QList<T> values;
+    if (!text.contains(tokenStart(pattern)))
+        return values;
     for (auto it = pattern.globalMatch(text); it.hasNext();) {
         const std::optional<T> value = make(it.next());
         if (value && !values.contains(*value))
@@ -221,6 +240,13 @@ Pieces todayStage(const Pieces& pieces, const QDateTime& currentTime)
     });
 }
 
+// The clock is read only for a template that may hold a date token: reading the local time
+// costs a look at the time zone, once for every step of a pass over thousands of records.
+Pieces todayStageNow(const Pieces& pieces)
+{
+    return mayHoldDateToken(pieces) ? todayStage(pieces, QDateTime::currentDateTime()) : pieces;
+}
+
 Pieces webhookStage(const Pieces& pieces, const QHash<AutomationTriggerOutputSource, QString>& triggerOutputs)
 {
     return runStage(
@@ -261,7 +287,7 @@ QString AutomationTemplateRenderer::render(
     QStringView text, const SpreadsheetSheet& table, qint64 row, const AutomationRunContext& context) const
 {
     Pieces pieces = fieldStage(templatePieces(text), table, row);
-    pieces = todayStage(pieces, QDateTime::currentDateTime());
+    pieces = todayStageNow(pieces);
     pieces = webhookStage(pieces, context.triggerOutputs);
     return joined(stepStage(pieces, context.outputs));
 }
@@ -280,7 +306,7 @@ QString AutomationTemplateRenderer::renderWithoutRecord(QStringView text, const 
 {
     if (!fieldReferences(text).isEmpty())
         throw AutomationTemplateRenderError();
-    Pieces pieces = todayStage(templatePieces(text), QDateTime::currentDateTime());
+    Pieces pieces = todayStageNow(templatePieces(text));
     pieces = webhookStage(pieces, context.triggerOutputs);
     return joined(stepStage(pieces, context.outputs));
 }

@@ -142,6 +142,19 @@ void AutomationWorkbookIndex::refreshRow(qint64 row, const QUuid& tableID, const
         found->nonBlankRows->insert(row);
 }
 
+bool AutomationWorkbookIndex::isKnownFormulaFree(const SpreadsheetSheet& sheet) const
+{
+    const auto found = m_formulaFreeRevisions.constFind(sheet.id());
+    return found != m_formulaFreeRevisions.cend() && *found == sheet.cellsRevision();
+}
+
+void AutomationWorkbookIndex::noteFormulaFree(const SpreadsheetSheet& sheet)
+{
+    m_formulaFreeRevisions.insert(sheet.id(), sheet.cellsRevision());
+}
+
+void AutomationWorkbookIndex::forgetFormulaFree(const QUuid& tableID) { m_formulaFreeRevisions.remove(tableID); }
+
 QSet<qint64> AutomationWorkbookIndex::cachedNonBlankRows(const QUuid& tableID, const SpreadsheetSheet& sheet)
 {
     const auto found = m_tablesByID.find(tableID);

@@ -39,6 +39,11 @@ public:
     // Re-decides one row's place among the non-blank rows after a write.
     void refreshRow(qint64 row, const QUuid& tableID, const Workbook& workbook);
     QSet<qint64> cachedNonBlankRows(const QUuid& tableID, const SpreadsheetSheet& sheet);
+    // Whether the table's cells are those of a state the writing steps found without formulas
+    // (matched by cells revision, so any other change of the cells answers false).
+    bool isKnownFormulaFree(const SpreadsheetSheet& sheet) const;
+    void noteFormulaFree(const SpreadsheetSheet& sheet);
+    void forgetFormulaFree(const QUuid& tableID);
 
     // Record rows with a cell in columns 1 to the column count whose raw or computed text is
     // not blank.
@@ -51,6 +56,7 @@ private:
     static const SpreadsheetSheet* sheetOf(const TableIndex& entry, const QUuid& tableID, const Workbook& workbook);
 
     QHash<QUuid, TableIndex> m_tablesByID;
+    QHash<QUuid, quint64> m_formulaFreeRevisions;
 };
 
 } // namespace zavovoz

@@ -1,20 +1,40 @@
 // The automation pass after a paste of 10,000 cells (2,000 records by 5 text fields) into a
-// table with five automations, beside the paste itself as the edit engine applies it to the
-// workbook (the cells written with their fields' rules and the formulas recomputed; the
-// database writes, which only make the paste longer, are left out).
+// stored table with five automations, beside the same paste into the same table without
+// automations, in the same iteration and through the store as the grid's paste goes: the
+// table edit road writes the paste to the project file and publishes it, then the pass runs
+// on the edit engine's thread chunk by chunk, each chunk's result is applied on the main
+// thread with its undo step, and its cells are saved. Each side is timed until the store has
+// settled with everything saved.
 //
 // Running it: build/bench/Store/AutomationPassBench
-// PasteAlone is the edit; PassAfterPaste the pass on the workbook the paste left. Two of the
-// automations watch pasted fields and write a sixth field of every record, one waits for a
+// Two of the automations watch pasted fields and write a sixth field of every record (the
+// second from the pasted text, so every iteration writes new values), one waits for a
 // condition no record meets, one for new records and one for a field the paste does not
-// touch. Target: the pass adds at most 20 % to the paste (pass_vs_paste below 0.2, reported
-// by PassAfterPaste once PasteAlone has run).
+// touch. Target: the pass adds at most 20 % to the paste, pass_vs_paste = (paste with the
+// pass - paste alone) / paste alone below 0.2; pass_vs_paste_cpu is the same from the
+// process's CPU time, steadier on a busy machine. PassInMemory is the pass alone on the
+// workbook a paste left, for profiling.
 
 #include "Automation/AutomationPass.h"
 #include "Automation/AutomationTemplateRenderer.h"
+#include "BenchSupport/BenchProjects.h"
+#include "Store/Core/SpreadsheetStore.h"
 #include "Store/EditEngine/TableEditEngine.h"
+#include "Store/Editing/BulkTableEdits.h"
+#include "Store/Editing/CellEditing.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/GridSessionModel.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Saving/LocalSaveQueue.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
 
 using namespace zavovoz;
 
@@ -22,14 +42,7 @@ namespace {
 
 constexpr qint64 benchRecords = 2000;
 constexpr qint64 pastedFields = 5;
-
-double pasteSeconds = 0;
-
-struct PassBenchProject {
-    Workbook before;
-    QList<CellValueEditDescriptor> paste;
-    QList<CellAddress> addresses;
-};
+constexpr qint64 writtenField = pastedFields + 1;
 
 Automation passBenchAutomation(const SpreadsheetSheet& table, AutomationTriggerKind kind, std::optional<qint64> watched,
     const QString& value, qint64 order)
@@ -37,7 +50,7 @@ Automation passBenchAutomation(const SpreadsheetSheet& table, AutomationTriggerK
     AutomationAction step = AutomationAction::make();
     step.isSelected = true;
     step.kind = AutomationActionKind::updateField;
-    step.targetFieldID = table.fieldID(pastedFields + 1);
+    step.targetFieldID = table.fieldID(writtenField);
     step.valueTemplate = value;
     Automation automation;
     automation.id = QUuid::createUuid();
@@ -61,90 +74,213 @@ Automation passBenchAutomation(const SpreadsheetSheet& table, AutomationTriggerK
     return automation;
 }
 
-const PassBenchProject& passBenchProject()
+// Leads: a header row of six text fields and 2,000 records with every field filled.
+SpreadsheetSheet passBenchTable()
 {
-    static const PassBenchProject project = [] {
-        SpreadsheetSheet table;
-        table.setId(QUuid::createUuid());
-        table.setName(QStringLiteral("Leads"));
-        table.setUsesHeaderRow(true);
-        table.setColumnCountHint(pastedFields + 1);
-        table.setRowCountHint(benchRecords + 1);
-        for (qint64 row = 2; row <= benchRecords + 1; ++row) {
-            for (qint64 column = 1; column <= pastedFields; ++column)
-                table.mutableCells().insert(
-                    CellAddress(row, column), Cell::fromRawValue(QStringLiteral("r%1 c%2").arg(row).arg(column)));
-        }
-        table.ensureStableIdentifiers();
-        const QString name = AutomationTemplateRenderer::fieldToken(*table.fieldID(1));
-        PassBenchProject made;
-        made.before = Workbook(1, QStringLiteral("Bench"), { table }, 0,
-            {
-                passBenchAutomation(table, AutomationTriggerKind::recordUpdated, 1, QStringLiteral("seen ") + name, 0),
-                passBenchAutomation(table, AutomationTriggerKind::recordUpdated, 2, QStringLiteral("again"), 1),
-                passBenchAutomation(table, AutomationTriggerKind::recordMatchesConditions, {}, QStringLiteral("x"), 2),
-                passBenchAutomation(table, AutomationTriggerKind::recordCreated, {}, QStringLiteral("new"), 3),
-                passBenchAutomation(
-                    table, AutomationTriggerKind::recordUpdated, pastedFields + 1, QStringLiteral("never"), 4),
-            },
-            {});
-        const SpreadsheetSheet& stored = made.before.sheets().at(0);
-        for (qint64 row = 2; row <= benchRecords + 1; ++row) {
-            for (qint64 column = 1; column <= pastedFields; ++column) {
-                const CellAddress address(row, column);
-                made.paste.append(
-                    CellValueEditDescriptor { address, QStringLiteral("pasted %1 %2").arg(row).arg(column),
-                        stored.recordID(row), stored.fieldID(column) });
-                made.addresses.append(address);
-            }
-        }
-        return made;
-    }();
-    return project;
-}
-
-void PasteAlone(benchmark::State& state)
-{
-    const PassBenchProject& project = passBenchProject();
-    const FormulaEvaluationContext context(FormulaEvaluationContext::sheetsKeyedByID(project.before.sheets()),
-        FormulaEvaluationContext::LinkedTargetRecordIDs());
-    double total = 0;
-    for (auto _ : state) {
-        Workbook workbook = project.before;
-        const auto started = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(TableEditEngine::applyCellValues(project.paste, workbook, context));
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    SpreadsheetSheet table;
+    table.setId(QUuid::createUuid());
+    table.setName(QStringLiteral("Leads"));
+    table.setUsesHeaderRow(true);
+    table.setColumnCountHint(writtenField);
+    table.setRowCountHint(benchRecords + 1);
+    for (qint64 column = 1; column <= writtenField; ++column)
+        table.mutableCells().insert(CellAddress(1, column), Cell::fromRawValue(QStringLiteral("Field %1").arg(column)));
+    for (qint64 row = 2; row <= benchRecords + 1; ++row) {
+        for (qint64 column = 1; column <= writtenField; ++column)
+            table.mutableCells().insert(
+                CellAddress(row, column), Cell::fromRawValue(QStringLiteral("r%1 c%2").arg(row).arg(column)));
     }
-    pasteSeconds = total / double(state.iterations());
+    table.ensureStableIdentifiers();
+    return table;
 }
-BENCHMARK(PasteAlone)->Unit(benchmark::kMillisecond);
 
-void PassAfterPaste(benchmark::State& state)
+QList<Automation> passBenchAutomations(const SpreadsheetSheet& table)
 {
-    const PassBenchProject& project = passBenchProject();
-    Workbook pasted = project.before;
-    TableEditEngine::applyCellValues(project.paste, pasted, FormulaEvaluationContext::empty());
+    const QString first = AutomationTemplateRenderer::fieldToken(*table.fieldID(1));
+    const QString second = AutomationTemplateRenderer::fieldToken(*table.fieldID(2));
+    return {
+        passBenchAutomation(table, AutomationTriggerKind::recordUpdated, 1, QStringLiteral("seen ") + first, 0),
+        passBenchAutomation(table, AutomationTriggerKind::recordUpdated, 2, QStringLiteral("again ") + second, 1),
+        passBenchAutomation(table, AutomationTriggerKind::recordMatchesConditions, {}, QStringLiteral("x"), 2),
+        passBenchAutomation(table, AutomationTriggerKind::recordCreated, {}, QStringLiteral("new"), 3),
+        passBenchAutomation(table, AutomationTriggerKind::recordUpdated, writtenField, QStringLiteral("never"), 4),
+    };
+}
+
+void runEventLoopUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    if (!done())
+        loop.exec();
+}
+
+struct OpenStore {
+    CloudIdentityModel identity;
+    std::unique_ptr<SpreadsheetStore> store;
+};
+
+// The bench table stored as a project of its own, with or without the automations, open in
+// a store with its whole table loaded, as a window shows it.
+std::unique_ptr<OpenStore> openStore(bool withAutomations)
+{
+    const SpreadsheetSheet table = passBenchTable();
+    const QUuid projectID = BenchProjects::repository().createProject(
+        Workbook(1, withAutomations ? QStringLiteral("Automated") : QStringLiteral("Plain"), { table }, 0,
+            withAutomations ? passBenchAutomations(table) : QList<Automation>(), {}));
+    auto made = std::make_unique<OpenStore>();
+    made->store = std::make_unique<SpreadsheetStore>(BenchProjects::repository(), false, made->identity);
+    // The saves asked for by the paste and the pass go out at once; the autosave's wait
+    // never ends within a run.
+    made->store->autosaveScheduler().setDelays(std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
+    made->store->openProject(projectID, QStringLiteral("Opened"));
+    SpreadsheetStore& store = *made->store;
+    runEventLoopUntil([&store] {
+        return !store.isFullWorkbookLoading() && store.workbook().activeSheet().recordsLoaded()
+            && store.activeTableDataWindow() && !store.activeTableDataWindow()->rows.isEmpty();
+    });
+    return made;
+}
+
+QList<QStringList> pastedRows(int iteration)
+{
+    QList<QStringList> rows;
+    rows.reserve(benchRecords);
+    for (qint64 row = 0; row < benchRecords; ++row) {
+        QStringList texts;
+        for (qint64 column = 1; column <= pastedFields; ++column)
+            texts.append(QStringLiteral("p%1 r%2 c%3").arg(iteration).arg(row).arg(column));
+        rows.append(texts);
+    }
+    return rows;
+}
+
+bool settled(SpreadsheetStore& store)
+{
+    return !store.gridSession().bulkTableEditState() && !store.bulkEdits().isApplying()
+        && store.localSaveQueue().localProjectSaveQueue().isEmpty() && !store.localSaveQueue().isDraining();
+}
+
+double processCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+struct Timed {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Pastes into the store and runs its event loop until `done` and the store has settled.
+Timed pasteUntil(SpreadsheetStore& store, const QList<QStringList>& rows, const std::function<bool()>& done)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const double cpuStarted = processCpuSeconds();
+    store.editing().paste(rows, 2, 1);
+    runEventLoopUntil([&] { return done() && settled(store); });
+    return { std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+        processCpuSeconds() - cpuStarted };
+}
+
+void PasteThenPassThroughStore(benchmark::State& state)
+{
+    static const std::unique_ptr<OpenStore> plain = openStore(false);
+    static const std::unique_ptr<OpenStore> automated = openStore(true);
+    SpreadsheetStore& alone = *plain->store;
+    SpreadsheetStore& withPass = *automated->store;
+    const qint64 lastRow = benchRecords + 1;
+    Timed pasteTotal;
+    Timed passTotal;
+    int iteration = 0;
+    for (auto _ : state) {
+        ++iteration;
+        const QList<QStringList> rows = pastedRows(iteration);
+        const QString lastPasted = rows.constLast().constFirst();
+        // The automations' last write: the last record's sixth field from its second.
+        const QString lastWritten = QStringLiteral("again ") + rows.constLast().at(1);
+        const auto pastedInto = [&lastPasted, lastRow](SpreadsheetStore& store) {
+            return store.workbook().activeSheet().rawValue(lastRow, 1) == lastPasted;
+        };
+        const auto pasteAlone
+            = [&] { return pasteUntil(alone, rows, [&] { return pastedInto(alone) && !alone.isDirty(); }); };
+        const auto pasteWithPass = [&] {
+            return pasteUntil(withPass, rows, [&] {
+                return pastedInto(withPass)
+                    && withPass.workbook().activeSheet().rawValue(lastRow, writtenField) == lastWritten
+                    && !withPass.isDirty();
+            });
+        };
+        // Turn about, so that neither side always follows the other's leftovers.
+        Timed a;
+        Timed b;
+        if (iteration % 2 == 1) {
+            a = pasteAlone();
+            b = pasteWithPass();
+        } else {
+            b = pasteWithPass();
+            a = pasteAlone();
+        }
+        if (alone.alertMessage() || withPass.alertMessage()) {
+            state.SkipWithError("a paste failed");
+            return;
+        }
+        pasteTotal.wall += a.wall;
+        pasteTotal.cpu += a.cpu;
+        passTotal.wall += b.wall;
+        passTotal.cpu += b.cpu;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["paste_ms"] = benchmark::Counter(pasteTotal.wall * 1e3 / iterations);
+    state.counters["paste_and_pass_ms"] = benchmark::Counter(passTotal.wall * 1e3 / iterations);
+    state.counters["paste_cpu_ms"] = benchmark::Counter(pasteTotal.cpu * 1e3 / iterations);
+    state.counters["paste_and_pass_cpu_ms"] = benchmark::Counter(passTotal.cpu * 1e3 / iterations);
+    state.counters["pass_vs_paste"] = benchmark::Counter((passTotal.wall - pasteTotal.wall) / pasteTotal.wall);
+    state.counters["pass_vs_paste_cpu"] = benchmark::Counter((passTotal.cpu - pasteTotal.cpu) / pasteTotal.cpu);
+    state.counters["undo_steps"] = benchmark::Counter(double(withPass.undoStack().size()));
+}
+BENCHMARK(PasteThenPassThroughStore)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The pass alone, on the engine's thread's share of the work: one request over every pasted
+// row of the workbook an in-memory paste left.
+void PassInMemory(benchmark::State& state)
+{
+    const SpreadsheetSheet table = passBenchTable();
+    const Workbook before(1, QStringLiteral("Bench"), { table }, 0, passBenchAutomations(table), {});
+    QList<CellValueEditDescriptor> paste;
+    QList<CellAddress> addresses;
+    for (qint64 row = 2; row <= benchRecords + 1; ++row) {
+        for (qint64 column = 1; column <= pastedFields; ++column) {
+            const CellAddress address(row, column);
+            paste.append(CellValueEditDescriptor { address, QStringLiteral("pasted %1 %2").arg(row).arg(column),
+                table.recordID(row), table.fieldID(column) });
+            addresses.append(address);
+        }
+    }
+    Workbook pasted = before;
+    TableEditEngine::applyCellValues(paste, pasted, FormulaEvaluationContext::empty());
     AutomationPassRequest request;
     request.projectID = QUuid::createUuid();
     request.workbook = pasted;
-    request.beforeSheet = project.before.sheets().at(0);
-    request.changedAddresses = project.addresses;
+    request.beforeSheet = table;
+    request.changedAddresses = addresses;
     request.triggerIndex = ChangedCellAutomationTriggerIndex::fromAutomations(pasted.automations());
     const AutomationPass pass({}, [](const AutomationAction&) { return false; });
-    double total = 0;
     qint64 applied = 0;
     for (auto _ : state) {
-        const auto started = std::chrono::steady_clock::now();
         const std::optional<AutomationPassResult> result = pass.run(request);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         applied = 0;
         for (const AutomationPassTriggerOutcome& outcome : result->outcomes)
             applied += outcome.summary.appliedCount;
     }
     state.counters["applied_steps"] = double(applied);
-    if (pasteSeconds > 0)
-        state.counters["pass_vs_paste"] = total / double(state.iterations()) / pasteSeconds;
 }
-BENCHMARK(PassAfterPaste)->Unit(benchmark::kMillisecond);
+BENCHMARK(PassInMemory)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -163,6 +163,31 @@ TEST_F(EngineSteps, WrittenFormulaIsRecalculatedWithTheTable)
     EXPECT_EQ(cell->computedValue(), QStringLiteral("42"));
 }
 
+// Steps of one run share the index, which remembers a table without formulas; a formula
+// that arrives by a step or from outside must still be recomputed by every later write.
+TEST_F(EngineSteps, WritesAfterAFormulaArrivesRecalculateIt)
+{
+    const qint64 text = columnOf(SheetColumnType::text);
+    const qint64 number = columnOf(SheetColumnType::number);
+    const qint64 email = columnOf(SheetColumnType::email);
+    const auto computed = [&](qint64 column) {
+        const Cell* cell = written().cells().cell(CellAddress(2, column));
+        return cell ? cell->computedValue() : std::nullopt;
+    };
+    ASSERT_TRUE(perform(updating(number, QStringLiteral("3"))).applied);
+    ASSERT_TRUE(perform(updating(text, QStringLiteral("=C2*2"))).applied);
+    EXPECT_EQ(computed(text), QStringLiteral("6"));
+    ASSERT_TRUE(perform(updating(number, QStringLiteral("5"))).applied);
+    EXPECT_EQ(computed(text), QStringLiteral("10"));
+
+    ASSERT_TRUE(perform(updating(text, QStringLiteral("plain"))).applied);
+    ASSERT_TRUE(perform(updating(number, QStringLiteral("1"))).applied);
+    workbook.mutableSheets()[0].mutableCells().insert(
+        CellAddress(2, email), Cell::fromRawValue(QStringLiteral("=C2+1")));
+    ASSERT_TRUE(perform(updating(number, QStringLiteral("7"))).applied);
+    EXPECT_EQ(computed(email), QStringLiteral("8"));
+}
+
 TEST_F(EngineSteps, UpdateFieldRendersTheTriggerRecordAndEarlierOutputs)
 {
     const QUuid earlier = QUuid::createUuid();

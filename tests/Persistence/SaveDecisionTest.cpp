@@ -174,6 +174,43 @@ TEST_F(SaveDecision, changedCellsAreUpsertedOrDeletedAndStampTheirRecords)
         0);
 }
 
+// A stored cell rewritten in place gets every column the new cell gives, typed columns that
+// empty out included, and loses an AI result the new cell no longer has.
+TEST_F(SaveDecision, cellsRewrittenInPlaceStoreEveryColumnOfTheNewCell)
+{
+    const auto stored = [&](qint64 record, qint64 field) {
+        ProjectDatabase database
+            = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+        QStringList row;
+        database.connection().queryFirst(
+            "SELECT raw_value, CAST(typed_number AS TEXT), computed_value, ai_result_json, CAST(version AS TEXT) "
+            "FROM cells "
+            "WHERE record_id = ? AND field_id = ?",
+            { SqlValue::uuid(ProjectContentFixture::personRecord(record)),
+                SqlValue::uuid(ProjectContentFixture::peopleField(field)) },
+            [&](const SqliteRow& r) {
+                for (int column = 0; column < 5; ++column)
+                    row.append(r.columnType(column) == SqlValue::Type::null ? QStringLiteral("null") : r.text(column));
+            });
+        return row;
+    };
+    ASSERT_NE(stored(0, 1).at(3), "null");
+    ASSERT_NE(stored(0, 2).at(1), "null");
+
+    ProjectDirtySet dirty = peopleDirty();
+    people().mutableCells()[CellAddress(2, 1)] = Cell::fromRawValue("Augusta");
+    people().mutableCells()[CellAddress(2, 2)] = Cell::fromRawValue("n/a");
+    people().mutableCells()[CellAddress(3, 2)] = Cell::fromRawValue("12");
+    people().mutableCells()[CellAddress(2, 9)] = Cell("=B2*3", QStringLiteral("shown"));
+    dirty.changedCells = { CellAddress(2, 1), CellAddress(2, 2), CellAddress(3, 2), CellAddress(2, 9) };
+    repository.saveDirtyTable(workbook, project, dirty, ProjectRepository::LibraryUpdate::refresh);
+
+    EXPECT_EQ(stored(0, 1), QStringList({ "Augusta", "null", "null", "null", "2" }));
+    EXPECT_EQ(stored(0, 2), QStringList({ "n/a", "null", "null", "null", "2" }));
+    EXPECT_EQ(stored(1, 2).mid(0, 2), QStringList({ "12", "12.0" }));
+    EXPECT_EQ(stored(0, 9).mid(0, 3), QStringList({ "=B2*3", "null", "shown" }));
+}
+
 TEST_F(SaveDecision, changedLinkFieldsKeepOrDropTheirLinks)
 {
     const auto links = [&] { return count("SELECT COUNT(*) FROM record_links"); };

@@ -10,12 +10,17 @@
 #include "Persistence/Repository/RecordLinkStore.h"
 
 #include "Links/WorkbookLinkIntegrity.h"
+#include "Persistence/Sqlite/SqlitePageCacheScope.h"
 #include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Stored/TypedCellColumns.h"
 #include "Support/TextServices.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
+
+#include <array>
+#include <optional>
+#include <sqlite3.h>
 
 namespace zavovoz {
 
@@ -32,6 +37,73 @@ const char* const cellUpsert
       "excluded.ai_result_json, typed_text = excluded.typed_text, typed_number = excluded.typed_number, "
       "typed_date_ms = excluded.typed_date_ms, typed_bool = excluded.typed_bool, updated_at = excluded.updated_at, "
       "error_value = NULL, deleted_at = NULL, version = cells.version + 1";
+
+// The typed columns with an index of their own beside typed_text, in the order of the
+// upsert's values, and the bit of each in the mask of the columns an update sets.
+const char* const indexedTypedColumns[] = { "typed_number", "typed_date_ms", "typed_bool" };
+constexpr int allTypedColumns = 0b111;
+constexpr qsizetype firstTypedValue = 9;
+
+// A live cell of the table is rewritten in place and leaves out the indexed typed columns the
+// new value leaves empty (they must be empty already): the columns of its other indexes stay
+// as they are, where the upsert's update rewrites every index entry of the row. A row that
+// does not match takes the upsert.
+QString liveCellUpdate(int setColumns)
+{
+    QString update = QStringLiteral(
+        "UPDATE cells SET raw_value = ?, typed_value_json = ?, computed_value = ?, ai_result_json = ?, "
+        "error_value = NULL, typed_text = ?");
+    QString where = QStringLiteral(" WHERE record_id = ? AND field_id = ? AND table_id = ? AND deleted_at IS NULL");
+    for (int column = 0; column < 3; ++column) {
+        const QLatin1String name(indexedTypedColumns[column]);
+        if (setColumns & (1 << column))
+            update += QStringLiteral(", ") + name + QStringLiteral(" = ?");
+        else
+            where += QStringLiteral(" AND ") + name + QStringLiteral(" IS NULL");
+    }
+    return update + QStringLiteral(", version = version + 1, updated_at = ?") + where;
+}
+
+// The in-place updates of one save, prepared on first use by mask.
+class LiveCellRewrites {
+public:
+    explicit LiveCellRewrites(SqliteConnection& connection)
+        : m_connection(connection)
+    {
+    }
+
+    // `row` holds the upsert's values; true when a live cell was rewritten.
+    bool run(const QList<SqlValue>& row)
+    {
+        int filled = 0;
+        for (int column = 0; column < 3; ++column) {
+            if (!row.at(firstTypedValue + column).isNull())
+                filled |= 1 << column;
+        }
+        return runWith(filled, row) || (filled != allTypedColumns && runWith(allTypedColumns, row));
+    }
+
+private:
+    bool runWith(int setColumns, const QList<SqlValue>& row)
+    {
+        std::optional<SqliteStatement>& statement = m_statements[size_t(setColumns)];
+        if (!statement)
+            statement = m_connection.prepare(liveCellUpdate(setColumns));
+        QList<SqlValue> values { row.at(4), row.at(5), row.at(6), row.at(7), row.at(8) };
+        for (int column = 0; column < 3; ++column) {
+            if (setColumns & (1 << column))
+                values.append(row.at(firstTypedValue + column));
+        }
+        values.append({ row.at(13), row.at(2), row.at(3), row.at(1) });
+        statement->bindAll(values);
+        while (statement->step()) { }
+        statement->reset();
+        return sqlite3_changes64(m_connection.handle()) > 0;
+    }
+
+    SqliteConnection& m_connection;
+    std::array<std::optional<SqliteStatement>, allTypedColumns + 1> m_statements;
+};
 
 [[noreturn]] void fail(ProjectRepositoryError::Kind kind) { throw ProjectRepositoryError(kind); }
 
@@ -126,6 +198,7 @@ void ProjectSaver::saveDirtyTable(const Workbook& workbook, const QUuid& project
     const QString storedName = ProjectLibraryRows::normalizedProjectName(copy.name());
     const std::optional<QUuid> activeTable = activeTableID(copy);
     m_repository.writeOnProjectConnection(location.dbPath, [&](SqliteConnection& connection) {
+        const SqlitePageCacheScope cache(connection, dirtySet.changedCells.size() + dirtySet.deletedCells.size());
         ProjectRepository::withImmediateTransaction(
             connection,
             [&](SqliteConnection& transaction) {
@@ -181,9 +254,19 @@ void ProjectSaver::saveChangedCells(const QSet<CellAddress>& changed, const QSet
     const qint64 nowMs = TimeStamps::milliseconds(now);
     const SqlValue tableText(UuidText::format(tableID));
     QSet<QUuid> touched;
+    // Prepared once for the whole save, which may hold thousands of cells.
+    std::optional<SqliteStatement> removal;
+    std::optional<SqliteStatement> upsert;
+    LiveCellRewrites rewrites(connection);
+    const auto run = [](SqliteStatement& statement, const QList<SqlValue>& values) {
+        statement.bindAll(values);
+        while (statement.step()) { }
+        statement.reset();
+    };
     const auto deleteRow = [&](const QUuid& record, const QUuid& field) {
-        connection.execute(QString::fromLatin1(cellDelete),
-            { tableText, SqlValue(UuidText::format(record)), SqlValue(UuidText::format(field)) });
+        if (!removal)
+            removal = connection.prepare(QString::fromLatin1(cellDelete));
+        run(*removal, { tableText, SqlValue(UuidText::format(record)), SqlValue(UuidText::format(field)) });
     };
     for (const CellAddress& address : deleted) {
         const auto identity = cellIdentity(table, address);
@@ -204,9 +287,13 @@ void ProjectSaver::saveChangedCells(const QSet<CellAddress>& changed, const QSet
             const auto options = table.fieldOptions().constFind(address.column);
             const TypedCellColumns typed = TypedCellColumns::typedCellColumns(*cell, type,
                 options == table.fieldOptions().cend() ? std::nullopt : std::optional<FieldOptions>(*options));
-            connection.execute(QString::fromLatin1(cellUpsert),
-                cellRowValues(*cell, typed, tableText, SqlValue(UuidText::format(identity->first)),
-                    SqlValue(UuidText::format(identity->second)), nowMs));
+            const QList<SqlValue> row = cellRowValues(*cell, typed, tableText,
+                SqlValue(UuidText::format(identity->first)), SqlValue(UuidText::format(identity->second)), nowMs);
+            if (!rewrites.run(row)) {
+                if (!upsert)
+                    upsert = connection.prepare(QString::fromLatin1(cellUpsert));
+                run(*upsert, row);
+            }
         } else {
             deleteRow(identity->first, identity->second);
         }
