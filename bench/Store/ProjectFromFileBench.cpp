@@ -3,7 +3,10 @@
 // written the project file and its library row) and until it is the window's open document.
 // In the same run, its floor: the raw prepared inserts of the same rows into the same schema in
 // one transaction (RawProjectFile, rows prepared untimed), reported as ratio = open / floor;
-// and, for reference, the sqlite3 shell's .import of the same file. Then the export of that
+// and, for reference, the sqlite3 shell's .import of the same file and the office suite's
+// headless conversion of it to XLSX (soffice --convert-to xlsx), each timed in the same
+// iteration. The counters also give the sizes of the project file and of the floor's file,
+// which hold the same rows in the same schema. Then the export of that
 // table to CSV and to XLSX, from the store's open workbook until the export toast reports the
 // file written.
 
@@ -11,6 +14,7 @@
 #include "BenchSupport/BenchProjects.h"
 #include "BenchSupport/BenchTable.h"
 #include "BenchSupport/ExternalConverters.h"
+#include "Persistence/Repository/ProjectLocation.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/DocumentCreation.h"
 #include "Store/Core/DocumentOpening.h"
@@ -59,6 +63,12 @@ struct BenchWindow {
     }
 };
 
+// A SQLite file with its write-ahead log, which holds pages not yet copied back.
+double fileBytes(const QString& path)
+{
+    return double(QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size());
+}
+
 BenchWindow& window()
 {
     static BenchWindow* shared = new BenchWindow;
@@ -104,6 +114,9 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
     double sqliteShell = 0;
     double rawFloor = 0;
     double read = 0;
+    double office = 0;
+    int officeRuns = 0;
+    double projectBytes = 0;
     const RawProjectFile& raw = BenchProjects::rawFile(recordCount);
     const QString rawPath = BenchProjects::scratchPath(QStringLiteral("raw-import-floor"));
     for (auto _ : state) {
@@ -142,8 +155,16 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
         stored += storedAt.value_or(openSeconds);
         read += readAt.value_or(0);
         state.PauseTiming();
+        if (const std::optional<QUuid> id = store.activeProjectID())
+            projectBytes = fileBytes(bench.repository.projectLocation(*id).dbPath);
         closeAndDelete();
         sqliteShell += ExternalConverters::sqliteShellImportSeconds(bench.csvPath).value_or(0);
+        ::sync();
+        if (const std::optional<double> converted = ExternalConverters::officeConversionSeconds(
+                bench.csvPath, QStringLiteral("xlsx"), bench.folder.filePath(QStringLiteral("office")))) {
+            office += *converted;
+            ++officeRuns;
+        }
         ::sync();
         rawFloor += BenchMeasures::secondsOf([&] { raw.write(rawPath, QUuid::createUuid()); });
         state.ResumeTiming();
@@ -155,11 +176,15 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
     state.counters["first_rows_ms"] = firstRows * 1e3 / iterations;
     state.counters["sqlite3_import_ms"] = sqliteShell * 1e3 / iterations;
     state.counters["raw_insert_ms"] = rawFloor * 1e3 / iterations;
+    state.counters["office_xlsx_ms"] = officeRuns > 0 ? office * 1e3 / officeRuns : 0;
+    state.counters["open_vs_office"] = officeRuns > 0 ? open / iterations / (office / officeRuns) : 0;
+    state.counters["project_MB"] = projectBytes / 1e6;
+    state.counters["raw_file_MB"] = fileBytes(rawPath) / 1e6;
     state.counters["ratio"] = rawFloor > 0 ? open / rawFloor : 0;
     state.counters["stored_vs_raw"] = rawFloor > 0 ? stored / rawFloor : 0;
     state.counters["stored_vs_sqlite3"] = sqliteShell > 0 ? stored / sqliteShell : 0;
     state.counters["open_vs_sqlite3"] = sqliteShell > 0 ? open / sqliteShell : 0;
-    state.SetLabel(QStringLiteral("%1 MB CSV; sqlite3 0 means the program is missing")
+    state.SetLabel(QStringLiteral("%1 MB CSV; sqlite3 or office 0 means the program is missing")
                        .arg(double(QFile(bench.csvPath).size()) / 1e6, 0, 'f', 1)
                        .toStdString());
 }

@@ -184,17 +184,40 @@ TEST_F(FileImportCancelTest, ACancelledImportIntoTheProjectAddsNoTableAndLeavesI
     EXPECT_TRUE(steps.at(0).canCancel);
     EXPECT_EQ(steps.constLast().title, QStringLiteral("Cancelling import"));
 
-    // The same file, not cancelled, reports its records read and joins the project.
+    // The same file, not cancelled, reports its records read, joins the project and is
+    // saved at once, reporting its records written up to the whole.
     steps.clear();
     store->creation().importFile(writeOrders(QStringLiteral("Orders.csv")));
     ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Imported Orders.csv"); }, 60000));
-    EXPECT_FALSE(store->projectLibrary().tableImportProgress());
+    ASSERT_TRUE(waitUntil([&] { return !store->projectLibrary().tableImportProgress(); }, 60000));
     EXPECT_EQ(tableNames(), (QStringList { QStringLiteral("Sales"), QStringLiteral("Table") }));
     const SpreadsheetSheet table = store->workbook().activeSheet();
     EXPECT_EQ(table.rawValue(table.firstRecordRow() + cancelledImportRecords - 1, 1),
         QStringLiteral("A-%1").arg(cancelledImportRecords));
-    ASSERT_FALSE(steps.isEmpty());
-    EXPECT_EQ(steps.constLast().recordsRead, cancelledImportRecords);
+    EXPECT_FALSE(store->isDirty());
+    EXPECT_EQ(savedTableNames(id), (QStringList { QStringLiteral("Sales"), QStringLiteral("Table") }));
+
+    qsizetype firstSave = -1;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        if (steps.at(i).title == QStringLiteral("Saving tables")) {
+            firstSave = i;
+            break;
+        }
+    }
+    ASSERT_GT(firstSave, 0) << "the read is reported before the save";
+    EXPECT_EQ(steps.at(firstSave - 1).recordsRead, cancelledImportRecords);
+    EXPECT_EQ(steps.at(firstSave - 1).progress, std::optional<double>(1.0));
+    for (qsizetype i = firstSave; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ProjectImportProgress& step = steps.at(i);
+        EXPECT_EQ(step.title, QStringLiteral("Saving tables"));
+        EXPECT_FALSE(step.canCancel) << "tables in the project are no longer taken back";
+        EXPECT_EQ(step.recordCount, std::optional<qint64>(cancelledImportRecords));
+        if (i > firstSave) {
+            EXPECT_GE(step.recordsWritten, steps.at(i - 1).recordsWritten) << "records written never go back";
+        }
+    }
+    EXPECT_EQ(steps.constLast().recordsWritten, cancelledImportRecords);
     EXPECT_EQ(steps.constLast().progress, std::optional<double>(1.0));
 }
 

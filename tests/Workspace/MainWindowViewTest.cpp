@@ -43,6 +43,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
 
 namespace zavovoz::testing {
 namespace {
@@ -483,20 +484,28 @@ TEST_F(MainWindowViewTest, AnImportIntoTheProjectShowsItsProgressAndItsCancelKee
 
     const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
-        ProjectImportProgress shown { QStringLiteral("Importing file"), QStringLiteral("Importing Orders.csv"),
+        ProjectImportProgress reading { QStringLiteral("Importing file"), QStringLiteral("Importing Orders.csv"),
             QString(), 0.6 };
-        shown.canCancel = true;
-        shown.recordsRead = 12000;
-        store->projectLibrary().setTableImportProgress(shown);
-        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
-            Appearance::instance().setMode(mode);
-            for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
-                view->resize(size);
-                QTest::qWait(50);
-                view->grab().save(QDir(shots).filePath(QStringLiteral("table-import-%1-%2x%3.png")
-                                                           .arg(Appearance::rawValue(mode))
-                                                           .arg(size.width())
-                                                           .arg(size.height())));
+        reading.canCancel = true;
+        reading.recordsRead = 12000;
+        ProjectImportProgress saving { QStringLiteral("Saving tables"), QStringLiteral("Importing Orders.csv"),
+            QString(), 0.3 };
+        saving.recordsRead = 20000;
+        saving.recordsWritten = 6000;
+        saving.recordCount = 20000;
+        for (const auto& [name, shown] : { std::pair(QStringLiteral("table-import"), reading),
+                 std::pair(QStringLiteral("table-import-saving"), saving) }) {
+            store->projectLibrary().setTableImportProgress(shown);
+            for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+                Appearance::instance().setMode(mode);
+                for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+                    view->resize(size);
+                    QTest::qWait(50);
+                    view->grab().save(QDir(shots).filePath(QStringLiteral("%1-%2-%3x%4.png")
+                                                               .arg(name, Appearance::rawValue(mode))
+                                                               .arg(size.width())
+                                                               .arg(size.height())));
+                }
             }
         }
         Appearance::instance().setMode(AppearanceMode::light);

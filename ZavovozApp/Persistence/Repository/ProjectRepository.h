@@ -164,9 +164,9 @@ public:
         m_saver.saveDirtyTable(workbook, projectID, dirtySet, libraryUpdate);
     }
     void saveWorkbookFully(const Workbook& workbook, const QUuid& projectID, const QSet<QUuid>& dirtyRecordIDs,
-        LibraryUpdate libraryUpdate = LibraryUpdate::refresh) const
+        LibraryUpdate libraryUpdate = LibraryUpdate::refresh, const BulkWriteProgress::Listener& onProgress = {}) const
     {
-        m_saver.saveWorkbookFully(workbook, projectID, dirtyRecordIDs, libraryUpdate);
+        m_saver.saveWorkbookFully(workbook, projectID, dirtyRecordIDs, libraryUpdate, onProgress);
     }
     static QSet<QUuid> dirtyRecordIDs(const Workbook& workbook, const ProjectDirtySet& dirtySet)
     {

@@ -46,8 +46,9 @@ public:
         LibraryUpdate libraryUpdate) const;
     // The full rewrite. Refused with ProjectRepositoryError::recordNotFound, before anything is
     // written, when a table of the workbook never had its records loaded (an open shell).
+    // `onProgress` hears of the cell rows written, on the calling thread.
     void saveWorkbookFully(const Workbook& workbook, const QUuid& projectID, const QSet<QUuid>& dirtyRecordIDs,
-        LibraryUpdate libraryUpdate = LibraryUpdate::refresh) const;
+        LibraryUpdate libraryUpdate = LibraryUpdate::refresh, const BulkWriteProgress::Listener& onProgress = {}) const;
     // The records of the dirty table addressed by its changed and deleted cells.
     static QSet<QUuid> dirtyRecordIDs(const Workbook& workbook, const ProjectDirtySet& dirtySet);
 

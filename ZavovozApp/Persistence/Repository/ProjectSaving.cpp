@@ -180,7 +180,7 @@ void ProjectSaver::refreshLibraryAfterSave(const QUuid& projectID, const QString
 }
 
 void ProjectSaver::saveWorkbookFully(const Workbook& workbook, const QUuid& projectID,
-    const QSet<QUuid>& dirtyRecordIDs, LibraryUpdate libraryUpdate) const
+    const QSet<QUuid>& dirtyRecordIDs, LibraryUpdate libraryUpdate, const BulkWriteProgress::Listener& onProgress) const
 {
     const ProjectLocation location = m_repository.projectLocation(projectID);
     refuseUnloadedTables(workbook);
@@ -188,7 +188,10 @@ void ProjectSaver::saveWorkbookFully(const Workbook& workbook, const QUuid& proj
     const Workbook copy = preparedForFullSave(workbook, RecordLinkWrite::keep);
     try {
         m_repository.writeOnProjectConnection(location.dbPath, [&](SqliteConnection& connection) {
-            writeFullRewrite(copy, projectID, dirtyRecordIDs, RecordLinkWrite::keep, connection, now);
+            // A retried attempt counts its rows from the start again.
+            BulkWriteProgress progress(onProgress, cellRowCount(copy));
+            writeFullRewrite(copy, projectID, dirtyRecordIDs, RecordLinkWrite::keep, connection, now, &progress);
+            progress.finish();
         });
     } catch (const ProjectFileGoneError&) {
         // The file was removed or replaced while open: the workbook is the only whole copy,

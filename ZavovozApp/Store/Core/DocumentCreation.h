@@ -89,7 +89,8 @@ public:
     void chooseFileToImport();
     // Read off the main thread, with the records read in the table import progress; the
     // project changes only once the whole file has been read, and not at all when the document
-    // or its editability changed meanwhile or the import was cancelled.
+    // or its editability changed meanwhile or the import was cancelled. A library project is
+    // then saved at once, its progress showing the records written (no longer cancellable).
     void importFile(const QUrl& url);
 
     // A failure worth counting, through the store's failure report (analytics in the application).
@@ -110,7 +111,10 @@ private:
     void failFileImport(const std::exception_ptr& failure, const std::function<void(bool)>& done);
     void endCancelledImport(const std::function<void(bool)>& done);
     void settleImport(const std::shared_ptr<std::atomic<bool>>& cancel);
-    void addImportedTables(const QString& fileName, QList<SpreadsheetSheet> tables);
+    // `records` is the count the read reported, shown while the tables are saved.
+    void addImportedTables(const QString& fileName, QList<SpreadsheetSheet> tables, qint64 records);
+    // Saves the project with the tables just added, showing the records written.
+    void saveImportedTables(const QString& fileName, qint64 records);
     void endCreation();
     SpreadsheetStore& m_store;
     qint64 m_importGeneration = 0; // a newer import into the project drops an older one's result

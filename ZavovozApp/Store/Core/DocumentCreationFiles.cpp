@@ -7,7 +7,9 @@
 #include "Formula/FormulaEvaluator.h"
 #include "ImportExport/SpreadsheetFileImport.h"
 #include "Store/Core/DocumentOpening.h"
+#include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Saving/ProjectAutosaveWriter.h"
 #include "Store/Services/FilePanels.h"
 #include "Store/Services/ProjectCreationError.h"
 #include "Store/Services/ProjectCreationWriter.h"
@@ -23,6 +25,7 @@ namespace {
 
 const QString importFailedAlert = QStringLiteral("The file could not be imported.");
 const QString cancelledImportStatus = QStringLiteral("Cancelled import");
+const QString savingTablesTitle = QStringLiteral("Saving tables");
 
 QString fileNameOf(const QUrl& url) { return QFileInfo(url.toLocalFile()).fileName(); }
 
@@ -253,6 +256,8 @@ void DocumentCreation::importFile(const QUrl& url)
                 if (!self || generation != m_importGeneration)
                     return;
                 m_tableImportCancel.reset();
+                const std::optional<ProjectImportProgress>& shown = m_store.projectLibrary().tableImportProgress();
+                const qint64 recordsRead = shown ? shown->recordsRead : 0;
                 m_store.projectLibrary().setTableImportProgress(std::nullopt);
                 if (cancel->load()) {
                     m_store.setStatusText(cancelledImportStatus);
@@ -270,14 +275,14 @@ void DocumentCreation::importFile(const QUrl& url)
                     || !m_store.ensureCanEdit())
                     return;
                 const QList<SpreadsheetSheet> tables = imported.workbook.sheets();
-                m_store.opening().performWhenWorkbookLoaded([self, this, fileName, tables] {
+                m_store.opening().performWhenWorkbookLoaded([self, this, fileName, tables, recordsRead] {
                     if (self)
-                        addImportedTables(fileName, tables);
+                        addImportedTables(fileName, tables, recordsRead);
                 });
             });
 }
 
-void DocumentCreation::addImportedTables(const QString& fileName, QList<SpreadsheetSheet> tables)
+void DocumentCreation::addImportedTables(const QString& fileName, QList<SpreadsheetSheet> tables, qint64 records)
 {
     const bool projectOpen = m_store.hasActiveDocument();
     for (SpreadsheetSheet& table : tables) {
@@ -304,6 +309,52 @@ void DocumentCreation::addImportedTables(const QString& fileName, QList<Spreadsh
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);
     m_store.setStatusText(QStringLiteral("Imported ") + fileName);
+    saveImportedTables(fileName, records);
+}
+
+void DocumentCreation::saveImportedTables(const QString& fileName, qint64 records)
+{
+    // Only a library project is written by this window's own saves; an unsaved or cloud
+    // document keeps the tables as its other changes, without a progress of their own.
+    ProjectAutosaveWriter* writer = m_store.projectAutosaveWriter();
+    if (!writer || !m_store.activeProjectID() || m_store.cloudSession().activeZavovozCloudProject())
+        return;
+    // The tables are in the project now: the write is shown, but no longer cancelled.
+    ProjectImportProgress step
+        = importProgress(savingTablesTitle, fileName, QStringLiteral("Writing the imported tables into the project."));
+    step.canCancel = false;
+    step.progress = 0.0;
+    step.recordsRead = records;
+    step.recordCount = records;
+    m_store.projectLibrary().setTableImportProgress(step);
+    const qint64 generation = m_importGeneration;
+    SpreadsheetStore* store = &m_store;
+    // The writer belongs to the store, so the store outlives every report it queues.
+    writer->setProgressListener([store, this, generation](qint64 written, qint64 total) {
+        QMetaObject::invokeMethod(
+            store,
+            [store, this, generation, written, total] {
+                const std::optional<ProjectImportProgress>& shown = store->projectLibrary().tableImportProgress();
+                if (generation != m_importGeneration || !shown || shown->title != savingTablesTitle)
+                    return;
+                ProjectImportProgress next = *shown;
+                next.progress = total > 0 ? double(written) / double(total) : 1.0;
+                // The save counts the cell rows of the whole project; the records follow them.
+                next.recordsWritten = total > 0 ? *next.recordCount * written / total : *next.recordCount;
+                store->projectLibrary().setTableImportProgress(next);
+            },
+            Qt::QueuedConnection);
+    });
+    QPointer<SpreadsheetStore> self(&m_store);
+    m_store.saveProject([self, this, generation] {
+        if (!self || generation != m_importGeneration)
+            return;
+        if (ProjectAutosaveWriter* current = m_store.projectAutosaveWriter())
+            current->setProgressListener({});
+        const std::optional<ProjectImportProgress>& shown = m_store.projectLibrary().tableImportProgress();
+        if (shown && shown->title == savingTablesTitle)
+            m_store.projectLibrary().setTableImportProgress(std::nullopt);
+    });
 }
 
 } // namespace zavovoz

@@ -20,10 +20,10 @@ ProjectAutosaveWriter::~ProjectAutosaveWriter() { m_executor.waitForDone(); }
 QFuture<bool> ProjectAutosaveWriter::write(const ProjectAutosaveSnapshot& snapshot, bool updatesLibraryMetadata)
 {
     ProjectRepository* repository = m_repository.get();
-    return PoolTask::run(m_executor, [repository, snapshot, updatesLibraryMetadata] {
+    return PoolTask::run(m_executor, [repository, snapshot, updatesLibraryMetadata, listener = m_progressListener] {
         return writeSnapshot(*repository, snapshot,
             updatesLibraryMetadata ? ProjectRepository::LibraryUpdate::refresh : ProjectRepository::LibraryUpdate::skip,
-            FallbackLog::write);
+            FallbackLog::write, listener);
     });
 }
 
@@ -48,7 +48,8 @@ void ProjectAutosaveWriter::release(std::shared_ptr<const ProjectAutosaveSnapsho
 }
 
 bool ProjectAutosaveWriter::writeSnapshot(ProjectRepository& repository, const ProjectAutosaveSnapshot& snapshot,
-    ProjectRepository::LibraryUpdate libraryUpdate, FallbackLog fallbackLog)
+    ProjectRepository::LibraryUpdate libraryUpdate, FallbackLog fallbackLog,
+    const BulkWriteProgress::Listener& onProgress)
 {
     const ProjectDirtySet& dirty = snapshot.dirtySet;
     const bool oneTable
@@ -66,14 +67,14 @@ bool ProjectAutosaveWriter::writeSnapshot(ProjectRepository& repository, const P
         return false;
     try {
         repository.saveWorkbookFully(snapshot.workbook, snapshot.projectID,
-            ProjectRepository::dirtyRecordIDs(snapshot.workbook, dirty), libraryUpdate);
+            ProjectRepository::dirtyRecordIDs(snapshot.workbook, dirty), libraryUpdate, onProgress);
         return false;
     } catch (const std::exception& failure) {
         if (fallbackLog == FallbackLog::write)
             SaveLog::logLocalSaveOuterFullFallback(
                 snapshot.projectID, snapshot.workbookRevision, ProjectRepository::errorText(failure));
     }
-    repository.saveWorkbookFully(snapshot.workbook, snapshot.projectID, {}, libraryUpdate);
+    repository.saveWorkbookFully(snapshot.workbook, snapshot.projectID, {}, libraryUpdate, onProgress);
     return true;
 }
 

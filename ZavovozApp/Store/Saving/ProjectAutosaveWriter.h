@@ -5,6 +5,7 @@
 // Created by the store, owned by it; write() is called on the main thread, the writing runs
 // on the writer's thread.
 
+#include "Persistence/Repository/BulkWriteProgress.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Saving/ProjectAutosaveSnapshot.h"
 
@@ -26,6 +27,10 @@ public:
 
     ProjectRepository& repository() { return *m_repository; }
 
+    // Hears of the cell rows that the full rewrites of later writes store, on the writer's
+    // thread; set on the main thread, each write keeps the listener it started with.
+    void setProgressListener(BulkWriteProgress::Listener listener) { m_progressListener = std::move(listener); }
+
     // Writes the snapshot off the main thread. The future holds true when the last full
     // rewrite (naming no records) was needed, or the failure of that rewrite.
     virtual QFuture<bool> write(const ProjectAutosaveSnapshot& snapshot, bool updatesLibraryMetadata);
@@ -46,10 +51,12 @@ public:
     // `logsFallback` the last rewrite is announced in the save log.
     enum class FallbackLog { write, skip };
     static bool writeSnapshot(ProjectRepository& repository, const ProjectAutosaveSnapshot& snapshot,
-        ProjectRepository::LibraryUpdate libraryUpdate, FallbackLog fallbackLog);
+        ProjectRepository::LibraryUpdate libraryUpdate, FallbackLog fallbackLog,
+        const BulkWriteProgress::Listener& onProgress = {});
 
 private:
     std::unique_ptr<ProjectRepository> m_repository;
+    BulkWriteProgress::Listener m_progressListener;
     QThreadPool m_executor;
 };
 
