@@ -156,6 +156,19 @@ TEST_F(EngineRun, PastedValuesAreStoredAsTheirFieldsRulesGiveThem)
     EXPECT_EQ(labels, (QStringList { "Red", "new", "Blue" }));
 }
 
+TEST_F(EngineRun, ADirectPasteStillSavesTheFieldsItsCellStepAdded)
+{
+    // The column count ran ahead of the field list: the cell step gives the new column its field.
+    SpreadsheetSheet items = workbook.activeSheet();
+    items.setColumnCountHint(5);
+    workbook.setActiveSheet(items);
+    const TableEditResult result = apply(paste({ typed("A5", "Lid"), typed("B5", " 4 ") }));
+    EXPECT_EQ(result.workbook.activeSheet().fieldIDs().size(), 5);
+    EXPECT_EQ(reopened().activeSheet().fieldIDs(), result.workbook.activeSheet().fieldIDs());
+    EXPECT_EQ(stored("A5"), "Lid");
+    EXPECT_EQ(stored("B5"), "4");
+}
+
 TEST_F(EngineRun, EditsMadeBeforeTheBulkEditReachTheDatabaseWithIt)
 {
     // An edit of the open workbook that no save has written yet.

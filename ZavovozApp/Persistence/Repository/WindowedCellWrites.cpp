@@ -17,6 +17,8 @@
 #include "Persistence/Stored/TypedCellColumns.h"
 #include "Support/UuidText.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <array>
 #include <optional>
 #include <sqlite3.h>
@@ -75,7 +77,19 @@ QString updateLiveCellStatement(int setColumns)
     return update + QStringLiteral(",\n    version = version + 1, updated_at = ?") + where;
 }
 
+// The identity of one cell as the cells table stores it, formatted once for every statement
+// the cell's write tries.
+struct CellKeyText {
+    std::array<char, 36> record;
+    std::array<char, 36> field;
+    std::array<char, 36> table;
+    QByteArrayView recordText() const { return { record.data(), qsizetype(record.size()) }; }
+    QByteArrayView fieldText() const { return { field.data(), qsizetype(field.size()) }; }
+    QByteArrayView tableText() const { return { table.data(), qsizetype(table.size()) }; }
+};
+
 // The prepared in-place updates of one batch, by the mask of the typed columns they set.
+// Their values are bound in place: a paste runs them tens of thousands of times.
 class LiveCellUpdates {
 public:
     explicit LiveCellUpdates(SqliteConnection& connection)
@@ -84,33 +98,57 @@ public:
     }
 
     // True when a live cell was rewritten; false when there is none to rewrite.
-    bool run(const QString& rawValue, const TypedCellColumns& typed, qint64 now, const QList<SqlValue>& key)
+    bool run(const QString& rawValue, const TypedCellColumns& typed, qint64 now, const CellKeyText& key)
     {
+        const QByteArray raw = rawValue.toUtf8();
+        const std::optional<QByteArray> json
+            = typed.typedValueJSON ? std::optional<QByteArray>(typed.typedValueJSON->toUtf8()) : std::nullopt;
+        const std::optional<QByteArray> text
+            = typed.typedText ? std::optional<QByteArray>(typed.typedText->toUtf8()) : std::nullopt;
+        const Texts texts { raw, json, text };
         const int filled = (typed.typedNumber ? 1 : 0) | (typed.typedDateMs ? 2 : 0) | (typed.typedBool ? 4 : 0);
-        if (runWith(filled, rawValue, typed, now, key))
+        if (runWith(filled, texts, typed, now, key))
             return true;
-        return filled != allTypedColumns && runWith(allTypedColumns, rawValue, typed, now, key);
+        return filled != allTypedColumns && runWith(allTypedColumns, texts, typed, now, key);
     }
 
 private:
-    bool runWith(
-        int setColumns, const QString& rawValue, const TypedCellColumns& typed, qint64 now, const QList<SqlValue>& key)
+    struct Texts {
+        const QByteArray& raw;
+        const std::optional<QByteArray>& json;
+        const std::optional<QByteArray>& text;
+    };
+
+    static void bindOptional(SqliteStatement& statement, int index, const std::optional<QByteArray>& text)
     {
-        std::optional<SqliteStatement>& statement = m_statements[setColumns];
-        if (!statement)
-            statement.emplace(m_connection.handle(), updateLiveCellStatement(setColumns));
-        QList<SqlValue> values { SqlValue(rawValue), SqlValue::optionalText(typed.typedValueJSON),
-            SqlValue::optionalText(typed.typedText) };
+        if (text)
+            statement.bindHeldText(index, *text);
+        else
+            statement.bindNull(index);
+    }
+
+    bool runWith(int setColumns, const Texts& texts, const TypedCellColumns& typed, qint64 now, const CellKeyText& key)
+    {
+        std::optional<SqliteStatement>& prepared = m_statements[setColumns];
+        if (!prepared)
+            prepared.emplace(m_connection.handle(), updateLiveCellStatement(setColumns));
+        SqliteStatement& statement = *prepared;
+        // In the order of updateLiveCellStatement's placeholders.
+        int index = 1;
+        statement.bindHeldText(index++, texts.raw);
+        bindOptional(statement, index++, texts.json);
+        bindOptional(statement, index++, texts.text);
         const SqlValue typedValues[] = { typed.typedNumberValue(), typed.typedDateValue(), typed.typedBoolValue() };
         for (int column = 0; column < 3; ++column) {
             if (setColumns & (1 << column))
-                values.append(typedValues[column]);
+                statement.bind(index++, typedValues[column]);
         }
-        values.append(SqlValue(now));
-        values.append(key);
-        statement->bindAll(values);
-        while (statement->step()) { }
-        statement->reset();
+        statement.bindInteger(index++, now);
+        statement.bindHeldText(index++, key.recordText());
+        statement.bindHeldText(index++, key.fieldText());
+        statement.bindHeldText(index, key.tableText());
+        while (statement.step()) { }
+        statement.reset();
         return sqlite3_changes64(m_connection.handle()) > 0;
     }
 
@@ -204,8 +242,9 @@ void CellWriter::performCellValueWrites(const QList<TableCellValueWrite>& writes
             if (options == optionsByField.end())
                 options = optionsByField.insert(field->id, StoredColumnForms::decodeFieldOptions(field->optionsJSON));
             const TypedCellColumns typed = TypedCellColumns::typedCellColumns(cell, field->type, *options);
-            const bool updated = updateCell.run(write.rawValue, typed, nowMilliseconds,
-                { SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID), SqlValue::uuid(field->tableID) });
+            const CellKeyText key { UuidText::formatBytes(write.recordID), UuidText::formatBytes(write.fieldID),
+                UuidText::formatBytes(field->tableID) };
+            const bool updated = updateCell.run(write.rawValue, typed, nowMilliseconds, key);
             if (!updated)
                 run(upsertCell,
                     { SqlValue(UuidText::createOrderedText()), SqlValue::uuid(field->tableID),

@@ -5,8 +5,10 @@
 #include "Persistence/Stored/LoadedRecordLinks.h"
 #include "Store/EditEngine/TableEditStorage.h"
 
+#include <QFuture>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace zavovoz {
 
@@ -53,11 +55,48 @@ TableEditResult TableEditApplication::run()
 
 void TableEditApplication::operator()(const TableEditCellValues& kind)
 {
+    if (writeWhileApplying(kind))
+        return;
     const TableEditCellChanges changes = TableEditEngine::applyCellValues(
         kind.descriptors, m_workbook, m_context, kind.headerRowSwitch, m_isCancelled);
     checkpoint();
     persistCellValues(changes);
     takeResultParts(changes, kind.selectionStart, kind.selectionEnd, kind.registerUndo);
+}
+
+bool TableEditApplication::writeWhileApplying(const TableEditCellValues& kind)
+{
+    if (!hasActiveSheet(m_command.workbook))
+        return false;
+    const std::optional<QList<TableEditCellChanges::StoredValue>> stored = TableEditEngine::storedValuesBeforehand(
+        kind.descriptors, m_command.workbook.activeSheet(), kind.headerRowSwitch);
+    if (!stored || stored->isEmpty() || !dirtySetNamesOnly(*stored))
+        return false;
+    // The file's write and the workbook's cell step (rules, snapshots, recalculation) need
+    // nothing of each other, so the write runs on the file's thread meanwhile. A cancelled step
+    // cancels the write too, which then rolls back, or has committed.
+    QFuture<void> write = m_repository.applyCellValueWritesAsync(writesOf(*stored), m_command.projectID, m_isCancelled);
+    TableEditCellChanges changes;
+    try {
+        changes = TableEditEngine::applyCellValues(
+            kind.descriptors, m_workbook, m_context, kind.headerRowSwitch, m_isCancelled);
+    } catch (...) {
+        try {
+            write.waitForFinished();
+        } catch (...) {
+            // The step's own failure is the one the run reports.
+        }
+        throw;
+    }
+    write.waitForFinished();
+    Q_ASSERT(changes.stored == *stored);
+    checkpoint();
+    // Nothing but cells changes here; should the step still have sized the table's fields
+    // anew, a save carries them.
+    if (cellStepChangedTable())
+        saveWithFallback(m_workbook, dirtySetWithCellStep(changes));
+    takeResultParts(changes, kind.selectionStart, kind.selectionEnd, kind.registerUndo);
+    return true;
 }
 
 void TableEditApplication::operator()(const TableEditMixedCellAndLinkedRecordValues& kind)
@@ -166,20 +205,30 @@ void TableEditApplication::persistCellValues(const TableEditCellChanges& changes
     }
     // What the rules stored is what the database gets: a refused value is written nowhere, a
     // number without its spaces, select text as the option labels.
-    const SpreadsheetSheet& before = m_command.workbook.activeSheet();
-    const SpreadsheetSheet& after = m_workbook.activeSheet();
-    const bool tableChanged = before.usesHeaderRow() != after.usesHeaderRow() || before.fieldIDs() != after.fieldIDs()
-        || before.fieldOptions() != after.fieldOptions();
-    if (tableChanged || !dirtySetNamesOnly(changes.stored)) {
+    if (cellStepChangedTable() || !dirtySetNamesOnly(changes.stored)) {
         // One save carries the edits made before this one, new fields and options with the cells.
         saveWithFallback(m_workbook, dirtySetWithCellStep(changes));
         return;
     }
+    m_repository.applyCellValueWritesAsync(writesOf(changes.stored), m_command.projectID, m_isCancelled)
+        .waitForFinished();
+}
+
+bool TableEditApplication::cellStepChangedTable() const
+{
+    const SpreadsheetSheet& before = m_command.workbook.activeSheet();
+    const SpreadsheetSheet& after = m_workbook.activeSheet();
+    return before.usesHeaderRow() != after.usesHeaderRow() || before.fieldIDs() != after.fieldIDs()
+        || before.fieldOptions() != after.fieldOptions();
+}
+
+QList<TableCellValueWrite> TableEditApplication::writesOf(const QList<TableEditCellChanges::StoredValue>& stored)
+{
     QList<TableCellValueWrite> writes;
-    writes.reserve(changes.stored.size());
-    for (const TableEditCellChanges::StoredValue& value : changes.stored)
+    writes.reserve(stored.size());
+    for (const TableEditCellChanges::StoredValue& value : stored)
         writes.append({ *value.recordID, *value.fieldID, value.value });
-    m_repository.applyCellValueWritesAsync(writes, m_command.projectID, m_isCancelled).waitForFinished();
+    return writes;
 }
 
 ProjectDirtySet TableEditApplication::dirtySetWithCellStep(const TableEditCellChanges& changes) const

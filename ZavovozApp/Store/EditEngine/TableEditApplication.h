@@ -9,6 +9,7 @@
 #include "Model/Workbook.h"
 #include "Persistence/Repository/ProjectDirtySet.h"
 #include "Persistence/Repository/TableCellKey.h"
+#include "Persistence/Repository/TableCellValueWrite.h"
 #include "Store/EditEngine/TableEditCellChanges.h"
 #include "Store/EditEngine/TableEditCommand.h"
 #include "Store/EditEngine/TableEditEngine.h"
@@ -49,6 +50,13 @@ private:
     // The cell step's values stored: straight into the cells when that is all that changed and
     // every cell names its record and field, else through a save of everything marked.
     void persistCellValues(const TableEditCellChanges& changes);
+    // The direct writes of a paste started before its cell step and awaited after it, when
+    // the writes are known beforehand and are all the edit stores; false when not taken.
+    bool writeWhileApplying(const TableEditCellValues& kind);
+    // Whether the cell step changed more of the active table than cells: its header row,
+    // fields or field options.
+    bool cellStepChangedTable() const;
+    static QList<TableCellValueWrite> writesOf(const QList<TableEditCellChanges::StoredValue>& stored);
     // The command's dirty set with the cell step's cells, new fields and records and changed
     // field options of the active table added.
     ProjectDirtySet dirtySetWithCellStep(const TableEditCellChanges& changes) const;

@@ -134,6 +134,36 @@ TableEditCellChanges TableEditEngine::applyCellValues(const QList<CellValueEditD
     return changes;
 }
 
+std::optional<QList<TableEditCellChanges::StoredValue>> TableEditEngine::storedValuesBeforehand(
+    const QList<CellValueEditDescriptor>& descriptors, const SpreadsheetSheet& sheet, HeaderRowSwitch headerRowSwitch)
+{
+    bool addressesFirstCell = false;
+    bool addressesRecordRow = false;
+    // The rules below never write to it: select columns, the only ones that would, are refused.
+    SpreadsheetSheet unchanged = sheet;
+    QList<TableEditCellChanges::StoredValue> stored;
+    stored.reserve(descriptors.size());
+    for (const CellValueEditDescriptor& descriptor : descriptors) {
+        const CellAddress& address = descriptor.address;
+        if (!descriptor.recordID || !descriptor.fieldID)
+            return std::nullopt;
+        if (isDataRow(sheet, address.row)) {
+            const SheetColumnType type = sheet.columnType(address.column);
+            if (type == SheetColumnType::singleSelect || type == SheetColumnType::multiSelect)
+                return std::nullopt;
+        }
+        addressesFirstCell = addressesFirstCell || (address.row == 1 && address.column == 1);
+        addressesRecordRow = addressesRecordRow || address.row >= 2;
+        const RuledValue ruled = applyColumnRule(descriptor, unchanged);
+        if (ruled.value)
+            stored.append({ address, *ruled.value, descriptor.recordID, descriptor.fieldID });
+    }
+    if (headerRowSwitch == HeaderRowSwitch::allowed && addressesFirstCell && addressesRecordRow
+        && !sheet.usesHeaderRow())
+        return std::nullopt;
+    return stored;
+}
+
 TableEditCellChanges TableEditEngine::applyCellClears(const QList<CellClearDescriptor>& descriptors, Workbook& workbook,
     const FormulaEvaluationContext& context, const CancellationCheck& isCancelled)
 {

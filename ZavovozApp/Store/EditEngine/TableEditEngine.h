@@ -25,6 +25,7 @@
 #include <QThreadPool>
 #include <QUuid>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace zavovoz {
@@ -71,6 +72,13 @@ public:
     static TableEditCellChanges applyCellValues(const QList<CellValueEditDescriptor>& descriptors, Workbook& workbook,
         const FormulaEvaluationContext& context, HeaderRowSwitch headerRowSwitch = HeaderRowSwitch::never,
         const CancellationCheck& isCancelled = {});
+    // The texts `applyCellValues` would store for the descriptors on `sheet` (refused ones left
+    // out), worked out without applying them, when every descriptor names its record and field
+    // and the rules cannot change the table itself (no select column takes text, no switch to
+    // a header row): the direct writes of the edit, known before its cell step. None otherwise.
+    static std::optional<QList<TableEditCellChanges::StoredValue>> storedValuesBeforehand(
+        const QList<CellValueEditDescriptor>& descriptors, const SpreadsheetSheet& sheet,
+        HeaderRowSwitch headerRowSwitch);
     // Empties the described cells of the active table and recomputes as above; no sizes, no
     // identifiers, no header switch. Throws CancellationError (workbook untouched).
     static TableEditCellChanges applyCellClears(const QList<CellClearDescriptor>& descriptors, Workbook& workbook,

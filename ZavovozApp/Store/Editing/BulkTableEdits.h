@@ -113,7 +113,7 @@ private:
         const TableEditPublishContext& context, const std::optional<QFuture<PastedCellValues::Built>>& pendingCells);
     // Lays the built cells over the rows the data sources read while the paste is on its way.
     void overlayPastedCells(
-        const QUuid& operationID, const QUuid& tableID, const QFuture<PastedCellValues::Built>& cells);
+        const QUuid& operationID, const QUuid& tableID, const QFuture<PastedCellValues::CellUpdates>& cells);
     void startRun(const QueuedTableEditJob& job, const std::shared_ptr<std::atomic<bool>>& cancelled,
         const std::shared_ptr<QPromise<void>>& done);
     void cancelStaleWork();
@@ -134,7 +134,7 @@ private:
     // The banner's wait on the run; only the operation it belongs to is kept.
     std::optional<QUuid> m_tableEditTask;
     std::unique_ptr<QFutureWatcher<TableEditResult>> m_runWatcher;
-    std::unique_ptr<QFutureWatcher<PastedCellValues::Built>> m_pastedCellsWatcher;
+    std::unique_ptr<QFutureWatcher<PastedCellValues::CellUpdates>> m_pastedCellsWatcher;
     std::map<QUuid, std::unique_ptr<QObject>> m_deferredBackgroundPublishTasks;
     qsizetype m_deferredBackgroundPublishWorkCount = 0;
 };

@@ -68,10 +68,13 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
 
     // Tens of thousands of cells take longer to describe than a frame lasts: the engine's
     // descriptors and the overlay of the rows beyond the loaded page are built off the main
-    // thread, while the page shows the paste at once.
+    // thread, while the page shows the paste at once. They are built apart, so that the
+    // engine waits for its descriptors only.
     const QString now = CellEditing::updatedAtText(QDateTime::currentDateTimeUtc());
-    const QFuture<PastedCellValues::Built> cells
-        = PoolTask::run(*QThreadPool::globalInstance(), [pasted, now] { return pasted.build(now); });
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const QFuture<PastedCellValues::Built> cells = PoolTask::run(pool, [pasted] { return pasted.build(); });
+    const QFuture<PastedCellValues::CellUpdates> shown
+        = PoolTask::run(pool, [pasted, now] { return pasted.shownCells(now); });
 
     m_areas.editing().applyCellUpdatesToDataWindow(checked->shownOnPage, active.id());
     m_store.setSelectedRange(CellRange(anchor, selectionEnd));
@@ -85,22 +88,22 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
     m_store.setStatusText(input.statusText);
     if (!queueCellEdits(command, cellsMessage(checked->count), context, cells))
         return false;
-    overlayPastedCells(command.operationID, active.id(), cells);
+    overlayPastedCells(command.operationID, active.id(), shown);
     return true;
 }
 
 void BulkTableEdits::overlayPastedCells(
-    const QUuid& operationID, const QUuid& tableID, const QFuture<PastedCellValues::Built>& cells)
+    const QUuid& operationID, const QUuid& tableID, const QFuture<PastedCellValues::CellUpdates>& cells)
 {
-    m_pastedCellsWatcher = std::make_unique<QFutureWatcher<PastedCellValues::Built>>();
-    QFutureWatcher<PastedCellValues::Built>* watcher = m_pastedCellsWatcher.get();
+    m_pastedCellsWatcher = std::make_unique<QFutureWatcher<PastedCellValues::CellUpdates>>();
+    QFutureWatcher<PastedCellValues::CellUpdates>* watcher = m_pastedCellsWatcher.get();
     QObject::connect(
         watcher, &QFutureWatcherBase::finished, m_store.storeObject(), [this, watcher, operationID, tableID] {
             // Only while the paste is still on its way: once published, cancelled or replaced,
             // the rows follow the workbook again.
             const std::optional<BulkTableEditState>& banner = m_store.gridSession().bulkTableEditState();
             if (banner && banner->id == operationID && watcher->future().resultCount() > 0)
-                m_store.applyOptimisticCells(tableID, watcher->result().shown);
+                m_store.applyOptimisticCells(tableID, watcher->result());
             if (m_pastedCellsWatcher.get() == watcher)
                 m_pastedCellsWatcher.release()->deleteLater();
         });

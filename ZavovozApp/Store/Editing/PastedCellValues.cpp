@@ -120,25 +120,40 @@ std::optional<PastedCellValues::Check> PastedCellValues::check() const
     return result;
 }
 
-PastedCellValues::Built PastedCellValues::build(const QString& updatedAtText) const
+PastedCellValues::Built PastedCellValues::build() const
 {
     Built built;
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        const QStringList& texts = m_rows.at(row);
+        const QList<CellAddress>& targets = m_targets.value(row);
+        for (qsizetype column = 0; column < texts.size() && column < targets.size(); ++column) {
+            const CellAddress& address = targets.at(column);
+            const std::optional<QUuid> recordID = recordAt(address.row);
+            if (!recordID || !takesColumn(address.column))
+                continue;
+            built.descriptors.append(
+                { address, texts.at(column), *recordID, m_table.fieldIDs().at(address.column - 1) });
+            built.changed.append(address);
+        }
+    }
+    return built;
+}
+
+PastedCellValues::CellUpdates PastedCellValues::shownCells(const QString& updatedAtText) const
+{
+    CellUpdates shown;
     SpreadsheetSheet working = m_table;
     QSet<QUuid> shownRecords;
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
         const QStringList& texts = m_rows.at(row);
         const QList<CellAddress>& targets = m_targets.value(row);
         for (qsizetype column = 0; column < texts.size() && column < targets.size(); ++column) {
-            const QString& text = texts.at(column);
             const CellAddress& address = targets.at(column);
             const std::optional<QUuid> recordID = recordAt(address.row);
             if (!recordID || !takesColumn(address.column))
                 continue;
-            const QUuid& fieldID = m_table.fieldIDs().at(address.column - 1);
-            built.descriptors.append({ address, text, *recordID, fieldID });
-            built.changed.append(address);
-            if (const ShownValue value = shownValue(text, address.column, working); !value.refused) {
-                built.shown.insert(TableCellKey { *recordID, fieldID }, value.cell);
+            if (const ShownValue value = shownValue(texts.at(column), address.column, working); !value.refused) {
+                shown.insert(TableCellKey { *recordID, m_table.fieldIDs().at(address.column - 1) }, value.cell);
                 shownRecords.insert(*recordID);
             }
         }
@@ -149,9 +164,9 @@ PastedCellValues::Built PastedCellValues::build(const QString& updatedAtText) co
         if (m_table.columnType(position + 1) != SheetColumnType::updatedAt)
             continue;
         for (const QUuid& recordID : std::as_const(shownRecords))
-            built.shown.insert(TableCellKey { recordID, m_table.fieldIDs().at(position) }, stamp);
+            shown.insert(TableCellKey { recordID, m_table.fieldIDs().at(position) }, stamp);
     }
-    return built;
+    return shown;
 }
 
 } // namespace zavovoz

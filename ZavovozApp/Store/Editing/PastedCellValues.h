@@ -1,9 +1,9 @@
 #pragma once
 // A multi-row paste of plain values on its way to the table edit engine, split so the main
 // thread does only the cheap part: one check of every target (a stored record cell, no
-// formula) that also yields what the loaded page shows at once, and the full build (the
-// engine's descriptors, the changed addresses and the rows' overlay for every pasted cell),
-// which runs on any thread from the copies this object holds.
+// formula) that also yields what the loaded page shows at once, and the full builds (the
+// engine's descriptors with the changed addresses, and apart from them the rows' overlay for
+// every pasted cell), which run on any thread from the copies this object holds.
 // A value; check on any thread, build on any thread; the copies are implicitly shared.
 
 #include "Model/Cell.h"
@@ -38,7 +38,6 @@ public:
     struct Built {
         QList<CellValueEditDescriptor> descriptors; // in paste order
         QList<CellAddress> changed; // same order
-        CellUpdates shown; // every shown cell, updated-at fields stamped
     };
 
     // `input`'s targets are cells of `table`; `page`: the rows the grid has loaded.
@@ -46,8 +45,10 @@ public:
 
     // None when some target is not a stored record cell or some text is a formula.
     std::optional<Check> check() const;
-    // `updatedAtText`: the time the table's updated-at fields show for the pasted records.
-    Built build(const QString& updatedAtText) const;
+    Built build() const;
+    // Every shown cell; `updatedAtText`: the time the table's updated-at fields show for the
+    // pasted records.
+    CellUpdates shownCells(const QString& updatedAtText) const;
 
 private:
     bool takesColumn(qint64 column) const;
