@@ -131,9 +131,12 @@ void ViewSearchControl::resetTransientState()
 void ViewSearchControl::refresh()
 {
     const QString text = searchText();
-    if (m_field->text() != text)
+    // Only a text changed elsewhere may collapse an idle field: any other store change that
+    // came between Find opening the field and the field taking the focus closed it again.
+    if (m_field->text() != text) {
         m_field->setText(text);
-    m_state.searchTextChanged(text);
+        m_state.searchTextChanged(text);
+    }
     m_clear->setVisible(!text.isEmpty());
     if (auto* row = qobject_cast<QHBoxLayout*>(m_row->layout()))
         row->setContentsMargins(8, 0, text.isEmpty() ? 8 : 4, 0);
