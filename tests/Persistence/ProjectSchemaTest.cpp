@@ -239,6 +239,9 @@ TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsD
         { "idx_cells_typed_bool", "CREATE INDEX idx_cells_typed_bool ON cells(field_id, deleted_at, typed_bool)" },
         { "idx_automation_jobs_kind_status",
             "CREATE INDEX idx_automation_jobs_kind_status ON automation_jobs(kind, status, deleted_at)" },
+        { ProjectSchemaScripts::textKeyIndexName(),
+            "CREATE INDEX " + ProjectSchemaScripts::textKeyIndexName()
+                + " ON cells(field_id, zavovoz_text_sort_key(typed_text), record_id) WHERE typed_text IS NOT NULL" },
     };
     {
         SqliteConnection c = SqliteConnection::open(path);
@@ -268,9 +271,8 @@ TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsD
         for (const auto& [name, statement] : earlier)
             c.executeScript("DROP INDEX " + name + "; " + statement + ";");
         // A text key index of another Unicode version's fold, whose order may differ.
-        c.executeScript("DROP INDEX " + ProjectSchemaScripts::textKeyIndexName()
-            + "; CREATE INDEX idx_cells_text_key_u1 ON cells(field_id, zavovoz_text_sort_key(typed_text), record_id) "
-              "WHERE typed_text IS NOT NULL AND deleted_at IS NULL;");
+        c.executeScript("CREATE INDEX idx_cells_text_key_u1 ON cells(field_id, zavovoz_text_sort_key(typed_text)) "
+                        "WHERE typed_text IS NOT NULL AND deleted_at IS NULL;");
         stored = rows(c);
     }
     ProjectDatabase database = repository.openProjectDatabase(path);

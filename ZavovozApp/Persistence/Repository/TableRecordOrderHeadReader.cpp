@@ -186,7 +186,8 @@ std::optional<IndexWalk> indexWalk(const QUuid& tableID, const QList<ViewSortRul
     } else if (ViewRowRules::keysAsText(leading->first.type) && capabilities(leading->first.type).storedFromGrid) {
         // Every text of the field keys as text, in the order of the text key index; a
         // descending key is the ascending one with its bytes inverted, so that order read
-        // backwards. Blank cells, which sort last, are not in the index.
+        // backwards. Blank cells, which sort last, are not in the index; each cell read finds
+        // its record through its row.
         const QString key = QStringLiteral("zavovoz_text_sort_key(cf.typed_text)");
         walk.emplace(
             IndexWalk { connection.prepare(QStringLiteral("SELECT r.id, r.order_index, r.created_at, "

@@ -241,11 +241,15 @@ void ProjectSchema::dropNarrowerIndexes(SqliteConnection& connection)
 
 void ProjectSchema::dropStaleTextKeyIndexes(SqliteConnection& connection)
 {
+    QString current;
+    for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::indexStatementList())
+        if (index.name == ProjectSchemaScripts::textKeyIndexName())
+            current = ProjectSchemaScripts::storedForm(index);
     QStringList stale;
     connection.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'cells' "
-                                    "AND substr(name, 1, length(?1)) = ?1 AND name <> ?2"),
+                                    "AND substr(name, 1, length(?1)) = ?1 AND (name <> ?2 OR sql IS NOT ?3)"),
         { SqlValue(QLatin1String(ProjectSchemaScripts::textKeyIndexPrefix)),
-            SqlValue(ProjectSchemaScripts::textKeyIndexName()) },
+            SqlValue(ProjectSchemaScripts::textKeyIndexName()), SqlValue(current) },
         [&](const SqliteRow& row) { stale.append(row.text(0)); });
     // Keys folded by another Unicode version may order differently: such an index is built
     // again under the current name rather than trusted. The names are read from the file's
