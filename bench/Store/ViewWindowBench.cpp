@@ -91,6 +91,22 @@ void settle(const StoredBenchProject& stored)
         ->run([](ProjectConnectionActor::Context&) {});
 }
 
+// The file's size and the share of it that the cells' text key index takes, in megabytes.
+void reportFileSize(benchmark::State& state, const StoredBenchProject& stored)
+{
+    ProjectDatabase database = BenchProjects::repository().openProjectDatabase(stored.path);
+    double total = 0;
+    double textKeys = 0;
+    database.connection().queryFirst(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), "
+                                                    "pragma_page_size()"),
+        {}, [&](const SqliteRow& row) { total = double(row.integer(0)); });
+    database.connection().queryFirst(
+        QStringLiteral("SELECT COALESCE(SUM(pgsize), 0) FROM dbstat WHERE name LIKE 'idx_cells_text_key%'"), {},
+        [&](const SqliteRow& row) { textKeys = double(row.integer(0)); });
+    state.counters["file_mb"] = total / 1e6;
+    state.counters["text_key_index_mb"] = textKeys / 1e6;
+}
+
 TableDataWindow window(
     TableDataSource& source, qint64 from, const TableDataSourceView& view, const std::optional<SpreadsheetSheet>& table)
 {
@@ -118,6 +134,7 @@ void runFirstWindow(benchmark::State& state, ViewKind kind, Road road)
     }
     BenchMeasures::reportRatio(state, ours, baseline);
     BenchMeasures::reportFlatness(state, QStringLiteral("first ") + caseName(kind, road), ours, 50);
+    reportFileSize(state, stored);
     state.counters["rows"] = double(rows);
 }
 
