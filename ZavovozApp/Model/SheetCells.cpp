@@ -70,6 +70,33 @@ std::pair<size_t, int> SheetCells::locate(const CellAddress& address) const
     return { entries.size(), 0 };
 }
 
+std::vector<std::pair<qint64, qint64>> SheetCells::unsharedBlocks(const SheetCells& other) const
+{
+    std::vector<std::pair<qint64, qint64>> unshared;
+    const std::vector<Entry>& mine = d->entries;
+    const std::vector<Entry>& theirs = other.d->entries;
+    size_t i = 0;
+    size_t j = 0;
+    auto before = [](const Entry& a, const Entry& b) {
+        return a.blockRow < b.blockRow || (a.blockRow == b.blockRow && a.column < b.column);
+    };
+    while (i < mine.size() || j < theirs.size()) {
+        if (j == theirs.size() || (i < mine.size() && before(mine[i], theirs[j]))) {
+            unshared.emplace_back(mine[i].blockRow * blockRows, mine[i].column);
+            ++i;
+        } else if (i == mine.size() || before(theirs[j], mine[i])) {
+            unshared.emplace_back(theirs[j].blockRow * blockRows, theirs[j].column);
+            ++j;
+        } else {
+            if (mine[i].block.constData() != theirs[j].block.constData())
+                unshared.emplace_back(mine[i].blockRow * blockRows, mine[i].column);
+            ++i;
+            ++j;
+        }
+    }
+    return unshared;
+}
+
 CellAddress SheetCells::keyAt(size_t entry, int slot) const
 {
     const Entry& e = d->entries[entry];

@@ -144,6 +144,11 @@ public:
     const_iterator begin() const { return cbegin(); }
     const_iterator end() const { return cend(); }
     const_iterator cbegin() const;
+
+    // The first row and column of each block of rows that this and `other` do not share: held
+    // by one of them only, or by both as different copies. A block that a copy still shares is
+    // passed over without a look at its cells; the list is in (row, column) order.
+    std::vector<std::pair<qint64, qint64>> unsharedBlocks(const SheetCells& other) const;
     const_iterator cend() const { return const_iterator(this, d->entries.size(), 0); }
     const_iterator constBegin() const { return cbegin(); }
     const_iterator constEnd() const { return cend(); }

@@ -396,6 +396,11 @@ QSet<qint64> ViewRowRules::rowsWithData(const SpreadsheetSheet& sheet)
     return rows;
 }
 
+bool ViewRowRules::keysAsText(SheetColumnType type)
+{
+    return type != SheetColumnType::number && type != SheetColumnType::boolean && !isDateType(type);
+}
+
 QByteArray ViewRowRules::sortKey(SheetColumnType type, ViewSortDirection direction, QStringView text)
 {
     QByteArray key;

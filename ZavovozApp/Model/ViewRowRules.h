@@ -76,6 +76,9 @@ public:
     // empty last in either direction, readable numbers, dates and booleans of their columns
     // before unreadable texts, texts by case and diacritic fold with digit runs by value.
     static QByteArray sortKey(SheetColumnType type, ViewSortDirection direction, QStringView text);
+    // Whether every non-empty text of the type keys as text (no value is read from it): then
+    // the key of a text depends on the text alone, whichever such type its column has.
+    static bool keysAsText(SheetColumnType type);
     // The same key appended to `keys`.
     static void appendSortKey(QByteArray& keys, SheetColumnType type, ViewSortDirection direction, QStringView text);
 

@@ -2,6 +2,7 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Schema/ProjectSchemaScripts.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Stored/TypedCellColumns.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
@@ -38,6 +39,8 @@ Database open(const QString& path)
         = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Database owned(db);
     check(code, db);
+    // The schema's cell indexes are built on the program's own SQL functions.
+    SqliteConnection::registerFunctions(db);
     // The repository's pragmas, with a page cache that holds the whole write.
     check(sqlite3_exec(db,
               "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "

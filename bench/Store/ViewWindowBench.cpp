@@ -1,4 +1,5 @@
-// The grid's row windows of a sorted, a filtered, a searched and a filtered and sorted view, read through the
+// The grid's row windows of a sorted (by a number and by a text), a filtered, a searched and a
+// filtered and sorted view, read through the
 // store's table data source as the grid asks for them (40 visible rows, the store's overscan
 // of 80), at 10,000, 100,000 and (with ZAVOVOZ_BENCH_MILLION=1) 1,000,000 records, on both
 // roads: the order read from the file (a project still opening) and the order computed from
@@ -15,8 +16,11 @@
 
 #include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/BenchProjects.h"
+#include "Persistence/Connections/ProjectConnectionActor.h"
+#include "Persistence/Repository/ProjectConnectionRegistry.h"
 #include "Store/Data/TableDataSource.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFutureWatcher>
 
@@ -29,7 +33,7 @@ namespace {
 constexpr qint64 visibleRows = 40;
 constexpr qint64 overscan = 80;
 
-enum class ViewKind { plain, sorted, filtered, searched, filteredSorted };
+enum class ViewKind { plain, sorted, sortedText, filtered, searched, filteredSorted };
 enum class Road { file, memory };
 
 std::optional<SpreadsheetSheet> loadedTable(Road road, qint64 records)
@@ -46,6 +50,8 @@ TableDataSourceView viewOf(ViewKind kind)
         return {};
     case ViewKind::sorted:
         return { {}, { ViewSortRule { QUuid::createUuid(), 6, ViewSortDirection::descending } }, std::nullopt };
+    case ViewKind::sortedText:
+        return { {}, { ViewSortRule { QUuid::createUuid(), 2, ViewSortDirection::ascending } }, std::nullopt };
     case ViewKind::filtered:
         return { { ViewFilterRule(QUuid::createUuid(), 7, ViewFilterOperation::greaterThan, QStringLiteral("500000")) },
             {}, std::nullopt };
@@ -71,6 +77,36 @@ TableDataWindow await(QFuture<TableDataWindow> future)
     return future.result();
 }
 
+QString caseName(ViewKind kind, Road road)
+{
+    return QString::number(int(kind)) + (road == Road::file ? QStringLiteral(" file") : QStringLiteral(" memory"));
+}
+
+// Waits, untimed, until the file's connection has run the work queued on it, such as the
+// whole order a data source reads in the background after the head of a view: otherwise
+// the next window measured would wait behind it.
+void settle(const StoredBenchProject& stored)
+{
+    ProjectConnectionRegistry::actor(stored.path, BenchProjects::repository())
+        ->run([](ProjectConnectionActor::Context&) {});
+}
+
+// The file's size and the share of it that the cells' text key index takes, in megabytes.
+void reportFileSize(benchmark::State& state, const StoredBenchProject& stored)
+{
+    ProjectDatabase database = BenchProjects::repository().openProjectDatabase(stored.path);
+    double total = 0;
+    double textKeys = 0;
+    database.connection().queryFirst(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), "
+                                                    "pragma_page_size()"),
+        {}, [&](const SqliteRow& row) { total = double(row.integer(0)); });
+    database.connection().queryFirst(
+        QStringLiteral("SELECT COALESCE(SUM(pgsize), 0) FROM dbstat WHERE name LIKE 'idx_cells_text_key%'"), {},
+        [&](const SqliteRow& row) { textKeys = double(row.integer(0)); });
+    state.counters["file_mb"] = total / 1e6;
+    state.counters["text_key_index_mb"] = textKeys / 1e6;
+}
+
 TableDataWindow window(
     TableDataSource& source, qint64 from, const TableDataSourceView& view, const std::optional<SpreadsheetSheet>& table)
 {
@@ -87,13 +123,18 @@ void runFirstWindow(benchmark::State& state, ViewKind kind, Road road)
     qint64 rows = 0;
     for (auto _ : state) {
         TableDataSource plain(BenchProjects::repository(), stored.projectID, stored.tableID());
+        settle(stored);
         baseline += BenchMeasures::secondsOf([&] { window(plain, 0, viewOf(ViewKind::plain), table); });
         TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
+        settle(stored);
         const double seconds = BenchMeasures::secondsOf([&] { rows = window(source, 0, view, table).rows.size(); });
+        settle(stored);
         ours += seconds;
         state.SetIterationTime(seconds);
     }
     BenchMeasures::reportRatio(state, ours, baseline);
+    BenchMeasures::reportFlatness(state, QStringLiteral("first ") + caseName(kind, road), ours, 50);
+    reportFileSize(state, stored);
     state.counters["rows"] = double(rows);
 }
 
@@ -106,6 +147,9 @@ void runLaterWindow(benchmark::State& state, ViewKind kind, Road road)
     TableDataSource plain(BenchProjects::repository(), stored.projectID, stored.tableID());
     const TableDataWindow first = window(source, 0, view, table);
     window(plain, 0, viewOf(ViewKind::plain), table);
+    // The whole orders read behind the heads are taken in on the main thread.
+    settle(stored);
+    QCoreApplication::processEvents();
     const qint64 middle = first.totalRowCount / 2;
     qint64 offset = 0;
     double ours = 0;
@@ -114,12 +158,15 @@ void runLaterWindow(benchmark::State& state, ViewKind kind, Road road)
         // A new range each time, so no iteration is served from the exact-range cache.
         offset = (offset + 2 * (visibleRows + overscan)) % qMax<qint64>(middle, 1);
         const qint64 from = middle / 2 + offset;
+        settle(stored);
         baseline += BenchMeasures::secondsOf([&] { window(plain, from, viewOf(ViewKind::plain), table); });
+        settle(stored);
         const double seconds = BenchMeasures::secondsOf([&] { window(source, from, view, table); });
         ours += seconds;
         state.SetIterationTime(seconds);
     }
     BenchMeasures::reportRatio(state, ours, baseline);
+    BenchMeasures::reportFlatness(state, QStringLiteral("later ") + caseName(kind, road), ours, 10);
     state.counters["view_rows"] = double(first.totalRowCount);
 }
 
@@ -144,7 +191,9 @@ void runEditedWindow(benchmark::State& state, ViewKind kind)
                 CellAddress(row, column), Cell::fromRawValue(QString::number((edit * 104729) % 1000003)));
         ++edit;
         const std::optional<SpreadsheetSheet> edited = table;
+        settle(stored);
         baseline += BenchMeasures::secondsOf([&] { window(plain, 0, viewOf(ViewKind::plain), edited); });
+        settle(stored);
         const double seconds = BenchMeasures::secondsOf([&] { window(source, 0, view, edited); });
         ours += seconds;
         state.SetIterationTime(seconds);
@@ -161,14 +210,17 @@ void runEditedWindow(benchmark::State& state, ViewKind kind)
         ->Unit(benchmark::kMillisecond)
 
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, sorted_file, ViewKind::sorted, Road::file);
+ZAVOVOZ_WINDOW_BENCH(runFirstWindow, sorted_text_file, ViewKind::sortedText, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, filtered_file, ViewKind::filtered, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, searched_file, ViewKind::searched, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, filtered_sorted_file, ViewKind::filteredSorted, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, sorted_memory, ViewKind::sorted, Road::memory);
+ZAVOVOZ_WINDOW_BENCH(runFirstWindow, sorted_text_memory, ViewKind::sortedText, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, filtered_memory, ViewKind::filtered, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, searched_memory, ViewKind::searched, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, filtered_sorted_memory, ViewKind::filteredSorted, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, sorted_file, ViewKind::sorted, Road::file);
+ZAVOVOZ_WINDOW_BENCH(runLaterWindow, sorted_text_file, ViewKind::sortedText, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, filtered_file, ViewKind::filtered, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, searched_file, ViewKind::searched, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, sorted_memory, ViewKind::sorted, Road::memory);

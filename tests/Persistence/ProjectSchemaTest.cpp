@@ -70,7 +70,7 @@ TEST_F(ProjectSchemaFile, NewFileGetsExactlyTheCurrentSchema)
         (QStringList { "app_tables", "automation_jobs", "automation_runs", "automation_schedules", "automations",
             "cells", "fields", "project_meta", "record_links", "records", "schema_migrations", "table_views" }));
     const QStringList indexes = names(c, "index");
-    EXPECT_EQ(indexes.size(), 25);
+    EXPECT_EQ(indexes.size(), 26);
     for (const char* expected : { "idx_cells_typed_text", "idx_record_links_inverse_field",
              "idx_automation_runs_recent", "idx_automation_jobs_kind_status", "idx_app_tables_order" })
         EXPECT_TRUE(indexes.contains(expected)) << expected;
@@ -101,14 +101,14 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
         qsizetype dropped;
     };
     const QList<Case> cases {
-        { "the schema's own indexes", DeferredCellIndexes::deferralThreshold, "", 6 },
+        { "the schema's own indexes", DeferredCellIndexes::deferralThreshold, "", 7 },
         { "too few rows", DeferredCellIndexes::deferralThreshold - 1, "", 0 },
         { "an index defined otherwise stays", 1000000,
-            "DROP INDEX idx_cells_field; CREATE INDEX idx_cells_field ON cells(field_id);", 5 },
-        // A thousand records put back into a table of a million cells: six index rebuilds over
+            "DROP INDEX idx_cells_field; CREATE INDEX idx_cells_field ON cells(field_id);", 6 },
+        // A thousand records put back into a table of a million cells: seven index rebuilds over
         // the whole table would cost far more than the rows' own index entries.
         { "a small share of a large table", DeferredCellIndexes::deferralThreshold, storedCells, 0 },
-        { "a fair share of a large table", 20000 / DeferredCellIndexes::storedRowsPerWrittenRow + 1, storedCells, 6 },
+        { "a fair share of a large table", 20000 / DeferredCellIndexes::storedRowsPerWrittenRow + 1, storedCells, 7 },
     };
     const auto cellIndexes = [&](SqliteConnection& c) {
         qsizetype found = 0;
@@ -127,7 +127,7 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
             SqliteTransaction transaction(c);
             DeferredCellIndexes deferred(c, testCase.rows);
             EXPECT_EQ(deferred.isDeferring(), testCase.dropped > 0);
-            EXPECT_EQ(cellIndexes(c), 6 - testCase.dropped);
+            EXPECT_EQ(cellIndexes(c), 7 - testCase.dropped);
             if (commits) {
                 deferred.rebuild();
                 transaction.commit();
@@ -220,7 +220,7 @@ TEST_F(ProjectSchemaFile, LegacyFileUpgradesKeepingItsData)
             4);
         EXPECT_EQ(
             count(c, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'automation_jobs_%' AND type = 'table'"), 0);
-        EXPECT_EQ(names(c, "index").size(), 25);
+        EXPECT_EQ(names(c, "index").size(), 26);
     }
     ProjectDatabase again = repository.openProjectDatabase(path);
     const QString before = dump(again.connection());
@@ -239,6 +239,9 @@ TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsD
         { "idx_cells_typed_bool", "CREATE INDEX idx_cells_typed_bool ON cells(field_id, deleted_at, typed_bool)" },
         { "idx_automation_jobs_kind_status",
             "CREATE INDEX idx_automation_jobs_kind_status ON automation_jobs(kind, status, deleted_at)" },
+        { ProjectSchemaScripts::textKeyIndexName(),
+            "CREATE INDEX " + ProjectSchemaScripts::textKeyIndexName()
+                + " ON cells(field_id, zavovoz_text_sort_key(typed_text), record_id) WHERE typed_text IS NOT NULL" },
     };
     {
         SqliteConnection c = SqliteConnection::open(path);
@@ -267,6 +270,9 @@ TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsD
         SqliteConnection& c = database.connection();
         for (const auto& [name, statement] : earlier)
             c.executeScript("DROP INDEX " + name + "; " + statement + ";");
+        // A text key index of another Unicode version's fold, whose order may differ.
+        c.executeScript("CREATE INDEX idx_cells_text_key_u1 ON cells(field_id, zavovoz_text_sort_key(typed_text)) "
+                        "WHERE typed_text IS NOT NULL AND deleted_at IS NULL;");
         stored = rows(c);
     }
     ProjectDatabase database = repository.openProjectDatabase(path);
@@ -275,7 +281,8 @@ TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsD
         EXPECT_EQ(definition(c, index.name), ProjectSchemaScripts::storedForm(index)) << index.name.toStdString();
     EXPECT_TRUE(definition(c, "idx_cells_typed_number").contains("typed_number, record_id)"));
     EXPECT_TRUE(definition(c, "idx_automation_jobs_kind_status").contains("deleted_at, lease_expires_at)"));
-    EXPECT_EQ(names(c, "index").size(), 25);
+    EXPECT_EQ(definition(c, "idx_cells_text_key_u1"), QString());
+    EXPECT_EQ(names(c, "index").size(), 26);
     EXPECT_EQ(rows(c), stored);
     EXPECT_EQ(count(c,
                   "SELECT COUNT(*) FROM cells INDEXED BY idx_cells_typed_number WHERE field_id = "

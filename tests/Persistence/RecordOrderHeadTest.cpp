@@ -14,7 +14,8 @@ namespace {
 
 // Columns: 1 Name (text), 2 Amount (number), 3 Rank (number), 4 Partner (linked record).
 // Amount holds ties (10, " 10 ", 1e1), signed zeros, hex, a plus sign, text that reads as
-// no number and empties; one record holds nothing, one is deleted, two share an order index.
+// no number and empties; Name ties by case, accents and spaces, and holds digit runs; one
+// record holds nothing, one is deleted, two share an order index.
 class RecordOrderHeadTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,6 +41,9 @@ protected:
             { "v", "0x10", "3" },
             { "u", "+5", "4" },
             { "Alpha", "1e1", "1" },
+            { "Item 10", "", "" },
+            { "item 9", "", "" },
+            { " Apfel ", "", "7" },
         };
         const QList<QUuid> fields { name, amount, rank };
         QList<TableCellValueWrite> writes;
@@ -127,7 +131,9 @@ TEST_F(RecordOrderHeadTest, TheHeadOfASortedOrFilteredViewIsTheStartOfItsWholeOr
         { "number ties by text", {}, { sort(2, descending), sort(1, ascending) }, true },
         { "number with many ties", {}, { sort(3, ascending), sort(2, ascending) }, true },
         { "a sort without a field first", {}, { sort(9, ascending), sort(2, descending) }, true },
-        { "text first", {}, { sort(1, ascending), sort(2, ascending) }, false },
+        { "text first", {}, { sort(1, ascending), sort(2, ascending) }, true },
+        { "text descending", {}, { sort(1, descending) }, true },
+        { "text ties by a number", {}, { sort(1, descending), sort(3, ascending) }, true },
         { "linked record first", {}, { sort(4, ascending) }, false },
         { "number above", { filter(2, ViewFilterOperation::greaterThan, QStringLiteral("2")) }, {}, true },
         { "text with case and accents", { filter(1, ViewFilterOperation::contains, QStringLiteral("APF")) }, {}, true },
@@ -146,6 +152,45 @@ TEST_F(RecordOrderHeadTest, TheHeadOfASortedOrFilteredViewIsTheStartOfItsWholeOr
         SCOPED_TRACE(c.name);
         for (const qint64 rows : { 1, 2, 3, 5, 8, 20 })
             expectHeadOfWholeOrder(c.filters, c.sorts, rows, c.applies && rows <= 3);
+    }
+}
+
+TEST_F(RecordOrderHeadTest, TheHeadOfAViewThatManyRecordsPassIsTheStartOfItsWholeOrder)
+{
+    // More records than a head keeps to order whole pass these filters: it walks the
+    // records in the view's order instead.
+    QList<TableCellValueWrite> writes;
+    for (int i = 0; i < 2600; ++i) {
+        const QUuid record = project.addRecord(table);
+        writes.append(TableCellValueWrite { record, name, QStringLiteral("Row %1").arg(i % 50) });
+        writes.append(TableCellValueWrite { record, amount, QString::number(i) });
+        if (i % 3)
+            writes.append(TableCellValueWrite { record, rank, QString::number(i % 7) });
+    }
+    project.repository().applyCellValueWrites(
+        writes, project.projectID(), project.connection(), QDateTime::currentDateTimeUtc());
+    const auto setDeleted = [&](std::optional<qint64> at) {
+        project.connection().execute(QStringLiteral("UPDATE records SET deleted_at = ? WHERE id = ?"),
+            { at ? SqlValue(*at) : SqlValue::null(), SqlValue::uuid(records[11]) });
+    };
+    const ViewFilterRule many = filter(2, ViewFilterOperation::greaterThan, QStringLiteral("50"));
+    const ViewFilterRule texts = filter(1, ViewFilterOperation::contains, QStringLiteral("ROW"));
+    const QList<std::pair<QList<ViewFilterRule>, QList<ViewSortRule>>> views {
+        { { many }, {} },
+        { { texts }, {} },
+        { { many }, { sort(1, ascending), sort(3, descending) } },
+        { { texts }, { sort(2, descending) } },
+        { { many }, { sort(3, ascending) } },
+        { { texts }, { sort(1, descending) } },
+    };
+    for (const bool deletedRecord : { false, true }) {
+        setDeleted(deletedRecord ? std::optional<qint64>(5) : std::nullopt);
+        for (qsizetype v = 0; v < views.size(); ++v) {
+            SCOPED_TRACE(::testing::Message() << "view " << v << (deletedRecord ? " with a deleted record" : ""));
+            // A deleted record's cells would be counted: the whole order is read then.
+            for (const qint64 rows : { 1, 40 })
+                expectHeadOfWholeOrder(views[v].first, views[v].second, rows, !deletedRecord);
+        }
     }
 }
 

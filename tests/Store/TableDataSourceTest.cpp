@@ -93,7 +93,9 @@ TEST_F(TableDataSourceTest, TheViewsOrderIsReadOncePerRevision)
 {
     const QList<ViewSortRule> descending { ViewSortRule { QUuid::createUuid(), 1, ViewSortDirection::descending } };
     const QUuid firstDescending = read(0, 40, descending).rows.first().id;
-    ASSERT_TRUE(source->cachedOrder().has_value());
+    // The first rows come from the head of the order in the text key index; the whole order
+    // follows in the background.
+    ASSERT_TRUE(waitUntil([&] { return source->cachedOrder().has_value(); }));
     EXPECT_EQ(source->cachedOrder()->records.size(), sourceRecords);
     EXPECT_EQ(source->cachedOrder()->records.first().id, firstDescending);
 
@@ -111,6 +113,7 @@ TEST_F(TableDataSourceTest, TheViewsOrderIsReadOncePerRevision)
     EXPECT_FALSE(source->cachedOrder().has_value());
     const TableDataWindow resorted = read(0, 40, descending);
     EXPECT_EQ(resorted.rows.first().id, recordID(1));
+    ASSERT_TRUE(waitUntil([&] { return source->cachedOrder().has_value(); }));
     EXPECT_EQ(source->cachedOrder()->records.first().id, recordID(1));
 
     // Another view reads its own order.

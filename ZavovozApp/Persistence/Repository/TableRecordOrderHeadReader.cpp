@@ -1,8 +1,11 @@
 #include "Persistence/Repository/TableRecordOrderHeadReader.h"
 
 #include "Model/SheetColumnTypeCapabilities.h"
+#include "Model/ViewRowRules.h"
+#include "Persistence/Comparison/RecordTextTest.h"
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
+#include "Persistence/Schema/ProjectSchemaScripts.h"
 #include "Persistence/Sqlite/SqlPlaceholders.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
@@ -20,6 +23,10 @@ namespace {
 // Above this many passing records the whole order is read as before: each one's row is
 // looked up here, which costs more than the view's own statement once they are many.
 constexpr qsizetype maximumPassingRecords = 2000;
+
+// The most records a filtered head is expected to walk (and test, a cell lookup each) before
+// the rows asked for pass.
+constexpr double maximumWalkedRecords = 40000;
 
 struct RecordRows {
     QList<TableOrderedRecord> records;
@@ -82,6 +89,18 @@ bool namesDerivedOrTime(const StoredField& field)
     return capabilities(field.type).derived || RecordFilterClause::recordTimeColumn(field).has_value();
 }
 
+// The live records among `passing` in the view's order. Every record a rule that its index
+// answers passes holds data.
+QList<TableOrderedRecord> passingInOrder(const QUuid& tableID, const QSet<QByteArray>& passing,
+    const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& byColumn, SqliteConnection& connection)
+{
+    const RecordRows rows = liveRecords(tableID, QList<QByteArray>(passing.cbegin(), passing.cend()), connection);
+    if (sorts.isEmpty())
+        return inRecordOrder(rows);
+    return RecordKeyOrder::sorted(
+        rows.records, rows.idTexts, sorts, byColumn, DataFirst::no, connection, KeyScope::givenRecords);
+}
+
 // Every record that passes all of `filters`, each answered by its field's index; none when
 // one is not.
 std::optional<QList<TableOrderedRecord>> passingOrder(const QUuid& tableID, const QList<ViewFilterRule>& filters,
@@ -107,12 +126,7 @@ std::optional<QList<TableOrderedRecord>> passingOrder(const QUuid& tableID, cons
     }
     if (!passing)
         return std::nullopt;
-    // Every record a rule that its index answers passes holds data.
-    const RecordRows rows = liveRecords(tableID, QList<QByteArray>(passing->cbegin(), passing->cend()), connection);
-    if (sorts.isEmpty())
-        return inRecordOrder(rows);
-    return RecordKeyOrder::sorted(
-        rows.records, rows.idTexts, sorts, byColumn, DataFirst::no, connection, KeyScope::givenRecords);
+    return passingInOrder(tableID, *passing, sorts, byColumn, connection);
 }
 
 // The first field that orders anything under `sorts`.
@@ -126,6 +140,159 @@ std::optional<std::pair<StoredField, ViewSortDirection>> leadingSort(
         return std::pair { *field, rule.direction };
     }
     return std::nullopt;
+}
+
+// The table's records in the order of an index, each row the record's id, order_index,
+// created_at, updated_at and the index's leading key: the table's own order (by order_index),
+// or under sorts the order of the first sort's field (its number, or its text's sort key),
+// the cells without such a key left out. Rows that tie on the key may come in any order.
+struct IndexWalk {
+    SqliteStatement statement;
+    bool byNumber = false; // the key is a number (0 and -0 tie), else bytes
+};
+
+std::optional<IndexWalk> indexWalk(const QUuid& tableID, const QList<ViewSortRule>& sorts,
+    const QMap<qint64, StoredField>& byColumn, SqliteConnection& connection)
+{
+    if (sorts.isEmpty()) {
+        IndexWalk walk { connection.prepare(
+                             QStringLiteral("SELECT id, order_index, created_at, updated_at, order_index\n"
+                                            "FROM records INDEXED BY idx_records_table\n"
+                                            "WHERE table_id = ? AND deleted_at IS NULL\n"
+                                            "ORDER BY order_index")),
+            true };
+        walk.statement.bind(1, SqlValue::uuid(tableID));
+        return walk;
+    }
+    const auto leading = leadingSort(sorts, byColumn);
+    if (!leading)
+        return std::nullopt;
+    const QString direction
+        = leading->second == ViewSortDirection::descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    // The cross join keeps the index's loop outside, so its order is the statement's.
+    const QString joined = QStringLiteral("CROSS JOIN records r ON r.id = cf.record_id\n"
+                                          "WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND ");
+    const QString live = QStringLiteral("\n  AND r.table_id = ? AND r.deleted_at IS NULL\nORDER BY ");
+    std::optional<IndexWalk> walk;
+    if (leading->first.type == SheetColumnType::number) {
+        // The cells whose text reads as a number sort first, by that number, which the typed
+        // index holds beside the record.
+        walk.emplace(IndexWalk {
+            connection.prepare(QStringLiteral("SELECT r.id, r.order_index, r.created_at, r.updated_at, "
+                                              "cf.typed_number\nFROM cells cf INDEXED BY idx_cells_typed_number\n")
+                + joined + QStringLiteral("cf.typed_number IS NOT NULL") + live + QStringLiteral("cf.typed_number ")
+                + direction),
+            true });
+    } else if (ViewRowRules::keysAsText(leading->first.type) && capabilities(leading->first.type).storedFromGrid) {
+        // Every text of the field keys as text, in the order of the text key index; a
+        // descending key is the ascending one with its bytes inverted, so that order read
+        // backwards. Blank cells, which sort last, are not in the index; each cell read finds
+        // its record through its row.
+        const QString key = QStringLiteral("zavovoz_text_sort_key(cf.typed_text)");
+        walk.emplace(
+            IndexWalk { connection.prepare(QStringLiteral("SELECT r.id, r.order_index, r.created_at, "
+                                                          "r.updated_at, ")
+                            + key + QStringLiteral("\nFROM cells cf INDEXED BY ")
+                            + ProjectSchemaScripts::textKeyIndexName() + QLatin1Char('\n') + joined
+                            + QStringLiteral("cf.typed_text IS NOT NULL") + live + key + QLatin1Char(' ') + direction),
+                false });
+    } else {
+        return std::nullopt;
+    }
+    walk->statement.bindAll({ SqlValue::uuid(leading->first.id), SqlValue::uuid(tableID) });
+    return walk;
+}
+
+struct WalkedRows {
+    RecordRows rows;
+    bool ranOut = true; // every row of the walk was read
+};
+
+// The rows of `walk` that `accepts` takes, until `rows` are taken and every later row that
+// ties with the last of them on the key is read too.
+template <typename Accepts> WalkedRows readWalk(IndexWalk& walk, qint64 rows, Accepts&& accepts)
+{
+    WalkedRows read;
+    bool haveBoundary = false;
+    double boundaryNumber = 0;
+    QByteArray boundaryKey;
+    while (walk.statement.step()) {
+        const SqliteRow row = walk.statement.row();
+        if (haveBoundary
+            && (walk.byNumber ? RowReaders::rowDouble(row, 4) != boundaryNumber
+                              : row.rawView(4) != QByteArrayView(boundaryKey))) {
+            read.ranOut = false;
+            break;
+        }
+        if (!accepts(row))
+            continue;
+        read.rows.records.append(TableRecordOrderReader::orderedRecord(row));
+        read.rows.idTexts.append(row.rawBytes(0));
+        if (!haveBoundary && read.rows.records.size() >= rows) {
+            haveBoundary = true;
+            if (walk.byNumber)
+                boundaryNumber = RowReaders::rowDouble(row, 4);
+            else
+                boundaryKey = row.rawBytes(4);
+        }
+    }
+    return read;
+}
+
+bool hasDeletedRecords(const QUuid& tableID, SqliteConnection& connection)
+{
+    return connection.queryFirst(
+        QStringLiteral("SELECT 1 FROM records WHERE table_id = ? AND deleted_at IS NOT NULL LIMIT 1"),
+        { SqlValue::uuid(tableID) }, [](const SqliteRow&) {});
+}
+
+// The head of a view with one filter that many records pass: the records are walked in the
+// view's leading order and each is tested on its own cell, until the rows asked for pass;
+// the count is taken from the filter's index. None where that does not hold.
+std::optional<TableRecordOrderHead> walkedFilterHead(const QUuid& tableID, const ViewFilterRule& rule,
+    const StoredField& field, qint64 passingCount, const QList<ViewSortRule>& sorts,
+    const QMap<qint64, StoredField>& byColumn, qint64 rows, SqliteConnection& connection)
+{
+    // The index counts the field's passing cells; each is a live record's only while no
+    // record of the table is marked deleted (a deleted record's cells go with it).
+    if (hasDeletedRecords(tableID, connection))
+        return std::nullopt;
+    // A record passes about once in (records / passing) of the walk's: where that makes the
+    // walk long, the whole order costs less.
+    if (double(rows) * double(liveRecordCount(tableID, connection)) / double(passingCount) > maximumWalkedRecords)
+        return std::nullopt;
+    std::optional<IndexWalk> walk = indexWalk(tableID, sorts, byColumn, connection);
+    if (!walk)
+        return std::nullopt;
+    SqliteStatement cell = connection.prepare(
+        QStringLiteral("SELECT typed_text FROM cells WHERE record_id = ? AND field_id = ? AND deleted_at IS NULL"));
+    const SqlValue fieldID = SqlValue::uuid(field.id);
+    const RecordTextTest test(rule.operation, field.type, TextEquality::substring, rule.value);
+    QString buffer;
+    const WalkedRows read = readWalk(*walk, rows, [&](const SqliteRow& row) {
+        cell.reset();
+        cell.bindHeldText(1, row.rawView(0));
+        cell.bind(2, fieldID);
+        if (!cell.step())
+            return false;
+        const SqliteRow text = cell.row();
+        // The rule passes no empty text, so a blank cell fails it.
+        if (text.columnType(0) == SqlValue::Type::null)
+            return false;
+        buffer = text.text(0);
+        return test.matches(buffer);
+    });
+    // Fewer keys than rows asked for: the rest of the order lies among the other records.
+    if (!sorts.isEmpty() && read.ranOut && read.rows.records.size() < rows)
+        return std::nullopt;
+    TableRecordOrderHead head;
+    head.order.tableID = tableID;
+    head.order.records = sorts.isEmpty() ? inRecordOrder(read.rows)
+                                         : RecordKeyOrder::sorted(read.rows.records, read.rows.idTexts, sorts, byColumn,
+                                             DataFirst::no, connection, KeyScope::givenRecords);
+    head.totalCount = passingCount;
+    head.whole = head.order.records.size() >= head.totalCount;
+    return head;
 }
 
 } // namespace
@@ -142,6 +309,28 @@ std::optional<TableRecordOrderHead> TableRecordOrderHeadReader::read(const QUuid
     }
     TableRecordOrderHead head;
     head.order.tableID = tableID;
+    if (filters.size() == 1) {
+        const auto field = byColumn.constFind(filters.first().column);
+        if (field == byColumn.constEnd() || namesDerivedOrTime(*field))
+            return std::nullopt;
+        // One pass over the filter's index counts the records that pass and keeps them while
+        // they are few.
+        qint64 count = 0;
+        QSet<QByteArray> passing;
+        const bool answered = RecordFilterClause::readPassingCellRecordIDs(
+            filters.first(), *field, TextEquality::substring, connection, [&](QByteArrayView id) {
+                if (++count <= maximumPassingRecords)
+                    passing.insert(id.toByteArray());
+            });
+        if (!answered)
+            return std::nullopt;
+        if (count > maximumPassingRecords)
+            return walkedFilterHead(tableID, filters.first(), *field, count, sorts, byColumn, rows, connection);
+        head.order.records = passingInOrder(tableID, passing, sorts, byColumn, connection);
+        head.totalCount = head.order.records.size();
+        head.whole = true;
+        return head;
+    }
     if (!filters.isEmpty()) {
         std::optional<QList<TableOrderedRecord>> passing = passingOrder(tableID, filters, sorts, byColumn, connection);
         if (!passing)
@@ -152,76 +341,25 @@ std::optional<TableRecordOrderHead> TableRecordOrderHeadReader::read(const QUuid
         return head;
     }
 
+    std::optional<IndexWalk> walk = indexWalk(tableID, sorts, byColumn, connection);
+    if (!walk)
+        return std::nullopt;
+    const WalkedRows read = readWalk(*walk, rows, [](const SqliteRow&) { return true; });
     if (sorts.isEmpty()) {
-        // The table's own order: its record index holds the order index beside the table;
-        // ties there are broken by id, after the index's own order, among the few records read.
-        SqliteStatement records
-            = connection.prepare(QStringLiteral("SELECT id, order_index, created_at, updated_at\n"
-                                                "FROM records INDEXED BY idx_records_table\n"
-                                                "WHERE table_id = ? AND deleted_at IS NULL ORDER BY order_index"));
-        records.bind(1, SqlValue::uuid(tableID));
-        RecordRows read;
-        std::optional<double> boundary;
-        bool ranOut = true;
-        while (records.step()) {
-            const SqliteRow row = records.row();
-            const TableOrderedRecord record = TableRecordOrderReader::orderedRecord(row);
-            if (boundary && record.orderIndex != *boundary) {
-                ranOut = false;
-                break;
-            }
-            read.records.append(record);
-            read.idTexts.append(row.rawBytes(0));
-            if (!boundary && read.records.size() >= rows)
-                boundary = record.orderIndex;
-        }
-        head.order.records = inRecordOrder(read);
-        if (ranOut)
-            head.totalCount = head.order.records.size();
-        else
-            head.totalCount = liveRecordCount(tableID, connection);
-        head.whole = ranOut;
+        // Ties in the record index are broken by id among the few records read.
+        head.order.records = inRecordOrder(read.rows);
+        head.totalCount = read.ranOut ? head.order.records.size() : liveRecordCount(tableID, connection);
+        head.whole = read.ranOut;
         return head;
     }
-
-    const auto leading = leadingSort(sorts, byColumn);
-    if (!leading || leading->first.type != SheetColumnType::number)
+    // Fewer keys than rows asked for: the rest of the order lies among the other records.
+    if (read.ranOut && read.rows.records.size() < rows)
         return std::nullopt;
-    // The cells whose text reads as a number sort first, by that number, which the typed
-    // index holds beside the record (the cross join keeps the index's loop outside, so its
-    // order is the statement's): read in its order until the rows asked for and every
-    // record tied with the last of them are in. The records' own rows then order those few
-    // by every sort, as the whole order does; the records after them sort after them all.
-    SqliteStatement cells = connection.prepare(
-        QStringLiteral("SELECT r.id, r.order_index, r.created_at, r.updated_at, cf.typed_number\n"
-                       "FROM cells cf INDEXED BY idx_cells_typed_number\n"
-                       "CROSS JOIN records r ON r.id = cf.record_id\n"
-                       "WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND cf.typed_number IS NOT NULL\n"
-                       "  AND r.table_id = ? AND r.deleted_at IS NULL\n"
-                       "ORDER BY cf.typed_number ")
-        + (leading->second == ViewSortDirection::descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
-    cells.bindAll({ SqlValue::uuid(leading->first.id), SqlValue::uuid(tableID) });
-    RecordRows read;
-    std::optional<double> boundary;
-    bool ranOut = true;
-    while (cells.step()) {
-        const SqliteRow row = cells.row();
-        const double number = RowReaders::rowDouble(row, 4);
-        if (boundary && number != *boundary) {
-            ranOut = false;
-            break;
-        }
-        read.records.append(TableRecordOrderReader::orderedRecord(row));
-        read.idTexts.append(row.rawBytes(0));
-        if (!boundary && read.records.size() >= rows)
-            boundary = number;
-    }
-    // Fewer numbers than rows asked for: the rest of the order lies among the other records.
-    if (ranOut && read.records.size() < rows)
-        return std::nullopt;
+    // The records' own rows order the few read by every sort, as the whole order does; the
+    // records after them sort after them all.
     head.totalCount = liveRecordCount(tableID, connection);
     head.order.records = RecordKeyOrder::sorted(
-        read.records, read.idTexts, sorts, byColumn, DataFirst::no, connection, KeyScope::givenRecords);
+        read.rows.records, read.rows.idTexts, sorts, byColumn, DataFirst::no, connection, KeyScope::givenRecords);
     head.whole = head.order.records.size() >= head.totalCount;
     return head;
 }

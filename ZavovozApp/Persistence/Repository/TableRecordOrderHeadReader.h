@@ -1,10 +1,12 @@
 #pragma once
 // Reads the head of a view's record order from indexes, without the whole order: without
 // filters and sorts, the records in the order of the table's record index up to the rows asked
-// for; under a sort whose first field is a number, the records in the order of the field's
-// typed index up to the rows asked for; under filters that their fields' indexes answer, the
-// records that pass, which it then orders whole. Each record and its place are
-// those of TableRecordOrderReader::read for the same file.
+// for; under a sort whose first field is a number or keys its texts as text, the records in
+// the order of the field's typed or text key index up to the rows asked for; under filters
+// that their fields' indexes answer, the records that pass, which it then orders whole while
+// they are few; under one such filter that many pass, the records in the order above that
+// pass it, each tested on its own cell, counted in the filter's index. Each record and its
+// place are those of TableRecordOrderReader::read for the same file.
 // Synchronous on the caller's connection and thread; holds nothing.
 
 #include "Model/ViewFilterRule.h"

@@ -239,6 +239,26 @@ void ProjectSchema::dropNarrowerIndexes(SqliteConnection& connection)
     }
 }
 
+void ProjectSchema::dropStaleTextKeyIndexes(SqliteConnection& connection)
+{
+    QString current;
+    for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::indexStatementList())
+        if (index.name == ProjectSchemaScripts::textKeyIndexName())
+            current = ProjectSchemaScripts::storedForm(index);
+    QStringList stale;
+    connection.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'cells' "
+                                    "AND substr(name, 1, length(?1)) = ?1 AND (name <> ?2 OR sql IS NOT ?3)"),
+        { SqlValue(QLatin1String(ProjectSchemaScripts::textKeyIndexPrefix)),
+            SqlValue(ProjectSchemaScripts::textKeyIndexName()), SqlValue(current) },
+        [&](const SqliteRow& row) { stale.append(row.text(0)); });
+    // Keys folded by another Unicode version may order differently: such an index is built
+    // again under the current name rather than trusted. The names are read from the file's
+    // schema, so they are quoted as identifiers.
+    for (QString name : std::as_const(stale))
+        connection.executeScript(QStringLiteral("DROP INDEX \"")
+            + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QStringLiteral("\";"));
+}
+
 bool ProjectSchema::tableExists(SqliteConnection& connection, const QString& table)
 {
     return connection.queryFirst(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
@@ -320,6 +340,7 @@ void ProjectSchema::migrateProjectSchema(SqliteConnection& connection)
     else
         rebuildAutomationJobsIfScheduleRequired(connection);
     dropNarrowerIndexes(connection);
+    dropStaleTextKeyIndexes(connection);
     connection.executeScript(ProjectSchemaScripts::indexScript());
     connection.execute(
         QStringLiteral("INSERT OR IGNORE INTO schema_migrations(version, name, applied_at) VALUES (?, ?, ?)"),

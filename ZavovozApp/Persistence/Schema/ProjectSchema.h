@@ -30,6 +30,8 @@ public:
     // Drops each index that the schema has since widened and that the file still holds in
     // an earlier form, so that the index script that follows builds it anew over the same rows.
     static void dropNarrowerIndexes(SqliteConnection& connection);
+    // Drops the text key indexes of the cells whose name is not the current one.
+    static void dropStaleTextKeyIndexes(SqliteConnection& connection);
 
     static bool tableExists(SqliteConnection& connection, const QString& table);
 };

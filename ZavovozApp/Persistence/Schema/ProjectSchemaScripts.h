@@ -1,5 +1,5 @@
 #pragma once
-// The fixed SQL texts of the project file: the twelve tables, the twenty-five indexes and
+// The fixed SQL texts of the project file: the twelve tables, the twenty-six indexes and
 // the current definition of automation_jobs. Constants; any thread.
 
 #include <QList>
@@ -13,6 +13,11 @@ public:
 
     static QString tableScript();
     static QString indexScript();
+    // The index that orders each field's texts by their sort key (zavovoz_text_sort_key),
+    // named after the Unicode version of the key's fold; an index of that kind under another
+    // name was built by another fold and is dropped.
+    static QString textKeyIndexName();
+    static constexpr const char* textKeyIndexPrefix = "idx_cells_text_key";
     struct IndexStatement {
         QString name;
         QString statement; // CREATE INDEX IF NOT EXISTS …;

@@ -81,6 +81,21 @@ void viewSortKeyFunction(sqlite3_context* context, int argc, sqlite3_value** arg
     sqlite3_result_blob64(context, key.constData(), sqlite3_uint64(key.size()), SQLITE_TRANSIENT);
 }
 
+// zavovoz_text_sort_key(text): the ascending sort key of a text in a column that keys texts as
+// text, NULL for NULL. A cell index is built on it, so a text's key must never change: a new
+// key is a new function of another name, and the index is named after the Unicode version
+// whose folding the key uses.
+void textSortKeyFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray key
+        = ViewRowRules::sortKey(SheetColumnType::text, ViewSortDirection::ascending, comparisonText(argv[0]));
+    sqlite3_result_blob64(context, key.constData(), sqlite3_uint64(key.size()), SQLITE_TRANSIENT);
+}
+
 void registerFunction(
     sqlite3* database, const char* name, int arguments, void (*function)(sqlite3_context*, int, sqlite3_value**))
 {
@@ -106,12 +121,18 @@ SqliteConnection SqliteConnection::open(const QString& path)
         throw DatabaseError::engine(rc, message);
     }
     SqliteConnection connection(database, path);
+    registerFunctions(database);
+    return connection;
+}
+
+void SqliteConnection::registerFunctions(sqlite3* database)
+{
     // The data windows filter and sort by the rules of the in-memory rows; SQLite's own LOWER
     // and LIKE fold ASCII only.
     registerFunction(database, "zavovoz_fold", 1, foldFunction);
     registerFunction(database, "zavovoz_view_match", 5, viewMatchFunction);
     registerFunction(database, "zavovoz_view_sort_key", 3, viewSortKeyFunction);
-    return connection;
+    registerFunction(database, "zavovoz_text_sort_key", 1, textSortKeyFunction);
 }
 
 SqliteConnection::~SqliteConnection()

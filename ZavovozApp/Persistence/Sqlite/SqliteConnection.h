@@ -41,6 +41,9 @@ public:
         const QString& sql, const QList<SqlValue>& bindings, const std::function<void(const SqliteRow&)>& onRow);
 
     sqlite3* handle() const { return m_database; }
+    // Gives a connection opened elsewhere the functions every connection here has; a file's
+    // cell index is built on one of them, so whoever writes cells of a project file needs them.
+    static void registerFunctions(sqlite3* database);
     // The most values one statement may bind.
     int boundValueLimit() const;
 

@@ -62,6 +62,29 @@ struct FieldKeys {
     std::vector<qsizetype> lengths;
 };
 
+// The stored ids as a JSON array of strings.
+QByteArray idsAsJsonArray(const QList<QByteArray>& ids)
+{
+    QByteArray json("[");
+    json.reserve(ids.size() * 40 + 2);
+    for (const QByteArray& id : ids) {
+        if (json.size() > 1)
+            json.append(',');
+        json.append('"');
+        for (const char c : id) {
+            if (c == '"' || c == '\\')
+                json.append('\\').append(c);
+            else if (uchar(c) < 0x20)
+                json.append(QStringLiteral("\\u%1").arg(int(uchar(c)), 4, 16, QLatin1Char('0')).toLatin1());
+            else
+                json.append(c);
+        }
+        json.append('"');
+    }
+    json.append(']');
+    return json;
+}
+
 struct Entry {
     qsizetype record;
     qsizetype offset;
@@ -117,7 +140,20 @@ QList<TableOrderedRecord> RecordKeyOrder::sorted(const QList<TableOrderedRecord>
             connection.query(rows, { SqlValue::uuid(sorted.field.id) }, keep);
             continue;
         }
-        // The record's own row is found through the cells' (record, field) key.
+        if (fromCells) {
+            // The record's own row is found through the cells' (record, field) key; the cross
+            // join keeps the planner from walking the whole field in one of its indexes instead.
+            SqliteStatement statement
+                = connection.prepare(QStringLiteral("SELECT cf.record_id, cf.typed_text FROM json_each(?) AS p\n"
+                                                    "CROSS JOIN cells cf ON cf.record_id = p.value\n"
+                                                    "WHERE cf.field_id = ? AND cf.deleted_at IS NULL"));
+            const QByteArray ids = idsAsJsonArray(idTexts);
+            statement.bindHeldText(1, ids);
+            statement.bind(2, SqlValue::uuid(sorted.field.id));
+            while (statement.step())
+                keep(statement.row());
+            continue;
+        }
         constexpr qsizetype chunk = SqlPlaceholders::maximumBoundValues - 1;
         for (qsizetype from = 0; from < idTexts.size(); from += chunk) {
             const qsizetype size = std::min(chunk, idTexts.size() - from);

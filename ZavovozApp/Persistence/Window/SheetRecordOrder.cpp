@@ -32,34 +32,24 @@ bool namesRecordTime(
 
 // The record rows whose cells differ between the two tables. A copy of a table shares its
 // blocks of rows until one is changed, and a shared block hands out the same cell objects:
-// one lookup a block tells whether it was copied, and only copied blocks are compared cell by
-// cell. Past `limit` rows the count alone matters, and the list stops growing.
+// only the blocks that are not shared are compared, cell by cell. Past `limit` rows the count
+// alone matters, and the list stops growing.
 QList<qint64> changedRecordRows(
     const SheetCells& before, const SheetCells& after, qint64 firstRow, qint64 endRow, qsizetype limit)
 {
     QSet<qint64> rows;
-    auto walk = [&](const SheetCells& from, const SheetCells& other) {
-        qint64 blockRow = std::numeric_limits<qint64>::min();
-        qint64 blockColumn = std::numeric_limits<qint64>::min();
-        bool shared = false;
-        for (auto cell = from.cbegin(); cell != from.cend() && rows.size() <= limit; ++cell) {
-            const CellAddress address = cell.key();
-            const qint64 block = address.row >= 0 ? address.row / SheetCellBlock::rowCount
-                                                  : (address.row + 1) / SheetCellBlock::rowCount - 1;
-            if (block != blockRow || address.column != blockColumn) {
-                blockRow = block;
-                blockColumn = address.column;
-                shared = other.cell(address) == &*cell;
-            }
-            if (shared || address.row < firstRow || address.row >= endRow)
-                continue;
-            const Cell* counterpart = other.cell(address);
-            if (!counterpart || *counterpart != *cell)
-                rows.insert(address.row);
+    for (const auto& [blockRow, column] : after.unsharedBlocks(before)) {
+        const qint64 from = std::max(blockRow, firstRow);
+        const qint64 to = std::min(blockRow + SheetCellBlock::rowCount, endRow);
+        for (qint64 row = from; row < to && rows.size() <= limit; ++row) {
+            const Cell* was = before.cell(CellAddress(row, column));
+            const Cell* is = after.cell(CellAddress(row, column));
+            if ((was == nullptr) != (is == nullptr) || (was && *was != *is))
+                rows.insert(row);
         }
-    };
-    walk(after, before);
-    walk(before, after);
+        if (rows.size() > limit)
+            break;
+    }
     QList<qint64> sorted(rows.cbegin(), rows.cend());
     std::sort(sorted.begin(), sorted.end());
     return sorted;
