@@ -299,9 +299,18 @@ TEST_F(XLSXReaderTest, MalformedInputGivesErrors)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Name,Age\nAnn,3\n");
     file.close();
-    const QStringList before = QDir::temp().entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // The read leaves no folder behind in the temporary folder: a private one, as other suites
+    // running at the same time make and remove folders in the shared one.
+    const QString privateTemp = m_folder.filePath("temp");
+    ASSERT_TRUE(QDir().mkpath(privateTemp));
+    const QByteArray sharedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(privateTemp));
     EXPECT_EQ(readError(notZip), Kind::fileReadCorruptFile);
-    EXPECT_EQ(QDir::temp().entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before.size());
+    EXPECT_TRUE(QDir(privateTemp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    if (sharedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", sharedTemp);
 }
 
 TEST(XLSXWorkbookReader, CellAddressesOfReferences)
