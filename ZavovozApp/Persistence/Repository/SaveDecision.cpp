@@ -5,6 +5,7 @@
 #include "Persistence/Repository/ProjectSaver.h"
 
 #include "Persistence/Repository/CellWriter.h"
+#include "Persistence/Repository/LiveCellUpdate.h"
 #include "Persistence/Repository/ProjectLibraryRows.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Repository/RecordLinkStore.h"
@@ -38,31 +39,8 @@ const char* const cellUpsert
       "typed_date_ms = excluded.typed_date_ms, typed_bool = excluded.typed_bool, updated_at = excluded.updated_at, "
       "error_value = NULL, deleted_at = NULL, version = cells.version + 1";
 
-// The typed columns with an index of their own beside typed_text, in the order of the
-// upsert's values, and the bit of each in the mask of the columns an update sets.
-const char* const indexedTypedColumns[] = { "typed_number", "typed_date_ms", "typed_bool" };
-constexpr int allTypedColumns = 0b111;
+// The first of the upsert's values that are the indexed typed columns, in their order.
 constexpr qsizetype firstTypedValue = 9;
-
-// A live cell of the table is rewritten in place and leaves out the indexed typed columns the
-// new value leaves empty (they must be empty already): the columns of its other indexes stay
-// as they are, where the upsert's update rewrites every index entry of the row. A row that
-// does not match takes the upsert.
-QString liveCellUpdate(int setColumns)
-{
-    QString update = QStringLiteral(
-        "UPDATE cells SET raw_value = ?, typed_value_json = ?, computed_value = ?, ai_result_json = ?, "
-        "error_value = NULL, typed_text = ?");
-    QString where = QStringLiteral(" WHERE record_id = ? AND field_id = ? AND table_id = ? AND deleted_at IS NULL");
-    for (int column = 0; column < 3; ++column) {
-        const QLatin1String name(indexedTypedColumns[column]);
-        if (setColumns & (1 << column))
-            update += QStringLiteral(", ") + name + QStringLiteral(" = ?");
-        else
-            where += QStringLiteral(" AND ") + name + QStringLiteral(" IS NULL");
-    }
-    return update + QStringLiteral(", version = version + 1, updated_at = ?") + where;
-}
 
 // The in-place updates of one save, prepared on first use by mask.
 class LiveCellRewrites {
@@ -80,7 +58,8 @@ public:
             if (!row.at(firstTypedValue + column).isNull())
                 filled |= 1 << column;
         }
-        return runWith(filled, row) || (filled != allTypedColumns && runWith(allTypedColumns, row));
+        return runWith(filled, row)
+            || (filled != LiveCellUpdate::allTypedColumns && runWith(LiveCellUpdate::allTypedColumns, row));
     }
 
 private:
@@ -88,7 +67,7 @@ private:
     {
         std::optional<SqliteStatement>& statement = m_statements[size_t(setColumns)];
         if (!statement)
-            statement = m_connection.prepare(liveCellUpdate(setColumns));
+            statement = m_connection.prepare(LiveCellUpdate::statement(setColumns, LiveCellUpdate::Results::bound));
         QList<SqlValue> values { row.at(4), row.at(5), row.at(6), row.at(7), row.at(8) };
         for (int column = 0; column < 3; ++column) {
             if (setColumns & (1 << column))
@@ -102,7 +81,7 @@ private:
     }
 
     SqliteConnection& m_connection;
-    std::array<std::optional<SqliteStatement>, allTypedColumns + 1> m_statements;
+    std::array<std::optional<SqliteStatement>, LiveCellUpdate::allTypedColumns + 1> m_statements;
 };
 
 [[noreturn]] void fail(ProjectRepositoryError::Kind kind) { throw ProjectRepositoryError(kind); }

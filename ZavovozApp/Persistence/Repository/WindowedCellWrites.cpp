@@ -3,6 +3,7 @@
 // table and stamping the touched records and the project.
 
 #include "Persistence/Repository/CellWriter.h"
+#include "Persistence/Repository/LiveCellUpdate.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Repository/RecordLinkStore.h"
@@ -50,32 +51,9 @@ const QString upsertCellStatement = QStringLiteral(
     "    typed_date_ms = excluded.typed_date_ms,\n    typed_bool = excluded.typed_bool,\n"
     "    version = cells.version + 1,\n    updated_at = excluded.updated_at,\n    deleted_at = NULL");
 
-// The typed columns that have an index of their own beside typed_text, and the bit of each in
-// a statement's mask of the columns it sets.
-const char* const indexedTypedColumns[] = { "typed_number", "typed_date_ms", "typed_bool" };
-constexpr int allTypedColumns = 0b111;
-
-// A cell that exists is rewritten in place: its record, field and deletion columns stay as they
-// are, so the indexes on them are left alone. The statement also leaves out the indexed typed
-// columns that the new value leaves empty and requires them empty already, so that their index
-// entries stay where they are (a text cell would otherwise rewrite three index entries of its
-// own for nothing). A cell that does not match takes the statement that sets every column, and
-// only a missing or deleted cell takes the upsert.
-QString updateLiveCellStatement(int setColumns)
-{
-    QString update = QStringLiteral("UPDATE cells SET\n    raw_value = ?, typed_value_json = ?,\n"
-                                    "    computed_value = NULL, ai_result_json = NULL, error_value = NULL,\n"
-                                    "    typed_text = ?");
-    QString where = QStringLiteral("\nWHERE record_id = ? AND field_id = ? AND table_id = ? AND deleted_at IS NULL");
-    for (int column = 0; column < 3; ++column) {
-        const QLatin1String name(indexedTypedColumns[column]);
-        if (setColumns & (1 << column))
-            update += QStringLiteral(", ") + name + QStringLiteral(" = ?");
-        else
-            where += QStringLiteral(" AND ") + name + QStringLiteral(" IS NULL");
-    }
-    return update + QStringLiteral(",\n    version = version + 1, updated_at = ?") + where;
-}
+// A cell that exists is rewritten in place (LiveCellUpdate): its record, field and deletion
+// columns stay, so the indexes on them are left alone. A cell whose typed columns do not match
+// takes the statement that sets every column, and only a missing or deleted cell the upsert.
 
 // The identity of one cell as the cells table stores it, formatted once for every statement
 // the cell's write tries.
@@ -109,7 +87,8 @@ public:
         const int filled = (typed.typedNumber ? 1 : 0) | (typed.typedDateMs ? 2 : 0) | (typed.typedBool ? 4 : 0);
         if (runWith(filled, texts, typed, now, key))
             return true;
-        return filled != allTypedColumns && runWith(allTypedColumns, texts, typed, now, key);
+        return filled != LiveCellUpdate::allTypedColumns
+            && runWith(LiveCellUpdate::allTypedColumns, texts, typed, now, key);
     }
 
 private:
@@ -131,9 +110,10 @@ private:
     {
         std::optional<SqliteStatement>& prepared = m_statements[setColumns];
         if (!prepared)
-            prepared.emplace(m_connection.handle(), updateLiveCellStatement(setColumns));
+            prepared.emplace(
+                m_connection.handle(), LiveCellUpdate::statement(setColumns, LiveCellUpdate::Results::cleared));
         SqliteStatement& statement = *prepared;
-        // In the order of updateLiveCellStatement's placeholders.
+        // In the order of the statement's placeholders.
         int index = 1;
         statement.bindHeldText(index++, texts.raw);
         bindOptional(statement, index++, texts.json);
@@ -153,7 +133,7 @@ private:
     }
 
     SqliteConnection& m_connection;
-    std::array<std::optional<SqliteStatement>, allTypedColumns + 1> m_statements;
+    std::array<std::optional<SqliteStatement>, LiveCellUpdate::allTypedColumns + 1> m_statements;
 };
 
 double nextOrderIndex(const QUuid& tableID, QHash<QUuid, double>& nextOrderByTable, SqliteConnection& connection)
