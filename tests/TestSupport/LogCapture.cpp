@@ -1,20 +1,27 @@
 #include "TestSupport/LogCapture.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QtGlobal>
 
 namespace zavovoz::testing {
 
 namespace {
 
+// Components log from worker threads while a test reads what arrived.
+QMutex capturedMutex;
 QByteArray capturedCategory;
 QStringList capturedLines;
 QtMessageHandler previousHandler = nullptr;
 
 void capture(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (context.category && capturedCategory == context.category) {
-        capturedLines.append(message);
-        return;
+    {
+        const QMutexLocker locker(&capturedMutex);
+        if (context.category && capturedCategory == context.category) {
+            capturedLines.append(message);
+            return;
+        }
     }
     if (previousHandler)
         previousHandler(type, context, message);
@@ -24,8 +31,11 @@ void capture(QtMsgType type, const QMessageLogContext& context, const QString& m
 
 LogCapture::LogCapture(const char* component)
 {
-    capturedCategory = "zavovoz." + QByteArray(component).toLower();
-    capturedLines.clear();
+    {
+        const QMutexLocker locker(&capturedMutex);
+        capturedCategory = "zavovoz." + QByteArray(component).toLower();
+        capturedLines.clear();
+    }
     previousHandler = qInstallMessageHandler(capture);
 }
 
@@ -33,13 +43,26 @@ LogCapture::~LogCapture()
 {
     qInstallMessageHandler(previousHandler);
     previousHandler = nullptr;
+    const QMutexLocker locker(&capturedMutex);
     capturedCategory.clear();
 }
 
-const QStringList& LogCapture::lines() const { return capturedLines; }
+QStringList LogCapture::lines() const
+{
+    const QMutexLocker locker(&capturedMutex);
+    return capturedLines;
+}
 
-QStringList LogCapture::linesContaining(const QString& text) const { return capturedLines.filter(text); }
+QStringList LogCapture::linesContaining(const QString& text) const
+{
+    const QMutexLocker locker(&capturedMutex);
+    return capturedLines.filter(text);
+}
 
-void LogCapture::clear() { capturedLines.clear(); }
+void LogCapture::clear()
+{
+    const QMutexLocker locker(&capturedMutex);
+    capturedLines.clear();
+}
 
 } // namespace zavovoz::testing

@@ -1,7 +1,7 @@
 #pragma once
 // Collects the lines one component writes while it lives (its "zavovoz.<component>" category),
 // for tests of console trails; other messages go on to the handler before it. One at a time;
-// main thread.
+// lines may arrive from any thread.
 
 #include <QByteArray>
 #include <QStringList>
@@ -16,8 +16,8 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    // Each line as written, prefix included.
-    const QStringList& lines() const;
+    // Each line as written so far, prefix included.
+    QStringList lines() const;
     // The lines that contain `text`.
     QStringList linesContaining(const QString& text) const;
     void clear();
