@@ -30,6 +30,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSemaphore>
+#include <QThread>
 
 #include <memory>
 
@@ -38,37 +39,51 @@ namespace {
 
 constexpr int recordCount = 500;
 
-// Rows of one query on a database file opened read-only, each as its columns' texts.
+// Rows of one query on a database file opened read-only, each as its columns' texts. The
+// store's connections may still be closing (a checkpoint, the write-ahead log going away) when a
+// test reads: a read that meets a lock, or the file before its log is folded in, is tried again.
 QList<QStringList> readRows(const QString& path, const QString& sql, const QStringList& bindings = {})
 {
-    QList<QStringList> rows;
-    sqlite3* database = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &database, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << "cannot open " << path.toStdString();
-        sqlite3_close(database);
-        return rows;
-    }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(database, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sqlite3_errmsg(database);
-        sqlite3_close(database);
-        return rows;
-    }
-    for (int i = 0; i < bindings.size(); ++i) {
-        const QByteArray text = bindings.at(i).toUtf8();
-        sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        QStringList row;
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            row.append(text ? QString::fromUtf8(text) : QString());
+    QString lastError;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(100);
+        sqlite3* database = nullptr;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &database, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            lastError = QStringLiteral("cannot open ") + path;
+            sqlite3_close(database);
+            continue;
         }
-        rows.append(row);
+        sqlite3_busy_timeout(database, 1000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(database, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+            lastError = QString::fromUtf8(sqlite3_errmsg(database));
+            sqlite3_close(database);
+            continue;
+        }
+        for (int i = 0; i < bindings.size(); ++i) {
+            const QByteArray text = bindings.at(i).toUtf8();
+            sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+        QList<QStringList> rows;
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+            QStringList row;
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                row.append(text ? QString::fromUtf8(text) : QString());
+            }
+            rows.append(row);
+        }
+        if (step != SQLITE_DONE)
+            lastError = QString::fromUtf8(sqlite3_errmsg(database));
+        sqlite3_finalize(statement);
+        sqlite3_close(database);
+        if (step == SQLITE_DONE)
+            return rows;
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(database);
-    return rows;
+    ADD_FAILURE() << lastError.toStdString();
+    return {};
 }
 
 class EditsWhileTheWorkbookLoads : public ::testing::Test {
@@ -368,12 +383,12 @@ TEST_F(EditsWhileTheWorkbookLoads, ViewChangesWaitForTheWholeWorkbookAndLandOnce
     EXPECT_TRUE(stored.at(3).contains(UuidText::format(codeField))) << stored.at(3).toStdString();
     EXPECT_TRUE(stored.at(3).contains(QStringLiteral("desc"))) << stored.at(3).toStdString();
     EXPECT_TRUE(stored.at(4).contains(UuidText::format(noteField))) << stored.at(4).toStdString();
-    EXPECT_TRUE(stored.at(5).contains(QStringLiteral("240"))) << stored.at(5).toStdString();
+    EXPECT_TRUE(stored.at(5).contains(QStringLiteral("\"width\":240"))) << stored.at(5).toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(stored.at(6).toUtf8()).array().size(), 1) << stored.at(6).toStdString();
     EXPECT_TRUE(stored.at(7).startsWith(QStringLiteral("[\"") + UuidText::format(codeField)))
         << stored.at(7).toStdString();
-    EXPECT_FALSE(stored.at(5).contains(QStringLiteral("300"))) << stored.at(5).toStdString();
-    EXPECT_TRUE(views.at(1).at(5).contains(QStringLiteral("300"))) << views.at(1).at(5).toStdString();
+    EXPECT_FALSE(stored.at(5).contains(QStringLiteral("\"width\":300"))) << stored.at(5).toStdString();
+    EXPECT_TRUE(views.at(1).at(5).contains(QStringLiteral("\"width\":300"))) << views.at(1).at(5).toStdString();
     EXPECT_FALSE(views.at(1).at(3).contains(UuidText::format(codeField))) << views.at(1).at(3).toStdString();
     EXPECT_EQ(views.at(2).at(2), QStringLiteral("kanban"));
     EXPECT_TRUE(views.at(2).at(8).contains(UuidText::format(stageField))) << views.at(2).at(8).toStdString();
