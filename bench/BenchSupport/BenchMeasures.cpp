@@ -63,6 +63,13 @@ double BenchMeasures::threadCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+double BenchMeasures::processCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 void BenchMeasures::reportRatio(benchmark::State& state, double oursSeconds, double baselineSeconds)
 {
     setPair(state, oursSeconds, baselineSeconds);

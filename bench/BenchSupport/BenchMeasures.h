@@ -35,6 +35,8 @@ public:
         return threadCpuSeconds() - before;
     }
     static double threadCpuSeconds();
+    // The CPU time of every thread of the process so far, for work spread over threads.
+    static double processCpuSeconds();
 
     // Resident set now and its peak (VmRSS, VmHWM), in bytes; 0 when unreadable.
     static qint64 residentBytes();

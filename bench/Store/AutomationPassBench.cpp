@@ -17,6 +17,7 @@
 
 #include "Automation/AutomationPass.h"
 #include "Automation/AutomationTemplateRenderer.h"
+#include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/BenchProjects.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/EditEngine/TableEditEngine.h"
@@ -33,7 +34,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
 #include <memory>
 
 using namespace zavovoz;
@@ -166,13 +166,6 @@ bool settled(SpreadsheetStore& store)
         && store.localSaveQueue().localProjectSaveQueue().isEmpty() && !store.localSaveQueue().isDraining();
 }
 
-double processCpuSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 struct Timed {
     double wall = 0;
     double cpu = 0;
@@ -182,11 +175,11 @@ struct Timed {
 Timed pasteUntil(SpreadsheetStore& store, const QList<QStringList>& rows, const std::function<bool()>& done)
 {
     const auto started = std::chrono::steady_clock::now();
-    const double cpuStarted = processCpuSeconds();
+    const double cpuStarted = BenchMeasures::processCpuSeconds();
     store.editing().paste(rows, 2, 1);
     runEventLoopUntil([&] { return done() && settled(store); });
     return { std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-        processCpuSeconds() - cpuStarted };
+        BenchMeasures::processCpuSeconds() - cpuStarted };
 }
 
 void PasteThenPassThroughStore(benchmark::State& state)

@@ -37,7 +37,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <map>
 
 using namespace zavovoz;
@@ -120,24 +119,10 @@ QList<TableCellValueWrite> rawWritesOf(const SpreadsheetSheet& table, int iterat
     return writes;
 }
 
-double threadCpuMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 bool settled(SpreadsheetStore& store)
 {
     return !store.gridSession().bulkTableEditState() && !store.bulkEdits().isApplying()
         && store.localSaveQueue().localProjectSaveQueue().isEmpty() && !store.localSaveQueue().isDraining();
-}
-
-double processCpuSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // One paste through the store until it is stored and published, with what it kept the main
@@ -154,14 +139,14 @@ bool pasteThroughStore(benchmark::State& state, SpreadsheetStore& store, const P
 {
     QElapsedTimer whole;
     whole.start();
-    const double processStart = processCpuSeconds();
-    const double callCpuStart = threadCpuMilliseconds();
+    const double processStart = BenchMeasures::processCpuSeconds();
+    const double callCpuStart = BenchMeasures::threadCpuSeconds() * 1e3;
     if (!store.bulkEdits().pasteCellValuesThroughEngine(input)) {
         state.SkipWithError("the paste did not take the table edit road");
         return false;
     }
     times.shown = double(whole.nsecsElapsed()) / 1e9;
-    times.longestCpu = std::max(times.longestCpu, threadCpuMilliseconds() - callCpuStart);
+    times.longestCpu = std::max(times.longestCpu, BenchMeasures::threadCpuSeconds() * 1e3 - callCpuStart);
     const TableDataWindow shown = *store.activeTableDataWindow();
     if (shown.rows.isEmpty()
         || shown.rows.first().cellsByFieldID.value(shown.fields.first().id).rawValue != input.rows.first().first()) {
@@ -172,17 +157,17 @@ bool pasteThroughStore(benchmark::State& state, SpreadsheetStore& store, const P
     beat.start();
     qint64 longestGap = 0;
     QTimer heartbeat;
-    double beatCpu = threadCpuMilliseconds();
+    double beatCpu = BenchMeasures::threadCpuSeconds() * 1e3;
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         longestGap = std::max(longestGap, beat.restart());
-        const double cpu = threadCpuMilliseconds();
+        const double cpu = BenchMeasures::threadCpuSeconds() * 1e3;
         times.longestCpu = std::max(times.longestCpu, cpu - beatCpu);
         beatCpu = cpu;
     });
     heartbeat.start(1);
     runEventLoopUntil([&] { return settled(store); });
     times.saved = double(whole.nsecsElapsed()) / 1e9;
-    times.cpu = processCpuSeconds() - processStart;
+    times.cpu = BenchMeasures::processCpuSeconds() - processStart;
     heartbeat.stop();
     times.longestStretch = std::max({ times.longestStretch, times.shown, double(longestGap) / 1e3 });
     if (store.workbook().activeSheet().rawValue(2, 1) != input.rows.first().first() || store.alertMessage()) {
@@ -214,9 +199,9 @@ void BM_BulkPasteThroughStore(benchmark::State& state)
         const PasteInput input = pasteOf(iteration);
         const QList<TableCellValueWrite> raw = rawWritesOf(store.workbook().activeSheet(), iteration);
         const auto rawUpdate = [&] {
-            const double cpuStart = processCpuSeconds();
+            const double cpuStart = BenchMeasures::processCpuSeconds();
             rawSeconds += BenchMeasures::secondsOf([&] { RawProjectFile::updateCells(path, raw); });
-            rawCpu += processCpuSeconds() - cpuStart;
+            rawCpu += BenchMeasures::processCpuSeconds() - cpuStart;
         };
         if (iteration % 2 == 0)
             rawUpdate();

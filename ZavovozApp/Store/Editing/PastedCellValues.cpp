@@ -123,19 +123,11 @@ std::optional<PastedCellValues::Check> PastedCellValues::check() const
 PastedCellValues::Built PastedCellValues::build() const
 {
     Built built;
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        const QStringList& texts = m_rows.at(row);
-        const QList<CellAddress>& targets = m_targets.value(row);
-        for (qsizetype column = 0; column < texts.size() && column < targets.size(); ++column) {
-            const CellAddress& address = targets.at(column);
-            const std::optional<QUuid> recordID = recordAt(address.row);
-            if (!recordID || !takesColumn(address.column))
-                continue;
-            built.descriptors.append(
-                { address, texts.at(column), *recordID, m_table.fieldIDs().at(address.column - 1) });
+    forEachStoredTarget(
+        [&](const CellAddress& address, const QString& text, const QUuid& recordID, const QUuid& fieldID) {
+            built.descriptors.append({ address, text, recordID, fieldID });
             built.changed.append(address);
-        }
-    }
+        });
     return built;
 }
 
@@ -144,20 +136,13 @@ PastedCellValues::CellUpdates PastedCellValues::shownCells(const QString& update
     CellUpdates shown;
     SpreadsheetSheet working = m_table;
     QSet<QUuid> shownRecords;
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        const QStringList& texts = m_rows.at(row);
-        const QList<CellAddress>& targets = m_targets.value(row);
-        for (qsizetype column = 0; column < texts.size() && column < targets.size(); ++column) {
-            const CellAddress& address = targets.at(column);
-            const std::optional<QUuid> recordID = recordAt(address.row);
-            if (!recordID || !takesColumn(address.column))
-                continue;
-            if (const ShownValue value = shownValue(texts.at(column), address.column, working); !value.refused) {
-                shown.insert(TableCellKey { *recordID, m_table.fieldIDs().at(address.column - 1) }, value.cell);
-                shownRecords.insert(*recordID);
+    forEachStoredTarget(
+        [&](const CellAddress& address, const QString& text, const QUuid& recordID, const QUuid& fieldID) {
+            if (const ShownValue value = shownValue(text, address.column, working); !value.refused) {
+                shown.insert(TableCellKey { recordID, fieldID }, value.cell);
+                shownRecords.insert(recordID);
             }
-        }
-    }
+        });
     // A changed record shows its edit time in its updated-at fields, as a typed edit does.
     const Cell stamp(updatedAtText, updatedAtText);
     for (qsizetype position = 0; position < m_table.fieldIDs().size(); ++position) {

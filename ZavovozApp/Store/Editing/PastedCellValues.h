@@ -54,6 +54,21 @@ private:
     bool takesColumn(qint64 column) const;
     std::optional<QUuid> recordAt(qint64 row) const;
     bool isOnPage(const QUuid& recordID) const;
+    // Each pasted text whose target is a stored record cell, in paste order, with its record
+    // and field; the other targets are passed over.
+    template <typename Visit> void forEachStoredTarget(Visit&& visit) const
+    {
+        for (qsizetype row = 0; row < m_rows.size(); ++row) {
+            const QStringList& texts = m_rows.at(row);
+            const QList<CellAddress>& targets = m_targets.value(row);
+            for (qsizetype column = 0; column < texts.size() && column < targets.size(); ++column) {
+                const CellAddress& address = targets.at(column);
+                const std::optional<QUuid> recordID = recordAt(address.row);
+                if (recordID && takesColumn(address.column))
+                    visit(address, texts.at(column), *recordID, m_table.fieldIDs().at(address.column - 1));
+            }
+        }
+    }
 
     QList<QStringList> m_rows;
     QList<QList<CellAddress>> m_targets;
