@@ -1,6 +1,10 @@
 // Entry point of the Zavovoz application: one running instance per user, the delegate that
 // owns the process-wide objects, and the quit sequence on the termination signals.
+#include "AI/LocalAIPlatform.h"
+#include "AI/LocalAIWorkerClient.h"
 #include "AppServices/LaunchKind.h"
+#include "AppServices/LocalAI/LocalAIModelServices.h"
+#include "Persistence/Repository/AppDataDirectory.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/Platform/DialogFilePanels.h"
 #include "Shell/Platform/SystemClipboard.h"
@@ -36,7 +40,10 @@ int main(int argc, char** argv)
     if (!automated && instance.forwardToRunningInstance(arguments))
         return 0;
 
+    // Local AI finds its models and the worker's home in the application's data folder.
+    LocalAIPlatform::setDataFolderProvider([] { return AppDataDirectory::url(); });
     StoreServices services;
+    services.modelInstaller = std::make_shared<LocalAIModelServices>(LocalAIWorkerClient::shared());
     services.templates = std::make_shared<BuiltInProjectTemplates>();
     services.clipboard = std::make_shared<SystemClipboard>();
     services.filePanels = std::make_shared<DialogFilePanels>();

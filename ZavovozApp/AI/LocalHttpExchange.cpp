@@ -1,0 +1,78 @@
+#include "AI/LocalHttpExchange.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QNetworkProxy>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+namespace zavovoz {
+
+bool LocalHttpExchange::isAllowedEndpoint(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+LocalHttpAnswer LocalHttpExchange::postJSON(
+    const QUrl& url, const QByteArray& body, std::chrono::milliseconds timeout, const CancellationToken& cancellation)
+{
+    if (!isAllowedEndpoint(url))
+        throw Error { Failure::refusedAddress, QStringLiteral("A local model server is reached over http:// only on this computer.") };
+    if (cancellation.isCancelled())
+        throw Error { Failure::cancelled, QStringLiteral("The operation was cancelled.") };
+
+    QNetworkAccessManager network;
+    // The exchange goes to the address given, never through a proxy of the environment.
+    network.setProxy(QNetworkProxy::NoProxy);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QEventLoop loop;
+    QNetworkReply* reply = network.post(request, body);
+    std::unique_ptr<QNetworkReply> owned(reply);
+    // A time-out and a cancellation both abort the reply; the flags tell them apart.
+    bool timedOut = false;
+    std::atomic<bool> cancelled = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    timer.start(timeout);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    {
+        // The callback is gone before the reply is; an abort posted to a reply that is gone by
+        // then is dropped with it.
+        const CancellationCallback onCancel(cancellation, [&cancelled, reply] {
+            cancelled = true;
+            QMetaObject::invokeMethod(reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
+        });
+        if (!reply->isFinished())
+            loop.exec();
+    }
+    if (cancelled || cancellation.isCancelled())
+        throw Error { Failure::cancelled, QStringLiteral("The operation was cancelled.") };
+    if (timedOut)
+        throw Error { Failure::timedOut, QStringLiteral("The request timed out.") };
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw Error { Failure::transport, reply->errorString() };
+    return { status.toInt(), reply->readAll() };
+}
+
+} // namespace zavovoz

@@ -1,0 +1,37 @@
+#pragma once
+// One JSON POST of a local backend, run to its end on the calling thread (with an event loop of
+// its own), for the backends' blocking generate. Refuses to send over plain http:// to any
+// host but this machine's loopback address: prompts hold the user's cell contents.
+
+#include "AI/CancellationToken.h"
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <chrono>
+
+namespace zavovoz {
+
+struct LocalHttpAnswer {
+    int statusCode = 0;
+    QByteArray body;
+};
+
+class LocalHttpExchange {
+public:
+    enum class Failure { refusedAddress, transport, timedOut, cancelled };
+
+    struct Error {
+        Failure failure;
+        QString description;
+    };
+
+    // http:// to a loopback host, or https:// to any host.
+    static bool isAllowedEndpoint(const QUrl& url);
+
+    // The answer of a finished exchange, whatever its status; throws Error otherwise.
+    static LocalHttpAnswer postJSON(const QUrl& url, const QByteArray& body, std::chrono::milliseconds timeout,
+        const CancellationToken& cancellation);
+};
+
+} // namespace zavovoz
