@@ -18,7 +18,8 @@ std::shared_ptr<LocalAIModel> makeActiveLocalAIModel()
         return std::make_shared<UnavailableLocalAIModel>(*message);
     // The system's on-device model does not exist on this platform: it is the build without it.
     if (entry.runtime == LocalAIRuntime::foundationModels)
-        return std::make_shared<UnavailableLocalAIModel>(QStringLiteral("Apple Intelligence is not available in this build."));
+        return std::make_shared<UnavailableLocalAIModel>(
+            QStringLiteral("Apple Intelligence is not available in this build."));
     const QString modelPath = QDir::cleanPath(entry.modelFilePath());
     if (entry.runtime == LocalAIRuntime::llamaCppServer) {
         if (LocalAIPlatform::switchIsOn("ZAVOVOZ_LOCAL_AI_USE_EXTERNAL_LLAMA")) {
@@ -35,7 +36,8 @@ std::shared_ptr<LocalAIModel> makeActiveLocalAIModel()
         return std::make_shared<LiteRTCLIModel>(modelPath, modelID);
     if (LocalAIPlatform::switchIsOn("ZAVOVOZ_LOCAL_AI_USE_IN_PROCESS")) {
         if (!LiteRTCLIModel::localRuntimeCommand()) {
-            const QString cache = QDir::cleanPath(QDir(LocalAIPlatform::dataFolder()).filePath(QStringLiteral("LocalAI/Cache")));
+            const QString cache
+                = QDir::cleanPath(QDir(LocalAIPlatform::dataFolder()).filePath(QStringLiteral("LocalAI/Cache")));
             return std::make_shared<LiteRTGemmaModel>(modelPath, cache, modelID);
         }
         return std::make_shared<LiteRTCLIModel>(modelPath, modelID);

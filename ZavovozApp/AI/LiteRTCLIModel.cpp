@@ -11,7 +11,6 @@
 #include <QProcess>
 #include <QStringDecoder>
 
-
 namespace zavovoz {
 
 namespace {

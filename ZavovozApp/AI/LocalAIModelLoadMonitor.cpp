@@ -27,7 +27,8 @@ void LocalAIModelLoadMonitor::setState(const LocalAIModelLoadState& state)
 void LocalAIModelLoadMonitor::post(const LocalAIModelLoadState& state)
 {
     LocalAIModelLoadMonitor& monitor = shared();
-    QMetaObject::invokeMethod(&monitor, [&monitor, state] { monitor.setState(state); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &monitor, [&monitor, state] { monitor.setState(state); }, Qt::QueuedConnection);
 }
 
 } // namespace zavovoz

@@ -15,7 +15,10 @@ public:
     static LocalAIModelLoadState loading(const QString& modelID) { return { Kind::loading, modelID, {} }; }
     static LocalAIModelLoadState loaded(const QString& modelID) { return { Kind::loaded, modelID, {} }; }
     static LocalAIModelLoadState busy(const QString& modelID) { return { Kind::busy, modelID, {} }; }
-    static LocalAIModelLoadState unloading(const std::optional<QString>& modelID) { return { Kind::unloading, modelID, {} }; }
+    static LocalAIModelLoadState unloading(const std::optional<QString>& modelID)
+    {
+        return { Kind::unloading, modelID, {} };
+    }
     static LocalAIModelLoadState failed(const std::optional<QString>& modelID, const QString& message)
     {
         return { Kind::failed, modelID, message };

@@ -101,7 +101,8 @@ public:
         m_waiting.clear();
         shutdownWorker();
         if (m_current)
-            std::exchange(m_current, nullptr)->promise.set_exception(runtimeFailure(LocalAIMessages::stoppedUnexpectedly));
+            std::exchange(m_current, nullptr)
+                ->promise.set_exception(runtimeFailure(LocalAIMessages::stoppedUnexpectedly));
     }
 
     qint64 processID() const { return processRunning() ? m_process->processID() : 0; }
@@ -195,7 +196,8 @@ private:
         callbacks.line = [link](quint64 of, QByteArray line) {
             post(link, [of, line = std::move(line)](WorkerClientCore& core) { core.onLine(of, line); });
         };
-        callbacks.outputEnded = [link](quint64 of) { post(link, [of](WorkerClientCore& core) { core.onOutputEnded(of); }); };
+        callbacks.outputEnded
+            = [link](quint64 of) { post(link, [of](WorkerClientCore& core) { core.onOutputEnded(of); }); };
         callbacks.exited = [link](quint64 of) { post(link, [of](WorkerClientCore& core) { core.onExited(of); }); };
         m_process = std::make_unique<WorkerChildProcess>(program, arguments, generation, std::move(callbacks));
         m_runningModelID = entry.id;
@@ -206,7 +208,8 @@ private:
     {
         const std::lock_guard guard(link->lock);
         if (WorkerClientCore* core = link->core)
-            QMetaObject::invokeMethod(core, [core, step = std::move(step)] { step(*core); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                core, [core, step = std::move(step)] { step(*core); }, Qt::QueuedConnection);
     }
 
     void send(const WorkerCommand& command)
@@ -281,7 +284,8 @@ private:
         m_activeRequestID.reset();
         if (processRunning() && m_process->generation() == completion->generation) {
             m_state = WorkerLifecycleState::ready;
-            publish(m_loadedModelID == id ? LocalAIModelLoadState::loaded(id) : LocalAIModelLoadState::failed(id, message));
+            publish(
+                m_loadedModelID == id ? LocalAIModelLoadState::loaded(id) : LocalAIModelLoadState::failed(id, message));
             scheduleIdleShutdown();
         } else {
             if (m_process && m_process->generation() == completion->generation) {
@@ -394,8 +398,11 @@ LocalAIWorkerClient::LocalAIWorkerClient(LocalAIWorkerClientOptions options)
     m_thread.setObjectName(QStringLiteral("LocalAIWorkerClient"));
     m_core = new WorkerClientCore(std::move(options));
     m_core->moveToThread(&m_thread);
+    // The core goes on its own thread, with the timers it owns there.
+    QObject::connect(&m_thread, &QThread::finished, m_core, &QObject::deleteLater);
     m_thread.start();
-    QMetaObject::invokeMethod(m_core, [core = m_core] { core->begin(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_core, [core = m_core] { core->begin(); }, Qt::QueuedConnection);
 }
 
 LocalAIWorkerClient::~LocalAIWorkerClient()
@@ -403,7 +410,6 @@ LocalAIWorkerClient::~LocalAIWorkerClient()
     onCore(m_core, [](WorkerClientCore& core) { core.finish(); });
     m_thread.quit();
     m_thread.wait();
-    delete m_core;
 }
 
 LocalAIWorkerClient& LocalAIWorkerClient::shared()
@@ -423,9 +429,11 @@ LocalAIResponse LocalAIWorkerClient::complete(const LocalAIRequest& request, con
     std::future<LocalAIResponse> result = completion->promise.get_future();
     WorkerClientCore* const core = m_core;
     const CancellationCallback onCancel(cancellation, [core, completion] {
-        QMetaObject::invokeMethod(core, [core, completion] { core->cancelRequested(completion); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            core, [core, completion] { core->cancelRequested(completion); }, Qt::QueuedConnection);
     });
-    QMetaObject::invokeMethod(core, [core, completion] { core->enqueue(completion); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        core, [core, completion] { core->enqueue(completion); }, Qt::QueuedConnection);
     return result.get();
 }
 
@@ -448,7 +456,8 @@ void LocalAIWorkerClient::shutdownLater(std::function<void()> done)
 
 void LocalAIWorkerClient::cancelIdleShutdown()
 {
-    QMetaObject::invokeMethod(m_core, [core = m_core] { core->cancelIdle(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_core, [core = m_core] { core->cancelIdle(); }, Qt::QueuedConnection);
 }
 
 qint64 LocalAIWorkerClient::workerProcessID() const
@@ -477,8 +486,9 @@ QStringList LocalAIWorkerClient::workerArguments(const LocalModelManifest& entry
         QStringLiteral("--public-model-id"),
         entry.repo.isEmpty() ? entry.id : entry.repo,
         QStringLiteral("--server-model-id"),
-        entry.id == QLatin1String("lfm2-1-2b-instruct-gguf-q4-k-m") ? QStringLiteral("zavovoz-lfm2-1-2b-instruct-gguf-q4-k-m")
-                                                                    : QStringLiteral("zavovoz/") + entry.id,
+        entry.id == QLatin1String("lfm2-1-2b-instruct-gguf-q4-k-m")
+            ? QStringLiteral("zavovoz-lfm2-1-2b-instruct-gguf-q4-k-m")
+            : QStringLiteral("zavovoz/") + entry.id,
         QStringLiteral("--max-context-tokens"),
         QStringLiteral("8192"),
         QStringLiteral("--runtime-home"),
@@ -506,7 +516,8 @@ std::optional<QString> LocalAIWorkerClient::resourceLlamaServerURL() { return fi
 
 bool LocalAIWorkerClient::isLlamaCppRuntimeAvailable()
 {
-    return LocalAIPlatform::switchIsOn("ZAVOVOZ_LOCAL_AI_USE_EXTERNAL_LLAMA") || findLlamaServerExecutable().has_value();
+    return LocalAIPlatform::switchIsOn("ZAVOVOZ_LOCAL_AI_USE_EXTERNAL_LLAMA")
+        || findLlamaServerExecutable().has_value();
 }
 
 std::optional<QString> LocalAIWorkerClient::findLlamaServerExecutable()

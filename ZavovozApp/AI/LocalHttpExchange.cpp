@@ -3,9 +3,9 @@
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QNetworkProxy>
 #include <QTimer>
 
 #include <atomic>
@@ -31,7 +31,8 @@ LocalHttpAnswer LocalHttpExchange::postJSON(
     const QUrl& url, const QByteArray& body, std::chrono::milliseconds timeout, const CancellationToken& cancellation)
 {
     if (!isAllowedEndpoint(url))
-        throw Error { Failure::refusedAddress, QStringLiteral("A local model server is reached over http:// only on this computer.") };
+        throw Error { Failure::refusedAddress,
+            QStringLiteral("A local model server is reached over http:// only on this computer.") };
     if (cancellation.isCancelled())
         throw Error { Failure::cancelled, QStringLiteral("The operation was cancelled.") };
 
@@ -60,7 +61,8 @@ LocalHttpAnswer LocalHttpExchange::postJSON(
         // then is dropped with it.
         const CancellationCallback onCancel(cancellation, [&cancelled, reply] {
             cancelled = true;
-            QMetaObject::invokeMethod(reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
         });
         if (!reply->isFinished())
             loop.exec();

@@ -60,7 +60,8 @@ QByteArray MLXServerModel::requestBody(const QString& modelName, const LocalAIRe
         { QStringLiteral("max_tokens"), request.maxOutputTokens },
     };
     if (request.responseFormat == AIResponseFormat::json)
-        body.insert(QStringLiteral("response_format"), QJsonObject { { QStringLiteral("type"), QStringLiteral("json_object") } });
+        body.insert(QStringLiteral("response_format"),
+            QJsonObject { { QStringLiteral("type"), QStringLiteral("json_object") } });
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 

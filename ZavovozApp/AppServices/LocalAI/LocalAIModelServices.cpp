@@ -4,7 +4,6 @@
 #include "AI/LocalAIWorkerClient.h"
 #include "AI/LocalModelManifest.h"
 
-
 namespace zavovoz {
 
 LocalAIModelServices::LocalAIModelServices(LocalAIWorkerClient& client)
