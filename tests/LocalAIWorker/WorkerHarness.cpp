@@ -21,7 +21,9 @@ QString workerProgram()
 
 QString fakeModelServerProgram()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("FakeModelServer"));
+    // The server is built in this suite's folder; the worker client's suite, a sibling, finds it too.
+    return QDir::cleanPath(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../LocalAIWorker/FakeModelServer")));
 }
 
 WorkerProcess::WorkerProcess(
