@@ -82,7 +82,8 @@ int main(int argc, char** argv)
     std::string text;
     while (std::getline(std::cin, text)) {
         const QByteArray line = QByteArray::fromStdString(text);
-        logEvent({ { QStringLiteral("event"), QStringLiteral("line") }, { QStringLiteral("line"), QString::fromUtf8(line) } });
+        logEvent({ { QStringLiteral("event"), QStringLiteral("line") },
+            { QStringLiteral("line"), QString::fromUtf8(line) } });
         const QJsonObject command = QJsonDocument::fromJson(line).object();
         const QString type = command.value(QStringLiteral("type")).toString();
         const qint64 id = command.value(QStringLiteral("id")).toInteger();
@@ -94,8 +95,9 @@ int main(int argc, char** argv)
         if (type == QLatin1String("cancel")) {
             if (held == id) {
                 held = -1;
-                reply(QJsonObject { { QStringLiteral("id"), id }, { QStringLiteral("type"), QStringLiteral("cancelled") },
-                    { QStringLiteral("message"), QStringLiteral("Local AI was cancelled.") } });
+                reply(
+                    QJsonObject { { QStringLiteral("id"), id }, { QStringLiteral("type"), QStringLiteral("cancelled") },
+                        { QStringLiteral("message"), QStringLiteral("Local AI was cancelled.") } });
             }
             continue;
         }
@@ -123,7 +125,8 @@ int main(int argc, char** argv)
         } else if (word == QLatin1String("noise")) {
             reply(QByteArrayLiteral("not json at all"));
             reply(QByteArrayLiteral(R"({"id":1})"));
-            reply(QByteArrayLiteral(R"({"type":"result","text":"no id","runtime":"liteRTLM","modelID":"m","elapsedMilliseconds":1})"));
+            reply(QByteArrayLiteral(
+                R"({"type":"result","text":"no id","runtime":"liteRTLM","modelID":"m","elapsedMilliseconds":1})"));
             reply(result(id + 1000, QStringLiteral("another id"), modelID));
             reply(QJsonObject { { QStringLiteral("id"), id }, { QStringLiteral("type"), QStringLiteral("pong") } });
             reply(QJsonObject { { QStringLiteral("id"), id }, { QStringLiteral("type"), QStringLiteral("mystery") } });

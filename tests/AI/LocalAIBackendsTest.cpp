@@ -93,7 +93,8 @@ TEST(LocalAIContract, TheServiceChecksCancellationFirstAndPassesFailuresOnUnchan
     EXPECT_EQ(model->calls, 1);
 
     const LocalAIService unavailable(std::make_shared<UnavailableLocalAIModel>(QStringLiteral("Not here.\n")));
-    EXPECT_EQ(failureText([&] { unavailable.generate(requestOf(QStringLiteral("x"))); }), QStringLiteral("Not here.\n"));
+    EXPECT_EQ(
+        failureText([&] { unavailable.generate(requestOf(QStringLiteral("x"))); }), QStringLiteral("Not here.\n"));
 }
 
 TEST(MockModel, AnswersWithTheLastLineOfTheUserPrompt)
@@ -116,7 +117,8 @@ TEST(MockModel, AnswersWithTheLastLineOfTheUserPrompt)
     EXPECT_EQ(text.text, QStringLiteral("AI: say \"hi\" \\ now"));
     EXPECT_EQ(text.runtime, LocalAIRuntime::mock);
     EXPECT_EQ(text.modelID, QStringLiteral("mock-local-ai"));
-    const LocalAIResponse json = model.generate(requestOf(QStringLiteral("say \"hi\" \\ now"), AIResponseFormat::json), {});
+    const LocalAIResponse json
+        = model.generate(requestOf(QStringLiteral("say \"hi\" \\ now"), AIResponseFormat::json), {});
     EXPECT_TRUE(json.text.startsWith(QStringLiteral("{\"result\":\"")));
     EXPECT_EQ(QJsonDocument::fromJson(json.text.toUtf8()).object(),
         (QJsonObject { { QStringLiteral("result"), QStringLiteral("AI: say \"hi\" \\ now") } }));
@@ -144,7 +146,8 @@ TEST(LiteRTCommandLine, CleansTheToolsOutput)
         { "one\r\ntwo\u2029three", "one\ntwo\nthree" },
     };
     for (const auto& row : cases)
-        EXPECT_EQ(LiteRTCLIModel::cleanOutput(QString::fromUtf8(row.output)), QString::fromUtf8(row.cleaned)) << row.output;
+        EXPECT_EQ(LiteRTCLIModel::cleanOutput(QString::fromUtf8(row.output)), QString::fromUtf8(row.cleaned))
+            << row.output;
 }
 
 class LiteRTToolTest : public LocalAIFixture {
@@ -155,8 +158,8 @@ protected:
         useResources({ QStringLiteral("LocalAIRuntime/litert-lm.sh") });
         QFile script(path(QStringLiteral("resources/LocalAIRuntime/litert-lm.sh")));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + QFile::encodeName(path(QStringLiteral("args")))
-            + "'\n" + body);
+        script.write("for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '"
+            + QFile::encodeName(path(QStringLiteral("args"))) + "'\n" + body);
     }
 
     QStringList recordedArguments() const
@@ -202,7 +205,8 @@ TEST_F(LiteRTToolTest, ReportsTheToolsFailures)
     for (const auto& row : cases) {
         writeTool(row.body);
         LiteRTCLIModel model(modelPath, QStringLiteral("m"));
-        EXPECT_EQ(failureText([&] { model.generate(requestOf(QStringLiteral("x")), {}); }), QString::fromUtf8(row.failure));
+        EXPECT_EQ(
+            failureText([&] { model.generate(requestOf(QStringLiteral("x")), {}); }), QString::fromUtf8(row.failure));
     }
     LiteRTCLIModel missingModel(path(QStringLiteral("absent.litertlm")), QStringLiteral("m"));
     EXPECT_EQ(failureText([&] { missingModel.generate(requestOf(QStringLiteral("x")), {}); }),
@@ -221,7 +225,10 @@ TEST_F(LiteRTToolTest, ReportsTheToolsFailures)
 
 using Answer = FakeHttpServer::Answer;
 
-QUrl chatURL(const FakeHttpServer& server) { return QUrl(server.baseURL().toString() + QStringLiteral("/v1/chat/completions")); }
+QUrl chatURL(const FakeHttpServer& server)
+{
+    return QUrl(server.baseURL().toString() + QStringLiteral("/v1/chat/completions"));
+}
 
 TEST(LlamaChatBackend, SendsTheChatRequestAndReadsTheFirstChoice)
 {
@@ -263,11 +270,13 @@ TEST(LlamaChatBackend, TurnsTheServersFailuresIntoItsTexts)
         FakeHttpServer server;
         server.answer("POST", QStringLiteral("/v1/chat/completions"), Answer { row.status, {}, row.body });
         LFM2LlamaCppModel model(chatURL(server), QStringLiteral("m"));
-        EXPECT_EQ(failureText([&] { model.generate(requestOf(QStringLiteral("x")), {}); }), QString::fromUtf8(row.failure))
+        EXPECT_EQ(
+            failureText([&] { model.generate(requestOf(QStringLiteral("x")), {}); }), QString::fromUtf8(row.failure))
             << row.status << ' ' << row.body.toStdString();
     }
     FakeHttpServer server;
-    server.answer("POST", QStringLiteral("/v1/chat/completions"), Answer { 200, {}, R"({"choices":[{"message":{"role":"a"}}]})" });
+    server.answer("POST", QStringLiteral("/v1/chat/completions"),
+        Answer { 200, {}, R"({"choices":[{"message":{"role":"a"}}]})" });
     LFM2LlamaCppModel model(chatURL(server), QStringLiteral("m"));
     EXPECT_THROW(model.generate(requestOf(QStringLiteral("x")), {}), JSONCodingError);
 
@@ -283,7 +292,8 @@ TEST(LocalChatServers, PlainHttpGoesOnlyToThisComputer)
 {
     for (const char* address : { "http://192.0.2.10:8080", "http://example.com", "ftp://127.0.0.1" })
         EXPECT_FALSE(LocalHttpExchange::isAllowedEndpoint(QUrl(QString::fromLatin1(address)))) << address;
-    for (const char* address : { "http://127.0.0.1:8080", "http://localhost:1", "http://[::1]:8080", "https://example.com" })
+    for (const char* address :
+        { "http://127.0.0.1:8080", "http://localhost:1", "http://[::1]:8080", "https://example.com" })
         EXPECT_TRUE(LocalHttpExchange::isAllowedEndpoint(QUrl(QString::fromLatin1(address)))) << address;
     const QString refusal = QStringLiteral("A local model server is reached over http:// only on this computer.");
     LFM2LlamaCppModel llama(QUrl(QStringLiteral("http://192.0.2.10:8080/v1/chat/completions")), QStringLiteral("m"));
@@ -315,7 +325,8 @@ TEST_F(ChatServerBackendTest, SendsTheActiveModelsNameAndReturnsTheContentUnchan
             { QStringLiteral("messages"),
                 QJsonArray { QJsonObject { { QStringLiteral("role"), QStringLiteral("system") },
                                  { QStringLiteral("content"), QStringLiteral("Be brief.") } },
-                    QJsonObject { { QStringLiteral("role"), QStringLiteral("user") }, { QStringLiteral("content"), QString() } } } },
+                    QJsonObject { { QStringLiteral("role"), QStringLiteral("user") },
+                        { QStringLiteral("content"), QString() } } } },
             { QStringLiteral("temperature"), 0 }, { QStringLiteral("max_tokens"), 512 } }));
     EXPECT_EQ(QJsonDocument::fromJson(server.requests()[1].body).object().value(QStringLiteral("response_format")),
         (QJsonObject { { QStringLiteral("type"), QStringLiteral("json_object") } }));
@@ -328,20 +339,23 @@ TEST_F(ChatServerBackendTest, TurnsEveryFailureIntoItsSentence)
         QByteArray body;
         const char* failure;
     } cases[] = {
-        { 201, R"({"choices":[{"message":{"content":"x"}}]})", R"(Local MLX server error: {"choices":[{"message":{"content":"x"}}]})" },
+        { 201, R"({"choices":[{"message":{"content":"x"}}]})",
+            R"(Local MLX server error: {"choices":[{"message":{"content":"x"}}]})" },
         { 500, "", "Local MLX server error: " },
         { 500, "\xff\xfe", "Local MLX server error: Status code 500" },
         { 200, R"({"choices":[{"message":{}}]})", "No content returned from local MLX server choices." },
         { 200, R"({"choices":[{"message":{"content":null}}]})", "No content returned from local MLX server choices." },
         { 200, R"({"choices":[]})", "No content returned from local MLX server choices." },
-        { 200, R"({"choices":[{}]})", "Failed to parse local MLX server response. Ensure mlx-lm package is up to date." },
+        { 200, R"({"choices":[{}]})",
+            "Failed to parse local MLX server response. Ensure mlx-lm package is up to date." },
         { 200, "not json", "Failed to parse local MLX server response. Ensure mlx-lm package is up to date." },
     };
     for (const auto& row : cases) {
         FakeHttpServer server;
         server.answer("POST", QStringLiteral("/v1/chat/completions"), Answer { row.status, {}, row.body });
         MLXServerModel model(server.baseURL());
-        EXPECT_EQ(failureText([&] { model.generate(requestOf(QStringLiteral("x")), {}); }), QString::fromUtf8(row.failure))
+        EXPECT_EQ(
+            failureText([&] { model.generate(requestOf(QStringLiteral("x")), {}); }), QString::fromUtf8(row.failure))
             << row.status << ' ' << row.body.toStdString();
     }
     QTcpServer closed;

@@ -62,7 +62,8 @@ TEST_F(CatalogueTest, DerivesSizesLocationsAndRefusals)
         QUrl(QStringLiteral("https://huggingface.co/litert-community/gemma-4-E2B-it-litert-lm/resolve/"
                             "3f250541aff494231036164d89603de72cb6dc70/gemma-4-E2B-it.litertlm")));
     const QString data = path(QStringLiteral("data"));
-    EXPECT_EQ(entry.partialDownloadURL(), data + QStringLiteral("/LocalAI/Downloads/gemma-4-e2b-it-litert-lm.download"));
+    EXPECT_EQ(
+        entry.partialDownloadURL(), data + QStringLiteral("/LocalAI/Downloads/gemma-4-e2b-it-litert-lm.download"));
     EXPECT_EQ(entry.installLockURL(), data + QStringLiteral("/LocalAI/Downloads/gemma-4-e2b-it-litert-lm.lock"));
 
     LocalModelManifest mlx = entry;
@@ -70,8 +71,8 @@ TEST_F(CatalogueTest, DerivesSizesLocationsAndRefusals)
     mlx.runtime = LocalAIRuntime::mlxServer;
     LocalModelManifest llama = mlx;
     llama.runtime = LocalAIRuntime::llamaCppServer;
-    const QString llamaRefusal = QStringLiteral(
-        "Big Model needs llama.cpp runtime support, which is not included in this build yet. Use Gemma 4 E2B Local for now.");
+    const QString llamaRefusal = QStringLiteral("Big Model needs llama.cpp runtime support, which is not included in "
+                                                "this build yet. Use Gemma 4 E2B Local for now.");
     EXPECT_EQ(llama.unsupportedRuntimeMessage(), llamaRefusal);
     for (const char* value : { "true", "01", "1 " }) {
         qputenv("ZAVOVOZ_LOCAL_AI_USE_EXTERNAL_LLAMA", value);
@@ -86,7 +87,8 @@ TEST_F(CatalogueTest, DerivesSizesLocationsAndRefusals)
     useResources({}, { QStringLiteral("LocalAIRuntime/llama-server") });
     EXPECT_FALSE(llama.unsupportedRuntimeMessage());
     EXPECT_EQ(mlx.unsupportedRuntimeMessage(),
-        QStringLiteral("Big Model needs the MLX runtime, which is not included in this build yet. Use Gemma 4 E2B Local for now."));
+        QStringLiteral("Big Model needs the MLX runtime, which is not included in this build yet. Use Gemma 4 E2B "
+                       "Local for now."));
     EXPECT_FALSE(entry.unsupportedRuntimeMessage());
 }
 
@@ -103,8 +105,9 @@ TEST_F(CatalogueTest, EntriesKeepTheirJSONForm)
     const auto decoded = LocalModelManifest::fromJson(nullBytes);
     ASSERT_TRUE(decoded);
     EXPECT_FALSE(decoded->expectedBytes);
-    for (const auto& [key, value] : { std::pair { "speedRating", QJsonValue() }, std::pair { "runtime", QJsonValue("LiteRTLM") },
-             std::pair { "delivery", QJsonValue("download") }, std::pair { "expectedBytes", QJsonValue(1.5) } }) {
+    for (const auto& [key, value] :
+        { std::pair { "speedRating", QJsonValue() }, std::pair { "runtime", QJsonValue("LiteRTLM") },
+            std::pair { "delivery", QJsonValue("download") }, std::pair { "expectedBytes", QJsonValue(1.5) } }) {
         QJsonObject broken = LocalModelManifest::defaultEntry().toJson();
         if (value.isUndefined())
             broken.remove(QString::fromLatin1(key));

@@ -17,7 +17,8 @@ namespace zavovoz {
 void PrintTo(const LocalAIModelLoadState& state, std::ostream* stream)
 {
     static const char* const names[] = { "loading", "loaded", "busy", "unloading", "failed", "unloaded" };
-    *stream << names[static_cast<int>(state.kind())] << '(' << state.modelID().value_or(QStringLiteral("-")).toStdString();
+    *stream << names[static_cast<int>(state.kind())] << '('
+            << state.modelID().value_or(QStringLiteral("-")).toStdString();
     if (!state.message().isEmpty())
         *stream << ", " << state.message().toStdString();
     *stream << ')';
@@ -27,7 +28,10 @@ void PrintTo(const LocalAIModelLoadState& state, std::ostream* stream)
 
 namespace zavovoz::testing {
 
-QString fakeWorkerProgram() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("FakeWorker")); }
+QString fakeWorkerProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("FakeWorker"));
+}
 
 bool spinUntil(const std::function<bool()>& done, int limitMilliseconds)
 {

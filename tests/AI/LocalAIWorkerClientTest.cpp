@@ -80,21 +80,23 @@ TEST_F(WorkerClientTest, StartsOnDemandReusesTheWorkerAndReportsItsResidency)
     ASSERT_EQ(commands.size(), 2);
     EXPECT_EQ(commands[0],
         (QJsonObject { { QStringLiteral("id"), 1 }, { QStringLiteral("type"), QStringLiteral("complete") },
-            { QStringLiteral("systemPrompt"), QStringLiteral("system") }, { QStringLiteral("userPrompt"), QStringLiteral("one") },
-            { QStringLiteral("temperature"), 0 }, { QStringLiteral("maxOutputTokens"), 64 },
-            { QStringLiteral("responseFormat"), QStringLiteral("text") } }));
+            { QStringLiteral("systemPrompt"), QStringLiteral("system") },
+            { QStringLiteral("userPrompt"), QStringLiteral("one") }, { QStringLiteral("temperature"), 0 },
+            { QStringLiteral("maxOutputTokens"), 64 }, { QStringLiteral("responseFormat"), QStringLiteral("text") } }));
     EXPECT_EQ(commands[1].value(QStringLiteral("id")).toInteger(), 2);
 }
 
 TEST_F(WorkerClientTest, TheWorkerGetsTheEntrysCommandLineWithTheResourcesItFinds)
 {
-    useResources({ QStringLiteral("LocalAIRuntime/litert-lm.sh"), QStringLiteral("LocalAIRuntime/LlamaCpp/llama-server") },
+    useResources(
+        { QStringLiteral("LocalAIRuntime/litert-lm.sh"), QStringLiteral("LocalAIRuntime/LlamaCpp/llama-server") },
         { QStringLiteral("LocalAIRuntime/llama-server") });
     LocalAIWorkerClient client(fakeOptions());
     complete(client, QStringLiteral("hello"));
     const QString data = path(QStringLiteral("data"));
     const QString resources = path(QStringLiteral("resources"));
-    const QStringList expected { QStringLiteral("--runtime"), QStringLiteral("liteRTLM"), QStringLiteral("--model-path"),
+    const QStringList expected { QStringLiteral("--runtime"), QStringLiteral("liteRTLM"),
+        QStringLiteral("--model-path"),
         data + QStringLiteral("/Models/gemma-4-e2b-it-litert-lm/gemma-4-E2B-it.litertlm"),
         QStringLiteral("--public-model-id"), QStringLiteral("litert-community/gemma-4-E2B-it-litert-lm"),
         QStringLiteral("--server-model-id"), QStringLiteral("zavovoz/gemma-4-e2b-it-litert-lm"),
@@ -130,7 +132,8 @@ TEST_F(WorkerClientTest, CompletionsThatArriveWhileOneRunsWaitTheirTurn)
     EXPECT_EQ(finish(first).text, QStringLiteral("echo: waited"));
     const QString secondText = finish(second).text;
     const QString thirdText = finish(third).text;
-    EXPECT_EQ(QSet<QString>({ secondText, thirdText }), QSet<QString>({ QStringLiteral("echo: second"), QStringLiteral("echo: third") }));
+    EXPECT_EQ(QSet<QString>({ secondText, thirdText }),
+        QSet<QString>({ QStringLiteral("echo: second"), QStringLiteral("echo: third") }));
     const QList<QJsonObject> commands = commandsOfType(QStringLiteral("complete"));
     ASSERT_EQ(commands.size(), 3);
     for (int index = 0; index < 3; ++index)
@@ -306,12 +309,15 @@ TEST_F(WorkerClientTest, AnotherActiveModelStopsTheOldWorkerAndALateNoticeOfItCh
     const qint64 current = client.workerProcessID();
     EXPECT_NE(current, old);
     drainReports();
-    EXPECT_EQ(reports,
-        (QList<State> { State::loading(e4b), State::unloading(e2b), State::unloaded(), State::loaded(e4b) }));
+    EXPECT_EQ(
+        reports, (QList<State> { State::loading(e4b), State::unloading(e2b), State::unloaded(), State::loaded(e4b) }));
     const QList<QJsonObject> starts = workerEvents(QStringLiteral("start"));
     ASSERT_EQ(starts.size(), 2);
-    EXPECT_TRUE(starts[1].value(QStringLiteral("argv")).toVariant().toStringList().contains(
-        QStringLiteral("zavovoz/gemma-4-e4b-it-litert-lm")));
+    EXPECT_TRUE(starts[1]
+                    .value(QStringLiteral("argv"))
+                    .toVariant()
+                    .toStringList()
+                    .contains(QStringLiteral("zavovoz/gemma-4-e4b-it-litert-lm")));
 
     ::kill(static_cast<pid_t>(old), SIGKILL);
     ASSERT_TRUE(waitUntilGone(old));
@@ -331,7 +337,8 @@ TEST_F(WorkerClientTest, AMissingWorkerProgramFailsToStart)
     auto completion = startCompletion(client, QStringLiteral("hello"));
     EXPECT_EQ(failureOf(completion), QStringLiteral("Local AI could not start."));
     drainReports();
-    EXPECT_EQ(reports, (QList<State> { State::loading(e2b), State::failed(e2b, QStringLiteral("Local AI could not start.")) }));
+    EXPECT_EQ(reports,
+        (QList<State> { State::loading(e2b), State::failed(e2b, QStringLiteral("Local AI could not start.")) }));
 }
 
 } // namespace
