@@ -6,6 +6,7 @@
 #include "WorkerHarness.h"
 
 #include "AI/LocalAIError.h"
+#include "AI/LocalAIModelLoadMonitor.h"
 #include "AI/LocalModelManifest.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,51 @@ TEST_F(WorkerClientTest, AMissingWorkerProgramFailsToStart)
     drainReports();
     EXPECT_EQ(reports,
         (QList<State> { State::loading(e2b), State::failed(e2b, QStringLiteral("Local AI could not start.")) }));
+}
+
+TEST(MemoryPressure, ReadsTheSystemsPressureAndAvailableMemory)
+{
+    const struct {
+        const char* text;
+        MemoryPressureLevel level;
+    } pressure[] = {
+        { "some avg10=0.00 avg60=0.00 avg300=0.00 total=0\nfull avg10=0.00 avg60=0.00 avg300=0.00 total=0\n",
+            MemoryPressureLevel::normal },
+        { "some avg10=12.50 avg60=1.00 avg300=0.00 total=9\nfull avg10=2.00 avg60=0.00 avg300=0.00 total=1\n",
+            MemoryPressureLevel::warning },
+        { "some avg10=40.00 avg60=1.00 avg300=0.00 total=9\nfull avg10=15.00 avg60=0.00 avg300=0.00 total=1\n",
+            MemoryPressureLevel::critical },
+    };
+    for (const auto& row : pressure)
+        EXPECT_EQ(MemoryPressureMonitor::levelOfPressureText(row.text), row.level) << row.text;
+    const struct {
+        const char* text;
+        MemoryPressureLevel level;
+    } memory[] = {
+        { "MemTotal:       16000000 kB\nMemFree:  100 kB\nMemAvailable:    8000000 kB\n", MemoryPressureLevel::normal },
+        { "MemTotal:       16000000 kB\nMemAvailable:    1200000 kB\n", MemoryPressureLevel::warning },
+        { "MemTotal:       16000000 kB\nMemAvailable:     400000 kB\n", MemoryPressureLevel::critical },
+        { "MemTotal:       16000000 kB\n", MemoryPressureLevel::normal },
+    };
+    for (const auto& row : memory)
+        EXPECT_EQ(MemoryPressureMonitor::levelOfMemoryInfo(row.text), row.level) << row.text;
+}
+
+TEST(LoadMonitor, AnnouncesEveryAssignmentAndComparesPayloads)
+{
+    EXPECT_EQ(State::unloading(std::nullopt), State::unloading(std::nullopt));
+    EXPECT_NE(State::unloading(std::nullopt), State::unloading(e2b));
+    EXPECT_NE(State::failed(e2b, QStringLiteral("a")), State::failed(e2b, QStringLiteral("b")));
+    EXPECT_NE(State::loaded(e2b), State::busy(e2b));
+    LocalAIModelLoadMonitor& monitor = LocalAIModelLoadMonitor::shared();
+    int announced = 0;
+    const QMetaObject::Connection counting
+        = QObject::connect(&monitor, &LocalAIModelLoadMonitor::stateChanged, [&] { ++announced; });
+    monitor.setState(State::loaded(e2b));
+    monitor.setState(State::loaded(e2b));
+    QObject::disconnect(counting);
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(monitor.state(), State::loaded(e2b));
 }
 
 } // namespace
