@@ -282,7 +282,8 @@ private:
         const QString& id = completion->modelID;
         const QString message = localAIErrorMessage(failure);
         m_activeRequestID.reset();
-        if (processRunning() && m_process->generation() == completion->generation) {
+        // A worker whose output has ended is gone for the client, even before its exit notice.
+        if (processRunning() && !m_process->outputEnded() && m_process->generation() == completion->generation) {
             m_state = WorkerLifecycleState::ready;
             publish(
                 m_loadedModelID == id ? LocalAIModelLoadState::loaded(id) : LocalAIModelLoadState::failed(id, message));

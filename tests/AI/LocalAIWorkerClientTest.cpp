@@ -202,8 +202,9 @@ TEST_F(WorkerClientTest, AWorkerThatDiesMidRequestIsReplacedByTheNextCompletion)
     auto dying = startCompletion(client, QStringLiteral("fake:die"));
     EXPECT_EQ(failureOf(dying), QStringLiteral("Local AI stopped unexpectedly."));
     ASSERT_TRUE(waitUntilGone(first));
-    ASSERT_TRUE(spinUntil([&] { return !reports.isEmpty() && reports.last() == State::unloaded(); }));
-    EXPECT_TRUE(reports.contains(State::failed(e2b, QStringLiteral("Local AI stopped unexpectedly."))));
+    // The failure and the exit notice come in either order.
+    const State failed = State::failed(e2b, QStringLiteral("Local AI stopped unexpectedly."));
+    EXPECT_TRUE(spinUntil([&] { return reports.contains(failed) && reports.contains(State::unloaded()); }));
 
     EXPECT_EQ(complete(client, QStringLiteral("again")).text, QStringLiteral("echo: again"));
     EXPECT_NE(client.workerProcessID(), first);

@@ -2,11 +2,11 @@
 // worker program of the Local AI suite: the stop the store asks for, and whether the active
 // model can run.
 
+#include "AppServices/LocalAI/LocalAIModelServices.h"
 #include "AI/LocalAIModelLoadMonitor.h"
 #include "AI/LocalAIPlatform.h"
 #include "AI/LocalAIWorkerClient.h"
 #include "AI/LocalModelManifest.h"
-#include "AppServices/LocalAI/LocalAIModelServices.h"
 
 #include <gtest/gtest.h>
 
