@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QTcpServer>
 
+#include <future>
 #include <thread>
 
 namespace zavovoz::testing {
@@ -252,6 +253,12 @@ TEST(LlamaChatBackend, SendsTheChatRequestAndReadsTheFirstChoice)
             { QStringLiteral("temperature"), 0.1 }, { QStringLiteral("top_k"), 50 },
             { QStringLiteral("repetition_penalty"), 1.05 }, { QStringLiteral("max_tokens"), 512 },
             { QStringLiteral("stream"), false } }));
+
+    // Callers run it off the main thread too, where it brings its own event loop.
+    auto offMain
+        = std::async(std::launch::async, [&model] { return model.generate(requestOf(QStringLiteral("Again?")), {}); });
+    ASSERT_TRUE(spinUntil([&] { return offMain.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(offMain.get().text, QStringLiteral("Paris"));
 }
 
 TEST(LlamaChatBackend, TurnsTheServersFailuresIntoItsTexts)
