@@ -13,7 +13,7 @@ namespace zavovoz {
 
 namespace {
 
-bool isLineBreak(QChar character)
+bool isPromptLineBreak(QChar character)
 {
     const char16_t code = character.unicode();
     return code == u'\n' || code == u'\v' || code == u'\f' || code == u'\r' || code == 0x85 || code == 0x2028
@@ -44,7 +44,7 @@ QString MockLocalAIModel::answer(const QString& userPrompt)
     QString last;
     qsizetype start = 0;
     for (qsizetype index = 0; index <= userPrompt.size(); ++index) {
-        if (index < userPrompt.size() && !isLineBreak(userPrompt.at(index)))
+        if (index < userPrompt.size() && !isPromptLineBreak(userPrompt.at(index)))
             continue;
         const QString piece = TextServices::trimmed(QStringView(userPrompt).mid(start, index - start));
         if (!piece.isEmpty())

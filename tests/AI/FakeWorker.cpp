@@ -9,7 +9,8 @@
 //   wait-file:<path>    the answer once that file exists
 // It logs its command line and every line it reads, as JSON lines, to FAKE_WORKER_LOG.
 // FAKE_WORKER_IGNORE_SHUTDOWN=1 keeps it alive after "shutdown" and the end of its input;
-// FAKE_WORKER_IGNORE_TERM=1 makes it ignore the termination signal too.
+// FAKE_WORKER_IGNORE_TERM=1 makes it ignore the termination signal too; otherwise the signal is
+// logged as a "term" event before the program ends.
 
 #include <QByteArray>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <iostream>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +60,21 @@ QJsonObject result(qint64 id, const QString& text, const QString& modelID)
         { QStringLiteral("modelID"), modelID }, { QStringLiteral("elapsedMilliseconds"), 1 } };
 }
 
+QByteArray termLogPath;
+QByteArray termLine;
+
+void logTermAndExit(int)
+{
+    // Only calls that are safe in a signal handler.
+    const int descriptor = ::open(termLogPath.constData(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+    if (descriptor >= 0) {
+        [[maybe_unused]] const ssize_t written
+            = ::write(descriptor, termLine.constData(), static_cast<size_t>(termLine.size()));
+        ::close(descriptor);
+    }
+    ::_exit(0);
+}
+
 [[noreturn]] void stayAlive()
 {
     for (;;)
@@ -75,8 +92,17 @@ int main(int argc, char** argv)
     logEvent({ { QStringLiteral("event"), QStringLiteral("start") },
         { QStringLiteral("argv"), QJsonArray::fromStringList(arguments) } });
     const bool ignoreShutdown = qEnvironmentVariable("FAKE_WORKER_IGNORE_SHUTDOWN") == QLatin1String("1");
-    if (qEnvironmentVariable("FAKE_WORKER_IGNORE_TERM") == QLatin1String("1"))
+    if (qEnvironmentVariable("FAKE_WORKER_IGNORE_TERM") == QLatin1String("1")) {
         std::signal(SIGTERM, SIG_IGN);
+    } else {
+        termLogPath = QFile::encodeName(qEnvironmentVariable("FAKE_WORKER_LOG"));
+        termLine = QJsonDocument(QJsonObject { { QStringLiteral("event"), QStringLiteral("term") },
+                                     { QStringLiteral("pid"), static_cast<qint64>(::getpid()) } })
+                       .toJson(QJsonDocument::Compact)
+            + '\n';
+        if (!termLogPath.isEmpty())
+            std::signal(SIGTERM, logTermAndExit);
+    }
 
     qint64 held = -1;
     std::string text;

@@ -230,6 +230,8 @@ TEST_F(WorkerClientTest, ShutdownAsksTheWorkerToEndAndTerminatesOneThatStays)
         EXPECT_EQ(client.lifecycleState(), WorkerLifecycleState::notRunning);
         EXPECT_TRUE(waitUntilGone(pid));
         EXPECT_EQ(commandsOfType(QStringLiteral("shutdown")).size(), stays ? 2 : 1);
+        // Only the worker that stayed through the waits is sent the termination signal.
+        EXPECT_EQ(workerEvents(QStringLiteral("term")).size(), stays ? 1 : 0);
         drainReports();
         EXPECT_EQ(reports, (QList<State> { State::unloading(e2b), State::unloaded() }));
     }
