@@ -46,9 +46,9 @@ QString MockLocalAIModel::answer(const QString& userPrompt)
     for (qsizetype index = 0; index <= userPrompt.size(); ++index) {
         if (index < userPrompt.size() && !isPromptLineBreak(userPrompt.at(index)))
             continue;
-        const QString piece = TextServices::trimmed(QStringView(userPrompt).mid(start, index - start));
-        if (!piece.isEmpty())
-            last = piece;
+        const QString line = TextServices::trimmed(QStringView(userPrompt).mid(start, index - start));
+        if (!line.isEmpty())
+            last = line;
         start = index + 1;
     }
     return last.isEmpty() ? QStringLiteral("AI result") : QStringLiteral("AI: ") + last;
