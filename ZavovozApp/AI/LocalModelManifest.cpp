@@ -50,7 +50,7 @@ LocalModelManifest gemmaEntry(const char* size, const char* revision, double siz
     entry.intelligenceRating = intelligence;
     entry.speedRating = speed;
     entry.descriptor = QString::fromLatin1(descriptor);
-    entry.requirementsDescription = QStringLiteral("Apple Silicon, %1 GB RAM").arg(ramGB);
+    entry.requirementsDescription = QStringLiteral("Linux on x86_64 or aarch64, %1 GB RAM").arg(ramGB);
     return entry;
 }
 

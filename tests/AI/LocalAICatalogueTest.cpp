@@ -30,7 +30,7 @@ TEST_F(CatalogueTest, HoldsTheThreeEntriesAndFindsThemByExactID)
     EXPECT_EQ(catalog[2].repo, QStringLiteral("litert-community/gemma-4-E4B-it-litert-lm"));
     EXPECT_EQ(catalog[2].fileName, QStringLiteral("gemma-4-E4B-it.litertlm"));
     EXPECT_EQ(catalog[2].expectedBytes, 3659530240);
-    EXPECT_EQ(catalog[1].requirementsDescription, QStringLiteral("Apple Silicon, 8 GB RAM"));
+    EXPECT_EQ(catalog[1].requirementsDescription, QStringLiteral("Linux on x86_64 or aarch64, 8 GB RAM"));
     EXPECT_EQ(LocalModelManifest::defaultEntry().id, catalog[1].id);
     EXPECT_FALSE(LocalModelManifest::lookup(QStringLiteral("Gemma-4-e2b-it-litert-lm")));
     EXPECT_FALSE(LocalModelManifest::lookup(QString()));
