@@ -16,7 +16,7 @@ namespace zavovoz::testing {
 QString workerProgram()
 {
     return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QStringLiteral("../../ZavovozLocalAIWorker/ZavovozLocalAIWorker"));
+        .filePath(QStringLiteral("../../ZavovozApp/Shell/ZavovozLocalAIWorker"));
 }
 
 QString fakeModelServerProgram()
