@@ -55,11 +55,7 @@ QList<CloudQueryItem> cloudQueryItems(const QUrl& url)
     const QString query = url.query(QUrl::FullyEncoded);
     for (const QString& part : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
         const qsizetype equals = part.indexOf(QLatin1Char('='));
-        const auto decode = [](const QString& text) {
-            QString spaced = text;
-            spaced.replace(QLatin1Char('+'), QLatin1Char(' '));
-            return QUrl::fromPercentEncoding(spaced.toUtf8());
-        };
+        const auto decode = [](const QString& text) { return QUrl::fromPercentEncoding(text.toUtf8()); };
         if (equals < 0)
             items.append({ decode(part), std::nullopt });
         else
