@@ -79,6 +79,11 @@ CloudHTTPAnswer exchangeCloudHTTP(const QUrl& url, const QByteArray& method,
         }
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The time-out is one of silence, as the platform's request time-out is: every byte that
+    // moves either way starts it again, so a large body on a slow line is not cut off.
+    const auto restart = [&deadline, timeoutMilliseconds] { deadline.start(timeoutMilliseconds); };
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, restart);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, restart);
     if (!reply->isFinished()) {
         deadline.start(timeoutMilliseconds);
         if (cancellation)

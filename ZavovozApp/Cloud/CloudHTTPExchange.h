@@ -2,7 +2,7 @@
 // One HTTP exchange on the calling thread's network manager, waited for in a local event
 // loop: the answer's status and body, or why loading failed (its own time-out and the
 // current CloudCancellation told apart from other aborts). Any thread but one that must keep
-// answering events meanwhile.
+// answering events meanwhile. `timeoutMilliseconds` is the longest silence of the exchange.
 
 #include "Cloud/ZavovozCloudClient.h"
 

@@ -134,13 +134,18 @@ TEST_F(CloudProjectCacheTest, replacesEntriesWhole)
     qint64 lastVersion = 1;
     while (writing || reads < 5) {
         const auto entry = cache.loadCachedCloudProject(projectA);
-        ASSERT_TRUE(entry.has_value()) << "read " << reads;
+        if (!entry) {
+            ADD_FAILURE() << "read " << reads << " found no whole entry";
+            break;
+        }
         EXPECT_GE(entry->version, lastVersion);
         lastVersion = entry->version;
         ++reads;
     }
     writer.waitForFinished();
-    EXPECT_EQ(cache.loadCachedCloudProject(projectA)->version, 39);
+    const auto last = cache.loadCachedCloudProject(projectA);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->version, 39);
     EXPECT_EQ(QDir(cache.cloudProjectCacheDirectory()).entryList(QDir::Files | QDir::Hidden).size(), 1)
         << "no temporary file stays behind";
 }
