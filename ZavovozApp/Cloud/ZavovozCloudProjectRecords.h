@@ -67,6 +67,10 @@ struct ZavovozCloudProjectSummary {
     friend bool operator==(const ZavovozCloudProjectSummary&, const ZavovozCloudProjectSummary&) = default;
 };
 
+// Over every member, as equality compares them.
+size_t qHash(const ZavovozCloudEditLockMetadata& lock, size_t seed = 0);
+size_t qHash(const ZavovozCloudProjectSummary& summary, size_t seed = 0);
+
 struct ZavovozCloudEditLockResponse {
     std::optional<bool> acquired;
     std::optional<bool> released;
@@ -136,8 +140,10 @@ struct ZavovozCloudSnapshotRequest {
     std::optional<QString> createdByAppVersion;
     SpreadsheetDocument payload;
 
-    // 2 with any record link, else 1; 6 with any file column, else 5; `appVersion` as given.
+    // 2 with any record link, else 1; 6 with any file column, else 5; `appVersion` as given,
+    // or the application's own short version.
     static ZavovozCloudSnapshotRequest fromWorkbook(const Workbook& workbook, const std::optional<QString>& appVersion);
+    static ZavovozCloudSnapshotRequest fromWorkbook(const Workbook& workbook);
     // Throws ZavovozCloudClientError snapshotTooLarge when the encoded request is larger than
     // cloudSnapshotByteLimit.
     void validateSize() const;

@@ -22,6 +22,9 @@ template <> struct CloudEnumText<ZavovozCloudProjectRole> {
     static const auto& cases() { return values; }
 };
 
+// Every role, viewer first, as the invitation forms offer them.
+inline constexpr ZavovozCloudProjectRole allProjectRoles[]
+    = { ZavovozCloudProjectRole::viewer, ZavovozCloudProjectRole::editor };
 // "viewer" or "editor"; construction from any other text gives none.
 QString rawValue(ZavovozCloudProjectRole role);
 std::optional<ZavovozCloudProjectRole> projectRole(const QString& raw);

@@ -1,3 +1,4 @@
+#include "Cloud/ZavovozCloudMigrationRecords.h"
 #include "Cloud/ZavovozCloudProjectRecords.h"
 #include "Cloud/ZavovozCloudSharingRecords.h"
 #include "Cloud/ZavovozCloudZadSessionRecords.h"
@@ -349,6 +350,24 @@ TEST(CloudRecords, judgeLocksRolesAndRedditScopes)
     lock.holderDisplayName = QStringLiteral(" Ann ");
     EXPECT_EQ(lock.holderLabel(), QStringLiteral("Ann"));
 
+    // Summaries that compare equal hash alike, the lock inside included.
+    ZavovozCloudProjectSummary first;
+    first.id = QUuid(QString::fromLatin1(projectID));
+    first.editLock = lock;
+    ZavovozCloudProjectSummary second = first;
+    EXPECT_EQ(qHash(first), qHash(second));
+    second.editLock->lockToken = QStringLiteral("t");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(QSet<ZavovozCloudProjectSummary>({ first, first, second }).size(), 2);
+
+    const QUuid id = QUuid::createUuid();
+    EXPECT_FALSE(
+        ZavovozCloudMigrationSummary::measured(id, "P", 1, 2, 3, cloudSnapshotByteLimit).exceedsCloudSnapshotLimit);
+    EXPECT_TRUE(
+        ZavovozCloudMigrationSummary::measured(id, "P", 1, 2, 3, cloudSnapshotByteLimit + 1).exceedsCloudSnapshotLimit);
+    EXPECT_FALSE(ZavovozCloudMigrationSummary::measured(id, "P", 1, 2, 3, std::nullopt).exceedsCloudSnapshotLimit);
+
+    EXPECT_EQ(rawValue(allProjectRoles[0]), QStringLiteral("viewer"));
     EXPECT_EQ(rawValue(ZavovozCloudProjectRole::editor), QStringLiteral("editor"));
     EXPECT_EQ(projectRole(QStringLiteral("viewer")), ZavovozCloudProjectRole::viewer);
     EXPECT_FALSE(projectRole(QStringLiteral("Viewer")).has_value());

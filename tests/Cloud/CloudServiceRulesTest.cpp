@@ -256,6 +256,8 @@ TEST(CloudServiceRules, wordTransportFailuresByHostAndCode)
 TEST(CloudServiceRules, checkSnapshotsAgainstTheirLimit)
 {
     Workbook workbook;
+    EXPECT_EQ(ZavovozCloudSnapshotRequest::fromWorkbook(workbook).createdByAppVersion,
+        ZavovozCloudClient::builtInAppVersion());
     auto request = ZavovozCloudSnapshotRequest::fromWorkbook(workbook, std::nullopt);
     EXPECT_EQ(request.snapshotFormatVersion, 1);
     EXPECT_EQ(request.projectSchemaVersion, 5);
