@@ -8,11 +8,11 @@ namespace {
 using Endpoint = ZavovozAPIEndpoint;
 using EndpointKind = ZavovozAPIEndpoint::Kind;
 
-const QString get = QStringLiteral("GET");
-const QString post = QStringLiteral("POST");
-const QString put = QStringLiteral("PUT");
-const QString patch = QStringLiteral("PATCH");
-const QString remove = QStringLiteral("DELETE");
+const QString getMethod = QStringLiteral("GET");
+const QString postMethod = QStringLiteral("POST");
+const QString putMethod = QStringLiteral("PUT");
+const QString patchMethod = QStringLiteral("PATCH");
+const QString deleteMethod = QStringLiteral("DELETE");
 
 struct ProjectsAnswer {
     QList<ZavovozCloudProjectSummary> projects;
@@ -40,22 +40,22 @@ template <class T> std::optional<QJsonValue> bodyOf(const T& record) { return js
 
 ZavovozCloudBootstrapResponse ZavovozCloudClient::fetchBootstrap() const
 {
-    return request<ZavovozCloudBootstrapResponse>(Endpoint::fixed(EndpointKind::bootstrap), get);
+    return request<ZavovozCloudBootstrapResponse>(Endpoint::fixed(EndpointKind::bootstrap), getMethod);
 }
 
 void ZavovozCloudClient::completeOnboarding(const ZavovozCloudOnboardingRequest& request) const
 {
-    data(Endpoint::fixed(EndpointKind::onboarding), post, {}, bodyOf(request), true);
+    data(Endpoint::fixed(EndpointKind::onboarding), postMethod, {}, bodyOf(request), true);
 }
 
 QList<ZavovozCloudProjectSummary> ZavovozCloudClient::fetchProjects() const
 {
-    return request<ProjectsAnswer>(Endpoint::fixed(EndpointKind::projects), get).projects;
+    return request<ProjectsAnswer>(Endpoint::fixed(EndpointKind::projects), getMethod).projects;
 }
 
 ZavovozCloudProjectEnvelope ZavovozCloudClient::createProject(const ZavovozCloudCreateProjectRequest& body) const
 {
-    return request<ZavovozCloudProjectEnvelope>(Endpoint::fixed(EndpointKind::projects), post, {}, bodyOf(body));
+    return request<ZavovozCloudProjectEnvelope>(Endpoint::fixed(EndpointKind::projects), postMethod, {}, bodyOf(body));
 }
 
 ZavovozCloudProjectEnvelope ZavovozCloudClient::project(const QUuid& id, std::optional<qint64> sinceVersion) const
@@ -63,43 +63,46 @@ ZavovozCloudProjectEnvelope ZavovozCloudClient::project(const QUuid& id, std::op
     QList<CloudQueryParameter> query;
     if (sinceVersion)
         query.append({ QStringLiteral("sinceVersion"), QString::number(*sinceVersion) });
-    return request<ZavovozCloudProjectEnvelope>(Endpoint::project(id), get, query);
+    return request<ZavovozCloudProjectEnvelope>(Endpoint::project(id), getMethod, query);
 }
 
 ZavovozCloudProjectSummary ZavovozCloudClient::renameProject(const QUuid& id, const QString& name) const
 {
-    return request<ProjectAnswer>(Endpoint::project(id), patch, {}, bodyOf(RenameRequest { name })).project;
+    return request<ProjectAnswer>(Endpoint::project(id), patchMethod, {}, bodyOf(RenameRequest { name })).project;
 }
 
-void ZavovozCloudClient::deleteProject(const QUuid& id) const { data(Endpoint::project(id), remove, {}, std::nullopt); }
+void ZavovozCloudClient::deleteProject(const QUuid& id) const
+{
+    data(Endpoint::project(id), deleteMethod, {}, std::nullopt);
+}
 
 ZavovozCloudSaveResponse ZavovozCloudClient::saveChanges(
     const QUuid& projectID, const ZavovozCloudSaveChangesRequest& body) const
 {
-    return request<ZavovozCloudSaveResponse>(Endpoint::projectChanges(projectID), post, {}, bodyOf(body));
+    return request<ZavovozCloudSaveResponse>(Endpoint::projectChanges(projectID), postMethod, {}, bodyOf(body));
 }
 
 ZavovozCloudSaveResponse ZavovozCloudClient::saveSnapshot(
     const QUuid& projectID, const ZavovozCloudSaveProjectRequest& body) const
 {
-    return request<ZavovozCloudSaveResponse>(Endpoint::projectSnapshot(projectID), put, {}, bodyOf(body));
+    return request<ZavovozCloudSaveResponse>(Endpoint::projectSnapshot(projectID), putMethod, {}, bodyOf(body));
 }
 
 ZavovozCloudEditLockResponse ZavovozCloudClient::acquireEditLock(const QUuid& projectID) const
 {
-    return request<ZavovozCloudEditLockResponse>(Endpoint::projectLock(projectID), post);
+    return request<ZavovozCloudEditLockResponse>(Endpoint::projectLock(projectID), postMethod);
 }
 
 void ZavovozCloudClient::releaseEditLock(const QUuid& projectID, const std::optional<QString>& lockToken) const
 {
-    data(Endpoint::projectLock(projectID), remove, {}, bodyOf(EditLockReleaseRequest { lockToken }));
+    data(Endpoint::projectLock(projectID), deleteMethod, {}, bodyOf(EditLockReleaseRequest { lockToken }));
 }
 
 ZavovozCloudFileUploadTokenResponse ZavovozCloudClient::fileUploadToken(
     const QUuid& projectID, const ZavovozCloudFileUploadTokenRequest& body) const
 {
     return request<ZavovozCloudFileUploadTokenResponse>(
-        Endpoint::projectFileUploadToken(projectID), post, {}, bodyOf(body));
+        Endpoint::projectFileUploadToken(projectID), postMethod, {}, bodyOf(body));
 }
 
 ZavovozCloudBlobUploadResult ZavovozCloudClient::uploadFile(
@@ -132,56 +135,58 @@ ZavovozCloudBlobUploadResult ZavovozCloudClient::uploadFile(
 
 ZavovozCloudProjectSharingResponse ZavovozCloudClient::fetchProjectSharing(const QUuid& projectID) const
 {
-    return request<ZavovozCloudProjectSharingResponse>(Endpoint::projectCollaborators(projectID), get);
+    return request<ZavovozCloudProjectSharingResponse>(Endpoint::projectCollaborators(projectID), getMethod);
 }
 
 ZavovozCloudProjectSharingResponse ZavovozCloudClient::inviteCollaborator(
     const QUuid& projectID, const QString& email, ZavovozCloudProjectRole role) const
 {
-    return request<ZavovozCloudProjectSharingResponse>(Endpoint::projectInvitations(projectID), post, {},
+    return request<ZavovozCloudProjectSharingResponse>(Endpoint::projectInvitations(projectID), postMethod, {},
         bodyOf(ZavovozCloudInviteProjectCollaboratorRequest { email, role }));
 }
 
 ZavovozCloudResolvedProjectInvitation ZavovozCloudClient::resolveInvitation(const QUuid& id) const
 {
-    return request<ZavovozCloudResolvedProjectInvitation>(Endpoint::projectInvitationResolve(id), post);
+    return request<ZavovozCloudResolvedProjectInvitation>(Endpoint::projectInvitationResolve(id), postMethod);
 }
 
 ZavovozCloudAutomationWebhookResponse ZavovozCloudClient::fetchAutomationWebhook(
     const QUuid& projectID, const QUuid& automationID) const
 {
-    return request<ZavovozCloudAutomationWebhookResponse>(Endpoint::automationWebhook(projectID, automationID), get);
+    return request<ZavovozCloudAutomationWebhookResponse>(
+        Endpoint::automationWebhook(projectID, automationID), getMethod);
 }
 
 ZavovozCloudAutomationWebhookResponse ZavovozCloudClient::createAutomationWebhook(
     const QUuid& projectID, const QUuid& automationID) const
 {
-    return request<ZavovozCloudAutomationWebhookResponse>(Endpoint::automationWebhook(projectID, automationID), post);
+    return request<ZavovozCloudAutomationWebhookResponse>(
+        Endpoint::automationWebhook(projectID, automationID), postMethod);
 }
 
 ZavovozCloudAutomationWebhookResponse ZavovozCloudClient::resetAutomationWebhook(
     const QUuid& projectID, const QUuid& automationID) const
 {
     return request<ZavovozCloudAutomationWebhookResponse>(
-        Endpoint::automationWebhookReset(projectID, automationID), post);
+        Endpoint::automationWebhookReset(projectID, automationID), postMethod);
 }
 
 ZavovozCloudAutomationWebhookResponse ZavovozCloudClient::updateAutomationWebhook(
     const QUuid& projectID, const QUuid& automationID, const ZavovozCloudAutomationWebhookUpdateRequest& body) const
 {
     return request<ZavovozCloudAutomationWebhookResponse>(
-        Endpoint::automationWebhook(projectID, automationID), patch, {}, bodyOf(body));
+        Endpoint::automationWebhook(projectID, automationID), patchMethod, {}, bodyOf(body));
 }
 
 void ZavovozCloudClient::deleteAutomationWebhook(const QUuid& projectID, const QUuid& automationID) const
 {
-    data(Endpoint::automationWebhook(projectID, automationID), remove, {}, std::nullopt);
+    data(Endpoint::automationWebhook(projectID, automationID), deleteMethod, {}, std::nullopt);
 }
 
 QUrl ZavovozCloudClient::redditAuthorizationURL() const
 {
     const auto answer
-        = request<ZavovozCloudRedditAuthorizeResponse>(Endpoint::fixed(EndpointKind::redditAuthorize), post);
+        = request<ZavovozCloudRedditAuthorizeResponse>(Endpoint::fixed(EndpointKind::redditAuthorize), postMethod);
     const QUrl url(answer.url, QUrl::StrictMode);
     if (answer.url.isEmpty() || !url.isValid() || url.scheme().isEmpty())
         throw ZavovozCloudClientError::invalidResponse();
@@ -190,24 +195,24 @@ QUrl ZavovozCloudClient::redditAuthorizationURL() const
 
 ZavovozCloudRedditStatus ZavovozCloudClient::fetchRedditStatus() const
 {
-    return request<ZavovozCloudRedditStatus>(Endpoint::fixed(EndpointKind::redditStatus), get);
+    return request<ZavovozCloudRedditStatus>(Endpoint::fixed(EndpointKind::redditStatus), getMethod);
 }
 
 ZavovozCloudRedditStatus ZavovozCloudClient::disconnectReddit() const
 {
-    return request<ZavovozCloudRedditStatus>(Endpoint::fixed(EndpointKind::redditDisconnect), post);
+    return request<ZavovozCloudRedditStatus>(Endpoint::fixed(EndpointKind::redditDisconnect), postMethod);
 }
 
 QList<ZavovozCloudRedditSubreddit> ZavovozCloudClient::fetchRedditSubreddits() const
 {
-    return request<ZavovozCloudRedditSubredditsResponse>(Endpoint::fixed(EndpointKind::redditSubreddits), get)
+    return request<ZavovozCloudRedditSubredditsResponse>(Endpoint::fixed(EndpointKind::redditSubreddits), getMethod)
         .subreddits;
 }
 
 QList<ZavovozCloudRedditPost> ZavovozCloudClient::searchReddit(const ZavovozCloudRedditSearchRequest& body) const
 {
     return request<ZavovozCloudRedditSearchResponse>(
-        Endpoint::fixed(EndpointKind::redditSearch), post, {}, bodyOf(body))
+        Endpoint::fixed(EndpointKind::redditSearch), postMethod, {}, bodyOf(body))
         .posts;
 }
 

@@ -4,9 +4,9 @@ namespace zavovoz::cloud {
 
 namespace {
 
-using Endpoint = ZavovozAPIEndpoint;
+using ZadEndpoint = ZavovozAPIEndpoint;
 
-template <class T> std::optional<QJsonValue> bodyOf(const T& record) { return json::write(record); }
+template <class T> std::optional<QJsonValue> zadBody(const T& record) { return json::write(record); }
 
 // A poll failure that ends the wait at once: a refusal of the request itself.
 bool endsWait(const ZavovozCloudClientError& error)
@@ -20,7 +20,7 @@ bool endsWait(const ZavovozCloudClientError& error)
 ZavovozCloudZadCapabilities ZavovozCloudClient::fetchZadCapabilities() const
 {
     return request<ZavovozCloudZadCapabilitiesResponse>(
-        Endpoint::fixed(Endpoint::Kind::zadCapabilities), QStringLiteral("GET"))
+        ZadEndpoint::fixed(ZadEndpoint::Kind::zadCapabilities), QStringLiteral("GET"))
         .zad;
 }
 
@@ -30,7 +30,7 @@ ZavovozCloudZadSession ZavovozCloudClient::createZadSession(const QString& initi
     body.initialMessage = initialMessage;
     body.mode = QStringLiteral("create_project");
     return request<ZavovozCloudCreateZadSessionResponse>(
-        Endpoint::fixed(Endpoint::Kind::zadSessions), QStringLiteral("POST"), {}, bodyOf(body))
+        ZadEndpoint::fixed(ZadEndpoint::Kind::zadSessions), QStringLiteral("POST"), {}, zadBody(body))
         .session;
 }
 
@@ -38,14 +38,14 @@ ZavovozCloudZadSession ZavovozCloudClient::createAutomationSession(
     const ZavovozCloudCreateAutomationSessionRequest& body) const
 {
     return request<ZavovozCloudCreateZadSessionResponse>(
-        Endpoint::fixed(Endpoint::Kind::zadSessions), QStringLiteral("POST"), {}, bodyOf(body))
+        ZadEndpoint::fixed(ZadEndpoint::Kind::zadSessions), QStringLiteral("POST"), {}, zadBody(body))
         .session;
 }
 
 void ZavovozCloudClient::appendZadMessage(const QUuid& sessionID, const QString& text) const
 {
-    data(Endpoint::zadSessionMessages(sessionID), QStringLiteral("POST"), {},
-        bodyOf(ZavovozCloudAppendZadMessageRequest { text }));
+    data(ZadEndpoint::zadSessionMessages(sessionID), QStringLiteral("POST"), {},
+        zadBody(ZavovozCloudAppendZadMessageRequest { text }));
 }
 
 ZavovozCloudZadRunStatusResponse ZavovozCloudClient::startZadRun(const QUuid& sessionID, const QString& phase) const
@@ -55,14 +55,14 @@ ZavovozCloudZadRunStatusResponse ZavovozCloudClient::startZadRun(const QUuid& se
     body.execution = QStringLiteral("background");
     try {
         return request<ZavovozCloudZadRunStatusResponse>(
-            Endpoint::zadSessionRuns(sessionID), QStringLiteral("POST"), {}, bodyOf(body));
+            ZadEndpoint::zadSessionRuns(sessionID), QStringLiteral("POST"), {}, zadBody(body));
     } catch (const ZavovozCloudClientError& error) {
         if (error.kind() != ZavovozCloudClientError::Kind::server
             || error.code() != QLatin1String("ai_run_in_progress"))
             throw;
     }
     // The session already runs: follow that run.
-    return request<ZavovozCloudZadRunStatusResponse>(Endpoint::zadSessionRuns(sessionID), QStringLiteral("GET"));
+    return request<ZavovozCloudZadRunStatusResponse>(ZadEndpoint::zadSessionRuns(sessionID), QStringLiteral("GET"));
 }
 
 ZavovozCloudZadRunStatusResponse ZavovozCloudClient::waitForZadRun(
@@ -84,7 +84,7 @@ ZavovozCloudZadRunStatusResponse ZavovozCloudClient::waitForZadRun(
         clock.sleep(zadPollIntervalMilliseconds);
         try {
             current = request<ZavovozCloudZadRunStatusResponse>(
-                Endpoint::zadSessionRun(sessionID, current.run.id), QStringLiteral("GET"));
+                ZadEndpoint::zadSessionRun(sessionID, current.run.id), QStringLiteral("GET"));
             failures = 0;
         } catch (const ZavovozCloudClientError& error) {
             if (endsWait(error) || failures >= zadAbsorbedFailuresInARow)
@@ -124,18 +124,18 @@ ZavovozCloudRunAutomationTurnResponse ZavovozCloudClient::runAutomationTurn(cons
 
 ZavovozCloudZadArtifact ZavovozCloudClient::fetchZadArtifact(const QUuid& id) const
 {
-    return request<ZavovozCloudZadArtifactResponse>(Endpoint::zadArtifact(id), QStringLiteral("GET")).artifact;
+    return request<ZavovozCloudZadArtifactResponse>(ZadEndpoint::zadArtifact(id), QStringLiteral("GET")).artifact;
 }
 
 ZavovozCloudZadAutomationArtifactEnvelope ZavovozCloudClient::fetchAutomationArtifact(const QUuid& id) const
 {
-    return request<ZavovozCloudZadAutomationArtifactResponse>(Endpoint::zadArtifact(id), QStringLiteral("GET"))
+    return request<ZavovozCloudZadAutomationArtifactResponse>(ZadEndpoint::zadArtifact(id), QStringLiteral("GET"))
         .artifact;
 }
 
 void ZavovozCloudClient::applyArtifact(const QUuid& id) const
 {
-    data(Endpoint::zadArtifactApply(id), QStringLiteral("POST"), {}, std::nullopt);
+    data(ZadEndpoint::zadArtifactApply(id), QStringLiteral("POST"), {}, std::nullopt);
 }
 
 ZavovozCloudClientError ZavovozCloudClient::zadRunError(const std::optional<QString>& code)
