@@ -245,7 +245,8 @@ TEST_F(CloudPipelineTest, sendsNothingWithoutASessionOrASecureAddress)
 // says what that found.
 TEST_F(CloudPipelineTest, wordsTimeOutsAndRefusedConnections)
 {
-    server.answer("GET", "/api/v1/projects", FakeCloudServer::json(200, "{}", 5'000));
+    // The client gives up after a second of silence; the fake would answer after eight.
+    server.answer("GET", "/api/v1/projects", FakeCloudServer::json(200, "{}", 8'000));
     const QString base = server.baseURL().toString(QUrl::FullyEncoded);
     const struct {
         const char* name;
@@ -257,14 +258,14 @@ TEST_F(CloudPipelineTest, wordsTimeOutsAndRefusedConnections)
         { "health answers 404", FakeCloudServer::json(404, ""),
             "Zavovoz found the local server at " + base
                 + ", but /api/health returned 404. Start it from landing-page with npm run dev, then try again." },
-        { "health too slow as well", FakeCloudServer::json(200, "ok", 5'000),
+        { "health too slow as well", FakeCloudServer::json(200, "ok", 8'000),
             QStringLiteral("Zavovoz Cloud took too long to respond. Try again in a moment.") },
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
         server.answer("GET", "/api/health", *item.health);
         const qsizetype probes = server.requestsTo("/api/health").size();
-        const auto error = clientError([this] { return client("1", 300).fetchProjects(); });
+        const auto error = clientError([this] { return client("1", 1'000).fetchProjects(); });
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->message(), item.message);
         EXPECT_EQ(server.requestsTo("/api/health").size(), probes + 1);
