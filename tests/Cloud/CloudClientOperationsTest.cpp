@@ -86,6 +86,20 @@ TEST_F(CloudClientOperationsTest, sendTheirRoutesAndBodies)
                 EXPECT_EQ(c.fileUploadToken(opsProject, { "a.png", "image/png", 3 }).method, "PUT");
             },
             "", R"({"filename":"a.png","contentType":"image/png","size":3})" },
+        { "assistant session", "POST", "/api/v1/ai/sessions",
+            object(R"({"session":{"id":"6F1C2B9A-3D4E-4F50-8A61-7B8C9D0E1F20","mode":"create_project","status":"open",)"
+                   R"("title":"CRM"}})"),
+            [](const ZavovozCloudClient& c) { EXPECT_EQ(c.createZadSession("Make a CRM").title, "CRM"); }, "",
+            R"({"initialMessage":"Make a CRM","mode":"create_project"})" },
+        { "assistant message", "POST", "/api/v1/ai/sessions/6f1c2b9a-3d4e-4f50-8a61-7b8c9d0e1f20/messages",
+            QJsonValue(), [](const ZavovozCloudClient& c) { c.appendZadMessage(opsProject, "More."); }, "",
+            R"({"text":"More."})" },
+        { "automation artifact", "GET", "/api/v1/ai/artifacts/6f1c2b9a-3d4e-4f50-8a61-7b8c9d0e1f20",
+            object(R"({"artifact":{"artifactType":"automation","id":"6F1C2B9A-3D4E-4F50-8A61-7B8C9D0E1F20"}})"),
+            [](const ZavovozCloudClient& c) { EXPECT_EQ(c.fetchAutomationArtifact(opsProject).status, "ready"); }, "",
+            {} },
+        { "artifact apply", "POST", "/api/v1/ai/artifacts/6f1c2b9a-3d4e-4f50-8a61-7b8c9d0e1f20/apply", QJsonValue(),
+            [](const ZavovozCloudClient& c) { c.applyArtifact(opsProject); }, "", {} },
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
