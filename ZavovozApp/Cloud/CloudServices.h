@@ -22,6 +22,13 @@ public:
     virtual QString sessionToken(bool forceRefresh) = 0;
 };
 
+// The tokens of a process whose sign-in is not configured: every request fails at once with
+// notConnected, as the identity service's absence asks.
+class UnconfiguredCloudSessionTokens final : public CloudSessionTokenProvider {
+public:
+    QString sessionToken(bool) override { throw ZavovozCloudClientError::notConnected(); }
+};
+
 struct CloudFailureReport {
     QString area; // "cloud"
     QString operation; // "cloud_request"

@@ -228,6 +228,9 @@ TEST_F(CloudPipelineTest, sendsNothingWithoutASessionOrASecureAddress)
     ASSERT_TRUE(signedOut.has_value());
     EXPECT_EQ(signedOut->kind(), ZavovozCloudClientError::Kind::notConnected);
     tokens->setSignedIn(true);
+    const ZavovozCloudClient unconfigured({ std::make_shared<UnconfiguredCloudSessionTokens>(), reporter, clock });
+    EXPECT_EQ(clientError([&] { return unconfigured.fetchBootstrap(); })->kind(),
+        ZavovozCloudClientError::Kind::notConnected);
 
     pointAt(QStringLiteral("http://example.invalid:8080/"));
     const auto insecure = clientError([this] { return client().fetchProjects(); });

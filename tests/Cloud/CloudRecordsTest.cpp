@@ -194,6 +194,44 @@ TEST(CloudRecords, readAndWriteTheirGoldenForms)
             R"({"key":"t","name":"T","fields":[{"key":"f","name":"F","type":"text"}]}],"automations":[)"
             R"({"key":"a","name":"A","triggerSummary":"s","actionSummary":"x","isEnabled":true}],"webhookEnabled":false}})",
             {} },
+        { "reddit authorize answer", trip<ZavovozCloudRedditAuthorizeResponse>(), R"({"url":"https://r/a"})", {} },
+        { "session bodies", trip<ZavovozCloudCreateZadSessionRequest>(),
+            R"({"initialMessage":"","mode":"create_project"})", {} },
+        { "message body", trip<ZavovozCloudAppendZadMessageRequest>(), R"({"text":"More"})", {} },
+        { "capabilities with usage", trip<ZavovozCloudZadCapabilitiesResponse>(),
+            R"({"zad":{"available":false,"blockedReason":"ai_not_enabled","enabled":false,"model":"m","modelReady":true,)"
+            R"("usage":{"includedCredits":10,"periodEnd":2,"periodStart":1,"remainingCredits":4,"reservedCredits":1,)"
+            R"("usedCredits":5}}})",
+            {} },
+        { "run outcome", trip<ZavovozCloudRunZadSessionResponse>(),
+            QByteArray(R"({"artifact":{"blueprintHash":"h","id":")") + projectID
+                + R"(","preview":{"projectName":"P","sampleRecordCount":1,"tableCount":2},"requiresApproval":false,)"
+                  R"("status":"draft"},"run":{"errorCode":"x","finishedAt":9,"id":")"
+                + projectID + R"(","sessionId":")" + projectID + R"(","startedAt":1,"status":"done"}})",
+            {} },
+        { "project artifact", trip<ZavovozCloudZadArtifactResponse>(),
+            QByteArray(R"({"artifact":{"artifactType":"intake","id":")") + projectID
+                + R"(","intake":{"needsClarification":true,"questions":[{"allowFreeText":false,"key":"k","options":)"
+                  R"([{"key":"a","label":"A"}],"prompt":"Q","recommendedOptionKey":"a"}]},"requiresApproval":true,)"
+                  R"("sessionId":")"
+                + projectID + R"(","status":"ready"}})",
+            {} },
+        { "automation artifact answer", trip<ZavovozCloudZadAutomationArtifactResponse>(),
+            QByteArray(
+                R"({"artifact":{"artifactType":"automation","automationBlueprint":{"actions":[{"aiModelID":"m",)"
+                R"("createRecordMappings":[{"targetFieldKey":"f","valueTemplate":"{{x}}"}],"kind":"createRecord"}],)"
+                R"("assumptions":["a"],"explanation":"e","name":"N","trigger":{"conditions":[],"kind":"button",)"
+                R"("buttonFieldKey":"b"},"warnings":[]},"id":")")
+                + projectID + R"(","requiresApproval":false,"status":"applied"}})",
+            {} },
+        { "automation turn", trip<ZavovozCloudRunAutomationTurnResponse>(),
+            QByteArray(R"({"artifact":{"id":")") + projectID + R"(","requiresApproval":true,"status":"ready"},)"
+                + R"("assistantText":"Here.","run":{"id":")" + projectID + R"(","sessionId":")" + projectID
+                + R"(","startedAt":1,"status":"done"}})",
+            {} },
+        { "digest field in full", trip<ZadDigestField>(),
+            R"({"key":"f","name":"F","type":"linkedRecord","options":["a"],"linkedTableKey":"t","isButton":false})",
+            {} },
     };
     for (const Golden& golden : cases) {
         SCOPED_TRACE(golden.name);
