@@ -47,6 +47,8 @@ std::optional<QString> ZavovozCloudClient::builtInAppVersion()
 ZavovozCloudClient::ZavovozCloudClient(Services services)
     : m_services(std::move(services))
 {
+    if (!m_services.tokens)
+        m_services.tokens = std::make_shared<UnconfiguredCloudSessionTokens>();
     if (!m_services.clock)
         m_services.clock = std::make_shared<SystemCloudWaitClock>();
 }

@@ -53,7 +53,7 @@ struct CloudEncodedBody {
 class ZavovozCloudClient {
 public:
     struct Services {
-        std::shared_ptr<CloudSessionTokenProvider> tokens;
+        std::shared_ptr<CloudSessionTokenProvider> tokens; // none: no sign-in configured
         std::shared_ptr<CloudFailureReporter> reporter; // none: nothing is reported
         std::shared_ptr<CloudWaitClock> clock; // none: the system's
         std::optional<QString> appVersion = builtInAppVersion();
