@@ -1,0 +1,109 @@
+#include "Cloud/CloudHTTPExchange.h"
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <memory>
+
+namespace zavovoz::cloud {
+
+namespace {
+
+// One manager per thread: a manager belongs to the thread that made it.
+QNetworkAccessManager& threadNetworkManager()
+{
+    thread_local std::unique_ptr<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = std::make_unique<QNetworkAccessManager>();
+    return *manager;
+}
+
+CloudLoadingFailure failureOf(const QNetworkReply& reply, bool timedOut, bool cancelled)
+{
+    if (cancelled)
+        return { CloudLoadingError::cancelled, QStringLiteral("cancelled") };
+    if (timedOut)
+        return { CloudLoadingError::timedOut, QStringLiteral("The request timed out.") };
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return { CloudLoadingError::cannotConnectToHost, reply.errorString() };
+    case QNetworkReply::HostNotFoundError:
+        return { CloudLoadingError::cannotFindHost, reply.errorString() };
+    case QNetworkReply::TimeoutError:
+        return { CloudLoadingError::timedOut, reply.errorString() };
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return { CloudLoadingError::networkConnectionLost, reply.errorString() };
+    case QNetworkReply::NetworkSessionFailedError:
+        return { CloudLoadingError::notConnectedToInternet, reply.errorString() };
+    case QNetworkReply::OperationCanceledError:
+        return { CloudLoadingError::cancelled, reply.errorString() };
+    default:
+        return { CloudLoadingError::other, reply.errorString() };
+    }
+}
+
+} // namespace
+
+CloudHTTPAnswer exchangeCloudHTTP(const QUrl& url, const QByteArray& method,
+    const QList<QPair<QByteArray, QByteArray>>& headers, const std::optional<QByteArray>& body, int timeoutMilliseconds)
+{
+    const auto cancellation = CloudCancellation::current();
+    if (cancellation && cancellation->isCancelled())
+        return { std::nullopt, {}, CloudLoadingFailure { CloudLoadingError::cancelled, QStringLiteral("cancelled") } };
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    QNetworkAccessManager& manager = threadNetworkManager();
+    std::unique_ptr<QNetworkReply> reply(
+        body ? manager.sendCustomRequest(request, method, *body) : manager.sendCustomRequest(request, method));
+
+    QEventLoop loop;
+    bool timedOut = false;
+    bool cancelled = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    // The caller's cancellation is a flag another thread sets; it is looked at a few times
+    // a second.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (cancellation && cancellation->isCancelled()) {
+            cancelled = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The time-out is one of silence, as the platform's request time-out is: every byte that
+    // moves either way starts it again, so a large body on a slow line is not cut off.
+    const auto restart = [&deadline, timeoutMilliseconds] { deadline.start(timeoutMilliseconds); };
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, restart);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, restart);
+    if (!reply->isFinished()) {
+        deadline.start(timeoutMilliseconds);
+        if (cancellation)
+            watch.start(25);
+        loop.exec();
+    }
+    deadline.stop();
+    watch.stop();
+
+    CloudHTTPAnswer answer;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && !timedOut && !cancelled) {
+        answer.status = status.toInt();
+        answer.body = reply->readAll();
+        return answer;
+    }
+    if (reply->error() == QNetworkReply::NoError && !timedOut && !cancelled)
+        return answer; // an answer that is not HTTP
+    answer.failure = failureOf(*reply, timedOut, cancelled);
+    return answer;
+}
+
+} // namespace zavovoz::cloud

@@ -1,0 +1,92 @@
+#pragma once
+// A fake of the hosted cloud service on 127.0.0.1, built on FakeHttpServer: answers in the
+// service's envelope or error body, raw answers, delays, answers given in turn for one route
+// (the last one then stays), the recorded request log with gzip bodies unpacked, and the
+// test stand-ins of the client's session tokens, failure reports and wait clock. The server
+// and the log are the main thread's; the stand-ins take calls from any thread.
+
+#include "Cloud/CloudServices.h"
+#include "TestSupport/FakeHttpServer.h"
+
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QMutex>
+#include <QQueue>
+#include <QStringList>
+#include <atomic>
+#include <optional>
+
+namespace zavovoz::testing {
+
+class FakeCloudServer : public FakeHttpServer {
+public:
+    using FakeHttpServer::FakeHttpServer;
+
+    // {"data": <data>, "meta": {...}}.
+    static QByteArray envelope(const QJsonValue& data);
+    // {"error": {"code": <code>, "message": <message>}}.
+    static QByteArray errorBody(const QString& code, const QString& message);
+    static Answer json(int status, const QByteArray& body, int delayMilliseconds = 0);
+
+    // A standing success with `data` in the envelope.
+    void succeed(const QByteArray& method, const QString& path, const QJsonValue& data, int status = 200);
+    // A standing failure with the service's error body.
+    void refuse(const QByteArray& method, const QString& path, int status, const QString& code, const QString& message);
+    // Answers given one per request, in order; the last stays for later requests.
+    void answerInTurn(const QByteArray& method, const QString& path, const QList<Answer>& answers);
+
+    // The body as sent, gunzipped when it came with "Content-Encoding: gzip".
+    static QByteArray plainBody(const Request& request);
+    static QJsonValue jsonBody(const Request& request);
+    // The requests to `path`, in order.
+    QList<Request> requestsTo(const QString& path) const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    QHash<QPair<QByteArray, QString>, QQueue<Answer>> m_turns;
+};
+
+// Gunzip of one gzip member; none when the bytes are not one.
+std::optional<QByteArray> gunzip(const QByteArray& bytes);
+
+// Session tokens "token-1", "token-2", ... (a new one for every forced refresh), or the
+// notConnected failure while signed out. Records each call's forceRefresh.
+class FakeCloudSessionTokens final : public cloud::CloudSessionTokenProvider {
+public:
+    QString sessionToken(bool forceRefresh) override;
+    void setSignedIn(bool signedIn);
+    QList<bool> calls() const;
+
+private:
+    mutable QMutex m_mutex;
+    bool m_signedIn = true;
+    int m_issued = 1;
+    QList<bool> m_calls;
+};
+
+class RecordingCloudFailureReporter final : public cloud::CloudFailureReporter {
+public:
+    void captureCloudFailure(const cloud::CloudFailureReport& report) override;
+    QList<cloud::CloudFailureReport> reports() const;
+
+private:
+    mutable QMutex m_mutex;
+    QList<cloud::CloudFailureReport> m_reports;
+};
+
+// A clock whose sleeps pass at once, moving its wall time on by their length.
+class SteppingCloudWaitClock final : public cloud::CloudWaitClock {
+public:
+    qint64 wallMilliseconds() override { return m_now.load(); }
+    void sleep(int milliseconds) override;
+    int sleeps() const { return m_sleeps.load(); }
+
+private:
+    std::atomic<qint64> m_now { 1'700'000'000'000 };
+    std::atomic<int> m_sleeps { 0 };
+};
+
+} // namespace zavovoz::testing
