@@ -22,7 +22,7 @@ namespace {
 using zavovoz::testing::FakeHttpServer;
 using zavovoz::testing::waitForCondition;
 using Connector = AutomationAppConnector;
-using Kind = AutomationAppConnectorError::Kind;
+using AppErrorKind = AutomationAppConnectorError::Kind;
 using Inputs = QHash<QString, QString>;
 
 struct SentOutcome {
@@ -63,7 +63,7 @@ protected:
     }
 
     // The failure's kind and label, or none when the step renders.
-    std::optional<std::pair<Kind, QString>> failure(const AutomationAction& step) const
+    std::optional<std::pair<AppErrorKind, QString>> failure(const AutomationAction& step) const
     {
         try {
             render(step);
@@ -113,34 +113,36 @@ TEST_F(AppRequests, RefusedInputsNameTheirLabel)
     const struct {
         const char* action;
         Inputs inputs;
-        Kind kind;
+        AppErrorKind kind;
         const char* label;
     } cases[] = {
-        { "quorvane.companySearch", { { "country", "SE" } }, Kind::missingRequiredInput, "Name or org number" },
+        { "quorvane.companySearch", { { "country", "SE" } }, AppErrorKind::missingRequiredInput, "Name or org number" },
         { "quorvane.companySearch", { { "searchMode", "many" }, { "country", "SE" }, { "limit", "5" } },
-            Kind::missingRequiredInput, "search filter" },
-        { "quorvane.companySearch", { { "searchMode", "Many" }, { "industries", " ;, " } }, Kind::missingRequiredInput,
-            "search filter" },
-        { "quorvane.companySearch", { { "industries", "[62, 63]" } }, Kind::invalidJSON, "Industries" },
-        { "quorvane.companySearch", { { "locationName", "Oslo" }, { "locationType", "City" } }, Kind::invalidInput,
-            "Location type" },
-        { "quorvane.companySearch", { { "minRevenue", "-1" } }, Kind::invalidInput, "Minimum revenue" },
-        { "quorvane.companySearch", { { "maxRevenue", "inf" } }, Kind::invalidInput, "Maximum revenue" },
-        { "quorvane.companySearch", { { "minEmployees", "1.5" } }, Kind::invalidInput, "Minimum employees" },
-        { "quorvane.companySearch", { { "minEmployees", "3" }, { "excludeHolding", "y" } }, Kind::invalidInput,
+            AppErrorKind::missingRequiredInput, "search filter" },
+        { "quorvane.companySearch", { { "searchMode", "Many" }, { "industries", " ;, " } },
+            AppErrorKind::missingRequiredInput, "search filter" },
+        { "quorvane.companySearch", { { "industries", "[62, 63]" } }, AppErrorKind::invalidJSON, "Industries" },
+        { "quorvane.companySearch", { { "locationName", "Oslo" }, { "locationType", "City" } },
+            AppErrorKind::invalidInput, "Location type" },
+        { "quorvane.companySearch", { { "minRevenue", "-1" } }, AppErrorKind::invalidInput, "Minimum revenue" },
+        { "quorvane.companySearch", { { "maxRevenue", "inf" } }, AppErrorKind::invalidInput, "Maximum revenue" },
+        { "quorvane.companySearch", { { "minEmployees", "1.5" } }, AppErrorKind::invalidInput, "Minimum employees" },
+        { "quorvane.companySearch", { { "minEmployees", "3" }, { "excludeHolding", "y" } }, AppErrorKind::invalidInput,
             "Exclude holding" },
-        { "quorvane.companySearch", { { "minEmployees", "3" }, { "limit", "0" } }, Kind::invalidInput, "Limit" },
-        { "quorvane.companySearch", { { "minEmployees", "3" }, { "offset", "-2" } }, Kind::invalidInput, "Offset" },
+        { "quorvane.companySearch", { { "minEmployees", "3" }, { "limit", "0" } }, AppErrorKind::invalidInput,
+            "Limit" },
+        { "quorvane.companySearch", { { "minEmployees", "3" }, { "offset", "-2" } }, AppErrorKind::invalidInput,
+            "Offset" },
         { "quorvane.startEnrichment",
             { { "output", "[1]" }, { "companyName", "A" }, { "countryCode", "NO" }, { "personName", "B" } },
-            Kind::missingRequiredInput, "Output" },
+            AppErrorKind::missingRequiredInput, "Output" },
         { "quorvane.startEnrichment",
             { { "output", "fax" }, { "companyName", "A" }, { "countryCode", "NO" }, { "personName", "B" } },
-            Kind::missingRequiredInput, "Output" },
-        { "quorvane.radarFeed", { { "limit", "0" } }, Kind::invalidInput, "Limit" },
-        { "quorvane.checkEnrichmentJob", { { "jobID", ".." } }, Kind::invalidInput, "Job ID" },
-        { "quorvane.elsewhere", {}, Kind::unknownAction, "" },
-        { "posthog.track_event", {}, Kind::unknownAction, "" },
+            AppErrorKind::missingRequiredInput, "Output" },
+        { "quorvane.radarFeed", { { "limit", "0" } }, AppErrorKind::invalidInput, "Limit" },
+        { "quorvane.checkEnrichmentJob", { { "jobID", ".." } }, AppErrorKind::invalidInput, "Job ID" },
+        { "quorvane.elsewhere", {}, AppErrorKind::unknownAction, "" },
+        { "posthog.track_event", {}, AppErrorKind::unknownAction, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.action) + " " + c.label);
@@ -347,7 +349,7 @@ TEST_F(AppRequests, DispatchResolvesAppsAndChecksTheKeyFirst)
     EXPECT_EQ(messageFor(subscriptions, elsewhere), QStringLiteral("Add a Quorvane API key"));
     EXPECT_EQ(messageFor(appStep(QStringLiteral("quorvane"), QStringLiteral("posthog.track_event"), {}), trigger),
         QStringLiteral("Choose a Quorvane request"));
-    EXPECT_EQ(Connector::errorMessage(AutomationAppConnectorError(Kind::missingProjectID), u"elsewhere"),
+    EXPECT_EQ(Connector::errorMessage(AutomationAppConnectorError(AppErrorKind::missingProjectID), u"elsewhere"),
         QStringLiteral("Enter PostHog project ID"));
     EXPECT_EQ(
         Connector::errorMessage(std::runtime_error("x"), u"elsewhere"), QStringLiteral("App action could not run"));
