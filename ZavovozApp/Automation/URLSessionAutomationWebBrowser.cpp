@@ -67,6 +67,15 @@ QByteArray browserWithoutBrokenTail(const QByteArray& bytes)
     return bytes;
 }
 
+// The text when the bytes are valid UTF-8 throughout (a broken sequence at the end included).
+std::optional<QString> browserStrictUTF8(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes)
+        return std::nullopt;
+    return text;
+}
+
 struct BrowserRead {
     QPromise<QString> promise;
     QByteArray body;
@@ -165,17 +174,22 @@ QString URLSessionAutomationWebBrowser::decodeHTML(
     const QByteArray& bytes, const std::optional<QString>& textEncodingName)
 {
     if (textEncodingName) {
-        QStringDecoder declared(textEncodingName->toLatin1().constData());
-        if (declared.isValid()) {
-            QString text = declared(bytes);
-            if (!declared.hasError())
-                return text;
+        const QByteArray name = textEncodingName->toLatin1();
+        const std::optional<QStringConverter::Encoding> builtIn = QStringConverter::encodingForName(name.constData());
+        if (builtIn == QStringConverter::Utf8) {
+            if (std::optional<QString> text = browserStrictUTF8(bytes))
+                return *text;
+        } else {
+            QStringDecoder declared(name.constData());
+            if (declared.isValid()) {
+                QString text = declared(bytes);
+                if (!declared.hasError())
+                    return text;
+            }
         }
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
+    if (std::optional<QString> text = browserStrictUTF8(bytes))
+        return *text;
     if (textEncodingName)
         return {};
     return QString::fromLatin1(bytes);

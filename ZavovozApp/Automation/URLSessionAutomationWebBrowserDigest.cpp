@@ -252,6 +252,26 @@ QString digestFoldBlankLines(QStringView text)
     return out;
 }
 
+// Every occurrence replaced in one pass into a new text: QString::replace moves the rest of a
+// page once per thousand shorter replacements, which grows with the square of the page.
+QString digestReplaceAll(const QString& text, QLatin1String before, QChar after)
+{
+    qsizetype found = text.indexOf(before);
+    if (found < 0)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype position = 0;
+    while (found >= 0) {
+        out += QStringView(text).mid(position, found - position);
+        out += after;
+        position = found + before.size();
+        found = text.indexOf(before, position);
+    }
+    out += QStringView(text).mid(position);
+    return out;
+}
+
 struct DigestAnchor {
     QStringView href;
     QStringView inner;
@@ -362,13 +382,12 @@ QList<AutomationBrowserExtraction::Link> URLSessionAutomationWebBrowser::links(Q
 
 QString URLSessionAutomationWebBrowser::decodeEntities(const QString& text)
 {
-    QString decoded = text;
-    decoded.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    decoded.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    decoded.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    decoded.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    decoded.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    decoded.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    QString decoded = digestReplaceAll(text, QLatin1String("&amp;"), u'&');
+    decoded = digestReplaceAll(decoded, QLatin1String("&lt;"), u'<');
+    decoded = digestReplaceAll(decoded, QLatin1String("&gt;"), u'>');
+    decoded = digestReplaceAll(decoded, QLatin1String("&quot;"), u'"');
+    decoded = digestReplaceAll(decoded, QLatin1String("&#39;"), u'\'');
+    decoded = digestReplaceAll(decoded, QLatin1String("&apos;"), u'\'');
     return decodeNumericEntities(decoded);
 }
 
