@@ -210,14 +210,14 @@ TEST_F(PageReader, RefusesBlankRequestsAndOtherSchemesBeforeReading)
 
 TEST_F(PageReader, ReadsAtMostFiveMegabytesOfAPage)
 {
-    QByteArray page = "<body>start ";
+    // The cap falls inside the two bytes of an "é"; what lies beyond it is never read.
+    QByteArray page = "<body>caf\xc3\xa9 start ";
     page += QByteArray(URLSessionAutomationWebBrowser::maximumBodyBytes - page.size() - 1, 'a');
-    page += "\xc3\xa9 beyond-the-cap " + QByteArray(1024 * 1024, 'b') + "</body>";
+    page += "\xc3\xa9 <title>Beyond</title><a href=\"/after\">after</a>" + QByteArray(1024 * 1024, 'b') + "</body>";
     server.answer("GET", QStringLiteral("/huge"), { 200, {}, page, 0 });
     const QString digest = readPage(reader, url("/huge"));
-    EXPECT_TRUE(digest.contains(QStringLiteral("Content:\nstart aaaa")));
-    EXPECT_FALSE(digest.contains(QStringLiteral("beyond-the-cap")));
-    EXPECT_FALSE(digest.contains(QStringLiteral("Ã"))); // the cut character is dropped, the rest stays UTF-8
+    EXPECT_TRUE(digest.contains(QStringLiteral("Title: \n\nContent:\ncafé start aaaa")));
+    EXPECT_TRUE(digest.endsWith(QStringLiteral("Links:\n")));
 }
 
 TEST_F(PageReader, TransportFailuresKeepTheirOwnError)
