@@ -54,8 +54,11 @@ WebKitAutomationWebBrowser::WebKitAutomationWebBrowser(AutomationHeadlessPageFac
 
 WebKitAutomationWebBrowser::~WebKitAutomationWebBrowser()
 {
-    if (m_promise)
+    // A read outlived by its reader ends as cancelled, never as a success without a digest.
+    if (m_promise) {
+        m_promise->future().cancel();
         end(nullptr);
+    }
 }
 
 QFuture<QString> WebKitAutomationWebBrowser::browse(const QString& request)

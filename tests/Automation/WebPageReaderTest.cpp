@@ -363,6 +363,14 @@ TEST_F(RenderedPageReader, RefusesBeforeAnyPageExists)
     EXPECT_EQ(log.created, 1);
     first.cancel();
     EXPECT_EQ(outcome(first), QStringLiteral("cancelled"));
+
+    QFuture<QString> orphan;
+    {
+        WebKitAutomationWebBrowser gone([this] { return std::make_unique<FakeHeadlessPage>(log); }, 60000, 0);
+        orphan = gone.browse(QStringLiteral("http://h.example/"));
+    }
+    EXPECT_EQ(outcome(orphan), QStringLiteral("cancelled"));
+    EXPECT_FALSE(log.alive);
 }
 
 } // namespace
