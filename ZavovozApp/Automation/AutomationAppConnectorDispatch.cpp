@@ -10,7 +10,7 @@ namespace zavovoz {
 
 namespace {
 
-using Kind = AutomationAppConnectorError::Kind;
+using ConnectorKind = AutomationAppConnectorError::Kind;
 using Registry = AutomationAppRegistry;
 
 constexpr qsizetype failureDetailLimit = 500;
@@ -97,18 +97,18 @@ std::optional<QString> postHogEventsSummary(const QString& body)
     return QStringLiteral("PostHog user events\n\n") + rows.join(QStringLiteral("\n\n"));
 }
 
-const AutomationAppConnectorError* connectorError(const std::exception& error)
+const AutomationAppConnectorError* dispatchConnectorError(const std::exception& error)
 {
     return dynamic_cast<const AutomationAppConnectorError*>(&error);
 }
 
-const AutomationHTTPRequestError* httpError(const std::exception& error)
+const AutomationHTTPRequestError* dispatchHTTPError(const std::exception& error)
 {
     return dynamic_cast<const AutomationHTTPRequestError*>(&error);
 }
 
 // The error's own sentence, else the app's last resort.
-QString describedOr(const std::exception& error, const QString& fallback)
+QString dispatchDescribedOr(const std::exception& error, const QString& fallback)
 {
     if (const auto* described = dynamic_cast<const ZavovozError*>(&error);
         described && !described->description().isEmpty())
@@ -126,20 +126,20 @@ AutomationAppRenderedRequest AutomationAppConnector::renderRequest(const Automat
     const QString actionID = Registry::resolvedActionID(appID, action.appActionID);
     const std::optional<AutomationAppDefinition> app = Registry::app(appID);
     if (!app)
-        throw AutomationAppConnectorError(Kind::unknownAction);
+        throw AutomationAppConnectorError(ConnectorKind::unknownAction);
     const std::optional<AutomationAppActionDefinition> definition = Registry::action(app->id, actionID);
     if (!definition)
-        throw AutomationAppConnectorError(Kind::unknownAction);
+        throw AutomationAppConnectorError(ConnectorKind::unknownAction);
     if (app->id == Registry::postHogAppID)
         return dispatchPostHog(action, *definition, trigger, stepOutputs, triggerOutputs, workbook);
     if (app->id != Registry::quorvaneAppID)
-        throw AutomationAppConnectorError(Kind::unknownAction);
+        throw AutomationAppConnectorError(ConnectorKind::unknownAction);
     const QuorvaneAction kind = quorvaneAction(definition->id);
     const QString connection = Registry::resolvedConnectionID(definition->appID, action.appConnectionID);
     const std::optional<QString> key = quorvaneAPIKey(connection);
     const QString trimmedKey = key ? TextServices::trimmed(*key) : QString();
     if (trimmedKey.isEmpty())
-        throw AutomationAppConnectorError(Kind::missingAPIKey);
+        throw AutomationAppConnectorError(ConnectorKind::missingAPIKey);
     const InputValues values
         = Registry::renderedInputValues(action, *definition, trigger, stepOutputs, triggerOutputs, workbook);
     return { quorvaneRequest(kind, values, trimmedKey), quorvaneFormattedInput(*definition, values) };
@@ -168,53 +168,53 @@ QString AutomationAppConnector::errorMessage(const std::exception& error, QStrin
         return redditErrorMessage(error);
     if (app == Registry::quorvaneAppID)
         return quorvaneErrorMessage(error);
-    return describedOr(error, QStringLiteral("App action could not run"));
+    return dispatchDescribedOr(error, QStringLiteral("App action could not run"));
 }
 
 QString AutomationAppConnector::postHogErrorMessage(const std::exception& error)
 {
-    if (const AutomationAppConnectorError* connector = connectorError(error)) {
+    if (const AutomationAppConnectorError* connector = dispatchConnectorError(error)) {
         switch (connector->kind()) {
-        case Kind::missingRequiredInput:
+        case ConnectorKind::missingRequiredInput:
             return QStringLiteral("Enter ") + connector->label();
-        case Kind::invalidJSON:
+        case ConnectorKind::invalidJSON:
             return QStringLiteral("Enter valid JSON in ") + connector->label();
-        case Kind::missingAPIKey:
+        case ConnectorKind::missingAPIKey:
             return QStringLiteral("Add a PostHog API key");
-        case Kind::missingProjectID:
+        case ConnectorKind::missingProjectID:
             return QStringLiteral("Enter PostHog project ID");
-        case Kind::missingTriggerRecord:
+        case ConnectorKind::missingTriggerRecord:
             return QStringLiteral("Choose a record to test");
-        case Kind::unknownAction:
+        case ConnectorKind::unknownAction:
             return QStringLiteral("Choose a PostHog request");
-        case Kind::invalidInput:
+        case ConnectorKind::invalidInput:
             break;
         }
     }
-    if (const AutomationHTTPRequestError* http = httpError(error)) {
+    if (const AutomationHTTPRequestError* http = dispatchHTTPError(error)) {
         if (http->kind() == AutomationHTTPRequestError::Kind::unsuccessfulStatus)
             return QStringLiteral("PostHog rejected the request with status ") + QString::number(http->statusCode());
         if (http->kind() == AutomationHTTPRequestError::Kind::timeout)
             return QStringLiteral("PostHog did not respond in time");
     }
-    return describedOr(error, QStringLiteral("PostHog could not run"));
+    return dispatchDescribedOr(error, QStringLiteral("PostHog could not run"));
 }
 
 QString AutomationAppConnector::redditErrorMessage(const std::exception& error)
 {
-    if (const AutomationAppConnectorError* connector = connectorError(error)) {
+    if (const AutomationAppConnectorError* connector = dispatchConnectorError(error)) {
         switch (connector->kind()) {
-        case Kind::missingRequiredInput:
+        case ConnectorKind::missingRequiredInput:
             return QStringLiteral("Enter ") + connector->label();
-        case Kind::invalidInput:
+        case ConnectorKind::invalidInput:
             return QStringLiteral("Enter valid ") + connector->label();
-        case Kind::missingTriggerRecord:
+        case ConnectorKind::missingTriggerRecord:
             return QStringLiteral("Choose a record to test");
-        case Kind::unknownAction:
+        case ConnectorKind::unknownAction:
             return QStringLiteral("Choose a Reddit request");
-        case Kind::invalidJSON:
-        case Kind::missingAPIKey:
-        case Kind::missingProjectID:
+        case ConnectorKind::invalidJSON:
+        case ConnectorKind::missingAPIKey:
+        case ConnectorKind::missingProjectID:
             break;
         }
     }
@@ -233,29 +233,29 @@ QString AutomationAppConnector::redditErrorMessage(const std::exception& error)
             return cloud->message().value_or(QStringLiteral("Reddit could not run"));
         }
     }
-    return describedOr(error, QStringLiteral("Reddit could not run"));
+    return dispatchDescribedOr(error, QStringLiteral("Reddit could not run"));
 }
 
 QString AutomationAppConnector::quorvaneErrorMessage(const std::exception& error)
 {
-    if (const AutomationAppConnectorError* connector = connectorError(error)) {
+    if (const AutomationAppConnectorError* connector = dispatchConnectorError(error)) {
         switch (connector->kind()) {
-        case Kind::missingRequiredInput:
+        case ConnectorKind::missingRequiredInput:
             return QStringLiteral("Enter ") + connector->label();
-        case Kind::invalidInput:
+        case ConnectorKind::invalidInput:
             return QStringLiteral("Enter valid ") + connector->label();
-        case Kind::missingAPIKey:
+        case ConnectorKind::missingAPIKey:
             return QStringLiteral("Add a Quorvane API key");
-        case Kind::missingTriggerRecord:
+        case ConnectorKind::missingTriggerRecord:
             return QStringLiteral("Choose a record to test");
-        case Kind::unknownAction:
+        case ConnectorKind::unknownAction:
             return QStringLiteral("Choose a Quorvane request");
-        case Kind::invalidJSON:
-        case Kind::missingProjectID:
+        case ConnectorKind::invalidJSON:
+        case ConnectorKind::missingProjectID:
             break;
         }
     }
-    if (const AutomationHTTPRequestError* http = httpError(error)) {
+    if (const AutomationHTTPRequestError* http = dispatchHTTPError(error)) {
         if (http->kind() == AutomationHTTPRequestError::Kind::unsuccessfulStatus) {
             QString text
                 = QStringLiteral("Quorvane rejected the request with status ") + QString::number(http->statusCode());
@@ -266,7 +266,7 @@ QString AutomationAppConnector::quorvaneErrorMessage(const std::exception& error
         if (http->kind() == AutomationHTTPRequestError::Kind::timeout)
             return QStringLiteral("Quorvane did not respond in time");
     }
-    return describedOr(error, QStringLiteral("Quorvane could not run"));
+    return dispatchDescribedOr(error, QStringLiteral("Quorvane could not run"));
 }
 
 std::optional<QString> AutomationAppConnector::failureDetail(QStringView responseBody)
@@ -302,7 +302,7 @@ std::optional<QString> AutomationAppConnector::failureDetail(QStringView respons
 
 std::optional<QString> AutomationAppConnector::failedResponseBody(const std::exception& error)
 {
-    if (const AutomationHTTPRequestError* http = httpError(error))
+    if (const AutomationHTTPRequestError* http = dispatchHTTPError(error))
         return http->responseBody();
     return std::nullopt;
 }

@@ -10,7 +10,7 @@ namespace zavovoz {
 
 namespace {
 
-using Kind = AutomationAppConnectorError::Kind;
+using ConnectorKind = AutomationAppConnectorError::Kind;
 using Registry = AutomationAppRegistry;
 
 std::optional<QString> postHogInput(const AutomationAppConnector::InputValues& values, const QString& id)
@@ -49,7 +49,7 @@ AutomationAppConnector::PostHogAction AutomationAppConnector::postHogAction(QStr
         return PostHogAction::trackEvent;
     if (actionID == Registry::postHogIdentifyActionID)
         return PostHogAction::identifyUser;
-    throw AutomationAppConnectorError(Kind::unknownAction);
+    throw AutomationAppConnectorError(ConnectorKind::unknownAction);
 }
 
 qint64 AutomationAppConnector::clampedIntegerInput(
@@ -63,7 +63,7 @@ QString AutomationAppConnector::postHogEventsQueryBody(const InputValues& inputV
 {
     const QString distinctID = postHogTrimmedInput(inputValues, Registry::distinctIdInputID);
     if (distinctID.isEmpty())
-        throw AutomationAppConnectorError(Kind::missingRequiredInput, QStringLiteral("User ID"));
+        throw AutomationAppConnectorError(ConnectorKind::missingRequiredInput, QStringLiteral("User ID"));
     const QString event = postHogTrimmedInput(inputValues, Registry::eventInputID);
     const qint64 lookbackDays
         = clampedIntegerInput(postHogInput(inputValues, Registry::lookbackDaysInputID), 30, 1, 365);
@@ -87,7 +87,7 @@ QString AutomationAppConnector::postHogQueryURL(QStringView connectionID)
     const std::optional<QString> projectID = postHogProjectID(connectionID);
     const QString trimmed = projectID ? TextServices::trimmed(*projectID) : QString();
     if (trimmed.isEmpty())
-        throw AutomationAppConnectorError(Kind::missingProjectID);
+        throw AutomationAppConnectorError(ConnectorKind::missingProjectID);
     // The project ID is the user's own setting; it keeps "/" as written.
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(trimmed, "!$&'()*+,;=:@/"));
     const QString host = postHogIsUS(postHogRegion(connectionID))
@@ -102,7 +102,7 @@ QString AutomationAppConnector::postHogPersonalAPIKey(QStringView connectionID)
     const std::optional<QString> key = postHogCredential(personalAPIKeyName, connectionID);
     const QString trimmed = key ? TextServices::trimmed(*key) : QString();
     if (trimmed.isEmpty())
-        throw AutomationAppConnectorError(Kind::missingAPIKey);
+        throw AutomationAppConnectorError(ConnectorKind::missingAPIKey);
     return trimmed;
 }
 
@@ -111,7 +111,7 @@ QJsonObject AutomationAppConnector::jsonObjectInput(const QString& text, const Q
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw AutomationAppConnectorError(Kind::invalidJSON, label);
+        throw AutomationAppConnectorError(ConnectorKind::invalidJSON, label);
     return document.object();
 }
 
@@ -135,18 +135,18 @@ QString AutomationAppConnector::postHogCaptureBody(PostHogAction action, const I
     const std::optional<QString> token = postHogCredential(projectTokenName, connectionID);
     const QString trimmedToken = token ? TextServices::trimmed(*token) : QString();
     if (trimmedToken.isEmpty())
-        throw AutomationAppConnectorError(Kind::missingAPIKey);
+        throw AutomationAppConnectorError(ConnectorKind::missingAPIKey);
     if (action == PostHogAction::fetchUserEvents)
-        throw AutomationAppConnectorError(Kind::unknownAction);
+        throw AutomationAppConnectorError(ConnectorKind::unknownAction);
     QString event = QStringLiteral("$identify");
     if (action == PostHogAction::trackEvent) {
         event = postHogTrimmedInput(inputValues, Registry::eventInputID);
         if (event.isEmpty())
-            throw AutomationAppConnectorError(Kind::missingRequiredInput, QStringLiteral("Event"));
+            throw AutomationAppConnectorError(ConnectorKind::missingRequiredInput, QStringLiteral("Event"));
     }
     const QString distinctID = postHogTrimmedInput(inputValues, Registry::distinctIdInputID);
     if (distinctID.isEmpty())
-        throw AutomationAppConnectorError(Kind::missingRequiredInput, QStringLiteral("Distinct ID"));
+        throw AutomationAppConnectorError(ConnectorKind::missingRequiredInput, QStringLiteral("Distinct ID"));
     QJsonObject eventProperties
         = action == PostHogAction::trackEvent ? properties : QJsonObject { { QStringLiteral("$set"), properties } };
     if (groups)

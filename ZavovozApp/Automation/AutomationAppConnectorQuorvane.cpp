@@ -13,12 +13,15 @@ namespace zavovoz {
 
 namespace {
 
-using Kind = AutomationAppConnectorError::Kind;
+using ConnectorKind = AutomationAppConnectorError::Kind;
 using Registry = AutomationAppRegistry;
 
 constexpr char quorvaneDefaultBaseURL[] = "https://api.quorvane.com";
 
-[[noreturn]] void quorvaneFail(Kind kind, const QString& label = {}) { throw AutomationAppConnectorError(kind, label); }
+[[noreturn]] void quorvaneFail(ConnectorKind kind, const QString& label = {})
+{
+    throw AutomationAppConnectorError(kind, label);
+}
 
 std::optional<QString> quorvaneInput(const AutomationAppConnector::InputValues& values, const QString& id)
 {
@@ -67,7 +70,7 @@ QJsonObject quorvaneCompanySearchBody(
                                                                                     : Registry::queryInputID;
         const std::optional<QString> query = Connector::optionalTextInput(quorvaneInput(values, queryID));
         if (!query)
-            quorvaneFail(Kind::missingRequiredInput, QStringLiteral("Name or org number"));
+            quorvaneFail(ConnectorKind::missingRequiredInput, QStringLiteral("Name or org number"));
         body.insert(QStringLiteral("query"), *query);
         return body;
     }
@@ -82,7 +85,7 @@ QJsonObject quorvaneCompanySearchBody(
         static const QStringList types { QStringLiteral("city"), QStringLiteral("municipality"),
             QStringLiteral("county"), QStringLiteral("region") };
         if (!types.contains(type))
-            quorvaneFail(Kind::invalidInput, QStringLiteral("Location type"));
+            quorvaneFail(ConnectorKind::invalidInput, QStringLiteral("Location type"));
         QJsonObject location { { QStringLiteral("type"), type }, { QStringLiteral("name"), *name } };
         if (const std::optional<QString> country
             = Connector::optionalTextInput(quorvaneInput(values, Registry::locationCountryInputID)))
@@ -133,7 +136,7 @@ QJsonObject quorvaneCompanySearchBody(
     if (const std::optional<qint64> limit
         = Connector::nonNegativeIntegerInput(quorvaneInput(values, Registry::limitInputID), QStringLiteral("Limit"))) {
         if (*limit == 0)
-            quorvaneFail(Kind::invalidInput, QStringLiteral("Limit"));
+            quorvaneFail(ConnectorKind::invalidInput, QStringLiteral("Limit"));
         body.insert(QStringLiteral("limit"), std::min<qint64>(*limit, 100));
     }
     if (const std::optional<qint64> offset
@@ -144,7 +147,7 @@ QJsonObject quorvaneCompanySearchBody(
         if (body.contains(QLatin1String(key)))
             return body;
     }
-    quorvaneFail(Kind::missingRequiredInput, QStringLiteral("search filter"));
+    quorvaneFail(ConnectorKind::missingRequiredInput, QStringLiteral("search filter"));
 }
 
 QJsonObject quorvaneEnrichmentBody(const AutomationAppConnector::InputValues& values)
@@ -171,7 +174,7 @@ QJsonObject quorvaneEnrichmentBody(const AutomationAppConnector::InputValues& va
         }
     }
     if (kinds.isEmpty())
-        quorvaneFail(Kind::missingRequiredInput, QStringLiteral("Output"));
+        quorvaneFail(ConnectorKind::missingRequiredInput, QStringLiteral("Output"));
     const auto text = [&values](const QString& id) { return Connector::optionalTextInput(quorvaneInput(values, id)); };
     QJsonObject row { { QStringLiteral("company_name"), text(Registry::companyNameInputID).value_or(QString()) },
         { QStringLiteral("country_code"), text(Registry::countryCodeInputID).value_or(QString()) },
@@ -198,7 +201,7 @@ QString quorvaneRadarFeedURL(const AutomationAppConnector::InputValues& values)
     if (const std::optional<qint64> limit
         = Connector::nonNegativeIntegerInput(quorvaneInput(values, Registry::limitInputID), QStringLiteral("Limit"))) {
         if (*limit == 0)
-            quorvaneFail(Kind::invalidInput, QStringLiteral("Limit"));
+            quorvaneFail(ConnectorKind::invalidInput, QStringLiteral("Limit"));
         items.append({ QStringLiteral("limit"), QString::number(std::min<qint64>(*limit, 100)) });
     }
     const std::pair<const QString&, const char*> texts[]
@@ -240,7 +243,7 @@ AutomationAppConnector::QuorvaneAction AutomationAppConnector::quorvaneAction(QS
         return QuorvaneAction::radarFeed;
     if (actionID == Registry::radarSubscriptionsActionID)
         return QuorvaneAction::radarSubscriptions;
-    quorvaneFail(Kind::unknownAction);
+    quorvaneFail(ConnectorKind::unknownAction);
 }
 
 QString AutomationAppConnector::quorvaneURL(QStringView path)
@@ -276,11 +279,11 @@ AutomationHTTPRequest AutomationAppConnector::quorvaneRequest(
     case QuorvaneAction::checkEnrichmentJob: {
         const std::optional<QString> jobID = optionalTextInput(quorvaneInput(inputValues, Registry::jobIDInputID));
         if (!jobID)
-            quorvaneFail(Kind::missingRequiredInput, QStringLiteral("Job ID"));
+            quorvaneFail(ConnectorKind::missingRequiredInput, QStringLiteral("Job ID"));
         // The id comes from record data or another service's answer: it stays one path segment
         // ("/" encoded too), and a bare dot segment would climb to another route.
         if (*jobID == QLatin1String(".") || *jobID == QLatin1String(".."))
-            quorvaneFail(Kind::invalidInput, QStringLiteral("Job ID"));
+            quorvaneFail(ConnectorKind::invalidInput, QStringLiteral("Job ID"));
         const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(*jobID, "!$&'()*+,;=:@"));
         request.url = quorvaneURL(u"/api/v1/enrichment/") + (encoded.isEmpty() ? *jobID : encoded);
         break;
@@ -334,10 +337,10 @@ QStringList AutomationAppConnector::listInput(const std::optional<QString>& text
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(trimmed->toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !document.isArray())
-            quorvaneFail(Kind::invalidJSON, label);
+            quorvaneFail(ConnectorKind::invalidJSON, label);
         for (const QJsonValue& element : document.array()) {
             if (!element.isString())
-                quorvaneFail(Kind::invalidJSON, label);
+                quorvaneFail(ConnectorKind::invalidJSON, label);
             pieces.append(element.toString());
         }
     } else {
@@ -370,7 +373,7 @@ std::optional<QJsonArray> AutomationAppConnector::jsonArrayInput(
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(trimmed->toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
-        quorvaneFail(Kind::invalidJSON, label);
+        quorvaneFail(ConnectorKind::invalidJSON, label);
     return document.array();
 }
 
@@ -382,13 +385,13 @@ std::optional<QJsonValue> AutomationAppConnector::nonNegativeNumberInput(
         return std::nullopt;
     if (const std::optional<qint64> integer = decimalIntegerInput(*trimmed)) {
         if (*integer < 0)
-            quorvaneFail(Kind::invalidInput, label);
+            quorvaneFail(ConnectorKind::invalidInput, label);
         return QJsonValue(*integer);
     }
     // Not finite cannot be written as JSON, so it is refused like any unusable number.
     const std::optional<double> number = NumberText::parseFinite(*trimmed);
     if (!number || *number < 0)
-        quorvaneFail(Kind::invalidInput, label);
+        quorvaneFail(ConnectorKind::invalidInput, label);
     return QJsonValue(*number);
 }
 
@@ -400,7 +403,7 @@ std::optional<qint64> AutomationAppConnector::nonNegativeIntegerInput(
         return std::nullopt;
     const std::optional<qint64> value = decimalIntegerInput(*trimmed);
     if (!value || *value < 0)
-        quorvaneFail(Kind::invalidInput, label);
+        quorvaneFail(ConnectorKind::invalidInput, label);
     return value;
 }
 
@@ -414,7 +417,7 @@ std::optional<bool> AutomationAppConnector::booleanInput(const std::optional<QSt
         return true;
     if (lower == QLatin1String("false") || lower == QLatin1String("no") || lower == QLatin1String("0"))
         return false;
-    quorvaneFail(Kind::invalidInput, label);
+    quorvaneFail(ConnectorKind::invalidInput, label);
 }
 
 QString AutomationAppConnector::quorvaneFormattedInput(

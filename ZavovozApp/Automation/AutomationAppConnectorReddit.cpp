@@ -9,7 +9,7 @@ namespace zavovoz {
 
 namespace {
 
-using Kind = AutomationAppConnectorError::Kind;
+using ConnectorKind = AutomationAppConnectorError::Kind;
 using Registry = AutomationAppRegistry;
 
 QString redditTrimmedInput(const AutomationAppConnector::InputValues& values, const QString& id)
@@ -58,17 +58,17 @@ AutomationAppRenderedRedditSearch AutomationAppConnector::renderRedditSearch(con
     const QString appID = Registry::resolvedAppID(action.appID);
     const QString actionID = Registry::resolvedActionID(appID, action.appActionID);
     if (appID != Registry::redditAppID || actionID != Registry::redditSearchActionID)
-        throw AutomationAppConnectorError(Kind::unknownAction);
+        throw AutomationAppConnectorError(ConnectorKind::unknownAction);
     const std::optional<AutomationAppActionDefinition> definition = Registry::action(appID, actionID);
     if (!definition)
-        throw AutomationAppConnectorError(Kind::unknownAction);
+        throw AutomationAppConnectorError(ConnectorKind::unknownAction);
     const InputValues values
         = Registry::renderedInputValues(action, *definition, trigger, stepOutputs, triggerOutputs, workbook);
 
     AutomationRedditSearchRequest request;
     request.query = redditTrimmedInput(values, Registry::queryInputID);
     if (request.query.isEmpty())
-        throw AutomationAppConnectorError(Kind::missingRequiredInput, QStringLiteral("Query"));
+        throw AutomationAppConnectorError(ConnectorKind::missingRequiredInput, QStringLiteral("Query"));
     request.subreddit = optionalTextInput(values.value(Registry::subredditInputID));
     request.sort = redditTrimmedInput(values, Registry::sortInputID);
     if (request.sort.isEmpty())
@@ -76,14 +76,14 @@ AutomationAppRenderedRedditSearch AutomationAppConnector::renderRedditSearch(con
     static const QStringList sorts { QStringLiteral("relevance"), QStringLiteral("hot"), QStringLiteral("top"),
         QStringLiteral("new"), QStringLiteral("comments") };
     if (!sorts.contains(request.sort))
-        throw AutomationAppConnectorError(Kind::invalidInput, QStringLiteral("Sort"));
+        throw AutomationAppConnectorError(ConnectorKind::invalidInput, QStringLiteral("Sort"));
     request.time = redditTrimmedInput(values, Registry::timeInputID);
     if (request.time.isEmpty())
         request.time = QStringLiteral("month");
     static const QStringList times { QStringLiteral("hour"), QStringLiteral("day"), QStringLiteral("week"),
         QStringLiteral("month"), QStringLiteral("year"), QStringLiteral("all") };
     if (!times.contains(request.time))
-        throw AutomationAppConnectorError(Kind::invalidInput, QStringLiteral("Time"));
+        throw AutomationAppConnectorError(ConnectorKind::invalidInput, QStringLiteral("Time"));
     const auto limit = values.constFind(Registry::limitInputID);
     request.limit = redditLimitInput(limit == values.constEnd() ? std::nullopt : std::optional<QString>(*limit));
     return { request, redditFormattedInput(*definition, values) };
@@ -97,7 +97,7 @@ qint64 AutomationAppConnector::redditLimitInput(const std::optional<QString>& te
     // Out of range is refused, not clamped.
     const std::optional<qint64> value = decimalIntegerInput(trimmed);
     if (!value || *value < 1 || *value > 100)
-        throw AutomationAppConnectorError(Kind::invalidInput, QStringLiteral("Limit"));
+        throw AutomationAppConnectorError(ConnectorKind::invalidInput, QStringLiteral("Limit"));
     return *value;
 }
 
