@@ -16,7 +16,7 @@ using namespace zavovoz::test;
 namespace {
 
 using Connector = AutomationAppConnector;
-using Status = CredentialReadResult::Status;
+using CredentialStatus = CredentialReadResult::Status;
 
 const QString defaultPostHog = QStringLiteral("posthog.default");
 
@@ -97,13 +97,13 @@ TEST_F(AppCredentials, RegionReadsUsOnlyForUsInAnyCase)
 TEST_F(AppCredentials, ADismissedOrRefusedReadBlocksLaterReadsUntilASaveWorks)
 {
     const struct {
-        Status status;
+        CredentialStatus status;
         bool blocks;
     } cases[] = {
-        { Status::cancelled, true },
-        { Status::denied, true },
-        { Status::unavailable, false },
-        { Status::notFound, false },
+        { CredentialStatus::cancelled, true },
+        { CredentialStatus::denied, true },
+        { CredentialStatus::unavailable, false },
+        { CredentialStatus::notFound, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.status));

@@ -23,7 +23,7 @@ using zavovoz::testing::FakeHttpServer;
 using zavovoz::testing::waitForCondition;
 using Connector = AutomationAppConnector;
 using AppErrorKind = AutomationAppConnectorError::Kind;
-using Inputs = QHash<QString, QString>;
+using StepInputs = QHash<QString, QString>;
 
 struct SentOutcome {
     std::optional<AutomationHTTPResponse> response;
@@ -57,7 +57,7 @@ protected:
         Connector::saveQuorvaneAPIKey(u"q-key");
     }
 
-    AutomationAppRenderedRequest quorvane(const char* action, const Inputs& inputs) const
+    AutomationAppRenderedRequest quorvane(const char* action, const StepInputs& inputs) const
     {
         return render(appStep(QStringLiteral("quorvane"), QLatin1String(action), inputs));
     }
@@ -79,7 +79,7 @@ protected:
 TEST_F(AppRequests, CompanySearchBodiesAreCompactAndKeySorted)
 {
     const struct {
-        Inputs inputs;
+        StepInputs inputs;
         const char* body;
     } cases[] = {
         { { { "query", " Acme AS " }, { "country", "NO" } }, R"({"country":"NO","query":"Acme AS"})" },
@@ -112,7 +112,7 @@ TEST_F(AppRequests, RefusedInputsNameTheirLabel)
 {
     const struct {
         const char* action;
-        Inputs inputs;
+        StepInputs inputs;
         AppErrorKind kind;
         const char* label;
     } cases[] = {
@@ -280,7 +280,7 @@ TEST_F(AppRequests, PostHogQueryAndCaptureGoToTheirRegionsHosts)
 TEST_F(AppRequests, PostHogCaptureBodiesAndFailures)
 {
     Connector::savePostHogCaptureConnection(u"tok", u"eu");
-    const auto capture = [this](const char* action, const Inputs& inputs) {
+    const auto capture = [this](const char* action, const StepInputs& inputs) {
         return render(appStep(QStringLiteral("posthog"), QLatin1String(action), inputs));
     };
     EXPECT_EQ(capture("posthog.track_event", { { "event", "signup" }, { "distinctId", "u1" } }).request.body,
@@ -293,7 +293,7 @@ TEST_F(AppRequests, PostHogCaptureBodiesAndFailures)
 
     const struct {
         const char* action;
-        Inputs inputs;
+        StepInputs inputs;
         const char* text;
     } cases[] = {
         { "posthog.track_event", { { "event", "e" }, { "distinctId", "u" }, { "properties", "[1]" } },

@@ -20,7 +20,7 @@ using namespace zavovoz;
 namespace {
 
 using zavovoz::testing::FakeHttpServer;
-using Browser = URLSessionAutomationWebBrowser;
+using DigestBrowser = URLSessionAutomationWebBrowser;
 
 // The digest text, or the description of the failure.
 QString readPage(AutomationWebBrowsing& reader, const QString& request)
@@ -56,7 +56,7 @@ TEST(HtmlDigest, TitleBodyAndText)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.html);
         const AutomationBrowserExtraction page
-            = Browser::extract(QString::fromUtf8(c.html), QUrl(QStringLiteral("https://example.com/a b")));
+            = DigestBrowser::extract(QString::fromUtf8(c.html), QUrl(QStringLiteral("https://example.com/a b")));
         EXPECT_EQ(page.title, QString::fromUtf8(c.title));
         EXPECT_EQ(page.text, QString::fromUtf8(c.text));
         EXPECT_EQ(page.url, QStringLiteral("https://example.com/a%20b"));
@@ -70,7 +70,7 @@ TEST(HtmlDigest, LinksAsWrittenFromTheFirstTwentyAnchors)
                          R"(<A class=x HREF = 'list?a=1&amp;b=2'>List <b>all</b></A>)"
                          R"(<a href=unquoted>Bare</a><a href="/img"><img src="i.png"></a><abbr href="x">not</abbr>)"
                          R"(<a href="//cdn.example/x" href2>Protocol</a>)");
-    const QList<AutomationBrowserExtraction::Link> links = Browser::links(html);
+    const QList<AutomationBrowserExtraction::Link> links = DigestBrowser::links(html);
     EXPECT_EQ(links,
         (QList<AutomationBrowserExtraction::Link> { { QStringLiteral("Script link"), QStringLiteral("/in-script") },
             { QStringLiteral("List all"), QStringLiteral("list?a=1&b=2") },
@@ -79,11 +79,11 @@ TEST(HtmlDigest, LinksAsWrittenFromTheFirstTwentyAnchors)
     QString many;
     for (int i = 0; i < 25; ++i)
         many += QStringLiteral("<a href=\"/%1\">%2</a>").arg(i).arg(i == 3 ? QString() : QStringLiteral("L%1").arg(i));
-    const QList<AutomationBrowserExtraction::Link> first = Browser::links(many);
+    const QList<AutomationBrowserExtraction::Link> first = DigestBrowser::links(many);
     EXPECT_EQ(first.size(), 19); // twenty looked at, the empty one dropped
     EXPECT_EQ(first.last().href, QStringLiteral("/19"));
 
-    AutomationBrowserExtraction page = Browser::extract(
+    AutomationBrowserExtraction page = DigestBrowser::extract(
         QStringLiteral("<title>T</title><body>") + many + QString(15000, u'w') + QStringLiteral("</body>"),
         QUrl(QStringLiteral("http://h/")));
     const QString digest = page.formattedOutput();
@@ -101,7 +101,7 @@ TEST(HtmlDigest, HostilePagesCostTheirSizeOnly)
     QString unclosed;
     for (int i = 0; i < 200000; ++i)
         unclosed += QStringLiteral("<a href=\"x\"><script <style <title <body <!-- <<");
-    const AutomationBrowserExtraction open = Browser::extract(unclosed, QUrl(QStringLiteral("http://h/")));
+    const AutomationBrowserExtraction open = DigestBrowser::extract(unclosed, QUrl(QStringLiteral("http://h/")));
     EXPECT_TRUE(open.links.isEmpty());
     EXPECT_TRUE(open.title.isEmpty());
 
@@ -111,7 +111,7 @@ TEST(HtmlDigest, HostilePagesCostTheirSizeOnly)
     nested += QStringLiteral("deep");
     for (int i = 0; i < 500000; ++i)
         nested += QStringLiteral("</span></div>");
-    EXPECT_EQ(Browser::extract(nested, QUrl(QStringLiteral("http://h/"))).text, QStringLiteral("deep"));
+    EXPECT_EQ(DigestBrowser::extract(nested, QUrl(QStringLiteral("http://h/"))).text, QStringLiteral("deep"));
 
     const qsizetype size = 50 * 1024 * 1024;
     QString large;
@@ -121,7 +121,7 @@ TEST(HtmlDigest, HostilePagesCostTheirSizeOnly)
     while (large.size() < size)
         large += chunk;
     large += QStringLiteral("</body>");
-    const AutomationBrowserExtraction big = Browser::extract(large, QUrl(QStringLiteral("http://h/")));
+    const AutomationBrowserExtraction big = DigestBrowser::extract(large, QUrl(QStringLiteral("http://h/")));
     EXPECT_EQ(big.title, QStringLiteral("Big"));
     EXPECT_EQ(big.links.size(), 20);
     EXPECT_TRUE(big.text.startsWith(QStringLiteral("word & link \n word & link \n")));
@@ -129,11 +129,11 @@ TEST(HtmlDigest, HostilePagesCostTheirSizeOnly)
 
 TEST(HtmlDigest, BytesDecodeByTheDeclaredSetThenUTF8ThenLatin1)
 {
-    EXPECT_EQ(Browser::decodeHTML("caf\xe9", QStringLiteral("windows-1252")), QStringLiteral("café"));
-    EXPECT_EQ(Browser::decodeHTML("caf\xc3\xa9", QStringLiteral("us-ascii")), QStringLiteral("café"));
-    EXPECT_EQ(Browser::decodeHTML("caf\xc3\xa9", QStringLiteral("no-such-set")), QStringLiteral("café"));
-    EXPECT_EQ(Browser::decodeHTML("caf\xe9", std::nullopt), QStringLiteral("café"));
-    EXPECT_EQ(Browser::decodeHTML("caf\xe9", QStringLiteral("utf-8")), QString());
+    EXPECT_EQ(DigestBrowser::decodeHTML("caf\xe9", QStringLiteral("windows-1252")), QStringLiteral("café"));
+    EXPECT_EQ(DigestBrowser::decodeHTML("caf\xc3\xa9", QStringLiteral("us-ascii")), QStringLiteral("café"));
+    EXPECT_EQ(DigestBrowser::decodeHTML("caf\xc3\xa9", QStringLiteral("no-such-set")), QStringLiteral("café"));
+    EXPECT_EQ(DigestBrowser::decodeHTML("caf\xe9", std::nullopt), QStringLiteral("café"));
+    EXPECT_EQ(DigestBrowser::decodeHTML("caf\xe9", QStringLiteral("utf-8")), QString());
 }
 
 TEST(WebRequests, AddressesSearchesAndTheMock)
