@@ -1,7 +1,8 @@
 #pragma once
 // The least of the cloud client that a Reddit step needs: the search request and answer as
 // the cloud's Reddit route takes and gives them, the failures that step texts tell apart, and
-// the searching interface that the cloud client implements. Values; any thread.
+// the searching interface, which an adapter above this level backs with the cloud client.
+// Values; any thread.
 
 #include "Support/ZavovozError.h"
 
