@@ -206,6 +206,12 @@ TEST_F(PageReader, RefusesBlankRequestsAndOtherSchemesBeforeReading)
         EXPECT_EQ(readPage(reader, c.request), QLatin1String(c.failure));
     }
     EXPECT_TRUE(server.requests().isEmpty());
+
+    // Nor does a redirect lead the reader to a local file.
+    server.answer("GET", QStringLiteral("/to-file"), { 302, { { "Location", "file:///etc/passwd" } }, {}, 0 });
+    const QString redirected = readPage(reader, url("/to-file"));
+    EXPECT_FALSE(redirected.contains(QStringLiteral("root:")));
+    EXPECT_FALSE(redirected.contains(QStringLiteral("URL: file:")));
 }
 
 TEST_F(PageReader, ReadsAtMostFiveMegabytesOfAPage)
