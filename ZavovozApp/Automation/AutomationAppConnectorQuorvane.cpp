@@ -46,6 +46,8 @@ bool quorvaneGiven(const AutomationAppConnector::InputValues& values, const QStr
     return AutomationAppConnector::optionalTextInput(quorvaneInput(values, id)).has_value();
 }
 
+QJsonObject quorvaneFilterBody(const AutomationAppConnector::InputValues& values, QJsonObject body);
+
 QJsonObject quorvaneCompanySearchBody(
     AutomationAppConnector::QuorvaneAction action, const AutomationAppConnector::InputValues& values)
 {
@@ -74,27 +76,13 @@ QJsonObject quorvaneCompanySearchBody(
         body.insert(QStringLiteral("query"), *query);
         return body;
     }
-    const QStringList industries
-        = Connector::listInput(quorvaneInput(values, Registry::industriesInputID), QStringLiteral("Industries"));
-    if (!industries.isEmpty())
-        body.insert(QStringLiteral("industries"), QJsonArray::fromStringList(industries));
-    if (const std::optional<QString> name
-        = Connector::optionalTextInput(quorvaneInput(values, Registry::locationNameInputID))) {
-        const QString type = Connector::optionalTextInput(quorvaneInput(values, Registry::locationTypeInputID))
-                                 .value_or(QStringLiteral("city"));
-        static const QStringList types { QStringLiteral("city"), QStringLiteral("municipality"),
-            QStringLiteral("county"), QStringLiteral("region") };
-        if (!types.contains(type))
-            quorvaneFail(ConnectorKind::invalidInput, QStringLiteral("Location type"));
-        QJsonObject location { { QStringLiteral("type"), type }, { QStringLiteral("name"), *name } };
-        if (const std::optional<QString> country
-            = Connector::optionalTextInput(quorvaneInput(values, Registry::locationCountryInputID)))
-            location.insert(QStringLiteral("country"), *country);
-        body.insert(QStringLiteral("locations"), QJsonArray { location });
-    }
-    if (const std::optional<QJsonArray> locations
-        = Connector::jsonArrayInput(quorvaneInput(values, Registry::locationsInputID), QStringLiteral("Locations")))
-        body.insert(QStringLiteral("locations"), *locations);
+    return quorvaneFilterBody(values, body);
+}
+
+// Revenue, head count, the exclusions, the order and the page of a filter search.
+void quorvaneFilterAmounts(const AutomationAppConnector::InputValues& values, QJsonObject& body)
+{
+    using Connector = AutomationAppConnector;
     const struct {
         const QString& id;
         const char* label;
@@ -142,6 +130,34 @@ QJsonObject quorvaneCompanySearchBody(
     if (const std::optional<qint64> offset
         = Connector::nonNegativeIntegerInput(quorvaneInput(values, Registry::offsetInputID), QStringLiteral("Offset")))
         body.insert(QStringLiteral("offset"), *offset);
+}
+
+// The filter inputs in their order; the first refused one ends the request.
+QJsonObject quorvaneFilterBody(const AutomationAppConnector::InputValues& values, QJsonObject body)
+{
+    using Connector = AutomationAppConnector;
+    const QStringList industries
+        = Connector::listInput(quorvaneInput(values, Registry::industriesInputID), QStringLiteral("Industries"));
+    if (!industries.isEmpty())
+        body.insert(QStringLiteral("industries"), QJsonArray::fromStringList(industries));
+    if (const std::optional<QString> name
+        = Connector::optionalTextInput(quorvaneInput(values, Registry::locationNameInputID))) {
+        const QString type = Connector::optionalTextInput(quorvaneInput(values, Registry::locationTypeInputID))
+                                 .value_or(QStringLiteral("city"));
+        static const QStringList types { QStringLiteral("city"), QStringLiteral("municipality"),
+            QStringLiteral("county"), QStringLiteral("region") };
+        if (!types.contains(type))
+            quorvaneFail(ConnectorKind::invalidInput, QStringLiteral("Location type"));
+        QJsonObject location { { QStringLiteral("type"), type }, { QStringLiteral("name"), *name } };
+        if (const std::optional<QString> country
+            = Connector::optionalTextInput(quorvaneInput(values, Registry::locationCountryInputID)))
+            location.insert(QStringLiteral("country"), *country);
+        body.insert(QStringLiteral("locations"), QJsonArray { location });
+    }
+    if (const std::optional<QJsonArray> locations
+        = Connector::jsonArrayInput(quorvaneInput(values, Registry::locationsInputID), QStringLiteral("Locations")))
+        body.insert(QStringLiteral("locations"), *locations);
+    quorvaneFilterAmounts(values, body);
     for (const char* key :
         { "industries", "locations", "min_revenue", "max_revenue", "min_employees", "max_employees" }) {
         if (body.contains(QLatin1String(key)))
