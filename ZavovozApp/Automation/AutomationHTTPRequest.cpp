@@ -3,11 +3,61 @@
 #include "Automation/AutomationHTTPRequestError.h"
 #include "Support/TextServices.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace zavovoz {
 
 namespace {
 
 enum class HttpPreviewValues { shown, redacted };
+
+bool httpIsCredentialMember(const QString& name)
+{
+    return name.compare(QLatin1String("api_key"), Qt::CaseInsensitive) == 0
+        || AutomationHTTPRequest::redactedHeaderValue(name, QString()) != QString();
+}
+
+QJsonValue httpRedactedJSON(const QJsonValue& value, bool& changed)
+{
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            array[i] = httpRedactedJSON(array.at(i), changed);
+        return array;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (httpIsCredentialMember(it.key()) && it.value().isString()) {
+            it.value() = QStringLiteral("<redacted>");
+            changed = true;
+        } else {
+            it.value() = httpRedactedJSON(it.value(), changed);
+        }
+    }
+    return object;
+}
+
+// A JSON body whose members carry keys (the capture API takes its token as "api_key") is
+// shown with those values hidden; any other body as it is.
+QString httpRedactedBody(const QString& body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || (!document.isObject() && !document.isArray()))
+        return body;
+    bool changed = false;
+    const QJsonValue redacted
+        = httpRedactedJSON(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()), changed);
+    if (!changed)
+        return body;
+    return QString::fromUtf8(
+        (redacted.isObject() ? QJsonDocument(redacted.toObject()) : QJsonDocument(redacted.toArray()))
+            .toJson(QJsonDocument::Compact));
+}
 
 QString httpRequestPreview(const AutomationHTTPRequest& request, HttpPreviewValues values)
 {
@@ -26,7 +76,9 @@ QString httpRequestPreview(const AutomationHTTPRequest& request, HttpPreviewValu
         }
     }
     if (request.method == AutomationHTTPMethod::post) {
-        const QString body = TextServices::trimmed(request.body);
+        QString body = TextServices::trimmed(request.body);
+        if (values == HttpPreviewValues::redacted)
+            body = httpRedactedBody(body);
         text += QStringLiteral("\n\nBody:\n") + (body.isEmpty() ? QStringLiteral("(empty)") : body);
     }
     return text;

@@ -50,7 +50,7 @@ TEST(AppCatalogue, LookupsAndDefaultsFollowTheResolvedIdentifiers)
         AutomationAppInputControlKind::templateText);
 }
 
-class AppInputs : public testing::Test {
+class AppInputs : public ::testing::Test {
 protected:
     AppInputs()
         : table(makeTable(2, {}, { { QStringLiteral("Ada"), QStringLiteral("  sweden \n") } }, true, 4))

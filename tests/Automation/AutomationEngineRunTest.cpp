@@ -12,7 +12,7 @@ using namespace zavovoz::test;
 
 namespace {
 
-class EngineRuns : public testing::Test {
+class EngineRuns : public ::testing::Test {
 protected:
     EngineRuns()
         : first(makeTable(2, {}, { { QStringLiteral("Ada"), QString() } }, true, 10))

@@ -1,0 +1,47 @@
+#pragma once
+// Reads a page over the network and digests its HTML: only http and https addresses, at most
+// 5 MB of body (the rest is not read), a 20-second transfer timeout, redirects never to a less
+// safe scheme. The digest is a fixed sequence of passes over the text, each linear in it, so
+// hostile pages (huge, unclosed or deeply nested tags) cost no more than their size. The
+// reader is main-thread; decoding and digesting run on the global thread pool.
+
+#include "Automation/AutomationBrowserExtraction.h"
+#include "Automation/AutomationWebBrowsing.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <optional>
+
+namespace zavovoz {
+
+class URLSessionAutomationWebBrowser final : public AutomationWebBrowsing {
+public:
+    static constexpr qsizetype maximumBodyBytes = 5 * 1024 * 1024;
+    static constexpr qsizetype linksExamined = 20;
+    static inline const QString userAgent = QStringLiteral(
+        "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15 (KHTML, like Gecko) Zavovoz/1.0");
+    static inline const QString accept
+        = QStringLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,text/plain;q=0.8,*/*;q=0.5");
+
+    QFuture<QString> browse(const QString& request) override;
+
+    // The declared character set, else UTF-8, else (with none declared) ISO Latin 1; the empty
+    // text when nothing decodes.
+    static QString decodeHTML(const QByteArray& bytes, const std::optional<QString>& textEncodingName);
+
+    // --- the digest; pure, any thread ---
+
+    static AutomationBrowserExtraction extract(const QString& html, const QUrl& url);
+    // Line breaks for <br> and the ends of block elements, a space for every other tag,
+    // entities decoded, white space folded, no blank lines, trimmed.
+    static QString htmlToText(QStringView html);
+    // The first 20 anchors with a quoted href, those with text and href kept; hrefs as written.
+    static QList<AutomationBrowserExtraction::Link> links(QStringView html);
+    // &amp; &lt; &gt; &quot; &#39; &apos;, then decimal numeric entities.
+    static QString decodeEntities(const QString& text);
+    static QString decodeNumericEntities(const QString& text);
+    // The character of a decimal entity's digits; none for a number that is not a Unicode scalar.
+    static std::optional<QString> numericEntityCharacter(QStringView digits);
+};
+
+} // namespace zavovoz
