@@ -2,8 +2,6 @@
 
 #include "Support/TextServices.h"
 
-#include <QStringDecoder>
-
 namespace zavovoz {
 
 QString AutomationHTTPResponse::formattedOutput() const
@@ -17,11 +15,9 @@ QString AutomationHTTPResponse::formattedOutput() const
 
 QString AutomationHTTPResponse::decodedBody(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return QString::fromLatin1(bytes.toBase64());
-    return text;
+    if (std::optional<QString> text = TextServices::strictUTF8(bytes))
+        return *text;
+    return QString::fromLatin1(bytes.toBase64());
 }
 
 QString AutomationHTTPResponse::prefix(const QString& text, qsizetype count)

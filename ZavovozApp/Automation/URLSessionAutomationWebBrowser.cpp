@@ -68,14 +68,6 @@ QByteArray browserWithoutBrokenTail(const QByteArray& bytes)
 }
 
 // The text when the bytes are valid UTF-8 throughout (a broken sequence at the end included).
-std::optional<QString> browserStrictUTF8(const QByteArray& bytes)
-{
-    QString text = QString::fromUtf8(bytes);
-    if (text.toUtf8() != bytes)
-        return std::nullopt;
-    return text;
-}
-
 struct BrowserRead {
     QPromise<QString> promise;
     QByteArray body;
@@ -177,7 +169,7 @@ QString URLSessionAutomationWebBrowser::decodeHTML(
         const QByteArray name = textEncodingName->toLatin1();
         const std::optional<QStringConverter::Encoding> builtIn = QStringConverter::encodingForName(name.constData());
         if (builtIn == QStringConverter::Utf8) {
-            if (std::optional<QString> text = browserStrictUTF8(bytes))
+            if (std::optional<QString> text = TextServices::strictUTF8(bytes))
                 return *text;
         } else {
             QStringDecoder declared(name.constData());
@@ -188,7 +180,7 @@ QString URLSessionAutomationWebBrowser::decodeHTML(
             }
         }
     }
-    if (std::optional<QString> text = browserStrictUTF8(bytes))
+    if (std::optional<QString> text = TextServices::strictUTF8(bytes))
         return *text;
     if (textEncodingName)
         return {};

@@ -134,13 +134,16 @@ TEST_F(HttpSteps, AnswersOutside2xxFailWithTheirStatusAndBody)
 
 TEST_F(HttpSteps, BodyThatIsNotUtf8ArrivesAsBase64)
 {
-    const QByteArray bytes("\xff\xfe\x00\x41", 4);
-    server.answer("GET", QStringLiteral("/bin"), { 200, { { "Content-Type", "application/octet-stream" } }, bytes, 0 });
+    // The second body ends in the first two bytes of a three-byte character.
+    for (const QByteArray& bytes : { QByteArray("\xff\xfe\x00\x41", 4), QByteArray("caf\xc3\xa9 \xe2\x82", 8) }) {
+        server.answer(
+            "GET", QStringLiteral("/bin"), { 200, { { "Content-Type", "application/octet-stream" } }, bytes, 0 });
 
-    const Outcome outcome = perform(performer, request(AutomationHTTPMethod::get, url(QStringLiteral("/bin"))));
+        const Outcome outcome = perform(performer, request(AutomationHTTPMethod::get, url(QStringLiteral("/bin"))));
 
-    ASSERT_TRUE(outcome.response);
-    EXPECT_EQ(outcome.response->body, QString::fromLatin1(bytes.toBase64()));
+        ASSERT_TRUE(outcome.response);
+        EXPECT_EQ(outcome.response->body, QString::fromLatin1(bytes.toBase64())) << bytes.toHex().constData();
+    }
 }
 
 TEST_F(HttpSteps, AnswerThatDoesNotComeInTimeIsATimeout)
