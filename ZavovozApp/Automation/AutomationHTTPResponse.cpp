@@ -1,5 +1,6 @@
 #include "Automation/AutomationHTTPResponse.h"
 
+#include "Support/StrictUTF8.h"
 #include "Support/TextServices.h"
 
 namespace zavovoz {
@@ -15,7 +16,7 @@ QString AutomationHTTPResponse::formattedOutput() const
 
 QString AutomationHTTPResponse::decodedBody(const QByteArray& bytes)
 {
-    if (std::optional<QString> text = TextServices::strictUTF8(bytes))
+    if (std::optional<QString> text = strictUTF8(bytes))
         return *text;
     return QString::fromLatin1(bytes.toBase64());
 }

@@ -1,6 +1,7 @@
 #include "Automation/URLSessionAutomationWebBrowser.h"
 
 #include "Automation/AutomationWebBrowserError.h"
+#include "Support/StrictUTF8.h"
 #include "Support/TextServices.h"
 #include "Support/TransportError.h"
 
@@ -169,7 +170,7 @@ QString URLSessionAutomationWebBrowser::decodeHTML(
         const QByteArray name = textEncodingName->toLatin1();
         const std::optional<QStringConverter::Encoding> builtIn = QStringConverter::encodingForName(name.constData());
         if (builtIn == QStringConverter::Utf8) {
-            if (std::optional<QString> text = TextServices::strictUTF8(bytes))
+            if (std::optional<QString> text = strictUTF8(bytes))
                 return *text;
         } else {
             QStringDecoder declared(name.constData());
@@ -180,7 +181,7 @@ QString URLSessionAutomationWebBrowser::decodeHTML(
             }
         }
     }
-    if (std::optional<QString> text = TextServices::strictUTF8(bytes))
+    if (std::optional<QString> text = strictUTF8(bytes))
         return *text;
     if (textEncodingName)
         return {};

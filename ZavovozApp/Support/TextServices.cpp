@@ -174,12 +174,4 @@ int TextServices::naturalCompare(QStringView left, QStringView right)
     return 0;
 }
 
-std::optional<QString> TextServices::strictUTF8(const QByteArray& bytes)
-{
-    QString text = QString::fromUtf8(bytes);
-    if (text.toUtf8() != bytes)
-        return std::nullopt;
-    return text;
-}
-
 } // namespace zavovoz

@@ -2,12 +2,9 @@
 // Text helpers shared by every area: Unicode trimming, the case and diacritic fold,
 // grapheme iteration and the natural-order comparison. Pure functions, any thread.
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
-#include <optional>
 
 namespace zavovoz {
 
@@ -32,10 +29,6 @@ public:
     // Compares without a locale: case- and diacritic-insensitive, runs of decimal
     // digits by numeric value, otherwise by code point. Returns <0, 0 or >0.
     static int naturalCompare(QStringView left, QStringView right);
-
-    // The bytes as UTF-8 only when every sequence is whole and valid; Qt's decoders drop a
-    // cut sequence at the end without reporting it.
-    static std::optional<QString> strictUTF8(const QByteArray& bytes);
 };
 
 } // namespace zavovoz
