@@ -1,5 +1,7 @@
 #include "Automation/AutomationPass.h"
 
+#include "Model/SheetCellBlock.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <utility>
@@ -18,18 +20,18 @@ void passCompareTables(const SpreadsheetSheet& before, const SpreadsheetSheet& a
 {
     AutomationCellChanges::TableCells oldCells;
     AutomationCellChanges::TableCells newCells;
-    const auto note = [&](const CellAddress& address, const Cell* was, const Cell* now) {
-        oldCells.insert(address, was ? std::optional<Cell>(*was) : std::nullopt);
-        newCells.insert(address, now ? std::optional<Cell>(*now) : std::nullopt);
-    };
-    for (auto it = before.cells().cbegin(); it != before.cells().cend(); ++it) {
-        const Cell* now = after.cells().cell(it.key());
-        if (!now || !(*now == it.value()))
-            note(it.key(), &it.value(), now);
-    }
-    for (auto it = after.cells().cbegin(); it != after.cells().cend(); ++it) {
-        if (!before.cells().contains(it.key()))
-            note(it.key(), nullptr, &it.value());
+    // Blocks of rows that the two tables still share hold the same cells: only the others are
+    // looked at, cell by cell.
+    for (const auto& [firstRow, column] : after.cells().unsharedBlocks(before.cells())) {
+        for (qint64 row = firstRow; row < firstRow + SheetCellBlock::rowCount; ++row) {
+            const CellAddress address = CellAddress::unclamped(row, column);
+            const Cell* was = before.cells().cell(address);
+            const Cell* now = after.cells().cell(address);
+            if (was == now || (was && now && *was == *now))
+                continue;
+            oldCells.insert(address, was ? std::optional<Cell>(*was) : std::nullopt);
+            newCells.insert(address, now ? std::optional<Cell>(*now) : std::nullopt);
+        }
     }
     if (oldCells.isEmpty())
         return;
