@@ -77,8 +77,9 @@ bool runEngineConditionsHold(const Automation& automation, const AutomationRunTr
 
 // A pass checks the same few steps for thousands of records; the checks of the kinds that read
 // no cells, records or app connections are remembered by the index for the run.
-AutomationValidation checkedStep(const AutomationAction& action, const Automation& automation, const Workbook& workbook,
-    const AutomationEngine::AppConnectionPredicate& hasSavedAppConnection, AutomationWorkbookIndex& index)
+AutomationValidation runEngineCheckedStep(const AutomationAction& action, const Automation& automation,
+    const Workbook& workbook, const AutomationEngine::AppConnectionPredicate& hasSavedAppConnection,
+    AutomationWorkbookIndex& index)
 {
     const bool remembered
         = action.kind == AutomationActionKind::updateField || action.kind == AutomationActionKind::createRecord;
@@ -198,7 +199,8 @@ AutomationRunSummary AutomationEngine::execute(const AutomationAction& action, c
     result.status = AutomationRunStatus::skippedInvalid;
     result.trigger = trigger;
     summary.matchedCount = 1;
-    const AutomationValidation validation = checkedStep(action, automation, workbook, hasSavedAppConnection, index);
+    const AutomationValidation validation
+        = runEngineCheckedStep(action, automation, workbook, hasSavedAppConnection, index);
     if (!validation.isRunnable) {
         result.message = validation.message;
         summary.results.append(result);
