@@ -2,6 +2,7 @@
 
 #include "Model/Automation/AutomationTriggerKind.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace zavovoz {
@@ -74,6 +75,24 @@ bool runEngineConditionsHold(const Automation& automation, const AutomationRunTr
     return true;
 }
 
+// A pass checks the same few steps for thousands of records; the checks of the kinds that read
+// no cells, records or app connections are remembered by the index for the run.
+AutomationValidation runEngineCheckedStep(const AutomationAction& action, const Automation& automation,
+    const Workbook& workbook, const AutomationEngine::AppConnectionPredicate& hasSavedAppConnection,
+    AutomationWorkbookIndex& index)
+{
+    const bool remembered
+        = action.kind == AutomationActionKind::updateField || action.kind == AutomationActionKind::createRecord;
+    if (!remembered)
+        return AutomationEngine::validateAction(action, automation, workbook, hasSavedAppConnection);
+    if (std::optional<AutomationValidation> known = index.rememberedStepCheck(automation, action, workbook))
+        return std::move(*known);
+    AutomationValidation validation
+        = AutomationEngine::validateAction(action, automation, workbook, hasSavedAppConnection);
+    index.rememberStepCheck(automation, action, workbook, validation);
+    return validation;
+}
+
 } // namespace
 
 QList<Automation> AutomationEngine::automationsInRunOrder(const Workbook& workbook)
@@ -135,15 +154,18 @@ AutomationRunSummary AutomationEngine::run(const AutomationRunTrigger& trigger, 
     AutomationRunSummary summary;
     if (trigger.depth > maxTriggerDepth)
         return summary;
-    // Every automation is chosen against the workbook as the run found it.
-    QList<Automation> chosen;
-    for (const Automation& automation : automationsInRunOrder(workbook)) {
+    // Every automation is chosen against the workbook as the run found it; the ordered list is
+    // held here, so the chosen ones are not copied.
+    const QList<Automation> ordered = automationsInRunOrder(workbook);
+    QVarLengthArray<const Automation*, 8> chosen;
+    for (const Automation& automation : ordered) {
         if (automation.isEnabled && runEngineAccepts(automationFilter, automation)
             && matches(automation, trigger, workbook, &index) && runEngineHasAcceptedStep(automation, actionKindFilter))
-            chosen.append(automation);
+            chosen.append(&automation);
     }
     summary.matchedCount = chosen.size();
-    for (const Automation& automation : std::as_const(chosen)) {
+    for (const Automation* chosenAutomation : std::as_const(chosen)) {
+        const Automation& automation = *chosenAutomation;
         AutomationRunContext context;
         if (trigger.webhookPayloadJSON)
             context.setTriggerOutput(*trigger.webhookPayloadJSON, AutomationTriggerOutputSource::webhookPayload);
@@ -177,7 +199,8 @@ AutomationRunSummary AutomationEngine::execute(const AutomationAction& action, c
     result.status = AutomationRunStatus::skippedInvalid;
     result.trigger = trigger;
     summary.matchedCount = 1;
-    const AutomationValidation validation = validateAction(action, automation, workbook, hasSavedAppConnection);
+    const AutomationValidation validation
+        = runEngineCheckedStep(action, automation, workbook, hasSavedAppConnection, index);
     if (!validation.isRunnable) {
         result.message = validation.message;
         summary.results.append(result);
@@ -211,14 +234,16 @@ AutomationRunSummary AutomationEngine::execute(const AutomationAction& action, c
     for (const AutomationRunTrigger& event : outcome.triggeredEvents) {
         if (event.depth > maxTriggerDepth)
             continue;
-        QList<Automation> chosen;
-        for (const Automation& candidate : automationsInRunOrder(workbook)) {
+        const QList<Automation> ordered = automationsInRunOrder(workbook);
+        QVarLengthArray<const Automation*, 8> chosen;
+        for (const Automation& candidate : ordered) {
             if (candidate.isEnabled && runEngineAccepts(automationFilter, candidate)
                 && !(isAppRunAutomation && isAppRunAutomation(candidate)) && matches(candidate, event, workbook, &index)
                 && runEngineHasAcceptedStep(candidate, actionKindFilter))
-                chosen.append(candidate);
+                chosen.append(&candidate);
         }
-        for (const Automation& candidate : std::as_const(chosen)) {
+        for (const Automation* chosenCandidate : std::as_const(chosen)) {
+            const Automation& candidate = *chosenCandidate;
             AutomationRunContext nestedContext;
             for (const AutomationAction& step : candidate.resolvedActions()) {
                 if (actionKindFilter && !actionKindFilter(step.kind))

@@ -1,5 +1,7 @@
 #include "Automation/AutomationPass.h"
 
+#include "Model/SheetCellBlock.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <utility>
@@ -18,23 +20,38 @@ void passCompareTables(const SpreadsheetSheet& before, const SpreadsheetSheet& a
 {
     AutomationCellChanges::TableCells oldCells;
     AutomationCellChanges::TableCells newCells;
-    const auto note = [&](const CellAddress& address, const Cell* was, const Cell* now) {
-        oldCells.insert(address, was ? std::optional<Cell>(*was) : std::nullopt);
-        newCells.insert(address, now ? std::optional<Cell>(*now) : std::nullopt);
-    };
-    for (auto it = before.cells().cbegin(); it != before.cells().cend(); ++it) {
-        const Cell* now = after.cells().cell(it.key());
-        if (!now || !(*now == it.value()))
-            note(it.key(), &it.value(), now);
-    }
-    for (auto it = after.cells().cbegin(); it != after.cells().cend(); ++it) {
-        if (!before.cells().contains(it.key()))
-            note(it.key(), nullptr, &it.value());
+    // Blocks of rows that the two tables still share hold the same cells: only the others are
+    // looked at, cell by cell.
+    for (const auto& [firstRow, column] : after.cells().unsharedBlocks(before.cells())) {
+        for (qint64 row = firstRow; row < firstRow + SheetCellBlock::rowCount; ++row) {
+            const CellAddress address = CellAddress::unclamped(row, column);
+            const Cell* was = before.cells().cell(address);
+            const Cell* now = after.cells().cell(address);
+            if (was == now || (was && now && *was == *now))
+                continue;
+            oldCells.insert(address, was ? std::optional<Cell>(*was) : std::nullopt);
+            newCells.insert(address, now ? std::optional<Cell>(*now) : std::nullopt);
+        }
     }
     if (oldCells.isEmpty())
         return;
     changes.oldCells.insert(before.id(), oldCells);
     changes.newCells.insert(before.id(), newCells);
+}
+
+// The candidates' automations, in their order, that the event starts: what appRunAutomations
+// gives when the candidates are the enabled app-run automations in run order.
+QList<Automation> passAppRunAmong(const AutomationRunTrigger& trigger, const QList<Automation>& candidates,
+    const Workbook& workbook, AutomationWorkbookIndex& index)
+{
+    QList<Automation> found;
+    if (candidates.isEmpty() || trigger.depth > AutomationEngine::maxTriggerDepth)
+        return found;
+    for (const Automation& automation : candidates) {
+        if (AutomationEngine::matches(automation, trigger, workbook, &index))
+            found.append(automation);
+    }
+    return found;
 }
 
 } // namespace
@@ -144,10 +161,17 @@ std::optional<AutomationPassResult> AutomationPass::run(
     AutomationEngine engine { {}, [&notifications](const QString& text) { notifications.append(text); },
         m_linkedRecords, m_hasSavedAppConnection };
     AutomationWorkbookIndex index;
+    // Steps never change the automations: the app-run ones are picked out once for all events.
+    QList<Automation> appRunCandidates;
+    for (const Automation& automation : AutomationEngine::automationsInRunOrder(working)) {
+        if (automation.isEnabled && isAppRunAutomation(automation))
+            appRunCandidates.append(automation);
+    }
+    result.outcomes.reserve(events.size());
     for (const AutomationRunTrigger& event : std::as_const(events)) {
         if (cancelled())
             return std::nullopt;
-        const QList<Automation> appRun = appRunAutomations(event, working, index);
+        const QList<Automation> appRun = passAppRunAmong(event, appRunCandidates, working, index);
         QSet<QUuid> appRunIDs;
         for (const Automation& automation : appRun)
             appRunIDs.insert(automation.id);
@@ -156,7 +180,12 @@ std::optional<AutomationPassResult> AutomationPass::run(
             = [&appRunIDs](const Automation& automation) { return !appRunIDs.contains(automation.id); };
         const AutomationRunSummary summary
             = engine.run(event, working, {}, appRunFilter, &AutomationPass::isAppRunAutomation, index);
-        QList<AutomationAppRunRequest> nested = nestedAppRunRequests(summary.generatedTriggers, working, index);
+        QList<AutomationAppRunRequest> nested;
+        for (const AutomationRunTrigger& created : summary.generatedTriggers) {
+            QList<Automation> automations = passAppRunAmong(created, appRunCandidates, working, index);
+            if (!automations.isEmpty())
+                nested.append({ created, std::move(automations) });
+        }
         if (summary.matchedCount <= 0 && appRun.isEmpty() && nested.isEmpty())
             continue;
         const std::optional<QSet<QUuid>> written = changedTableIDs(summary.results);

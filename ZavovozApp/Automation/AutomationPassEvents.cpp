@@ -3,7 +3,8 @@
 #include "Model/Automation/AutomationTrigger.h"
 #include "Support/TextServices.h"
 
-#include <QMap>
+#include <QList>
+#include <QStringView>
 #include <algorithm>
 
 namespace zavovoz {
@@ -19,25 +20,33 @@ QList<AutomationRunTrigger> AutomationPass::changedCellTriggers(const Spreadshee
         = index.recordUpdatedAllFieldTableIDs.contains(tableID) || index.conditionTableIDs.contains(tableID);
     const QSet<QUuid> watched = index.recordUpdatedFieldIDsByTableID.value(tableID);
 
-    QMap<qint64, QList<CellAddress>> rows;
-    for (const CellAddress& address : changedAddresses)
-        rows[address.row].append(address);
+    // Rows ascending, each row's addresses by column, equal addresses in their given order: one
+    // stable sort in place of a map of lists.
+    QList<CellAddress> ordered = changedAddresses;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const CellAddress& a, const CellAddress& b) {
+        return a.row < b.row || (a.row == b.row && a.column < b.column);
+    });
+    const auto rawText = [](const SpreadsheetSheet& table, const CellAddress& address) -> QStringView {
+        const Cell* cell = table.cells().cell(address);
+        return cell ? QStringView(cell->rawValue) : QStringView();
+    };
 
     const QList<QUuid>& recordIDs = after.recordIDs();
     const QList<QUuid>& fieldIDs = after.fieldIDs();
     QList<AutomationRunTrigger> events;
-    for (auto it = rows.begin(); it != rows.end(); ++it) {
-        const qint64 row = it.key();
+    for (qsizetype first = 0, end = 0; first < ordered.size(); first = end) {
+        const qint64 row = ordered.at(first).row;
+        end = first;
+        while (end < ordered.size() && ordered.at(end).row == row)
+            ++end;
         const qint64 position = row - 1 - (after.usesHeaderRow() ? 1 : 0);
         if (position < 0 || position >= recordIDs.size())
             continue;
-        QList<CellAddress>& addresses = it.value();
-        std::stable_sort(addresses.begin(), addresses.end(),
-            [](const CellAddress& a, const CellAddress& b) { return a.column < b.column; });
         QList<QUuid> changedFields;
         bool anyChanged = false;
-        for (const CellAddress& address : std::as_const(addresses)) {
-            if (before.rawValue(address.row, address.column) == after.rawValue(address.row, address.column))
+        for (qsizetype at = first; at < end; ++at) {
+            const CellAddress& address = ordered.at(at);
+            if (rawText(before, address) == rawText(after, address))
                 continue;
             anyChanged = true;
             if (address.column >= 1 && address.column <= fieldIDs.size()) {

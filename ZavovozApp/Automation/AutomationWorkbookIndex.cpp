@@ -153,6 +153,46 @@ void AutomationWorkbookIndex::noteFormulaFree(const SpreadsheetSheet& sheet)
     m_formulaFreeRevisions.insert(sheet.id(), sheet.cellsRevision());
 }
 
+bool AutomationWorkbookIndex::keepsCheckedShape(const Workbook& workbook)
+{
+    const QList<SpreadsheetSheet>& sheets = workbook.sheets();
+    bool same = m_checkedAutomations == workbook.automations() && m_checkedShape.size() == sheets.size();
+    for (qsizetype position = 0; same && position < sheets.size(); ++position) {
+        const SpreadsheetSheet& sheet = sheets.at(position);
+        const TableShape& shape = m_checkedShape.at(position);
+        same = shape.id == sheet.id() && shape.fieldIDs == sheet.fieldIDs() && shape.columnTypes == sheet.columnTypes()
+            && shape.fieldOptions == sheet.fieldOptions();
+    }
+    if (same)
+        return true;
+    m_stepChecks.clear();
+    m_checkedAutomations = workbook.automations();
+    m_checkedShape.clear();
+    m_checkedShape.reserve(sheets.size());
+    for (const SpreadsheetSheet& sheet : sheets)
+        m_checkedShape.append({ sheet.id(), sheet.fieldIDs(), sheet.columnTypes(), sheet.fieldOptions() });
+    return false;
+}
+
+std::optional<AutomationValidation> AutomationWorkbookIndex::rememberedStepCheck(
+    const Automation& automation, const AutomationAction& action, const Workbook& workbook)
+{
+    if (m_stepChecks.isEmpty() || !keepsCheckedShape(workbook))
+        return std::nullopt;
+    const auto found = m_stepChecks.constFind({ automation.id, action.id });
+    // A caller may check an edited copy of a stored automation: only the same one is answered.
+    if (found == m_stepChecks.cend() || !(found->action == action) || !(found->automation == automation))
+        return std::nullopt;
+    return found->validation;
+}
+
+void AutomationWorkbookIndex::rememberStepCheck(const Automation& automation, const AutomationAction& action,
+    const Workbook& workbook, const AutomationValidation& validation)
+{
+    keepsCheckedShape(workbook);
+    m_stepChecks.insert({ automation.id, action.id }, { automation, action, validation });
+}
+
 void AutomationWorkbookIndex::forgetFormulaFree(const QUuid& tableID) { m_formulaFreeRevisions.remove(tableID); }
 
 QSet<qint64> AutomationWorkbookIndex::cachedNonBlankRows(const QUuid& tableID, const SpreadsheetSheet& sheet)

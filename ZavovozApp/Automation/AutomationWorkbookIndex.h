@@ -1,10 +1,12 @@
 #pragma once
 // A per-run cache over one workbook: each table's position, its records' rows, its fields'
-// columns and, once a new record's row is first asked for, its non-blank record rows. Built
-// one table at a time on first use; the engine's writing steps keep it current through the
-// refresh operations. Whoever starts a run makes a fresh one and shares it with every call of
-// that run. Not locked: one run on one thread at a time.
+// columns and, once a new record's row is first asked for, its non-blank record rows, and the
+// checks of the steps run so far. Built one table at a time on first use; the engine's writing steps keep it current
+// through the refresh operations. Whoever starts a run makes a fresh one and shares it with every call of that run. Not
+// locked: one run on one thread at a time.
 
+#include "Model/Automation/Automation.h"
+#include "Model/Automation/AutomationValidation.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
 
@@ -45,6 +47,15 @@ public:
     void noteFormulaFree(const SpreadsheetSheet& sheet);
     void forgetFormulaFree(const QUuid& tableID);
 
+    // Checks of Update field and Create record steps read only the automations and the tables'
+    // identifiers, fields, types and options, never cells or records: one answer per step
+    // serves the run while all of those stay as they were (compared by their shared data).
+    // Answered only for the very step and automation checked before.
+    std::optional<AutomationValidation> rememberedStepCheck(
+        const Automation& automation, const AutomationAction& action, const Workbook& workbook);
+    void rememberStepCheck(const Automation& automation, const AutomationAction& action, const Workbook& workbook,
+        const AutomationValidation& validation);
+
     // Record rows with a cell in columns 1 to the column count whose raw or computed text is
     // not blank.
     static QSet<qint64> nonBlankRows(const SpreadsheetSheet& sheet);
@@ -55,7 +66,26 @@ private:
     // The entry's table, or null when its position no longer names a table with its id.
     static const SpreadsheetSheet* sheetOf(const TableIndex& entry, const QUuid& tableID, const Workbook& workbook);
 
+    struct TableShape {
+        QUuid id;
+        QList<QUuid> fieldIDs;
+        QMap<qint64, SheetColumnType> columnTypes;
+        QMap<qint64, FieldOptions> fieldOptions;
+        friend bool operator==(const TableShape&, const TableShape&) = default;
+    };
+    // Whether the workbook still has the shape the remembered checks were made on; when it
+    // does not, they are forgotten and its shape taken instead.
+    bool keepsCheckedShape(const Workbook& workbook);
+
     QHash<QUuid, TableIndex> m_tablesByID;
+    struct StepCheck {
+        Automation automation;
+        AutomationAction action;
+        AutomationValidation validation;
+    };
+    QHash<std::pair<QUuid, QUuid>, StepCheck> m_stepChecks;
+    QList<Automation> m_checkedAutomations;
+    QList<TableShape> m_checkedShape;
     QHash<QUuid, quint64> m_formulaFreeRevisions;
 };
 

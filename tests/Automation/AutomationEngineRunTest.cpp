@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace zavovoz;
 using namespace zavovoz::test;
 
@@ -186,6 +188,58 @@ TEST_F(EngineRuns, StepOutputsStayWithinTheirAutomation)
     EXPECT_EQ(summary.results.at(1).status, AutomationRunStatus::applied);
     EXPECT_FALSE(summary.results.at(1).renderedValue.value_or(QString()).isEmpty());
     EXPECT_EQ(summary.results.at(2).status, AutomationRunStatus::skippedInvalid);
+}
+
+// One index serves every event of a pass, and the step checks it remembers answer only while
+// the tables' fields and the checked automation are as they were.
+TEST_F(EngineRuns, RememberedStepChecksFollowChangesOfFieldsAndSteps)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Workbook&, Automation&)> change;
+        const char* message; // none: the step still applies
+    };
+    const QList<Case> cases {
+        { "nothing changed", [](Workbook&, Automation&) {}, nullptr },
+        { "target field made a button",
+            [](Workbook& workbook, Automation&) {
+                workbook.mutableSheets()[0].mutableColumnTypes().insert(2, SheetColumnType::button);
+            },
+            "Target field is not editable" },
+        { "target field gone from the table",
+            [](Workbook& workbook, Automation&) {
+                SpreadsheetSheet& table = workbook.mutableSheets()[0];
+                QList<QUuid> fields = table.fieldIDs();
+                fields[1] = QUuid::createUuid();
+                table.setFieldIDs(fields);
+            },
+            "Target field was deleted" },
+        { "edited copy of the step",
+            [](Workbook&, Automation& automation) { automation.actions[0].targetFieldID = QUuid::createUuid(); },
+            "Target field was deleted" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Automation automation = updating(first, QStringLiteral("seen"), 0);
+        Workbook workbook = workbookWith({ automation });
+        AutomationWorkbookIndex index;
+        AutomationRunContext context;
+        const AutomationRunTrigger trigger = event(AutomationRunEventKind::recordUpdated, 0);
+        ASSERT_EQ(engine.execute(automation.actions.at(0), automation, trigger, workbook, context, {}, {}, {}, index)
+                      .appliedCount,
+            1);
+
+        c.change(workbook, automation);
+        const AutomationRunSummary again
+            = engine.execute(automation.actions.at(0), automation, trigger, workbook, context, {}, {}, {}, index);
+        ASSERT_EQ(again.results.size(), 1);
+        if (!c.message) {
+            EXPECT_EQ(again.results.at(0).status, AutomationRunStatus::applied);
+        } else {
+            EXPECT_EQ(again.results.at(0).status, AutomationRunStatus::skippedInvalid);
+            EXPECT_EQ(again.results.at(0).message, QString::fromLatin1(c.message));
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "Automation/AutomationPass.h"
 
 #include "AutomationEngineFixture.h"
+#include "Model/CellStyle.h"
+#include "Model/SheetCells.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,41 @@ TEST(AutomationPassTables, ChangedTablesAreUnknownWhenAResultCannotTellThem)
     EXPECT_EQ(AutomationPass::changedTableIDs({ update, refused }), QSet<QUuid> { table });
     EXPECT_EQ(AutomationPass::changedTableIDs({ update, createWithout }), std::nullopt);
     EXPECT_EQ(AutomationPass::changedTableIDs({ withoutStep }), std::nullopt);
+}
+
+// Tables of more than one block of rows: every change is found, whichever block and column
+// it lies in, and equal cells in blocks the tables no longer share are not reported.
+TEST(AutomationPassTables, ChangedCellSnapshotsFindEveryChangeAcrossBlocks)
+{
+    SpreadsheetSheet table = makeTable(3, {}, {}, true, 1300);
+    for (qint64 row = 2; row <= 1200; ++row) {
+        table.mutableCells().insert(CellAddress(row, 1), Cell::fromRawValue(QStringLiteral("a%1").arg(row)));
+        table.mutableCells().insert(CellAddress(row, 2), Cell::fromRawValue(QStringLiteral("b%1").arg(row)));
+    }
+    const Workbook before = makeWorkbook({ table });
+    Workbook after = before;
+    SheetCells& cells = after.mutableSheets()[0].mutableCells();
+    cells.insert(CellAddress(700, 2), Cell::fromRawValue(QStringLiteral("changed")));
+    cells.remove(CellAddress(3, 1));
+    cells.insert(CellAddress(1250, 3), Cell::fromRawValue(QStringLiteral("new")));
+    Cell styled = cells.value(CellAddress(1100, 1));
+    styled.setStyle(CellStyle {});
+    cells.insert(CellAddress(1100, 1), styled);
+    // Written again with what it held: its block is copied, its cells are equal.
+    cells.insert(CellAddress(10, 2), Cell::fromRawValue(QStringLiteral("b10")));
+
+    const AutomationCellChanges changes = AutomationPass::changedCellSnapshots(before, after, std::nullopt);
+    const AutomationCellChanges::TableCells expectedOld { { CellAddress(3, 1),
+                                                              before.sheets().at(0).cells().value(CellAddress(3, 1)) },
+        { CellAddress(700, 2), before.sheets().at(0).cells().value(CellAddress(700, 2)) },
+        { CellAddress(1100, 1), before.sheets().at(0).cells().value(CellAddress(1100, 1)) },
+        { CellAddress(1250, 3), std::nullopt } };
+    const AutomationCellChanges::TableCells expectedNew { { CellAddress(3, 1), std::nullopt },
+        { CellAddress(700, 2), Cell::fromRawValue(QStringLiteral("changed")) }, { CellAddress(1100, 1), styled },
+        { CellAddress(1250, 3), Cell::fromRawValue(QStringLiteral("new")) } };
+    EXPECT_EQ(changes.oldCells.value(table.id()), expectedOld);
+    EXPECT_EQ(changes.newCells.value(table.id()), expectedNew);
+    EXPECT_TRUE(AutomationPass::changedCellSnapshots(before, before, std::nullopt).isEmpty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the edit, each as its own step.
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "Automation/AutomationTemplateRenderer.h"
 #include "Store/AutomationRuns/AutomationPassApplier.h"
@@ -21,7 +22,8 @@ protected:
     }
 
     // Tasks: Name, Status, Note; Ada and Bob. The automation watches Name and writes Status.
-    QUuid createProject(std::optional<qint64> watchedColumn)
+    // With `moreRecords`, that many further records named "Task N", each with a Status.
+    QUuid createProject(std::optional<qint64> watchedColumn, qint64 moreRecords = 0)
     {
         SpreadsheetSheet tasks = typedTable(QStringLiteral("Tasks"),
             { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Status"), SheetColumnType::text },
@@ -30,6 +32,11 @@ protected:
         tasks.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
         tasks.mutableCells().insert(CellAddress(2, 2), Cell::fromRawValue(QStringLiteral("new")));
         tasks.mutableCells().insert(CellAddress(3, 1), Cell::fromRawValue(QStringLiteral("Bob")));
+        for (qint64 row = 4; row < 4 + moreRecords; ++row) {
+            tasks.mutableCells().insert(CellAddress(row, 1), Cell::fromRawValue(QStringLiteral("Task %1").arg(row)));
+            tasks.mutableCells().insert(CellAddress(row, 2), Cell::fromRawValue(QStringLiteral("open")));
+        }
+        tasks.setRowCountHint(std::max<qint64>(tasks.rowCountHint(), 4 + moreRecords));
         tasks.ensureStableIdentifiers();
         tableID = tasks.id();
 
@@ -93,6 +100,46 @@ TEST_F(AutomationsAfterEdits, EditOfAnotherFieldRunsNothing)
 
     EXPECT_EQ(store->undoStack().size(), 3);
     EXPECT_EQ(cellText(2, 2), QStringLiteral("new"));
+}
+
+TEST_F(AutomationsAfterEdits, APasteOfManyRecordsIsAppliedAChunkAtATimeAndEachCellIsSavedOnce)
+{
+    constexpr qint64 records = 1100;
+    const QUuid projectID = createProject(1, records - 2);
+    openLoaded(projectID);
+    const qsizetype editSteps = store->undoStack().size();
+    QList<QStringList> names;
+    for (qint64 record = 0; record < records; ++record)
+        names.append({ QStringLiteral("pasted %1").arg(record) });
+    LogCapture saves("Autosave");
+
+    store->editing().paste(names, 2, 1);
+    const qint64 lastRow = records + 1;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return cellText(lastRow, 2) == QStringLiteral("renamed to pasted 1099") && settled() && !store->isDirty();
+        },
+        60000));
+
+    // The paste's own step, then one step per chunk of 500, 500 and 100 records.
+    ASSERT_EQ(store->undoStack().size(), editSteps + 4);
+    for (qsizetype step = editSteps + 1; step < store->undoStack().size(); ++step)
+        EXPECT_EQ(store->undoStack().at(step).actionName, QString::fromLatin1(AutomationPassApplier::undoActionName));
+    // Every chunk's save wrote only that chunk's cells: none was overtaken and written again.
+    qint64 written = 0;
+    const QStringList captures = saves.linesContaining(QStringLiteral("local_save_capture"));
+    for (const QString& line : captures) {
+        const qsizetype at = line.indexOf(QStringLiteral("changedCells=")) + 13;
+        written += line.mid(at, line.indexOf(u' ', at) - at).toLongLong();
+    }
+    EXPECT_EQ(written, records);
+    EXPECT_TRUE(saves.linesContaining(QStringLiteral("local_save_stale_success")).isEmpty());
+
+    const SpreadsheetSheet saved = reopenedProject(projectID).sheets().at(0);
+    for (const qint64 row : { qint64(2), qint64(501), qint64(502), qint64(1001), qint64(1002), lastRow }) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(saved.rawValue(row, 2), QStringLiteral("renamed to pasted %1").arg(row - 2));
+    }
 }
 
 } // namespace

@@ -6,9 +6,13 @@
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/EditEngine/TableEditEngine.h"
+#include "Store/Saving/LocalSaveQueue.h"
 #include "Support/Logging.h"
+#include "Support/PoolTask.h"
 
 #include <QFutureWatcher>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -20,6 +24,8 @@ struct EngineAutomationServices::PendingPass {
     QList<QList<CellAddress>> chunks;
     qsizetype next = 0;
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+    // The last chunk applied asked for a save that writes only its table's cells.
+    bool savingChunkCells = false;
 };
 
 namespace {
@@ -170,7 +176,7 @@ void EngineAutomationServices::runNextChunk(const std::shared_ptr<PendingPass>& 
         watcher->deleteLater();
         std::optional<AutomationPassResult> result;
         try {
-            result = watcher->future().result();
+            result = watcher->future().takeResult();
         } catch (const CancellationError&) {
         } catch (const std::exception& failure) {
             Logging::error("AutomationPass", QStringLiteral("pass failed: ") + failure.what());
@@ -179,11 +185,42 @@ void EngineAutomationServices::runNextChunk(const std::shared_ptr<PendingPass>& 
             m_running.removeOne(pass);
             return;
         }
-        handleResult(pass, *result);
-        // The next chunk only after a turn of the event loop, so that a long pass never holds it.
-        QTimer::singleShot(0, &m_context, [this, pass] { runNextChunk(pass); });
+        applyAfterChunkSave(pass, std::make_shared<AutomationPassResult>(std::move(*result)));
     });
     watcher->setFuture(future);
+}
+
+void EngineAutomationServices::applyAfterChunkSave(
+    const std::shared_ptr<PendingPass>& pass, const std::shared_ptr<AutomationPassResult>& result)
+{
+    // A save that is still writing the previous chunk's cells when this chunk is applied ends
+    // behind the workbook and writes them all again with the next save: the chunk waits for
+    // it (the next chunk was computed meanwhile). A save of more than cells is not waited for.
+    LocalSaveQueue& saves = m_areas.localSaveQueue();
+    if (pass->savingChunkCells && (saves.isDraining() || !saves.localProjectSaveQueue().isEmpty())) {
+        pass->savingChunkCells = false;
+        const QPointer<QObject> alive(&m_context);
+        saves.waitForLocalProjectSaveQueueToDrain([this, alive, pass, result] {
+            if (!alive)
+                return;
+            // Out of the queue's own call, which resumes its waiters as it ends.
+            QTimer::singleShot(0, &m_context, [this, pass, result] { applyAfterChunkSave(pass, result); });
+        });
+        return;
+    }
+    if (pass->cancelled->load()) {
+        m_running.removeOne(pass);
+        return;
+    }
+    handleResult(pass, *result);
+    const ProjectDirtySet& dirty = m_store.projectDirtySet();
+    pass->savingChunkCells = (saves.isDraining() || !saves.localProjectSaveQueue().isEmpty()) && dirty.tableID
+        && !dirty.requiresFullSave && dirty.changedRecords.isEmpty();
+    // The outcomes hold a version of the written blocks per event; freeing them here would
+    // hold the main thread between chunks.
+    PoolTask::release(*QThreadPool::globalInstance(), std::move(*result));
+    // The next chunk only after a turn of the event loop, so that a long pass never holds it.
+    QTimer::singleShot(0, &m_context, [this, pass] { runNextChunk(pass); });
 }
 
 void EngineAutomationServices::handleResult(const std::shared_ptr<PendingPass>&, const AutomationPassResult& result)

@@ -2,10 +2,11 @@
 // The store's automation pass after cell edits: stops at once when no enabled automation
 // listens to the edited table or fields, else hands the changed rows, at most 500 rows a
 // chunk, to the automation pass on the table edit engine's thread and applies each chunk's
-// result back on the main thread before the next chunk is built. A result for another project
-// is dropped; one whose workbook moved on meanwhile is computed again at once against the
-// current workbook. Scheduler, job resumption and app connections are not run here. Owned
-// by its store; main thread only.
+// result back on the main thread before the next chunk is built; a chunk's result waits for a
+// save still writing the previous chunk's cells, so that no save is overtaken and written
+// again. A result for another project is dropped; one whose workbook moved on meanwhile is
+// computed again at once against the current workbook. Scheduler, job resumption and app
+// connections are not run here. Owned by its store; main thread only.
 
 #include "Automation/AutomationPassRequest.h"
 #include "Automation/AutomationPassResult.h"
@@ -48,6 +49,8 @@ private:
     struct PendingPass;
 
     void runNextChunk(const std::shared_ptr<PendingPass>& pass);
+    void applyAfterChunkSave(
+        const std::shared_ptr<PendingPass>& pass, const std::shared_ptr<AutomationPassResult>& result);
     void handleResult(const std::shared_ptr<PendingPass>& pass, const AutomationPassResult& result);
     // The immediate road: the pass on this thread against the current workbook.
     void runNow(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& chunk);
