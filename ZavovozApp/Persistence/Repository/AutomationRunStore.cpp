@@ -53,6 +53,17 @@ const QString runLogQuery
                      "ORDER BY started_at DESC\n"
                      "LIMIT ?");
 
+const QString automationRunLogQuery
+    = QStringLiteral("SELECT id, automation_id, automation_name, status, started_at, finished_at, duration_ms,\n"
+                     "       trigger_kind, trigger_table_id, trigger_field_id, trigger_record_id,\n"
+                     "       action_kind, target_table_id, target_record_id, target_field_id,\n"
+                     "       rendered_value, old_raw_value, old_computed_value, new_raw_value, new_computed_value,\n"
+                     "       error_message\n"
+                     "FROM automation_runs\n"
+                     "WHERE automation_id = ?\n"
+                     "ORDER BY started_at DESC\n"
+                     "LIMIT ?");
+
 // One JSON value as compact text.
 QString jsonText(const QJsonValue& value)
 {
@@ -168,6 +179,28 @@ void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& r
         m_repository.busyRetryPolicy());
 }
 
+void AutomationRunStore::recordAutomationRuns(const QList<Run>& runs, const QUuid& projectID) const
+{
+    if (runs.isEmpty())
+        return;
+    const ProjectLocation location = m_repository.projectLocation(projectID);
+    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    ProjectRepository::withImmediateTransaction(
+        database.connection(),
+        [&](SqliteConnection& connection) {
+            for (const Run& run : runs) {
+                if (run.results.isEmpty())
+                    continue;
+                Workbook running = run.before;
+                QHash<QUuid, AutomationRunContext> contexts;
+                recordAutomationRun(
+                    run.results, projectID, run.before, run.after, running, contexts, connection, run.times);
+            }
+        },
+        m_repository.busyRetryPolicy());
+}
+
 void AutomationRunStore::pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const
 {
     const ProjectLocation location = m_repository.projectLocation(projectID);
@@ -182,13 +215,18 @@ void AutomationRunStore::pruneAutomationRuns(const QUuid& projectID, qint64 keep
     connection.execute(pruneRunsStatement, { SqlValue(kept) });
 }
 
-QList<AutomationRunLogItem> AutomationRunStore::automationRunLog(const QUuid& projectID, qint64 limit) const
+QList<AutomationRunLogItem> AutomationRunStore::automationRunLog(
+    const QUuid& projectID, qint64 limit, const std::optional<QUuid>& automationID) const
 {
     const ProjectLocation location = m_repository.projectLocation(projectID);
     ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
     QList<AutomationRunLogItem> items;
-    database.connection().query(runLogQuery, { SqlValue(std::max<qint64>(limit, 0)) },
-        [&](const SqliteRow& row) { items.append(logItemFromRow(row)); });
+    const auto append = [&](const SqliteRow& row) { items.append(logItemFromRow(row)); };
+    const SqlValue bound(std::max<qint64>(limit, 0));
+    if (automationID)
+        database.connection().query(automationRunLogQuery, { SqlValue::uuid(*automationID), bound }, append);
+    else
+        database.connection().query(runLogQuery, { bound }, append);
     return items;
 }
 
