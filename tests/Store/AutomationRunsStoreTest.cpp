@@ -107,23 +107,31 @@ TEST_F(StoreAutomationRuns, AnEditOfAnotherTableRunsOnThatTableWhileASecondOneIs
         openLoaded(projectID);
         store->selection().selectSheet(1);
         ASSERT_EQ(store->workbook().activeSheet().name(), QStringLiteral("Other"));
-        // Tasks as it was before Ada's record was renamed to the name it holds now.
+        // Tasks as it was before both records were renamed to the names they hold now.
         SpreadsheetSheet before = table(0);
         before.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Old")));
+        before.mutableCells().insert(CellAddress(3, 1), Cell::fromRawValue(QStringLiteral("Older")));
+        const QList<CellAddress> changed { CellAddress(2, 1), CellAddress(3, 1) };
 
         if (road.direct) {
             const std::optional<AutomationRunSummary> summary
-                = store->automations().triggerAutomationsForChangedCells(before, { CellAddress(2, 1) });
+                = store->automations().triggerAutomationsForChangedCells(before, changed);
             ASSERT_TRUE(summary);
-            EXPECT_EQ(summary->appliedCount, 1);
+            EXPECT_EQ(summary->appliedCount, 2);
         } else {
-            store->automationServices().scheduleAutomationPass(before, { CellAddress(2, 1) });
+            store->automationServices().scheduleAutomationPass(before, changed);
         }
-        ASSERT_TRUE(waitUntil([&] { return table(0).rawValue(2, 2) == QStringLiteral("renamed to Ada"); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return table(0).rawValue(3, 2) == QStringLiteral("renamed to Bob"); }, 30000));
+        EXPECT_EQ(table(0).rawValue(2, 2), QStringLiteral("renamed to Ada"));
         EXPECT_EQ(table(1).rawValue(2, 2), QString());
         EXPECT_EQ(store->workbook().activeSheet().name(), QStringLiteral("Other"));
         save();
-        EXPECT_EQ(reopenedProject(projectID).sheets().at(0).rawValue(2, 2), QStringLiteral("renamed to Ada"));
+        EXPECT_FALSE(store->isDirty());
+        const SpreadsheetSheet stored = reopenedProject(projectID).sheets().at(0);
+        EXPECT_EQ(stored.rawValue(2, 2), QStringLiteral("renamed to Ada"));
+        EXPECT_EQ(stored.rawValue(3, 2), QStringLiteral("renamed to Bob"));
+        // One history row per event, whichever road wrote them.
+        EXPECT_EQ(store->automations().automationRunLog(markRenames.id, 50).size(), 2);
     }
 }
 
@@ -143,8 +151,8 @@ TEST_F(StoreAutomationRuns, TheHistoryOfOneAutomationAmongFiveHundredRunsOfAnoth
     const auto run = [&](const Automation& automation, qsizetype count, qint64 startMs) {
         AutomationRunHistorySnapshot snapshot;
         snapshot.projectID = projectID;
-        snapshot.trigger = AutomationRunTrigger::make(AutomationRunEventKind::recordUpdated, tasksID, std::nullopt,
-            std::nullopt, {}, *table(0).recordID(2), 0);
+        snapshot.trigger = AutomationRunTrigger::make(
+            AutomationRunEventKind::recordUpdated, tasksID, std::nullopt, std::nullopt, {}, *table(0).recordID(2), 0);
         snapshot.beforeWorkbook = workbook;
         snapshot.afterWorkbook = workbook;
         for (qsizetype i = 0; i < count; ++i) {
@@ -253,11 +261,12 @@ TEST_F(StoreAutomationRuns, AStepOutcomeIsRecordedOnlyInTheProjectOfItsJob)
         EXPECT_EQ(store->statusText(), step.status);
     }
     AutomationRunContext context;
-    EXPECT_FALSE(store->automations().recordCompletedAutomationStep(first, QStringLiteral("  ok\n"),
-        markRenames.action, markRenames, trigger, std::nullopt, context, QStringLiteral("Sent HTTP request"),
+    EXPECT_FALSE(store->automations().recordCompletedAutomationStep(first, QStringLiteral("  ok\n"), markRenames.action,
+        markRenames, trigger, std::nullopt, context, QStringLiteral("Sent HTTP request"),
         QDateTime::currentDateTimeUtc()));
     // The run's own context still has the output for its later steps.
-    EXPECT_EQ(context.outputs.value({ markRenames.action.id, AutomationStepOutputKey::response }), QStringLiteral("ok"));
+    EXPECT_EQ(
+        context.outputs.value({ markRenames.action.id, AutomationStepOutputKey::response }), QStringLiteral("ok"));
     EXPECT_EQ(store->automations().automationRunLog(std::nullopt, 50).size(), 1);
 }
 

@@ -18,7 +18,8 @@ class StoreAutomationRules : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        table = StoreFixture::typedTable(QStringLiteral("People"), { { QStringLiteral("Name"), SheetColumnType::text } });
+        table
+            = StoreFixture::typedTable(QStringLiteral("People"), { { QStringLiteral("Name"), SheetColumnType::text } });
         table.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
         table.ensureStableIdentifiers();
         workbook = Workbook(1, QStringLiteral("Work"), { table }, 0, {}, {});
@@ -63,8 +64,8 @@ TEST_F(StoreAutomationRules, TemplatesRenderForTheTriggerRecordOrWithoutOne)
     for (const auto& example : cases) {
         SCOPED_TRACE(example.name);
         const auto render = [&] {
-            return StoreAutomations::renderAutomationTemplate(step(AutomationActionKind::showNotification,
-                                                                  example.valueTemplate),
+            return StoreAutomations::renderAutomationTemplate(
+                step(AutomationActionKind::showNotification, example.valueTemplate),
                 example.ownRecord ? trigger : elsewhere, {}, {}, workbook);
         };
         if (example.throws) {
@@ -113,8 +114,8 @@ TEST_F(StoreAutomationRules, AnHTTPRequestIsAssembledFromItsTemplatesInOrder)
     EXPECT_FALSE(StoreAutomations::renderAutomationHTTPRequest(blank, elsewhere, {}, {}, workbook));
     AutomationAction broken = get;
     broken.valueTemplate = QStringLiteral("http://[bad");
-    EXPECT_THROW(StoreAutomations::renderAutomationHTTPRequest(broken, trigger, {}, {}, workbook),
-        AutomationHTTPRequestError);
+    EXPECT_THROW(
+        StoreAutomations::renderAutomationHTTPRequest(broken, trigger, {}, {}, workbook), AutomationHTTPRequestError);
 }
 
 TEST_F(StoreAutomationRules, AppTitlesAndErrorTexts)
@@ -187,7 +188,8 @@ TEST_F(StoreAutomationRules, EarlierStepsOfferTheirOutputsAndChecksFollowTheReso
     for (const auto& example : cases) {
         SCOPED_TRACE(example.name);
         QList<qint64> indexes;
-        for (const AutomationActionOutputOption& option : StoreAutomations::configuredActions(automation, example.editing))
+        for (const AutomationActionOutputOption& option :
+            StoreAutomations::configuredActions(automation, example.editing))
             indexes.append(option.actionIndex);
         EXPECT_EQ(indexes, example.indexes);
     }
@@ -208,15 +210,17 @@ TEST_F(StoreAutomationRules, EarlierStepsOfferTheirOutputsAndChecksFollowTheReso
     legacy.action = step(AutomationActionKind::useAI, QString());
     legacy.action.isSelected = false;
     EXPECT_TRUE(StoreAutomations::configuredActions(legacy, std::nullopt).isEmpty());
-    EXPECT_FALSE(StoreAutomations::requestRequiresLocalAI({ std::nullopt, { legacy }, trigger, t0, std::nullopt, false }));
+    EXPECT_FALSE(
+        StoreAutomations::requestRequiresLocalAI({ std::nullopt, { legacy }, trigger, t0, std::nullopt, false }));
 
     QList<AutomationActionKind> inWorkbook;
     for (const AutomationActionKind kind : allAutomationActionKinds()) {
         if (StoreAutomations::isWorkbookActionKind(kind))
             inWorkbook.append(kind);
     }
-    EXPECT_EQ(inWorkbook, (QList<AutomationActionKind> { AutomationActionKind::updateField,
-                              AutomationActionKind::createRecord, AutomationActionKind::browseWeb }));
+    EXPECT_EQ(inWorkbook,
+        (QList<AutomationActionKind> {
+            AutomationActionKind::updateField, AutomationActionKind::createRecord, AutomationActionKind::browseWeb }));
 }
 
 class StoreAutomationConnections : public StoreFixture { };
@@ -234,7 +238,8 @@ TEST_F(StoreAutomationConnections, AStepIsLookedUpByItsResolvedKeyInTheStatusMap
     EXPECT_FALSE(store->automations().hasSavedAppConnection(reddit));
 
     store->automationRuntime().setAutomationAppConnectionStatus(
-        { { { QStringLiteral("quorvane"), QStringLiteral("quorvane.companySearch"), QStringLiteral("quorvane.default") },
+        { { { QStringLiteral("quorvane"), QStringLiteral("quorvane.companySearch"),
+                QStringLiteral("quorvane.default") },
               true },
             { { QStringLiteral("reddit"), QStringLiteral("reddit.search_posts"), QStringLiteral(" mine ") }, true } });
     EXPECT_TRUE(store->automations().hasSavedAppConnection(companySearch));

@@ -51,8 +51,8 @@ const QString historyFailureStatus = QStringLiteral("Automation run history coul
 
 } // namespace
 
-StoreAutomations::StoreAutomations(StoreContext& store, StoreAreas& areas, AutomationRuntimeModel& runtime,
-    AutomationRunHistoryWriter* historyWriter)
+StoreAutomations::StoreAutomations(
+    StoreContext& store, StoreAreas& areas, AutomationRuntimeModel& runtime, AutomationRunHistoryWriter* historyWriter)
     : m_store(store)
     , m_areas(areas)
     , m_runtime(runtime)
@@ -148,6 +148,7 @@ std::optional<AutomationRunSummary> StoreAutomations::triggerAutomationsForChang
     const QDateTime startedAt = QDateTime::currentDateTimeUtc();
     AutomationWorkbookIndex index;
     AutomationRunSummary total;
+    m_deferredWrites.emplace();
     for (const AutomationRunTrigger& trigger : triggers) {
         const std::optional<AutomationRunSummary> summary = runAutomations(trigger, startedAt, false, {}, index);
         if (!summary)
@@ -156,6 +157,13 @@ std::optional<AutomationRunSummary> StoreAutomations::triggerAutomationsForChang
         total.appliedCount += summary->appliedCount;
         total.results += summary->results;
     }
+    DeferredRunWrites owed = std::move(*m_deferredWrites);
+    m_deferredWrites.reset();
+    // The history of a run is written only once its changes are saved.
+    if (owed.saveProjectID && !saveAutomationChanges(*owed.saveProjectID, true))
+        return std::nullopt;
+    if (!owed.runs.isEmpty() && !recordAutomationRunHistory(owed.runs))
+        return std::nullopt;
     if (total.matchedCount <= 0)
         return std::nullopt;
     return total;
@@ -178,7 +186,8 @@ std::optional<AutomationRunSummary> StoreAutomations::runAutomations(const Autom
     for (const Automation& automation : appRun)
         appRunIDs.insert(automation.id);
     const AutomationEngine engine = engineForRuns(true);
-    const AutomationRunSummary summary = engine.run(trigger, workbook, {},
+    const AutomationRunSummary summary = engine.run(
+        trigger, workbook, {},
         [&appRunIDs](const Automation& automation) { return !appRunIDs.contains(automation.id); },
         &AutomationPass::isAppRunAutomation, workbookIndex);
     // One assignment whether or not anything changed, so the revisions move once.
@@ -245,7 +254,8 @@ bool StoreAutomations::saveProjectBeforeAutomationRun(const QUuid& projectID)
     try {
         m_store.projectRepository().saveWorkbook(m_store.workbook(), projectID, dirtySet);
     } catch (const std::exception& failure) {
-        Logging::error("AutomationRuns", QStringLiteral("save before run failed: ") + ProjectRepository::errorText(failure));
+        Logging::error(
+            "AutomationRuns", QStringLiteral("save before run failed: ") + ProjectRepository::errorText(failure));
         m_store.setAlertMessage(QStringLiteral("The project could not be saved."));
         m_store.setStatusText(QStringLiteral("Automation could not run because the project could not be saved"));
         return false;
@@ -324,6 +334,10 @@ bool StoreAutomations::markAutomationChanges(
 
 bool StoreAutomations::saveAutomationChanges(const QUuid& projectID, bool reloadsLibraryList)
 {
+    if (m_deferredWrites) {
+        m_deferredWrites->saveProjectID = projectID;
+        return true;
+    }
     if (m_store.projectAutosaveWriter()) {
         m_store.setIsDirty(true);
         m_store.requestLocalSave(LocalProjectSaveRequest { LocalProjectSaveReason::immediate, false, true });
@@ -362,6 +376,10 @@ bool StoreAutomations::recordAutomationRunHistory(const QList<AutomationRunHisto
             written.append(run);
     }
     m_runtime.setLatestAutomationRunDates(latest);
+    if (m_deferredWrites) {
+        m_deferredWrites->runs += written;
+        return true;
+    }
     if (m_historyWriter) {
         // Handed off even without results: the writer also cuts the history back.
         auto* watcher = new QFutureWatcher<void>(&m_context);

@@ -93,8 +93,9 @@ public:
     // Whether anything listens to the edited table's changed fields. The table is the one the
     // edit changed (the before sheet's), whichever table is active now.
     bool isRelevantEdit(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& dataAddresses);
-    // The direct road: every record event of the edit run at once through runAutomations. None
-    // when nothing matched.
+    // The direct road: every record event of the edit run at once through runAutomations, their
+    // changes saved once and their history written in one transaction at the end (a chunk of a
+    // pass can hold 500 events). None when nothing matched.
     std::optional<AutomationRunSummary> triggerAutomationsForChangedCells(
         const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed);
 
@@ -104,8 +105,8 @@ public:
     // undo step, a save, run history); the others are queued whole as jobs. None when it
     // stopped early or nothing matched and nothing was queued; the matched count includes the
     // queued steps.
-    std::optional<AutomationRunSummary> runAutomations(const AutomationRunTrigger& trigger,
-        const QDateTime& startedAt, bool saveFirst, const std::optional<AutomationButtonRunKey>& buttonRunKey,
+    std::optional<AutomationRunSummary> runAutomations(const AutomationRunTrigger& trigger, const QDateTime& startedAt,
+        bool saveFirst, const std::optional<AutomationButtonRunKey>& buttonRunKey,
         AutomationWorkbookIndex& workbookIndex);
     bool ensureProjectSavedForAutomationRun(const QUuid& projectID);
     // True when the project was clean or has been saved; false after the alert.
@@ -212,8 +213,15 @@ private:
     AutomationEngine engineForRuns(bool connectionsFromStatus) const;
     // Whether an outcome of this request's project may be recorded in the open one.
     bool isOpenProject(const std::optional<QUuid>& projectID) const;
-    void recordSingleStepResult(const QUuid& projectID, const AutomationRunResult& result, qint64 applied,
-        const QDateTime& startedAt);
+    void recordSingleStepResult(
+        const QUuid& projectID, const AutomationRunResult& result, qint64 applied, const QDateTime& startedAt);
+
+    // While the direct road runs its events: the project whose save is owed and the histories
+    // still to write.
+    struct DeferredRunWrites {
+        std::optional<QUuid> saveProjectID;
+        QList<AutomationRunHistorySnapshot> runs;
+    };
 
     StoreContext& m_store;
     StoreAreas& m_areas;
@@ -222,6 +230,7 @@ private:
     std::optional<ChangedCellAutomationTriggerIndex> m_cachedIndex;
     std::optional<QList<Automation>> m_cachedIndexAutomations;
     QList<AppAutomationRunRequest> m_appAutomationRunQueue;
+    std::optional<DeferredRunWrites> m_deferredWrites;
     // Continuations of the writer's results run in its context and are dropped with it.
     QObject m_context;
 };

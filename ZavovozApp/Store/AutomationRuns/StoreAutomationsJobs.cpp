@@ -48,16 +48,18 @@ void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations,
             queued.jobID = jobID;
             const QString payload = QString::fromUtf8(QJsonDocument(queued.toJson()).toJson(QJsonDocument::Compact));
             // Every time of a new job is the start of the run that queued it.
-            const AutomationJob job = AutomationJob::make(jobID, automation.id, std::nullopt, trigger.tableID,
-                trigger.recordID, startedAt, AutomationJobStatus::pending, std::nullopt, 0, std::nullopt, std::nullopt,
-                std::nullopt, startedAt, startedAt, std::nullopt, std::nullopt, AutomationJobKind::interactive, payload);
+            const AutomationJob job
+                = AutomationJob::make(jobID, automation.id, std::nullopt, trigger.tableID, trigger.recordID, startedAt,
+                    AutomationJobStatus::pending, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, startedAt,
+                    startedAt, std::nullopt, std::nullopt, AutomationJobKind::interactive, payload);
             bool written = false;
             try {
-                written = m_store.projectRepository().automationJobQueue().enqueueAutomationJobs({ job }, *projectID) > 0;
+                written
+                    = m_store.projectRepository().automationJobQueue().enqueueAutomationJobs({ job }, *projectID) > 0;
             } catch (const std::exception& failure) {
                 // The run still goes to the queue; it only cannot be resumed after a restart.
-                Logging::error("AutomationRuns",
-                    QStringLiteral("job row not written: ") + ProjectRepository::errorText(failure));
+                Logging::error(
+                    "AutomationRuns", QStringLiteral("job row not written: ") + ProjectRepository::errorText(failure));
             }
             m_appAutomationRunQueue.append(
                 { projectID, { automation }, written ? queued : trigger, startedAt, buttonRunKey, written });
@@ -190,16 +192,15 @@ void StoreAutomations::recordSkippedAutomationStep(const std::optional<QUuid>& p
     m_store.setStatusText(message);
 }
 
-void StoreAutomations::recordFailedAutomationStep(const std::optional<QUuid>& projectID,
-    const AutomationAction& action, const Automation& automation, const AutomationRunTrigger& trigger,
-    const QString& message, const QDateTime& startedAt, const std::optional<QString>& renderedValue)
+void StoreAutomations::recordFailedAutomationStep(const std::optional<QUuid>& projectID, const AutomationAction& action,
+    const Automation& automation, const AutomationRunTrigger& trigger, const QString& message,
+    const QDateTime& startedAt, const std::optional<QString>& renderedValue)
 {
     if (projectID && !isOpenProject(projectID))
         return;
     if (projectID) {
         recordSingleStepResult(*projectID,
-            stepResult(action, automation, trigger, AutomationRunStatus::failed, message, renderedValue), 0,
-            startedAt);
+            stepResult(action, automation, trigger, AutomationRunStatus::failed, message, renderedValue), 0, startedAt);
     }
     m_store.setStatusText(message);
 }
@@ -228,9 +229,9 @@ bool StoreAutomations::recordCompletedAutomationStep(const std::optional<QUuid>&
         { { *projectID, trigger, workbook, workbook, summary, startedAt, QDateTime::currentDateTimeUtc() } });
 }
 
-bool StoreAutomations::runWorkbookAutomationStep(const std::optional<QUuid>& projectID,
-    const AutomationAction& action, const Automation& automation, const AutomationRunTrigger& trigger,
-    AutomationRunContext& context, const QDateTime& startedAt)
+bool StoreAutomations::runWorkbookAutomationStep(const std::optional<QUuid>& projectID, const AutomationAction& action,
+    const Automation& automation, const AutomationRunTrigger& trigger, AutomationRunContext& context,
+    const QDateTime& startedAt)
 {
     if (projectID && !isOpenProject(projectID))
         return false;

@@ -10,8 +10,8 @@
 #include "Store/Context/StoreContext.h"
 #include "Support/ZavovozError.h"
 
-#include <QUrl>
 #include <QStringList>
+#include <QUrl>
 #include <algorithm>
 #include <functional>
 
