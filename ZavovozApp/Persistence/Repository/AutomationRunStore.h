@@ -20,6 +20,7 @@
 
 namespace zavovoz {
 
+class AutomationRunReplay;
 class ProjectRepository;
 class SqliteConnection;
 class SqliteRow;
@@ -76,6 +77,12 @@ public:
     static AutomationRunLogItem logItemFromRow(const SqliteRow& row);
 
 private:
+    // The statements of a recording, prepared once for all its rows.
+    struct Statements;
+    void recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID, const Workbook& before,
+        const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts, Statements& statements,
+        const RunTimes& times, const AutomationRunReplay& replay) const;
+
     const ProjectRepository& m_repository;
 };
 
