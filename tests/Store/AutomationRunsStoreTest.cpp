@@ -232,6 +232,13 @@ TEST_F(StoreAutomationRuns, AutomationsThatReachOutsideBecomeJobRowsWithInteract
     }
     // The workbook step of "Mark renames" still ran in the workbook.
     EXPECT_EQ(table(0).rawValue(2, 2), QStringLiteral("renamed to Ann"));
+
+    // Closing drops the waiting requests; the rows wait for the project to open again.
+    bool closed = false;
+    store->closeActiveDocument([&](bool done) { closed = done; });
+    ASSERT_TRUE(waitUntil([&] { return closed; }, 30000));
+    EXPECT_TRUE(store->automations().appAutomationRunQueue().isEmpty());
+    EXPECT_EQ(repository->automationJobQueue().automationJobs(projectID, AutomationJobStatus::pending).size(), 2);
 }
 
 TEST_F(StoreAutomationRuns, AStepOutcomeIsRecordedOnlyInTheProjectOfItsJob)

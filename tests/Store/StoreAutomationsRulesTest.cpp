@@ -248,5 +248,67 @@ TEST_F(StoreAutomationConnections, AStepIsLookedUpByItsResolvedKeyInTheStatusMap
     EXPECT_FALSE(store->automations().hasSavedAppConnection(reddit));
 }
 
+TEST_F(StoreAutomationConnections, RunCountsAndSeenDatesOnlyMoveAsRunsAndHistoryDo)
+{
+    const QUuid id = QUuid::createUuid();
+    StoreAutomations& automations = store->automations();
+    automations.markAutomationRunHistorySeen(id);
+    EXPECT_TRUE(store->automationRuntime().automationRunHistorySeenDates().isEmpty());
+    automations.beginAutomationRunCount(id);
+    automations.beginAutomationRunCount(id);
+    const qint64 expected[] = { 1, 0, 0 };
+    for (const qint64 count : expected) {
+        automations.endAutomationRunCount(id);
+        EXPECT_EQ(store->automationRuntime().runningAutomationRunCounts().value(id), count);
+        EXPECT_EQ(store->automationRuntime().runningAutomationRunCounts().contains(id), count > 0);
+    }
+}
+
+TEST_F(StoreAutomationConnections, QueueingWithoutAProjectMakesOneRequestAndRefusesWhatCannotRun)
+{
+    const SpreadsheetSheet& table = store->workbook().activeSheet();
+    const auto hook = [&table](const QString& url) {
+        AutomationAction step = AutomationAction::make();
+        step.kind = AutomationActionKind::httpRequest;
+        step.isSelected = true;
+        step.valueTemplate = url;
+        Automation automation;
+        automation.id = QUuid::createUuid();
+        automation.isEnabled = true;
+        automation.trigger.kind = AutomationTriggerKind::recordUpdated;
+        automation.trigger.tableID = table.id();
+        automation.trigger.isSelected = true;
+        automation.actions = { step };
+        automation.action = step;
+        return automation;
+    };
+    const AutomationRunTrigger trigger = AutomationRunTrigger::make(AutomationRunEventKind::buttonClick, table.id(),
+        QUuid::createUuid(), std::nullopt, {}, table.recordIDs().at(0), 0);
+    const AutomationButtonRunKey button { table.id(), table.recordIDs().at(0), *trigger.buttonFieldID };
+    StoreAutomations& automations = store->automations();
+
+    // Nothing runnable: the first one's reason, no request, the button untouched.
+    automations.queueAutomationJobs(
+        { hook(QStringLiteral(" ")) }, trigger, QDateTime::currentDateTimeUtc(), button, false);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Enter URL"));
+    EXPECT_TRUE(automations.appAutomationRunQueue().isEmpty());
+    EXPECT_TRUE(store->automationRuntime().automationButtonRunStates().isEmpty());
+
+    // Without a project the runnable ones share one request; a trigger naming its job keeps it.
+    AutomationRunTrigger resumed = trigger;
+    resumed.jobID = QUuid::createUuid();
+    automations.queueAutomationJobs({ hook(QStringLiteral("http://127.0.0.1:9/a")), hook(QStringLiteral(" ")),
+                                        hook(QStringLiteral("http://127.0.0.1:9/b")) },
+        resumed, QDateTime::currentDateTimeUtc(), button, true);
+    ASSERT_EQ(automations.appAutomationRunQueue().size(), 1);
+    const AppAutomationRunRequest& request = automations.appAutomationRunQueue().constFirst();
+    EXPECT_FALSE(request.projectID);
+    EXPECT_EQ(request.automations.size(), 2);
+    EXPECT_EQ(request.trigger, resumed);
+    EXPECT_TRUE(request.claimsDurableJob);
+    EXPECT_EQ(store->automationRuntime().automationButtonRunStates().value(button), AutomationButtonRunState::queued);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Queued automation job"));
+}
+
 } // namespace
 } // namespace zavovoz::testing

@@ -44,26 +44,18 @@ const QString pruneRunsStatement = QStringLiteral("DELETE FROM automation_runs\n
                                                   "    LIMIT ?\n"
                                                   ")");
 
-const QString runLogQuery
+const QString runLogColumns
     = QStringLiteral("SELECT id, automation_id, automation_name, status, started_at, finished_at, duration_ms,\n"
                      "       trigger_kind, trigger_table_id, trigger_field_id, trigger_record_id,\n"
                      "       action_kind, target_table_id, target_record_id, target_field_id,\n"
                      "       rendered_value, old_raw_value, old_computed_value, new_raw_value, new_computed_value,\n"
                      "       error_message\n"
-                     "FROM automation_runs\n"
-                     "ORDER BY started_at DESC\n"
-                     "LIMIT ?");
+                     "FROM automation_runs\n");
+
+const QString runLogQuery = runLogColumns + QStringLiteral("ORDER BY started_at DESC\nLIMIT ?");
 
 const QString automationRunLogQuery
-    = QStringLiteral("SELECT id, automation_id, automation_name, status, started_at, finished_at, duration_ms,\n"
-                     "       trigger_kind, trigger_table_id, trigger_field_id, trigger_record_id,\n"
-                     "       action_kind, target_table_id, target_record_id, target_field_id,\n"
-                     "       rendered_value, old_raw_value, old_computed_value, new_raw_value, new_computed_value,\n"
-                     "       error_message\n"
-                     "FROM automation_runs\n"
-                     "WHERE automation_id = ?\n"
-                     "ORDER BY started_at DESC\n"
-                     "LIMIT ?");
+    = runLogColumns + QStringLiteral("WHERE automation_id = ?\nORDER BY started_at DESC\nLIMIT ?");
 
 // One JSON value as compact text. A string with nothing to escape is quoted as it is (what
 // the JSON writer gives for it): a history write makes several per row.

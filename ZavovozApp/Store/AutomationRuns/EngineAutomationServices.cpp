@@ -55,13 +55,20 @@ EngineAutomationServices::EngineAutomationServices(StoreContext& store)
 {
 }
 
-EngineAutomationServices::~EngineAutomationServices() { stopAutomationScheduler(); }
+EngineAutomationServices::~EngineAutomationServices() { cancelPasses(); }
 
-void EngineAutomationServices::stopAutomationScheduler()
+void EngineAutomationServices::cancelPasses()
 {
     for (const std::shared_ptr<PendingPass>& pass : std::as_const(m_running))
         pass->cancelled->store(true);
     m_running.clear();
+}
+
+void EngineAutomationServices::stopAutomationScheduler()
+{
+    cancelPasses();
+    // The closed project's job rows stay pending, to be resumed when it opens again.
+    m_areas.automations().dropWaitingRunRequests();
 }
 
 QList<QList<CellAddress>> EngineAutomationServices::chunks(const QList<CellAddress>& dataAddresses)

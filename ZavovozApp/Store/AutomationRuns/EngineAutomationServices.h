@@ -35,7 +35,7 @@ public:
     ~EngineAutomationServices() override;
 
     void startAutomationScheduler() override { }
-    // Closing the project: passes still running give nothing.
+    // Closing the project: passes still running give nothing and the waiting run requests go.
     void stopAutomationScheduler() override;
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
     void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) override;
@@ -47,6 +47,7 @@ public:
 private:
     struct PendingPass;
 
+    void cancelPasses();
     void runNextChunk(const std::shared_ptr<PendingPass>& pass);
     void handleResult(const std::shared_ptr<PendingPass>& pass, const AutomationPassResult& result);
     // The direct road against the current workbook.

@@ -199,19 +199,8 @@ std::optional<AutomationRunSummary> StoreAutomations::runAutomations(const Autom
     for (const AutomationAppRunRequest& request : nested)
         queuedSteps += resolvedStepCount(request.automations);
 
-    const QDateTime finishedAt = QDateTime::currentDateTimeUtc();
-    const std::optional<QSet<QUuid>> tables = AutomationPass::changedTableIDs(summary.results);
-    const AutomationCellChanges changes = AutomationPass::changedCellSnapshots(before, workbook, tables);
-    if (summary.appliedCount >= 1) {
-        recordAutomationUndoStep(changes, automationRunSheetLayoutChanges(before, workbook, tables));
-        refreshFormulaBarFromSelection();
-    }
-    if (summary.matchedCount >= 1 && projectID) {
-        if (markAutomationChanges(changes, before, workbook) && !saveAutomationChanges(*projectID, true))
-            return std::nullopt;
-        if (!recordAutomationRunHistory({ { *projectID, trigger, before, workbook, summary, startedAt, finishedAt } }))
-            return std::nullopt;
-    }
+    if (!finishWorkbookRun(projectID, trigger, before, workbook, summary, startedAt))
+        return std::nullopt;
     if (!appRun.isEmpty())
         queueAutomationJobs(appRun, trigger, startedAt, buttonRunKey, false);
     for (const AutomationAppRunRequest& request : nested)
@@ -237,6 +226,23 @@ std::optional<AutomationRunSummary> StoreAutomations::runAutomations(const Autom
     AutomationRunSummary result = summary;
     result.matchedCount += queuedSteps;
     return result;
+}
+
+bool StoreAutomations::finishWorkbookRun(const std::optional<QUuid>& projectID, const AutomationRunTrigger& trigger,
+    const Workbook& before, const Workbook& after, const AutomationRunSummary& summary, const QDateTime& startedAt)
+{
+    const QDateTime finishedAt = QDateTime::currentDateTimeUtc();
+    const std::optional<QSet<QUuid>> tables = AutomationPass::changedTableIDs(summary.results);
+    const AutomationCellChanges changes = AutomationPass::changedCellSnapshots(before, after, tables);
+    if (summary.appliedCount >= 1) {
+        recordAutomationUndoStep(changes, automationRunSheetLayoutChanges(before, after, tables));
+        refreshFormulaBarFromSelection();
+    }
+    if (summary.matchedCount < 1 || !projectID)
+        return true;
+    if (markAutomationChanges(changes, before, after) && !saveAutomationChanges(*projectID, true))
+        return false;
+    return recordAutomationRunHistory({ { *projectID, trigger, before, after, summary, startedAt, finishedAt } });
 }
 
 bool StoreAutomations::ensureProjectSavedForAutomationRun(const QUuid& projectID)

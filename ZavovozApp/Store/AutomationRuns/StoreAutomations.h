@@ -141,6 +141,9 @@ public:
     // missing or does not read.
     static std::optional<AutomationRunTrigger> decodedAutomationTrigger(const AutomationJob& job);
     const QList<AppAutomationRunRequest>& appAutomationRunQueue() const { return m_appAutomationRunQueue; }
+    // The project closed: its waiting requests go (their job rows stay pending) and no button
+    // waits any more.
+    void dropWaitingRunRequests();
 
     // --- run history and run state ---
 
@@ -211,6 +214,11 @@ public:
 
 private:
     AutomationEngine engineForRuns(bool connectionsFromStatus) const;
+    // After the engine ran on the open workbook: the undo step and the formula bar when
+    // something applied; with a project and a match the save and the run history. False when
+    // either failed.
+    bool finishWorkbookRun(const std::optional<QUuid>& projectID, const AutomationRunTrigger& trigger,
+        const Workbook& before, const Workbook& after, const AutomationRunSummary& summary, const QDateTime& startedAt);
     // Whether an outcome of this request's project may be recorded in the open one.
     bool isOpenProject(const std::optional<QUuid>& projectID) const;
     void recordSingleStepResult(

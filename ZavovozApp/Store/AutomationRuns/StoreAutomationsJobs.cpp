@@ -72,6 +72,12 @@ void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations,
                                        : QStringLiteral("Queued %1 automation jobs").arg(waiting));
 }
 
+void StoreAutomations::dropWaitingRunRequests()
+{
+    m_appAutomationRunQueue.clear();
+    m_runtime.setAutomationButtonRunStates({});
+}
+
 std::optional<AutomationRunTrigger> StoreAutomations::decodedAutomationTrigger(const AutomationJob& job)
 {
     if (!job.triggerPayloadJSON)
@@ -242,19 +248,8 @@ bool StoreAutomations::runWorkbookAutomationStep(const std::optional<QUuid>& pro
     const AutomationRunSummary summary = engine.execute(
         action, automation, trigger, workbook, context, &StoreAutomations::isWorkbookActionKind, {}, {}, index);
     m_store.setWorkbook(workbook);
-    const std::optional<QSet<QUuid>> tables = AutomationPass::changedTableIDs(summary.results);
-    const AutomationCellChanges changes = AutomationPass::changedCellSnapshots(before, workbook, tables);
-    if (summary.appliedCount >= 1) {
-        recordAutomationUndoStep(changes, automationRunSheetLayoutChanges(before, workbook, tables));
-        refreshFormulaBarFromSelection();
-    }
-    if (summary.matchedCount >= 1 && projectID) {
-        if (markAutomationChanges(changes, before, workbook) && !saveAutomationChanges(*projectID, true))
-            return false;
-        if (!recordAutomationRunHistory(
-                { { *projectID, trigger, before, workbook, summary, startedAt, QDateTime::currentDateTimeUtc() } }))
-            return false;
-    }
+    if (!finishWorkbookRun(projectID, trigger, before, workbook, summary, startedAt))
+        return false;
     if (summary.appliedCount <= 0)
         return false;
     if (!projectID) {

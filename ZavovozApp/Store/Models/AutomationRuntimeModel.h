@@ -5,6 +5,7 @@
 // Notifies only on a real change. Owned by its store; main thread only.
 
 #include "Automation/AutomationAppRegistry.h"
+#include "Store/Models/AutomationButtonRunState.h"
 #include "Support/ObservableValue.h"
 
 #include <QDateTime>
@@ -23,22 +24,6 @@ struct AutomationQueueProgressState {
     qint64 queuedRequests = 0;
     friend bool operator==(const AutomationQueueProgressState&, const AutomationQueueProgressState&) = default;
 };
-
-// One button of one record.
-struct AutomationButtonRunKey {
-    QUuid tableID;
-    QUuid recordID;
-    QUuid buttonFieldID;
-    friend bool operator==(const AutomationButtonRunKey&, const AutomationButtonRunKey&) = default;
-};
-
-inline size_t qHash(const AutomationButtonRunKey& key, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, key.tableID, key.recordID, key.buttonFieldID);
-}
-
-// A key that has a state counts as busy.
-enum class AutomationButtonRunState { queued, running };
 
 class AutomationRuntimeModel : public QObject {
     Q_OBJECT
