@@ -3,14 +3,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Selection/StoreSelection.h"
 
-#include <QHashFunctions>
-
 namespace zavovoz {
-
-size_t qHash(const AutomationButtonRunKey& key, size_t seed) noexcept
-{
-    return qHashMulti(seed, key.tableID, key.recordID, key.buttonFieldID);
-}
 
 GridExternalStateSignature GridExternalStateSignature::capture(SpreadsheetStore& store,
     QHash<AutomationButtonRunKey, AutomationButtonRunState> buttonRunStates, bool filterEditorPresented)

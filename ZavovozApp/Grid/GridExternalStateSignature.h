@@ -5,6 +5,7 @@
 
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"
+#include "Store/Models/AutomationButtonRunState.h"
 #include "Store/Models/CellRunStates.h"
 
 #include <QHash>
@@ -15,18 +16,6 @@
 namespace zavovoz {
 
 class SpreadsheetStore;
-
-// One button cell whose automation is queued or running.
-struct AutomationButtonRunKey {
-    QUuid tableID;
-    QUuid recordID;
-    QUuid buttonFieldID;
-
-    friend bool operator==(const AutomationButtonRunKey&, const AutomationButtonRunKey&) = default;
-};
-size_t qHash(const AutomationButtonRunKey& key, size_t seed = 0) noexcept;
-
-enum class AutomationButtonRunState { queued, running };
 
 struct GridExternalStateSignature {
     qint64 dataRevision = 0;

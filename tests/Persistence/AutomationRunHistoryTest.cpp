@@ -7,6 +7,9 @@
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using namespace zavovoz;
 using namespace zavovoz::testing;
 
@@ -167,6 +170,22 @@ TEST_F(AutomationRunHistory, theLogReadsTheNewestRowsBack)
     } catch (const ProjectRepositoryError& error) {
         EXPECT_EQ(error.kind(), ProjectRepositoryError::Kind::projectNotFound);
     }
+}
+
+TEST(AutomationRunResultJSON, TextsAreWrittenAsTheJSONWriterWritesThem)
+{
+    const QString texts[] = { QStringLiteral("Updated field"), QStringLiteral("say \"hi\""), QStringLiteral("a\\b"),
+        QStringLiteral("line\nbreak\ttab"), QString(QChar(0x01)), QStringLiteral("caf\u00e9 \u20ac"),
+        QString::fromUtf8("\xF0\x9F\x98\x80"), QString(QChar(0xD800)), QString() };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QJsonObject expected { { QStringLiteral("message"), text } };
+        EXPECT_EQ(AutomationRunStore::encodeActionResult(text, std::nullopt),
+            QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Compact)));
+    }
+    EXPECT_EQ(AutomationRunStore::encodeActionResult(QStringLiteral("ok"),
+                  QMap<QString, QString> { { QStringLiteral("response"), QStringLiteral("\"x\"") } }),
+        QStringLiteral("{\"message\":\"ok\",\"outputs\":{\"response\":\"\\\"x\\\"\"}}"));
 }
 
 } // namespace

@@ -121,5 +121,35 @@ TEST_F(AutomationRunHistory, ARunWithoutResultsWritesNothing)
     EXPECT_EQ(rows(QStringLiteral("SELECT last_run_at FROM automations")), QStringList { QStringLiteral("NULL") });
 }
 
+TEST_F(AutomationRunHistory, AStoredRunIsNotReportedAsFailedWhenTheCutBackFails)
+{
+    AutomationRunHistoryWriter writer(repository->libraryPath());
+    const AutomationRunResult one = result(automation.id, AutomationRunStatus::applied, QStringLiteral("Done"));
+    writer.write(snapshot(QList<AutomationRunResult>(1200, one), 10)).waitForFinished();
+    {
+        // From now on the cut back fails in the file itself.
+        const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
+        ProjectDatabase database = fresh.openProjectDatabase(fresh.projectLocation(projectID).dbPath);
+        database.connection().execute(QStringLiteral("CREATE TRIGGER keep_runs BEFORE DELETE ON automation_runs "
+                                                     "BEGIN SELECT RAISE(ABORT, 'runs are kept'); END"),
+            {});
+    }
+    QFuture<void> written = writer.write(snapshot({ one }, 20));
+    EXPECT_NO_THROW(written.waitForFinished());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM automation_runs")), QStringList { QStringLiteral("1201") });
+}
+
+TEST_F(AutomationRunHistory, TheRunsOfOneWriteAreStoredTogether)
+{
+    AutomationRunHistoryWriter writer(repository->libraryPath());
+    const AutomationRunResult one = result(automation.id, AutomationRunStatus::applied, QStringLiteral("Done"));
+    writer
+        .write(
+            QList<AutomationRunHistorySnapshot> { snapshot({ one }, 10), snapshot({}, 0), snapshot({ one, one }, 30) })
+        .waitForFinished();
+    EXPECT_EQ(rows(QStringLiteral("SELECT duration_ms FROM automation_runs ORDER BY duration_ms")),
+        (QStringList { QStringLiteral("10"), QStringLiteral("30"), QStringLiteral("30") }));
+}
+
 } // namespace
 } // namespace zavovoz::testing

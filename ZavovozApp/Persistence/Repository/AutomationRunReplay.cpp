@@ -76,10 +76,29 @@ void putPlainCell(SpreadsheetSheet& table, qint64 row, qint64 column, const QStr
         table.mutableCells().insert(CellAddress(row, column), Cell::fromRawValue(text));
 }
 
-void recalculateTable(Workbook& workbook, qsizetype index)
+qint64 recalculateTable(Workbook& workbook, qsizetype index)
 {
     const FormulaEvaluationContext context(FormulaEvaluationContext::sheetsKeyedByID(workbook.sheets()), {});
-    FormulaEvaluator::recalculateSheet(workbook.mutableSheets()[index], context);
+    return FormulaEvaluator::recalculateSheet(workbook.mutableSheets()[index], context).affectedFormulaCount;
+}
+
+// The target cell's values after the step, read where the details found the cell before it.
+void readNewValues(AutomationRunDetails& details, const Workbook& after)
+{
+    if (!details.targetRecordID || !details.targetFieldID)
+        return;
+    const SpreadsheetSheet* table = findTable(after, details.targetTableID);
+    const std::optional<qint64> position = table ? recordPosition(*table, *details.targetRecordID) : std::nullopt;
+    const qsizetype field = table ? table->fieldIDs().indexOf(*details.targetFieldID) : -1;
+    details.newRawValue.reset();
+    details.newComputedValue.reset();
+    if (!position || field < 0)
+        return;
+    const CellAddress address(std::max<qint64>(1, *position + table->firstRecordRow()), field + 1);
+    if (const Cell* now = table->cells().cell(address)) {
+        details.newRawValue = now->rawValue;
+        details.newComputedValue = now->computedValue();
+    }
 }
 
 AutomationTriggerKind triggerKindOfEvent(AutomationRunEventKind kind)
@@ -185,11 +204,31 @@ AutomationRunDetails AutomationRunReplay::updateReplay(const AutomationRunResult
     const QString rendered = result.renderedValue
         ? *result.renderedValue
         : renderer.renderOrEmpty(action.valueTemplate, *place->table, place->row(), context);
-    const Workbook before = running;
-    putPlainCell(running.mutableSheets()[target->tableIndex], target->row, target->column, rendered);
-    recalculateTable(running, target->tableIndex);
-    return runDetails(automation, action, result.trigger, before, running, context,
+    // The old values from the running workbook before the write, the new ones after it: no
+    // copy of the workbook, whose written block of cells would be copied at each write.
+    AutomationRunDetails details = runDetails(automation, action, result.trigger, running, running, context,
         result.targetRecordID ? result.targetRecordID : std::optional<QUuid>(target->recordID), std::nullopt, rendered);
+    const QUuid tableID = running.sheets().at(target->tableIndex).id();
+    const bool formulaFree = isKnownFormulaFree(running.sheets().at(target->tableIndex))
+        && !FormulaEvaluator::isRecalculableFormula(rendered);
+    putPlainCell(running.mutableSheets()[target->tableIndex], target->row, target->column, rendered);
+    if (formulaFree || recalculateTable(running, target->tableIndex) == 0)
+        noteFormulaFree(running.sheets().at(target->tableIndex));
+    else
+        m_formulaFreeRevisions.remove(tableID);
+    readNewValues(details, running);
+    return details;
+}
+
+bool AutomationRunReplay::isKnownFormulaFree(const SpreadsheetSheet& table) const
+{
+    const auto found = m_formulaFreeRevisions.constFind(table.id());
+    return found != m_formulaFreeRevisions.cend() && *found == table.cellsRevision();
+}
+
+void AutomationRunReplay::noteFormulaFree(const SpreadsheetSheet& table) const
+{
+    m_formulaFreeRevisions.insert(table.id(), table.cellsRevision());
 }
 
 std::optional<QUuid> AutomationRunReplay::targetRecord(const SpreadsheetSheet& table,

@@ -15,6 +15,7 @@
 #include "Model/Workbook.h"
 #include "Persistence/Repository/AutomationRunDetails.h"
 
+#include <QHash>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -75,6 +76,12 @@ public:
     // "succeeded", "skipped" or "failed".
     static QString statusText(AutomationRunStatus status);
 
+    // Whether the table's cells are those of a state this replay found without formulas
+    // (matched by cells revision, so any other content answers false): a plain-text write
+    // into it then needs no recalculation. A pass replays thousands of writes one at a time.
+    bool isKnownFormulaFree(const SpreadsheetSheet& table) const;
+    void noteFormulaFree(const SpreadsheetSheet& table) const;
+
 private:
     AutomationRunDetails updateReplay(const AutomationRunResult& result, const Automation& automation,
         const AutomationAction& action, const AutomationRunContext& context, Workbook& running) const;
@@ -83,6 +90,7 @@ private:
 
     const ProjectRepository& m_repository;
     QUuid m_projectID;
+    mutable QHash<QUuid, quint64> m_formulaFreeRevisions;
 };
 
 } // namespace zavovoz

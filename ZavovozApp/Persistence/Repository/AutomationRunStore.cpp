@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
+#include <algorithm>
 
 namespace zavovoz {
 
@@ -43,19 +44,30 @@ const QString pruneRunsStatement = QStringLiteral("DELETE FROM automation_runs\n
                                                   "    LIMIT ?\n"
                                                   ")");
 
-const QString runLogQuery
+const QString runLogColumns
     = QStringLiteral("SELECT id, automation_id, automation_name, status, started_at, finished_at, duration_ms,\n"
                      "       trigger_kind, trigger_table_id, trigger_field_id, trigger_record_id,\n"
                      "       action_kind, target_table_id, target_record_id, target_field_id,\n"
                      "       rendered_value, old_raw_value, old_computed_value, new_raw_value, new_computed_value,\n"
                      "       error_message\n"
-                     "FROM automation_runs\n"
-                     "ORDER BY started_at DESC\n"
-                     "LIMIT ?");
+                     "FROM automation_runs\n");
 
-// One JSON value as compact text.
+const QString runLogQuery = runLogColumns + QStringLiteral("ORDER BY started_at DESC\nLIMIT ?");
+
+const QString automationRunLogQuery
+    = runLogColumns + QStringLiteral("WHERE automation_id = ?\nORDER BY started_at DESC\nLIMIT ?");
+
+// One JSON value as compact text. A string with nothing to escape is quoted as it is (what
+// the JSON writer gives for it): a history write makes several per row.
 QString jsonText(const QJsonValue& value)
 {
+    if (value.isString()) {
+        const QString text = value.toString();
+        const bool plain = std::none_of(text.cbegin(), text.cend(),
+            [](QChar c) { return c.unicode() < 0x20 || c == u'"' || c == u'\\' || c.isSurrogate(); });
+        if (plain)
+            return u'"' + text + u'"';
+    }
     const QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
@@ -101,18 +113,74 @@ QString triggerContextJSON(
     return object.text();
 }
 
-bool automationIsLive(const QUuid& automationID, SqliteConnection& connection)
+// The events of a pass follow each other: one's workbook after is the next one's before. When
+// a run only updated fields, its replay wrote what it wrote, so a table the replay ended
+// without formulas is the run's table after, and the next run need not recalculate it.
+void carryFormulaFreeTables(
+    const AutomationRunStore::Run& run, const Workbook& running, const AutomationRunReplay& replay)
 {
-    return connection.queryFirst(automationExistsQuery, { SqlValue::uuid(automationID) }, [](const SqliteRow&) {});
+    for (const AutomationRunResult& result : run.results) {
+        if (!result.action || result.action->kind != AutomationActionKind::updateField)
+            return;
+    }
+    for (const SpreadsheetSheet& table : running.sheets()) {
+        if (!replay.isKnownFormulaFree(table))
+            continue;
+        if (const std::optional<qsizetype> index = run.after.indexOfSheet(table.id()))
+            replay.noteFormulaFree(run.after.sheets().at(*index));
+    }
 }
 
 } // namespace
+
+struct AutomationRunStore::Statements {
+    explicit Statements(SqliteConnection& connection)
+        : exists(connection.prepare(automationExistsQuery))
+        , insertRun(connection.prepare(insertRunStatement))
+        , updateAutomation(connection.prepare(updateAutomationStatement))
+    {
+    }
+
+    // Whether the automation is stored and not deleted; asked once per automation, as the
+    // recording changes no automation row's presence.
+    bool isLive(const QUuid& automationID)
+    {
+        const auto known = live.constFind(automationID);
+        if (known != live.cend())
+            return *known;
+        exists.bindAll({ SqlValue::uuid(automationID) });
+        const bool found = exists.step();
+        exists.reset();
+        live.insert(automationID, found);
+        return found;
+    }
+
+    static void run(SqliteStatement& statement, const QList<SqlValue>& values)
+    {
+        statement.bindAll(values);
+        while (statement.step()) { }
+        statement.reset();
+    }
+
+    SqliteStatement exists;
+    SqliteStatement insertRun;
+    SqliteStatement updateAutomation;
+    QHash<QUuid, bool> live;
+};
 
 void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID,
     const Workbook& before, const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts,
     SqliteConnection& connection, const RunTimes& times) const
 {
     const AutomationRunReplay replay(m_repository, projectID);
+    Statements statements(connection);
+    recordAutomationRun(results, projectID, before, after, running, contexts, statements, times, replay);
+}
+
+void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID,
+    const Workbook& before, const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts,
+    Statements& statements, const RunTimes& times, const AutomationRunReplay& replay) const
+{
     const qint64 finishedAt = TimeStamps::milliseconds(times.finishedAt);
     for (const AutomationRunResult& result : results) {
         const Automation automation = AutomationRunReplay::automationForRunResult(result, before);
@@ -124,12 +192,12 @@ void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& r
             context.record(*result.actionOutput);
             contexts.insert(result.automationID, context);
         }
-        const bool live = automationIsLive(automation.id, connection);
+        const bool live = statements.isLive(automation.id);
         const AutomationRunDetails& details = step.details;
         const std::optional<QMap<QString, QString>> outputs = result.actionOutput
             ? std::optional<QMap<QString, QString>>({ { QStringLiteral("response"), result.actionOutput->value } })
             : std::nullopt;
-        connection.execute(insertRunStatement,
+        Statements::run(statements.insertRun,
             { SqlValue::uuid(UuidText::createOrdered()), live ? SqlValue::uuid(automation.id) : SqlValue::null(),
                 SqlValue(automation.name), SqlValue(step.statusText),
                 SqlValue(TimeStamps::milliseconds(times.startedAt)), SqlValue(finishedAt), SqlValue(times.durationMS),
@@ -144,7 +212,7 @@ void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& r
                 SqlValue::optionalText(encodeActionResult(result.message, outputs)),
                 SqlValue::optionalText(step.errorText) });
         if (live) {
-            connection.execute(updateAutomationStatement,
+            Statements::run(statements.updateAutomation,
                 { SqlValue(finishedAt), SqlValue(step.statusText), SqlValue(finishedAt),
                     SqlValue::uuid(automation.id) });
         }
@@ -168,6 +236,32 @@ void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& r
         m_repository.busyRetryPolicy());
 }
 
+void AutomationRunStore::recordAutomationRuns(const QList<Run>& runs, const QUuid& projectID) const
+{
+    if (runs.isEmpty())
+        return;
+    const ProjectLocation location = m_repository.projectLocation(projectID);
+    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    ProjectRepository::withImmediateTransaction(
+        database.connection(),
+        [&](SqliteConnection& connection) {
+            // One replay for the batch, so what it learnt of a table's formulas carries over.
+            const AutomationRunReplay replay(m_repository, projectID);
+            Statements statements(connection);
+            for (const Run& run : runs) {
+                if (run.results.isEmpty())
+                    continue;
+                Workbook running = run.before;
+                QHash<QUuid, AutomationRunContext> contexts;
+                recordAutomationRun(
+                    run.results, projectID, run.before, run.after, running, contexts, statements, run.times, replay);
+                carryFormulaFreeTables(run, running, replay);
+            }
+        },
+        m_repository.busyRetryPolicy());
+}
+
 void AutomationRunStore::pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const
 {
     const ProjectLocation location = m_repository.projectLocation(projectID);
@@ -182,13 +276,18 @@ void AutomationRunStore::pruneAutomationRuns(const QUuid& projectID, qint64 keep
     connection.execute(pruneRunsStatement, { SqlValue(kept) });
 }
 
-QList<AutomationRunLogItem> AutomationRunStore::automationRunLog(const QUuid& projectID, qint64 limit) const
+QList<AutomationRunLogItem> AutomationRunStore::automationRunLog(
+    const QUuid& projectID, qint64 limit, const std::optional<QUuid>& automationID) const
 {
     const ProjectLocation location = m_repository.projectLocation(projectID);
     ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
     QList<AutomationRunLogItem> items;
-    database.connection().query(runLogQuery, { SqlValue(std::max<qint64>(limit, 0)) },
-        [&](const SqliteRow& row) { items.append(logItemFromRow(row)); });
+    const auto append = [&](const SqliteRow& row) { items.append(logItemFromRow(row)); };
+    const SqlValue bound(std::max<qint64>(limit, 0));
+    if (automationID)
+        database.connection().query(automationRunLogQuery, { SqlValue::uuid(*automationID), bound }, append);
+    else
+        database.connection().query(runLogQuery, { bound }, append);
     return items;
 }
 

@@ -20,6 +20,7 @@
 
 namespace zavovoz {
 
+class AutomationRunReplay;
 class ProjectRepository;
 class SqliteConnection;
 class SqliteRow;
@@ -50,10 +51,24 @@ public:
     void recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID, const Workbook& before,
         const Workbook& after, const RunTimes& times) const;
 
+    // One finished run of a batch.
+    struct Run {
+        QList<AutomationRunResult> results;
+        Workbook before;
+        Workbook after;
+        RunTimes times;
+    };
+    // Several runs of one project in one immediate transaction under the write gate, in order:
+    // all rows of all runs or none. Runs without results write nothing; an empty list does not
+    // open the file.
+    void recordAutomationRuns(const QList<Run>& runs, const QUuid& projectID) const;
+
     // Cuts the history back to its newest `keep` rows once it holds more than keep + slack.
     void pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const;
-    // Up to `limit` rows of the whole project, newest first; none for a limit below 1.
-    QList<AutomationRunLogItem> automationRunLog(const QUuid& projectID, qint64 limit) const;
+    // Up to `limit` rows, newest first, of the whole project or of one automation (filtered in
+    // the query, so a busy project's other runs never crowd it out); none for a limit below 1.
+    QList<AutomationRunLogItem> automationRunLog(
+        const QUuid& projectID, qint64 limit, const std::optional<QUuid>& automationID = std::nullopt) const;
 
     // {"message": …, "outputs": {…}} with outputs left out when absent.
     static std::optional<QString> encodeActionResult(
@@ -62,6 +77,12 @@ public:
     static AutomationRunLogItem logItemFromRow(const SqliteRow& row);
 
 private:
+    // The statements of a recording, prepared once for all its rows.
+    struct Statements;
+    void recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID, const Workbook& before,
+        const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts, Statements& statements,
+        const RunTimes& times, const AutomationRunReplay& replay) const;
+
     const ProjectRepository& m_repository;
 };
 

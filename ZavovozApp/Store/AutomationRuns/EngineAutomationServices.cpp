@@ -3,6 +3,7 @@
 #include "Automation/AutomationPass.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
+#include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/EditEngine/TableEditEngine.h"
@@ -47,44 +48,33 @@ AutomationEngine::LinkedRecordTargetResolver engineLinkedRecords(const QString& 
     };
 }
 
-// App connections are not stored yet; the pass never runs an app step anyway.
+// The pass never runs an app step (those automations are queued whole), so no connection is
+// looked up on the engine's thread.
 bool engineNoSavedConnection(const AutomationAction&) { return false; }
-
-// Running steps that reach outside the workbook comes with the job queue; until then the
-// automations are named in the log and left alone.
-void engineNoAppQueue(const AutomationAppRunRequest& request, const QDateTime&)
-{
-    for (const Automation& automation : request.automations)
-        Logging::info("AutomationPass",
-            QStringLiteral("automation \"") + automation.name + QStringLiteral("\" runs in the app; not queued"));
-}
 
 } // namespace
 
-EngineAutomationServices::EngineAutomationServices(StoreContext& store, AutomationPassApplier::AppRunQueue appRunQueue)
+EngineAutomationServices::EngineAutomationServices(StoreContext& store)
     : m_store(store)
     , m_areas(dynamic_cast<StoreAreas&>(store))
-    , m_applier(store, m_areas, appRunQueue ? std::move(appRunQueue) : &engineNoAppQueue)
+    , m_applier(store, m_areas.automations())
 {
 }
 
-EngineAutomationServices::~EngineAutomationServices() { stopAutomationScheduler(); }
+EngineAutomationServices::~EngineAutomationServices() { cancelPasses(); }
 
-void EngineAutomationServices::stopAutomationScheduler()
+void EngineAutomationServices::cancelPasses()
 {
     for (const std::shared_ptr<PendingPass>& pass : std::as_const(m_running))
         pass->cancelled->store(true);
     m_running.clear();
 }
 
-ChangedCellAutomationTriggerIndex EngineAutomationServices::changedCellTriggerIndex()
+void EngineAutomationServices::stopAutomationScheduler()
 {
-    const QList<Automation>& automations = m_store.workbook().automations();
-    if (!m_cachedIndex || !m_cachedIndexAutomations || *m_cachedIndexAutomations != automations) {
-        m_cachedIndex = ChangedCellAutomationTriggerIndex::fromAutomations(automations);
-        m_cachedIndexAutomations = automations;
-    }
-    return *m_cachedIndex;
+    cancelPasses();
+    // The closed project's job rows stay pending, to be resumed when it opens again.
+    m_areas.automations().dropWaitingRunRequests();
 }
 
 QList<QList<CellAddress>> EngineAutomationServices::chunks(const QList<CellAddress>& dataAddresses)
@@ -111,26 +101,9 @@ QList<QList<CellAddress>> EngineAutomationServices::chunks(const QList<CellAddre
 void EngineAutomationServices::scheduleAutomationPass(
     const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed)
 {
-    const qint64 firstRecordRow = beforeSheet.usesHeaderRow() ? 2 : 1;
-    QList<CellAddress> data;
-    data.reserve(changed.size());
-    for (const CellAddress& address : changed) {
-        if (address.row >= firstRecordRow)
-            data.append(address);
-    }
-    if (data.isEmpty())
-        return;
-    std::sort(data.begin(), data.end());
-    const SpreadsheetSheet current = m_store.workbook().activeSheet();
-    QSet<QUuid> fields;
-    for (const CellAddress& address : std::as_const(data)) {
-        std::optional<QUuid> field = beforeSheet.fieldID(address.column);
-        if (!field)
-            field = current.fieldID(address.column);
-        if (field)
-            fields.insert(*field);
-    }
-    if (!changedCellTriggerIndex().isRelevant(current.id(), fields))
+    StoreAutomations& automations = m_areas.automations();
+    const QList<CellAddress> data = StoreAutomations::dataAddresses(beforeSheet, changed);
+    if (!automations.isRelevantEdit(beforeSheet, data))
         return;
     auto pass = std::make_shared<PendingPass>();
     pass->beforeSheet = beforeSheet;
@@ -143,7 +116,7 @@ AutomationPassRequest EngineAutomationServices::makeRequest(
     const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& chunk)
 {
     return AutomationPassRequest { m_store.activeProjectID().value_or(QUuid()), m_store.workbook(), beforeSheet, chunk,
-        changedCellTriggerIndex(), m_store.workbookRevision(), QDateTime::currentDateTimeUtc() };
+        m_areas.automations().changedCellTriggerIndex(), m_store.workbookRevision(), QDateTime::currentDateTimeUtc() };
 }
 
 void EngineAutomationServices::runNextChunk(const std::shared_ptr<PendingPass>& pass)
@@ -237,14 +210,7 @@ void EngineAutomationServices::handleResult(const std::shared_ptr<PendingPass>&,
 
 void EngineAutomationServices::runNow(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& chunk)
 {
-    const AutomationPassRequest request = makeRequest(beforeSheet, chunk);
-    const TableEditEngine* engine = m_areas.tableEditEngine();
-    const AutomationPass automationPass(engine ? engineLinkedRecords(engine->storePath(), request.projectID)
-                                               : AutomationEngine::LinkedRecordTargetResolver(),
-        &engineNoSavedConnection);
-    const std::optional<AutomationPassResult> result = automationPass.run(request);
-    if (result && !result->outcomes.isEmpty())
-        m_applier.apply(*result);
+    m_areas.automations().triggerAutomationsForChangedCells(beforeSheet, chunk);
 }
 
 } // namespace zavovoz

@@ -4,9 +4,11 @@
 // chunk, to the automation pass on the table edit engine's thread and applies each chunk's
 // result back on the main thread before the next chunk is built; a chunk's result waits for a
 // save still writing the previous chunk's cells, so that no save is overtaken and written
-// again. A result for another project is dropped; one whose workbook moved on meanwhile is
-// computed again at once against the current workbook. Scheduler, job resumption and app
-// connections are not run here. Owned by its store; main thread only.
+// again. A result for another project is dropped; one whose workbook moved on meanwhile runs
+// again at once through the direct road of the store's automations against the current
+// workbook. The edited table is always the before sheet's, whichever table is active when a
+// chunk is built or applied. Scheduler, job resumption and app connections are not run here.
+// Owned by its store; main thread only.
 
 #include "Automation/AutomationPassRequest.h"
 #include "Automation/AutomationPassResult.h"
@@ -29,38 +31,36 @@ class EngineAutomationServices final : public AutomationServices {
 public:
     static constexpr qsizetype rowsPerChunk = 500;
 
-    // `store` must also be the store's areas (the store object implements both).
-    EngineAutomationServices(StoreContext& store, AutomationPassApplier::AppRunQueue appRunQueue = {});
+    // `store` must also be the store's areas (the store object implements both), its
+    // automations area already made.
+    explicit EngineAutomationServices(StoreContext& store);
     ~EngineAutomationServices() override;
 
     void startAutomationScheduler() override { }
-    // Closing the project: passes still running give nothing.
+    // Closing the project: passes still running give nothing and the waiting run requests go.
     void stopAutomationScheduler() override;
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
     void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) override;
     void refreshAutomationAppConnections() override { }
 
-    // Rebuilt whenever the workbook's automations differ from those it was built from.
-    ChangedCellAutomationTriggerIndex changedCellTriggerIndex();
     // The data addresses in rows of at most `rowsPerChunk` distinct rows each, sorted.
     static QList<QList<CellAddress>> chunks(const QList<CellAddress>& dataAddresses);
 
 private:
     struct PendingPass;
 
+    void cancelPasses();
     void runNextChunk(const std::shared_ptr<PendingPass>& pass);
     void applyAfterChunkSave(
         const std::shared_ptr<PendingPass>& pass, const std::shared_ptr<AutomationPassResult>& result);
     void handleResult(const std::shared_ptr<PendingPass>& pass, const AutomationPassResult& result);
-    // The immediate road: the pass on this thread against the current workbook.
+    // The direct road against the current workbook.
     void runNow(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& chunk);
     AutomationPassRequest makeRequest(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& chunk);
 
     StoreContext& m_store;
     StoreAreas& m_areas;
     AutomationPassApplier m_applier;
-    std::optional<ChangedCellAutomationTriggerIndex> m_cachedIndex;
-    std::optional<QList<Automation>> m_cachedIndexAutomations;
     QList<std::shared_ptr<PendingPass>> m_running;
     // Continuations of engine results run in its context and are dropped with it.
     QObject m_context;

@@ -13,6 +13,7 @@ class CellEditing;
 class CellWrites;
 class LinkLists;
 class LocalSaveQueue;
+class StoreAutomations;
 class StoreCalendar;
 class StoreCloudAccess;
 class StoreColumnDefaults;
@@ -60,6 +61,8 @@ public:
     virtual StoreColumnDefaults& columnDefaults() = 0;
     virtual StructuralEdits& structure() = 0;
     virtual TableNaming& tables() = 0;
+    // Running automations, their jobs and run history.
+    virtual StoreAutomations& automations() = 0;
     // The narrow doors of the editing and links areas for the areas below them.
     virtual CellWrites& cellWrites() = 0;
     virtual TableEditQueue& tableEditQueue() = 0;

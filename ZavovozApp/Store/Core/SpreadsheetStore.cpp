@@ -4,6 +4,7 @@
 
 #include "Formula/FormulaEngineRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/DataDeletion.h"
@@ -114,6 +115,9 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
         parts.automationRunHistoryWriter = std::make_unique<AutomationRunHistoryWriter>(libraryPath);
 
     parts.cloudBridge = m_services.makeCloudBridge(*this);
+    // Before the automation services, which run through it.
+    parts.automations = std::make_unique<StoreAutomations>(
+        *this, *this, *parts.automationRuntime, parts.automationRunHistoryWriter.get());
     parts.automationServices = m_services.makeAutomationServices(*this);
     parts.cellRuns = m_services.makeCellRunServices(*this);
     // Each collaborator is handed only the parts of the store it works through.
@@ -386,6 +390,7 @@ EntryOperations& SpreadsheetStore::entryOperations() { return *m_parts->entry; }
 GoogleSheetImport& SpreadsheetStore::googleSheetImport() { return *m_parts->googleSheetImport; }
 DocumentCreation& SpreadsheetStore::creation() { return *m_parts->creation; }
 TableNaming& SpreadsheetStore::tables() { return *m_parts->tables; }
+StoreAutomations& SpreadsheetStore::automations() { return *m_parts->automations; }
 FileExport& SpreadsheetStore::fileExport() { return *m_parts->fileExport; }
 FilePanels& SpreadsheetStore::filePanels() { return *m_services.filePanels; }
 

@@ -48,6 +48,7 @@ class EntryOperations;
 class GoogleSheetImport;
 class LocalSaveQueue;
 class ProjectCreationWriter;
+class StoreAutomations;
 class StoreCalendar;
 class StoreCloudAccess;
 class StoreColumnDefaults;
@@ -185,6 +186,8 @@ public:
     GoogleSheetImport& googleSheetImport();
     // Project and table names and new tables.
     TableNaming& tables() override;
+    // Running automations for events, their job rows and run history, step rendering, renaming.
+    StoreAutomations& automations() override;
     // The active table written as a CSV or XLSX file, with the export toast's status.
     FileExport& fileExport();
     // The open and save panels and the file manager of the window.

@@ -32,6 +32,7 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<TableEditEngine> tableEditEngine;
     std::unique_ptr<AutomationRunHistoryWriter> automationRunHistoryWriter;
     std::unique_ptr<CloudBridge> cloudBridge;
+    std::unique_ptr<StoreAutomations> automations;
     std::unique_ptr<AutomationServices> automationServices;
     std::unique_ptr<CellRunServices> cellRuns;
 

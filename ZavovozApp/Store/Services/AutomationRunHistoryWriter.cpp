@@ -1,6 +1,7 @@
 #include "Store/Services/AutomationRunHistoryWriter.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Support/Logging.h"
 #include "Support/PoolTask.h"
 
 namespace zavovoz {
@@ -22,21 +23,50 @@ AutomationRunHistoryWriter::~AutomationRunHistoryWriter() { m_executor.waitForDo
 
 QFuture<void> AutomationRunHistoryWriter::write(const AutomationRunHistorySnapshot& snapshot)
 {
-    return PoolTask::run(m_executor, [snapshot, url = m_storePath] { record(url, snapshot); });
+    return write(QList<AutomationRunHistorySnapshot> { snapshot });
+}
+
+QFuture<void> AutomationRunHistoryWriter::write(const QList<AutomationRunHistorySnapshot>& snapshots)
+{
+    return PoolTask::run(m_executor, [snapshots, url = m_storePath] { record(url, snapshots); });
 }
 
 void AutomationRunHistoryWriter::record(const QString& storePath, const AutomationRunHistorySnapshot& snapshot)
 {
-    // A repository per run, released afterwards, like the other background writers.
-    ProjectRepository repository(ProjectRepository::Location::libraryFile, storePath);
+    record(storePath, QList<AutomationRunHistorySnapshot> { snapshot });
+}
+
+void AutomationRunHistoryWriter::record(const QString& storePath, const QList<AutomationRunHistorySnapshot>& snapshots)
+{
+    // A repository per write, released afterwards, like the other background writers.
+    const ProjectRepository repository(ProjectRepository::Location::libraryFile, storePath);
+    record(repository, snapshots);
+}
+
+void AutomationRunHistoryWriter::record(
+    const ProjectRepository& repository, const QList<AutomationRunHistorySnapshot>& snapshots)
+{
+    if (snapshots.isEmpty())
+        return;
+    const QUuid projectID = snapshots.constFirst().projectID;
     const AutomationRunStore& history = repository.automationRuns();
-    if (!snapshot.summary.results.isEmpty()) {
-        history.recordAutomationRun(snapshot.summary.results, snapshot.projectID, snapshot.beforeWorkbook,
-            snapshot.afterWorkbook,
-            { snapshot.startedAt, snapshot.finishedAt, durationMilliseconds(snapshot.startedAt, snapshot.finishedAt) });
+    QList<AutomationRunStore::Run> runs;
+    for (const AutomationRunHistorySnapshot& snapshot : snapshots) {
+        if (snapshot.summary.results.isEmpty())
+            continue;
+        runs.append({ snapshot.summary.results, snapshot.beforeWorkbook, snapshot.afterWorkbook,
+            { snapshot.startedAt, snapshot.finishedAt,
+                durationMilliseconds(snapshot.startedAt, snapshot.finishedAt) } });
     }
-    // Also after a run without results: runs recorded elsewhere are not pruned there.
-    history.pruneAutomationRuns(snapshot.projectID, keptRunCount, pruneSlack);
+    history.recordAutomationRuns(runs, projectID);
+    // Also after runs without results: runs recorded elsewhere are not pruned there. The runs
+    // above are stored whatever the cut does, so its failure is not the write's.
+    try {
+        history.pruneAutomationRuns(projectID, keptRunCount, pruneSlack);
+    } catch (const std::exception& failure) {
+        Logging::error("AutomationRunHistory",
+            QStringLiteral("run history could not be cut back: ") + ProjectRepository::errorText(failure));
+    }
 }
 
 qint64 AutomationRunHistoryWriter::durationMilliseconds(const QDateTime& startedAt, const QDateTime& finishedAt)

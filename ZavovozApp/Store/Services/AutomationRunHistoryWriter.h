@@ -13,6 +13,8 @@
 
 namespace zavovoz {
 
+class ProjectRepository;
+
 class AutomationRunHistoryWriter {
 public:
     explicit AutomationRunHistoryWriter(QString storePath);
@@ -26,11 +28,18 @@ public:
     // Records the run's results in the project's run history, one row per result with the cell
     // each step aimed at and its values before and after, in one immediate transaction, and
     // then cuts the history back to its newest 1000 rows once it holds more than 1200. A run
-    // without results records nothing. The future holds the repository's failure, if any.
+    // without results records nothing. The future holds the recording's failure, if any; a
+    // failed cut after a recorded run is only logged, as the run is stored.
     QFuture<void> write(const AutomationRunHistorySnapshot& snapshot);
+    // Several runs of one project (the events of one automation pass) in one transaction.
+    QFuture<void> write(const QList<AutomationRunHistorySnapshot>& snapshots);
 
     // The recording on the caller's thread, as write() runs it.
     static void record(const QString& storePath, const AutomationRunHistorySnapshot& snapshot);
+    // All snapshots must name one project.
+    static void record(const QString& storePath, const QList<AutomationRunHistorySnapshot>& snapshots);
+    // The same on a repository the caller holds.
+    static void record(const ProjectRepository& repository, const QList<AutomationRunHistorySnapshot>& snapshots);
     // The run's length: finish minus start in milliseconds, never below 0.
     static qint64 durationMilliseconds(const QDateTime& startedAt, const QDateTime& finishedAt);
 

@@ -1,0 +1,262 @@
+// The automations that reach outside the workbook as durable job rows and waiting requests,
+// the run history as the history view reads it, the run state per automation, and the
+// outcomes of the steps of a job.
+
+#include "Store/AutomationRuns/StoreAutomations.h"
+
+#include "Automation/AutomationPass.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Context/StoreContext.h"
+#include "Store/Undo/StoreUndoHistory.h"
+#include "Support/Logging.h"
+#include "Support/UuidText.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace zavovoz {
+
+// --- queueing jobs ---
+
+void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations, const AutomationRunTrigger& trigger,
+    const QDateTime& startedAt, const std::optional<AutomationButtonRunKey>& buttonRunKey, bool claimsDurableJob)
+{
+    if (automations.isEmpty())
+        return;
+    const Workbook workbook = m_store.workbook();
+    const AutomationEngine::AppConnectionPredicate connection
+        = [this](const AutomationAction& action) { return hasSavedAppConnection(action); };
+    QList<Automation> runnable;
+    for (const Automation& automation : automations) {
+        if (AutomationEngine::validate(automation, workbook, connection).isRunnable)
+            runnable.append(automation);
+    }
+    if (runnable.isEmpty()) {
+        m_store.setStatusText(AutomationEngine::validate(automations.constFirst(), workbook, connection).message);
+        return;
+    }
+    if (buttonRunKey) {
+        QHash<AutomationButtonRunKey, AutomationButtonRunState> states = m_runtime.automationButtonRunStates();
+        states.insert(*buttonRunKey, AutomationButtonRunState::queued);
+        m_runtime.setAutomationButtonRunStates(states);
+    }
+    const std::optional<QUuid> projectID = m_store.activeProjectID();
+    if (projectID && !trigger.jobID) {
+        for (const Automation& automation : std::as_const(runnable)) {
+            const QUuid jobID = QUuid::createUuid();
+            AutomationRunTrigger queued = trigger;
+            queued.jobID = jobID;
+            const QString payload = QString::fromUtf8(QJsonDocument(queued.toJson()).toJson(QJsonDocument::Compact));
+            // Every time of a new job is the start of the run that queued it.
+            const AutomationJob job
+                = AutomationJob::make(jobID, automation.id, std::nullopt, trigger.tableID, trigger.recordID, startedAt,
+                    AutomationJobStatus::pending, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, startedAt,
+                    startedAt, std::nullopt, std::nullopt, AutomationJobKind::interactive, payload);
+            bool written = false;
+            try {
+                written
+                    = m_store.projectRepository().automationJobQueue().enqueueAutomationJobs({ job }, *projectID) > 0;
+            } catch (const std::exception& failure) {
+                // The run still goes to the queue; it only cannot be resumed after a restart.
+                Logging::error(
+                    "AutomationRuns", QStringLiteral("job row not written: ") + ProjectRepository::errorText(failure));
+            }
+            m_appAutomationRunQueue.append(
+                { projectID, { automation }, written ? queued : trigger, startedAt, buttonRunKey, written });
+        }
+    } else {
+        m_appAutomationRunQueue.append({ projectID, runnable, trigger, startedAt, buttonRunKey, claimsDurableJob });
+    }
+    const qsizetype waiting = m_appAutomationRunQueue.size();
+    m_store.setStatusText(waiting == 1 ? QStringLiteral("Queued automation job")
+                                       : QStringLiteral("Queued %1 automation jobs").arg(waiting));
+}
+
+void StoreAutomations::dropWaitingRunRequests()
+{
+    m_appAutomationRunQueue.clear();
+    m_runtime.setAutomationButtonRunStates({});
+}
+
+std::optional<AutomationRunTrigger> StoreAutomations::decodedAutomationTrigger(const AutomationJob& job)
+{
+    if (!job.triggerPayloadJSON)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(job.triggerPayloadJSON->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    try {
+        AutomationRunTrigger trigger = AutomationRunTrigger::fromJson(document.object());
+        trigger.jobID = job.id;
+        return trigger;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// --- run history and run state ---
+
+QList<AutomationRunLogItem> StoreAutomations::automationRunLog(
+    const std::optional<QUuid>& automationID, qint64 limit) const
+{
+    const std::optional<QUuid> projectID = m_store.activeProjectID();
+    if (!projectID)
+        return {};
+    try {
+        return m_store.projectRepository().automationRuns().automationRunLog(*projectID, limit, automationID);
+    } catch (const std::exception& failure) {
+        Logging::error(
+            "AutomationRuns", QStringLiteral("run history not read: ") + ProjectRepository::errorText(failure));
+        return {};
+    }
+}
+
+void StoreAutomations::markAutomationRunHistorySeen(const QUuid& automationID)
+{
+    const auto latest = m_runtime.latestAutomationRunDates().constFind(automationID);
+    if (latest == m_runtime.latestAutomationRunDates().cend())
+        return;
+    QHash<QUuid, QDateTime> seen = m_runtime.automationRunHistorySeenDates();
+    if (seen.value(automationID) == *latest)
+        return;
+    seen.insert(automationID, *latest);
+    m_runtime.setAutomationRunHistorySeenDates(seen);
+}
+
+void StoreAutomations::beginAutomationRunCount(const QUuid& automationID)
+{
+    QHash<QUuid, qint64> counts = m_runtime.runningAutomationRunCounts();
+    counts.insert(automationID, counts.value(automationID) + 1);
+    m_runtime.setRunningAutomationRunCounts(counts);
+}
+
+void StoreAutomations::endAutomationRunCount(const QUuid& automationID)
+{
+    QHash<QUuid, qint64> counts = m_runtime.runningAutomationRunCounts();
+    const auto entry = counts.find(automationID);
+    if (entry == counts.end())
+        return;
+    if (*entry > 1)
+        --*entry;
+    else
+        counts.erase(entry);
+    m_runtime.setRunningAutomationRunCounts(counts);
+}
+
+// --- step outcomes of a job ---
+
+bool StoreAutomations::isOpenProject(const std::optional<QUuid>& projectID) const
+{
+    // A job's step can end after its project was closed and another opened: its outcome
+    // belongs to the job's project, never to the one open now.
+    return projectID && m_store.hasActiveDocument() && m_store.activeProjectID() == projectID;
+}
+
+namespace {
+
+AutomationRunResult stepResult(const AutomationAction& action, const Automation& automation,
+    const AutomationRunTrigger& trigger, AutomationRunStatus status, const QString& message,
+    const std::optional<QString>& renderedValue)
+{
+    AutomationRunResult result;
+    result.automationID = automation.id;
+    result.automationName = automation.name;
+    result.action = action;
+    result.status = status;
+    result.message = message;
+    result.trigger = trigger;
+    result.renderedValue = renderedValue;
+    return result;
+}
+
+} // namespace
+
+void StoreAutomations::recordSingleStepResult(
+    const QUuid& projectID, const AutomationRunResult& result, qint64 applied, const QDateTime& startedAt)
+{
+    AutomationRunSummary summary;
+    summary.matchedCount = 1;
+    summary.appliedCount = applied;
+    summary.results = { result };
+    const Workbook workbook = m_store.workbook();
+    recordAutomationRunHistory(
+        { { projectID, result.trigger, workbook, workbook, summary, startedAt, QDateTime::currentDateTimeUtc() } });
+}
+
+void StoreAutomations::recordSkippedAutomationStep(const std::optional<QUuid>& projectID,
+    const AutomationAction& action, const Automation& automation, const AutomationRunTrigger& trigger,
+    const QString& message, const QDateTime& startedAt)
+{
+    if (projectID && !isOpenProject(projectID))
+        return;
+    if (projectID) {
+        recordSingleStepResult(*projectID,
+            stepResult(action, automation, trigger, AutomationRunStatus::skippedInvalid, message, std::nullopt), 0,
+            startedAt);
+    }
+    m_store.setStatusText(message);
+}
+
+void StoreAutomations::recordFailedAutomationStep(const std::optional<QUuid>& projectID, const AutomationAction& action,
+    const Automation& automation, const AutomationRunTrigger& trigger, const QString& message,
+    const QDateTime& startedAt, const std::optional<QString>& renderedValue)
+{
+    if (projectID && !isOpenProject(projectID))
+        return;
+    if (projectID) {
+        recordSingleStepResult(*projectID,
+            stepResult(action, automation, trigger, AutomationRunStatus::failed, message, renderedValue), 0, startedAt);
+    }
+    m_store.setStatusText(message);
+}
+
+bool StoreAutomations::recordCompletedAutomationStep(const std::optional<QUuid>& projectID, const QString& output,
+    const AutomationAction& action, const Automation& automation, const AutomationRunTrigger& trigger,
+    const std::optional<QString>& renderedValue, AutomationRunContext& context, const QString& message,
+    const QDateTime& startedAt)
+{
+    const AutomationStepOutput stepOutput { action.id, AutomationStepOutputKey::response, output.trimmed() };
+    context.record(stepOutput);
+    if (projectID && !isOpenProject(projectID))
+        return false;
+    refreshFormulaBarFromSelection();
+    if (!projectID)
+        return true;
+    AutomationRunResult result
+        = stepResult(action, automation, trigger, AutomationRunStatus::applied, message, renderedValue);
+    result.actionOutput = stepOutput;
+    AutomationRunSummary summary;
+    summary.matchedCount = 1;
+    summary.appliedCount = 1;
+    summary.results = { result };
+    const Workbook workbook = m_store.workbook();
+    return recordAutomationRunHistory(
+        { { *projectID, trigger, workbook, workbook, summary, startedAt, QDateTime::currentDateTimeUtc() } });
+}
+
+bool StoreAutomations::runWorkbookAutomationStep(const std::optional<QUuid>& projectID, const AutomationAction& action,
+    const Automation& automation, const AutomationRunTrigger& trigger, AutomationRunContext& context,
+    const QDateTime& startedAt)
+{
+    if (projectID && !isOpenProject(projectID))
+        return false;
+    Workbook workbook = m_store.workbook();
+    const Workbook before = workbook;
+    AutomationWorkbookIndex index;
+    const AutomationEngine engine = engineForRuns(false);
+    const AutomationRunSummary summary = engine.execute(
+        action, automation, trigger, workbook, context, &StoreAutomations::isWorkbookActionKind, {}, {}, index);
+    m_store.setWorkbook(workbook);
+    if (!finishWorkbookRun(projectID, trigger, before, workbook, summary, startedAt))
+        return false;
+    if (summary.appliedCount <= 0)
+        return false;
+    if (!projectID) {
+        m_store.markFullSaveRequired();
+        m_store.setIsDirty(true);
+    }
+    return true;
+}
+
+} // namespace zavovoz
