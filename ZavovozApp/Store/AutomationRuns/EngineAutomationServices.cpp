@@ -1,5 +1,6 @@
 #include "Store/AutomationRuns/EngineAutomationServices.h"
 
+#include "Automation/AutomationAppConnector.h"
 #include "Automation/AutomationPass.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
@@ -47,10 +48,6 @@ AutomationEngine::LinkedRecordTargetResolver engineLinkedRecords(const QString& 
         }
     };
 }
-
-// The pass never runs an app step (those automations are queued whole), so no connection is
-// looked up on the engine's thread.
-bool engineNoSavedConnection(const AutomationAction&) { return false; }
 
 } // namespace
 
@@ -137,7 +134,7 @@ void EngineAutomationServices::runNextChunk(const std::shared_ptr<PendingPass>& 
     const std::shared_ptr<std::atomic<bool>> cancelled = pass->cancelled;
     QFuture<AutomationPassResult> future = engine->runOperation([request, storePath, cancelled] {
         const AutomationPass automationPass(
-            engineLinkedRecords(storePath, request.projectID), &engineNoSavedConnection);
+            engineLinkedRecords(storePath, request.projectID), &AutomationAppConnector::hasSavedConnectionForAction);
         std::optional<AutomationPassResult> result
             = automationPass.run(request, [&cancelled] { return cancelled->load(); });
         if (!result)
