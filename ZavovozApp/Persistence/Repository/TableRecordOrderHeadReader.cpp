@@ -37,11 +37,13 @@ struct RecordRows {
 RecordRows liveRecords(const QUuid& tableID, const QList<QByteArray>& ids, SqliteConnection& connection)
 {
     RecordRows rows;
+    // The unary plus keeps the planner off the table's record index, which it would walk
+    // whole, testing each record against the list, instead of looking the ids up.
     constexpr qsizetype chunk = SqlPlaceholders::maximumBoundValues - 1;
     for (qsizetype start = 0; start < ids.size(); start += chunk) {
         const qsizetype count = std::min(chunk, ids.size() - start);
         SqliteStatement statement = connection.prepare(
-            QStringLiteral("SELECT id, order_index, created_at, updated_at FROM records WHERE table_id = ? "
+            QStringLiteral("SELECT id, order_index, created_at, updated_at FROM records WHERE +table_id = ? "
                            "AND deleted_at IS NULL AND id IN (")
             + SqlPlaceholders::list(count) + QLatin1Char(')'));
         statement.bind(1, SqlValue::uuid(tableID));
