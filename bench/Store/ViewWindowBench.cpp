@@ -107,6 +107,13 @@ void reportFileSize(benchmark::State& state, const StoredBenchProject& stored)
     state.counters["text_key_index_mb"] = textKeys / 1e6;
 }
 
+// The CPU time of every thread of the process over our windows (the main thread's and the
+// file connection's): steadier than wall time on a loaded machine, where a window waits for a core.
+void reportCpu(benchmark::State& state, double oursCpuSeconds)
+{
+    state.counters["ours_cpu_ms"] = oursCpuSeconds * 1e3 / double(qMax<qint64>(state.iterations(), 1));
+}
+
 TableDataWindow window(
     TableDataSource& source, qint64 from, const TableDataSourceView& view, const std::optional<SpreadsheetSheet>& table)
 {
@@ -119,6 +126,7 @@ void runFirstWindow(benchmark::State& state, ViewKind kind, Road road)
     const std::optional<SpreadsheetSheet> table = loadedTable(road, state.range(0));
     const TableDataSourceView view = viewOf(kind);
     double ours = 0;
+    double oursCpu = 0;
     double baseline = 0;
     qint64 rows = 0;
     for (auto _ : state) {
@@ -127,13 +135,16 @@ void runFirstWindow(benchmark::State& state, ViewKind kind, Road road)
         baseline += BenchMeasures::secondsOf([&] { window(plain, 0, viewOf(ViewKind::plain), table); });
         TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
         settle(stored);
+        const double cpuBefore = BenchMeasures::processCpuSeconds();
         const double seconds = BenchMeasures::secondsOf([&] { rows = window(source, 0, view, table).rows.size(); });
+        oursCpu += BenchMeasures::processCpuSeconds() - cpuBefore;
         settle(stored);
         ours += seconds;
         state.SetIterationTime(seconds);
     }
     BenchMeasures::reportRatio(state, ours, baseline);
     BenchMeasures::reportFlatness(state, QStringLiteral("first ") + caseName(kind, road), ours, 50);
+    reportCpu(state, oursCpu);
     reportFileSize(state, stored);
     state.counters["rows"] = double(rows);
 }
@@ -153,6 +164,7 @@ void runLaterWindow(benchmark::State& state, ViewKind kind, Road road)
     const qint64 middle = first.totalRowCount / 2;
     qint64 offset = 0;
     double ours = 0;
+    double oursCpu = 0;
     double baseline = 0;
     for (auto _ : state) {
         // A new range each time, so no iteration is served from the exact-range cache.
@@ -161,12 +173,15 @@ void runLaterWindow(benchmark::State& state, ViewKind kind, Road road)
         settle(stored);
         baseline += BenchMeasures::secondsOf([&] { window(plain, from, viewOf(ViewKind::plain), table); });
         settle(stored);
+        const double cpuBefore = BenchMeasures::processCpuSeconds();
         const double seconds = BenchMeasures::secondsOf([&] { window(source, from, view, table); });
+        oursCpu += BenchMeasures::processCpuSeconds() - cpuBefore;
         ours += seconds;
         state.SetIterationTime(seconds);
     }
     BenchMeasures::reportRatio(state, ours, baseline);
     BenchMeasures::reportFlatness(state, QStringLiteral("later ") + caseName(kind, road), ours, 10);
+    reportCpu(state, oursCpu);
     state.counters["view_rows"] = double(first.totalRowCount);
 }
 
