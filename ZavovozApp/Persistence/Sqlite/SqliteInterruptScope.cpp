@@ -21,10 +21,7 @@ SqliteInterruptScope::SqliteInterruptScope(SqliteConnection& connection, std::fu
     sqlite3_progress_handler(m_connection.handle(), stepsBetweenChecks, &SqliteInterruptScope::onProgress, this);
 }
 
-SqliteInterruptScope::~SqliteInterruptScope()
-{
-    sqlite3_progress_handler(m_connection.handle(), 0, nullptr, nullptr);
-}
+SqliteInterruptScope::~SqliteInterruptScope() { sqlite3_progress_handler(m_connection.handle(), 0, nullptr, nullptr); }
 
 int SqliteInterruptScope::onProgress(void* scope)
 {
