@@ -281,8 +281,7 @@ std::optional<TableRecordOrderHead> walkedFilterHead(const QUuid& tableID, const
         // The rule passes no empty text, so a blank cell fails it.
         if (text.columnType(0) == SqlValue::Type::null)
             return false;
-        buffer = text.text(0);
-        return test.matches(buffer);
+        return test.matchesUtf8(text.rawView(0), buffer);
     });
     // Fewer keys than rows asked for: the rest of the order lies among the other records.
     if (!sorts.isEmpty() && read.ranOut && read.rows.records.size() < rows)

@@ -64,21 +64,6 @@ std::optional<TypedComparison> typedComparison(const ViewFilterRule& rule, const
     return typed;
 }
 
-// The stored UTF-8 text as the rule reads it, in `buffer` (reused, so that ASCII text, the
-// common case, costs no allocation a cell).
-QStringView storedText(QByteArrayView utf8, QString& buffer)
-{
-    if (!std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; })) {
-        buffer = QString::fromUtf8(utf8);
-        return buffer;
-    }
-    buffer.resize(utf8.size());
-    QChar* out = buffer.data();
-    for (const char c : utf8)
-        *out++ = QChar(uchar(c));
-    return buffer;
-}
-
 } // namespace
 
 const QString RecordFilterClause::derivedTextsTable = QStringLiteral("temp.zavovoz_view_texts");
@@ -196,7 +181,7 @@ bool RecordFilterClause::readPassingCellRecordIDs(const ViewFilterRule& rule, co
     while (statement.step()) {
         const SqliteRow row = statement.row();
         // A cell without text compares the empty text, which fails the rule here.
-        if (row.columnType(1) != SqlValue::Type::null && test.matches(storedText(row.rawView(1), buffer)))
+        if (row.columnType(1) != SqlValue::Type::null && test.matchesUtf8(row.rawView(1), buffer))
             passing(row.rawView(0));
     }
     return true;
