@@ -8,6 +8,8 @@
 //    the unsorted, unfiltered table on the same road in the same iteration as the baseline;
 //  - a later window of the same revision (rows from the middle of the view), beside the
 //    unsorted window of the same rows.
+//  - the first window after a change of view while the whole order of the view before is
+//    still being read, beside the same window of an idle file;
 //  - the first window after an edit of one cell on the memory road (the order of the view's
 //    last content updated by the edited record), beside the unsorted window after the same
 //    edit.
@@ -216,7 +218,34 @@ void runEditedWindow(benchmark::State& state, ViewKind kind)
     BenchMeasures::reportRatio(state, ours, baseline);
 }
 
+// The first window after a change of view on the database road, asked for while the whole
+// order of the view before (sorted by a text) is still being read behind its first rows,
+// beside the same window asked for of an idle file.
+void runViewChange(benchmark::State& state)
+{
+    const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
+    const TableDataSourceView before = viewOf(ViewKind::sortedText);
+    const TableDataSourceView after = viewOf(ViewKind::sorted);
+    double ours = 0;
+    double baseline = 0;
+    for (auto _ : state) {
+        TableDataSource idle(BenchProjects::repository(), stored.projectID, stored.tableID());
+        settle(stored);
+        baseline += BenchMeasures::secondsOf([&] { window(idle, 0, after, std::nullopt); });
+        TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
+        settle(stored);
+        window(source, 0, before, std::nullopt);
+        const double seconds = BenchMeasures::secondsOf([&] { window(source, 0, after, std::nullopt); });
+        settle(stored);
+        ours += seconds;
+        state.SetIterationTime(seconds);
+    }
+    BenchMeasures::reportRatio(state, ours, baseline);
+}
+
 } // namespace
+
+BENCHMARK(runViewChange)->Apply(BenchMeasures::flatSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #define ZAVOVOZ_WINDOW_BENCH(run, name, kind, road)                                                                    \
     BENCHMARK_CAPTURE(run, name, kind, road)                                                                           \
