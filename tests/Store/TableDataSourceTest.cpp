@@ -242,8 +242,15 @@ TEST_F(NumberViewFileTest, TheFirstRowsShowBeforeTheWholeOrderAndMatchIt)
         QList<ViewSortRule> sorts;
         qint64 total;
     };
+    // Most records pass: the head walks the records and counts the passing ones in the index.
+    const QList<ViewFilterRule> most { ViewFilterRule(
+        QUuid::createUuid(), 2, ViewFilterOperation::greaterThan, QStringLiteral("10")) };
+    qint64 mostCount = 0;
+    for (qint64 row = 1; row <= rows; ++row)
+        mostCount += (row * 7) % 1000 > 10 ? 1 : 0;
     for (const Case& c : { Case { "sorted", {}, byNumber, rows }, Case { "filtered", above, {}, 240 },
-             Case { "filtered and sorted", above, byNumber, 240 } }) {
+             Case { "filtered and sorted", above, byNumber, 240 }, Case { "most pass", most, {}, mostCount },
+             Case { "most pass, sorted", most, byNumber, mostCount } }) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<TableDataSource> source = newSource();
         const TableDataWindow first = read(*source, 0, 40, c.filters, c.sorts);

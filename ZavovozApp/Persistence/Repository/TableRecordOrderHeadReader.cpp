@@ -314,6 +314,12 @@ std::optional<TableRecordOrderHead> TableRecordOrderHeadReader::read(const QUuid
         const auto field = byColumn.constFind(filters.first().column);
         if (field == byColumn.constEnd() || namesDerivedOrTime(*field))
             return std::nullopt;
+        // Where the filter's typed index counts the records that pass, many of them are not
+        // read one by one.
+        const std::optional<qint64> typedCount = RecordFilterClause::countPassingTypedCellRecords(
+            filters.first(), *field, TextEquality::substring, connection);
+        if (typedCount && *typedCount > maximumPassingRecords)
+            return walkedFilterHead(tableID, filters.first(), *field, *typedCount, sorts, byColumn, rows, connection);
         // One pass over the filter's index counts the records that pass and keeps them while
         // they are few.
         qint64 count = 0;

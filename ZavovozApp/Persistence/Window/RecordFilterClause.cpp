@@ -187,6 +187,30 @@ bool RecordFilterClause::readPassingCellRecordIDs(const ViewFilterRule& rule, co
     return true;
 }
 
+std::optional<qint64> RecordFilterClause::countPassingTypedCellRecords(
+    const ViewFilterRule& rule, const StoredField& field, TextEquality equality, SqliteConnection& connection)
+{
+    if (!passesOnlyByOwnCell(rule, field, equality))
+        return std::nullopt;
+    const std::optional<TypedComparison> typed = typedComparison(rule, field);
+    if (!typed)
+        return std::nullopt;
+    // The engine counts the copy's range in its index without handing over a row a record.
+    const QString cells = QStringLiteral(" FROM cells cf INDEXED BY ") + typed->index
+        + QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND ") + typed->column;
+    qint64 count = 0;
+    connection.queryFirst(QStringLiteral("SELECT COUNT(*)") + cells + typed->comparison,
+        { SqlValue::uuid(field.id), typed->value }, [&](const SqliteRow& row) { count = row.integer(0); });
+    const RecordTextTest test(rule.operation, field.type, equality, rule.value);
+    SqliteStatement statement = connection.prepare(
+        QStringLiteral("SELECT cf.typed_text") + cells + QStringLiteral(" IS NULL AND cf.typed_text IS NOT NULL"));
+    statement.bind(1, SqlValue::uuid(field.id));
+    QString buffer;
+    while (statement.step())
+        count += test.matchesUtf8(statement.row().rawView(0), buffer) ? 1 : 0;
+    return count;
+}
+
 QString RecordFilterClause::clause(
     const ViewFilterRule& rule, const StoredField& field, QList<SqlValue>& arguments, TextEquality equality)
 {
