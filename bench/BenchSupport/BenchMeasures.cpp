@@ -85,14 +85,22 @@ void BenchMeasures::reportSpeedup(benchmark::State& state, double oursSeconds, d
 void BenchMeasures::reportFlatness(
     benchmark::State& state, const QString& name, double oursSeconds, double targetMilliseconds)
 {
-    // Sizes run smallest first, so the first figure kept for a case is its smallest size's.
-    static QHash<QString, double> smallestMilliseconds;
+    // Google Benchmark runs each case once or more to estimate its iterations before the run
+    // it reports; the figure kept for the smallest size is that of its last (reported) run,
+    // which ends before any larger size starts, since sizes run smallest first.
+    struct Smallest {
+        qint64 size = 0;
+        double milliseconds = 0;
+    };
+    static QHash<QString, Smallest> smallest;
     const double milliseconds = oursSeconds * 1e3 / double(qMax<qint64>(state.iterations(), 1));
-    if (!smallestMilliseconds.contains(name))
-        smallestMilliseconds.insert(name, milliseconds);
-    const double smallest = smallestMilliseconds.value(name);
+    const qint64 size = state.range(0);
+    const auto kept = smallest.constFind(name);
+    if (kept == smallest.cend() || size <= kept->size)
+        smallest.insert(name, Smallest { size, milliseconds });
+    const double smallestMilliseconds = smallest.value(name).milliseconds;
     state.counters["target_ms"] = targetMilliseconds;
-    state.counters["vs_smallest"] = smallest > 0 ? milliseconds / smallest : 0;
+    state.counters["vs_smallest"] = smallestMilliseconds > 0 ? milliseconds / smallestMilliseconds : 0;
 }
 
 } // namespace zavovoz

@@ -49,7 +49,8 @@ public:
     // ours_ms, baseline_ms and speedup = baseline / ours (a baseline we must beat).
     static void reportSpeedup(benchmark::State& state, double oursSeconds, double baselineSeconds);
     // For a target that must stay flat in the table size: target_ms, and vs_smallest = this
-    // size's time over that of the smallest size the same case (`name`) ran at in this process.
+    // size's time over that of the smallest size the same case (`name`) ran at in this process,
+    // its reported run's, not an estimation run's. The size is the case's first argument.
     static void reportFlatness(
         benchmark::State& state, const QString& name, double oursSeconds, double targetMilliseconds);
 };

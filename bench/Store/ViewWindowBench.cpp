@@ -8,6 +8,8 @@
 //    the unsorted, unfiltered table on the same road in the same iteration as the baseline;
 //  - a later window of the same revision (rows from the middle of the view), beside the
 //    unsorted window of the same rows.
+//  - the first window after a change of view while the whole order of the view before is
+//    still being read, beside the same window of an idle file;
 //  - the first window after an edit of one cell on the memory road (the order of the view's
 //    last content updated by the edited record), beside the unsorted window after the same
 //    edit.
@@ -107,6 +109,13 @@ void reportFileSize(benchmark::State& state, const StoredBenchProject& stored)
     state.counters["text_key_index_mb"] = textKeys / 1e6;
 }
 
+// The CPU time of every thread of the process over our windows (the main thread's and the
+// file connection's): steadier than wall time on a loaded machine, where a window waits for a core.
+void reportCpu(benchmark::State& state, double oursCpuSeconds)
+{
+    state.counters["ours_cpu_ms"] = oursCpuSeconds * 1e3 / double(qMax<qint64>(state.iterations(), 1));
+}
+
 TableDataWindow window(
     TableDataSource& source, qint64 from, const TableDataSourceView& view, const std::optional<SpreadsheetSheet>& table)
 {
@@ -119,6 +128,7 @@ void runFirstWindow(benchmark::State& state, ViewKind kind, Road road)
     const std::optional<SpreadsheetSheet> table = loadedTable(road, state.range(0));
     const TableDataSourceView view = viewOf(kind);
     double ours = 0;
+    double oursCpu = 0;
     double baseline = 0;
     qint64 rows = 0;
     for (auto _ : state) {
@@ -127,13 +137,16 @@ void runFirstWindow(benchmark::State& state, ViewKind kind, Road road)
         baseline += BenchMeasures::secondsOf([&] { window(plain, 0, viewOf(ViewKind::plain), table); });
         TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
         settle(stored);
+        const double cpuBefore = BenchMeasures::processCpuSeconds();
         const double seconds = BenchMeasures::secondsOf([&] { rows = window(source, 0, view, table).rows.size(); });
+        oursCpu += BenchMeasures::processCpuSeconds() - cpuBefore;
         settle(stored);
         ours += seconds;
         state.SetIterationTime(seconds);
     }
     BenchMeasures::reportRatio(state, ours, baseline);
     BenchMeasures::reportFlatness(state, QStringLiteral("first ") + caseName(kind, road), ours, 50);
+    reportCpu(state, oursCpu);
     reportFileSize(state, stored);
     state.counters["rows"] = double(rows);
 }
@@ -153,6 +166,7 @@ void runLaterWindow(benchmark::State& state, ViewKind kind, Road road)
     const qint64 middle = first.totalRowCount / 2;
     qint64 offset = 0;
     double ours = 0;
+    double oursCpu = 0;
     double baseline = 0;
     for (auto _ : state) {
         // A new range each time, so no iteration is served from the exact-range cache.
@@ -161,12 +175,15 @@ void runLaterWindow(benchmark::State& state, ViewKind kind, Road road)
         settle(stored);
         baseline += BenchMeasures::secondsOf([&] { window(plain, from, viewOf(ViewKind::plain), table); });
         settle(stored);
+        const double cpuBefore = BenchMeasures::processCpuSeconds();
         const double seconds = BenchMeasures::secondsOf([&] { window(source, from, view, table); });
+        oursCpu += BenchMeasures::processCpuSeconds() - cpuBefore;
         ours += seconds;
         state.SetIterationTime(seconds);
     }
     BenchMeasures::reportRatio(state, ours, baseline);
     BenchMeasures::reportFlatness(state, QStringLiteral("later ") + caseName(kind, road), ours, 10);
+    reportCpu(state, oursCpu);
     state.counters["view_rows"] = double(first.totalRowCount);
 }
 
@@ -201,7 +218,34 @@ void runEditedWindow(benchmark::State& state, ViewKind kind)
     BenchMeasures::reportRatio(state, ours, baseline);
 }
 
+// The first window after a change of view on the database road, asked for while the whole
+// order of the view before (sorted by a text) is still being read behind its first rows,
+// beside the same window asked for of an idle file.
+void runViewChange(benchmark::State& state)
+{
+    const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
+    const TableDataSourceView before = viewOf(ViewKind::sortedText);
+    const TableDataSourceView after = viewOf(ViewKind::sorted);
+    double ours = 0;
+    double baseline = 0;
+    for (auto _ : state) {
+        TableDataSource idle(BenchProjects::repository(), stored.projectID, stored.tableID());
+        settle(stored);
+        baseline += BenchMeasures::secondsOf([&] { window(idle, 0, after, std::nullopt); });
+        TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
+        settle(stored);
+        window(source, 0, before, std::nullopt);
+        const double seconds = BenchMeasures::secondsOf([&] { window(source, 0, after, std::nullopt); });
+        settle(stored);
+        ours += seconds;
+        state.SetIterationTime(seconds);
+    }
+    BenchMeasures::reportRatio(state, ours, baseline);
+}
+
 } // namespace
+
+BENCHMARK(runViewChange)->Apply(BenchMeasures::flatSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #define ZAVOVOZ_WINDOW_BENCH(run, name, kind, road)                                                                    \
     BENCHMARK_CAPTURE(run, name, kind, road)                                                                           \

@@ -1,5 +1,7 @@
+#include "Persistence/Sqlite/CancellationError.h"
 #include "Persistence/Sqlite/DatabaseError.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
+#include "Persistence/Sqlite/SqliteInterruptScope.h"
 #include "Persistence/Sqlite/SqlitePageCacheScope.h"
 #include "Persistence/Sqlite/SqliteSavepoint.h"
 #include "Persistence/Sqlite/SqliteTransaction.h"
@@ -197,4 +199,38 @@ TEST_F(SqliteAccess, PageCacheScopeWidensForLargeWritesOnlyAndPutsTheSettingBack
         EXPECT_EQ(cacheSize(), -1048576);
     }
     EXPECT_EQ(cacheSize(), -1048576);
+}
+
+TEST_F(SqliteAccess, InterruptScopeStopsARunningStatementWhenAskedAndOnlyThen)
+{
+    // Counts without end: only a stop ends it.
+    const QString endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT COUNT(*) FROM n";
+    const QString bounded
+        = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) SELECT COUNT(*) FROM n";
+    const auto count = [&](const QString& sql) {
+        qint64 value = 0;
+        connection.queryFirst(sql, {}, [&](const SqliteRow& row) { value = row.integer(0); });
+        return value;
+    };
+    int checks = 0;
+    const auto afterThreeChecks = [&] { return ++checks > 3; };
+    EXPECT_THROW(
+        SqliteInterruptScope::run(connection, afterThreeChecks, [&] { return count(endless); }), CancellationError);
+    EXPECT_EQ(checks, 4);
+
+    // Work that nobody stops gives its value, checked as it runs; the connection is whole
+    // after a stop, and no stop is asked for once the scope has closed.
+    checks = 0;
+    EXPECT_EQ(SqliteInterruptScope::run(
+                  connection, [&] { return ++checks < 0; }, [&] { return count(bounded); }),
+        100000);
+    EXPECT_GT(checks, 1);
+    const int checksBefore = checks;
+    EXPECT_EQ(count(bounded), 100000);
+    EXPECT_EQ(checks, checksBefore);
+
+    // A failure of the work itself is passed on as it is.
+    EXPECT_THROW(SqliteInterruptScope::run(
+                     connection, [] { return false; }, [&] { return count("SELECT * FROM nothing"); }),
+        DatabaseError);
 }

@@ -1,6 +1,7 @@
 #include "WindowTestProject.h"
 
 #include "Model/FieldOptions.h"
+#include "Persistence/Comparison/RecordTextTest.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
 #include "Persistence/Window/SheetRecordOrder.h"
@@ -252,4 +253,37 @@ TEST_F(ViewRulesRoadsTest, SortsGiveTheSameOrderOnBothRoads)
     };
     for (const Case& c : cases)
         EXPECT_EQ(bothRoads({}, c.sorts), c.expected) << "column " << c.sorts.first().column;
+}
+
+TEST(StoredTextRule, StoredBytesMatchAsTheTextTheyHold)
+{
+    // The texts a search meets: ASCII in any case, white space around, other scripts, and
+    // characters that fold or case differently outside ASCII.
+    const QStringList texts { QStringLiteral("Item 177 of field 2"), QStringLiteral("  ITEM 77 OF  "),
+        QStringLiteral("item77of"), QStringLiteral(""), QStringLiteral(" "), QStringLiteral("77 of"),
+        QStringLiteral("Ärger 77 öf"), QStringLiteral("Straße"), QStringLiteral("STRASSE"), QStringLiteral("\u212A77"),
+        QStringLiteral("k77"), QStringLiteral("12.5"), QStringLiteral("\t77 of\n") };
+    struct Rule {
+        Op operation;
+        SheetColumnType type;
+        TextEquality equality;
+        QString value;
+    };
+    const QList<Rule> rules { { Op::contains, SheetColumnType::text, TextEquality::substring, QStringLiteral("77 of") },
+        { Op::contains, SheetColumnType::text, TextEquality::substring, QStringLiteral(" 77 OF ") },
+        { Op::notContains, SheetColumnType::text, TextEquality::substring, QStringLiteral("item") },
+        { Op::contains, SheetColumnType::text, TextEquality::substring, QStringLiteral("k7") },
+        { Op::contains, SheetColumnType::text, TextEquality::substring, QStringLiteral("ö") },
+        { Op::contains, SheetColumnType::text, TextEquality::substring, QStringLiteral("") },
+        { Op::contains, SheetColumnType::number, TextEquality::substring, QStringLiteral("2.") },
+        { Op::equals, SheetColumnType::text, TextEquality::substring, QStringLiteral("77 of") },
+        { Op::equals, SheetColumnType::text, TextEquality::wholeText, QStringLiteral("straße") },
+        { Op::isEmpty, SheetColumnType::text, TextEquality::substring, QString() } };
+    QString buffer;
+    for (const Rule& rule : rules)
+        for (const QString& text : texts) {
+            SCOPED_TRACE((rule.value + QStringLiteral(" / ") + text).toStdString());
+            const RecordTextTest test(rule.operation, rule.type, rule.equality, rule.value);
+            EXPECT_EQ(test.matchesUtf8(text.toUtf8(), buffer), test.matches(text));
+        }
 }

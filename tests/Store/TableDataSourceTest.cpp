@@ -1,12 +1,20 @@
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
+#include "Persistence/Connections/ProjectConnectionActor.h"
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
 #include "Persistence/Repository/ProjectConnectionRegistry.h"
 #include "Persistence/Sqlite/CancellationError.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Undo/UndoManager.h"
+
+#include <sqlite3.h>
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <atomic>
 
 namespace zavovoz::testing {
 namespace {
@@ -234,8 +242,15 @@ TEST_F(NumberViewFileTest, TheFirstRowsShowBeforeTheWholeOrderAndMatchIt)
         QList<ViewSortRule> sorts;
         qint64 total;
     };
+    // Most records pass: the head walks the records and counts the passing ones in the index.
+    const QList<ViewFilterRule> most { ViewFilterRule(
+        QUuid::createUuid(), 2, ViewFilterOperation::greaterThan, QStringLiteral("10")) };
+    qint64 mostCount = 0;
+    for (qint64 row = 1; row <= rows; ++row)
+        mostCount += (row * 7) % 1000 > 10 ? 1 : 0;
     for (const Case& c : { Case { "sorted", {}, byNumber, rows }, Case { "filtered", above, {}, 240 },
-             Case { "filtered and sorted", above, byNumber, 240 } }) {
+             Case { "filtered and sorted", above, byNumber, 240 }, Case { "most pass", most, {}, mostCount },
+             Case { "most pass, sorted", most, byNumber, mostCount } }) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<TableDataSource> source = newSource();
         const TableDataWindow first = read(*source, 0, 40, c.filters, c.sorts);
@@ -269,6 +284,64 @@ TEST_F(NumberViewFileTest, ASavedEditBetweenWindowsTakesItsPlaceInTheNextRevisio
     EXPECT_EQ(after, wholeOrderWindow(0, 40, {}, byNumber));
     ASSERT_TRUE(waitUntil([&] { return source->cachedOrder().has_value(); }));
     EXPECT_EQ(source->cachedOrder()->records.first().id, record);
+    EXPECT_EQ(read(*source, 1200, 1240, {}, byNumber), wholeOrderWindow(1200, 1240, {}, byNumber));
+}
+
+// Stands in for the connection's filter function on one file: the first call holds the read
+// that makes it until the test lets it go; every call passes the cell.
+struct HeldFilterFunction {
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> released { false };
+
+    static void call(sqlite3_context* context, int, sqlite3_value**)
+    {
+        auto* self = static_cast<HeldFilterFunction*>(sqlite3_user_data(context));
+        if (self->calls.fetch_add(1) == 0) {
+            QDeadlineTimer limit(10000);
+            while (!self->released.load() && !limit.hasExpired())
+                QThread::msleep(1);
+        }
+        sqlite3_result_int(context, 1);
+    }
+};
+
+TEST_F(NumberViewFileTest, AViewChangeStopsTheWholeOrderStillBeingReadForTheLastView)
+{
+    // Every record passes; the head of the view comes from its index, the whole order after
+    // it from the view's statement, which asks the filter function once a cell.
+    const QList<ViewFilterRule> everyRow { ViewFilterRule(
+        QUuid::createUuid(), 1, ViewFilterOperation::contains, QStringLiteral("N")) };
+    const QList<ViewSortRule> byNumber { ViewSortRule { QUuid::createUuid(), 2, ViewSortDirection::descending } };
+    const std::shared_ptr<ProjectConnectionActor> actor
+        = ProjectConnectionRegistry::actor(repository->projectLocation(projectID).dbPath, *repository);
+    HeldFilterFunction held;
+    auto install = [&](bool heldFunction) {
+        actor->run([&](ProjectConnectionActor::Context& context) {
+            sqlite3* database = context.writeConnection().handle();
+            if (heldFunction)
+                sqlite3_create_function_v2(database, "zavovoz_view_match", 5, SQLITE_UTF8, &held,
+                    &HeldFilterFunction::call, nullptr, nullptr, nullptr);
+            else
+                SqliteConnection::registerFunctions(database);
+        });
+    };
+    install(true);
+    const std::unique_ptr<TableDataSource> source = newSource();
+    EXPECT_EQ(read(*source, 0, 40, everyRow, {}).totalRowCount, rows);
+    ASSERT_TRUE(waitUntil([&] { return held.calls.load() > 0; }));
+
+    // The next view's window is queued behind that read on the same connection; the read
+    // stops at once instead of asking for the rest of the cells.
+    QFuture<TableDataWindow> next = source->window(0, 40, {}, byNumber, 80);
+    held.released = true;
+    ASSERT_TRUE(waitUntil([&] { return next.isFinished(); }));
+    EXPECT_LT(held.calls.load(), rows);
+    install(false);
+    EXPECT_EQ(next.result(), wholeOrderWindow(0, 40, {}, byNumber));
+    // The order taken in is the next view's, read behind its head.
+    ASSERT_TRUE(waitUntil([&] { return source->cachedOrder().has_value(); }));
+    EXPECT_EQ(source->cachedOrder()->records.size(), rows);
+    EXPECT_EQ(source->cachedOrder()->records.first().id, next.result().rows.first().id);
     EXPECT_EQ(read(*source, 1200, 1240, {}, byNumber), wholeOrderWindow(1200, 1240, {}, byNumber));
 }
 

@@ -2,7 +2,20 @@
 
 #include "Support/TextServices.h"
 
+#include <algorithm>
+
 namespace zavovoz {
+
+namespace {
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+
+} // namespace
 
 bool RecordTextTest::comparesAsText(SheetColumnType type)
 {
@@ -20,6 +33,44 @@ RecordTextTest::RecordTextTest(
     if (equality == TextEquality::wholeText && comparesAsText(type)
         && (operation == ViewFilterOperation::equals || operation == ViewFilterOperation::notEquals))
         m_foldedWholeValue = TextServices::folded(TextServices::trimmedView(value));
+    const QStringView needle = TextServices::trimmedView(value);
+    const bool holds = operation == ViewFilterOperation::contains || operation == ViewFilterOperation::notContains;
+    if (!m_foldedWholeValue && holds && !needle.isEmpty() && isAscii(needle)) {
+        QByteArray lower;
+        lower.reserve(needle.size());
+        for (const QChar c : needle)
+            lower.append(asciiLower(char(c.unicode())));
+        m_asciiNeedle = lower;
+    }
+}
+
+bool RecordTextTest::matchesUtf8(QByteArrayView text, QString& buffer) const
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
+    if (ascii && m_asciiNeedle) {
+        // Between ASCII texts, holding the value ignoring case is holding it lower-cased, as
+        // the view rule finds; the trimmed value starts and ends with what trimming keeps, so
+        // it is found in the text exactly where it is found in the trimmed text.
+        const QByteArray& needle = *m_asciiNeedle;
+        bool found = false;
+        for (qsizetype at = 0; !found && at + needle.size() <= text.size(); ++at) {
+            qsizetype i = 0;
+            while (i < needle.size() && asciiLower(text[at + i]) == needle[i])
+                ++i;
+            found = i == needle.size();
+        }
+        return m_operation == ViewFilterOperation::contains ? found : !found;
+    }
+    if (!ascii) {
+        buffer = QString::fromUtf8(text);
+        return matches(buffer);
+    }
+    // ASCII widens to UTF-16 one byte a character, without an allocation once the buffer has grown.
+    buffer.resize(text.size());
+    QChar* out = buffer.data();
+    for (const char c : text)
+        *out++ = QChar(uchar(c));
+    return matches(buffer);
 }
 
 bool RecordTextTest::matches(QStringView text) const

@@ -9,6 +9,8 @@
 #include "Model/ViewFilterTest.h"
 #include "Persistence/Comparison/TextEquality.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -20,6 +22,8 @@ public:
     RecordTextTest(ViewFilterOperation operation, SheetColumnType type, TextEquality equality, QStringView value);
 
     bool matches(QStringView text) const;
+    // matches() of stored UTF-8 text; `buffer` is reused for the text that must be decoded.
+    bool matchesUtf8(QByteArrayView text, QString& buffer) const;
     // Whether a field of `type` compares its texts as text (not as numbers, days or flags).
     static bool comparesAsText(SheetColumnType type);
 
@@ -33,6 +37,8 @@ private:
     TextEquality m_equality;
     ViewFilterTest m_viewTest;
     std::optional<QString> m_foldedWholeValue; // set where whole-text equality applies
+    // The value lower-cased, where the rule asks whether a text holds it and it is ASCII.
+    std::optional<QByteArray> m_asciiNeedle;
 };
 
 } // namespace zavovoz

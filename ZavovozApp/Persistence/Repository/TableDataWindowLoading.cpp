@@ -11,10 +11,12 @@
 #include "Model/SheetColumnTypeCapabilities.h"
 #include "Persistence/Comparison/StoredTimeText.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
+#include "Persistence/Sqlite/SqlPlaceholders.h"
 #include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Stored/StoredCell.h"
 #include "Persistence/Stored/StoredColumnForms.h"
+#include "Persistence/Stored/StoredColumnReaders.h"
 #include "Persistence/Stored/StoredField.h"
 #include "Persistence/Window/RecordWindowQuery.h"
 #include "Persistence/Window/WindowTextResolver.h"
@@ -25,6 +27,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
 namespace zavovoz {
 
@@ -90,33 +94,56 @@ QHash<QUuid, QHash<QUuid, Cell>> TableWindowReader::loadStoredCells(
     QHash<QUuid, QHash<QUuid, Cell>> cells;
     if (recordIDs.isEmpty())
         return cells;
-    QHash<QUuid, StoredField> fieldsByID;
-    // Decoded once a page, not once a cell.
-    QHash<QUuid, QHash<QUuid, QString>> selectLabels;
-    for (const StoredField& field : fields) {
-        fieldsByID.insert(field.id, field);
-        selectLabels.insert(field.id, StoredColumnForms::selectLabels(field));
-    }
+    // A table has a few fields: a short list is searched faster than a hash is probed. The
+    // select labels are decoded once a page, not once a cell.
+    struct WindowField {
+        const StoredField* field;
+        QHash<QUuid, QString> selectLabels;
+    };
+    std::vector<WindowField> windowFields;
+    windowFields.reserve(size_t(fields.size()));
+    for (const StoredField& field : fields)
+        windowFields.push_back(WindowField { &field, StoredColumnForms::selectLabels(field) });
+    cells.reserve(recordIDs.size());
 
+    // Only what a display cell is made of is read; the identifiers are read from the stored
+    // bytes without a string, and only another form goes the general road.
+    auto uuidAt = [](const SqliteRow& row, int column) {
+        if (row.columnType(column) == SqlValue::Type::text)
+            if (const std::optional<QUuid> id = UuidText::parseUtf8(row.rawView(column)))
+                return *id;
+        return StoredColumnReaders::requiredUuid(row, column);
+    };
     for (qsizetype start = 0; start < recordIDs.size(); start += cellReadChunk) {
         const qsizetype count = std::min(cellReadChunk, recordIDs.size() - start);
-        QStringList marks;
-        QList<SqlValue> arguments;
-        for (qsizetype i = start; i < start + count; ++i) {
-            marks.append(QStringLiteral("?"));
-            arguments.append(SqlValue::uuid(recordIDs[i]));
+        SqliteStatement statement = connection.prepare(
+            QStringLiteral("SELECT record_id, field_id, raw_value, typed_value_json, computed_value, ai_result_json\n"
+                           "FROM cells\nWHERE record_id IN (")
+            + SqlPlaceholders::list(count) + QStringLiteral(") AND deleted_at IS NULL"));
+        for (qsizetype i = 0; i < count; ++i)
+            statement.bind(int(i) + 1, SqlValue::uuid(recordIDs[start + i]));
+        // The index gives a record's cells one after another.
+        QUuid currentRecord;
+        QHash<QUuid, Cell>* recordCells = nullptr;
+        StoredCell stored;
+        while (statement.step()) {
+            const SqliteRow row = statement.row();
+            stored.fieldID = uuidAt(row, 1);
+            const auto field = std::find_if(windowFields.cbegin(), windowFields.cend(),
+                [&](const WindowField& candidate) { return candidate.field->id == stored.fieldID; });
+            if (field == windowFields.cend())
+                continue;
+            stored.recordID = uuidAt(row, 0);
+            stored.rawValue = StoredColumnReaders::optionalText(row, 2).value_or(QString());
+            stored.typedValueJSON = StoredColumnReaders::optionalText(row, 3);
+            stored.computedValue = StoredColumnReaders::optionalText(row, 4);
+            stored.aiResultJSON = StoredColumnReaders::optionalText(row, 5);
+            if (!recordCells || stored.recordID != currentRecord) {
+                currentRecord = stored.recordID;
+                recordCells = &cells[currentRecord];
+            }
+            recordCells->insert(stored.fieldID, displayCell(stored, *field->field, field->selectLabels));
         }
-        const QString sql = QStringLiteral("SELECT id, table_id, record_id, field_id, raw_value, typed_value_json,\n"
-                                           "       computed_value, ai_result_json, error_value, version\n"
-                                           "FROM cells\nWHERE record_id IN (")
-            + marks.join(QStringLiteral(", ")) + QStringLiteral(") AND deleted_at IS NULL");
-        connection.query(sql, arguments, [&](const SqliteRow& row) {
-            const StoredCell stored = StoredCell::fromRow(row);
-            const auto field = fieldsByID.constFind(stored.fieldID);
-            if (field == fieldsByID.constEnd())
-                return;
-            cells[stored.recordID].insert(stored.fieldID, displayCell(stored, *field, selectLabels[stored.fieldID]));
-        });
     }
     return cells;
 }

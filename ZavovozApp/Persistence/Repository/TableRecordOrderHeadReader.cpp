@@ -37,11 +37,13 @@ struct RecordRows {
 RecordRows liveRecords(const QUuid& tableID, const QList<QByteArray>& ids, SqliteConnection& connection)
 {
     RecordRows rows;
+    // The unary plus keeps the planner off the table's record index, which it would walk
+    // whole, testing each record against the list, instead of looking the ids up.
     constexpr qsizetype chunk = SqlPlaceholders::maximumBoundValues - 1;
     for (qsizetype start = 0; start < ids.size(); start += chunk) {
         const qsizetype count = std::min(chunk, ids.size() - start);
         SqliteStatement statement = connection.prepare(
-            QStringLiteral("SELECT id, order_index, created_at, updated_at FROM records WHERE table_id = ? "
+            QStringLiteral("SELECT id, order_index, created_at, updated_at FROM records WHERE +table_id = ? "
                            "AND deleted_at IS NULL AND id IN (")
             + SqlPlaceholders::list(count) + QLatin1Char(')'));
         statement.bind(1, SqlValue::uuid(tableID));
@@ -279,8 +281,7 @@ std::optional<TableRecordOrderHead> walkedFilterHead(const QUuid& tableID, const
         // The rule passes no empty text, so a blank cell fails it.
         if (text.columnType(0) == SqlValue::Type::null)
             return false;
-        buffer = text.text(0);
-        return test.matches(buffer);
+        return test.matchesUtf8(text.rawView(0), buffer);
     });
     // Fewer keys than rows asked for: the rest of the order lies among the other records.
     if (!sorts.isEmpty() && read.ranOut && read.rows.records.size() < rows)
@@ -313,6 +314,12 @@ std::optional<TableRecordOrderHead> TableRecordOrderHeadReader::read(const QUuid
         const auto field = byColumn.constFind(filters.first().column);
         if (field == byColumn.constEnd() || namesDerivedOrTime(*field))
             return std::nullopt;
+        // Where the filter's typed index counts the records that pass, many of them are not
+        // read one by one.
+        const std::optional<qint64> typedCount = RecordFilterClause::countPassingTypedCellRecords(
+            filters.first(), *field, TextEquality::substring, connection);
+        if (typedCount && *typedCount > maximumPassingRecords)
+            return walkedFilterHead(tableID, filters.first(), *field, *typedCount, sorts, byColumn, rows, connection);
         // One pass over the filter's index counts the records that pass and keeps them while
         // they are few.
         qint64 count = 0;

@@ -64,21 +64,6 @@ std::optional<TypedComparison> typedComparison(const ViewFilterRule& rule, const
     return typed;
 }
 
-// The stored UTF-8 text as the rule reads it, in `buffer` (reused, so that ASCII text, the
-// common case, costs no allocation a cell).
-QStringView storedText(QByteArrayView utf8, QString& buffer)
-{
-    if (!std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; })) {
-        buffer = QString::fromUtf8(utf8);
-        return buffer;
-    }
-    buffer.resize(utf8.size());
-    QChar* out = buffer.data();
-    for (const char c : utf8)
-        *out++ = QChar(uchar(c));
-    return buffer;
-}
-
 } // namespace
 
 const QString RecordFilterClause::derivedTextsTable = QStringLiteral("temp.zavovoz_view_texts");
@@ -196,10 +181,34 @@ bool RecordFilterClause::readPassingCellRecordIDs(const ViewFilterRule& rule, co
     while (statement.step()) {
         const SqliteRow row = statement.row();
         // A cell without text compares the empty text, which fails the rule here.
-        if (row.columnType(1) != SqlValue::Type::null && test.matches(storedText(row.rawView(1), buffer)))
+        if (row.columnType(1) != SqlValue::Type::null && test.matchesUtf8(row.rawView(1), buffer))
             passing(row.rawView(0));
     }
     return true;
+}
+
+std::optional<qint64> RecordFilterClause::countPassingTypedCellRecords(
+    const ViewFilterRule& rule, const StoredField& field, TextEquality equality, SqliteConnection& connection)
+{
+    if (!passesOnlyByOwnCell(rule, field, equality))
+        return std::nullopt;
+    const std::optional<TypedComparison> typed = typedComparison(rule, field);
+    if (!typed)
+        return std::nullopt;
+    // The engine counts the copy's range in its index without handing over a row a record.
+    const QString cells = QStringLiteral(" FROM cells cf INDEXED BY ") + typed->index
+        + QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND ") + typed->column;
+    qint64 count = 0;
+    connection.queryFirst(QStringLiteral("SELECT COUNT(*)") + cells + typed->comparison,
+        { SqlValue::uuid(field.id), typed->value }, [&](const SqliteRow& row) { count = row.integer(0); });
+    const RecordTextTest test(rule.operation, field.type, equality, rule.value);
+    SqliteStatement statement = connection.prepare(
+        QStringLiteral("SELECT cf.typed_text") + cells + QStringLiteral(" IS NULL AND cf.typed_text IS NOT NULL"));
+    statement.bind(1, SqlValue::uuid(field.id));
+    QString buffer;
+    while (statement.step())
+        count += test.matchesUtf8(statement.row().rawView(0), buffer) ? 1 : 0;
+    return count;
 }
 
 QString RecordFilterClause::clause(

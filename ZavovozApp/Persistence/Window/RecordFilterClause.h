@@ -49,6 +49,11 @@ public:
     // where passingCellRecords gives none.
     static bool readPassingCellRecordIDs(const ViewFilterRule& rule, const StoredField& field, TextEquality equality,
         SqliteConnection& connection, const std::function<void(QByteArrayView)>& passing);
+    // How many records readPassingCellRecordIDs would hand over, counted in the typed index
+    // where the rule compares a typed copy (the few cells without one tested here); none
+    // where that index does not answer the rule (then reading them is counting them).
+    static std::optional<qint64> countPassingTypedCellRecords(
+        const ViewFilterRule& rule, const StoredField& field, TextEquality equality, SqliteConnection& connection);
     // Whether every record that passes `rule` holds data (its field's text is not empty).
     static bool impliesData(const ViewFilterRule& rule, const StoredField& field, TextEquality equality);
     // The rule on one record's text: the view rule, or the whole-text equality of automation

@@ -6,6 +6,7 @@
 #include "Persistence/Repository/TableRecordOrderHeadReader.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
 #include "Persistence/Sqlite/CancellationError.h"
+#include "Persistence/Sqlite/SqliteInterruptScope.h"
 #include "Persistence/Window/SheetRecordOrder.h"
 #include "Support/PoolTask.h"
 
@@ -38,6 +39,13 @@ TableDataSource::TableDataSource(
     , m_projectID(projectID)
     , m_tableID(tableID)
 {
+}
+
+TableDataSource::~TableDataSource()
+{
+    // Nobody takes in an order read for a source that is gone.
+    if (m_orderFill)
+        m_orderFill->stale = true;
 }
 
 TableDataSource::RowRange TableDataSource::paddedRange(qint64 from, qint64 to, qint64 overscan)
@@ -95,21 +103,23 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
     auto fromHead = std::make_shared<bool>(false);
     const std::shared_ptr<OrderFill> fill = m_orderFill;
     const std::optional<CarriedOrder> carried = knownOrder ? std::nullopt : m_carriedOrder;
-    QFuture<TableDataWindow> read = actor->submit(
-        [actor, promise, tableID, view, range, knownOrder, readOrder, fromHead, fill, carried, loadedTable](
-            ProjectConnectionActor::Context& context) {
-            auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
-            if (cancelled())
-                throw CancellationError();
-            // The order from memory needs no file, so writers are not held while it is computed.
-            if (!knownOrder && loadedTable && carried)
-                *readOrder
-                    = SheetRecordOrder::updated(carried->order, carried->table, *loadedTable, view.filters, view.sorts);
-            if (!knownOrder && loadedTable && !*readOrder)
-                *readOrder = SheetRecordOrder::order(*loadedTable, view.filters, view.sorts);
-            // Polls in 0.01 s slices so a cancelled load stops waiting for a busy writer.
-            WriteGateLock gate(context.writeGate(), cancelled);
-            SqliteConnection& connection = context.writeConnection();
+    QFuture<TableDataWindow> read = actor->submit([actor, promise, tableID, view, range, knownOrder, readOrder,
+                                                      fromHead, fill, carried,
+                                                      loadedTable](ProjectConnectionActor::Context& context) {
+        auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
+        if (cancelled())
+            throw CancellationError();
+        // The order from memory needs no file, so writers are not held while it is computed.
+        if (!knownOrder && loadedTable && carried)
+            *readOrder
+                = SheetRecordOrder::updated(carried->order, carried->table, *loadedTable, view.filters, view.sorts);
+        if (!knownOrder && loadedTable && !*readOrder)
+            *readOrder = SheetRecordOrder::order(*loadedTable, view.filters, view.sorts);
+        // Polls in 0.01 s slices so a cancelled load stops waiting for a busy writer.
+        WriteGateLock gate(context.writeGate(), cancelled);
+        SqliteConnection& connection = context.writeConnection();
+        // A window nobody waits for any more stops in its statements too.
+        return SqliteInterruptScope::run(connection, cancelled, [&]() -> TableDataWindow {
             // An order from memory was computed from this same table content: the page's cells
             // come from it too.
             const SpreadsheetSheet* table = loadedTable ? &*loadedTable : nullptr;
@@ -136,6 +146,7 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
                 *readOrder = TableRecordOrderReader::read(tableID, view.filters, view.sorts, connection);
             return TableRecordOrderReader::window(**readOrder, range.first, range.second, connection, table);
         });
+    });
     auto* watcher = new QFutureWatcher<TableDataWindow>(this);
     const quint64 revision = m_revision;
     const quint64 orderRevision = m_orderRevision;
@@ -202,7 +213,11 @@ void TableDataSource::fillOrder()
         if (stale())
             return;
         WriteGateLock gate(context.writeGate(), stale);
-        fill->order = TableRecordOrderReader::read(tableID, view.filters, view.sorts, context.writeConnection());
+        // A whole order of a large table takes seconds; once the view has moved on, the
+        // windows of the next one are queued behind it on this connection, so it stops.
+        SqliteConnection& connection = context.writeConnection();
+        fill->order = SqliteInterruptScope::run(connection, stale,
+            [&] { return TableRecordOrderReader::read(tableID, view.filters, view.sorts, connection); });
     });
     auto* watcher = new QFutureWatcher<void>(this);
     const quint64 revision = m_revision;

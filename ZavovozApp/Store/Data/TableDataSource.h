@@ -63,6 +63,7 @@ public:
     // `repository` must outlive the data source.
     TableDataSource(
         const ProjectRepository& repository, const QUuid& projectID, const QUuid& tableID, QObject* parent = nullptr);
+    ~TableDataSource() override;
 
     const QUuid& projectID() const { return m_projectID; }
     const QUuid& tableID() const { return m_tableID; }
