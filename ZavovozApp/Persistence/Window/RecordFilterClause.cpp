@@ -152,17 +152,19 @@ std::optional<RecordFilterClause::RecordSet> RecordFilterClause::passingCellReco
     const QString match = QStringLiteral("zavovoz_view_match(?, ?, ?, cf.typed_text, ?) = 1");
     RecordSet passing;
     // The passing cells are found in an index that holds what they are tested on and their
-    // record beside it, so no cell row is read. A typed copy is compared by its index; the
-    // rule reads only cells without one.
-    const QString cells = QStringLiteral("SELECT cf.record_id AS record_id FROM cells cf INDEXED BY ")
-        + (typed ? typed->index : QStringLiteral("idx_cells_typed_text"))
-        + QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND ");
+    // record beside it, so no cell row is read. A typed copy is compared by its index, which
+    // holds only the cells with one (its condition is repeated so that SQLite takes it); the
+    // rule reads the cells without one from the text index, which holds the copy too.
+    const QString live = QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND ");
+    const QString textCells
+        = QStringLiteral("SELECT cf.record_id AS record_id FROM cells cf INDEXED BY idx_cells_typed_text") + live;
     if (typed) {
-        passing.sql = cells + typed->column + typed->comparison + QStringLiteral(" UNION ALL ") + cells + typed->column
-            + QStringLiteral(" IS NULL AND ") + match;
+        passing.sql = QStringLiteral("SELECT cf.record_id AS record_id FROM cells cf INDEXED BY ") + typed->index + live
+            + typed->column + QStringLiteral(" IS NOT NULL AND ") + typed->column + typed->comparison
+            + QStringLiteral(" UNION ALL ") + textCells + typed->column + QStringLiteral(" IS NULL AND ") + match;
         passing.arguments << SqlValue::uuid(field.id) << typed->value << SqlValue::uuid(field.id);
     } else {
-        passing.sql = cells + match;
+        passing.sql = textCells + match;
         passing.arguments << SqlValue::uuid(field.id);
     }
     passing.arguments << matchArguments(rule, field, equality);
@@ -175,22 +177,23 @@ bool RecordFilterClause::readPassingCellRecordIDs(const ViewFilterRule& rule, co
     if (!passesOnlyByOwnCell(rule, field, equality))
         return false;
     const std::optional<TypedComparison> typed = typedComparison(rule, field);
-    // The copy's range and its records are read from its index alone; the texts and theirs
-    // from the text index.
-    const QString cells = QStringLiteral(" FROM cells cf INDEXED BY ")
-        + (typed ? typed->index : QStringLiteral("idx_cells_typed_text"))
-        + QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL");
+    // The copy's range and its records are read from its index alone; the texts, their
+    // records and whether they have a copy from the text index.
+    const QString live = QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL");
     if (typed) {
-        SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.record_id") + cells
-            + QStringLiteral(" AND ") + typed->column + typed->comparison);
+        SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.record_id FROM cells cf INDEXED BY ")
+            + typed->index + live + QStringLiteral(" AND ") + typed->column + QStringLiteral(" IS NOT NULL AND ")
+            + typed->column + typed->comparison);
         statement.bindAll({ SqlValue::uuid(field.id), typed->value });
         while (statement.step())
             passing(statement.row().rawView(0));
     }
     // The rule decides for the cells without a typed copy (all of them for text).
     const RecordTextTest test(rule.operation, field.type, equality, rule.value);
-    SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.record_id, cf.typed_text") + cells
-        + (typed ? QStringLiteral(" AND ") + typed->column + QStringLiteral(" IS NULL") : QString()));
+    SqliteStatement statement
+        = connection.prepare(QStringLiteral("SELECT cf.record_id, cf.typed_text FROM cells cf INDEXED BY "
+                                            "idx_cells_typed_text")
+            + live + (typed ? QStringLiteral(" AND ") + typed->column + QStringLiteral(" IS NULL") : QString()));
     statement.bind(1, SqlValue::uuid(field.id));
     QString buffer;
     while (statement.step()) {
