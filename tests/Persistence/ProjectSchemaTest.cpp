@@ -153,21 +153,35 @@ TEST_F(ProjectSchemaFile, CellQueriesSearchAnIndexWithoutTheRetiredOnes)
     above.operation = ViewFilterOperation::greaterThan;
     above.value = "5";
     const auto passing = RecordFilterClause::passingCellRecords(above, number, TextEquality::wholeText);
-    ASSERT_TRUE(passing.has_value());
+    StoredField flag = number;
+    flag.type = SheetColumnType::boolean;
+    ViewFilterRule checked;
+    checked.operation = ViewFilterOperation::equals;
+    checked.value = "true";
+    const auto passingFlags = RecordFilterClause::passingCellRecords(checked, flag, TextEquality::wholeText);
+    ASSERT_TRUE(passing && passingFlags);
     struct Case {
         QString sql;
         QStringList indexes; // each searched, in any order
     };
     const QList<Case> cases {
-        // A number range from the number index, the cells without a number from the text index.
-        { passing->sql, { "idx_cells_typed_number", "idx_cells_typed_text" } },
+        // The copy's range from the index of the cells with one, the cells without it as a
+        // range of the number index.
+        { passing->sql,
+            { "idx_cells_typed_number (field_id=? AND deleted_at=? AND typed_number>?)",
+                "idx_cells_typed_number (field_id=? AND deleted_at=? AND typed_number=?)" } },
+        { passingFlags->sql,
+            { "idx_cells_typed_bool (field_id=? AND deleted_at=? AND typed_bool=?)",
+                "idx_cells_typed_number (field_id=? AND deleted_at=? AND typed_number=? AND typed_bool=?)",
+                "idx_cells_typed_number (field_id=? AND deleted_at=? AND typed_number>?)" } },
         { "SELECT record_id FROM cells WHERE field_id = ? AND deleted_at IS NULL AND typed_bool = 1",
             { "idx_cells_typed_bool" } },
         { "SELECT record_id FROM cells WHERE field_id = ? AND deleted_at IS NULL AND typed_date_ms >= ?",
             { "idx_cells_typed_date" } },
         { "SELECT record_id, typed_text FROM cells WHERE field_id = ? AND deleted_at IS NULL",
             { "idx_cells_typed_text" } },
-        { "DELETE FROM cells WHERE field_id = ?", { "idx_cells_typed_text" } },
+        // Any index that leads with the field serves.
+        { "DELETE FROM cells WHERE field_id = ?", { "(field_id=?)" } },
         { "SELECT raw_value FROM cells WHERE record_id = ? AND deleted_at IS NULL", { "sqlite_autoindex_cells_2" } },
         { "SELECT id FROM cells WHERE record_id IN (?, ?) AND field_id = ?", { "sqlite_autoindex_cells_2" } },
     };
@@ -180,7 +194,7 @@ TEST_F(ProjectSchemaFile, CellQueriesSearchAnIndexWithoutTheRetiredOnes)
                 ADD_FAILURE() << "scans: " << step.toStdString();
         for (const QString& index : testCase.indexes)
             EXPECT_TRUE(std::any_of(plan.cbegin(), plan.cend(),
-                [&](const QString& step) { return step.startsWith("SEARCH") && step.contains(" " + index + " "); }))
+                [&](const QString& step) { return step.startsWith("SEARCH") && step.contains(" " + index); }))
                 << index.toStdString() << " in " << plan.join(" | ").toStdString();
     }
 }
@@ -328,7 +342,7 @@ TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsD
     SqliteConnection& c = database.connection();
     for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::indexStatementList())
         EXPECT_EQ(definition(c, index.name), ProjectSchemaScripts::storedForm(index)) << index.name.toStdString();
-    EXPECT_TRUE(definition(c, "idx_cells_typed_number").contains("typed_number, record_id)"));
+    EXPECT_TRUE(definition(c, "idx_cells_typed_number").contains("typed_number, typed_bool, record_id)"));
     EXPECT_TRUE(definition(c, "idx_automation_jobs_kind_status").contains("deleted_at, lease_expires_at)"));
     EXPECT_EQ(definition(c, "idx_cells_text_key_u1"), QString());
     for (const QString& retired : ProjectSchemaScripts::retiredIndexNames())

@@ -216,8 +216,8 @@ void copyJobRows(SqliteConnection& connection, const QString& source, const QStr
 
 // Indexes that later files hold in another form than earlier ones: the record beside a cell's
 // typed value, so that the records whose cells pass a condition are read from the index alone;
-// the number and flag copies beside a text, so that the cells without a copy are found there;
-// the typed indexes holding only the cells with a copy; a job's lease expiry, so that a claim
+// the flag copy beside the number, so that the cells without either are one range; the date
+// and flag indexes holding only the cells with their copy; a job's lease expiry, so that a claim
 // finds the expired leases without walking every running job. The leading columns are as they
 // were, so every query that used an index still can.
 const char* const reshapedIndexes[] = { "idx_cells_typed_text", "idx_cells_typed_number", "idx_cells_typed_date",

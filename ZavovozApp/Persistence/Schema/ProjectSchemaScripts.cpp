@@ -207,15 +207,16 @@ const char* const automationJobsBody = R"SQL( (
 )SQL";
 
 // The cells' own key and their one-cell-per-field rule find a record's cells; the text index,
-// which holds every cell, finds a field's. The text index carries the number and flag copies
-// so that the cells without one are found in it; the typed indexes hold only the cells that
-// have their copy, since a table's other fields leave it NULL in every row.
+// which holds every cell, finds a field's. The number index holds every cell too, with the flag
+// copy beside the number, so that the cells of a number or flag field without their copy are
+// one range of it; the date and flag indexes hold only the cells with their copy, since a
+// table's other fields leave it NULL in every row.
 const char* const indexStatements = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_app_tables_order ON app_tables(deleted_at, order_index);
 CREATE INDEX IF NOT EXISTS idx_fields_table ON fields(table_id, deleted_at, order_index);
 CREATE INDEX IF NOT EXISTS idx_records_table ON records(table_id, deleted_at, order_index);
-CREATE INDEX IF NOT EXISTS idx_cells_typed_text ON cells(field_id, deleted_at, typed_text COLLATE NOCASE, record_id, typed_number, typed_bool);
-CREATE INDEX IF NOT EXISTS idx_cells_typed_number ON cells(field_id, deleted_at, typed_number, record_id) WHERE typed_number IS NOT NULL;
+CREATE INDEX IF NOT EXISTS idx_cells_typed_text ON cells(field_id, deleted_at, typed_text COLLATE NOCASE, record_id);
+CREATE INDEX IF NOT EXISTS idx_cells_typed_number ON cells(field_id, deleted_at, typed_number, typed_bool, record_id);
 CREATE INDEX IF NOT EXISTS idx_cells_typed_date ON cells(field_id, deleted_at, typed_date_ms) WHERE typed_date_ms IS NOT NULL;
 CREATE INDEX IF NOT EXISTS idx_cells_typed_bool ON cells(field_id, deleted_at, typed_bool, record_id) WHERE typed_bool IS NOT NULL;
 CREATE INDEX IF NOT EXISTS idx_table_views_table ON table_views(table_id, deleted_at, order_index);

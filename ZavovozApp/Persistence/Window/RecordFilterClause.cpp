@@ -9,6 +9,7 @@
 #include "Support/UuidText.h"
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -29,20 +30,27 @@ QList<SqlValue> matchArguments(const ViewFilterRule& rule, const StoredField& fi
 // on it. The copy is the cell text read as the field's value by the rule's own reader, so a
 // cell that has one passes exactly when the copy compares so with the value, and only cells
 // without one (text that does not read, NaN, which is stored as NULL) need the rule's test.
+// The number index holds every cell with its number and flag copies, so the cells without the
+// copy are read from it in ranges of the index (a flag field's cells have no number, but one
+// written under an earlier type may: the second range).
 struct TypedComparison {
     QString column;
-    QString index;
+    QString index; // holds only the cells with the copy
     QString comparison; // the operator and its placeholder
     SqlValue value;
+    QStringList withoutCopy; // conditions on idx_cells_typed_number, each a range of it
 };
 
 std::optional<TypedComparison> typedComparison(const ViewFilterRule& rule, const StoredField& field)
 {
     TypedComparison typed;
     if (field.type == SheetColumnType::number)
-        typed = { QStringLiteral("cf.typed_number"), QStringLiteral("idx_cells_typed_number"), {}, {} };
+        typed = { QStringLiteral("cf.typed_number"), QStringLiteral("idx_cells_typed_number"), {}, {},
+            { QStringLiteral("cf.typed_number IS NULL") } };
     else if (field.type == SheetColumnType::boolean)
-        typed = { QStringLiteral("cf.typed_bool"), QStringLiteral("idx_cells_typed_bool"), {}, {} };
+        typed = { QStringLiteral("cf.typed_bool"), QStringLiteral("idx_cells_typed_bool"), {}, {},
+            { QStringLiteral("cf.typed_number IS NULL AND cf.typed_bool IS NULL"),
+                QStringLiteral("cf.typed_number IS NOT NULL AND cf.typed_bool IS NULL") } };
     else
         return std::nullopt;
     static const QHash<ViewFilterOperation, QString> comparisons {
@@ -152,22 +160,26 @@ std::optional<RecordFilterClause::RecordSet> RecordFilterClause::passingCellReco
     const QString match = QStringLiteral("zavovoz_view_match(?, ?, ?, cf.typed_text, ?) = 1");
     RecordSet passing;
     // The passing cells are found in an index that holds what they are tested on and their
-    // record beside it, so no cell row is read. A typed copy is compared by its index, which
-    // holds only the cells with one (its condition is repeated so that SQLite takes it); the
-    // rule reads the cells without one from the text index, which holds the copy too.
+    // record beside it, so no cell row is read. A typed copy is compared by its index (the
+    // copy's condition is repeated so that SQLite takes an index of only such cells); the rule
+    // reads the cells without one.
     const QString live = QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND ");
-    const QString textCells
-        = QStringLiteral("SELECT cf.record_id AS record_id FROM cells cf INDEXED BY idx_cells_typed_text") + live;
+    const auto cells = [&](const QString& index) {
+        return QStringLiteral("SELECT cf.record_id AS record_id FROM cells cf INDEXED BY ") + index + live;
+    };
     if (typed) {
-        passing.sql = QStringLiteral("SELECT cf.record_id AS record_id FROM cells cf INDEXED BY ") + typed->index + live
-            + typed->column + QStringLiteral(" IS NOT NULL AND ") + typed->column + typed->comparison
-            + QStringLiteral(" UNION ALL ") + textCells + typed->column + QStringLiteral(" IS NULL AND ") + match;
-        passing.arguments << SqlValue::uuid(field.id) << typed->value << SqlValue::uuid(field.id);
+        passing.sql = cells(typed->index) + typed->column + QStringLiteral(" IS NOT NULL AND ") + typed->column
+            + typed->comparison;
+        passing.arguments << SqlValue::uuid(field.id) << typed->value;
+        for (const QString& without : std::as_const(typed->withoutCopy)) {
+            passing.sql += QStringLiteral(" UNION ALL ") + cells(QStringLiteral("idx_cells_typed_number")) + without
+                + QStringLiteral(" AND ") + match;
+            passing.arguments << SqlValue::uuid(field.id) << matchArguments(rule, field, equality);
+        }
     } else {
-        passing.sql = textCells + match;
-        passing.arguments << SqlValue::uuid(field.id);
+        passing.sql = cells(QStringLiteral("idx_cells_typed_text")) + match;
+        passing.arguments << SqlValue::uuid(field.id) << matchArguments(rule, field, equality);
     }
-    passing.arguments << matchArguments(rule, field, equality);
     return passing;
 }
 
@@ -177,8 +189,8 @@ bool RecordFilterClause::readPassingCellRecordIDs(const ViewFilterRule& rule, co
     if (!passesOnlyByOwnCell(rule, field, equality))
         return false;
     const std::optional<TypedComparison> typed = typedComparison(rule, field);
-    // The copy's range and its records are read from its index alone; the texts, their
-    // records and whether they have a copy from the text index.
+    // The copy's range and its records are read from its index alone; the texts and theirs
+    // from the text index, or for the few cells without a copy from their rows.
     const QString live = QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL");
     if (typed) {
         SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.record_id FROM cells cf INDEXED BY ")
@@ -190,18 +202,23 @@ bool RecordFilterClause::readPassingCellRecordIDs(const ViewFilterRule& rule, co
     }
     // The rule decides for the cells without a typed copy (all of them for text).
     const RecordTextTest test(rule.operation, field.type, equality, rule.value);
-    SqliteStatement statement
-        = connection.prepare(QStringLiteral("SELECT cf.record_id, cf.typed_text FROM cells cf INDEXED BY "
-                                            "idx_cells_typed_text")
-            + live + (typed ? QStringLiteral(" AND ") + typed->column + QStringLiteral(" IS NULL") : QString()));
-    statement.bind(1, SqlValue::uuid(field.id));
     QString buffer;
-    while (statement.step()) {
-        const SqliteRow row = statement.row();
-        // A cell without text compares the empty text, which fails the rule here.
-        if (row.columnType(1) != SqlValue::Type::null && test.matches(storedText(row.rawView(1), buffer)))
-            passing(row.rawView(0));
-    }
+    const auto testCells = [&](const QString& index, const QString& condition) {
+        SqliteStatement statement = connection.prepare(
+            QStringLiteral("SELECT cf.record_id, cf.typed_text FROM cells cf INDEXED BY ") + index + live + condition);
+        statement.bind(1, SqlValue::uuid(field.id));
+        while (statement.step()) {
+            const SqliteRow row = statement.row();
+            // A cell without text compares the empty text, which fails the rule here.
+            if (row.columnType(1) != SqlValue::Type::null && test.matches(storedText(row.rawView(1), buffer)))
+                passing(row.rawView(0));
+        }
+    };
+    if (!typed)
+        testCells(QStringLiteral("idx_cells_typed_text"), QString());
+    else
+        for (const QString& without : std::as_const(typed->withoutCopy))
+            testCells(QStringLiteral("idx_cells_typed_number"), QStringLiteral(" AND ") + without);
     return true;
 }
 
