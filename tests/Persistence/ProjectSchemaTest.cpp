@@ -133,6 +133,8 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
             EXPECT_EQ(cellIndexes(c), 5 - testCase.dropped);
             if (commits) {
                 deferred.rebuild();
+                // The builds' sort threads are the builds' alone.
+                EXPECT_EQ(count(c, "PRAGMA threads"), 0);
                 transaction.commit();
             }
         }
