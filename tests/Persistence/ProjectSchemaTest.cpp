@@ -5,10 +5,13 @@
 #include "Persistence/Sqlite/DatabaseError.h"
 #include "Persistence/Sqlite/SqliteTransaction.h"
 #include "Persistence/Stored/RowReaders.h"
+#include "Persistence/Window/RecordFilterClause.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QPair>
 #include <QStringList>
+#include <QUuid>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zavovoz;
@@ -70,7 +73,7 @@ TEST_F(ProjectSchemaFile, NewFileGetsExactlyTheCurrentSchema)
         (QStringList { "app_tables", "automation_jobs", "automation_runs", "automation_schedules", "automations",
             "cells", "fields", "project_meta", "record_links", "records", "schema_migrations", "table_views" }));
     const QStringList indexes = names(c, "index");
-    EXPECT_EQ(indexes.size(), 26);
+    EXPECT_EQ(indexes.size(), 24);
     for (const char* expected : { "idx_cells_typed_text", "idx_record_links_inverse_field",
              "idx_automation_runs_recent", "idx_automation_jobs_kind_status", "idx_app_tables_order" })
         EXPECT_TRUE(indexes.contains(expected)) << expected;
@@ -101,14 +104,14 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
         qsizetype dropped;
     };
     const QList<Case> cases {
-        { "the schema's own indexes", DeferredCellIndexes::deferralThreshold, "", 7 },
+        { "the schema's own indexes", DeferredCellIndexes::deferralThreshold, "", 5 },
         { "too few rows", DeferredCellIndexes::deferralThreshold - 1, "", 0 },
         { "an index defined otherwise stays", 1000000,
-            "DROP INDEX idx_cells_field; CREATE INDEX idx_cells_field ON cells(field_id);", 6 },
+            "DROP INDEX idx_cells_typed_date; CREATE INDEX idx_cells_typed_date ON cells(field_id);", 4 },
         // A thousand records put back into a table of a million cells: seven index rebuilds over
         // the whole table would cost far more than the rows' own index entries.
         { "a small share of a large table", DeferredCellIndexes::deferralThreshold, storedCells, 0 },
-        { "a fair share of a large table", 20000 / DeferredCellIndexes::storedRowsPerWrittenRow + 1, storedCells, 7 },
+        { "a fair share of a large table", 20000 / DeferredCellIndexes::storedRowsPerWrittenRow + 1, storedCells, 5 },
     };
     const auto cellIndexes = [&](SqliteConnection& c) {
         qsizetype found = 0;
@@ -127,15 +130,74 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
             SqliteTransaction transaction(c);
             DeferredCellIndexes deferred(c, testCase.rows);
             EXPECT_EQ(deferred.isDeferring(), testCase.dropped > 0);
-            EXPECT_EQ(cellIndexes(c), 7 - testCase.dropped);
+            EXPECT_EQ(cellIndexes(c), 5 - testCase.dropped);
             if (commits) {
                 deferred.rebuild();
+                // The builds' sort threads are the builds' alone.
+                EXPECT_EQ(count(c, "PRAGMA threads"), 0);
                 transaction.commit();
             }
         }
         // Rebuilt before the commit, or taken back by the rollback: the file's schema as before.
         EXPECT_EQ(dump(c), before);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+    }
+}
+
+TEST_F(ProjectSchemaFile, CellQueriesSearchAnIndexWithoutTheRetiredOnes)
+{
+    SqliteConnection c = open();
+    ProjectSchema::migrateProjectSchema(c);
+    StoredField number;
+    number.id = QUuid::createUuid();
+    number.type = SheetColumnType::number;
+    ViewFilterRule above;
+    above.operation = ViewFilterOperation::greaterThan;
+    above.value = "5";
+    const auto passing = RecordFilterClause::passingCellRecords(above, number, TextEquality::wholeText);
+    StoredField flag = number;
+    flag.type = SheetColumnType::boolean;
+    ViewFilterRule checked;
+    checked.operation = ViewFilterOperation::equals;
+    checked.value = "true";
+    const auto passingFlags = RecordFilterClause::passingCellRecords(checked, flag, TextEquality::wholeText);
+    ASSERT_TRUE(passing && passingFlags);
+    struct Case {
+        QString sql;
+        QStringList indexes; // each searched, in any order
+    };
+    const QList<Case> cases {
+        // The copy's range from the index of the cells with one, the cells without it as a
+        // range of the number index.
+        { passing->sql,
+            { "idx_cells_typed_number (field_id=? AND deleted_at=? AND typed_number>?)",
+                "idx_cells_typed_number (field_id=? AND deleted_at=? AND typed_number=?)" } },
+        { passingFlags->sql,
+            { "idx_cells_typed_bool (field_id=? AND deleted_at=? AND typed_bool=?)",
+                "idx_cells_typed_number (field_id=? AND deleted_at=? AND typed_number=? AND typed_bool=?)",
+                "idx_cells_typed_number (field_id=? AND deleted_at=? AND typed_number>?)" } },
+        { "SELECT record_id FROM cells WHERE field_id = ? AND deleted_at IS NULL AND typed_bool = 1",
+            { "idx_cells_typed_bool" } },
+        { "SELECT record_id FROM cells WHERE field_id = ? AND deleted_at IS NULL AND typed_date_ms >= ?",
+            { "idx_cells_typed_date" } },
+        { "SELECT record_id, typed_text FROM cells WHERE field_id = ? AND deleted_at IS NULL",
+            { "idx_cells_typed_text" } },
+        // Any index that leads with the field serves.
+        { "DELETE FROM cells WHERE field_id = ?", { "(field_id=?)" } },
+        { "SELECT raw_value FROM cells WHERE record_id = ? AND deleted_at IS NULL", { "sqlite_autoindex_cells_2" } },
+        { "SELECT id FROM cells WHERE record_id IN (?, ?) AND field_id = ?", { "sqlite_autoindex_cells_2" } },
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.sql.toStdString());
+        QStringList plan;
+        c.query("EXPLAIN QUERY PLAN " + testCase.sql, {}, [&](const SqliteRow& row) { plan.append(row.text(3)); });
+        for (const QString& step : std::as_const(plan))
+            if (step.startsWith("SCAN"))
+                ADD_FAILURE() << "scans: " << step.toStdString();
+        for (const QString& index : testCase.indexes)
+            EXPECT_TRUE(std::any_of(plan.cbegin(), plan.cend(),
+                [&](const QString& step) { return step.startsWith("SEARCH") && step.contains(" " + index); }))
+                << index.toStdString() << " in " << plan.join(" | ").toStdString();
     }
 }
 
@@ -220,7 +282,7 @@ TEST_F(ProjectSchemaFile, LegacyFileUpgradesKeepingItsData)
             4);
         EXPECT_EQ(
             count(c, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'automation_jobs_%' AND type = 'table'"), 0);
-        EXPECT_EQ(names(c, "index").size(), 26);
+        EXPECT_EQ(names(c, "index").size(), 24);
     }
     ProjectDatabase again = repository.openProjectDatabase(path);
     const QString before = dump(again.connection());
@@ -237,6 +299,9 @@ TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsD
         { "idx_cells_typed_number",
             "CREATE INDEX idx_cells_typed_number ON cells(field_id, deleted_at, typed_number)" },
         { "idx_cells_typed_bool", "CREATE INDEX idx_cells_typed_bool ON cells(field_id, deleted_at, typed_bool)" },
+        { "idx_cells_typed_date", "CREATE INDEX idx_cells_typed_date ON cells(field_id, deleted_at, typed_date_ms)" },
+        { "idx_cells_record", "CREATE INDEX idx_cells_record ON cells(record_id, deleted_at)" },
+        { "idx_cells_field", "CREATE INDEX idx_cells_field ON cells(field_id, deleted_at)" },
         { "idx_automation_jobs_kind_status",
             "CREATE INDEX idx_automation_jobs_kind_status ON automation_jobs(kind, status, deleted_at)" },
         { ProjectSchemaScripts::textKeyIndexName(),
@@ -269,7 +334,7 @@ TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsD
         ProjectDatabase database = repository.openProjectDatabase(path);
         SqliteConnection& c = database.connection();
         for (const auto& [name, statement] : earlier)
-            c.executeScript("DROP INDEX " + name + "; " + statement + ";");
+            c.executeScript("DROP INDEX IF EXISTS " + name + "; " + statement + ";");
         // A text key index of another Unicode version's fold, whose order may differ.
         c.executeScript("CREATE INDEX idx_cells_text_key_u1 ON cells(field_id, zavovoz_text_sort_key(typed_text)) "
                         "WHERE typed_text IS NOT NULL AND deleted_at IS NULL;");
@@ -279,10 +344,13 @@ TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsD
     SqliteConnection& c = database.connection();
     for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::indexStatementList())
         EXPECT_EQ(definition(c, index.name), ProjectSchemaScripts::storedForm(index)) << index.name.toStdString();
-    EXPECT_TRUE(definition(c, "idx_cells_typed_number").contains("typed_number, record_id)"));
+    EXPECT_TRUE(definition(c, "idx_cells_typed_number").contains("typed_number, typed_bool, record_id)"));
     EXPECT_TRUE(definition(c, "idx_automation_jobs_kind_status").contains("deleted_at, lease_expires_at)"));
     EXPECT_EQ(definition(c, "idx_cells_text_key_u1"), QString());
-    EXPECT_EQ(names(c, "index").size(), 26);
+    for (const QString& retired : ProjectSchemaScripts::retiredIndexNames())
+        EXPECT_EQ(definition(c, retired), QString()) << retired.toStdString();
+    EXPECT_TRUE(definition(c, "idx_cells_typed_date").endsWith("WHERE typed_date_ms IS NOT NULL"));
+    EXPECT_EQ(names(c, "index").size(), 24);
     EXPECT_EQ(rows(c), stored);
     EXPECT_EQ(count(c,
                   "SELECT COUNT(*) FROM cells INDEXED BY idx_cells_typed_number WHERE field_id = "

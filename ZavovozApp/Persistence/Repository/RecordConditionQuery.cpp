@@ -4,6 +4,7 @@
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteSavepoint.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Window/RecordFilterClause.h"
@@ -77,6 +78,12 @@ QByteArray jsonTextArray(const std::unordered_set<std::string_view>& ids)
         if (json.size() > 1)
             json.append(',');
         json.append('"');
+        // Stored ids are UUID text, which needs no escape: copied whole.
+        if (std::all_of(text.begin(), text.end(), [](char c) { return c != '"' && c != '\\' && uchar(c) >= 0x20; })) {
+            json.append(text.data(), qsizetype(text.size()));
+            json.append('"');
+            continue;
+        }
         for (const char c : text) {
             if (c == '"' || c == '\\') {
                 json.append('\\').append(c);
@@ -90,6 +97,21 @@ QByteArray jsonTextArray(const std::unordered_set<std::string_view>& ids)
     }
     json.append(']');
     return json;
+}
+
+// A query reads each condition's field index whole; with SQLite's default 2 MB cache every
+// query reads it from the system again. The cache is left wide, since narrowing it drops the
+// pages (a connection opened for the call closes with it); it grows only as pages are read.
+void widenPageCache(SqliteConnection& connection)
+{
+    qint64 setting = 0;
+    connection.queryFirst(
+        QStringLiteral("PRAGMA cache_size"), {}, [&](const SqliteRow& row) { setting = row.integer(0); });
+    // A negative setting is in KiB, a positive one in pages of 4 KiB.
+    const qint64 kibibytes = setting < 0 ? -setting : setting * 4;
+    if (kibibytes < RecordConditionQuery::pageCacheKibibytes)
+        connection.executeScript(
+            QStringLiteral("PRAGMA cache_size = -%1").arg(RecordConditionQuery::pageCacheKibibytes));
 }
 
 } // namespace
@@ -128,6 +150,7 @@ QList<QUuid> RecordConditionQuery::queryRecordIDsMatchingConditions(
         rules.append(rule);
         ruleFields.append(&*field);
     }
+    widenPageCache(connection);
     TableRecordOrderReader::prepareDerivedTexts(tableID, fields, rules, {}, connection);
     // Several statements read one snapshot of the file; only reads are made.
     SqliteSavepoint snapshot(connection, "record_conditions");

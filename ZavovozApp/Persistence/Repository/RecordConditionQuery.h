@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QUuid>
+#include <QtGlobal>
 
 namespace zavovoz {
 
@@ -34,7 +35,10 @@ public:
     QList<QUuid> recordIDsMatchingConditions(
         const QUuid& projectID, const QUuid& tableID, const QList<AutomationConditionRule>& conditions) const;
     // The query on an open connection. None when the list is empty or a condition names no
-    // live field of the table; a record without data never matches.
+    // live field of the table; a record without data never matches. Leaves the connection's
+    // page cache at least pageCacheKibibytes wide, so that a connection kept for later queries
+    // finds the field indexes in memory.
+    static constexpr qint64 pageCacheKibibytes = 64 * 1024;
     static QList<QUuid> queryRecordIDsMatchingConditions(
         const QUuid& tableID, const QList<AutomationConditionRule>& conditions, SqliteConnection& connection);
 

@@ -4,6 +4,10 @@
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
 
+#include <QThread>
+
+#include <algorithm>
+
 namespace zavovoz {
 
 DeferredCellIndexes::DeferredCellIndexes(SqliteConnection& connection, qint64 rows)
@@ -44,8 +48,23 @@ void DeferredCellIndexes::expect(qint64 rows)
 
 void DeferredCellIndexes::rebuild()
 {
-    for (const QString& statement : m_dropped)
-        m_connection.executeScript(statement);
+    if (m_dropped.isEmpty())
+        return;
+    // Each build sorts every cell row's key; SQLite sorts in parallel with helper threads
+    // when the connection allows them, which it does only for these builds.
+    qint64 previousThreads = 0;
+    m_connection.queryFirst(
+        QStringLiteral("PRAGMA threads"), {}, [&](const SqliteRow& row) { previousThreads = row.integer(0); });
+    const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, maximumSortThreads);
+    m_connection.executeScript(QStringLiteral("PRAGMA threads = %1").arg(helpers));
+    try {
+        for (const QString& statement : std::as_const(m_dropped))
+            m_connection.executeScript(statement);
+    } catch (...) {
+        m_connection.executeScript(QStringLiteral("PRAGMA threads = %1").arg(previousThreads));
+        throw;
+    }
+    m_connection.executeScript(QStringLiteral("PRAGMA threads = %1").arg(previousThreads));
     m_dropped.clear();
 }
 

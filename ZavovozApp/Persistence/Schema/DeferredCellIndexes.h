@@ -22,6 +22,8 @@ public:
     static constexpr qint64 deferralThreshold = 2000;
     // So are fewer than one for every this many rows the cells table holds already.
     static constexpr qint64 storedRowsPerWrittenRow = 6;
+    // At most this many helper threads sort an index's keys while it is built.
+    static constexpr int maximumSortThreads = 4;
 
     // Drops the indexes when `rows` cell rows are to be written and there are enough of them.
     DeferredCellIndexes(SqliteConnection& connection, qint64 rows = 0);

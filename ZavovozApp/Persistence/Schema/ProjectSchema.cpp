@@ -214,20 +214,21 @@ void copyJobRows(SqliteConnection& connection, const QString& source, const QStr
     }
 }
 
-// Indexes that later files hold with more columns than the first files of this version: the
-// record beside a cell's typed value, so that the records whose cells pass a condition are
-// read from the index alone, and a job's lease expiry, so that a claim finds the expired
-// leases without walking every running job. The columns before the added ones are as they
+// Indexes that later files hold in another form than earlier ones: the record beside a cell's
+// typed value, so that the records whose cells pass a condition are read from the index alone;
+// the flag copy beside the number, so that the cells without either are one range; the date
+// and flag indexes holding only the cells with their copy; a job's lease expiry, so that a claim
+// finds the expired leases without walking every running job. The leading columns are as they
 // were, so every query that used an index still can.
-const char* const widenedIndexes[]
-    = { "idx_cells_typed_text", "idx_cells_typed_number", "idx_cells_typed_bool", "idx_automation_jobs_kind_status" };
+const char* const reshapedIndexes[] = { "idx_cells_typed_text", "idx_cells_typed_number", "idx_cells_typed_date",
+    "idx_cells_typed_bool", "idx_automation_jobs_kind_status" };
 
 } // namespace
 
 void ProjectSchema::dropNarrowerIndexes(SqliteConnection& connection)
 {
     for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::indexStatementList()) {
-        if (std::none_of(std::begin(widenedIndexes), std::end(widenedIndexes),
+        if (std::none_of(std::begin(reshapedIndexes), std::end(reshapedIndexes),
                 [&](const char* name) { return index.name == QLatin1String(name); }))
             continue;
         std::optional<QString> stored;
@@ -237,6 +238,9 @@ void ProjectSchema::dropNarrowerIndexes(SqliteConnection& connection)
         if (stored && *stored != ProjectSchemaScripts::storedForm(index))
             connection.executeScript(QStringLiteral("DROP INDEX ") + index.name + QLatin1Char(';'));
     }
+    // The retired names are the schema's own constants too.
+    for (const QString& name : ProjectSchemaScripts::retiredIndexNames())
+        connection.executeScript(QStringLiteral("DROP INDEX IF EXISTS ") + name + QLatin1Char(';'));
 }
 
 void ProjectSchema::dropStaleTextKeyIndexes(SqliteConnection& connection)

@@ -27,8 +27,9 @@ public:
     // the rows of a table that an interrupted earlier rebuild left as automation_jobs_v3.
     static void rebuildAutomationJobsIfScheduleRequired(SqliteConnection& connection);
 
-    // Drops each index that the schema has since widened and that the file still holds in
-    // an earlier form, so that the index script that follows builds it anew over the same rows.
+    // Drops each index that the schema has since reshaped and that the file still holds in
+    // an earlier form, so that the index script that follows builds it anew over the same rows,
+    // and the indexes the schema has retired.
     static void dropNarrowerIndexes(SqliteConnection& connection);
     // Drops the text key indexes of the cells whose name is not the current one.
     static void dropStaleTextKeyIndexes(SqliteConnection& connection);

@@ -206,16 +206,19 @@ const char* const automationJobsBody = R"SQL( (
 );
 )SQL";
 
+// The cells' own key and their one-cell-per-field rule find a record's cells; the text index,
+// which holds every cell, finds a field's. The number index holds every cell too, with the flag
+// copy beside the number, so that the cells of a number or flag field without their copy are
+// one range of it; the date and flag indexes hold only the cells with their copy, since a
+// table's other fields leave it NULL in every row.
 const char* const indexStatements = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_app_tables_order ON app_tables(deleted_at, order_index);
 CREATE INDEX IF NOT EXISTS idx_fields_table ON fields(table_id, deleted_at, order_index);
 CREATE INDEX IF NOT EXISTS idx_records_table ON records(table_id, deleted_at, order_index);
-CREATE INDEX IF NOT EXISTS idx_cells_record ON cells(record_id, deleted_at);
-CREATE INDEX IF NOT EXISTS idx_cells_field ON cells(field_id, deleted_at);
 CREATE INDEX IF NOT EXISTS idx_cells_typed_text ON cells(field_id, deleted_at, typed_text COLLATE NOCASE, record_id);
-CREATE INDEX IF NOT EXISTS idx_cells_typed_number ON cells(field_id, deleted_at, typed_number, record_id);
-CREATE INDEX IF NOT EXISTS idx_cells_typed_date ON cells(field_id, deleted_at, typed_date_ms);
-CREATE INDEX IF NOT EXISTS idx_cells_typed_bool ON cells(field_id, deleted_at, typed_bool, record_id);
+CREATE INDEX IF NOT EXISTS idx_cells_typed_number ON cells(field_id, deleted_at, typed_number, typed_bool, record_id);
+CREATE INDEX IF NOT EXISTS idx_cells_typed_date ON cells(field_id, deleted_at, typed_date_ms) WHERE typed_date_ms IS NOT NULL;
+CREATE INDEX IF NOT EXISTS idx_cells_typed_bool ON cells(field_id, deleted_at, typed_bool, record_id) WHERE typed_bool IS NOT NULL;
 CREATE INDEX IF NOT EXISTS idx_table_views_table ON table_views(table_id, deleted_at, order_index);
 CREATE INDEX IF NOT EXISTS idx_record_links_source ON record_links(source_record_id, source_field_id, deleted_at, order_index);
 CREATE INDEX IF NOT EXISTS idx_record_links_inverse ON record_links(target_record_id, inverse_field_id, deleted_at, order_index);
@@ -259,6 +262,13 @@ QString ProjectSchemaScripts::indexScript()
         + QStringLiteral(" ON cells(field_id, zavovoz_text_sort_key(typed_text)) "
                          "WHERE typed_text IS NOT NULL AND deleted_at IS NULL;\n");
     return QString::fromLatin1(indexStatements) + textKeyIndex + automationJobsIndexScript();
+}
+
+const QStringList& ProjectSchemaScripts::retiredIndexNames()
+{
+    // A record's cells by the unique (record_id, field_id) key, a field's by the text index.
+    static const QStringList names = { QStringLiteral("idx_cells_record"), QStringLiteral("idx_cells_field") };
+    return names;
 }
 
 const QList<ProjectSchemaScripts::IndexStatement>& ProjectSchemaScripts::indexStatementList()

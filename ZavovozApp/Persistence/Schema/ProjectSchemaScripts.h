@@ -1,5 +1,5 @@
 #pragma once
-// The fixed SQL texts of the project file: the twelve tables, the twenty-six indexes and
+// The fixed SQL texts of the project file: the twelve tables, the twenty-four indexes and
 // the current definition of automation_jobs. Constants; any thread.
 
 #include <QList>
@@ -22,6 +22,9 @@ public:
         QString name;
         QString statement; // CREATE INDEX IF NOT EXISTS …;
     };
+    // Indexes that earlier files hold and the current schema has left: the leading columns of
+    // other indexes serve their queries.
+    static const QStringList& retiredIndexNames();
     // Every index of the index script, in its order.
     static const QList<IndexStatement>& indexStatementList();
     // The indexes of the cells table other than its key and its one-cell-per-field rule.

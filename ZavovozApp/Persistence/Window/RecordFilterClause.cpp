@@ -9,6 +9,7 @@
 #include "Support/UuidText.h"
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -29,20 +30,27 @@ QList<SqlValue> matchArguments(const ViewFilterRule& rule, const StoredField& fi
 // on it. The copy is the cell text read as the field's value by the rule's own reader, so a
 // cell that has one passes exactly when the copy compares so with the value, and only cells
 // without one (text that does not read, NaN, which is stored as NULL) need the rule's test.
+// The number index holds every cell with its number and flag copies, so the cells without the
+// copy are read from it in ranges of the index (a flag field's cells have no number, but one
+// written under an earlier type may: the second range).
 struct TypedComparison {
     QString column;
-    QString index;
+    QString index; // holds only the cells with the copy
     QString comparison; // the operator and its placeholder
     SqlValue value;
+    QStringList withoutCopy; // conditions on idx_cells_typed_number, each a range of it
 };
 
 std::optional<TypedComparison> typedComparison(const ViewFilterRule& rule, const StoredField& field)
 {
     TypedComparison typed;
     if (field.type == SheetColumnType::number)
-        typed = { QStringLiteral("cf.typed_number"), QStringLiteral("idx_cells_typed_number"), {}, {} };
+        typed = { QStringLiteral("cf.typed_number"), QStringLiteral("idx_cells_typed_number"), {}, {},
+            { QStringLiteral("cf.typed_number IS NULL") } };
     else if (field.type == SheetColumnType::boolean)
-        typed = { QStringLiteral("cf.typed_bool"), QStringLiteral("idx_cells_typed_bool"), {}, {} };
+        typed = { QStringLiteral("cf.typed_bool"), QStringLiteral("idx_cells_typed_bool"), {}, {},
+            { QStringLiteral("cf.typed_number IS NULL AND cf.typed_bool IS NULL"),
+                QStringLiteral("cf.typed_number IS NOT NULL AND cf.typed_bool IS NULL") } };
     else
         return std::nullopt;
     static const QHash<ViewFilterOperation, QString> comparisons {
@@ -137,20 +145,26 @@ std::optional<RecordFilterClause::RecordSet> RecordFilterClause::passingCellReco
     const QString match = QStringLiteral("zavovoz_view_match(?, ?, ?, cf.typed_text, ?) = 1");
     RecordSet passing;
     // The passing cells are found in an index that holds what they are tested on and their
-    // record beside it, so no cell row is read. A typed copy is compared by its index; the
-    // rule reads only cells without one.
-    const QString cells = QStringLiteral("SELECT cf.record_id AS record_id FROM cells cf INDEXED BY ")
-        + (typed ? typed->index : QStringLiteral("idx_cells_typed_text"))
-        + QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND ");
+    // record beside it, so no cell row is read. A typed copy is compared by its index (the
+    // copy's condition is repeated so that SQLite takes an index of only such cells); the rule
+    // reads the cells without one.
+    const QString live = QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND ");
+    const auto cells = [&](const QString& index) {
+        return QStringLiteral("SELECT cf.record_id AS record_id FROM cells cf INDEXED BY ") + index + live;
+    };
     if (typed) {
-        passing.sql = cells + typed->column + typed->comparison + QStringLiteral(" UNION ALL ") + cells + typed->column
-            + QStringLiteral(" IS NULL AND ") + match;
-        passing.arguments << SqlValue::uuid(field.id) << typed->value << SqlValue::uuid(field.id);
+        passing.sql = cells(typed->index) + typed->column + QStringLiteral(" IS NOT NULL AND ") + typed->column
+            + typed->comparison;
+        passing.arguments << SqlValue::uuid(field.id) << typed->value;
+        for (const QString& without : std::as_const(typed->withoutCopy)) {
+            passing.sql += QStringLiteral(" UNION ALL ") + cells(QStringLiteral("idx_cells_typed_number")) + without
+                + QStringLiteral(" AND ") + match;
+            passing.arguments << SqlValue::uuid(field.id) << matchArguments(rule, field, equality);
+        }
     } else {
-        passing.sql = cells + match;
-        passing.arguments << SqlValue::uuid(field.id);
+        passing.sql = cells(QStringLiteral("idx_cells_typed_text")) + match;
+        passing.arguments << SqlValue::uuid(field.id) << matchArguments(rule, field, equality);
     }
-    passing.arguments << matchArguments(rule, field, equality);
     return passing;
 }
 
@@ -161,29 +175,35 @@ bool RecordFilterClause::readPassingCellRecordIDs(const ViewFilterRule& rule, co
         return false;
     const std::optional<TypedComparison> typed = typedComparison(rule, field);
     // The copy's range and its records are read from its index alone; the texts and theirs
-    // from the text index.
-    const QString cells = QStringLiteral(" FROM cells cf INDEXED BY ")
-        + (typed ? typed->index : QStringLiteral("idx_cells_typed_text"))
-        + QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL");
+    // from the text index, or for the few cells without a copy from their rows.
+    const QString live = QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL");
     if (typed) {
-        SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.record_id") + cells
-            + QStringLiteral(" AND ") + typed->column + typed->comparison);
+        SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.record_id FROM cells cf INDEXED BY ")
+            + typed->index + live + QStringLiteral(" AND ") + typed->column + QStringLiteral(" IS NOT NULL AND ")
+            + typed->column + typed->comparison);
         statement.bindAll({ SqlValue::uuid(field.id), typed->value });
         while (statement.step())
             passing(statement.row().rawView(0));
     }
     // The rule decides for the cells without a typed copy (all of them for text).
     const RecordTextTest test(rule.operation, field.type, equality, rule.value);
-    SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.record_id, cf.typed_text") + cells
-        + (typed ? QStringLiteral(" AND ") + typed->column + QStringLiteral(" IS NULL") : QString()));
-    statement.bind(1, SqlValue::uuid(field.id));
     QString buffer;
-    while (statement.step()) {
-        const SqliteRow row = statement.row();
-        // A cell without text compares the empty text, which fails the rule here.
-        if (row.columnType(1) != SqlValue::Type::null && test.matchesUtf8(row.rawView(1), buffer))
-            passing(row.rawView(0));
-    }
+    const auto testCells = [&](const QString& index, const QString& condition) {
+        SqliteStatement statement = connection.prepare(
+            QStringLiteral("SELECT cf.record_id, cf.typed_text FROM cells cf INDEXED BY ") + index + live + condition);
+        statement.bind(1, SqlValue::uuid(field.id));
+        while (statement.step()) {
+            const SqliteRow row = statement.row();
+            // A cell without text compares the empty text, which fails the rule here.
+            if (row.columnType(1) != SqlValue::Type::null && test.matchesUtf8(row.rawView(1), buffer))
+                passing(row.rawView(0));
+        }
+    };
+    if (!typed)
+        testCells(QStringLiteral("idx_cells_typed_text"), QString());
+    else
+        for (const QString& without : std::as_const(typed->withoutCopy))
+            testCells(QStringLiteral("idx_cells_typed_number"), QStringLiteral(" AND ") + without);
     return true;
 }
 
@@ -195,19 +215,23 @@ std::optional<qint64> RecordFilterClause::countPassingTypedCellRecords(
     const std::optional<TypedComparison> typed = typedComparison(rule, field);
     if (!typed)
         return std::nullopt;
-    // The engine counts the copy's range in its index without handing over a row a record.
-    const QString cells = QStringLiteral(" FROM cells cf INDEXED BY ") + typed->index
-        + QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND ") + typed->column;
+    // The engine counts the copy's range in its index without handing over a row a record; the
+    // cells without a copy (ranges of the number index) are read and tested, as they pass.
+    const QString live = QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND ");
     qint64 count = 0;
-    connection.queryFirst(QStringLiteral("SELECT COUNT(*)") + cells + typed->comparison,
+    connection.queryFirst(QStringLiteral("SELECT COUNT(*) FROM cells cf INDEXED BY ") + typed->index + live
+            + typed->column + QStringLiteral(" IS NOT NULL AND ") + typed->column + typed->comparison,
         { SqlValue::uuid(field.id), typed->value }, [&](const SqliteRow& row) { count = row.integer(0); });
     const RecordTextTest test(rule.operation, field.type, equality, rule.value);
-    SqliteStatement statement = connection.prepare(
-        QStringLiteral("SELECT cf.typed_text") + cells + QStringLiteral(" IS NULL AND cf.typed_text IS NOT NULL"));
-    statement.bind(1, SqlValue::uuid(field.id));
     QString buffer;
-    while (statement.step())
-        count += test.matchesUtf8(statement.row().rawView(0), buffer) ? 1 : 0;
+    for (const QString& without : std::as_const(typed->withoutCopy)) {
+        SqliteStatement statement
+            = connection.prepare(QStringLiteral("SELECT cf.typed_text FROM cells cf INDEXED BY idx_cells_typed_number")
+                + live + without + QStringLiteral(" AND cf.typed_text IS NOT NULL"));
+        statement.bind(1, SqlValue::uuid(field.id));
+        while (statement.step())
+            count += test.matchesUtf8(statement.row().rawView(0), buffer) ? 1 : 0;
+    }
     return count;
 }
 
