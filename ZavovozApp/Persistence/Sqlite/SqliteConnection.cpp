@@ -114,10 +114,7 @@ SqliteConnection SqliteConnection::open(const QString& path)
     // SQLite makes a new file readable by everyone (and its journal files as the file is);
     // a database it creates is this user's alone.
     PrivateFolder::createFileIfMissing(path);
-    // A connection is used by one thread at a time, so SQLite's own lock around every call on it
-    // (a fair share of a long index scan's time) guards nothing.
-    const int rc = sqlite3_open_v2(
-        encoded.constData(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(encoded.constData(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = database ? QString::fromUtf8(sqlite3_errmsg(database)) : QString();
         sqlite3_close_v2(database);
