@@ -38,7 +38,8 @@ QString AIExtractionService::userPrompt(const AIExtractionInput& input)
         + QStringLiteral("\n\nReturn only the cell value or JSON object requested.");
 }
 
-LocalAIResponse AIExtractionService::extract(const AIExtractionInput& input, const CancellationToken& cancellation) const
+LocalAIResponse AIExtractionService::extract(
+    const AIExtractionInput& input, const CancellationToken& cancellation) const
 {
     const bool json = input.outputMode == AIOutputMode::json;
     const LocalAIRequest request { systemPrompt(), userPrompt(input), 0.0, input.maxOutputTokens,

@@ -93,9 +93,8 @@ void AIJobQueue::run(QList<AIJob> jobs, OnResult onResult, std::function<void(bo
     auto deliver = std::make_shared<OnResult>(std::move(onResult));
     auto finish = std::make_shared<std::function<void(bool)>>(std::move(onFinished));
     std::thread([mailbox, extraction, cancellation, jobs = std::move(jobs), deliver, finish] {
-        const auto report = [&](const AIJobResult& result) {
-            mailbox->post([deliver, result] { (*deliver)(result); }, true);
-        };
+        const auto report
+            = [&](const AIJobResult& result) { mailbox->post([deliver, result] { (*deliver)(result); }, true); };
         for (const AIJob& job : jobs) {
             if (cancellation.isCancelled())
                 break;

@@ -21,7 +21,8 @@ class AIJobQueue : public QObject {
 public:
     using OnResult = std::function<void(const AIJobResult&)>;
 
-    AIJobQueue(int maxConcurrentJobs, std::shared_ptr<AIExtractionService> extractionService, QObject* parent = nullptr);
+    AIJobQueue(
+        int maxConcurrentJobs, std::shared_ptr<AIExtractionService> extractionService, QObject* parent = nullptr);
     // Cancels; a job still running ends on its thread and its results go nowhere.
     ~AIJobQueue() override;
 

@@ -62,7 +62,7 @@ std::optional<AIPromptExpression> parseQuotedArguments(QStringView body)
 std::optional<AIPromptExpression> parseUnterminatedArguments(QStringView buffer)
 {
     for (qsizetype comma = buffer.lastIndexOf(QLatin1Char(',')); comma >= 0;
-        comma = comma == 0 ? -1 : buffer.lastIndexOf(QLatin1Char(','), comma - 1)) {
+         comma = comma == 0 ? -1 : buffer.lastIndexOf(QLatin1Char(','), comma - 1)) {
         const QString instruction = stripQuotes(buffer.first(comma));
         if (instruction.isEmpty())
             continue;

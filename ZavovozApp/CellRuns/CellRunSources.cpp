@@ -16,7 +16,8 @@ QString referenceText(const CellRange& reference, const SpreadsheetSheet& table)
     QStringList lines;
     for (qint64 row = top; row <= bottom; ++row) {
         for (qint64 column = left; column <= right; ++column)
-            lines.append(CellAddress(row, column).a1Reference() + QStringLiteral(": ") + table.displayValue(row, column));
+            lines.append(
+                CellAddress(row, column).a1Reference() + QStringLiteral(": ") + table.displayValue(row, column));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -52,9 +52,8 @@ void CheckURLJobQueue::startJob(const CheckURLJob& job)
         return results;
     };
     if (isCancelled()) {
-        jobFinished(resultsFor([](const CellAddress& address, const QString&) {
-            return CheckURLJobResult::cancelled(address);
-        }));
+        jobFinished(resultsFor(
+            [](const CellAddress& address, const QString&) { return CheckURLJobResult::cancelled(address); }));
         return;
     }
     if (m_reportsStartedUpdates && m_onResults) {

@@ -25,7 +25,8 @@ public:
 
     using OnResults = std::function<void(const QList<CheckURLJobResult>&)>;
 
-    CheckURLJobQueue(std::shared_ptr<CheckURLPerforming> performer, bool reportsStartedUpdates, QObject* parent = nullptr);
+    CheckURLJobQueue(
+        std::shared_ptr<CheckURLPerforming> performer, bool reportsStartedUpdates, QObject* parent = nullptr);
     ~CheckURLJobQueue() override;
 
     bool reportsStartedUpdates() const { return m_reportsStartedUpdates; }

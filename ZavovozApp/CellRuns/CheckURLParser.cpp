@@ -18,10 +18,7 @@ bool isQuoteCharacter(QChar character)
     return character == QChar(0x0022) || character == QChar(0x201C) || character == QChar(0x201D);
 }
 
-bool isCheckURLFormula(QStringView text)
-{
-    return TextServices::trimmed(text).toUpper().startsWith(checkURLPrefix);
-}
+bool isCheckURLFormula(QStringView text) { return TextServices::trimmed(text).toUpper().startsWith(checkURLPrefix); }
 
 std::optional<CheckURLExpression> parse(QStringView text)
 {

@@ -50,8 +50,8 @@ void URLSessionCheckURLPerformer::check(
         if (guarded)
             QMetaObject::invokeMethod(guarded.data(), &QNetworkReply::abort, Qt::QueuedConnection);
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-        [reply, timedOut, cancellation, handle, done = std::move(done)] {
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply, [reply, timedOut, cancellation, handle, done = std::move(done)] {
             if (handle != 0)
                 cancellation.remove(handle);
             reply->deleteLater();

@@ -20,8 +20,8 @@ public:
     virtual ~CheckURLPerforming() = default;
     // `done` runs exactly once on the main thread, later than the call. A cancelled token
     // abandons the request; what it yields then is the caller's to ignore.
-    virtual void check(const QUrl& url, const CancellationToken& cancellation,
-        std::function<void(const CheckURLOutcome&)> done)
+    virtual void check(
+        const QUrl& url, const CancellationToken& cancellation, std::function<void(const CheckURLOutcome&)> done)
         = 0;
 };
 

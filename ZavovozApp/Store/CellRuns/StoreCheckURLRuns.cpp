@@ -213,8 +213,8 @@ void StoreCellRuns::updateCheckURLProgress()
     if (!progress || !m_store.checkURLRun().isCheckURLRunActive())
         return;
     const qint64 processed = progress->completed + progress->failed + progress->cancelled + progress->stale;
-    m_store.setStatusText(
-        QStringLiteral("Checking URLs ") + QString::number(processed) + QStringLiteral(" of ") + QString::number(progress->total));
+    m_store.setStatusText(QStringLiteral("Checking URLs ") + QString::number(processed) + QStringLiteral(" of ")
+        + QString::number(progress->total));
 }
 
 void StoreCellRuns::finishCheckURLRun(bool cancelled)
