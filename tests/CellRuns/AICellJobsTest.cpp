@@ -186,8 +186,7 @@ TEST(AIExtraction, PromptsAndTheOneJSONRepair)
             EXPECT_EQ(repair.maxOutputTokens, 512);
             EXPECT_EQ(repair.responseFormat, AIResponseFormat::json);
             EXPECT_TRUE(repair.userPrompt.contains(QStringLiteral("Invalid response:\n") + c.answers.first()));
-            EXPECT_TRUE(repair.userPrompt.endsWith(
-                QStringLiteral("Expected schema:\n")
+            EXPECT_TRUE(repair.userPrompt.endsWith(QStringLiteral("Expected schema:\n")
                 + (c.schema.isEmpty() ? QStringLiteral("{\"result\":\"string|null\"}") : c.schema)));
         }
     }
@@ -205,7 +204,8 @@ bool waitFor(const std::function<bool()>& done)
 AIJob job(qint64 row, const QString& instruction = QStringLiteral("Do"))
 {
     return AIJob { QUuid::createUuid(), QUuid::createUuid(), std::nullopt, std::nullopt, CellAddress(row, 1),
-        QStringLiteral("A%1: x").arg(row), instruction, {}, AIOutputMode::plainText, QStringLiteral("hash%1").arg(row) };
+        QStringLiteral("A%1: x").arg(row), instruction, {}, AIOutputMode::plainText,
+        QStringLiteral("hash%1").arg(row) };
 }
 
 struct QueueRun {
@@ -218,7 +218,8 @@ TEST(AIJobQueue, EventsInOrderAndFailuresByKind)
     auto model = std::make_shared<ScriptModel>(QStringList { "one", "!Model gone", "?" });
     AIJobQueue queue(1, std::make_shared<AIExtractionService>(std::make_shared<LocalAIService>(model)));
     QueueRun run;
-    queue.run({ job(1), job(2), job(3) }, [&](const AIJobResult& result) { run.results.append(result); },
+    queue.run(
+        { job(1), job(2), job(3) }, [&](const AIJobResult& result) { run.results.append(result); },
         [&](bool cancelled) { run.finishedCancelled = cancelled; });
     ASSERT_TRUE(waitFor([&] { return run.finishedCancelled.has_value(); }));
     EXPECT_FALSE(*run.finishedCancelled);
@@ -240,8 +241,8 @@ TEST(AIJobQueue, CancellingTheSecondJobStartsNoOther)
     auto model = std::make_shared<ScriptModel>(QStringList { "one", "wait" });
     AIJobQueue queue(1, std::make_shared<AIExtractionService>(std::make_shared<LocalAIService>(model)));
     QueueRun run;
-    queue.run({ job(1), job(2), job(3), job(4), job(5) },
-        [&](const AIJobResult& result) { run.results.append(result); },
+    queue.run(
+        { job(1), job(2), job(3), job(4), job(5) }, [&](const AIJobResult& result) { run.results.append(result); },
         [&](bool cancelled) { run.finishedCancelled = cancelled; });
     // The run waits for each result to be handled here, so the loop runs while it waits.
     ASSERT_TRUE(waitFor([&] { return model->entered.available() > 0; }));
@@ -262,7 +263,8 @@ TEST(AIJobQueue, EmptyAndCancelledRunsReportNothing)
         QueueRun run;
         if (cancelFirst)
             queue.cancel();
-        queue.run(cancelFirst ? QList<AIJob> { job(1), job(2) } : QList<AIJob> {},
+        queue.run(
+            cancelFirst ? QList<AIJob> { job(1), job(2) } : QList<AIJob> {},
             [&](const AIJobResult& result) { run.results.append(result); },
             [&](bool cancelled) { run.finishedCancelled = cancelled; });
         ASSERT_TRUE(waitFor([&] { return run.finishedCancelled.has_value(); }));

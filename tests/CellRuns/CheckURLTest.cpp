@@ -84,8 +84,7 @@ TEST(URLSessionCheckURLPerformer, OutcomesAgainstAFakeServer)
         SCOPED_TRACE(url.toStdString());
         EXPECT_EQ(checked(performer, QUrl(url)), expected);
     }
-    const CheckURLOutcome refused
-        = checked(performer, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)));
+    const CheckURLOutcome refused = checked(performer, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)));
     EXPECT_FALSE(refused.reached);
     EXPECT_FALSE(refused.reason.isEmpty());
     EXPECT_NE(refused.reason, QStringLiteral("Request timed out"));
@@ -123,7 +122,8 @@ struct Delivered {
     {
         qsizetype n = 0;
         for (const QList<CheckURLJobResult>& batch : batches)
-            n += std::count_if(batch.cbegin(), batch.cend(), [&](const CheckURLJobResult& r) { return r.kind == kind; });
+            n += std::count_if(
+                batch.cbegin(), batch.cend(), [&](const CheckURLJobResult& r) { return r.kind == kind; });
         return n;
     }
 };
@@ -172,7 +172,8 @@ TEST(CheckURLJobQueue, AHundredCellsOfOneJobComeInOneBatch)
     ASSERT_EQ(delivered.batches.size(), 2);
     ASSERT_EQ(delivered.batches.at(1).size(), 100);
     EXPECT_EQ(delivered.batches.at(1).at(99),
-        CheckURLJobResult::success(CellAddress(100, 1), 204, QStringLiteral("https://one.test/"), QStringLiteral("h100")));
+        CheckURLJobResult::success(
+            CellAddress(100, 1), 204, QStringLiteral("https://one.test/"), QStringLiteral("h100")));
 }
 
 TEST(CheckURLJobQueue, InvalidURLsCancelsAndEmptyRuns)
