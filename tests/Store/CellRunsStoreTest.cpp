@@ -42,12 +42,14 @@ protected:
     {
         SpreadsheetSheet table = typedTable(QStringLiteral("Links"),
             { { QStringLiteral("Site"), SheetColumnType::text }, { QStringLiteral("Check"), SheetColumnType::text },
-                { QStringLiteral("Prompt"), SheetColumnType::text }, { QStringLiteral("Note"), SheetColumnType::text } });
+                { QStringLiteral("Prompt"), SheetColumnType::text },
+                { QStringLiteral("Note"), SheetColumnType::text } });
         table.ensureStableIdentifiers();
         for (qsizetype i = 0; i < siteAndCheck.size(); ++i) {
             table.mutableCells().insert(CellAddress(i + 2, siteColumn), Cell::fromRawValue(siteAndCheck.at(i).first));
             if (!siteAndCheck.at(i).second.isEmpty())
-                table.mutableCells().insert(CellAddress(i + 2, checkColumn), Cell::fromRawValue(siteAndCheck.at(i).second));
+                table.mutableCells().insert(
+                    CellAddress(i + 2, checkColumn), Cell::fromRawValue(siteAndCheck.at(i).second));
         }
         for (qsizetype i = 0; i < prompts.size(); ++i)
             table.mutableCells().insert(CellAddress(i + 2, promptColumn), Cell::fromRawValue(prompts.at(i)));
@@ -84,8 +86,8 @@ protected:
 
 TEST_F(CellRuns, CellsNamingOneURLShareOneCheckAndUndoRestoresThem)
 {
-    const QUuid projectID = createProject({ { "example.test", "=CHECKURL(A2)" },
-        { "x", "=CHECKURL(\"example.test\")" }, { "x", "=checkurl(\"https://example.test\")" } });
+    const QUuid projectID = createProject({ { "example.test", "=CHECKURL(A2)" }, { "x", "=CHECKURL(\"example.test\")" },
+        { "x", "=checkurl(\"https://example.test\")" } });
     openLoaded(projectID);
     select(2, siteColumn, 4, checkColumn);
     runs->runCheckURLForSelection();

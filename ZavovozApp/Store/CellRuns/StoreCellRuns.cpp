@@ -60,6 +60,8 @@ void StoreCellRuns::resetRuns()
 {
     m_checkURLQueue.reset();
     m_aiQueue.reset();
+    m_store.checkURLRun().setIsCheckURLRunActive(false);
+    m_store.aiRun().setIsLocalAIRunActive(false);
 }
 
 QHash<CellAddress, AICellRunState> StoreCellRuns::aiStates() const

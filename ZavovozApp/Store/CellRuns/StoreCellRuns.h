@@ -72,8 +72,8 @@ public:
     void updateLocalAIProgress();
     void finishLocalAIRun(bool cancelled);
 
-    // Drops every run without a word: the document is going. Never from a run's own report.
-    void resetRuns();
+    // Never from a run's own report.
+    void resetRuns() override;
 
 private:
     // The run states of the active table by table address; a write replaces the whole map.

@@ -31,6 +31,8 @@ public:
     virtual void cancelLocalAIRun() { }
     // What opens the Local AI setup when a run finds no model that can run; set by the window.
     virtual void setRequestLocalAISetup(std::function<void()>) { }
+    // The document is going: runs stop and are forgotten, without a status text.
+    virtual void resetRuns() { }
 };
 
 } // namespace zavovoz
