@@ -59,8 +59,8 @@ Workbook table(qint64 records, const std::function<QString(qint64 row)>& second,
         if (row <= firstRows + 1)
             cells.insert(CellAddress(row, 2), Cell::fromRawValue(second(row)));
     }
-    SpreadsheetSheet sheet(UuidText::createOrdered(), QStringLiteral("Items"), cells, records + 1, 2, {}, {}, {}, {}, {},
-        true, {}, std::nullopt);
+    SpreadsheetSheet sheet(UuidText::createOrdered(), QStringLiteral("Items"), cells, records + 1, 2, {}, {}, {}, {},
+        {}, true, {}, std::nullopt);
     return Workbook(1, QStringLiteral("Bench"), { sheet }, 0, {}, {});
 }
 
@@ -95,7 +95,8 @@ bool measure(const Workbook& workbook, const StoreCellRuns::Overrides& overrides
         return made;
     };
     SpreadsheetStore store(repository, false, identity, services);
-    store.autosaveScheduler().setDelays(std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
+    store.autosaveScheduler().setDelays(
+        std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
     store.setWorkbook(repository.loadWorkbook(projectID));
     store.setActiveProjectID(projectID);
     store.setHasActiveDocument(true);
