@@ -28,6 +28,7 @@ enum class GridMenuAction {
     insertColumnFromHeaderMenu,
     deleteColumnFromMenu,
     runCheckURLFromMenu,
+    cancelCheckURLFromMenu,
 };
 
 struct GridMenuItem {

@@ -3,9 +3,8 @@
 // their rendering into a QMenu and the actions they run through the store.
 //
 // A field type's "Configure ..." entry is offered when the installed popovers make its set-up,
-// and a type change to such a type opens that set-up. The button automations and the
-// URL-check run state are not part of this program yet: "Submit All Buttons in This
-// Column..." and "Cancel CHECKURL Check" are not offered.
+// and a type change to such a type opens that set-up. The button automations are not part of
+// this program yet: "Submit All Buttons in This Column..." is not offered.
 #include "Grid/SpreadsheetGridView.h"
 
 #include "DesignSystem/NextTurn.h"
@@ -15,6 +14,7 @@
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Links/StoreLinks.h"
+#include "Store/Models/CheckURLRunModel.h"
 #include "Store/Services/CellRunServices.h"
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Views/StoreColumnDefaults.h"
@@ -311,9 +311,12 @@ GridMenu SpreadsheetGridView::dataAreaMenu()
     if (!found)
         return {};
     GridMenuItem run = entry(QStringLiteral("Run CHECKURL"), GridMenuAction::runCheckURLFromMenu, 0);
-    run.isEnabled = m_store.hasActiveDocument() && m_store.editGate().canEditActiveProject();
+    const bool checking = m_store.checkURLRun().isCheckURLRunActive();
+    run.isEnabled = m_store.hasActiveDocument() && m_store.editGate().canEditActiveProject() && !checking;
     GridMenu menu;
     menu.items.append(run);
+    if (checking)
+        menu.items.append(entry(QStringLiteral("Cancel CHECKURL Check"), GridMenuAction::cancelCheckURLFromMenu, 0));
     return menu;
 }
 
@@ -435,6 +438,10 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
         updateContent();
         return;
     }
+    case GridMenuAction::cancelCheckURLFromMenu:
+        m_store.cellRunServices().cancelCheckURLRun();
+        updateContent();
+        return;
     }
 }
 

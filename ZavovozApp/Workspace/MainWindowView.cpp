@@ -22,6 +22,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Models/StoreToasts.h"
+#include "Store/Services/CellRunServices.h"
 #include "Store/Services/ZavovozNotificationCenter.h"
 #include "Store/Undo/UndoManager.h"
 #include "Toasts/SheetToastStack.h"
@@ -97,6 +98,11 @@ MainWindowView::MainWindowView(
     m_recordDialogPresenter->setObjectName(QStringLiteral("record-dialog"));
     connect(m_recordDialogPresenter, &SheetClickAwayDialog::dismissed, this, [this] { m_recordDialog.reset(); });
 
+    // A run that finds no model it can run opens the setup of this window.
+    store.cellRunServices().setRequestLocalAISetup([self = QPointer<MainWindowView>(this)] {
+        if (self)
+            self->setShowingLocalAISetup(true);
+    });
     connect(&store, &SpreadsheetStore::hasActiveDocumentChanged, this, [this] {
         // A project that opens ends the assistant's page; its phase stays.
         if (m_store.hasActiveDocument())
@@ -146,6 +152,7 @@ MainWindowView::~MainWindowView()
     liveViews().removeAll(QPointer<MainWindowView>());
     if (m_store.nativeUndoManager() == m_undoManager.get())
         m_store.setNativeUndoManager(nullptr);
+    m_store.cellRunServices().setRequestLocalAISetup({});
 }
 
 WorkspaceSplitView* MainWindowView::workspace() const

@@ -2,6 +2,8 @@
 // assistant's project flow.
 #include "Workspace/MainWindowView.h"
 
+#include "Store/Services/CellRunServices.h"
+
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/DocumentCreation.h"
@@ -33,7 +35,8 @@ ZavovozFocusedCommands MainWindowView::focusedCommands()
     commands.exportXLSX = onView([](MainWindowView& view) { view.store().fileExport().exportActiveTableAsXLSX(); });
     commands.showSettings = onView([](MainWindowView& view) { view.setShowingSettingsPage(true); });
     commands.showLocalAISetup = onView([](MainWindowView& view) { view.setShowingLocalAISetup(true); });
-    // Running and cancelling local AI stay empty (their items disabled) until local AI exists.
+    commands.runLocalAI = onView([](MainWindowView& view) { view.store().cellRunServices().runLocalAIForSelection(); });
+    commands.cancelLocalAI = onView([](MainWindowView& view) { view.store().cellRunServices().cancelLocalAIRun(); });
     commands.showTablesWorkspace
         = onView([](MainWindowView& view) { view.showWorkspaceSection(WorkspaceRoute::tables); });
     commands.showAutomationsWorkspace

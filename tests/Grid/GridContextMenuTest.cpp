@@ -3,6 +3,8 @@
 // action's effect in the store, confirmations answered by the test.
 #include "GridKeysFixture.h"
 
+#include "Store/Models/CheckURLRunModel.h"
+
 #include "DesignSystem/Appearance.h"
 #include "Model/SheetColumnType.h"
 #include "Model/Workbook.h"
@@ -223,18 +225,27 @@ TEST_F(GridContextMenuTest, DeletingColumnsAsksWithTheTextForOneOrSeveral)
 TEST_F(GridContextMenuTest, TheDataAreaOffersCheckURLOnlyForASelectionHoldingOne)
 {
     show(records);
+    // Typing the formula starts its check: while it runs, the menu offers to cancel it.
     store->editing().setCellValue(QStringLiteral(" =checkurl(\"https://example.com\")"), 4, notes);
     select(CellAddress(3, name), CellAddress(5, notes));
-    const GridMenu menu = menuAt(cellCentre(1, 1));
+    GridMenu menu = menuAt(cellCentre(1, 1));
+    EXPECT_EQ(menu.titles(), (QStringList { QStringLiteral("Run CHECKURL"), QStringLiteral("Cancel CHECKURL Check") }));
+    EXPECT_FALSE(menu.items.first().isEnabled);
+    perform(menu, QStringLiteral("Cancel CHECKURL Check"));
+    EXPECT_EQ(store->statusText(), QStringLiteral("CHECKURL cancelled"));
+    EXPECT_TRUE(waitFor([&] { return !store->checkURLRun().isCheckURLRunActive(); }));
+    menu = menuAt(cellCentre(1, 1));
     EXPECT_EQ(menu.titles(), QStringList { QStringLiteral("Run CHECKURL") });
     EXPECT_TRUE(menu.items.first().isEnabled);
     EXPECT_EQ(selectedRange(), CellRange(CellAddress(3, name), CellAddress(5, notes)));
+    perform(menu, QStringLiteral("Run CHECKURL"));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Checking URLs 0 of 1"));
 
     select(CellAddress(5, name), CellAddress(7, notes));
     EXPECT_TRUE(menuAt(cellCentre(3, 3)).items.isEmpty());
     // A selection larger than the table is read from its cells.
     select(CellAddress(1, 1), CellAddress(100000, 40));
-    EXPECT_EQ(menuAt(cellCentre(2, 2)).titles(), QStringList { QStringLiteral("Run CHECKURL") });
+    EXPECT_EQ(menuAt(cellCentre(2, 2)).titles().first(), QStringLiteral("Run CHECKURL"));
 }
 
 TEST_F(GridContextMenuTest, TheAddColumnHeaderOffersTheNextPosition)

@@ -4,12 +4,15 @@
 
 #include "GridPointerFixture.h"
 
+#include "CellRuns/CheckURLPerformer.h"
 #include "Grid/GridConfirmationPresenter.h"
+#include "Store/CellRuns/StoreCellRuns.h"
 #include "Store/Core/StoreServices.h"
 #include "Store/Services/Clipboard.h"
 #include "Store/Undo/UndoManager.h"
 
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace zavovoz::testing {
@@ -55,6 +58,18 @@ public:
     }
 };
 
+// URL checks that never leave the machine: a check stays out until its run is cancelled.
+class UnansweredCheckURLPerformer final : public CheckURLPerforming {
+public:
+    void check(
+        const QUrl&, const CancellationToken& cancellation, std::function<void(const CheckURLOutcome&)> done) override
+    {
+        cancellation.onCancel([done = std::move(done)] {
+            QTimer::singleShot(0, [done] { done(CheckURLOutcome::failedWith(QStringLiteral("Cancelled"))); });
+        });
+    }
+};
+
 class GridKeysFixture : public GridPointerFixture {
 protected:
     void SetUp() override
@@ -62,6 +77,10 @@ protected:
         GridPointerFixture::SetUp();
         StoreServices services;
         services.clipboard = clipboard;
+        services.makeCellRunServices = [](StoreContext& context) {
+            return std::make_unique<StoreCellRuns>(
+                context, StoreCellRuns::Overrides { std::make_shared<UnansweredCheckURLPerformer>(), {} });
+        };
         store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
         store->setNativeUndoManager(&undoManager);
     }

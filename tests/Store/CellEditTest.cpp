@@ -1,6 +1,7 @@
 // The typed edit of one cell over every field type, on real project files: what the table
 // holds, what the saved file holds after reopening it, what is refused and why, the status
 // text and the undo step; edits made while the whole workbook loads; the loaded rows.
+#include "CellRunFakes.h"
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
@@ -209,7 +210,8 @@ TEST_F(CellEdit, EveryFieldTypeStoresOrRefusesWithItsText)
             QStringLiteral("=ai.prompt(\"Sum up\""), QStringLiteral("Finish AI.PROMPT before running Local AI"),
             QStringLiteral("Edit") },
         { "URL check", 2, check, QStringLiteral("=CHECKURL(\"example.com\")"),
-            QStringLiteral("=CHECKURL(\"example.com\")"), QStringLiteral("Edited Q2"), QStringLiteral("Edit") },
+            QStringLiteral("=CHECKURL(\"example.com\")"), QStringLiteral("Checking URLs 0 of 1"),
+            QStringLiteral("Edit") },
         { "unfinished URL check", 2, check, QStringLiteral("=CHECKURL("), QStringLiteral("=CHECKURL("),
             QStringLiteral("Finish CHECKURL before running"), QStringLiteral("Edit") },
         { "header of a lookup renames it", 1, ownerName, QStringLiteral("Owner's name"), QStringLiteral("Owner's name"),
@@ -217,9 +219,16 @@ TEST_F(CellEdit, EveryFieldTypeStoresOrRefusesWithItsText)
         { "header of a number field takes text", 1, amount, QStringLiteral("Qty abc"), QStringLiteral("Qty abc"),
             QStringLiteral("Edited B1"), QStringLiteral("Edit") },
     };
+    // URL checks stay out: the run starts, no request leaves the machine.
+    const auto checker = std::make_shared<HeldCheckURLPerformer>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        store = builder().autosave(StoreBuilder::Autosave::longWaits).build();
+        store = builder()
+                    .autosave(StoreBuilder::Autosave::longWaits)
+                    .cellRuns([checker](StoreContext& context) {
+                        return std::make_unique<StoreCellRuns>(context, StoreCellRuns::Overrides { checker, {} });
+                    })
+                    .build();
         const QUuid projectID = createProject();
         open(projectID);
         store->gridSession().setFormulaText(c.typed);

@@ -52,6 +52,8 @@ AppCommands::AppCommands(QMainWindow& window, Actions actions, UpdateController*
 
     QMenu* localAI = bar->addMenu(QStringLiteral("Local AI"));
     addFocusedItem(localAI, QStringLiteral("Local AI..."), {}, &C::showLocalAISetup);
+    addFocusedItem(localAI, QStringLiteral("Run Local AI"), {}, &C::runLocalAI);
+    addFocusedItem(localAI, QStringLiteral("Cancel Local AI"), {}, &C::cancelLocalAI);
 
     QMenu* workspace = bar->addMenu(QStringLiteral("Workspace"));
     addFocusedItem(workspace, QStringLiteral("Tables"), QKeySequence(Qt::CTRL | Qt::Key_1), &C::showTablesWorkspace);

@@ -2,6 +2,8 @@
 // projects and ending table edit work.
 #include "Store/Core/DocumentClosing.h"
 
+#include "Store/Services/CellRunServices.h"
+
 #include "Store/Core/DocumentOpening.h"
 
 #include "Store/Core/SpreadsheetStore.h"
@@ -160,6 +162,7 @@ void DocumentClosing::resetDocumentState()
 {
     m_store.opening().abandonFullWorkbookLoad();
     m_store.automationServices().stopAutomationScheduler();
+    m_store.cellRunServices().resetRuns();
     finishBulkTableEdit();
     m_store.autosaveScheduler().cancelAutosave();
     resetCloudProjectState();

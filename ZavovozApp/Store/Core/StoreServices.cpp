@@ -4,6 +4,7 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/AutomationRuns/EngineAutomationServices.h"
+#include "Store/CellRuns/StoreCellRuns.h"
 #include "Store/Saving/ProjectAutosaveWriter.h"
 #include "Support/Logging.h"
 
@@ -29,7 +30,7 @@ StoreServices StoreServices::withDefaults() const
         services.makeAutomationServices
             = [](StoreContext& store) { return std::make_unique<EngineAutomationServices>(store); };
     if (!services.makeCellRunServices)
-        services.makeCellRunServices = [](StoreContext& store) { return std::make_unique<NoCellRunServices>(store); };
+        services.makeCellRunServices = [](StoreContext& store) { return std::make_unique<StoreCellRuns>(store); };
     if (!services.makeProjectAutosaveWriter)
         services.makeProjectAutosaveWriter
             = [](const QString& libraryPath) { return std::make_unique<ProjectAutosaveWriter>(libraryPath); };

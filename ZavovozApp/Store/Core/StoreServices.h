@@ -3,7 +3,7 @@
 // bridge, the automation runtime, the AI and URL-check runs, the local model installer, the
 // background writer and the whole-workbook load. The application passes the real ones; every
 // member left empty takes its default (signed out, no cloud, the automation pass after edits,
-// no cell runs, no local model, the library file's own writer and load). A value; main thread.
+// the store's cell runs, no local model, the library file's own writer and load). A value; main thread.
 
 #include "Model/Workbook.h"
 #include "Store/Cloud/CloudBridge.h"

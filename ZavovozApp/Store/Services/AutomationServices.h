@@ -23,6 +23,8 @@ public:
     virtual void refreshAutomationAppConnections() = 0;
     // Stops the running app-automation task, if any; nothing else changes.
     virtual void cancelAppAutomationRun() { }
+    // Whether an app-automation task exists (also while a cancelled one winds down).
+    virtual bool hasAppAutomationRun() const { return false; }
 };
 
 class NoAutomationServices final : public AutomationServices {

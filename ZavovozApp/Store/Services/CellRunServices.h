@@ -1,16 +1,16 @@
 #pragma once
 // The AI prompt and URL-check runs as the cell edits use them: whether a typed text is a
-// complete prompt or check, and starting the run of the cells just written. The AI subsystem supplies the real one;
-// NoCellRunServices is a store without local models or URL checks. One per store, owned by it; main thread only.
+// complete prompt or check, and starting the run of the cells just written or selected (StoreCellRuns).
+// One per store, owned by it; main thread only.
 
 #include "Model/CellAddress.h"
 
 #include <QList>
 #include <QString>
 
-namespace zavovoz {
+#include <functional>
 
-class StatusLine;
+namespace zavovoz {
 
 class CellRunServices {
 public:
@@ -24,24 +24,15 @@ public:
     virtual void startCheckURLRun(const QList<CellAddress>& addresses, const QString& noJobText) = 0;
     // Stops the running URL check, if any, and marks its pending cells cancelled.
     virtual void cancelCheckURLRun() { }
-};
-
-class NoCellRunServices final : public CellRunServices {
-public:
-    explicit NoCellRunServices(StatusLine& status)
-        : m_status(status)
-    {
-    }
-    // Only the outer shape: the prefix, a closing parenthesis and something between.
-    bool parsesAIPrompt(const QString& text) const override;
-    bool parsesCheckURL(const QString& text) const override;
-    // No model can run: says so.
-    void startLocalAIRun(const QList<CellAddress>& addresses, const QString& noJobText) override;
-    // Nothing checks URLs here; the cell stays as typed.
-    void startCheckURLRun(const QList<CellAddress>&, const QString&) override { }
-
-private:
-    StatusLine& m_status;
+    // The runs of the selected cells ("Select AI.PROMPT cells first", "Select CHECKURL cells first").
+    virtual void runLocalAIForSelection() { }
+    virtual void runCheckURLForSelection() { }
+    // Stops the running AI run (and the automation queue), if any.
+    virtual void cancelLocalAIRun() { }
+    // What opens the Local AI setup when a run finds no model that can run; set by the window.
+    virtual void setRequestLocalAISetup(std::function<void()>) { }
+    // The document is going: runs stop and are forgotten, without a status text.
+    virtual void resetRuns() { }
 };
 
 } // namespace zavovoz

@@ -1,0 +1,72 @@
+#include "CellRuns/CheckURLPerformer.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace zavovoz {
+
+URLSessionCheckURLPerformer::URLSessionCheckURLPerformer(double timeout, std::shared_ptr<QNetworkAccessManager> session)
+    : m_timeout(timeout)
+    , m_session(session ? std::move(session) : sharedSession())
+{
+}
+
+std::shared_ptr<QNetworkAccessManager> URLSessionCheckURLPerformer::sharedSession()
+{
+    // Never destroyed: a manager outliving the application object at exit would warn.
+    static auto* const shared = new std::shared_ptr<QNetworkAccessManager>(std::make_shared<QNetworkAccessManager>());
+    return *shared;
+}
+
+void URLSessionCheckURLPerformer::check(
+    const QUrl& url, const CancellationToken& cancellation, std::function<void(const CheckURLOutcome&)> done)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https") {
+        QTimer::singleShot(0, m_session.get(), [done = std::move(done)] {
+            done(CheckURLOutcome::failedWith(QStringLiteral("URL must start with http or https")));
+        });
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = m_session->head(request);
+    // A time-out and a cancel both abort the reply; only the flag tells them apart.
+    auto timedOut = std::make_shared<bool>(false);
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    timer->start(static_cast<int>(m_timeout * 1000));
+    const QPointer<QNetworkReply> guarded(reply);
+    // Posted, so that a cancel never finishes a check inside the canceller's own call.
+    const quint64 handle = cancellation.onCancel([guarded] {
+        if (guarded)
+            QMetaObject::invokeMethod(guarded.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+    });
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply, [reply, timedOut, cancellation, handle, done = std::move(done)] {
+            if (handle != 0)
+                cancellation.remove(handle);
+            reply->deleteLater();
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (status.isValid()) {
+                done(CheckURLOutcome::reachedWith(status.toInt()));
+            } else if (*timedOut) {
+                done(CheckURLOutcome::failedWith(QStringLiteral("Request timed out")));
+            } else if (reply->error() != QNetworkReply::NoError) {
+                const QString text = reply->errorString();
+                done(CheckURLOutcome::failedWith(text.isEmpty() ? QStringLiteral("Could not reach host") : text));
+            } else {
+                done(CheckURLOutcome::failedWith(QStringLiteral("No HTTP response")));
+            }
+        });
+}
+
+} // namespace zavovoz

@@ -1,0 +1,244 @@
+// The store's AI prompt runs: jobs from the cells, the backend of the run, one job at a time
+// on the queue's thread, every answer one undo step unless its cell changed meanwhile.
+#include "Store/CellRuns/StoreCellRuns.h"
+
+#include "AI/ActiveLocalAIModel.h"
+#include "AI/MockLocalAIModel.h"
+#include "CellRuns/AIPromptParser.h"
+#include "CellRuns/CellRunSources.h"
+#include "Store/Cloud/StoreEditGate.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
+#include "Store/Models/AIRunModel.h"
+#include "Store/Recalculation/StoreRecalculation.h"
+#include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Services/AutomationServices.h"
+#include "Store/Services/LocalModelServices.h"
+#include "Store/Undo/StoreUndoHistory.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSet>
+
+namespace zavovoz {
+
+namespace {
+
+AICellRunState aiState(CellRunPhase phase, const QString& message = {}) { return AICellRunState { phase, message }; }
+
+} // namespace
+
+bool StoreCellRuns::usesMockLocalAI()
+{
+    if (qEnvironmentVariable("ZAVOVOZ_LOCAL_AI_USE_MOCK") == u"1")
+        return true;
+    const QStringList arguments = QCoreApplication::arguments();
+    return arguments.contains(QStringLiteral("--repository-smoke-test"))
+        || arguments.contains(QStringLiteral("--repository-smoke-check"))
+        || arguments.contains(QStringLiteral("--automation-ai-smoke-test"));
+}
+
+QList<AIJob> StoreCellRuns::makeLocalAIJobs(const QList<CellAddress>& addresses) const
+{
+    const SpreadsheetSheet table = m_store.workbook().activeSheet();
+    QSet<CellAddress> seen;
+    QList<AIJob> jobs;
+    for (const CellAddress& address : addresses) {
+        if (seen.contains(address))
+            continue;
+        seen.insert(address);
+        const QString raw = table.rawValue(address.row, address.column);
+        const std::optional<AIPromptExpression> expression = AIPromptParser::parse(raw);
+        if (!expression)
+            continue;
+        const QString input = CellRunSources::inputText(expression->references, table);
+        jobs.append(AIJob { QUuid::createUuid(), table.id(), table.recordID(address.row), table.fieldID(address.column),
+            address, input, expression->instruction, QString(), AIOutputMode::plainText,
+            CellRunSources::sourceHash(raw, input) });
+    }
+    return jobs;
+}
+
+void StoreCellRuns::runLocalAIForSelection()
+{
+    startLocalAIRun(selectionAddresses(), QStringLiteral("Select AI.PROMPT cells first"));
+}
+
+void StoreCellRuns::startLocalAIRun(const QList<CellAddress>& addresses, const QString& noJobText)
+{
+    if (!m_store.hasActiveDocument())
+        return;
+    if (!m_areas.editGate().canEditActiveProject()) {
+        m_store.setStatusText(QStringLiteral("This sheet is read only"));
+        return;
+    }
+    if (m_aiQueue) {
+        m_store.setStatusText(QStringLiteral("Local AI is already running"));
+        return;
+    }
+    const QList<AIJob> jobs = makeLocalAIJobs(addresses);
+    if (jobs.isEmpty()) {
+        m_store.setStatusText(noJobText);
+        return;
+    }
+    std::shared_ptr<LocalAIModel> model;
+    if (m_overrides.localAIModel) {
+        model = m_overrides.localAIModel();
+    } else if (usesMockLocalAI()) {
+        model = std::make_shared<MockLocalAIModel>();
+    } else if (!m_store.modelInstaller().canRunActiveModel()) {
+        m_store.setStatusText(QStringLiteral("Set up Local AI to run this cell"));
+        if (m_requestLocalAISetup)
+            m_requestLocalAISetup();
+        return;
+    } else {
+        model = makeActiveLocalAIModel();
+    }
+    auto extraction = std::make_shared<AIExtractionService>(std::make_shared<LocalAIService>(std::move(model)));
+    m_aiQueue = std::make_unique<AIJobQueue>(1, std::move(extraction));
+    m_store.aiRun().setAIRunProgress(AIRunProgress { jobs.size(), 0, 0, 0, 0 });
+    QHash<CellAddress, AICellRunState> states = aiStates();
+    for (const AIJob& job : jobs)
+        states.insert(job.address, aiState(CellRunPhase::queued));
+    setAIStates(states);
+    m_store.aiRun().setIsLocalAIRunActive(true);
+    m_store.setStatusText(QStringLiteral("Running Local AI 0 of ") + QString::number(jobs.size()));
+    AIJobQueue* queue = m_aiQueue.get();
+    // The queue dies with this object (and so with the store): nothing it reports outlives them.
+    queue->run(
+        jobs, [this](const AIJobResult& result) { applyAIJobResult(result); },
+        [this, queue](bool cancelled) {
+            if (m_aiQueue.get() == queue)
+                finishLocalAIRun(cancelled);
+        });
+}
+
+void StoreCellRuns::applyAIJobResult(const AIJobResult& result)
+{
+    if (result.kind == AIJobResult::Kind::success) {
+        commitLocalAIResult(result);
+        return;
+    }
+    QHash<CellAddress, AICellRunState> states = aiStates();
+    std::optional<AIRunProgress> progress = m_store.aiRun().aiRunProgress();
+    switch (result.kind) {
+    case AIJobResult::Kind::started:
+        states.insert(result.address, aiState(CellRunPhase::running));
+        break;
+    case AIJobResult::Kind::failure:
+        states.insert(result.address, aiState(CellRunPhase::failed, result.message));
+        if (progress)
+            ++progress->failed;
+        break;
+    case AIJobResult::Kind::cancelled:
+        states.insert(result.address, aiState(CellRunPhase::cancelled));
+        if (progress)
+            ++progress->cancelled;
+        break;
+    case AIJobResult::Kind::stale:
+        states.insert(result.address, aiState(CellRunPhase::stale));
+        if (progress)
+            ++progress->stale;
+        break;
+    case AIJobResult::Kind::success:
+        break;
+    }
+    setAIStates(states);
+    m_store.aiRun().setAIRunProgress(progress);
+    updateLocalAIProgress();
+}
+
+void StoreCellRuns::commitLocalAIResult(const AIJobResult& result)
+{
+    const CellAddress& address = result.address;
+    SpreadsheetSheet table = m_store.workbook().activeSheet();
+    const QString raw = table.rawValue(address.row, address.column);
+    const std::optional<AIPromptExpression> expression = AIPromptParser::parse(raw);
+    QHash<CellAddress, AICellRunState> states = aiStates();
+    std::optional<AIRunProgress> progress = m_store.aiRun().aiRunProgress();
+    if (!expression
+        || CellRunSources::sourceHash(raw, CellRunSources::inputText(expression->references, table))
+            != result.sourceHash) {
+        states.insert(address, aiState(CellRunPhase::stale));
+        if (progress)
+            ++progress->stale;
+        setAIStates(states);
+        m_store.aiRun().setAIRunProgress(progress);
+        updateLocalAIProgress();
+        return;
+    }
+    const Cell* current = table.cells().cell(address);
+    const CellSnapshot before { current ? std::optional<Cell>(*current) : std::nullopt };
+    Cell cell = current ? *current : Cell::fromRawValue(raw);
+    cell.setComputedValue(result.output);
+    cell.setAiResult(AICellResult(
+        result.sourceHash, result.output, result.modelID, result.runtime, QDateTime::currentDateTimeUtc()));
+    table.mutableCells().insert(address, cell);
+    m_areas.recalculation().recalculateFormulasAfterEdit(table, { address });
+    const Cell* stored = table.cells().cell(address);
+    const CellSnapshot after { stored ? std::optional<Cell>(*stored) : std::nullopt };
+    m_areas.dirtyMarks().markChangedCellsDirty({ { address, before } }, { { address, after } }, table);
+    // Taken after the recalculation, which may have stored other tables that read this one.
+    Workbook workbook = m_store.workbook();
+    workbook.setActiveSheet(table);
+    m_store.setWorkbook(workbook);
+    publishCells({ { address, after } });
+    refreshFormulaBar();
+    SheetCommand command;
+    command.oldCells.insert(address, before);
+    command.newCells.insert(address, after);
+    command.actionName = QStringLiteral("Run Local AI");
+    m_areas.undoHistory().recordUndoCommand(command);
+    m_store.setIsDirty(true);
+    states.insert(address, aiState(CellRunPhase::done));
+    if (progress)
+        ++progress->completed;
+    setAIStates(states);
+    m_store.aiRun().setAIRunProgress(progress);
+    updateLocalAIProgress();
+}
+
+void StoreCellRuns::updateLocalAIProgress()
+{
+    const std::optional<AIRunProgress>& progress = m_store.aiRun().aiRunProgress();
+    if (!progress || !m_store.aiRun().isLocalAIRunActive())
+        return;
+    m_store.setStatusText(QStringLiteral("Running Local AI ") + QString::number(progress->finished())
+        + QStringLiteral(" of ") + QString::number(progress->total));
+}
+
+void StoreCellRuns::finishLocalAIRun(bool cancelled)
+{
+    if (m_aiQueue)
+        m_aiQueue.release()->deleteLater();
+    m_store.aiRun().setIsLocalAIRunActive(false);
+    const std::optional<AIRunProgress>& progress = m_store.aiRun().aiRunProgress();
+    if (cancelled)
+        m_store.setStatusText(QStringLiteral("Local AI cancelled"));
+    else if (!progress)
+        m_store.setStatusText(QStringLiteral("Local AI finished"));
+    else
+        m_store.setStatusText(QStringLiteral("Local AI finished: ") + QString::number(progress->completed)
+            + QStringLiteral(" completed, ") + QString::number(progress->failed) + QStringLiteral(" failed"));
+}
+
+void StoreCellRuns::cancelLocalAIRun()
+{
+    AutomationServices& automations = m_store.automationServices();
+    const bool appRun = automations.hasAppAutomationRun();
+    if (!m_aiQueue && !appRun)
+        return;
+    if (m_aiQueue)
+        m_aiQueue->cancel();
+    if (appRun)
+        automations.cancelAppAutomationRun();
+    QHash<CellAddress, AICellRunState> states = aiStates();
+    for (auto it = states.begin(); it != states.end(); ++it) {
+        if (it->phase == CellRunPhase::queued || it->phase == CellRunPhase::running)
+            *it = aiState(CellRunPhase::cancelled);
+    }
+    setAIStates(states);
+    m_store.setStatusText(appRun ? QStringLiteral("Automation queue cancelled") : QStringLiteral("Local AI cancelled"));
+}
+
+} // namespace zavovoz
