@@ -27,7 +27,8 @@ std::optional<QString> optionalText(const QJsonObject& object, const char* key)
 ClerkOrganizationMembership membershipFrom(const QJsonObject& object)
 {
     const QJsonObject organization = object.value(QStringLiteral("organization")).toObject();
-    return { organization.value(QStringLiteral("id")).toString(), organization.value(QStringLiteral("name")).toString() };
+    return { organization.value(QStringLiteral("id")).toString(),
+        organization.value(QStringLiteral("name")).toString() };
 }
 
 QList<ClerkOrganizationMembership> membershipsFrom(const QJsonArray& array)
@@ -45,7 +46,8 @@ QJsonObject objectOf(const QByteArray& body)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
-        throw ClerkAPIError(QStringLiteral("invalid_response"), QStringLiteral("The sign-in service returned an invalid response."));
+        throw ClerkAPIError(
+            QStringLiteral("invalid_response"), QStringLiteral("The sign-in service returned an invalid response."));
     return document.object();
 }
 
@@ -165,7 +167,8 @@ QByteArray ClerkIdentityClient::call(const QByteArray& method, const QString& pa
     const QString host = m_baseURL.host();
     const bool loopback = host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost");
     if (m_baseURL.scheme() != QLatin1String("https") && !(m_baseURL.scheme() == QLatin1String("http") && loopback))
-        throw ClerkAPIError(QStringLiteral("insecure_base_url"), QStringLiteral("The sign-in service address must use HTTPS."));
+        throw ClerkAPIError(
+            QStringLiteral("insecure_base_url"), QStringLiteral("The sign-in service address must use HTTPS."));
     QUrl url = m_baseURL;
     url.setPath(m_baseURL.path() + path);
     if (!query.isEmpty()) {
@@ -187,7 +190,8 @@ QByteArray ClerkIdentityClient::call(const QByteArray& method, const QString& pa
         if (answer.failure->code == CloudLoadingError::cancelled)
             throw CloudTaskCancelled();
         if (answer.failure->code == CloudLoadingError::timedOut)
-            throw ClerkAPIError(QStringLiteral("timed_out"), QStringLiteral("The sign-in service did not answer in time."));
+            throw ClerkAPIError(
+                QStringLiteral("timed_out"), QStringLiteral("The sign-in service did not answer in time."));
         throw ClerkAPIError(QStringLiteral("network_error"), answer.failure->localizedDescription);
     }
     const int status = answer.status.value_or(0);
@@ -229,7 +233,8 @@ void ClerkIdentityClient::applyClientState(const QByteArray& body)
                 address.value(QStringLiteral("emailAddress")).toString() });
         }
         value.primaryEmailAddressID = optionalText(userObject, "primaryEmailAddressId");
-        value.organizationMemberships = membershipsFrom(userObject.value(QStringLiteral("organizationMemberships")).toArray());
+        value.organizationMemberships
+            = membershipsFrom(userObject.value(QStringLiteral("organizationMemberships")).toArray());
         value.createOrganizationEnabled = userObject.value(QStringLiteral("createOrganizationEnabled")).toBool();
         if (!value.id.isEmpty())
             user = value;
@@ -250,7 +255,8 @@ void ClerkIdentityClient::applyClientState(const QByteArray& body)
 
 void ClerkIdentityClient::reload() { applyClientState(call("GET", QStringLiteral("/v1/client"), {}, std::nullopt)); }
 
-std::optional<QString> ClerkIdentityClient::sessionToken(bool skipCache, int expirationBufferSeconds, int timeoutMilliseconds)
+std::optional<QString> ClerkIdentityClient::sessionToken(
+    bool skipCache, int expirationBufferSeconds, int timeoutMilliseconds)
 {
     QString sessionID;
     {
@@ -259,7 +265,8 @@ std::optional<QString> ClerkIdentityClient::sessionToken(bool skipCache, int exp
             return std::nullopt;
         sessionID = m_session->id;
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (!skipCache && !m_cachedToken.isEmpty() && m_cachedTokenExpiresAt - now > qint64(expirationBufferSeconds) * 1000)
+        if (!skipCache && !m_cachedToken.isEmpty()
+            && m_cachedTokenExpiresAt - now > qint64(expirationBufferSeconds) * 1000)
             return m_cachedToken;
     }
     const QByteArray body = call("POST", QStringLiteral("/v1/client/sessions/%1/tokens").arg(sessionID), {},
@@ -276,7 +283,8 @@ std::optional<QString> ClerkIdentityClient::sessionToken(bool skipCache, int exp
     return token;
 }
 
-QList<ClerkOrganizationInvitation> ClerkIdentityClient::userOrganizationInvitations(int offset, int limit, const QString& status)
+QList<ClerkOrganizationInvitation> ClerkIdentityClient::userOrganizationInvitations(
+    int offset, int limit, const QString& status)
 {
     const QByteArray body = call("GET", QStringLiteral("/v1/me/organization_invitations"),
         { { QStringLiteral("status"), status }, { QStringLiteral("offset"), QString::number(offset) },
@@ -294,9 +302,13 @@ QList<ClerkOrganizationInvitation> ClerkIdentityClient::userOrganizationInvitati
 
 QString ClerkIdentityClient::acceptOrganizationInvitation(const ClerkOrganizationInvitation& invitation)
 {
-    const QByteArray body = call("POST", QStringLiteral("/v1/me/organization_invitations/%1/accept").arg(invitation.id), {},
-        QByteArray("{}"));
-    return objectOf(body).value(QStringLiteral("publicOrganizationData")).toObject().value(QStringLiteral("id")).toString();
+    const QByteArray body = call(
+        "POST", QStringLiteral("/v1/me/organization_invitations/%1/accept").arg(invitation.id), {}, QByteArray("{}"));
+    return objectOf(body)
+        .value(QStringLiteral("publicOrganizationData"))
+        .toObject()
+        .value(QStringLiteral("id"))
+        .toString();
 }
 
 QList<ClerkOrganizationMembership> ClerkIdentityClient::userOrganizationMemberships(int offset, int limit)
@@ -403,7 +415,8 @@ bool ClerkIdentityClient::completeBrowserSignIn(const QUrl& url)
         m_pendingBrowserState.clear();
     }
     const std::optional<QString> created = completeAttempt(call("POST", QStringLiteral("/v1/client/sign_ins"), {},
-        jsonBody({ { QStringLiteral("strategy"), QStringLiteral("redirect_code") }, { QStringLiteral("code"), code } })));
+        jsonBody(
+            { { QStringLiteral("strategy"), QStringLiteral("redirect_code") }, { QStringLiteral("code"), code } })));
     if (!created)
         return false;
     setActive(*created, std::nullopt);

@@ -70,7 +70,8 @@ void ZavovozCloudClerkAuth::waitForBackgroundWork()
         m_loader->wait();
 }
 
-std::optional<QString> ZavovozCloudClerkAuth::publishableKey(const ClerkProcessInfo& processInfo, const ClerkBundle& bundle)
+std::optional<QString> ZavovozCloudClerkAuth::publishableKey(
+    const ClerkProcessInfo& processInfo, const ClerkBundle& bundle)
 {
     for (const char* name : { "ZavovozClerkPublishableKey", "ZavovozClerkProductionPublishableKey" }) {
         const QVariant value = bundle.information.value(QLatin1String(name));

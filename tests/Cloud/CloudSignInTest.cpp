@@ -35,22 +35,25 @@ TEST(ClerkKeyResolution, TriesTheSourcesInOrderAndRefusesBlankAndUnexpandedValue
     };
     const Case cases[] = {
         { "unexpanded first, real second",
-            { { "ZavovozClerkPublishableKey", "$(CLERK_KEY)" }, { "ZavovozClerkProductionPublishableKey", "pk_second" } },
+            { { "ZavovozClerkPublishableKey", "$(CLERK_KEY)" },
+                { "ZavovozClerkProductionPublishableKey", "pk_second" } },
             {}, QStringLiteral("pk_second") },
         { "blank bundle values, prod variable",
             { { "ZavovozClerkPublishableKey", "  " }, { "ZavovozClerkProductionPublishableKey", "\n" } },
             { { "ZAVOVOZ_CLERK_PROD_PUBLISHABLE_KEY", "pk_prod" } }, QStringLiteral("pk_prod") },
-        { "production variable wins over prod",
-            {}, { { "ZAVOVOZ_CLERK_PRODUCTION_PUBLISHABLE_KEY", "pk_production" }, { "ZAVOVOZ_CLERK_PROD_PUBLISHABLE_KEY", "pk_prod" } },
+        { "production variable wins over prod", {},
+            { { "ZAVOVOZ_CLERK_PRODUCTION_PUBLISHABLE_KEY", "pk_production" },
+                { "ZAVOVOZ_CLERK_PROD_PUBLISHABLE_KEY", "pk_prod" } },
             QStringLiteral("pk_production") },
-        { "a value that is not text is skipped",
-            { { "ZavovozClerkPublishableKey", 42 } }, { { "ZAVOVOZ_CLERK_PROD_PUBLISHABLE_KEY", "pk_env" } },
-            QStringLiteral("pk_env") },
-        { "trailing newline trimmed", { { "ZavovozClerkPublishableKey", "pk_live\n" } }, {}, QStringLiteral("pk_live") },
+        { "a value that is not text is skipped", { { "ZavovozClerkPublishableKey", 42 } },
+            { { "ZAVOVOZ_CLERK_PROD_PUBLISHABLE_KEY", "pk_env" } }, QStringLiteral("pk_env") },
+        { "trailing newline trimmed", { { "ZavovozClerkPublishableKey", "pk_live\n" } }, {},
+            QStringLiteral("pk_live") },
         { "nothing anywhere", {}, { { "ZAVOVOZ_CLERK_PROD_PUBLISHABLE_KEY", "$(UNSET)" } }, std::nullopt },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ZavovozCloudClerkAuth::publishableKey(environmentWith(c.environment), bundleWith(c.bundle)), c.expected)
+        EXPECT_EQ(
+            ZavovozCloudClerkAuth::publishableKey(environmentWith(c.environment), bundleWith(c.bundle)), c.expected)
             << c.name;
 
     const QString fingerprint = ZavovozCloudClerkAuth::instanceFingerprint(QStringLiteral("pk_live"));
@@ -70,7 +73,8 @@ protected:
         return std::make_shared<ZavovozCloudClerkAuth>(options);
     }
 
-    std::shared_ptr<ZavovozCloudClerkAuth> configured(const QString& key = QStringLiteral("pk_test"), int tokenTimeout = 12'000)
+    std::shared_ptr<ZavovozCloudClerkAuth> configured(
+        const QString& key = QStringLiteral("pk_test"), int tokenTimeout = 12'000)
     {
         auto auth = makeAuth(tokenTimeout);
         auth->configure(environmentWith({ { "ZAVOVOZ_CLERK_PROD_PUBLISHABLE_KEY", key } }), bundleWith());
@@ -82,7 +86,8 @@ protected:
     // Signs in with the fake's ticket, off the main thread.
     void signIn(ZavovozCloudClerkAuth& auth)
     {
-        EXPECT_TRUE(run([&] { return auth.completeInvitationTicket(QStringLiteral(" ticket-ok "), QStringLiteral("sign_in")); }));
+        EXPECT_TRUE(run(
+            [&] { return auth.completeInvitationTicket(QStringLiteral(" ticket-ok "), QStringLiteral("sign_in")); }));
         EXPECT_TRUE(auth.hasAuthenticatedSession());
     }
 
@@ -130,7 +135,8 @@ TEST_F(CloudSignInTest, SignedInSessionCarriesItsTokenAndA401RetryForcesAFreshOn
     server.answerInTurn("GET", QStringLiteral("/api/v1/projects"),
         { FakeCloudServer::json(401, FakeCloudServer::errorBody(QStringLiteral("unauthorized"), QStringLiteral("no"))),
             FakeCloudServer::json(200, FakeCloudServer::envelope(QJsonObject { { "projects", QJsonArray() } })) });
-    cloud::ZavovozCloudClient client(cloud::ZavovozCloudClient::Services { auth, reporter, clock, QStringLiteral("2.5.0") });
+    cloud::ZavovozCloudClient client(
+        cloud::ZavovozCloudClient::Services { auth, reporter, clock, QStringLiteral("2.5.0") });
     run([&] { return client.fetchProjects(); });
     const QList<FakeHttpServer::Request> sent = server.requestsTo(QStringLiteral("/api/v1/projects"));
     ASSERT_EQ(sent.size(), 2);
@@ -179,7 +185,8 @@ TEST_F(CloudSignInTest, SignOutClearsTheSessionAndItsStoredToken)
     EXPECT_FALSE(auth->hasAuthenticatedSession());
     EXPECT_TRUE(storedClientToken().isEmpty());
 
-    credentials->write(ZavovozCloudClerkAuth::legacyCloudServiceName(), ZavovozCloudClerkAuth::legacySessionAccount(), "old");
+    credentials->write(
+        ZavovozCloudClerkAuth::legacyCloudServiceName(), ZavovozCloudClerkAuth::legacySessionAccount(), "old");
     auth->removeLegacySessionKeychainItem();
     auth->removeLegacySessionKeychainItem();
     EXPECT_FALSE(credentials->storedValue(
@@ -210,7 +217,8 @@ TEST_F(CloudSignInTest, AChangedInstanceResetsTheStoredSessionOnce)
 
 QJsonObject invitation(const QString& id, const QString& organization, const QJsonValue& metadata = QJsonObject())
 {
-    return { { "id", id }, { "publicOrganizationData", QJsonObject { { "id", organization } } }, { "publicMetadata", metadata } };
+    return { { "id", id }, { "publicOrganizationData", QJsonObject { { "id", organization } } },
+        { "publicMetadata", metadata } };
 }
 
 QJsonObject membership(const QString& organization)
@@ -233,16 +241,19 @@ TEST_F(CloudSignInTest, TeamSelectionFollowsItsOrderOfAttempts)
         QString expectedError;
     };
     const Case cases[] = {
-        { "invitation beats membership", { invitation("inv_1", "org_inv") }, { membership("org_a") }, {}, {}, "Ada", "Byron",
-            true, "org_inv", {}, {} },
-        { "last active membership kept", {}, { membership("org_a"), membership("org_b") }, "org_b", {}, "Ada", "Byron", true,
-            "org_b", {}, {} },
-        { "first membership otherwise", {}, { membership("org_a"), membership("org_b") }, "org_gone", {}, "Ada", "Byron",
-            true, "org_a", {}, {} },
-        { "membership fetched from the service", {}, {}, {}, { membership("org_f") }, "Ada", "Byron", true, "org_f", {}, {} },
-        { "new team named after the user", {}, {}, {}, {}, " Ada ", " Byron ", true, "org_new", "Ada Byron's Team", {} },
+        { "invitation beats membership", { invitation("inv_1", "org_inv") }, { membership("org_a") }, {}, {}, "Ada",
+            "Byron", true, "org_inv", {}, {} },
+        { "last active membership kept", {}, { membership("org_a"), membership("org_b") }, "org_b", {}, "Ada", "Byron",
+            true, "org_b", {}, {} },
+        { "first membership otherwise", {}, { membership("org_a"), membership("org_b") }, "org_gone", {}, "Ada",
+            "Byron", true, "org_a", {}, {} },
+        { "membership fetched from the service", {}, {}, {}, { membership("org_f") }, "Ada", "Byron", true, "org_f", {},
+            {} },
+        { "new team named after the user", {}, {}, {}, {}, " Ada ", " Byron ", true, "org_new", "Ada Byron's Team",
+            {} },
         { "last name alone", {}, {}, {}, {}, QJsonValue::Null, "Byron", true, "org_new", "Byron's Team", {} },
-        { "no names: the e-mail's local part", {}, {}, {}, {}, "", QJsonValue::Null, true, "org_new", "ada's Team", {} },
+        { "no names: the e-mail's local part", {}, {}, {}, {}, "", QJsonValue::Null, true, "org_new", "ada's Team",
+            {} },
         { "creation not permitted", {}, {}, {}, {}, "Ada", "Byron", false, {}, {},
             "Choose or create a team before finishing Cloud setup." },
     };
@@ -278,7 +289,8 @@ TEST_F(CloudSignInTest, TeamSelectionFollowsItsOrderOfAttempts)
                 ADD_FAILURE() << c.name;
             }
         }
-        EXPECT_EQ(identity.createdTeams, c.expectedTeamName.isEmpty() ? QStringList() : QStringList { c.expectedTeamName })
+        EXPECT_EQ(
+            identity.createdTeams, c.expectedTeamName.isEmpty() ? QStringList() : QStringList { c.expectedTeamName })
             << c.name;
         identity.sessionStatus = QStringLiteral("active");
         identity.sessionTasks.clear();
@@ -313,15 +325,18 @@ TEST_F(CloudSignInTest, TicketsFollowTheirStatusAndFallBackToSignUp)
     const qsizetype before = identity.requests().size();
     EXPECT_EQ(identity.requests().size(), before);
 
-    EXPECT_TRUE(run([&] { return auth->completeInvitationTicket(QStringLiteral(" ticket-ok "), QStringLiteral(" SIGN_UP ")); }));
+    EXPECT_TRUE(run(
+        [&] { return auth->completeInvitationTicket(QStringLiteral(" ticket-ok "), QStringLiteral(" SIGN_UP ")); }));
     EXPECT_EQ(identity.requests()[before].path, QStringLiteral("/v1/client/sign_ups"));
-    EXPECT_EQ(FakeCloudServer::jsonBody(identity.requests()[before]).toObject().value("ticket"), QStringLiteral("ticket-ok"));
+    EXPECT_EQ(
+        FakeCloudServer::jsonBody(identity.requests()[before]).toObject().value("ticket"), QStringLiteral("ticket-ok"));
 
     // Without a known status a refused sign-in falls back to sign-up, whose error is reported.
     identity.validTickets.clear();
     const qsizetype next = identity.requests().size();
     std::exception_ptr failure;
-    run([&] { return auth->completeInvitationTicket(QStringLiteral("ticket-bad"), QStringLiteral("other")); }, &failure);
+    run([&] { return auth->completeInvitationTicket(QStringLiteral("ticket-bad"), QStringLiteral("other")); },
+        &failure);
     ASSERT_TRUE(failure);
     EXPECT_EQ(identity.requests()[next].path, QStringLiteral("/v1/client/sign_ins"));
     EXPECT_EQ(identity.requests()[next + 1].path, QStringLiteral("/v1/client/sign_ups"));
@@ -347,7 +362,8 @@ TEST_F(CloudSignInTest, ABrowserRedirectSignsInOnlyWithTheStateThisClientSent)
         return QUrl(QStringLiteral("zavovoz://clerk-auth?code=%1&state=%2").arg(code, withState));
     };
     EXPECT_FALSE(run([&] { return client.completeBrowserSignIn(redirect("code-ok", "forged")); }));
-    EXPECT_FALSE(run([&] { return client.completeBrowserSignIn(QUrl("zavovoz://cloud-auth?code=code-ok&state=" + state)); }));
+    EXPECT_FALSE(
+        run([&] { return client.completeBrowserSignIn(QUrl("zavovoz://cloud-auth?code=code-ok&state=" + state)); }));
     EXPECT_FALSE(auth->hasAuthenticatedSession());
     EXPECT_TRUE(run([&] { return client.completeBrowserSignIn(redirect("code-ok", state)); }));
     EXPECT_TRUE(auth->hasAuthenticatedSession());
@@ -368,7 +384,8 @@ TEST(CloudAuthenticationErrors, TellALostSignInFromOtherFailures)
         { "code alone", [] { throw ZavovozCloudClientError::server("auth_required", "m", 500); }, true },
         { "unauthorized code", [] { throw ZavovozCloudClientError::server("unauthorized", "m", 400); }, true },
         { "case differs", [] { throw ZavovozCloudClientError::server("Auth_Required", "m", 500); }, false },
-        { "server resource_not_found", [] { throw ZavovozCloudClientError::server("resource_not_found", "m", 404); }, false },
+        { "server resource_not_found", [] { throw ZavovozCloudClientError::server("resource_not_found", "m", 404); },
+            false },
         { "not connected", [] { throw ZavovozCloudClientError::notConnected(); }, true },
         { "transport", [] { throw ZavovozCloudClientError::transport("offline"); }, false },
         { "invalid response", [] { throw ZavovozCloudClientError::invalidResponse(); }, false },

@@ -66,8 +66,9 @@ FakeHttpServer::Answer FakeIdentityServer::respond(
         return jsonAnswer(200,
             authorized ? clientState()
                        : QJsonObject { { QStringLiteral("session"), QJsonValue::Null },
-                             { QStringLiteral("user"), QJsonValue::Null } });
-    if (method == "POST" && (path == QLatin1String("/v1/client/sign_ins") || path == QLatin1String("/v1/client/sign_ups"))) {
+                           { QStringLiteral("user"), QJsonValue::Null } });
+    if (method == "POST"
+        && (path == QLatin1String("/v1/client/sign_ins") || path == QLatin1String("/v1/client/sign_ups"))) {
         const QString strategy = body.value(QStringLiteral("strategy")).toString();
         const bool valid = strategy == QLatin1String("ticket")
             ? validTickets.contains(body.value(QStringLiteral("ticket")).toString())
@@ -83,7 +84,8 @@ FakeHttpServer::Answer FakeIdentityServer::respond(
         tokenSkipCache.append(body.value(QStringLiteral("skipCache")).toBool());
         const qint64 expires = QDateTime::currentMSecsSinceEpoch() + 60'000;
         return jsonAnswer(200,
-            { { QStringLiteral("jwt"), QStringLiteral("jwt-%1").arg(++m_tokens) }, { QStringLiteral("expiresAt"), expires } },
+            { { QStringLiteral("jwt"), QStringLiteral("jwt-%1").arg(++m_tokens) },
+                { QStringLiteral("expiresAt"), expires } },
             tokenDelayMilliseconds);
     }
     if (method == "POST" && path == QStringLiteral("/v1/client/sessions/%1/touch").arg(sessionID())) {

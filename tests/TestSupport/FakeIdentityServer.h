@@ -51,7 +51,8 @@ protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    Answer respond(const QByteArray& method, const QString& path, const QByteArray& authorization, const QJsonObject& body);
+    Answer respond(
+        const QByteArray& method, const QString& path, const QByteArray& authorization, const QJsonObject& body);
     QJsonObject clientState() const;
 
     bool m_signedIn = false;
