@@ -18,7 +18,8 @@ ZavovozCloudAuthPanelPresenter::ZavovozCloudAuthPanelPresenter(
     , m_host(host)
     , m_anchor(anchor)
 {
-    connect(&m_session, &CloudSessionModel::cloudAuthPresentationChanged, this, &ZavovozCloudAuthPanelPresenter::update);
+    connect(
+        &m_session, &CloudSessionModel::cloudAuthPresentationChanged, this, &ZavovozCloudAuthPanelPresenter::update);
     update();
 }
 
@@ -49,10 +50,13 @@ void ZavovozCloudAuthPanelPresenter::update()
     if (!m_sheet || m_shown != presentation) {
         delete m_sheet.data();
         QPointer<ZavovozCloudAuthPanelPresenter> self(this);
-        m_sheet = new ZavovozCloudAuthSheet(m_host, *presentation, [self] {
-            if (self)
-                self->m_session.setCloudAuthPresentation(std::nullopt);
-        }, m_panel);
+        m_sheet = new ZavovozCloudAuthSheet(
+            m_host, *presentation,
+            [self] {
+                if (self)
+                    self->m_session.setCloudAuthPresentation(std::nullopt);
+            },
+            m_panel);
         m_panel->layout()->addWidget(m_sheet);
         m_shown = presentation;
     }

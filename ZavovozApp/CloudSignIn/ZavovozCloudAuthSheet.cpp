@@ -33,10 +33,22 @@ SheetButton* sheetButton(SheetButtonVariant variant, const QString& text, const 
     return button;
 }
 
+// A fixed 400-point column between two stretches: an aligned item would be laid out at its
+// size hint and cut its wrapped lines.
+QHBoxLayout* centredColumn(QWidget* content)
+{
+    content->setFixedWidth(400);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(content);
+    row->addStretch(1);
+    return row;
+}
+
 } // namespace
 
-ZavovozCloudAuthSheet::ZavovozCloudAuthSheet(ZavovozCloudAuthSheetHost& host,
-    ZavovozCloudAuthPresentation presentation, std::function<void()> dismissAction, QWidget* parent)
+ZavovozCloudAuthSheet::ZavovozCloudAuthSheet(ZavovozCloudAuthSheetHost& host, ZavovozCloudAuthPresentation presentation,
+    std::function<void()> dismissAction, QWidget* parent)
     : QWidget(parent)
     , m_host(host)
     , m_presentation(std::move(presentation))
@@ -165,8 +177,9 @@ void ZavovozCloudAuthSheet::build(Screen screen)
         auto* body = new QWidget(m_content);
         auto* column = new QVBoxLayout(body);
         column->setSpacing(12);
-        column->addWidget(new ZavovozCloudStatusDisc(
-                              ZavovozCloudStatusIcon::named(QStringLiteral("person.crop.circle"), ZavovozCloudStatusTone::brand), body),
+        column->addWidget(new ZavovozCloudStatusDisc(ZavovozCloudStatusIcon::named(QStringLiteral("person.crop.circle"),
+                                                         ZavovozCloudStatusTone::brand),
+                              body),
             0, Qt::AlignHCenter);
         column->addWidget(cloudStageLabel(QStringLiteral("Sign in to Zavovoz Cloud"), 22, QFont::DemiBold,
             cloudStageColors::primaryText, true, body));
@@ -174,11 +187,10 @@ void ZavovozCloudAuthSheet::build(Screen screen)
             QStringLiteral("Sign in or create an account in your browser. Zavovoz continues here once you are done."),
             13, QFont::Normal, cloudStageColors::secondaryText, true, body));
         column->addSpacing(4);
-        column->addWidget(sheetButton(SheetButtonVariant::primary, QStringLiteral("Continue in Browser"), "browserSignIn",
-                              body, [this] { m_host.startBrowserSignIn(); }),
+        column->addWidget(sheetButton(SheetButtonVariant::primary, QStringLiteral("Continue in Browser"),
+                              "browserSignIn", body, [this] { m_host.startBrowserSignIn(); }),
             0, Qt::AlignHCenter);
-        body->setMaximumWidth(400);
-        frame->addWidget(body, 0, Qt::AlignHCenter);
+        frame->addLayout(centredColumn(body));
         frame->addStretch(1);
         return;
     }
@@ -202,42 +214,49 @@ void ZavovozCloudAuthSheet::build(Screen screen)
     };
     switch (screen) {
     case Screen::loading:
-        content = new ZavovozCloudStatusStage(ZavovozCloudStatusIcon::progress(), QStringLiteral("Loading Zavovoz Cloud"),
-            QStringLiteral("Just a moment while we get things ready."), std::nullopt, std::nullopt, nullptr, m_content);
+        content = new ZavovozCloudStatusStage(ZavovozCloudStatusIcon::progress(),
+            QStringLiteral("Loading Zavovoz Cloud"), QStringLiteral("Just a moment while we get things ready."),
+            std::nullopt, std::nullopt, nullptr, m_content);
         break;
     case Screen::confirmInvitation: {
         const std::optional<QString> email = m_host.signedInUserEmail();
         const QString message = email
-            ? QStringLiteral("An invitation link asks to add %1 to a Zavovoz Cloud team. Join only if you expected this invitation.")
+            ? QStringLiteral(
+                "An invitation link asks to add %1 to a Zavovoz Cloud team. Join only if you expected this invitation.")
                   .arg(*email)
-            : QStringLiteral("An invitation link asks to sign you in to Zavovoz Cloud and add you to a team. Continue only if you expected this invitation.");
-        auto* join = sheetButton(SheetButtonVariant::primary, QStringLiteral("Join Team"), "joinTeam", m_content, [this] {
-            m_invitationConfirmed = true;
-            m_completedUserID = m_host.signedInUserID();
-            m_host.acceptProjectInvitation();
-            refresh();
-        });
-        auto* decline = sheetButton(SheetButtonVariant::outline, QStringLiteral("Not Now"), "declineInvitation", m_content,
-            [this] {
+            : QStringLiteral("An invitation link asks to sign you in to Zavovoz Cloud and add you to a team. Continue "
+                             "only if you expected this invitation.");
+        auto* join
+            = sheetButton(SheetButtonVariant::primary, QStringLiteral("Join Team"), "joinTeam", m_content, [this] {
+                  m_invitationConfirmed = true;
+                  m_completedUserID = m_host.signedInUserID();
+                  m_host.acceptProjectInvitation();
+                  refresh();
+              });
+        auto* decline = sheetButton(
+            SheetButtonVariant::outline, QStringLiteral("Not Now"), "declineInvitation", m_content, [this] {
                 if (m_dismissAction)
                     m_dismissAction();
             });
-        content = new ZavovozCloudStatusStage(
-            ZavovozCloudStatusIcon::named(QStringLiteral("person.2.badge.gearshape.fill"), ZavovozCloudStatusTone::brand),
-            QStringLiteral("Join this team?"), message, std::nullopt, std::nullopt, buttonRow(join, decline), m_content);
+        content
+            = new ZavovozCloudStatusStage(ZavovozCloudStatusIcon::named(QStringLiteral("person.2.badge.gearshape.fill"),
+                                              ZavovozCloudStatusTone::brand),
+                QStringLiteral("Join this team?"), message, std::nullopt, std::nullopt, buttonRow(join, decline),
+                m_content);
         break;
     }
     case Screen::joiningTeam:
         content = new ZavovozCloudStatusStage(ZavovozCloudStatusIcon::progress(), QStringLiteral("Joining your team"),
-            QStringLiteral("Accepting your invitation and setting up access. Just a moment."), std::nullopt, std::nullopt,
-            nullptr, m_content);
+            QStringLiteral("Accepting your invitation and setting up access. Just a moment."), std::nullopt,
+            std::nullopt, nullptr, m_content);
         break;
     case Screen::teamNotChosen: {
-        auto* retry = sheetButton(SheetButtonVariant::primary, QStringLiteral("Try again"), "tryAgain", m_content, [this] {
-            m_organizationSelectionErrorMessage.reset();
-            refresh();
-            QTimer::singleShot(0, this, &ZavovozCloudAuthSheet::completeSignIn);
-        });
+        auto* retry
+            = sheetButton(SheetButtonVariant::primary, QStringLiteral("Try again"), "tryAgain", m_content, [this] {
+                  m_organizationSelectionErrorMessage.reset();
+                  refresh();
+                  QTimer::singleShot(0, this, &ZavovozCloudAuthSheet::completeSignIn);
+              });
         auto* out = sheetButton(SheetButtonVariant::outline, QStringLiteral("Sign out"), "signOut", m_content, signOut,
             SheetButtonRole::destructive);
         content = new ZavovozCloudStatusStage(warning("person.2.badge.gearshape.fill"),
@@ -248,14 +267,16 @@ void ZavovozCloudAuthSheet::build(Screen screen)
     }
     case Screen::settingUp:
         content = new ZavovozCloudConnectingStage(QStringLiteral("Setting up your Cloud"),
-            QStringLiteral("Hang tight — we're connecting your account and loading your team. This usually takes a few seconds."),
+            QStringLiteral(
+                "Hang tight — we're connecting your account and loading your team. This usually takes a few seconds."),
             QStringLiteral("Loading your account and team…"), signOut, m_content);
         break;
     case Screen::allSet:
         content = new ZavovozCloudStatusStage(
             ZavovozCloudStatusIcon::named(QStringLiteral("checkmark.seal.fill"), ZavovozCloudStatusTone::success),
             QStringLiteral("You're all set"),
-            QStringLiteral("Your Zavovoz Cloud account is connected. New projects sync automatically across your devices, and you can invite your team anytime."),
+            QStringLiteral("Your Zavovoz Cloud account is connected. New projects sync automatically across your "
+                           "devices, and you can invite your team anytime."),
             std::nullopt, std::nullopt,
             buttonRow(sheetButton(SheetButtonVariant::primary, QStringLiteral("Continue"), "continue", m_content,
                           [this] { continueAfterAuth(); }),
@@ -263,24 +284,29 @@ void ZavovozCloudAuthSheet::build(Screen screen)
             m_content);
         break;
     case Screen::cantReach: {
-        auto* retry = sheetButton(SheetButtonVariant::primary, QStringLiteral("Try again"), "tryAgain", m_content, refreshAccount);
-        auto* offline = sheetButton(SheetButtonVariant::outline, QStringLiteral("Continue offline"), "continueOffline",
-            m_content, [this] {
+        auto* retry = sheetButton(
+            SheetButtonVariant::primary, QStringLiteral("Try again"), "tryAgain", m_content, refreshAccount);
+        auto* offline = sheetButton(
+            SheetButtonVariant::outline, QStringLiteral("Continue offline"), "continueOffline", m_content, [this] {
                 if (m_dismissAction)
                     m_dismissAction();
             });
-        content = new ZavovozCloudStatusStage(warning("wifi.slash"), QStringLiteral("Can't reach Zavovoz Cloud right now"),
-            QStringLiteral("We couldn't connect to Cloud. Check your internet connection and try again. Your local work keeps saving on this computer in the meantime."),
-            std::nullopt, m_host.cloudAccessPolicy().accountLoadErrorMessage, buttonRow(retry, offline), m_content);
+        content
+            = new ZavovozCloudStatusStage(warning("wifi.slash"), QStringLiteral("Can't reach Zavovoz Cloud right now"),
+                QStringLiteral("We couldn't connect to Cloud. Check your internet connection and try again. Your local "
+                               "work keeps saving on this computer in the meantime."),
+                std::nullopt, m_host.cloudAccessPolicy().accountLoadErrorMessage, buttonRow(retry, offline), m_content);
         break;
     }
     case Screen::couldntLoad: {
-        auto* retry = sheetButton(SheetButtonVariant::primary, QStringLiteral("Try again"), "tryAgain", m_content, refreshAccount);
+        auto* retry = sheetButton(
+            SheetButtonVariant::primary, QStringLiteral("Try again"), "tryAgain", m_content, refreshAccount);
         auto* out = sheetButton(SheetButtonVariant::outline, QStringLiteral("Sign out"), "signOut", m_content, signOut,
             SheetButtonRole::destructive);
         content = new ZavovozCloudStatusStage(warning("exclamationmark.triangle.fill"),
             QStringLiteral("We couldn't load your account"),
-            QStringLiteral("Something went wrong loading your Cloud account — this is usually temporary. Your local projects are safe and still open."),
+            QStringLiteral("Something went wrong loading your Cloud account — this is usually temporary. Your local "
+                           "projects are safe and still open."),
             std::nullopt, std::nullopt, buttonRow(retry, out), m_content);
         break;
     }
@@ -288,25 +314,27 @@ void ZavovozCloudAuthSheet::build(Screen screen)
         content = new QWidget(m_content);
         auto* column = new QVBoxLayout(content);
         column->setSpacing(24);
-        column->addWidget(new ZavovozCloudStatusDisc(
-                              ZavovozCloudStatusIcon::named(QStringLiteral("sparkles"), ZavovozCloudStatusTone::brand), content),
+        column->addWidget(
+            new ZavovozCloudStatusDisc(
+                ZavovozCloudStatusIcon::named(QStringLiteral("sparkles"), ZavovozCloudStatusTone::brand), content),
             0, Qt::AlignHCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(cloudStageLabel(QStringLiteral("One last step"), 22, QFont::DemiBold,
-            cloudStageColors::primaryText, true, content));
         texts->addWidget(cloudStageLabel(
-            QStringLiteral("Tell us how you found Zavovoz so we can finish setting up your Cloud workspace. Then you're ready to sync and share with your team."),
-            13, QFont::Normal, cloudStageColors::secondaryText, true, content));
+            QStringLiteral("One last step"), 22, QFont::DemiBold, cloudStageColors::primaryText, true, content));
+        texts->addWidget(
+            cloudStageLabel(QStringLiteral("Tell us how you found Zavovoz so we can finish setting up your Cloud "
+                                           "workspace. Then you're ready to sync and share with your team."),
+                13, QFont::Normal, cloudStageColors::secondaryText, true, content));
         column->addLayout(texts);
-        column->addWidget(new ZavovozCloudNativeSetupView(m_host, [this] { continueAfterAuth(); }, content));
+        column->addWidget(new ZavovozCloudNativeSetupView(
+            m_host, [this] { continueAfterAuth(); }, content));
         break;
     }
     case Screen::signIn:
         break;
     }
-    content->setMaximumWidth(400);
-    frame->addWidget(content, 0, Qt::AlignHCenter);
+    frame->addLayout(centredColumn(content));
     frame->addStretch(1);
 }
 

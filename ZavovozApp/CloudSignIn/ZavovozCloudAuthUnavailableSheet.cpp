@@ -36,8 +36,8 @@ ZavovozCloudAuthUnavailableSheet::ZavovozCloudAuthUnavailableSheet(std::function
     top->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(
-        cloudStageLabel(QStringLiteral("Zavovoz Cloud"), 22, QFont::DemiBold, cloudStageColors::primaryText, false, this));
+    texts->addWidget(cloudStageLabel(
+        QStringLiteral("Zavovoz Cloud"), 22, QFont::DemiBold, cloudStageColors::primaryText, false, this));
     texts->addWidget(cloudStageLabel(QStringLiteral("Cloud sign-in is not configured in this app build."), 14,
         QFont::Normal, cloudStageColors::secondaryText, false, this));
     top->addLayout(texts, 1);

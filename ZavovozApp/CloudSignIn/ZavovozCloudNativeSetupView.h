@@ -23,7 +23,8 @@ public:
     // (wire value, label), in menu order.
     static const QList<QPair<QString, QString>>& heardAboutUsOptions();
 
-    ZavovozCloudNativeSetupView(ZavovozCloudAuthSheetHost& host, std::function<void()> finishAction, QWidget* parent = nullptr);
+    ZavovozCloudNativeSetupView(
+        ZavovozCloudAuthSheetHost& host, std::function<void()> finishAction, QWidget* parent = nullptr);
 
     void finishSetup();
     bool isSaving() const { return m_isSaving; }

@@ -56,8 +56,8 @@ private:
 };
 
 // A label in a stage colour, repainted with the appearance.
-QLabel* cloudStageLabel(const QString& text, qreal size, QFont::Weight weight, ColorToken color, bool centred,
-    QWidget* parent);
+QLabel* cloudStageLabel(
+    const QString& text, qreal size, QFont::Weight weight, ColorToken color, bool centred, QWidget* parent);
 
 class ZavovozCloudStatusStage : public QWidget {
     Q_OBJECT
@@ -77,8 +77,8 @@ class ZavovozCloudConnectingStage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int slowConnectionMilliseconds = 10'000;
-    ZavovozCloudConnectingStage(const QString& headline, const QString& message, const std::optional<QString>& substatus,
-        std::function<void()> onSignOut, QWidget* parent = nullptr);
+    ZavovozCloudConnectingStage(const QString& headline, const QString& message,
+        const std::optional<QString>& substatus, std::function<void()> onSignOut, QWidget* parent = nullptr);
     bool tooLong() const { return m_tooLong; }
     // Shows the hint now (what the timer does after 10 seconds).
     void markTooLong();

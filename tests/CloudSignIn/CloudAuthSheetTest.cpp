@@ -80,8 +80,8 @@ ZavovozCloudAccount account(bool complete, bool required, std::optional<QString>
     return value;
 }
 
-ZavovozCloudAccessPolicy policyOf(std::optional<ZavovozCloudAccount> acc, bool loaded, std::optional<QString> error = {},
-    bool offline = false)
+ZavovozCloudAccessPolicy policyOf(
+    std::optional<ZavovozCloudAccount> acc, bool loaded, std::optional<QString> error = {}, bool offline = false)
 {
     ZavovozCloudAccessPolicy policy;
     policy.account = std::move(acc);
@@ -109,15 +109,18 @@ TEST(CloudAuthScreenChoice, TheFirstRuleThatHoldsDecides)
     const Case cases[] = {
         { "not loaded", facts(false, true, {}, policyOf({}, false)), Screen::loading },
         { "signed out", facts(true, false, {}, {}), Screen::signIn },
-        { "invitation waits for the person", facts(true, true, invite, policyOf({}, false)), Screen::confirmInvitation },
+        { "invitation waits for the person", facts(true, true, invite, policyOf({}, false)),
+            Screen::confirmInvitation },
         { "invitation ticket waits too", facts(true, false, invite, {}, {}, false, true), Screen::confirmInvitation },
         { "invitation without a ticket, signed out", facts(true, false, invite, {}), Screen::signIn },
         { "invitation confirmed", facts(true, true, invite, policyOf({}, false), {}, true), Screen::joiningTeam },
-        { "team error beats load error", facts(true, true, {}, policyOf({}, true, QStringLiteral("x")), QStringLiteral("e")),
+        { "team error beats load error",
+            facts(true, true, {}, policyOf({}, true, QStringLiteral("x")), QStringLiteral("e")),
             Screen::teamNotChosen },
         { "loading account", facts(true, true, {}, policyOf({}, false)), Screen::settingUp },
         { "ready", facts(true, true, {}, policyOf(account(true, false, QStringLiteral("T")), true)), Screen::allSet },
-        { "no team: one last step", facts(true, true, {}, policyOf(account(true, false, {}), true)), Screen::oneLastStep },
+        { "no team: one last step", facts(true, true, {}, policyOf(account(true, false, {}), true)),
+            Screen::oneLastStep },
         { "empty error counts", facts(true, true, {}, policyOf({}, true, QString())), Screen::cantReach },
         { "unavailable", facts(true, true, {}, policyOf({}, true)), Screen::couldntLoad },
         { "unavailable though offline", facts(true, true, {}, policyOf({}, true, {}, true)), Screen::couldntLoad },
@@ -193,7 +196,7 @@ TEST(CloudAuthSheet, AFailedTeamStepShowsItsTextAndTryAgainRunsItOnce)
     host.userID = QStringLiteral("user_1");
     host.policy = policyOf({}, false);
     host.teamStepFailure = QStringLiteral("Choose or create a team before finishing Cloud setup.");
-    ZavovozCloudAuthSheet sheet(host, presentation(), [] { });
+    ZavovozCloudAuthSheet sheet(host, presentation(), [] {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.screen() == ZavovozCloudAuthScreen::teamNotChosen; }));
     EXPECT_EQ(child<QLabel>(sheet, "detail")->text(), *host.teamStepFailure);
     EXPECT_EQ(host.teamSteps.load(), 1);
@@ -227,7 +230,8 @@ TEST(CloudAuthSheet, AllSetContinuesAfterThePanelCloses)
 TEST(CloudAuthSheet, TheSlowConnectionHintOffersSignOut)
 {
     int signOuts = 0;
-    ZavovozCloudConnectingStage stage(QStringLiteral("h"), QStringLiteral("m"), QStringLiteral("s"), [&] { ++signOuts; });
+    ZavovozCloudConnectingStage stage(
+        QStringLiteral("h"), QStringLiteral("m"), QStringLiteral("s"), [&] { ++signOuts; });
     EXPECT_TRUE(stage.findChildren<SheetButton*>().isEmpty());
     stage.markTooLong();
     EXPECT_TRUE(labels(stage).contains(QStringLiteral("Still working — a slow connection can take a moment longer.")));
@@ -320,7 +324,8 @@ TEST(CloudAuthScreens, GrabLightAndDark)
         { "confirm", true, QStringLiteral("u"), policyOf({}, false), acceptInvitationIntent },
         { "settingup", true, QStringLiteral("u"), policyOf({}, false), {} },
         { "allset", true, QStringLiteral("u"), policyOf(account(true, false, QStringLiteral("T")), true), {} },
-        { "cantreach", true, QStringLiteral("u"), policyOf({}, true, QStringLiteral("The network connection was lost.")), {} },
+        { "cantreach", true, QStringLiteral("u"),
+            policyOf({}, true, QStringLiteral("The network connection was lost.")), {} },
         { "couldntload", true, QStringLiteral("u"), policyOf({}, true), {} },
         { "onelaststep", true, QStringLiteral("u"), policyOf(account(false, true, {}), true), {} },
     };
@@ -331,13 +336,14 @@ TEST(CloudAuthScreens, GrabLightAndDark)
             host.configured = shot.configured;
             host.userID = shot.user;
             host.policy = shot.policy;
-            ZavovozCloudAuthSheet sheet(host, presentation(shot.intent), [] { });
+            ZavovozCloudAuthSheet sheet(host, presentation(shot.intent), [] {});
             sheet.resize(ZavovozCloudAuthSheet::sheetSize);
             sheet.show();
             QTest::qWait(30);
-            const QString name = QStringLiteral("%1/%2-%3.png")
-                                     .arg(folder, QLatin1String(shot.name),
-                                         mode == AppearanceMode::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            const QString name
+                = QStringLiteral("%1/%2-%3.png")
+                      .arg(folder, QLatin1String(shot.name),
+                          mode == AppearanceMode::dark ? QStringLiteral("dark") : QStringLiteral("light"));
             EXPECT_TRUE(sheet.grab().save(name)) << shot.name;
         }
     }
