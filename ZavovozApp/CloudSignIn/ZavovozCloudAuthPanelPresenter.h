@@ -4,6 +4,7 @@
 // again, none closes it, and the person closing it clears the request once. The panel is
 // made on first use and reused. Owned by its Qt parent (the window's view); main thread.
 
+#include "CloudSignIn/ZavovozCloudAuthSheet.h"
 #include "Store/Models/ZavovozCloudAuthPresentation.h"
 
 #include <QObject>
@@ -17,7 +18,6 @@ namespace zavovoz {
 
 class CloudSessionModel;
 class ZavovozCloudAuthSheetHost;
-class ZavovozCloudAuthSheet;
 
 class ZavovozCloudAuthPanelPresenter : public QObject {
     Q_OBJECT
