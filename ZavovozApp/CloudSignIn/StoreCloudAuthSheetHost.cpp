@@ -23,8 +23,10 @@ StoreCloudAuthSheetHost::StoreCloudAuthSheetHost(SpreadsheetStore& store, ClerkC
         connect(client, &cloud::ClerkIdentityClient::stateChanged, this, &ZavovozCloudAuthSheetHost::changed,
             Qt::QueuedConnection);
     CloudIdentityModel& identity = m_store.cloudIdentity();
-    for (auto signal : { &CloudIdentityModel::cloudAccountChanged, &CloudIdentityModel::cloudAccountLoadErrorMessageChanged,
-             &CloudIdentityModel::hasLoadedInitialCloudDataChanged, &CloudIdentityModel::cloudInitializationUnavailableChanged })
+    for (auto signal :
+        { &CloudIdentityModel::cloudAccountChanged, &CloudIdentityModel::cloudAccountLoadErrorMessageChanged,
+            &CloudIdentityModel::hasLoadedInitialCloudDataChanged,
+            &CloudIdentityModel::cloudInitializationUnavailableChanged })
         connect(&identity, signal, this, &ZavovozCloudAuthSheetHost::changed);
 }
 
@@ -56,7 +58,10 @@ std::optional<QString> StoreCloudAuthSheetHost::signedInUserEmail() const
     return user->emailAddresses.first().emailAddress;
 }
 
-ZavovozCloudAccessPolicy StoreCloudAuthSheetHost::cloudAccessPolicy() const { return m_store.editGate().cloudAccessPolicy(); }
+ZavovozCloudAccessPolicy StoreCloudAuthSheetHost::cloudAccessPolicy() const
+{
+    return m_store.editGate().cloudAccessPolicy();
+}
 
 void StoreCloudAuthSheetHost::refreshCloudAccount() { m_store.cloudBridge().refreshCloudAccount(); }
 

@@ -1,5 +1,6 @@
 #include "Shell/ProjectWindow.h"
 
+#include "Cloud/RedditAuthenticationSession.h"
 #include "CloudSignIn/StoreCloudAuthSheetHost.h"
 #include "CloudSignIn/ZavovozCloudAuthPanelPresenter.h"
 #include "Shell/Commands/AppCommands.h"
@@ -99,6 +100,7 @@ void ProjectWindow::handleOpenURL(const QUrl& url)
     }
     QPointer<SpreadsheetStore> store(m_store.get());
     if (ZavovozLinks::isRedditAuthCallbackURL(url)) {
+        cloud::RedditAuthenticationSession::deliverCallback(url);
         QTimer::singleShot(0, store, [store] { store->automationServices().refreshAutomationAppConnections(); });
         return;
     }

@@ -1,3 +1,4 @@
+#include "Cloud/RedditAuthenticationSession.h"
 #include "Cloud/ZavovozCloudClerkAuth.h"
 #include "Cloud/ZavovozCloudClientError.h"
 #include "CloudClientHarness.h"
@@ -401,6 +402,80 @@ TEST(CloudAuthenticationErrors, TellALostSignInFromOtherFailures)
             EXPECT_EQ(cloud::isCloudAuthenticationError(error), c.expected) << c.name;
         }
     }
+}
+
+} // namespace
+} // namespace zavovoz::testing
+
+namespace zavovoz::testing {
+namespace {
+
+class RedditLinkingTest : public CloudClientHarness { };
+
+TEST_F(RedditLinkingTest, TheCallbackDecidesAndTheStatusIsReadAfterIt)
+{
+    struct Case {
+        const char* name;
+        QString callback;
+        std::optional<QString> expectedCode; // none: linked
+    };
+    const Case cases[] = {
+        { "connected", "zavovoz://reddit-auth?status=connected", std::nullopt },
+        { "no query", "zavovoz://reddit-auth", QStringLiteral("reddit_connection_failed") },
+        { "exact comparison", "zavovoz://reddit-auth?status=Connected", QStringLiteral("reddit_connection_failed") },
+        { "other host", "zavovoz://cloud-auth?status=connected&reason=wrong_host", QStringLiteral("wrong_host") },
+        { "first reason", "zavovoz://reddit-auth?status=denied&reason=first&reason=second", QStringLiteral("first") },
+    };
+    server.succeed("POST", QStringLiteral("/api/v1/integrations/reddit/authorize"),
+        QJsonObject { { "url", "https://reddit.example/authorize?x=1" } });
+    server.succeed("GET", QStringLiteral("/api/v1/integrations/reddit/status"),
+        QJsonObject { { "connected", true }, { "redditUsername", "ada" }, { "scopes", QJsonArray { "read" } } });
+    const cloud::ZavovozCloudClient cloudClient = client();
+    for (const Case& c : cases) {
+        QUrl opened;
+        const auto open = [&](const QUrl& url) {
+            opened = url;
+            // The browser comes back through the running instance.
+            EXPECT_TRUE(cloud::RedditAuthenticationSession::deliverCallback(QUrl(c.callback)));
+            return true;
+        };
+        std::exception_ptr failure;
+        const cloud::ZavovozCloudRedditStatus status
+            = run([&] { return cloud::connectReddit(cloudClient, open); }, &failure);
+        EXPECT_EQ(opened, QUrl(QStringLiteral("https://reddit.example/authorize?x=1"))) << c.name;
+        if (!c.expectedCode) {
+            EXPECT_FALSE(failure) << c.name;
+            EXPECT_TRUE(status.connected) << c.name;
+            continue;
+        }
+        try {
+            ASSERT_TRUE(failure) << c.name;
+            std::rethrow_exception(failure);
+        } catch (const ZavovozCloudClientError& error) {
+            EXPECT_EQ(error.code(), *c.expectedCode) << c.name;
+            EXPECT_EQ(error.statusCode(), 400) << c.name;
+            EXPECT_EQ(error.message(), QStringLiteral("Reddit could not be connected. Try again.")) << c.name;
+        }
+    }
+    EXPECT_FALSE(cloud::RedditAuthenticationSession::deliverCallback(QUrl("zavovoz://reddit-auth?status=connected")));
+
+    const auto refused = clientError([&] { cloud::connectReddit(cloudClient, [](const QUrl&) { return false; }); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->message(), QStringLiteral("Reddit connection could not start."));
+
+    // Cancelling the waiting work ends it without a callback.
+    auto cancellation = std::make_shared<cloud::CloudCancellation>();
+    std::exception_ptr cancelled;
+    run(
+        [&] {
+            cloud::CloudCancellation::Scope scope(cancellation);
+            cloud::connectReddit(cloudClient, [&](const QUrl&) {
+                cancellation->cancel();
+                return true;
+            });
+        },
+        &cancelled);
+    EXPECT_THROW(std::rethrow_exception(cancelled), cloud::CloudTaskCancelled);
 }
 
 } // namespace
