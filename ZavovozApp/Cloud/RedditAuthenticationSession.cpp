@@ -66,7 +66,8 @@ QUrl RedditAuthenticationSession::start(const BrowserOpener& openBrowser)
     }
     if (!openBrowser || !openBrowser(m_url))
         finish(std::nullopt,
-            std::make_exception_ptr(ZavovozCloudClientError::transport(QStringLiteral("Reddit connection could not start."))));
+            std::make_exception_ptr(
+                ZavovozCloudClientError::transport(QStringLiteral("Reddit connection could not start."))));
     const auto cancellation = CloudCancellation::current();
     std::unique_lock lock(m_mutex);
     while (!m_isFinished) {
@@ -92,7 +93,8 @@ QUrl RedditAuthenticationSession::start(const BrowserOpener& openBrowser)
         && firstQueryValue(callback, QStringLiteral("status")) == QStringLiteral("connected"))
         return callback;
     const std::optional<QString> reason = firstQueryValue(callback, QStringLiteral("reason"));
-    throw ZavovozCloudClientError::server(reason && !reason->isEmpty() ? *reason : QStringLiteral("reddit_connection_failed"),
+    throw ZavovozCloudClientError::server(
+        reason && !reason->isEmpty() ? *reason : QStringLiteral("reddit_connection_failed"),
         QStringLiteral("Reddit could not be connected. Try again."), 400);
 }
 

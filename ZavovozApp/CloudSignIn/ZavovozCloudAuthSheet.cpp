@@ -327,8 +327,15 @@ void ZavovozCloudAuthSheet::build(Screen screen)
                                            "workspace. Then you're ready to sync and share with your team."),
                 13, QFont::Normal, cloudStageColors::secondaryText, true, content));
         column->addLayout(texts);
+        // The finish may come after the sheet was replaced; then nothing more happens here.
+        QPointer<ZavovozCloudAuthSheet> self(this);
         column->addWidget(new ZavovozCloudNativeSetupView(
-            m_host, [this] { continueAfterAuth(); }, content));
+            m_host,
+            [self] {
+                if (self)
+                    self->continueAfterAuth();
+            },
+            content));
         break;
     }
     case Screen::signIn:
