@@ -1,7 +1,7 @@
 #include "Automation/AutomationAppConnector.h"
 
 #include "Automation/AutomationAppConnectorError.h"
-#include "Automation/CredentialStore.h"
+#include "Support/CredentialStore.h"
 #include "Support/TextServices.h"
 
 #include <QCoreApplication>

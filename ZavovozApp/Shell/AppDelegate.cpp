@@ -3,6 +3,7 @@
 #include "AppServices/Analytics/AnalyticsService.h"
 #include "AppServices/LaunchKind.h"
 #include "AppServices/Updates/UpdateController.h"
+#include "Cloud/RedditAuthenticationSession.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectCreationMarks.h"
 #include "Persistence/Repository/ProjectRepository.h"
@@ -307,6 +308,8 @@ void AppDelegate::openURLs(const QList<QUrl>& urls)
     } else if (ZavovozLinks::isCloudAuthURL(url)) {
         handleCloudAuthLink(url);
     } else if (ZavovozLinks::isRedditAuthCallbackURL(url)) {
+        // The linking attempt that waits for this callback takes it first.
+        cloud::RedditAuthenticationSession::deliverCallback(url);
         QTimer::singleShot(0, this, [this] {
             for (SpreadsheetStore* store : allStores())
                 store->automationServices().refreshAutomationAppConnections();

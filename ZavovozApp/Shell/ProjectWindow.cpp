@@ -1,10 +1,14 @@
 #include "Shell/ProjectWindow.h"
 
+#include "Cloud/RedditAuthenticationSession.h"
+#include "CloudSignIn/StoreCloudAuthSheetHost.h"
+#include "CloudSignIn/ZavovozCloudAuthPanelPresenter.h"
 #include "Shell/Commands/AppCommands.h"
 #include "Shell/VerificationOutput.h"
 #include "Shell/ZavovozLinks.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Services/ClerkCloudSignIn.h"
 #include "Support/Logging.h"
 #include "Workspace/MainWindowView.h"
 
@@ -37,6 +41,11 @@ ProjectWindow::ProjectWindow(AppDelegate& delegate, const std::optional<QUuid>& 
     if (delegate.isAutomatedLaunch())
         content->installEventFilter(this);
     delegate.registerWindowStore(m_store.get());
+    // The sign-in panel follows the store's request, beside this window.
+    if (auto* signIn = dynamic_cast<ClerkCloudSignIn*>(&m_store->cloudSignIn())) {
+        auto* host = new StoreCloudAuthSheetHost(*m_store, *signIn, this);
+        new ZavovozCloudAuthPanelPresenter(m_store->cloudSession(), *host, this, this);
+    }
 
     AppCommands* commands = delegate.addMenuBar(*this);
     commands->setFocusedCommands(m_view->focusedCommands());
@@ -91,6 +100,7 @@ void ProjectWindow::handleOpenURL(const QUrl& url)
     }
     QPointer<SpreadsheetStore> store(m_store.get());
     if (ZavovozLinks::isRedditAuthCallbackURL(url)) {
+        cloud::RedditAuthenticationSession::deliverCallback(url);
         QTimer::singleShot(0, store, [store] { store->automationServices().refreshAutomationAppConnections(); });
         return;
     }

@@ -4,12 +4,15 @@
 #include "AI/LocalAIWorkerClient.h"
 #include "AppServices/LaunchKind.h"
 #include "AppServices/LocalAI/LocalAIModelServices.h"
+#include "Cloud/ZavovozCloudClerkAuth.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/Platform/DialogFilePanels.h"
 #include "Shell/Platform/SystemClipboard.h"
 #include "Shell/SingleInstance.h"
 #include "Shell/TerminationSignals.h"
+#include "Store/Services/ClerkCloudSignIn.h"
+#include "Support/CredentialStore.h"
 #include "Support/Logging.h"
 #include "Support/ZavovozError.h"
 #include "Templates/BuiltInProjectTemplates.h"
@@ -47,6 +50,16 @@ int main(int argc, char** argv)
     services.templates = std::make_shared<BuiltInProjectTemplates>();
     services.clipboard = std::make_shared<SystemClipboard>();
     services.filePanels = std::make_shared<DialogFilePanels>();
+    // The identity service is off in automated launches; otherwise it is configured once,
+    // when a publishable key is found.
+    if (!automated) {
+        cloud::ZavovozCloudClerkAuth::Options signInOptions;
+        signInOptions.credentials = CredentialStore::shared(false);
+        auto clerk = std::make_shared<cloud::ZavovozCloudClerkAuth>(signInOptions);
+        clerk->configure(
+            cloud::ClerkProcessInfo::current(), cloud::ClerkBundle { {}, QStringLiteral("app.zavovoz.Zavovoz") });
+        services.cloudSignIn = std::make_shared<ClerkCloudSignIn>(clerk);
+    }
     std::unique_ptr<AppDelegate> delegate;
     try {
         delegate = std::make_unique<AppDelegate>(arguments, services);

@@ -1,6 +1,6 @@
 #include "AppConnectionFixture.h"
 
-#include "Automation/CredentialStore.h"
+#include "Support/CredentialStore.h"
 
 #include "AutomationEngineFixture.h"
 

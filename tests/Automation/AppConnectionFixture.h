@@ -4,10 +4,10 @@
 // app steps against.
 
 #include "Automation/AutomationAppConnector.h"
-#include "Automation/InMemoryCredentialStore.h"
 #include "Model/Automation/AutomationAction.h"
 #include "Model/Automation/AutomationRunTrigger.h"
 #include "Model/Workbook.h"
+#include "Support/InMemoryCredentialStore.h"
 
 #include <gtest/gtest.h>
 

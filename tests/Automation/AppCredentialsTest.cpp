@@ -3,8 +3,8 @@
 // saves and their rules, the connection tests, and the Secret Service store on this machine.
 #include "Automation/AutomationAppConnector.h"
 #include "Automation/AutomationAppConnectorError.h"
-#include "Automation/CredentialStore.h"
-#include "Automation/SecretServiceCredentialStore.h"
+#include "Support/CredentialStore.h"
+#include "Support/SecretServiceCredentialStore.h"
 
 #include "AppConnectionFixture.h"
 

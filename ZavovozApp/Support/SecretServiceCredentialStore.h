@@ -3,7 +3,7 @@
 // in the default collection. A read that no service answers reads as nothing; a save that no
 // service answers fails with a sentence that says so. Blocking calls; any thread.
 
-#include "Automation/CredentialStore.h"
+#include "Support/CredentialStore.h"
 
 namespace zavovoz {
 
@@ -11,6 +11,7 @@ class SecretServiceCredentialStore final : public CredentialStore {
 public:
     CredentialReadResult read(const QString& service, const QString& account) override;
     void write(const QString& service, const QString& account, const QString& value) override;
+    void remove(const QString& service, const QString& account) override;
 };
 
 } // namespace zavovoz

@@ -1,4 +1,4 @@
-#include "Automation/SecretServiceCredentialStore.h"
+#include "Support/SecretServiceCredentialStore.h"
 
 // glib names a struct member "signals", which Qt defines as a keyword macro.
 #pragma push_macro("signals")
@@ -92,6 +92,17 @@ void SecretServiceCredentialStore::write(const QString& service, const QString& 
     }
     throw CredentialStoreError(CredentialStoreError::Kind::failed,
         QStringLiteral("The secret store could not save the credential: ") + message);
+}
+
+void SecretServiceCredentialStore::remove(const QString& service, const QString& account)
+{
+    const QByteArray serviceBytes = service.toUtf8();
+    const QByteArray accountBytes = account.toUtf8();
+    GError* error = nullptr;
+    secret_password_clear_sync(secretCredentialSchema(), nullptr, &error, "service", serviceBytes.constData(),
+        "account", accountBytes.constData(), nullptr);
+    if (error)
+        g_error_free(error);
 }
 
 } // namespace zavovoz

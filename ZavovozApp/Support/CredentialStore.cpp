@@ -1,7 +1,7 @@
-#include "Automation/CredentialStore.h"
+#include "Support/CredentialStore.h"
 
-#include "Automation/InMemoryCredentialStore.h"
-#include "Automation/SecretServiceCredentialStore.h"
+#include "Support/InMemoryCredentialStore.h"
+#include "Support/SecretServiceCredentialStore.h"
 
 #include <QMutex>
 #include <QMutexLocker>

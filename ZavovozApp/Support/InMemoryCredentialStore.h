@@ -3,7 +3,7 @@
 // keychain bypass. Tests can make the next reads end as a dismissed prompt or a refusal, or
 // the next saves fail, as a real store would. Thread-safe.
 
-#include "Automation/CredentialStore.h"
+#include "Support/CredentialStore.h"
 
 #include <QHash>
 #include <QMutex>
@@ -17,6 +17,7 @@ class InMemoryCredentialStore final : public CredentialStore {
 public:
     CredentialReadResult read(const QString& service, const QString& account) override;
     void write(const QString& service, const QString& account, const QString& value) override;
+    void remove(const QString& service, const QString& account) override;
 
     // Every read from now on ends with `status` (found reads the item again); none clears it.
     void setReadOutcome(std::optional<CredentialReadResult::Status> status);

@@ -46,6 +46,8 @@ public:
     virtual CredentialReadResult read(const QString& service, const QString& account) = 0;
     // Replaces or adds the item; throws CredentialStoreError.
     virtual void write(const QString& service, const QString& account, const QString& value) = 0;
+    // Deletes the item; an absent item or a store that does not answer is not an error.
+    virtual void remove(const QString& service, const QString& account) = 0;
 
     // The process's store: the installed one, else the in-memory store when `inMemory` asks for
     // it (the keychain bypass of automated runs), else the Secret Service. Made on first use.

@@ -1,4 +1,4 @@
-#include "Automation/InMemoryCredentialStore.h"
+#include "Support/InMemoryCredentialStore.h"
 
 #include <QMutexLocker>
 
@@ -22,6 +22,12 @@ void InMemoryCredentialStore::write(const QString& service, const QString& accou
     if (m_writeFailure)
         throw *m_writeFailure;
     m_items.insert({ service, account }, value);
+}
+
+void InMemoryCredentialStore::remove(const QString& service, const QString& account)
+{
+    QMutexLocker locker(&m_mutex);
+    m_items.remove({ service, account });
 }
 
 void InMemoryCredentialStore::setReadOutcome(std::optional<CredentialReadResult::Status> status)

@@ -1,0 +1,54 @@
+#pragma once
+// The content of the sign-in panel, 560 by 620: the unavailable sheet without a configured
+// identity service, else the screen the facts call for (cloudAuthScreen), rebuilt when they
+// change, with the completion step (team selection, account refresh) run whenever the
+// signed-in user changes. Owned by its Qt parent; main thread.
+
+#include "CloudSignIn/ZavovozCloudAuthScreen.h"
+#include "Store/Models/ZavovozCloudAuthPresentation.h"
+
+#include <QWidget>
+#include <functional>
+
+class QVBoxLayout;
+
+namespace zavovoz {
+
+class ZavovozCloudAuthSheetHost;
+
+class ZavovozCloudAuthSheet : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize sheetSize { 560, 620 };
+
+    ZavovozCloudAuthSheet(ZavovozCloudAuthSheetHost& host, ZavovozCloudAuthPresentation presentation,
+        std::function<void()> dismissAction, QWidget* parent = nullptr);
+
+    ZavovozCloudAuthSheetFacts facts() const;
+    // The screen on show; none for the unavailable sheet.
+    std::optional<ZavovozCloudAuthScreen> screen() const { return m_screen; }
+    // Re-reads the facts (the host's changed() does this).
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void build(ZavovozCloudAuthScreen screen);
+    void completeSignIn();
+    void continueAfterAuth();
+    QWidget* buttonRow(QWidget* first, QWidget* second);
+
+    ZavovozCloudAuthSheetHost& m_host;
+    ZavovozCloudAuthPresentation m_presentation;
+    std::function<void()> m_dismissAction;
+    std::optional<QString> m_organizationSelectionErrorMessage;
+    std::optional<QString> m_completedUserID;
+    bool m_invitationConfirmed = false;
+    int m_completionGeneration = 0;
+    std::optional<ZavovozCloudAuthScreen> m_screen;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_layout;
+};
+
+} // namespace zavovoz

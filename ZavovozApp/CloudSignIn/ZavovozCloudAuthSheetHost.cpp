@@ -1,0 +1,1 @@
+#include "CloudSignIn/ZavovozCloudAuthSheetHost.h"

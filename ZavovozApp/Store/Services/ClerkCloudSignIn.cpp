@@ -1,0 +1,81 @@
+#include "Store/Services/ClerkCloudSignIn.h"
+
+#include "Cloud/ZavovozCloudClerkAuth.h"
+#include "Support/PoolTask.h"
+
+#include <QDeadlineTimer>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QTimer>
+
+namespace zavovoz {
+
+ClerkCloudSignIn::ClerkCloudSignIn(std::shared_ptr<cloud::ZavovozCloudClerkAuth> auth)
+    : m_auth(std::move(auth))
+{
+}
+
+bool ClerkCloudSignIn::hasAuthenticatedSession() const { return m_auth->hasAuthenticatedSession(); }
+
+bool ClerkCloudSignIn::isConfigured() const { return m_auth->isConfigured(); }
+
+void ClerkCloudSignIn::removeLegacySessionSecret() { m_auth->removeLegacySessionKeychainItem(); }
+
+void ClerkCloudSignIn::signOut()
+{
+    // The store does not wait for the identity client's sign-out.
+    PoolTask::run(*QThreadPool::globalInstance(), [auth = m_auth] { auth->signOut(); });
+}
+
+void ClerkCloudSignIn::waitUntilLoaded(int timeoutMilliseconds, QObject* context, std::function<void(bool loaded)> done)
+{
+    if (!context || !done)
+        return;
+    cloud::ClerkIdentityClient* client = m_auth->client();
+    if (!client) {
+        done(true);
+        return;
+    }
+    // Tested every 0.1 s on the main thread's timer, never blocking it.
+    auto* timer = new QTimer(context);
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, client, deadline, done] {
+        if (!client->isLoaded() && !deadline.hasExpired())
+            return;
+        timer->deleteLater();
+        done(client->isLoaded());
+    });
+    if (client->isLoaded()) {
+        timer->deleteLater();
+        done(true);
+        return;
+    }
+    timer->start(100);
+}
+
+void ClerkCloudSignIn::completeSignInRedirect(const QUrl& url, QObject* context, std::function<void(bool handled)> done)
+{
+    cloud::ClerkIdentityClient* client = m_auth->client();
+    if (!client) {
+        if (context && done)
+            done(false);
+        return;
+    }
+    auto future = PoolTask::run(*QThreadPool::globalInstance(), [client, url] {
+        try {
+            return client->completeBrowserSignIn(url);
+        } catch (const std::exception&) {
+            return false;
+        }
+    });
+    auto* watcher = new QFutureWatcher<bool>();
+    QPointer<QObject> guard(context);
+    QObject::connect(watcher, &QFutureWatcher<bool>::finished, watcher, [watcher, future, guard, done]() mutable {
+        watcher->deleteLater();
+        if (guard && done)
+            done(future.result());
+    });
+    watcher->setFuture(future);
+}
+
+} // namespace zavovoz
