@@ -26,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -35,6 +36,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -71,7 +73,17 @@ double fileBytes(const QString& path)
 
 BenchWindow& window()
 {
-    static BenchWindow* shared = new BenchWindow;
+    static BenchWindow* shared = [] {
+        // Never destroyed (the store outlives the benchmarks' own teardown), so its folders,
+        // about a gigabyte a run, are removed as the process ends.
+        auto* created = new BenchWindow;
+        std::atexit([] {
+            QDir(window().folder.path()).removeRecursively();
+            if (const std::optional<QString>& root = window().repository.temporaryRootPath())
+                QDir(*root).removeRecursively();
+        });
+        return created;
+    }();
     return *shared;
 }
 
