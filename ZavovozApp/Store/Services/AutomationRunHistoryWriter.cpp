@@ -11,6 +11,11 @@ namespace {
 constexpr qint64 keptRunCount = 1000;
 constexpr qint64 pruneSlack = 200;
 
+struct PendingWrite {
+    std::atomic<int>& count;
+    ~PendingWrite() { --count; }
+};
+
 } // namespace
 
 AutomationRunHistoryWriter::AutomationRunHistoryWriter(QString storePath)
@@ -28,7 +33,12 @@ QFuture<void> AutomationRunHistoryWriter::write(const AutomationRunHistorySnapsh
 
 QFuture<void> AutomationRunHistoryWriter::write(const QList<AutomationRunHistorySnapshot>& snapshots)
 {
-    return PoolTask::run(m_executor, [snapshots, url = m_storePath] { record(url, snapshots); });
+    ++m_pendingWrites;
+    return PoolTask::run(m_executor, [this, snapshots, url = m_storePath] {
+        // Counted down however the recording ends: a failed write is not pending for ever.
+        const PendingWrite pending { m_pendingWrites };
+        record(url, snapshots);
+    });
 }
 
 void AutomationRunHistoryWriter::record(const QString& storePath, const AutomationRunHistorySnapshot& snapshot)
