@@ -251,9 +251,9 @@ void PasteThenPassThroughStore(benchmark::State& state)
     }
     // The history is part of what is measured: the last write must be in it.
     const QList<AutomationRunLogItem> kept = withPass.automations().automationRunLog(std::nullopt, 1200);
-    const bool lastWriteKept = std::any_of(kept.cbegin(), kept.cend(), [&](const AutomationRunLogItem& item) {
-        return item.newRawValue == std::optional<QString>(lastWrittenOf(iteration));
-    });
+    const std::optional<QString> lastWritten = lastWrittenOf(iteration);
+    const bool lastWriteKept = std::any_of(kept.cbegin(), kept.cend(),
+        [&lastWritten](const AutomationRunLogItem& item) { return item.newRawValue == lastWritten; });
     if (!lastWriteKept) {
         state.SkipWithError("the run history was not written");
         return;
