@@ -310,4 +310,50 @@ void PassInMemory(benchmark::State& state)
 }
 BENCHMARK(PassInMemory)->Unit(benchmark::kMillisecond);
 
+// The run history of one 500-record chunk of the pass (its events' snapshots, two rows an
+// event) written into a stored project with the automations, as the writer writes it: one
+// transaction, then the cut back to the newest rows. us_per_row is the cost of one row.
+void HistoryWriteOfAChunk(benchmark::State& state)
+{
+    const SpreadsheetSheet table = passBenchTable();
+    const Workbook before(1, QStringLiteral("History"), { table }, 0, passBenchAutomations(table), {});
+    const QUuid projectID = BenchProjects::repository().createProject(before);
+    QList<CellValueEditDescriptor> paste;
+    QList<CellAddress> addresses;
+    for (qint64 row = 2; row <= 501; ++row) {
+        for (qint64 column = 1; column <= pastedFields; ++column) {
+            const CellAddress address(row, column);
+            paste.append(CellValueEditDescriptor { address, QStringLiteral("pasted %1 %2").arg(row).arg(column),
+                table.recordID(row), table.fieldID(column) });
+            addresses.append(address);
+        }
+    }
+    Workbook pasted = before;
+    TableEditEngine::applyCellValues(paste, pasted, FormulaEvaluationContext::empty());
+    AutomationPassRequest request;
+    request.projectID = projectID;
+    request.workbook = pasted;
+    request.beforeSheet = table;
+    request.changedAddresses = addresses;
+    request.triggerIndex = ChangedCellAutomationTriggerIndex::fromAutomations(pasted.automations());
+    const AutomationPass pass({}, [](const AutomationAction&) { return false; });
+    const std::optional<AutomationPassResult> result = pass.run(request);
+    QList<AutomationRunHistorySnapshot> runs;
+    qint64 rows = 0;
+    for (const AutomationPassTriggerOutcome& outcome : result->outcomes) {
+        if (outcome.summary.matchedCount < 1)
+            continue;
+        runs.append({ projectID, outcome.trigger, outcome.beforeWorkbook, outcome.afterWorkbook, outcome.summary,
+            result->startedAt, outcome.finishedAt });
+        rows += outcome.summary.results.size();
+    }
+    double seconds = 0;
+    for (auto _ : state)
+        seconds
+            += BenchMeasures::secondsOf([&] { AutomationRunHistoryWriter::record(BenchProjects::repository(), runs); });
+    state.counters["rows"] = double(rows);
+    state.counters["us_per_row"] = seconds * 1e6 / (double(rows) * double(state.iterations()));
+}
+BENCHMARK(HistoryWriteOfAChunk)->Unit(benchmark::kMillisecond);
+
 } // namespace
