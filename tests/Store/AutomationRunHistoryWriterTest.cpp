@@ -177,32 +177,33 @@ TEST_F(AutomationRunHistory, APassWritesEveryColumnOfItsRowsAsBefore)
         table.mutableCells().insert(CellAddress(row, 4), Cell::fromRawValue(QStringLiteral("=C%1&\"!\"").arg(row)));
     }
     table.ensureStableIdentifiers();
-    const auto writing = [&](const QString& name, qint64 watched, const QUuid& target, const QString& value) {
-        AutomationAction step = AutomationAction::make();
-        step.isSelected = true;
-        step.kind = AutomationActionKind::updateField;
-        step.targetFieldID = target;
-        step.valueTemplate = value;
-        Automation made;
-        made.id = QUuid::createUuid();
-        made.name = name;
-        made.isEnabled = true;
-        made.order = watched;
-        made.trigger.kind = AutomationTriggerKind::recordUpdated;
-        made.trigger.tableID = table.id();
-        made.trigger.isSelected = true;
-        made.trigger.watchedFieldIDs = QList<QUuid> { *table.fieldID(watched) };
-        made.actions = { step };
-        made.action = step;
-        return made;
-    };
+    const auto writing
+        = [&](const QString& name, qint64 order, qint64 watched, const QUuid& target, const QString& value) {
+              AutomationAction step = AutomationAction::make();
+              step.isSelected = true;
+              step.kind = AutomationActionKind::updateField;
+              step.targetFieldID = target;
+              step.valueTemplate = value;
+              Automation made;
+              made.id = QUuid::createUuid();
+              made.name = name;
+              made.isEnabled = true;
+              made.order = order;
+              made.trigger.kind = AutomationTriggerKind::recordUpdated;
+              made.trigger.tableID = table.id();
+              made.trigger.isSelected = true;
+              made.trigger.watchedFieldIDs = QList<QUuid> { *table.fieldID(watched) };
+              made.actions = { step };
+              made.action = step;
+              return made;
+          };
     const QUuid status = *table.fieldID(3);
     const QList<Automation> automations {
-        writing(QStringLiteral("Seen"), 1, status,
+        writing(QStringLiteral("Seen"), 1, 1, status,
             QStringLiteral("seen \"") + AutomationTemplateRenderer::fieldToken(*table.fieldID(1)) + u'"'),
-        writing(QStringLiteral("Again"), 2, status,
+        writing(QStringLiteral("Again"), 3, 2, status,
             QStringLiteral("again\t") + AutomationTemplateRenderer::fieldToken(*table.fieldID(2))),
-        writing(QStringLiteral("Lost"), 1, QUuid::createUuid(), QStringLiteral("x")),
+        writing(QStringLiteral("Lost"), 2, 1, QUuid::createUuid(), QStringLiteral("x")),
     };
     const Workbook stored(1, QStringLiteral("History"), { table }, 0, automations, {});
     const QUuid project = repository->createProject(stored);
