@@ -343,12 +343,18 @@ void AutomationRunStore::recordAutomationRuns(const QList<Run>& runs, const QUui
     const ProjectLocation location = m_repository.projectLocation(projectID);
     WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
     ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    recordAutomationRuns(runs, projectID, database.connection());
+}
+
+void AutomationRunStore::recordAutomationRuns(
+    const QList<Run>& runs, const QUuid& projectID, SqliteConnection& connection) const
+{
     ProjectRepository::withImmediateTransaction(
-        database.connection(),
-        [&](SqliteConnection& connection) {
+        connection,
+        [&](SqliteConnection& transaction) {
             // One replay for the batch, so what it learnt of a table's formulas carries over.
             const AutomationRunReplay replay(m_repository, projectID);
-            Statements statements(connection);
+            Statements statements(transaction);
             for (const Run& run : runs) {
                 if (run.results.isEmpty())
                     continue;
@@ -362,12 +368,42 @@ void AutomationRunStore::recordAutomationRuns(const QList<Run>& runs, const QUui
         m_repository.busyRetryPolicy());
 }
 
+std::optional<QString> AutomationRunStore::recordAutomationRunsAndPrune(
+    const QList<Run>& runs, const QUuid& projectID, qint64 keep, qint64 slack) const
+{
+    const bool records = std::any_of(runs.cbegin(), runs.cend(), [](const Run& run) { return !run.results.isEmpty(); });
+    // The gate outlives the connection, as in the other writes.
+    std::optional<WriteGateLock> gate;
+    std::optional<ProjectDatabase> database;
+    try {
+        const ProjectLocation location = m_repository.projectLocation(projectID);
+        gate.emplace(ProjectWriteGateRegistry::gate(location.dbPath));
+        database.emplace(m_repository.openProjectDatabase(location.dbPath));
+    } catch (const std::exception& failure) {
+        if (records)
+            throw;
+        return ProjectRepository::errorText(failure);
+    }
+    if (records)
+        recordAutomationRuns(runs, projectID, database->connection());
+    try {
+        pruneAutomationRuns(database->connection(), keep, slack);
+    } catch (const std::exception& failure) {
+        return ProjectRepository::errorText(failure);
+    }
+    return std::nullopt;
+}
+
 void AutomationRunStore::pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const
 {
     const ProjectLocation location = m_repository.projectLocation(projectID);
     WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
     ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
-    SqliteConnection& connection = database.connection();
+    pruneAutomationRuns(database.connection(), keep, slack);
+}
+
+void AutomationRunStore::pruneAutomationRuns(SqliteConnection& connection, qint64 keep, qint64 slack)
+{
     qint64 count = 0;
     connection.queryFirst(countRunsQuery, {}, [&](const SqliteRow& row) { count = RowReaders::rowInt(row, 0); });
     const qint64 kept = std::max<qint64>(keep, 0);

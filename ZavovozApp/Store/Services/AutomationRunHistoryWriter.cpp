@@ -68,15 +68,11 @@ void AutomationRunHistoryWriter::record(
             { snapshot.startedAt, snapshot.finishedAt,
                 durationMilliseconds(snapshot.startedAt, snapshot.finishedAt) } });
     }
-    history.recordAutomationRuns(runs, projectID);
-    // Also after runs without results: runs recorded elsewhere are not pruned there. The runs
-    // above are stored whatever the cut does, so its failure is not the write's.
-    try {
-        history.pruneAutomationRuns(projectID, keptRunCount, pruneSlack);
-    } catch (const std::exception& failure) {
-        Logging::error("AutomationRunHistory",
-            QStringLiteral("run history could not be cut back: ") + ProjectRepository::errorText(failure));
-    }
+    // Cut back also after runs without results: runs recorded elsewhere are not cut there. The
+    // runs are stored whatever the cut does, so its failure is not the write's.
+    if (const std::optional<QString> failure
+        = history.recordAutomationRunsAndPrune(runs, projectID, keptRunCount, pruneSlack))
+        Logging::error("AutomationRunHistory", QStringLiteral("run history could not be cut back: ") + *failure);
 }
 
 qint64 AutomationRunHistoryWriter::durationMilliseconds(const QDateTime& startedAt, const QDateTime& finishedAt)
