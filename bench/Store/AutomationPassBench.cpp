@@ -12,13 +12,17 @@
 // condition no record meets, one for new records and one for a field the paste does not
 // touch. Target: the pass adds at most 20 % to the paste, pass_vs_paste = (paste with the
 // pass - paste alone) / paste alone below 0.2; pass_vs_paste_cpu is the same from the
-// process's CPU time, steadier on a busy machine. PassInMemory is the pass alone on the
-// workbook a paste left, for profiling.
+// process's CPU time, steadier on a busy machine. With argument 1 the stores are built on the
+// process's repository as the application builds its windows' stores, so the run history is
+// written by the background writer; with 0 there is no writer and the history is written on
+// the main thread. Either way a side ends once its history is written too. PassInMemory is
+// the pass alone on the workbook a paste left, for profiling.
 
 #include "Automation/AutomationPass.h"
 #include "Automation/AutomationTemplateRenderer.h"
 #include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/BenchProjects.h"
+#include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/EditEngine/TableEditEngine.h"
 #include "Store/Editing/BulkTableEdits.h"
@@ -27,12 +31,14 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Services/AutomationRunHistoryWriter.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -126,15 +132,19 @@ struct OpenStore {
 };
 
 // The bench table stored as a project of its own, with or without the automations, open in
-// a store with its whole table loaded, as a window shows it.
-std::unique_ptr<OpenStore> openStore(bool withAutomations)
+// a store with its whole table loaded, as a window shows it; `withHistoryWriter` names the
+// bench repository as the process's, which gives the store its run-history writer.
+std::unique_ptr<OpenStore> openStore(bool withAutomations, bool withHistoryWriter)
 {
     const SpreadsheetSheet table = passBenchTable();
     const QUuid projectID = BenchProjects::repository().createProject(
         Workbook(1, withAutomations ? QStringLiteral("Automated") : QStringLiteral("Plain"), { table }, 0,
             withAutomations ? passBenchAutomations(table) : QList<Automation>(), {}));
     auto made = std::make_unique<OpenStore>();
-    made->store = std::make_unique<SpreadsheetStore>(BenchProjects::repository(), false, made->identity);
+    StoreServices services;
+    if (withHistoryWriter)
+        services.processRepository = &BenchProjects::repository();
+    made->store = std::make_unique<SpreadsheetStore>(BenchProjects::repository(), false, made->identity, services);
     // The saves asked for by the paste and the pass go out at once; the autosave's wait
     // never ends within a run.
     made->store->autosaveScheduler().setDelays(std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
@@ -160,10 +170,15 @@ QList<QStringList> pastedRows(int iteration)
     return rows;
 }
 
+// The automations' last write: the last record's sixth field from its second.
+QString lastWrittenOf(int iteration) { return QStringLiteral("again ") + pastedRows(iteration).constLast().at(1); }
+
 bool settled(SpreadsheetStore& store)
 {
+    const AutomationRunHistoryWriter* history = store.automationRunHistoryWriter();
     return !store.gridSession().bulkTableEditState() && !store.bulkEdits().isApplying()
-        && store.localSaveQueue().localProjectSaveQueue().isEmpty() && !store.localSaveQueue().isDraining();
+        && store.localSaveQueue().localProjectSaveQueue().isEmpty() && !store.localSaveQueue().isDraining()
+        && !(history && history->isWriting());
 }
 
 struct Timed {
@@ -184,8 +199,14 @@ Timed pasteUntil(SpreadsheetStore& store, const QList<QStringList>& rows, const 
 
 void PasteThenPassThroughStore(benchmark::State& state)
 {
-    static const std::unique_ptr<OpenStore> plain = openStore(false);
-    static const std::unique_ptr<OpenStore> automated = openStore(true);
+    // Made once per mode: a store made again would be a second window on the same project.
+    const bool withWriter = state.range(0) == 1;
+    static const std::unique_ptr<OpenStore> plainWithout = openStore(false, false);
+    static const std::unique_ptr<OpenStore> automatedWithout = openStore(true, false);
+    static const std::unique_ptr<OpenStore> plainWith = openStore(false, true);
+    static const std::unique_ptr<OpenStore> automatedWith = openStore(true, true);
+    const std::unique_ptr<OpenStore>& plain = withWriter ? plainWith : plainWithout;
+    const std::unique_ptr<OpenStore>& automated = withWriter ? automatedWith : automatedWithout;
     SpreadsheetStore& alone = *plain->store;
     SpreadsheetStore& withPass = *automated->store;
     const qint64 lastRow = benchRecords + 1;
@@ -196,8 +217,7 @@ void PasteThenPassThroughStore(benchmark::State& state)
         ++iteration;
         const QList<QStringList> rows = pastedRows(iteration);
         const QString lastPasted = rows.constLast().constFirst();
-        // The automations' last write: the last record's sixth field from its second.
-        const QString lastWritten = QStringLiteral("again ") + rows.constLast().at(1);
+        const QString lastWritten = lastWrittenOf(iteration);
         const auto pastedInto = [&lastPasted, lastRow](SpreadsheetStore& store) {
             return store.workbook().activeSheet().rawValue(lastRow, 1) == lastPasted;
         };
@@ -229,6 +249,15 @@ void PasteThenPassThroughStore(benchmark::State& state)
         passTotal.wall += b.wall;
         passTotal.cpu += b.cpu;
     }
+    // The history is part of what is measured: the last write must be in it.
+    const QList<AutomationRunLogItem> kept = withPass.automations().automationRunLog(std::nullopt, 1200);
+    const std::optional<QString> lastWritten = lastWrittenOf(iteration);
+    const bool lastWriteKept = std::any_of(kept.cbegin(), kept.cend(),
+        [&lastWritten](const AutomationRunLogItem& item) { return item.newRawValue == lastWritten; });
+    if (!lastWriteKept) {
+        state.SkipWithError("the run history was not written");
+        return;
+    }
     const double iterations = double(state.iterations());
     state.counters["paste_ms"] = benchmark::Counter(pasteTotal.wall * 1e3 / iterations);
     state.counters["paste_and_pass_ms"] = benchmark::Counter(passTotal.wall * 1e3 / iterations);
@@ -238,7 +267,12 @@ void PasteThenPassThroughStore(benchmark::State& state)
     state.counters["pass_vs_paste_cpu"] = benchmark::Counter((passTotal.cpu - pasteTotal.cpu) / pasteTotal.cpu);
     state.counters["undo_steps"] = benchmark::Counter(double(withPass.undoStack().size()));
 }
-BENCHMARK(PasteThenPassThroughStore)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(PasteThenPassThroughStore)
+    ->ArgName("history_writer")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 
 // The pass alone, on the engine's thread's share of the work: one request over every pasted
 // row of the workbook an in-memory paste left.
@@ -275,5 +309,51 @@ void PassInMemory(benchmark::State& state)
     state.counters["applied_steps"] = double(applied);
 }
 BENCHMARK(PassInMemory)->Unit(benchmark::kMillisecond);
+
+// The run history of one 500-record chunk of the pass (its events' snapshots, two rows an
+// event) written into a stored project with the automations, as the writer writes it: one
+// transaction, then the cut back to the newest rows. us_per_row is the cost of one row.
+void HistoryWriteOfAChunk(benchmark::State& state)
+{
+    const SpreadsheetSheet table = passBenchTable();
+    const Workbook before(1, QStringLiteral("History"), { table }, 0, passBenchAutomations(table), {});
+    const QUuid projectID = BenchProjects::repository().createProject(before);
+    QList<CellValueEditDescriptor> paste;
+    QList<CellAddress> addresses;
+    for (qint64 row = 2; row <= 501; ++row) {
+        for (qint64 column = 1; column <= pastedFields; ++column) {
+            const CellAddress address(row, column);
+            paste.append(CellValueEditDescriptor { address, QStringLiteral("pasted %1 %2").arg(row).arg(column),
+                table.recordID(row), table.fieldID(column) });
+            addresses.append(address);
+        }
+    }
+    Workbook pasted = before;
+    TableEditEngine::applyCellValues(paste, pasted, FormulaEvaluationContext::empty());
+    AutomationPassRequest request;
+    request.projectID = projectID;
+    request.workbook = pasted;
+    request.beforeSheet = table;
+    request.changedAddresses = addresses;
+    request.triggerIndex = ChangedCellAutomationTriggerIndex::fromAutomations(pasted.automations());
+    const AutomationPass pass({}, [](const AutomationAction&) { return false; });
+    const std::optional<AutomationPassResult> result = pass.run(request);
+    QList<AutomationRunHistorySnapshot> runs;
+    qint64 rows = 0;
+    for (const AutomationPassTriggerOutcome& outcome : result->outcomes) {
+        if (outcome.summary.matchedCount < 1)
+            continue;
+        runs.append({ projectID, outcome.trigger, outcome.beforeWorkbook, outcome.afterWorkbook, outcome.summary,
+            result->startedAt, outcome.finishedAt });
+        rows += outcome.summary.results.size();
+    }
+    double seconds = 0;
+    for (auto _ : state)
+        seconds
+            += BenchMeasures::secondsOf([&] { AutomationRunHistoryWriter::record(BenchProjects::repository(), runs); });
+    state.counters["rows"] = double(rows);
+    state.counters["us_per_row"] = seconds * 1e6 / (double(rows) * double(state.iterations()));
+}
+BENCHMARK(HistoryWriteOfAChunk)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,7 +2,10 @@
 // automation's last run, and nothing for a run without results.
 #include "StoreFixture.h"
 
+#include "Automation/AutomationPass.h"
+#include "Automation/AutomationTemplateRenderer.h"
 #include "Persistence/Connections/ProjectDatabase.h"
+#include "Store/EditEngine/TableEditEngine.h"
 #include "Store/Services/AutomationRunHistoryWriter.h"
 #include "Support/UuidText.h"
 
@@ -149,6 +152,162 @@ TEST_F(AutomationRunHistory, TheRunsOfOneWriteAreStoredTogether)
         .waitForFinished();
     EXPECT_EQ(rows(QStringLiteral("SELECT duration_ms FROM automation_runs ORDER BY duration_ms")),
         (QStringList { QStringLiteral("10"), QStringLiteral("30"), QStringLiteral("30") }));
+}
+
+// A real pass over a three-record paste: two automations write one field of every record in
+// turn (so each event's second row shows the first one's value as its old one), a third aims
+// at a field that is gone, and a formula field reads the written one. The rows, every column
+// but the generated id, are written exactly as listed, ids shown by name.
+TEST_F(AutomationRunHistory, APassWritesEveryColumnOfItsRowsAsBefore)
+{
+    SpreadsheetSheet table;
+    table.setId(QUuid::createUuid());
+    table.setName(QStringLiteral("Leads"));
+    table.setUsesHeaderRow(true);
+    table.setColumnCountHint(4);
+    table.setRowCountHint(4);
+    const QStringList headers { QStringLiteral("Name"), QStringLiteral("Note"), QStringLiteral("Status"),
+        QStringLiteral("Both") };
+    for (qint64 column = 1; column <= 4; ++column)
+        table.mutableCells().insert(CellAddress(1, column), Cell::fromRawValue(headers[column - 1]));
+    for (qint64 row = 2; row <= 4; ++row) {
+        for (qint64 column = 1; column <= 3; ++column)
+            table.mutableCells().insert(
+                CellAddress(row, column), Cell::fromRawValue(QStringLiteral("r%1c%2").arg(row).arg(column)));
+        table.mutableCells().insert(CellAddress(row, 4), Cell::fromRawValue(QStringLiteral("=C%1&\"!\"").arg(row)));
+    }
+    table.ensureStableIdentifiers();
+    const auto writing
+        = [&](const QString& name, qint64 order, qint64 watched, const QUuid& target, const QString& value) {
+              AutomationAction step = AutomationAction::make();
+              step.isSelected = true;
+              step.kind = AutomationActionKind::updateField;
+              step.targetFieldID = target;
+              step.valueTemplate = value;
+              Automation made;
+              made.id = QUuid::createUuid();
+              made.name = name;
+              made.isEnabled = true;
+              made.order = order;
+              made.trigger.kind = AutomationTriggerKind::recordUpdated;
+              made.trigger.tableID = table.id();
+              made.trigger.isSelected = true;
+              made.trigger.watchedFieldIDs = QList<QUuid> { *table.fieldID(watched) };
+              made.actions = { step };
+              made.action = step;
+              return made;
+          };
+    const QUuid status = *table.fieldID(3);
+    const QList<Automation> automations {
+        writing(QStringLiteral("Seen"), 1, 1, status,
+            QStringLiteral("seen \"") + AutomationTemplateRenderer::fieldToken(*table.fieldID(1)) + u'"'),
+        writing(QStringLiteral("Again"), 3, 2, status,
+            QStringLiteral("again\t") + AutomationTemplateRenderer::fieldToken(*table.fieldID(2))),
+        writing(QStringLiteral("Lost"), 2, 1, QUuid::createUuid(), QStringLiteral("x")),
+    };
+    const Workbook stored(1, QStringLiteral("History"), { table }, 0, automations, {});
+    const QUuid project = repository->createProject(stored);
+    projectID = project; // what rows() reads
+
+    QList<CellValueEditDescriptor> paste;
+    QList<CellAddress> addresses;
+    for (qint64 row = 2; row <= 4; ++row) {
+        for (qint64 column = 1; column <= 2; ++column) {
+            const CellAddress address(row, column);
+            paste.append(
+                { address, QStringLiteral("p%1/%2").arg(row).arg(column), table.recordID(row), table.fieldID(column) });
+            addresses.append(address);
+        }
+    }
+    Workbook pasted = stored;
+    TableEditEngine::applyCellValues(paste, pasted, FormulaEvaluationContext::empty());
+    AutomationPassRequest request;
+    request.projectID = project;
+    request.workbook = pasted;
+    request.beforeSheet = table;
+    request.changedAddresses = addresses;
+    request.triggerIndex = ChangedCellAutomationTriggerIndex::fromAutomations(pasted.automations());
+    const std::optional<AutomationPassResult> result
+        = AutomationPass({}, [](const AutomationAction&) { return false; }).run(request);
+    ASSERT_TRUE(result);
+    const QDateTime startedAt = QDateTime::fromMSecsSinceEpoch(1700000000000, QTimeZone::utc());
+    QList<AutomationRunHistorySnapshot> runs;
+    for (const AutomationPassTriggerOutcome& outcome : result->outcomes) {
+        runs.append({ project, outcome.trigger, outcome.beforeWorkbook, outcome.afterWorkbook, outcome.summary,
+            startedAt, startedAt.addMSecs(10 * (runs.size() + 1)) });
+    }
+    AutomationRunHistoryWriter::record(*repository, runs);
+
+    QHash<QString, QString> names { { UuidText::format(project), QStringLiteral("P") },
+        { UuidText::format(table.id()), QStringLiteral("T") } };
+    for (qint64 i = 1; i <= 3; ++i) {
+        names.insert(UuidText::format(*table.recordID(i + 1)), QStringLiteral("R%1").arg(i));
+        names.insert(UuidText::format(*table.fieldID(i)), QStringLiteral("F%1").arg(i));
+        names.insert(UuidText::format(automations[i - 1].id), QStringLiteral("A%1").arg(i));
+    }
+    names.insert(UuidText::format(*automations[2].action.targetFieldID), QStringLiteral("F?"));
+    const auto named = [&](QStringList texts) {
+        for (QString& text : texts) {
+            for (auto name = names.cbegin(); name != names.cend(); ++name)
+                text.replace(name.key(), name.value());
+        }
+        return texts;
+    };
+    const QStringList ids = rows(QStringLiteral("SELECT id FROM automation_runs ORDER BY rowid"));
+    for (const QString& id : ids)
+        EXPECT_EQ(id, UuidText::format(QUuid::fromString(id)));
+    const QStringList written
+        = named(rows(QStringLiteral("SELECT automation_id, automation_name, status, started_at, finished_at, "
+                                    "duration_ms, trigger_kind, trigger_table_id, trigger_field_id, trigger_record_id, "
+                                    "action_kind, target_table_id, target_record_id, target_field_id, rendered_value, "
+                                    "old_raw_value, old_computed_value, new_raw_value, new_computed_value, "
+                                    "trigger_context_json, action_result_json, error_message "
+                                    "FROM automation_runs ORDER BY rowid")));
+    EXPECT_EQ(ids.size(), 9);
+    EXPECT_EQ(written,
+        (QStringList {
+            QStringLiteral("A1|Seen|succeeded|1700000000000|1700000000010|10|recordUpdated|T|NULL|R1|updateField|T|R1|"
+                           "F3|seen \"p2/1\"|r2c3|NULL|seen "
+                           "\"p2/"
+                           "1\"|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":0}|{"
+                           "\"message\":\"Updated field\",\"outputs\":{\"response\":\"seen \\\"p2/1\\\"\"}}|NULL"),
+            QStringLiteral("A3|Lost|skipped|1700000000000|1700000000010|10|recordUpdated|T|NULL|R1|updateField|T|NULL|"
+                           "F?|x|NULL|NULL|NULL|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\","
+                           "\"rowOffset\":0}|{\"message\":\"Target field was deleted\"}|Target field was deleted"),
+            QStringLiteral("A2|Again|succeeded|1700000000000|1700000000010|10|recordUpdated|T|NULL|R1|updateField|T|R1|"
+                           "F3|again\tp2/2|seen "
+                           "\"p2/1\"|NULL|again\tp2/"
+                           "2|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":0}|{\"message\":"
+                           "\"Updated field\",\"outputs\":{\"response\":\"again\\tp2/2\"}}|NULL"),
+            QStringLiteral("A1|Seen|succeeded|1700000000000|1700000000020|20|recordUpdated|T|NULL|R2|updateField|T|R2|"
+                           "F3|seen \"p3/1\"|r3c3|NULL|seen "
+                           "\"p3/"
+                           "1\"|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":1}|{"
+                           "\"message\":\"Updated field\",\"outputs\":{\"response\":\"seen \\\"p3/1\\\"\"}}|NULL"),
+            QStringLiteral("A3|Lost|skipped|1700000000000|1700000000020|20|recordUpdated|T|NULL|R2|updateField|T|NULL|"
+                           "F?|x|NULL|NULL|NULL|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\","
+                           "\"rowOffset\":1}|{\"message\":\"Target field was deleted\"}|Target field was deleted"),
+            QStringLiteral("A2|Again|succeeded|1700000000000|1700000000020|20|recordUpdated|T|NULL|R2|updateField|T|R2|"
+                           "F3|again\tp3/2|seen "
+                           "\"p3/1\"|NULL|again\tp3/"
+                           "2|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":1}|{\"message\":"
+                           "\"Updated field\",\"outputs\":{\"response\":\"again\\tp3/2\"}}|NULL"),
+            QStringLiteral("A1|Seen|succeeded|1700000000000|1700000000030|30|recordUpdated|T|NULL|R3|updateField|T|R3|"
+                           "F3|seen \"p4/1\"|r4c3|NULL|seen "
+                           "\"p4/"
+                           "1\"|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":2}|{"
+                           "\"message\":\"Updated field\",\"outputs\":{\"response\":\"seen \\\"p4/1\\\"\"}}|NULL"),
+            QStringLiteral("A3|Lost|skipped|1700000000000|1700000000030|30|recordUpdated|T|NULL|R3|updateField|T|NULL|"
+                           "F?|x|NULL|NULL|NULL|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\","
+                           "\"rowOffset\":2}|{\"message\":\"Target field was deleted\"}|Target field was deleted"),
+            QStringLiteral("A2|Again|succeeded|1700000000000|1700000000030|30|recordUpdated|T|NULL|R3|updateField|T|R3|"
+                           "F3|again\tp4/2|seen "
+                           "\"p4/1\"|NULL|again\tp4/"
+                           "2|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":2}|{\"message\":"
+                           "\"Updated field\",\"outputs\":{\"response\":\"again\\tp4/2\"}}|NULL") }));
+    EXPECT_EQ(named(rows(QStringLiteral("SELECT id, last_run_at, last_run_status FROM automations ORDER BY name"))),
+        (QStringList { QStringLiteral("A2|1700000000030|succeeded"), QStringLiteral("A3|1700000000030|skipped"),
+            QStringLiteral("A1|1700000000030|succeeded") }));
 }
 
 } // namespace

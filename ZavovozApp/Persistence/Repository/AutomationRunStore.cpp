@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 
 namespace zavovoz {
 
@@ -57,41 +58,77 @@ const QString runLogQuery = runLogColumns + QStringLiteral("ORDER BY started_at 
 const QString automationRunLogQuery
     = runLogColumns + QStringLiteral("WHERE automation_id = ?\nORDER BY started_at DESC\nLIMIT ?");
 
-// One JSON value as compact text. A string with nothing to escape is quoted as it is (what
-// the JSON writer gives for it): a history write makes several per row.
+// One JSON value as compact text, from the JSON writer.
 QString jsonText(const QJsonValue& value)
 {
-    if (value.isString()) {
-        const QString text = value.toString();
-        const bool plain = std::none_of(text.cbegin(), text.cend(),
-            [](QChar c) { return c.unicode() < 0x20 || c == u'"' || c == u'\\' || c.isSurrogate(); });
-        if (plain)
-            return u'"' + text + u'"';
-    }
     const QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
+// A JSON string. One with nothing to escape is quoted as it is (what the JSON writer gives
+// for it): a history write makes several per row.
+QString jsonText(const QString& text)
+{
+    const bool plain = std::none_of(text.cbegin(), text.cend(),
+        [](QChar c) { return c.unicode() < 0x20 || c == u'"' || c == u'\\' || c.isSurrogate(); });
+    if (!plain)
+        return jsonText(QJsonValue(text));
+    QString quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += u'"';
+    quoted += text;
+    quoted += u'"';
+    return quoted;
+}
+
 // Members in the order they are added (a Qt JSON object would sort them); absent optional
-// members are left out.
+// members are left out. Written straight into one text: a history write makes two per row.
 class OrderedJsonObject {
 public:
-    void addValue(const char* key, const QJsonValue& value) { addRaw(QString::fromLatin1(key), jsonText(value)); }
-    void addRaw(const QString& key, const QString& json) { m_members.append(jsonText(key) + u':' + json); }
+    OrderedJsonObject() { m_text.reserve(160); }
+    void addValue(const char* key, const QJsonValue& value) { addRaw(key, jsonText(value)); }
+    void addString(const char* key, const QString& value) { addRaw(key, jsonText(value)); }
+    void addRaw(const char* key, QStringView json)
+    {
+        // The keys are plain ASCII names: quoted as the JSON writer quotes them.
+        startMember();
+        m_text += u'"';
+        m_text += QLatin1StringView(key);
+        m_text += QLatin1StringView("\":");
+        m_text += json;
+    }
+    void addRaw(const QString& key, QStringView json)
+    {
+        startMember();
+        m_text += jsonText(key);
+        m_text += u':';
+        m_text += json;
+    }
     void addID(const char* key, const std::optional<QUuid>& id)
     {
-        if (id)
-            addValue(key, UuidText::format(*id));
+        if (!id)
+            return;
+        // Upper-case hex digits and dashes: nothing to escape.
+        const std::array<char, 36> digits = UuidText::formatBytes(*id);
+        QString quoted;
+        quoted.reserve(38);
+        quoted += u'"';
+        quoted += QLatin1StringView(digits.data(), qsizetype(digits.size()));
+        quoted += u'"';
+        addRaw(key, quoted);
     }
     void addText(const char* key, const std::optional<QString>& text)
     {
         if (text)
-            addValue(key, *text);
+            addString(key, *text);
     }
-    QString text() const { return u'{' + m_members.join(u',') + u'}'; }
+    void addInteger(const char* key, qint64 value) { addRaw(key, QString::number(value)); }
+    QString text() const { return m_text.isEmpty() ? QStringLiteral("{}") : m_text + u'}'; }
 
 private:
-    QStringList m_members;
+    void startMember() { m_text += m_text.isEmpty() ? u'{' : u','; }
+
+    QString m_text;
 };
 
 // The JSON of the run's trigger context; dates as seconds since 2001 like every automation JSON.
@@ -99,8 +136,8 @@ QString triggerContextJSON(
     const QUuid& projectID, const AutomationRunTrigger& trigger, const std::optional<qint64>& rowOffset)
 {
     OrderedJsonObject object;
-    object.addValue("projectID", UuidText::format(projectID));
-    object.addValue("eventKind", rawValue(trigger.eventKind));
+    object.addID("projectID", projectID);
+    object.addString("eventKind", rawValue(trigger.eventKind));
     object.addID("sourceAutomationID", trigger.sourceAutomationID);
     object.addText("oldValue", trigger.oldValue);
     object.addText("newValue", trigger.newValue);
@@ -109,9 +146,60 @@ QString triggerContextJSON(
     if (trigger.scheduledFor)
         object.addValue("scheduledFor", TimeStamps::secondsSinceReferenceDate(*trigger.scheduledFor));
     if (rowOffset)
-        object.addValue("rowOffset", *rowOffset);
+        object.addInteger("rowOffset", *rowOffset);
     return object.text();
 }
+
+// One row's values bound in place: texts as UTF-8 held here until the row is stepped, ids as
+// their upper-case text (what SqlValue::uuid binds), no value list per row. The statement is
+// reset after each row, so a buffer is only overwritten once its binding is gone.
+class HistoryRowBinding {
+public:
+    explicit HistoryRowBinding(SqliteStatement& statement)
+        : m_statement(statement)
+    {
+    }
+
+    void text(int index, const QString& text)
+    {
+        QByteArray& held = m_texts[size_t(index)];
+        held = text.toUtf8();
+        m_statement.bindHeldText(index, held);
+    }
+    void text(int index, const std::optional<QString>& text)
+    {
+        if (text)
+            this->text(index, *text);
+        else
+            m_statement.bindNull(index);
+    }
+    void id(int index, const QUuid& id)
+    {
+        std::array<char, 36>& held = m_ids[size_t(index)];
+        held = UuidText::formatBytes(id);
+        m_statement.bindHeldText(index, QByteArrayView(held.data(), qsizetype(held.size())));
+    }
+    void id(int index, const std::optional<QUuid>& id)
+    {
+        if (id)
+            this->id(index, *id);
+        else
+            m_statement.bindNull(index);
+    }
+    void integer(int index, qint64 value) { m_statement.bindInteger(index, value); }
+    void null(int index) { m_statement.bindNull(index); }
+    void run()
+    {
+        while (m_statement.step()) { }
+        m_statement.reset();
+    }
+
+private:
+    static constexpr size_t valueCount = 24; // 1-based: the insert's 23 values
+    SqliteStatement& m_statement;
+    std::array<QByteArray, valueCount> m_texts;
+    std::array<std::array<char, 36>, valueCount> m_ids {};
+};
 
 // The events of a pass follow each other: one's workbook after is the next one's before. When
 // a run only updated fields, its replay wrote what it wrote, so a table the replay ended
@@ -155,13 +243,6 @@ struct AutomationRunStore::Statements {
         return found;
     }
 
-    static void run(SqliteStatement& statement, const QList<SqlValue>& values)
-    {
-        statement.bindAll(values);
-        while (statement.step()) { }
-        statement.reset();
-    }
-
     SqliteStatement exists;
     SqliteStatement insertRun;
     SqliteStatement updateAutomation;
@@ -181,7 +262,11 @@ void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& r
     const Workbook& before, const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts,
     Statements& statements, const RunTimes& times, const AutomationRunReplay& replay) const
 {
+    // The same for every row of the run.
+    const qint64 startedAt = TimeStamps::milliseconds(times.startedAt);
     const qint64 finishedAt = TimeStamps::milliseconds(times.finishedAt);
+    HistoryRowBinding row(statements.insertRun);
+    HistoryRowBinding update(statements.updateAutomation);
     for (const AutomationRunResult& result : results) {
         const Automation automation = AutomationRunReplay::automationForRunResult(result, before);
         const AutomationAction action = AutomationRunReplay::actionForRunResult(result, automation);
@@ -197,24 +282,39 @@ void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& r
         const std::optional<QMap<QString, QString>> outputs = result.actionOutput
             ? std::optional<QMap<QString, QString>>({ { QStringLiteral("response"), result.actionOutput->value } })
             : std::nullopt;
-        Statements::run(statements.insertRun,
-            { SqlValue::uuid(UuidText::createOrdered()), live ? SqlValue::uuid(automation.id) : SqlValue::null(),
-                SqlValue(automation.name), SqlValue(step.statusText),
-                SqlValue(TimeStamps::milliseconds(times.startedAt)), SqlValue(finishedAt), SqlValue(times.durationMS),
-                SqlValue(rawValue(automation.trigger.kind)), SqlValue::uuid(result.trigger.tableID),
-                SqlValue::optionalUuid(result.trigger.fieldID), SqlValue::uuid(result.trigger.recordID),
-                SqlValue(rawValue(action.kind)), SqlValue::optionalUuid(details.targetTableID),
-                SqlValue::optionalUuid(details.targetRecordID), SqlValue::optionalUuid(details.targetFieldID),
-                SqlValue::optionalText(details.renderedValue), SqlValue::optionalText(details.oldRawValue),
-                SqlValue::optionalText(details.oldComputedValue), SqlValue::optionalText(details.newRawValue),
-                SqlValue::optionalText(details.newComputedValue),
-                SqlValue(triggerContextJSON(projectID, result.trigger, details.rowOffset)),
-                SqlValue::optionalText(encodeActionResult(result.message, outputs)),
-                SqlValue::optionalText(step.errorText) });
+        row.id(1, UuidText::createOrdered());
+        if (live)
+            row.id(2, automation.id);
+        else
+            row.null(2);
+        row.text(3, automation.name);
+        row.text(4, step.statusText);
+        row.integer(5, startedAt);
+        row.integer(6, finishedAt);
+        row.integer(7, times.durationMS);
+        row.text(8, rawValue(automation.trigger.kind));
+        row.id(9, result.trigger.tableID);
+        row.id(10, result.trigger.fieldID);
+        row.id(11, result.trigger.recordID);
+        row.text(12, rawValue(action.kind));
+        row.id(13, details.targetTableID);
+        row.id(14, details.targetRecordID);
+        row.id(15, details.targetFieldID);
+        row.text(16, details.renderedValue);
+        row.text(17, details.oldRawValue);
+        row.text(18, details.oldComputedValue);
+        row.text(19, details.newRawValue);
+        row.text(20, details.newComputedValue);
+        row.text(21, triggerContextJSON(projectID, result.trigger, details.rowOffset));
+        row.text(22, encodeActionResult(result.message, outputs));
+        row.text(23, step.errorText);
+        row.run();
         if (live) {
-            Statements::run(statements.updateAutomation,
-                { SqlValue(finishedAt), SqlValue(step.statusText), SqlValue(finishedAt),
-                    SqlValue::uuid(automation.id) });
+            update.integer(1, finishedAt);
+            update.text(2, step.statusText);
+            update.integer(3, finishedAt);
+            update.id(4, automation.id);
+            update.run();
         }
     }
 }
@@ -243,12 +343,18 @@ void AutomationRunStore::recordAutomationRuns(const QList<Run>& runs, const QUui
     const ProjectLocation location = m_repository.projectLocation(projectID);
     WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
     ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    recordAutomationRuns(runs, projectID, database.connection());
+}
+
+void AutomationRunStore::recordAutomationRuns(
+    const QList<Run>& runs, const QUuid& projectID, SqliteConnection& connection) const
+{
     ProjectRepository::withImmediateTransaction(
-        database.connection(),
-        [&](SqliteConnection& connection) {
+        connection,
+        [&](SqliteConnection& transaction) {
             // One replay for the batch, so what it learnt of a table's formulas carries over.
             const AutomationRunReplay replay(m_repository, projectID);
-            Statements statements(connection);
+            Statements statements(transaction);
             for (const Run& run : runs) {
                 if (run.results.isEmpty())
                     continue;
@@ -262,12 +368,42 @@ void AutomationRunStore::recordAutomationRuns(const QList<Run>& runs, const QUui
         m_repository.busyRetryPolicy());
 }
 
+std::optional<QString> AutomationRunStore::recordAutomationRunsAndPrune(
+    const QList<Run>& runs, const QUuid& projectID, qint64 keep, qint64 slack) const
+{
+    const bool records = std::any_of(runs.cbegin(), runs.cend(), [](const Run& run) { return !run.results.isEmpty(); });
+    // The gate outlives the connection, as in the other writes.
+    std::optional<WriteGateLock> gate;
+    std::optional<ProjectDatabase> database;
+    try {
+        const ProjectLocation location = m_repository.projectLocation(projectID);
+        gate.emplace(ProjectWriteGateRegistry::gate(location.dbPath));
+        database.emplace(m_repository.openProjectDatabase(location.dbPath));
+    } catch (const std::exception& failure) {
+        if (records)
+            throw;
+        return ProjectRepository::errorText(failure);
+    }
+    if (records)
+        recordAutomationRuns(runs, projectID, database->connection());
+    try {
+        pruneAutomationRuns(database->connection(), keep, slack);
+    } catch (const std::exception& failure) {
+        return ProjectRepository::errorText(failure);
+    }
+    return std::nullopt;
+}
+
 void AutomationRunStore::pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const
 {
     const ProjectLocation location = m_repository.projectLocation(projectID);
     WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
     ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
-    SqliteConnection& connection = database.connection();
+    pruneAutomationRuns(database.connection(), keep, slack);
+}
+
+void AutomationRunStore::pruneAutomationRuns(SqliteConnection& connection, qint64 keep, qint64 slack)
+{
     qint64 count = 0;
     connection.queryFirst(countRunsQuery, {}, [&](const SqliteRow& row) { count = RowReaders::rowInt(row, 0); });
     const qint64 kept = std::max<qint64>(keep, 0);
@@ -295,12 +431,12 @@ std::optional<QString> AutomationRunStore::encodeActionResult(
     const QString& message, const std::optional<QMap<QString, QString>>& outputs)
 {
     OrderedJsonObject object;
-    object.addValue("message", message);
+    object.addString("message", message);
     if (outputs) {
         OrderedJsonObject members;
         for (auto output = outputs->cbegin(); output != outputs->cend(); ++output)
             members.addRaw(output.key(), jsonText(output.value()));
-        object.addRaw(QStringLiteral("outputs"), members.text());
+        object.addRaw("outputs", members.text());
     }
     return object.text();
 }

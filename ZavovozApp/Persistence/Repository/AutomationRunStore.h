@@ -65,6 +65,12 @@ public:
 
     // Cuts the history back to its newest `keep` rows once it holds more than keep + slack.
     void pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const;
+    // recordAutomationRuns, then the cut back on the same connection once the rows are
+    // committed, under the write gate held for both. A failed recording throws; a failed cut
+    // (the file not found or opened included, when there is nothing to record) is given back
+    // as its error text, as the rows are stored whatever it does.
+    std::optional<QString> recordAutomationRunsAndPrune(
+        const QList<Run>& runs, const QUuid& projectID, qint64 keep, qint64 slack) const;
     // Up to `limit` rows, newest first, of the whole project or of one automation (filtered in
     // the query, so a busy project's other runs never crowd it out); none for a limit below 1.
     QList<AutomationRunLogItem> automationRunLog(
@@ -79,6 +85,8 @@ public:
 private:
     // The statements of a recording, prepared once for all its rows.
     struct Statements;
+    void recordAutomationRuns(const QList<Run>& runs, const QUuid& projectID, SqliteConnection& connection) const;
+    static void pruneAutomationRuns(SqliteConnection& connection, qint64 keep, qint64 slack);
     void recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID, const Workbook& before,
         const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts, Statements& statements,
         const RunTimes& times, const AutomationRunReplay& replay) const;

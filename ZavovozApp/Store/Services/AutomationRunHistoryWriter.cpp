@@ -11,6 +11,11 @@ namespace {
 constexpr qint64 keptRunCount = 1000;
 constexpr qint64 pruneSlack = 200;
 
+struct PendingWrite {
+    std::atomic<int>& count;
+    ~PendingWrite() { --count; }
+};
+
 } // namespace
 
 AutomationRunHistoryWriter::AutomationRunHistoryWriter(QString storePath)
@@ -28,7 +33,12 @@ QFuture<void> AutomationRunHistoryWriter::write(const AutomationRunHistorySnapsh
 
 QFuture<void> AutomationRunHistoryWriter::write(const QList<AutomationRunHistorySnapshot>& snapshots)
 {
-    return PoolTask::run(m_executor, [snapshots, url = m_storePath] { record(url, snapshots); });
+    ++m_pendingWrites;
+    return PoolTask::run(m_executor, [this, snapshots, url = m_storePath] {
+        // Counted down however the recording ends: a failed write is not pending for ever.
+        const PendingWrite pending { m_pendingWrites };
+        record(url, snapshots);
+    });
 }
 
 void AutomationRunHistoryWriter::record(const QString& storePath, const AutomationRunHistorySnapshot& snapshot)
@@ -58,15 +68,11 @@ void AutomationRunHistoryWriter::record(
             { snapshot.startedAt, snapshot.finishedAt,
                 durationMilliseconds(snapshot.startedAt, snapshot.finishedAt) } });
     }
-    history.recordAutomationRuns(runs, projectID);
-    // Also after runs without results: runs recorded elsewhere are not pruned there. The runs
-    // above are stored whatever the cut does, so its failure is not the write's.
-    try {
-        history.pruneAutomationRuns(projectID, keptRunCount, pruneSlack);
-    } catch (const std::exception& failure) {
-        Logging::error("AutomationRunHistory",
-            QStringLiteral("run history could not be cut back: ") + ProjectRepository::errorText(failure));
-    }
+    // Cut back also after runs without results: runs recorded elsewhere are not cut there. The
+    // runs are stored whatever the cut does, so its failure is not the write's.
+    if (const std::optional<QString> failure
+        = history.recordAutomationRunsAndPrune(runs, projectID, keptRunCount, pruneSlack))
+        Logging::error("AutomationRunHistory", QStringLiteral("run history could not be cut back: ") + *failure);
 }
 
 qint64 AutomationRunHistoryWriter::durationMilliseconds(const QDateTime& startedAt, const QDateTime& finishedAt)

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
+
 namespace zavovoz {
 
 class ProjectRepository;
@@ -24,6 +26,8 @@ public:
     AutomationRunHistoryWriter& operator=(const AutomationRunHistoryWriter&) = delete;
 
     const QString& storePath() const { return m_storePath; }
+    // Whether a write handed over has not ended yet; any thread.
+    bool isWriting() const { return m_pendingWrites.load() > 0; }
 
     // Records the run's results in the project's run history, one row per result with the cell
     // each step aimed at and its values before and after, in one immediate transaction, and
@@ -45,6 +49,7 @@ public:
 
 private:
     QString m_storePath;
+    std::atomic<int> m_pendingWrites { 0 };
     QThreadPool m_executor;
 };
 
