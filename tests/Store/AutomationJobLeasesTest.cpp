@@ -3,9 +3,9 @@
 // holds the write lock and stops once another store owns the job, and the end of a run
 // closes the row under this store's lease only.
 
-#include "../Persistence/LockHolder.h"
 #include "EventLoopWait.h"
 
+#include "Persistence/LockHolder.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/AutomationRuns/AutomationJobLeases.h"
 #include "Store/AutomationRuns/StoreAutomations.h"

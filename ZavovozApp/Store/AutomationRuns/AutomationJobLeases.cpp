@@ -9,6 +9,8 @@
 #include "Store/Context/StatusLine.h"
 #include "Support/Logging.h"
 
+#include <utility>
+
 namespace zavovoz {
 
 AutomationJobLeases::AutomationJobLeases(

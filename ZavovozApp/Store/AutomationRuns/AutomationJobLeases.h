@@ -6,8 +6,8 @@
 
 #include "Model/Automation/AutomationJob.h"
 
+#include <QDateTime>
 #include <QHash>
-#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QTimer>
