@@ -4,6 +4,10 @@
 // afresh, or a worker finishes on the connection it claims on), or holding every lease, so
 // that the running jobs a claim must look past pile up to 10,000 (the worst case).
 //
+// The app queue's road for interactive jobs: each claimed by its id, its lease renewed once
+// and finished, each step opening the file afresh; once on an empty queue and once beside
+// 10,000 leases other workers hold.
+//
 // Running it: build/bench/Persistence/AutomationJobQueueBench
 // Every figure is for the whole batch of jobs (one iteration = 10,000 jobs).
 
@@ -37,7 +41,7 @@ struct QueueProject {
         projectID = repository.createProject(workbook);
     }
 
-    QList<AutomationJob> jobs(qint64 count) const
+    QList<AutomationJob> jobs(qint64 count, AutomationJobKind kind = AutomationJobKind::scheduled) const
     {
         QList<AutomationJob> made;
         made.reserve(count);
@@ -45,7 +49,7 @@ struct QueueProject {
             const QDateTime due = TimeStamps::fromMilliseconds(now - count + i);
             made.append(AutomationJob::make(UuidText::createOrdered(), automationID, std::nullopt, tableID,
                 std::nullopt, due, AutomationJobStatus::pending, std::nullopt, 0, std::nullopt, std::nullopt,
-                std::nullopt, due, due, std::nullopt, std::nullopt, AutomationJobKind::scheduled, std::nullopt));
+                std::nullopt, due, due, std::nullopt, std::nullopt, kind, std::nullopt));
         }
         return made;
     }
@@ -121,5 +125,46 @@ BENCHMARK(ClaimAndFinishJobsOnTheClaimConnection)->Arg(10'000)->Unit(benchmark::
 
 void ClaimJobsHoldingEveryLease(benchmark::State& state) { claimAll(state, Claimed::held); }
 BENCHMARK(ClaimJobsHoldingEveryLease)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void runInteractiveJobs(benchmark::State& state, qint64 heldByOthers)
+{
+    QueueProject& queue = project();
+    const AutomationJobQueue& jobs = queue.repository.automationJobQueue();
+    const QDateTime claimTime = TimeStamps::fromMilliseconds(now);
+    for (auto _ : state) {
+        state.PauseTiming();
+        queue.clear();
+        if (heldByOthers > 0) {
+            jobs.enqueueAutomationJobs(queue.jobs(heldByOthers), queue.projectID);
+            ProjectDatabase database
+                = queue.repository.openProjectDatabase(queue.repository.projectLocation(queue.projectID).dbPath);
+            database.connection().execute(QStringLiteral("UPDATE automation_jobs SET status = 'running', "
+                                                         "lease_owner = 'other', lease_expires_at = ?"),
+                { SqlValue(now + 600'000) });
+        }
+        const QList<AutomationJob> made = queue.jobs(state.range(0), AutomationJobKind::interactive);
+        jobs.enqueueAutomationJobs(made, queue.projectID);
+        state.ResumeTiming();
+        for (const AutomationJob& job : made) {
+            const std::optional<AutomationJob> claimed = jobs.claimAutomationJob(
+                queue.projectID, job.id, QStringLiteral("bench"), claimTime, std::chrono::seconds(600));
+            if (!claimed
+                || !jobs.renewAutomationJobLease(
+                    queue.projectID, job.id, QStringLiteral("bench"), claimTime, std::chrono::seconds(600))
+                || !jobs.finishAutomationJob(queue.projectID, *claimed, claimTime)) {
+                state.SkipWithError("a job was not claimed, renewed and finished");
+                return;
+            }
+        }
+    }
+    state.counters["per job"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void ClaimRenewAndFinishInteractiveJobs(benchmark::State& state) { runInteractiveJobs(state, 0); }
+BENCHMARK(ClaimRenewAndFinishInteractiveJobs)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void ClaimRenewAndFinishBesideHeldLeases(benchmark::State& state) { runInteractiveJobs(state, 10'000); }
+BENCHMARK(ClaimRenewAndFinishBesideHeldLeases)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -57,6 +57,28 @@ const QString jobColumns
 const QString claimedJobQuery
     = jobColumns + QStringLiteral("WHERE id = ? AND status = ? AND lease_owner = ? AND deleted_at IS NULL\nLIMIT 1");
 
+// One job by id: pending, or running under a lease that is gone or has expired.
+const QString claimJobByIDStatement
+    = QStringLiteral("UPDATE automation_jobs\n"
+                     "SET status = ?, attempt_count = attempt_count + 1, lease_owner = ?, lease_expires_at = ?,\n"
+                     "    started_at = COALESCE(started_at, ?), updated_at = ?, error_message = NULL\n"
+                     "WHERE id = ? AND deleted_at IS NULL\n"
+                     "  AND (\n"
+                     "      status = ?\n"
+                     "      OR (status = ? AND (lease_expires_at IS NULL OR lease_expires_at <= ?))\n"
+                     "  )");
+
+const QString renewLeaseStatement
+    = QStringLiteral("UPDATE automation_jobs\n"
+                     "SET lease_expires_at = ?, updated_at = ?\n"
+                     "WHERE id = ? AND deleted_at IS NULL AND status = ? AND lease_owner = ?");
+
+const QString failJobStatement = QStringLiteral("UPDATE automation_jobs\n"
+                                                "SET status = ?, lease_owner = NULL, lease_expires_at = NULL,\n"
+                                                "    error_message = ?, finished_at = ?, updated_at = ?\n"
+                                                "WHERE id = ? AND deleted_at IS NULL AND status IN (?, ?)\n"
+                                                "  AND (lease_owner IS NULL OR lease_owner = ?)");
+
 const QString jobsOfStatusQuery = jobColumns
     + QStringLiteral("WHERE deleted_at IS NULL AND kind = ? AND status = ?\nORDER BY created_at ASC, id ASC");
 
@@ -139,6 +161,68 @@ std::optional<AutomationJob> AutomationJobQueue::claimNextJob(
     connection.queryFirst(claimedJobQuery, { SqlValue::uuid(*dueID), SqlValue(running), SqlValue(leaseOwner) },
         [&](const SqliteRow& row) { claimed = jobFromRow(row); });
     return claimed;
+}
+
+std::optional<AutomationJob> AutomationJobQueue::claimAutomationJob(const QUuid& projectID, const QUuid& jobID,
+    const QString& leaseOwner, const QDateTime& now, std::chrono::milliseconds lease) const
+{
+    const ProjectLocation location = m_repository.projectLocation(projectID);
+    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    const qint64 time = TimeStamps::milliseconds(now);
+    const QString running = rawValue(AutomationJobStatus::running);
+    return ProjectRepository::withImmediateTransaction(
+        database.connection(),
+        [&](SqliteConnection& connection) -> std::optional<AutomationJob> {
+            connection.execute(claimJobByIDStatement,
+                { SqlValue(running), SqlValue(leaseOwner), SqlValue(time + qint64(lease.count())), SqlValue(time),
+                    SqlValue(time), SqlValue::uuid(jobID), SqlValue(rawValue(AutomationJobStatus::pending)),
+                    SqlValue(running), SqlValue(time) });
+            if (lastChanges(connection) <= 0)
+                return std::nullopt;
+            std::optional<AutomationJob> claimed;
+            connection.queryFirst(claimedJobQuery, { SqlValue::uuid(jobID), SqlValue(running), SqlValue(leaseOwner) },
+                [&](const SqliteRow& row) { claimed = jobFromRow(row); });
+            return claimed;
+        },
+        m_repository.busyRetryPolicy());
+}
+
+bool AutomationJobQueue::renewAutomationJobLease(const QUuid& projectID, const QUuid& jobID, const QString& leaseOwner,
+    const QDateTime& now, std::chrono::milliseconds lease) const
+{
+    const ProjectLocation location = m_repository.projectLocation(projectID);
+    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    const qint64 time = TimeStamps::milliseconds(now);
+    return ProjectRepository::withImmediateTransaction(
+        database.connection(),
+        [&](SqliteConnection& connection) {
+            connection.execute(renewLeaseStatement,
+                { SqlValue(time + qint64(lease.count())), SqlValue(time), SqlValue::uuid(jobID),
+                    SqlValue(rawValue(AutomationJobStatus::running)), SqlValue(leaseOwner) });
+            return lastChanges(connection) > 0;
+        },
+        m_repository.busyRetryPolicy());
+}
+
+bool AutomationJobQueue::failAutomationJob(const QUuid& projectID, const QUuid& jobID, const QString& leaseOwner,
+    const QString& message, const QDateTime& now) const
+{
+    const ProjectLocation location = m_repository.projectLocation(projectID);
+    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
+    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
+    const qint64 time = TimeStamps::milliseconds(now);
+    return ProjectRepository::withImmediateTransaction(
+        database.connection(),
+        [&](SqliteConnection& connection) {
+            connection.execute(failJobStatement,
+                { SqlValue(rawValue(AutomationJobStatus::failed)), SqlValue(message), SqlValue(time), SqlValue(time),
+                    SqlValue::uuid(jobID), SqlValue(rawValue(AutomationJobStatus::pending)),
+                    SqlValue(rawValue(AutomationJobStatus::running)), SqlValue(leaseOwner) });
+            return lastChanges(connection) > 0;
+        },
+        m_repository.busyRetryPolicy());
 }
 
 bool AutomationJobQueue::finishAutomationJob(

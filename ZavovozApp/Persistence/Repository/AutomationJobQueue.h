@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <chrono>
 #include <optional>
 
 namespace zavovoz {
@@ -39,6 +40,24 @@ public:
     // an immediate transaction around the call.
     static std::optional<AutomationJob> claimNextJob(SqliteConnection& connection, qint64 nowMilliseconds,
         const QString& leaseOwner, const QDateTime& leaseExpiresAt);
+
+    // Claims one job for `leaseOwner` until `now` + `lease`: a pending job, or a running one
+    // whose lease has expired or was never set (a running row without a lease has no holder
+    // left to finish it). The claim counts an attempt, keeps the first start and clears the
+    // last error. None when another holds a live lease or the job has ended or is deleted.
+    // One immediate transaction under the busy rule.
+    std::optional<AutomationJob> claimAutomationJob(const QUuid& projectID, const QUuid& jobID,
+        const QString& leaseOwner, const QDateTime& now, std::chrono::milliseconds lease) const;
+    // Moves the lease of a running job that `leaseOwner` holds to `now` + `lease`; false when
+    // another holds it or it has ended. Busy failures are retried under the busy rule, so a
+    // moment of contention never lets a held lease run out.
+    bool renewAutomationJobLease(const QUuid& projectID, const QUuid& jobID, const QString& leaseOwner,
+        const QDateTime& now, std::chrono::milliseconds lease) const;
+    // Marks the job failed with `message` and clears its lease, unless it has ended or another
+    // than `leaseOwner` holds its lease (a job taken over stays with its new holder). True
+    // when the row changed. Busy rule included.
+    bool failAutomationJob(const QUuid& projectID, const QUuid& jobID, const QString& leaseOwner,
+        const QString& message, const QDateTime& now) const;
 
     // Marks the claimed job succeeded and clears its lease, but only while the lease is still the
     // one `claimed` holds (same owner, same attempt, still running): a job taken over after its

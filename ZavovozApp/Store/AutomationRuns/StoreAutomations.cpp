@@ -51,12 +51,13 @@ const QString historyFailureStatus = QStringLiteral("Automation run history coul
 
 } // namespace
 
-StoreAutomations::StoreAutomations(
-    StoreContext& store, StoreAreas& areas, AutomationRuntimeModel& runtime, AutomationRunHistoryWriter* historyWriter)
+StoreAutomations::StoreAutomations(StoreContext& store, StoreAreas& areas, AutomationRuntimeModel& runtime,
+    AutomationRunHistoryWriter* historyWriter, const QString& workerID)
     : m_store(store)
     , m_areas(areas)
     , m_runtime(runtime)
     , m_historyWriter(historyWriter)
+    , m_jobLeases(store, store.projectRepository(), workerID)
 {
 }
 

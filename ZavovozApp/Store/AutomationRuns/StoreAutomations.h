@@ -22,6 +22,7 @@
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
 #include "Persistence/Repository/AutomationRunLogItem.h"
+#include "Store/AutomationRuns/AutomationJobLeases.h"
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Services/AutomationRunHistorySnapshot.h"
 
@@ -73,8 +74,9 @@ struct AutomationRunSheetLayoutChanges {
 class StoreAutomations {
 public:
     // `historyWriter` may be absent: the history is then written at once on the main thread.
+    // `workerID` names this store as the holder of the job leases it takes.
     StoreAutomations(StoreContext& store, StoreAreas& areas, AutomationRuntimeModel& runtime,
-        AutomationRunHistoryWriter* historyWriter);
+        AutomationRunHistoryWriter* historyWriter, const QString& workerID);
 
     static constexpr char undoActionName[] = "Run Automation";
 
@@ -144,6 +146,8 @@ public:
     // The project closed: its waiting requests go (their job rows stay pending) and no button
     // waits any more.
     void dropWaitingRunRequests();
+    // The claims and leases of the job rows this store runs.
+    AutomationJobLeases& jobLeases() { return m_jobLeases; }
 
     // --- run history and run state ---
 
@@ -239,6 +243,7 @@ private:
     std::optional<QList<Automation>> m_cachedIndexAutomations;
     QList<AppAutomationRunRequest> m_appAutomationRunQueue;
     std::optional<DeferredRunWrites> m_deferredWrites;
+    AutomationJobLeases m_jobLeases;
     // Continuations of the writer's results run in its context and are dropped with it.
     QObject m_context;
 };

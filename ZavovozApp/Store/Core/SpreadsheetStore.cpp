@@ -116,8 +116,8 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
 
     parts.cloudBridge = m_services.makeCloudBridge(*this);
     // Before the automation services, which run through it.
-    parts.automations = std::make_unique<StoreAutomations>(
-        *this, *this, *parts.automationRuntime, parts.automationRunHistoryWriter.get());
+    parts.automations = std::make_unique<StoreAutomations>(*this, *this, *parts.automationRuntime,
+        parts.automationRunHistoryWriter.get(), parts.automationSchedulerWorkerID);
     parts.automationServices = m_services.makeAutomationServices(*this);
     parts.cellRuns = m_services.makeCellRunServices(*this);
     // Each collaborator is handed only the parts of the store it works through.
