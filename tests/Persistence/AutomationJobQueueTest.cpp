@@ -76,8 +76,13 @@ protected:
             "FROM automation_jobs ORDER BY id",
             {}, [&](const SqliteRow& row) {
                 QStringList columns;
-                for (int column = 0; column < row.columnCount(); ++column)
-                    columns.append(row.value(column).isNull() ? "NULL" : row.value(column).textValue());
+                // Integer columns written as numbers, so that a changed count or time shows.
+                for (int column = 0; column < row.columnCount(); ++column) {
+                    const SqlValue value = row.value(column);
+                    columns.append(value.isNull()                     ? QStringLiteral("NULL")
+                            : value.type() == SqlValue::Type::integer ? QString::number(value.integerValue())
+                                                                      : value.textValue());
+                }
                 rows.append(columns.join('|'));
             });
         return rows;
