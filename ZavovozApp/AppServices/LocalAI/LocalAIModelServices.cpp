@@ -3,32 +3,53 @@
 #include "AI/LocalAIModelLoadMonitor.h"
 #include "AI/LocalAIWorkerClient.h"
 #include "AI/LocalModelManifest.h"
+#include "AI/ModelInstaller.h"
+#include "AppServices/Analytics/AnalyticsService.h"
 
 namespace zavovoz {
 
 LocalAIModelServices::LocalAIModelServices(LocalAIWorkerClient& client)
     : m_client(client)
+    , m_installer(std::make_unique<ModelInstaller>(client))
     , m_context(std::make_unique<QObject>())
 {
+    m_installer->setErrorReporter([](const std::exception& error) {
+        AnalyticsService::shared().captureError(AnalyticsErrorArea::localAI, QStringLiteral("local_ai_model_install"),
+            AnalyticsErrorSeverity::error, error, AnalyticsErrorOptions { false, std::nullopt, std::nullopt, {} });
+    });
 }
 
 LocalAIModelServices::~LocalAIModelServices() = default;
 
+bool LocalAIModelServices::isInstalling() const
+{
+    return m_installer->hasInstallTask() || m_installer->state().isInProgress();
+}
+
 bool LocalAIModelServices::canRunActiveModel() const
 {
     const LocalModelManifest entry = LocalModelManifest::activeManifest();
-    if (entry.unsupportedRuntimeMessage())
-        return false;
-    switch (entry.runtime) {
-    case LocalAIRuntime::liteRTLM:
-    case LocalAIRuntime::llamaCppServer:
-        return entry.isInstalled();
-    case LocalAIRuntime::foundationModels:
-    case LocalAIRuntime::mlxServer:
-    case LocalAIRuntime::mock:
-        break;
+    return !entry.unsupportedRuntimeMessage() && m_installer->canRun(entry);
+}
+
+void LocalAIModelServices::cancelInstall() { m_installer->cancelInstall(); }
+
+void LocalAIModelServices::refreshInstallState() { m_installer->refreshInstallState(); }
+
+void LocalAIModelServices::waitForCancelledInstall(std::function<void()> done)
+{
+    if (!m_installer->hasInstallTask()) {
+        if (done)
+            done();
+        return;
     }
-    return false;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        m_installer.get(), &ModelInstaller::installTaskEnded, m_context.get(), [connection, done = std::move(done)] {
+            QObject::disconnect(*connection);
+            if (done)
+                done();
+        });
 }
 
 void LocalAIModelServices::shutdownWorker(std::function<void()> done)
