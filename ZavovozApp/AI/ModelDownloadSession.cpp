@@ -33,8 +33,8 @@ bool isDownloadCancellation(const std::exception_ptr& failure)
     }
 }
 
-ModelDownloadSession::ModelDownloadSession(QUrl sourceURL, QString destinationURL,
-    std::optional<qint64> expectedBytes, ProgressHandler progressHandler, QObject* parent)
+ModelDownloadSession::ModelDownloadSession(QUrl sourceURL, QString destinationURL, std::optional<qint64> expectedBytes,
+    ProgressHandler progressHandler, QObject* parent)
     : QObject(parent)
     , m_sourceURL(std::move(sourceURL))
     , m_destinationURL(std::move(destinationURL))
@@ -194,7 +194,8 @@ void ModelDownloadSession::onFinished()
         return;
     }
     if (!m_bodyAccepted || !flushed) {
-        finish(std::make_exception_ptr(LocalAIError::runtimeFailed(QString::fromLatin1(ModelDownloadMessages::didNotFinish))));
+        finish(std::make_exception_ptr(
+            LocalAIError::runtimeFailed(QString::fromLatin1(ModelDownloadMessages::didNotFinish))));
         return;
     }
     m_downloadedLocation = m_destinationURL;

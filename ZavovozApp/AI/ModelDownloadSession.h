@@ -20,7 +20,6 @@
 
 class QNetworkAccessManager;
 
-
 namespace zavovoz {
 
 // The failure of a download that was cancelled.

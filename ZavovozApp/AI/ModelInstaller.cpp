@@ -211,7 +211,8 @@ void ModelInstaller::install(const LocalModelManifest& entry)
     const quint64 generation = ++m_nextGeneration;
     m_installTask = InstallTask { generation, entry, -1, false };
     emit changed();
-    QMetaObject::invokeMethod(this, [this, generation] { runInstall(generation); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, generation] { runInstall(generation); }, Qt::QueuedConnection);
 }
 
 void ModelInstaller::installSelectedModel()
@@ -268,7 +269,8 @@ void ModelInstaller::remove(const LocalModelManifest& entry)
         const QString path = entry.modelFilePath();
         const QFileInfo file(path);
         if (file.exists() || file.isSymLink()) {
-            const bool deleted = file.isDir() && !file.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
+            const bool deleted
+                = file.isDir() && !file.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
             if (!deleted) {
                 setState(ModelInstallState::failed(QString::fromLatin1(ModelInstallerMessages::couldNotRemove)));
                 return;
@@ -353,7 +355,8 @@ void ModelInstaller::runInstall(quint64 generation)
     const LocalModelManifest entry = m_installTask->entry;
     if (!QDir().mkpath(downloadsFolder())) {
         endInstall(generation,
-            std::make_exception_ptr(LocalAIError::runtimeFailed(QString::fromLatin1(ModelInstallerMessages::couldNotInstall))));
+            std::make_exception_ptr(
+                LocalAIError::runtimeFailed(QString::fromLatin1(ModelInstallerMessages::couldNotInstall))));
         return;
     }
     const QByteArray lockPath = QFile::encodeName(entry.installLockURL());
@@ -395,7 +398,8 @@ void ModelInstaller::checkDiskSpace(quint64 generation)
     const QStorageInfo volume(downloadsFolder());
     if (volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < missing + freeSpaceMargin) {
         endInstall(generation,
-            std::make_exception_ptr(LocalAIError::runtimeFailed(QString::fromLatin1(ModelInstallerMessages::notEnoughSpace))));
+            std::make_exception_ptr(
+                LocalAIError::runtimeFailed(QString::fromLatin1(ModelInstallerMessages::notEnoughSpace))));
         return;
     }
     startDownload(generation);
@@ -415,8 +419,9 @@ void ModelInstaller::startDownload(quint64 generation)
     const auto reportProgress = [this, generation](qint64 written, std::optional<qint64> total) {
         if (!isCurrent(generation) || m_installTask->cancelled)
             return;
-        const double progress
-            = total && *total > 0 ? std::clamp(static_cast<double>(written) / static_cast<double>(*total), 0.0, 1.0) : 0.0;
+        const double progress = total && *total > 0
+            ? std::clamp(static_cast<double>(written) / static_cast<double>(*total), 0.0, 1.0)
+            : 0.0;
         setState(ModelInstallState::downloading(progress, written, total));
     };
     const QFileInfo partial(partialPath);
@@ -439,18 +444,19 @@ void ModelInstaller::validateDownload(quint64 generation)
     setState(ModelInstallState::validating());
     // A checksum of gigabytes is read off the main thread.
     QtConcurrent::run([path = entry.partialDownloadURL(), expected = entry.expectedBytes,
-                          checksum = entry.checksumSHA256] { return checkDownloadedFile(path, expected, checksum); })
-        .then(this, [this, generation](const FileCheck& check) {
-            if (!isCurrent(generation))
-                return;
-            if (m_installTask->cancelled) {
-                endInstall(generation, std::make_exception_ptr(ModelDownloadCancelled()));
-                return;
-            }
-            if (check.discard)
-                QFile::remove(m_installTask->entry.partialDownloadURL());
-            placeValidatedFile(generation, check.problem);
-        });
+                          checksum = entry.checksumSHA256] {
+        return checkDownloadedFile(path, expected, checksum);
+    }).then(this, [this, generation](const FileCheck& check) {
+        if (!isCurrent(generation))
+            return;
+        if (m_installTask->cancelled) {
+            endInstall(generation, std::make_exception_ptr(ModelDownloadCancelled()));
+            return;
+        }
+        if (check.discard)
+            QFile::remove(m_installTask->entry.partialDownloadURL());
+        placeValidatedFile(generation, check.problem);
+    });
 }
 
 void ModelInstaller::placeValidatedFile(quint64 generation, const QString& problem)
@@ -469,7 +475,8 @@ void ModelInstaller::placeValidatedFile(quint64 generation, const QString& probl
     const QByteArray to = QFile::encodeName(destination);
     if (!QDir().mkpath(existing.path()) || std::rename(from.constData(), to.constData()) != 0) {
         endInstall(generation,
-            std::make_exception_ptr(LocalAIError::runtimeFailed(QString::fromLatin1(ModelInstallerMessages::couldNotInstall))));
+            std::make_exception_ptr(
+                LocalAIError::runtimeFailed(QString::fromLatin1(ModelInstallerMessages::couldNotInstall))));
         return;
     }
     if (m_selectedManifest.id == entry.id) {

@@ -28,7 +28,8 @@
 namespace zavovoz {
 void PrintTo(const ModelInstallState& state, std::ostream* stream)
 {
-    *stream << "case " << int(state.stateCase) << " " << state.downloadedBytes << " \"" << state.message.toStdString() << '"';
+    *stream << "case " << int(state.stateCase) << " " << state.downloadedBytes << " \"" << state.message.toStdString()
+            << '"';
 }
 } // namespace zavovoz
 
@@ -79,7 +80,12 @@ protected:
             QPointer<QTcpSocket> connection(socket);
             socket->flush();
             QMetaObject::invokeMethod(
-                this, [connection] { if (connection) connection->disconnectFromHost(); }, Qt::QueuedConnection);
+                this,
+                [connection] {
+                    if (connection)
+                        connection->disconnectFromHost();
+                },
+                Qt::QueuedConnection);
         } else if (holdAfter) {
             socket->write(rest.left(*holdAfter));
         } else {
@@ -118,12 +124,12 @@ protected:
     std::unique_ptr<ModelInstaller> makeInstaller()
     {
         auto installer = std::make_unique<ModelInstaller>(worker);
-        installer->setErrorReporter([this](const std::exception& error) { reported.append(QString::fromUtf8(error.what())); });
-        QObject::connect(installer.get(), &ModelInstaller::changed, installer.get(),
-            [this, raw = installer.get()] {
-                if (seen.isEmpty() || !(seen.last() == raw->state()))
-                    seen.append(raw->state());
-            });
+        installer->setErrorReporter(
+            [this](const std::exception& error) { reported.append(QString::fromUtf8(error.what())); });
+        QObject::connect(installer.get(), &ModelInstaller::changed, installer.get(), [this, raw = installer.get()] {
+            if (seen.isEmpty() || !(seen.last() == raw->state()))
+                seen.append(raw->state());
+        });
         return installer;
     }
 
@@ -141,7 +147,8 @@ protected:
 
     bool sawCase(ModelInstallState::Case stateCase) const
     {
-        return std::any_of(seen.begin(), seen.end(), [&](const ModelInstallState& state) { return state.stateCase == stateCase; });
+        return std::any_of(
+            seen.begin(), seen.end(), [&](const ModelInstallState& state) { return state.stateCase == stateCase; });
     }
 
     LocalAIWorkerClient worker;
@@ -161,7 +168,7 @@ TEST_F(ModelInstallerTest, DownloadsWithProgressChecksAndPlacesTheFile)
     EXPECT_EQ(installer->installedModelURL(), entry.modelFilePath());
     EXPECT_EQ(fileAt(entry.modelFilePath()), hub.body);
     EXPECT_FALSE(QFileInfo::exists(entry.partialDownloadURL()));
-    struct stat lockFacts {};
+    struct stat lockFacts { };
     ASSERT_EQ(::stat(QFile::encodeName(entry.installLockURL()).constData(), &lockFacts), 0);
     EXPECT_EQ(lockFacts.st_mode & 0777, 0600u);
 
@@ -225,8 +232,10 @@ TEST_F(ModelInstallerTest, RefusesDamagedFilesAndServerErrors)
     } cases[] = {
         { "checksum", [&] { hub.body[100] = static_cast<char>(hub.body[100] ^ 1); },
             QStringLiteral("The downloaded model file did not pass its check."), false },
-        { "longer", [&] { hub.body.append("xyz"); }, QStringLiteral("The downloaded model file is larger than expected."), true },
-        { "missing", [&] { hub.status = 404; }, QStringLiteral("The model could not be downloaded (HTTP status 404)."), false },
+        { "longer", [&] { hub.body.append("xyz"); },
+            QStringLiteral("The downloaded model file is larger than expected."), true },
+        { "missing", [&] { hub.status = 404; }, QStringLiteral("The model could not be downloaded (HTTP status 404)."),
+            false },
     };
     const QByteArray original = hub.body;
     for (const auto& row : cases) {
@@ -281,7 +290,8 @@ TEST_F(ModelInstallerTest, AnotherProcessHoldingTheLockStopsTheInstall)
         { QStringLiteral("-c"), QStringLiteral("exec 9>>\"$0\"; flock -n 9 && echo held && exec sleep 120"),
             entry.installLockURL() });
     ASSERT_TRUE(holder.waitForStarted());
-    ASSERT_TRUE(spinUntil([&] { return holder.readAllStandardOutput().contains("held") || holder.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return holder.readAllStandardOutput().contains("held") || holder.state() == QProcess::NotRunning; }));
     ASSERT_EQ(holder.state(), QProcess::Running);
 
     auto installer = makeInstaller();
@@ -371,8 +381,10 @@ TEST_F(ModelInstallerTest, TheSystemModelIsUnsupportedHere)
         { AppleIntelligenceAvailability::available, "available", nullptr },
         { AppleIntelligenceAvailability::notEnabled, "notEnabled", "Enable Apple Intelligence in System Settings." },
         { AppleIntelligenceAvailability::notEligible, "notEligible", "This Mac does not support Apple Intelligence." },
-        { AppleIntelligenceAvailability::modelNotReady, "modelNotReady", "Apple Intelligence model is still preparing." },
-        { AppleIntelligenceAvailability::unsupportedSDK, "unsupportedSDK", "Apple Intelligence is not available in this build." },
+        { AppleIntelligenceAvailability::modelNotReady, "modelNotReady",
+            "Apple Intelligence model is still preparing." },
+        { AppleIntelligenceAvailability::unsupportedSDK, "unsupportedSDK",
+            "Apple Intelligence is not available in this build." },
         { AppleIntelligenceAvailability::unknown, "unknown", "Apple Intelligence status is unknown." },
     };
     for (const auto& row : table) {
