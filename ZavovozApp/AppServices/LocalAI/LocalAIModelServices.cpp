@@ -10,35 +10,48 @@ namespace zavovoz {
 
 LocalAIModelServices::LocalAIModelServices(LocalAIWorkerClient& client)
     : m_client(client)
-    , m_installer(std::make_unique<ModelInstaller>(client))
     , m_context(std::make_unique<QObject>())
 {
-    m_installer->setErrorReporter([](const std::exception& error) {
-        AnalyticsService::shared().captureError(AnalyticsErrorArea::localAI, QStringLiteral("local_ai_model_install"),
-            AnalyticsErrorSeverity::error, error, AnalyticsErrorOptions { false, std::nullopt, std::nullopt, {} });
-    });
+}
+
+ModelInstaller& LocalAIModelServices::installer() const
+{
+    if (!m_installer) {
+        m_installer = std::make_unique<ModelInstaller>(m_client);
+        m_installer->setErrorReporter([](const std::exception& error) {
+            AnalyticsService::shared().captureError(AnalyticsErrorArea::localAI,
+                QStringLiteral("local_ai_model_install"), AnalyticsErrorSeverity::error, error,
+                AnalyticsErrorOptions { false, std::nullopt, std::nullopt, {} });
+        });
+    }
+    return *m_installer;
 }
 
 LocalAIModelServices::~LocalAIModelServices() = default;
 
 bool LocalAIModelServices::isInstalling() const
 {
-    return m_installer->hasInstallTask() || m_installer->state().isInProgress();
+    // An installer not made yet has started nothing.
+    return m_installer && (m_installer->hasInstallTask() || m_installer->state().isInProgress());
 }
 
 bool LocalAIModelServices::canRunActiveModel() const
 {
     const LocalModelManifest entry = LocalModelManifest::activeManifest();
-    return !entry.unsupportedRuntimeMessage() && m_installer->canRun(entry);
+    return !entry.unsupportedRuntimeMessage() && installer().canRun(entry);
 }
 
-void LocalAIModelServices::cancelInstall() { m_installer->cancelInstall(); }
+void LocalAIModelServices::cancelInstall()
+{
+    if (m_installer)
+        m_installer->cancelInstall();
+}
 
-void LocalAIModelServices::refreshInstallState() { m_installer->refreshInstallState(); }
+void LocalAIModelServices::refreshInstallState() { installer().refreshInstallState(); }
 
 void LocalAIModelServices::waitForCancelledInstall(std::function<void()> done)
 {
-    if (!m_installer->hasInstallTask()) {
+    if (!m_installer || !m_installer->hasInstallTask()) {
         if (done)
             done();
         return;

@@ -2,7 +2,8 @@
 // The local model services as the store uses them, on the worker client, the model installer
 // and the load monitor: whether an install runs, cancelling it and waiting for its end, the
 // install state, stopping the worker, dropping its idle stop, showing that no model is loaded,
-// and whether the active entry can run. Owns the process's installer, whose failures go to the
+// and whether the active entry can run. Owns the process's installer, made on first use (it
+// reads the data folder, which the application checks first), whose failures go to the
 // analytics service. One per process; main thread.
 
 #include "Store/Services/LocalModelServices.h"
@@ -22,7 +23,7 @@ public:
     explicit LocalAIModelServices(LocalAIWorkerClient& client);
     ~LocalAIModelServices() override;
 
-    ModelInstaller& installer() { return *m_installer; }
+    ModelInstaller& installer() const;
 
     bool isInstalling() const override;
     // The entry's runtime is present and, for a downloaded file, the file is installed.
@@ -36,7 +37,7 @@ public:
 
 private:
     LocalAIWorkerClient& m_client;
-    std::unique_ptr<ModelInstaller> m_installer;
+    mutable std::unique_ptr<ModelInstaller> m_installer;
     // Where `done` of a stop comes back to: the main thread, while this object lives.
     std::unique_ptr<QObject> m_context;
 };
