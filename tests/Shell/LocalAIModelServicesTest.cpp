@@ -1,12 +1,13 @@
 // The application's local model services on a worker client of the test's own, with the fake
-// worker program of the Local AI suite: the stop the store asks for, and whether the active
-// model can run.
+// worker program of the Local AI suite: the stop the store asks for, whether the active
+// model can run, and the install the store sees running and cancels.
 
 #include "AppServices/LocalAI/LocalAIModelServices.h"
 #include "AI/LocalAIModelLoadMonitor.h"
 #include "AI/LocalAIPlatform.h"
 #include "AI/LocalAIWorkerClient.h"
 #include "AI/LocalModelManifest.h"
+#include "AI/ModelInstaller.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -85,6 +88,31 @@ TEST_F(LocalAIModelServicesTest, TheActiveModelRunsOnceItsFileIsThere)
     QSettings(LocalAIPlatform::settingsOrganization(), LocalAIPlatform::settingsOrganization())
         .setValue(QStringLiteral("LocalAIActiveModelID"), QStringLiteral("apple-intelligence"));
     EXPECT_FALSE(services.canRunActiveModel());
+}
+
+TEST_F(LocalAIModelServicesTest, TheStoreSeesTheRunningInstallAndCancelsIt)
+{
+    // A hub that takes the connection and never answers keeps the download running.
+    QTcpServer hub;
+    ASSERT_TRUE(hub.listen(QHostAddress::LocalHost, 0));
+    QSettings(LocalAIPlatform::settingsOrganization(), LocalAIPlatform::settingsOrganization())
+        .setValue(QStringLiteral("Zavovoz.localAI.modelHubBaseURL"),
+            QStringLiteral("http://127.0.0.1:%1/").arg(hub.serverPort()));
+    LocalAIWorkerClient client;
+    LocalAIModelServices services(client);
+    services.installer().install(LocalModelManifest::defaultEntry());
+    EXPECT_TRUE(services.isInstalling());
+    ASSERT_TRUE(
+        spinUntil([&] { return services.installer().state().stateCase == ModelInstallState::Case::downloading; }));
+    ASSERT_TRUE(spinUntil([&] { return hub.hasPendingConnections(); }));
+
+    bool ended = false;
+    services.cancelInstall();
+    services.waitForCancelledInstall([&] { ended = true; });
+    ASSERT_TRUE(spinUntil([&] { return ended; }));
+    EXPECT_FALSE(services.isInstalling());
+    EXPECT_EQ(services.installer().state(), ModelInstallState::notInstalled());
+    EXPECT_FALSE(QFile::exists(LocalModelManifest::defaultEntry().partialDownloadURL()));
 }
 
 } // namespace

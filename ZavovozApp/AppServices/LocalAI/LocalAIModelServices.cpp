@@ -3,6 +3,8 @@
 #include "AI/LocalAIModelLoadMonitor.h"
 #include "AI/LocalAIWorkerClient.h"
 #include "AI/LocalModelManifest.h"
+#include "AI/ModelInstaller.h"
+#include "AppServices/Analytics/AnalyticsService.h"
 
 namespace zavovoz {
 
@@ -12,23 +14,55 @@ LocalAIModelServices::LocalAIModelServices(LocalAIWorkerClient& client)
 {
 }
 
+ModelInstaller& LocalAIModelServices::installer() const
+{
+    if (!m_installer) {
+        m_installer = std::make_unique<ModelInstaller>(m_client);
+        m_installer->setErrorReporter([](const std::exception& error) {
+            AnalyticsService::shared().captureError(AnalyticsErrorArea::localAI,
+                QStringLiteral("local_ai_model_install"), AnalyticsErrorSeverity::error, error,
+                AnalyticsErrorOptions { false, std::nullopt, std::nullopt, {} });
+        });
+    }
+    return *m_installer;
+}
+
 LocalAIModelServices::~LocalAIModelServices() = default;
+
+bool LocalAIModelServices::isInstalling() const
+{
+    // An installer not made yet has started nothing.
+    return m_installer && (m_installer->hasInstallTask() || m_installer->state().isInProgress());
+}
 
 bool LocalAIModelServices::canRunActiveModel() const
 {
     const LocalModelManifest entry = LocalModelManifest::activeManifest();
-    if (entry.unsupportedRuntimeMessage())
-        return false;
-    switch (entry.runtime) {
-    case LocalAIRuntime::liteRTLM:
-    case LocalAIRuntime::llamaCppServer:
-        return entry.isInstalled();
-    case LocalAIRuntime::foundationModels:
-    case LocalAIRuntime::mlxServer:
-    case LocalAIRuntime::mock:
-        break;
+    return !entry.unsupportedRuntimeMessage() && installer().canRun(entry);
+}
+
+void LocalAIModelServices::cancelInstall()
+{
+    if (m_installer)
+        m_installer->cancelInstall();
+}
+
+void LocalAIModelServices::refreshInstallState() { installer().refreshInstallState(); }
+
+void LocalAIModelServices::waitForCancelledInstall(std::function<void()> done)
+{
+    if (!m_installer || !m_installer->hasInstallTask()) {
+        if (done)
+            done();
+        return;
     }
-    return false;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        m_installer.get(), &ModelInstaller::installTaskEnded, m_context.get(), [connection, done = std::move(done)] {
+            QObject::disconnect(*connection);
+            if (done)
+                done();
+        });
 }
 
 void LocalAIModelServices::shutdownWorker(std::function<void()> done)
