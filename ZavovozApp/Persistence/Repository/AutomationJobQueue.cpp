@@ -14,6 +14,16 @@ namespace zavovoz {
 
 namespace {
 
+// Work on a project file in one immediate transaction, under its write gate and the busy rule.
+template <class Body>
+auto jobQueueProjectTransaction(const ProjectRepository& repository, const QUuid& projectID, Body&& body)
+{
+    const ProjectLocation location = repository.projectLocation(projectID);
+    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
+    ProjectDatabase database = repository.openProjectDatabase(location.dbPath);
+    return ProjectRepository::withImmediateTransaction(database.connection(), body, repository.busyRetryPolicy());
+}
+
 const QString insertJobStatement
     = QStringLiteral("INSERT OR IGNORE INTO automation_jobs (\n"
                      "    id, automation_id, schedule_id, trigger_table_id, trigger_record_id,\n"
@@ -120,13 +130,9 @@ qint64 AutomationJobQueue::enqueueAutomationJobs(const QList<AutomationJob>& job
 {
     if (jobs.isEmpty())
         return 0;
-    const ProjectLocation location = m_repository.projectLocation(projectID);
-    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
-    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
     // The count is that of the attempt that commits: a busy retry starts over from 0.
-    return ProjectRepository::withImmediateTransaction(
-        database.connection(), [&](SqliteConnection& connection) { return enqueueAutomationJob(jobs, connection); },
-        m_repository.busyRetryPolicy());
+    return jobQueueProjectTransaction(
+        m_repository, projectID, [&](SqliteConnection& connection) { return enqueueAutomationJob(jobs, connection); });
 }
 
 qint64 AutomationJobQueue::enqueueAutomationJob(const QList<AutomationJob>& jobs, SqliteConnection& connection)
@@ -166,14 +172,10 @@ std::optional<AutomationJob> AutomationJobQueue::claimNextJob(
 std::optional<AutomationJob> AutomationJobQueue::claimAutomationJob(const QUuid& projectID, const QUuid& jobID,
     const QString& leaseOwner, const QDateTime& now, std::chrono::milliseconds lease) const
 {
-    const ProjectLocation location = m_repository.projectLocation(projectID);
-    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
-    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
     const qint64 time = TimeStamps::milliseconds(now);
     const QString running = rawValue(AutomationJobStatus::running);
-    return ProjectRepository::withImmediateTransaction(
-        database.connection(),
-        [&](SqliteConnection& connection) -> std::optional<AutomationJob> {
+    return jobQueueProjectTransaction(
+        m_repository, projectID, [&](SqliteConnection& connection) -> std::optional<AutomationJob> {
             connection.execute(claimJobByIDStatement,
                 { SqlValue(running), SqlValue(leaseOwner), SqlValue(time + qint64(lease.count())), SqlValue(time),
                     SqlValue(time), SqlValue::uuid(jobID), SqlValue(rawValue(AutomationJobStatus::pending)),
@@ -184,45 +186,32 @@ std::optional<AutomationJob> AutomationJobQueue::claimAutomationJob(const QUuid&
             connection.queryFirst(claimedJobQuery, { SqlValue::uuid(jobID), SqlValue(running), SqlValue(leaseOwner) },
                 [&](const SqliteRow& row) { claimed = jobFromRow(row); });
             return claimed;
-        },
-        m_repository.busyRetryPolicy());
+        });
 }
 
 bool AutomationJobQueue::renewAutomationJobLease(const QUuid& projectID, const QUuid& jobID, const QString& leaseOwner,
     const QDateTime& now, std::chrono::milliseconds lease) const
 {
-    const ProjectLocation location = m_repository.projectLocation(projectID);
-    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
-    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
     const qint64 time = TimeStamps::milliseconds(now);
-    return ProjectRepository::withImmediateTransaction(
-        database.connection(),
-        [&](SqliteConnection& connection) {
-            connection.execute(renewLeaseStatement,
-                { SqlValue(time + qint64(lease.count())), SqlValue(time), SqlValue::uuid(jobID),
-                    SqlValue(rawValue(AutomationJobStatus::running)), SqlValue(leaseOwner) });
-            return lastChanges(connection) > 0;
-        },
-        m_repository.busyRetryPolicy());
+    return jobQueueProjectTransaction(m_repository, projectID, [&](SqliteConnection& connection) {
+        connection.execute(renewLeaseStatement,
+            { SqlValue(time + qint64(lease.count())), SqlValue(time), SqlValue::uuid(jobID),
+                SqlValue(rawValue(AutomationJobStatus::running)), SqlValue(leaseOwner) });
+        return lastChanges(connection) > 0;
+    });
 }
 
 bool AutomationJobQueue::failAutomationJob(const QUuid& projectID, const QUuid& jobID, const QString& leaseOwner,
     const QString& message, const QDateTime& now) const
 {
-    const ProjectLocation location = m_repository.projectLocation(projectID);
-    WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
-    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
     const qint64 time = TimeStamps::milliseconds(now);
-    return ProjectRepository::withImmediateTransaction(
-        database.connection(),
-        [&](SqliteConnection& connection) {
-            connection.execute(failJobStatement,
-                { SqlValue(rawValue(AutomationJobStatus::failed)), SqlValue(message), SqlValue(time), SqlValue(time),
-                    SqlValue::uuid(jobID), SqlValue(rawValue(AutomationJobStatus::pending)),
-                    SqlValue(rawValue(AutomationJobStatus::running)), SqlValue(leaseOwner) });
-            return lastChanges(connection) > 0;
-        },
-        m_repository.busyRetryPolicy());
+    return jobQueueProjectTransaction(m_repository, projectID, [&](SqliteConnection& connection) {
+        connection.execute(failJobStatement,
+            { SqlValue(rawValue(AutomationJobStatus::failed)), SqlValue(message), SqlValue(time), SqlValue(time),
+                SqlValue::uuid(jobID), SqlValue(rawValue(AutomationJobStatus::pending)),
+                SqlValue(rawValue(AutomationJobStatus::running)), SqlValue(leaseOwner) });
+        return lastChanges(connection) > 0;
+    });
 }
 
 bool AutomationJobQueue::finishAutomationJob(
