@@ -93,6 +93,17 @@ void ZavovozCloudAuthSheet::refresh()
         build(screen);
 }
 
+ZavovozCloudAuthSheet::~ZavovozCloudAuthSheet()
+{
+    for (QFuture<bool>& task : m_setupTasks) {
+        try {
+            task.waitForFinished();
+        } catch (...) {
+            // Its watcher, gone with the sheet, would have shown the failure.
+        }
+    }
+}
+
 void ZavovozCloudAuthSheet::completeSignIn()
 {
     const int generation = ++m_completionGeneration; // a newer user cancels this run
@@ -107,6 +118,8 @@ void ZavovozCloudAuthSheet::completeSignIn()
     }
     ZavovozCloudAuthSheetHost* host = &m_host;
     auto future = PoolTask::run(*QThreadPool::globalInstance(), [host] { return host->finishOrganizationSetup(); });
+    m_setupTasks.removeIf([](const QFuture<bool>& task) { return task.isFinished(); });
+    m_setupTasks.append(future);
     auto* watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, future, generation]() mutable {
         watcher->deleteLater();

@@ -7,6 +7,7 @@
 #include "CloudSignIn/ZavovozCloudAuthScreen.h"
 #include "Store/Models/ZavovozCloudAuthPresentation.h"
 
+#include <QFuture>
 #include <QWidget>
 #include <functional>
 
@@ -23,6 +24,8 @@ public:
 
     ZavovozCloudAuthSheet(ZavovozCloudAuthSheetHost& host, ZavovozCloudAuthPresentation presentation,
         std::function<void()> dismissAction, QWidget* parent = nullptr);
+    // Waits for a team set-up still running on the pool: it calls the host, which may go next.
+    ~ZavovozCloudAuthSheet() override;
 
     ZavovozCloudAuthSheetFacts facts() const;
     // The screen on show; none for the unavailable sheet.
@@ -46,6 +49,7 @@ private:
     std::optional<QString> m_completedUserID;
     bool m_invitationConfirmed = false;
     int m_completionGeneration = 0;
+    QList<QFuture<bool>> m_setupTasks;
     std::optional<ZavovozCloudAuthScreen> m_screen;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_layout;

@@ -86,6 +86,17 @@ void ZavovozCloudNativeSetupView::setSaving(bool saving)
     m_button->setEnabled(!saving);
 }
 
+ZavovozCloudNativeSetupView::~ZavovozCloudNativeSetupView()
+{
+    if (m_finishTask.isValid()) {
+        try {
+            m_finishTask.waitForFinished();
+        } catch (...) {
+            // Its watcher reports the failure.
+        }
+    }
+}
+
 void ZavovozCloudNativeSetupView::finishSetup()
 {
     if (m_isSaving)
@@ -95,6 +106,7 @@ void ZavovozCloudNativeSetupView::finishSetup()
     const QString answer = heardAboutUs();
     ZavovozCloudAuthSheetHost* host = &m_host;
     auto future = PoolTask::run(*QThreadPool::globalInstance(), [host, answer] { host->finishAccountSetup(answer); });
+    m_finishTask = future;
     auto* watcher = new QFutureWatcher<void>();
     // The finish runs to its end when the form goes; the finish action still follows.
     QPointer<ZavovozCloudNativeSetupView> self(this);

@@ -4,6 +4,7 @@
 // an inline message and the button may be pressed again. Owned by its Qt parent; main thread
 // (the finish runs on the pool).
 
+#include <QFuture>
 #include <QList>
 #include <QPair>
 #include <QWidget>
@@ -25,6 +26,8 @@ public:
 
     ZavovozCloudNativeSetupView(
         ZavovozCloudAuthSheetHost& host, std::function<void()> finishAction, QWidget* parent = nullptr);
+    // Waits for a finish still running on the pool: it calls the host, which may go next.
+    ~ZavovozCloudNativeSetupView() override;
 
     void finishSetup();
     bool isSaving() const { return m_isSaving; }
@@ -44,6 +47,7 @@ private:
     QWidget* m_error = nullptr;
     QVBoxLayout* m_layout;
     bool m_isSaving = false;
+    QFuture<void> m_finishTask;
 };
 
 } // namespace zavovoz
