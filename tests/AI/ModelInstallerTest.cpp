@@ -2,6 +2,7 @@
 // resuming a half-written download after a restart, truncated and damaged downloads, cancel,
 // the lock held by another process, remove and activate, and the system model's state.
 
+#include "FakeModelHub.h"
 #include "LocalAIClientFixture.h"
 
 #include "AI/AppleIntelligenceAvailability.h"
@@ -11,17 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractHttpServer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QHttpServerRequest>
-#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
-#include <QTcpSocket>
 
 #include <sys/stat.h>
 
@@ -35,72 +31,6 @@ void PrintTo(const ModelInstallState& state, std::ostream* stream)
 
 namespace zavovoz::testing {
 namespace {
-
-// Serves one model file at its hub path, honouring byte ranges when asked to; can stop after
-// some bytes, by closing the connection or by holding it open.
-class FakeModelHub : public QAbstractHttpServer {
-public:
-    QByteArray body;
-    QString path;
-    bool honourRange = true;
-    int status = 200;
-    std::optional<qsizetype> closeAfter;
-    std::optional<qsizetype> holdAfter;
-    QList<QByteArray> rangeHeaders;
-
-    FakeModelHub()
-    {
-        m_port = listen(QHostAddress::LocalHost, 0);
-        if (m_port == 0)
-            throw std::runtime_error("the fake model hub could not listen on 127.0.0.1");
-    }
-    QString baseURL() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
-    {
-        const QByteArray range = request.value("Range");
-        rangeHeaders.append(range);
-        if (request.url().path() != path || status != 200) {
-            socket->write("HTTP/1.1 " + QByteArray::number(request.url().path() != path ? 404 : status)
-                + " Fake\r\nContent-Length: 0\r\n\r\n");
-            return true;
-        }
-        qsizetype start = 0;
-        QByteArray head = "HTTP/1.1 200 OK\r\n";
-        if (honourRange && range.startsWith("bytes=")) {
-            start = range.mid(6, range.indexOf('-') - 6).toLongLong();
-            head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + QByteArray::number(start) + '-'
-                + QByteArray::number(body.size() - 1) + '/' + QByteArray::number(body.size()) + "\r\n";
-        }
-        const QByteArray rest = body.mid(start);
-        socket->write(head + "Content-Length: " + QByteArray::number(rest.size()) + "\r\n\r\n");
-        if (closeAfter) {
-            socket->write(rest.left(*closeAfter));
-            QPointer<QTcpSocket> connection(socket);
-            socket->flush();
-            QMetaObject::invokeMethod(
-                this,
-                [connection] {
-                    if (connection)
-                        connection->disconnectFromHost();
-                },
-                Qt::QueuedConnection);
-        } else if (holdAfter) {
-            socket->write(rest.left(*holdAfter));
-        } else {
-            socket->write(rest);
-        }
-        return true;
-    }
-    void missingHandler(const QHttpServerRequest&, QTcpSocket* socket) override
-    {
-        socket->write("HTTP/1.1 404 Fake\r\nContent-Length: 0\r\n\r\n");
-    }
-
-private:
-    quint16 m_port = 0;
-};
 
 class ModelInstallerTest : public LocalAIFixture {
 protected:
