@@ -90,6 +90,7 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"folder", 0xe2c7 }, // folder
     { u"square.and.arrow.down", 0xe2c4 }, // file_download
     { u"sparkles", 0xe65f }, // auto_awesome
+    { u"hourglass", 0xe88b }, // hourglass_empty
     { u"curlybraces", 0xead3 }, // data_object
     { u"key", 0xe73c }, // key
     { u"bolt", 0xea0b }, // bolt

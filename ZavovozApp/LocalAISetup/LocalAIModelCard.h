@@ -1,0 +1,39 @@
+#pragma once
+// The card of one catalogue entry in the Local AI sheet: the name and status badge, the two
+// ratings, then either the install progress or one detail line, and the actions row. It keeps
+// nothing and does no work: the sheet builds a new card whenever an input changes, and the
+// actions are the sheet's. Owned by its Qt parent; main thread.
+
+#include "LocalAISetup/LocalAIModelCardInputs.h"
+
+#include <QWidget>
+
+namespace zavovoz {
+
+class LocalAIModelCardActions;
+
+class LocalAIModelCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit LocalAIModelCard(const LocalAIModelCardInputs& inputs, QWidget* parent = nullptr);
+
+    const LocalAIModelCardInputs& inputs() const { return m_inputs; }
+    LocalAIModelCardActions* actions() const { return m_actions; }
+    // The info column, which carries the summary for assistive technology.
+    QWidget* infoColumn() const { return m_info; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* makeTitleRow();
+    QWidget* makeRatingsRow();
+    QWidget* makeProgressBlock();
+    QWidget* makeDetailLine();
+
+    LocalAIModelCardInputs m_inputs;
+    QWidget* m_info = nullptr;
+    LocalAIModelCardActions* m_actions = nullptr;
+};
+
+} // namespace zavovoz
