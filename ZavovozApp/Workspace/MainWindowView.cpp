@@ -1,11 +1,15 @@
 #include "Workspace/MainWindowView.h"
 
+#include "AI/LocalAIModelLoadMonitor.h"
+#include "AI/ModelInstaller.h"
 #include "AppServices/Analytics/AnalyticsService.h"
+#include "AppServices/LocalAI/LocalAIModelServices.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Surfaces/SheetClickAwayDialog.h"
 #include "DesignSystem/Toasts/FileExportToastView.h"
 #include "DesignSystem/Toasts/SheetToastView.h"
+#include "LocalAISetup/LocalAISetupView.h"
 #include "Model/Workbook.h"
 #include "StartScreen/CloudAuthPanelPresenter.h"
 #include "StartScreen/CloudProjectShareView.h"
@@ -277,6 +281,9 @@ QWidget* MainWindowView::makeWorkspace()
             self->setShowingSettingsPage(true);
     };
     auto* topBar = new WorkspaceTopBar(m_store, m_navigation, m_updateController, std::move(actions));
+    // The Local AI button's title and help follow the installs.
+    if (auto* services = dynamic_cast<LocalAIModelServices*>(&m_store.modelInstaller()))
+        connect(&services->installer(), &ModelInstaller::changed, topBar, &WorkspaceTopBar::refresh);
     auto* split = new WorkspaceSplitView(
         m_store, m_navigation, true, topBar, new StatusBarView(m_store), [self](const RecordEditorMode& mode) {
             if (self)
@@ -530,22 +537,34 @@ void MainWindowView::presentLocalAISetup()
     }
     if (m_localAISheet)
         return;
+    // Only the application's local model services have an installer to show.
+    auto* services = dynamic_cast<LocalAIModelServices*>(&m_store.modelInstaller());
+    if (!services) {
+        m_showingLocalAISetup = false;
+        return;
+    }
     m_localAISheet = new QDialog(this);
     m_localAISheet->setObjectName(QStringLiteral("local-ai-setup"));
     m_localAISheet->setWindowTitle(QStringLiteral("Local AI"));
     m_localAISheet->setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(m_localAISheet);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     QPointer<MainWindowView> self(this);
-    layout->addWidget(new MainWindowPlaceholder(QStringLiteral("local-ai-setup-content"), QStringLiteral("Local AI"),
-        QStringLiteral("Setting up local models is not available yet."),
-        { { QStringLiteral("Close"),
-            [self] {
-                if (self)
-                    self->setShowingLocalAISetup(false);
-            } } },
-        m_localAISheet));
-    m_localAISheet->resize(520, 360);
+    LocalAISetupView::Actions actions;
+    actions.unloadModel = [services] {
+        services->cancelWorkerIdleShutdown();
+        services->shutdownWorker({});
+    };
+    actions.dismiss = [self] {
+        // Later: the sheet may be closed from one of its own buttons' clicks.
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->setShowingLocalAISetup(false);
+        });
+    };
+    layout->addWidget(new LocalAISetupView(
+        services->installer(), LocalAIModelLoadMonitor::shared(), std::move(actions), m_localAISheet));
     connect(m_localAISheet, &QDialog::finished, this, [this, sheet = m_localAISheet] {
         if (sheet)
             sheet->deleteLater();

@@ -1,6 +1,12 @@
 // The main window's routing, handlers and commands on real widgets and a real store.
 #include "Workspace/MainWindowView.h"
 
+#include "AI/LocalAIWorkerClient.h"
+#include "AppServices/LocalAI/LocalAIModelServices.h"
+#include "LocalAISetup/LocalAISetupView.h"
+#include "Store/Core/StoreServices.h"
+#include "Store/Editing/CellEditing.h"
+
 #include "DesignSystem/Controls/SheetProgressBar.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
@@ -38,6 +44,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -339,7 +346,60 @@ TEST_F(MainWindowViewTest, CommandsActOnTheStore)
     view->focusedCommands().focusSearch();
     EXPECT_EQ(focused, 1);
 
+    // This store has no local model services, so there is no installer to show.
     commands.showLocalAISetup();
+    EXPECT_FALSE(view->isShowingLocalAISetup());
+    EXPECT_EQ(view->localAISetupSheet(), nullptr);
+}
+
+// With the application's local model services the toolbar button and a cell that needs a
+// model open the Local AI sheet. With ZAVOVOZ_SCREENSHOT_DIR set, the window with the sheet
+// over it is saved there.
+TEST_F(MainWindowViewTest, TheLocalAISheetOpensFromTheToolbarAndFromACellThatNeedsAModel)
+{
+    StoreServices services;
+    services.modelInstaller = std::make_shared<LocalAIModelServices>(LocalAIWorkerClient::shared());
+    store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
+    completeOnboarding();
+    openProject();
+    showView();
+    auto* bar = view->findChild<WorkspaceTopBar*>();
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar->localAIButton(), Qt::LeftButton, {}, bar->localAIButton()->rect().center());
+    ASSERT_TRUE(view->isShowingLocalAISetup());
+    ASSERT_NE(view->localAISetupSheet(), nullptr);
+    auto* content = view->localAISetupSheet()->findChild<LocalAISetupView*>();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->cards().size(), 3);
+
+    if (const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            Appearance::instance().setMode(mode);
+            for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+                view->resize(size);
+                QTest::qWait(50);
+                QImage window = view->grab().toImage();
+                const QImage sheet = view->localAISetupSheet()->grab().toImage();
+                QPainter painter(&window);
+                painter.fillRect(window.rect(), QColor(0, 0, 0, 60));
+                painter.drawImage((window.width() - sheet.width()) / 2, 28, sheet);
+                painter.end();
+                window.save(QDir(shots).filePath(QStringLiteral("window-local-ai-%1-%2x%3.png")
+                                                     .arg(Appearance::rawValue(mode))
+                                                     .arg(size.width())
+                                                     .arg(size.height())));
+                EXPECT_LE(sheet.height() + 28, size.height()) << "the sheet fits the window";
+            }
+        }
+        Appearance::instance().setMode(AppearanceMode::light);
+    }
+
+    QTest::mouseClick(content->closeButton(), Qt::LeftButton, {}, content->closeButton()->rect().center());
+    ASSERT_TRUE(waitFor([&] { return !view->isShowingLocalAISetup() && view->localAISetupSheet() == nullptr; }));
+
+    // No model can run yet, so a prompt typed into a cell asks for the sheet.
+    store->editing().setCellValue(QStringLiteral("=AI.PROMPT(\"Sum up\", A2)"), 2, 1);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Set up Local AI to run this cell"));
     EXPECT_TRUE(view->isShowingLocalAISetup());
     ASSERT_NE(view->localAISetupSheet(), nullptr);
     view->localAISetupSheet()->reject();
