@@ -148,8 +148,8 @@ QWidget* LocalAIModelCard::makeTitleRow()
     name->setObjectName(QStringLiteral("model-card-name"));
     dim(name, LocalAIModelCardRules::usableOpacity(m_inputs));
     const LocalAIModelCardRules::Badge badge = LocalAIModelCardRules::badge(m_inputs);
-    auto* pill = new LocalAIPill(
-        badge.text, LocalAIPill::Look { DesignTokens::captionFont, badge.textColor, badge.fill, 8, 2, {}, 10, 4 }, nullptr);
+    auto* pill = new LocalAIPill(badge.text,
+        LocalAIPill::Look { DesignTokens::captionFont, badge.textColor, badge.fill, 8, 2, {}, 10, 4 }, nullptr);
     pill->setObjectName(QStringLiteral("model-card-badge"));
     return new TitleRow(name, pill, m_info);
 }
@@ -179,8 +179,8 @@ QWidget* LocalAIModelCard::makeProgressBlock()
         row->setSpacing(8);
         auto* spinner = new SheetProgressSpinner(block);
         row->addWidget(spinner, 0, Qt::AlignVCenter);
-        auto* text = new SheetElidedLabel(
-            LocalAIModelCardRules::preparingText(state.stateCase), DesignTokens::captionFont, DesignTokens::textTertiary, block);
+        auto* text = new SheetElidedLabel(LocalAIModelCardRules::preparingText(state.stateCase),
+            DesignTokens::captionFont, DesignTokens::textTertiary, block);
         text->setObjectName(QStringLiteral("model-card-preparing"));
         row->addWidget(text, 1, Qt::AlignVCenter);
         return block;
@@ -194,8 +194,8 @@ QWidget* LocalAIModelCard::makeProgressBlock()
     stack->addWidget(bar);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    auto* percent = new SheetElidedLabel(
-        LocalAIModelCardRules::percentText(state.progress), DesignTokens::captionFont, DesignTokens::textTertiary, block);
+    auto* percent = new SheetElidedLabel(LocalAIModelCardRules::percentText(state.progress), DesignTokens::captionFont,
+        DesignTokens::textTertiary, block);
     percent->setObjectName(QStringLiteral("model-card-percent"));
     row->addWidget(percent);
     row->addSpacing(8);
@@ -242,8 +242,10 @@ void LocalAIModelCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(shape, (m_inputs.isActive ? DesignTokens::secondaryBackground : DesignTokens::appBackground).resolved());
-    painter.setPen(QPen((m_inputs.isActive ? DesignTokens::plumDeep.withOpacity(0.42) : DesignTokens::controlBorder).resolved(), 1));
+    painter.fillPath(
+        shape, (m_inputs.isActive ? DesignTokens::secondaryBackground : DesignTokens::appBackground).resolved());
+    painter.setPen(QPen(
+        (m_inputs.isActive ? DesignTokens::plumDeep.withOpacity(0.42) : DesignTokens::controlBorder).resolved(), 1));
     painter.drawPath(shape);
 }
 

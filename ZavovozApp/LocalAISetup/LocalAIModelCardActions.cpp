@@ -67,8 +67,8 @@ QWidget* LocalAIModelCardActions::makeControl(const LocalAIModelCardInputs& card
     using Control = LocalAIModelCardControl;
     switch (kind) {
     case Control::cancel:
-        return textButton(
-            SheetButtonVariant::outline, QStringLiteral("Cancel"), QStringLiteral("model-card-cancel"), card.onCancel, this);
+        return textButton(SheetButtonVariant::outline, QStringLiteral("Cancel"), QStringLiteral("model-card-cancel"),
+            card.onCancel, this);
     case Control::tryAgain:
         return textButton(SheetButtonVariant::outline, QStringLiteral("Try Again"),
             QStringLiteral("model-card-try-again"), card.onInstall, this);
@@ -79,15 +79,14 @@ QWidget* LocalAIModelCardActions::makeControl(const LocalAIModelCardInputs& card
         return button;
     }
     case Control::install: {
-        SheetButton* button
-            = textButton(card.isRecommended ? SheetButtonVariant::primary : SheetButtonVariant::outline,
-                LocalAIModelCardRules::installTitle(card), QStringLiteral("model-card-install"), card.onInstall, this);
+        SheetButton* button = textButton(card.isRecommended ? SheetButtonVariant::primary : SheetButtonVariant::outline,
+            LocalAIModelCardRules::installTitle(card), QStringLiteral("model-card-install"), card.onInstall, this);
         button->setEnabled(LocalAIModelCardRules::isUseOrInstallEnabled(card));
         return button;
     }
     case Control::activeBadge: {
-        LocalAIPill::Look look { DesignTokens::bodyFont, DesignTokens::plumDeep, DesignTokens::plumDeep.withOpacity(0.08),
-            12, 4, QStringLiteral("checkmark"), 10, 4 };
+        LocalAIPill::Look look { DesignTokens::bodyFont, DesignTokens::plumDeep,
+            DesignTokens::plumDeep.withOpacity(0.08), 12, 4, QStringLiteral("checkmark"), 10, 4 };
         auto* badge = new LocalAIPill(QStringLiteral("Active"), look, this);
         badge->setObjectName(QStringLiteral("model-card-active"));
         badge->setAccessibleName(QStringLiteral("Active. ") + card.activeDetail);
@@ -113,9 +112,8 @@ QWidget* LocalAIModelCardActions::makeControl(const LocalAIModelCardInputs& card
                     run();
             });
         }
-        connect(button, &QAbstractButton::clicked, this, [this, button] {
-            m_menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-        });
+        connect(button, &QAbstractButton::clicked, this,
+            [this, button] { m_menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
         return button;
     }
     }

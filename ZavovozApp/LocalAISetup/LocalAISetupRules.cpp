@@ -47,7 +47,8 @@ bool LocalAISetupRules::isRuntimePresent(const LocalModelManifest& entry)
     return false;
 }
 
-bool LocalAISetupRules::loadStateIs(const LocalAIModelLoadState& state, LocalAIModelLoadState::Kind kind, const QString& id)
+bool LocalAISetupRules::loadStateIs(
+    const LocalAIModelLoadState& state, LocalAIModelLoadState::Kind kind, const QString& id)
 {
     return state.kind() == kind && state.modelID() == id;
 }
@@ -85,7 +86,8 @@ ColorToken LocalAISetupRules::loadStateColor(const LocalModelManifest& entry, co
 
 QString LocalAISetupRules::availabilityText(AppleIntelligenceAvailability availability)
 {
-    return appleIntelligenceUnavailableMessage(availability).value_or(QStringLiteral("Apple Intelligence is available."));
+    return appleIntelligenceUnavailableMessage(availability)
+        .value_or(QStringLiteral("Apple Intelligence is available."));
 }
 
 LocalAISetupRules::StatusLine LocalAISetupRules::statusLine(const LocalAISetupFacts& facts)
@@ -102,7 +104,8 @@ LocalAISetupRules::StatusLine LocalAISetupRules::statusLine(const LocalAISetupFa
             return { StatusLine::Kind::warning, *message, DesignTokens::coral, warningSymbol };
         if (runsOnSystemModel(selected)) {
             if (facts.selectedAvailability != AppleIntelligenceAvailability::available)
-                return { StatusLine::Kind::text, availabilityText(facts.selectedAvailability), DesignTokens::coral, {} };
+                return { StatusLine::Kind::text, availabilityText(facts.selectedAvailability), DesignTokens::coral,
+                    {} };
             return {};
         }
         if (facts.activeID != selected.id) {
@@ -111,7 +114,8 @@ LocalAISetupRules::StatusLine LocalAISetupRules::statusLine(const LocalAISetupFa
                 DesignTokens::textTertiary, {} };
         }
         QString symbol = QStringLiteral("checkmark.circle.fill");
-        if (loadStateIs(facts.loadState, Kind::loading, selected.id) || loadStateIs(facts.loadState, Kind::busy, selected.id))
+        if (loadStateIs(facts.loadState, Kind::loading, selected.id)
+            || loadStateIs(facts.loadState, Kind::busy, selected.id))
             symbol = QStringLiteral("hourglass");
         else if (loadStateIs(facts.loadState, Kind::failed, selected.id))
             symbol = warningSymbol;

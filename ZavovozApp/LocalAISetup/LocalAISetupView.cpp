@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zavovoz {
 
 namespace {
@@ -62,8 +64,15 @@ protected:
         shape.addRoundedRect(QRectF(rect()), 6, 6);
         painter.fillPath(shape, DesignTokens::secondaryBackground.resolved());
         painter.setPen(DesignTokens::textPrimary.resolved());
+        // Shrinks to 0.86 of its size before it is cut.
+        QFont shown = font();
+        const qreal room = width() - 24;
+        const qreal natural = QFontMetricsF(shown).horizontalAdvance(accessibleName());
+        if (natural > room && natural > 0)
+            shown.setPixelSize(std::max(qRound(13 * 0.86), static_cast<int>(13 * room / natural)));
+        painter.setFont(shown);
         painter.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft,
-            fontMetrics().elidedText(accessibleName(), Qt::ElideRight, width() - 24));
+            QFontMetrics(shown).elidedText(accessibleName(), Qt::ElideRight, width() - 24));
     }
 };
 
@@ -224,8 +233,8 @@ void LocalAISetupView::rebuild()
     auto* list = new QVBoxLayout(models);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(12);
-    list->addWidget(
-        new SheetLabel(QStringLiteral("Available Models"), DesignTokens::bodyMediumFont, DesignTokens::textPrimary, models));
+    list->addWidget(new SheetLabel(
+        QStringLiteral("Available Models"), DesignTokens::bodyMediumFont, DesignTokens::textPrimary, models));
     for (const LocalModelManifest& entry : std::as_const(m_catalog)) {
         auto* shown = new LocalAIModelCard(cardInputs(entry), models);
         list->addWidget(shown);
@@ -251,8 +260,8 @@ QWidget* LocalAISetupView::makeHeader()
     row->setContentsMargins(0, 0, 0, 0);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(
-        new SheetLabel(QStringLiteral("Local AI Models"), DesignTokens::pageTitleFont, DesignTokens::textPrimary, header));
+    titles->addWidget(new SheetLabel(
+        QStringLiteral("Local AI Models"), DesignTokens::pageTitleFont, DesignTokens::textPrimary, header));
     titles->addWidget(new SheetLabel(QStringLiteral("Use private AI models inside this app."), DesignTokens::bodyFont,
         DesignTokens::textSecondary, header));
     row->addLayout(titles);
@@ -283,8 +292,8 @@ QWidget* LocalAISetupView::makePanel()
             0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);
-        texts->addWidget(new SheetLabel(
-            QStringLiteral("Try it in your spreadsheet"), DesignTokens::bodyMediumFont, DesignTokens::textPrimary, content));
+        texts->addWidget(new SheetLabel(QStringLiteral("Try it in your spreadsheet"), DesignTokens::bodyMediumFont,
+            DesignTokens::textPrimary, content));
         texts->addWidget(new SheetLabel(QStringLiteral("Type this formula into any cell, then press Return:"),
             DesignTokens::captionFont, DesignTokens::textSecondary, content));
         row->addLayout(texts, 1);
@@ -302,9 +311,9 @@ QWidget* LocalAISetupView::makePanel()
         texts->setSpacing(2);
         texts->addWidget(new SheetLabel(
             QStringLiteral("100% Secure & Private"), DesignTokens::bodyMediumFont, DesignTokens::textPrimary, content));
-        texts->addWidget(
-            wrappingLabel(QStringLiteral("Your spreadsheet data is not sent to Zavovoz Cloud or external AI providers."),
-                DesignTokens::captionFont, DesignTokens::textSecondary, content));
+        texts->addWidget(wrappingLabel(
+            QStringLiteral("Your spreadsheet data is not sent to Zavovoz Cloud or external AI providers."),
+            DesignTokens::captionFont, DesignTokens::textSecondary, content));
         row->addLayout(texts, 1);
     }
     auto* panel = new SheetPanelChrome(DesignTokens::appBackground, 8, DesignTokens::controlBorder, content, this);
@@ -350,7 +359,8 @@ QWidget* LocalAISetupView::makeFooter()
     stack->addWidget(status);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto* primary = new SheetButton(SheetButtonVariant::primary, LocalAISetupRules::primaryButtonTitle(current), footer);
+    auto* primary
+        = new SheetButton(SheetButtonVariant::primary, LocalAISetupRules::primaryButtonTitle(current), footer);
     primary->setObjectName(QStringLiteral("local-ai-primary"));
     primary->setEnabled(LocalAISetupRules::isPrimaryActionEnabled(current));
     primary->setToolTip(LocalAISetupRules::primaryButtonHelp(current));

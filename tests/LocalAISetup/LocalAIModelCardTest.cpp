@@ -73,8 +73,10 @@ TEST(LocalAIModelCardRulesTest, TheBadgeTheRatingsAndTheControlsFollowTheInstall
         { "active while installing", true, Case::downloading, true, false, "Downloading", false, { Control::cancel } },
         { "failed", true, Case::failed, false, false, "Download failed", false, { Control::tryAgain } },
         { "another entry failed", false, Case::failed, false, false, "Fast & light", true, { Control::install } },
-        { "another entry installs", false, Case::downloading, false, false, "Fast & light", true, { Control::install } },
-        { "installed", true, Case::installed, false, true, "Fast & light", true, { Control::use, Control::optionsMenu } },
+        { "another entry installs", false, Case::downloading, false, false, "Fast & light", true,
+            { Control::install } },
+        { "installed", true, Case::installed, false, true, "Fast & light", true,
+            { Control::use, Control::optionsMenu } },
         { "active and installed", true, Case::installed, true, true, "Fast & light", true,
             { Control::activeBadge, Control::optionsMenu } },
         { "active, not installed", false, Case::notInstalled, true, false, "Fast & light", true,
@@ -212,11 +214,13 @@ TEST(LocalAIModelCardRulesTest, SummaryTitlesTooltipsAndMenuItems)
     LocalAIModelCardInputs card = gemma();
     card.isRecommended = true;
     EXPECT_EQ(LocalAIModelCardRules::accessibilitySummary(card),
-        QStringLiteral("Gemma 4 E2B Local, not installed, recommended for this computer, Intelligence 3 of 5, Speed 5 of 5"));
+        QStringLiteral(
+            "Gemma 4 E2B Local, not installed, recommended for this computer, Intelligence 3 of 5, Speed 5 of 5"));
     card.isInstallTarget = true;
     card.installState = ModelInstallState::checkingSystem();
     EXPECT_EQ(LocalAIModelCardRules::accessibilitySummary(card),
-        QStringLiteral("Gemma 4 E2B Local, downloading, recommended for this computer, Intelligence 3 of 5, Speed 5 of 5"));
+        QStringLiteral(
+            "Gemma 4 E2B Local, downloading, recommended for this computer, Intelligence 3 of 5, Speed 5 of 5"));
     EXPECT_EQ(LocalAIModelCardRules::accessibilitySummary(systemModel(std::nullopt)),
         QStringLiteral("Apple Intelligence, Intelligence 3 of 5, Speed 4 of 5"));
 
@@ -224,10 +228,12 @@ TEST(LocalAIModelCardRulesTest, SummaryTitlesTooltipsAndMenuItems)
     LocalAIModelCardInputs sizeless = gemma();
     sizeless.manifest.estimatedSizeGB = 0;
     EXPECT_EQ(LocalAIModelCardRules::installTitle(sizeless), QStringLiteral("Install"));
-    EXPECT_EQ(LocalAIModelCardRules::tooltip(gemma(), Control::cancel), QStringLiteral("Stop downloading Gemma 4 E2B Local."));
+    EXPECT_EQ(LocalAIModelCardRules::tooltip(gemma(), Control::cancel),
+        QStringLiteral("Stop downloading Gemma 4 E2B Local."));
     EXPECT_EQ(LocalAIModelCardRules::tooltip(gemma(), Control::tryAgain),
         QStringLiteral("Retry the Gemma 4 E2B Local download."));
-    EXPECT_EQ(LocalAIModelCardRules::tooltip(gemma(), Control::use), QStringLiteral("Make Gemma 4 E2B Local the active model."));
+    EXPECT_EQ(LocalAIModelCardRules::tooltip(gemma(), Control::use),
+        QStringLiteral("Make Gemma 4 E2B Local the active model."));
     EXPECT_EQ(LocalAIModelCardRules::tooltip(gemma(), Control::install),
         QStringLiteral("Download and install Gemma 4 E2B Local."));
 
@@ -266,7 +272,8 @@ TEST(LocalAIModelCardTest, EachControlCallsItsActionOnceAndWaitsDuringAnInstall)
     menu->actions().at(0)->trigger();
     menu->actions().at(1)->trigger();
     EXPECT_EQ(calls, (QStringList { "use", "unload", "remove" }));
-    EXPECT_EQ(installed.findChild<LocalAIPill*>(QStringLiteral("model-card-badge"))->text(), QStringLiteral("Fast & light"));
+    EXPECT_EQ(
+        installed.findChild<LocalAIPill*>(QStringLiteral("model-card-badge"))->text(), QStringLiteral("Fast & light"));
     const QList<LocalAIRatingView*> ratings = installed.findChildren<LocalAIRatingView*>();
     ASSERT_EQ(ratings.size(), 2);
     EXPECT_EQ(ratings.at(1)->accessibleName(), QStringLiteral("Speed 5 of 5"));
@@ -294,7 +301,8 @@ TEST(LocalAIModelCardTest, EachControlCallsItsActionOnceAndWaitsDuringAnInstall)
     LocalAIModelCard target(waiting);
     target.show();
     EXPECT_EQ(target.findChild<SheetElidedLabel*>(QStringLiteral("model-card-percent"))->text(), QStringLiteral("13%"));
-    EXPECT_EQ(target.findChild<SheetElidedLabel*>(QStringLiteral("model-card-bytes"))->text(), QStringLiteral("1.5 MB"));
+    EXPECT_EQ(
+        target.findChild<SheetElidedLabel*>(QStringLiteral("model-card-bytes"))->text(), QStringLiteral("1.5 MB"));
     EXPECT_EQ(target.findChild<LocalAIRatingView*>(), nullptr);
     QTest::mouseClick(target.actions()->control(Control::cancel), Qt::LeftButton);
     EXPECT_EQ(calls, QStringList { "cancel" });

@@ -283,6 +283,12 @@ TEST_F(LocalAISetupViewTest, UseActivatesAndClosesRemoveDeletesAndUnloadFollowsT
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Unload from Memory"));
+    if (const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        menu->popup(view->mapToGlobal(QPoint(300, 300)));
+        QTest::qWait(50);
+        menu->grab().save(QDir(shots).filePath(QStringLiteral("local-ai-options-menu-light.png")));
+        menu->hide();
+    }
     menu->actions().at(0)->trigger();
     EXPECT_EQ(unloads, 2);
     installer->setSelectedManifest(catalog[1]);
