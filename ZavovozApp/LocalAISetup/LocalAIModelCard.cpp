@@ -188,22 +188,22 @@ QWidget* LocalAIModelCard::makeProgressBlock()
     auto* stack = new QVBoxLayout(block);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(4);
-    auto* bar = new SheetProgressBar(block);
-    bar->setObjectName(QStringLiteral("model-card-progress-bar"));
-    bar->setShare(state.progress);
-    stack->addWidget(bar);
+    m_bar = new SheetProgressBar(block);
+    m_bar->setObjectName(QStringLiteral("model-card-progress-bar"));
+    m_bar->setShare(state.progress);
+    stack->addWidget(m_bar);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    auto* percent = new SheetElidedLabel(LocalAIModelCardRules::percentText(state.progress), DesignTokens::captionFont,
+    m_percent = new SheetElidedLabel(LocalAIModelCardRules::percentText(state.progress), DesignTokens::captionFont,
         DesignTokens::textTertiary, block);
-    percent->setObjectName(QStringLiteral("model-card-percent"));
-    row->addWidget(percent);
+    m_percent->setObjectName(QStringLiteral("model-card-percent"));
+    row->addWidget(m_percent);
     row->addSpacing(8);
     row->addStretch(1);
-    auto* bytes = new SheetElidedLabel(LocalAIModelCardRules::byteText(state.downloadedBytes, state.totalBytes),
+    m_bytes = new SheetElidedLabel(LocalAIModelCardRules::byteText(state.downloadedBytes, state.totalBytes),
         DesignTokens::captionFont, DesignTokens::textTertiary, block);
-    bytes->setObjectName(QStringLiteral("model-card-bytes"));
-    row->addWidget(bytes);
+    m_bytes->setObjectName(QStringLiteral("model-card-bytes"));
+    row->addWidget(m_bytes);
     stack->addLayout(row);
     return block;
 }
@@ -234,6 +234,32 @@ QWidget* LocalAIModelCard::makeDetailLine()
     text->setObjectName(QStringLiteral("model-card-detail"));
     layout->addWidget(text, 1, Qt::AlignVCenter);
     return row;
+}
+
+bool LocalAIModelCard::showsSameAs(const LocalAIModelCardInputs& inputs) const
+{
+    const auto shape = [](ModelInstallState state) {
+        if (state.stateCase == ModelInstallState::Case::downloading)
+            state = ModelInstallState::downloading(0, 0, std::nullopt);
+        return state;
+    };
+    const LocalAIModelCardInputs& shown = m_inputs;
+    return shown.manifest == inputs.manifest && shown.isActive == inputs.isActive
+        && shown.isInstalled == inputs.isInstalled && shown.isCompatible == inputs.isCompatible
+        && shown.canRun == inputs.canRun && shown.isRecommended == inputs.isRecommended
+        && shown.isInstallTarget == inputs.isInstallTarget && shape(shown.installState) == shape(inputs.installState)
+        && shown.isResident == inputs.isResident && shown.activeDetail == inputs.activeDetail
+        && shown.incompatibilityReason == inputs.incompatibilityReason && shown.availability == inputs.availability;
+}
+
+void LocalAIModelCard::updateProgress(const ModelInstallState& state)
+{
+    m_inputs.installState = state;
+    if (!m_bar || !m_percent || !m_bytes || state.stateCase != ModelInstallState::Case::downloading)
+        return;
+    m_bar->setShare(state.progress);
+    m_percent->setText(LocalAIModelCardRules::percentText(state.progress));
+    m_bytes->setText(LocalAIModelCardRules::byteText(state.downloadedBytes, state.totalBytes));
 }
 
 void LocalAIModelCard::paintEvent(QPaintEvent*)

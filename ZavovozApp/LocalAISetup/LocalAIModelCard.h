@@ -11,6 +11,8 @@
 namespace zavovoz {
 
 class LocalAIModelCardActions;
+class SheetElidedLabel;
+class SheetProgressBar;
 
 class LocalAIModelCard : public QWidget {
     Q_OBJECT
@@ -21,6 +23,12 @@ public:
     LocalAIModelCardActions* actions() const { return m_actions; }
     // The info column, which carries the summary for assistive technology.
     QWidget* infoColumn() const { return m_info; }
+
+    // Inputs that differ from this card's in the download's progress only, so that the card
+    // can follow them in place (a control pressed meanwhile keeps its click).
+    bool showsSameAs(const LocalAIModelCardInputs& inputs) const;
+    // Shows the progress of `state`, a download of the same shape as the card's.
+    void updateProgress(const ModelInstallState& state);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,6 +42,9 @@ private:
     LocalAIModelCardInputs m_inputs;
     QWidget* m_info = nullptr;
     LocalAIModelCardActions* m_actions = nullptr;
+    SheetProgressBar* m_bar = nullptr;
+    SheetElidedLabel* m_percent = nullptr;
+    SheetElidedLabel* m_bytes = nullptr;
 };
 
 } // namespace zavovoz

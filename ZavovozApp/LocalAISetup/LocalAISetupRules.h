@@ -29,6 +29,8 @@ struct LocalAISetupFacts {
     bool selectedInstalled = false;
     // The installer's canRun of the selected entry.
     bool selectedCanRun = false;
+
+    bool operator==(const LocalAISetupFacts&) const = default;
 };
 
 class LocalAISetupRules {

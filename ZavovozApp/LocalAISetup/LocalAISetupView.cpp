@@ -217,6 +217,8 @@ void LocalAISetupView::scheduleRebuild()
 void LocalAISetupView::rebuild()
 {
     m_rebuildPending = false;
+    if (followProgressInPlace())
+        return;
     // Later: a click that led here may still be running in one of these buttons.
     for (QWidget* old : std::as_const(m_rebuilt)) {
         m_body->removeWidget(old);
@@ -251,6 +253,30 @@ void LocalAISetupView::rebuild()
     // nothing scrolls.
     m_body->invalidate();
     setFixedHeight(m_body->hasHeightForWidth() ? m_body->heightForWidth(sheetWidth) : m_body->sizeHint().height());
+}
+
+bool LocalAISetupView::followProgressInPlace()
+{
+    if (m_cards.size() != m_catalog.size() || !m_shownFacts)
+        return false;
+    const auto shape = [](LocalAISetupFacts facts) {
+        if (facts.state.stateCase == ModelInstallState::Case::downloading)
+            facts.state = ModelInstallState::downloading(0, 0, std::nullopt);
+        return facts;
+    };
+    const LocalAISetupFacts now = facts();
+    if (!(shape(now) == shape(*m_shownFacts)) || m_installer.canRun(ModelInstaller::activeManifest()) != m_showsTryIt)
+        return false;
+    QList<LocalAIModelCardInputs> inputs;
+    for (qsizetype index = 0; index < m_catalog.size(); ++index) {
+        inputs.append(cardInputs(m_catalog.at(index)));
+        if (!m_cards.at(index)->showsSameAs(inputs.last()))
+            return false;
+    }
+    for (qsizetype index = 0; index < m_cards.size(); ++index)
+        m_cards.at(index)->updateProgress(inputs.at(index).installState);
+    m_shownFacts = now;
+    return true;
 }
 
 QWidget* LocalAISetupView::makeHeader()
@@ -350,6 +376,7 @@ QWidget* LocalAISetupView::makeStatusLine(const LocalAISetupFacts& facts)
 QWidget* LocalAISetupView::makeFooter()
 {
     const LocalAISetupFacts current = facts();
+    m_shownFacts = current;
     auto* footer = new QWidget(this);
     auto* stack = new QVBoxLayout(footer);
     stack->setContentsMargins(0, 0, 0, 0);

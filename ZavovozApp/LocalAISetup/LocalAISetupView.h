@@ -3,7 +3,8 @@
 // try-it or privacy panel, the status line and the footer buttons. It keeps nothing of its
 // own: it reads the installer, the load monitor and the stored active model afresh and
 // rebuilds the parts below the header after each of their announcements (on the next turn of
-// the event loop, so that a button is never deleted inside its own click). Shown, it
+// the event loop, so that a button is never deleted inside its own click); a download's
+// progress alone updates the cards in place. Shown, it
 // refreshes the system model's availability and then the install state. The installer and
 // the monitor outlive it. Owned by its Qt parent; main thread.
 
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QVBoxLayout;
@@ -67,6 +69,8 @@ protected:
 
 private:
     void scheduleRebuild();
+    // Only the download's progress changed: the cards show it without being rebuilt.
+    bool followProgressInPlace();
     QWidget* makeHeader();
     QWidget* makePanel();
     QWidget* makeFooter();
@@ -86,6 +90,7 @@ private:
     QAbstractButton* m_unload = nullptr;
     QAbstractButton* m_cancel = nullptr;
     QString m_statusText;
+    std::optional<LocalAISetupFacts> m_shownFacts;
     bool m_showsTryIt = false;
     bool m_rebuildPending = false;
 };

@@ -306,6 +306,16 @@ TEST(LocalAIModelCardTest, EachControlCallsItsActionOnceAndWaitsDuringAnInstall)
     EXPECT_EQ(target.findChild<LocalAIRatingView*>(), nullptr);
     QTest::mouseClick(target.actions()->control(Control::cancel), Qt::LeftButton);
     EXPECT_EQ(calls, QStringList { "cancel" });
+    // Further progress is shown in place; another state is not the same card.
+    LocalAIModelCardInputs further = waiting;
+    further.installState = ModelInstallState::downloading(0.5, 6'000'000, 12'000'000);
+    ASSERT_TRUE(target.showsSameAs(further));
+    target.updateProgress(further.installState);
+    EXPECT_EQ(target.findChild<SheetElidedLabel*>(QStringLiteral("model-card-percent"))->text(), QStringLiteral("50%"));
+    EXPECT_EQ(target.findChild<SheetElidedLabel*>(QStringLiteral("model-card-bytes"))->text(),
+        QStringLiteral("6.0 MB of 12.0 MB"));
+    further.installState = ModelInstallState::validating();
+    EXPECT_FALSE(target.showsSameAs(further));
 
     LocalAIModelCardInputs recommended = gemma();
     recommended.isRecommended = true;

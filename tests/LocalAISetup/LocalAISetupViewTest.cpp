@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTest>
@@ -200,7 +201,14 @@ TEST_F(LocalAISetupViewTest, InstallShowsProgressCancelStopsItAndASecondInstallE
     EXPECT_EQ(installer->selectedManifest().id, e4b);
     EXPECT_EQ(dismissals, 0);
 
-    click(control(e4b, Control::cancel));
+    // The download's news rebuild nothing that is pressed: the click lands.
+    QPointer<QWidget> cancel = control(e4b, Control::cancel);
+    ASSERT_FALSE(cancel.isNull());
+    QTest::mousePress(cancel, Qt::LeftButton, {}, cancel->rect().center());
+    view->rebuild();
+    ASSERT_FALSE(cancel.isNull());
+    EXPECT_EQ(control(e4b, Control::cancel), cancel.data());
+    QTest::mouseRelease(cancel, Qt::LeftButton, {}, cancel->rect().center());
     ASSERT_TRUE(waitForInstallEnd());
     EXPECT_EQ(installer->state(), ModelInstallState::notInstalled());
     EXPECT_FALSE(QFileInfo::exists(catalog[2].partialDownloadURL()));
