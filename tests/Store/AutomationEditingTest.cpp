@@ -120,8 +120,7 @@ TEST_F(AutomationEditing, NamesTakeTheFirstFreeNumberComparedExactly)
         ASSERT_TRUE(id);
         made.append(storedCopy(*id).name);
     }
-    EXPECT_EQ(made,
-        QStringList({ "Notify on new record", "Notify on new record 2", "Notify on new record 3" }));
+    EXPECT_EQ(made, QStringList({ "Notify on new record", "Notify on new record 2", "Notify on new record 3" }));
 }
 
 TEST_F(AutomationEditing, NewAutomationsAreStoredDisabledWithWhatTheirWayOfCreationGives)
@@ -322,7 +321,8 @@ TEST_F(AutomationEditing, EnablingValidatesFirstAndRenamingKeepsWhatIsTyped)
     const struct {
         QString typed;
         QString stored;
-    } names[] = { { QString(), QStringLiteral("Untitled automation") }, { QStringLiteral("   "), QStringLiteral("   ") } };
+    } names[]
+        = { { QString(), QStringLiteral("Untitled automation") }, { QStringLiteral("   "), QStringLiteral("   ") } };
     for (const auto& item : names) {
         Automation automation = ready;
         StoreAutomationEditing::assignDisplayName(automation, item.typed);

@@ -20,12 +20,13 @@ protected:
     {
         StoreFixture::SetUp();
         other = typedTable(QStringLiteral("Other"),
-            { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Back"), SheetColumnType::linkedRecord } });
+            { { QStringLiteral("Name"), SheetColumnType::text },
+                { QStringLiteral("Back"), SheetColumnType::linkedRecord } });
         other.ensureStableIdentifiers();
         items = typedTable(QStringLiteral("Items"),
             { { QStringLiteral(" Title\n"), SheetColumnType::text }, { QStringLiteral("Notes"), SheetColumnType::text },
-                { QStringLiteral("Link"), SheetColumnType::linkedRecord },
-                { QString(), SheetColumnType::updatedAt }, { QStringLiteral("Press"), SheetColumnType::button },
+                { QStringLiteral("Link"), SheetColumnType::linkedRecord }, { QString(), SheetColumnType::updatedAt },
+                { QStringLiteral("Press"), SheetColumnType::button },
                 { QStringLiteral("Created"), SheetColumnType::createdAt } });
         items.mutableColumnTypes().remove(2); // no stored type: text
         items.mutableCells().insert(CellAddress(2, 2), Cell::fromRawValue(QStringLiteral("First")));

@@ -28,8 +28,7 @@ template <> struct AutomationCloudOutcome<void> {
 };
 
 template <class Call>
-void runAutomationCloudCall(QObject* context, const std::shared_ptr<const cloud::ZavovozCloudClient>& client,
-    Call call,
+void runAutomationCloudCall(QObject* context, const std::shared_ptr<const cloud::ZavovozCloudClient>& client, Call call,
     std::function<void(AutomationCloudOutcome<std::invoke_result_t<Call&, const cloud::ZavovozCloudClient&>>)> done)
 {
     using Result = std::invoke_result_t<Call&, const cloud::ZavovozCloudClient&>;

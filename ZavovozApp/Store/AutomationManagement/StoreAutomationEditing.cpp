@@ -37,8 +37,8 @@ qsizetype indexOfAutomation(const QList<Automation>& automations, const QUuid& i
 
 } // namespace
 
-StoreAutomationEditing::StoreAutomationEditing(StoreContext& store, StoreAutomationOptions& options,
-    std::shared_ptr<const cloud::ZavovozCloudClient> cloudClient)
+StoreAutomationEditing::StoreAutomationEditing(
+    StoreContext& store, StoreAutomationOptions& options, std::shared_ptr<const cloud::ZavovozCloudClient> cloudClient)
     : m_store(store)
     , m_options(options)
     , m_cloudClient(std::move(cloudClient))
@@ -201,11 +201,10 @@ std::optional<QUuid> StoreAutomationEditing::createAutomationFromTemplate(Automa
         step.kind = AutomationActionKind::showNotification;
         step.valueTemplate = QStringLiteral("Daily check matched a record in ") + table.name();
         const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-        const QDateTime next = AutomationScheduleCalculator::nextRunDate(
-            now, AutomationScheduleFrequency::daily, 1, zone, now);
-        automation.schedule = AutomationSchedule(QUuid::createUuid(), automation.id,
-            AutomationScheduleFrequency::daily, 1, zone, now, next, std::nullopt,
-            AutomationScheduleMissedRunPolicy::runOnce, now, now);
+        const QDateTime next
+            = AutomationScheduleCalculator::nextRunDate(now, AutomationScheduleFrequency::daily, 1, zone, now);
+        automation.schedule = AutomationSchedule(QUuid::createUuid(), automation.id, AutomationScheduleFrequency::daily,
+            1, zone, now, next, std::nullopt, AutomationScheduleMissedRunPolicy::runOnce, now, now);
         break;
     }
     }
@@ -381,7 +380,8 @@ void StoreAutomationEditing::failAutomationWebhookStop(const QUuid& id, const QU
 void StoreAutomationEditing::removeAutomation(const QUuid& id)
 {
     QList<Automation> sorted = m_store.workbook().automations();
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Automation& a, const Automation& b) { return a.precedes(b); });
+    std::stable_sort(
+        sorted.begin(), sorted.end(), [](const Automation& a, const Automation& b) { return a.precedes(b); });
     const qsizetype index = indexOfAutomation(sorted, id);
     if (index < 0)
         return;
