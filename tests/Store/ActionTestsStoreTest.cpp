@@ -252,9 +252,22 @@ TEST_F(ActionTestsStore, TheRunnerStopsBeforeAStepWithoutAnAutomationATableOrASa
     setAutomation(restored);
     store->editing().setCellValue(QString(), 2, nameColumn);
     store->editing().setCellValue(QString(), 2, statusColumn);
+    save();
+    // The grid's loaded rows follow the file on their own time.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<TableDataWindow> shown = store->activeTableDataWindow();
+            return !shown || shown->rows.isEmpty()
+                || std::none_of(shown->rows.cbegin(), shown->rows.cend(), [](const TableDataRow& row) {
+                       return std::any_of(row.cellsByFieldID.cbegin(), row.cellsByFieldID.cend(),
+                           [](const Cell& cell) { return !cell.rawValue.trimmed().isEmpty(); });
+                   });
+        },
+        10000));
     const AutomationActionTestReport empty = test(only.id);
     EXPECT_EQ(empty.status, Status::failed);
-    EXPECT_TRUE(empty.message.startsWith(QStringLiteral("No sample record found in Tasks.")));
+    EXPECT_TRUE(empty.message.startsWith(QStringLiteral("No sample record found in Tasks.")))
+        << empty.message.toStdString();
     EXPECT_TRUE(empty.steps.isEmpty());
 }
 
