@@ -8,6 +8,7 @@
 #include "Automation/AutomationAppConnector.h"
 #include "Cloud/ZavovozCloudClient.h"
 #include "Store/AutomationManagement/StoreAppConnections.h"
+#include "Store/Cloud/StoreCloudAccount.h"
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Support/CredentialStore.h"
 #include "Support/InMemoryCredentialStore.h"
@@ -155,6 +156,18 @@ TEST_F(AppConnectionsStore, ARefreshReadsTheCredentialStoreAndTheRedditAccount)
     connections().refreshAutomationAppConnections();
     ASSERT_TRUE(waitUntil([&] { return !connections().isRefreshing(); }, 10000));
     EXPECT_FALSE(redditStatuses().contains(false));
+}
+
+TEST_F(AppConnectionsStore, SigningOutOfTheCloudDisconnectsReddit)
+{
+    ZavovozCloudAccount account;
+    account.onboardingComplete = true;
+    store->cloudIdentity().setCloudAccount(account);
+    connections().resetAutomationAppConnectionStatuses(true);
+    ASSERT_FALSE(redditStatuses().contains(false));
+    StoreCloudAccount(*store).signOutOfCloud();
+    EXPECT_FALSE(redditStatuses().contains(true));
+    EXPECT_FALSE(AutomationAppConnector::isRedditConnected());
 }
 
 TEST_F(AppConnectionsStore, RedditFailuresSayWhatToDoAndOnlySignInFailuresDisconnect)

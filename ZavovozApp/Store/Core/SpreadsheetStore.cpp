@@ -163,6 +163,11 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
         *this, *parts.automationRuntime, m_services.cloudClient, m_services.openBrowser);
 
     parts.actionTests = std::make_unique<StoreActionTests>(*this, *this, m_services.cloudClient);
+    // Signing out, or a refresh that finds no signed-in account, leaves Reddit unreachable.
+    connect(&this->cloudIdentity(), &CloudIdentityModel::cloudAccountChanged, this, [this] {
+        if (!this->cloudIdentity().cloudAccount())
+            appConnections().resetAutomationAppConnectionStatuses(false);
+    });
 
     parts.cloudBridge->refreshCloudAccount();
     loadLibraryList();
