@@ -15,6 +15,7 @@
 #include "Store/AutomationManagement/StoreAutomationEditing.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Support/CredentialStore.h"
 #include "Support/InMemoryCredentialStore.h"
 #include "TestSupport/FakeCloudServer.h"
@@ -57,7 +58,8 @@ protected:
             { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Status"), SheetColumnType::text } });
         tasks.mutableCells().insert(CellAddress(2, nameColumn), Cell::fromRawValue(QStringLiteral("Write report")));
         tasks.mutableCells().insert(CellAddress(2, statusColumn), Cell::fromRawValue(QStringLiteral("open")));
-        tasks.setRowCountHint(3);
+        tasks.mutableCells().insert(CellAddress(3, nameColumn), Cell::fromRawValue(QStringLiteral("Call Ada")));
+        tasks.setRowCountHint(4);
         tasks.ensureStableIdentifiers();
         Automation automation;
         automation.id = QUuid::createUuid();
@@ -252,6 +254,7 @@ TEST_F(ActionTestsStore, TheRunnerStopsBeforeAStepWithoutAnAutomationATableOrASa
     setAutomation(restored);
     store->editing().setCellValue(QString(), 2, nameColumn);
     store->editing().setCellValue(QString(), 2, statusColumn);
+    store->editing().setCellValue(QString(), 3, nameColumn);
     save();
     // The grid's loaded rows follow the file on their own time.
     ASSERT_TRUE(waitUntil(
@@ -269,6 +272,30 @@ TEST_F(ActionTestsStore, TheRunnerStopsBeforeAStepWithoutAnAutomationATableOrASa
     EXPECT_TRUE(empty.message.startsWith(QStringLiteral("No sample record found in Tasks.")))
         << empty.message.toStdString();
     EXPECT_TRUE(empty.steps.isEmpty());
+}
+
+TEST_F(ActionTestsStore, TheSelectedRecordIsTheSampleWhenItHoldsAValue)
+{
+    const AutomationAction only = step(AutomationActionKind::useAI, nameToken());
+    setSteps({ only });
+    // The preview reads only what the grid holds: its loaded rows, once they are in.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<TableDataWindow> shown = store->activeTableDataWindow();
+        return shown && !shown->rows.isEmpty();
+    }));
+    EXPECT_EQ(store->actionTests().automationPreviewRecord(automation()), QStringLiteral("Tasks \u00B7 Write report"));
+    qputenv(StoreActionTests::localAIMockVariable, "1");
+    const struct {
+        qint64 selectedRow;
+        const char* record;
+    } cases[] = { { 3, "Call Ada" }, { 4, "Write report" }, { 1, "Write report" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selectedRow);
+        store->selection().selectCell(CellAddress(c.selectedRow, 1), CellAddress(c.selectedRow, 1));
+        const AutomationActionTestReport report = test(only.id);
+        EXPECT_EQ(report.recordName, QString::fromLatin1(c.record));
+        EXPECT_EQ(onlyLog(report).renderedInput, QString::fromLatin1(c.record));
+    }
 }
 
 TEST_F(ActionTestsStore, AnUpdateFieldTestIsADryRunOnACopy)
