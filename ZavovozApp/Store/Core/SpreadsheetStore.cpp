@@ -4,6 +4,11 @@
 
 #include "Formula/FormulaEngineRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/AutomationManagement/StoreActionTests.h"
+#include "Store/AutomationManagement/StoreAppConnections.h"
+#include "Store/AutomationManagement/StoreAutomationEditing.h"
+#include "Store/AutomationManagement/StoreAutomationOptions.h"
+#include "Store/AutomationManagement/StoreButtonRuns.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Cloud/StoreEditGate.h"
@@ -149,11 +154,25 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.structure = std::make_unique<StructuralEdits>(*this, *this);
     parts.links = std::make_unique<StoreLinks>(*this, *this);
     parts.records = std::make_unique<StoreRecords>(*this, *this, *this);
+    parts.automationOptions
+        = std::make_unique<StoreAutomationOptions>(*this, *parts.automations, *parts.automationRuntime);
+    parts.automationEditing
+        = std::make_unique<StoreAutomationEditing>(*this, *parts.automationOptions, m_services.cloudClient);
+    parts.buttonRuns = std::make_unique<StoreButtonRuns>(*this, *this, *parts.automationRuntime);
+    parts.appConnections = std::make_unique<StoreAppConnections>(
+        *this, *parts.automationRuntime, m_services.cloudClient, m_services.openBrowser);
+
+    parts.actionTests = std::make_unique<StoreActionTests>(*this, *this, m_services.cloudClient);
+    // Signing out, or a refresh that finds no signed-in account, leaves Reddit unreachable.
+    connect(&this->cloudIdentity(), &CloudIdentityModel::cloudAccountChanged, this, [this] {
+        if (!this->cloudIdentity().cloudAccount())
+            appConnections().resetAutomationAppConnectionStatuses(false);
+    });
 
     parts.cloudBridge->refreshCloudAccount();
     loadLibraryList();
     parts.entry->refreshRecentFiles();
-    parts.automationServices->refreshAutomationAppConnections();
+    parts.appConnections->refreshAutomationAppConnections();
     DataDeletion::registerLiveStore(this);
 }
 
@@ -391,6 +410,11 @@ GoogleSheetImport& SpreadsheetStore::googleSheetImport() { return *m_parts->goog
 DocumentCreation& SpreadsheetStore::creation() { return *m_parts->creation; }
 TableNaming& SpreadsheetStore::tables() { return *m_parts->tables; }
 StoreAutomations& SpreadsheetStore::automations() { return *m_parts->automations; }
+StoreAutomationOptions& SpreadsheetStore::automationOptions() { return *m_parts->automationOptions; }
+StoreAutomationEditing& SpreadsheetStore::automationEditing() { return *m_parts->automationEditing; }
+StoreButtonRuns& SpreadsheetStore::buttonRuns() { return *m_parts->buttonRuns; }
+StoreAppConnections& SpreadsheetStore::appConnections() { return *m_parts->appConnections; }
+StoreActionTests& SpreadsheetStore::actionTests() { return *m_parts->actionTests; }
 FileExport& SpreadsheetStore::fileExport() { return *m_parts->fileExport; }
 FilePanels& SpreadsheetStore::filePanels() { return *m_services.filePanels; }
 

@@ -16,12 +16,17 @@
 #include "Store/Services/ProjectTemplateProducer.h"
 
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <exception>
 #include <functional>
 #include <memory>
 
 namespace zavovoz {
+
+namespace cloud {
+class ZavovozCloudClient;
+}
 
 class ProjectAutosaveWriter;
 class ProjectRepository;
@@ -31,6 +36,12 @@ struct StoreServices {
     std::shared_ptr<CloudSignIn> cloudSignIn; // one per process
     std::shared_ptr<LocalModelServices> modelInstaller; // one per process
     std::shared_ptr<Clipboard> clipboard; // one per process; the default keeps it in the process
+    // The client of the hosted service that automation management calls (webhook stops, the
+    // Reddit account); none: those calls fail as not connected.
+    std::shared_ptr<const cloud::ZavovozCloudClient> cloudClient;
+    // Shows a web page in the system browser (the Reddit account link); main thread. None:
+    // pages cannot be shown.
+    std::function<bool(const QUrl&)> openBrowser;
     std::function<std::unique_ptr<CloudBridge>(StoreContext&)> makeCloudBridge;
     std::function<std::unique_ptr<AutomationServices>(StoreContext&)> makeAutomationServices;
     std::function<std::unique_ptr<CellRunServices>(StoreContext&)> makeCellRunServices;
