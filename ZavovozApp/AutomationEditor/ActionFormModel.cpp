@@ -20,10 +20,7 @@ bool writesTable(AutomationActionKind kind)
     return kind == AutomationActionKind::updateField || kind == AutomationActionKind::createRecord;
 }
 
-AutomationCreateRecordFieldMapping blankMapping()
-{
-    return { QUuid::createUuid(), std::nullopt, QString() };
-}
+AutomationCreateRecordFieldMapping blankMapping() { return { QUuid::createUuid(), std::nullopt, QString() }; }
 
 // The step a form without a known step starts from.
 AutomationAction freshStep(const Automation& automation)
@@ -64,7 +61,7 @@ void ActionFormModel::initializeState(const AutomationAction& step)
     AutomationActionKind kind = step.kind;
     if (!step.isSelected && !configured) {
         kind = m_automation.trigger.kind == AutomationTriggerKind::webhookReceived ? AutomationActionKind::createRecord
-                                                                                  : AutomationActionKind::updateField;
+                                                                                   : AutomationActionKind::updateField;
     }
     const QList<AutomationActionOutputOption> earlier
         = StoreAutomations::configuredActions(m_automation, m_actionID ? m_actionID : std::optional<QUuid>(step.id));
@@ -150,7 +147,7 @@ AutomationAction ActionFormModel::draftAction() const
     draft.kind = s.kind;
     draft.isSelected = true;
     draft.aiModelID = s.kind == AutomationActionKind::useAI ? AutomationAction::resolvedAIModelID(s.aiModelID)
-                                                           : rawValue(AutomationAIModel::localGemma);
+                                                            : rawValue(AutomationAIModel::localGemma);
     switch (s.kind) {
     case AutomationActionKind::updateField:
         draft.targetTableID = s.targetTableID;
@@ -290,11 +287,12 @@ void ActionFormModel::loadAppConnectionStatus()
     const QString key = currentAppConnectionStatusKey();
     // A run that a newer one replaced still finishes; the key comparison keeps its answer out.
     if (m_state.appID == AutomationAppRegistry::redditAppID) {
-        m_store.refreshRedditConnection().then(this, [this, key](const std::optional<cloud::ZavovozCloudRedditStatus>& status) {
-            m_state.redditUsername = status ? status->redditUsername : std::nullopt;
-            m_state.redditNeedsReconnect = status && status->connected && !status->isFullyAuthorized();
-            finishConnectionLoad(key, status && status->connected && status->isFullyAuthorized());
-        });
+        m_store.refreshRedditConnection().then(
+            this, [this, key](const std::optional<cloud::ZavovozCloudRedditStatus>& status) {
+                m_state.redditUsername = status ? status->redditUsername : std::nullopt;
+                m_state.redditNeedsReconnect = status && status->connected && !status->isFullyAuthorized();
+                finishConnectionLoad(key, status && status->connected && status->isFullyAuthorized());
+            });
         return;
     }
     const QString appID = m_state.appID;
@@ -409,8 +407,9 @@ void ActionFormModel::selectTargetTable(const std::optional<QUuid>& tableID)
     const QList<LinkedRecordFieldOption> links
         = m_store.automationTargetRecordLinkFieldOptions(m_automation.trigger.tableID, tableID);
     const auto offers = [](const QList<LinkedRecordFieldOption>& options, const std::optional<QUuid>& id) {
-        return id && std::any_of(options.begin(), options.end(),
-                         [&](const LinkedRecordFieldOption& option) { return option.id == *id; });
+        return id && std::any_of(options.begin(), options.end(), [&](const LinkedRecordFieldOption& option) {
+            return option.id == *id;
+        });
     };
     update([&](ActionFormState& s) {
         s.targetTableID = tableID;
@@ -446,8 +445,7 @@ QString ActionFormModel::makeAppConnectionStatusKey(
         + TextServices::trimmed(appConnectionID);
 }
 
-bool ActionFormModel::hasSavedAppConnection(
-    const QString& appID, const QString& actionID, const QString& connectionID)
+bool ActionFormModel::hasSavedAppConnection(const QString& appID, const QString& actionID, const QString& connectionID)
 {
     const QString app = AutomationAppRegistry::resolvedAppID(appID);
     const QString connection = AutomationAppRegistry::resolvedConnectionID(app, connectionID);

@@ -18,7 +18,8 @@ template <class Option> std::optional<Option> optionWithID(const QList<Option>& 
 {
     if (!id)
         return std::nullopt;
-    const auto it = std::find_if(options.begin(), options.end(), [&](const Option& option) { return option.id == *id; });
+    const auto it
+        = std::find_if(options.begin(), options.end(), [&](const Option& option) { return option.id == *id; });
     return it == options.end() ? std::nullopt : std::optional<Option>(*it);
 }
 
@@ -75,7 +76,8 @@ QString ActionFormModel::actionKindDescription() const
     case AutomationActionKind::createRecord:
         return QStringLiteral("Create a new record and fill selected fields.");
     case AutomationActionKind::app:
-        return QStringLiteral("Run a connected app with the values you provide. This creates a result for later actions.");
+        return QStringLiteral(
+            "Run a connected app with the values you provide. This creates a result for later actions.");
     case AutomationActionKind::httpRequest:
         return QStringLiteral("Send a GET or POST request. This creates a response for later actions.");
     case AutomationActionKind::browseWeb:
@@ -173,7 +175,7 @@ QString ActionFormModel::testStatusWord() const
     if (!m_testReport)
         return QStringLiteral("Not run");
     return m_testReport->status == AutomationActionTestStatus::failed ? QStringLiteral("Failed")
-                                                                       : QStringLiteral("Succeeded");
+                                                                      : QStringLiteral("Succeeded");
 }
 
 ActionFormModel::TestStatusTone ActionFormModel::testStatusTone() const
@@ -181,7 +183,7 @@ ActionFormModel::TestStatusTone ActionFormModel::testStatusTone() const
     if (m_isTesting || !m_testReport)
         return TestStatusTone::secondary;
     return m_testReport->status == AutomationActionTestStatus::failed ? TestStatusTone::failure
-                                                                       : TestStatusTone::success;
+                                                                      : TestStatusTone::success;
 }
 
 std::optional<QString> ActionFormModel::testingWithText() const

@@ -69,8 +69,8 @@ TEST_F(ActionFormModelTest, InitialValuesFollowTheStepTheTriggerAndEarlierSteps)
         { "create record loses its template", Trigger::recordCreated, createWithTemplate, false, Kind::createRecord,
             true, {}, contacts },
         { "app loses its template", Trigger::recordCreated, appWithTemplate, false, Kind::app, true, {}, std::nullopt },
-        { "update field keeps its own table", Trigger::recordCreated, updateElsewhere, true, Kind::updateField, true, {},
-            companies },
+        { "update field keeps its own table", Trigger::recordCreated, updateElsewhere, true, Kind::updateField, true,
+            {}, companies },
         { "a notification has no target table", Trigger::recordCreated, notify, false, Kind::showNotification, true, {},
             std::nullopt },
     };
@@ -125,7 +125,8 @@ TEST_F(ActionFormModelTest, TheStartingTemplateOfANewStep)
         AutomationAction edited = step(c.kind);
         edited.valueTemplate = c.stored;
         const QList<AutomationActionOutputOption> outputs = c.withEarlier
-            ? StoreAutomations::configuredActions(automationWith(Trigger::recordCreated, { earlier, edited }), edited.id)
+            ? StoreAutomations::configuredActions(
+                automationWith(Trigger::recordCreated, { earlier, edited }), edited.id)
             : QList<AutomationActionOutputOption>();
         EXPECT_EQ(ActionFormModel::actionOutputToken(edited, c.kind, c.actionID, outputs), c.expected)
             << rawValue(c.kind).toStdString() << " '" << c.stored.toStdString() << "'";

@@ -39,7 +39,8 @@ TEST_F(ActionFormRulesTest, TheSummaryOfEachKind)
             },
             QStringLiteral("Companies - 1 field value") },
         { "no mapping has a field", Trigger::recordCreated, Kind::createRecord,
-            [this](AutomationAction& a) { a.targetTableID = companies; }, QStringLiteral("Companies - 0 field values") },
+            [this](AutomationAction& a) { a.targetTableID = companies; },
+            QStringLiteral("Companies - 0 field values") },
         { "a deleted target table", Trigger::recordCreated, Kind::createRecord,
             [](AutomationAction& a) { a.targetTableID = QUuid::createUuid(); },
             QStringLiteral("Choose a target table.") },
@@ -90,7 +91,8 @@ TEST_F(ActionFormRulesTest, DescriptionAndHelpPutTheWebhookRuleFirst)
         QString help;
     };
     const QList<Case> cases = {
-        { Trigger::webhookReceived, Kind::app, QStringLiteral("This saved action is not available for webhook triggers."),
+        { Trigger::webhookReceived, Kind::app,
+            QStringLiteral("This saved action is not available for webhook triggers."),
             QStringLiteral("Choose Create record, Update field, Show notification, or Use AI.") },
         { Trigger::webhookReceived, Kind::browseWeb,
             QStringLiteral("This saved action is not available for webhook triggers."),
@@ -176,8 +178,8 @@ TEST_F(ActionFormRulesTest, TheTestButtonAndItsHelpText)
         store.validation = c.runnable ? AutomationValidation::ready() : AutomationValidation::problem(invalid);
         const AutomationAction edited = step(c.kind);
         const bool allows = c.hostAllows;
-        const auto form = makeForm(automationWith(c.trigger, { edited }), edited.id,
-            [allows](const AutomationAction&) { return allows; });
+        const auto form = makeForm(
+            automationWith(c.trigger, { edited }), edited.id, [allows](const AutomationAction&) { return allows; });
         form->setTesting(c.testing);
         EXPECT_EQ(form->canRunTest(), c.canRun);
         EXPECT_EQ(form->testBlockedReason(), c.reason);
@@ -191,8 +193,8 @@ TEST_F(ActionFormRulesTest, TheTestButtonAndItsHelpText)
     const AutomationAction app = step(Kind::app);
     const auto form = formOf(Trigger::recordCreated, app);
     EXPECT_FALSE(form->canRunTest());
-    store.connectionStatus.insert({ QStringLiteral("quorvane"), QStringLiteral("quorvane.companySearch"),
-                                      QStringLiteral("quorvane.default") },
+    store.connectionStatus.insert(
+        { QStringLiteral("quorvane"), QStringLiteral("quorvane.companySearch"), QStringLiteral("quorvane.default") },
         true);
     const auto connected = formOf(Trigger::recordCreated, app);
     EXPECT_TRUE(connected->canRunTest());
