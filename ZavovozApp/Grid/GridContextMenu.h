@@ -25,6 +25,7 @@ enum class GridMenuAction {
     configureLinkedRecordFromMenu,
     configureLookupFromMenu,
     configureButtonFromMenu,
+    submitAllButtonsFromMenu,
     insertColumnFromHeaderMenu,
     deleteColumnFromMenu,
     runCheckURLFromMenu,

@@ -249,6 +249,7 @@ private:
     QList<qint64> contextMenuColumns(qint64 column, const GridDisplayGeometry& geometry);
     enum class SortOrder { ascending, descending };
     void sortFromMenu(const GridMenuItem& item, SortOrder order);
+    void submitAllButtonsFromMenu(const GridMenuItem& item);
     void deleteRowsFromMenu(const GridMenuItem& item);
     void deleteColumnsFromMenu(const GridMenuItem& item);
     void insertColumnFromMenu(const GridMenuItem& item);

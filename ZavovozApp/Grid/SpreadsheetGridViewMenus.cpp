@@ -3,14 +3,15 @@
 // their rendering into a QMenu and the actions they run through the store.
 //
 // A field type's "Configure ..." entry is offered when the installed popovers make its set-up,
-// and a type change to such a type opens that set-up. The button automations are not part of
-// this program yet: "Submit All Buttons in This Column..." is not offered.
+// and a type change to such a type opens that set-up. A button column's menu also presses all
+// of its visible buttons, after a confirmation.
 #include "Grid/SpreadsheetGridView.h"
 
 #include "DesignSystem/NextTurn.h"
 #include "Grid/GridMetrics.h"
 #include "Model/SheetColumnType.h"
 #include "Model/Workbook.h"
+#include "Store/AutomationManagement/StoreButtonRuns.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Links/StoreLinks.h"
@@ -232,6 +233,13 @@ GridMenu SpreadsheetGridView::singleColumnMenu(qint64 column)
     menu.items.append(types);
     if (const std::optional<GridMenuItem> configure = configureEntry(column))
         menu.items.append(*configure);
+    if (current == SheetColumnType::button) {
+        GridMenuItem submit = entry(QStringLiteral("Submit All Buttons in This Column..."),
+            GridMenuAction::submitAllButtonsFromMenu, column, QStringLiteral("paperplane"));
+        submit.isEnabled
+            = m_store.editGate().canEditActiveProject() && !m_store.buttonRuns().buttonCellsInColumn(column).isEmpty();
+        menu.items.append(submit);
+    }
     menu.items.append(GridMenuItem::separator());
     GridMenuItem left = entry(QStringLiteral("Add Column Left of ") + title, GridMenuAction::insertColumnFromHeaderMenu,
         column, QStringLiteral("arrow.left.to.line"), QStringLiteral("plus"));
@@ -421,6 +429,9 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
     case GridMenuAction::configureButtonFromMenu:
         scheduleFieldSetup(item.tag, m_store.workbook().activeSheet().columnType(item.tag));
         return;
+    case GridMenuAction::submitAllButtonsFromMenu:
+        submitAllButtonsFromMenu(item);
+        return;
     case GridMenuAction::insertColumnFromHeaderMenu:
         insertColumnFromMenu(item);
         return;
@@ -450,6 +461,30 @@ void SpreadsheetGridView::sortFromMenu(const GridMenuItem& item, SortOrder order
     // The view's sorts become this one rule; the view is saved with the project.
     m_store.views().sortByColumn(
         item.tag, order == SortOrder::descending ? ViewSortDirection::descending : ViewSortDirection::ascending);
+    refreshFromStore();
+}
+
+void SpreadsheetGridView::submitAllButtonsFromMenu(const GridMenuItem& item)
+{
+    const qsizetype count = m_store.buttonRuns().buttonCellsInColumn(item.tag).size();
+    if (count == 0) {
+        m_store.setStatusText(QStringLiteral("No visible records to submit"));
+        updateContent();
+        return;
+    }
+    GridConfirmation confirmation;
+    confirmation.message
+        = QStringLiteral("Submit all buttons in ") + m_store.views().columnTitle(item.tag) + QLatin1Char('?');
+    confirmation.informativeText = count == 1
+        ? QStringLiteral("This runs the button automation for 1 visible record.")
+        : QStringLiteral("This runs the button automation for %1 visible records.").arg(count);
+    confirmation.confirmTitle = QStringLiteral("Submit All");
+    if (!m_confirmationPresenter)
+        m_confirmationPresenter = std::make_shared<QMessageBoxConfirmationPresenter>();
+    QPointer<SpreadsheetGridView> view(this);
+    if (!m_confirmationPresenter->confirm(confirmation, this) || !view)
+        return;
+    m_store.buttonRuns().submitButtonColumn(item.tag);
     refreshFromStore();
 }
 

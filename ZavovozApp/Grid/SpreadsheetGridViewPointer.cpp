@@ -3,6 +3,8 @@
 // a column's edge fits its width.
 #include "Grid/SpreadsheetGridView.h"
 
+#include "Store/AutomationManagement/StoreButtonRuns.h"
+
 #include "DesignSystem/FontToken.h"
 #include "Grid/GridCellText.h"
 #include "Grid/GridHitRegions.h"
@@ -237,10 +239,7 @@ void SpreadsheetGridView::selectAndShow(const CellAddress& cell, const CellAddre
     m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(cell.row, cell.column));
 }
 
-void SpreadsheetGridView::pressButton(qint64, qint64)
-{
-    // The store runs no button automations yet: the press changes nothing.
-}
+void SpreadsheetGridView::pressButton(qint64 row, qint64 column) { m_store.buttonRuns().pressButton(row, column); }
 
 // --- discontiguous rows and columns ---
 

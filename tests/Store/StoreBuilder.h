@@ -100,6 +100,11 @@ public:
         m_services.filePanels = std::move(panels);
         return *this;
     }
+    StoreBuilder& cloudClient(std::shared_ptr<const cloud::ZavovozCloudClient> client)
+    {
+        m_services.cloudClient = std::move(client);
+        return *this;
+    }
     StoreBuilder& recents(Recents recents)
     {
         m_recents = recents;

@@ -4,6 +4,9 @@
 
 #include "Formula/FormulaEngineRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/AutomationManagement/StoreAutomationEditing.h"
+#include "Store/AutomationManagement/StoreAutomationOptions.h"
+#include "Store/AutomationManagement/StoreButtonRuns.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Cloud/StoreEditGate.h"
@@ -149,6 +152,11 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.structure = std::make_unique<StructuralEdits>(*this, *this);
     parts.links = std::make_unique<StoreLinks>(*this, *this);
     parts.records = std::make_unique<StoreRecords>(*this, *this, *this);
+    parts.automationOptions
+        = std::make_unique<StoreAutomationOptions>(*this, *parts.automations, *parts.automationRuntime);
+    parts.automationEditing
+        = std::make_unique<StoreAutomationEditing>(*this, *parts.automationOptions, m_services.cloudClient);
+    parts.buttonRuns = std::make_unique<StoreButtonRuns>(*this, *this, *parts.automationRuntime);
 
     parts.cloudBridge->refreshCloudAccount();
     loadLibraryList();
@@ -391,6 +399,9 @@ GoogleSheetImport& SpreadsheetStore::googleSheetImport() { return *m_parts->goog
 DocumentCreation& SpreadsheetStore::creation() { return *m_parts->creation; }
 TableNaming& SpreadsheetStore::tables() { return *m_parts->tables; }
 StoreAutomations& SpreadsheetStore::automations() { return *m_parts->automations; }
+StoreAutomationOptions& SpreadsheetStore::automationOptions() { return *m_parts->automationOptions; }
+StoreAutomationEditing& SpreadsheetStore::automationEditing() { return *m_parts->automationEditing; }
+StoreButtonRuns& SpreadsheetStore::buttonRuns() { return *m_parts->buttonRuns; }
 FileExport& SpreadsheetStore::fileExport() { return *m_parts->fileExport; }
 FilePanels& SpreadsheetStore::filePanels() { return *m_services.filePanels; }
 

@@ -48,7 +48,10 @@ class EntryOperations;
 class GoogleSheetImport;
 class LocalSaveQueue;
 class ProjectCreationWriter;
+class StoreAutomationEditing;
+class StoreAutomationOptions;
 class StoreAutomations;
+class StoreButtonRuns;
 class StoreCalendar;
 class StoreCloudAccess;
 class StoreColumnDefaults;
@@ -198,6 +201,12 @@ public:
     StoreLinks& links() override;
     // Select options and select edits, and the record form's fields, creating and updating records.
     StoreRecords& records() override;
+    // Automation validations and the tables and fields the automation editors offer.
+    StoreAutomationOptions& automationOptions();
+    // Creating, changing, enabling, selecting and deleting automations.
+    StoreAutomationEditing& automationEditing();
+    // Button cells, pressing one button or a whole column.
+    StoreButtonRuns& buttonRuns();
     // The editing area's and the links area's narrow doors for the areas below them: the
     // areas themselves (editing(), bulkEdits(), links()).
     CellWrites& cellWrites() override;

@@ -63,6 +63,9 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<StructuralEdits> structure;
     std::unique_ptr<StoreLinks> links;
     std::unique_ptr<StoreRecords> records;
+    std::unique_ptr<StoreAutomationOptions> automationOptions;
+    std::unique_ptr<StoreAutomationEditing> automationEditing;
+    std::unique_ptr<StoreButtonRuns> buttonRuns;
 
     QHash<QUuid, std::shared_ptr<TableDataSource>> tableDataSources;
     std::unique_ptr<QFutureWatcher<TableDataWindow>> activeTableWindowLoad;

@@ -23,6 +23,10 @@
 
 namespace zavovoz {
 
+namespace cloud {
+class ZavovozCloudClient;
+}
+
 class ProjectAutosaveWriter;
 class ProjectRepository;
 class StoreContext;
@@ -31,6 +35,9 @@ struct StoreServices {
     std::shared_ptr<CloudSignIn> cloudSignIn; // one per process
     std::shared_ptr<LocalModelServices> modelInstaller; // one per process
     std::shared_ptr<Clipboard> clipboard; // one per process; the default keeps it in the process
+    // The client of the hosted service that automation management calls (webhook stops, the
+    // Reddit account); none: those calls fail as not connected.
+    std::shared_ptr<const cloud::ZavovozCloudClient> cloudClient;
     std::function<std::unique_ptr<CloudBridge>(StoreContext&)> makeCloudBridge;
     std::function<std::unique_ptr<AutomationServices>(StoreContext&)> makeAutomationServices;
     std::function<std::unique_ptr<CellRunServices>(StoreContext&)> makeCellRunServices;

@@ -1,0 +1,176 @@
+// Pressing the buttons of button fields, one or a whole column at a time.
+#include "Store/AutomationManagement/StoreButtonRuns.h"
+
+#include "Automation/AutomationWorkbookIndex.h"
+#include "ImportExport/SheetExportText.h"
+#include "Model/Workbook.h"
+#include "Store/AutomationRuns/StoreAutomations.h"
+#include "Store/Cloud/StoreEditGate.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
+#include "Store/Models/AutomationRuntimeModel.h"
+#include "Store/Selection/StoreSelection.h"
+#include "Store/Views/StoreVisibleGrid.h"
+#include "Support/TimeStamps.h"
+
+namespace zavovoz {
+
+StoreButtonRuns::StoreButtonRuns(StoreContext& store, StoreAreas& areas, AutomationRuntimeModel& runtime)
+    : m_store(store)
+    , m_areas(areas)
+    , m_runtime(runtime)
+{
+}
+
+QString StoreButtonRuns::buttonLabel(qint64 column) const
+{
+    if (m_store.workbook().sheets().isEmpty())
+        return QStringLiteral("Run");
+    return SheetExportText::buttonLabel(m_store.workbook().activeSheet(), column);
+}
+
+bool StoreButtonRuns::isButtonCell(qint64 row, qint64 column) const
+{
+    if (m_store.workbook().sheets().isEmpty())
+        return false;
+    const SpreadsheetSheet table = m_store.workbook().activeSheet();
+    if (row < table.firstRecordRow())
+        return false;
+    const auto type = table.columnTypes().constFind(column);
+    return type != table.columnTypes().cend() && *type == SheetColumnType::button;
+}
+
+std::optional<AutomationButtonRunKey> StoreButtonRuns::buttonRunKey(qint64 row, qint64 column) const
+{
+    if (!isButtonCell(row, column))
+        return std::nullopt;
+    const SpreadsheetSheet table = m_store.workbook().activeSheet();
+    const std::optional<TableCellKey> key = m_areas.selection().cellKey(CellAddress(row, column), table);
+    if (!key)
+        return std::nullopt;
+    return AutomationButtonRunKey { table.id(), key->recordID, key->fieldID };
+}
+
+bool StoreButtonRuns::isButtonRunning(qint64 row, qint64 column) const
+{
+    const std::optional<AutomationButtonRunKey> key = buttonRunKey(row, column);
+    return key && m_runtime.automationButtonRunStates().contains(*key);
+}
+
+void StoreButtonRuns::pressButton(qint64 row, qint64 column)
+{
+    if (!isButtonCell(row, column))
+        return;
+    if (!m_areas.visibleGrid().rowHasData(row, m_store.workbook().activeSheet()))
+        return;
+    // A press may write cells and queue jobs: it is an edit of the project.
+    if (!m_store.admitChange([this, row, column] { pressButton(row, column); }) || !m_store.ensureCanEdit())
+        return;
+    if (isButtonRunning(row, column)) {
+        m_store.setStatusText(QStringLiteral("Automation is already running"));
+        return;
+    }
+    // The save before the run, on its own, so that its failure is told apart from no match.
+    if (const std::optional<QUuid> projectID = m_store.activeProjectID();
+        projectID && !m_areas.automations().ensureProjectSavedForAutomationRun(*projectID))
+        return;
+    if (!runButtonAutomations(row, column, TimeStamps::now(), true)) {
+        m_store.setStatusText(QStringLiteral("No automation configured for this button"));
+        m_store.setAlertMessage(noAutomationAlert());
+    }
+}
+
+std::optional<AutomationRunSummary> StoreButtonRuns::runButtonAutomations(
+    qint64 row, qint64 column, const QDateTime& startedAt, bool saveFirst)
+{
+    if (!isButtonCell(row, column))
+        return std::nullopt;
+    const SpreadsheetSheet table = m_store.workbook().activeSheet();
+    const std::optional<TableCellKey> key = m_areas.selection().cellKey(CellAddress(row, column), table);
+    if (!key)
+        return std::nullopt;
+    AutomationRunTrigger trigger;
+    trigger.eventKind = AutomationRunEventKind::buttonClick;
+    trigger.tableID = table.id();
+    trigger.buttonFieldID = key->fieldID;
+    trigger.fieldID = key->fieldID;
+    trigger.recordID = key->recordID;
+    trigger.depth = 0;
+    const AutomationButtonRunKey runKey { table.id(), key->recordID, key->fieldID };
+    AutomationWorkbookIndex index;
+    return m_areas.automations().runAutomations(trigger, startedAt, saveFirst, runKey, index);
+}
+
+QList<qint64> StoreButtonRuns::buttonCellsInColumn(qint64 column)
+{
+    if (m_store.workbook().sheets().isEmpty()
+        || m_store.workbook().activeSheet().columnTypes().value(column, SheetColumnType::text)
+            != SheetColumnType::button)
+        return {};
+    QList<qint64> rows;
+    for (const qint64 row : m_areas.visibleGrid().visibleRowsWithData()) {
+        if (isButtonCell(row, column))
+            rows.append(row);
+    }
+    return rows;
+}
+
+std::optional<AutomationRunSummary> StoreButtonRuns::submitButtonColumn(qint64 column)
+{
+    if (!m_store.admitChange([this, column] { submitButtonColumn(column); }))
+        return std::nullopt;
+    if (!m_areas.editGate().canEditActiveProject()) {
+        m_store.setStatusText(QStringLiteral("This shared sheet is read only"));
+        return std::nullopt;
+    }
+    const QList<qint64> rows = buttonCellsInColumn(column);
+    if (rows.isEmpty()) {
+        m_store.setStatusText(QStringLiteral("No visible records to submit"));
+        return std::nullopt;
+    }
+    QList<qint64> left;
+    for (const qint64 row : rows) {
+        // A row without a key stays: its run finds nothing later.
+        const std::optional<AutomationButtonRunKey> key = buttonRunKey(row, column);
+        if (!key || !m_runtime.automationButtonRunStates().contains(*key))
+            left.append(row);
+    }
+    if (left.isEmpty()) {
+        m_store.setStatusText(rows.size() == 1 ? QStringLiteral("Automation is already running")
+                                               : QStringLiteral("All visible buttons are already running"));
+        return std::nullopt;
+    }
+    if (const std::optional<QUuid> projectID = m_store.activeProjectID();
+        projectID && !m_areas.automations().ensureProjectSavedForAutomationRun(*projectID))
+        return std::nullopt;
+    const qsizetype skipped = rows.size() - left.size();
+    const QDateTime startedAt = TimeStamps::now();
+    AutomationRunSummary total;
+    for (const qint64 row : left) {
+        const std::optional<AutomationRunSummary> summary = runButtonAutomations(row, column, startedAt, false);
+        if (!summary)
+            continue;
+        total.matchedCount += summary->matchedCount;
+        total.appliedCount += summary->appliedCount;
+        total.results += summary->results;
+    }
+    total.generatedTriggers.clear();
+    if (total.matchedCount <= 0) {
+        m_store.setStatusText(QStringLiteral("No automation configured for this button column"));
+        return std::nullopt;
+    }
+    if (total.appliedCount == 0 && !total.results.isEmpty()) {
+        m_store.setStatusText(total.results.constFirst().message);
+        return total;
+    }
+    QString status = left.size() == 1 ? QStringLiteral("Submitted 1 button")
+                                      : QStringLiteral("Submitted %1 buttons").arg(left.size());
+    if (skipped == 1)
+        status += QStringLiteral(", skipped 1 already running");
+    else if (skipped > 1)
+        status += QStringLiteral(", skipped %1 already running").arg(skipped);
+    m_store.setStatusText(status);
+    return total;
+}
+
+} // namespace zavovoz
