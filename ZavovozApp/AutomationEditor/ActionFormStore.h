@@ -1,14 +1,13 @@
 #pragma once
 // What the action form reads from and asks of its window's store, under the store's names: the
-// option lists of the editors, the validation of a draft step, the sample record of tests, the
-// webhook's sample request, the saved app connection statuses, the Reddit account link and the
-// notification permission. The application's implementation forwards to the store's areas
+// table and field lists of its dropdowns, the validation of a draft step, the sample record of
+// tests, the webhook's sample request, the saved app connection statuses, the Reddit account
+// link and the notification permission. The application's implementation forwards to the store's areas
 // (StoreActionFormStore). Main thread.
 
 #include "Automation/AutomationAppRegistry.h"
 #include "Cloud/ZavovozCloudSharingRecords.h"
 #include "Model/Automation/Automation.h"
-#include "Model/Automation/AutomationTriggerOutputOption.h"
 #include "Model/Automation/AutomationValidation.h"
 #include "Model/LinkedRecordFieldOption.h"
 #include "Model/LinkedRecordTableOption.h"
@@ -33,9 +32,6 @@ public:
     virtual QList<LinkedRecordFieldOption> automationTargetRecordLinkFieldOptions(
         const std::optional<QUuid>& triggerTableID, const std::optional<QUuid>& targetTableID)
         = 0;
-    virtual QList<LinkedRecordFieldOption> automationTemplateFieldOptions(const std::optional<QUuid>& tableID) = 0;
-    // Empty for automations without a webhook trigger.
-    virtual QList<AutomationTriggerOutputOption> webhookTriggerOutputOptions(const Automation& automation) = 0;
     // The automation run with this one step, as a step test would.
     virtual AutomationValidation automationValidation(const Automation& automation, const AutomationAction& action) = 0;
     // The label of the record a test of the automation uses; none without one.

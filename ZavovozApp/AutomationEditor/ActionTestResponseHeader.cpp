@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetLabel.h"
 
@@ -14,17 +15,19 @@ namespace zavovoz {
 ActionTestResponseHeader::ActionTestResponseHeader(bool isExpanded, bool isHovered, const QString& statusWord,
     ColorToken statusColor, std::function<void(bool)> hovered, QWidget* parent)
     : QAbstractButton(parent)
-    , m_isHovered(isHovered)
+    , m_hover(new HoverAnimation(this))
     , m_hovered(std::move(hovered))
     , m_status(new SheetLabel(statusWord, DesignTokens::captionFont, statusColor))
 {
+    // A header rebuilt under the pointer starts filled, as the one it replaced was.
+    m_hover->setOn(isHovered);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setAccessibleName(QStringLiteral("Response ") + statusWord);
     setAccessibleDescription(
         isExpanded ? QStringLiteral("Closes the response section") : QStringLiteral("Opens the response section"));
-    auto* chevron = new SafeSymbol(
-        isExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), QString());
+    auto* chevron
+        = new SafeSymbol(isExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), QString());
     chevron->setColor(DesignTokens::textTertiary);
     chevron->setGlyphSize(12);
     chevron->setFixedSize(12, 16);
@@ -42,10 +45,11 @@ ActionTestResponseHeader::ActionTestResponseHeader(bool isExpanded, bool isHover
 
 void ActionTestResponseHeader::paintEvent(QPaintEvent*)
 {
-    if (!m_isHovered)
+    if (m_hover->progress() <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_hover->progress());
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 4, 4);
     painter.fillPath(shape, DesignTokens::hoverFill.resolved());
@@ -53,8 +57,7 @@ void ActionTestResponseHeader::paintEvent(QPaintEvent*)
 
 void ActionTestResponseHeader::enterEvent(QEnterEvent* event)
 {
-    m_isHovered = true;
-    update();
+    m_hover->setOn(true);
     if (m_hovered)
         m_hovered(true);
     QAbstractButton::enterEvent(event);
@@ -62,8 +65,7 @@ void ActionTestResponseHeader::enterEvent(QEnterEvent* event)
 
 void ActionTestResponseHeader::leaveEvent(QEvent* event)
 {
-    m_isHovered = false;
-    update();
+    m_hover->setOn(false);
     if (m_hovered)
         m_hovered(false);
     QAbstractButton::leaveEvent(event);

@@ -1,7 +1,7 @@
 #pragma once
 // The header of the inline test's response section: a chevron, "Response" and the test's
 // status word in its colour, on the hover fill while the pointer is over it. Clicking it
-// toggles the section. Owned by its Qt parent; main thread.
+// toggles the section; the fill eases in and out with the kit's hover animation. Owned by its Qt parent; main thread.
 
 #include "DesignSystem/ColorToken.h"
 
@@ -10,6 +10,7 @@
 
 namespace zavovoz {
 
+class HoverAnimation;
 class SheetLabel;
 
 class ActionTestResponseHeader : public QAbstractButton {
@@ -27,7 +28,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    bool m_isHovered;
+    HoverAnimation* m_hover;
     std::function<void(bool)> m_hovered;
     SheetLabel* m_status;
 };

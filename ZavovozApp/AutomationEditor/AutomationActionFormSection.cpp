@@ -32,9 +32,9 @@ AutomationActionFormSection::AutomationActionFormSection(ActionFormStore& store,
         // The labelled section shows its panel at the content's width: the whole 620 points
         // (less the panel's padding), so the form does not change width with what it shows.
         stackHolder->setMinimumWidth(620 - 2 * 16);
-        layout->addWidget(new SheetLabeledSection(QStringLiteral("Action"), 620, DesignTokens::captionFont, stackHolder));
-    }
-    else
+        layout->addWidget(
+            new SheetLabeledSection(QStringLiteral("Action"), 620, DesignTokens::captionFont, stackHolder));
+    } else
         layout->addWidget(stackHolder);
     layout->addStretch(1);
     connect(m_model, &ActionFormModel::stateChanged, this, &AutomationActionFormSection::scheduleRebuild);
@@ -68,11 +68,14 @@ void AutomationActionFormSection::scheduleRebuild()
     if (m_rebuildPending)
         return;
     m_rebuildPending = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_rebuildPending = false;
-        if (m_built != shown())
-            rebuild();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rebuildPending = false;
+            if (m_built != shown())
+                rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 void AutomationActionFormSection::rebuild()

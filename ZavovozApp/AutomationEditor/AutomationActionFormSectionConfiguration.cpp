@@ -10,8 +10,8 @@
 #include "DesignSystem/SheetTextArea.h"
 
 #include <QPlainTextEdit>
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zavovoz {
 
@@ -115,8 +115,8 @@ QWidget* AutomationActionFormSection::createRecordSection()
     const ActionFormState& s = m_model->state();
     const qsizetype mapped = std::count_if(s.createRecordMappings.begin(), s.createRecordMappings.end(),
         [](const AutomationCreateRecordFieldMapping& mapping) { return mapping.targetFieldID.has_value(); });
-    const QString values = mapped == 1 ? QStringLiteral("1 field value")
-                                       : QString::number(mapped) + QStringLiteral(" field values");
+    const QString values
+        = mapped == 1 ? QStringLiteral("1 field value") : QString::number(mapped) + QStringLiteral(" field values");
     return column({ targetTableDropdown(), notAvailableEditor(QStringLiteral("Field values"), values, 40) });
 }
 

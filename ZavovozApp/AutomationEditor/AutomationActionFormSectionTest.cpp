@@ -3,6 +3,7 @@
 
 #include "AutomationEditor/ActionTestResponseHeader.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Surfaces/SheetPanelChrome.h"
@@ -45,8 +46,9 @@ QWidget* AutomationActionFormSection::testSection()
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
     if (const std::optional<QString> testingWith = m_model->testingWithText()) {
-        SheetLabel* sample = line(*testingWith, DesignTokens::textTertiary, "action-form-testing-with");
-        sample->setTextFormat(Qt::PlainText);
+        // One line at most: a long record label is cut, not wrapped.
+        auto* sample = new SheetElidedLabel(*testingWith, DesignTokens::captionFont, DesignTokens::textTertiary);
+        sample->setObjectName(QStringLiteral("action-form-testing-with"));
         lines->addWidget(sample);
     }
     if (m_model->showsLiveTestText()) {

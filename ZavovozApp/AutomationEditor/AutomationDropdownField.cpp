@@ -10,8 +10,8 @@
 
 namespace zavovoz {
 
-AutomationDropdownField::AutomationDropdownField(const QString& title, const QList<AutomationDropdownOption>& options, const std::optional<QUuid>& selection,
-    std::optional<int> maxWidth, bool isDisabled, QWidget* parent)
+AutomationDropdownField::AutomationDropdownField(const QString& title, const QList<AutomationDropdownOption>& options,
+    const std::optional<QUuid>& selection, std::optional<int> maxWidth, bool isDisabled, QWidget* parent)
     : QWidget(parent)
     , m_options(options)
     , m_box(new QComboBox)

@@ -31,8 +31,8 @@ struct AutomationDropdownOption {
 class AutomationDropdownField : public QWidget {
     Q_OBJECT
 public:
-    AutomationDropdownField(const QString& title, const QList<AutomationDropdownOption>& options, const std::optional<QUuid>& selection,
-        std::optional<int> maxWidth, bool isDisabled, QWidget* parent = nullptr);
+    AutomationDropdownField(const QString& title, const QList<AutomationDropdownOption>& options,
+        const std::optional<QUuid>& selection, std::optional<int> maxWidth, bool isDisabled, QWidget* parent = nullptr);
 
     static QList<AutomationDropdownOption> tableOptions(
         const QString& placeholder, const QList<LinkedRecordTableOption>& tables);

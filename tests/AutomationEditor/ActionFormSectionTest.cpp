@@ -13,6 +13,7 @@
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/Controls/SheetLabeledSection.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
+#include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SheetTextArea.h"
@@ -266,7 +267,7 @@ TEST_F(ActionFormSectionTest, TheInlineTestRunsAndShowsItsReport)
     show(automationWith(Trigger::recordCreated, { notify }), notify.id);
     form->setTestsDraftConfiguration(true);
     settle();
-    EXPECT_EQ(named<SheetLabel>(QStringLiteral("action-form-testing-with"))->text(),
+    EXPECT_EQ(named<SheetElidedLabel>(QStringLiteral("action-form-testing-with"))->text(),
         QStringLiteral("Testing with: Ada Lovelace"));
     EXPECT_NE(named<QWidget>(QStringLiteral("action-form-draft-test")), nullptr);
     EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-response")), nullptr);

@@ -28,11 +28,6 @@ public:
             return {};
         return linkFields.value(qMakePair(*triggerTableID, *targetTableID));
     }
-    QList<LinkedRecordFieldOption> automationTemplateFieldOptions(const std::optional<QUuid>& tableID) override
-    {
-        return automationEditableFieldOptions(tableID);
-    }
-    QList<AutomationTriggerOutputOption> webhookTriggerOutputOptions(const Automation&) override { return {}; }
     AutomationValidation automationValidation(const Automation&, const AutomationAction& action) override
     {
         validatedDrafts.append(action);

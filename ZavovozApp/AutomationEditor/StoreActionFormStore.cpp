@@ -1,0 +1,68 @@
+#include "AutomationEditor/StoreActionFormStore.h"
+
+#include "Store/AutomationManagement/StoreAutomationOptions.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/AutomationRuntimeModel.h"
+#include "Store/Models/CloudSessionModel.h"
+
+#include <QFuture>
+
+namespace zavovoz {
+
+StoreActionFormStore::StoreActionFormStore(SpreadsheetStore& store)
+    : m_store(store)
+{
+}
+
+QList<LinkedRecordTableOption> StoreActionFormStore::automationTableOptions()
+{
+    return m_store.automationOptions().automationTableOptions();
+}
+
+QList<LinkedRecordFieldOption> StoreActionFormStore::automationEditableFieldOptions(const std::optional<QUuid>& tableID)
+{
+    return m_store.automationOptions().automationEditableFieldOptions(tableID);
+}
+
+QList<LinkedRecordFieldOption> StoreActionFormStore::automationTargetRecordLinkFieldOptions(
+    const std::optional<QUuid>& triggerTableID, const std::optional<QUuid>& targetTableID)
+{
+    return m_store.automationOptions().automationTargetRecordLinkFieldOptions(triggerTableID, targetTableID);
+}
+
+AutomationValidation StoreActionFormStore::automationValidation(
+    const Automation& automation, const AutomationAction& action)
+{
+    return m_store.automationOptions().automationValidation(automation, action);
+}
+
+std::optional<QString> StoreActionFormStore::automationPreviewRecord(const Automation&)
+{
+    // The store names no sample record yet: the form leaves its "Testing with" line out.
+    return std::nullopt;
+}
+
+std::optional<QString> StoreActionFormStore::automationWebhookSamplePayload(const QUuid& automationID)
+{
+    const auto& webhooks = m_store.cloudSession().automationWebhooks();
+    const auto it = webhooks.constFind(automationID);
+    return it == webhooks.constEnd() ? std::nullopt : it->samplePayloadJSON;
+}
+
+QHash<AutomationAppConnectionKey, bool> StoreActionFormStore::automationAppConnectionStatus()
+{
+    return m_store.automationRuntime().automationAppConnectionStatus();
+}
+
+QFuture<std::optional<cloud::ZavovozCloudRedditStatus>> StoreActionFormStore::refreshRedditConnection()
+{
+    // Without a cloud client the account cannot be read, which counts as not connected.
+    return QtFuture::makeReadyFuture(std::optional<cloud::ZavovozCloudRedditStatus>());
+}
+
+void StoreActionFormStore::prepareAutomationNotifications()
+{
+    // The store has no permission request of its own yet; showing a notification needs none here.
+}
+
+} // namespace zavovoz

@@ -1,0 +1,122 @@
+// The action form on a real store and project file: its dropdowns list the project's tables and
+// fields, its summary and test button follow the store's validation of the draft, a saved app
+// connection of the runtime opens an app step ready, and a webhook's sample decides the help.
+#include "StoreFixture.h"
+
+#include "AutomationEditor/ActionFormModel.h"
+#include "AutomationEditor/StoreActionFormStore.h"
+#include "Model/LinkedRecordFieldOptions.h"
+#include "Store/Models/AutomationRuntimeModel.h"
+
+#include <QTest>
+
+namespace zavovoz::testing {
+namespace {
+
+class StoreActionFormStoreTest : public StoreFixture {
+protected:
+    // Contacts: Name, Email, Company (a link to Companies); Companies: Name, Size.
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        companies = typedTable(QStringLiteral("Companies"),
+            { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Size"), SheetColumnType::number } });
+        companies.ensureStableIdentifiers();
+        contacts = typedTable(QStringLiteral("Contacts"),
+            { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Email"), SheetColumnType::email },
+                { QStringLiteral("Company"), SheetColumnType::linkedRecord } });
+        FieldOptions link;
+        link.linkedRecord = LinkedRecordFieldOptions(companies.id(), std::nullopt, false, std::nullopt);
+        contacts.mutableFieldOptions().insert(3, link);
+        contacts.ensureStableIdentifiers();
+        openLoaded(repository->createProject(Workbook(1, QStringLiteral("CRM"), { contacts, companies }, 0, {}, {})));
+        stores = std::make_unique<StoreActionFormStore>(*store);
+    }
+
+    Automation automationWith(AutomationTriggerKind trigger, const AutomationAction& step) const
+    {
+        Automation automation;
+        automation.id = QUuid::createUuid();
+        automation.trigger.kind = trigger;
+        if (trigger != AutomationTriggerKind::webhookReceived)
+            automation.trigger.tableID = contacts.id();
+        automation.actions = { step };
+        automation.action = step;
+        return automation;
+    }
+    std::unique_ptr<ActionFormModel> form(const Automation& automation)
+    {
+        return std::make_unique<ActionFormModel>(*stores, automation, automation.actions.first().id, ActionFormHost {});
+    }
+
+    SpreadsheetSheet contacts;
+    SpreadsheetSheet companies;
+    std::unique_ptr<StoreActionFormStore> stores;
+};
+
+TEST_F(StoreActionFormStoreTest, TheFormTargetsTheProjectsTablesAndFields)
+{
+    AutomationAction update = AutomationAction::make();
+    update.isSelected = true;
+    const auto model = form(automationWith(AutomationTriggerKind::recordUpdated, update));
+    ASSERT_EQ(stores->automationTableOptions().size(), 2);
+    EXPECT_EQ(model->configurationSummary(), QStringLiteral("Contacts - choose a field."));
+    // Without a field the store's validation refuses the draft, and the button says why.
+    EXPECT_FALSE(model->canRunTest());
+    EXPECT_NE(model->testBlockedReason(), QStringLiteral("Test action"));
+
+    model->selectTargetTable(companies.id());
+    model->update([&](ActionFormState& s) {
+        s.targetFieldID = companies.fieldID(2);
+        s.targetRecordLinkFieldID = contacts.fieldID(3);
+        s.valueTemplate = QStringLiteral("10");
+    });
+    EXPECT_TRUE(model->needsTargetRecordLink());
+    EXPECT_EQ(model->configurationSummary(), QStringLiteral("Companies - Size"));
+    EXPECT_EQ(model->draftAction().targetRecordLinkFieldID, contacts.fieldID(3));
+    EXPECT_TRUE(model->canRunTest()) << model->testBlockedReason().toStdString();
+    EXPECT_EQ(model->testBlockedReason(), QStringLiteral("Test action"));
+
+    // Back on Contacts, Size is not a field there and goes, and so does the link field.
+    model->selectTargetTable(contacts.id());
+    EXPECT_FALSE(model->state().targetFieldID);
+    EXPECT_FALSE(model->state().targetRecordLinkFieldID);
+}
+
+TEST_F(StoreActionFormStoreTest, ConnectionsAndWebhookSamplesComeFromTheStore)
+{
+    AutomationAction app = AutomationAction::make();
+    app.kind = AutomationActionKind::app;
+    app.isSelected = true;
+    store->automationRuntime().setAutomationAppConnectionStatus(
+        { { { QStringLiteral("quorvane"), QStringLiteral("quorvane.companySearch"), QStringLiteral("quorvane.default") },
+            true } });
+    EXPECT_TRUE(form(automationWith(AutomationTriggerKind::recordCreated, app))->isAppConnectionReady());
+
+    AutomationAction ai = AutomationAction::make();
+    ai.kind = AutomationActionKind::useAI;
+    ai.isSelected = true;
+    const Automation hooked = automationWith(AutomationTriggerKind::webhookReceived, ai);
+    const auto model = form(hooked);
+    EXPECT_EQ(model->testBlockedReason(), QStringLiteral("Send a JSON request first."));
+    // A local project cannot run webhooks, so the button stays off whatever the sample.
+    EXPECT_FALSE(model->canRunTest());
+    ZavovozCloudAutomationWebhook webhook;
+    webhook.automationId = hooked.id;
+    webhook.samplePayloadJSON = QStringLiteral("{\"name\":\"Ada\"}");
+    store->cloudSession().setAutomationWebhooks({ { hooked.id, webhook } });
+    EXPECT_EQ(model->testBlockedReason(), QStringLiteral("Test with the latest webhook request."));
+
+    // No cloud client: a Reddit step reads as not connected.
+    AutomationAction reddit = app;
+    reddit.id = QUuid::createUuid();
+    reddit.appID = QStringLiteral("reddit");
+    const auto redditForm = form(automationWith(AutomationTriggerKind::recordCreated, reddit));
+    redditForm->appear();
+    QTest::qWait(20);
+    EXPECT_EQ(redditForm->state().appConnectionStatusKey, redditForm->currentAppConnectionStatusKey());
+    EXPECT_FALSE(redditForm->isAppConnectionReady());
+}
+
+} // namespace
+} // namespace zavovoz::testing
