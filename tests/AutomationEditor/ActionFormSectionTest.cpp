@@ -240,6 +240,8 @@ TEST_F(ActionFormSectionTest, EachKindShowsItsConfiguration)
         EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-test-footer")) != nullptr, c.footer);
         const bool live = c.kind != Kind::createRecord && c.kind != Kind::browseWeb;
         EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-live-test")) != nullptr, live && c.footer);
+        if (c.kind == Kind::createRecord || c.trigger == Trigger::webhookReceived)
+            grabAll(QStringLiteral("action-form-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
     }
 }
 

@@ -89,7 +89,8 @@ TEST_F(StoreActionFormStoreTest, ConnectionsAndWebhookSamplesComeFromTheStore)
     app.kind = AutomationActionKind::app;
     app.isSelected = true;
     store->automationRuntime().setAutomationAppConnectionStatus(
-        { { { QStringLiteral("quorvane"), QStringLiteral("quorvane.companySearch"), QStringLiteral("quorvane.default") },
+        { { { QStringLiteral("quorvane"), QStringLiteral("quorvane.companySearch"),
+                QStringLiteral("quorvane.default") },
             true } });
     EXPECT_TRUE(form(automationWith(AutomationTriggerKind::recordCreated, app))->isAppConnectionReady());
 
