@@ -15,8 +15,10 @@
 #include <QFuture>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace zavovoz {
@@ -43,6 +45,9 @@ public:
     virtual QFuture<std::optional<cloud::ZavovozCloudRedditStatus>> refreshRedditConnection() = 0;
     // Asks for notification permission; the outcome shows in the store's status line.
     virtual void prepareAutomationNotifications() = 0;
+    // `changed` runs whenever the answers above may have changed (the workbook, the connection
+    // statuses, the webhooks), until `context` goes.
+    virtual void watch(QObject* context, std::function<void()> changed) = 0;
 };
 
 } // namespace zavovoz

@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace zavovoz {
 
@@ -37,7 +38,8 @@ AutomationActionFormSection::AutomationActionFormSection(ActionFormStore& store,
     } else
         layout->addWidget(stackHolder);
     layout->addStretch(1);
-    connect(m_model, &ActionFormModel::stateChanged, this, &AutomationActionFormSection::scheduleRebuild);
+    connect(m_model, &ActionFormModel::stateChanged, this, [this] { scheduleRebuild(); });
+    store.watch(this, [this] { scheduleRebuild(true); });
     rebuild();
 }
 
@@ -62,8 +64,9 @@ AutomationActionFormSection::Shown AutomationActionFormSection::shown() const
     return now;
 }
 
-void AutomationActionFormSection::scheduleRebuild()
+void AutomationActionFormSection::scheduleRebuild(bool always)
 {
+    m_rebuildAlways = m_rebuildAlways || always;
     // Queued: the control whose signal changed the state must outlive its own handler.
     if (m_rebuildPending)
         return;
@@ -72,7 +75,8 @@ void AutomationActionFormSection::scheduleRebuild()
         this,
         [this] {
             m_rebuildPending = false;
-            if (m_built != shown())
+            const bool everything = std::exchange(m_rebuildAlways, false);
+            if (everything || m_built != shown())
                 rebuild();
         },
         Qt::QueuedConnection);

@@ -2,7 +2,8 @@
 // The form that edits one step of an automation in the builder's sidebar, drawn from its
 // ActionFormModel: the kind chooser of a new step, or the summary card, "Action details",
 // "Configuration" of the kind and the inline test. It is rebuilt from the model after every
-// change that alters what it shows (hover alone does not). Controls whose editors are not built
+// change that alters what it shows (hover alone does not) and whenever the store's answers may
+// have changed, so a table added or renamed elsewhere shows up. Controls whose editors are not built
 // yet (the action type menu, template editors, HTTP, app and field-value editors) are shown
 // disabled with the reason as their tooltip. Owned by its Qt parent; main thread.
 
@@ -44,7 +45,8 @@ private:
         friend bool operator==(const Shown&, const Shown&) = default;
     };
     Shown shown() const;
-    void scheduleRebuild();
+    // `always`: also when the form's own state is as it was built.
+    void scheduleRebuild(bool always = false);
     void rebuild();
 
     QWidget* actionTypeSection();
@@ -64,6 +66,7 @@ private:
     QWidget* m_content = nullptr;
     std::optional<Shown> m_built;
     bool m_rebuildPending = false;
+    bool m_rebuildAlways = false;
 };
 
 } // namespace zavovoz

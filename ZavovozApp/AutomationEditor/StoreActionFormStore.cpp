@@ -65,4 +65,12 @@ void StoreActionFormStore::prepareAutomationNotifications()
     // The store has no permission request of its own yet; showing a notification needs none here.
 }
 
+void StoreActionFormStore::watch(QObject* context, std::function<void()> changed)
+{
+    QObject::connect(&m_store, &SpreadsheetStore::workbookRevisionChanged, context, changed);
+    QObject::connect(
+        &m_store.automationRuntime(), &AutomationRuntimeModel::automationAppConnectionStatusChanged, context, changed);
+    QObject::connect(&m_store.cloudSession(), &CloudSessionModel::automationWebhooksChanged, context, changed);
+}
+
 } // namespace zavovoz

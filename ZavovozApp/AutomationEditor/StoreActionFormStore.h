@@ -25,6 +25,7 @@ public:
     QHash<AutomationAppConnectionKey, bool> automationAppConnectionStatus() override;
     QFuture<std::optional<cloud::ZavovozCloudRedditStatus>> refreshRedditConnection() override;
     void prepareAutomationNotifications() override;
+    void watch(QObject* context, std::function<void()> changed) override;
 
 private:
     SpreadsheetStore& m_store;

@@ -198,10 +198,13 @@ TEST_F(ActionFormSectionTest, UpdateFieldTargetsFollowTheChosenTable)
     EXPECT_EQ(button->toolTip(), QStringLiteral("Test action"));
     grabAll(QStringLiteral("action-form-update-field"));
 
-    // Without a link field between the tables the link dropdown is disabled and explained.
+    // Without a link field between the tables any more the link dropdown is disabled and
+    // explained, and a table added meanwhile is offered.
     store.linkFields.clear();
-    form->model().update([](ActionFormState& s) { s.targetRecordLinkFieldID.reset(); });
+    store.tables.append({ QUuid::createUuid(), QStringLiteral("Deals") });
+    store.announceChange();
     settle();
+    EXPECT_EQ(dropdown("action-form-target-table")->comboBox()->count(), 5);
     EXPECT_FALSE(dropdown("action-form-target-record")->comboBox()->isEnabled());
     EXPECT_EQ(hints().size(), 1);
 }

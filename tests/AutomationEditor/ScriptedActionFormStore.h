@@ -2,13 +2,15 @@
 // The store as the action form sees it, scripted by the test: tables and their fields, link
 // fields between two tables, the validation of every draft, the sample record and webhook
 // sample, the saved connection statuses, and Reddit answers the test hands back when it likes.
-// Remembers the drafts it validated and the notification requests it got.
+// Remembers the drafts it validated and the notification requests it got; announces a change
+// of the project to its watchers when told.
 
 #include "AutomationEditor/ActionFormStore.h"
 
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QPromise>
 #include <memory>
 
@@ -44,6 +46,17 @@ public:
         return promise->future();
     }
     void prepareAutomationNotifications() override { ++notificationRequests; }
+    void watch(QObject* context, std::function<void()> changed) override
+    {
+        watchers.append({ QPointer<QObject>(context), std::move(changed) });
+    }
+    // What a change of the project does: every watcher whose context lives hears it.
+    void announceChange()
+    {
+        for (const auto& [context, changed] : watchers)
+            if (context)
+                changed();
+    }
 
     // Hands back the Reddit answer the form asked for `index`-th (from 0).
     void answerReddit(qsizetype index, const std::optional<cloud::ZavovozCloudRedditStatus>& status)
@@ -63,6 +76,7 @@ public:
     QList<AutomationAction> validatedDrafts;
     QList<std::shared_ptr<QPromise<std::optional<cloud::ZavovozCloudRedditStatus>>>> redditAnswers;
     int notificationRequests = 0;
+    QList<QPair<QPointer<QObject>, std::function<void()>>> watchers;
 };
 
 } // namespace zavovoz::testing

@@ -85,6 +85,9 @@ TEST_F(StoreActionFormStoreTest, TheFormTargetsTheProjectsTablesAndFields)
 
 TEST_F(StoreActionFormStoreTest, ConnectionsAndWebhookSamplesComeFromTheStore)
 {
+    QObject context;
+    int changes = 0;
+    stores->watch(&context, [&] { ++changes; });
     AutomationAction app = AutomationAction::make();
     app.kind = AutomationActionKind::app;
     app.isSelected = true;
@@ -107,6 +110,8 @@ TEST_F(StoreActionFormStoreTest, ConnectionsAndWebhookSamplesComeFromTheStore)
     webhook.samplePayloadJSON = QStringLiteral("{\"name\":\"Ada\"}");
     store->cloudSession().setAutomationWebhooks({ { hooked.id, webhook } });
     EXPECT_EQ(model->testBlockedReason(), QStringLiteral("Test with the latest webhook request."));
+    // Both changes told the form to read its answers again.
+    EXPECT_EQ(changes, 2);
 
     // No cloud client: a Reddit step reads as not connected.
     AutomationAction reddit = app;
