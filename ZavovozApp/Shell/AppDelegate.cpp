@@ -11,6 +11,7 @@
 #include "Shell/ProjectWindow.h"
 #include "Shell/SettingsWindow.h"
 #include "Shell/ZavovozLinks.h"
+#include "Store/AutomationManagement/StoreAppConnections.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/ApplicationTermination.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -312,7 +313,7 @@ void AppDelegate::openURLs(const QList<QUrl>& urls)
         cloud::RedditAuthenticationSession::deliverCallback(url);
         QTimer::singleShot(0, this, [this] {
             for (SpreadsheetStore* store : allStores())
-                store->automationServices().refreshAutomationAppConnections();
+                store->appConnections().refreshAutomationAppConnections();
             activateLastWindow();
         });
     } else {

@@ -6,6 +6,7 @@
 #include "Shell/Commands/AppCommands.h"
 #include "Shell/VerificationOutput.h"
 #include "Shell/ZavovozLinks.h"
+#include "Store/AutomationManagement/StoreAppConnections.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Services/ClerkCloudSignIn.h"
@@ -101,7 +102,7 @@ void ProjectWindow::handleOpenURL(const QUrl& url)
     QPointer<SpreadsheetStore> store(m_store.get());
     if (ZavovozLinks::isRedditAuthCallbackURL(url)) {
         cloud::RedditAuthenticationSession::deliverCallback(url);
-        QTimer::singleShot(0, store, [store] { store->automationServices().refreshAutomationAppConnections(); });
+        QTimer::singleShot(0, store, [store] { store->appConnections().refreshAutomationAppConnections(); });
         return;
     }
     QTimer::singleShot(0, store, [store, url] {

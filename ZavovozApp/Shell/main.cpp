@@ -5,6 +5,7 @@
 #include "AppServices/LaunchKind.h"
 #include "AppServices/LocalAI/LocalAIModelServices.h"
 #include "Cloud/ZavovozCloudClerkAuth.h"
+#include "Cloud/ZavovozCloudClient.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/Platform/DialogFilePanels.h"
@@ -18,6 +19,7 @@
 #include "Templates/BuiltInProjectTemplates.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -59,7 +61,10 @@ int main(int argc, char** argv)
         clerk->configure(
             cloud::ClerkProcessInfo::current(), cloud::ClerkBundle { {}, QStringLiteral("app.zavovoz.Zavovoz") });
         services.cloudSignIn = std::make_shared<ClerkCloudSignIn>(clerk);
+        services.cloudClient = std::make_shared<cloud::ZavovozCloudClient>(
+            cloud::ZavovozCloudClient::Services { clerk, nullptr, nullptr });
     }
+    services.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     std::unique_ptr<AppDelegate> delegate;
     try {
         delegate = std::make_unique<AppDelegate>(arguments, services);

@@ -429,7 +429,8 @@ TEST_F(AutomationWebhookDeletion, ALocalProjectsWebhookAutomationGoesAtOnce)
 {
     editing().deleteAutomation(hookID);
     EXPECT_FALSE(stored(hookID));
-    EXPECT_TRUE(server.requests().isEmpty());
+    for (const FakeHttpServer::Request& request : server.requests())
+        EXPECT_NE(request.method, "DELETE") << request.path.toStdString();
 }
 
 } // namespace

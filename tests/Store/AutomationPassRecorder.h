@@ -28,7 +28,6 @@ public:
     {
         m_passes.append({ before, changed });
     }
-    void refreshAutomationAppConnections() override { }
 
 private:
     QList<AutomationPass>& m_passes;

@@ -72,7 +72,6 @@ public:
     void stopAutomationScheduler() override { ++m_stops; }
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
     void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
-    void refreshAutomationAppConnections() override { }
 
 private:
     int& m_stops;
@@ -125,7 +124,6 @@ public:
     void stopAutomationScheduler() override { }
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
     void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
-    void refreshAutomationAppConnections() override { }
     void cancelAppAutomationRun() override { ++m_cancels; }
 
 private:

@@ -41,7 +41,6 @@ public:
     void stopAutomationScheduler() override;
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
     void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) override;
-    void refreshAutomationAppConnections() override { }
 
     // The data addresses in rows of at most `rowsPerChunk` distinct rows each, sorted.
     static QList<QList<CellAddress>> chunks(const QList<CellAddress>& dataAddresses);

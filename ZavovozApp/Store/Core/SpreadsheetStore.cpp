@@ -4,6 +4,7 @@
 
 #include "Formula/FormulaEngineRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/AutomationManagement/StoreAppConnections.h"
 #include "Store/AutomationManagement/StoreAutomationEditing.h"
 #include "Store/AutomationManagement/StoreAutomationOptions.h"
 #include "Store/AutomationManagement/StoreButtonRuns.h"
@@ -157,11 +158,13 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.automationEditing
         = std::make_unique<StoreAutomationEditing>(*this, *parts.automationOptions, m_services.cloudClient);
     parts.buttonRuns = std::make_unique<StoreButtonRuns>(*this, *this, *parts.automationRuntime);
+    parts.appConnections = std::make_unique<StoreAppConnections>(
+        *this, *parts.automationRuntime, m_services.cloudClient, m_services.openBrowser);
 
     parts.cloudBridge->refreshCloudAccount();
     loadLibraryList();
     parts.entry->refreshRecentFiles();
-    parts.automationServices->refreshAutomationAppConnections();
+    parts.appConnections->refreshAutomationAppConnections();
     DataDeletion::registerLiveStore(this);
 }
 
@@ -402,6 +405,7 @@ StoreAutomations& SpreadsheetStore::automations() { return *m_parts->automations
 StoreAutomationOptions& SpreadsheetStore::automationOptions() { return *m_parts->automationOptions; }
 StoreAutomationEditing& SpreadsheetStore::automationEditing() { return *m_parts->automationEditing; }
 StoreButtonRuns& SpreadsheetStore::buttonRuns() { return *m_parts->buttonRuns; }
+StoreAppConnections& SpreadsheetStore::appConnections() { return *m_parts->appConnections; }
 FileExport& SpreadsheetStore::fileExport() { return *m_parts->fileExport; }
 FilePanels& SpreadsheetStore::filePanels() { return *m_services.filePanels; }
 

@@ -48,6 +48,7 @@ class EntryOperations;
 class GoogleSheetImport;
 class LocalSaveQueue;
 class ProjectCreationWriter;
+class StoreAppConnections;
 class StoreAutomationEditing;
 class StoreAutomationOptions;
 class StoreAutomations;
@@ -207,6 +208,8 @@ public:
     StoreAutomationEditing& automationEditing();
     // Button cells, pressing one button or a whole column.
     StoreButtonRuns& buttonRuns();
+    // The saved app connections of automation steps and the Reddit account.
+    StoreAppConnections& appConnections();
     // The editing area's and the links area's narrow doors for the areas below them: the
     // areas themselves (editing(), bulkEdits(), links()).
     CellWrites& cellWrites() override;

@@ -66,6 +66,7 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<StoreAutomationOptions> automationOptions;
     std::unique_ptr<StoreAutomationEditing> automationEditing;
     std::unique_ptr<StoreButtonRuns> buttonRuns;
+    std::unique_ptr<StoreAppConnections> appConnections;
 
     QHash<QUuid, std::shared_ptr<TableDataSource>> tableDataSources;
     std::unique_ptr<QFutureWatcher<TableDataWindow>> activeTableWindowLoad;

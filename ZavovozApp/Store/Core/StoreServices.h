@@ -16,6 +16,7 @@
 #include "Store/Services/ProjectTemplateProducer.h"
 
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <exception>
 #include <functional>
@@ -38,6 +39,9 @@ struct StoreServices {
     // The client of the hosted service that automation management calls (webhook stops, the
     // Reddit account); none: those calls fail as not connected.
     std::shared_ptr<const cloud::ZavovozCloudClient> cloudClient;
+    // Shows a web page in the system browser (the Reddit account link); main thread. None:
+    // pages cannot be shown.
+    std::function<bool(const QUrl&)> openBrowser;
     std::function<std::unique_ptr<CloudBridge>(StoreContext&)> makeCloudBridge;
     std::function<std::unique_ptr<AutomationServices>(StoreContext&)> makeAutomationServices;
     std::function<std::unique_ptr<CellRunServices>(StoreContext&)> makeCellRunServices;

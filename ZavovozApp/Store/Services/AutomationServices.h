@@ -1,8 +1,7 @@
 #pragma once
 // The automation work the store core starts and stops: the scheduler of the open project,
-// resuming interrupted jobs, the pass after cell edits and the refresh of app connection
-// statuses. The automation subsystem supplies the real one; NoAutomationServices is a project
-// without automations. One per store, owned by it; main thread only.
+// resuming interrupted jobs and the pass after cell edits. The automation subsystem supplies the real one;
+// NoAutomationServices is a project without automations. One per store, owned by it; main thread only.
 
 #include "Model/CellAddress.h"
 #include "Model/SpreadsheetSheet.h"
@@ -20,7 +19,6 @@ public:
     virtual void resumeInterruptedAutomationRuns(const QDateTime& now) = 0;
     // The table as it was before an edit and the addresses the edit changed.
     virtual void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) = 0;
-    virtual void refreshAutomationAppConnections() = 0;
     // Stops the running app-automation task, if any; nothing else changes.
     virtual void cancelAppAutomationRun() { }
     // Whether an app-automation task exists (also while a cancelled one winds down).
@@ -33,7 +31,6 @@ public:
     void stopAutomationScheduler() override { }
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
     void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
-    void refreshAutomationAppConnections() override { }
 };
 
 } // namespace zavovoz
