@@ -1,11 +1,15 @@
 #include "AutomationEditor/StoreActionFormStore.h"
 
+#include "Store/AutomationManagement/StoreAppConnections.h"
 #include "Store/AutomationManagement/StoreAutomationOptions.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/CloudSessionModel.h"
 
 #include <QFuture>
+#include <QPromise>
+#include <memory>
+#include <utility>
 
 namespace zavovoz {
 
@@ -56,8 +60,15 @@ QHash<AutomationAppConnectionKey, bool> StoreActionFormStore::automationAppConne
 
 QFuture<std::optional<cloud::ZavovozCloudRedditStatus>> StoreActionFormStore::refreshRedditConnection()
 {
-    // Without a cloud client the account cannot be read, which counts as not connected.
-    return QtFuture::makeReadyFuture(std::optional<cloud::ZavovozCloudRedditStatus>());
+    // A store that goes before it answers drops the promise, which cancels the future.
+    auto promise = std::make_shared<QPromise<std::optional<cloud::ZavovozCloudRedditStatus>>>();
+    promise->start();
+    QFuture<std::optional<cloud::ZavovozCloudRedditStatus>> future = promise->future();
+    m_store.appConnections().refreshRedditConnection([promise](std::optional<cloud::ZavovozCloudRedditStatus> status) {
+        promise->addResult(std::move(status));
+        promise->finish();
+    });
+    return future;
 }
 
 void StoreActionFormStore::prepareAutomationNotifications()

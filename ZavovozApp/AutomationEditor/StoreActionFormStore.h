@@ -1,9 +1,9 @@
 #pragma once
 // The action form's view of a window's SpreadsheetStore: lists and validations from its
 // automation options, connection statuses from its automation runtime and the webhook sample
-// from its cloud session. What the store cannot answer yet has the answer of its failure: no
-// sample record, no linked Reddit account (the store holds no cloud client), and the
-// notification permission is not asked for. Lives no longer than its store; main thread.
+// from its cloud session, the Reddit account from its app connections. The store names no
+// sample record yet (no "Testing with" line) and asks for no notification permission yet. Lives no longer than its
+// store; main thread.
 
 #include "AutomationEditor/ActionFormStore.h"
 

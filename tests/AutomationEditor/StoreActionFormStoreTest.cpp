@@ -1,13 +1,21 @@
 // The action form on a real store and project file: its dropdowns list the project's tables and
 // fields, its summary and test button follow the store's validation of the draft, a saved app
-// connection of the runtime opens an app step ready, and a webhook's sample decides the help.
+// connection of the runtime opens an app step ready, a webhook's sample decides the help, and a
+// Reddit step reads the linked account from the fake hosted service on 127.0.0.1.
 #include "StoreFixture.h"
 
+#include "Automation/AutomationAppConnector.h"
 #include "AutomationEditor/ActionFormModel.h"
 #include "AutomationEditor/StoreActionFormStore.h"
+#include "Cloud/ZavovozCloudClient.h"
 #include "Model/LinkedRecordFieldOptions.h"
 #include "Store/Models/AutomationRuntimeModel.h"
+#include "Support/CredentialStore.h"
+#include "Support/InMemoryCredentialStore.h"
+#include "TestSupport/FakeCloudServer.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 namespace zavovoz::testing {
@@ -18,7 +26,15 @@ protected:
     // Contacts: Name, Email, Company (a link to Companies); Companies: Name, Size.
     void SetUp() override
     {
+        CredentialStore::install(credentials);
+        AutomationAppConnector::setRedditConnected(false);
+        qputenv("ZAVOVOZ_CLOUD_API_BASE_URL", server.baseURL().toString().toUtf8());
         StoreFixture::SetUp();
+        cloud::ZavovozCloudClient::Services services { tokens, nullptr, nullptr, QStringLiteral("2.5.0"), 10'000 };
+        store = builder()
+                    .autosave(StoreBuilder::Autosave::longWaits)
+                    .cloudClient(std::make_shared<cloud::ZavovozCloudClient>(services))
+                    .build();
         companies = typedTable(QStringLiteral("Companies"),
             { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Size"), SheetColumnType::number } });
         companies.ensureStableIdentifiers();
@@ -31,6 +47,15 @@ protected:
         contacts.ensureStableIdentifiers();
         openLoaded(repository->createProject(Workbook(1, QStringLiteral("CRM"), { contacts, companies }, 0, {}, {})));
         stores = std::make_unique<StoreActionFormStore>(*store);
+    }
+
+    void TearDown() override
+    {
+        stores.reset();
+        store.reset();
+        CredentialStore::install(nullptr);
+        AutomationAppConnector::setRedditConnected(false);
+        qunsetenv("ZAVOVOZ_CLOUD_API_BASE_URL");
     }
 
     Automation automationWith(AutomationTriggerKind trigger, const AutomationAction& step) const
@@ -49,6 +74,9 @@ protected:
         return std::make_unique<ActionFormModel>(*stores, automation, automation.actions.first().id, ActionFormHost {});
     }
 
+    std::shared_ptr<InMemoryCredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
+    FakeCloudServer server;
+    std::shared_ptr<FakeCloudSessionTokens> tokens = std::make_shared<FakeCloudSessionTokens>();
     SpreadsheetSheet contacts;
     SpreadsheetSheet companies;
     std::unique_ptr<StoreActionFormStore> stores;
@@ -112,16 +140,34 @@ TEST_F(StoreActionFormStoreTest, ConnectionsAndWebhookSamplesComeFromTheStore)
     EXPECT_EQ(model->testBlockedReason(), QStringLiteral("Test with the latest webhook request."));
     // Both changes told the form to read its answers again.
     EXPECT_EQ(changes, 2);
+}
 
-    // No cloud client: a Reddit step reads as not connected.
-    AutomationAction reddit = app;
-    reddit.id = QUuid::createUuid();
+TEST_F(StoreActionFormStoreTest, ARedditStepAsksTheHostedServiceForTheLinkedAccount)
+{
+    const QString statusPath = QStringLiteral("/api/v1/integrations/reddit/status");
+    AutomationAction reddit = AutomationAction::make();
+    reddit.kind = AutomationActionKind::app;
+    reddit.isSelected = true;
     reddit.appID = QStringLiteral("reddit");
-    const auto redditForm = form(automationWith(AutomationTriggerKind::recordCreated, reddit));
-    redditForm->appear();
-    QTest::qWait(20);
-    EXPECT_EQ(redditForm->state().appConnectionStatusKey, redditForm->currentAppConnectionStatusKey());
-    EXPECT_FALSE(redditForm->isAppConnectionReady());
+    struct Case {
+        QStringList scopes;
+        bool ready;
+        bool needsReconnect;
+    };
+    const QList<Case> cases
+        = { { { "identity", "read", "mysubreddits" }, true, false }, { { "identity", "read" }, false, true } };
+    for (const Case& c : cases) {
+        server.succeed("GET", statusPath,
+            QJsonObject { { "connected", true }, { "redditUsername", "ada" },
+                { "scopes", QJsonArray::fromStringList(c.scopes) } });
+        const auto model = form(automationWith(AutomationTriggerKind::recordCreated, reddit));
+        model->appear();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().redditUsername.has_value(); }, 10000));
+        EXPECT_EQ(model->state().appConnectionStatusKey, model->currentAppConnectionStatusKey());
+        EXPECT_EQ(model->isAppConnectionReady(), c.ready);
+        EXPECT_EQ(model->state().redditNeedsReconnect, c.needsReconnect);
+        EXPECT_EQ(model->state().redditUsername, QStringLiteral("ada"));
+    }
 }
 
 } // namespace

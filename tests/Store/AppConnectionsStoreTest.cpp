@@ -89,15 +89,19 @@ protected:
 
 TEST_F(AppConnectionsStore, SavedCredentialsMarkTheirConnectionsAndStayOutOfTheProjectFiles)
 {
-    openLoaded(repository->createProject(Workbook(1, QStringLiteral("Work"), SpreadsheetStore::defaultSheetList(), 0, {}, {})));
+    openLoaded(repository->createProject(
+        Workbook(1, QStringLiteral("Work"), SpreadsheetStore::defaultSheetList(), 0, {}, {})));
     EXPECT_EQ(connections().saveQuorvaneAPIKey(QStringLiteral("   ")), "Add a Quorvane API key");
     EXPECT_EQ(store->statusText(), "Add a Quorvane API key");
-    EXPECT_FALSE(status(Registry::quorvaneAppID, Registry::companySearchActionID, Registry::quorvaneDefaultConnectionID));
+    EXPECT_FALSE(
+        status(Registry::quorvaneAppID, Registry::companySearchActionID, Registry::quorvaneDefaultConnectionID));
 
     EXPECT_EQ(connections().saveQuorvaneAPIKey(QStringLiteral(" qv-secret-9 ")), std::nullopt);
     EXPECT_EQ(store->statusText(), "Saved Quorvane API key");
-    EXPECT_TRUE(status(Registry::quorvaneAppID, Registry::companySearchActionID, Registry::quorvaneDefaultConnectionID));
-    EXPECT_TRUE(status(Registry::quorvaneAppID, Registry::enrichCompanyActionID, Registry::quorvaneDefaultConnectionID));
+    EXPECT_TRUE(
+        status(Registry::quorvaneAppID, Registry::companySearchActionID, Registry::quorvaneDefaultConnectionID));
+    EXPECT_TRUE(
+        status(Registry::quorvaneAppID, Registry::enrichCompanyActionID, Registry::quorvaneDefaultConnectionID));
 
     // An empty token only sets the region, which needs a saved connection first.
     const std::optional<QString> refused = connections().savePostHogConnection(QString(), QStringLiteral("us"));
@@ -108,7 +112,8 @@ TEST_F(AppConnectionsStore, SavedCredentialsMarkTheirConnectionsAndStayOutOfTheP
     EXPECT_EQ(store->statusText(), "Saved PostHog connection");
     EXPECT_EQ(AutomationAppConnector::postHogRegion(Registry::postHogDefaultConnectionID), "us");
     EXPECT_TRUE(status(Registry::postHogAppID, Registry::postHogTrackActionID, Registry::postHogDefaultConnectionID));
-    EXPECT_TRUE(status(Registry::postHogAppID, Registry::postHogIdentifyActionID, Registry::postHogDefaultConnectionID));
+    EXPECT_TRUE(
+        status(Registry::postHogAppID, Registry::postHogIdentifyActionID, Registry::postHogDefaultConnectionID));
     EXPECT_EQ(connections().savePostHogConnection(QString(), QStringLiteral("")), std::nullopt);
     EXPECT_EQ(AutomationAppConnector::postHogRegion(Registry::postHogDefaultConnectionID), "eu");
 
@@ -123,7 +128,8 @@ TEST_F(AppConnectionsStore, ARefreshReadsTheCredentialStoreAndTheRedditAccount)
     server.succeed("GET", statusPath, redditStatus({ "identity", "read", "mysubreddits" }));
     connections().refreshAutomationAppConnections();
     ASSERT_TRUE(waitUntil([&] { return !connections().isRefreshing(); }, 10000));
-    EXPECT_TRUE(status(Registry::quorvaneAppID, Registry::companySearchActionID, Registry::quorvaneDefaultConnectionID));
+    EXPECT_TRUE(
+        status(Registry::quorvaneAppID, Registry::companySearchActionID, Registry::quorvaneDefaultConnectionID));
     EXPECT_FALSE(status(Registry::postHogAppID, Registry::postHogTrackActionID, Registry::postHogDefaultConnectionID));
     EXPECT_FALSE(redditStatuses().isEmpty());
     EXPECT_FALSE(redditStatuses().contains(false));
@@ -171,7 +177,8 @@ TEST_F(AppConnectionsStore, RedditFailuresSayWhatToDoAndOnlySignInFailuresDiscon
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
         connections().resetAutomationAppConnectionStatuses(true);
-        server.refuse("GET", subreddits, item.httpStatus, QString::fromLatin1(item.code), QString::fromLatin1(item.message));
+        server.refuse(
+            "GET", subreddits, item.httpStatus, QString::fromLatin1(item.code), QString::fromLatin1(item.message));
         std::optional<QString> message;
         bool answered = false;
         connections().redditSubreddits([&](QList<cloud::ZavovozCloudRedditSubreddit> list, std::optional<QString> got) {
@@ -187,8 +194,8 @@ TEST_F(AppConnectionsStore, RedditFailuresSayWhatToDoAndOnlySignInFailuresDiscon
 
     server.succeed("GET", subreddits,
         QJsonObject { { "subreddits",
-            QJsonArray { QJsonObject { { "name", "cpp" }, { "over18", false }, { "publicDescription", "C++" },
-                { "title", "C++" } } } } });
+            QJsonArray { QJsonObject {
+                { "name", "cpp" }, { "over18", false }, { "publicDescription", "C++" }, { "title", "C++" } } } } });
     QList<cloud::ZavovozCloudRedditSubreddit> listed;
     bool answered = false;
     connections().redditSubreddits([&](QList<cloud::ZavovozCloudRedditSubreddit> list, std::optional<QString> got) {
@@ -201,7 +208,8 @@ TEST_F(AppConnectionsStore, RedditFailuresSayWhatToDoAndOnlySignInFailuresDiscon
     EXPECT_EQ(listed.constFirst().name, "cpp");
     EXPECT_FALSE(redditStatuses().contains(false));
 
-    server.succeed("POST", QStringLiteral("/api/v1/integrations/reddit/disconnect"), QJsonObject { { "connected", false } });
+    server.succeed(
+        "POST", QStringLiteral("/api/v1/integrations/reddit/disconnect"), QJsonObject { { "connected", false } });
     answered = false;
     connections().disconnectReddit([&](std::optional<QString> got) {
         EXPECT_FALSE(got);

@@ -100,8 +100,9 @@ QHash<AutomationAppConnectionKey, bool> StoreAppConnections::savedAppConnectionS
         bool saved = false;
         if (key.appID == Registry::postHogAppID) {
             if (key.actionID == Registry::postHogFetchActionID) {
-                saved = !TextServices::trimmed(Connector::postHogCredential(Connector::personalAPIKeyName, key.connectionID)
-                                                   .value_or(QString()))
+                saved = !TextServices::trimmed(
+                            Connector::postHogCredential(Connector::personalAPIKeyName, key.connectionID)
+                                .value_or(QString()))
                              .isEmpty()
                     && !Connector::postHogProjectID(key.connectionID).value_or(QString()).isEmpty();
             } else {
@@ -167,13 +168,14 @@ void StoreAppConnections::refreshAutomationAppConnections()
                 // A check that failed leaves the statuses as they are.
             }
         });
-        watcher->setFuture(PoolTask::run(
-            *QThreadPool::globalInstance(), [others] { return savedAppConnectionStatuses(others); }));
+        watcher->setFuture(
+            PoolTask::run(*QThreadPool::globalInstance(), [others] { return savedAppConnectionStatuses(others); }));
     }
     if (!reddit.isEmpty()) {
         ++m_refreshesPending;
         runAutomationCloudCall(
-            &m_context, m_cloudClient, [](const cloud::ZavovozCloudClient& client) { return client.fetchRedditStatus(); },
+            &m_context, m_cloudClient,
+            [](const cloud::ZavovozCloudClient& client) { return client.fetchRedditStatus(); },
             [this, reddit, generation](AutomationCloudOutcome<cloud::ZavovozCloudRedditStatus> outcome) {
                 --m_refreshesPending;
                 if (outcome.failure || generation != m_refreshGeneration)
@@ -230,7 +232,8 @@ std::optional<QString> StoreAppConnections::savePostHogConnection(const QString&
     }
     m_store.setStatusText(QStringLiteral("Saved PostHog connection"));
     setStatus({ Registry::postHogAppID, Registry::postHogTrackActionID, Registry::postHogDefaultConnectionID }, true);
-    setStatus({ Registry::postHogAppID, Registry::postHogIdentifyActionID, Registry::postHogDefaultConnectionID }, true);
+    setStatus(
+        { Registry::postHogAppID, Registry::postHogIdentifyActionID, Registry::postHogDefaultConnectionID }, true);
     return std::nullopt;
 }
 
@@ -245,7 +248,8 @@ void StoreAppConnections::connectReddit(MessageDone done)
         bool opened = false;
         if (!opener)
             return false;
-        QMetaObject::invokeMethod(context, [&] { opened = opener(url); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [&] { opened = opener(url); }, Qt::BlockingQueuedConnection);
         return opened;
     };
     runAutomationCloudCall(
