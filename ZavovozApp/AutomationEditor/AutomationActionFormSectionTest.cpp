@@ -8,6 +8,7 @@
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Surfaces/SheetPanelChrome.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace zavovoz {
@@ -88,7 +89,11 @@ QWidget* AutomationActionFormSection::testResponseSection()
     const bool expanded = m_model->state().isTestResponseExpanded;
     auto* header = new ActionTestResponseHeader(expanded, m_model->state().isTestResponseHeaderHovered,
         m_model->testStatusWord(), toneColor(m_model->testStatusTone()),
-        [this](bool hovered) { m_model->setTestResponseHeaderHovered(hovered); });
+        // A header going with the form may hear a last leave after the model is gone.
+        [model = QPointer<ActionFormModel>(m_model)](bool hovered) {
+            if (model)
+                model->setTestResponseHeaderHovered(hovered);
+        });
     header->setObjectName(QStringLiteral("action-form-response-header"));
     connect(header, &ActionTestResponseHeader::clicked, this, [this] { m_model->toggleTestResponseExpanded(); });
     stack->addWidget(header);

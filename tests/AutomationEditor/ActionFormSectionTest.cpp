@@ -310,6 +310,15 @@ TEST_F(ActionFormSectionTest, TheInlineTestRunsAndShowsItsReport)
     EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-response-panel")), nullptr);
     EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-response-header"))->accessibleDescription(),
         QStringLiteral("Opens the response section"));
+
+    // Hovering the header only fills it: the form is not rebuilt under the pointer. And the form
+    // may go while it is hovered.
+    auto* hovered = named<QWidget>(QStringLiteral("action-form-response-header"));
+    QTest::mouseMove(hovered);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->model().state().isTestResponseHeaderHovered; }, 2000));
+    settle();
+    EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-response-header")), hovered);
+    window.reset();
 }
 
 } // namespace
