@@ -23,7 +23,7 @@ namespace zavovoz {
 struct ActionFormHost {
     std::function<bool(const AutomationAction&)> canTestAction; // absent: every draft may be tested
     std::function<void(const AutomationAction&)> onDraftChange;
-    std::function<void(const AutomationAction&)> onTestAction;
+    std::function<void(const AutomationAction&)> onTestAction; // absent: no test can be run
 };
 
 // One row of the kind chooser.

@@ -135,7 +135,8 @@ QString ActionFormModel::targetSummary(const QString& fallback) const
 
 bool ActionFormModel::canRunTest() const
 {
-    if (m_isTesting)
+    // A host that runs no tests gets no button that looks as if it would.
+    if (m_isTesting || !m_host.onTestAction)
         return false;
     const AutomationAction draft = draftAction();
     if (m_host.canTestAction && !m_host.canTestAction(draft))
@@ -220,7 +221,7 @@ QString ActionFormModel::draftConfigurationText()
 void ActionFormModel::runTest()
 {
     // The button is disabled then; a stray call must not start a test the rules refuse.
-    if (!canRunTest() || !m_host.onTestAction)
+    if (!canRunTest())
         return;
     m_host.onTestAction(draftAction());
 }

@@ -203,6 +203,11 @@ TEST_F(ActionFormRulesTest, TheTestButtonAndItsHelpText)
     // The test validates the draft, not the stored step.
     ASSERT_FALSE(store.validatedDrafts.isEmpty());
     EXPECT_EQ(store.validatedDrafts.last(), connected->draftAction());
+
+    // A host that runs no tests gets no enabled button.
+    const AutomationAction notify = step(Kind::showNotification);
+    const ActionFormModel hostless(store, automationWith(Trigger::recordCreated, { notify }), notify.id, {});
+    EXPECT_FALSE(hostless.canRunTest());
 }
 
 TEST_F(ActionFormRulesTest, TheLinesAboveTheTestButton)

@@ -71,7 +71,9 @@ protected:
     }
     std::unique_ptr<ActionFormModel> form(const Automation& automation)
     {
-        return std::make_unique<ActionFormModel>(*stores, automation, automation.actions.first().id, ActionFormHost {});
+        ActionFormHost host;
+        host.onTestAction = [](const AutomationAction&) {};
+        return std::make_unique<ActionFormModel>(*stores, automation, automation.actions.first().id, host);
     }
 
     std::shared_ptr<InMemoryCredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
