@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 namespace zavovoz {
 
@@ -59,10 +60,32 @@ QString httpRedactedBody(const QString& body)
             .toJson(QJsonDocument::Compact));
 }
 
+// The URL with the values of credential query items ("?api_key=…", "&token=…") shown as
+// "<redacted>"; the rest of the text as it is.
+QString httpRedactedURL(const QString& url)
+{
+    const qsizetype queryStart = url.indexOf(u'?');
+    if (queryStart < 0)
+        return url;
+    qsizetype queryEnd = url.indexOf(u'#', queryStart);
+    if (queryEnd < 0)
+        queryEnd = url.size();
+    QStringList items = url.mid(queryStart + 1, queryEnd - queryStart - 1).split(u'&');
+    for (QString& item : items) {
+        const qsizetype equals = item.indexOf(u'=');
+        if (equals < 0)
+            continue;
+        const QString name = QUrl::fromPercentEncoding(item.left(equals).toUtf8()).trimmed();
+        if (httpIsCredentialMember(name) || name.compare(QLatin1String("key"), Qt::CaseInsensitive) == 0)
+            item = item.left(equals + 1) + QStringLiteral("<redacted>");
+    }
+    return url.left(queryStart + 1) + items.join(u'&') + url.mid(queryEnd);
+}
+
 QString httpRequestPreview(const AutomationHTTPRequest& request, HttpPreviewValues values)
 {
     QString text = QStringLiteral("HTTP request\nMethod: ") + rawValue(request.method) + QStringLiteral("\nURL: ")
-        + request.url + QLatin1Char('\n');
+        + (values == HttpPreviewValues::redacted ? httpRedactedURL(request.url) : request.url) + QLatin1Char('\n');
     const QList<AutomationHTTPRenderedHeader> headers = request.displayHeaders();
     if (headers.isEmpty()) {
         text += QStringLiteral("Headers: none");

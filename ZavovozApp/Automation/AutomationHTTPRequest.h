@@ -33,7 +33,8 @@ struct AutomationHTTPRequest {
     // Trimmed name and value of every header whose trimmed name is not empty; unchecked.
     QList<AutomationHTTPRenderedHeader> displayHeaders() const;
     QString formattedInput() const;
-    // The same with credential header values shown as "<redacted>".
+    // The same with the values of credential headers, query items and JSON body members
+    // ("api_key") shown as "<redacted>".
     QString redactedFormattedInput() const;
     static QString redactedHeaderValue(QStringView name, const QString& value);
 

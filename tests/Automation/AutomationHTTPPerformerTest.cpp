@@ -282,6 +282,21 @@ TEST(HttpPreviews, CredentialValuesAreHiddenOnlyInTheRedactedPreview)
     EXPECT_EQ(sent.redactedFormattedInput(),
         QStringLiteral("HTTP request\nMethod: POST\nURL: https://example.com/x\nHeaders:\n- Authorization: <redacted>\n"
                        "- X-Api-Key: <redacted>\n- X-Auth-Token: <redacted>\n- Accept: json\n\nBody:\n(empty)"));
+    const struct {
+        const char* url;
+        const char* shown;
+    } urls[] = {
+        { "https://x.test/a?api_key=s1&q=cats", "https://x.test/a?api_key=<redacted>&q=cats" },
+        { "https://x.test/a?q=1&access_token=s2#top", "https://x.test/a?q=1&access_token=<redacted>#top" },
+        { "https://x.test/a?Key=s3&secret=s4", "https://x.test/a?Key=<redacted>&secret=<redacted>" },
+        { "https://x.test/a?q=token", "https://x.test/a?q=token" },
+    };
+    for (const auto& url : urls) {
+        const AutomationHTTPRequest query = request(AutomationHTTPMethod::get, QString::fromLatin1(url.url));
+        EXPECT_TRUE(query.redactedFormattedInput().contains(QStringLiteral("URL: ") + QString::fromLatin1(url.shown)))
+            << url.url;
+        EXPECT_TRUE(query.formattedInput().contains(QString::fromLatin1(url.url))) << url.url;
+    }
     EXPECT_EQ(request(AutomationHTTPMethod::get, QStringLiteral("u")).formattedInput(),
         QStringLiteral("HTTP request\nMethod: GET\nURL: u\nHeaders: none"));
 

@@ -4,6 +4,7 @@
 
 #include "Formula/FormulaEngineRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/AutomationManagement/StoreActionTests.h"
 #include "Store/AutomationManagement/StoreAppConnections.h"
 #include "Store/AutomationManagement/StoreAutomationEditing.h"
 #include "Store/AutomationManagement/StoreAutomationOptions.h"
@@ -160,6 +161,8 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.buttonRuns = std::make_unique<StoreButtonRuns>(*this, *this, *parts.automationRuntime);
     parts.appConnections = std::make_unique<StoreAppConnections>(
         *this, *parts.automationRuntime, m_services.cloudClient, m_services.openBrowser);
+
+    parts.actionTests = std::make_unique<StoreActionTests>(*this, *this, m_services.cloudClient);
 
     parts.cloudBridge->refreshCloudAccount();
     loadLibraryList();
@@ -406,6 +409,7 @@ StoreAutomationOptions& SpreadsheetStore::automationOptions() { return *m_parts-
 StoreAutomationEditing& SpreadsheetStore::automationEditing() { return *m_parts->automationEditing; }
 StoreButtonRuns& SpreadsheetStore::buttonRuns() { return *m_parts->buttonRuns; }
 StoreAppConnections& SpreadsheetStore::appConnections() { return *m_parts->appConnections; }
+StoreActionTests& SpreadsheetStore::actionTests() { return *m_parts->actionTests; }
 FileExport& SpreadsheetStore::fileExport() { return *m_parts->fileExport; }
 FilePanels& SpreadsheetStore::filePanels() { return *m_services.filePanels; }
 

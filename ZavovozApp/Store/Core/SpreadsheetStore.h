@@ -48,6 +48,7 @@ class EntryOperations;
 class GoogleSheetImport;
 class LocalSaveQueue;
 class ProjectCreationWriter;
+class StoreActionTests;
 class StoreAppConnections;
 class StoreAutomationEditing;
 class StoreAutomationOptions;
@@ -210,6 +211,8 @@ public:
     StoreButtonRuns& buttonRuns();
     // The saved app connections of automation steps and the Reddit account.
     StoreAppConnections& appConnections();
+    // Testing one automation step against a sample record without saving anything.
+    StoreActionTests& actionTests();
     // The editing area's and the links area's narrow doors for the areas below them: the
     // areas themselves (editing(), bulkEdits(), links()).
     CellWrites& cellWrites() override;

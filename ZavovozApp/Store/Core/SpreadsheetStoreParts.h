@@ -67,6 +67,7 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<StoreAutomationEditing> automationEditing;
     std::unique_ptr<StoreButtonRuns> buttonRuns;
     std::unique_ptr<StoreAppConnections> appConnections;
+    std::unique_ptr<StoreActionTests> actionTests;
 
     QHash<QUuid, std::shared_ptr<TableDataSource>> tableDataSources;
     std::unique_ptr<QFutureWatcher<TableDataWindow>> activeTableWindowLoad;

@@ -1,0 +1,775 @@
+// Step tests: choosing the sample record, the performers, and the test runner's checks.
+#include "Store/AutomationManagement/StoreActionTests.h"
+
+#include "AI/ActiveLocalAIModel.h"
+#include "AI/MockLocalAIModel.h"
+#include "Automation/AutomationAppConnector.h"
+#include "Automation/AutomationAppRegistry.h"
+#include "Automation/AutomationEngine.h"
+#include "Automation/AutomationHTTPRequestError.h"
+#include "Automation/AutomationWorkbookIndex.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/BusyRetryPolicy.h"
+#include "Store/AutomationManagement/AutomationActionTestSupport.h"
+#include "Store/AutomationRuns/StoreAutomations.h"
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Services/CloudRedditSearching.h"
+#include "Store/Services/LocalModelServices.h"
+#include "Support/LoggableURL.h"
+#include "Support/Logging.h"
+#include "Support/PoolTask.h"
+#include "Support/TextServices.h"
+#include "Support/TimeStamps.h"
+
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QThreadPool>
+
+namespace zavovoz {
+
+namespace {
+
+namespace TestSupport = AutomationActionTestSupport;
+
+const QString separator = QStringLiteral(" \u00B7 ");
+
+bool isSelfCheckLaunch()
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    return arguments.contains(QStringLiteral("--repository-smoke-test"))
+        || arguments.contains(QStringLiteral("--repository-smoke-check"))
+        || arguments.contains(QStringLiteral("--automation-ai-smoke-test"));
+}
+
+bool rowHasValue(const TableDataRow& row, const QList<TableDataField>& fields)
+{
+    for (const TableDataField& field : fields) {
+        const auto cell = row.cellsByFieldID.constFind(field.id);
+        if (cell == row.cellsByFieldID.cend())
+            continue;
+        if (!TextServices::trimmed(cell->rawValue).isEmpty())
+            return true;
+        if (cell->computedValue() && !TextServices::trimmed(*cell->computedValue()).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+const SpreadsheetSheet* tableWithID(const Workbook& workbook, const std::optional<QUuid>& id)
+{
+    if (!id)
+        return nullptr;
+    for (const SpreadsheetSheet& table : workbook.sheets()) {
+        if (table.id() == *id)
+            return &table;
+    }
+    return nullptr;
+}
+
+std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QString trimmed = TextServices::trimmed(*text);
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+constexpr char logComponent[] = "AutomationActionTest";
+
+// Hands the future's value or failure to `done` on the main thread, unless `context` goes first.
+// `keep` stays alive until then (the performer behind the future).
+template <class T>
+void whenFinished(QObject* context, QFuture<T> future, std::shared_ptr<void> keep,
+    std::function<void(std::optional<T>, std::exception_ptr)> done)
+{
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+        [watcher, keep = std::move(keep), done = std::move(done)] {
+            watcher->deleteLater();
+            std::optional<T> value;
+            std::exception_ptr failure;
+            try {
+                value = watcher->future().result();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done(std::move(value), failure);
+        });
+    watcher->setFuture(future);
+}
+
+QString appErrorMessage(const std::exception_ptr& failure, const QString& appID)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return AutomationAppConnector::errorMessage(error, appID);
+    } catch (...) {
+        return AutomationAppConnector::errorMessage(std::runtime_error("unknown failure"), appID);
+    }
+}
+
+std::optional<QString> appFailedBody(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return trimmedOrNone(AutomationAppConnector::failedResponseBody(error));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> httpFailedBody(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AutomationHTTPRequestError& error) {
+        return trimmedOrNone(error.responseBody());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+AutomationActionTestStepLog stepLog(const AutomationAction& action, qsizetype position, AutomationActionTestStatus status,
+    const QString& message)
+{
+    AutomationActionTestStepLog log;
+    log.id = QUuid::createUuid();
+    log.actionID = action.id;
+    log.actionIndex = position + 1;
+    log.actionKind = action.kind;
+    log.title = TestSupport::actionKindTitle(action.kind);
+    log.status = status;
+    log.message = message;
+    return log;
+}
+
+AutomationActionTestReport failedReport(const QUuid& automationID, const QUuid& actionID, const QString& message,
+    const QDateTime& startedAt)
+{
+    AutomationActionTestReport report;
+    report.id = QUuid::createUuid();
+    report.automationID = automationID;
+    report.actionID = actionID;
+    report.status = AutomationActionTestStatus::failed;
+    report.message = message;
+    report.startedAt = startedAt;
+    report.finishedAt = TimeStamps::now();
+    return report;
+}
+
+// The report of a step that ran, with the test output a success leaves for later steps.
+AutomationActionTestReport reportFromLog(const QUuid& automationID, const AutomationAction& action,
+    const AutomationActionTestStepLog& log, const AutomationRunTrigger& trigger, const QDateTime& startedAt)
+{
+    AutomationActionTestReport report = failedReport(automationID, action.id, log.message, startedAt);
+    report.steps = { log };
+    if (log.status == AutomationActionTestStatus::failed)
+        return report;
+    report.status = AutomationActionTestStatus::succeeded;
+    report.message = AutomationActionTestReport::completedMessage();
+    if (log.output) {
+        AutomationActionTestOutput output;
+        output.actionID = action.id;
+        output.key = AutomationStepOutputKey::response;
+        output.value = *log.output;
+        output.renderedInput = log.renderedInput;
+        output.message = log.message;
+        output.tableID = trigger.tableID;
+        output.recordID = trigger.recordID;
+        output.actionSignature = TestSupport::automationActionSignature(action);
+        output.createdAt = TimeStamps::now();
+        report.testOutput = output;
+    }
+    return report;
+}
+
+} // namespace
+
+StoreActionTests::StoreActionTests(
+    StoreContext& store, StoreAreas& areas, std::shared_ptr<const cloud::ZavovozCloudClient> cloudClient)
+    : m_store(store)
+    , m_areas(areas)
+    , m_cloudClient(std::move(cloudClient))
+{
+}
+
+bool StoreActionTests::hasSavedAppConnection(const AutomationAction& action) const
+{
+    return m_areas.automations().hasSavedAppConnection(action);
+}
+
+// --- sample records ---
+
+std::optional<qint64> StoreActionTests::selectedRecordDisplayIndex(const SpreadsheetSheet& table) const
+{
+    if (m_store.workbook().sheets().isEmpty() || m_store.workbook().activeSheet().id() != table.id())
+        return std::nullopt;
+    const qint64 row = m_store.selectedCell().row;
+    const qint64 first = table.firstRecordRow();
+    if (row < first)
+        return std::nullopt;
+    return row - first;
+}
+
+std::optional<TableDataWindow> StoreActionTests::loadAutomationTableWindow(
+    const SpreadsheetSheet& table, qint64 start, qint64 end) const
+{
+    const std::optional<QUuid> projectID = m_store.activeProjectID();
+    if (!projectID)
+        return std::nullopt;
+    const SheetView& view = table.activeView();
+    const QList<ViewFilterRule> filters = view.activeFilters();
+    const QList<ViewSortRule> sorts = view.sorts;
+    try {
+        const ProjectLocation location = m_store.projectRepository().projectLocation(*projectID);
+        return BusyRetryPolicy::standard().run([&] {
+            ProjectDatabase database = m_store.projectRepository().openProjectDatabase(location.dbPath);
+            return ProjectRepository::loadTableDataWindow(
+                table.id(), filters, sorts, std::max<qint64>(start, 0), end, database.connection());
+        });
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<StoreActionTests::SampleRow> StoreActionTests::automationSampleRecord(
+    const SpreadsheetSheet& table, bool readingDatabase) const
+{
+    const std::optional<qint64> selected = selectedRecordDisplayIndex(table);
+    QList<TableDataWindow> windows;
+    const auto add = [&windows](const TableDataWindow& window) {
+        for (const TableDataWindow& held : windows) {
+            if (held.offset == window.offset && held.rows.size() == window.rows.size())
+                return;
+        }
+        windows.append(window);
+    };
+    if (const std::optional<TableDataWindow> loaded = m_store.activeTableDataWindow();
+        loaded && loaded->tableID == table.id())
+        windows.append(*loaded);
+    if (readingDatabase && selected) {
+        if (const std::optional<TableDataWindow> read = loadAutomationTableWindow(table, *selected, *selected + 1))
+            add(*read);
+    }
+    if (readingDatabase) {
+        if (const std::optional<TableDataWindow> read = loadAutomationTableWindow(table, 0, 50))
+            add(*read);
+    }
+    if (selected) {
+        for (const TableDataWindow& window : windows) {
+            for (const TableDataRow& row : window.rows) {
+                if (row.displayIndex == *selected && rowHasValue(row, window.fields))
+                    return SampleRow { window, row };
+            }
+        }
+    }
+    for (const TableDataWindow& window : windows) {
+        for (const TableDataRow& row : window.rows) {
+            if (rowHasValue(row, window.fields))
+                return SampleRow { window, row };
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> StoreActionTests::automationPreviewRecord(const Automation& automation) const
+{
+    const Workbook workbook = m_store.workbook();
+    const SpreadsheetSheet* table = tableWithID(workbook, automation.trigger.tableID);
+    if (!table)
+        return std::nullopt;
+    if (!workbook.sheets().isEmpty() && workbook.activeSheet().id() == table->id()) {
+        const qint64 row = m_store.selectedCell().row;
+        const qint64 first = table->firstRecordRow();
+        if (row >= first && row <= table->rowCountHint() && !TestSupport::isAutomationSheetRowBlank(row, *table)
+            && row - first < table->recordIDs().size())
+            return table->name() + separator + TestSupport::automationSheetRowLabel(row, *table);
+    }
+    if (const std::optional<SampleRow> sample = automationSampleRecord(*table, false))
+        return table->name() + separator + TestSupport::automationSampleRowLabel(sample->row, sample->window.fields);
+    if (table->recordIDs().isEmpty())
+        return std::nullopt;
+    return table->name() + QStringLiteral(" \u00B7 first available record");
+}
+
+// --- performers ---
+
+std::unique_ptr<AutomationHTTPPerforming> StoreActionTests::automationHTTPPerformer()
+{
+    return AutomationHTTPPerforming::selected(QCoreApplication::arguments());
+}
+
+std::shared_ptr<LocalAIService> StoreActionTests::automationLocalAIService(const QString&) const
+{
+    if (qEnvironmentVariable(localAIMockVariable) == QStringLiteral("1") || isSelfCheckLaunch())
+        return std::make_shared<LocalAIService>(std::make_shared<MockLocalAIModel>());
+    if (m_store.modelInstaller().canRunActiveModel())
+        return std::make_shared<LocalAIService>(makeActiveLocalAIModel());
+    throw AutomationActionTestError(QStringLiteral("Set up Local AI to test this action"));
+}
+
+void StoreActionTests::captureTestNotificationMessage(const QString& text, std::optional<QString>& capture)
+{
+    capture = text;
+}
+
+bool StoreActionTests::notificationsUseMock()
+{
+    return qEnvironmentVariable(notificationsMockVariable) == QStringLiteral("1") || isSelfCheckLaunch();
+}
+
+// --- the test ---
+
+std::optional<QString> StoreActionTests::webhookSamplePayload(const QUuid& automationID) const
+{
+    const QHash<QUuid, ZavovozCloudAutomationWebhook>& webhooks = m_store.cloudSession().automationWebhooks();
+    const auto webhook = webhooks.constFind(automationID);
+    if (webhook == webhooks.cend() || !webhook->samplePayloadJSON)
+        return std::nullopt;
+    const QString payload = TextServices::trimmed(*webhook->samplePayloadJSON);
+    return payload.isEmpty() ? std::nullopt : std::optional<QString>(payload);
+}
+
+std::optional<StoreActionTests::TestSampleRecord> StoreActionTests::automationTestSampleRecord(
+    const QUuid& tableID, Workbook& copy) const
+{
+    const std::optional<qsizetype> index = copy.indexOfSheet(tableID);
+    if (!index)
+        return std::nullopt;
+    SpreadsheetSheet table = copy.sheets().at(*index);
+    if (const std::optional<SampleRow> sample = automationSampleRecord(table, true)) {
+        const qint64 row = TestSupport::materializeAutomationSampleRow(sample->row, sample->window, table);
+        copy.mutableSheets()[*index] = table;
+        return TestSampleRecord { sample->row.id, row,
+            TestSupport::automationSampleRowLabel(sample->row, sample->window.fields) };
+    }
+    const qint64 first = table.firstRecordRow();
+    const Workbook live = m_store.workbook();
+    if (!live.sheets().isEmpty() && live.activeSheet().id() == table.id()) {
+        const qint64 row = m_store.selectedCell().row;
+        if (row >= first && row <= table.rowCountHint() && !TestSupport::isAutomationSheetRowBlank(row, table)
+            && row - first < table.recordIDs().size())
+            return TestSampleRecord { table.recordIDs().at(row - first), row,
+                TestSupport::automationSheetRowLabel(row, table) };
+    }
+    for (qsizetype i = 0; i < table.recordIDs().size(); ++i) {
+        const qint64 row = i + first;
+        if (row > table.rowCountHint())
+            break;
+        if (!TestSupport::isAutomationSheetRowBlank(row, table))
+            return TestSampleRecord { table.recordIDs().at(i), row, TestSupport::automationSheetRowLabel(row, table) };
+    }
+    return std::nullopt;
+}
+
+void StoreActionTests::testAutomationAction(const QUuid& automationID, const QUuid& actionID,
+    const std::optional<AutomationAction>& draftAction, const std::optional<Automation>& draftAutomation,
+    ReportDone done)
+{
+    const QDateTime startedAt = TimeStamps::now();
+    const Workbook live = m_store.workbook();
+    const auto stored = std::find_if(live.automations().cbegin(), live.automations().cend(),
+        [&](const Automation& automation) { return automation.id == automationID; });
+    if (stored == live.automations().cend()) {
+        done(failedReport(automationID, actionID, QStringLiteral("Automation was deleted"), startedAt));
+        return;
+    }
+    Automation automation = draftAutomation ? *draftAutomation : *stored;
+    QList<AutomationAction> steps = automation.resolvedActions();
+    const auto found = std::find_if(
+        steps.cbegin(), steps.cend(), [&](const AutomationAction& step) { return step.id == actionID; });
+    if (found == steps.cend()) {
+        done(failedReport(automationID, actionID, QStringLiteral("Action was deleted"), startedAt));
+        return;
+    }
+    const qsizetype position = found - steps.cbegin();
+    if (draftAction) {
+        steps[position] = *draftAction;
+        automation.actions = steps;
+        automation.action = steps.constFirst();
+    }
+    const AutomationAction action = steps.at(position);
+    if (automation.trigger.kind == AutomationTriggerKind::webhookReceived) {
+        testWebhookAutomationAction(automationID, actionID, automation, steps, position, startedAt, std::move(done));
+        return;
+    }
+
+    Workbook copy = live;
+    const SpreadsheetSheet* table = tableWithID(copy, automation.trigger.tableID);
+    if (!table) {
+        done(failedReport(automationID, actionID, QStringLiteral("Choose a trigger table"), startedAt));
+        return;
+    }
+    const QString tableName = table->name();
+    const std::optional<TestSampleRecord> sample = automationTestSampleRecord(table->id(), copy);
+    if (!sample) {
+        AutomationActionTestReport report = failedReport(automationID, actionID,
+            QStringLiteral("No sample record found in ") + tableName
+                + QStringLiteral(". Add a record with at least one value, or switch to a view that shows one, then "
+                                 "test again."),
+            startedAt);
+        report.tableName = tableName;
+        done(report);
+        return;
+    }
+
+    AutomationRunTrigger trigger;
+    trigger.eventKind = AutomationRunEventKind::manualRun;
+    trigger.tableID = *automation.trigger.tableID;
+    trigger.buttonFieldID = automation.trigger.fieldID;
+    trigger.fieldID = automation.trigger.fieldID;
+    trigger.recordID = sample->recordID;
+    trigger.depth = 0;
+    if (automation.schedule)
+        trigger.scheduleID = automation.schedule->id();
+
+    const auto withSample = [tableName, sample](AutomationActionTestReport report) {
+        report.tableName = tableName;
+        report.recordName = sample->name;
+        report.recordID = sample->recordID;
+        return report;
+    };
+    const auto failedWithLog = [&](const QString& message) {
+        AutomationActionTestReport report = failedReport(automationID, actionID, message, startedAt);
+        report.steps = { stepLog(action, position, AutomationActionTestStatus::failed, message) };
+        done(withSample(report));
+    };
+    const AutomationValidation validation = AutomationEngine::validateAction(
+        action, automation, copy, [this](const AutomationAction& step) { return hasSavedAppConnection(step); });
+    if (!validation.isRunnable) {
+        failedWithLog(validation.message);
+        return;
+    }
+    auto context = std::make_shared<AutomationRunContext>();
+    if (const std::optional<QString> missing
+        = TestSupport::missingUpstreamTestOutputMessage(action, position, steps, automation, trigger)) {
+        failedWithLog(*missing);
+        return;
+    }
+    TestSupport::seedUpstreamTestOutputs(action, position, steps, automation, trigger, context->outputs);
+    runActionTestStep(action, position, automation, trigger, copy, context,
+        [automationID, action, trigger, startedAt, withSample, done = std::move(done)](AutomationActionTestStepLog log) {
+            done(withSample(reportFromLog(automationID, action, log, trigger, startedAt)));
+        });
+}
+
+void StoreActionTests::testWebhookAutomationAction(const QUuid& automationID, const QUuid& actionID,
+    const Automation& automation, const QList<AutomationAction>& steps, qsizetype position, const QDateTime& startedAt,
+    ReportDone done)
+{
+    const AutomationAction action = steps.at(position);
+    if (action.kind != AutomationActionKind::useAI && action.kind != AutomationActionKind::showNotification) {
+        done(failedReport(automationID, actionID, QStringLiteral("Send a webhook request to run this action."), startedAt));
+        return;
+    }
+    const std::optional<QString> payload = webhookSamplePayload(automationID);
+    if (!payload) {
+        done(failedReport(automationID, actionID, QStringLiteral("Send a JSON request first."), startedAt));
+        return;
+    }
+    AutomationRunTrigger trigger;
+    trigger.eventKind = AutomationRunEventKind::webhookReceived;
+    trigger.tableID = QUuid::createUuid();
+    trigger.recordID = QUuid::createUuid();
+    trigger.depth = 0;
+    trigger.webhookPayloadJSON = *payload;
+    const Workbook copy = m_store.workbook();
+    const AutomationValidation validation = AutomationEngine::validateAction(
+        action, automation, copy, [this](const AutomationAction& step) { return hasSavedAppConnection(step); });
+    if (!validation.isRunnable) {
+        AutomationActionTestReport report = failedReport(automationID, actionID, validation.message, startedAt);
+        report.steps = { stepLog(action, position, AutomationActionTestStatus::failed, validation.message) };
+        done(report);
+        return;
+    }
+    auto context = std::make_shared<AutomationRunContext>();
+    context->triggerOutputs.insert(AutomationTriggerOutputSource::webhookPayload, *payload);
+    runActionTestStep(action, position, automation, trigger, copy, context,
+        [automationID, action, trigger, startedAt, done = std::move(done)](AutomationActionTestStepLog log) {
+            done(reportFromLog(automationID, action, log, trigger, startedAt));
+        });
+}
+
+void StoreActionTests::runActionTestStep(const AutomationAction& action, qsizetype position,
+    const Automation& automation, const AutomationRunTrigger& trigger, Workbook copy, Context context, LogDone done)
+{
+    switch (action.kind) {
+    case AutomationActionKind::updateField:
+    case AutomationActionKind::createRecord:
+        done(engineDryRun(action, position, automation, trigger, copy, *context));
+        return;
+    case AutomationActionKind::app:
+        testAppAction(action, position, trigger, copy, std::move(context), std::move(done));
+        return;
+    case AutomationActionKind::httpRequest:
+        testHTTPRequestStep(action, position, trigger, copy, std::move(context), std::move(done));
+        return;
+    case AutomationActionKind::useAI:
+        testUseAIStep(action, position, trigger, copy, std::move(context), std::move(done));
+        return;
+    case AutomationActionKind::showNotification:
+        done(notificationTest(action, position, trigger, copy, *context));
+        return;
+    case AutomationActionKind::browseWeb:
+        break;
+    }
+    // Validation refuses browse-web steps before a test gets here.
+    done(stepLog(action, position, AutomationActionTestStatus::failed, QStringLiteral("Browse web is no longer available")));
+}
+
+AutomationActionTestStepLog StoreActionTests::engineDryRun(const AutomationAction& action, qsizetype position,
+    const Automation& automation, const AutomationRunTrigger& trigger, Workbook& copy,
+    AutomationRunContext& context) const
+{
+    auto capture = std::make_shared<std::optional<QString>>();
+    AutomationEngine engine;
+    engine.notificationHandler = [capture](const QString& text) { captureTestNotificationMessage(text, *capture); };
+    if (const std::optional<QUuid> projectID = m_store.activeProjectID()) {
+        ProjectRepository* repository = &m_store.projectRepository();
+        engine.linkedRecordTargetResolver = [repository, id = *projectID](const QUuid& record, const QUuid& field) {
+            try {
+                return repository->linkedRecordIDs(record, field, id);
+            } catch (...) {
+                return QList<QUuid>();
+            }
+        };
+    }
+    engine.hasSavedAppConnection = [this](const AutomationAction& step) { return hasSavedAppConnection(step); };
+    AutomationWorkbookIndex index;
+    const QUuid automationID = automation.id;
+    const AutomationRunSummary summary = engine.execute(action, automation, trigger, copy, context,
+        [](AutomationActionKind kind) {
+            return kind == AutomationActionKind::updateField || kind == AutomationActionKind::createRecord
+                || kind == AutomationActionKind::browseWeb;
+        },
+        [automationID](const Automation& candidate) { return candidate.id == automationID; }, {}, index);
+    if (summary.results.isEmpty())
+        return stepLog(action, position, AutomationActionTestStatus::failed, QStringLiteral("Action could not run"));
+    const AutomationRunResult& result = summary.results.constFirst();
+    const std::optional<QString> output = result.actionOutput ? trimmedOrNone(result.actionOutput->value) : std::nullopt;
+    if (summary.appliedCount < 1) {
+        AutomationActionTestStepLog log = stepLog(action, position, AutomationActionTestStatus::failed, result.message);
+        log.renderedInput = trimmedOrNone(result.renderedValue);
+        log.output = output;
+        return log;
+    }
+    AutomationActionTestStepLog log = stepLog(
+        action, position, AutomationActionTestStatus::succeeded, TestSupport::automationTestStepSummary(action));
+    log.renderedInput = trimmedOrNone(result.renderedValue);
+    log.output = result.actionOutput ? output : trimmedOrNone(*capture);
+    log.targetDescription = TestSupport::automationTestTargetDescription(action, automation, result, copy);
+    return log;
+}
+
+AutomationActionTestStepLog StoreActionTests::notificationTest(const AutomationAction& action, qsizetype position,
+    const AutomationRunTrigger& trigger, const Workbook& copy, AutomationRunContext& context) const
+{
+    std::optional<QString> message;
+    try {
+        message = StoreAutomations::renderAutomationTemplate(action, trigger, context.outputs, context.triggerOutputs, copy);
+    } catch (...) {
+        return stepLog(action, position, AutomationActionTestStatus::failed,
+            StoreAutomations::localizedErrorMessage(
+                std::current_exception(), QStringLiteral("Notification message could not be rendered")));
+    }
+    if (!message)
+        return stepLog(action, position, AutomationActionTestStatus::failed, QStringLiteral("Enter a notification message"));
+    // Only the simulated notification centre shows anything yet: this desktop has no
+    // notification service behind the step.
+    const bool shown = notificationsUseMock();
+    if (shown)
+        context.setOutput(*message, action.id);
+    AutomationActionTestStepLog log = stepLog(action, position,
+        shown ? AutomationActionTestStatus::succeeded : AutomationActionTestStatus::failed,
+        shown ? QStringLiteral("Showed notification") : QStringLiteral("Notification could not be shown"));
+    log.renderedInput = trimmedOrNone(message);
+    log.output = trimmedOrNone(message);
+    log.targetDescription = QStringLiteral("Mac notification");
+    return log;
+}
+
+// --- app, HTTP and Use AI steps ---
+
+void StoreActionTests::testAppAction(const AutomationAction& action, qsizetype position,
+    const AutomationRunTrigger& trigger, const Workbook& copy, Context context, LogDone done)
+{
+    const QString appID = AutomationAppRegistry::resolvedAppID(action.appID);
+    const QString actionID = AutomationAppRegistry::resolvedActionID(appID, action.appActionID);
+    const std::optional<QString> target = StoreAutomations::automationAppActionTitle(action);
+    const std::optional<AutomationAppDefinition> app = AutomationAppRegistry::app(appID);
+    const QString successMessage = QStringLiteral("Ran ") + (app ? app->displayName : QStringLiteral("App"));
+    Logging::info(logComponent, QStringLiteral("Testing app action app=%1 action=%2").arg(appID, actionID));
+
+    const auto failed = [action, position, appID, actionID, target](const std::exception_ptr& failure,
+                            const std::optional<QString>& renderedInput) {
+        const QString message = appErrorMessage(failure, action.appID);
+        Logging::error(logComponent,
+            QStringLiteral("App action test failed app=%1 action=%2: %3").arg(appID, actionID, message));
+        AutomationActionTestStepLog log = stepLog(action, position, AutomationActionTestStatus::failed, message);
+        log.renderedInput = trimmedOrNone(renderedInput);
+        log.output = appFailedBody(failure);
+        log.targetDescription = target;
+        return log;
+    };
+    const auto succeeded = [action, position, target, successMessage, context](
+                               const QString& output, const QString& renderedInput) {
+        context->setOutput(output, action.id);
+        AutomationActionTestStepLog log
+            = stepLog(action, position, AutomationActionTestStatus::succeeded, successMessage);
+        log.renderedInput = trimmedOrNone(renderedInput);
+        log.output = trimmedOrNone(output);
+        log.targetDescription = target;
+        return log;
+    };
+
+    if (appID == AutomationAppRegistry::redditAppID) {
+        AutomationAppRenderedRedditSearch rendered;
+        try {
+            rendered = AutomationAppConnector::renderRedditSearch(
+                action, trigger, context->outputs, context->triggerOutputs, copy);
+        } catch (...) {
+            done(failed(std::current_exception(), std::nullopt));
+            return;
+        }
+        auto searching = std::make_shared<CloudRedditSearching>(m_cloudClient);
+        const QString input = rendered.formattedInput;
+        whenFinished<AutomationRedditSearchResponse>(&m_context, searching->searchReddit(rendered.request), searching,
+            [failed, succeeded, input, done](
+                std::optional<AutomationRedditSearchResponse> response, std::exception_ptr failure) {
+                if (!response) {
+                    done(failed(CloudRedditSearching::redditFailure(failure), input));
+                    return;
+                }
+                done(succeeded(AutomationAppConnector::redditSearchOutput(*response), input));
+            });
+        return;
+    }
+
+    AutomationAppRenderedRequest rendered;
+    try {
+        rendered = AutomationAppConnector::renderRequest(action, trigger, context->outputs, context->triggerOutputs, copy);
+    } catch (...) {
+        done(failed(std::current_exception(), std::nullopt));
+        return;
+    }
+    // What the log and the report keep shows the request with its credentials hidden.
+    const QString input = rendered.formattedInput + QStringLiteral("\n\n") + rendered.request.redactedFormattedInput();
+    Logging::info(logComponent,
+        QStringLiteral("Rendered app request app=%1 action=%2 method=%3 url=%4 bodyBytes=%5")
+            .arg(appID, actionID,
+                rendered.request.method == AutomationHTTPMethod::post ? QStringLiteral("POST") : QStringLiteral("GET"),
+                LoggableURL::of(QUrl(TextServices::trimmed(rendered.request.url))))
+            .arg(rendered.request.body.toUtf8().size()));
+    std::shared_ptr<AutomationHTTPPerforming> performer = automationHTTPPerformer();
+    const QString rawAppID = action.appID;
+    whenFinished<AutomationHTTPResponse>(&m_context, performer->perform(rendered.request), performer,
+        [failed, succeeded, input, appID, actionID, rawAppID, done](
+            std::optional<AutomationHTTPResponse> response, std::exception_ptr failure) {
+            if (!response) {
+                done(failed(failure, input));
+                return;
+            }
+            Logging::info(logComponent,
+                QStringLiteral("App action response app=%1 action=%2 status=%3 bodyBytes=%4")
+                    .arg(appID, actionID)
+                    .arg(response->statusCode)
+                    .arg(response->body.toUtf8().size()));
+            done(succeeded(AutomationAppConnector::outputText(*response, rawAppID), input));
+        });
+}
+
+void StoreActionTests::testHTTPRequestStep(const AutomationAction& action, qsizetype position,
+    const AutomationRunTrigger& trigger, const Workbook& copy, Context context, LogDone done)
+{
+    const QString fallback = QStringLiteral("HTTP request could not run");
+    std::optional<AutomationHTTPRequest> request;
+    try {
+        request = StoreAutomations::renderAutomationHTTPRequest(
+            action, trigger, context->outputs, context->triggerOutputs, copy);
+    } catch (...) {
+        done(stepLog(action, position, AutomationActionTestStatus::failed,
+            StoreAutomations::localizedErrorMessage(std::current_exception(), fallback)));
+        return;
+    }
+    if (!request) {
+        done(stepLog(action, position, AutomationActionTestStatus::failed, QStringLiteral("Enter URL")));
+        return;
+    }
+    // Shown and kept with credential headers, query values and body members hidden.
+    const QString input = request->redactedFormattedInput();
+    std::shared_ptr<AutomationHTTPPerforming> performer = automationHTTPPerformer();
+    whenFinished<AutomationHTTPResponse>(&m_context, performer->perform(*request), performer,
+        [action, position, input, fallback, context, done](
+            std::optional<AutomationHTTPResponse> response, std::exception_ptr failure) {
+            if (!response) {
+                AutomationActionTestStepLog log = stepLog(action, position, AutomationActionTestStatus::failed,
+                    StoreAutomations::localizedErrorMessage(failure, fallback));
+                log.renderedInput = trimmedOrNone(input);
+                log.output = httpFailedBody(failure);
+                done(log);
+                return;
+            }
+            const QString output = TextServices::trimmed(response->formattedOutput());
+            context->setOutput(output, action.id);
+            AutomationActionTestStepLog log = stepLog(
+                action, position, AutomationActionTestStatus::succeeded, QStringLiteral("Sent HTTP request"));
+            log.renderedInput = trimmedOrNone(input);
+            log.output = trimmedOrNone(output);
+            done(log);
+        });
+}
+
+void StoreActionTests::testUseAIStep(const AutomationAction& action, qsizetype position,
+    const AutomationRunTrigger& trigger, const Workbook& copy, Context context, LogDone done)
+{
+    const QString fallback = QStringLiteral("Local AI could not run");
+    std::optional<QString> prompt;
+    try {
+        prompt = StoreAutomations::renderAutomationTemplate(action, trigger, context->outputs, context->triggerOutputs, copy);
+    } catch (...) {
+        done(stepLog(action, position, AutomationActionTestStatus::failed,
+            StoreAutomations::localizedErrorMessage(std::current_exception(), fallback)));
+        return;
+    }
+    if (!prompt) {
+        done(stepLog(action, position, AutomationActionTestStatus::failed, QStringLiteral("Enter input")));
+        return;
+    }
+    const auto failed = [action, position, fallback, prompt = *prompt](const std::exception_ptr& failure) {
+        AutomationActionTestStepLog log = stepLog(action, position, AutomationActionTestStatus::failed,
+            StoreAutomations::localizedErrorMessage(failure, fallback));
+        log.renderedInput = trimmedOrNone(prompt);
+        return log;
+    };
+    std::shared_ptr<LocalAIService> service;
+    try {
+        service = automationLocalAIService(action.aiModelID);
+    } catch (...) {
+        done(failed(std::current_exception()));
+        return;
+    }
+    const LocalAIRequest request { useAISystemPrompt(), *prompt, 0.0, 768, AIResponseFormat::text };
+    QFuture<LocalAIResponse> generation = PoolTask::run(
+        *QThreadPool::globalInstance(), [service, request] { return service->generate(request); });
+    whenFinished<LocalAIResponse>(&m_context, generation, service,
+        [action, position, prompt = *prompt, failed, context, done](
+            std::optional<LocalAIResponse> response, std::exception_ptr failure) {
+            if (!response) {
+                done(failed(failure));
+                return;
+            }
+            const QString output = TextServices::trimmed(response->text);
+            context->setOutput(output, action.id);
+            AutomationActionTestStepLog log
+                = stepLog(action, position, AutomationActionTestStatus::succeeded, QStringLiteral("Used AI"));
+            log.renderedInput = trimmedOrNone(prompt);
+            log.output = trimmedOrNone(output);
+            done(log);
+        });
+}
+
+} // namespace zavovoz
