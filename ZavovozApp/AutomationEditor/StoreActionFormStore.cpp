@@ -1,5 +1,6 @@
 #include "AutomationEditor/StoreActionFormStore.h"
 
+#include "Store/AutomationManagement/StoreActionTests.h"
 #include "Store/AutomationManagement/StoreAppConnections.h"
 #include "Store/AutomationManagement/StoreAutomationOptions.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -40,17 +41,14 @@ AutomationValidation StoreActionFormStore::automationValidation(
     return m_store.automationOptions().automationValidation(automation, action);
 }
 
-std::optional<QString> StoreActionFormStore::automationPreviewRecord(const Automation&)
+std::optional<QString> StoreActionFormStore::automationPreviewRecord(const Automation& automation)
 {
-    // The store names no sample record yet: the form leaves its "Testing with" line out.
-    return std::nullopt;
+    return m_store.actionTests().automationPreviewRecord(automation);
 }
 
 std::optional<QString> StoreActionFormStore::automationWebhookSamplePayload(const QUuid& automationID)
 {
-    const auto& webhooks = m_store.cloudSession().automationWebhooks();
-    const auto it = webhooks.constFind(automationID);
-    return it == webhooks.constEnd() ? std::nullopt : it->samplePayloadJSON;
+    return m_store.actionTests().webhookSamplePayload(automationID);
 }
 
 QHash<AutomationAppConnectionKey, bool> StoreActionFormStore::automationAppConnectionStatus()

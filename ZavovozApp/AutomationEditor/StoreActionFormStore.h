@@ -1,8 +1,8 @@
 #pragma once
 // The action form's view of a window's SpreadsheetStore: lists and validations from its
-// automation options, connection statuses from its automation runtime and the webhook sample
-// from its cloud session, the Reddit account from its app connections. The store names no
-// sample record yet (no "Testing with" line) and asks for no notification permission yet. Lives no longer than its
+// automation options, connection statuses from its automation runtime, the Reddit account from
+// its app connections, the sample record and webhook sample from its action tests. The store
+// asks for no notification permission yet. Lives no longer than its
 // store; main thread.
 
 #include "AutomationEditor/ActionFormStore.h"

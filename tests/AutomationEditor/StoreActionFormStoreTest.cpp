@@ -1,7 +1,8 @@
 // The action form on a real store and project file: its dropdowns list the project's tables and
-// fields, its summary and test button follow the store's validation of the draft, a saved app
-// connection of the runtime opens an app step ready, a webhook's sample decides the help, and a
-// Reddit step reads the linked account from the fake hosted service on 127.0.0.1.
+// fields, it names the record a test would use, its summary and test button follow the store's
+// validation of the draft, a saved app connection of the runtime opens an app step ready, a
+// webhook's sample decides the help, and a Reddit step reads the linked account from the fake
+// hosted service on 127.0.0.1.
 #include "StoreFixture.h"
 
 #include "Automation/AutomationAppConnector.h"
@@ -44,6 +45,8 @@ protected:
         FieldOptions link;
         link.linkedRecord = LinkedRecordFieldOptions(companies.id(), std::nullopt, false, std::nullopt);
         contacts.mutableFieldOptions().insert(3, link);
+        contacts.setRowCountHint(2);
+        contacts.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
         contacts.ensureStableIdentifiers();
         openLoaded(repository->createProject(Workbook(1, QStringLiteral("CRM"), { contacts, companies }, 0, {}, {})));
         stores = std::make_unique<StoreActionFormStore>(*store);
@@ -91,6 +94,11 @@ TEST_F(StoreActionFormStoreTest, TheFormTargetsTheProjectsTablesAndFields)
     const auto model = form(automationWith(AutomationTriggerKind::recordUpdated, update));
     ASSERT_EQ(stores->automationTableOptions().size(), 2);
     EXPECT_EQ(model->configurationSummary(), QStringLiteral("Contacts - choose a field."));
+    // The test would run on the trigger table's record.
+    const std::optional<QString> sample = model->testingWithText();
+    ASSERT_TRUE(sample);
+    EXPECT_TRUE(sample->startsWith(QStringLiteral("Testing with: Contacts"))) << sample->toStdString();
+    EXPECT_TRUE(sample->endsWith(QStringLiteral("Ada"))) << sample->toStdString();
     // Without a field the store's validation refuses the draft, and the button says why.
     EXPECT_FALSE(model->canRunTest());
     EXPECT_NE(model->testBlockedReason(), QStringLiteral("Test action"));

@@ -16,13 +16,13 @@ QString shownText(const Cell& cell) { return cell.computedValue() ? *cell.comput
 
 // The output kept for a reference that needs one; none when it needs none (`needed` false) or
 // none matches.
-std::optional<AutomationActionTestOutput> chosenOutput(const AutomationStepOutputReference& reference,
-    qsizetype index, const QList<AutomationAction>& steps, const Automation& automation,
-    const AutomationRunTrigger& trigger, bool& needed)
+std::optional<AutomationActionTestOutput> chosenOutput(const AutomationStepOutputReference& reference, qsizetype index,
+    const QList<AutomationAction>& steps, const Automation& automation, const AutomationRunTrigger& trigger,
+    bool& needed)
 {
     needed = false;
-    const auto found = std::find_if(steps.cbegin(), steps.cend(),
-        [&](const AutomationAction& step) { return step.id == reference.actionID; });
+    const auto found = std::find_if(
+        steps.cbegin(), steps.cend(), [&](const AutomationAction& step) { return step.id == reference.actionID; });
     if (found == steps.cend())
         return std::nullopt;
     const qsizetype earlier = found - steps.cbegin();
@@ -119,14 +119,14 @@ std::optional<QString> missingUpstreamTestOutputMessage(const AutomationAction& 
 }
 
 void seedUpstreamTestOutputs(const AutomationAction& action, qsizetype index, const QList<AutomationAction>& steps,
-    const Automation& automation, const AutomationRunTrigger& trigger,
-    QHash<AutomationRunContextKey, QString>& outputs)
+    const Automation& automation, const AutomationRunTrigger& trigger, QHash<AutomationRunContextKey, QString>& outputs)
 {
     for (const AutomationStepOutputReference& reference : automationStepOutputReferences(action)) {
         bool needed = false;
         if (const std::optional<AutomationActionTestOutput> output
             = chosenOutput(reference, index, steps, automation, trigger, needed))
-            outputs.insert(AutomationRunContextKey { output->actionID, AutomationStepOutputKey::response }, output->value);
+            outputs.insert(
+                AutomationRunContextKey { output->actionID, AutomationStepOutputKey::response }, output->value);
     }
 }
 
@@ -165,7 +165,8 @@ std::optional<QString> automationTestTargetDescription(const AutomationAction& a
     };
     switch (action.kind) {
     case AutomationActionKind::updateField: {
-        const SpreadsheetSheet* target = table(action.targetTableID ? action.targetTableID : automation.trigger.tableID);
+        const SpreadsheetSheet* target
+            = table(action.targetTableID ? action.targetTableID : automation.trigger.tableID);
         if (!target || !action.targetFieldID)
             return std::nullopt;
         const qsizetype position = target->fieldIDs().indexOf(*action.targetFieldID);

@@ -85,8 +85,8 @@ void whenFinished(QObject* context, QFuture<T> future, std::shared_ptr<void> kee
     std::function<void(std::optional<T>, std::exception_ptr)> done)
 {
     auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-        [watcher, keep = std::move(keep), done = std::move(done)] {
+    QObject::connect(
+        watcher, &QFutureWatcherBase::finished, context, [watcher, keep = std::move(keep), done = std::move(done)] {
             watcher->deleteLater();
             std::optional<T> value;
             std::exception_ptr failure;
@@ -133,8 +133,8 @@ std::optional<QString> httpFailedBody(const std::exception_ptr& failure)
     }
 }
 
-AutomationActionTestStepLog stepLog(const AutomationAction& action, qsizetype position, AutomationActionTestStatus status,
-    const QString& message)
+AutomationActionTestStepLog stepLog(
+    const AutomationAction& action, qsizetype position, AutomationActionTestStatus status, const QString& message)
 {
     AutomationActionTestStepLog log;
     log.id = QUuid::createUuid();
@@ -147,8 +147,8 @@ AutomationActionTestStepLog stepLog(const AutomationAction& action, qsizetype po
     return log;
 }
 
-AutomationActionTestReport failedReport(const QUuid& automationID, const QUuid& actionID, const QString& message,
-    const QDateTime& startedAt)
+AutomationActionTestReport failedReport(
+    const QUuid& automationID, const QUuid& actionID, const QString& message, const QDateTime& startedAt)
 {
     AutomationActionTestReport report;
     report.id = QUuid::createUuid();
@@ -380,8 +380,8 @@ void StoreActionTests::testAutomationAction(const QUuid& automationID, const QUu
     }
     Automation automation = draftAutomation ? *draftAutomation : *stored;
     QList<AutomationAction> steps = automation.resolvedActions();
-    const auto found = std::find_if(
-        steps.cbegin(), steps.cend(), [&](const AutomationAction& step) { return step.id == actionID; });
+    const auto found
+        = std::find_if(steps.cbegin(), steps.cend(), [&](const AutomationAction& step) { return step.id == actionID; });
     if (found == steps.cend()) {
         done(failedReport(automationID, actionID, QStringLiteral("Action was deleted"), startedAt));
         return;
@@ -452,7 +452,8 @@ void StoreActionTests::testAutomationAction(const QUuid& automationID, const QUu
     }
     TestSupport::seedUpstreamTestOutputs(action, position, steps, automation, trigger, context->outputs);
     runActionTestStep(action, position, automation, trigger, copy, context,
-        [automationID, action, trigger, startedAt, withSample, done = std::move(done)](AutomationActionTestStepLog log) {
+        [automationID, action, trigger, startedAt, withSample, done = std::move(done)](
+            AutomationActionTestStepLog log) {
             done(withSample(reportFromLog(automationID, action, log, trigger, startedAt)));
         });
 }
@@ -463,7 +464,8 @@ void StoreActionTests::testWebhookAutomationAction(const QUuid& automationID, co
 {
     const AutomationAction action = steps.at(position);
     if (action.kind != AutomationActionKind::useAI && action.kind != AutomationActionKind::showNotification) {
-        done(failedReport(automationID, actionID, QStringLiteral("Send a webhook request to run this action."), startedAt));
+        done(failedReport(
+            automationID, actionID, QStringLiteral("Send a webhook request to run this action."), startedAt));
         return;
     }
     const std::optional<QString> payload = webhookSamplePayload(automationID);
@@ -489,9 +491,8 @@ void StoreActionTests::testWebhookAutomationAction(const QUuid& automationID, co
     auto context = std::make_shared<AutomationRunContext>();
     context->triggerOutputs.insert(AutomationTriggerOutputSource::webhookPayload, *payload);
     runActionTestStep(action, position, automation, trigger, copy, context,
-        [automationID, action, trigger, startedAt, done = std::move(done)](AutomationActionTestStepLog log) {
-            done(reportFromLog(automationID, action, log, trigger, startedAt));
-        });
+        [automationID, action, trigger, startedAt, done = std::move(done)](
+            AutomationActionTestStepLog log) { done(reportFromLog(automationID, action, log, trigger, startedAt)); });
 }
 
 void StoreActionTests::runActionTestStep(const AutomationAction& action, qsizetype position,
@@ -518,7 +519,8 @@ void StoreActionTests::runActionTestStep(const AutomationAction& action, qsizety
         break;
     }
     // Validation refuses browse-web steps before a test gets here.
-    done(stepLog(action, position, AutomationActionTestStatus::failed, QStringLiteral("Browse web is no longer available")));
+    done(stepLog(
+        action, position, AutomationActionTestStatus::failed, QStringLiteral("Browse web is no longer available")));
 }
 
 AutomationActionTestStepLog StoreActionTests::engineDryRun(const AutomationAction& action, qsizetype position,
@@ -541,7 +543,8 @@ AutomationActionTestStepLog StoreActionTests::engineDryRun(const AutomationActio
     engine.hasSavedAppConnection = [this](const AutomationAction& step) { return hasSavedAppConnection(step); };
     AutomationWorkbookIndex index;
     const QUuid automationID = automation.id;
-    const AutomationRunSummary summary = engine.execute(action, automation, trigger, copy, context,
+    const AutomationRunSummary summary = engine.execute(
+        action, automation, trigger, copy, context,
         [](AutomationActionKind kind) {
             return kind == AutomationActionKind::updateField || kind == AutomationActionKind::createRecord
                 || kind == AutomationActionKind::browseWeb;
@@ -550,7 +553,8 @@ AutomationActionTestStepLog StoreActionTests::engineDryRun(const AutomationActio
     if (summary.results.isEmpty())
         return stepLog(action, position, AutomationActionTestStatus::failed, QStringLiteral("Action could not run"));
     const AutomationRunResult& result = summary.results.constFirst();
-    const std::optional<QString> output = result.actionOutput ? trimmedOrNone(result.actionOutput->value) : std::nullopt;
+    const std::optional<QString> output
+        = result.actionOutput ? trimmedOrNone(result.actionOutput->value) : std::nullopt;
     if (summary.appliedCount < 1) {
         AutomationActionTestStepLog log = stepLog(action, position, AutomationActionTestStatus::failed, result.message);
         log.renderedInput = trimmedOrNone(result.renderedValue);
@@ -570,22 +574,24 @@ AutomationActionTestStepLog StoreActionTests::notificationTest(const AutomationA
 {
     std::optional<QString> message;
     try {
-        message = StoreAutomations::renderAutomationTemplate(action, trigger, context.outputs, context.triggerOutputs, copy);
+        message = StoreAutomations::renderAutomationTemplate(
+            action, trigger, context.outputs, context.triggerOutputs, copy);
     } catch (...) {
         return stepLog(action, position, AutomationActionTestStatus::failed,
             StoreAutomations::localizedErrorMessage(
                 std::current_exception(), QStringLiteral("Notification message could not be rendered")));
     }
     if (!message)
-        return stepLog(action, position, AutomationActionTestStatus::failed, QStringLiteral("Enter a notification message"));
+        return stepLog(
+            action, position, AutomationActionTestStatus::failed, QStringLiteral("Enter a notification message"));
     // Only the simulated notification centre shows anything yet: this desktop has no
     // notification service behind the step.
     const bool shown = notificationsUseMock();
     if (shown)
         context.setOutput(*message, action.id);
-    AutomationActionTestStepLog log = stepLog(action, position,
-        shown ? AutomationActionTestStatus::succeeded : AutomationActionTestStatus::failed,
-        shown ? QStringLiteral("Showed notification") : QStringLiteral("Notification could not be shown"));
+    AutomationActionTestStepLog log
+        = stepLog(action, position, shown ? AutomationActionTestStatus::succeeded : AutomationActionTestStatus::failed,
+            shown ? QStringLiteral("Showed notification") : QStringLiteral("Notification could not be shown"));
     log.renderedInput = trimmedOrNone(message);
     log.output = trimmedOrNone(message);
     log.targetDescription = QStringLiteral("Mac notification");
@@ -604,27 +610,27 @@ void StoreActionTests::testAppAction(const AutomationAction& action, qsizetype p
     const QString successMessage = QStringLiteral("Ran ") + (app ? app->displayName : QStringLiteral("App"));
     Logging::info(logComponent, QStringLiteral("Testing app action app=%1 action=%2").arg(appID, actionID));
 
-    const auto failed = [action, position, appID, actionID, target](const std::exception_ptr& failure,
-                            const std::optional<QString>& renderedInput) {
+    const auto failed = [action, position, appID, actionID, target](
+                            const std::exception_ptr& failure, const std::optional<QString>& renderedInput) {
         const QString message = appErrorMessage(failure, action.appID);
-        Logging::error(logComponent,
-            QStringLiteral("App action test failed app=%1 action=%2: %3").arg(appID, actionID, message));
+        Logging::error(
+            logComponent, QStringLiteral("App action test failed app=%1 action=%2: %3").arg(appID, actionID, message));
         AutomationActionTestStepLog log = stepLog(action, position, AutomationActionTestStatus::failed, message);
         log.renderedInput = trimmedOrNone(renderedInput);
         log.output = appFailedBody(failure);
         log.targetDescription = target;
         return log;
     };
-    const auto succeeded = [action, position, target, successMessage, context](
-                               const QString& output, const QString& renderedInput) {
-        context->setOutput(output, action.id);
-        AutomationActionTestStepLog log
-            = stepLog(action, position, AutomationActionTestStatus::succeeded, successMessage);
-        log.renderedInput = trimmedOrNone(renderedInput);
-        log.output = trimmedOrNone(output);
-        log.targetDescription = target;
-        return log;
-    };
+    const auto succeeded
+        = [action, position, target, successMessage, context](const QString& output, const QString& renderedInput) {
+              context->setOutput(output, action.id);
+              AutomationActionTestStepLog log
+                  = stepLog(action, position, AutomationActionTestStatus::succeeded, successMessage);
+              log.renderedInput = trimmedOrNone(renderedInput);
+              log.output = trimmedOrNone(output);
+              log.targetDescription = target;
+              return log;
+          };
 
     if (appID == AutomationAppRegistry::redditAppID) {
         AutomationAppRenderedRedditSearch rendered;
@@ -651,7 +657,8 @@ void StoreActionTests::testAppAction(const AutomationAction& action, qsizetype p
 
     AutomationAppRenderedRequest rendered;
     try {
-        rendered = AutomationAppConnector::renderRequest(action, trigger, context->outputs, context->triggerOutputs, copy);
+        rendered
+            = AutomationAppConnector::renderRequest(action, trigger, context->outputs, context->triggerOutputs, copy);
     } catch (...) {
         done(failed(std::current_exception(), std::nullopt));
         return;
@@ -715,8 +722,8 @@ void StoreActionTests::testHTTPRequestStep(const AutomationAction& action, qsize
             }
             const QString output = TextServices::trimmed(response->formattedOutput());
             context->setOutput(output, action.id);
-            AutomationActionTestStepLog log = stepLog(
-                action, position, AutomationActionTestStatus::succeeded, QStringLiteral("Sent HTTP request"));
+            AutomationActionTestStepLog log
+                = stepLog(action, position, AutomationActionTestStatus::succeeded, QStringLiteral("Sent HTTP request"));
             log.renderedInput = trimmedOrNone(input);
             log.output = trimmedOrNone(output);
             done(log);
@@ -729,7 +736,8 @@ void StoreActionTests::testUseAIStep(const AutomationAction& action, qsizetype p
     const QString fallback = QStringLiteral("Local AI could not run");
     std::optional<QString> prompt;
     try {
-        prompt = StoreAutomations::renderAutomationTemplate(action, trigger, context->outputs, context->triggerOutputs, copy);
+        prompt = StoreAutomations::renderAutomationTemplate(
+            action, trigger, context->outputs, context->triggerOutputs, copy);
     } catch (...) {
         done(stepLog(action, position, AutomationActionTestStatus::failed,
             StoreAutomations::localizedErrorMessage(std::current_exception(), fallback)));
@@ -753,8 +761,8 @@ void StoreActionTests::testUseAIStep(const AutomationAction& action, qsizetype p
         return;
     }
     const LocalAIRequest request { useAISystemPrompt(), *prompt, 0.0, 768, AIResponseFormat::text };
-    QFuture<LocalAIResponse> generation = PoolTask::run(
-        *QThreadPool::globalInstance(), [service, request] { return service->generate(request); });
+    QFuture<LocalAIResponse> generation
+        = PoolTask::run(*QThreadPool::globalInstance(), [service, request] { return service->generate(request); });
     whenFinished<LocalAIResponse>(&m_context, generation, service,
         [action, position, prompt = *prompt, failed, context, done](
             std::optional<LocalAIResponse> response, std::exception_ptr failure) {

@@ -54,7 +54,8 @@ public:
                               "Do not explain unless the prompt asks for an explanation.");
     }
 
-    StoreActionTests(StoreContext& store, StoreAreas& areas, std::shared_ptr<const cloud::ZavovozCloudClient> cloudClient);
+    StoreActionTests(
+        StoreContext& store, StoreAreas& areas, std::shared_ptr<const cloud::ZavovozCloudClient> cloudClient);
 
     // --- sample records ---
     struct SampleRow {
@@ -68,7 +69,8 @@ public:
     std::optional<qint64> selectedRecordDisplayIndex(const SpreadsheetSheet& table) const;
     // Rows [start, end) of the table in its active view's order, read from the project file
     // (waiting up to 15 s while it is busy); none without a project or on any failure.
-    std::optional<TableDataWindow> loadAutomationTableWindow(const SpreadsheetSheet& table, qint64 start, qint64 end) const;
+    std::optional<TableDataWindow> loadAutomationTableWindow(
+        const SpreadsheetSheet& table, qint64 start, qint64 end) const;
 
     // --- performers ---
     static std::unique_ptr<AutomationHTTPPerforming> automationHTTPPerformer();
