@@ -10,6 +10,8 @@
 #include "AutomationEditor/StoreActionFormStore.h"
 #include "Cloud/ZavovozCloudClient.h"
 #include "Model/LinkedRecordFieldOptions.h"
+#include "Store/AutomationManagement/StoreActionTests.h"
+#include "Store/AutomationManagement/StoreAutomationEditing.h"
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Support/CredentialStore.h"
 #include "Support/InMemoryCredentialStore.h"
@@ -178,6 +180,50 @@ TEST_F(StoreActionFormStoreTest, ARedditStepAsksTheHostedServiceForTheLinkedAcco
         EXPECT_EQ(model->state().redditNeedsReconnect, c.needsReconnect);
         EXPECT_EQ(model->state().redditUsername, QStringLiteral("ada"));
     }
+}
+
+TEST_F(StoreActionFormStoreTest, AHostRunsTheFormsDraftThroughTheStoresStepTest)
+{
+    qputenv(StoreActionTests::notificationsMockVariable, "1");
+    AutomationAction notify = AutomationAction::make();
+    notify.kind = AutomationActionKind::showNotification;
+    notify.isSelected = true;
+    // The test runs a stored automation (the form's draft of its step stands in for the step).
+    const std::optional<QUuid> id = store->automationEditing().createAutomation();
+    ASSERT_TRUE(id);
+    store->automationEditing().updateAutomation(*id, QStringLiteral("Updated automation"), [&](Automation& stored) {
+        stored.trigger.kind = AutomationTriggerKind::recordCreated;
+        stored.trigger.tableID = contacts.id();
+        stored.actions = { notify };
+        stored.action = notify;
+    });
+    Automation automation;
+    for (const Automation& stored : store->workbook().automations())
+        if (stored.id == *id)
+            automation = stored;
+    ASSERT_EQ(automation.resolvedActions().size(), 1);
+    ActionFormModel* model = nullptr;
+    // The builder's part, as its host would play it: run the draft, hand back the report.
+    ActionFormHost host;
+    host.onTestAction = [&](const AutomationAction& draft) {
+        model->setTesting(true);
+        store->actionTests().testAutomationAction(
+            automation.id, draft.id, draft, automation, [&](AutomationActionTestReport report) {
+                model->setTesting(false);
+                model->setTestReport(report);
+            });
+    };
+    ActionFormModel form(*stores, automation, notify.id, host);
+    model = &form;
+    form.appear();
+    form.update([](ActionFormState& s) { s.valueTemplate = QStringLiteral("New contact"); });
+    ASSERT_TRUE(form.canRunTest()) << form.testBlockedReason().toStdString();
+    form.runTest();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.testReport().has_value(); }, 10000));
+    EXPECT_EQ(form.testStatusWord(), QStringLiteral("Succeeded")) << form.testReport()->message.toStdString();
+    EXPECT_TRUE(form.state().isTestResponseExpanded);
+    EXPECT_FALSE(form.isTesting());
+    qunsetenv(StoreActionTests::notificationsMockVariable);
 }
 
 } // namespace
