@@ -125,6 +125,9 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"exclamationmark.icloud", 0xe2c1 }, // cloud_off
     { u"xmark.circle.fill", 0xe5c9 }, // cancel
     { u"square.grid.2x2", 0xe9b0 }, // grid_view
+    { u"plus.rectangle.on.rectangle", 0xe02e }, // library_add
+    { u"bell", 0xe7f4 }, // notifications
+    { u"globe", 0xe80b }, // public
     { u"arrow.down.doc", 0xe2c4 }, // file_download
     { u"safari", 0xe87a }, // explore
     { u"play.rectangle", 0xe63a }, // ondemand_video

@@ -1,0 +1,74 @@
+#include "AutomationEditor/ActionTestResponseHeader.h"
+
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/HoverAnimation.h"
+#include "DesignSystem/SafeSymbol.h"
+#include "DesignSystem/SheetLabel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace zavovoz {
+
+ActionTestResponseHeader::ActionTestResponseHeader(bool isExpanded, bool isHovered, const QString& statusWord,
+    ColorToken statusColor, std::function<void(bool)> hovered, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_hover(new HoverAnimation(this))
+    , m_hovered(std::move(hovered))
+    , m_status(new SheetLabel(statusWord, DesignTokens::captionFont, statusColor))
+{
+    // A header rebuilt under the pointer starts filled, as the one it replaced was.
+    m_hover->setOn(isHovered);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setAccessibleName(QStringLiteral("Response ") + statusWord);
+    setAccessibleDescription(
+        isExpanded ? QStringLiteral("Closes the response section") : QStringLiteral("Opens the response section"));
+    auto* chevron
+        = new SafeSymbol(isExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), QString());
+    chevron->setColor(DesignTokens::textTertiary);
+    chevron->setGlyphSize(12);
+    chevron->setFixedSize(12, 16);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(8);
+    row->addWidget(chevron);
+    row->addWidget(new SheetLabel(QStringLiteral("Response"), DesignTokens::captionFont, DesignTokens::textPrimary));
+    row->addWidget(m_status);
+    row->addStretch(1);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Appearance::repaintOnChange(this);
+}
+
+void ActionTestResponseHeader::paintEvent(QPaintEvent*)
+{
+    if (m_hover->progress() <= 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_hover->progress());
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 4, 4);
+    painter.fillPath(shape, DesignTokens::hoverFill.resolved());
+}
+
+void ActionTestResponseHeader::enterEvent(QEnterEvent* event)
+{
+    m_hover->setOn(true);
+    if (m_hovered)
+        m_hovered(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void ActionTestResponseHeader::leaveEvent(QEvent* event)
+{
+    m_hover->setOn(false);
+    if (m_hovered)
+        m_hovered(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+} // namespace zavovoz

@@ -1,0 +1,166 @@
+#include "AutomationEditor/AutomationActionFormSection.h"
+
+#include "AutomationEditor/AutomationDialogSummaryCard.h"
+#include "AutomationEditor/AutomationSidebarSection.h"
+#include "DesignSystem/ColumnTypeIcon.h"
+#include "DesignSystem/Controls/SheetLabeledSection.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/Rows/SheetChoiceRow.h"
+#include "DesignSystem/SheetFormField.h"
+
+#include <QComboBox>
+#include <QMetaObject>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace zavovoz {
+
+AutomationActionFormSection::AutomationActionFormSection(ActionFormStore& store, const Automation& automation,
+    const std::optional<QUuid>& actionID, bool showsSectionChrome, ActionFormHost host, QWidget* parent)
+    : QWidget(parent)
+    , m_model(new ActionFormModel(store, automation, actionID, std::move(host), this))
+    , m_showsSectionChrome(showsSectionChrome)
+{
+    setObjectName(QStringLiteral("automation-action-form"));
+    auto* stackHolder = new QWidget;
+    m_stack = new QVBoxLayout(stackHolder);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setSpacing(0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (m_showsSectionChrome) {
+        // The labelled section shows its panel at the content's width: the whole 620 points
+        // (less the panel's padding), so the form does not change width with what it shows.
+        stackHolder->setMinimumWidth(620 - 2 * 16);
+        layout->addWidget(
+            new SheetLabeledSection(QStringLiteral("Action"), 620, DesignTokens::captionFont, stackHolder));
+    } else
+        layout->addWidget(stackHolder);
+    layout->addStretch(1);
+    connect(m_model, &ActionFormModel::stateChanged, this, [this] { scheduleRebuild(); });
+    store.watch(this, [this] { scheduleRebuild(true); });
+    rebuild();
+}
+
+QString AutomationActionFormSection::notAvailableReason()
+{
+    return QStringLiteral("Editing this is not available yet.");
+}
+
+void AutomationActionFormSection::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Each appearance hands the host the draft again, as the form's host expects.
+    if (!event->spontaneous())
+        m_model->appear();
+}
+
+AutomationActionFormSection::Shown AutomationActionFormSection::shown() const
+{
+    Shown now { m_model->state(), m_model->isTesting(), m_model->testReport(), m_model->testsDraftConfiguration() };
+    now.state.isTestResponseHeaderHovered = false;
+    now.state.isAppConnectionMenuHovered = false;
+    return now;
+}
+
+void AutomationActionFormSection::scheduleRebuild(bool always)
+{
+    m_rebuildAlways = m_rebuildAlways || always;
+    // Queued: the control whose signal changed the state must outlive its own handler.
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rebuildPending = false;
+            const bool everything = std::exchange(m_rebuildAlways, false);
+            if (everything || m_built != shown())
+                rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+void AutomationActionFormSection::rebuild()
+{
+    m_built = shown();
+    QWidget* next = actionTypeSection();
+    if (m_content) {
+        m_stack->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = next;
+    m_stack->addWidget(m_content);
+}
+
+QWidget* AutomationActionFormSection::actionTypeSection()
+{
+    if (!m_model->state().hasChosenKind)
+        return kindChooser();
+    auto* content = new QWidget;
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    const AutomationActionKind kind = m_model->state().kind;
+    if (m_showsSectionChrome) {
+        auto* card = new AutomationDialogSummaryCard(systemImage(kind), title(kind), m_model->configurationSummary());
+        card->setObjectName(QStringLiteral("action-form-summary"));
+        stack->addWidget(card);
+    }
+    auto* details = new AutomationSidebarSection(
+        QStringLiteral("Action details"), m_model->actionKindDescription(), false, actionTypeDropdown());
+    details->setObjectName(QStringLiteral("action-form-details"));
+    stack->addWidget(details);
+    auto* configuration = new AutomationSidebarSection(
+        QStringLiteral("Configuration"), m_model->configurationHelpText(), true, configurationSection());
+    configuration->setObjectName(QStringLiteral("action-form-configuration"));
+    stack->addWidget(configuration);
+    if (m_model->showsTestFooter()) {
+        auto* footer = new AutomationSidebarFooter(testSection());
+        footer->setObjectName(QStringLiteral("action-form-test-footer"));
+        stack->addWidget(footer);
+    }
+    return content;
+}
+
+QWidget* AutomationActionFormSection::kindChooser()
+{
+    auto* rows = new QWidget;
+    auto* stack = new QVBoxLayout(rows);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    for (const AutomationActionKind kind : m_model->availableActionKinds()) {
+        const ActionKindChoice choice = ActionFormModel::kindChoice(kind);
+        SheetChoiceRowContent look;
+        look.title = choice.title;
+        look.subtitle = choice.subtitle;
+        look.systemImage = choice.systemImage;
+        auto* row = new SheetChoiceRow(look);
+        row->setObjectName(QStringLiteral("action-form-choice-") + rawValue(kind));
+        connect(row, &SheetChoiceRow::clicked, this, [this, kind] { m_model->chooseKind(kind); });
+        stack->addWidget(row);
+    }
+    auto* section = new AutomationSidebarSection(QStringLiteral("Action details"),
+        QStringLiteral("Choose what should happen after the trigger runs."), false, rows);
+    section->setObjectName(QStringLiteral("action-form-chooser"));
+    return section;
+}
+
+QWidget* AutomationActionFormSection::actionTypeDropdown()
+{
+    // The kind menu is not built yet: the current kind shows in a disabled box.
+    const AutomationActionKind kind = m_model->state().kind;
+    auto* box = new QComboBox;
+    box->setObjectName(QStringLiteral("action-form-type"));
+    box->setAccessibleName(QStringLiteral("Action type"));
+    box->addItem(menuSymbolIcon(systemImage(kind)), title(kind));
+    box->setEnabled(false);
+    box->setToolTip(notAvailableReason());
+    auto* field = new SheetFormField(QStringLiteral("Action type"), DesignTokens::captionFont, box);
+    field->setMaximumWidth(320);
+    return field;
+}
+
+} // namespace zavovoz

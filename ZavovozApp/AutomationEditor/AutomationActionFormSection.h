@@ -1,0 +1,72 @@
+#pragma once
+// The form that edits one step of an automation in the builder's sidebar, drawn from its
+// ActionFormModel: the kind chooser of a new step, or the summary card, "Action details",
+// "Configuration" of the kind and the inline test. It is rebuilt from the model after every
+// change that alters what it shows (hover alone does not) and whenever the store's answers may
+// have changed, so a table added or renamed elsewhere shows up. Controls whose editors are not built
+// yet (the action type menu, template editors, HTTP, app and field-value editors) are shown
+// disabled with the reason as their tooltip. Owned by its Qt parent; main thread.
+
+#include "AutomationEditor/ActionFormModel.h"
+
+#include <QWidget>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace zavovoz {
+
+class AutomationActionFormSection : public QWidget {
+    Q_OBJECT
+public:
+    AutomationActionFormSection(ActionFormStore& store, const Automation& automation,
+        const std::optional<QUuid>& actionID, bool showsSectionChrome, ActionFormHost host, QWidget* parent = nullptr);
+
+    ActionFormModel& model() const { return *m_model; }
+    bool showsSectionChrome() const { return m_showsSectionChrome; }
+    // The host's test inputs.
+    void setTesting(bool testing) { m_model->setTesting(testing); }
+    void setTestReport(const std::optional<AutomationActionTestReport>& report) { m_model->setTestReport(report); }
+    void setTestsDraftConfiguration(bool value) { m_model->setTestsDraftConfiguration(value); }
+
+    // The tooltip of every control that is shown but not built yet.
+    static QString notAvailableReason();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // What a rebuild depends on: the state without its hover flags and the test inputs.
+    struct Shown {
+        ActionFormState state;
+        bool isTesting = false;
+        std::optional<AutomationActionTestReport> report;
+        bool testsDraftConfiguration = false;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+    Shown shown() const;
+    // `always`: also when the form's own state is as it was built.
+    void scheduleRebuild(bool always = false);
+    void rebuild();
+
+    QWidget* actionTypeSection();
+    QWidget* kindChooser();
+    QWidget* actionTypeDropdown();
+    QWidget* configurationSection();
+    QWidget* updateFieldTargetSection();
+    QWidget* createRecordSection();
+    QWidget* targetTableDropdown();
+    QWidget* notAvailableEditor(const QString& title, const QString& text, int height);
+    QWidget* testSection();
+    QWidget* testResponseSection();
+
+    ActionFormModel* m_model;
+    const bool m_showsSectionChrome;
+    QVBoxLayout* m_stack;
+    QWidget* m_content = nullptr;
+    std::optional<Shown> m_built;
+    bool m_rebuildPending = false;
+    bool m_rebuildAlways = false;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,149 @@
+// The configuration area of each kind and the targets of an Update field step.
+#include "AutomationEditor/AutomationActionFormSection.h"
+
+#include "Automation/AutomationAppRegistry.h"
+#include "AutomationEditor/AutomationDropdownField.h"
+#include "DesignSystem/Controls/SheetInlineHint.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/SheetFormField.h"
+#include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/SheetTextArea.h"
+
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace zavovoz {
+
+namespace {
+
+QWidget* column(const QList<QWidget*>& widgets)
+{
+    auto* holder = new QWidget;
+    holder->setFont(DesignTokens::bodyFont.font());
+    auto* stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    for (QWidget* widget : widgets)
+        stack->addWidget(widget);
+    return holder;
+}
+
+SheetInlineHint* warning(const QString& text)
+{
+    auto* hint = new SheetInlineHint(text, SheetInlineHint::Tone::warning);
+    hint->setObjectName(QStringLiteral("action-form-hint"));
+    return hint;
+}
+
+} // namespace
+
+QWidget* AutomationActionFormSection::configurationSection()
+{
+    if (m_model->isUnavailableForWebhookTrigger())
+        return column({ warning(
+            QStringLiteral("Replace this action with Create record, Update field, Show notification, or Use AI.")) });
+    const ActionFormState& s = m_model->state();
+    switch (s.kind) {
+    case AutomationActionKind::updateField:
+        return column({ updateFieldTargetSection() });
+    case AutomationActionKind::createRecord:
+        return column({ createRecordSection() });
+    case AutomationActionKind::app: {
+        const QString request = AutomationAppRegistry::appDisplayName(s.appID) + QStringLiteral(" - ")
+            + AutomationAppRegistry::actionDisplayName(s.appID, s.appActionID);
+        return column({ notAvailableEditor(QStringLiteral("App request"), request, 40) });
+    }
+    case AutomationActionKind::httpRequest:
+        return column({ notAvailableEditor(rawValue(s.httpMethod) + QStringLiteral(" URL"), s.valueTemplate, 40) });
+    case AutomationActionKind::browseWeb: {
+        auto* retired = new SheetLabel(
+            QStringLiteral("Browse web is no longer available. Replace this step with another action."),
+            DesignTokens::bodyFont, DesignTokens::textSecondary);
+        retired->setWordWrap(true);
+        retired->setObjectName(QStringLiteral("action-form-retired"));
+        return column({ retired });
+    }
+    case AutomationActionKind::useAI:
+        return column({ notAvailableEditor(QStringLiteral("Input"), s.valueTemplate, 156) });
+    case AutomationActionKind::showNotification:
+        return column({ notAvailableEditor(QStringLiteral("Message"), s.valueTemplate, 156) });
+    }
+    return column({});
+}
+
+QWidget* AutomationActionFormSection::updateFieldTargetSection()
+{
+    const ActionFormState& s = m_model->state();
+    ActionFormStore& store = m_model->store();
+    QList<QWidget*> rows { targetTableDropdown() };
+
+    const QList<LinkedRecordFieldOption> editable = store.automationEditableFieldOptions(s.targetTableID);
+    auto* field = new AutomationDropdownField(QStringLiteral("Field to update"),
+        AutomationDropdownField::fieldOptions(QStringLiteral("Choose target field"), editable), s.targetFieldID,
+        std::nullopt, !s.targetTableID || editable.isEmpty());
+    field->setObjectName(QStringLiteral("action-form-target-field"));
+    connect(field, &AutomationDropdownField::selected, this, [this](const std::optional<QUuid>& value) {
+        m_model->update([&](ActionFormState& state) { state.targetFieldID = value; });
+    });
+    rows.append(field);
+    if (s.targetTableID && editable.isEmpty())
+        rows.append(warning(QStringLiteral("This table does not have an editable field to update.")));
+
+    if (m_model->needsTargetRecordLink()) {
+        const QList<LinkedRecordFieldOption> links
+            = store.automationTargetRecordLinkFieldOptions(m_model->automation().trigger.tableID, s.targetTableID);
+        auto* link = new AutomationDropdownField(QStringLiteral("Target record"),
+            AutomationDropdownField::fieldOptions(QStringLiteral("Choose linked field"), links),
+            s.targetRecordLinkFieldID, 360, links.isEmpty());
+        link->setObjectName(QStringLiteral("action-form-target-record"));
+        connect(link, &AutomationDropdownField::selected, this, [this](const std::optional<QUuid>& value) {
+            m_model->update([&](ActionFormState& state) { state.targetRecordLinkFieldID = value; });
+        });
+        rows.append(link);
+        if (links.isEmpty()) {
+            rows.append(warning(QStringLiteral("Add a single linked-record field from the trigger table to this "
+                                               "target table before updating another table.")));
+        }
+    }
+    rows.append(notAvailableEditor(QStringLiteral("New value"), s.valueTemplate, 156));
+    return column(rows);
+}
+
+QWidget* AutomationActionFormSection::createRecordSection()
+{
+    const ActionFormState& s = m_model->state();
+    const qsizetype mapped = std::count_if(s.createRecordMappings.begin(), s.createRecordMappings.end(),
+        [](const AutomationCreateRecordFieldMapping& mapping) { return mapping.targetFieldID.has_value(); });
+    const QString values
+        = mapped == 1 ? QStringLiteral("1 field value") : QString::number(mapped) + QStringLiteral(" field values");
+    return column({ targetTableDropdown(), notAvailableEditor(QStringLiteral("Field values"), values, 40) });
+}
+
+QWidget* AutomationActionFormSection::targetTableDropdown()
+{
+    auto* table = new AutomationDropdownField(QStringLiteral("Target table"),
+        AutomationDropdownField::tableOptions(
+            QStringLiteral("Choose target table"), m_model->store().automationTableOptions()),
+        m_model->state().targetTableID, std::nullopt, false);
+    table->setObjectName(QStringLiteral("action-form-target-table"));
+    connect(table, &AutomationDropdownField::selected, this,
+        [this](const std::optional<QUuid>& value) { m_model->selectTargetTable(value); });
+    return table;
+}
+
+QWidget* AutomationActionFormSection::notAvailableEditor(const QString& title, const QString& text, int height)
+{
+    auto* area = new SheetTextArea(height, 520);
+    area->editor()->setPlainText(text);
+    area->editor()->setReadOnly(true);
+    area->editor()->setPlaceholderText(notAvailableReason());
+    area->setEnabled(false);
+    area->setToolTip(notAvailableReason());
+    auto* field = new SheetFormField(title, DesignTokens::captionFont, area);
+    field->setObjectName(QStringLiteral("action-form-not-available"));
+    field->setToolTip(notAvailableReason());
+    return field;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,56 @@
+#pragma once
+// A titled dropdown of tables or fields for the automation editor. Its rows start with "none"
+// (no value, the placeholder as title) and then one row per table or field in the given order,
+// fields with their type's symbol. A selection that matches no row shows the placeholder.
+// Owned by its Qt parent; main thread.
+
+#include "Model/LinkedRecordFieldOption.h"
+#include "Model/LinkedRecordTableOption.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+#include <optional>
+
+class QComboBox;
+
+namespace zavovoz {
+
+class SheetFormField;
+
+struct AutomationDropdownOption {
+    QString id; // "none" or the UUID text
+    std::optional<QUuid> value;
+    QString title;
+    std::optional<SheetColumnType> columnType;
+
+    friend bool operator==(const AutomationDropdownOption&, const AutomationDropdownOption&) = default;
+};
+
+class AutomationDropdownField : public QWidget {
+    Q_OBJECT
+public:
+    AutomationDropdownField(const QString& title, const QList<AutomationDropdownOption>& options,
+        const std::optional<QUuid>& selection, std::optional<int> maxWidth, bool isDisabled, QWidget* parent = nullptr);
+
+    static QList<AutomationDropdownOption> tableOptions(
+        const QString& placeholder, const QList<LinkedRecordTableOption>& tables);
+    static QList<AutomationDropdownOption> fieldOptions(
+        const QString& placeholder, const QList<LinkedRecordFieldOption>& fields);
+
+    const QList<AutomationDropdownOption>& options() const { return m_options; }
+    QComboBox* comboBox() const { return m_box; }
+    // The value of the row shown; none for the placeholder row.
+    std::optional<QUuid> currentValue() const;
+
+signals:
+    // The person picked a row (also the placeholder row: no value).
+    void selected(const std::optional<QUuid>& value);
+
+private:
+    QList<AutomationDropdownOption> m_options;
+    QComboBox* m_box;
+};
+
+} // namespace zavovoz

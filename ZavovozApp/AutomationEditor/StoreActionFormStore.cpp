@@ -1,0 +1,85 @@
+#include "AutomationEditor/StoreActionFormStore.h"
+
+#include "Store/AutomationManagement/StoreActionTests.h"
+#include "Store/AutomationManagement/StoreAppConnections.h"
+#include "Store/AutomationManagement/StoreAutomationOptions.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/AutomationRuntimeModel.h"
+#include "Store/Models/CloudSessionModel.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <memory>
+#include <utility>
+
+namespace zavovoz {
+
+StoreActionFormStore::StoreActionFormStore(SpreadsheetStore& store)
+    : m_store(store)
+{
+}
+
+QList<LinkedRecordTableOption> StoreActionFormStore::automationTableOptions()
+{
+    return m_store.automationOptions().automationTableOptions();
+}
+
+QList<LinkedRecordFieldOption> StoreActionFormStore::automationEditableFieldOptions(const std::optional<QUuid>& tableID)
+{
+    return m_store.automationOptions().automationEditableFieldOptions(tableID);
+}
+
+QList<LinkedRecordFieldOption> StoreActionFormStore::automationTargetRecordLinkFieldOptions(
+    const std::optional<QUuid>& triggerTableID, const std::optional<QUuid>& targetTableID)
+{
+    return m_store.automationOptions().automationTargetRecordLinkFieldOptions(triggerTableID, targetTableID);
+}
+
+AutomationValidation StoreActionFormStore::automationValidation(
+    const Automation& automation, const AutomationAction& action)
+{
+    return m_store.automationOptions().automationValidation(automation, action);
+}
+
+std::optional<QString> StoreActionFormStore::automationPreviewRecord(const Automation& automation)
+{
+    return m_store.actionTests().automationPreviewRecord(automation);
+}
+
+std::optional<QString> StoreActionFormStore::automationWebhookSamplePayload(const QUuid& automationID)
+{
+    return m_store.actionTests().webhookSamplePayload(automationID);
+}
+
+QHash<AutomationAppConnectionKey, bool> StoreActionFormStore::automationAppConnectionStatus()
+{
+    return m_store.automationRuntime().automationAppConnectionStatus();
+}
+
+QFuture<std::optional<cloud::ZavovozCloudRedditStatus>> StoreActionFormStore::refreshRedditConnection()
+{
+    // A store that goes before it answers drops the promise, which cancels the future.
+    auto promise = std::make_shared<QPromise<std::optional<cloud::ZavovozCloudRedditStatus>>>();
+    promise->start();
+    QFuture<std::optional<cloud::ZavovozCloudRedditStatus>> future = promise->future();
+    m_store.appConnections().refreshRedditConnection([promise](std::optional<cloud::ZavovozCloudRedditStatus> status) {
+        promise->addResult(std::move(status));
+        promise->finish();
+    });
+    return future;
+}
+
+void StoreActionFormStore::prepareAutomationNotifications()
+{
+    // The store has no permission request of its own yet; showing a notification needs none here.
+}
+
+void StoreActionFormStore::watch(QObject* context, std::function<void()> changed)
+{
+    QObject::connect(&m_store, &SpreadsheetStore::workbookRevisionChanged, context, changed);
+    QObject::connect(
+        &m_store.automationRuntime(), &AutomationRuntimeModel::automationAppConnectionStatusChanged, context, changed);
+    QObject::connect(&m_store.cloudSession(), &CloudSessionModel::automationWebhooksChanged, context, changed);
+}
+
+} // namespace zavovoz

@@ -1,0 +1,34 @@
+#pragma once
+// The action form's view of a window's SpreadsheetStore: lists and validations from its
+// automation options, connection statuses from its automation runtime, the Reddit account from
+// its app connections, the sample record and webhook sample from its action tests. The store
+// asks for no notification permission yet. Lives no longer than its
+// store; main thread.
+
+#include "AutomationEditor/ActionFormStore.h"
+
+namespace zavovoz {
+
+class SpreadsheetStore;
+
+class StoreActionFormStore final : public ActionFormStore {
+public:
+    explicit StoreActionFormStore(SpreadsheetStore& store);
+
+    QList<LinkedRecordTableOption> automationTableOptions() override;
+    QList<LinkedRecordFieldOption> automationEditableFieldOptions(const std::optional<QUuid>& tableID) override;
+    QList<LinkedRecordFieldOption> automationTargetRecordLinkFieldOptions(
+        const std::optional<QUuid>& triggerTableID, const std::optional<QUuid>& targetTableID) override;
+    AutomationValidation automationValidation(const Automation& automation, const AutomationAction& action) override;
+    std::optional<QString> automationPreviewRecord(const Automation& automation) override;
+    std::optional<QString> automationWebhookSamplePayload(const QUuid& automationID) override;
+    QHash<AutomationAppConnectionKey, bool> automationAppConnectionStatus() override;
+    QFuture<std::optional<cloud::ZavovozCloudRedditStatus>> refreshRedditConnection() override;
+    void prepareAutomationNotifications() override;
+    void watch(QObject* context, std::function<void()> changed) override;
+
+private:
+    SpreadsheetStore& m_store;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,325 @@
+// The drawn action form, driven with QTest events: the kind chooser, each kind's configuration
+// with its enabled controls and hints, the summary card and the inline test; and grabs of it in
+// light and dark at the default and the smallest window size (saved to ZAVOVOZ_SCREENSHOT_DIR
+// when set, to be looked at).
+#include "ActionFormFixture.h"
+
+#include "Automation/AutomationAppConnector.h"
+
+#include "AutomationEditor/AutomationActionFormSection.h"
+#include "AutomationEditor/AutomationDropdownField.h"
+#include "AutomationEditor/AutomationSidebarSection.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/Controls/SheetInlineHint.h"
+#include "DesignSystem/Controls/SheetLabeledSection.h"
+#include "DesignSystem/Rows/SheetChoiceRow.h"
+#include "DesignSystem/Rows/SheetElidedLabel.h"
+#include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/SheetTextArea.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace zavovoz::testing {
+namespace {
+
+using Kind = AutomationActionKind;
+using Trigger = AutomationTriggerKind;
+
+class ActionFormSectionTest : public ActionFormFixture {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        Appearance::instance().setMode(AppearanceMode::light);
+    }
+
+    // The form in a scrolling window of the project window's default size.
+    AutomationActionFormSection& show(
+        const Automation& automation, const std::optional<QUuid>& actionID, bool chrome = true)
+    {
+        window = std::make_unique<QWidget>();
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        form = new AutomationActionFormSection(store, automation, actionID, chrome,
+            { {}, [this](const AutomationAction& draft) { published.append(draft); },
+                [this](const AutomationAction& draft) { tested.append(draft); } });
+        scroll->setWidget(form);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->addWidget(scroll);
+        window->resize(1180, 760);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle();
+        return *form;
+    }
+    static void settle()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    template <class T> T* named(const QString& name) const { return form->findChild<T*>(name); }
+    QList<QWidget*> all(const QString& name) const { return form->findChildren<QWidget*>(name); }
+    AutomationDropdownField* dropdown(const char* name) const
+    {
+        return named<AutomationDropdownField>(QString::fromLatin1(name));
+    }
+    QStringList hints() const
+    {
+        QStringList texts;
+        for (SheetInlineHint* hint : form->findChildren<SheetInlineHint*>())
+            if (hint->isVisibleTo(form))
+                texts.append(hint->textLabel()->text());
+        return texts;
+    }
+    // Picks the row `steps` below the shown one with the keyboard, as a person would.
+    static void pickDown(AutomationDropdownField* field, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            QTest::keyClick(field->comboBox(), Qt::Key_Down);
+        settle();
+    }
+    void grabAll(const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            Appearance::instance().setMode(mode);
+            for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+                window->resize(size);
+                QTest::qWait(30);
+                const QImage image = window->grab().toImage();
+                EXPECT_EQ(image.size(), size * window->devicePixelRatioF());
+                if (!shots.isEmpty()) {
+                    image.save(QDir(shots).filePath(QStringLiteral("%1-%2-%3x%4.png")
+                                                        .arg(name, Appearance::rawValue(mode))
+                                                        .arg(size.width())
+                                                        .arg(size.height())));
+                }
+            }
+        }
+        Appearance::instance().setMode(AppearanceMode::light);
+    }
+
+    std::unique_ptr<QWidget> window;
+    AutomationActionFormSection* form = nullptr;
+};
+
+TEST_F(ActionFormSectionTest, ANewStepShowsTheChooserAndAChoiceOpensTheConfiguredForm)
+{
+    struct Case {
+        Trigger trigger;
+        QStringList rows;
+    };
+    const QList<Case> cases = {
+        { Trigger::recordCreated,
+            { "updateField", "createRecord", "app", "httpRequest", "useAI", "showNotification" } },
+        { Trigger::webhookReceived, { "createRecord", "updateField", "showNotification", "useAI" } },
+    };
+    for (const Case& c : cases) {
+        published.clear();
+        show(automationWith(c.trigger, {}), std::nullopt);
+        QStringList shown;
+        for (SheetChoiceRow* row : form->findChildren<SheetChoiceRow*>())
+            shown.append(row->objectName().mid(QStringLiteral("action-form-choice-").size()));
+        EXPECT_EQ(shown, c.rows);
+        EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-details")), nullptr);
+        EXPECT_TRUE(published.isEmpty());
+    }
+    grabAll(QStringLiteral("action-form-chooser"));
+
+    auto* row = named<SheetChoiceRow>(QStringLiteral("action-form-choice-useAI"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(published.size(), 1);
+    EXPECT_EQ(published.first().kind, Kind::useAI);
+    EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-chooser")), nullptr);
+    auto* type = named<QComboBox>(QStringLiteral("action-form-type"));
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->currentText(), QStringLiteral("Use AI"));
+    EXPECT_FALSE(type->isEnabled());
+    EXPECT_EQ(type->toolTip(), AutomationActionFormSection::notAvailableReason());
+}
+
+TEST_F(ActionFormSectionTest, UpdateFieldTargetsFollowTheChosenTable)
+{
+    const AutomationAction update = step(Kind::updateField);
+    show(automationWith(Trigger::recordCreated, { update }), update.id);
+    AutomationDropdownField* table = dropdown("action-form-target-table");
+    ASSERT_NE(table, nullptr);
+    // The trigger's table is the target to begin with.
+    EXPECT_EQ(table->comboBox()->currentText(), QStringLiteral("Contacts"));
+    EXPECT_EQ(table->comboBox()->count(), 4);
+    EXPECT_TRUE(dropdown("action-form-target-field")->comboBox()->isEnabled());
+    EXPECT_EQ(dropdown("action-form-target-record"), nullptr);
+    EXPECT_TRUE(hints().isEmpty());
+
+    // Log has no field a step may write.
+    pickDown(table, 2);
+    EXPECT_EQ(form->model().state().targetTableID, log);
+    EXPECT_FALSE(dropdown("action-form-target-field")->comboBox()->isEnabled());
+    EXPECT_EQ(hints(), QStringList { QStringLiteral("This table does not have an editable field to update.") });
+
+    // Companies, and its Size field: the step now needs the link to a company.
+    table = dropdown("action-form-target-table");
+    QTest::keyClick(table->comboBox(), Qt::Key_Up);
+    settle();
+    EXPECT_EQ(form->model().state().targetTableID, companies);
+    AutomationDropdownField* field = dropdown("action-form-target-field");
+    ASSERT_TRUE(field->comboBox()->isEnabled());
+    EXPECT_EQ(dropdown("action-form-target-record"), nullptr);
+    pickDown(field, 2);
+    EXPECT_EQ(form->model().state().targetFieldID, companySize);
+    AutomationDropdownField* link = dropdown("action-form-target-record");
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->comboBox()->isEnabled());
+    EXPECT_EQ(link->comboBox()->itemText(1), QStringLiteral("Company"));
+    pickDown(link, 1);
+    EXPECT_EQ(published.last().targetRecordLinkFieldID, contactCompany);
+    EXPECT_EQ(published.last().targetFieldID, companySize);
+    auto* card = named<QWidget>(QStringLiteral("action-form-summary"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->findChild<SheetLabel*>() != nullptr);
+    bool found = false;
+    for (SheetLabel* label : card->findChildren<SheetLabel*>())
+        found = found || label->text() == QStringLiteral("Companies - Size");
+    EXPECT_TRUE(found);
+    // No live-test line for a step that stays in the workbook; the button follows validation.
+    EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-live-test")), nullptr);
+    auto* button = named<SheetButton>(QStringLiteral("action-form-test-button"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Test action"));
+    grabAll(QStringLiteral("action-form-update-field"));
+
+    // Without a link field between the tables any more the link dropdown is disabled and
+    // explained, and a table added meanwhile is offered.
+    store.linkFields.clear();
+    store.tables.append({ QUuid::createUuid(), QStringLiteral("Deals") });
+    store.announceChange();
+    settle();
+    EXPECT_EQ(dropdown("action-form-target-table")->comboBox()->count(), 5);
+    EXPECT_FALSE(dropdown("action-form-target-record")->comboBox()->isEnabled());
+    EXPECT_EQ(hints().size(), 1);
+}
+
+TEST_F(ActionFormSectionTest, EachKindShowsItsConfiguration)
+{
+    struct Case {
+        const char* name;
+        Trigger trigger;
+        Kind kind;
+        bool targetTable;
+        bool retired;
+        int hints;
+        int notAvailable;
+        bool footer;
+    };
+    const QList<Case> cases = {
+        { "create record", Trigger::recordCreated, Kind::createRecord, true, false, 0, 1, true },
+        { "app without a connection", Trigger::recordCreated, Kind::app, false, false, 0, 1, false },
+        { "http request", Trigger::recordCreated, Kind::httpRequest, false, false, 0, 1, true },
+        { "http after a webhook", Trigger::webhookReceived, Kind::httpRequest, false, false, 1, 0, true },
+        { "browse web", Trigger::recordCreated, Kind::browseWeb, false, true, 0, 0, true },
+        { "use AI", Trigger::recordCreated, Kind::useAI, false, false, 0, 1, true },
+        { "notification", Trigger::recordCreated, Kind::showNotification, false, false, 0, 1, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AutomationAction edited = step(c.kind);
+        show(automationWith(c.trigger, { edited }), edited.id);
+        EXPECT_EQ(dropdown("action-form-target-table") != nullptr, c.targetTable);
+        EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-retired")) != nullptr, c.retired);
+        EXPECT_EQ(hints().size(), c.hints);
+        EXPECT_EQ(all(QStringLiteral("action-form-not-available")).size(), c.notAvailable);
+        for (QWidget* editor : all(QStringLiteral("action-form-not-available")))
+            EXPECT_FALSE(editor->findChild<SheetTextArea*>()->isEnabled());
+        EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-test-footer")) != nullptr, c.footer);
+        const bool live = c.kind != Kind::createRecord && c.kind != Kind::browseWeb;
+        EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-live-test")) != nullptr, live && c.footer);
+        if (c.kind == Kind::createRecord || c.trigger == Trigger::webhookReceived)
+            grabAll(QStringLiteral("action-form-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
+    }
+}
+
+TEST_F(ActionFormSectionTest, AConnectedAppStepGetsItsTestAndWithoutChromeThereIsNoCard)
+{
+    store.connectionStatus.insert(
+        { QStringLiteral("quorvane"), QStringLiteral("quorvane.companySearch"), QStringLiteral("quorvane.default") },
+        true);
+    AutomationAppConnector::saveQuorvaneAPIKey(u"key");
+    const AutomationAction app = step(Kind::app);
+    show(automationWith(Trigger::recordCreated, { app }), app.id, false);
+    ASSERT_NE(named<QWidget>(QStringLiteral("action-form-test-footer")), nullptr);
+    EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-summary")), nullptr);
+    EXPECT_EQ(form->findChild<SheetLabeledSection*>(), nullptr);
+    EXPECT_NE(named<QWidget>(QStringLiteral("action-form-details")), nullptr);
+    EXPECT_NE(named<QWidget>(QStringLiteral("action-form-live-test")), nullptr);
+    EXPECT_TRUE(named<SheetButton>(QStringLiteral("action-form-test-button"))->isEnabled());
+}
+
+TEST_F(ActionFormSectionTest, TheInlineTestRunsAndShowsItsReport)
+{
+    store.previewRecord = QStringLiteral("Ada Lovelace");
+    AutomationAction notify = step(Kind::showNotification);
+    notify.valueTemplate = QStringLiteral("New contact");
+    show(automationWith(Trigger::recordCreated, { notify }), notify.id);
+    form->setTestsDraftConfiguration(true);
+    settle();
+    EXPECT_EQ(named<SheetElidedLabel>(QStringLiteral("action-form-testing-with"))->text(),
+        QStringLiteral("Testing with: Ada Lovelace"));
+    EXPECT_NE(named<QWidget>(QStringLiteral("action-form-draft-test")), nullptr);
+    EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-response")), nullptr);
+
+    QTest::mouseClick(named<SheetButton>(QStringLiteral("action-form-test-button")), Qt::LeftButton);
+    ASSERT_EQ(tested.size(), 1);
+    EXPECT_EQ(tested.first().valueTemplate, QStringLiteral("New contact"));
+
+    form->setTesting(true);
+    settle();
+    auto* button = named<SheetButton>(QStringLiteral("action-form-test-button"));
+    EXPECT_EQ(button->text(), QStringLiteral("Testing..."));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Testing action"));
+    EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-response-header"))->accessibleName(),
+        QStringLiteral("Response Running"));
+
+    AutomationActionTestReport report;
+    report.id = QUuid::createUuid();
+    report.status = AutomationActionTestStatus::failed;
+    report.message = QStringLiteral("Notification could not be shown");
+    form->setTesting(false);
+    form->setTestReport(report);
+    settle();
+    auto* header = named<QWidget>(QStringLiteral("action-form-response-header"));
+    EXPECT_EQ(header->accessibleName(), QStringLiteral("Response Failed"));
+    EXPECT_EQ(header->accessibleDescription(), QStringLiteral("Closes the response section"));
+    ASSERT_NE(named<QWidget>(QStringLiteral("action-form-response-panel")), nullptr);
+    EXPECT_TRUE(named<SheetButton>(QStringLiteral("action-form-test-button"))->isEnabled());
+    grabAll(QStringLiteral("action-form-test-report"));
+
+    QTest::mouseClick(header, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(form->model().state().isTestResponseExpanded);
+    EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-response-panel")), nullptr);
+    EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-response-header"))->accessibleDescription(),
+        QStringLiteral("Opens the response section"));
+
+    // Hovering the header only fills it: the form is not rebuilt under the pointer. And the form
+    // may go while it is hovered.
+    auto* hovered = named<QWidget>(QStringLiteral("action-form-response-header"));
+    QTest::mouseMove(hovered);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->model().state().isTestResponseHeaderHovered; }, 2000));
+    settle();
+    EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-response-header")), hovered);
+    window.reset();
+}
+
+} // namespace
+} // namespace zavovoz::testing
