@@ -51,6 +51,13 @@ protected:
         contacts.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
         contacts.ensureStableIdentifiers();
         openLoaded(repository->createProject(Workbook(1, QStringLiteral("CRM"), { contacts, companies }, 0, {}, {})));
+        // The sample record comes from the grid's loaded rows, which arrive on their own time.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<TableDataWindow> shown = store->activeTableDataWindow();
+                return shown && !shown->rows.isEmpty();
+            },
+            30000));
         stores = std::make_unique<StoreActionFormStore>(*store);
     }
 
