@@ -33,7 +33,7 @@ AppConnectionTest::AppConnectionTest()
 
 AppConnectionTest::~AppConnectionTest()
 {
-    CredentialStore::install(nullptr);
+    CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
     AutomationAppConnector::setRedditConnected(false);
     for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
         if (it.value())

@@ -23,7 +23,7 @@ ActionFormFixture::ActionFormFixture()
 
 ActionFormFixture::~ActionFormFixture()
 {
-    CredentialStore::install(nullptr);
+    CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
     AutomationAppConnector::setRedditConnected(false);
 }
 

@@ -65,7 +65,7 @@ protected:
     {
         stores.reset();
         store.reset();
-        CredentialStore::install(nullptr);
+        CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
         AutomationAppConnector::setRedditConnected(false);
         qunsetenv("ZAVOVOZ_CLOUD_API_BASE_URL");
     }

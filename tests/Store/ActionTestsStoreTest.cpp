@@ -76,7 +76,7 @@ protected:
     void TearDown() override
     {
         store.reset();
-        CredentialStore::install(nullptr);
+        CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
         AutomationAppConnector::setRedditConnected(false);
         for (const char* name : { "ZAVOVOZ_CLOUD_API_BASE_URL", AutomationAppConnector::quorvaneBaseURLVariable,
                  StoreActionTests::localAIMockVariable, StoreActionTests::notificationsMockVariable })

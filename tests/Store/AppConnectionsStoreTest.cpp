@@ -46,7 +46,7 @@ protected:
     void TearDown() override
     {
         store.reset();
-        CredentialStore::install(nullptr);
+        CredentialStore::install(std::make_shared<InMemoryCredentialStore>());
         AutomationAppConnector::setRedditConnected(false);
         qunsetenv("ZAVOVOZ_CLOUD_API_BASE_URL");
     }

@@ -1,4 +1,7 @@
 // Test entry point: the Qt application object exists for the whole run, as in the program.
+#include "Support/CredentialStore.h"
+#include "Support/InMemoryCredentialStore.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -31,6 +34,10 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     TestApplication app(argc, argv);
+    // Nothing a test starts reads or writes the person's keyring. Stores ask for saved app
+    // credentials on the pool as they are made, and the keyring's library reads the environment
+    // there, which a test may be changing at the same moment.
+    zavovoz::CredentialStore::install(std::make_shared<zavovoz::InMemoryCredentialStore>());
     for (const QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
         QSettings::setPath(format, QSettings::UserScope, home.filePath(QStringLiteral("config")));
     const int result = RUN_ALL_TESTS();
