@@ -11,33 +11,32 @@ namespace zavovoz {
 
 namespace {
 
-    // Upper-case canonical text order, which is also the order of the identifiers' bytes.
-    QList<QUuid> sortedByText(const QSet<QUuid>& ids)
-    {
-        QList<QUuid> sorted(ids.begin(), ids.end());
-        std::sort(sorted.begin(), sorted.end(),
-            [](const QUuid& a, const QUuid& b) { return UuidText::format(a) < UuidText::format(b); });
-        return sorted;
-    }
+// Upper-case canonical text order, which is also the order of the identifiers' bytes.
+QList<QUuid> sortedByText(const QSet<QUuid>& ids)
+{
+    QList<QUuid> sorted(ids.begin(), ids.end());
+    std::sort(sorted.begin(), sorted.end(),
+        [](const QUuid& a, const QUuid& b) { return UuidText::format(a) < UuidText::format(b); });
+    return sorted;
+}
 
-    QList<CellAddress> sortedAddresses(const QSet<CellAddress>& addresses)
-    {
-        QList<CellAddress> sorted(addresses.begin(), addresses.end());
-        std::sort(sorted.begin(), sorted.end());
-        return sorted;
-    }
+QList<CellAddress> sortedAddresses(const QSet<CellAddress>& addresses)
+{
+    QList<CellAddress> sorted(addresses.begin(), addresses.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
 
-    bool isEmptyForPatch(const Cell& cell)
-    {
-        const auto& attachments = cell.attachments();
-        return cell.isBlank() && (!attachments || attachments->isEmpty());
-    }
+bool isEmptyForPatch(const Cell& cell)
+{
+    const auto& attachments = cell.attachments();
+    return cell.isBlank() && (!attachments || attachments->isEmpty());
+}
 
-    bool neverPatched(SheetColumnType type)
-    {
-        return type == SheetColumnType::linkedRecord || type == SheetColumnType::lookup
-            || type == SheetColumnType::button;
-    }
+bool neverPatched(SheetColumnType type)
+{
+    return type == SheetColumnType::linkedRecord || type == SheetColumnType::lookup || type == SheetColumnType::button;
+}
 
 } // namespace
 
@@ -78,8 +77,8 @@ std::optional<ZavovozCloudChangeOps> makeChangeOps(
 
     ZavovozCloudChangeOps ops;
     if (recordCount > saved->recordCount) {
-        ops.append(ZavovozCloudRecordAppend { tableID, saved->recordCount,
-            table.recordIDs().mid(saved->recordCount), table.rowCountHint() });
+        ops.append(ZavovozCloudRecordAppend {
+            tableID, saved->recordCount, table.recordIDs().mid(saved->recordCount), table.rowCountHint() });
     }
 
     for (const QUuid& fieldID : sortedByText(dirtySet.changedFields)) {
@@ -153,8 +152,7 @@ std::optional<ZavovozCloudChangeOps> makeChangeOps(
 }
 
 std::optional<ZavovozCloudChangeOps> cloudPatchForSave(const Workbook& workbook, const ProjectDirtySet& dirtySet,
-    const ZavovozCloudTableShapes& savedShapes, int patchSavesSinceSnapshot, bool snapshotRequested,
-    bool forceSnapshot)
+    const ZavovozCloudTableShapes& savedShapes, int patchSavesSinceSnapshot, bool snapshotRequested, bool forceSnapshot)
 {
     if (forceSnapshot || snapshotRequested || patchSavesSinceSnapshot >= cloudPatchSavesPerSnapshot)
         return std::nullopt;

@@ -14,179 +14,179 @@ namespace zavovoz {
 
 namespace {
 
-    using cloud::CloudDecodingError;
-    namespace json = cloud::json;
+using cloud::CloudDecodingError;
+namespace json = cloud::json;
 
-    constexpr const char* kindTexts[] = { "setCells", "clearCells", "appendRecords", "upsertField", "upsertView" };
+constexpr const char* kindTexts[] = { "setCells", "clearCells", "appendRecords", "upsertField", "upsertView" };
 
-    QJsonValue member(const QJsonObject& object, const char* key, const QString& place, bool required)
-    {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (required && (value.isUndefined() || value.isNull()))
-            json::fail(json::joined(place, key), QStringLiteral("required value is missing"));
-        return value;
+QJsonValue member(const QJsonObject& object, const char* key, const QString& place, bool required)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (required && (value.isUndefined() || value.isNull()))
+        json::fail(json::joined(place, key), QStringLiteral("required value is missing"));
+    return value;
+}
+
+bool isAbsent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
+
+QUuid readUuid(const QJsonObject& object, const char* key, const QString& place)
+{
+    QUuid id;
+    json::read(member(object, key, place, true), id, json::joined(place, key));
+    return id;
+}
+
+qint64 readInteger(const QJsonObject& object, const char* key, const QString& place)
+{
+    qint64 number = 0;
+    json::read(member(object, key, place, true), number, json::joined(place, key));
+    return number;
+}
+
+QJsonObject readObject(const QJsonValue& value, const QString& place)
+{
+    if (!value.isObject())
+        json::fail(place, QStringLiteral("expected an object"));
+    return value.toObject();
+}
+
+// The model's own JSON forms, their failures named at the place of the value.
+template <class T> T readModel(const QJsonValue& value, const QString& place)
+{
+    try {
+        return T::fromJson(value);
+    } catch (const ModelDecodingError& error) {
+        json::fail(place, error.description());
     }
+}
 
-    bool isAbsent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
+Cell readCell(const QJsonObject& object, const char* key, const QString& place, bool required)
+{
+    return readModel<Cell>(member(object, key, place, required), json::joined(place, key));
+}
 
-    QUuid readUuid(const QJsonObject& object, const char* key, const QString& place)
-    {
-        QUuid id;
-        json::read(member(object, key, place, true), id, json::joined(place, key));
-        return id;
-    }
+QJsonArray readArray(const QJsonObject& object, const char* key, const QString& place)
+{
+    const QJsonValue value = member(object, key, place, true);
+    if (!value.isArray())
+        json::fail(json::joined(place, key), QStringLiteral("expected an array"));
+    return value.toArray();
+}
 
-    qint64 readInteger(const QJsonObject& object, const char* key, const QString& place)
-    {
-        qint64 number = 0;
-        json::read(member(object, key, place, true), number, json::joined(place, key));
-        return number;
-    }
-
-    QJsonObject readObject(const QJsonValue& value, const QString& place)
-    {
-        if (!value.isObject())
-            json::fail(place, QStringLiteral("expected an object"));
-        return value.toObject();
-    }
-
-    // The model's own JSON forms, their failures named at the place of the value.
-    template <class T> T readModel(const QJsonValue& value, const QString& place)
-    {
-        try {
-            return T::fromJson(value);
-        } catch (const ModelDecodingError& error) {
-            json::fail(place, error.description());
+ZavovozCloudChangeOp::Payload readPayload(ZavovozCloudChangeOp::OpKind kind, const QJsonObject& p, const QString& at)
+{
+    using Kind = ZavovozCloudChangeOp::OpKind;
+    switch (kind) {
+    case Kind::setCells: {
+        ZavovozCloudCellBatchWrite write { readUuid(p, "tableID", at), {} };
+        const QString cellsAt = json::joined(at, "cells");
+        const QJsonArray cells = readArray(p, "cells", at);
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const QString here = json::indexed(cellsAt, i);
+            const QJsonObject c = readObject(cells.at(i), here);
+            write.cells.append(
+                { readUuid(c, "recordID", here), readUuid(c, "fieldID", here), readCell(c, "cell", here, true) });
         }
+        return write;
     }
-
-    Cell readCell(const QJsonObject& object, const char* key, const QString& place, bool required)
-    {
-        return readModel<Cell>(member(object, key, place, required), json::joined(place, key));
+    case Kind::clearCells: {
+        ZavovozCloudCellBatchClear clear { readUuid(p, "tableID", at), {} };
+        const QString cellsAt = json::joined(at, "cells");
+        const QJsonArray cells = readArray(p, "cells", at);
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const QString here = json::indexed(cellsAt, i);
+            const QJsonObject c = readObject(cells.at(i), here);
+            clear.cells.append({ readUuid(c, "recordID", here), readUuid(c, "fieldID", here) });
+        }
+        return clear;
     }
-
-    QJsonArray readArray(const QJsonObject& object, const char* key, const QString& place)
-    {
-        const QJsonValue value = member(object, key, place, true);
-        if (!value.isArray())
-            json::fail(json::joined(place, key), QStringLiteral("expected an array"));
-        return value.toArray();
+    case Kind::appendRecords: {
+        ZavovozCloudRecordAppend append;
+        append.tableID = readUuid(p, "tableID", at);
+        append.baseRecordCount = readInteger(p, "baseRecordCount", at);
+        json::read(member(p, "recordIDs", at, true), append.recordIDs, json::joined(at, "recordIDs"));
+        append.rowCountHint = readInteger(p, "rowCountHint", at);
+        return append;
     }
+    case Kind::upsertField: {
+        ZavovozCloudFieldUpsert upsert;
+        upsert.tableID = readUuid(p, "tableID", at);
+        upsert.fieldID = readUuid(p, "fieldID", at);
+        if (const QJsonValue type = p.value(QLatin1String("columnType")); !isAbsent(type)) {
+            if (!type.isString())
+                json::fail(json::joined(at, "columnType"), QStringLiteral("expected a string"));
+            upsert.columnType = sheetColumnTypeFromLenientRawValue(type.toString());
+        }
+        json::read(p.value(QLatin1String("width")), upsert.width, json::joined(at, "width"));
+        if (const QJsonValue options = p.value(QLatin1String("options")); !isAbsent(options))
+            upsert.options = readModel<FieldOptions>(options, json::joined(at, "options"));
+        if (!isAbsent(p.value(QLatin1String("headerCell"))))
+            upsert.headerCell = readCell(p, "headerCell", at, false);
+        return upsert;
+    }
+    case Kind::upsertView: {
+        ZavovozCloudViewUpsert upsert;
+        upsert.tableID = readUuid(p, "tableID", at);
+        upsert.view = readModel<SheetView>(member(p, "view", at, true), json::joined(at, "view"));
+        json::read(p.value(QLatin1String("activeViewID")), upsert.activeViewID, json::joined(at, "activeViewID"));
+        return upsert;
+    }
+    }
+    json::fail(at, QStringLiteral("unknown operation"));
+}
 
-    ZavovozCloudChangeOp::Payload readPayload(ZavovozCloudChangeOp::OpKind kind, const QJsonObject& p, const QString& at)
-    {
-        using Kind = ZavovozCloudChangeOp::OpKind;
-        switch (kind) {
-        case Kind::setCells: {
-            ZavovozCloudCellBatchWrite write { readUuid(p, "tableID", at), {} };
-            const QString cellsAt = json::joined(at, "cells");
-            const QJsonArray cells = readArray(p, "cells", at);
-            for (qsizetype i = 0; i < cells.size(); ++i) {
-                const QString here = json::indexed(cellsAt, i);
-                const QJsonObject c = readObject(cells.at(i), here);
-                write.cells.append({ readUuid(c, "recordID", here), readUuid(c, "fieldID", here),
-                    readCell(c, "cell", here, true) });
+QJsonObject payloadToJson(const ZavovozCloudChangeOp::Payload& payload)
+{
+    return std::visit(
+        [](const auto& p) {
+            using P = std::decay_t<decltype(p)>;
+            QJsonObject object;
+            object.insert(QStringLiteral("tableID"), UuidText::format(p.tableID));
+            if constexpr (std::is_same_v<P, ZavovozCloudCellBatchWrite>) {
+                QJsonArray cells;
+                for (const ZavovozCloudCellWrite& write : p.cells)
+                    cells.append(QJsonObject { { QStringLiteral("recordID"), UuidText::format(write.recordID) },
+                        { QStringLiteral("fieldID"), UuidText::format(write.fieldID) },
+                        { QStringLiteral("cell"), write.cell.toJson() } });
+                object.insert(QStringLiteral("cells"), cells);
+            } else if constexpr (std::is_same_v<P, ZavovozCloudCellBatchClear>) {
+                QJsonArray cells;
+                for (const ZavovozCloudCellRef& ref : p.cells)
+                    cells.append(QJsonObject { { QStringLiteral("recordID"), UuidText::format(ref.recordID) },
+                        { QStringLiteral("fieldID"), UuidText::format(ref.fieldID) } });
+                object.insert(QStringLiteral("cells"), cells);
+            } else if constexpr (std::is_same_v<P, ZavovozCloudRecordAppend>) {
+                object.insert(QStringLiteral("baseRecordCount"), p.baseRecordCount);
+                QJsonArray ids;
+                for (const QUuid& id : p.recordIDs)
+                    ids.append(UuidText::format(id));
+                object.insert(QStringLiteral("recordIDs"), ids);
+                object.insert(QStringLiteral("rowCountHint"), p.rowCountHint);
+            } else if constexpr (std::is_same_v<P, ZavovozCloudFieldUpsert>) {
+                object.insert(QStringLiteral("fieldID"), UuidText::format(p.fieldID));
+                if (p.columnType)
+                    object.insert(QStringLiteral("columnType"), rawValue(*p.columnType));
+                if (p.width)
+                    object.insert(QStringLiteral("width"), *p.width);
+                if (p.options)
+                    object.insert(QStringLiteral("options"), p.options->toJson());
+                if (p.headerCell)
+                    object.insert(QStringLiteral("headerCell"), p.headerCell->toJson());
+            } else {
+                object.insert(QStringLiteral("view"), p.view.toJson());
+                if (p.activeViewID)
+                    object.insert(QStringLiteral("activeViewID"), UuidText::format(*p.activeViewID));
             }
-            return write;
-        }
-        case Kind::clearCells: {
-            ZavovozCloudCellBatchClear clear { readUuid(p, "tableID", at), {} };
-            const QString cellsAt = json::joined(at, "cells");
-            const QJsonArray cells = readArray(p, "cells", at);
-            for (qsizetype i = 0; i < cells.size(); ++i) {
-                const QString here = json::indexed(cellsAt, i);
-                const QJsonObject c = readObject(cells.at(i), here);
-                clear.cells.append({ readUuid(c, "recordID", here), readUuid(c, "fieldID", here) });
-            }
-            return clear;
-        }
-        case Kind::appendRecords: {
-            ZavovozCloudRecordAppend append;
-            append.tableID = readUuid(p, "tableID", at);
-            append.baseRecordCount = readInteger(p, "baseRecordCount", at);
-            json::read(member(p, "recordIDs", at, true), append.recordIDs, json::joined(at, "recordIDs"));
-            append.rowCountHint = readInteger(p, "rowCountHint", at);
-            return append;
-        }
-        case Kind::upsertField: {
-            ZavovozCloudFieldUpsert upsert;
-            upsert.tableID = readUuid(p, "tableID", at);
-            upsert.fieldID = readUuid(p, "fieldID", at);
-            if (const QJsonValue type = p.value(QLatin1String("columnType")); !isAbsent(type)) {
-                if (!type.isString())
-                    json::fail(json::joined(at, "columnType"), QStringLiteral("expected a string"));
-                upsert.columnType = sheetColumnTypeFromLenientRawValue(type.toString());
-            }
-            json::read(p.value(QLatin1String("width")), upsert.width, json::joined(at, "width"));
-            if (const QJsonValue options = p.value(QLatin1String("options")); !isAbsent(options))
-                upsert.options = readModel<FieldOptions>(options, json::joined(at, "options"));
-            if (!isAbsent(p.value(QLatin1String("headerCell"))))
-                upsert.headerCell = readCell(p, "headerCell", at, false);
-            return upsert;
-        }
-        case Kind::upsertView: {
-            ZavovozCloudViewUpsert upsert;
-            upsert.tableID = readUuid(p, "tableID", at);
-            upsert.view = readModel<SheetView>(member(p, "view", at, true), json::joined(at, "view"));
-            json::read(p.value(QLatin1String("activeViewID")), upsert.activeViewID, json::joined(at, "activeViewID"));
-            return upsert;
-        }
-        }
-        json::fail(at, QStringLiteral("unknown operation"));
-    }
+            return object;
+        },
+        payload);
+}
 
-    QJsonObject payloadToJson(const ZavovozCloudChangeOp::Payload& payload)
-    {
-        return std::visit(
-            [](const auto& p) {
-                using P = std::decay_t<decltype(p)>;
-                QJsonObject object;
-                object.insert(QStringLiteral("tableID"), UuidText::format(p.tableID));
-                if constexpr (std::is_same_v<P, ZavovozCloudCellBatchWrite>) {
-                    QJsonArray cells;
-                    for (const ZavovozCloudCellWrite& write : p.cells)
-                        cells.append(QJsonObject { { QStringLiteral("recordID"), UuidText::format(write.recordID) },
-                            { QStringLiteral("fieldID"), UuidText::format(write.fieldID) },
-                            { QStringLiteral("cell"), write.cell.toJson() } });
-                    object.insert(QStringLiteral("cells"), cells);
-                } else if constexpr (std::is_same_v<P, ZavovozCloudCellBatchClear>) {
-                    QJsonArray cells;
-                    for (const ZavovozCloudCellRef& ref : p.cells)
-                        cells.append(QJsonObject { { QStringLiteral("recordID"), UuidText::format(ref.recordID) },
-                            { QStringLiteral("fieldID"), UuidText::format(ref.fieldID) } });
-                    object.insert(QStringLiteral("cells"), cells);
-                } else if constexpr (std::is_same_v<P, ZavovozCloudRecordAppend>) {
-                    object.insert(QStringLiteral("baseRecordCount"), p.baseRecordCount);
-                    QJsonArray ids;
-                    for (const QUuid& id : p.recordIDs)
-                        ids.append(UuidText::format(id));
-                    object.insert(QStringLiteral("recordIDs"), ids);
-                    object.insert(QStringLiteral("rowCountHint"), p.rowCountHint);
-                } else if constexpr (std::is_same_v<P, ZavovozCloudFieldUpsert>) {
-                    object.insert(QStringLiteral("fieldID"), UuidText::format(p.fieldID));
-                    if (p.columnType)
-                        object.insert(QStringLiteral("columnType"), rawValue(*p.columnType));
-                    if (p.width)
-                        object.insert(QStringLiteral("width"), *p.width);
-                    if (p.options)
-                        object.insert(QStringLiteral("options"), p.options->toJson());
-                    if (p.headerCell)
-                        object.insert(QStringLiteral("headerCell"), p.headerCell->toJson());
-                } else {
-                    object.insert(QStringLiteral("view"), p.view.toJson());
-                    if (p.activeViewID)
-                        object.insert(QStringLiteral("activeViewID"), UuidText::format(*p.activeViewID));
-                }
-                return object;
-            },
-            payload);
-    }
-
-    bool hasJsonForm(const ZavovozCloudChangeOp& op)
-    {
-        const auto* upsert = std::get_if<ZavovozCloudFieldUpsert>(&op.payload());
-        return !upsert || !upsert->width || std::isfinite(*upsert->width);
-    }
+bool hasJsonForm(const ZavovozCloudChangeOp& op)
+{
+    const auto* upsert = std::get_if<ZavovozCloudFieldUpsert>(&op.payload());
+    return !upsert || !upsert->width || std::isfinite(*upsert->width);
+}
 
 } // namespace
 
@@ -195,10 +195,7 @@ const QUuid& ZavovozCloudChangeOp::tableID() const
     return std::visit([](const auto& p) -> const QUuid& { return p.tableID; }, m_payload);
 }
 
-QString ZavovozCloudChangeOp::kindText(OpKind kind)
-{
-    return QString::fromLatin1(kindTexts[static_cast<int>(kind)]);
-}
+QString ZavovozCloudChangeOp::kindText(OpKind kind) { return QString::fromLatin1(kindTexts[static_cast<int>(kind)]); }
 
 std::optional<ZavovozCloudChangeOp::OpKind> ZavovozCloudChangeOp::kindFromText(const QString& text)
 {
@@ -308,8 +305,7 @@ ZavovozCloudTableShapes tableShapes(const Workbook& workbook)
 {
     ZavovozCloudTableShapes shapes;
     for (const SpreadsheetSheet& table : workbook.sheets())
-        shapes.insert(table.id(),
-            { table.recordIDs().size(), table.fieldIDs().size(), table.usesHeaderRow() });
+        shapes.insert(table.id(), { table.recordIDs().size(), table.fieldIDs().size(), table.usesHeaderRow() });
     return shapes;
 }
 
