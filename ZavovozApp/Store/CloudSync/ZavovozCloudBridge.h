@@ -1,0 +1,58 @@
+#pragma once
+// The cloud bridge of a window whose application has a cloud client: the account and project
+// list refresh of the shared identity model, sign-in completion and sign-out, sharing and
+// moving the open project to the cloud, renaming, the conflict and recovery-copy actions and
+// the webhooks of the open project's automations. Every request runs on the pool through the
+// window's own client and reports back on the main thread; an answer that arrives after the
+// store is gone, or for a project that is no longer open, changes nothing.
+// Owned by its store (made with it, before its areas: nothing here touches an area until the
+// store has been built); main thread only.
+
+#include "Cloud/ZavovozCloudClient.h"
+#include "Store/Cloud/CloudBridge.h"
+#include "Store/Models/ZavovozCloudToast.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zavovoz {
+
+class Automation;
+class SpreadsheetStore;
+class StoreContext;
+struct AutomationTriggerOutputOption;
+
+class ZavovozCloudBridge final : public QObject, public CloudBridge {
+public:
+    ZavovozCloudBridge(SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services);
+    ~ZavovozCloudBridge() override;
+
+    // What the application installs in its store services: the real bridge for every store,
+    // with a client of its own on these services.
+    static std::function<std::unique_ptr<CloudBridge>(StoreContext&)> factory(
+        cloud::ZavovozCloudClient::Services services);
+
+    const std::shared_ptr<const cloud::ZavovozCloudClient>& client() const { return m_client; }
+
+    // --- account and project list ---
+    void refreshCloudAccount() override;
+    void refreshCloudProjects(bool force) override;
+    void presentCloudAuth(ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent) override;
+    void continueAfterCloudAuth(const std::optional<QString>& nextIntent) override;
+
+    // --- the open cloud project: the stand-in's behaviour until opening, saving and the edit
+    // lock are built on the client ---
+    void noteCloudProjectInteraction() override;
+    void ensureCloudEditLock() override { }
+    void handleCloudRefreshLink(const QUrl& url) override;
+
+private:
+    SpreadsheetStore& m_store;
+    std::shared_ptr<const cloud::ZavovozCloudClient> m_client;
+};
+
+} // namespace zavovoz
