@@ -73,7 +73,7 @@ void StoreCloudAuthSheetHost::signOutOfCloud()
 
 void StoreCloudAuthSheetHost::continueAfterCloudAuth(const std::optional<QString>& nextIntent)
 {
-    CloudBridge::announceCloudAuthIntent(m_store, nextIntent);
+    m_store.cloudBridge().continueAfterCloudAuth(nextIntent);
 }
 
 void StoreCloudAuthSheetHost::acceptProjectInvitation()

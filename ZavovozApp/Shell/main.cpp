@@ -11,6 +11,7 @@
 #include "Shell/Platform/SystemClipboard.h"
 #include "Shell/SingleInstance.h"
 #include "Shell/TerminationSignals.h"
+#include "Store/CloudSync/ZavovozCloudBridge.h"
 #include "Store/Services/ClerkCloudSignIn.h"
 #include "Support/CredentialStore.h"
 #include "Support/Logging.h"
@@ -59,6 +60,13 @@ int main(int argc, char** argv)
         clerk->configure(
             cloud::ClerkProcessInfo::current(), cloud::ClerkBundle { {}, QStringLiteral("app.zavovoz.Zavovoz") });
         services.cloudSignIn = std::make_shared<ClerkCloudSignIn>(clerk);
+        // With an identity service every store talks to the hosted service through a client
+        // of its own on the session's tokens; without one the stand-in keeps the cloud away.
+        if (clerk->isConfigured()) {
+            cloud::ZavovozCloudClient::Services cloudServices;
+            cloudServices.tokens = clerk;
+            services.makeCloudBridge = ZavovozCloudBridge::factory(cloudServices);
+        }
     }
     std::unique_ptr<AppDelegate> delegate;
     try {

@@ -18,10 +18,7 @@ CloudEditLock::CloudEditLock(StoreContext& store, Services services)
 
 CloudEditLock::~CloudEditLock() { stopRenewal(); }
 
-QDateTime CloudEditLock::now() const
-{
-    return m_services.now ? m_services.now() : QDateTime::currentDateTimeUtc();
-}
+QDateTime CloudEditLock::now() const { return m_services.now ? m_services.now() : QDateTime::currentDateTimeUtc(); }
 
 bool CloudEditLock::hasUnsavedWork() const { return m_store.isDirty() || !m_store.projectDirtySet().isEmpty(); }
 
@@ -61,7 +58,7 @@ void CloudEditLock::takeOverCloudEditLock()
 {
     CloudSessionModel& session = m_store.cloudSession();
     const auto& project = session.activeZavovozCloudProject();
-    if (!project || !project->canEdit || !project->editLock || !project->editLock->isExpired()
+    if (!project || !project->canEdit || !project->editLock || !project->editLock->hasExpired()
         || session.isCloudEditLockAcquiring())
         return;
     noteCloudProjectInteraction();
@@ -94,12 +91,13 @@ void CloudEditLock::requestLock(bool takingOver)
         });
 }
 
-void CloudEditLock::applyCloudEditLockResponse(const cloud::ZavovozCloudEditLockResponse& response, const QUuid& projectID)
+void CloudEditLock::applyCloudEditLockResponse(
+    const cloud::ZavovozCloudEditLockResponse& response, const QUuid& projectID)
 {
     const auto& open = m_store.cloudSession().activeZavovozCloudProject();
     if (!open || open->id != projectID)
         return;
-    setEditLock(storeEditLock(response.lock));
+    setEditLock(response.lock);
     syncCloudEditState();
     const auto& project = m_store.cloudSession().activeZavovozCloudProject();
     if (project->hasUsableEditLock()) {
@@ -159,7 +157,7 @@ void CloudEditLock::renewalTick()
         return;
     const auto project = m_store.cloudSession().activeZavovozCloudProject();
     const qint64 nowMilliseconds = now().toMSecsSinceEpoch();
-    if (!project || !project->editLock || !project->editLock->heldByCurrentUser || project->editLock->isExpiredFlag
+    if (!project || !project->editLock || !project->editLock->heldByCurrentUser || project->editLock->isExpired
         || nowMilliseconds >= project->editLock->expiresAt || !project->editLock->lockToken
         || project->editLock->lockToken->isEmpty()) {
         stopRenewal();
@@ -231,15 +229,15 @@ void CloudEditLock::ensureCloudEditLockForSave(const QUuid& projectID, std::func
         });
 }
 
-void CloudEditLock::acquireCloudEditLockToken(
-    const QUuid& projectID, std::function<void(std::optional<QString>)> done)
+void CloudEditLock::acquireCloudEditLockToken(const QUuid& projectID, std::function<void(std::optional<QString>)> done)
 {
     auto client = m_services.client;
     runCloudCall<cloud::ZavovozCloudEditLockResponse>(
         m_store.storeObject(), [client, projectID] { return client->acquireEditLock(projectID); },
         [done](const cloud::ZavovozCloudEditLockResponse& response) {
             const auto& lock = response.lock;
-            if (lock && lock->heldByCurrentUser && !lock->hasExpired() && lock->lockToken && !lock->lockToken->isEmpty())
+            if (lock && lock->heldByCurrentUser && !lock->hasExpired() && lock->lockToken
+                && !lock->lockToken->isEmpty())
                 done(lock->lockToken);
             else
                 done(std::nullopt);

@@ -19,8 +19,8 @@ namespace zavovoz {
 
 namespace {
 
-    constexpr qint64 supportedChangeFormat = 1;
-    constexpr qint64 supportedProjectSchema = 6;
+constexpr qint64 supportedChangeFormat = 1;
+constexpr qint64 supportedProjectSchema = 6;
 
 } // namespace
 
@@ -112,8 +112,8 @@ void CloudProjectOpening::failOpening(const std::exception_ptr& failure)
     m_store.setAlertMessage(cloudOpenFailureMessage(failure));
 }
 
-void CloudProjectOpening::openCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope,
-    const QString& statusMessage, std::function<void(bool)> done)
+void CloudProjectOpening::openCloudProject(
+    const cloud::ZavovozCloudProjectEnvelope& envelope, const QString& statusMessage, std::function<void(bool)> done)
 {
     auto answer = [done](bool opened) {
         if (done)
@@ -129,8 +129,8 @@ void CloudProjectOpening::openCloudProject(const cloud::ZavovozCloudProjectEnvel
     }
     std::weak_ptr<bool> alive = m_alive;
     const auto& open = m_store.cloudSession().activeZavovozCloudProject();
-    if (m_store.hasActiveDocument() && !(open && open->id == envelope.project.id && !m_store.isDirty()
-            && m_store.projectDirtySet().isEmpty())) {
+    if (m_store.hasActiveDocument()
+        && !(open && open->id == envelope.project.id && !m_store.isDirty() && m_store.projectDirtySet().isEmpty())) {
         m_store.closeActiveDocument(
             [this, alive, project = envelope.project, materialized, statusMessage, answer](bool closed) {
                 if (alive.expired())
@@ -240,7 +240,8 @@ void CloudProjectOpening::refreshActiveCloudProject(bool userInitiated)
     std::weak_ptr<bool> alive = m_alive;
     runCloudCall<cloud::ZavovozCloudProjectEnvelope>(
         m_store.storeObject(), [client, id, version] { return client->project(id, version); },
-        [this, alive, id, version, base, patchSaves, userInitiated](const cloud::ZavovozCloudProjectEnvelope& envelope) {
+        [this, alive, id, version, base, patchSaves, userInitiated](
+            const cloud::ZavovozCloudProjectEnvelope& envelope) {
             if (alive.expired())
                 return;
             CloudSessionModel& session = m_store.cloudSession();
@@ -284,7 +285,8 @@ void CloudProjectOpening::refreshActiveCloudProject(bool userInitiated)
             if (error && error->code() == QLatin1String("client_upgrade_required"))
                 m_store.setAlertMessage(QStringLiteral("Update Zavovoz to open this project."));
             else if (userInitiated)
-                m_store.setAlertMessage(cloudFailureText(failure, QStringLiteral("The cloud project could not be refreshed.")));
+                m_store.setAlertMessage(
+                    cloudFailureText(failure, QStringLiteral("The cloud project could not be refreshed.")));
         });
 }
 
@@ -303,8 +305,10 @@ void CloudProjectOpening::reopenFromScratch(const QUuid& id)
             if (!open || open->id != id)
                 return;
             try {
-                const MaterializedCloudProject materialized = materializeCloudProject(envelope, std::nullopt, std::nullopt, 0);
-                installMaterializedCloudProject(envelope.project, materialized, QStringLiteral("Refreshed cloud project"));
+                const MaterializedCloudProject materialized
+                    = materializeCloudProject(envelope, std::nullopt, std::nullopt, 0);
+                installMaterializedCloudProject(
+                    envelope.project, materialized, QStringLiteral("Refreshed cloud project"));
             } catch (...) {
                 m_store.setAlertMessage(cloudOpenFailureMessage(std::current_exception()));
             }
@@ -313,7 +317,8 @@ void CloudProjectOpening::reopenFromScratch(const QUuid& id)
             if (alive.expired())
                 return;
             m_store.cloudSession().setIsZavovozCloudRefreshing(false);
-            m_store.setAlertMessage(cloudFailureText(failure, QStringLiteral("The cloud project could not be refreshed.")));
+            m_store.setAlertMessage(
+                cloudFailureText(failure, QStringLiteral("The cloud project could not be refreshed.")));
         });
 }
 

@@ -63,7 +63,8 @@ public:
     bool canRefreshActiveCloudProject() const;
 
     static constexpr qint64 automaticRefreshSpacingMilliseconds = 15'000;
-    static inline const QString newerVersionAlert = QStringLiteral("This cloud project needs a newer version of Zavovoz.");
+    static inline const QString newerVersionAlert
+        = QStringLiteral("This cloud project needs a newer version of Zavovoz.");
     static inline const QString openFailedAlert = QStringLiteral("The cloud project could not be opened.");
 
 private:

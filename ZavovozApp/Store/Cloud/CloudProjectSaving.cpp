@@ -15,52 +15,52 @@ namespace zavovoz {
 
 namespace {
 
-    // Folds the set a failed save took back under the one marked since; where both speak of
-    // a cell, the newer mark wins.
-    ProjectDirtySet mergedDirtySet(const ProjectDirtySet& newer, const ProjectDirtySet& older)
-    {
-        ProjectDirtySet merged = newer;
-        if (older.tableID && newer.tableID && *older.tableID != *newer.tableID) {
-            merged.requiresFullSave = true;
-            merged.containsCrossTableChanges = true;
-        }
-        if (!merged.tableID)
-            merged.tableID = older.tableID;
-        for (const CellAddress& cell : older.changedCells) {
-            if (!newer.deletedCells.contains(cell))
-                merged.changedCells.insert(cell);
-        }
-        for (const CellAddress& cell : older.deletedCells) {
-            if (!newer.changedCells.contains(cell))
-                merged.deletedCells.insert(cell);
-        }
-        merged.changedViews.unite(older.changedViews);
-        merged.changedFields.unite(older.changedFields);
-        merged.changedRecords.unite(older.changedRecords);
-        merged.requiresFullSave = merged.requiresFullSave || older.requiresFullSave;
-        merged.containsCrossTableChanges = merged.containsCrossTableChanges || older.containsCrossTableChanges;
-        return merged;
+// Folds the set a failed save took back under the one marked since; where both speak of
+// a cell, the newer mark wins.
+ProjectDirtySet mergedDirtySet(const ProjectDirtySet& newer, const ProjectDirtySet& older)
+{
+    ProjectDirtySet merged = newer;
+    if (older.tableID && newer.tableID && *older.tableID != *newer.tableID) {
+        merged.requiresFullSave = true;
+        merged.containsCrossTableChanges = true;
     }
-
-    bool isVersionConflict(const cloud::ZavovozCloudClientError& error)
-    {
-        return error.kind() == cloud::ZavovozCloudClientError::Kind::server
-            && (error.statusCode() == 409 || error.code() == QLatin1String("version_conflict"));
+    if (!merged.tableID)
+        merged.tableID = older.tableID;
+    for (const CellAddress& cell : older.changedCells) {
+        if (!newer.deletedCells.contains(cell))
+            merged.changedCells.insert(cell);
     }
-
-    bool isLockRefusal(const cloud::ZavovozCloudClientError& error)
-    {
-        return error.kind() == cloud::ZavovozCloudClientError::Kind::server
-            && (error.statusCode() == 423 || error.code().startsWith(QLatin1String("edit_lock_")));
+    for (const CellAddress& cell : older.deletedCells) {
+        if (!newer.changedCells.contains(cell))
+            merged.deletedCells.insert(cell);
     }
+    merged.changedViews.unite(older.changedViews);
+    merged.changedFields.unite(older.changedFields);
+    merged.changedRecords.unite(older.changedRecords);
+    merged.requiresFullSave = merged.requiresFullSave || older.requiresFullSave;
+    merged.containsCrossTableChanges = merged.containsCrossTableChanges || older.containsCrossTableChanges;
+    return merged;
+}
 
-    bool isTooLarge(const cloud::ZavovozCloudClientError& error)
-    {
-        return error.kind() == cloud::ZavovozCloudClientError::Kind::snapshotTooLarge
-            || error.code() == QLatin1String("snapshot_too_large");
-    }
+bool isVersionConflict(const cloud::ZavovozCloudClientError& error)
+{
+    return error.kind() == cloud::ZavovozCloudClientError::Kind::server
+        && (error.statusCode() == 409 || error.code() == QLatin1String("version_conflict"));
+}
 
-    const QString quotedStart = QStringLiteral("“");
+bool isLockRefusal(const cloud::ZavovozCloudClientError& error)
+{
+    return error.kind() == cloud::ZavovozCloudClientError::Kind::server
+        && (error.statusCode() == 423 || error.code().startsWith(QLatin1String("edit_lock_")));
+}
+
+bool isTooLarge(const cloud::ZavovozCloudClientError& error)
+{
+    return error.kind() == cloud::ZavovozCloudClientError::Kind::snapshotTooLarge
+        || error.code() == QLatin1String("snapshot_too_large");
+}
+
+const QString quotedStart = QStringLiteral("“");
 
 } // namespace
 
@@ -92,7 +92,8 @@ CloudProjectSaving::CloudProjectSaving(StoreContext& store, CloudEditLock& lock,
 
 CloudProjectSaving::~CloudProjectSaving() { *m_alive = false; }
 
-void CloudProjectSaving::setSavedState(ZavovozCloudTableShapes shapes, int patchSavesSinceSnapshot, bool snapshotRequested)
+void CloudProjectSaving::setSavedState(
+    ZavovozCloudTableShapes shapes, int patchSavesSinceSnapshot, bool snapshotRequested)
 {
     m_lastSavedShapes = std::move(shapes);
     m_patchSavesSinceSnapshot = patchSavesSinceSnapshot;
@@ -251,7 +252,8 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
                     m_snapshotRequested = false;
                 }
                 m_lastSavedShapes = tableShapes(workbook);
-                StoreCloudAccess(m_store, m_store.cloudSignIn()).setActiveCloudProject(activeCloudProject(response.project));
+                StoreCloudAccess(m_store, m_store.cloudSignIn())
+                    .setActiveCloudProject(activeCloudProject(response.project));
                 if (m_store.projectDirtySet().isEmpty() && m_store.workbookRevision() == revision)
                     m_store.setIsDirty(false);
                 else
@@ -409,8 +411,7 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
     runCloudCall<cloud::ZavovozCloudSaveResponse>(
         m_store.storeObject(),
         [client, flush, ops] {
-            return sendCloudSave(
-                *client, flush.projectID, flush.expectedVersion, flush.lockToken, flush.workbook, ops);
+            return sendCloudSave(*client, flush.projectID, flush.expectedVersion, flush.lockToken, flush.workbook, ops);
         },
         [this, alive, flush, release, done](const cloud::ZavovozCloudSaveResponse&) {
             if (alive.expired())
@@ -426,14 +427,15 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
             const auto error = cloudClientError(failure);
             if (!retriedLock && error && error->kind() == cloud::ZavovozCloudClientError::Kind::server
                 && error->code().startsWith(QLatin1String("edit_lock_"))) {
-                m_lock.acquireCloudEditLockToken(flush.projectID, [this, alive, flush, done](std::optional<QString> token) {
-                    if (alive.expired())
-                        return;
-                    PendingCloudFlush again = flush;
-                    if (token)
-                        again.lockToken = token;
-                    sendFlush(again, true, done);
-                });
+                m_lock.acquireCloudEditLockToken(
+                    flush.projectID, [this, alive, flush, done](std::optional<QString> token) {
+                        if (alive.expired())
+                            return;
+                        PendingCloudFlush again = flush;
+                        if (token)
+                            again.lockToken = token;
+                        sendFlush(again, true, done);
+                    });
                 return;
             }
             m_pendingFailedFlushes.insert(flush.projectID, flush);
@@ -444,8 +446,8 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
                 status = CloudProjectSaveStatus::needsReopen(
                     quotedStart + name + QStringLiteral("” changed on another device. Reopen to merge your edits."));
             } else if (error && isLockRefusal(*error)) {
-                status = CloudProjectSaveStatus::needsReopen(
-                    QStringLiteral("Someone else is editing “") + name + QStringLiteral("”. Reopen to merge your edits."));
+                status = CloudProjectSaveStatus::needsReopen(QStringLiteral("Someone else is editing “") + name
+                    + QStringLiteral("”. Reopen to merge your edits."));
             } else if (error && !error->message().isEmpty()) {
                 status = CloudProjectSaveStatus::failed(error->message());
             } else if (error && isTooLarge(*error)) {

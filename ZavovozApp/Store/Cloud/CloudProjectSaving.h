@@ -72,8 +72,9 @@ public:
     void cloudAuthenticationLostSaveMessage();
 
     static inline const QString conflictBeforeSaveStatus = QStringLiteral("Resolve the Cloud conflict before saving");
-    static inline const QString saveFailedAlert = QStringLiteral(
-        "Zavovoz couldn’t save this Cloud project. Your changes are still here; check your connection, then save again.");
+    static inline const QString saveFailedAlert
+        = QStringLiteral("Zavovoz couldn’t save this Cloud project. Your changes are still here; check your "
+                         "connection, then save again.");
 
 private:
     struct SendResult {

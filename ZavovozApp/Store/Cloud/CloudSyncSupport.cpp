@@ -5,27 +5,6 @@
 
 namespace zavovoz {
 
-ZavovozCloudEditLockMetadata storeEditLock(const cloud::ZavovozCloudEditLockMetadata& lock)
-{
-    ZavovozCloudEditLockMetadata held;
-    held.acquiredAt = lock.acquiredAt;
-    held.expiresAt = lock.expiresAt;
-    held.heldByCurrentUser = lock.heldByCurrentUser;
-    held.holderDisplayName = lock.holderDisplayName;
-    held.holderEmail = lock.holderEmail;
-    held.isExpiredFlag = lock.isExpired;
-    held.lockToken = lock.lockToken;
-    held.renewedAt = lock.renewedAt;
-    return held;
-}
-
-std::optional<ZavovozCloudEditLockMetadata> storeEditLock(const std::optional<cloud::ZavovozCloudEditLockMetadata>& lock)
-{
-    if (!lock)
-        return std::nullopt;
-    return storeEditLock(*lock);
-}
-
 ZavovozCloudActiveProject activeCloudProject(const cloud::ZavovozCloudProjectSummary& summary)
 {
     ZavovozCloudActiveProject project;
@@ -34,7 +13,7 @@ ZavovozCloudActiveProject activeCloudProject(const cloud::ZavovozCloudProjectSum
     project.role = summary.role;
     project.canEdit = summary.canEdit;
     project.canManage = summary.canManage;
-    project.editLock = storeEditLock(summary.editLock);
+    project.editLock = summary.editLock;
     project.latestVersion = summary.latestVersion;
     project.rowCount = summary.rowCount;
     return project;

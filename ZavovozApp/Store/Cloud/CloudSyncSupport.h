@@ -52,8 +52,6 @@ void runCloudCall(QObject* context, std::function<Result()> work, std::function<
     watcher->setFuture(future);
 }
 
-ZavovozCloudEditLockMetadata storeEditLock(const cloud::ZavovozCloudEditLockMetadata& lock);
-std::optional<ZavovozCloudEditLockMetadata> storeEditLock(const std::optional<cloud::ZavovozCloudEditLockMetadata>& lock);
 ZavovozCloudActiveProject activeCloudProject(const cloud::ZavovozCloudProjectSummary& summary);
 
 // A server answer of HTTP 401 or the code "auth_required" or "unauthorized", or the client's

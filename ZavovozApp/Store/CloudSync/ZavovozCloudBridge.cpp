@@ -1,0 +1,136 @@
+#include "Store/CloudSync/ZavovozCloudBridge.h"
+
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/CloudSessionModel.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace zavovoz {
+
+ZavovozCloudBridge::ZavovozCloudBridge(SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services)
+    : ZavovozCloudBridge(store, std::move(services), CloudProjectSync::Services())
+{
+}
+
+ZavovozCloudBridge::ZavovozCloudBridge(
+    SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services, CloudProjectSync::Services sync)
+    : m_store(store)
+    , m_client(std::make_shared<const cloud::ZavovozCloudClient>(std::move(services)))
+    , m_sync(std::make_unique<CloudProjectSync>(store, [this, &sync] {
+        sync.client = m_client;
+        return std::move(sync);
+    }()))
+{
+}
+
+ZavovozCloudBridge::~ZavovozCloudBridge() = default;
+
+std::function<std::unique_ptr<CloudBridge>(StoreContext&)> ZavovozCloudBridge::factory(
+    cloud::ZavovozCloudClient::Services services)
+{
+    return [services](StoreContext& context) -> std::unique_ptr<CloudBridge> {
+        // Every store of the application is a SpreadsheetStore; anything else keeps the stand-in.
+        if (auto* store = dynamic_cast<SpreadsheetStore*>(&context))
+            return std::make_unique<ZavovozCloudBridge>(*store, services);
+        return std::make_unique<LocalCloudBridge>(context);
+    };
+}
+
+void ZavovozCloudBridge::refreshCloudAccount()
+{
+    if (m_store.hasAuthenticatedSession())
+        return;
+    CloudIdentityModel& identity = m_store.cloudIdentity();
+    identity.setCloudAccount(std::nullopt);
+    identity.setCloudProjects({});
+    identity.setCloudAccountLoadErrorMessage(std::nullopt);
+    identity.setHasLoadedInitialCloudData(true);
+}
+
+void ZavovozCloudBridge::refreshCloudProjects(bool force) { Q_UNUSED(force); }
+
+void ZavovozCloudBridge::presentCloudAuth(
+    ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent)
+{
+    m_store.cloudSession().setCloudAuthPresentation(
+        ZavovozCloudAuthPresentation { QUuid::createUuid(), mode, nextIntent });
+}
+
+void ZavovozCloudBridge::continueAfterCloudAuth(const std::optional<QString>& nextIntent)
+{
+    announceCloudAuthIntent(m_store, nextIntent);
+}
+
+// --- the open cloud project ---
+
+void ZavovozCloudBridge::noteCloudProjectInteraction() { m_sync->lock().noteCloudProjectInteraction(); }
+
+void ZavovozCloudBridge::ensureCloudEditLock() { m_sync->lock().acquireCloudEditLock(); }
+
+void ZavovozCloudBridge::takeOverCloudEditLock() { m_sync->lock().takeOverCloudEditLock(); }
+
+void ZavovozCloudBridge::releaseCloudEditLock() { m_sync->lock().releaseCloudEditLock(); }
+
+void ZavovozCloudBridge::saveActiveZavovozCloudProject(
+    SaveCompletion completion, CloudSaveForm form, std::function<void()> done)
+{
+    m_sync->saving().saveActiveZavovozCloudProject(
+        completion == SaveCompletion::awaited, form == CloudSaveForm::fullSnapshot, std::move(done));
+}
+
+void ZavovozCloudBridge::autosaveActiveCloudProject() { m_sync->saving().runCloudAutosave(); }
+
+bool ZavovozCloudBridge::startBackgroundFlushOfActiveProject()
+{
+    const std::optional<PendingCloudFlush> flush = m_sync->saving().makePendingCloudFlush();
+    if (!flush)
+        return false;
+    // The flush gives the lock back when it is done; the project leaves the window now.
+    m_sync->lock().stopRenewal();
+    m_sync->saving().startBackgroundCloudFlush(*flush);
+    return true;
+}
+
+void ZavovozCloudBridge::cloudAuthenticationLostSaveMessage() { m_sync->saving().cloudAuthenticationLostSaveMessage(); }
+
+void ZavovozCloudBridge::retryFailedCloudSave(const QUuid& projectID)
+{
+    m_sync->saving().retryFailedCloudFlush(projectID);
+}
+
+void ZavovozCloudBridge::waitForBackgroundCloudFlushes(std::function<void()> done)
+{
+    m_sync->saving().waitForBackgroundCloudFlushes(std::move(done));
+}
+
+void ZavovozCloudBridge::openCloudProject(const QUuid& id) { m_sync->opening().openCloudProject(id); }
+
+void ZavovozCloudBridge::openCloudProject(
+    const cloud::ZavovozCloudProjectEnvelope& envelope, const QString& statusMessage, std::function<void(bool)> done)
+{
+    m_sync->opening().openCloudProject(envelope, statusMessage, std::move(done));
+}
+
+void ZavovozCloudBridge::refreshActiveCloudProject(bool userInitiated)
+{
+    m_sync->opening().refreshActiveCloudProject(userInitiated);
+}
+
+void ZavovozCloudBridge::handleCloudRefreshLink(const QUrl& url)
+{
+    const QString next = QUrlQuery(url).queryItemValue(QStringLiteral("next"), QUrl::FullyDecoded);
+    const std::optional<QString> intent = next.isEmpty() ? std::nullopt : std::optional<QString>(next);
+    if (!m_store.hasAuthenticatedSession()) {
+        presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, intent);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, intent] {
+        refreshCloudAccount();
+        announceCloudAuthIntent(m_store, intent);
+    });
+}
+
+} // namespace zavovoz

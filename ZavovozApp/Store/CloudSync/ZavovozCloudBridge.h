@@ -1,0 +1,79 @@
+#pragma once
+// The cloud bridge of a window whose application has a cloud client: the account and project
+// list refresh of the shared identity model, sign-in completion and sign-out, sharing and
+// moving the open project to the cloud, renaming, the conflict and recovery-copy actions and
+// the webhooks of the open project's automations. Every request runs on the pool through the
+// window's own client and reports back on the main thread; an answer that arrives after the
+// store is gone, or for a project that is no longer open, changes nothing.
+// Owned by its store (made with it, before its areas: nothing here touches an area until the
+// store has been built); main thread only.
+
+#include "Cloud/ZavovozCloudClient.h"
+#include "Store/Cloud/CloudBridge.h"
+#include "Store/Cloud/CloudProjectSync.h"
+#include "Store/Models/ZavovozCloudToast.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zavovoz {
+
+class Automation;
+class SpreadsheetStore;
+class StoreContext;
+struct AutomationTriggerOutputOption;
+
+class ZavovozCloudBridge final : public QObject, public CloudBridge {
+public:
+    ZavovozCloudBridge(SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services);
+    // With the open project's sync set up as given (its client is the bridge's own).
+    ZavovozCloudBridge(
+        SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services, CloudProjectSync::Services sync);
+    ~ZavovozCloudBridge() override;
+
+    // What the application installs in its store services: the real bridge for every store,
+    // with a client of its own on these services.
+    static std::function<std::unique_ptr<CloudBridge>(StoreContext&)> factory(
+        cloud::ZavovozCloudClient::Services services);
+
+    const std::shared_ptr<const cloud::ZavovozCloudClient>& client() const { return m_client; }
+
+    // --- account and project list ---
+    void refreshCloudAccount() override;
+    void refreshCloudProjects(bool force) override;
+    void presentCloudAuth(ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent) override;
+    void continueAfterCloudAuth(const std::optional<QString>& nextIntent) override;
+
+    void handleCloudRefreshLink(const QUrl& url) override;
+
+    // --- the open cloud project: opening, refreshing, saving and the edit lock ---
+    void noteCloudProjectInteraction() override;
+    void ensureCloudEditLock() override;
+    void takeOverCloudEditLock() override;
+    void releaseCloudEditLock() override;
+    void saveActiveZavovozCloudProject(
+        SaveCompletion completion, CloudSaveForm form, std::function<void()> done) override;
+    void autosaveActiveCloudProject() override;
+    bool startBackgroundFlushOfActiveProject() override;
+    void cloudAuthenticationLostSaveMessage() override;
+    void retryFailedCloudSave(const QUuid& projectID) override;
+    void waitForBackgroundCloudFlushes(std::function<void()> done) override;
+    void openCloudProject(const QUuid& id) override;
+    void refreshActiveCloudProject(bool userInitiated) override;
+    // A loaded envelope (a project just created or moved to the cloud) as the open project,
+    // the document open now closed first; `done` hears whether it became the open one.
+    void openCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope, const QString& statusMessage,
+        std::function<void(bool opened)> done = {});
+    CloudProjectSync& projectSync() { return *m_sync; }
+
+private:
+    SpreadsheetStore& m_store;
+    std::shared_ptr<const cloud::ZavovozCloudClient> m_client;
+    std::unique_ptr<CloudProjectSync> m_sync;
+};
+
+} // namespace zavovoz
