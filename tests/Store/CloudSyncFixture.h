@@ -20,6 +20,7 @@ protected:
     void SetUp() override
     {
         qputenv("ZAVOVOZ_CLOUD_API_BASE_URL", service.baseURL().toString().toUtf8());
+        service.now = [this] { return clock.toMSecsSinceEpoch(); };
         signIn->signedIn = true;
         repository = StoreBuilder::library(folder);
         store = makeCloudStore();
@@ -33,22 +34,25 @@ protected:
             .cloudBridge([this](StoreContext& context) -> std::unique_ptr<CloudBridge> {
                 cloud::ZavovozCloudClient::Services client { tokens, {}, {}, QStringLiteral("2.5.0"), 10'000 };
                 CloudProjectSync::Services sync;
-                sync.now = [this] { return QDateTime::currentDateTimeUtc().addMSecs(clockOffset); };
+                sync.now = [this] { return clock; };
                 sync.isApplicationActive = [this] { return applicationActive.load(); };
                 sync.renewalIntervalMilliseconds = renewalInterval;
                 return std::make_unique<ZavovozCloudBridge>(dynamic_cast<SpreadsheetStore&>(context), client, sync);
             })
             .build();
     }
-    ZavovozCloudBridge& bridge(SpreadsheetStore& which) { return dynamic_cast<ZavovozCloudBridge&>(which.cloudBridge()); }
+    ZavovozCloudBridge& bridge(SpreadsheetStore& which)
+    {
+        return dynamic_cast<ZavovozCloudBridge&>(which.cloudBridge());
+    }
 
     // A table "Tasks" with a header row and the fields Name and Notes, as a decoded document
     // has it.
     static Workbook tasksWorkbook()
     {
         Workbook workbook;
-        SpreadsheetSheet table = typedTable(
-            QStringLiteral("Tasks"), { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Notes"), SheetColumnType::text } });
+        SpreadsheetSheet table = typedTable(QStringLiteral("Tasks"),
+            { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Notes"), SheetColumnType::text } });
         table.mutableCells().insert({ 2, 1 }, Cell::fromRawValue(QStringLiteral("Plan")));
         table.normalizeViews();
         workbook.setSheets({ table });
@@ -71,7 +75,8 @@ protected:
     void saveNow(SpreadsheetStore& which)
     {
         bool done = false;
-        which.cloudBridge().saveActiveZavovozCloudProject(SaveCompletion::awaited, CloudSaveForm::asNeeded, [&] { done = true; });
+        which.cloudBridge().saveActiveZavovozCloudProject(
+            SaveCompletion::awaited, CloudSaveForm::asNeeded, [&] { done = true; });
         ASSERT_TRUE(waitUntil([&] { return done; }, 10'000));
     }
     void refreshNow(SpreadsheetStore& which)
@@ -86,7 +91,8 @@ protected:
     qsizetype lockRequests(const QUuid& id) const
     {
         qsizetype count = 0;
-        for (const auto& request : service.requestsTo(FakeCloudProjectService::projectPath(id) + QStringLiteral("/lock"))) {
+        for (const auto& request :
+            service.requestsTo(FakeCloudProjectService::projectPath(id) + QStringLiteral("/lock"))) {
             if (request.method == "POST")
                 ++count;
         }
@@ -95,7 +101,8 @@ protected:
 
     FakeCloudProjectService service;
     std::shared_ptr<FakeCloudSessionTokens> tokens = std::make_shared<FakeCloudSessionTokens>();
-    qint64 clockOffset = 0;
+    // The one wall clock of the stores and the fake service; moved on by the tests.
+    QDateTime clock = QDateTime::currentDateTimeUtc();
     std::atomic<bool> applicationActive { true };
     int renewalInterval = 60'000;
 };

@@ -37,6 +37,12 @@ void FakeCloudProjectService::refuseNext(
     m_refusals[QString::fromLatin1(method) + projectPath(id) + suffix].append(refusal);
 }
 
+void FakeCloudProjectService::delayNext(
+    const QUuid& id, const QByteArray& method, const QString& suffix, int milliseconds)
+{
+    m_delays.insert(QString::fromLatin1(method) + projectPath(id) + suffix, milliseconds);
+}
+
 std::optional<cloud::ZavovozCloudEditLockMetadata> FakeCloudProjectService::lockOf(const Project& project) const
 {
     if (!project.lock)
@@ -68,14 +74,15 @@ bool FakeCloudProjectService::handleRequest(const QHttpServerRequest& request, Q
     const auto match = route.match(path);
     if (match.hasMatch()) {
         const QUuid id(match.captured(1));
-        const QByteArray method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
-                                                 int(request.method())))
-                                      .toUpper();
+        const QByteArray method
+            = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()))).toUpper();
         if (m_projects.contains(id)) {
             QByteArray body = request.body();
             if (request.value("Content-Encoding") == QByteArray("gzip"))
                 body = gunzip(body).value_or(QByteArray());
-            answer(method, path, answerFor(id, method, match.captured(2), request.url().query(), body));
+            Answer reply = answerFor(id, method, match.captured(2), request.url().query(), body);
+            reply.delayMilliseconds = m_delays.take(QString::fromLatin1(method) + path);
+            answer(method, path, reply);
         }
     }
     return FakeCloudServer::handleRequest(request, socket);
@@ -145,7 +152,8 @@ FakeHttpServer::Answer FakeCloudProjectService::answerFor(
         const bool lockHeld = project.lock && project.lock->heldByCurrentUser && now() < project.lock->expiresAt
             && request.value(QStringLiteral("lockToken")).toString() == project.lock->token;
         if (!lockHeld)
-            return json(423, errorBody(QStringLiteral("edit_lock_required"), QStringLiteral("Take the edit lock first.")));
+            return json(
+                423, errorBody(QStringLiteral("edit_lock_required"), QStringLiteral("Take the edit lock first.")));
         const qint64 version = project.summary.latestVersion + 1;
         cloud::ZavovozCloudSaveResponse reply;
         if (suffix == QLatin1String("/changes")) {

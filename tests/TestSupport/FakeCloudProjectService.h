@@ -49,6 +49,8 @@ public:
     // The next request of `method` to the project route ending in `suffix` ("/changes",
     // "/snapshot", "/lock", "" for the project itself) is refused, changing nothing.
     void refuseNext(const QUuid& id, const QByteArray& method, const QString& suffix, const Refusal& refusal);
+    // The next answer of that route comes `milliseconds` late (its effect happens at once).
+    void delayNext(const QUuid& id, const QByteArray& method, const QString& suffix, int milliseconds);
     // The project's path, as the client writes it.
     static QString projectPath(const QUuid& id);
     // The bodies the service accepted on the changes route, in order.
@@ -63,13 +65,14 @@ protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    Answer answerFor(const QUuid& id, const QByteArray& method, const QString& suffix, const QString& query,
-        const QByteArray& body);
+    Answer answerFor(
+        const QUuid& id, const QByteArray& method, const QString& suffix, const QString& query, const QByteArray& body);
     cloud::ZavovozCloudProjectSummary summaryOf(const Project& project) const;
     std::optional<cloud::ZavovozCloudEditLockMetadata> lockOf(const Project& project) const;
 
     QHash<QUuid, Project> m_projects;
     QHash<QString, QList<Refusal>> m_refusals;
+    QHash<QString, int> m_delays;
     QHash<QUuid, QList<QJsonArray>> m_patches;
     QHash<QUuid, int> m_snapshots;
     int m_tokens = 0;

@@ -24,7 +24,9 @@ bool CloudEditLock::hasUnsavedWork() const { return m_store.isDirty() || !m_stor
 
 bool CloudEditLock::isEditLockedByAnotherEditor() const
 {
-    return StoreEditGate(m_store, m_store, m_store).isEditLockedByAnotherEditor();
+    const auto& project = m_store.cloudSession().activeZavovozCloudProject();
+    return project && project->editLock && !project->editLock->heldByCurrentUser
+        && !project->editLock->hasExpired(now().toMSecsSinceEpoch());
 }
 
 void CloudEditLock::setEditLock(const std::optional<ZavovozCloudEditLockMetadata>& lock)
@@ -58,7 +60,7 @@ void CloudEditLock::takeOverCloudEditLock()
 {
     CloudSessionModel& session = m_store.cloudSession();
     const auto& project = session.activeZavovozCloudProject();
-    if (!project || !project->canEdit || !project->editLock || !project->editLock->hasExpired()
+    if (!project || !project->canEdit || !project->editLock || !project->editLock->hasExpired(now().toMSecsSinceEpoch())
         || session.isCloudEditLockAcquiring())
         return;
     noteCloudProjectInteraction();
@@ -122,7 +124,7 @@ void CloudEditLock::syncCloudEditState()
     const StoreEditGate gate(m_store, m_store, m_store);
     session.setActiveCloudBadge(gate.cloudStatusBadge());
     session.setIsCloudSheetReadOnly(
-        !project->canEdit || gate.isEditLockedByAnotherEditor() || session.zavovozCloudConflictState().has_value());
+        !project->canEdit || isEditLockedByAnotherEditor() || session.zavovozCloudConflictState().has_value());
     if (project->hasUsableEditLock())
         startCloudEditLockRenewal();
     else
@@ -234,9 +236,9 @@ void CloudEditLock::acquireCloudEditLockToken(const QUuid& projectID, std::funct
     auto client = m_services.client;
     runCloudCall<cloud::ZavovozCloudEditLockResponse>(
         m_store.storeObject(), [client, projectID] { return client->acquireEditLock(projectID); },
-        [done](const cloud::ZavovozCloudEditLockResponse& response) {
+        [this, done](const cloud::ZavovozCloudEditLockResponse& response) {
             const auto& lock = response.lock;
-            if (lock && lock->heldByCurrentUser && !lock->hasExpired() && lock->lockToken
+            if (lock && lock->heldByCurrentUser && !lock->hasExpired(now().toMSecsSinceEpoch()) && lock->lockToken
                 && !lock->lockToken->isEmpty())
                 done(lock->lockToken);
             else
