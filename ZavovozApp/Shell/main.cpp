@@ -19,6 +19,7 @@
 #include "Templates/BuiltInProjectTemplates.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -66,6 +67,9 @@ int main(int argc, char** argv)
             cloud::ZavovozCloudClient::Services cloudServices;
             cloudServices.tokens = clerk;
             services.makeCloudBridge = ZavovozCloudBridge::factory(cloudServices);
+            // Edit locks are renewed only while the application is in front.
+            CloudProjectSync::setApplicationActivity(
+                [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
         }
     }
     std::unique_ptr<AppDelegate> delegate;

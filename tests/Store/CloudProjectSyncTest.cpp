@@ -252,5 +252,89 @@ TEST_F(CloudProjectSyncTest, RefreshesWaitForUnsavedWorkAndAutomaticOnesAreSpace
         service.requestsTo(FakeCloudProjectService::projectPath(id)).last().query, QStringLiteral("sinceVersion=2"));
 }
 
+TEST_F(CloudProjectSyncTest, RequestsDuringAPassFoldIntoOneMorePassWithTheirFlagsCombined)
+{
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+    openInStore(*store, id);
+    store->editing().setCellValue(QStringLiteral("first"), 2, 2);
+    service.delayNext(id, "POST", "/changes", 300);
+    bool starterDone = false;
+    store->cloudBridge().saveActiveZavovozCloudProject(
+        SaveCompletion::inBackground, CloudSaveForm::asNeeded, [&] { starterDone = true; });
+    ASSERT_TRUE(waitUntil([&] { return store->cloudSession().isZavovozCloudSyncing(); }, 10'000));
+
+    store->editing().setCellValue(QStringLiteral("second"), 3, 2);
+    int autosavesDone = 0;
+    for (int i = 0; i < 3; ++i)
+        store->cloudBridge().saveActiveZavovozCloudProject(
+            SaveCompletion::inBackground, CloudSaveForm::asNeeded, [&] { ++autosavesDone; });
+    EXPECT_EQ(autosavesDone, 3); // they return at once; the pass they owe still runs
+    bool explicitDone = false;
+    store->cloudBridge().saveActiveZavovozCloudProject(
+        SaveCompletion::awaited, CloudSaveForm::fullSnapshot, [&] { explicitDone = true; });
+    ASSERT_TRUE(waitUntil([&] { return explicitDone; }, 10'000));
+    EXPECT_TRUE(starterDone);
+    EXPECT_FALSE(store->cloudSession().isCloudSaveInFlight);
+    EXPECT_EQ(service.acceptedPatches(id).size(), 1);
+    EXPECT_EQ(service.acceptedSnapshots(id), 1);
+    EXPECT_EQ(service.project(id).snapshot.sheets()[0].rawValue(3, 2), "second");
+    EXPECT_FALSE(store->isDirty());
+}
+
+TEST_F(CloudProjectSyncTest, AClosedProjectsFlushReportsItsOutcomeAndAFailedOneCanBeRetried)
+{
+    using Kind = CloudProjectSaveStatus::Kind;
+    const struct {
+        const char* name;
+        QList<FakeCloudProjectService::Refusal> refusals;
+        CloudProjectSaveStatus status;
+    } cases[] = {
+        { "saved", {}, CloudProjectSaveStatus::saved() },
+        { "lock renewed once", { { 423, "edit_lock_expired", "Expired." } }, CloudProjectSaveStatus::saved() },
+        { "changed elsewhere", { { 409, "version_conflict", "Changed." } },
+            CloudProjectSaveStatus::needsReopen(
+                QStringLiteral("“Roadmap” changed on another device. Reopen to merge your edits.")) },
+        { "lock held by someone else", { { 423, "edit_lock_held", "Held." }, { 423, "edit_lock_held", "Held." } },
+            CloudProjectSaveStatus::needsReopen(
+                QStringLiteral("Someone else is editing “Roadmap”. Reopen to merge your edits.")) },
+        { "service down", { { 503, "unavailable", "Down." } },
+            CloudProjectSaveStatus::failed(QStringLiteral("Down.")) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        openInStore(*store, id);
+        store->editing().setCellValue(QStringLiteral("left behind"), 2, 2);
+        for (const auto& refusal : c.refusals)
+            service.refuseNext(id, "POST", "/changes", refusal);
+        bool closed = false;
+        store->closeActiveDocument([&](bool answer) { closed = answer; });
+        ASSERT_TRUE(closed);
+        EXPECT_FALSE(store->hasActiveDocument());
+        EXPECT_EQ(store->cloudSession().cloudProjectSaveStatuses().value(id), CloudProjectSaveStatus::saving());
+        bool flushed = false;
+        store->cloudBridge().waitForBackgroundCloudFlushes([&] { flushed = true; });
+        ASSERT_TRUE(waitUntil([&] { return flushed; }, 10'000));
+        EXPECT_EQ(store->cloudSession().cloudProjectSaveStatuses().value(id), c.status);
+        if (c.status.kind() == Kind::saved) {
+            EXPECT_EQ(service.project(id).batches.size(), 1);
+            continue;
+        }
+        EXPECT_TRUE(service.project(id).batches.isEmpty());
+        store->cloudBridge().retryFailedCloudSave(id);
+        EXPECT_EQ(store->cloudSession().cloudProjectSaveStatuses().value(id), CloudProjectSaveStatus::saving());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return store->cloudSession().cloudProjectSaveStatuses().value(id) == CloudProjectSaveStatus::saved();
+            },
+            10'000));
+        EXPECT_EQ(service.project(id).batches.size(), 1);
+        // Nothing is left to retry.
+        const qsizetype sent = service.requests().size();
+        store->cloudBridge().retryFailedCloudSave(id);
+        EXPECT_EQ(service.requests().size(), sent);
+    }
+}
+
 } // namespace
 } // namespace zavovoz::testing
