@@ -336,5 +336,35 @@ TEST_F(CloudProjectSyncTest, AClosedProjectsFlushReportsItsOutcomeAndAFailedOneC
     }
 }
 
+TEST_F(CloudProjectSyncTest, DeletingFromTheStartScreenDropsTheProjectFromTheLists)
+{
+    const QUuid id = service.addProject(QStringLiteral("Old"), tasksWorkbook());
+    const QUuid stale = QUuid::createUuid();
+    ZavovozCloudProjectSummary listed;
+    listed.id = id;
+    ZavovozCloudProjectSummary gone;
+    gone.id = stale;
+    identity.setCloudProjects({ listed, gone });
+    identity.setCachedCloudProjects({ listed, gone });
+
+    store->cloudBridge().deleteCloudProject(id);
+    EXPECT_EQ(store->statusText(), "Deleting cloud project");
+    EXPECT_EQ(store->cloudSession().cloudToast()->message, "Deleting cloud project…");
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == "Deleted cloud project"; }, 10'000));
+    EXPECT_EQ(store->cloudSession().cloudToast()->tone, ZavovozCloudToast::Tone::success);
+    EXPECT_EQ(identity.cachedCloudProjects(), (QList<ZavovozCloudProjectSummary> { gone }));
+
+    service.refuse("DELETE", FakeCloudProjectService::projectPath(stale), 404, "project_not_found", "No such project.");
+    store->cloudBridge().deleteCloudProject(stale);
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == "Removed stale cloud project"; }, 10'000));
+    EXPECT_TRUE(identity.cachedCloudProjects().isEmpty());
+
+    service.refuse("DELETE", FakeCloudProjectService::projectPath(stale), 403, "forbidden", "Only owners may delete.");
+    store->cloudBridge().deleteCloudProject(stale);
+    ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 10'000));
+    EXPECT_EQ(store->alertMessage(), "Only owners may delete.");
+    EXPECT_FALSE(store->cloudSession().cloudToast());
+}
+
 } // namespace
 } // namespace zavovoz::testing

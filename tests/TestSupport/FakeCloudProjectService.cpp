@@ -96,8 +96,12 @@ FakeHttpServer::Answer FakeCloudProjectService::answerFor(
         const Refusal refusal = refusals->takeFirst();
         return json(refusal.status, errorBody(refusal.code, refusal.message));
     }
-    Project& project = m_projects[id];
     const auto ok = [](const QJsonValue& data) { return json(200, envelope(data)); };
+    if (suffix.isEmpty() && method == "DELETE") {
+        m_projects.remove(id);
+        return ok(QJsonObject {});
+    }
+    Project& project = m_projects[id];
 
     if (suffix.isEmpty() && method == "GET") {
         cloud::ZavovozCloudProjectEnvelope reply;

@@ -1,8 +1,10 @@
 #include "Store/CloudSync/ZavovozCloudBridge.h"
 
+#include "Store/CloudSync/CloudRequests.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/StoreToasts.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -117,6 +119,37 @@ void ZavovozCloudBridge::openCloudProject(
 void ZavovozCloudBridge::refreshActiveCloudProject(bool userInitiated)
 {
     m_sync->opening().refreshActiveCloudProject(userInitiated);
+}
+
+void ZavovozCloudBridge::deleteCloudProject(const QUuid& id)
+{
+    m_store.setStatusText(QStringLiteral("Deleting cloud project"));
+    m_store.toasts().showCloudToast(QStringLiteral("Deleting cloud project…"), ZavovozCloudToast::Tone::progress);
+    CloudRequests::run(
+        this, m_client, [id](const cloud::ZavovozCloudClient& client) { client.deleteProject(id); },
+        [this, id](CloudRequests::Outcome<bool> outcome) {
+            QString done = QStringLiteral("Deleted cloud project");
+            if (outcome.failure) {
+                const auto error = CloudRequests::clientError(outcome.failure);
+                if (!error || error->code() != QLatin1String("project_not_found")) {
+                    m_store.cloudSession().setCloudToast(std::nullopt);
+                    m_store.setAlertMessage(CloudRequests::failureText(
+                        outcome.failure, QStringLiteral("The cloud project could not be deleted.")));
+                    return;
+                }
+                done = QStringLiteral("Removed stale cloud project");
+            }
+            m_store.toasts().showCloudToast(done, ZavovozCloudToast::Tone::success);
+            m_store.setStatusText(done);
+            CloudIdentityModel& identity = m_store.cloudIdentity();
+            const auto without = [id](QList<ZavovozCloudProjectSummary> projects) {
+                projects.removeIf([id](const ZavovozCloudProjectSummary& project) { return project.id == id; });
+                return projects;
+            };
+            identity.setCloudProjects(without(identity.cloudProjects()));
+            identity.setCachedCloudProjects(without(identity.cachedCloudProjects()));
+            refreshCloudProjects(true);
+        });
 }
 
 void ZavovozCloudBridge::handleCloudRefreshLink(const QUrl& url)

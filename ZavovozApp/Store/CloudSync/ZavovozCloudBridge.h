@@ -64,6 +64,8 @@ public:
     void waitForBackgroundCloudFlushes(std::function<void()> done) override;
     void openCloudProject(const QUuid& id) override;
     void refreshActiveCloudProject(bool userInitiated) override;
+    // No confirmation is asked here; a project the service no longer knows leaves the lists too.
+    void deleteCloudProject(const QUuid& id) override;
     // A loaded envelope (a project just created or moved to the cloud) as the open project,
     // the document open now closed first; `done` hears whether it became the open one.
     void openCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope, const QString& statusMessage,
