@@ -366,5 +366,35 @@ TEST_F(CloudProjectSyncTest, DeletingFromTheStartScreenDropsTheProjectFromTheLis
     EXPECT_FALSE(store->cloudSession().cloudToast());
 }
 
+TEST_F(CloudProjectSyncTest, AnOpenStartsFromTheCachedStateAndFetchesOnlyTheBatchesAfterIt)
+{
+    const Workbook workbook = tasksWorkbook();
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), workbook);
+    openInStore(*store, id);
+    ASSERT_TRUE(waitUntil([&] { return cache->loadCachedCloudProject(id).has_value(); }, 5'000));
+    bool closed = false;
+    store->closeActiveDocument([&](bool answer) { closed = answer; });
+    ASSERT_TRUE(closed);
+
+    auto& project = service.project(id);
+    project.batches = { batchOf(2, writeOf(workbook.sheets()[0], 0, 1, "while away")) };
+    project.summary.latestVersion = 2;
+    openInStore(*store, id);
+    const QString projectPath = FakeCloudProjectService::projectPath(id);
+    EXPECT_EQ(service.requestsTo(projectPath).last().query, QStringLiteral("sinceVersion=1"));
+    EXPECT_EQ(cell(*store, 2, 2), "while away");
+    EXPECT_EQ(store->statusText(), "Opened cloud project");
+    ASSERT_TRUE(waitUntil([&] { return cache->loadCachedCloudProject(id)->version == 2; }, 5'000));
+
+    // An entry the service's batches do not continue is dropped and the project opens whole.
+    store->closeActiveDocument([&](bool answer) { closed = answer; });
+    ASSERT_TRUE(closed);
+    cache->saveCachedCloudProject(id, 7, workbook);
+    openInStore(*store, id);
+    EXPECT_EQ(service.requestsTo(projectPath).last().query, QString());
+    EXPECT_EQ(cell(*store, 2, 2), "while away");
+    EXPECT_EQ(store->alertMessage(), std::nullopt);
+}
+
 } // namespace
 } // namespace zavovoz::testing

@@ -37,6 +37,7 @@ protected:
                 sync.now = [this] { return clock; };
                 sync.isApplicationActive = [this] { return applicationActive.load(); };
                 sync.renewalIntervalMilliseconds = renewalInterval;
+                sync.cache = cache;
                 return std::make_unique<ZavovozCloudBridge>(dynamic_cast<SpreadsheetStore&>(context), client, sync);
             })
             .build();
@@ -105,6 +106,8 @@ protected:
     QDateTime clock = QDateTime::currentDateTimeUtc();
     std::atomic<bool> applicationActive { true };
     int renewalInterval = 60'000;
+    std::shared_ptr<const cloud::ZavovozCloudProjectCache> cache
+        = std::make_shared<const cloud::ZavovozCloudProjectCache>(folder.filePath(QStringLiteral("AppData")));
 };
 
 } // namespace zavovoz::testing

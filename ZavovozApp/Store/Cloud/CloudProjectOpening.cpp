@@ -127,26 +127,35 @@ void CloudProjectOpening::openCloudProject(
         answer(false);
         return;
     }
+    openMaterialized(envelope.project, materialized, statusMessage, answer);
+}
+
+void CloudProjectOpening::openMaterialized(const cloud::ZavovozCloudProjectSummary& project,
+    const MaterializedCloudProject& materialized, const QString& statusMessage, std::function<void(bool)> done)
+{
+    auto answer = [done](bool opened) {
+        if (done)
+            done(opened);
+    };
     std::weak_ptr<bool> alive = m_alive;
     const auto& open = m_store.cloudSession().activeZavovozCloudProject();
     if (m_store.hasActiveDocument()
-        && !(open && open->id == envelope.project.id && !m_store.isDirty() && m_store.projectDirtySet().isEmpty())) {
-        m_store.closeActiveDocument(
-            [this, alive, project = envelope.project, materialized, statusMessage, answer](bool closed) {
-                if (alive.expired())
-                    return;
-                if (!closed) {
-                    m_store.projectLibrary().setIsProjectOpening(false);
-                    m_store.projectLibrary().setOpeningProjectID(std::nullopt);
-                    answer(false);
-                    return;
-                }
-                installMaterializedCloudProject(project, materialized, statusMessage);
-                answer(true);
-            });
+        && !(open && open->id == project.id && !m_store.isDirty() && m_store.projectDirtySet().isEmpty())) {
+        m_store.closeActiveDocument([this, alive, project, materialized, statusMessage, answer](bool closed) {
+            if (alive.expired())
+                return;
+            if (!closed) {
+                m_store.projectLibrary().setIsProjectOpening(false);
+                m_store.projectLibrary().setOpeningProjectID(std::nullopt);
+                answer(false);
+                return;
+            }
+            installMaterializedCloudProject(project, materialized, statusMessage);
+            answer(true);
+        });
         return;
     }
-    installMaterializedCloudProject(envelope.project, materialized, statusMessage);
+    installMaterializedCloudProject(project, materialized, statusMessage);
     answer(true);
 }
 
@@ -157,6 +166,7 @@ void CloudProjectOpening::installMaterializedCloudProject(const cloud::ZavovozCl
     m_store.activateCloudDocument(materialized.workbook);
     StoreCloudAccess(m_store, m_store.cloudSignIn()).setActiveCloudProject(activeCloudProject(project));
     m_saving.setSavedState(tableShapes(materialized.workbook), materialized.patchSaves, false);
+    rememberCloudProject(m_services.cache, project.id, project.latestVersion, materialized.workbook);
     session.setZavovozCloudConflictState(std::nullopt);
     if (!m_store.projectDirtySet().requiresFullSave)
         m_store.setIsDirty(false);
@@ -184,13 +194,36 @@ void CloudProjectOpening::openCloudProject(const QUuid& id)
     library.setIsProjectOpening(true);
     library.setOpeningProjectID(id);
     m_store.setStatusText(QStringLiteral("Opening cloud project"));
+    // A cached state is the base: only the batches after it are fetched.
+    const std::optional<cloud::ZavovozCloudCachedProject> cached
+        = m_services.cache ? m_services.cache->loadCachedCloudProject(id) : std::nullopt;
+    const std::optional<qint64> since = cached ? std::optional<qint64>(cached->version) : std::nullopt;
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
     runCloudCall<cloud::ZavovozCloudProjectEnvelope>(
-        m_store.storeObject(), [client, id] { return client->project(id); },
-        [this, alive](const cloud::ZavovozCloudProjectEnvelope& envelope) {
-            if (!alive.expired())
-                openCloudProject(envelope, QStringLiteral("Opened cloud project"));
+        m_store.storeObject(), [client, id, since] { return client->project(id, since); },
+        [this, alive, id, cached](const cloud::ZavovozCloudProjectEnvelope& envelope) {
+            if (alive.expired())
+                return;
+            const QString opened = QStringLiteral("Opened cloud project");
+            if (!cached || envelope.mode != QLatin1String("delta")) {
+                openCloudProject(envelope, opened);
+                return;
+            }
+            MaterializedCloudProject materialized;
+            try {
+                materialized = materializeCloudProject(envelope, cached->payload, cached->version, 0);
+            } catch (...) {
+                // A cached state the batches do not continue is dropped; the project opens whole.
+                try {
+                    m_services.cache->removeCachedCloudProject(id);
+                } catch (...) {
+                }
+                m_store.projectLibrary().setIsProjectOpening(false);
+                openCloudProject(id);
+                return;
+            }
+            openMaterialized(envelope.project, materialized, opened, {});
         },
         [this, alive](const std::exception_ptr& failure) {
             if (!alive.expired())
@@ -267,6 +300,7 @@ void CloudProjectOpening::refreshActiveCloudProject(bool userInitiated)
             try {
                 materialized = materializeCloudProject(envelope, base, version, patchSaves);
             } catch (...) {
+                forgetCloudProject(m_services.cache, id);
                 reopenFromScratch(id);
                 return;
             }

@@ -6,6 +6,7 @@
 // Owned by the window's cloud bridge; main thread only.
 
 #include "Cloud/ZavovozCloudClient.h"
+#include "Cloud/ZavovozCloudProjectCache.h"
 #include "Cloud/ZavovozCloudProjectRecords.h"
 #include "Model/Workbook.h"
 
@@ -48,6 +49,8 @@ public:
         std::shared_ptr<const cloud::ZavovozCloudClient> client;
         // The wall clock of the refresh spacing; none: the system's.
         std::function<QDateTime()> now;
+        // Opens start from a project's cached state when there is one; none: never.
+        std::shared_ptr<const cloud::ZavovozCloudProjectCache> cache;
     };
 
     CloudProjectOpening(StoreContext& store, CloudEditLock& lock, CloudProjectSaving& saving, Services services);
@@ -68,6 +71,8 @@ public:
     static inline const QString openFailedAlert = QStringLiteral("The cloud project could not be opened.");
 
 private:
+    void openMaterialized(const cloud::ZavovozCloudProjectSummary& project,
+        const MaterializedCloudProject& materialized, const QString& statusMessage, std::function<void(bool)> done);
     void installMaterializedCloudProject(const cloud::ZavovozCloudProjectSummary& project,
         const MaterializedCloudProject& materialized, const QString& statusMessage);
     void failOpening(const std::exception_ptr& failure);

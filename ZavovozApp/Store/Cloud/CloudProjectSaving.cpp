@@ -254,6 +254,7 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
                 m_lastSavedShapes = tableShapes(workbook);
                 StoreCloudAccess(m_store, m_store.cloudSignIn())
                     .setActiveCloudProject(activeCloudProject(response.project));
+                rememberCloudProject(m_services.cache, projectID, response.project.latestVersion, workbook);
                 if (m_store.projectDirtySet().isEmpty() && m_store.workbookRevision() == revision)
                     m_store.setIsDirty(false);
                 else
@@ -413,9 +414,10 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
         [client, flush, ops] {
             return sendCloudSave(*client, flush.projectID, flush.expectedVersion, flush.lockToken, flush.workbook, ops);
         },
-        [this, alive, flush, release, done](const cloud::ZavovozCloudSaveResponse&) {
+        [this, alive, flush, release, done](const cloud::ZavovozCloudSaveResponse& response) {
             if (alive.expired())
                 return;
+            rememberCloudProject(m_services.cache, flush.projectID, response.project.latestVersion, flush.workbook);
             m_pendingFailedFlushes.remove(flush.projectID);
             setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
             release(flush.lockToken);

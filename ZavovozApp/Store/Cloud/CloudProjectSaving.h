@@ -6,6 +6,7 @@
 // fails. Owned by the window's cloud bridge; main thread only.
 
 #include "Cloud/ZavovozCloudClient.h"
+#include "Cloud/ZavovozCloudProjectCache.h"
 #include "Model/Workbook.h"
 #include "Persistence/Repository/ProjectDirtySet.h"
 #include "Store/Cloud/ZavovozCloudChangeOp.h"
@@ -44,6 +45,8 @@ public:
         std::shared_ptr<const cloud::ZavovozCloudClient> client;
         // Failures worth counting: the operation's name and the failure; none: not reported.
         std::function<void(const QString& operation, const std::exception_ptr& failure)> reportFailure;
+        // The last saved state of each project; none: nothing is cached.
+        std::shared_ptr<const cloud::ZavovozCloudProjectCache> cache;
     };
 
     CloudProjectSaving(StoreContext& store, CloudEditLock& lock, Services services);

@@ -21,14 +21,15 @@ public:
         std::function<bool()> isApplicationActive;
         int renewalIntervalMilliseconds = 60'000;
         std::function<void(const QString& operation, const std::exception_ptr& failure)> reportFailure;
+        std::shared_ptr<const cloud::ZavovozCloudProjectCache> cache; // none: nothing is cached
     };
 
     CloudProjectSync(StoreContext& store, Services services)
         : m_lock(store,
             { services.client, services.isApplicationActive ? services.isApplicationActive : applicationActivity(),
                 services.now, services.renewalIntervalMilliseconds })
-        , m_saving(store, m_lock, { services.client, services.reportFailure })
-        , m_opening(store, m_lock, m_saving, { services.client, services.now })
+        , m_saving(store, m_lock, { services.client, services.reportFailure, services.cache })
+        , m_opening(store, m_lock, m_saving, { services.client, services.now, services.cache })
     {
     }
 

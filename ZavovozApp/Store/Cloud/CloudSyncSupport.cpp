@@ -19,6 +19,31 @@ ZavovozCloudActiveProject activeCloudProject(const cloud::ZavovozCloudProjectSum
     return project;
 }
 
+void rememberCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID,
+    qint64 version, const Workbook& workbook)
+{
+    if (!cache)
+        return;
+    QThreadPool::globalInstance()->start([cache, projectID, version, workbook] {
+        try {
+            cache->saveCachedCloudProject(projectID, version, workbook);
+        } catch (...) {
+        }
+    });
+}
+
+void forgetCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID)
+{
+    if (!cache)
+        return;
+    QThreadPool::globalInstance()->start([cache, projectID] {
+        try {
+            cache->removeCachedCloudProject(projectID);
+        } catch (...) {
+        }
+    });
+}
+
 std::optional<cloud::ZavovozCloudClientError> cloudClientError(const std::exception_ptr& failure)
 {
     try {

@@ -5,6 +5,7 @@
 // the call's work.
 
 #include "Cloud/ZavovozCloudClientError.h"
+#include "Cloud/ZavovozCloudProjectCache.h"
 #include "Cloud/ZavovozCloudProjectRecords.h"
 #include "Store/Models/ZavovozCloudActiveProject.h"
 #include "Support/PoolTask.h"
@@ -16,6 +17,7 @@
 #include <QThreadPool>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -53,6 +55,13 @@ void runCloudCall(QObject* context, std::function<Result()> work, std::function<
 }
 
 ZavovozCloudActiveProject activeCloudProject(const cloud::ZavovozCloudProjectSummary& summary);
+
+// The cache entry of the project at `version`, written in the background; a failed write
+// leaves the previous entry. Nothing without a cache.
+void rememberCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID,
+    qint64 version, const Workbook& workbook);
+// The project's entry removed in the background.
+void forgetCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID);
 
 // A server answer of HTTP 401 or the code "auth_required" or "unauthorized", or the client's
 // notConnected: the user must sign in again.

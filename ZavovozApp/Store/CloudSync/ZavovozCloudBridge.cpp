@@ -1,5 +1,6 @@
 #include "Store/CloudSync/ZavovozCloudBridge.h"
 
+#include "Persistence/Repository/AppDataDirectory.h"
 #include "Store/CloudSync/CloudRequests.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -35,8 +36,16 @@ std::function<std::unique_ptr<CloudBridge>(StoreContext&)> ZavovozCloudBridge::f
 {
     return [services](StoreContext& context) -> std::unique_ptr<CloudBridge> {
         // Every store of the application is a SpreadsheetStore; anything else keeps the stand-in.
-        if (auto* store = dynamic_cast<SpreadsheetStore*>(&context))
-            return std::make_unique<ZavovozCloudBridge>(*store, services);
+        if (auto* store = dynamic_cast<SpreadsheetStore*>(&context)) {
+            CloudProjectSync::Services sync;
+            // The cloud project cache lives in the application data folder; without one the
+            // projects open from the service alone.
+            try {
+                sync.cache = std::make_shared<const cloud::ZavovozCloudProjectCache>(AppDataDirectory::url());
+            } catch (const std::exception&) {
+            }
+            return std::make_unique<ZavovozCloudBridge>(*store, services, sync);
+        }
         return std::make_unique<LocalCloudBridge>(context);
     };
 }
