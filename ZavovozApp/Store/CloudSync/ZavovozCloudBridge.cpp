@@ -1,8 +1,10 @@
 #include "Store/CloudSync/ZavovozCloudBridge.h"
 
+#include "Persistence/Repository/AppDataDirectory.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/StoreToasts.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -10,48 +12,31 @@
 
 namespace zavovoz {
 
-ZavovozCloudBridge::ZavovozCloudBridge(SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services)
+ZavovozCloudBridge::ZavovozCloudBridge(SpreadsheetStore& store, Options options)
     : m_store(store)
-    , m_client(std::make_shared<const cloud::ZavovozCloudClient>(std::move(services)))
+    , m_client(std::make_shared<const cloud::ZavovozCloudClient>(std::move(options.client)))
+    , m_appDataFolder(std::move(options.appDataFolder))
+    , m_retrySecondMilliseconds(options.retrySecondMilliseconds)
 {
 }
 
 ZavovozCloudBridge::~ZavovozCloudBridge() = default;
 
-std::function<std::unique_ptr<CloudBridge>(StoreContext&)> ZavovozCloudBridge::factory(
-    cloud::ZavovozCloudClient::Services services)
+std::function<std::unique_ptr<CloudBridge>(StoreContext&)> ZavovozCloudBridge::factory(Options options)
 {
-    return [services](StoreContext& context) -> std::unique_ptr<CloudBridge> {
+    return [options](StoreContext& context) -> std::unique_ptr<CloudBridge> {
         // Every store of the application is a SpreadsheetStore; anything else keeps the stand-in.
         if (auto* store = dynamic_cast<SpreadsheetStore*>(&context))
-            return std::make_unique<ZavovozCloudBridge>(*store, services);
+            return std::make_unique<ZavovozCloudBridge>(*store, options);
         return std::make_unique<LocalCloudBridge>(context);
     };
 }
 
-void ZavovozCloudBridge::refreshCloudAccount()
-{
-    if (m_store.hasAuthenticatedSession())
-        return;
-    CloudIdentityModel& identity = m_store.cloudIdentity();
-    identity.setCloudAccount(std::nullopt);
-    identity.setCloudProjects({});
-    identity.setCloudAccountLoadErrorMessage(std::nullopt);
-    identity.setHasLoadedInitialCloudData(true);
-}
+void ZavovozCloudBridge::dismissCloudToast() { m_store.toasts().dismissCloudToast(); }
 
-void ZavovozCloudBridge::refreshCloudProjects(bool force) { Q_UNUSED(force); }
-
-void ZavovozCloudBridge::presentCloudAuth(
-    ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent)
+QString ZavovozCloudBridge::appDataFolder() const
 {
-    m_store.cloudSession().setCloudAuthPresentation(
-        ZavovozCloudAuthPresentation { QUuid::createUuid(), mode, nextIntent });
-}
-
-void ZavovozCloudBridge::continueAfterCloudAuth(const std::optional<QString>& nextIntent)
-{
-    announceCloudAuthIntent(m_store, nextIntent);
+    return m_appDataFolder.isEmpty() ? AppDataDirectory::url() : m_appDataFolder;
 }
 
 void ZavovozCloudBridge::noteCloudProjectInteraction()
