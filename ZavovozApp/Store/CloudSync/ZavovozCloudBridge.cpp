@@ -12,11 +12,21 @@
 
 namespace zavovoz {
 
+ZavovozCloudBridge::ZavovozCloudBridge(
+    SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services, CloudProjectSync::Services sync)
+    : ZavovozCloudBridge(store, Options { std::move(services), QString(), 1000, std::move(sync) })
+{
+}
+
 ZavovozCloudBridge::ZavovozCloudBridge(SpreadsheetStore& store, Options options)
     : m_store(store)
     , m_client(std::make_shared<const cloud::ZavovozCloudClient>(std::move(options.client)))
     , m_appDataFolder(std::move(options.appDataFolder))
     , m_retrySecondMilliseconds(options.retrySecondMilliseconds)
+    , m_sync(std::make_unique<CloudProjectSync>(store, [this, &options] {
+        options.sync.client = m_client;
+        return std::move(options.sync);
+    }()))
 {
 }
 
@@ -39,11 +49,59 @@ QString ZavovozCloudBridge::appDataFolder() const
     return m_appDataFolder.isEmpty() ? AppDataDirectory::url() : m_appDataFolder;
 }
 
-void ZavovozCloudBridge::noteCloudProjectInteraction()
+// --- the open cloud project ---
+
+void ZavovozCloudBridge::noteCloudProjectInteraction() { m_sync->lock().noteCloudProjectInteraction(); }
+
+void ZavovozCloudBridge::ensureCloudEditLock() { m_sync->lock().acquireCloudEditLock(); }
+
+void ZavovozCloudBridge::takeOverCloudEditLock() { m_sync->lock().takeOverCloudEditLock(); }
+
+void ZavovozCloudBridge::releaseCloudEditLock() { m_sync->lock().releaseCloudEditLock(); }
+
+void ZavovozCloudBridge::saveActiveZavovozCloudProject(
+    SaveCompletion completion, CloudSaveForm form, std::function<void()> done)
 {
-    CloudSessionModel& session = m_store.cloudSession();
-    if (session.activeZavovozCloudProject())
-        session.lastCloudProjectInteractionAt = QDateTime::currentDateTimeUtc();
+    m_sync->saving().saveActiveZavovozCloudProject(
+        completion == SaveCompletion::awaited, form == CloudSaveForm::fullSnapshot, std::move(done));
+}
+
+void ZavovozCloudBridge::autosaveActiveCloudProject() { m_sync->saving().runCloudAutosave(); }
+
+bool ZavovozCloudBridge::startBackgroundFlushOfActiveProject()
+{
+    const std::optional<PendingCloudFlush> flush = m_sync->saving().makePendingCloudFlush();
+    if (!flush)
+        return false;
+    // The flush gives the lock back when it is done; the project leaves the window now.
+    m_sync->lock().stopRenewal();
+    m_sync->saving().startBackgroundCloudFlush(*flush);
+    return true;
+}
+
+void ZavovozCloudBridge::cloudAuthenticationLostSaveMessage() { m_sync->saving().cloudAuthenticationLostSaveMessage(); }
+
+void ZavovozCloudBridge::retryFailedCloudSave(const QUuid& projectID)
+{
+    m_sync->saving().retryFailedCloudFlush(projectID);
+}
+
+void ZavovozCloudBridge::waitForBackgroundCloudFlushes(std::function<void()> done)
+{
+    m_sync->saving().waitForBackgroundCloudFlushes(std::move(done));
+}
+
+void ZavovozCloudBridge::openCloudProject(const QUuid& id) { m_sync->opening().openCloudProject(id); }
+
+void ZavovozCloudBridge::openCloudProject(
+    const cloud::ZavovozCloudProjectEnvelope& envelope, const QString& statusMessage, std::function<void(bool)> done)
+{
+    m_sync->opening().openCloudProject(envelope, statusMessage, std::move(done));
+}
+
+void ZavovozCloudBridge::refreshActiveCloudProject(bool userInitiated)
+{
+    m_sync->opening().refreshActiveCloudProject(userInitiated);
 }
 
 void ZavovozCloudBridge::handleCloudRefreshLink(const QUrl& url)

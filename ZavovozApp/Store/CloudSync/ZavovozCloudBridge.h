@@ -10,6 +10,7 @@
 
 #include "Cloud/ZavovozCloudClient.h"
 #include "Store/Cloud/CloudBridge.h"
+#include "Store/Cloud/CloudProjectSync.h"
 #include "Store/Models/ZavovozCloudToast.h"
 
 #include <QObject>
@@ -35,9 +36,13 @@ public:
         QString appDataFolder;
         // The length of a "second" of the account refresh's retry waits.
         int retrySecondMilliseconds = 1000;
+        // The open project's sync (its client is the bridge's own).
+        CloudProjectSync::Services sync;
     };
 
     ZavovozCloudBridge(SpreadsheetStore& store, Options options);
+    ZavovozCloudBridge(SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services,
+        CloudProjectSync::Services sync = {});
     ~ZavovozCloudBridge() override;
 
     // What the application installs in its store services: the real bridge for every store,
@@ -60,11 +65,27 @@ public:
     void signOutOfCloud() override;
     void dismissCloudToast() override;
 
-    // --- the open cloud project: the stand-in's behaviour until opening, saving and the edit
-    // lock are built on the client ---
-    void noteCloudProjectInteraction() override;
-    void ensureCloudEditLock() override { }
     void handleCloudRefreshLink(const QUrl& url) override;
+
+    // --- the open cloud project: opening, refreshing, saving and the edit lock ---
+    void noteCloudProjectInteraction() override;
+    void ensureCloudEditLock() override;
+    void takeOverCloudEditLock() override;
+    void releaseCloudEditLock() override;
+    void saveActiveZavovozCloudProject(
+        SaveCompletion completion, CloudSaveForm form, std::function<void()> done) override;
+    void autosaveActiveCloudProject() override;
+    bool startBackgroundFlushOfActiveProject() override;
+    void cloudAuthenticationLostSaveMessage() override;
+    void retryFailedCloudSave(const QUuid& projectID) override;
+    void waitForBackgroundCloudFlushes(std::function<void()> done) override;
+    void openCloudProject(const QUuid& id) override;
+    void refreshActiveCloudProject(bool userInitiated) override;
+    // A loaded envelope (a project just created or moved to the cloud) as the open project,
+    // the document open now closed first; `done` hears whether it became the open one.
+    void openCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope, const QString& statusMessage,
+        std::function<void(bool opened)> done = {});
+    CloudProjectSync& projectSync() { return *m_sync; }
 
 private:
     void startAccountLoad(const QUuid& requestID);
@@ -77,6 +98,7 @@ private:
     std::shared_ptr<const cloud::ZavovozCloudClient> m_client;
     QString m_appDataFolder;
     int m_retrySecondMilliseconds;
+    std::unique_ptr<CloudProjectSync> m_sync;
 };
 
 } // namespace zavovoz
