@@ -64,9 +64,9 @@ int main(int argc, char** argv)
         // With an identity service every store talks to the hosted service through a client
         // of its own on the session's tokens; without one the stand-in keeps the cloud away.
         if (clerk->isConfigured()) {
-            cloud::ZavovozCloudClient::Services cloudServices;
-            cloudServices.tokens = clerk;
-            services.makeCloudBridge = ZavovozCloudBridge::factory(cloudServices);
+            ZavovozCloudBridge::Options cloud;
+            cloud.client.tokens = clerk;
+            services.makeCloudBridge = ZavovozCloudBridge::factory(cloud);
             // Edit locks are renewed only while the application is in front.
             CloudProjectSync::setApplicationActivity(
                 [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });

@@ -106,8 +106,16 @@ public:
     // The open cloud project saved as a new local project, which the window then shows.
     virtual void saveCloudRecoveryCopy() { }
 
-    // The cloud side of signing out: flushes and closes the open cloud project and releases
-    // its edit lock. The identity client and the models are the caller's.
+    // The first step of signing out: closes the open cloud project (its edits flushed in the
+    // background); `done` gets whether sign-out may go on (false when the close was refused).
+    virtual void closeForSignOut(std::function<void(bool proceed)> done)
+    {
+        if (done)
+            done(true);
+    }
+    // The cloud side of signing out, once the project is closed: the edit lock released, the
+    // running refreshes cancelled, the apps' connection states and the cached cloud projects
+    // dropped. The identity client and the models are the caller's (StoreCloudAccount).
     virtual void signOutOfCloud() { }
     // Sends the invitation of `email` (trimmed, not empty) as `role` to the cloud project
     // `projectID`, replacing the project's collaborator and invitation lists with the reply's

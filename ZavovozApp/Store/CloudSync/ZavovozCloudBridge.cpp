@@ -13,66 +13,52 @@
 
 namespace zavovoz {
 
-ZavovozCloudBridge::ZavovozCloudBridge(SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services)
-    : ZavovozCloudBridge(store, std::move(services), CloudProjectSync::Services())
+ZavovozCloudBridge::ZavovozCloudBridge(
+    SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services, CloudProjectSync::Services sync)
+    : ZavovozCloudBridge(store, Options { std::move(services), QString(), 1000, std::move(sync) })
 {
 }
 
-ZavovozCloudBridge::ZavovozCloudBridge(
-    SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services, CloudProjectSync::Services sync)
+ZavovozCloudBridge::ZavovozCloudBridge(SpreadsheetStore& store, Options options)
     : m_store(store)
-    , m_client(std::make_shared<const cloud::ZavovozCloudClient>(std::move(services)))
-    , m_sync(std::make_unique<CloudProjectSync>(store, [this, &sync] {
-        sync.client = m_client;
-        return std::move(sync);
+    , m_client(std::make_shared<const cloud::ZavovozCloudClient>(std::move(options.client)))
+    , m_appDataFolder(std::move(options.appDataFolder))
+    , m_retrySecondMilliseconds(options.retrySecondMilliseconds)
+    , m_sync(std::make_unique<CloudProjectSync>(store, [this, &options] {
+        options.sync.client = m_client;
+        return std::move(options.sync);
     }()))
 {
 }
 
 ZavovozCloudBridge::~ZavovozCloudBridge() = default;
 
-std::function<std::unique_ptr<CloudBridge>(StoreContext&)> ZavovozCloudBridge::factory(
-    cloud::ZavovozCloudClient::Services services)
+std::function<std::unique_ptr<CloudBridge>(StoreContext&)> ZavovozCloudBridge::factory(Options options)
 {
-    return [services](StoreContext& context) -> std::unique_ptr<CloudBridge> {
+    return [options](StoreContext& context) -> std::unique_ptr<CloudBridge> {
         // Every store of the application is a SpreadsheetStore; anything else keeps the stand-in.
         if (auto* store = dynamic_cast<SpreadsheetStore*>(&context)) {
-            CloudProjectSync::Services sync;
+            Options made = options;
             // The cloud project cache lives in the application data folder; without one the
             // projects open from the service alone.
-            try {
-                sync.cache = std::make_shared<const cloud::ZavovozCloudProjectCache>(AppDataDirectory::url());
-            } catch (const std::exception&) {
+            if (!made.sync.cache) {
+                try {
+                    made.sync.cache = std::make_shared<const cloud::ZavovozCloudProjectCache>(
+                        made.appDataFolder.isEmpty() ? AppDataDirectory::url() : made.appDataFolder);
+                } catch (const std::exception&) {
+                }
             }
-            return std::make_unique<ZavovozCloudBridge>(*store, services, sync);
+            return std::make_unique<ZavovozCloudBridge>(*store, made);
         }
         return std::make_unique<LocalCloudBridge>(context);
     };
 }
 
-void ZavovozCloudBridge::refreshCloudAccount()
-{
-    if (m_store.hasAuthenticatedSession())
-        return;
-    CloudIdentityModel& identity = m_store.cloudIdentity();
-    identity.setCloudAccount(std::nullopt);
-    identity.setCloudProjects({});
-    identity.setCloudAccountLoadErrorMessage(std::nullopt);
-    identity.setHasLoadedInitialCloudData(true);
-}
+void ZavovozCloudBridge::dismissCloudToast() { m_store.toasts().dismissCloudToast(); }
 
-void ZavovozCloudBridge::refreshCloudProjects(bool force) { Q_UNUSED(force); }
-
-void ZavovozCloudBridge::presentCloudAuth(
-    ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent)
+QString ZavovozCloudBridge::appDataFolder() const
 {
-    m_store.cloudSession().setCloudAuthPresentation(
-        ZavovozCloudAuthPresentation { QUuid::createUuid(), mode, nextIntent });
-}
-
-void ZavovozCloudBridge::continueAfterCloudAuth(const std::optional<QString>& nextIntent)
-{
-    announceCloudAuthIntent(m_store, nextIntent);
+    return m_appDataFolder.isEmpty() ? AppDataDirectory::url() : m_appDataFolder;
 }
 
 // --- the open cloud project ---

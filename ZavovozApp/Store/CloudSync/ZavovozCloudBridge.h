@@ -29,24 +29,41 @@ struct AutomationTriggerOutputOption;
 
 class ZavovozCloudBridge final : public QObject, public CloudBridge {
 public:
-    ZavovozCloudBridge(SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services);
-    // With the open project's sync set up as given (its client is the bridge's own).
+    struct Options {
+        cloud::ZavovozCloudClient::Services client;
+        // The application data folder the cloud project cache lives under; empty: the
+        // application's own.
+        QString appDataFolder;
+        // The length of a "second" of the account refresh's retry waits.
+        int retrySecondMilliseconds = 1000;
+        // The open project's sync (its client is the bridge's own).
+        CloudProjectSync::Services sync;
+    };
+
+    ZavovozCloudBridge(SpreadsheetStore& store, Options options);
     ZavovozCloudBridge(
-        SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services, CloudProjectSync::Services sync);
+        SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services, CloudProjectSync::Services sync = {});
     ~ZavovozCloudBridge() override;
 
     // What the application installs in its store services: the real bridge for every store,
-    // with a client of its own on these services.
-    static std::function<std::unique_ptr<CloudBridge>(StoreContext&)> factory(
-        cloud::ZavovozCloudClient::Services services);
+    // with a client of its own on these options.
+    static std::function<std::unique_ptr<CloudBridge>(StoreContext&)> factory(Options options);
 
     const std::shared_ptr<const cloud::ZavovozCloudClient>& client() const { return m_client; }
 
     // --- account and project list ---
     void refreshCloudAccount() override;
     void refreshCloudProjects(bool force) override;
+    void cancelCloudAccountRefresh();
+    void cancelCloudProjectsRefresh();
+    void retryCloudConnection() override;
     void presentCloudAuth(ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent) override;
+
+    // --- sign-in completion and sign-out ---
     void continueAfterCloudAuth(const std::optional<QString>& nextIntent) override;
+    void closeForSignOut(std::function<void(bool proceed)> done) override;
+    void signOutOfCloud() override;
+    void dismissCloudToast() override;
 
     void handleCloudRefreshLink(const QUrl& url) override;
 
@@ -73,8 +90,16 @@ public:
     CloudProjectSync& projectSync() { return *m_sync; }
 
 private:
+    void startAccountLoad(const QUuid& requestID);
+    void startProjectsLoad(const QUuid& requestID);
+    bool scheduleCloudAccountRefreshRetry(const std::exception_ptr& failure);
+    void cancelCloudAccountRefreshRetry();
+    QString appDataFolder() const;
+
     SpreadsheetStore& m_store;
     std::shared_ptr<const cloud::ZavovozCloudClient> m_client;
+    QString m_appDataFolder;
+    int m_retrySecondMilliseconds;
     std::unique_ptr<CloudProjectSync> m_sync;
 };
 
