@@ -396,5 +396,29 @@ TEST_F(CloudProjectSyncTest, AnOpenStartsFromTheCachedStateAndFetchesOnlyTheBatc
     EXPECT_EQ(store->alertMessage(), std::nullopt);
 }
 
+TEST_F(CloudProjectSyncTest, AnOpenWhileOneRunsIsIgnoredAndOneWhileSignedOutAsksForTheSignIn)
+{
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+    store->cloudBridge().openCloudProject(id);
+    EXPECT_EQ(store->statusText(), "Opening cloud project");
+    EXPECT_EQ(store->projectLibrary().openingProjectID(), id);
+    const QUuid other = service.addProject(QStringLiteral("Other"), tasksWorkbook());
+    store->cloudBridge().openCloudProject(other);
+    ASSERT_TRUE(waitUntil([&] { return store->cloudSession().activeZavovozCloudProject().has_value(); }, 10'000));
+    EXPECT_EQ(store->cloudSession().activeZavovozCloudProject()->id, id);
+    EXPECT_EQ(service.requestsTo(FakeCloudProjectService::projectPath(id)).size(), 1);
+    EXPECT_TRUE(service.requestsTo(FakeCloudProjectService::projectPath(other)).isEmpty());
+
+    bool closed = false;
+    store->closeActiveDocument([&](bool answer) { closed = answer; });
+    ASSERT_TRUE(closed);
+    signIn->signedIn = false;
+    store->cloudBridge().openCloudProject(id);
+    EXPECT_EQ(store->statusText(), "Sign in to open this Cloud project");
+    ASSERT_TRUE(store->cloudSession().cloudAuthPresentation());
+    EXPECT_EQ(store->cloudSession().cloudAuthPresentation()->mode, ZavovozCloudAuthPresentationMode::signIn);
+    EXPECT_FALSE(store->projectLibrary().isProjectOpening());
+}
+
 } // namespace
 } // namespace zavovoz::testing
