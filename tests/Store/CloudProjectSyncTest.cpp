@@ -147,6 +147,8 @@ TEST_F(CloudProjectSyncTest, AVersionConflictKeepsTheEditsAndMakesTheProjectRead
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
     store->editing().setCellValue(QStringLiteral("mine"), 2, 2);
+    // The lock the edit asked for has arrived, so its answer cannot land on the outcome below.
+    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     service.refuseNext(id, "POST", "/changes", { 409, "version_conflict", "The project changed." });
     saveNow(*store);
     const auto& conflict = store->cloudSession().zavovozCloudConflictState();
@@ -172,6 +174,8 @@ TEST_F(CloudProjectSyncTest, AQuitWhoseFinalCloudSaveFailsKeepsTheWindowAndSaysS
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
     store->editing().setCellValue(QStringLiteral("unsaved"), 2, 2);
+    // The lock the edit asked for has arrived, so its answer cannot land on the outcome below.
+    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     service.refuseNext(id, "PUT", "/snapshot", { 503, "unavailable", "Zavovoz Cloud is down for maintenance." });
     std::optional<bool> mayQuit;
     store->prepareForTermination([&](bool answer) { mayQuit = answer; });
