@@ -220,7 +220,6 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
     // and a failure folds the taken marks back.
     const ProjectDirtySet taken = m_store.projectDirtySet();
     const Workbook workbook = m_store.workbook();
-    const qint64 revision = m_store.workbookRevision();
     m_store.setProjectDirtySet({});
     const std::optional<ZavovozCloudChangeOps> ops = cloudPatchForSave(
         workbook, taken, m_lastSavedShapes, m_patchSavesSinceSnapshot, m_snapshotRequested, forceSnapshot);
@@ -236,7 +235,7 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
         [client, projectID, expectedVersion, lockToken, workbook, ops] {
             return sendCloudSave(*client, projectID, expectedVersion, lockToken, workbook, ops);
         },
-        [this, alive, projectID, workbook, revision, wasPatch = ops.has_value(), done](
+        [this, alive, projectID, workbook, wasPatch = ops.has_value(), done](
             const cloud::ZavovozCloudSaveResponse& response) {
             if (alive.expired())
                 return;
@@ -255,10 +254,8 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
                 StoreCloudAccess(m_store, m_store.cloudSignIn())
                     .setActiveCloudProject(activeCloudProject(response.project));
                 rememberCloudProject(m_services.cache, projectID, response.project.latestVersion, workbook);
-                if (m_store.projectDirtySet().isEmpty() && m_store.workbookRevision() == revision)
-                    m_store.setIsDirty(false);
-                else
-                    m_store.setIsDirty(true);
+                // Every edit marks the dirty set; what was marked during the pass goes next.
+                m_store.setIsDirty(!m_store.projectDirtySet().isEmpty());
                 m_lock.syncCloudEditState();
             }
             done();
