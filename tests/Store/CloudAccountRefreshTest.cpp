@@ -8,8 +8,8 @@
 #include "Store/Services/ZavovozNotificationCenter.h"
 
 #include <QDir>
-#include <QTcpServer>
 #include <QFile>
+#include <QTcpServer>
 
 namespace zavovoz::testing {
 namespace {
@@ -205,7 +205,8 @@ TEST_F(CloudAccountRefreshTest, FinishingSignInFollowsTheNextIntent)
     answerBootstrap();
     answerProjects({});
     for (const Case& c : { Case { QStringLiteral("share-active-project"), true, false, false },
-             Case { QStringLiteral("migrate-library"), false, true, true }, Case { std::nullopt, false, false, false } }) {
+             Case { QStringLiteral("migrate-library"), false, true, true },
+             Case { std::nullopt, false, false, false } }) {
         SCOPED_TRACE(c.intent.value_or(QStringLiteral("none")).toStdString());
         int shares = 0;
         int settings = 0;

@@ -131,8 +131,8 @@ void ZavovozCloudBridge::startAccountLoad(const QUuid& requestID)
             }
             if (scheduleCloudAccountRefreshRetry(outcome.failure))
                 return;
-            identity.setCloudAccountLoadErrorMessage(CloudRequests::failureText(
-                outcome.failure, QStringLiteral("Zavovoz Cloud could not be reached.")));
+            identity.setCloudAccountLoadErrorMessage(
+                CloudRequests::failureText(outcome.failure, QStringLiteral("Zavovoz Cloud could not be reached.")));
             identity.setCloudProjects({});
             identity.setHasLoadedInitialCloudData(true);
         },
@@ -288,9 +288,8 @@ void ZavovozCloudBridge::closeForSignOut(std::function<void(bool proceed)> done)
         return;
     }
     QPointer<ZavovozCloudBridge> self(this);
-    m_store.closeActiveDocument([self, done = std::move(done)](bool closed) {
-        done(self && closed && !self->m_store.hasActiveDocument());
-    });
+    m_store.closeActiveDocument(
+        [self, done = std::move(done)](bool closed) { done(self && closed && !self->m_store.hasActiveDocument()); });
 }
 
 void ZavovozCloudBridge::signOutOfCloud()
