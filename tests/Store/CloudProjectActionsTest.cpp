@@ -289,7 +289,8 @@ TEST_F(CloudProjectActionsTest, TheChangingWebhookOperationsSayWhatTheyDid)
         store->setStatusText(QStringLiteral("before"));
         const qsizetype before = requestsTo(c.method, c.route);
         c.act();
-        ASSERT_TRUE(waitUntil([&] { return requestsTo(c.method, c.route) == before + 1 && webhookIdle(automation); }, 10000));
+        ASSERT_TRUE(
+            waitUntil([&] { return requestsTo(c.method, c.route) == before + 1 && webhookIdle(automation); }, 10000));
         EXPECT_EQ(store->statusText(), c.shown);
         EXPECT_EQ(store->cloudSession().automationWebhooks().value(automation).status, c.status);
         EXPECT_EQ(store->cloudSession().automationWebhooks().value(automation).webhookUrl, c.url);
@@ -306,6 +307,29 @@ TEST_F(CloudProjectActionsTest, TheChangingWebhookOperationsSayWhatTheyDid)
     EXPECT_FALSE(store->alertMessage()->isEmpty());
     EXPECT_EQ(store->cloudSession().automationWebhooks().value(automation).webhookUrl,
         QStringLiteral("https://hooks.example/2"));
+}
+
+TEST_F(CloudProjectActionsTest, ARefreshLoadsTheWebhooksOfTheWebhookAutomationsOnly)
+{
+    Workbook workbook = tasksWorkbook();
+    Automation hooked;
+    hooked.id = QUuid::createUuid();
+    hooked.trigger.kind = AutomationTriggerKind::webhookReceived;
+    Automation other;
+    other.id = QUuid::createUuid();
+    other.trigger.kind = AutomationTriggerKind::recordCreated;
+    workbook.setAutomations({ hooked, other });
+    const QUuid id = server.addProject(QStringLiteral("Hooks"), workbook);
+    server.project(id).summary.canManage = true;
+    server.succeed("GET", webhookPath(id, hooked.id), webhookAnswer(id, hooked.id, QStringLiteral("https://h/1")));
+    store->cloudBridge().openCloudProject(id);
+    ASSERT_TRUE(waitUntil([&] { return store->cloudSession().activeZavovozCloudProject().has_value(); }, 10000));
+    store->cloudBridge().refreshActiveCloudProject(true);
+    ASSERT_TRUE(waitUntil([&] { return store->cloudSession().automationWebhooks().contains(hooked.id); }, 10000))
+        << store->statusText().toStdString();
+    pump(100);
+    EXPECT_EQ(requestsTo("GET", webhookPath(id, hooked.id)), 1);
+    EXPECT_EQ(requestsTo("GET", webhookPath(id, other.id)), 0);
 }
 
 TEST_F(CloudProjectActionsTest, AViewerSeesAWebhookButMayNotChangeIt)

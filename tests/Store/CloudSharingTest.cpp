@@ -76,13 +76,13 @@ TEST_F(CloudSharingTest, AnInvitationIsSentTrimmedAndReplacesTheLists)
     const QUuid id = openServiceProject();
     const QString path = FakeCloudProjectService::projectPath(id) + QStringLiteral("/invitations");
     std::optional<bool> sent;
-    StoreCloudAccount(*store).inviteCloudCollaborator(QStringLiteral(" \n\t "), ZavovozCloudProjectRole::editor,
-        [&](bool value) { sent = value; });
+    StoreCloudAccount(*store).inviteCloudCollaborator(
+        QStringLiteral(" \n\t "), ZavovozCloudProjectRole::editor, [&](bool value) { sent = value; });
     EXPECT_EQ(sent, false);
 
     sent.reset();
-    StoreCloudAccount(*store).inviteCloudCollaborator(QStringLiteral("  bo@example.com\n"),
-        ZavovozCloudProjectRole::viewer, [&](bool value) { sent = value; });
+    StoreCloudAccount(*store).inviteCloudCollaborator(
+        QStringLiteral("  bo@example.com\n"), ZavovozCloudProjectRole::viewer, [&](bool value) { sent = value; });
     ASSERT_TRUE(waitUntil([&] { return sent.has_value(); }, 10000));
     EXPECT_TRUE(*sent);
     const auto requests = server.requestsTo(path);
@@ -169,8 +169,8 @@ TEST_F(CloudSharingTest, MovingALocalProjectUploadsItsSavedStateAndOpensTheCloud
     ASSERT_TRUE(created && server.createdProject);
     EXPECT_EQ(created->project.id, *server.createdProject);
     // The edit made just before the move is in the upload.
-    EXPECT_EQ(server.project(*server.createdProject).snapshot.sheets().first().rawValue(2, 1),
-        QStringLiteral("Moved along"));
+    EXPECT_EQ(
+        server.project(*server.createdProject).snapshot.sheets().first().rawValue(2, 1), QStringLiteral("Moved along"));
     ASSERT_TRUE(store->cloudSession().activeZavovozCloudProject());
     EXPECT_EQ(store->cloudSession().activeZavovozCloudProject()->id, *server.createdProject);
     EXPECT_EQ(store->statusText(), QStringLiteral("Moved project to Zavovoz Cloud"));
@@ -181,10 +181,38 @@ TEST_F(CloudSharingTest, MovingALocalProjectUploadsItsSavedStateAndOpensTheCloud
     const QString cloudID = repository->readLibrary([&](SqliteConnection& library) {
         QString value;
         library.queryFirst(QStringLiteral("SELECT cloud_project_id FROM projects WHERE id = ?"),
-            { SqlValue::uuid(localID) }, [&](const SqliteRow& row) { value = RowReaders::rowString(row, 0).value_or(QString()); });
+            { SqlValue::uuid(localID) },
+            [&](const SqliteRow& row) { value = RowReaders::rowString(row, 0).value_or(QString()); });
         return value;
     });
     EXPECT_EQ(QUuid(cloudID), *server.createdProject);
+}
+
+TEST_F(CloudSharingTest, ANewProjectMadeInTheCloudOpensInTheWindow)
+{
+    std::optional<std::exception_ptr> failure;
+    store->cloudBridge().createCloudProject(QStringLiteral("Plan"), tasksWorkbook(),
+        QStringLiteral("Created cloud project"), [&](std::exception_ptr why) { failure = why; });
+    ASSERT_TRUE(waitUntil([&] { return failure.has_value(); }, 10000));
+    EXPECT_FALSE(*failure);
+    ASSERT_TRUE(server.createdProject);
+    EXPECT_EQ(server.project(*server.createdProject).summary.name, QStringLiteral("Plan"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto& open = store->cloudSession().activeZavovozCloudProject();
+            return open && open->id == *server.createdProject;
+        },
+        10000));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Created cloud project"));
+
+    // A refusal reaches the caller and opens nothing.
+    failure.reset();
+    server.refuseNextCreation({ 403, QStringLiteral("forbidden"), QStringLiteral("No more projects.") });
+    store->cloudBridge().createCloudProject(
+        QStringLiteral("Other"), tasksWorkbook(), QString(), [&](std::exception_ptr why) { failure = why; });
+    ASSERT_TRUE(waitUntil([&] { return failure.has_value(); }, 10000));
+    EXPECT_TRUE(*failure);
+    EXPECT_EQ(store->cloudSession().activeZavovozCloudProject()->id, *server.createdProject);
 }
 
 TEST_F(CloudSharingTest, AMoveTheServiceRefusesShowsItsMessageAndKeepsTheLocalProject)

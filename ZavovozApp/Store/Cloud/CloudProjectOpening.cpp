@@ -256,6 +256,7 @@ void CloudProjectOpening::refreshActiveCloudProject(bool userInitiated)
                     .setActiveCloudProject(activeCloudProject(envelope.project));
                 m_lock.syncCloudEditState();
                 m_store.setStatusText(QStringLiteral("Cloud project is up to date"));
+                m_store.cloudBridge().loadWebhooksOfWebhookAutomations();
                 return;
             }
             if (!canRefreshActiveCloudProject()) {
@@ -272,6 +273,7 @@ void CloudProjectOpening::refreshActiveCloudProject(bool userInitiated)
             }
             installMaterializedCloudProject(envelope.project, materialized, QStringLiteral("Refreshed cloud project"));
             m_store.cloudBridge().refreshCloudProjects(true);
+            m_store.cloudBridge().loadWebhooksOfWebhookAutomations();
         },
         [this, alive, id, userInitiated](const std::exception_ptr& failure) {
             if (alive.expired())

@@ -30,8 +30,8 @@ QString recoveryCopyName(const QString& name)
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
 }
 
-QList<ZavovozCloudProjectSummary> withSummary(QList<ZavovozCloudProjectSummary> projects,
-    const QUuid& id, const std::function<void(ZavovozCloudProjectSummary&)>& change)
+QList<ZavovozCloudProjectSummary> withSummary(QList<ZavovozCloudProjectSummary> projects, const QUuid& id,
+    const std::function<void(ZavovozCloudProjectSummary&)>& change)
 {
     for (ZavovozCloudProjectSummary& project : projects) {
         if (project.id == id)
@@ -44,7 +44,8 @@ QList<ZavovozCloudProjectSummary> withSummary(QList<ZavovozCloudProjectSummary> 
 
 // --- rename ---
 
-void ZavovozCloudBridge::updateCloudProjectSummary(const QUuid& id, const QString& name, std::optional<qint64> updatedAt)
+void ZavovozCloudBridge::updateCloudProjectSummary(
+    const QUuid& id, const QString& name, std::optional<qint64> updatedAt)
 {
     CloudIdentityModel& identity = m_store.cloudIdentity();
     const auto change = [&](ZavovozCloudProjectSummary& project) {
@@ -88,9 +89,8 @@ void ZavovozCloudBridge::renameActiveCloudProject(const QString& name)
     session.cloudProjectRenameTasks.insert(projectID, ended->future());
     CloudRequests::run(
         this, m_client,
-        [projectID, trimmed](const cloud::ZavovozCloudClient& client) {
-            return client.renameProject(projectID, trimmed);
-        },
+        [projectID, trimmed](
+            const cloud::ZavovozCloudClient& client) { return client.renameProject(projectID, trimmed); },
         [this, projectID, requestID, previous, ended](CloudRequests::Outcome<ZavovozCloudProjectSummary> outcome) {
             ended->reportFinished();
             CloudSessionModel& replySession = m_store.cloudSession();
@@ -203,16 +203,17 @@ void ZavovozCloudBridge::refreshAfterCloudConflict()
                 }
                 dropUnsavedCloudEdits();
                 QPointer<ZavovozCloudBridge> self(this);
-                openCloudProject(*outcome.value, QStringLiteral("Refreshed cloud project"), [self, notRefreshed](bool opened) {
-                    if (!self)
-                        return;
-                    if (!opened) {
-                        self->m_store.setStatusText(notRefreshed);
-                        return;
-                    }
-                    self->m_store.toasts().showCloudToast(
-                        QStringLiteral("Created a local recovery copy"), ZavovozCloudToast::Tone::success);
-                });
+                openCloudProject(
+                    *outcome.value, QStringLiteral("Refreshed cloud project"), [self, notRefreshed](bool opened) {
+                        if (!self)
+                            return;
+                        if (!opened) {
+                            self->m_store.setStatusText(notRefreshed);
+                            return;
+                        }
+                        self->m_store.toasts().showCloudToast(
+                            QStringLiteral("Created a local recovery copy"), ZavovozCloudToast::Tone::success);
+                    });
             });
     });
 }
@@ -224,7 +225,8 @@ void ZavovozCloudBridge::keepLocalCopyAfterCloudConflict()
         return;
     m_store.setStatusText(QStringLiteral("Creating local copy"));
     QTimer::singleShot(0, this, [this, conflict = *conflict] {
-        const std::optional<QUuid> copy = createRecoveryProject(m_store.workbook(), recoveryCopyName(conflict.projectName));
+        const std::optional<QUuid> copy
+            = createRecoveryProject(m_store.workbook(), recoveryCopyName(conflict.projectName));
         if (!copy) {
             setCloudConflictResolving(false, conflict.projectID);
             m_store.setAlertMessage(recoveryCopyFailedAlert);
@@ -240,7 +242,8 @@ void ZavovozCloudBridge::saveCloudRecoveryCopy()
 {
     if (!m_store.cloudSession().activeZavovozCloudProject())
         return;
-    const std::optional<QUuid> copy = createRecoveryProject(m_store.workbook(), recoveryCopyName(m_store.documentTitle()));
+    const std::optional<QUuid> copy
+        = createRecoveryProject(m_store.workbook(), recoveryCopyName(m_store.documentTitle()));
     if (!copy) {
         m_store.setAlertMessage(recoveryCopyFailedAlert);
         return;

@@ -92,9 +92,8 @@ void ZavovozCloudBridge::sendCloudCollaboratorInvitation(const QUuid& projectID,
 {
     CloudRequests::run(
         this, m_client,
-        [projectID, email, role](const cloud::ZavovozCloudClient& client) {
-            return client.inviteCollaborator(projectID, email, role);
-        },
+        [projectID, email, role](
+            const cloud::ZavovozCloudClient& client) { return client.inviteCollaborator(projectID, email, role); },
         [this, projectID, done = std::move(done)](
             CloudRequests::Outcome<cloud::ZavovozCloudProjectSharingResponse> outcome) {
             CloudSessionModel& session = m_store.cloudSession();
@@ -144,6 +143,31 @@ void ZavovozCloudBridge::moveActiveProjectToCloud(std::function<void(std::option
     });
 }
 
+void ZavovozCloudBridge::createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
+    std::function<void(std::exception_ptr failure)> done)
+{
+    CloudRequests::run(
+        this, m_client,
+        [name, workbook](const cloud::ZavovozCloudClient& client) {
+            cloud::ZavovozCloudCreateProjectRequest request;
+            request.name = name;
+            request.snapshot = cloud::ZavovozCloudSnapshotRequest::fromWorkbook(workbook);
+            request.snapshot.validateSize();
+            return client.createProject(request);
+        },
+        [this, status, done = std::move(done)](CloudRequests::Outcome<cloud::ZavovozCloudProjectEnvelope> outcome) {
+            if (!outcome.value) {
+                if (done)
+                    done(outcome.failure);
+                return;
+            }
+            // Opening failures are the opening's own alerts.
+            openCloudProject(*outcome.value, status);
+            if (done)
+                done(nullptr);
+        });
+}
+
 void ZavovozCloudBridge::startCloudMove(
     std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)> completion)
 {
@@ -187,8 +211,7 @@ void ZavovozCloudBridge::startCloudMove(
                 // A library project is read afresh from its file: the window may hold only
                 // the rows it shows.
                 const Workbook workbook = projectID
-                    ? ProjectRepository(ProjectRepository::Location::libraryFile, libraryPath)
-                          .loadWorkbook(*projectID)
+                    ? ProjectRepository(ProjectRepository::Location::libraryFile, libraryPath).loadWorkbook(*projectID)
                     : open;
                 cloud::ZavovozCloudCreateProjectRequest request;
                 request.name = name;

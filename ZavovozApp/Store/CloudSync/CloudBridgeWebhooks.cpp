@@ -100,8 +100,8 @@ void ZavovozCloudBridge::startAutomationWebhookOperation(
                 break;
             }
             cloud::ZavovozCloudAutomationWebhookUpdateRequest request;
-            request.status = operation == WebhookOperation::enable ? QStringLiteral("active")
-                                                                   : QStringLiteral("disabled");
+            request.status
+                = operation == WebhookOperation::enable ? QStringLiteral("active") : QStringLiteral("disabled");
             return client.updateAutomationWebhook(projectID, automationID, request);
         },
         [this, projectID, automationID, operation](
@@ -137,7 +137,8 @@ void ZavovozCloudBridge::finishAutomationWebhookOperation(const QUuid& projectID
             return;
         case WebhookOperation::enable:
         case WebhookOperation::disable:
-            m_store.setAlertMessage(CloudRequests::failureText(failure, QStringLiteral("Webhook could not be updated.")));
+            m_store.setAlertMessage(
+                CloudRequests::failureText(failure, QStringLiteral("Webhook could not be updated.")));
             return;
         }
         return;

@@ -102,6 +102,10 @@ public:
     void shareActiveProjectToCloud(
         std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)> completion);
     void moveActiveProjectToCloud(std::function<void(std::optional<QString> failure)> completion) override;
+    // A new project made in the cloud from `workbook` (its size checked before anything is
+    // sent) and opened with the status `status`.
+    void createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
+        std::function<void(std::exception_ptr failure)> done) override;
 
     // --- rename ---
     void renameActiveCloudProject(const QString& name) override;
@@ -123,7 +127,7 @@ public:
     void resetAutomationWebhook(const QUuid& automationID) override;
     void setAutomationWebhookEnabled(bool enabled, const QUuid& automationID) override;
     // Loads the webhook of every automation of the open cloud project that a webhook starts.
-    void loadWebhooksOfWebhookAutomations();
+    void loadWebhooksOfWebhookAutomations() override;
     // A webhook trigger's one output, the payload with the stored record's sample; none for
     // other triggers. Sends nothing.
     QList<AutomationTriggerOutputOption> webhookTriggerOutputOptions(const Automation& automation) const;
