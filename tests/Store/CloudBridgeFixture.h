@@ -7,9 +7,11 @@
 
 #include "Automation/AutomationAppRegistry.h"
 #include "Store/CloudSync/ZavovozCloudBridge.h"
+#include "Store/Editing/CellEditing.h"
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/CloudTask.h"
-#include "TestSupport/FakeCloudServer.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "TestSupport/FakeCloudProjectService.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -115,7 +117,42 @@ protected:
             && !identity.cloudAccountRefreshRetryTask;
     }
 
-    FakeCloudServer server;
+    // A table "Tasks" with a header row, the fields Name and Notes and one record "Plan".
+    static Workbook tasksWorkbook()
+    {
+        Workbook workbook;
+        SpreadsheetSheet table = typedTable(QStringLiteral("Tasks"),
+            { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Notes"), SheetColumnType::text } });
+        table.mutableCells().insert({ 2, 1 }, Cell::fromRawValue(QStringLiteral("Plan")));
+        table.normalizeViews();
+        workbook.setSheets({ table });
+        return Workbook::fromJson(workbook.toJson());
+    }
+    // A project of the fake service that the member may edit and manage (or not), opened in
+    // the store.
+    QUuid openServiceProject(bool canEdit = true, bool canManage = true)
+    {
+        const QUuid id = server.addProject(QStringLiteral("Roadmap"), tasksWorkbook(), canEdit);
+        server.project(id).summary.canManage = canManage;
+        store->cloudBridge().openCloudProject(id);
+        const bool opened = waitUntil(
+            [&] {
+                const auto& open = store->cloudSession().activeZavovozCloudProject();
+                return open && open->id == id && !store->projectLibrary().isProjectOpening();
+            },
+            10000);
+        EXPECT_TRUE(opened) << store->statusText().toStdString();
+        return id;
+    }
+    qsizetype requestsTo(const QByteArray& method, const QString& path) const
+    {
+        qsizetype count = 0;
+        for (const auto& request : server.requestsTo(path))
+            count += request.method == method;
+        return count;
+    }
+
+    FakeCloudProjectService server;
     std::shared_ptr<FakeCloudSessionTokens> tokens = std::make_shared<FakeCloudSessionTokens>();
     std::shared_ptr<CountingSignIn> cloudSignIn = std::make_shared<CountingSignIn>();
 };

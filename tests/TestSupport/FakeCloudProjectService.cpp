@@ -72,6 +72,12 @@ bool FakeCloudProjectService::handleRequest(const QHttpServerRequest& request, Q
     static const QRegularExpression route(QStringLiteral("^/api/v1/projects/([0-9a-f-]{36})(/[a-z]+)?$"));
     const QString path = request.url().path();
     const auto match = route.match(path);
+    if (path == QLatin1String("/api/v1/projects") && request.method() == QHttpServerRequest::Method::Post) {
+        QByteArray body = request.body();
+        if (request.value("Content-Encoding") == QByteArray("gzip"))
+            body = gunzip(body).value_or(QByteArray());
+        answer("POST", path, createdProjectAnswer(body));
+    }
     if (match.hasMatch()) {
         const QUuid id(match.captured(1));
         const QByteArray method
@@ -189,7 +195,58 @@ FakeHttpServer::Answer FakeCloudProjectService::answerFor(
         reply.savedVersion = version;
         return ok(cloud::json::write(reply));
     }
+    // --- creating, renaming and sharing projects ---
+    if (suffix.isEmpty() && method == "PATCH") {
+        project.summary.name = QJsonDocument::fromJson(body).object().value(QStringLiteral("name")).toString();
+        project.summary.updatedAt = now();
+        return ok(QJsonObject { { QStringLiteral("project"), cloud::json::write(summaryOf(project)) } });
+    }
+    if (suffix == QLatin1String("/collaborators") && method == "GET")
+        return ok(cloud::json::write(sharing.value(id)));
+    if (suffix == QLatin1String("/invitations") && method == "POST") {
+        const QJsonObject request = QJsonDocument::fromJson(body).object();
+        cloud::ZavovozCloudProjectInvitation invitation;
+        invitation.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        invitation.email = request.value(QStringLiteral("email")).toString();
+        invitation.role = request.value(QStringLiteral("role")).toString();
+        invitation.status = QStringLiteral("pending");
+        invitation.createdAt = invitation.updatedAt = now();
+        sharing[id].invitations.append(invitation);
+        return ok(cloud::json::write(sharing.value(id)));
+    }
     return json(404, errorBody(QStringLiteral("not_found"), QStringLiteral("No such route.")));
+}
+
+FakeHttpServer::Answer FakeCloudProjectService::createdProjectAnswer(const QByteArray& body)
+{
+    if (!m_creationRefusals.isEmpty()) {
+        const Refusal refusal = m_creationRefusals.takeFirst();
+        return json(refusal.status, errorBody(refusal.code, refusal.message));
+    }
+    const QJsonObject request = QJsonDocument::fromJson(body).object();
+    Workbook workbook;
+    try {
+        workbook = cloud::decodeCloudJson<cloud::ZavovozCloudSnapshotRequest>(
+            QJsonValue(request.value(QStringLiteral("snapshot"))))
+                       .payload.workbook;
+    } catch (const std::exception&) {
+        return json(400, errorBody(QStringLiteral("invalid_request"), QStringLiteral("No snapshot.")));
+    }
+    const QUuid id = addProject(request.value(QStringLiteral("name")).toString(), workbook);
+    Project& project = m_projects[id];
+    project.summary.role = QStringLiteral("owner");
+    project.summary.canManage = true;
+    createdProject = id;
+    cloud::ZavovozCloudProjectEnvelope reply;
+    reply.project = summaryOf(project);
+    cloud::ZavovozCloudVersionSnapshot snapshot;
+    snapshot.version = project.snapshotVersion;
+    snapshot.snapshotFormatVersion = 1;
+    snapshot.projectSchemaVersion = 5;
+    snapshot.payload.workbook = project.snapshot;
+    reply.snapshot = snapshot;
+    reply.changes = QList<cloud::ZavovozCloudChangeBatch> {};
+    return json(200, envelope(cloud::json::write(reply)));
 }
 
 } // namespace zavovoz::testing

@@ -6,6 +6,7 @@
 // other route answers as FakeCloudServer does. Main thread.
 
 #include "Cloud/ZavovozCloudProjectRecords.h"
+#include "Cloud/ZavovozCloudSharingRecords.h"
 #include "Model/Workbook.h"
 #include "TestSupport/FakeCloudServer.h"
 
@@ -57,6 +58,16 @@ public:
     QList<QJsonArray> acceptedPatches(const QUuid& id) const { return m_patches.value(id); }
     int acceptedSnapshots(const QUuid& id) const { return m_snapshots.value(id); }
 
+    // --- creating, renaming and sharing projects ---
+    // POST of the projects route makes a project of the request's snapshot (the caller may
+    // manage it) and answers its envelope; PATCH of a project renames it; the collaborators
+    // route answers the project's sharing lists and an invitation adds to them.
+    QHash<QUuid, cloud::ZavovozCloudProjectSharingResponse> sharing;
+    // The next POST of the projects route is refused, creating nothing.
+    void refuseNextCreation(const Refusal& refusal) { m_creationRefusals.append(refusal); }
+    // The project the last POST of the projects route made.
+    std::optional<QUuid> createdProject;
+
     std::function<qint64()> now = [] { return QDateTime::currentMSecsSinceEpoch(); };
     qint64 lockLifetimeMilliseconds = 120'000;
     QString userEmail = QStringLiteral("me@example.com");
@@ -65,6 +76,7 @@ protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    Answer createdProjectAnswer(const QByteArray& body);
     Answer answerFor(
         const QUuid& id, const QByteArray& method, const QString& suffix, const QString& query, const QByteArray& body);
     cloud::ZavovozCloudProjectSummary summaryOf(const Project& project) const;
@@ -76,6 +88,7 @@ private:
     QHash<QUuid, QList<QJsonArray>> m_patches;
     QHash<QUuid, int> m_snapshots;
     int m_tokens = 0;
+    QList<Refusal> m_creationRefusals;
 };
 
 } // namespace zavovoz::testing

@@ -147,6 +147,9 @@ public:
     // --- webhooks of the open cloud project's automations ---
     // Fetches the automation's webhook record unless a request for it is in flight.
     virtual void loadAutomationWebhook(const QUuid& automationID) { Q_UNUSED(automationID); }
+    // Loads the webhook of every automation of the open cloud project that a webhook starts
+    // (after the project was refreshed).
+    virtual void loadWebhooksOfWebhookAutomations() { }
     // These three need an open cloud project the member may edit, and say so in an alert.
     virtual void createAutomationWebhook(const QUuid& automationID) { Q_UNUSED(automationID); }
     virtual void resetAutomationWebhook(const QUuid& automationID) { Q_UNUSED(automationID); }

@@ -2,7 +2,6 @@
 
 #include "Cloud/CloudJson.h"
 #include "Cloud/ZavovozCloudClientError.h"
-#include "Model/Automation/Automation.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/CloudChangeReplay.h"
 #include "Store/Cloud/CloudEditLock.h"
@@ -22,21 +21,6 @@ namespace {
 
 constexpr qint64 supportedChangeFormat = 1;
 constexpr qint64 supportedProjectSchema = 6;
-
-} // namespace
-
-namespace {
-
-// After a refresh the webhooks of the automations started by one are fetched again.
-void loadWebhooksOfWebhookAutomations(StoreContext& store)
-{
-    if (!store.cloudSession().activeZavovozCloudProject())
-        return;
-    for (const Automation& automation : store.workbook().automations()) {
-        if (automation.trigger.kind == AutomationTriggerKind::webhookReceived)
-            store.cloudBridge().loadAutomationWebhook(automation.id);
-    }
-}
 
 } // namespace
 
@@ -305,7 +289,7 @@ void CloudProjectOpening::refreshActiveCloudProject(bool userInitiated)
                     .setActiveCloudProject(activeCloudProject(envelope.project));
                 m_lock.syncCloudEditState();
                 m_store.setStatusText(QStringLiteral("Cloud project is up to date"));
-                loadWebhooksOfWebhookAutomations(m_store);
+                m_store.cloudBridge().loadWebhooksOfWebhookAutomations();
                 return;
             }
             if (!canRefreshActiveCloudProject()) {
@@ -323,7 +307,7 @@ void CloudProjectOpening::refreshActiveCloudProject(bool userInitiated)
             }
             installMaterializedCloudProject(envelope.project, materialized, QStringLiteral("Refreshed cloud project"));
             m_store.cloudBridge().refreshCloudProjects(true);
-            loadWebhooksOfWebhookAutomations(m_store);
+            m_store.cloudBridge().loadWebhooksOfWebhookAutomations();
         },
         [this, alive, id, userInitiated](const std::exception_ptr& failure) {
             if (alive.expired())

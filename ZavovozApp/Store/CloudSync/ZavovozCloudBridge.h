@@ -11,8 +11,12 @@
 #include "Cloud/ZavovozCloudClient.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/CloudProjectSync.h"
+#include "Store/Models/ZavovozCloudAutomationWebhook.h"
+#include "Store/Models/ZavovozCloudConflictState.h"
 #include "Store/Models/ZavovozCloudToast.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -89,7 +93,61 @@ public:
         std::function<void(bool opened)> done = {});
     CloudProjectSync& projectSync() { return *m_sync; }
 
+    // --- sharing and moving ---
+    void clearCloudSharingState() override;
+    void loadCloudSharing() override;
+    void sendCloudCollaboratorInvitation(const QUuid& projectID, const QString& email, ZavovozCloudProjectRole role,
+        std::function<void(std::exception_ptr failure)> done) override;
+    // The share command: with no document nothing; signed out or not set up, the sheet with
+    // the share intent; a cloud project already, the info toast; otherwise the move. The
+    // completion gets the new project's envelope, or why there is none.
+    void shareActiveProjectToCloud(
+        std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)> completion);
+    void moveActiveProjectToCloud(std::function<void(std::optional<QString> failure)> completion) override;
+    // A new project made in the cloud from `workbook` (its size checked before anything is
+    // sent) and opened with the status `status`.
+    void createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
+        std::function<void(std::exception_ptr failure)> done) override;
+
+    // --- rename ---
+    void renameActiveCloudProject(const QString& name) override;
+    // The entry with that id in both cloud project lists takes the name (and the time, when given).
+    void updateCloudProjectSummary(const QUuid& id, const QString& name, std::optional<qint64> updatedAt);
+
+    // --- conflicts and recovery copies ---
+    bool createLocalRecoveryCopy(const Workbook& workbook, const QString& name) override;
+    void refreshAfterCloudConflict() override;
+    void keepLocalCopyAfterCloudConflict() override;
+    void saveCloudRecoveryCopy() override;
+    // Marks the recorded conflict of `projectID` as being resolved, or not; another project's
+    // conflict is left alone.
+    void setCloudConflictResolving(bool resolving, const QUuid& projectID);
+
+    // --- webhooks of the open project's automations ---
+    void loadAutomationWebhook(const QUuid& automationID) override;
+    void createAutomationWebhook(const QUuid& automationID) override;
+    void resetAutomationWebhook(const QUuid& automationID) override;
+    void setAutomationWebhookEnabled(bool enabled, const QUuid& automationID) override;
+    // Loads the webhook of every automation of the open cloud project that a webhook starts.
+    void loadWebhooksOfWebhookAutomations() override;
+    // A webhook trigger's one output, the payload with the stored record's sample; none for
+    // other triggers. Sends nothing.
+    QList<AutomationTriggerOutputOption> webhookTriggerOutputOptions(const Automation& automation) const;
+    static QList<AutomationTriggerOutputOption> webhookTriggerOutputOptions(
+        const Automation& automation, const QHash<QUuid, ZavovozCloudAutomationWebhook>& webhooks);
+
 private:
+    enum class WebhookOperation { load, create, reset, enable, disable };
+
+    void startCloudMove(
+        std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)> completion);
+    std::optional<QUuid> createRecoveryProject(const Workbook& workbook, const QString& name);
+    std::optional<ZavovozCloudConflictState> startConflictResolution();
+    void dropUnsavedCloudEdits();
+    std::optional<QUuid> editableCloudProjectForWebhook();
+    void startAutomationWebhookOperation(const QUuid& projectID, const QUuid& automationID, WebhookOperation operation);
+    void finishAutomationWebhookOperation(const QUuid& projectID, const QUuid& automationID, WebhookOperation operation,
+        const std::optional<cloud::ZavovozCloudAutomationWebhookResponse>& answer, const std::exception_ptr& failure);
     void startAccountLoad(const QUuid& requestID);
     void startProjectsLoad(const QUuid& requestID);
     bool scheduleCloudAccountRefreshRetry(const std::exception_ptr& failure);
