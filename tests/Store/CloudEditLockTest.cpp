@@ -191,5 +191,27 @@ TEST_F(CloudEditLockTest, BackgroundFlushOfTheProjectLeftNeverStopsTheRenewalOfT
     EXPECT_TRUE(service.project(next).lock.has_value());
 }
 
+TEST_F(CloudEditLockTest, ALostSignInStopsSavingAndAsksForTheSignInWithTheEditsKept)
+{
+    tokens->setSignedIn(false); // the service's requests now fail as not connected
+    store->editing().setCellValue(QStringLiteral("kept"), 2, 2);
+    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+    EXPECT_EQ(store->statusText(), "Sign in again to keep saving this Cloud project");
+    ASSERT_TRUE(store->cloudSession().cloudAuthPresentation());
+    const auto presented = store->cloudSession().cloudAuthPresentation();
+
+    saveNow(*store);
+    EXPECT_EQ(store->statusText(), "Sign in again to keep saving this Cloud project");
+    EXPECT_EQ(store->cloudSession().cloudAuthPresentation(), presented); // asked once
+    EXPECT_FALSE(store->cloudSession().isZavovozCloudSyncing());
+    EXPECT_TRUE(store->isDirty());
+    EXPECT_EQ(cell(*store, 2, 2), "kept");
+
+    tokens->setSignedIn(true);
+    saveNow(*store);
+    EXPECT_FALSE(store->isDirty());
+    EXPECT_EQ(service.acceptedPatches(id).size(), 1);
+}
+
 } // namespace
 } // namespace zavovoz::testing
