@@ -58,6 +58,8 @@ public:
     bool hasAttemptedConfiguration() const { return m_hasAttemptedConfiguration.load(); }
     void resetSessionIfInstanceChanged(const QString& publishableKey);
     void resetIdentityClient(const ClerkProcessInfo& processInfo, const ClerkBundle& bundle);
+    // The reset with the process information and settings of the configuration.
+    void resetIdentityClient() { resetIdentityClient(m_processInfo, m_bundle); }
     // True once the client has loaded; waits at most `timeoutMilliseconds` (none: no limit),
     // keeping the calling thread's events moving.
     bool waitUntilLoaded(std::optional<int> timeoutMilliseconds);

@@ -2,6 +2,7 @@
 
 #include "Cloud/ZavovozCloudClerkAuth.h"
 #include "Cloud/ZavovozCloudClient.h"
+#include "Store/Cloud/StoreCloudAccount.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -65,15 +66,11 @@ ZavovozCloudAccessPolicy StoreCloudAuthSheetHost::cloudAccessPolicy() const
 
 void StoreCloudAuthSheetHost::refreshCloudAccount() { m_store.cloudBridge().refreshCloudAccount(); }
 
-void StoreCloudAuthSheetHost::signOutOfCloud()
-{
-    m_store.cloudBridge().signOutOfCloud();
-    m_signIn.signOut();
-}
+void StoreCloudAuthSheetHost::signOutOfCloud() { StoreCloudAccount(m_store).signOutOfCloud(); }
 
 void StoreCloudAuthSheetHost::continueAfterCloudAuth(const std::optional<QString>& nextIntent)
 {
-    CloudBridge::announceCloudAuthIntent(m_store, nextIntent);
+    m_store.cloudBridge().continueAfterCloudAuth(nextIntent);
 }
 
 void StoreCloudAuthSheetHost::acceptProjectInvitation()

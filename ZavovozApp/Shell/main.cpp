@@ -12,6 +12,7 @@
 #include "Shell/Platform/SystemClipboard.h"
 #include "Shell/SingleInstance.h"
 #include "Shell/TerminationSignals.h"
+#include "Store/CloudSync/ZavovozCloudBridge.h"
 #include "Store/Services/ClerkCloudSignIn.h"
 #include "Support/CredentialStore.h"
 #include "Support/Logging.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -63,6 +65,16 @@ int main(int argc, char** argv)
         services.cloudSignIn = std::make_shared<ClerkCloudSignIn>(clerk);
         services.cloudClient = std::make_shared<cloud::ZavovozCloudClient>(
             cloud::ZavovozCloudClient::Services { clerk, nullptr, nullptr });
+        // With an identity service every store talks to the hosted service through a client
+        // of its own on the session's tokens; without one the stand-in keeps the cloud away.
+        if (clerk->isConfigured()) {
+            ZavovozCloudBridge::Options cloud;
+            cloud.client.tokens = clerk;
+            services.makeCloudBridge = ZavovozCloudBridge::factory(cloud);
+            // Edit locks are renewed only while the application is in front.
+            CloudProjectSync::setApplicationActivity(
+                [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
+        }
     }
     services.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     std::unique_ptr<AppDelegate> delegate;

@@ -34,7 +34,12 @@ using Access = StartScreenItem::Access;
 
 ZavovozCloudProjectSummary cloudProject(const QString& name, bool canEdit, bool canManage)
 {
-    return { QUuid::createUuid(), name, canEdit, canManage, 0 };
+    ZavovozCloudProjectSummary project;
+    project.id = QUuid::createUuid();
+    project.name = name;
+    project.canEdit = canEdit;
+    project.canManage = canManage;
+    return project;
 }
 
 class EntryOperationsTest : public StoreFixture {

@@ -64,7 +64,10 @@ TEST_F(StoreState, ASignedOutStoreClearsTheSharedAccountState)
     ZavovozCloudAccount account;
     account.userEmail = QStringLiteral("ana@example.com");
     identity.setCloudAccount(account);
-    identity.setCloudProjects({ ZavovozCloudProjectSummary { QUuid::createUuid(), QStringLiteral("Plan") } });
+    ZavovozCloudProjectSummary plan;
+    plan.id = QUuid::createUuid();
+    plan.name = QStringLiteral("Plan");
+    identity.setCloudProjects({ plan });
     auto second = makeStore();
     EXPECT_FALSE(identity.cloudAccount().has_value());
     EXPECT_TRUE(identity.cloudProjects().isEmpty());

@@ -58,6 +58,21 @@ TEST_F(ToastClearing, AReplacedToastsClearingDoesNotTouchItsSuccessor)
     EXPECT_EQ(session.cloudToast()->message, "Other");
 }
 
+TEST_F(ToastClearing, DismissingRemovesTheToastAndItsClearingAtOnce)
+{
+    toasts.showCloudToast("Moving", Tone::progress);
+    toasts.dismissCloudToast();
+    EXPECT_FALSE(session.cloudToast().has_value());
+
+    // A dismissed result toast's clearing does not take the toast shown after it.
+    toasts.showCloudToast("Saved", Tone::success);
+    toasts.dismissCloudToast();
+    session.setCloudToast(ZavovozCloudToast { QUuid::createUuid(), "Set by hand", Tone::info });
+    runEventLoop(wellPastBoth);
+    ASSERT_TRUE(session.cloudToast().has_value());
+    EXPECT_EQ(session.cloudToast()->message, "Set by hand");
+}
+
 TEST_F(ToastClearing, AnExportShowsItsFileAndClearsAfterItEnds)
 {
     const auto id = toasts.beginFileExport(FileExportStatus::Kind::xlsx, "Accounts.xlsx");

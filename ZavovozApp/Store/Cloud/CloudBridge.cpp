@@ -1,6 +1,7 @@
 #include "Store/Cloud/CloudBridge.h"
 
-#include "Store/Context/CloudState.h"
+#include "Store/Cloud/ZavovozCloudAccessPolicy.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Services/ZavovozNotificationCenter.h"
@@ -12,6 +13,56 @@
 #include <stdexcept>
 
 namespace zavovoz {
+
+LocalCloudBridge::LocalCloudBridge(StoreContext& store)
+    : m_store(store)
+    , m_cloud(store)
+{
+}
+
+void LocalCloudBridge::continueAfterCloudAuth(const std::optional<QString>& nextIntent)
+{
+    announceCloudAuthIntent(m_cloud, nextIntent);
+}
+
+void LocalCloudBridge::createAutomationWebhook(const QUuid& automationID)
+{
+    Q_UNUSED(automationID);
+    m_store.setAlertMessage(noCloudProjectWebhookMessage);
+}
+
+void LocalCloudBridge::resetAutomationWebhook(const QUuid& automationID)
+{
+    Q_UNUSED(automationID);
+    m_store.setAlertMessage(noCloudProjectWebhookMessage);
+}
+
+void LocalCloudBridge::setAutomationWebhookEnabled(bool enabled, const QUuid& automationID)
+{
+    Q_UNUSED(enabled);
+    Q_UNUSED(automationID);
+    m_store.setAlertMessage(noCloudProjectWebhookMessage);
+}
+
+void CloudBridge::openCloudStatus(const ZavovozCloudAccessPolicy& policy)
+{
+    if (policy.cloudConnectivityUnavailable && !policy.account) {
+        retryCloudConnection();
+        return;
+    }
+    const bool loading = !policy.account && !policy.hasLoadedAccountState;
+    const bool loadedWithoutAccount = policy.hasAuthenticatedSession && policy.hasLoadedAccountState && !policy.account;
+    if (loading || loadedWithoutAccount) {
+        refreshCloudAccount();
+        return;
+    }
+    if (!policy.account) {
+        presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt);
+        return;
+    }
+    if (!policy.account->hasFinishedCloudSetup())
+        presentCloudAuth(ZavovozCloudAuthPresentationMode::setup, std::nullopt);
+}
 
 void LocalCloudBridge::refreshCloudAccount()
 {

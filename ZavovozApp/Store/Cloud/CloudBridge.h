@@ -19,8 +19,10 @@
 
 namespace zavovoz {
 
+class StoreContext;
 class CloudState;
 class Workbook;
+struct ZavovozCloudAccessPolicy;
 
 // What a cloud save sends: change operations when they may do, or a whole snapshot.
 enum class CloudSaveForm { asNeeded, fullSnapshot };
@@ -104,8 +106,16 @@ public:
     // The open cloud project saved as a new local project, which the window then shows.
     virtual void saveCloudRecoveryCopy() { }
 
-    // The cloud side of signing out: flushes and closes the open cloud project and releases
-    // its edit lock. The identity client and the models are the caller's.
+    // The first step of signing out: closes the open cloud project (its edits flushed in the
+    // background); `done` gets whether sign-out may go on (false when the close was refused).
+    virtual void closeForSignOut(std::function<void(bool proceed)> done)
+    {
+        if (done)
+            done(true);
+    }
+    // The cloud side of signing out, once the project is closed: the edit lock released, the
+    // running refreshes cancelled, the apps' connection states and the cached cloud projects
+    // dropped. The identity client and the models are the caller's (StoreCloudAccount).
     virtual void signOutOfCloud() { }
     // Sends the invitation of `email` (trimmed, not empty) as `role` to the cloud project
     // `projectID`, replacing the project's collaborator and invitation lists with the reply's
@@ -123,6 +133,33 @@ public:
             done();
     }
 
+    // --- sign-in completion and the account menu ---
+    // The sign-in or setup sheet finished: the next intent's follow-up. Without a cloud client
+    // only the intent's notification is posted.
+    virtual void continueAfterCloudAuth(const std::optional<QString>& nextIntent) { Q_UNUSED(nextIntent); }
+    // The account menu's cloud status action: a retry, a refresh or the sheet the policy asks for.
+    virtual void openCloudStatus(const ZavovozCloudAccessPolicy& policy);
+    // Clears the unavailable state and the load error and loads the account again.
+    virtual void retryCloudConnection() { refreshCloudAccount(); }
+    // Removes the cloud toast at once.
+    virtual void dismissCloudToast() { }
+
+    // --- webhooks of the open cloud project's automations ---
+    // Fetches the automation's webhook record unless a request for it is in flight.
+    virtual void loadAutomationWebhook(const QUuid& automationID) { Q_UNUSED(automationID); }
+    // Loads the webhook of every automation of the open cloud project that a webhook starts
+    // (after the project was refreshed).
+    virtual void loadWebhooksOfWebhookAutomations() { }
+    // These three need an open cloud project the member may edit, and say so in an alert.
+    virtual void createAutomationWebhook(const QUuid& automationID) { Q_UNUSED(automationID); }
+    virtual void resetAutomationWebhook(const QUuid& automationID) { Q_UNUSED(automationID); }
+    virtual void setAutomationWebhookEnabled(bool enabled, const QUuid& automationID)
+    {
+        Q_UNUSED(enabled);
+        Q_UNUSED(automationID);
+    }
+
+    static inline const QString acceptInvitationIntent = QStringLiteral("accept-invitation");
     static inline const QString migrateLibraryIntent = QStringLiteral("migrate-library");
     static inline const QString shareActiveProjectIntent = QStringLiteral("share-active-project");
     // After a sign-in or a cloud-refresh link that carried `intent`: posts the settings-page
@@ -133,17 +170,23 @@ public:
 
 class LocalCloudBridge final : public CloudBridge {
 public:
-    explicit LocalCloudBridge(CloudState& cloud)
-        : m_cloud(cloud)
-    {
-    }
+    explicit LocalCloudBridge(StoreContext& store);
     void refreshCloudAccount() override;
     void presentCloudAuth(ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent) override;
     void noteCloudProjectInteraction() override;
     void ensureCloudEditLock() override { }
     void handleCloudRefreshLink(const QUrl& url) override;
+    void continueAfterCloudAuth(const std::optional<QString>& nextIntent) override;
+    // No cloud project can be open without a client: each says what to do first.
+    void createAutomationWebhook(const QUuid& automationID) override;
+    void resetAutomationWebhook(const QUuid& automationID) override;
+    void setAutomationWebhookEnabled(bool enabled, const QUuid& automationID) override;
+
+    static inline const QString noCloudProjectWebhookMessage
+        = QStringLiteral("Move this project to Zavovoz Cloud before adding a webhook.");
 
 private:
+    StoreContext& m_store;
     CloudState& m_cloud;
 };
 

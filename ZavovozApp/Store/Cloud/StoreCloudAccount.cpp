@@ -47,7 +47,18 @@ void StoreCloudAccount::refreshCloudAccount() { m_store.cloudBridge().refreshClo
 
 void StoreCloudAccount::signOutOfCloud()
 {
-    // The bridge first: the open project's last changes go out while the session still lives.
+    // The open cloud project goes first, its last changes out while the session still lives;
+    // a refused close leaves everything as it was.
+    StoreContext* store = &m_store;
+    QPointer<QObject> alive(m_store.storeObject());
+    m_store.cloudBridge().closeForSignOut([store, alive](bool proceed) {
+        if (alive && proceed)
+            StoreCloudAccount(*store).finishSignOut();
+    });
+}
+
+void StoreCloudAccount::finishSignOut()
+{
     m_store.cloudBridge().signOutOfCloud();
     m_store.cloudSignIn().signOut();
     m_store.cloudSignIn().removeLegacySessionSecret();
@@ -59,13 +70,17 @@ void StoreCloudAccount::signOutOfCloud()
     identity.setCloudAccountLoadErrorMessage(std::nullopt);
     identity.setCloudProjects({});
     identity.setCachedCloudProjects({});
+    identity.setLocallyDeletedCloudProjectIDs({});
+    identity.setHasLoadedInitialCloudData(true);
+    identity.setPendingCloudLibraryMigrationPrompt(false);
 
     CloudSessionModel& session = m_store.cloudSession();
     session.setCloudAuthPresentation(std::nullopt);
-    session.setZavovozCloudConflictState(std::nullopt);
     m_store.cloudBridge().clearCloudSharingState();
     session.setIsCloudSharingLoading(false);
     session.setCloudSharingErrorMessage(std::nullopt);
+    session.setZavovozCloudConflictState(std::nullopt);
+    session.setIsZavovozCloudRefreshing(false);
     m_store.setStatusText(QStringLiteral("Signed out of Zavovoz Cloud"));
 }
 

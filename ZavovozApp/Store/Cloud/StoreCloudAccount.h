@@ -33,9 +33,10 @@ public:
     // Announcements off: with a session a background account load, without one the account
     // and the project lists cleared.
     void refreshCloudAccount();
-    // Closes the open cloud project, ends the session, removes the legacy session secret and
-    // clears the account, the project lists, the sign-in request and the sharing and conflict
-    // state; status "Signed out of Zavovoz Cloud".
+    // Closes the open cloud project (a refused close ends it here), ends the session, removes
+    // the legacy session secret and clears the account, the project lists, the sign-in
+    // request, the apps' connection states and the sharing and conflict state; status
+    // "Signed out of Zavovoz Cloud".
     void signOutOfCloud();
     // Opens `path` (with `queryItems`, when any) on the hosted service's base URL in the
     // browser, then shows `statusText`.
@@ -53,6 +54,8 @@ public:
     void retryFailedCloudSave(const QUuid& projectID);
 
 private:
+    void finishSignOut();
+
     StoreContext& m_store;
 };
 

@@ -37,7 +37,7 @@ bool StoreEditGate::canEditActiveProject() const
 bool StoreEditGate::isEditLockedByAnotherEditor() const
 {
     const auto& project = m_cloud.cloudSession().activeZavovozCloudProject();
-    return project && project->editLock && !project->editLock->heldByCurrentUser && !project->editLock->isExpired();
+    return project && project->editLock && !project->editLock->heldByCurrentUser && !project->editLock->hasExpired();
 }
 
 bool StoreEditGate::holdsCloudEditLock() const
@@ -83,7 +83,7 @@ bool StoreEditGate::cloudEditingStatus() const
 {
     const auto& project = m_cloud.cloudSession().activeZavovozCloudProject();
     return project && project->canEdit && !hasCloudConflict() && project->editLock
-        && !project->editLock->heldByCurrentUser && project->editLock->isExpired();
+        && !project->editLock->heldByCurrentUser && project->editLock->hasExpired();
 }
 
 bool StoreEditGate::ensureCanEdit()

@@ -1,16 +1,15 @@
 #pragma once
-// The access a collaborator is invited with: view only, or edit. A value; any thread.
+// The access a collaborator is invited with: the client's role. A value; any thread.
+
+#include "Cloud/ZavovozCloudSharingRecords.h"
 
 #include <QString>
 
 namespace zavovoz {
 
-enum class ZavovozCloudProjectRole { viewer, editor };
+using ZavovozCloudProjectRole = cloud::ZavovozCloudProjectRole;
 
 // "viewer" or "editor", as the hosted service reads it.
-inline QString zavovozCloudProjectRoleValue(ZavovozCloudProjectRole role)
-{
-    return role == ZavovozCloudProjectRole::viewer ? QStringLiteral("viewer") : QStringLiteral("editor");
-}
+inline QString zavovozCloudProjectRoleValue(ZavovozCloudProjectRole role) { return cloud::rawValue(role); }
 
 } // namespace zavovoz

@@ -7,9 +7,12 @@
 
 #include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace zavovoz {
+
+class Workbook;
 
 class OpenDocument {
 public:
@@ -19,6 +22,12 @@ public:
     virtual void setHasActiveDocument(bool value) = 0;
     virtual void setActiveProjectID(const std::optional<QUuid>& value) = 0;
     virtual void setActiveTableDataWindow(const std::optional<TableDataWindow>& value) = 0;
+    // `done` gets true once the open document is closed (or none was open), false when it
+    // stays (its close refused).
+    virtual void closeActiveDocument(std::function<void(bool closed)> done) = 0;
+    // Shows `workbook`, which has no library entry and no file, as the open document: nothing
+    // unsaved, no undo history, the first table's rows shown. The caller sets the cloud project.
+    virtual void activateCloudDocument(const Workbook& workbook) = 0;
 };
 
 } // namespace zavovoz

@@ -22,6 +22,8 @@ public:
     // Absent when the library file could not be opened for writing; saves then run at once.
     virtual ProjectAutosaveWriter* projectAutosaveWriter() const = 0;
     virtual void scheduleAutosave() = 0;
+    // The pending automatic save, if any, does not run.
+    virtual void cancelAutosave() = 0;
     virtual void requestLocalSave(const LocalProjectSaveRequest& request) = 0;
     virtual std::optional<ProjectAutosaveSnapshot> captureAutosaveSnapshot() const = 0;
     virtual void saveProjectNow(SaveCompletion completion) = 0;

@@ -285,6 +285,7 @@ public:
     void applyOptimisticCells(const QUuid& tableID, const QHash<TableCellKey, std::optional<Cell>>& cells) override;
     void reloadActiveTableWindow() override;
     void scheduleAutosave() override;
+    void cancelAutosave() override;
     void requestLocalSave(const LocalProjectSaveRequest& request) override;
     std::optional<ProjectAutosaveSnapshot> captureAutosaveSnapshot() const override;
     void saveProjectNow(SaveCompletion completion) override;
@@ -301,7 +302,8 @@ public:
     bool admitChange(std::function<void()> again) override;
     bool admitNavigation(std::function<void()> again) override;
     // `done` gets true once the document is closed (or none was open), false when it stays.
-    void closeActiveDocument(std::function<void(bool closed)> done = {});
+    void closeActiveDocument(std::function<void(bool closed)> done = {}) override;
+    void activateCloudDocument(const Workbook& workbook) override;
     void deleteProject(const StartScreenItem& item);
     // Stops and resets every live store of the process; `done` gets the failure, if any.
     void deleteAllData(std::function<void(std::exception_ptr failure)> done);

@@ -20,6 +20,12 @@ void SpreadsheetStore::openLatestProject() { m_parts->entry->openLatestProject()
 void SpreadsheetStore::openExternalFile(const QUrl& url) { m_parts->entry->openExternalFile(url); }
 bool SpreadsheetStore::isFullWorkbookLoading() const { return m_parts->opening->isFullWorkbookLoading(); }
 
+void SpreadsheetStore::activateCloudDocument(const Workbook& workbook)
+{
+    setActiveProjectID(std::nullopt);
+    m_parts->opening->activateDocument(workbook, std::nullopt, false);
+}
+
 void SpreadsheetStore::closeActiveDocument(std::function<void(bool)> done)
 {
     m_parts->closing->closeActiveDocument(std::move(done));

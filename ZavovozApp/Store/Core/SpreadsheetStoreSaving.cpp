@@ -26,6 +26,8 @@ constexpr qint64 windowOverscan = 80;
 
 void SpreadsheetStore::scheduleAutosave() { m_parts->autosaveScheduler->scheduleAutosave(); }
 
+void SpreadsheetStore::cancelAutosave() { m_parts->autosaveScheduler->cancelAutosave(); }
+
 void SpreadsheetStore::requestLocalSave(const LocalProjectSaveRequest& request)
 {
     m_parts->localSaveQueue->requestLocalSave(request);

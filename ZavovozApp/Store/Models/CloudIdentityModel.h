@@ -3,11 +3,13 @@
 // that all windows show one account. Observed values notify only on a real change.
 // One per process, owned by the application; main thread only.
 
+#include "Store/Models/CloudTask.h"
 #include "Store/Models/ZavovozCloudAccount.h"
 #include "Store/Models/ZavovozCloudProjectSummary.h"
 #include "Support/ObservableValue.h"
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -80,6 +82,11 @@ public:
     std::optional<QUuid> cloudAccountRefreshRequestID;
     bool didAttemptStaleSessionReset = false;
     std::optional<QUuid> cloudProjectsRefreshRequestID;
+    // The running account refresh, its scheduled retry and the running list refresh, of
+    // whichever window started them; none once it has ended or its window has gone.
+    QPointer<CloudTask> cloudAccountRefreshTask;
+    QPointer<CloudTask> cloudAccountRefreshRetryTask;
+    QPointer<CloudTask> cloudProjectsRefreshTask;
 
 signals:
     void cloudAccountChanged();

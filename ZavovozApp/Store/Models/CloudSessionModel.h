@@ -10,8 +10,13 @@
 #include "Store/Models/ZavovozCloudConflictState.h"
 #include "Store/Models/ZavovozCloudToast.h"
 #include "Support/ObservableValue.h"
+
+#include "Cloud/ZavovozCloudSharingRecords.h"
+
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -99,6 +104,25 @@ public:
         if (assignIfChanged(m_isCloudSharingLoading, value))
             emit isCloudSharingLoadingChanged();
     }
+    // Who has access to the open cloud project, and its pending invitations.
+    const QList<cloud::ZavovozCloudProjectAccessEntry>& activeCloudProjectCollaborators() const
+    {
+        return m_activeCloudProjectCollaborators;
+    }
+    void setActiveCloudProjectCollaborators(const QList<cloud::ZavovozCloudProjectAccessEntry>& value)
+    {
+        if (assignIfChanged(m_activeCloudProjectCollaborators, value))
+            emit activeCloudProjectCollaboratorsChanged();
+    }
+    const QList<cloud::ZavovozCloudProjectInvitation>& activeCloudProjectInvitations() const
+    {
+        return m_activeCloudProjectInvitations;
+    }
+    void setActiveCloudProjectInvitations(const QList<cloud::ZavovozCloudProjectInvitation>& value)
+    {
+        if (assignIfChanged(m_activeCloudProjectInvitations, value))
+            emit activeCloudProjectInvitationsChanged();
+    }
     const std::optional<QString>& cloudSharingErrorMessage() const { return m_cloudSharingErrorMessage; }
     void setCloudSharingErrorMessage(const std::optional<QString>& value)
     {
@@ -149,6 +173,9 @@ public:
     std::optional<QDateTime> lastCloudProjectRefreshAt;
     std::optional<QDateTime> lastCloudProjectInteractionAt;
     QHash<QUuid, QUuid> cloudProjectRenameRequestIDs;
+    // The newest rename of each project; finished once its request has ended, so a background
+    // save of the project can wait for it.
+    QHash<QUuid, QFuture<void>> cloudProjectRenameTasks;
     bool isCloudSaveInFlight = false;
     bool cloudSavePendingRerun = false;
     bool cloudSavePendingForceSnapshot = false;
@@ -164,6 +191,8 @@ signals:
     void isZavovozCloudSyncingChanged();
     void isZavovozCloudRefreshingChanged();
     void isCloudSharingLoadingChanged();
+    void activeCloudProjectCollaboratorsChanged();
+    void activeCloudProjectInvitationsChanged();
     void cloudSharingErrorMessageChanged();
     void cloudAuthPresentationChanged();
     void cloudToastChanged();
@@ -182,6 +211,8 @@ private:
     bool m_isZavovozCloudSyncing = false;
     bool m_isZavovozCloudRefreshing = false;
     bool m_isCloudSharingLoading = false;
+    QList<cloud::ZavovozCloudProjectAccessEntry> m_activeCloudProjectCollaborators;
+    QList<cloud::ZavovozCloudProjectInvitation> m_activeCloudProjectInvitations;
     std::optional<QString> m_cloudSharingErrorMessage;
     std::optional<ZavovozCloudAuthPresentation> m_cloudAuthPresentation;
     std::optional<ZavovozCloudToast> m_cloudToast;

@@ -31,6 +31,13 @@ void StoreToasts::showCloudToast(const QString& message, ZavovozCloudToast::Tone
     m_cloudToastClearing.start(m_delays.cloudToast);
 }
 
+void StoreToasts::dismissCloudToast()
+{
+    m_cloudToastClearing.disconnect();
+    m_cloudToastClearing.stop();
+    m_session.setCloudToast(std::nullopt);
+}
+
 QUuid StoreToasts::beginFileExport(FileExportStatus::Kind kind, const QString& fileName)
 {
     const auto id = QUuid::createUuid();

@@ -28,6 +28,8 @@ public:
 
     // A new cloud toast; one that is not `progress` clears itself after the cloud delay.
     void showCloudToast(const QString& message, ZavovozCloudToast::Tone tone);
+    // The cloud toast goes at once, and its pending clearing with it.
+    void dismissCloudToast();
 
     const std::optional<FileExportStatus>& fileExportStatus() const { return m_fileExportStatus; }
     // A running export under a new id, which the two calls below name.

@@ -4,7 +4,7 @@ namespace zavovoz {
 
 bool ZavovozCloudActiveProject::hasUsableEditLock() const
 {
-    return editLock && editLock->heldByCurrentUser && !editLock->isExpired() && editLock->lockToken
+    return editLock && editLock->heldByCurrentUser && !editLock->hasExpired() && editLock->lockToken
         && !editLock->lockToken->isEmpty();
 }
 

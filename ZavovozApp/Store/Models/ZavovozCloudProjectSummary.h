@@ -1,20 +1,11 @@
 #pragma once
-// One project of the account's cloud library, as the store's lists hold it.
+// One project of the account's cloud library: the client's record, as the lists hold it.
 // A value; copy freely, any thread.
 
-#include <QString>
-#include <QUuid>
+#include "Cloud/ZavovozCloudProjectRecords.h"
 
 namespace zavovoz {
 
-struct ZavovozCloudProjectSummary {
-    QUuid id;
-    QString name;
-    bool canEdit = false;
-    bool canManage = false;
-    qint64 updatedAt = 0; // milliseconds since 1970
-
-    friend bool operator==(const ZavovozCloudProjectSummary&, const ZavovozCloudProjectSummary&) = default;
-};
+using ZavovozCloudProjectSummary = cloud::ZavovozCloudProjectSummary;
 
 } // namespace zavovoz

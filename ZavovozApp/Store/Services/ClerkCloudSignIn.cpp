@@ -19,6 +19,14 @@ bool ClerkCloudSignIn::hasAuthenticatedSession() const { return m_auth->hasAuthe
 
 bool ClerkCloudSignIn::isConfigured() const { return m_auth->isConfigured(); }
 
+bool ClerkCloudSignIn::isLoaded() const
+{
+    const cloud::ClerkIdentityClient* client = m_auth->client();
+    return !m_auth->isConfigured() || (client && client->isLoaded());
+}
+
+void ClerkCloudSignIn::resetIdentityClient() { m_auth->resetIdentityClient(); }
+
 void ClerkCloudSignIn::removeLegacySessionSecret() { m_auth->removeLegacySessionKeychainItem(); }
 
 void ClerkCloudSignIn::signOut()

@@ -24,6 +24,8 @@ public:
     void signOut() override;
     void removeLegacySessionSecret() override;
     bool isConfigured() const override;
+    bool isLoaded() const override;
+    void resetIdentityClient() override;
     void waitUntilLoaded(int timeoutMilliseconds, QObject* context, std::function<void(bool loaded)> done) override;
     void completeSignInRedirect(const QUrl& url, QObject* context, std::function<void(bool handled)> done) override;
 

@@ -21,6 +21,11 @@ public:
     virtual void removeLegacySessionSecret() { }
     // True once the identity client was configured (only when a publishable key was found).
     virtual bool isConfigured() const { return false; }
+    // True once the configured client has finished loading; without one, true.
+    virtual bool isLoaded() const { return true; }
+    // Configures the identity client afresh and forgets its stored session, after the service
+    // refused a session the client still held.
+    virtual void resetIdentityClient() { }
     // Calls `done` on the main thread with whether the identity client has loaded, at the
     // latest after `timeoutMilliseconds`; never when `context` is gone by then. Without a
     // configured service the client counts as loaded at once.

@@ -46,7 +46,7 @@ void CloudStatusBannerStack::refresh()
 {
     CloudStatusBannerValues values = CloudStatusBannerValues::read(m_store);
     // A lock's expiry is a matter of the clock, not of the values.
-    const bool lockExpired = values.editLock && values.editLock->lock.isExpired();
+    const bool lockExpired = values.editLock && values.editLock->lock.hasExpired();
     if (values == m_values && lockExpired == m_shownLockExpired) {
         watchLockExpiry();
         return;
@@ -58,7 +58,7 @@ void CloudStatusBannerStack::refresh()
 void CloudStatusBannerStack::watchLockExpiry()
 {
     m_lockExpiry.stop();
-    if (!m_values.editLock || m_values.editLock->lock.isExpired())
+    if (!m_values.editLock || m_values.editLock->lock.hasExpired())
         return;
     const qint64 wait = m_values.editLock->lock.expiresAt - QDateTime::currentMSecsSinceEpoch() + 1;
     m_lockExpiry.start(int(std::clamp<qint64>(wait, 0, std::numeric_limits<int>::max())));
@@ -102,7 +102,7 @@ void CloudStatusBannerStack::rebuild()
                     store->cloudBridge().presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt);
             },
             call(&CloudBridge::saveCloudRecoveryCopy)));
-    m_shownLockExpired = m_values.editLock && m_values.editLock->lock.isExpired();
+    m_shownLockExpired = m_values.editLock && m_values.editLock->lock.hasExpired();
     setVisible(!m_values.isEmpty());
     watchLockExpiry();
 }

@@ -21,8 +21,8 @@ QWidget* smallSpinner()
 ZavovozCloudEditLockBanner::ZavovozCloudEditLockBanner(const CloudEditLockBannerValues& values,
     std::function<void()> refreshAction, std::function<void()> takeOverAction, QWidget* parent)
     : CloudStatusBanner(QString::fromLatin1(identifier),
-        CloudStatusBannerRules::editLockSymbol(values.lock.isExpired()), DesignTokens::plum,
-        CloudStatusBannerRules::editLockMessage(values.lock, values.lock.isExpired()), {}, parent)
+        CloudStatusBannerRules::editLockSymbol(values.lock.hasExpired()), DesignTokens::plum,
+        CloudStatusBannerRules::editLockMessage(values.lock, values.lock.hasExpired()), {}, parent)
 {
     // The holder's name is shown as it is, never taken for markup.
     titleLabel()->setTextFormat(Qt::PlainText);

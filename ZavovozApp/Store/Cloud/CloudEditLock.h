@@ -1,0 +1,85 @@
+#pragma once
+// The edit lock of the cloud project open in a window: asked for in the background when the
+// user starts editing, renewed every minute while the application is in front and the user
+// worked in the project within ten minutes, taken over once another editor's lock ran out,
+// made sure of before every save, and given back on close. The project shows read-only
+// while another editor holds a live lock; losing the lock with unsaved work records a
+// conflict. Owned by the window's cloud bridge; main thread only.
+
+#include "Cloud/ZavovozCloudClient.h"
+#include "Cloud/ZavovozCloudProjectRecords.h"
+#include "Store/Models/ZavovozCloudEditLockMetadata.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zavovoz {
+
+class StoreContext;
+
+class CloudEditLock {
+public:
+    struct Services {
+        std::shared_ptr<const cloud::ZavovozCloudClient> client;
+        // Whether the application is the frontmost one; none: always.
+        std::function<bool()> isApplicationActive;
+        // The wall clock; none: the system's.
+        std::function<QDateTime()> now;
+        int renewalIntervalMilliseconds = 60'000;
+        qint64 idleLimitMilliseconds = 600'000;
+    };
+
+    CloudEditLock(StoreContext& store, Services services);
+    ~CloudEditLock();
+
+    void noteCloudProjectInteraction();
+    // Asks for the lock unless it is held, another editor holds a live one, or a request runs.
+    void acquireCloudEditLock();
+    // Only for a lock (anyone's) that has run out.
+    void takeOverCloudEditLock();
+    // Gives back the open project's lock and forgets it.
+    void releaseCloudEditLock();
+    // The badge and read-only flag from the project and its lock; the renewal runs exactly
+    // while a usable lock is held.
+    void syncCloudEditState();
+    // `done(true)` when the open project `projectID` may be saved with a usable lock, taking
+    // one first when it has none.
+    void ensureCloudEditLockForSave(const QUuid& projectID, std::function<void(bool)> done);
+    // A fresh token for the background save of `projectID`, which need not be open; changes
+    // nothing in the store. `done` with none on any failure.
+    void acquireCloudEditLockToken(const QUuid& projectID, std::function<void(std::optional<QString>)> done);
+    // Tells the service, when signed in, without waiting; the call outlives the window. Stops
+    // the renewal only when `projectID` is the project open now: the background flush of a
+    // project the window left must not end the lock of the one it shows.
+    void startCloudEditLockRelease(const QUuid& projectID, const QString& lockToken);
+    void enterCloudConflictState(const QUuid& projectID);
+    void applyCloudEditLockResponse(const cloud::ZavovozCloudEditLockResponse& response, const QUuid& projectID);
+
+    bool isRenewing() const { return m_renewal != nullptr; }
+    // The renewal stops; used by the store's reset to no document.
+    void stopRenewal();
+
+    static inline const QString editingStatus = QStringLiteral("Editing cloud project");
+    static inline const QString conflictStatus = QStringLiteral("Cloud project changed");
+
+private:
+    void requestLock(bool takingOver);
+    void startCloudEditLockRenewal();
+    void renewalTick();
+    bool hasUnsavedWork() const;
+    bool isEditLockedByAnotherEditor() const;
+    void setEditLock(const std::optional<ZavovozCloudEditLockMetadata>& lock);
+    QDateTime now() const;
+
+    StoreContext& m_store;
+    Services m_services;
+    QTimer* m_renewal = nullptr; // child of the store's object while the renewal runs
+};
+
+} // namespace zavovoz

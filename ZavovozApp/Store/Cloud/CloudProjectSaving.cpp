@@ -1,0 +1,467 @@
+#include "Store/Cloud/CloudProjectSaving.h"
+
+#include "Cloud/ZavovozCloudClientError.h"
+#include "Store/Cloud/CloudBridge.h"
+#include "Store/Cloud/CloudChangeBuilder.h"
+#include "Store/Cloud/CloudEditLock.h"
+#include "Store/Cloud/CloudSyncSupport.h"
+#include "Store/Cloud/StoreCloudAccess.h"
+#include "Store/Context/StoreContext.h"
+#include "Store/Models/CloudProjectSaveStatus.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Services/CloudSignIn.h"
+
+namespace zavovoz {
+
+namespace {
+
+// Folds the set a failed save took back under the one marked since; where both speak of
+// a cell, the newer mark wins.
+ProjectDirtySet mergedDirtySet(const ProjectDirtySet& newer, const ProjectDirtySet& older)
+{
+    ProjectDirtySet merged = newer;
+    if (older.tableID && newer.tableID && *older.tableID != *newer.tableID) {
+        merged.requiresFullSave = true;
+        merged.containsCrossTableChanges = true;
+    }
+    if (!merged.tableID)
+        merged.tableID = older.tableID;
+    for (const CellAddress& cell : older.changedCells) {
+        if (!newer.deletedCells.contains(cell))
+            merged.changedCells.insert(cell);
+    }
+    for (const CellAddress& cell : older.deletedCells) {
+        if (!newer.changedCells.contains(cell))
+            merged.deletedCells.insert(cell);
+    }
+    merged.changedViews.unite(older.changedViews);
+    merged.changedFields.unite(older.changedFields);
+    merged.changedRecords.unite(older.changedRecords);
+    merged.requiresFullSave = merged.requiresFullSave || older.requiresFullSave;
+    merged.containsCrossTableChanges = merged.containsCrossTableChanges || older.containsCrossTableChanges;
+    return merged;
+}
+
+bool isVersionConflict(const cloud::ZavovozCloudClientError& error)
+{
+    return error.kind() == cloud::ZavovozCloudClientError::Kind::server
+        && (error.statusCode() == 409 || error.code() == QLatin1String("version_conflict"));
+}
+
+bool isLockRefusal(const cloud::ZavovozCloudClientError& error)
+{
+    return error.kind() == cloud::ZavovozCloudClientError::Kind::server
+        && (error.statusCode() == 423 || error.code().startsWith(QLatin1String("edit_lock_")));
+}
+
+bool isTooLarge(const cloud::ZavovozCloudClientError& error)
+{
+    return error.kind() == cloud::ZavovozCloudClientError::Kind::snapshotTooLarge
+        || error.code() == QLatin1String("snapshot_too_large");
+}
+
+const QString quotedStart = QStringLiteral("“");
+
+} // namespace
+
+cloud::ZavovozCloudSaveResponse sendCloudSave(const cloud::ZavovozCloudClient& client, const QUuid& projectID,
+    qint64 expectedVersion, const std::optional<QString>& lockToken, const Workbook& workbook,
+    const std::optional<ZavovozCloudChangeOps>& ops)
+{
+    const cloud::ZavovozCloudSnapshotRequest snapshot = cloud::ZavovozCloudSnapshotRequest::fromWorkbook(workbook);
+    if (ops) {
+        cloud::ZavovozCloudSaveChangesRequest request;
+        request.expectedVersion = expectedVersion;
+        request.lockToken = lockToken;
+        request.changeFormatVersion = 1;
+        request.projectSchemaVersion = snapshot.projectSchemaVersion;
+        request.createdByAppVersion = snapshot.createdByAppVersion;
+        request.changes = changeOpsToJsonObjects(*ops);
+        return client.saveChanges(projectID, request);
+    }
+    snapshot.validateSize();
+    return client.saveSnapshot(projectID, { expectedVersion, lockToken, snapshot });
+}
+
+CloudProjectSaving::CloudProjectSaving(StoreContext& store, CloudEditLock& lock, Services services)
+    : m_store(store)
+    , m_lock(lock)
+    , m_services(std::move(services))
+{
+}
+
+CloudProjectSaving::~CloudProjectSaving() { *m_alive = false; }
+
+void CloudProjectSaving::setSavedState(
+    ZavovozCloudTableShapes shapes, int patchSavesSinceSnapshot, bool snapshotRequested)
+{
+    m_lastSavedShapes = std::move(shapes);
+    m_patchSavesSinceSnapshot = patchSavesSinceSnapshot;
+    m_snapshotRequested = snapshotRequested;
+}
+
+// --- the save loop ---
+
+void CloudProjectSaving::saveActiveZavovozCloudProject(
+    bool waitForCompletion, bool forceSnapshot, std::function<void()> done)
+{
+    CloudSessionModel& session = m_store.cloudSession();
+    if (session.isCloudSaveInFlight) {
+        session.cloudSavePendingRerun = true;
+        session.cloudSavePendingForceSnapshot = session.cloudSavePendingForceSnapshot || forceSnapshot;
+        session.cloudSavePendingWaitForCompletion = session.cloudSavePendingWaitForCompletion || waitForCompletion;
+        if (!waitForCompletion) {
+            if (done)
+                done();
+            return;
+        }
+        m_waiters.append(std::move(done));
+        return;
+    }
+    session.isCloudSaveInFlight = true;
+    session.cloudSavePendingRerun = false;
+    session.cloudSavePendingForceSnapshot = false;
+    session.cloudSavePendingWaitForCompletion = false;
+    m_waiters.append(std::move(done));
+    runPass(waitForCompletion, forceSnapshot);
+}
+
+void CloudProjectSaving::runPass(bool waitForCompletion, bool forceSnapshot)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    performCloudSavePass(waitForCompletion, forceSnapshot, [this, alive] {
+        if (!alive.expired())
+            afterPass();
+    });
+}
+
+void CloudProjectSaving::afterPass()
+{
+    CloudSessionModel& session = m_store.cloudSession();
+    if (session.cloudSavePendingRerun && !session.zavovozCloudConflictState()) {
+        const bool wait = session.cloudSavePendingWaitForCompletion;
+        const bool force = session.cloudSavePendingForceSnapshot;
+        session.cloudSavePendingRerun = false;
+        session.cloudSavePendingForceSnapshot = false;
+        session.cloudSavePendingWaitForCompletion = false;
+        runPass(wait, force);
+        return;
+    }
+    session.isCloudSaveInFlight = false;
+    const QList<std::function<void()>> waiters = std::exchange(m_waiters, {});
+    for (const auto& waiter : waiters) {
+        if (waiter)
+            waiter();
+    }
+}
+
+void CloudProjectSaving::runCloudAutosave()
+{
+    const CloudSessionModel& session = m_store.cloudSession();
+    if (session.activeZavovozCloudProject() && !session.zavovozCloudConflictState())
+        saveActiveZavovozCloudProject(false, false, {});
+}
+
+void CloudProjectSaving::startCloudSave(bool waitForCompletion)
+{
+    const CloudSessionModel& session = m_store.cloudSession();
+    if (session.activeZavovozCloudProject() && !session.zavovozCloudConflictState())
+        saveActiveZavovozCloudProject(waitForCompletion, false, {});
+}
+
+// --- one pass ---
+
+void CloudProjectSaving::performCloudSavePass(bool waitForCompletion, bool forceSnapshot, std::function<void()> done)
+{
+    CloudSessionModel& session = m_store.cloudSession();
+    const auto project = session.activeZavovozCloudProject();
+    if (!project) {
+        done();
+        return;
+    }
+    if (session.zavovozCloudConflictState()) {
+        m_store.cancelAutosave();
+        m_store.setStatusText(conflictBeforeSaveStatus);
+        done();
+        return;
+    }
+    if (!project->canEdit) {
+        m_store.setStatusText(QStringLiteral("This cloud project is read only"));
+        done();
+        return;
+    }
+    if (!m_store.hasAuthenticatedSession()) {
+        cloudAuthenticationLostSaveMessage();
+        done();
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    m_lock.ensureCloudEditLockForSave(
+        project->id, [this, alive, waitForCompletion, forceSnapshot, done = std::move(done)](bool locked) {
+            if (alive.expired())
+                return;
+            if (!locked) {
+                done();
+                return;
+            }
+            sendSave(waitForCompletion, forceSnapshot, done);
+        });
+}
+
+void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, std::function<void()> done)
+{
+    CloudSessionModel& session = m_store.cloudSession();
+    const auto project = session.activeZavovozCloudProject();
+    if (!project || (!m_store.isDirty() && m_store.projectDirtySet().isEmpty())) {
+        done();
+        return;
+    }
+    // The pass takes the marks it sends; what is marked meanwhile waits for the next pass,
+    // and a failure folds the taken marks back.
+    const ProjectDirtySet taken = m_store.projectDirtySet();
+    const Workbook workbook = m_store.workbook();
+    m_store.setProjectDirtySet({});
+    const std::optional<ZavovozCloudChangeOps> ops = cloudPatchForSave(
+        workbook, taken, m_lastSavedShapes, m_patchSavesSinceSnapshot, m_snapshotRequested, forceSnapshot);
+    session.setIsZavovozCloudSyncing(true);
+
+    const QUuid projectID = project->id;
+    const qint64 expectedVersion = project->latestVersion;
+    const std::optional<QString> lockToken = project->editLock ? project->editLock->lockToken : std::nullopt;
+    auto client = m_services.client;
+    std::weak_ptr<bool> alive = m_alive;
+    runCloudCall<cloud::ZavovozCloudSaveResponse>(
+        m_store.storeObject(),
+        [client, projectID, expectedVersion, lockToken, workbook, ops] {
+            return sendCloudSave(*client, projectID, expectedVersion, lockToken, workbook, ops);
+        },
+        [this, alive, projectID, workbook, wasPatch = ops.has_value(), done](
+            const cloud::ZavovozCloudSaveResponse& response) {
+            if (alive.expired())
+                return;
+            CloudSessionModel& session = m_store.cloudSession();
+            session.setIsZavovozCloudSyncing(false);
+            const auto& open = session.activeZavovozCloudProject();
+            if (open && open->id == projectID) {
+                if (wasPatch) {
+                    ++m_patchSavesSinceSnapshot;
+                    m_snapshotRequested = response.snapshotRequested.value_or(false);
+                } else {
+                    m_patchSavesSinceSnapshot = 0;
+                    m_snapshotRequested = false;
+                }
+                m_lastSavedShapes = tableShapes(workbook);
+                StoreCloudAccess(m_store, m_store.cloudSignIn())
+                    .setActiveCloudProject(activeCloudProject(response.project));
+                rememberCloudProject(m_services.cache, projectID, response.project.latestVersion, workbook);
+                // Every edit marks the dirty set; what was marked during the pass goes next.
+                m_store.setIsDirty(!m_store.projectDirtySet().isEmpty());
+                m_lock.syncCloudEditState();
+            }
+            done();
+        },
+        [this, alive, projectID, taken, waitForCompletion, done](const std::exception_ptr& failure) {
+            if (alive.expired())
+                return;
+            CloudSessionModel& session = m_store.cloudSession();
+            session.setIsZavovozCloudSyncing(false);
+            const auto& open = session.activeZavovozCloudProject();
+            if (!open || open->id != projectID) {
+                done();
+                return;
+            }
+            m_store.setProjectDirtySet(mergedDirtySet(m_store.projectDirtySet(), taken));
+            const auto error = cloudClientError(failure);
+            if (error && (isVersionConflict(*error) || isLockRefusal(*error))) {
+                m_lock.enterCloudConflictState(projectID);
+            } else if (isLostCloudSignIn(failure)) {
+                cloudAuthenticationLostSaveMessage();
+            } else if (error && isTooLarge(*error)) {
+                m_store.setStatusText(error->message());
+                m_store.setAlertMessage(error->message());
+            } else {
+                m_store.setStatusText(cloudFailureText(failure, QStringLiteral("Cloud project could not be saved")));
+                // A save the caller waits for (an explicit save, a quit) says so out loud: the
+                // window stays with its edits.
+                if (waitForCompletion)
+                    m_store.setAlertMessage(saveFailedAlert);
+                if (m_services.reportFailure)
+                    m_services.reportFailure(QStringLiteral("cloud_project_save"), failure);
+            }
+            done();
+        });
+}
+
+void CloudProjectSaving::cloudAuthenticationLostSaveMessage()
+{
+    m_store.cancelAutosave();
+    CloudSessionModel& session = m_store.cloudSession();
+    session.setIsZavovozCloudSyncing(false);
+    session.setIsZavovozCloudRefreshing(false);
+    m_store.setStatusText(QStringLiteral("Sign in again to keep saving this Cloud project"));
+    if (!session.cloudAuthPresentation())
+        m_store.cloudBridge().presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt);
+}
+
+// --- background flushes ---
+
+std::optional<PendingCloudFlush> CloudProjectSaving::makePendingCloudFlush() const
+{
+    const CloudSessionModel& session = m_store.cloudSession();
+    const auto& project = session.activeZavovozCloudProject();
+    if (!project || session.zavovozCloudConflictState() || !m_store.hasAuthenticatedSession() || !project->canEdit)
+        return std::nullopt;
+    if (!m_store.isDirty() && m_store.projectDirtySet().isEmpty())
+        return std::nullopt;
+    PendingCloudFlush flush;
+    flush.projectID = project->id;
+    flush.projectName = m_store.documentTitle();
+    flush.expectedVersion = project->latestVersion;
+    if (project->editLock)
+        flush.lockToken = project->editLock->lockToken;
+    flush.workbook = m_store.workbook();
+    flush.dirtySet = m_store.projectDirtySet();
+    flush.lastSavedShapes = m_lastSavedShapes;
+    flush.patchSavesSinceSnapshot = m_patchSavesSinceSnapshot;
+    flush.snapshotRequested = m_snapshotRequested;
+    return flush;
+}
+
+void CloudProjectSaving::startBackgroundCloudFlush(const PendingCloudFlush& flush)
+{
+    const std::shared_ptr<FlushTask> previous = m_flushTasks.value(flush.projectID);
+    auto task = std::make_shared<FlushTask>();
+    m_flushTasks.insert(flush.projectID, task);
+    std::weak_ptr<bool> alive = m_alive;
+    auto run = [this, alive, flush, task] {
+        if (alive.expired())
+            return;
+        flushPendingCloudSave(flush, [task] {
+            task->finished = true;
+            const QList<std::function<void()>> then = std::exchange(task->then, {});
+            for (const auto& next : then)
+                next();
+        });
+    };
+    if (previous && !previous->finished)
+        previous->then.append(run);
+    else
+        run();
+}
+
+void CloudProjectSaving::retryFailedCloudFlush(const QUuid& projectID)
+{
+    const auto failed = m_pendingFailedFlushes.constFind(projectID);
+    if (failed == m_pendingFailedFlushes.constEnd())
+        return;
+    setSaveStatus(projectID, CloudProjectSaveStatus::saving());
+    startBackgroundCloudFlush(*failed);
+}
+
+void CloudProjectSaving::waitForBackgroundCloudFlushes(std::function<void()> done)
+{
+    auto remaining = std::make_shared<int>(0);
+    auto finish = std::make_shared<std::function<void()>>(std::move(done));
+    for (const auto& task : std::as_const(m_flushTasks)) {
+        if (task->finished)
+            continue;
+        ++*remaining;
+        task->then.append([remaining, finish] {
+            if (--*remaining == 0 && *finish)
+                (*finish)();
+        });
+    }
+    if (*remaining == 0 && *finish)
+        (*finish)();
+}
+
+void CloudProjectSaving::setSaveStatus(const QUuid& projectID, const CloudProjectSaveStatus& status)
+{
+    auto statuses = m_store.cloudSession().cloudProjectSaveStatuses();
+    statuses.insert(projectID, status);
+    m_store.cloudSession().setCloudProjectSaveStatuses(statuses);
+}
+
+void CloudProjectSaving::flushPendingCloudSave(const PendingCloudFlush& flush, std::function<void()> done)
+{
+    if (!m_store.hasAuthenticatedSession()) {
+        m_pendingFailedFlushes.insert(flush.projectID, flush);
+        setSaveStatus(flush.projectID, CloudProjectSaveStatus::offlinePaused());
+        done();
+        return;
+    }
+    sendFlush(flush, false, std::move(done));
+}
+
+void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedLock, std::function<void()> done)
+{
+    const std::optional<ZavovozCloudChangeOps> ops = cloudPatchForSave(flush.workbook, flush.dirtySet,
+        flush.lastSavedShapes, flush.patchSavesSinceSnapshot, flush.snapshotRequested, false);
+    auto client = m_services.client;
+    std::weak_ptr<bool> alive = m_alive;
+    // The lock goes back once the flush is over, unless this window opened the project again
+    // meanwhile: the lock is then the open project's.
+    auto release = [this, flush](const std::optional<QString>& token) {
+        const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+        if (token && !(open && open->id == flush.projectID))
+            m_lock.startCloudEditLockRelease(flush.projectID, *token);
+    };
+    runCloudCall<cloud::ZavovozCloudSaveResponse>(
+        m_store.storeObject(),
+        [client, flush, ops] {
+            return sendCloudSave(*client, flush.projectID, flush.expectedVersion, flush.lockToken, flush.workbook, ops);
+        },
+        [this, alive, flush, release, done](const cloud::ZavovozCloudSaveResponse& response) {
+            if (alive.expired())
+                return;
+            rememberCloudProject(m_services.cache, flush.projectID, response.project.latestVersion, flush.workbook);
+            m_pendingFailedFlushes.remove(flush.projectID);
+            setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
+            release(flush.lockToken);
+            done();
+        },
+        [this, alive, flush, retriedLock, release, done](const std::exception_ptr& failure) {
+            if (alive.expired())
+                return;
+            const auto error = cloudClientError(failure);
+            if (!retriedLock && error && error->kind() == cloud::ZavovozCloudClientError::Kind::server
+                && error->code().startsWith(QLatin1String("edit_lock_"))) {
+                m_lock.acquireCloudEditLockToken(
+                    flush.projectID, [this, alive, flush, done](std::optional<QString> token) {
+                        if (alive.expired())
+                            return;
+                        PendingCloudFlush again = flush;
+                        if (token)
+                            again.lockToken = token;
+                        sendFlush(again, true, done);
+                    });
+                return;
+            }
+            m_pendingFailedFlushes.insert(flush.projectID, flush);
+            const QString name = flush.projectName;
+            CloudProjectSaveStatus status;
+            if (error && error->kind() == cloud::ZavovozCloudClientError::Kind::server
+                && error->code() == QLatin1String("version_conflict")) {
+                status = CloudProjectSaveStatus::needsReopen(
+                    quotedStart + name + QStringLiteral("” changed on another device. Reopen to merge your edits."));
+            } else if (error && isLockRefusal(*error)) {
+                status = CloudProjectSaveStatus::needsReopen(QStringLiteral("Someone else is editing “") + name
+                    + QStringLiteral("”. Reopen to merge your edits."));
+            } else if (error && !error->message().isEmpty()) {
+                status = CloudProjectSaveStatus::failed(error->message());
+            } else if (error && isTooLarge(*error)) {
+                status = CloudProjectSaveStatus::failed(
+                    quotedStart + name + QStringLiteral("” is too large to save to Cloud."));
+            } else {
+                status = CloudProjectSaveStatus::failed(
+                    quotedStart + name + QStringLiteral("” couldn’t be saved. Check your connection, then retry."));
+            }
+            setSaveStatus(flush.projectID, status);
+            if (m_services.reportFailure)
+                m_services.reportFailure(QStringLiteral("cloud_project_background_save"), failure);
+            release(flush.lockToken);
+            done();
+        });
+}
+
+} // namespace zavovoz

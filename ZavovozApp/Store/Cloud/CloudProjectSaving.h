@@ -1,0 +1,118 @@
+#pragma once
+// Saving the open cloud project: one save loop per store that folds every request arriving
+// while a pass runs into one more pass; each pass makes sure of the edit lock and sends a
+// patch of change operations or a whole snapshot. A project the window leaves with unsaved
+// work is finished by a background flush, chained per project, kept for a retry when it
+// fails. Owned by the window's cloud bridge; main thread only.
+
+#include "Cloud/ZavovozCloudClient.h"
+#include "Cloud/ZavovozCloudProjectCache.h"
+#include "Model/Workbook.h"
+#include "Persistence/Repository/ProjectDirtySet.h"
+#include "Store/Cloud/ZavovozCloudChangeOp.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zavovoz {
+
+class CloudEditLock;
+class CloudProjectSaveStatus;
+class StoreContext;
+
+// Everything one background save of a closed cloud project needs.
+struct PendingCloudFlush {
+    QUuid projectID;
+    QString projectName;
+    qint64 expectedVersion = 0;
+    std::optional<QString> lockToken;
+    Workbook workbook;
+    ProjectDirtySet dirtySet;
+    ZavovozCloudTableShapes lastSavedShapes;
+    int patchSavesSinceSnapshot = 0;
+    bool snapshotRequested = false;
+};
+
+class CloudProjectSaving {
+public:
+    struct Services {
+        std::shared_ptr<const cloud::ZavovozCloudClient> client;
+        // Failures worth counting: the operation's name and the failure; none: not reported.
+        std::function<void(const QString& operation, const std::exception_ptr& failure)> reportFailure;
+        // The last saved state of each project; none: nothing is cached.
+        std::shared_ptr<const cloud::ZavovozCloudProjectCache> cache;
+    };
+
+    CloudProjectSaving(StoreContext& store, CloudEditLock& lock, Services services);
+    ~CloudProjectSaving();
+
+    // --- the save bookkeeping, as of the last cloud open or save ---
+    const ZavovozCloudTableShapes& cloudLastSavedShapes() const { return m_lastSavedShapes; }
+    int cloudPatchSavesSinceSnapshot() const { return m_patchSavesSinceSnapshot; }
+    bool cloudSnapshotRequested() const { return m_snapshotRequested; }
+    void setSavedState(ZavovozCloudTableShapes shapes, int patchSavesSinceSnapshot, bool snapshotRequested);
+
+    // The one save entry. `done` runs when the request is handled: at once for a request
+    // folded into a running loop without waiting, else when the loop ends.
+    void saveActiveZavovozCloudProject(bool waitForCompletion, bool forceSnapshot, std::function<void()> done);
+    void runCloudAutosave();
+    void startCloudSave(bool waitForCompletion);
+
+    std::optional<PendingCloudFlush> makePendingCloudFlush() const;
+    void startBackgroundCloudFlush(const PendingCloudFlush& flush);
+    void retryFailedCloudFlush(const QUuid& projectID);
+    bool hasFailedFlush(const QUuid& projectID) const { return m_pendingFailedFlushes.contains(projectID); }
+    // `done` once every background flush started so far has ended.
+    void waitForBackgroundCloudFlushes(std::function<void()> done);
+
+    // Stops the automatic save and asks the user to sign in again; unsaved work stays.
+    void cloudAuthenticationLostSaveMessage();
+
+    static inline const QString conflictBeforeSaveStatus = QStringLiteral("Resolve the Cloud conflict before saving");
+    static inline const QString saveFailedAlert
+        = QStringLiteral("Zavovoz couldn’t save this Cloud project. Your changes are still here; check your "
+                         "connection, then save again.");
+
+private:
+    struct SendResult {
+        cloud::ZavovozCloudSaveResponse response;
+        bool wasPatch = false;
+    };
+    struct FlushTask {
+        bool finished = false;
+        QList<std::function<void()>> then;
+    };
+
+    void runPass(bool waitForCompletion, bool forceSnapshot);
+    void afterPass();
+    void performCloudSavePass(bool waitForCompletion, bool forceSnapshot, std::function<void()> done);
+    void sendSave(bool waitForCompletion, bool forceSnapshot, std::function<void()> done);
+    void flushPendingCloudSave(const PendingCloudFlush& flush, std::function<void()> done);
+    void sendFlush(const PendingCloudFlush& flush, bool retriedLock, std::function<void()> done);
+    void setSaveStatus(const QUuid& projectID, const CloudProjectSaveStatus& status);
+
+    StoreContext& m_store;
+    CloudEditLock& m_lock;
+    Services m_services;
+    ZavovozCloudTableShapes m_lastSavedShapes;
+    int m_patchSavesSinceSnapshot = 0;
+    bool m_snapshotRequested = false;
+    QList<std::function<void()>> m_waiters; // parked until the running loop ends
+    QHash<QUuid, std::shared_ptr<FlushTask>> m_flushTasks; // the newest flush per project
+    QHash<QUuid, PendingCloudFlush> m_pendingFailedFlushes;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The save's choice of body, and the request itself: a patch when `ops` is given, else the
+// snapshot of `workbook`. Blocks; off the main thread.
+cloud::ZavovozCloudSaveResponse sendCloudSave(const cloud::ZavovozCloudClient& client, const QUuid& projectID,
+    qint64 expectedVersion, const std::optional<QString>& lockToken, const Workbook& workbook,
+    const std::optional<ZavovozCloudChangeOps>& ops);
+
+} // namespace zavovoz

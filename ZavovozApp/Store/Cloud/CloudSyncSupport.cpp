@@ -1,0 +1,85 @@
+#include "Store/Cloud/CloudSyncSupport.h"
+
+#include "Cloud/ZavovozCloudClientError.h"
+#include "Support/ZavovozError.h"
+
+namespace zavovoz {
+
+ZavovozCloudActiveProject activeCloudProject(const cloud::ZavovozCloudProjectSummary& summary)
+{
+    ZavovozCloudActiveProject project;
+    project.id = summary.id;
+    project.name = summary.name;
+    project.role = summary.role;
+    project.canEdit = summary.canEdit;
+    project.canManage = summary.canManage;
+    project.editLock = summary.editLock;
+    project.latestVersion = summary.latestVersion;
+    project.rowCount = summary.rowCount;
+    return project;
+}
+
+void rememberCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID,
+    qint64 version, const Workbook& workbook)
+{
+    if (!cache)
+        return;
+    QThreadPool::globalInstance()->start([cache, projectID, version, workbook] {
+        try {
+            cache->saveCachedCloudProject(projectID, version, workbook);
+        } catch (...) {
+        }
+    });
+}
+
+void forgetCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID)
+{
+    if (!cache)
+        return;
+    QThreadPool::globalInstance()->start([cache, projectID] {
+        try {
+            cache->removeCachedCloudProject(projectID);
+        } catch (...) {
+        }
+    });
+}
+
+std::optional<cloud::ZavovozCloudClientError> cloudClientError(const std::exception_ptr& failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const cloud::ZavovozCloudClientError& error) {
+        return error;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+bool isLostCloudSignIn(const std::exception_ptr& failure)
+{
+    const auto error = cloudClientError(failure);
+    if (!error)
+        return false;
+    using Kind = cloud::ZavovozCloudClientError::Kind;
+    if (error->kind() == Kind::notConnected)
+        return true;
+    return error->kind() == Kind::server
+        && (error->statusCode() == 401 || error->code() == QLatin1String("auth_required")
+            || error->code() == QLatin1String("unauthorized"));
+}
+
+QString cloudFailureText(const std::exception_ptr& failure, const QString& fallback)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const ZavovozError& error) {
+        if (!error.description().isEmpty())
+            return error.description();
+    } catch (...) {
+    }
+    return fallback;
+}
+
+} // namespace zavovoz

@@ -1,0 +1,312 @@
+// The account and project-list refresh of the shared identity model, the account menu's
+// status action, sign-in completion and sign-out.
+#include "Store/CloudSync/ZavovozCloudBridge.h"
+
+#include "Cloud/ZavovozCloudClerkAuth.h"
+#include "Cloud/ZavovozCloudProjectCache.h"
+#include "Store/CloudSync/CloudRequests.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/AutomationRuntimeModel.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/StoreToasts.h"
+#include "Store/Services/CloudSignIn.h"
+#include "Support/Logging.h"
+#include "Support/PoolTask.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace zavovoz {
+
+namespace {
+
+ZavovozCloudAccount accountOfBootstrap(const cloud::ZavovozCloudBootstrapResponse& answer)
+{
+    ZavovozCloudAccount account;
+    account.userEmail = answer.user.email;
+    account.displayName = answer.user.displayName;
+    account.onboardingComplete = answer.user.onboardingComplete.value_or(false);
+    account.onboardingRequired = answer.user.onboardingRequired.value_or(false);
+    if (answer.organization) {
+        account.organizationName = answer.organization->name;
+        account.isAdmin = answer.organization->isAdmin;
+    }
+    return account;
+}
+
+bool isAuthenticationFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return cloud::isCloudAuthenticationError(error);
+    } catch (...) {
+    }
+    return false;
+}
+
+bool isTransportFailure(const std::exception_ptr& failure)
+{
+    const auto error = CloudRequests::clientError(failure);
+    return error && error->kind() == cloud::ZavovozCloudClientError::Kind::transport;
+}
+
+bool accountIsReady(const std::optional<ZavovozCloudAccount>& account)
+{
+    return account && account->hasFinishedCloudSetup();
+}
+
+} // namespace
+
+void ZavovozCloudBridge::refreshCloudAccount()
+{
+    CloudSignIn& signIn = m_store.cloudSignIn();
+    if (signIn.isConfigured() && !signIn.isLoaded() && !signIn.hasAuthenticatedSession()) {
+        m_store.cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
+        return;
+    }
+    CloudIdentityModel& identity = m_store.cloudIdentity();
+    identity.setCloudInitializationUnavailable(false);
+    if (signIn.hasAuthenticatedSession()) {
+        if (!identity.cloudAccount()) {
+            identity.setHasLoadedInitialCloudData(false);
+            identity.setCloudAccountLoadErrorMessage(std::nullopt);
+        }
+        // One refresh serves every window of the process.
+        if (identity.cloudAccountRefreshTask)
+            return;
+        cancelCloudProjectsRefresh();
+        const QUuid requestID = QUuid::createUuid();
+        identity.cloudAccountRefreshRequestID = requestID;
+        identity.lastCloudAccountRefreshAt = QDateTime::currentDateTimeUtc();
+        startAccountLoad(requestID);
+        return;
+    }
+    cancelCloudAccountRefreshRetry();
+    cancelCloudAccountRefresh();
+    cancelCloudProjectsRefresh();
+    identity.setCloudAccount(std::nullopt);
+    identity.setCloudProjects({});
+    identity.setCloudAccountLoadErrorMessage(std::nullopt);
+    identity.didAttemptStaleSessionReset = false;
+    identity.setHasLoadedInitialCloudData(true);
+}
+
+void ZavovozCloudBridge::startAccountLoad(const QUuid& requestID)
+{
+    auto* task = new CloudTask(this);
+    m_store.cloudIdentity().cloudAccountRefreshTask = task;
+    CloudRequests::run(
+        task, m_client, [](const cloud::ZavovozCloudClient& client) { return client.fetchBootstrap(); },
+        [this, task, requestID](CloudRequests::Outcome<cloud::ZavovozCloudBootstrapResponse> outcome) {
+            CloudIdentityModel& identity = m_store.cloudIdentity();
+            task->deleteLater();
+            if (identity.cloudAccountRefreshRequestID != requestID)
+                return;
+            identity.cloudAccountRefreshTask.clear();
+            identity.cloudAccountRefreshRequestID.reset();
+            if (outcome.value) {
+                cancelCloudAccountRefreshRetry();
+                const ZavovozCloudAccount account = accountOfBootstrap(*outcome.value);
+                identity.setCloudAccount(account);
+                identity.setCloudAccountLoadErrorMessage(std::nullopt);
+                identity.setHasLoadedInitialCloudData(true);
+                refreshCloudProjects(true);
+                return;
+            }
+            if (isAuthenticationFailure(outcome.failure)) {
+                cancelCloudAccountRefreshRetry();
+                identity.setCloudAccount(std::nullopt);
+                identity.setCloudProjects({});
+                identity.setCachedCloudProjects({});
+                identity.setCloudAccountLoadErrorMessage(std::nullopt);
+                identity.setHasLoadedInitialCloudData(true);
+                m_store.automationRuntime().setAutomationAppConnectionStatus({});
+                return;
+            }
+            if (scheduleCloudAccountRefreshRetry(outcome.failure))
+                return;
+            identity.setCloudAccountLoadErrorMessage(
+                CloudRequests::failureText(outcome.failure, QStringLiteral("Zavovoz Cloud could not be reached.")));
+            identity.setCloudProjects({});
+            identity.setHasLoadedInitialCloudData(true);
+        },
+        task->cancellation());
+}
+
+bool ZavovozCloudBridge::scheduleCloudAccountRefreshRetry(const std::exception_ptr& failure)
+{
+    CloudIdentityModel& identity = m_store.cloudIdentity();
+    if (!cloud::isLocalCloudBaseURL(cloud::cloudAPIBaseURL()) || !isTransportFailure(failure)
+        || identity.cloudAccountRefreshRetryAttempt > 4) {
+        cancelCloudAccountRefreshRetry();
+        return false;
+    }
+    if (identity.cloudAccountRefreshRetryTask)
+        identity.cloudAccountRefreshRetryTask->cancel();
+    ++identity.cloudAccountRefreshRetryAttempt;
+    auto* task = new CloudTask(this);
+    identity.cloudAccountRefreshRetryTask = task;
+    const qint64 seconds = std::min<qint64>(identity.cloudAccountRefreshRetryAttempt, 5);
+    QTimer::singleShot(static_cast<int>(seconds) * m_retrySecondMilliseconds, task, [this, task] {
+        task->deleteLater();
+        m_store.cloudIdentity().cloudAccountRefreshRetryTask.clear();
+        refreshCloudAccount();
+    });
+    return true;
+}
+
+void ZavovozCloudBridge::cancelCloudAccountRefreshRetry()
+{
+    CloudIdentityModel& identity = m_store.cloudIdentity();
+    if (identity.cloudAccountRefreshRetryTask)
+        identity.cloudAccountRefreshRetryTask->cancel();
+    identity.cloudAccountRefreshRetryTask.clear();
+    identity.cloudAccountRefreshRetryAttempt = 0;
+}
+
+void ZavovozCloudBridge::cancelCloudAccountRefresh()
+{
+    CloudIdentityModel& identity = m_store.cloudIdentity();
+    if (identity.cloudAccountRefreshTask)
+        identity.cloudAccountRefreshTask->cancel();
+    identity.cloudAccountRefreshTask.clear();
+    identity.cloudAccountRefreshRequestID.reset();
+}
+
+void ZavovozCloudBridge::cancelCloudProjectsRefresh()
+{
+    CloudIdentityModel& identity = m_store.cloudIdentity();
+    if (identity.cloudProjectsRefreshTask)
+        identity.cloudProjectsRefreshTask->cancel();
+    identity.cloudProjectsRefreshTask.clear();
+    identity.cloudProjectsRefreshRequestID.reset();
+}
+
+void ZavovozCloudBridge::refreshCloudProjects(bool force)
+{
+    CloudIdentityModel& identity = m_store.cloudIdentity();
+    if (!m_store.hasAuthenticatedSession()) {
+        cancelCloudProjectsRefresh();
+        identity.setCloudProjects({});
+        return;
+    }
+    // The account refresh loads the list itself once it has the account.
+    if (identity.cloudAccountRefreshTask)
+        return;
+    if (!accountIsReady(identity.cloudAccount())) {
+        cancelCloudProjectsRefresh();
+        identity.setCloudProjects({});
+        return;
+    }
+    if (identity.cloudProjectsRefreshTask) {
+        if (!force)
+            return;
+        cancelCloudProjectsRefresh();
+    }
+    const QUuid requestID = QUuid::createUuid();
+    identity.cloudProjectsRefreshRequestID = requestID;
+    startProjectsLoad(requestID);
+}
+
+void ZavovozCloudBridge::startProjectsLoad(const QUuid& requestID)
+{
+    auto* task = new CloudTask(this);
+    m_store.cloudIdentity().cloudProjectsRefreshTask = task;
+    CloudRequests::run(
+        task, m_client, [](const cloud::ZavovozCloudClient& client) { return client.fetchProjects(); },
+        [this, task, requestID](CloudRequests::Outcome<QList<ZavovozCloudProjectSummary>> outcome) {
+            CloudIdentityModel& identity = m_store.cloudIdentity();
+            task->deleteLater();
+            if (identity.cloudProjectsRefreshRequestID != requestID)
+                return;
+            identity.cloudProjectsRefreshTask.clear();
+            identity.cloudProjectsRefreshRequestID.reset();
+            if (outcome.value) {
+                identity.setCloudProjects(*outcome.value);
+                identity.setCachedCloudProjects(*outcome.value);
+                return;
+            }
+            // A session the service no longer takes: the identity client starts afresh, once
+            // per sign-in.
+            if (isAuthenticationFailure(outcome.failure) && !identity.didAttemptStaleSessionReset) {
+                identity.didAttemptStaleSessionReset = true;
+                m_store.cloudSignIn().resetIdentityClient();
+            }
+        },
+        task->cancellation());
+}
+
+void ZavovozCloudBridge::retryCloudConnection()
+{
+    CloudIdentityModel& identity = m_store.cloudIdentity();
+    identity.setCloudInitializationUnavailable(false);
+    identity.setCloudAccountLoadErrorMessage(std::nullopt);
+    identity.didAttemptStaleSessionReset = false;
+    if (!identity.cloudAccount())
+        identity.setHasLoadedInitialCloudData(false);
+    cancelCloudAccountRefreshRetry();
+    refreshCloudAccount();
+}
+
+void ZavovozCloudBridge::presentCloudAuth(
+    ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent)
+{
+    m_store.cloudSession().setCloudAuthPresentation(
+        ZavovozCloudAuthPresentation { QUuid::createUuid(), mode, nextIntent });
+    Logging::info("ZavovozCloud",
+        mode == ZavovozCloudAuthPresentationMode::setup ? QStringLiteral("Opened Zavovoz Cloud setup")
+                                                        : QStringLiteral("Opened Zavovoz Cloud sign in"));
+}
+
+void ZavovozCloudBridge::continueAfterCloudAuth(const std::optional<QString>& nextIntent)
+{
+    m_store.cloudSignIn().removeLegacySessionSecret();
+    // The sheet accepts the invitation itself and reports its own outcome.
+    if (nextIntent == acceptInvitationIntent)
+        return;
+    m_store.cloudIdentity().setPendingCloudLibraryMigrationPrompt(nextIntent == migrateLibraryIntent);
+    m_store.setStatusText(QStringLiteral("Connected to Zavovoz Cloud"));
+    m_store.toasts().showCloudToast(QStringLiteral("Connected to Zavovoz Cloud"), ZavovozCloudToast::Tone::success);
+    refreshCloudAccount();
+    announceCloudAuthIntent(m_store, nextIntent);
+    // Saving stopped when the sign-in was lost; it goes on now.
+    if (m_store.cloudSession().activeZavovozCloudProject()
+        && (m_store.isDirty() || !m_store.projectDirtySet().isEmpty()))
+        m_store.scheduleAutosave();
+}
+
+void ZavovozCloudBridge::closeForSignOut(std::function<void(bool proceed)> done)
+{
+    if (!m_store.cloudSession().activeZavovozCloudProject()) {
+        done(true);
+        return;
+    }
+    QPointer<ZavovozCloudBridge> self(this);
+    m_store.closeActiveDocument(
+        [self, done = std::move(done)](bool closed) { done(self && closed && !self->m_store.hasActiveDocument()); });
+}
+
+void ZavovozCloudBridge::signOutOfCloud()
+{
+    releaseCloudEditLock();
+    cancelCloudAccountRefreshRetry();
+    cancelCloudAccountRefresh();
+    cancelCloudProjectsRefresh();
+    m_store.automationRuntime().setAutomationAppConnectionStatus({});
+    // No cached cloud project stays on this computer; a folder that cannot go is left.
+    const QString cacheFolder = cloud::ZavovozCloudProjectCache(appDataFolder()).cloudProjectCacheDirectory();
+    QThreadPool::globalInstance()->start([cacheFolder] {
+        try {
+            cloud::ZavovozCloudProjectCache::removeCloudProjectCache(cacheFolder);
+        } catch (...) {
+        }
+    });
+}
+
+} // namespace zavovoz

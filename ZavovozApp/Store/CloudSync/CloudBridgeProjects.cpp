@@ -1,0 +1,257 @@
+// Renaming the open cloud project, and the conflict and recovery-copy actions.
+#include "Store/CloudSync/ZavovozCloudBridge.h"
+
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Cloud/StoreCloudAccess.h"
+#include "Store/CloudSync/CloudRequests.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/StoreToasts.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Support/Logging.h"
+#include "Support/TextServices.h"
+
+#include <QDateTime>
+#include <QFutureInterface>
+#include <QPointer>
+#include <QTimer>
+
+namespace zavovoz {
+
+namespace {
+
+const QString recoveryCopyFailedAlert
+    = QStringLiteral("Zavovoz could not create a local recovery copy. The Cloud project stayed open.");
+
+QString recoveryCopyName(const QString& name)
+{
+    return name + QStringLiteral(" Recovery Copy ")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+}
+
+QList<ZavovozCloudProjectSummary> withSummary(QList<ZavovozCloudProjectSummary> projects, const QUuid& id,
+    const std::function<void(ZavovozCloudProjectSummary&)>& change)
+{
+    for (ZavovozCloudProjectSummary& project : projects) {
+        if (project.id == id)
+            change(project);
+    }
+    return projects;
+}
+
+} // namespace
+
+// --- rename ---
+
+void ZavovozCloudBridge::updateCloudProjectSummary(
+    const QUuid& id, const QString& name, std::optional<qint64> updatedAt)
+{
+    CloudIdentityModel& identity = m_store.cloudIdentity();
+    const auto change = [&](ZavovozCloudProjectSummary& project) {
+        project.name = name;
+        if (updatedAt)
+            project.updatedAt = *updatedAt;
+    };
+    identity.setCloudProjects(withSummary(identity.cloudProjects(), id, change));
+    identity.setCachedCloudProjects(withSummary(identity.cachedCloudProjects(), id, change));
+}
+
+void ZavovozCloudBridge::renameActiveCloudProject(const QString& name)
+{
+    CloudSessionModel& session = m_store.cloudSession();
+    const auto& project = session.activeZavovozCloudProject();
+    if (!project)
+        return;
+    const QString trimmed = TextServices::trimmed(name);
+    if (trimmed.isEmpty() || trimmed == project->name)
+        return;
+    if (!project->canManage) {
+        m_store.setStatusText(QStringLiteral("Only a project manager can rename this project"));
+        return;
+    }
+    if (!m_store.hasAuthenticatedSession()) {
+        cloudAuthenticationLostSaveMessage();
+        return;
+    }
+    const QUuid projectID = project->id;
+    const QString previous = project->name;
+    ZavovozCloudActiveProject renamed = *project;
+    renamed.name = trimmed;
+    m_store.cloudAccess().setActiveCloudProject(renamed);
+    updateCloudProjectSummary(projectID, trimmed, QDateTime::currentMSecsSinceEpoch());
+
+    const QUuid requestID = QUuid::createUuid();
+    session.cloudProjectRenameRequestIDs.insert(projectID, requestID);
+    // A background save of the project waits for this to end.
+    auto ended = std::make_shared<QFutureInterface<void>>();
+    ended->reportStarted();
+    session.cloudProjectRenameTasks.insert(projectID, ended->future());
+    CloudRequests::run(
+        this, m_client,
+        [projectID, trimmed](
+            const cloud::ZavovozCloudClient& client) { return client.renameProject(projectID, trimmed); },
+        [this, projectID, requestID, previous, ended](CloudRequests::Outcome<ZavovozCloudProjectSummary> outcome) {
+            ended->reportFinished();
+            CloudSessionModel& replySession = m_store.cloudSession();
+            // Only the newest rename of the project applies its answer.
+            if (replySession.cloudProjectRenameRequestIDs.value(projectID) != requestID)
+                return;
+            replySession.cloudProjectRenameRequestIDs.remove(projectID);
+            replySession.cloudProjectRenameTasks.remove(projectID);
+            const QString name = outcome.value ? outcome.value->name : previous;
+            const auto& active = replySession.activeZavovozCloudProject();
+            if (active && active->id == projectID) {
+                ZavovozCloudActiveProject project = *active;
+                project.name = name;
+                m_store.cloudAccess().setActiveCloudProject(project);
+            }
+            if (outcome.value) {
+                updateCloudProjectSummary(projectID, name, outcome.value->updatedAt);
+                m_store.setStatusText(QStringLiteral("Renamed ") + name);
+                return;
+            }
+            updateCloudProjectSummary(projectID, previous, std::nullopt);
+            m_store.setStatusText(QStringLiteral("Could not rename the cloud project"));
+        });
+}
+
+// --- conflicts and recovery copies ---
+
+std::optional<QUuid> ZavovozCloudBridge::createRecoveryProject(const Workbook& workbook, const QString& name)
+{
+    Workbook copy = workbook;
+    copy.setName(name);
+    try {
+        return m_store.projectRepository().createProject(copy);
+    } catch (const std::exception& error) {
+        Logging::error("ZavovozCloud", QStringLiteral("recovery copy failed: ") + QString::fromUtf8(error.what()));
+    }
+    return std::nullopt;
+}
+
+bool ZavovozCloudBridge::createLocalRecoveryCopy(const Workbook& workbook, const QString& name)
+{
+    return createRecoveryProject(workbook, name).has_value();
+}
+
+std::optional<ZavovozCloudConflictState> ZavovozCloudBridge::startConflictResolution()
+{
+    CloudSessionModel& session = m_store.cloudSession();
+    const auto& conflict = session.zavovozCloudConflictState();
+    const auto& project = session.activeZavovozCloudProject();
+    if (!conflict || !project || conflict->projectID != project->id || conflict->isResolving)
+        return std::nullopt;
+    m_store.autosaveScheduler().cancelAutosave();
+    setCloudConflictResolving(true, conflict->projectID);
+    return session.zavovozCloudConflictState();
+}
+
+void ZavovozCloudBridge::setCloudConflictResolving(bool resolving, const QUuid& projectID)
+{
+    CloudSessionModel& session = m_store.cloudSession();
+    auto conflict = session.zavovozCloudConflictState();
+    if (!conflict || conflict->projectID != projectID)
+        return;
+    conflict->isResolving = resolving;
+    session.setZavovozCloudConflictState(conflict);
+}
+
+void ZavovozCloudBridge::dropUnsavedCloudEdits()
+{
+    CloudSessionModel& session = m_store.cloudSession();
+    session.setZavovozCloudConflictState(std::nullopt);
+    session.setIsZavovozCloudSyncing(false);
+    session.setIsZavovozCloudRefreshing(false);
+    // Closing the cloud project must not send what the copy now keeps.
+    m_store.setIsDirty(false);
+    m_store.setProjectDirtySet({});
+    m_store.autosaveScheduler().cancelAutosave();
+}
+
+void ZavovozCloudBridge::refreshAfterCloudConflict()
+{
+    const std::optional<ZavovozCloudConflictState> conflict = startConflictResolution();
+    if (!conflict)
+        return;
+    m_store.cloudSession().setIsZavovozCloudRefreshing(true);
+    m_store.setStatusText(QStringLiteral("Creating recovery copy"));
+    QTimer::singleShot(0, this, [this, conflict = *conflict] {
+        const auto endWith = [this, &conflict](const QString& status) {
+            setCloudConflictResolving(false, conflict.projectID);
+            m_store.cloudSession().setIsZavovozCloudRefreshing(false);
+            m_store.setStatusText(status);
+        };
+        if (!createRecoveryProject(m_store.workbook(), recoveryCopyName(conflict.projectName))) {
+            endWith(QStringLiteral(
+                "Zavovoz could not create a local recovery copy. Your Cloud project was not refreshed."));
+            return;
+        }
+        static_cast<SaveTarget&>(m_store).loadLibraryList();
+        const QUuid projectID = conflict.projectID;
+        CloudRequests::run(
+            this, m_client, [projectID](const cloud::ZavovozCloudClient& client) { return client.project(projectID); },
+            [this, conflict, endWith](CloudRequests::Outcome<cloud::ZavovozCloudProjectEnvelope> outcome) {
+                const auto& active = m_store.cloudSession().activeZavovozCloudProject();
+                if (!active || active->id != conflict.projectID)
+                    return;
+                const QString notRefreshed = QStringLiteral(
+                    "A local recovery copy was created, but Zavovoz could not refresh the Cloud project.");
+                if (!outcome.value) {
+                    endWith(notRefreshed);
+                    return;
+                }
+                dropUnsavedCloudEdits();
+                QPointer<ZavovozCloudBridge> self(this);
+                openCloudProject(
+                    *outcome.value, QStringLiteral("Refreshed cloud project"), [self, notRefreshed](bool opened) {
+                        if (!self)
+                            return;
+                        if (!opened) {
+                            self->m_store.setStatusText(notRefreshed);
+                            return;
+                        }
+                        self->m_store.toasts().showCloudToast(
+                            QStringLiteral("Created a local recovery copy"), ZavovozCloudToast::Tone::success);
+                    });
+            });
+    });
+}
+
+void ZavovozCloudBridge::keepLocalCopyAfterCloudConflict()
+{
+    const std::optional<ZavovozCloudConflictState> conflict = startConflictResolution();
+    if (!conflict)
+        return;
+    m_store.setStatusText(QStringLiteral("Creating local copy"));
+    QTimer::singleShot(0, this, [this, conflict = *conflict] {
+        const std::optional<QUuid> copy
+            = createRecoveryProject(m_store.workbook(), recoveryCopyName(conflict.projectName));
+        if (!copy) {
+            setCloudConflictResolving(false, conflict.projectID);
+            m_store.setAlertMessage(recoveryCopyFailedAlert);
+            return;
+        }
+        dropUnsavedCloudEdits();
+        m_store.openProject(*copy, QStringLiteral("Kept local copy"));
+        static_cast<SaveTarget&>(m_store).loadLibraryList();
+    });
+}
+
+void ZavovozCloudBridge::saveCloudRecoveryCopy()
+{
+    if (!m_store.cloudSession().activeZavovozCloudProject())
+        return;
+    const std::optional<QUuid> copy
+        = createRecoveryProject(m_store.workbook(), recoveryCopyName(m_store.documentTitle()));
+    if (!copy) {
+        m_store.setAlertMessage(recoveryCopyFailedAlert);
+        return;
+    }
+    dropUnsavedCloudEdits();
+    m_store.toasts().showCloudToast(QStringLiteral("Created a local recovery copy"), ZavovozCloudToast::Tone::success);
+    m_store.openProject(*copy, QStringLiteral("Saved recovery copy on this Mac"));
+    static_cast<SaveTarget&>(m_store).loadLibraryList();
+}
+
+} // namespace zavovoz

@@ -1,0 +1,164 @@
+#include "Store/CloudSync/ZavovozCloudBridge.h"
+
+#include "Persistence/Repository/AppDataDirectory.h"
+#include "Store/CloudSync/CloudRequests.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/StoreToasts.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace zavovoz {
+
+ZavovozCloudBridge::ZavovozCloudBridge(
+    SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services, CloudProjectSync::Services sync)
+    : ZavovozCloudBridge(store, Options { std::move(services), QString(), 1000, std::move(sync) })
+{
+}
+
+ZavovozCloudBridge::ZavovozCloudBridge(SpreadsheetStore& store, Options options)
+    : m_store(store)
+    , m_client(std::make_shared<const cloud::ZavovozCloudClient>(std::move(options.client)))
+    , m_appDataFolder(std::move(options.appDataFolder))
+    , m_retrySecondMilliseconds(options.retrySecondMilliseconds)
+    , m_sync(std::make_unique<CloudProjectSync>(store, [this, &options] {
+        options.sync.client = m_client;
+        return std::move(options.sync);
+    }()))
+{
+}
+
+ZavovozCloudBridge::~ZavovozCloudBridge() = default;
+
+std::function<std::unique_ptr<CloudBridge>(StoreContext&)> ZavovozCloudBridge::factory(Options options)
+{
+    return [options](StoreContext& context) -> std::unique_ptr<CloudBridge> {
+        // Every store of the application is a SpreadsheetStore; anything else keeps the stand-in.
+        if (auto* store = dynamic_cast<SpreadsheetStore*>(&context)) {
+            Options made = options;
+            // The cloud project cache lives in the application data folder; without one the
+            // projects open from the service alone.
+            if (!made.sync.cache) {
+                try {
+                    made.sync.cache = std::make_shared<const cloud::ZavovozCloudProjectCache>(
+                        made.appDataFolder.isEmpty() ? AppDataDirectory::url() : made.appDataFolder);
+                } catch (const std::exception&) {
+                }
+            }
+            return std::make_unique<ZavovozCloudBridge>(*store, made);
+        }
+        return std::make_unique<LocalCloudBridge>(context);
+    };
+}
+
+void ZavovozCloudBridge::dismissCloudToast() { m_store.toasts().dismissCloudToast(); }
+
+QString ZavovozCloudBridge::appDataFolder() const
+{
+    return m_appDataFolder.isEmpty() ? AppDataDirectory::url() : m_appDataFolder;
+}
+
+// --- the open cloud project ---
+
+void ZavovozCloudBridge::noteCloudProjectInteraction() { m_sync->lock().noteCloudProjectInteraction(); }
+
+void ZavovozCloudBridge::ensureCloudEditLock() { m_sync->lock().acquireCloudEditLock(); }
+
+void ZavovozCloudBridge::takeOverCloudEditLock() { m_sync->lock().takeOverCloudEditLock(); }
+
+void ZavovozCloudBridge::releaseCloudEditLock() { m_sync->lock().releaseCloudEditLock(); }
+
+void ZavovozCloudBridge::saveActiveZavovozCloudProject(
+    SaveCompletion completion, CloudSaveForm form, std::function<void()> done)
+{
+    m_sync->saving().saveActiveZavovozCloudProject(
+        completion == SaveCompletion::awaited, form == CloudSaveForm::fullSnapshot, std::move(done));
+}
+
+void ZavovozCloudBridge::autosaveActiveCloudProject() { m_sync->saving().runCloudAutosave(); }
+
+bool ZavovozCloudBridge::startBackgroundFlushOfActiveProject()
+{
+    const std::optional<PendingCloudFlush> flush = m_sync->saving().makePendingCloudFlush();
+    if (!flush)
+        return false;
+    // The flush gives the lock back when it is done; the project leaves the window now.
+    m_sync->lock().stopRenewal();
+    m_sync->saving().startBackgroundCloudFlush(*flush);
+    return true;
+}
+
+void ZavovozCloudBridge::cloudAuthenticationLostSaveMessage() { m_sync->saving().cloudAuthenticationLostSaveMessage(); }
+
+void ZavovozCloudBridge::retryFailedCloudSave(const QUuid& projectID)
+{
+    m_sync->saving().retryFailedCloudFlush(projectID);
+}
+
+void ZavovozCloudBridge::waitForBackgroundCloudFlushes(std::function<void()> done)
+{
+    m_sync->saving().waitForBackgroundCloudFlushes(std::move(done));
+}
+
+void ZavovozCloudBridge::openCloudProject(const QUuid& id) { m_sync->opening().openCloudProject(id); }
+
+void ZavovozCloudBridge::openCloudProject(
+    const cloud::ZavovozCloudProjectEnvelope& envelope, const QString& statusMessage, std::function<void(bool)> done)
+{
+    m_sync->opening().openCloudProject(envelope, statusMessage, std::move(done));
+}
+
+void ZavovozCloudBridge::refreshActiveCloudProject(bool userInitiated)
+{
+    m_sync->opening().refreshActiveCloudProject(userInitiated);
+}
+
+void ZavovozCloudBridge::deleteCloudProject(const QUuid& id)
+{
+    m_store.setStatusText(QStringLiteral("Deleting cloud project"));
+    m_store.toasts().showCloudToast(QStringLiteral("Deleting cloud project…"), ZavovozCloudToast::Tone::progress);
+    CloudRequests::run(
+        this, m_client, [id](const cloud::ZavovozCloudClient& client) { client.deleteProject(id); },
+        [this, id](CloudRequests::Outcome<bool> outcome) {
+            QString done = QStringLiteral("Deleted cloud project");
+            if (outcome.failure) {
+                const auto error = CloudRequests::clientError(outcome.failure);
+                if (!error || error->code() != QLatin1String("project_not_found")) {
+                    m_store.cloudSession().setCloudToast(std::nullopt);
+                    m_store.setAlertMessage(CloudRequests::failureText(
+                        outcome.failure, QStringLiteral("The cloud project could not be deleted.")));
+                    return;
+                }
+                done = QStringLiteral("Removed stale cloud project");
+            }
+            m_store.toasts().showCloudToast(done, ZavovozCloudToast::Tone::success);
+            m_store.setStatusText(done);
+            CloudIdentityModel& identity = m_store.cloudIdentity();
+            const auto without = [id](QList<ZavovozCloudProjectSummary> projects) {
+                projects.removeIf([id](const ZavovozCloudProjectSummary& project) { return project.id == id; });
+                return projects;
+            };
+            identity.setCloudProjects(without(identity.cloudProjects()));
+            identity.setCachedCloudProjects(without(identity.cachedCloudProjects()));
+            refreshCloudProjects(true);
+        });
+}
+
+void ZavovozCloudBridge::handleCloudRefreshLink(const QUrl& url)
+{
+    const QString next = QUrlQuery(url).queryItemValue(QStringLiteral("next"), QUrl::FullyDecoded);
+    const std::optional<QString> intent = next.isEmpty() ? std::nullopt : std::optional<QString>(next);
+    if (!m_store.hasAuthenticatedSession()) {
+        presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, intent);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, intent] {
+        refreshCloudAccount();
+        announceCloudAuthIntent(m_store, intent);
+    });
+}
+
+} // namespace zavovoz

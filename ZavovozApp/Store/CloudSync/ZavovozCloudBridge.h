@@ -1,0 +1,164 @@
+#pragma once
+// The cloud bridge of a window whose application has a cloud client: the account and project
+// list refresh of the shared identity model, sign-in completion and sign-out, sharing and
+// moving the open project to the cloud, renaming, the conflict and recovery-copy actions and
+// the webhooks of the open project's automations. Every request runs on the pool through the
+// window's own client and reports back on the main thread; an answer that arrives after the
+// store is gone, or for a project that is no longer open, changes nothing.
+// Owned by its store (made with it, before its areas: nothing here touches an area until the
+// store has been built); main thread only.
+
+#include "Cloud/ZavovozCloudClient.h"
+#include "Store/Cloud/CloudBridge.h"
+#include "Store/Cloud/CloudProjectSync.h"
+#include "Store/Models/ZavovozCloudAutomationWebhook.h"
+#include "Store/Models/ZavovozCloudConflictState.h"
+#include "Store/Models/ZavovozCloudToast.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zavovoz {
+
+class Automation;
+class SpreadsheetStore;
+class StoreContext;
+struct AutomationTriggerOutputOption;
+
+class ZavovozCloudBridge final : public QObject, public CloudBridge {
+public:
+    struct Options {
+        cloud::ZavovozCloudClient::Services client;
+        // The application data folder the cloud project cache lives under; empty: the
+        // application's own.
+        QString appDataFolder;
+        // The length of a "second" of the account refresh's retry waits.
+        int retrySecondMilliseconds = 1000;
+        // The open project's sync (its client is the bridge's own).
+        CloudProjectSync::Services sync;
+    };
+
+    ZavovozCloudBridge(SpreadsheetStore& store, Options options);
+    ZavovozCloudBridge(
+        SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services, CloudProjectSync::Services sync = {});
+    ~ZavovozCloudBridge() override;
+
+    // What the application installs in its store services: the real bridge for every store,
+    // with a client of its own on these options.
+    static std::function<std::unique_ptr<CloudBridge>(StoreContext&)> factory(Options options);
+
+    const std::shared_ptr<const cloud::ZavovozCloudClient>& client() const { return m_client; }
+
+    // --- account and project list ---
+    void refreshCloudAccount() override;
+    void refreshCloudProjects(bool force) override;
+    void cancelCloudAccountRefresh();
+    void cancelCloudProjectsRefresh();
+    void retryCloudConnection() override;
+    void presentCloudAuth(ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent) override;
+
+    // --- sign-in completion and sign-out ---
+    void continueAfterCloudAuth(const std::optional<QString>& nextIntent) override;
+    void closeForSignOut(std::function<void(bool proceed)> done) override;
+    void signOutOfCloud() override;
+    void dismissCloudToast() override;
+
+    void handleCloudRefreshLink(const QUrl& url) override;
+
+    // --- the open cloud project: opening, refreshing, saving and the edit lock ---
+    void noteCloudProjectInteraction() override;
+    void ensureCloudEditLock() override;
+    void takeOverCloudEditLock() override;
+    void releaseCloudEditLock() override;
+    void saveActiveZavovozCloudProject(
+        SaveCompletion completion, CloudSaveForm form, std::function<void()> done) override;
+    void autosaveActiveCloudProject() override;
+    bool startBackgroundFlushOfActiveProject() override;
+    void cloudAuthenticationLostSaveMessage() override;
+    void retryFailedCloudSave(const QUuid& projectID) override;
+    void waitForBackgroundCloudFlushes(std::function<void()> done) override;
+    void openCloudProject(const QUuid& id) override;
+    void refreshActiveCloudProject(bool userInitiated) override;
+    // No confirmation is asked here; a project the service no longer knows leaves the lists too.
+    void deleteCloudProject(const QUuid& id) override;
+    // A loaded envelope (a project just created or moved to the cloud) as the open project,
+    // the document open now closed first; `done` hears whether it became the open one.
+    void openCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope, const QString& statusMessage,
+        std::function<void(bool opened)> done = {});
+    CloudProjectSync& projectSync() { return *m_sync; }
+
+    // --- sharing and moving ---
+    void clearCloudSharingState() override;
+    void loadCloudSharing() override;
+    void sendCloudCollaboratorInvitation(const QUuid& projectID, const QString& email, ZavovozCloudProjectRole role,
+        std::function<void(std::exception_ptr failure)> done) override;
+    // The share command: with no document nothing; signed out or not set up, the sheet with
+    // the share intent; a cloud project already, the info toast; otherwise the move. The
+    // completion gets the new project's envelope, or why there is none.
+    void shareActiveProjectToCloud(
+        std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)> completion);
+    void moveActiveProjectToCloud(std::function<void(std::optional<QString> failure)> completion) override;
+    // A new project made in the cloud from `workbook` (its size checked before anything is
+    // sent) and opened with the status `status`.
+    void createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
+        std::function<void(std::exception_ptr failure)> done) override;
+
+    // --- rename ---
+    void renameActiveCloudProject(const QString& name) override;
+    // The entry with that id in both cloud project lists takes the name (and the time, when given).
+    void updateCloudProjectSummary(const QUuid& id, const QString& name, std::optional<qint64> updatedAt);
+
+    // --- conflicts and recovery copies ---
+    bool createLocalRecoveryCopy(const Workbook& workbook, const QString& name) override;
+    void refreshAfterCloudConflict() override;
+    void keepLocalCopyAfterCloudConflict() override;
+    void saveCloudRecoveryCopy() override;
+    // Marks the recorded conflict of `projectID` as being resolved, or not; another project's
+    // conflict is left alone.
+    void setCloudConflictResolving(bool resolving, const QUuid& projectID);
+
+    // --- webhooks of the open project's automations ---
+    void loadAutomationWebhook(const QUuid& automationID) override;
+    void createAutomationWebhook(const QUuid& automationID) override;
+    void resetAutomationWebhook(const QUuid& automationID) override;
+    void setAutomationWebhookEnabled(bool enabled, const QUuid& automationID) override;
+    // Loads the webhook of every automation of the open cloud project that a webhook starts.
+    void loadWebhooksOfWebhookAutomations() override;
+    // A webhook trigger's one output, the payload with the stored record's sample; none for
+    // other triggers. Sends nothing.
+    QList<AutomationTriggerOutputOption> webhookTriggerOutputOptions(const Automation& automation) const;
+    static QList<AutomationTriggerOutputOption> webhookTriggerOutputOptions(
+        const Automation& automation, const QHash<QUuid, ZavovozCloudAutomationWebhook>& webhooks);
+
+private:
+    enum class WebhookOperation { load, create, reset, enable, disable };
+
+    void startCloudMove(
+        std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)> completion);
+    std::optional<QUuid> createRecoveryProject(const Workbook& workbook, const QString& name);
+    std::optional<ZavovozCloudConflictState> startConflictResolution();
+    void dropUnsavedCloudEdits();
+    std::optional<QUuid> editableCloudProjectForWebhook();
+    void startAutomationWebhookOperation(const QUuid& projectID, const QUuid& automationID, WebhookOperation operation);
+    void finishAutomationWebhookOperation(const QUuid& projectID, const QUuid& automationID, WebhookOperation operation,
+        const std::optional<cloud::ZavovozCloudAutomationWebhookResponse>& answer, const std::exception_ptr& failure);
+    void startAccountLoad(const QUuid& requestID);
+    void startProjectsLoad(const QUuid& requestID);
+    bool scheduleCloudAccountRefreshRetry(const std::exception_ptr& failure);
+    void cancelCloudAccountRefreshRetry();
+    QString appDataFolder() const;
+
+    SpreadsheetStore& m_store;
+    std::shared_ptr<const cloud::ZavovozCloudClient> m_client;
+    QString m_appDataFolder;
+    int m_retrySecondMilliseconds;
+    std::unique_ptr<CloudProjectSync> m_sync;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,299 @@
+#include "CloudBridgeFixture.h"
+
+#include "Store/Cloud/StoreCloudAccount.h"
+#include "Store/Cloud/StoreEditGate.h"
+#include "Store/Core/DocumentCreation.h"
+#include "Store/Models/StoreToasts.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Services/ZavovozNotificationCenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+
+namespace zavovoz::testing {
+namespace {
+
+class CloudAccountRefreshTest : public CloudBridgeFixture { };
+
+TEST_F(CloudAccountRefreshTest, TwoWindowsShareOneAccountRefreshWhichLoadsTheProjectList)
+{
+    answerBootstrap(true, false, QStringLiteral("Acme"), 150);
+    answerProjects({ QStringLiteral("Roadmap"), QStringLiteral("Hiring") });
+    auto second = makeCloudStore();
+
+    store->cloudBridge().refreshCloudAccount();
+    second->cloudBridge().refreshCloudAccount();
+    EXPECT_FALSE(identity.hasLoadedInitialCloudData());
+    // A list refresh while the account loads is the account refresh's, forced or not.
+    store->cloudBridge().refreshCloudProjects(true);
+    second->cloudBridge().refreshCloudProjects(false);
+    ASSERT_TRUE(waitUntil([&] { return identity.cloudProjects().size() == 2 && accountRefreshSettled(); }, 10000));
+
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/api/v1/bootstrap")).size(), 1);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/api/v1/projects")).size(), 1);
+    ASSERT_TRUE(identity.cloudAccount());
+    EXPECT_EQ(identity.cloudAccount()->organizationName, QStringLiteral("Acme"));
+    EXPECT_TRUE(identity.cloudAccount()->hasFinishedCloudSetup());
+    EXPECT_TRUE(identity.hasLoadedInitialCloudData());
+    EXPECT_EQ(cloudProjectNames(), (QStringList { QStringLiteral("Roadmap"), QStringLiteral("Hiring") }));
+    EXPECT_EQ(identity.cachedCloudProjects(), identity.cloudProjects());
+    EXPECT_FALSE(identity.cloudAccountRefreshRequestID);
+}
+
+TEST_F(CloudAccountRefreshTest, AForcedListRefreshReplacesTheRunningOneAndOnlyItsAnswerCounts)
+{
+    answerBootstrap();
+    answerProjects({ QStringLiteral("Old") });
+    store->cloudBridge().refreshCloudAccount();
+    ASSERT_TRUE(waitUntil([&] { return !identity.cloudProjects().isEmpty() && accountRefreshSettled(); }, 10000));
+
+    answerProjects({ QStringLiteral("Stale") }, 300);
+    store->cloudBridge().refreshCloudProjects(false);
+    const auto first = identity.cloudProjectsRefreshRequestID;
+    ASSERT_TRUE(server.waitForRequests(3));
+    answerProjects({ QStringLiteral("Fresh") });
+    // Without force a running refresh serves the request; with it a new one starts.
+    store->cloudBridge().refreshCloudProjects(false);
+    EXPECT_EQ(identity.cloudProjectsRefreshRequestID, first);
+    store->cloudBridge().refreshCloudProjects(true);
+    EXPECT_NE(identity.cloudProjectsRefreshRequestID, first);
+    ASSERT_TRUE(waitUntil([&] { return cloudProjectNames() == QStringList { QStringLiteral("Fresh") }; }, 10000));
+    // The older answer arrives later and changes nothing.
+    pump(500);
+    EXPECT_EQ(cloudProjectNames(), QStringList { QStringLiteral("Fresh") });
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/api/v1/projects")).size(), 3);
+}
+
+TEST_F(CloudAccountRefreshTest, WithoutASessionTheAccountStateIsClearedAndNothingIsAsked)
+{
+    ZavovozCloudAccount account;
+    account.userEmail = QStringLiteral("ana@example.com");
+    identity.setCloudAccount(account);
+    identity.setCloudProjects({ ZavovozCloudProjectSummary {} });
+    identity.setCloudAccountLoadErrorMessage(QStringLiteral("old"));
+    cloudSignIn->signedIn = false;
+    ASSERT_TRUE(waitUntil([&] { return accountRefreshSettled(); }, 10000));
+    const qsizetype before = server.requests().size();
+
+    store->cloudBridge().refreshCloudAccount();
+    store->cloudBridge().refreshCloudProjects(true);
+    EXPECT_FALSE(identity.cloudAccount());
+    EXPECT_TRUE(identity.cloudProjects().isEmpty());
+    EXPECT_FALSE(identity.cloudAccountLoadErrorMessage());
+    EXPECT_TRUE(identity.hasLoadedInitialCloudData());
+    pump(100);
+    EXPECT_EQ(server.requests().size(), before);
+}
+
+TEST_F(CloudAccountRefreshTest, AnAccountThatIsNotSetUpGetsNoListAndTheStatusActionOpensSetup)
+{
+    struct Case {
+        const char* name;
+        bool complete;
+        bool required;
+        QString organization;
+    };
+    for (const Case& c : { Case { "onboarding required", true, true, QStringLiteral("Acme") },
+             Case { "onboarding not complete", false, false, QStringLiteral("Acme") },
+             Case { "no team", true, false, QString() } }) {
+        SCOPED_TRACE(c.name);
+        identity.setCloudProjects({ ZavovozCloudProjectSummary {} });
+        answerBootstrap(c.complete, c.required, c.organization);
+        const qsizetype before = server.requests().size();
+        store->cloudBridge().refreshCloudAccount();
+        ASSERT_TRUE(waitUntil([&] { return identity.cloudAccount() && accountRefreshSettled(); }, 10000));
+        EXPECT_TRUE(identity.cloudProjects().isEmpty());
+        EXPECT_EQ(server.requests().size(), before + 1);
+
+        store->cloudSession().setCloudAuthPresentation(std::nullopt);
+        store->cloudBridge().openCloudStatus(store->editGate().cloudAccessPolicy());
+        ASSERT_TRUE(store->cloudSession().cloudAuthPresentation());
+        EXPECT_EQ(store->cloudSession().cloudAuthPresentation()->mode, ZavovozCloudAuthPresentationMode::setup);
+        identity.setCloudAccount(std::nullopt);
+    }
+}
+
+TEST_F(CloudAccountRefreshTest, TheStatusActionFollowsTheAccountState)
+{
+    // Unavailable: a retry that loads the account again.
+    identity.setCloudInitializationUnavailable(true);
+    identity.setHasLoadedInitialCloudData(true);
+    answerBootstrap();
+    answerProjects({});
+    store->cloudBridge().openCloudStatus(store->editGate().cloudAccessPolicy());
+    EXPECT_FALSE(identity.cloudInitializationUnavailable());
+    ASSERT_TRUE(waitUntil([&] { return identity.cloudAccount() && accountRefreshSettled(); }, 10000));
+    EXPECT_FALSE(store->cloudSession().cloudAuthPresentation());
+
+    // Signed out with the state known: the sign-in sheet.
+    cloudSignIn->signedIn = false;
+    store->cloudBridge().refreshCloudAccount();
+    store->cloudBridge().openCloudStatus(store->editGate().cloudAccessPolicy());
+    ASSERT_TRUE(store->cloudSession().cloudAuthPresentation());
+    EXPECT_EQ(store->cloudSession().cloudAuthPresentation()->mode, ZavovozCloudAuthPresentationMode::signIn);
+    EXPECT_FALSE(store->cloudSession().cloudAuthPresentation()->nextIntent);
+}
+
+TEST_F(CloudAccountRefreshTest, AFailedAccountLoadSaysWhyAndEmptiesTheList)
+{
+    identity.setCloudProjects({ ZavovozCloudProjectSummary {} });
+    server.refuse("GET", QStringLiteral("/api/v1/bootstrap"), 500, QStringLiteral("internal"),
+        QStringLiteral("The service is down."));
+    store->cloudBridge().refreshCloudAccount();
+    ASSERT_TRUE(waitUntil([&] { return identity.hasLoadedInitialCloudData(); }, 10000));
+    EXPECT_EQ(identity.cloudAccountLoadErrorMessage(), QStringLiteral("The service is down."));
+    EXPECT_TRUE(identity.cloudProjects().isEmpty());
+    EXPECT_FALSE(identity.cloudAccount());
+    EXPECT_EQ(identity.cloudAccountRefreshRetryAttempt, 0);
+}
+
+TEST_F(CloudAccountRefreshTest, AnUnreachableLocalServiceIsRetriedFiveTimesThenReported)
+{
+    // A closed port on the loopback host: every attempt is a transport failure.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    qputenv("ZAVOVOZ_CLOUD_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
+    store->cloudBridge().refreshCloudAccount();
+    ASSERT_TRUE(waitUntil([&] { return identity.cloudAccountLoadErrorMessage().has_value(); }, 20000));
+    EXPECT_TRUE(identity.hasLoadedInitialCloudData());
+    EXPECT_EQ(identity.cloudAccountRefreshRetryAttempt, 0);
+    EXPECT_TRUE(accountRefreshSettled());
+}
+
+TEST_F(CloudAccountRefreshTest, ARefusedSessionResetsTheIdentityClientOncePerSignIn)
+{
+    answerBootstrap();
+    server.refuse("GET", QStringLiteral("/api/v1/projects"), 401, QStringLiteral("unauthorized"),
+        QStringLiteral("Sign in again."));
+    store->cloudBridge().refreshCloudAccount();
+    ASSERT_TRUE(waitUntil([&] { return identity.cloudAccount() && accountRefreshSettled(); }, 10000));
+    EXPECT_EQ(cloudSignIn->resets, 1);
+    store->cloudBridge().refreshCloudProjects(true);
+    ASSERT_TRUE(waitUntil([&] { return accountRefreshSettled(); }, 10000));
+    EXPECT_EQ(cloudSignIn->resets, 1);
+    EXPECT_TRUE(identity.didAttemptStaleSessionReset);
+}
+
+TEST_F(CloudAccountRefreshTest, ARefusedBootstrapSignsTheAccountOut)
+{
+    ZavovozCloudAccount account;
+    account.userEmail = QStringLiteral("ana@example.com");
+    identity.setCloudAccount(account);
+    noteAppConnection();
+    server.refuse("GET", QStringLiteral("/api/v1/bootstrap"), 401, QStringLiteral("unauthorized"),
+        QStringLiteral("Sign in again."));
+    store->cloudBridge().refreshCloudAccount();
+    ASSERT_TRUE(waitUntil([&] { return !identity.cloudAccount() && accountRefreshSettled(); }, 10000));
+    EXPECT_TRUE(identity.hasLoadedInitialCloudData());
+    EXPECT_FALSE(identity.cloudAccountLoadErrorMessage());
+    EXPECT_TRUE(store->automationRuntime().automationAppConnectionStatus().isEmpty());
+}
+
+// --- sign-in completion and sign-out ---
+
+TEST_F(CloudAccountRefreshTest, FinishingSignInFollowsTheNextIntent)
+{
+    struct Case {
+        std::optional<QString> intent;
+        bool announcesShare;
+        bool announcesSettings;
+        bool prompt;
+    };
+    answerBootstrap();
+    answerProjects({});
+    for (const Case& c : { Case { QStringLiteral("share-active-project"), true, false, false },
+             Case { QStringLiteral("migrate-library"), false, true, true },
+             Case { std::nullopt, false, false, false } }) {
+        SCOPED_TRACE(c.intent.value_or(QStringLiteral("none")).toStdString());
+        int shares = 0;
+        int settings = 0;
+        ZavovozNotificationCenter& center = ZavovozNotificationCenter::defaultCenter();
+        QObject receiver;
+        center.addObserver(ZavovozNotificationCenter::resumeActiveProjectShareNotification(), &receiver,
+            [&](QObject* object) { shares += object == store.get(); });
+        center.addObserver(ZavovozNotificationCenter::showSettingsPageNotification(), &receiver,
+            [&](QObject* object) { settings += object == store.get(); });
+        identity.setPendingCloudLibraryMigrationPrompt(!c.prompt);
+        store->setStatusText(QString());
+        const qsizetype before = server.requestsTo(QStringLiteral("/api/v1/bootstrap")).size();
+
+        store->cloudBridge().continueAfterCloudAuth(c.intent);
+        EXPECT_EQ(store->statusText(), QStringLiteral("Connected to Zavovoz Cloud"));
+        ASSERT_TRUE(store->cloudSession().cloudToast());
+        EXPECT_EQ(store->cloudSession().cloudToast()->message, QStringLiteral("Connected to Zavovoz Cloud"));
+        EXPECT_EQ(store->cloudSession().cloudToast()->tone, ZavovozCloudToast::Tone::success);
+        EXPECT_EQ(identity.pendingCloudLibraryMigrationPrompt(), c.prompt);
+        EXPECT_EQ(shares, c.announcesShare ? 1 : 0);
+        EXPECT_EQ(settings, c.announcesSettings ? 1 : 0);
+        ASSERT_TRUE(waitUntil([&] { return accountRefreshSettled(); }, 10000));
+        EXPECT_EQ(server.requestsTo(QStringLiteral("/api/v1/bootstrap")).size(), before + 1);
+    }
+}
+
+TEST_F(CloudAccountRefreshTest, FinishingSignInToAcceptAnInvitationLeavesItsMessagesToTheInvitation)
+{
+    store->setStatusText(QStringLiteral("before"));
+    store->cloudBridge().continueAfterCloudAuth(QStringLiteral("accept-invitation"));
+    EXPECT_EQ(store->statusText(), QStringLiteral("before"));
+    EXPECT_FALSE(store->cloudSession().cloudToast());
+}
+
+TEST_F(CloudAccountRefreshTest, FinishingSignInWithUnsavedCloudEditsResumesTheAutosave)
+{
+    answerBootstrap();
+    answerProjects({});
+    store->creation().createBlankProject();
+    ASSERT_TRUE(waitUntil([&] { return store->hasActiveDocument(); }, 10000));
+    openCloudProject();
+    store->cloudSession().setCloudToast(std::nullopt);
+    store->setIsDirty(true);
+    store->autosaveScheduler().cancelAutosave();
+    ASSERT_FALSE(store->autosaveScheduler().hasAutosaveTask());
+    store->cloudBridge().continueAfterCloudAuth(std::nullopt);
+    EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
+}
+
+TEST_F(CloudAccountRefreshTest, SigningOutKeepsALocalProjectOpenAndClearsEveryCloudState)
+{
+    store->creation().createBlankProject();
+    ASSERT_TRUE(waitUntil([&] { return store->hasActiveDocument(); }, 10000));
+    const auto projectID = store->activeProjectID();
+    const QString cacheFolder = folder.filePath(QStringLiteral("AppData/Cloud/ProjectCache"));
+    ASSERT_TRUE(QDir().mkpath(cacheFolder));
+    QFile entry(cacheFolder + QStringLiteral("/entry.json"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    ZavovozCloudAccount account;
+    account.userEmail = QStringLiteral("ana@example.com");
+    identity.setCloudAccount(account);
+    identity.setCloudProjects({ ZavovozCloudProjectSummary {} });
+    identity.setCachedCloudProjects({ ZavovozCloudProjectSummary {} });
+    identity.setLocallyDeletedCloudProjectIDs({ QUuid::createUuid() });
+    identity.setPendingCloudLibraryMigrationPrompt(true);
+    store->cloudSession().setCloudAuthPresentation(
+        ZavovozCloudAuthPresentation { QUuid::createUuid(), ZavovozCloudAuthPresentationMode::signIn, std::nullopt });
+    store->cloudSession().setCloudSharingErrorMessage(QStringLiteral("old"));
+    noteAppConnection();
+
+    StoreCloudAccount(*store).signOutOfCloud();
+    EXPECT_TRUE(store->hasActiveDocument());
+    EXPECT_EQ(store->activeProjectID(), projectID);
+    EXPECT_EQ(cloudSignIn->signOuts, 1);
+    EXPECT_FALSE(identity.cloudAccount());
+    EXPECT_TRUE(identity.cloudProjects().isEmpty());
+    EXPECT_TRUE(identity.cachedCloudProjects().isEmpty());
+    EXPECT_TRUE(identity.locallyDeletedCloudProjectIDs().isEmpty());
+    EXPECT_TRUE(identity.hasLoadedInitialCloudData());
+    EXPECT_FALSE(identity.pendingCloudLibraryMigrationPrompt());
+    EXPECT_FALSE(store->cloudSession().cloudAuthPresentation());
+    EXPECT_FALSE(store->cloudSession().cloudSharingErrorMessage());
+    EXPECT_TRUE(store->automationRuntime().automationAppConnectionStatus().isEmpty());
+    EXPECT_EQ(store->statusText(), QStringLiteral("Signed out of Zavovoz Cloud"));
+    EXPECT_TRUE(waitUntil([&] { return !QDir(cacheFolder).exists(); }, 5000));
+}
+
+} // namespace
+} // namespace zavovoz::testing

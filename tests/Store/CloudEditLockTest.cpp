@@ -1,0 +1,217 @@
+// The edit lock of the open cloud project against the fake service: taken in the background
+// on the first edit, renewed while the user works and the application is in front, lost,
+// found in another editor's hands, given back on close, and a background flush of a project
+// the window left that never stops the renewal of the project it shows now.
+
+#include "CloudSyncFixture.h"
+
+#include "Store/Cloud/CloudEditLock.h"
+
+namespace zavovoz::testing {
+namespace {
+
+class CloudEditLockTest : public CloudSyncFixture {
+protected:
+    void SetUp() override
+    {
+        renewalInterval = 40;
+        service.lockLifetimeMilliseconds = 3'600'000;
+        CloudSyncFixture::SetUp();
+        id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        openInStore(*store, id);
+    }
+    CloudEditLock& lock(SpreadsheetStore& which) { return bridge(which).projectSync().lock(); }
+    bool holdsLock(SpreadsheetStore& which) const
+    {
+        const auto& project = which.cloudSession().activeZavovozCloudProject();
+        return project && project->hasUsableEditLock();
+    }
+    // Runs the event loop for `milliseconds`, whatever happens.
+    static void idle(int milliseconds)
+    {
+        waitUntil([] { return false; }, milliseconds);
+    }
+    void editAndTakeLock()
+    {
+        ASSERT_TRUE(store->ensureCanEdit());
+        store->editing().setCellValue(QStringLiteral("edited"), 2, 2);
+        ASSERT_TRUE(waitUntil([&] { return holdsLock(*store); }, 10'000));
+    }
+
+    QUuid id;
+};
+
+TEST_F(CloudEditLockTest, FirstEditGoesThroughAtOnceAndTakesTheLockInTheBackground)
+{
+    EXPECT_TRUE(store->ensureCanEdit());
+    EXPECT_EQ(store->statusText(), "Taking editing lock");
+    EXPECT_TRUE(store->cloudSession().isCloudEditLockAcquiring());
+    EXPECT_TRUE(store->ensureCanEdit()); // a second edit meanwhile asks for nothing more
+    ASSERT_TRUE(waitUntil([&] { return holdsLock(*store); }, 10'000));
+    EXPECT_EQ(lockRequests(id), 1);
+    EXPECT_EQ(store->statusText(), "Editing cloud project");
+    EXPECT_EQ(store->cloudSession().activeCloudBadge(), "Cloud · Editing");
+    EXPECT_FALSE(store->cloudSession().isCloudEditLockAcquiring());
+    EXPECT_TRUE(lock(*store).isRenewing());
+}
+
+TEST_F(CloudEditLockTest, RenewalRunsWhileTheUserWorksInFrontAndStopsAfterTenIdleMinutes)
+{
+    editAndTakeLock();
+    const qsizetype taken = lockRequests(id);
+    ASSERT_TRUE(waitUntil([&] { return lockRequests(id) >= taken + 2; }, 5'000));
+
+    applicationActive = false;
+    idle(60);
+    const qsizetype inBackground = lockRequests(id);
+    idle(200);
+    EXPECT_EQ(lockRequests(id), inBackground);
+    EXPECT_TRUE(lock(*store).isRenewing());
+    applicationActive = true;
+    ASSERT_TRUE(waitUntil([&] { return lockRequests(id) > inBackground; }, 5'000));
+
+    // Exactly 600 s after the last interaction a tick still renews; later it stops.
+    clock = store->cloudSession().lastCloudProjectInteractionAt->addMSecs(600'000);
+    const qsizetype atLimit = lockRequests(id);
+    ASSERT_TRUE(waitUntil([&] { return lockRequests(id) > atLimit; }, 5'000));
+    clock = clock.addMSecs(1);
+    ASSERT_TRUE(waitUntil([&] { return !lock(*store).isRenewing(); }, 5'000));
+    const qsizetype stopped = lockRequests(id);
+    idle(200);
+    EXPECT_EQ(lockRequests(id), stopped);
+    EXPECT_TRUE(holdsLock(*store)); // it runs out on the service
+}
+
+TEST_F(CloudEditLockTest, FailedRenewalLosesTheLockOrRecordsAConflictWithUnsavedWork)
+{
+    for (const bool unsaved : { false, true }) {
+        SCOPED_TRACE(unsaved);
+        editAndTakeLock();
+        if (!unsaved)
+            saveNow(*store);
+        ASSERT_EQ(store->isDirty(), unsaved);
+        ASSERT_TRUE(lock(*store).isRenewing());
+        service.refuseNext(id, "POST", "/lock", { 503, "unavailable", "Down." });
+        ASSERT_TRUE(waitUntil([&] { return !lock(*store).isRenewing(); }, 5'000));
+        EXPECT_FALSE(store->cloudSession().activeZavovozCloudProject()->editLock);
+        if (unsaved) {
+            EXPECT_EQ(store->statusText(), "Cloud project changed");
+            EXPECT_TRUE(store->cloudSession().zavovozCloudConflictState());
+        } else {
+            EXPECT_EQ(store->statusText(), "Editing lock was lost");
+            EXPECT_FALSE(store->cloudSession().zavovozCloudConflictState());
+        }
+    }
+}
+
+TEST_F(CloudEditLockTest, AnotherEditorsLiveLockMakesTheProjectReadOnlyOrAConflict)
+{
+    for (const bool unsaved : { false, true }) {
+        SCOPED_TRACE(unsaved);
+        service.project(id).lock = FakeCloudProjectService::Lock { QStringLiteral("ana@example.com"),
+            QStringLiteral("  "), false, QStringLiteral("theirs"), clock.toMSecsSinceEpoch() + 60'000 };
+        store->setIsDirty(unsaved);
+        store->cloudSession().setZavovozCloudConflictState(std::nullopt);
+        ZavovozCloudActiveProject project = *store->cloudSession().activeZavovozCloudProject();
+        project.editLock.reset();
+        store->cloudSession().setActiveZavovozCloudProject(project);
+        lock(*store).acquireCloudEditLock();
+        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        EXPECT_TRUE(store->cloudSession().isCloudSheetReadOnly());
+        EXPECT_FALSE(lock(*store).isRenewing());
+        if (unsaved) {
+            EXPECT_EQ(store->statusText(), "Cloud project changed");
+        } else {
+            EXPECT_EQ(store->statusText(), "ana@example.com is editing this project");
+            EXPECT_FALSE(store->ensureCanEdit());
+        }
+    }
+    // Before that lock has run out the take-over does nothing; afterwards it is accepted.
+    store->cloudSession().setZavovozCloudConflictState(std::nullopt);
+    store->setIsDirty(false);
+    lock(*store).takeOverCloudEditLock();
+    EXPECT_FALSE(store->cloudSession().isCloudEditLockAcquiring());
+    service.project(id).lock->expiresAt = clock.toMSecsSinceEpoch() - 1;
+    ZavovozCloudActiveProject project = *store->cloudSession().activeZavovozCloudProject();
+    project.editLock->expiresAt = clock.toMSecsSinceEpoch() - 1;
+    store->cloudSession().setActiveZavovozCloudProject(project);
+    lock(*store).takeOverCloudEditLock();
+    EXPECT_EQ(store->statusText(), "Taking over editing");
+    ASSERT_TRUE(waitUntil([&] { return holdsLock(*store); }, 10'000));
+}
+
+TEST_F(CloudEditLockTest, ClosingGivesTheLockBackOnlyWhileSignedIn)
+{
+    editAndTakeLock();
+    saveNow(*store);
+    const QString token = *store->cloudSession().activeZavovozCloudProject()->editLock->lockToken;
+    bool closed = false;
+    store->closeActiveDocument([&](bool answer) { closed = answer; });
+    ASSERT_TRUE(closed);
+    const QString lockPath = FakeCloudProjectService::projectPath(id) + QStringLiteral("/lock");
+    ASSERT_TRUE(waitUntil([&] { return !service.project(id).lock; }, 5'000));
+    EXPECT_EQ(service.requestsTo(lockPath).last().method, "DELETE");
+    EXPECT_EQ(
+        FakeCloudServer::jsonBody(service.requestsTo(lockPath).last()).toObject().value("lockToken").toString(), token);
+    EXPECT_FALSE(lock(*store).isRenewing());
+
+    openInStore(*store, id);
+    editAndTakeLock();
+    saveNow(*store);
+    signIn->signedIn = false;
+    const qsizetype sent = service.requests().size();
+    store->cloudBridge().releaseCloudEditLock();
+    EXPECT_FALSE(store->cloudSession().activeZavovozCloudProject()->editLock);
+    idle(100);
+    EXPECT_EQ(service.requests().size(), sent);
+}
+
+TEST_F(CloudEditLockTest, BackgroundFlushOfTheProjectLeftNeverStopsTheRenewalOfTheOneOpenNow)
+{
+    editAndTakeLock(); // unsaved: closing the project leaves a flush
+    const QUuid next = service.addProject(QStringLiteral("Next"), tasksWorkbook());
+    service.delayNext(id, "POST", "/changes", 400);
+    openInStore(*store, next);
+    EXPECT_EQ(store->cloudSession().cloudProjectSaveStatuses().value(id).kind(), CloudProjectSaveStatus::Kind::saving);
+    ASSERT_TRUE(store->ensureCanEdit());
+    ASSERT_TRUE(waitUntil([&] { return holdsLock(*store); }, 10'000));
+    ASSERT_TRUE(lock(*store).isRenewing());
+
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return store->cloudSession().cloudProjectSaveStatuses().value(id).kind()
+                == CloudProjectSaveStatus::Kind::saved;
+        },
+        10'000));
+    EXPECT_EQ(service.project(id).batches.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !service.project(id).lock; }, 5'000)); // the left project's lock went back
+    EXPECT_TRUE(lock(*store).isRenewing());
+    const qsizetype renewals = lockRequests(next);
+    EXPECT_TRUE(waitUntil([&] { return lockRequests(next) > renewals; }, 5'000));
+    EXPECT_TRUE(service.project(next).lock.has_value());
+}
+
+TEST_F(CloudEditLockTest, ALostSignInStopsSavingAndAsksForTheSignInWithTheEditsKept)
+{
+    tokens->setSignedIn(false); // the service's requests now fail as not connected
+    store->editing().setCellValue(QStringLiteral("kept"), 2, 2);
+    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+    EXPECT_EQ(store->statusText(), "Sign in again to keep saving this Cloud project");
+    ASSERT_TRUE(store->cloudSession().cloudAuthPresentation());
+    const auto presented = store->cloudSession().cloudAuthPresentation();
+
+    saveNow(*store);
+    EXPECT_EQ(store->statusText(), "Sign in again to keep saving this Cloud project");
+    EXPECT_EQ(store->cloudSession().cloudAuthPresentation(), presented); // asked once
+    EXPECT_FALSE(store->cloudSession().isZavovozCloudSyncing());
+    EXPECT_TRUE(store->isDirty());
+    EXPECT_EQ(cell(*store, 2, 2), "kept");
+
+    tokens->setSignedIn(true);
+    saveNow(*store);
+    EXPECT_FALSE(store->isDirty());
+    EXPECT_EQ(service.acceptedPatches(id).size(), 1);
+}
+
+} // namespace
+} // namespace zavovoz::testing
