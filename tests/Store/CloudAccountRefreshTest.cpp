@@ -189,7 +189,7 @@ TEST_F(CloudAccountRefreshTest, ARefusedBootstrapSignsTheAccountOut)
     ASSERT_TRUE(waitUntil([&] { return !identity.cloudAccount() && accountRefreshSettled(); }, 10000));
     EXPECT_TRUE(identity.hasLoadedInitialCloudData());
     EXPECT_FALSE(identity.cloudAccountLoadErrorMessage());
-    EXPECT_TRUE(store->automationRuntime().automationAppConnectionStatus().isEmpty());
+    EXPECT_TRUE(noAppConnected());
 }
 
 // --- sign-in completion and sign-out ---
@@ -290,7 +290,7 @@ TEST_F(CloudAccountRefreshTest, SigningOutKeepsALocalProjectOpenAndClearsEveryCl
     EXPECT_FALSE(identity.pendingCloudLibraryMigrationPrompt());
     EXPECT_FALSE(store->cloudSession().cloudAuthPresentation());
     EXPECT_FALSE(store->cloudSession().cloudSharingErrorMessage());
-    EXPECT_TRUE(store->automationRuntime().automationAppConnectionStatus().isEmpty());
+    EXPECT_TRUE(noAppConnected());
     EXPECT_EQ(store->statusText(), QStringLiteral("Signed out of Zavovoz Cloud"));
     EXPECT_TRUE(waitUntil([&] { return !QDir(cacheFolder).exists(); }, 5000));
 }

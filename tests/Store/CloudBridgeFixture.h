@@ -15,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace zavovoz::testing {
 
@@ -108,8 +109,18 @@ protected:
     void noteAppConnection()
     {
         QHash<AutomationAppConnectionKey, bool> statuses;
-        statuses.insert(AutomationAppConnectionKey { QStringLiteral("reddit"), QString(), QString() }, true);
+        for (const AutomationAppConnectionKey& key : AutomationAppRegistry::allConnectionKeys()) {
+            if (key.appID == AutomationAppRegistry::redditAppID)
+                statuses.insert(key, true);
+        }
         store->automationRuntime().setAutomationAppConnectionStatus(statuses);
+    }
+    // No app step reads as connected.
+    bool noAppConnected() const
+    {
+        const QHash<AutomationAppConnectionKey, bool> statuses
+            = store->automationRuntime().automationAppConnectionStatus();
+        return std::none_of(statuses.cbegin(), statuses.cend(), [](bool connected) { return connected; });
     }
     bool accountRefreshSettled() const
     {

@@ -4,6 +4,8 @@
 
 #include "Cloud/ZavovozCloudClerkAuth.h"
 #include "Cloud/ZavovozCloudProjectCache.h"
+#include "Store/AutomationManagement/StoreAppConnections.h"
+#include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/CloudSync/CloudRequests.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/AutomationRuntimeModel.h"
@@ -126,7 +128,7 @@ void ZavovozCloudBridge::startAccountLoad(const QUuid& requestID)
                 identity.setCachedCloudProjects({});
                 identity.setCloudAccountLoadErrorMessage(std::nullopt);
                 identity.setHasLoadedInitialCloudData(true);
-                m_store.automationRuntime().setAutomationAppConnectionStatus({});
+                m_store.appConnections().resetAutomationAppConnectionStatuses(false);
                 return;
             }
             if (scheduleCloudAccountRefreshRetry(outcome.failure))
@@ -298,7 +300,7 @@ void ZavovozCloudBridge::signOutOfCloud()
     cancelCloudAccountRefreshRetry();
     cancelCloudAccountRefresh();
     cancelCloudProjectsRefresh();
-    m_store.automationRuntime().setAutomationAppConnectionStatus({});
+    m_store.appConnections().resetAutomationAppConnectionStatuses(false);
     // No cached cloud project stays on this computer; a folder that cannot go is left.
     const QString cacheFolder = cloud::ZavovozCloudProjectCache(appDataFolder()).cloudProjectCacheDirectory();
     QThreadPool::globalInstance()->start([cacheFolder] {
