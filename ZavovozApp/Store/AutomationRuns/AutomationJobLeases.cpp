@@ -95,6 +95,17 @@ void AutomationJobLeases::failJob(const QUuid& projectID, const QUuid& jobID, co
     }
 }
 
+void AutomationJobLeases::failWaitingJob(const QUuid& projectID, const QUuid& jobID, const QString& message)
+{
+    try {
+        m_repository.automationJobQueue().failAutomationJob(
+            projectID, jobID, m_workerID, message, QDateTime::currentDateTimeUtc());
+    } catch (const std::exception& failure) {
+        Logging::warning(
+            "AutomationRuns", QStringLiteral("waiting job not failed: ") + ProjectRepository::errorText(failure));
+    }
+}
+
 void AutomationJobLeases::finishAutomationJobRun(
     const AppAutomationRunRequest& request, bool didComplete, bool wasCancelled)
 {

@@ -58,6 +58,9 @@ public:
     // does not claim its job leaves the row for a later run. A row another store has taken over
     // is left to it.
     void finishAutomationJobRun(const AppAutomationRunRequest& request, bool didComplete, bool wasCancelled);
+    // A job whose request never ran: failed with the reason while nobody else holds it; any
+    // failure is dropped (the row then keeps its state).
+    void failWaitingJob(const QUuid& projectID, const QUuid& jobID, const QString& message);
     // Stops the keeper and forgets the job.
     void stopAutomationJobLeaseKeeper(const AppAutomationRunRequest& request);
 

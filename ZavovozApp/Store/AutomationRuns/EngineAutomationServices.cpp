@@ -9,6 +9,7 @@
 #include "Store/Context/StoreContext.h"
 #include "Store/EditEngine/TableEditEngine.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Services/Notifier.h"
 #include "Support/Logging.h"
 #include "Support/PoolTask.h"
 
@@ -51,14 +52,36 @@ AutomationEngine::LinkedRecordTargetResolver engineLinkedRecords(const QString& 
 
 } // namespace
 
-EngineAutomationServices::EngineAutomationServices(StoreContext& store)
+namespace {
+
+AutomationStepPerformers withDefaultNotifier(AutomationStepPerformers performers, StoreAreas& areas)
+{
+    if (!performers.notifier) {
+        if (Notifier::usesMockNotifications())
+            performers.notifier = std::make_shared<MockNotifier>();
+        else
+            performers.notifier = std::make_shared<ToastNotifier>(areas.toasts());
+    }
+    return performers;
+}
+
+} // namespace
+
+EngineAutomationServices::EngineAutomationServices(StoreContext& store, EngineAutomationOptions options)
     : m_store(store)
     , m_areas(dynamic_cast<StoreAreas&>(store))
     , m_applier(store, m_areas.automations())
+    , m_steps(store, m_areas.automations(), withDefaultNotifier(std::move(options.performers), m_areas))
+    , m_queue(store, m_areas.automations(), m_steps, options.localAIWait)
 {
+    m_areas.automations().setAppAutomationQueueStarter([this] { m_queue.startAppAutomationQueue(); });
 }
 
-EngineAutomationServices::~EngineAutomationServices() { cancelPasses(); }
+EngineAutomationServices::~EngineAutomationServices()
+{
+    m_areas.automations().setAppAutomationQueueStarter({});
+    cancelPasses();
+}
 
 void EngineAutomationServices::cancelPasses()
 {
@@ -70,7 +93,9 @@ void EngineAutomationServices::cancelPasses()
 void EngineAutomationServices::stopAutomationScheduler()
 {
     cancelPasses();
-    // The closed project's job rows stay pending, to be resumed when it opens again.
+    // The closed project's waiting job rows stay pending, to be resumed when it opens again;
+    // a drain still winding down leaves the next one alone.
+    m_queue.abandonForClose();
     m_areas.automations().dropWaitingRunRequests();
 }
 

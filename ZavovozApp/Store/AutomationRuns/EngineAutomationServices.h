@@ -13,12 +13,15 @@
 #include "Automation/AutomationPassRequest.h"
 #include "Automation/AutomationPassResult.h"
 #include "Automation/ChangedCellAutomationTriggerIndex.h"
+#include "Store/AutomationRuns/AppAutomationQueue.h"
 #include "Store/AutomationRuns/AutomationPassApplier.h"
+#include "Store/AutomationRuns/AutomationStepRunner.h"
 #include "Store/Services/AutomationServices.h"
 
 #include <QList>
 #include <QObject>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -27,13 +30,20 @@ namespace zavovoz {
 class StoreAreas;
 class StoreContext;
 
+// What the automation runtime reaches outside the store through, and its waits; every empty
+// member takes the application's default.
+struct EngineAutomationOptions {
+    AutomationStepPerformers performers;
+    std::chrono::milliseconds localAIWait = AppAutomationQueue::localAIWaitInterval;
+};
+
 class EngineAutomationServices final : public AutomationServices {
 public:
     static constexpr qsizetype rowsPerChunk = 500;
 
     // `store` must also be the store's areas (the store object implements both), its
     // automations area already made.
-    explicit EngineAutomationServices(StoreContext& store);
+    explicit EngineAutomationServices(StoreContext& store, EngineAutomationOptions options = {});
     ~EngineAutomationServices() override;
 
     void startAutomationScheduler() override { }
@@ -42,6 +52,12 @@ public:
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
     void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) override;
     void refreshAutomationAppConnections() override { }
+    void cancelAppAutomationRun() override { m_queue.cancelAppAutomationRun(); }
+    bool hasAppAutomationRun() const override { return m_queue.hasAppAutomationRun(); }
+
+    AppAutomationQueue& appAutomationQueue() { return m_queue; }
+    // The runners of single steps, which the action test runner reuses.
+    AutomationStepRunner& stepRunner() { return m_steps; }
 
     // The data addresses in rows of at most `rowsPerChunk` distinct rows each, sorted.
     static QList<QList<CellAddress>> chunks(const QList<CellAddress>& dataAddresses);
@@ -61,6 +77,8 @@ private:
     StoreContext& m_store;
     StoreAreas& m_areas;
     AutomationPassApplier m_applier;
+    AutomationStepRunner m_steps;
+    AppAutomationQueue m_queue;
     QList<std::shared_ptr<PendingPass>> m_running;
     // Continuations of engine results run in its context and are dropped with it.
     QObject m_context;
