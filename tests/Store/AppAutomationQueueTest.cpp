@@ -204,10 +204,10 @@ TEST_F(AppAutomationQueueTest, OneModelRequestRunsAtATimeAndNothingOvertakesTheO
         const QString name = AutomationTemplateRenderer::fieldToken(*tasks.fieldID(1));
         return QList<Automation> { automation(QStringLiteral("Ask first"),
                                        { step(AutomationActionKind::useAI, QStringLiteral("first ") + name) }, 0),
+            automation(QStringLiteral("Ask second"),
+                { step(AutomationActionKind::useAI, QStringLiteral("second ") + name) }, 1),
             automation(
-                QStringLiteral("Ask second"), { step(AutomationActionKind::useAI, QStringLiteral("second ") + name) }, 1),
-            automation(QStringLiteral("Hook"), { step(AutomationActionKind::httpRequest, url(QStringLiteral("/hook"))) },
-                2) };
+                QStringLiteral("Hook"), { step(AutomationActionKind::httpRequest, url(QStringLiteral("/hook"))) }, 2) };
     });
 
     rename(QStringLiteral("Ann"));
@@ -247,7 +247,8 @@ TEST_F(AppAutomationQueueTest, AFailedStepEndsItsAutomationAndEveryJobEndsWithIt
                     step(AutomationActionKind::httpRequest, url(QStringLiteral("/broken"))),
                     step(AutomationActionKind::showNotification, QStringLiteral("never")) },
                 0),
-            automation(QStringLiteral("Tell"), { step(AutomationActionKind::showNotification, QStringLiteral("Second")) }, 1),
+            automation(
+                QStringLiteral("Tell"), { step(AutomationActionKind::showNotification, QStringLiteral("Second")) }, 1),
         };
     });
 
@@ -267,7 +268,8 @@ TEST_F(AppAutomationQueueTest, AFailedStepEndsItsAutomationAndEveryJobEndsWithIt
     EXPECT_TRUE(chain.at(2).startsWith(QStringLiteral("succeeded||HTTP request\nMethod: GET\n")));
     EXPECT_EQ(history(QStringLiteral("Tell")), QStringList { QStringLiteral("succeeded||Second") });
     EXPECT_EQ(notifier->shownCount(), 2);
-    EXPECT_EQ(jobRows(), (QStringList { QStringLiteral("failed|Automation did not complete"), QStringLiteral("succeeded|") }));
+    EXPECT_EQ(jobRows(),
+        (QStringList { QStringLiteral("failed|Automation did not complete"), QStringLiteral("succeeded|") }));
     EXPECT_EQ(store->statusText(), QStringLiteral("Automation queue finished: 1 completed, 1 failed"));
 }
 
@@ -290,13 +292,14 @@ TEST_F(AppAutomationQueueTest, ADrainAbandonedByClosingTheProjectLeavesTheNextDr
     openLoaded(projectID);
     rename(QStringLiteral("Bea"));
     ASSERT_TRUE(server.waitForRequests(2, 20000));
-    ASSERT_TRUE(waitUntil([&] { return jobRows().contains(QStringLiteral("failed|Automation run was cancelled")); },
-        20000));
+    ASSERT_TRUE(
+        waitUntil([&] { return jobRows().contains(QStringLiteral("failed|Automation run was cancelled")); }, 20000));
     EXPECT_TRUE(store->automationServices().hasAppAutomationRun());
     EXPECT_EQ(store->statusText(), QStringLiteral("Running automation 0 of 1"));
     ASSERT_TRUE(waitUntil([&] { return drained(); }, 20000));
     EXPECT_EQ(store->statusText(), QStringLiteral("Automation run finished: 1 completed, 0 failed"));
-    EXPECT_EQ(jobRows(), (QStringList { QStringLiteral("failed|Automation run was cancelled"), QStringLiteral("succeeded|") }));
+    EXPECT_EQ(jobRows(),
+        (QStringList { QStringLiteral("failed|Automation run was cancelled"), QStringLiteral("succeeded|") }));
 }
 
 } // namespace

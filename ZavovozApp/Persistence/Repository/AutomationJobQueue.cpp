@@ -34,7 +34,8 @@ const QString insertJobStatement
 
 const QString changesQuery = QStringLiteral("SELECT changes()");
 
-// Due means pending, or running under a lease that has expired. The two kinds are asked in
+// Due means pending, or running under a lease that has expired or was never set (such a row
+// has no holder left to finish it). The two kinds are asked in
 // two branches and the merge stops at the first row; one WHERE with OR sorted every scheduled
 // job of the file on every claim. The pending branch walks the claim index in order; the
 // running one reads only the expired leases from the kind and status index, which holds the
@@ -47,7 +48,7 @@ const QString dueJobQuery
                      "SELECT id, scheduled_for, created_at\n"
                      "FROM automation_jobs\n"
                      "WHERE deleted_at IS NULL AND status = ? AND kind = ? AND scheduled_for <= ?\n"
-                     "  AND lease_expires_at IS NOT NULL AND lease_expires_at <= ?\n"
+                     "  AND (lease_expires_at IS NULL OR lease_expires_at <= ?)\n"
                      "ORDER BY scheduled_for ASC, created_at ASC, id ASC\n"
                      "LIMIT 1");
 

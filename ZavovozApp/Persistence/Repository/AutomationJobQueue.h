@@ -35,7 +35,8 @@ public:
     // The same insertion inside the caller's immediate transaction; gives the number inserted.
     static qint64 enqueueAutomationJob(const QList<AutomationJob>& jobs, SqliteConnection& connection);
 
-    // The next due scheduled job (pending, or running under a lease expired at `nowMilliseconds`),
+    // The next due scheduled job (pending, or running under a lease expired at `nowMilliseconds`
+    // or never set),
     // claimed for `leaseOwner` until `leaseExpiresAt`; none when nothing is due. The caller holds
     // an immediate transaction around the call.
     static std::optional<AutomationJob> claimNextJob(SqliteConnection& connection, qint64 nowMilliseconds,

@@ -36,8 +36,8 @@ struct AppAutomationQueue::RequestRun {
     std::shared_ptr<AutomationRunContext> context;
 };
 
-AppAutomationQueue::AppAutomationQueue(StoreContext& store, StoreAutomations& automations,
-    AutomationStepRunner& steps, std::chrono::milliseconds localAIWait)
+AppAutomationQueue::AppAutomationQueue(StoreContext& store, StoreAutomations& automations, AutomationStepRunner& steps,
+    std::chrono::milliseconds localAIWait)
     : m_store(store)
     , m_automations(automations)
     , m_steps(steps)
@@ -164,8 +164,9 @@ void AppAutomationQueue::finishAppAutomationQueue(const std::shared_ptr<Drain>& 
     else if (!progress)
         m_store.setStatusText(QStringLiteral("Automation run finished"));
     else
-        m_store.setStatusText(
-            QStringLiteral("Automation run finished: %1 completed, %2 failed").arg(progress->completed).arg(progress->failed));
+        m_store.setStatusText(QStringLiteral("Automation run finished: %1 completed, %2 failed")
+                                  .arg(progress->completed)
+                                  .arg(progress->failed));
 }
 
 void AppAutomationQueue::runQueuedRequest(const std::shared_ptr<Drain>& drain, const AppAutomationRunRequest& request,

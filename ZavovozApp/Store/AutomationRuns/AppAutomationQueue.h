@@ -55,8 +55,8 @@ private:
     void runQueuedRequest(const std::shared_ptr<Drain>& drain, const AppAutomationRunRequest& request,
         bool requiresLocalAI, std::function<void(bool)> done);
     void waitForLocalAIRun(const std::shared_ptr<Drain>& drain, std::function<void()> then);
-    void claimAndRunAutomationJob(const std::shared_ptr<Drain>& drain, const AppAutomationRunRequest& request,
-        std::function<void(bool)> done);
+    void claimAndRunAutomationJob(
+        const std::shared_ptr<Drain>& drain, const AppAutomationRunRequest& request, std::function<void(bool)> done);
     void runNextAutomation(const std::shared_ptr<RequestRun>& run);
     void runNextStep(const std::shared_ptr<RequestRun>& run);
     void endRequestRun(const std::shared_ptr<RequestRun>& run);

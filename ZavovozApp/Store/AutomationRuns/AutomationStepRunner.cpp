@@ -153,9 +153,9 @@ std::shared_ptr<LocalAIService> AutomationStepRunner::localAIServiceForAutomatio
     return nullptr;
 }
 
-void AutomationStepRunner::performHTTP(const Step& step, const AutomationAction& copy,
-    const Automation& automationCopy, const AutomationHTTPRequest& request,
-    const std::optional<QString>& renderedInput, const std::function<QString(const std::exception_ptr&)>& failureText,
+void AutomationStepRunner::performHTTP(const Step& step, const AutomationAction& copy, const Automation& automationCopy,
+    const AutomationHTTPRequest& request, const std::optional<QString>& renderedInput,
+    const std::function<QString(const std::exception_ptr&)>& failureText,
     const std::function<QString(const AutomationHTTPResponse&)>& output, const QString& successMessage, Done done)
 {
     std::shared_ptr<AutomationHTTPPerforming> performer = m_performers.httpPerformer();
@@ -197,7 +197,9 @@ void AutomationStepRunner::runQueuedHTTPRequestStep(const Step& step, Done done)
     // The preview is stored with the run history: credential headers are masked there.
     performHTTP(
         step, copy, automationCopy, *request, request->redactedFormattedInput(),
-        [](const std::exception_ptr& failure) { return errorText(failure, QStringLiteral("HTTP request could not run")); },
+        [](const std::exception_ptr& failure) {
+            return errorText(failure, QStringLiteral("HTTP request could not run"));
+        },
         [](const AutomationHTTPResponse& response) { return response.formattedOutput(); },
         QStringLiteral("Sent HTTP request"), std::move(done));
 }

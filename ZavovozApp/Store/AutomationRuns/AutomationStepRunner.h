@@ -15,9 +15,9 @@
 #include "Model/Automation/AutomationRunTrigger.h"
 
 #include <QDateTime>
-#include <exception>
 #include <QObject>
 #include <QUuid>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,8 +86,7 @@ private:
     void performHTTP(const Step& step, const AutomationAction& copy, const Automation& automationCopy,
         const AutomationHTTPRequest& request, const std::optional<QString>& renderedInput,
         const std::function<QString(const std::exception_ptr&)>& failureText,
-        const std::function<QString(const AutomationHTTPResponse&)>& output, const QString& successMessage,
-        Done done);
+        const std::function<QString(const AutomationHTTPResponse&)>& output, const QString& successMessage, Done done);
 
     StoreContext& m_store;
     StoreAutomations& m_automations;

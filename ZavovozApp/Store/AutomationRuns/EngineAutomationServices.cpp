@@ -73,6 +73,7 @@ EngineAutomationServices::EngineAutomationServices(StoreContext& store, EngineAu
     , m_applier(store, m_areas.automations())
     , m_steps(store, m_areas.automations(), withDefaultNotifier(std::move(options.performers), m_areas))
     , m_queue(store, m_areas.automations(), m_steps, options.localAIWait)
+    , m_scheduler(store, m_areas.automations(), std::move(options.clock), options.schedulerInterval)
 {
     m_areas.automations().setAppAutomationQueueStarter([this] { m_queue.startAppAutomationQueue(); });
 }
@@ -92,6 +93,7 @@ void EngineAutomationServices::cancelPasses()
 
 void EngineAutomationServices::stopAutomationScheduler()
 {
+    m_scheduler.stopAutomationScheduler();
     cancelPasses();
     // The closed project's waiting job rows stay pending, to be resumed when it opens again;
     // a drain still winding down leaves the next one alone.

@@ -15,6 +15,7 @@
 #include "Automation/ChangedCellAutomationTriggerIndex.h"
 #include "Store/AutomationRuns/AppAutomationQueue.h"
 #include "Store/AutomationRuns/AutomationPassApplier.h"
+#include "Store/AutomationRuns/AutomationScheduler.h"
 #include "Store/AutomationRuns/AutomationStepRunner.h"
 #include "Store/Services/AutomationServices.h"
 
@@ -35,6 +36,9 @@ class StoreContext;
 struct EngineAutomationOptions {
     AutomationStepPerformers performers;
     std::chrono::milliseconds localAIWait = AppAutomationQueue::localAIWaitInterval;
+    // The scheduler's time and the wait between its ticks.
+    AutomationScheduler::Clock clock;
+    std::chrono::milliseconds schedulerInterval = AutomationScheduler::tickInterval;
 };
 
 class EngineAutomationServices final : public AutomationServices {
@@ -46,7 +50,7 @@ public:
     explicit EngineAutomationServices(StoreContext& store, EngineAutomationOptions options = {});
     ~EngineAutomationServices() override;
 
-    void startAutomationScheduler() override { }
+    void startAutomationScheduler() override { m_scheduler.startAutomationScheduler(); }
     // Closing the project: passes still running give nothing and the waiting run requests go.
     void stopAutomationScheduler() override;
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
@@ -56,6 +60,7 @@ public:
     bool hasAppAutomationRun() const override { return m_queue.hasAppAutomationRun(); }
 
     AppAutomationQueue& appAutomationQueue() { return m_queue; }
+    AutomationScheduler& scheduler() { return m_scheduler; }
     // The runners of single steps, which the action test runner reuses.
     AutomationStepRunner& stepRunner() { return m_steps; }
 
@@ -79,6 +84,7 @@ private:
     AutomationPassApplier m_applier;
     AutomationStepRunner m_steps;
     AppAutomationQueue m_queue;
+    AutomationScheduler m_scheduler;
     QList<std::shared_ptr<PendingPass>> m_running;
     // Continuations of engine results run in its context and are dropped with it.
     QObject m_context;

@@ -168,6 +168,9 @@ public:
     // It ran since the person last looked at its history.
     bool hasUnseenAutomationRun(const QUuid& automationID) const;
     AutomationRuntimeModel& runtime() { return m_runtime; }
+    // Only a store of the process's own repository has a history writer; its scheduler plans
+    // off the main thread.
+    bool isOnProcessRepository() const { return m_historyWriter != nullptr; }
     void beginAutomationRunCount(const QUuid& automationID);
     void endAutomationRunCount(const QUuid& automationID);
 
