@@ -90,11 +90,13 @@ protected:
     {
         QStringList rows;
         ProjectDatabase database = repository->openProjectDatabase(repository->projectLocation(projectID).dbPath);
-        database.connection().query(QStringLiteral("SELECT unique_key, status, attempt_count, error_message FROM automation_jobs "
-                                                   "WHERE kind = 'scheduled' ORDER BY unique_key"),
+        database.connection().query(
+            QStringLiteral("SELECT unique_key, status, attempt_count, error_message FROM automation_jobs "
+                           "WHERE kind = 'scheduled' ORDER BY unique_key"),
             {}, [&](const SqliteRow& row) {
                 rows.append(row.text(0) + QLatin1Char('|') + row.text(1) + QLatin1Char('|')
-                    + QString::number(row.value(2).integerValue()) + (row.value(3).isNull() ? QString() : QLatin1Char('|') + row.text(3)));
+                    + QString::number(row.value(2).integerValue())
+                    + (row.value(3).isNull() ? QString() : QLatin1Char('|') + row.text(3)));
             });
         return rows;
     }
@@ -111,8 +113,8 @@ protected:
 
     QString key(const QDateTime& occurrence, qsizetype row) const
     {
-        return UuidText::format(daily.id) + QLatin1Char(':') + UuidText::format(daily.schedule->id())
-            + QLatin1Char(':') + UuidText::format(*tasks.recordID(row)) + QLatin1Char(':')
+        return UuidText::format(daily.id) + QLatin1Char(':') + UuidText::format(daily.schedule->id()) + QLatin1Char(':')
+            + UuidText::format(*tasks.recordID(row)) + QLatin1Char(':')
             + QString::number(TimeStamps::milliseconds(occurrence));
     }
 
@@ -131,9 +133,12 @@ TEST_F(AutomationSchedulerTest, AMissedScheduleRunsOncePerMatchingRecordAndJumps
     openWith(scheduled(markStep(), AutomationScheduleMissedRunPolicy::runOnce, due));
 
     // Opening started the scheduler; its first tick runs at once.
-    ASSERT_TRUE(waitUntil([&] { return jobRows().size() == 2 && !services->scheduler().isProcessingScheduledAutomations()
-                                    && jobRows().constFirst().endsWith(QStringLiteral("|succeeded|1"))
-                                    && jobRows().constLast().endsWith(QStringLiteral("|succeeded|1")); },
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return jobRows().size() == 2 && !services->scheduler().isProcessingScheduledAutomations()
+                && jobRows().constFirst().endsWith(QStringLiteral("|succeeded|1"))
+                && jobRows().constLast().endsWith(QStringLiteral("|succeeded|1"));
+        },
         20000))
         << jobRows().join(QLatin1Char(' ')).toStdString() << " / " << store->statusText().toStdString();
     QStringList expected { key(due, 2) + QStringLiteral("|succeeded|1"), key(due, 4) + QStringLiteral("|succeeded|1") };
@@ -152,8 +157,8 @@ TEST_F(AutomationSchedulerTest, AMissedScheduleRunsOncePerMatchingRecordAndJumps
 
     // The next tick finds nothing due; planning the same occurrence again adds no row.
     EXPECT_FALSE(services->scheduler().processScheduledAutomationsNow(clockTime));
-    DueScheduledAutomationEntry again { daily.id, daily.schedule->id(), tasks.id(), due, true,
-        daily.trigger.conditions, next };
+    DueScheduledAutomationEntry again { daily.id, daily.schedule->id(), tasks.id(), due, true, daily.trigger.conditions,
+        next };
     const ScheduledAutomationPlanningResult replanned = planScheduledAutomationJobs(
         { { again }, store->workbook(), projectID, repository->libraryPath(), clockTime });
     EXPECT_EQ(replanned.plannedEntries.size(), 1);

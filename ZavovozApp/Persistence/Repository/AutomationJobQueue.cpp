@@ -88,7 +88,8 @@ const QString failJobStatement = QStringLiteral("UPDATE automation_jobs\n"
                                                 "SET status = ?, lease_owner = NULL, lease_expires_at = NULL,\n"
                                                 "    error_message = ?, finished_at = ?, updated_at = ?\n"
                                                 "WHERE id = ? AND deleted_at IS NULL AND status IN (?, ?)\n"
-                                                "  AND (lease_owner IS NULL OR lease_owner = ?)");
+                                                "  AND (lease_owner IS NULL OR lease_owner = ?\n"
+                                                "       OR lease_expires_at IS NULL OR lease_expires_at <= ?)");
 
 const QString jobsOfStatusQuery = jobColumns
     + QStringLiteral("WHERE deleted_at IS NULL AND kind = ? AND status = ?\nORDER BY created_at ASC, id ASC");
@@ -210,7 +211,7 @@ bool AutomationJobQueue::failAutomationJob(const QUuid& projectID, const QUuid& 
         connection.execute(failJobStatement,
             { SqlValue(rawValue(AutomationJobStatus::failed)), SqlValue(message), SqlValue(time), SqlValue(time),
                 SqlValue::uuid(jobID), SqlValue(rawValue(AutomationJobStatus::pending)),
-                SqlValue(rawValue(AutomationJobStatus::running)), SqlValue(leaseOwner) });
+                SqlValue(rawValue(AutomationJobStatus::running)), SqlValue(leaseOwner), SqlValue(time) });
         return lastChanges(connection) > 0;
     });
 }

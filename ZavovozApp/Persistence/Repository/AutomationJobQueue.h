@@ -55,7 +55,8 @@ public:
     bool renewAutomationJobLease(const QUuid& projectID, const QUuid& jobID, const QString& leaseOwner,
         const QDateTime& now, std::chrono::milliseconds lease) const;
     // Marks the job failed with `message` and clears its lease, unless it has ended or another
-    // than `leaseOwner` holds its lease (a job taken over stays with its new holder). True
+    // than `leaseOwner` holds a lease still running at `now` (a job taken over stays with its
+    // new holder; an expired lease has no holder left). True
     // when the row changed. Busy rule included.
     bool failAutomationJob(const QUuid& projectID, const QUuid& jobID, const QString& leaseOwner,
         const QString& message, const QDateTime& now) const;

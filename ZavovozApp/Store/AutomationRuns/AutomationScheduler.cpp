@@ -120,12 +120,11 @@ void AutomationScheduler::processScheduledAutomations(
             runJobs();
             return;
         }
-        const ScheduledAutomationScanRequest request {
-            entries, m_store.workbook(), projectID, m_store.projectRepository().libraryPath(), now
-        };
+        const ScheduledAutomationScanRequest request { entries, m_store.workbook(), projectID,
+            m_store.projectRepository().libraryPath(), now };
         // The planning waits out a busy file on a thread of the pool, never on this one.
-        QFuture<ScheduledAutomationPlanningResult> planning = PoolTask::run(
-            *QThreadPool::globalInstance(), [request] { return planScheduledAutomationJobs(request); });
+        QFuture<ScheduledAutomationPlanningResult> planning
+            = PoolTask::run(*QThreadPool::globalInstance(), [request] { return planScheduledAutomationJobs(request); });
         auto* watcher = new QFutureWatcher<ScheduledAutomationPlanningResult>(&m_context);
         QObject::connect(watcher, &QFutureWatcherBase::finished, &m_context,
             [this, watcher, current, generation, projectID, now, done, runJobs] {
@@ -225,8 +224,9 @@ void AutomationScheduler::advanceSchedules(
             WriteGateLock gate(ProjectWriteGateRegistry::gate(location.dbPath));
             ProjectDatabase database = repository.openProjectDatabase(location.dbPath);
             database.connection().execute(advanceScheduleStatement,
-                { SqlValue(TimeStamps::milliseconds(entry.scheduledFor)), SqlValue(TimeStamps::milliseconds(entry.nextRunAt)),
-                    SqlValue(TimeStamps::milliseconds(now)), SqlValue::uuid(entry.scheduleID) });
+                { SqlValue(TimeStamps::milliseconds(entry.scheduledFor)),
+                    SqlValue(TimeStamps::milliseconds(entry.nextRunAt)), SqlValue(TimeStamps::milliseconds(now)),
+                    SqlValue::uuid(entry.scheduleID) });
         } catch (const std::exception& failure) {
             Logging::error("AutomationScheduler",
                 QStringLiteral("schedule not advanced: ") + ProjectRepository::errorText(failure));
@@ -235,7 +235,8 @@ void AutomationScheduler::advanceSchedules(
     }
 }
 
-std::optional<AutomationJob> AutomationScheduler::claimNextScheduledJob(SqliteConnection& connection, const QDateTime& now)
+std::optional<AutomationJob> AutomationScheduler::claimNextScheduledJob(
+    SqliteConnection& connection, const QDateTime& now)
 {
     const QString& owner = m_automations.jobLeases().workerID();
     return ProjectRepository::withImmediateTransaction(
@@ -253,19 +254,22 @@ void AutomationScheduler::failScheduledJob(const QUuid& projectID, const QUuid& 
         m_store.projectRepository().automationJobQueue().failAutomationJob(
             projectID, jobID, m_automations.jobLeases().workerID(), message, QDateTime::currentDateTimeUtc());
     } catch (const std::exception& failure) {
-        Logging::error("AutomationScheduler", QStringLiteral("job not failed: ") + ProjectRepository::errorText(failure));
+        Logging::error(
+            "AutomationScheduler", QStringLiteral("job not failed: ") + ProjectRepository::errorText(failure));
         m_store.setStatusText(QStringLiteral("Scheduled automation job could not be failed"));
     }
 }
 
-std::optional<AutomationRunSummary> AutomationScheduler::runDueScheduledJobs(const QUuid& projectID, const QDateTime& now)
+std::optional<AutomationRunSummary> AutomationScheduler::runDueScheduledJobs(
+    const QUuid& projectID, const QDateTime& now)
 {
     std::optional<ProjectDatabase> database;
     try {
         ProjectRepository& repository = m_store.projectRepository();
         database.emplace(repository.openProjectDatabase(repository.projectLocation(projectID).dbPath));
     } catch (const std::exception& failure) {
-        Logging::error("AutomationScheduler", QStringLiteral("jobs not claimed: ") + ProjectRepository::errorText(failure));
+        Logging::error(
+            "AutomationScheduler", QStringLiteral("jobs not claimed: ") + ProjectRepository::errorText(failure));
         m_store.setStatusText(QStringLiteral("Scheduled automation job could not be claimed"));
         return std::nullopt;
     }
@@ -278,7 +282,8 @@ std::optional<AutomationRunSummary> AutomationScheduler::runDueScheduledJobs(con
             WriteGateLock gate(ProjectWriteGateRegistry::gate(dbPath));
             job = claimNextScheduledJob(database->connection(), now);
         } catch (const std::exception& failure) {
-            Logging::error("AutomationScheduler", QStringLiteral("job not claimed: ") + ProjectRepository::errorText(failure));
+            Logging::error(
+                "AutomationScheduler", QStringLiteral("job not claimed: ") + ProjectRepository::errorText(failure));
             m_store.setStatusText(QStringLiteral("Scheduled automation job could not be claimed"));
             break;
         }
@@ -314,8 +319,8 @@ std::optional<AutomationRunSummary> AutomationScheduler::runDueScheduledJobs(con
                 m_store.projectRepository().automationJobQueue().finishAutomationJob(
                     projectID, *job, QDateTime::currentDateTimeUtc());
             } catch (const std::exception& failure) {
-                Logging::error(
-                    "AutomationScheduler", QStringLiteral("job not completed: ") + ProjectRepository::errorText(failure));
+                Logging::error("AutomationScheduler",
+                    QStringLiteral("job not completed: ") + ProjectRepository::errorText(failure));
                 m_store.setStatusText(QStringLiteral("Scheduled automation job could not be completed"));
             }
         } else if (isJobHeldByAppAutomationQueue(job->id)) {

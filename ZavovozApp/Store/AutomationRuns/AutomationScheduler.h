@@ -45,7 +45,8 @@ public:
 
     // One tick at `now`: the planning off the main thread for a store of the process's own
     // repository, else at once on this thread. `done` gets the summary of the jobs run.
-    void processScheduledAutomations(const QDateTime& now, std::function<void(std::optional<AutomationRunSummary>)> done);
+    void processScheduledAutomations(
+        const QDateTime& now, std::function<void(std::optional<AutomationRunSummary>)> done);
     std::optional<AutomationRunSummary> processScheduledAutomationsNow(const QDateTime& now);
 
     QList<DueScheduledAutomationEntry> dueScheduledAutomationEntries(const QDateTime& now) const;
@@ -59,7 +60,8 @@ public:
 private:
     void tick();
     bool mayTick() const;
-    void advanceSchedules(const QUuid& projectID, const ScheduledAutomationPlanningResult& planning, const QDateTime& now);
+    void advanceSchedules(
+        const QUuid& projectID, const ScheduledAutomationPlanningResult& planning, const QDateTime& now);
     std::optional<AutomationJob> claimNextScheduledJob(SqliteConnection& connection, const QDateTime& now);
     void failScheduledJob(const QUuid& projectID, const QUuid& jobID, const QString& message);
 

@@ -91,8 +91,22 @@ void EngineAutomationServices::cancelPasses()
     m_running.clear();
 }
 
+void EngineAutomationServices::resumeInterruptedAutomationRuns(const QDateTime& now)
+{
+    const quint64 generation = m_openGeneration;
+    if (m_store.isFullWorkbookLoading()) {
+        QTimer::singleShot(50, &m_context, [this, generation, now] {
+            if (generation == m_openGeneration)
+                resumeInterruptedAutomationRuns(now);
+        });
+        return;
+    }
+    m_areas.automations().resumeInterruptedAutomationRuns(now);
+}
+
 void EngineAutomationServices::stopAutomationScheduler()
 {
+    ++m_openGeneration;
     m_scheduler.stopAutomationScheduler();
     cancelPasses();
     // The closed project's waiting job rows stay pending, to be resumed when it opens again;

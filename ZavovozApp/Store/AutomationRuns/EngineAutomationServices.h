@@ -53,7 +53,8 @@ public:
     void startAutomationScheduler() override { m_scheduler.startAutomationScheduler(); }
     // Closing the project: passes still running give nothing and the waiting run requests go.
     void stopAutomationScheduler() override;
-    void resumeInterruptedAutomationRuns(const QDateTime&) override { }
+    // Once the whole workbook is in: the records the resumed runs are for must be there.
+    void resumeInterruptedAutomationRuns(const QDateTime& now) override;
     void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) override;
     void refreshAutomationAppConnections() override { }
     void cancelAppAutomationRun() override { m_queue.cancelAppAutomationRun(); }
@@ -86,6 +87,8 @@ private:
     AppAutomationQueue m_queue;
     AutomationScheduler m_scheduler;
     QList<std::shared_ptr<PendingPass>> m_running;
+    // Moves on when the project closes; a resumption waiting for the workbook then gives up.
+    quint64 m_openGeneration = 0;
     // Continuations of engine results run in its context and are dropped with it.
     QObject m_context;
 };

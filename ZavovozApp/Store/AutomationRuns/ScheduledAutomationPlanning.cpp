@@ -16,8 +16,8 @@ ScheduledAutomationPlanningResult planScheduledAutomationJobs(const ScheduledAut
         }
         try {
             if (!repository)
-                repository = std::make_unique<ProjectRepository>(
-                    ProjectRepository::Location::libraryFile, request.storeURL);
+                repository
+                    = std::make_unique<ProjectRepository>(ProjectRepository::Location::libraryFile, request.storeURL);
             const QList<QUuid> records
                 = repository->recordIDsMatchingConditions(request.projectID, entry.tableID, entry.conditions);
             QList<AutomationJob> jobs;

@@ -141,6 +141,11 @@ public:
     // request for all of them. Nothing is queued when none is runnable.
     void queueAutomationJobs(const QList<Automation>& automations, const AutomationRunTrigger& trigger,
         const QDateTime& startedAt, const std::optional<AutomationButtonRunKey>& buttonRunKey, bool claimsDurableJob);
+    // The interactive jobs of the open project that a quit, a crash or a close interrupted go
+    // back into the queue, oldest first, unless they have been tried three times or their
+    // automation can no longer run: those are failed with the reason.
+    void resumeInterruptedAutomationRuns(const QDateTime& now);
+    static constexpr qint64 maximumJobAttempts = 3;
     // The trigger a job was queued for, carrying the job's own id; none when the payload is
     // missing or does not read.
     static std::optional<AutomationRunTrigger> decodedAutomationTrigger(const AutomationJob& job);

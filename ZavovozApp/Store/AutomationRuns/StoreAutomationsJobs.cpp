@@ -83,6 +83,70 @@ void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations,
         m_queueStarter();
 }
 
+void StoreAutomations::resumeInterruptedAutomationRuns(const QDateTime& now)
+{
+    if (!m_store.hasActiveDocument() || !m_store.activeProjectID())
+        return;
+    const QUuid projectID = *m_store.activeProjectID();
+    const AutomationJobQueue& queue = m_store.projectRepository().automationJobQueue();
+    const auto read = [&](AutomationJobStatus status) -> QList<AutomationJob> {
+        try {
+            return queue.automationJobs(projectID, status);
+        } catch (const std::exception& failure) {
+            Logging::error("AutomationRuns", QStringLiteral("jobs not read: ") + ProjectRepository::errorText(failure));
+            return {};
+        }
+    };
+    QList<AutomationJob> jobs = read(AutomationJobStatus::pending);
+    for (const AutomationJob& job : read(AutomationJobStatus::running)) {
+        // A lease still running belongs to a run under way elsewhere.
+        if (!job.leaseExpiresAt || *job.leaseExpiresAt <= now)
+            jobs.append(job);
+    }
+    std::stable_sort(jobs.begin(), jobs.end(),
+        [](const AutomationJob& left, const AutomationJob& right) { return left.createdAt < right.createdAt; });
+    const Workbook workbook = m_store.workbook();
+    const AutomationEngine::AppConnectionPredicate connection
+        = [this](const AutomationAction& action) { return hasSavedAppConnection(action); };
+    qint64 resumed = 0;
+    QSet<QUuid> inThisStore = m_jobLeases.activeAppAutomationJobIDs();
+    for (const AppAutomationRunRequest& request : std::as_const(m_appAutomationRunQueue)) {
+        if (request.trigger.jobID)
+            inThisStore.insert(*request.trigger.jobID);
+    }
+    for (const AutomationJob& job : std::as_const(jobs)) {
+        // Queued since the project opened (the resumption waits for the whole workbook).
+        if (inThisStore.contains(job.id))
+            continue;
+        const QList<Automation>& automations = workbook.automations();
+        const auto automation = std::find_if(automations.cbegin(), automations.cend(),
+            [&](const Automation& candidate) { return candidate.id == job.automationID; });
+        std::optional<QString> failure;
+        std::optional<AutomationRunTrigger> trigger;
+        if (job.attemptCount >= maximumJobAttempts)
+            failure = QStringLiteral("Automation run was interrupted too many times");
+        else if (automation == automations.cend())
+            failure = QStringLiteral("Automation was deleted before it could run");
+        else if (!automation->isEnabled)
+            failure = QStringLiteral("Automation was turned off before it could run");
+        else if (const AutomationValidation validation = AutomationEngine::validate(*automation, workbook, connection);
+                 !validation.isRunnable)
+            failure = validation.message;
+        else if (!(trigger = decodedAutomationTrigger(job)))
+            failure = QStringLiteral("Automation run could not be restored");
+        if (failure) {
+            m_jobLeases.failWaitingJob(projectID, job.id, *failure);
+            continue;
+        }
+        queueAutomationJobs({ *automation }, *trigger, now, std::nullopt, true);
+        ++resumed;
+    }
+    if (resumed == 1)
+        m_store.setStatusText(QStringLiteral("Resuming 1 interrupted automation run"));
+    else if (resumed > 1)
+        m_store.setStatusText(QStringLiteral("Resuming %1 interrupted automation runs").arg(resumed));
+}
+
 void StoreAutomations::dropWaitingRunRequests()
 {
     for (const AppAutomationRunRequest& request : std::as_const(m_appAutomationRunQueue))
