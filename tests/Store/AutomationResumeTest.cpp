@@ -40,10 +40,11 @@ protected:
 
     // A project whose automation "Hook" calls the server when Name of a Tasks record changes,
     // with one interactive job row waiting for Ada's change (created `age` ms ago).
-    QUuid projectWithJob(qint64 age = 0, const std::function<void(Automation&)>& change = {},
-        std::optional<QString> payload = {})
+    QUuid projectWithJob(
+        qint64 age = 0, const std::function<void(Automation&)>& change = {}, std::optional<QString> payload = {})
     {
-        SpreadsheetSheet tasks = typedTable(QStringLiteral("Tasks"), { { QStringLiteral("Name"), SheetColumnType::text } });
+        SpreadsheetSheet tasks
+            = typedTable(QStringLiteral("Tasks"), { { QStringLiteral("Name"), SheetColumnType::text } });
         tasks.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
         tasks.ensureStableIdentifiers();
         AutomationAction step = AutomationAction::make();
@@ -104,8 +105,8 @@ protected:
         database.connection().queryFirst(
             QStringLiteral("SELECT status, attempt_count, error_message FROM automation_jobs WHERE id = ?"),
             { SqlValue::uuid(jobID) }, [&](const SqliteRow& line) {
-                row = line.text(0) + QLatin1Char('|') + QString::number(line.value(1).integerValue())
-                    + QLatin1Char('|') + (line.value(2).isNull() ? QString() : line.text(2));
+                row = line.text(0) + QLatin1Char('|') + QString::number(line.value(1).integerValue()) + QLatin1Char('|')
+                    + (line.value(2).isNull() ? QString() : line.text(2));
             });
         return row;
     }

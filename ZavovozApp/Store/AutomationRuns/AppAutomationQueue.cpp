@@ -150,6 +150,7 @@ void AppAutomationQueue::finishAppAutomationQueue(const std::shared_ptr<Drain>& 
         m_automations.runtime().setAutomationButtonRunStates(states);
     }
     m_drain.reset();
+    m_automations.jobLeases().releaseConnections();
     m_store.aiRun().setIsLocalAIRunActive(false);
     m_automations.runtime().setAutomationQueueProgress(std::nullopt);
     const std::optional<AIRunProgress>& progress = m_store.aiRun().aiRunProgress();
