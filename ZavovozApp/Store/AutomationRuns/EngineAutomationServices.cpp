@@ -9,7 +9,7 @@
 #include "Store/Context/StoreContext.h"
 #include "Store/EditEngine/TableEditEngine.h"
 #include "Store/Saving/LocalSaveQueue.h"
-#include "Store/Services/Notifier.h"
+#include "Store/Services/DesktopNotifier.h"
 #include "Support/Logging.h"
 #include "Support/PoolTask.h"
 
@@ -60,7 +60,7 @@ AutomationStepPerformers withDefaultNotifier(AutomationStepPerformers performers
         if (Notifier::usesMockNotifications())
             performers.notifier = std::make_shared<MockNotifier>();
         else
-            performers.notifier = std::make_shared<ToastNotifier>(areas.toasts());
+            performers.notifier = std::make_shared<DesktopNotifier>(areas.toasts());
     }
     return performers;
 }
