@@ -71,7 +71,8 @@ protected:
                     .autosave(StoreBuilder::Autosave::longWaits)
                     .automations([this](StoreContext& context) {
                         EngineAutomationOptions options;
-                        options.performers.localAIModel = [this] { return model; };
+                        options.performers.localAIModel
+                            = [this] { return noModel ? std::shared_ptr<LocalAIModel>() : model; };
                         options.performers.notifier = notifier;
                         return std::make_unique<EngineAutomationServices>(context, options);
                     })
@@ -163,6 +164,7 @@ protected:
 
     FakeHttpServer server;
     std::shared_ptr<HeldLocalAIModel> model;
+    bool noModel = false; // no local model can run
     std::shared_ptr<MockNotifier> notifier;
     SpreadsheetSheet tasks;
     QList<Automation> automations;
@@ -300,6 +302,74 @@ TEST_F(AppAutomationQueueTest, ADrainAbandonedByClosingTheProjectLeavesTheNextDr
     EXPECT_EQ(store->statusText(), QStringLiteral("Automation run finished: 1 completed, 0 failed"));
     EXPECT_EQ(jobRows(),
         (QStringList { QStringLiteral("failed|Automation run was cancelled"), QStringLiteral("succeeded|") }));
+}
+
+TEST_F(AppAutomationQueueTest, StepsThatCannotBePreparedAreSkippedWithTheirReason)
+{
+    noModel = true;
+    int setupRequests = 0;
+    store->cellRunServices().setRequestLocalAISetup([&] { ++setupRequests; });
+    openProject([&] {
+        const QString status = AutomationTemplateRenderer::fieldToken(*tasks.fieldID(2));
+        return QList<Automation> {
+            automation(QStringLiteral("Ask"),
+                { step(AutomationActionKind::useAI, QStringLiteral("Sum up")),
+                    step(AutomationActionKind::showNotification, QStringLiteral("never")) },
+                0),
+            // Status is empty: the message renders to white space only.
+            automation(QStringLiteral("Blank"),
+                { step(AutomationActionKind::showNotification, QStringLiteral(" ") + status + QStringLiteral("\n")) },
+                1),
+        };
+    });
+
+    rename(QStringLiteral("Ann"));
+    ASSERT_TRUE(waitUntil([&] { return jobsEnded(); }, 20000));
+
+    const QStringList ask = history(QStringLiteral("Ask"));
+    const QStringList blank = history(QStringLiteral("Blank"));
+    ASSERT_EQ(ask.size(), 1);
+    ASSERT_EQ(blank.size(), 1);
+    EXPECT_EQ(ask.constFirst().section(QLatin1Char('|'), 0, 1),
+        QStringLiteral("skipped|Set up Local AI to run this automation"));
+    EXPECT_EQ(blank.constFirst().section(QLatin1Char('|'), 0, 1), QStringLiteral("skipped|Needs setup"));
+    EXPECT_EQ(setupRequests, 1);
+    EXPECT_EQ(model->started(), 0);
+    EXPECT_EQ(notifier->shownCount(), 0);
+    EXPECT_EQ(jobRows(),
+        (QStringList { QStringLiteral("failed|Automation did not complete"),
+            QStringLiteral("failed|Automation did not complete") }));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Automation queue finished: 0 completed, 2 failed"));
+}
+
+TEST_F(AppAutomationQueueTest, CancellingFailsTheWaitingRequestsAndEndsTheRunningOnesAsCancelled)
+{
+    server.answer("GET", QStringLiteral("/slow"), { 200, {}, "late", 1500 });
+    openProject([&] {
+        QList<Automation> hooks;
+        for (int i = 0; i < 6; ++i)
+            hooks.append(automation(QStringLiteral("Hook %1").arg(i),
+                { step(AutomationActionKind::httpRequest, url(QStringLiteral("/slow"))),
+                    step(AutomationActionKind::showNotification, QStringLiteral("after")) },
+                i));
+        return hooks;
+    });
+    rename(QStringLiteral("Ann"));
+    ASSERT_TRUE(server.waitForRequests(4, 20000));
+    store->automationServices().cancelAppAutomationRun();
+    EXPECT_TRUE(store->automationServices().hasAppAutomationRun());
+
+    ASSERT_TRUE(waitUntil([&] { return jobsEnded(); }, 20000));
+    const QStringList rows = jobRows();
+    EXPECT_EQ(rows.count(QStringLiteral("failed|Automation run was cancelled")), 4);
+    EXPECT_EQ(rows.count(QStringLiteral("failed|Automation run was cancelled before it started")), 2);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Automation queue cancelled"));
+    EXPECT_TRUE(store->automations().appAutomationRunQueue().isEmpty());
+    EXPECT_FALSE(store->automations().runtime().automationQueueProgress());
+    EXPECT_FALSE(store->aiRun().isLocalAIRunActive());
+    // No step starts after the cancel.
+    EXPECT_EQ(notifier->shownCount(), 0);
+    EXPECT_EQ(server.requests().size(), 4);
 }
 
 } // namespace

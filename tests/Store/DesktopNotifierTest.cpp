@@ -48,7 +48,8 @@ protected:
         ASSERT_TRUE(daemon.waitForReadyRead(10000));
         address = QString::fromUtf8(daemon.readLine().trimmed());
         ASSERT_FALSE(address.isEmpty());
-        service = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("fake-service")));
+        service
+            = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("fake-service")));
         ASSERT_TRUE(service->isConnected());
     }
 
@@ -74,7 +75,9 @@ protected:
     std::pair<bool, QString> show(DesktopNotifier& notifier, const QString& message)
     {
         std::optional<std::pair<bool, QString>> answer;
-        notifier.showAutomationNotification(message, [&](bool shown, const QString& text) { answer = { shown, text }; });
+        notifier.showAutomationNotification(message, [&](bool shown, const QString& text) {
+            answer = { shown, text };
+        });
         EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }, 10000));
         return answer.value_or(std::pair<bool, QString> {});
     }
@@ -91,8 +94,10 @@ TEST_F(DesktopNotifierTest, ANotificationReachesTheServiceTitledWithItsMessageAn
 {
     offerService();
     DesktopNotifier notifier(toasts, address);
-    EXPECT_EQ(show(notifier, QStringLiteral("Ada is done")), std::make_pair(true, QStringLiteral("Showed notification")));
-    EXPECT_EQ(show(notifier, QStringLiteral("Bob is done")), std::make_pair(true, QStringLiteral("Showed notification")));
+    EXPECT_EQ(
+        show(notifier, QStringLiteral("Ada is done")), std::make_pair(true, QStringLiteral("Showed notification")));
+    EXPECT_EQ(
+        show(notifier, QStringLiteral("Bob is done")), std::make_pair(true, QStringLiteral("Showed notification")));
     ASSERT_EQ(fake.calls.size(), 2);
     const QVariantList& first = fake.calls.at(0);
     ASSERT_EQ(first.size(), 8);
@@ -122,21 +127,24 @@ TEST_F(DesktopNotifierTest, ARefusalIsReportedWithTheServicesOwnText)
     for (const auto& check : cases) {
         SCOPED_TRACE(check.refusal);
         fake.refusal = QString::fromUtf8(check.refusal);
-        EXPECT_EQ(show(notifier, QStringLiteral("Ada is done")), std::make_pair(false, QString::fromUtf8(check.sentence)));
+        EXPECT_EQ(
+            show(notifier, QStringLiteral("Ada is done")), std::make_pair(false, QString::fromUtf8(check.sentence)));
     }
 }
 
 TEST_F(DesktopNotifierTest, WithoutANotificationServiceTheToastShowsTheMessage)
 {
     DesktopNotifier notifier(toasts, address);
-    EXPECT_EQ(show(notifier, QStringLiteral("Ada is done")), std::make_pair(true, QStringLiteral("Showed notification")));
+    EXPECT_EQ(
+        show(notifier, QStringLiteral("Ada is done")), std::make_pair(true, QStringLiteral("Showed notification")));
     ASSERT_TRUE(session.cloudToast());
     EXPECT_EQ(session.cloudToast()->message, QStringLiteral("Ada is done"));
     EXPECT_TRUE(fake.calls.isEmpty());
 
     // No bus at all: the toast as well.
     DesktopNotifier unreachable(toasts, QStringLiteral("unix:path=/nonexistent/zavovoz-test-bus"));
-    EXPECT_EQ(show(unreachable, QStringLiteral("Bob is done")), std::make_pair(true, QStringLiteral("Showed notification")));
+    EXPECT_EQ(
+        show(unreachable, QStringLiteral("Bob is done")), std::make_pair(true, QStringLiteral("Showed notification")));
     EXPECT_EQ(session.cloudToast()->message, QStringLiteral("Bob is done"));
 }
 

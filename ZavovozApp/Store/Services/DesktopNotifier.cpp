@@ -65,15 +65,16 @@ void DesktopNotifier::whenServiceKnown(std::function<void(bool)> then)
         return;
     }
     const QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("NameHasOwner"))
+                                 QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+                                 QStringLiteral("NameHasOwner"))
         << serviceName;
     auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(ask, busAnswerMilliseconds), &m_context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_context, [watcher, then](QDBusPendingCallWatcher*) {
-        watcher->deleteLater();
-        const QDBusPendingReply<bool> reply = *watcher;
-        then(!reply.isError() && reply.value());
-    });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, &m_context, [watcher, then](QDBusPendingCallWatcher*) {
+            watcher->deleteLater();
+            const QDBusPendingReply<bool> reply = *watcher;
+            then(!reply.isError() && reply.value());
+        });
 }
 
 void DesktopNotifier::automationNotificationPermission(Answer answer)
@@ -95,13 +96,14 @@ void DesktopNotifier::showAutomationNotification(const QString& message, Answer 
         QVariantMap hints;
         hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(1)));
         hints.insert(requestHint, newRequestIdentifier());
-        QDBusMessage notify = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));
+        QDBusMessage notify
+            = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));
         notify << QStringLiteral("Zavovoz") << uint(0) << QString() << QStringLiteral("Zavovoz") << message
                << QStringList() << hints << int(-1);
         auto* watcher
             = new QDBusPendingCallWatcher(m_bus->connection.asyncCall(notify, busAnswerMilliseconds), &m_context);
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_context,
-            [watcher, answer](QDBusPendingCallWatcher*) {
+        QObject::connect(
+            watcher, &QDBusPendingCallWatcher::finished, &m_context, [watcher, answer](QDBusPendingCallWatcher*) {
                 watcher->deleteLater();
                 const QDBusPendingReply<uint> reply = *watcher;
                 // The service's id for it is its confirmation that it took the notification.
