@@ -21,18 +21,26 @@ protected:
     void SetUp() override
     {
         StoreFixture::SetUp();
-        store = builder()
-                    .autosave(StoreBuilder::Autosave::longWaits)
-                    .automations([this](StoreContext& context) {
-                        EngineAutomationOptions options;
-                        options.performers.notifier = std::make_shared<MockNotifier>();
-                        options.clock = [this] { return clockTime; };
-                        options.schedulerInterval = std::chrono::milliseconds(100);
-                        auto made = std::make_unique<EngineAutomationServices>(context, options);
-                        services = made.get();
-                        return made;
-                    })
-                    .build();
+        store = makeSchedulingStore(false);
+    }
+
+    // On the process's own repository the tick plans off the main thread and saves in the
+    // background; on another it does everything at once.
+    std::unique_ptr<SpreadsheetStore> makeSchedulingStore(bool onProcessRepository)
+    {
+        StoreBuilder made = builder();
+        made.autosave(StoreBuilder::Autosave::longWaits).automations([this](StoreContext& context) {
+            EngineAutomationOptions options;
+            options.performers.notifier = std::make_shared<MockNotifier>();
+            options.clock = [this] { return clockTime; };
+            options.schedulerInterval = std::chrono::milliseconds(100);
+            auto services = std::make_unique<EngineAutomationServices>(context, options);
+            this->services = services.get();
+            return services;
+        });
+        if (onProcessRepository)
+            made.processRepository();
+        return made.build();
     }
 
     // Tasks (Name, Status) with Ada open, Bob done, Cy open.
@@ -118,6 +126,8 @@ protected:
             + QString::number(TimeStamps::milliseconds(occurrence));
     }
 
+    void runMissedSchedule();
+
     EngineAutomationServices* services = nullptr;
     QDateTime clockTime;
     SpreadsheetSheet tasks;
@@ -126,6 +136,18 @@ protected:
 };
 
 TEST_F(AutomationSchedulerTest, AMissedScheduleRunsOncePerMatchingRecordAndJumpsPastTheTick)
+{
+    for (const bool onProcessRepository : { false, true }) {
+        SCOPED_TRACE(onProcessRepository ? "planned off the main thread" : "planned at once");
+        if (onProcessRepository) {
+            store.reset();
+            store = makeSchedulingStore(true);
+        }
+        runMissedSchedule();
+    }
+}
+
+void AutomationSchedulerTest::runMissedSchedule()
 {
     makeTasks();
     const QDateTime due = QDateTime::currentDateTimeUtc().addDays(-3).addSecs(-60);

@@ -97,7 +97,9 @@ void AutomationScheduler::processScheduledAutomations(
     auto current = [this, alive, generation, projectID] {
         return alive && generation == m_generation && m_store.activeProjectID() == projectID;
     };
-    m_store.saveProject([this, current, generation, projectID, now, done] {
+    m_store.saveProject([this, alive, current, generation, projectID, now, done] {
+        if (!alive)
+            return;
         if (!current()) {
             if (generation == m_generation)
                 m_processing = false;
@@ -106,7 +108,10 @@ void AutomationScheduler::processScheduledAutomations(
         }
         const auto runJobs = [this, projectID, now, done] {
             const std::optional<AutomationRunSummary> summary = runDueScheduledJobs(projectID, now);
-            auto finish = [this, done, summary] {
+            const QPointer<QObject> stillAlive(&m_context);
+            auto finish = [this, stillAlive, done, summary] {
+                if (!stillAlive)
+                    return;
                 m_processing = false;
                 done(summary);
             };
@@ -127,8 +132,10 @@ void AutomationScheduler::processScheduledAutomations(
             = PoolTask::run(*QThreadPool::globalInstance(), [request] { return planScheduledAutomationJobs(request); });
         auto* watcher = new QFutureWatcher<ScheduledAutomationPlanningResult>(&m_context);
         QObject::connect(watcher, &QFutureWatcherBase::finished, &m_context,
-            [this, watcher, current, generation, projectID, now, done, runJobs] {
+            [this, watcher, alive, current, generation, projectID, now, done, runJobs] {
                 watcher->deleteLater();
+                if (!alive)
+                    return;
                 const ScheduledAutomationPlanningResult result = watcher->future().result();
                 if (!result.failedEntries.isEmpty())
                     m_store.setStatusText(QStringLiteral("Scheduled automation could not create jobs"));
