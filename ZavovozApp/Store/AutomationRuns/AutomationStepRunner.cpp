@@ -8,9 +8,9 @@
 #include "Automation/AutomationAppConnector.h"
 #include "Automation/AutomationAppRegistry.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
-#include "Store/CellRuns/StoreCellRuns.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Services/CellRunServices.h"
+#include "Store/Services/LocalAIMockSwitch.h"
 #include "Store/Services/LocalModelServices.h"
 #include "Store/Services/Notifier.h"
 #include "Support/PoolTask.h"
@@ -143,7 +143,7 @@ std::shared_ptr<LocalAIService> AutomationStepRunner::localAIServiceForAutomatio
     if (m_performers.localAIModel) {
         if (std::shared_ptr<LocalAIModel> model = m_performers.localAIModel())
             return std::make_shared<LocalAIService>(std::move(model));
-    } else if (StoreCellRuns::usesMockLocalAI()) {
+    } else if (usesMockLocalAIBackend()) {
         return std::make_shared<LocalAIService>(std::make_shared<MockLocalAIModel>());
     } else if (m_store.modelInstaller().canRunActiveModel()) {
         return std::make_shared<LocalAIService>(makeActiveLocalAIModel());
