@@ -12,6 +12,7 @@
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Models/AIRunModel.h"
+#include "Store/Services/CellRunServices.h"
 #include "Store/Services/Notifier.h"
 #include "TestSupport/FakeHttpServer.h"
 
@@ -60,6 +61,23 @@ private:
     QList<LocalAIRequest> m_requests;
 };
 
+// The cell runs as far as the queue sees them: whether an AI prompt run is in progress.
+class HeldCellRuns final : public CellRunServices {
+public:
+    explicit HeldCellRuns(bool& running)
+        : m_running(running)
+    {
+    }
+    bool parsesAIPrompt(const QString&) const override { return false; }
+    bool parsesCheckURL(const QString&) const override { return false; }
+    void startLocalAIRun(const QList<CellAddress>&, const QString&) override { }
+    void startCheckURLRun(const QList<CellAddress>&, const QString&) override { }
+    bool isLocalAIRunning() const override { return m_running; }
+
+private:
+    bool& m_running;
+};
+
 class AppAutomationQueueTest : public StoreFixture {
 protected:
     void SetUp() override
@@ -76,6 +94,7 @@ protected:
                         options.performers.notifier = notifier;
                         return std::make_unique<EngineAutomationServices>(context, options);
                     })
+                    .cellRuns([this](StoreContext&) { return std::make_unique<HeldCellRuns>(aiCellRunning); })
                     .build();
         server.answer("GET", QStringLiteral("/hook"), { 200, {}, "hooked", 0 });
         server.answer("GET", QStringLiteral("/broken"), { 500, {}, "down", 0 });
@@ -165,6 +184,7 @@ protected:
     FakeHttpServer server;
     std::shared_ptr<HeldLocalAIModel> model;
     bool noModel = false; // no local model can run
+    bool aiCellRunning = false; // an AI prompt run of cells is in progress
     std::shared_ptr<MockNotifier> notifier;
     SpreadsheetSheet tasks;
     QList<Automation> automations;
@@ -304,10 +324,49 @@ TEST_F(AppAutomationQueueTest, ADrainAbandonedByClosingTheProjectLeavesTheNextDr
         (QStringList { QStringLiteral("failed|Automation run was cancelled"), QStringLiteral("succeeded|") }));
 }
 
+TEST_F(AppAutomationQueueTest, AModelRequestWaitsForTheAIPromptRunOfCellsToEnd)
+{
+    openProject([&] {
+        return QList<Automation> { automation(QStringLiteral("Ask"),
+                                       { step(AutomationActionKind::useAI, QStringLiteral("Sum up")) }, 0),
+            automation(
+                QStringLiteral("Hook"), { step(AutomationActionKind::httpRequest, url(QStringLiteral("/hook"))) }, 1) };
+    });
+    aiCellRunning = true;
+    rename(QStringLiteral("Ann"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return store->statusText() == QStringLiteral("Waiting for Local AI before running automation"); },
+        20000));
+    // The hook needs no model: it runs meanwhile, and the wait keeps its text on the line.
+    ASSERT_TRUE(server.waitForRequests(1, 20000));
+    runEventLoop(400);
+    EXPECT_TRUE(waitUntil(
+        [&] { return store->statusText() == QStringLiteral("Waiting for Local AI before running automation"); }, 2000));
+    EXPECT_EQ(model->started(), 0);
+
+    aiCellRunning = false;
+    ASSERT_TRUE(waitUntil([&] { return model->started() == 1; }, 20000));
+    model->release();
+    ASSERT_TRUE(waitUntil([&] { return jobsEnded(); }, 20000));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Automation queue finished: 2 completed"));
+}
+
 TEST_F(AppAutomationQueueTest, StepsThatCannotBePreparedAreSkippedWithTheirReason)
 {
     noModel = true;
     int setupRequests = 0;
+    // The test's cell runs stand in for the store's; the setup request goes through them.
+    store.reset();
+    store = builder()
+                .autosave(StoreBuilder::Autosave::longWaits)
+                .automations([this](StoreContext& context) {
+                    EngineAutomationOptions options;
+                    options.performers.localAIModel = [] { return std::shared_ptr<LocalAIModel>(); };
+                    options.performers.notifier = notifier;
+                    return std::make_unique<EngineAutomationServices>(context, options);
+                })
+                .build();
     store->cellRunServices().setRequestLocalAISetup([&] { ++setupRequests; });
     openProject([&] {
         const QString status = AutomationTemplateRenderer::fieldToken(*tasks.fieldID(2));

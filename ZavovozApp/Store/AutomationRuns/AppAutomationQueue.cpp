@@ -95,6 +95,9 @@ void AppAutomationQueue::fill(const std::shared_ptr<Drain>& drain)
         if (requiresLocalAI && drain->localModel > 0)
             break;
         const AppAutomationRunRequest request = m_automations.takeFirstRunRequest();
+        // Taken is in progress: nothing resumes or claims it as a waiting row meanwhile.
+        if (request.trigger.jobID)
+            m_automations.jobLeases().markJobActive(*request.trigger.jobID);
         if (std::optional<AIRunProgress> progress = m_store.aiRun().aiRunProgress()) {
             for (const Automation& automation : request.automations)
                 progress->total += automation.resolvedActions().size();
@@ -175,6 +178,7 @@ void AppAutomationQueue::runQueuedRequest(const std::shared_ptr<Drain>& drain, c
 {
     auto start = [this, drain, request, done] {
         if (drain->cancellation.isCancelled()) {
+            m_automations.jobLeases().stopAutomationJobLeaseKeeper(request);
             done(false);
             return;
         }
@@ -216,11 +220,13 @@ void AppAutomationQueue::claimAndRunAutomationJob(
     case AutomationJobLeases::ClaimResult::notClaimable:
         // Finished, deleted or held by another: nothing of it runs here.
         forgetButton();
+        leases.stopAutomationJobLeaseKeeper(request);
         done(true);
         return;
     case AutomationJobLeases::ClaimResult::failed:
         // Without the lease another window or the next opening could run it again.
         forgetButton();
+        leases.stopAutomationJobLeaseKeeper(request);
         done(false);
         return;
     }
@@ -230,8 +236,6 @@ void AppAutomationQueue::claimAndRunAutomationJob(
         states.insert(*request.buttonRunKey, AutomationButtonRunState::running);
         m_automations.runtime().setAutomationButtonRunStates(states);
     }
-    if (request.trigger.jobID)
-        leases.markJobActive(*request.trigger.jobID);
     leases.startAutomationJobLeaseKeeper(request);
     if (isCurrent(drain))
         publishAutomationQueueProgress();
