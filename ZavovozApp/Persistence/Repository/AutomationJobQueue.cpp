@@ -38,20 +38,26 @@ const QString insertJobStatement
 const QString changesQuery = QStringLiteral("SELECT changes()");
 
 // Due means pending, or running under a lease that has expired or was never set (such a row
-// has no holder left to finish it). The two kinds are asked in
-// two branches and the merge stops at the first row; one WHERE with OR sorted every scheduled
-// job of the file on every claim. The pending branch walks the claim index in order; the
-// running one reads only the expired leases from the kind and status index, which holds the
-// lease expiry, rather than looking past every lease still held.
+// has no holder left to finish it). Each kind is asked in a branch of its own and the merge
+// stops at the first row; one WHERE with OR sorted every scheduled job of the file on every
+// claim. The pending branch walks the claim index in order; the running ones read only the
+// rows without a lease and the expired leases from the kind and status index, which holds the
+// lease expiry, rather than looking past every lease still held (left to itself, the planner
+// walks the claim index through every running row for the rows without a lease).
 const QString dueJobQuery
     = QStringLiteral("SELECT id, scheduled_for, created_at\n"
                      "FROM automation_jobs\n"
                      "WHERE deleted_at IS NULL AND status = ? AND kind = ? AND scheduled_for <= ?\n"
                      "UNION ALL\n"
                      "SELECT id, scheduled_for, created_at\n"
+                     "FROM automation_jobs INDEXED BY idx_automation_jobs_kind_status\n"
+                     "WHERE deleted_at IS NULL AND status = ? AND kind = ? AND scheduled_for <= ?\n"
+                     "  AND lease_expires_at IS NULL\n"
+                     "UNION ALL\n"
+                     "SELECT id, scheduled_for, created_at\n"
                      "FROM automation_jobs\n"
                      "WHERE deleted_at IS NULL AND status = ? AND kind = ? AND scheduled_for <= ?\n"
-                     "  AND (lease_expires_at IS NULL OR lease_expires_at <= ?)\n"
+                     "  AND lease_expires_at IS NOT NULL AND lease_expires_at <= ?\n"
                      "ORDER BY scheduled_for ASC, created_at ASC, id ASC\n"
                      "LIMIT 1");
 
@@ -159,7 +165,8 @@ std::optional<AutomationJob> AutomationJobQueue::claimNextJob(
     const SqlValue scheduled(rawValue(AutomationJobKind::scheduled));
     connection.queryFirst(dueJobQuery,
         { SqlValue(rawValue(AutomationJobStatus::pending)), scheduled, SqlValue(nowMilliseconds), SqlValue(running),
-            scheduled, SqlValue(nowMilliseconds), SqlValue(nowMilliseconds) },
+            scheduled, SqlValue(nowMilliseconds), SqlValue(running), scheduled, SqlValue(nowMilliseconds),
+            SqlValue(nowMilliseconds) },
         [&](const SqliteRow& row) { dueID = RowReaders::storedUUID(row, 0); });
     if (!dueID)
         return std::nullopt;
