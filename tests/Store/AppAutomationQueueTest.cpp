@@ -352,6 +352,61 @@ TEST_F(AppAutomationQueueTest, AModelRequestWaitsForTheAIPromptRunOfCellsToEnd)
     EXPECT_EQ(store->statusText(), QStringLiteral("Automation queue finished: 2 completed"));
 }
 
+TEST_F(AppAutomationQueueTest, APressedButtonStaysRunningWhileAnotherPressOfItWaits)
+{
+    tasks = typedTable(QStringLiteral("Tasks"),
+        { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Run"), SheetColumnType::button } });
+    tasks.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
+    tasks.ensureStableIdentifiers();
+    Automation ask
+        = automation(QStringLiteral("Ask"), { step(AutomationActionKind::useAI, QStringLiteral("Sum up")) }, 0);
+    ask.trigger.kind = AutomationTriggerKind::buttonClick;
+    ask.trigger.watchedFieldIDs.reset();
+    ask.trigger.fieldID = tasks.fieldID(2);
+    automations = { ask };
+    projectID = repository->createProject(Workbook(1, QStringLiteral("Work"), { tasks }, 0, automations, {}));
+    openLoaded(projectID);
+
+    AutomationRunTrigger press;
+    press.eventKind = AutomationRunEventKind::buttonClick;
+    press.tableID = tasks.id();
+    press.recordID = *tasks.recordID(2);
+    press.buttonFieldID = tasks.fieldID(2);
+    const AutomationButtonRunKey key { tasks.id(), *tasks.recordID(2), *tasks.fieldID(2) };
+    const auto state = [&]() -> std::optional<AutomationButtonRunState> {
+        const auto& states = store->automations().runtime().automationButtonRunStates();
+        const auto found = states.constFind(key);
+        return found == states.cend() ? std::nullopt : std::optional(*found);
+    };
+    // Every state the key goes through, absent written as "-".
+    QStringList seen;
+    QObject::connect(
+        &store->automations().runtime(), &AutomationRuntimeModel::automationButtonRunStatesChanged, store.get(), [&] {
+            const std::optional<AutomationButtonRunState> now = state();
+            const QString text = !now                      ? QStringLiteral("-")
+                : *now == AutomationButtonRunState::queued ? QStringLiteral("queued")
+                                                           : QStringLiteral("running");
+            if (seen.isEmpty() || seen.constLast() != text)
+                seen.append(text);
+        });
+    // Two presses: the second waits while the first holds the model.
+    store->automations().queueAutomationJobs({ ask }, press, QDateTime::currentDateTimeUtc(), key, false);
+    store->automations().queueAutomationJobs({ ask }, press, QDateTime::currentDateTimeUtc(), key, false);
+    EXPECT_EQ(state(), AutomationButtonRunState::queued);
+    ASSERT_TRUE(waitUntil([&] { return model->started() == 1; }, 20000));
+    EXPECT_EQ(state(), AutomationButtonRunState::running);
+
+    model->release();
+    ASSERT_TRUE(waitUntil([&] { return model->started() == 2; }, 20000));
+    EXPECT_EQ(state(), AutomationButtonRunState::running);
+    model->release();
+    ASSERT_TRUE(waitUntil([&] { return !store->automationServices().hasAppAutomationRun(); }, 20000));
+    EXPECT_FALSE(state());
+    // Never gone between the two runs.
+    EXPECT_EQ(seen, (QStringList { QStringLiteral("queued"), QStringLiteral("running"), QStringLiteral("-") }));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Automation queue finished: 2 completed"));
+}
+
 TEST_F(AppAutomationQueueTest, StepsThatCannotBePreparedAreSkippedWithTheirReason)
 {
     noModel = true;
