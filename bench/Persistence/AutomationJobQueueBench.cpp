@@ -5,7 +5,8 @@
 // that the running jobs a claim must look past pile up to 10,000 (the worst case).
 //
 // The app queue's road for interactive jobs: each claimed by its id, its lease renewed once
-// and finished, each step opening the file afresh; once on an empty queue and once beside
+// and finished, each step opening the file afresh, or all of them on one session that keeps
+// its connection and statements (as a drain does); once on an empty queue and once beside
 // 10,000 leases other workers hold.
 //
 // Running it: build/bench/Persistence/AutomationJobQueueBench
@@ -126,7 +127,10 @@ BENCHMARK(ClaimAndFinishJobsOnTheClaimConnection)->Arg(10'000)->Unit(benchmark::
 void ClaimJobsHoldingEveryLease(benchmark::State& state) { claimAll(state, Claimed::held); }
 BENCHMARK(ClaimJobsHoldingEveryLease)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
-void runInteractiveJobs(benchmark::State& state, qint64 heldByOthers)
+enum class Connections { openedPerCall, keptBySession };
+
+void runInteractiveJobs(
+    benchmark::State& state, qint64 heldByOthers, Connections connections = Connections::openedPerCall)
 {
     QueueProject& queue = project();
     const AutomationJobQueue& jobs = queue.repository.automationJobQueue();
@@ -145,6 +149,22 @@ void runInteractiveJobs(benchmark::State& state, qint64 heldByOthers)
         const QList<AutomationJob> made = queue.jobs(state.range(0), AutomationJobKind::interactive);
         jobs.enqueueAutomationJobs(made, queue.projectID);
         state.ResumeTiming();
+        if (connections == Connections::keptBySession) {
+            // The drain's road: one connection for the whole run, its statements prepared once.
+            AutomationJobQueue::Session session(queue.repository, queue.projectID);
+            for (const AutomationJob& job : made) {
+                const std::optional<AutomationJob> claimed
+                    = session.claimAutomationJob(job.id, QStringLiteral("bench"), claimTime, std::chrono::seconds(600));
+                if (!claimed
+                    || !session.renewAutomationJobLease(
+                        job.id, QStringLiteral("bench"), claimTime, std::chrono::seconds(600))
+                    || !session.finishAutomationJob(*claimed, claimTime)) {
+                    state.SkipWithError("a job was not claimed, renewed and finished");
+                    return;
+                }
+            }
+            continue;
+        }
         for (const AutomationJob& job : made) {
             const std::optional<AutomationJob> claimed = jobs.claimAutomationJob(
                 queue.projectID, job.id, QStringLiteral("bench"), claimTime, std::chrono::seconds(600));
@@ -166,5 +186,17 @@ BENCHMARK(ClaimRenewAndFinishInteractiveJobs)->Arg(10'000)->Unit(benchmark::kMil
 
 void ClaimRenewAndFinishBesideHeldLeases(benchmark::State& state) { runInteractiveJobs(state, 10'000); }
 BENCHMARK(ClaimRenewAndFinishBesideHeldLeases)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void ClaimRenewAndFinishOnOneSession(benchmark::State& state)
+{
+    runInteractiveJobs(state, 0, Connections::keptBySession);
+}
+BENCHMARK(ClaimRenewAndFinishOnOneSession)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+void ClaimRenewAndFinishOnOneSessionBesideHeldLeases(benchmark::State& state)
+{
+    runInteractiveJobs(state, 10'000, Connections::keptBySession);
+}
+BENCHMARK(ClaimRenewAndFinishOnOneSessionBesideHeldLeases)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

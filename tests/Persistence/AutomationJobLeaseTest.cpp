@@ -184,14 +184,18 @@ TEST_F(AutomationJobLeaseTest, aJobIsFailedOnlyWhileItIsUnheldOrHeldByTheCaller)
         { "held by the caller", AutomationJobStatus::running, "me", false, true },
         { "running without an owner", AutomationJobStatus::running, std::nullopt, false, true },
         { "taken over by another", AutomationJobStatus::running, "other", false, false },
+        { "another's lease ran out", AutomationJobStatus::running, "gone", false, true },
         { "already succeeded", AutomationJobStatus::succeeded, std::nullopt, false, false },
         { "already failed", AutomationJobStatus::failed, std::nullopt, false, false },
         { "deleted", AutomationJobStatus::running, "me", true, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QUuid id
-            = storeJob(c.status, c.owner, c.owner ? std::optional(leaseClock + 1000) : std::nullopt, 1, c.deleted);
+        const QUuid id = storeJob(c.status, c.owner,
+            c.owner == QStringLiteral("gone") ? std::optional(leaseClock)
+                : c.owner                     ? std::optional(leaseClock + 1000)
+                                              : std::nullopt,
+            1, c.deleted);
         const QString before = row(id);
         EXPECT_EQ(queue().failAutomationJob(project, id, "me", "Automation run was cancelled", leaseTime(leaseClock)),
             c.fails);

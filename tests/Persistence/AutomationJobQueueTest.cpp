@@ -158,8 +158,9 @@ TEST_F(AutomationJobQueueTest, onlyDueScheduledJobsAreClaimed)
         { "running, lease ends a millisecond later",
             "UPDATE automation_jobs SET status = 'running', lease_owner = 'old', lease_expires_at = scheduled_for + 1",
             false },
+        // Nobody is left to finish a running row without a lease: it is taken over.
         { "running without a lease expiry", "UPDATE automation_jobs SET status = 'running', lease_owner = 'old'",
-            false },
+            true },
         { "succeeded", "UPDATE automation_jobs SET status = 'succeeded'", false },
         { "failed", "UPDATE automation_jobs SET status = 'failed'", false },
         { "interactive", "UPDATE automation_jobs SET kind = 'interactive'", false },

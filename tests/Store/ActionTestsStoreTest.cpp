@@ -15,6 +15,7 @@
 #include "Store/AutomationManagement/StoreAutomationEditing.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Models/CloudSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Support/CredentialStore.h"
 #include "Support/InMemoryCredentialStore.h"
@@ -345,6 +346,21 @@ TEST_F(ActionTestsStore, ALaterStepUsesTheTestedOutputOfTheEarlierStep)
     EXPECT_EQ(shown.actionIndex, 2);
     EXPECT_EQ(shown.message, "Showed notification");
     EXPECT_EQ(shown.renderedInput.value_or(QString()), answer);
+}
+
+TEST_F(ActionTestsStore, ANotificationTestShowsItsMessageAsARunWould)
+{
+    // No session bus answers here, so the window's toast shows the message.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zavovoz-test-bus");
+    const AutomationActionTestReport report
+        = testOnly(step(AutomationActionKind::showNotification, QStringLiteral("Done: ") + nameToken()));
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const AutomationActionTestStepLog log = onlyLog(report);
+    EXPECT_EQ(log.status, Status::succeeded);
+    EXPECT_EQ(log.message, "Showed notification");
+    EXPECT_EQ(log.renderedInput, "Done: Write report");
+    ASSERT_TRUE(store->cloudSession().cloudToast());
+    EXPECT_EQ(store->cloudSession().cloudToast()->message, "Done: Write report");
 }
 
 TEST_F(ActionTestsStore, AUseAIStepWithoutALocalModelShowsItsPrompt)

@@ -2,7 +2,8 @@
 // its cell with one undo step and leaves one history row; the edited table is the one the
 // automations run on even when another table is active; one automation's history among many
 // runs of another; automations that reach outside the workbook become job rows with their
-// unique keys; a job step's outcome for a project that is no longer open is dropped.
+// unique keys, claimed by the store's queue as it takes them; a job step's outcome for a project that is no longer open
+// is dropped.
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
@@ -11,6 +12,7 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Support/UuidText.h"
+#include "TestSupport/FakeHttpServer.h"
 
 #include <QTimeZone>
 
@@ -187,25 +189,29 @@ TEST_F(StoreAutomationRuns, TheHistoryOfOneAutomationAmongFiveHundredRunsOfAnoth
 
 TEST_F(StoreAutomationRuns, AutomationsThatReachOutsideBecomeJobRowsWithInteractiveKeys)
 {
-    const QUuid projectID = createProject([](const SpreadsheetSheet& tasks) {
-        QList<Automation> hooks;
+    // The hooks' answers are held back, so the job rows are looked at while their runs wait.
+    FakeHttpServer hooks;
+    hooks.answer("GET", QStringLiteral("/hook"), { 200, {}, "ok", 3000 });
+    const QString hookURL = hooks.baseURL().toString() + QStringLiteral("/hook");
+    const QUuid projectID = createProject([&](const SpreadsheetSheet& tasks) {
+        QList<Automation> made;
         for (const QString& name : { QStringLiteral("Hook one"), QStringLiteral("Hook two") }) {
             AutomationAction step = AutomationAction::make();
             step.kind = AutomationActionKind::httpRequest;
-            step.valueTemplate = QStringLiteral("http://127.0.0.1:9/hook");
-            hooks.append(makeAutomation(name, tasks, step));
+            step.valueTemplate = hookURL;
+            made.append(makeAutomation(name, tasks, step));
         }
-        return hooks;
+        return made;
     });
     openLoaded(projectID);
     const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
 
     store->editing().setCellValue(QStringLiteral("Ann"), 2, 1);
-    ASSERT_TRUE(waitUntil([&] { return store->automations().appAutomationRunQueue().size() == 2; }, 30000));
-
-    EXPECT_EQ(store->statusText(), QStringLiteral("Queued 2 automation jobs"));
+    // Both requests were taken by the queue at once, each claiming its own row.
+    ASSERT_TRUE(hooks.waitForRequests(2, 30000));
+    EXPECT_TRUE(store->automations().appAutomationRunQueue().isEmpty());
     const QList<AutomationJob> jobs
-        = repository->automationJobQueue().automationJobs(projectID, AutomationJobStatus::pending);
+        = repository->automationJobQueue().automationJobs(projectID, AutomationJobStatus::running);
     ASSERT_EQ(jobs.size(), 2);
     QSet<QUuid> automations;
     for (const AutomationJob& job : jobs) {
@@ -213,32 +219,35 @@ TEST_F(StoreAutomationRuns, AutomationsThatReachOutsideBecomeJobRowsWithInteract
         EXPECT_EQ(job.uniqueKey, QStringLiteral("interactive:") + UuidText::format(job.id));
         EXPECT_EQ(job.uniqueKey.size(), 48);
         EXPECT_EQ(job.kind, AutomationJobKind::interactive);
-        EXPECT_EQ(job.attemptCount, 0);
+        EXPECT_EQ(job.attemptCount, 1);
+        EXPECT_EQ(job.leaseOwner, store->automationSchedulerWorkerID());
+        ASSERT_TRUE(job.leaseExpiresAt && job.startedAt);
+        EXPECT_EQ(job.startedAt->msecsTo(*job.leaseExpiresAt), 600'000);
         EXPECT_EQ(job.createdAt, job.scheduledFor);
         EXPECT_GE(job.createdAt, before);
+        EXPECT_TRUE(store->automations().jobLeases().activeAppAutomationJobIDs().contains(job.id));
         const std::optional<AutomationRunTrigger> trigger = StoreAutomations::decodedAutomationTrigger(job);
         ASSERT_TRUE(trigger);
         EXPECT_EQ(trigger->jobID, job.id);
         EXPECT_EQ(trigger->recordID, *table(0).recordID(2));
     }
     EXPECT_EQ(automations.size(), 2);
-    for (const AppAutomationRunRequest& request : store->automations().appAutomationRunQueue()) {
-        EXPECT_TRUE(request.claimsDurableJob);
-        EXPECT_EQ(request.automations.size(), 1);
-        EXPECT_EQ(request.projectID, projectID);
-        ASSERT_TRUE(request.trigger.jobID);
-        EXPECT_TRUE(std::any_of(
-            jobs.cbegin(), jobs.cend(), [&](const AutomationJob& job) { return job.id == *request.trigger.jobID; }));
-    }
     // The workbook step of "Mark renames" still ran in the workbook.
     EXPECT_EQ(table(0).rawValue(2, 2), QStringLiteral("renamed to Ann"));
 
-    // Closing drops the waiting requests; the rows wait for the project to open again.
+    // Closing abandons the runs: their rows end as cancelled once their answers are back.
     bool closed = false;
     store->closeActiveDocument([&](bool done) { closed = done; });
     ASSERT_TRUE(waitUntil([&] { return closed; }, 30000));
     EXPECT_TRUE(store->automations().appAutomationRunQueue().isEmpty());
-    EXPECT_EQ(repository->automationJobQueue().automationJobs(projectID, AutomationJobStatus::pending).size(), 2);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return repository->automationJobQueue().automationJobs(projectID, AutomationJobStatus::failed).size() == 2;
+        },
+        30000));
+    for (const AutomationJob& job :
+        repository->automationJobQueue().automationJobs(projectID, AutomationJobStatus::failed))
+        EXPECT_EQ(job.errorMessage, QStringLiteral("Automation run was cancelled"));
 }
 
 TEST_F(StoreAutomationRuns, AStepOutcomeIsRecordedOnlyInTheProjectOfItsJob)

@@ -6,9 +6,12 @@
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
 #include "Persistence/Connections/WriteGateLock.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/SqliteStatement.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
+
+#include <sqlite3.h>
 
 namespace zavovoz {
 
@@ -34,15 +37,22 @@ const QString insertJobStatement
 
 const QString changesQuery = QStringLiteral("SELECT changes()");
 
-// Due means pending, or running under a lease that has expired. The two kinds are asked in
-// two branches and the merge stops at the first row; one WHERE with OR sorted every scheduled
-// job of the file on every claim. The pending branch walks the claim index in order; the
-// running one reads only the expired leases from the kind and status index, which holds the
-// lease expiry, rather than looking past every lease still held.
+// Due means pending, or running under a lease that has expired or was never set (such a row
+// has no holder left to finish it). Each kind is asked in a branch of its own and the merge
+// stops at the first row; one WHERE with OR sorted every scheduled job of the file on every
+// claim. The pending branch walks the claim index in order; the running ones read only the
+// rows without a lease and the expired leases from the kind and status index, which holds the
+// lease expiry, rather than looking past every lease still held (left to itself, the planner
+// walks the claim index through every running row for the rows without a lease).
 const QString dueJobQuery
     = QStringLiteral("SELECT id, scheduled_for, created_at\n"
                      "FROM automation_jobs\n"
                      "WHERE deleted_at IS NULL AND status = ? AND kind = ? AND scheduled_for <= ?\n"
+                     "UNION ALL\n"
+                     "SELECT id, scheduled_for, created_at\n"
+                     "FROM automation_jobs INDEXED BY idx_automation_jobs_kind_status\n"
+                     "WHERE deleted_at IS NULL AND status = ? AND kind = ? AND scheduled_for <= ?\n"
+                     "  AND lease_expires_at IS NULL\n"
                      "UNION ALL\n"
                      "SELECT id, scheduled_for, created_at\n"
                      "FROM automation_jobs\n"
@@ -87,7 +97,8 @@ const QString failJobStatement = QStringLiteral("UPDATE automation_jobs\n"
                                                 "SET status = ?, lease_owner = NULL, lease_expires_at = NULL,\n"
                                                 "    error_message = ?, finished_at = ?, updated_at = ?\n"
                                                 "WHERE id = ? AND deleted_at IS NULL AND status IN (?, ?)\n"
-                                                "  AND (lease_owner IS NULL OR lease_owner = ?)");
+                                                "  AND (lease_owner IS NULL OR lease_owner = ?\n"
+                                                "       OR lease_expires_at IS NULL OR lease_expires_at <= ?)");
 
 const QString jobsOfStatusQuery = jobColumns
     + QStringLiteral("WHERE deleted_at IS NULL AND kind = ? AND status = ?\nORDER BY created_at ASC, id ASC");
@@ -154,7 +165,8 @@ std::optional<AutomationJob> AutomationJobQueue::claimNextJob(
     const SqlValue scheduled(rawValue(AutomationJobKind::scheduled));
     connection.queryFirst(dueJobQuery,
         { SqlValue(rawValue(AutomationJobStatus::pending)), scheduled, SqlValue(nowMilliseconds), SqlValue(running),
-            scheduled, SqlValue(nowMilliseconds), SqlValue(nowMilliseconds) },
+            scheduled, SqlValue(nowMilliseconds), SqlValue(running), scheduled, SqlValue(nowMilliseconds),
+            SqlValue(nowMilliseconds) },
         [&](const SqliteRow& row) { dueID = RowReaders::storedUUID(row, 0); });
     if (!dueID)
         return std::nullopt;
@@ -209,7 +221,7 @@ bool AutomationJobQueue::failAutomationJob(const QUuid& projectID, const QUuid& 
         connection.execute(failJobStatement,
             { SqlValue(rawValue(AutomationJobStatus::failed)), SqlValue(message), SqlValue(time), SqlValue(time),
                 SqlValue::uuid(jobID), SqlValue(rawValue(AutomationJobStatus::pending)),
-                SqlValue(rawValue(AutomationJobStatus::running)), SqlValue(leaseOwner) });
+                SqlValue(rawValue(AutomationJobStatus::running)), SqlValue(leaseOwner), SqlValue(time) });
         return lastChanges(connection) > 0;
     });
 }
@@ -247,6 +259,118 @@ QList<AutomationJob> AutomationJobQueue::automationJobs(const QUuid& projectID, 
         { SqlValue(rawValue(AutomationJobKind::interactive)), SqlValue(rawValue(status)) },
         [&](const SqliteRow& row) { jobs.append(jobFromRow(row)); });
     return jobs;
+}
+
+struct AutomationJobQueue::Session::Statements {
+    ProjectDatabase database;
+    SqliteStatement claim;
+    SqliteStatement claimed;
+    SqliteStatement renew;
+    SqliteStatement fail;
+    SqliteStatement finish;
+
+    explicit Statements(ProjectDatabase opened)
+        : database(std::move(opened))
+        , claim(database.connection().prepare(claimJobByIDStatement))
+        , claimed(database.connection().prepare(claimedJobQuery))
+        , renew(database.connection().prepare(renewLeaseStatement))
+        , fail(database.connection().prepare(failJobStatement))
+        , finish(database.connection().prepare(finishJobStatement))
+    {
+    }
+
+    // Runs one prepared write and gives the rows it changed; the statement is ready again after.
+    qint64 write(SqliteStatement& statement, const QList<SqlValue>& bindings)
+    {
+        statement.reset();
+        statement.bindAll(bindings);
+        while (statement.step()) { }
+        statement.reset();
+        return sqlite3_changes(database.connection().handle());
+    }
+
+    // Under the file's write gate, in one immediate transaction under the busy rule.
+    template <class Body> auto transaction(const ProjectRepository& repository, Body&& body)
+    {
+        WriteGateLock gate(ProjectWriteGateRegistry::gate(database.path()));
+        return ProjectRepository::withImmediateTransaction(
+            database.connection(), [&](SqliteConnection&) { return body(); }, repository.busyRetryPolicy());
+    }
+};
+
+AutomationJobQueue::Session::Session(const ProjectRepository& repository, const QUuid& projectID)
+    : m_repository(repository)
+    , m_statements(
+          std::make_unique<Statements>(repository.openProjectDatabase(repository.projectLocation(projectID).dbPath)))
+{
+}
+
+AutomationJobQueue::Session::~Session() = default;
+
+std::optional<AutomationJob> AutomationJobQueue::Session::claimAutomationJob(
+    const QUuid& jobID, const QString& leaseOwner, const QDateTime& now, std::chrono::milliseconds lease)
+{
+    const qint64 time = TimeStamps::milliseconds(now);
+    const QString running = rawValue(AutomationJobStatus::running);
+    Statements& statements = *m_statements;
+    return statements.transaction(m_repository, [&]() -> std::optional<AutomationJob> {
+        if (statements.write(statements.claim,
+                { SqlValue(running), SqlValue(leaseOwner), SqlValue(time + qint64(lease.count())), SqlValue(time),
+                    SqlValue(time), SqlValue::uuid(jobID), SqlValue(rawValue(AutomationJobStatus::pending)),
+                    SqlValue(running), SqlValue(time) })
+            <= 0)
+            return std::nullopt;
+        SqliteStatement& read = statements.claimed;
+        read.reset();
+        read.bindAll({ SqlValue::uuid(jobID), SqlValue(running), SqlValue(leaseOwner) });
+        std::optional<AutomationJob> claimed;
+        if (read.step())
+            claimed = jobFromRow(read.row());
+        read.reset();
+        return claimed;
+    });
+}
+
+bool AutomationJobQueue::Session::renewAutomationJobLease(
+    const QUuid& jobID, const QString& leaseOwner, const QDateTime& now, std::chrono::milliseconds lease)
+{
+    const qint64 time = TimeStamps::milliseconds(now);
+    Statements& statements = *m_statements;
+    return statements.transaction(m_repository, [&] {
+        return statements.write(statements.renew,
+                   { SqlValue(time + qint64(lease.count())), SqlValue(time), SqlValue::uuid(jobID),
+                       SqlValue(rawValue(AutomationJobStatus::running)), SqlValue(leaseOwner) })
+            > 0;
+    });
+}
+
+bool AutomationJobQueue::Session::failAutomationJob(
+    const QUuid& jobID, const QString& leaseOwner, const QString& message, const QDateTime& now)
+{
+    const qint64 time = TimeStamps::milliseconds(now);
+    Statements& statements = *m_statements;
+    return statements.transaction(m_repository, [&] {
+        return statements.write(statements.fail,
+                   { SqlValue(rawValue(AutomationJobStatus::failed)), SqlValue(message), SqlValue(time), SqlValue(time),
+                       SqlValue::uuid(jobID), SqlValue(rawValue(AutomationJobStatus::pending)),
+                       SqlValue(rawValue(AutomationJobStatus::running)), SqlValue(leaseOwner), SqlValue(time) })
+            > 0;
+    });
+}
+
+bool AutomationJobQueue::Session::finishAutomationJob(const AutomationJob& claimed, const QDateTime& finishedAt)
+{
+    if (!claimed.leaseOwner)
+        return false;
+    const qint64 finished = TimeStamps::milliseconds(finishedAt);
+    Statements& statements = *m_statements;
+    return statements.transaction(m_repository, [&] {
+        return statements.write(statements.finish,
+                   { SqlValue(rawValue(AutomationJobStatus::succeeded)), SqlValue(finished), SqlValue(finished),
+                       SqlValue::uuid(claimed.id), SqlValue(rawValue(AutomationJobStatus::running)),
+                       SqlValue(*claimed.leaseOwner), SqlValue(claimed.attemptCount) })
+            > 0;
+    });
 }
 
 AutomationJob AutomationJobQueue::jobFromRow(const SqliteRow& row)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QUuid>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace zavovoz {
@@ -35,7 +36,8 @@ public:
     // The same insertion inside the caller's immediate transaction; gives the number inserted.
     static qint64 enqueueAutomationJob(const QList<AutomationJob>& jobs, SqliteConnection& connection);
 
-    // The next due scheduled job (pending, or running under a lease expired at `nowMilliseconds`),
+    // The next due scheduled job (pending, or running under a lease expired at `nowMilliseconds`
+    // or never set),
     // claimed for `leaseOwner` until `leaseExpiresAt`; none when nothing is due. The caller holds
     // an immediate transaction around the call.
     static std::optional<AutomationJob> claimNextJob(SqliteConnection& connection, qint64 nowMilliseconds,
@@ -54,7 +56,8 @@ public:
     bool renewAutomationJobLease(const QUuid& projectID, const QUuid& jobID, const QString& leaseOwner,
         const QDateTime& now, std::chrono::milliseconds lease) const;
     // Marks the job failed with `message` and clears its lease, unless it has ended or another
-    // than `leaseOwner` holds its lease (a job taken over stays with its new holder). True
+    // than `leaseOwner` holds a lease still running at `now` (a job taken over stays with its
+    // new holder; an expired lease has no holder left). True
     // when the row changed. Busy rule included.
     bool failAutomationJob(const QUuid& projectID, const QUuid& jobID, const QString& leaseOwner,
         const QString& message, const QDateTime& now) const;
@@ -71,6 +74,31 @@ public:
     // The interactive jobs of one status, oldest first; a row that does not read fails the whole
     // listing.
     QList<AutomationJob> automationJobs(const QUuid& projectID, AutomationJobStatus status) const;
+
+    // The claims, renewals and endings of one project's interactive jobs on one connection kept
+    // open, with its statements prepared once: what a run of many jobs uses instead of opening
+    // the file per call. The same rules as the calls above; each write holds the file's write
+    // gate and runs under the busy rule. One thread at a time.
+    class Session {
+    public:
+        Session(const ProjectRepository& repository, const QUuid& projectID);
+        ~Session();
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+
+        std::optional<AutomationJob> claimAutomationJob(
+            const QUuid& jobID, const QString& leaseOwner, const QDateTime& now, std::chrono::milliseconds lease);
+        bool renewAutomationJobLease(
+            const QUuid& jobID, const QString& leaseOwner, const QDateTime& now, std::chrono::milliseconds lease);
+        bool failAutomationJob(
+            const QUuid& jobID, const QString& leaseOwner, const QString& message, const QDateTime& now);
+        bool finishAutomationJob(const AutomationJob& claimed, const QDateTime& finishedAt);
+
+    private:
+        struct Statements;
+        const ProjectRepository& m_repository;
+        std::unique_ptr<Statements> m_statements;
+    };
 
     // One row of the job columns in table order without deleted_at. Unknown status text reads as
     // pending, kind text other than "interactive" as scheduled; a required id that is not UUID

@@ -16,7 +16,9 @@
 #include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Services/CloudRedditSearching.h"
+#include "Store/Services/DesktopNotifier.h"
 #include "Store/Services/LocalModelServices.h"
+#include "Store/Services/Notifier.h"
 #include "Support/LoggableURL.h"
 #include "Support/Logging.h"
 #include "Support/PoolTask.h"
@@ -513,7 +515,7 @@ void StoreActionTests::runActionTestStep(const AutomationAction& action, qsizety
         testUseAIStep(action, position, trigger, copy, std::move(context), std::move(done));
         return;
     case AutomationActionKind::showNotification:
-        done(notificationTest(action, position, trigger, copy, *context));
+        testNotificationStep(action, position, trigger, copy, std::move(context), std::move(done));
         return;
     case AutomationActionKind::browseWeb:
         break;
@@ -569,33 +571,46 @@ AutomationActionTestStepLog StoreActionTests::engineDryRun(const AutomationActio
     return log;
 }
 
-AutomationActionTestStepLog StoreActionTests::notificationTest(const AutomationAction& action, qsizetype position,
-    const AutomationRunTrigger& trigger, const Workbook& copy, AutomationRunContext& context) const
+void StoreActionTests::testNotificationStep(const AutomationAction& action, qsizetype position,
+    const AutomationRunTrigger& trigger, const Workbook& copy, Context context, LogDone done)
 {
     std::optional<QString> message;
     try {
         message = StoreAutomations::renderAutomationTemplate(
-            action, trigger, context.outputs, context.triggerOutputs, copy);
+            action, trigger, context->outputs, context->triggerOutputs, copy);
     } catch (...) {
-        return stepLog(action, position, AutomationActionTestStatus::failed,
+        done(stepLog(action, position, AutomationActionTestStatus::failed,
             StoreAutomations::localizedErrorMessage(
-                std::current_exception(), QStringLiteral("Notification message could not be rendered")));
+                std::current_exception(), QStringLiteral("Notification message could not be rendered"))));
+        return;
     }
-    if (!message)
-        return stepLog(
-            action, position, AutomationActionTestStatus::failed, QStringLiteral("Enter a notification message"));
-    // Only the simulated notification centre shows anything yet: this desktop has no
-    // notification service behind the step.
-    const bool shown = notificationsUseMock();
-    if (shown)
-        context.setOutput(*message, action.id);
-    AutomationActionTestStepLog log
-        = stepLog(action, position, shown ? AutomationActionTestStatus::succeeded : AutomationActionTestStatus::failed,
-            shown ? QStringLiteral("Showed notification") : QStringLiteral("Notification could not be shown"));
-    log.renderedInput = trimmedOrNone(message);
-    log.output = trimmedOrNone(message);
-    log.targetDescription = QStringLiteral("Mac notification");
-    return log;
+    if (!message) {
+        done(stepLog(
+            action, position, AutomationActionTestStatus::failed, QStringLiteral("Enter a notification message")));
+        return;
+    }
+    // A test shows the notification the way a run would.
+    if (!m_notifier) {
+        if (notificationsUseMock())
+            m_notifier = std::make_shared<MockNotifier>();
+        else
+            m_notifier = std::make_shared<DesktopNotifier>(m_areas.toasts());
+    }
+    const QString shownMessage = *message;
+    m_notifier->showAutomationNotification(shownMessage,
+        [action, position, shownMessage, context, done = std::move(done)](bool shown, const QString& answer) {
+            if (shown)
+                context->setOutput(shownMessage, action.id);
+            const QString failure
+                = answer.trimmed().isEmpty() ? QStringLiteral("Notification could not be shown") : answer;
+            AutomationActionTestStepLog log = stepLog(action, position,
+                shown ? AutomationActionTestStatus::succeeded : AutomationActionTestStatus::failed,
+                shown ? QStringLiteral("Showed notification") : failure);
+            log.renderedInput = trimmedOrNone(shownMessage);
+            log.output = trimmedOrNone(shownMessage);
+            log.targetDescription = QStringLiteral("Mac notification");
+            done(log);
+        });
 }
 
 // --- app, HTTP and Use AI steps ---

@@ -27,6 +27,8 @@
 
 namespace zavovoz {
 
+class Notifier;
+
 namespace cloud {
 class ZavovozCloudClient;
 }
@@ -111,8 +113,8 @@ private:
     AutomationActionTestStepLog engineDryRun(const AutomationAction& action, qsizetype position,
         const Automation& automation, const AutomationRunTrigger& trigger, Workbook& copy,
         AutomationRunContext& context) const;
-    AutomationActionTestStepLog notificationTest(const AutomationAction& action, qsizetype position,
-        const AutomationRunTrigger& trigger, const Workbook& copy, AutomationRunContext& context) const;
+    void testNotificationStep(const AutomationAction& action, qsizetype position, const AutomationRunTrigger& trigger,
+        const Workbook& copy, Context context, LogDone done);
     bool hasSavedAppConnection(const AutomationAction& action) const;
 
     StoreContext& m_store;
@@ -120,6 +122,8 @@ private:
     std::shared_ptr<const cloud::ZavovozCloudClient> m_cloudClient;
     // Answers of outside calls arrive in its context and are dropped with it.
     QObject m_context;
+    // Made on the first notification test; its answers end with it, before the members above.
+    std::shared_ptr<Notifier> m_notifier;
 };
 
 } // namespace zavovoz

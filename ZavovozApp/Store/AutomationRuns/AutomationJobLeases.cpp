@@ -28,14 +28,35 @@ AutomationJobLeases::~AutomationJobLeases()
         keeper->stop();
 }
 
+AutomationJobQueue::Session& AutomationJobLeases::session(const QUuid& projectID)
+{
+    auto found = m_sessions.find(projectID);
+    if (found == m_sessions.end())
+        found = m_sessions.emplace(projectID, std::make_unique<AutomationJobQueue::Session>(m_repository, projectID))
+                    .first;
+    return *found->second;
+}
+
+template <class Write> auto AutomationJobLeases::onSession(const QUuid& projectID, Write&& write)
+{
+    try {
+        return write(session(projectID));
+    } catch (...) {
+        m_sessions.erase(projectID);
+        throw;
+    }
+}
+
 AutomationJobLeases::ClaimResult AutomationJobLeases::claimAutomationJob(
     const AppAutomationRunRequest& request, const QDateTime& now)
 {
     if (!request.claimsDurableJob || !request.projectID || !request.trigger.jobID)
         return ClaimResult::claimed;
     try {
-        const std::optional<AutomationJob> claimed = m_repository.automationJobQueue().claimAutomationJob(
-            *request.projectID, *request.trigger.jobID, m_workerID, now, leaseLength);
+        const std::optional<AutomationJob> claimed
+            = onSession(*request.projectID, [&](AutomationJobQueue::Session& jobs) {
+                  return jobs.claimAutomationJob(*request.trigger.jobID, m_workerID, now, leaseLength);
+              });
         if (!claimed)
             return ClaimResult::notClaimable;
         m_claims.insert(claimed->id, *claimed);
@@ -75,8 +96,9 @@ bool AutomationJobLeases::startAutomationJobLeaseKeeper(const AppAutomationRunRe
 bool AutomationJobLeases::renewAutomationJobLease(const QUuid& projectID, const QUuid& jobID, const QDateTime& now)
 {
     try {
-        return m_repository.automationJobQueue().renewAutomationJobLease(
-            projectID, jobID, m_workerID, now, leaseLength);
+        return onSession(projectID, [&](AutomationJobQueue::Session& jobs) {
+            return jobs.renewAutomationJobLease(jobID, m_workerID, now, leaseLength);
+        });
     } catch (const std::exception& failure) {
         Logging::error("AutomationRuns", QStringLiteral("lease not renewed: ") + ProjectRepository::errorText(failure));
         m_status.setStatusText(QStringLiteral("Automation job lease could not be renewed"));
@@ -87,11 +109,24 @@ bool AutomationJobLeases::renewAutomationJobLease(const QUuid& projectID, const 
 void AutomationJobLeases::failJob(const QUuid& projectID, const QUuid& jobID, const QString& message)
 {
     try {
-        m_repository.automationJobQueue().failAutomationJob(
-            projectID, jobID, m_workerID, message, QDateTime::currentDateTimeUtc());
+        onSession(projectID, [&](AutomationJobQueue::Session& jobs) {
+            return jobs.failAutomationJob(jobID, m_workerID, message, QDateTime::currentDateTimeUtc());
+        });
     } catch (const std::exception& failure) {
         Logging::error("AutomationRuns", QStringLiteral("job not failed: ") + ProjectRepository::errorText(failure));
         m_status.setStatusText(QStringLiteral("Scheduled automation job could not be failed"));
+    }
+}
+
+void AutomationJobLeases::failWaitingJob(const QUuid& projectID, const QUuid& jobID, const QString& message)
+{
+    try {
+        onSession(projectID, [&](AutomationJobQueue::Session& jobs) {
+            return jobs.failAutomationJob(jobID, m_workerID, message, QDateTime::currentDateTimeUtc());
+        });
+    } catch (const std::exception& failure) {
+        Logging::warning(
+            "AutomationRuns", QStringLiteral("waiting job not failed: ") + ProjectRepository::errorText(failure));
     }
 }
 
@@ -119,7 +154,10 @@ void AutomationJobLeases::finishAutomationJobRun(
         return;
     }
     try {
-        m_repository.automationJobQueue().finishAutomationJob(projectID, *claim, QDateTime::currentDateTimeUtc());
+        const AutomationJob claimed = *claim;
+        onSession(projectID, [&](AutomationJobQueue::Session& jobs) {
+            return jobs.finishAutomationJob(claimed, QDateTime::currentDateTimeUtc());
+        });
     } catch (const std::exception& failure) {
         Logging::error("AutomationRuns", QStringLiteral("job not completed: ") + ProjectRepository::errorText(failure));
         m_status.setStatusText(QStringLiteral("Automation job could not be completed"));
@@ -137,6 +175,8 @@ void AutomationJobLeases::stopAutomationJobLeaseKeeper(const AppAutomationRunReq
     }
     m_claims.remove(jobID);
     m_activeJobIDs.remove(jobID);
+    if (m_keepers.isEmpty() && m_claims.isEmpty() && m_activeJobIDs.isEmpty())
+        releaseConnections();
 }
 
 } // namespace zavovoz

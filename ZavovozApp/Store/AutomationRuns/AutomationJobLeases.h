@@ -5,6 +5,7 @@
 // store's automations area; main thread only.
 
 #include "Model/Automation/AutomationJob.h"
+#include "Persistence/Repository/AutomationJobQueue.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -58,6 +60,9 @@ public:
     // does not claim its job leaves the row for a later run. A row another store has taken over
     // is left to it.
     void finishAutomationJobRun(const AppAutomationRunRequest& request, bool didComplete, bool wasCancelled);
+    // A job whose request never ran: failed with the reason while nobody else holds it; any
+    // failure is dropped (the row then keeps its state).
+    void failWaitingJob(const QUuid& projectID, const QUuid& jobID, const QString& message);
     // Stops the keeper and forgets the job.
     void stopAutomationJobLeaseKeeper(const AppAutomationRunRequest& request);
 
@@ -69,8 +74,16 @@ public:
     // The jobs whose runs are in progress in this store.
     const QSet<QUuid>& activeAppAutomationJobIDs() const { return m_activeJobIDs; }
     void markJobActive(const QUuid& jobID) { m_activeJobIDs.insert(jobID); }
+    // The connections kept open to the project files of the jobs run so far are closed; the
+    // next call opens one again.
+    void releaseConnections() { m_sessions.clear(); }
 
 private:
+    // The project file's connection kept while jobs run; throws when it cannot be opened.
+    AutomationJobQueue::Session& session(const QUuid& projectID);
+    // Runs `write` on the project's kept connection; a failure drops that connection, so
+    // that the next write opens the file again, and is rethrown.
+    template <class Write> auto onSession(const QUuid& projectID, Write&& write);
     void failJob(const QUuid& projectID, const QUuid& jobID, const QString& message);
 
     StatusLine& m_status;
@@ -80,6 +93,7 @@ private:
     QHash<QUuid, AutomationJob> m_claims;
     QHash<QUuid, std::shared_ptr<QTimer>> m_keepers;
     QSet<QUuid> m_activeJobIDs;
+    std::map<QUuid, std::unique_ptr<AutomationJobQueue::Session>> m_sessions;
 };
 
 } // namespace zavovoz

@@ -9,6 +9,7 @@
 #include "Store/Context/StoreContext.h"
 #include "Store/EditEngine/TableEditEngine.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Services/DesktopNotifier.h"
 #include "Support/Logging.h"
 #include "Support/PoolTask.h"
 
@@ -51,14 +52,37 @@ AutomationEngine::LinkedRecordTargetResolver engineLinkedRecords(const QString& 
 
 } // namespace
 
-EngineAutomationServices::EngineAutomationServices(StoreContext& store)
+namespace {
+
+AutomationStepPerformers withDefaultNotifier(AutomationStepPerformers performers, StoreAreas& areas)
+{
+    if (!performers.notifier) {
+        if (Notifier::usesMockNotifications())
+            performers.notifier = std::make_shared<MockNotifier>();
+        else
+            performers.notifier = std::make_shared<DesktopNotifier>(areas.toasts());
+    }
+    return performers;
+}
+
+} // namespace
+
+EngineAutomationServices::EngineAutomationServices(StoreContext& store, EngineAutomationOptions options)
     : m_store(store)
     , m_areas(dynamic_cast<StoreAreas&>(store))
     , m_applier(store, m_areas.automations())
+    , m_steps(store, m_areas.automations(), withDefaultNotifier(std::move(options.performers), m_areas))
+    , m_queue(store, m_areas.automations(), m_steps, options.localAIWait)
+    , m_scheduler(store, m_areas.automations(), std::move(options.clock), options.schedulerInterval)
 {
+    m_areas.automations().setAppAutomationQueueStarter([this] { m_queue.startAppAutomationQueue(); });
 }
 
-EngineAutomationServices::~EngineAutomationServices() { cancelPasses(); }
+EngineAutomationServices::~EngineAutomationServices()
+{
+    m_areas.automations().setAppAutomationQueueStarter({});
+    cancelPasses();
+}
 
 void EngineAutomationServices::cancelPasses()
 {
@@ -67,10 +91,27 @@ void EngineAutomationServices::cancelPasses()
     m_running.clear();
 }
 
+void EngineAutomationServices::resumeInterruptedAutomationRuns(const QDateTime& now)
+{
+    const quint64 generation = m_openGeneration;
+    if (m_store.isFullWorkbookLoading()) {
+        QTimer::singleShot(50, &m_context, [this, generation, now] {
+            if (generation == m_openGeneration)
+                resumeInterruptedAutomationRuns(now);
+        });
+        return;
+    }
+    m_areas.automations().resumeInterruptedAutomationRuns(now);
+}
+
 void EngineAutomationServices::stopAutomationScheduler()
 {
+    ++m_openGeneration;
+    m_scheduler.stopAutomationScheduler();
     cancelPasses();
-    // The closed project's job rows stay pending, to be resumed when it opens again.
+    // The closed project's waiting job rows stay pending, to be resumed when it opens again;
+    // a drain still winding down leaves the next one alone.
+    m_queue.abandonForClose();
     m_areas.automations().dropWaitingRunRequests();
 }
 

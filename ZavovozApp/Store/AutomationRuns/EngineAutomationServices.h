@@ -13,12 +13,16 @@
 #include "Automation/AutomationPassRequest.h"
 #include "Automation/AutomationPassResult.h"
 #include "Automation/ChangedCellAutomationTriggerIndex.h"
+#include "Store/AutomationRuns/AppAutomationQueue.h"
 #include "Store/AutomationRuns/AutomationPassApplier.h"
+#include "Store/AutomationRuns/AutomationScheduler.h"
+#include "Store/AutomationRuns/AutomationStepRunner.h"
 #include "Store/Services/AutomationServices.h"
 
 #include <QList>
 #include <QObject>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -27,20 +31,38 @@ namespace zavovoz {
 class StoreAreas;
 class StoreContext;
 
+// What the automation runtime reaches outside the store through, and its waits; every empty
+// member takes the application's default.
+struct EngineAutomationOptions {
+    AutomationStepPerformers performers;
+    std::chrono::milliseconds localAIWait = AppAutomationQueue::localAIWaitInterval;
+    // The scheduler's time and the wait between its ticks.
+    AutomationScheduler::Clock clock;
+    std::chrono::milliseconds schedulerInterval = AutomationScheduler::tickInterval;
+};
+
 class EngineAutomationServices final : public AutomationServices {
 public:
     static constexpr qsizetype rowsPerChunk = 500;
 
     // `store` must also be the store's areas (the store object implements both), its
     // automations area already made.
-    explicit EngineAutomationServices(StoreContext& store);
+    explicit EngineAutomationServices(StoreContext& store, EngineAutomationOptions options = {});
     ~EngineAutomationServices() override;
 
-    void startAutomationScheduler() override { }
+    void startAutomationScheduler() override { m_scheduler.startAutomationScheduler(); }
     // Closing the project: passes still running give nothing and the waiting run requests go.
     void stopAutomationScheduler() override;
-    void resumeInterruptedAutomationRuns(const QDateTime&) override { }
+    // Once the whole workbook is in: the records the resumed runs are for must be there.
+    void resumeInterruptedAutomationRuns(const QDateTime& now) override;
     void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) override;
+    void cancelAppAutomationRun() override { m_queue.cancelAppAutomationRun(); }
+    bool hasAppAutomationRun() const override { return m_queue.hasAppAutomationRun(); }
+
+    AppAutomationQueue& appAutomationQueue() { return m_queue; }
+    AutomationScheduler& scheduler() { return m_scheduler; }
+    // The runners of single steps, which the action test runner reuses.
+    AutomationStepRunner& stepRunner() { return m_steps; }
 
     // The data addresses in rows of at most `rowsPerChunk` distinct rows each, sorted.
     static QList<QList<CellAddress>> chunks(const QList<CellAddress>& dataAddresses);
@@ -60,7 +82,12 @@ private:
     StoreContext& m_store;
     StoreAreas& m_areas;
     AutomationPassApplier m_applier;
+    AutomationStepRunner m_steps;
+    AppAutomationQueue m_queue;
+    AutomationScheduler m_scheduler;
     QList<std::shared_ptr<PendingPass>> m_running;
+    // Moves on when the project closes; a resumption waiting for the workbook then gives up.
+    quint64 m_openGeneration = 0;
     // Continuations of engine results run in its context and are dropped with it.
     QObject m_context;
 };

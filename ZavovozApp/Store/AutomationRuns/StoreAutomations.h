@@ -34,7 +34,9 @@
 #include <QString>
 #include <QUuid>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace zavovoz {
 
@@ -139,10 +141,21 @@ public:
     // request for all of them. Nothing is queued when none is runnable.
     void queueAutomationJobs(const QList<Automation>& automations, const AutomationRunTrigger& trigger,
         const QDateTime& startedAt, const std::optional<AutomationButtonRunKey>& buttonRunKey, bool claimsDurableJob);
+    // The interactive jobs of the open project that a quit, a crash or a close interrupted go
+    // back into the queue, oldest first, unless they have been tried three times or their
+    // automation can no longer run: those are failed with the reason.
+    void resumeInterruptedAutomationRuns(const QDateTime& now);
+    static constexpr qint64 maximumJobAttempts = 3;
     // The trigger a job was queued for, carrying the job's own id; none when the payload is
     // missing or does not read.
     static std::optional<AutomationRunTrigger> decodedAutomationTrigger(const AutomationJob& job);
     const QList<AppAutomationRunRequest>& appAutomationRunQueue() const { return m_appAutomationRunQueue; }
+    // The drain takes the oldest request (the queue is not empty), or all of them when it was
+    // cancelled.
+    AppAutomationRunRequest takeFirstRunRequest() { return m_appAutomationRunQueue.takeFirst(); }
+    QList<AppAutomationRunRequest> takeWaitingRunRequests() { return std::exchange(m_appAutomationRunQueue, {}); }
+    // Called after every request queued: the store's queue starts its drain unless one runs.
+    void setAppAutomationQueueStarter(std::function<void()> start) { m_queueStarter = std::move(start); }
     // The project closed: its waiting requests go (their job rows stay pending) and no button
     // waits any more.
     void dropWaitingRunRequests();
@@ -155,10 +168,23 @@ public:
     // when the file cannot be read.
     QList<AutomationRunLogItem> automationRunLog(const std::optional<QUuid>& automationID, qint64 limit) const;
     void markAutomationRunHistorySeen(const QUuid& automationID);
+    // Running, or waiting in a queued request.
+    bool isAutomationRunning(const QUuid& automationID) const;
+    // It ran since the person last looked at its history.
+    bool hasUnseenAutomationRun(const QUuid& automationID) const;
+    AutomationRuntimeModel& runtime() { return m_runtime; }
+    // Only a store of the process's own repository has a history writer; its scheduler plans
+    // off the main thread.
+    bool isOnProcessRepository() const { return m_historyWriter != nullptr; }
     void beginAutomationRunCount(const QUuid& automationID);
     void endAutomationRunCount(const QUuid& automationID);
 
     // --- step outcomes of a job ---
+
+    // The automation as the open workbook holds it now when it may still run for the trigger,
+    // with "Ready"; else none and the reason.
+    std::pair<std::optional<Automation>, QString> revalidateAutomationForJob(
+        const QUuid& id, const AutomationRunTrigger& trigger) const;
     // `projectID` is the project of the job's request. An outcome for a project that is no
     // longer the open one is dropped; without a project only the status line changes.
 
@@ -243,6 +269,7 @@ private:
     std::optional<QList<Automation>> m_cachedIndexAutomations;
     QList<AppAutomationRunRequest> m_appAutomationRunQueue;
     std::optional<DeferredRunWrites> m_deferredWrites;
+    std::function<void()> m_queueStarter;
     AutomationJobLeases m_jobLeases;
     // Continuations of the writer's results run in its context and are dropped with it.
     QObject m_context;

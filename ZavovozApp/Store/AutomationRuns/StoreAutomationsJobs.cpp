@@ -13,6 +13,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <algorithm>
 
 namespace zavovoz {
 
@@ -65,15 +66,91 @@ void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations,
                 { projectID, { automation }, written ? queued : trigger, startedAt, buttonRunKey, written });
         }
     } else {
-        m_appAutomationRunQueue.append({ projectID, runnable, trigger, startedAt, buttonRunKey, claimsDurableJob });
+        const AppAutomationRunRequest request { projectID, runnable, trigger, startedAt, buttonRunKey,
+            claimsDurableJob };
+        m_appAutomationRunQueue.append(request);
+        // A due scheduled job handed over here is already claimed under a short lease: it is
+        // kept alive from now on, so that no later tick claims it again while it waits.
+        if (projectID && trigger.jobID && !claimsDurableJob) {
+            m_jobLeases.renewAutomationJobLease(*projectID, *trigger.jobID, QDateTime::currentDateTimeUtc());
+            m_jobLeases.startAutomationJobLeaseKeeper(request);
+        }
     }
     const qsizetype waiting = m_appAutomationRunQueue.size();
     m_store.setStatusText(waiting == 1 ? QStringLiteral("Queued automation job")
                                        : QStringLiteral("Queued %1 automation jobs").arg(waiting));
+    if (m_queueStarter)
+        m_queueStarter();
+}
+
+void StoreAutomations::resumeInterruptedAutomationRuns(const QDateTime& now)
+{
+    if (!m_store.hasActiveDocument() || !m_store.activeProjectID())
+        return;
+    const QUuid projectID = *m_store.activeProjectID();
+    const AutomationJobQueue& queue = m_store.projectRepository().automationJobQueue();
+    const auto read = [&](AutomationJobStatus status) -> QList<AutomationJob> {
+        try {
+            return queue.automationJobs(projectID, status);
+        } catch (const std::exception& failure) {
+            Logging::error("AutomationRuns", QStringLiteral("jobs not read: ") + ProjectRepository::errorText(failure));
+            return {};
+        }
+    };
+    QList<AutomationJob> jobs = read(AutomationJobStatus::pending);
+    for (const AutomationJob& job : read(AutomationJobStatus::running)) {
+        // A lease still running belongs to a run under way elsewhere.
+        if (!job.leaseExpiresAt || *job.leaseExpiresAt <= now)
+            jobs.append(job);
+    }
+    std::stable_sort(jobs.begin(), jobs.end(),
+        [](const AutomationJob& left, const AutomationJob& right) { return left.createdAt < right.createdAt; });
+    const Workbook workbook = m_store.workbook();
+    const AutomationEngine::AppConnectionPredicate connection
+        = [this](const AutomationAction& action) { return hasSavedAppConnection(action); };
+    qint64 resumed = 0;
+    QSet<QUuid> inThisStore = m_jobLeases.activeAppAutomationJobIDs();
+    for (const AppAutomationRunRequest& request : std::as_const(m_appAutomationRunQueue)) {
+        if (request.trigger.jobID)
+            inThisStore.insert(*request.trigger.jobID);
+    }
+    for (const AutomationJob& job : std::as_const(jobs)) {
+        // Queued since the project opened (the resumption waits for the whole workbook).
+        if (inThisStore.contains(job.id))
+            continue;
+        const QList<Automation>& automations = workbook.automations();
+        const auto automation = std::find_if(automations.cbegin(), automations.cend(),
+            [&](const Automation& candidate) { return candidate.id == job.automationID; });
+        std::optional<QString> failure;
+        std::optional<AutomationRunTrigger> trigger;
+        if (job.attemptCount >= maximumJobAttempts)
+            failure = QStringLiteral("Automation run was interrupted too many times");
+        else if (automation == automations.cend())
+            failure = QStringLiteral("Automation was deleted before it could run");
+        else if (!automation->isEnabled)
+            failure = QStringLiteral("Automation was turned off before it could run");
+        else if (const AutomationValidation validation = AutomationEngine::validate(*automation, workbook, connection);
+                 !validation.isRunnable)
+            failure = validation.message;
+        else if (!(trigger = decodedAutomationTrigger(job)))
+            failure = QStringLiteral("Automation run could not be restored");
+        if (failure) {
+            m_jobLeases.failWaitingJob(projectID, job.id, *failure);
+            continue;
+        }
+        queueAutomationJobs({ *automation }, *trigger, now, std::nullopt, true);
+        ++resumed;
+    }
+    if (resumed == 1)
+        m_store.setStatusText(QStringLiteral("Resuming 1 interrupted automation run"));
+    else if (resumed > 1)
+        m_store.setStatusText(QStringLiteral("Resuming %1 interrupted automation runs").arg(resumed));
 }
 
 void StoreAutomations::dropWaitingRunRequests()
 {
+    for (const AppAutomationRunRequest& request : std::as_const(m_appAutomationRunQueue))
+        m_jobLeases.stopAutomationJobLeaseKeeper(request);
     m_appAutomationRunQueue.clear();
     m_runtime.setAutomationButtonRunStates({});
 }
@@ -124,6 +201,26 @@ void StoreAutomations::markAutomationRunHistorySeen(const QUuid& automationID)
     m_runtime.setAutomationRunHistorySeenDates(seen);
 }
 
+bool StoreAutomations::isAutomationRunning(const QUuid& automationID) const
+{
+    if (m_runtime.runningAutomationRunCounts().contains(automationID))
+        return true;
+    return std::any_of(
+        m_appAutomationRunQueue.cbegin(), m_appAutomationRunQueue.cend(), [&](const AppAutomationRunRequest& request) {
+            return std::any_of(request.automations.cbegin(), request.automations.cend(),
+                [&](const Automation& automation) { return automation.id == automationID; });
+        });
+}
+
+bool StoreAutomations::hasUnseenAutomationRun(const QUuid& automationID) const
+{
+    const auto latest = m_runtime.latestAutomationRunDates().constFind(automationID);
+    if (latest == m_runtime.latestAutomationRunDates().cend())
+        return false;
+    const auto seen = m_runtime.automationRunHistorySeenDates().constFind(automationID);
+    return seen == m_runtime.automationRunHistorySeenDates().cend() || *latest > *seen;
+}
+
 void StoreAutomations::beginAutomationRunCount(const QUuid& automationID)
 {
     QHash<QUuid, qint64> counts = m_runtime.runningAutomationRunCounts();
@@ -145,6 +242,33 @@ void StoreAutomations::endAutomationRunCount(const QUuid& automationID)
 }
 
 // --- step outcomes of a job ---
+
+std::pair<std::optional<Automation>, QString> StoreAutomations::revalidateAutomationForJob(
+    const QUuid& id, const AutomationRunTrigger& trigger) const
+{
+    const Workbook workbook = m_store.workbook();
+    const QList<Automation>& automations = workbook.automations();
+    const auto found = std::find_if(
+        automations.cbegin(), automations.cend(), [&](const Automation& automation) { return automation.id == id; });
+    if (found == automations.cend())
+        return { std::nullopt, QStringLiteral("Automation was deleted before it could run") };
+    if (!found->isEnabled)
+        return { std::nullopt, QStringLiteral("Automation was turned off before it could run") };
+    const QList<AutomationAction> steps = found->resolvedActions();
+    const bool reachesOutside = std::any_of(steps.cbegin(), steps.cend(), [](const AutomationAction& step) {
+        return step.kind == AutomationActionKind::app || step.kind == AutomationActionKind::httpRequest
+            || step.kind == AutomationActionKind::useAI || step.kind == AutomationActionKind::showNotification;
+    });
+    if (!reachesOutside)
+        return { std::nullopt, QStringLiteral("Automation no longer has an app, HTTP, AI, or notification action") };
+    if (!AutomationEngine::matches(*found, trigger, workbook))
+        return { std::nullopt, QStringLiteral("Automation no longer matches this record") };
+    const AutomationValidation validation = AutomationEngine::validate(
+        *found, workbook, [this](const AutomationAction& action) { return hasSavedAppConnection(action); });
+    if (!validation.isRunnable)
+        return { std::nullopt, validation.message };
+    return { *found, QStringLiteral("Ready") };
+}
 
 bool StoreAutomations::isOpenProject(const std::optional<QUuid>& projectID) const
 {

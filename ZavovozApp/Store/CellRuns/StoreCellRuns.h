@@ -63,7 +63,12 @@ public:
     void startLocalAIRun(const QList<CellAddress>& addresses, const QString& noJobText) override;
     void cancelLocalAIRun() override;
     void setRequestLocalAISetup(std::function<void()> request) override { m_requestLocalAISetup = std::move(request); }
-    bool isLocalAIRunning() const { return m_aiQueue != nullptr; }
+    bool isLocalAIRunning() const override { return m_aiQueue != nullptr; }
+    void requestLocalAISetup() override
+    {
+        if (m_requestLocalAISetup)
+            m_requestLocalAISetup();
+    }
     // ZAVOVOZ_LOCAL_AI_USE_MOCK is exactly "1", or a self-check launch argument is given.
     static bool usesMockLocalAI();
     QList<AIJob> makeLocalAIJobs(const QList<CellAddress>& addresses) const;

@@ -13,6 +13,7 @@
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Services/AutomationServices.h"
+#include "Store/Services/LocalAIMockSwitch.h"
 #include "Store/Services/LocalModelServices.h"
 #include "Store/Undo/StoreUndoHistory.h"
 
@@ -28,15 +29,7 @@ AICellRunState aiState(CellRunPhase phase, const QString& message = {}) { return
 
 } // namespace
 
-bool StoreCellRuns::usesMockLocalAI()
-{
-    if (qEnvironmentVariable("ZAVOVOZ_LOCAL_AI_USE_MOCK") == u"1")
-        return true;
-    const QStringList arguments = QCoreApplication::arguments();
-    return arguments.contains(QStringLiteral("--repository-smoke-test"))
-        || arguments.contains(QStringLiteral("--repository-smoke-check"))
-        || arguments.contains(QStringLiteral("--automation-ai-smoke-test"));
-}
+bool StoreCellRuns::usesMockLocalAI() { return usesMockLocalAIBackend(); }
 
 QList<AIJob> StoreCellRuns::makeLocalAIJobs(const QList<CellAddress>& addresses) const
 {

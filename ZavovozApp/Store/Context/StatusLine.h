@@ -12,6 +12,8 @@ public:
     virtual ~StatusLine() = default;
 
     virtual void setStatusText(const QString& text) = 0;
+    // The text the status line shows now.
+    virtual QString shownStatusText() const { return {}; }
     // When present, the window shows an alert with this message.
     virtual void setAlertMessage(const std::optional<QString>& message) = 0;
     virtual QString documentTitle() const = 0;

@@ -116,6 +116,7 @@ public:
     // The one-line status of the window.
     const QString& statusText() const;
     void setStatusText(const QString& value) override;
+    QString shownStatusText() const override { return statusText(); }
     const std::optional<QString>& alertMessage() const;
     void setAlertMessage(const std::optional<QString>& value) override;
     bool hasActiveDocument() const override;

@@ -6,6 +6,7 @@
 #include "Store/AutomationRuns/EngineAutomationServices.h"
 #include "Store/CellRuns/StoreCellRuns.h"
 #include "Store/Saving/ProjectAutosaveWriter.h"
+#include "Store/Services/CloudRedditSearching.h"
 #include "Support/Logging.h"
 
 namespace zavovoz {
@@ -27,8 +28,13 @@ StoreServices StoreServices::withDefaults() const
     if (!services.makeCloudBridge)
         services.makeCloudBridge = [](StoreContext& store) { return std::make_unique<LocalCloudBridge>(store); };
     if (!services.makeAutomationServices)
-        services.makeAutomationServices
-            = [](StoreContext& store) { return std::make_unique<EngineAutomationServices>(store); };
+        // Reddit steps search through the hosted service's client; without one they answer as
+        // not connected.
+        services.makeAutomationServices = [client = services.cloudClient](StoreContext& store) {
+            EngineAutomationOptions options;
+            options.performers.reddit = std::make_shared<CloudRedditSearching>(client);
+            return std::make_unique<EngineAutomationServices>(store, std::move(options));
+        };
     if (!services.makeCellRunServices)
         services.makeCellRunServices = [](StoreContext& store) { return std::make_unique<StoreCellRuns>(store); };
     if (!services.makeProjectAutosaveWriter)

@@ -31,6 +31,10 @@ public:
     virtual void cancelLocalAIRun() { }
     // What opens the Local AI setup when a run finds no model that can run; set by the window.
     virtual void setRequestLocalAISetup(std::function<void()>) { }
+    // Leads the user to the Local AI setup through that handler, when one is set.
+    virtual void requestLocalAISetup() { }
+    // Whether an AI prompt run is in progress (automation steps that need the model wait).
+    virtual bool isLocalAIRunning() const { return false; }
     // The document is going: runs stop and are forgotten, without a status text.
     virtual void resetRuns() { }
 };

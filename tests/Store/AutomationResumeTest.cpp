@@ -1,0 +1,184 @@
+// Resuming interrupted runs on a real project file: a process of the suite's own helper claims
+// an interactive job and is killed with SIGKILL in the middle of its run. Opening the project
+// then puts the job back into the queue once, and the store runs it to its end; a job killed in
+// its third attempt is failed instead. Jobs that cannot run any more are failed with their reason.
+#include "EventLoopWait.h"
+#include "StoreFixture.h"
+
+#include "Store/AutomationRuns/EngineAutomationServices.h"
+#include "Store/AutomationRuns/StoreAutomations.h"
+#include "Store/Services/Notifier.h"
+#include "Support/TimeStamps.h"
+#include "Support/UuidText.h"
+#include "TestSupport/FakeHttpServer.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+
+#include <signal.h>
+
+namespace zavovoz::testing {
+namespace {
+
+class AutomationResumeTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        store = builder()
+                    .autosave(StoreBuilder::Autosave::longWaits)
+                    .automations([](StoreContext& context) {
+                        EngineAutomationOptions options;
+                        options.performers.notifier = std::make_shared<MockNotifier>();
+                        return std::make_unique<EngineAutomationServices>(context, options);
+                    })
+                    .build();
+        QObject::connect(store.get(), &SpreadsheetStore::statusTextChanged, store.get(),
+            [this] { statusTexts.append(store->statusText()); });
+        server.answer("GET", QStringLiteral("/hook"), { 200, {}, "ok", 0 });
+    }
+
+    // A project whose automation "Hook" calls the server when Name of a Tasks record changes,
+    // with one interactive job row waiting for Ada's change (created `age` ms ago).
+    QUuid projectWithJob(
+        qint64 age = 0, const std::function<void(Automation&)>& change = {}, std::optional<QString> payload = {})
+    {
+        SpreadsheetSheet tasks
+            = typedTable(QStringLiteral("Tasks"), { { QStringLiteral("Name"), SheetColumnType::text } });
+        tasks.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
+        tasks.ensureStableIdentifiers();
+        AutomationAction step = AutomationAction::make();
+        step.kind = AutomationActionKind::httpRequest;
+        step.valueTemplate = server.baseURL().toString() + QStringLiteral("/hook");
+        step.isSelected = true;
+        Automation hook;
+        hook.id = QUuid::createUuid();
+        hook.name = QStringLiteral("Hook");
+        hook.isEnabled = true;
+        hook.trigger.kind = AutomationTriggerKind::recordUpdated;
+        hook.trigger.tableID = tasks.id();
+        hook.trigger.isSelected = true;
+        hook.trigger.watchedFieldIDs = QList<QUuid> { *tasks.fieldID(1) };
+        hook.actions = { step };
+        hook.action = step;
+        if (change)
+            change(hook);
+        const QUuid projectID
+            = repository->createProject(Workbook(1, QStringLiteral("Work"), { tasks }, 0, { hook }, {}));
+        jobID = QUuid::createUuid();
+        AutomationRunTrigger trigger;
+        trigger.eventKind = AutomationRunEventKind::recordUpdated;
+        trigger.tableID = tasks.id();
+        trigger.recordID = *tasks.recordID(2);
+        trigger.changedFieldIDs = { *tasks.fieldID(1) };
+        trigger.jobID = jobID;
+        const QDateTime created = QDateTime::currentDateTimeUtc().addMSecs(-age);
+        const AutomationJob job = AutomationJob::make(jobID, hook.id, std::nullopt, tasks.id(), trigger.recordID,
+            created, AutomationJobStatus::pending, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, created,
+            created, std::nullopt, std::nullopt, AutomationJobKind::interactive,
+            payload ? payload : QString::fromUtf8(QJsonDocument(trigger.toJson()).toJson(QJsonDocument::Compact)));
+        EXPECT_EQ(repository->automationJobQueue().enqueueAutomationJobs({ job }, projectID), 1);
+        return projectID;
+    }
+
+    // Claims the job in a helper process and kills it. The claim's clock stands so far back
+    // that each lease has run out by the next claim and by `reference` (now or later).
+    void claimAndKill(const QUuid& projectID, qint64 attempt, qint64 reference)
+    {
+        QProcess runner;
+        runner.start(QStringLiteral(ZAVOVOZ_JOB_RUNNER_PATH),
+            { repository->libraryPath(), UuidText::format(projectID), UuidText::format(jobID),
+                QStringLiteral("killed-worker"), QString::number(reference - (4 - attempt) * 600'000) });
+        ASSERT_TRUE(runner.waitForStarted(30000));
+        ASSERT_TRUE(runner.waitForReadyRead(30000));
+        ASSERT_EQ(runner.readLine().trimmed(), QByteArray("claimed ") + QByteArray::number(attempt));
+        ::kill(pid_t(runner.processId()), SIGKILL);
+        ASSERT_TRUE(runner.waitForFinished(30000));
+        EXPECT_EQ(runner.exitStatus(), QProcess::CrashExit);
+    }
+
+    // status|attempts|error of the job row.
+    QString jobRow(const QUuid& projectID) const
+    {
+        QString row;
+        ProjectDatabase database = repository->openProjectDatabase(repository->projectLocation(projectID).dbPath);
+        database.connection().queryFirst(
+            QStringLiteral("SELECT status, attempt_count, error_message FROM automation_jobs WHERE id = ?"),
+            { SqlValue::uuid(jobID) }, [&](const SqliteRow& line) {
+                row = line.text(0) + QLatin1Char('|') + QString::number(line.value(1).integerValue()) + QLatin1Char('|')
+                    + (line.value(2).isNull() ? QString() : line.text(2));
+            });
+        return row;
+    }
+
+    bool ended(const QUuid& projectID) const
+    {
+        const QString row = jobRow(projectID);
+        return !store->automationServices().hasAppAutomationRun()
+            && (row.startsWith(QStringLiteral("succeeded|")) || row.startsWith(QStringLiteral("failed|")));
+    }
+
+    FakeHttpServer server;
+    QUuid jobID;
+    QStringList statusTexts;
+};
+
+TEST_F(AutomationResumeTest, AJobKilledInItsRunIsResumedOnceAndFailedAfterItsThirdAttempt)
+{
+    const struct {
+        const char* name;
+        qint64 kills;
+        const char* row;
+        qsizetype requests;
+    } cases[] = {
+        { "killed once", 1, "succeeded|2|", 1 },
+        { "killed twice", 2, "succeeded|3|", 1 },
+        { "killed three times", 3, "failed|3|Automation run was interrupted too many times", 0 },
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        const QUuid projectID = projectWithJob();
+        const qint64 reference = TimeStamps::nowMilliseconds();
+        for (qint64 attempt = 1; attempt <= check.kills; ++attempt)
+            claimAndKill(projectID, attempt, reference);
+        EXPECT_EQ(jobRow(projectID), QStringLiteral("running|%1|").arg(check.kills));
+        const qsizetype before = server.requests().size();
+        statusTexts.clear();
+
+        openLoaded(projectID);
+        ASSERT_TRUE(waitUntil([&] { return ended(projectID); }, 30000)) << jobRow(projectID).toStdString();
+        EXPECT_EQ(jobRow(projectID), QString::fromUtf8(check.row));
+        EXPECT_EQ(server.requests().size() - before, check.requests);
+        EXPECT_EQ(statusTexts.contains(QStringLiteral("Resuming 1 interrupted automation run")), check.requests == 1);
+        // Opening again finds nothing left to resume.
+        const QString after = jobRow(projectID);
+        store->automations().resumeInterruptedAutomationRuns(QDateTime::currentDateTimeUtc());
+        runEventLoop(200);
+        EXPECT_EQ(jobRow(projectID), after);
+    }
+}
+
+TEST_F(AutomationResumeTest, AJobThatCannotRunAnyMoreIsFailedWithItsReason)
+{
+    const struct {
+        const char* name;
+        std::function<void(Automation&)> change;
+        std::optional<QString> payload;
+        const char* error;
+    } cases[] = {
+        { "turned off", [](Automation& hook) { hook.isEnabled = false; }, std::nullopt,
+            "Automation was turned off before it could run" },
+        { "payload unreadable", {}, QStringLiteral("{not json"), "Automation run could not be restored" },
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        const QUuid projectID = projectWithJob(0, check.change, check.payload);
+        openLoaded(projectID);
+        ASSERT_TRUE(waitUntil([&] { return ended(projectID); }, 30000)) << jobRow(projectID).toStdString();
+        EXPECT_EQ(jobRow(projectID), QStringLiteral("failed|0|") + QString::fromUtf8(check.error));
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+} // namespace
+} // namespace zavovoz::testing
