@@ -28,6 +28,9 @@ struct EngineAutomationServices::PendingPass {
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
     // The last chunk applied asked for a save that writes only its table's cells.
     bool savingChunkCells = false;
+    // Held until the last chunk's history is handed over (or the pass is dropped): a chunk's
+    // rows are mostly cut again by the next chunk's.
+    std::shared_ptr<void> historyHold;
 };
 
 namespace {
@@ -105,6 +108,8 @@ void EngineAutomationServices::scheduleAutomationPass(
     auto pass = std::make_shared<PendingPass>();
     pass->beforeSheet = beforeSheet;
     pass->chunks = chunks(data);
+    if (pass->chunks.size() > 1)
+        pass->historyHold = automations.holdRunHistoryWrites();
     m_running.append(pass);
     runNextChunk(pass);
 }
@@ -183,6 +188,8 @@ void EngineAutomationServices::applyAfterChunkSave(
         return;
     }
     handleResult(pass, *result);
+    if (pass->next >= pass->chunks.size())
+        pass->historyHold.reset();
     const ProjectDirtySet& dirty = m_store.projectDirtySet();
     pass->savingChunkCells = (saves.isDraining() || !saves.localProjectSaveQueue().isEmpty()) && dirty.tableID
         && !dirty.requiresFullSave && dirty.changedRecords.isEmpty();
