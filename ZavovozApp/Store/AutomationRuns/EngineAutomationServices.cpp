@@ -30,6 +30,7 @@ struct EngineAutomationServices::PendingPass {
     bool savingChunkCells = false;
     // Held until the last chunk's history is handed over (or the pass is dropped): a chunk's
     // rows are mostly cut again by the next chunk's.
+    // Let go wherever a pass is dropped, as well: a continuation may still hold the pass.
     std::shared_ptr<void> historyHold;
 };
 
@@ -65,8 +66,10 @@ EngineAutomationServices::~EngineAutomationServices() { cancelPasses(); }
 
 void EngineAutomationServices::cancelPasses()
 {
-    for (const std::shared_ptr<PendingPass>& pass : std::as_const(m_running))
+    for (const std::shared_ptr<PendingPass>& pass : std::as_const(m_running)) {
         pass->cancelled->store(true);
+        pass->historyHold.reset();
+    }
     m_running.clear();
 }
 
@@ -124,6 +127,7 @@ AutomationPassRequest EngineAutomationServices::makeRequest(
 void EngineAutomationServices::runNextChunk(const std::shared_ptr<PendingPass>& pass)
 {
     if (pass->cancelled->load() || pass->next >= pass->chunks.size()) {
+        pass->historyHold.reset();
         m_running.removeOne(pass);
         return;
     }
@@ -157,6 +161,7 @@ void EngineAutomationServices::runNextChunk(const std::shared_ptr<PendingPass>& 
             Logging::error("AutomationPass", QStringLiteral("pass failed: ") + failure.what());
         }
         if (!result || pass->cancelled->load()) {
+            pass->historyHold.reset();
             m_running.removeOne(pass);
             return;
         }
@@ -184,6 +189,7 @@ void EngineAutomationServices::applyAfterChunkSave(
         return;
     }
     if (pass->cancelled->load()) {
+        pass->historyHold.reset();
         m_running.removeOne(pass);
         return;
     }
