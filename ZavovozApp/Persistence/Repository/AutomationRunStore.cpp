@@ -430,7 +430,7 @@ void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& r
         statements.updateAutomation, order, lastRuns, [&statements](const QUuid& id) { return statements.isLive(id); });
 }
 
-void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID,
+bool AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID,
     const Workbook& before, const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts,
     Statements& statements, const RunTimes& times, const AutomationRunReplay& replay, const RowPlan& plan,
     size_t first) const
@@ -490,6 +490,7 @@ void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& r
         row.text(23, step.errorText);
         row.run();
     }
+    return end == results.size();
 }
 
 void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID,
@@ -546,9 +547,10 @@ void AutomationRunStore::writePlannedRows(
             if (anyKept) {
                 Workbook running = run.before;
                 QHash<QUuid, AutomationRunContext> contexts;
-                recordAutomationRun(run.results, projectID, run.before, run.after, running, contexts, statements,
-                    run.times, replay, plan, first);
-                carryFormulaFreeTables(run, running, replay);
+                // A replay cut short is not the run's end: what it learnt says nothing of `after`.
+                if (recordAutomationRun(run.results, projectID, run.before, run.after, running, contexts, statements,
+                        run.times, replay, plan, first))
+                    carryFormulaFreeTables(run, running, replay);
             }
             first += rows;
         }

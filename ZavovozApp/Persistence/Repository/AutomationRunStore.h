@@ -99,7 +99,8 @@ private:
         SqliteConnection& connection) const;
     static void pruneAutomationRuns(SqliteConnection& connection, qint64 keep, qint64 slack);
     // One run's rows (`first` is the run's first row in the plan); no automation is updated.
-    void recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID, const Workbook& before,
+    // False when steps after the last kept row were left unreplayed.
+    bool recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID, const Workbook& before,
         const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts, Statements& statements,
         const RunTimes& times, const AutomationRunReplay& replay, const RowPlan& plan, size_t first) const;
 
