@@ -203,15 +203,54 @@ QList<T> uniqueMatches(const QRegularExpression& pattern, QStringView text, Make
     return values;
 }
 
+// Where the field pattern matches at `at` (which starts with its literal opening): 36 of its
+// identifier characters and the closing braces follow. The stage a pass runs for every step.
+bool isFieldTokenAt(QStringView text, qsizetype at)
+{
+    constexpr qsizetype opening = 8; // "{{field:"
+    constexpr qsizetype idLength = 36;
+    if (text.size() - at < opening + idLength + 2)
+        return false;
+    const QStringView id = text.mid(at + opening, idLength);
+    const bool idCharacters = std::all_of(id.begin(), id.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || c == u'-';
+    });
+    return idCharacters && text[at + opening + idLength] == u'}' && text[at + opening + idLength + 1] == u'}';
+}
+
+// The field pattern's stage, scanned by hand (what runStage gives with the expression): every
+// token of the template's own text becomes the field's value, left to right.
 Pieces fieldStage(const Pieces& pieces, const SpreadsheetSheet& table, qint64 row)
 {
-    return runStage(pieces, fieldPattern(), false, Origin::fieldValue, [&](const QRegularExpressionMatch& match) {
-        const auto fieldID = UuidText::parse(match.capturedView(1));
-        const qsizetype position = fieldID ? table.fieldIDs().indexOf(*fieldID) : -1;
-        if (position < 0)
-            return std::optional<QString>(QString());
-        return std::optional<QString>(table.displayValue(std::max<qint64>(1, row), position + 1));
-    });
+    const QLatin1String start = tokenStart(fieldPattern());
+    constexpr qsizetype tokenLength = 46;
+    Pieces out;
+    for (const Piece& piece : pieces) {
+        if (piece.origin != Origin::templateText || !piece.text.contains(start)) {
+            out.append(piece);
+            continue;
+        }
+        qsizetype copied = 0;
+        for (qsizetype at = piece.text.indexOf(start); at >= 0; at = piece.text.indexOf(start, at)) {
+            if (!isFieldTokenAt(piece.text, at)) {
+                ++at;
+                continue;
+            }
+            if (at > copied)
+                out.append({ piece.text.mid(copied, at - copied), piece.origin });
+            const auto fieldID = UuidText::parse(QStringView(piece.text).mid(at + start.size(), 36));
+            const qsizetype position = fieldID ? table.fieldIDs().indexOf(*fieldID) : -1;
+            out.append({ position < 0 ? QString() : table.displayValue(std::max<qint64>(1, row), position + 1),
+                Origin::fieldValue });
+            at += tokenLength;
+            copied = at;
+        }
+        if (copied == 0)
+            out.append(piece);
+        else if (copied < piece.text.size())
+            out.append({ piece.text.mid(copied), piece.origin });
+    }
+    return out;
 }
 
 bool mayHoldDateToken(const Pieces& pieces)

@@ -336,6 +336,8 @@ void HistoryWriteOfAChunk(benchmark::State& state)
     request.beforeSheet = table;
     request.changedAddresses = addresses;
     request.triggerIndex = ChangedCellAutomationTriggerIndex::fromAutomations(pasted.automations());
+    // In UTC, as the store's requests are: a local time would be converted for every run.
+    request.startedAt = QDateTime::currentDateTimeUtc();
     const AutomationPass pass({}, [](const AutomationAction&) { return false; });
     const std::optional<AutomationPassResult> result = pass.run(request);
     QList<AutomationRunHistorySnapshot> runs;

@@ -86,6 +86,13 @@ TEST_F(TemplateRenderer, FieldStageAndReferences)
     EXPECT_EQ(renderer.renderFields(field(name) + field(amount), table, 500), QString());
     EXPECT_EQ(renderer.fieldReferences(text), (QList<QUuid> { name, amount, note, kForeignField }));
     EXPECT_EQ(renderer.render(dashes, table, 2, context), QString());
+    // A broken opening, a short identifier, one cut off at the end: left as written, and a
+    // token right after a broken opening still counts.
+    const QString id = UuidText::format(name);
+    const QString broken = QStringLiteral("{{field:") + field(name) + QStringLiteral("|{{field:") + id.left(35)
+        + QStringLiteral("}}|") + field(amount) + field(name) + QStringLiteral("|{{field:") + id + u'}';
+    EXPECT_EQ(renderer.renderFields(broken, table, 2),
+        QStringLiteral("{{field:Ada|{{field:") + id.left(35) + QStringLiteral("}}|2Ada|{{field:") + id + u'}');
 }
 
 // Text put in by a stage is never scanned again, except a cell value for date tokens: a cell

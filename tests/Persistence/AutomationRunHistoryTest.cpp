@@ -127,6 +127,81 @@ TEST_F(AutomationRunHistory, pruningCutsToTheNewestRowsOnlyBeyondTheSlack)
     }
 }
 
+// Writes recorded together, each followed by its cut, against the same writes recorded and cut
+// one after another: the same rows (times, steps, values) and the same last runs. Each run is
+// one result with a time of its own, so which rows stay never rests on a random id.
+TEST_F(AutomationRunHistory, writesRecordedTogetherLeaveWhatOneAfterAnotherLeaves)
+{
+    using Times = std::vector<qint64>;
+    const struct {
+        const char* name;
+        Times stored; // started_at of each stored row; -1 stores a text time, which sorts above all
+        std::vector<Times> writes; // started_at of each run of each write
+        qint64 keep;
+        qint64 slack;
+    } cases[] = {
+        { "a write cuts stored rows", { 1, 2, 3, 4, 5 }, { { 10, 11, 12 } }, 4, 2 },
+        { "a later write cuts an earlier one's rows", { 1, 2, 3, 4, 5, 6 }, { { 10, 11, 12 }, { 20, 21, 22 } }, 4, 2 },
+        { "only the second write cuts", { 1, 2, 3, 4, 5 }, { { 10 }, { 20 } }, 4, 2 },
+        { "new rows older than the stored ones", { 50, 51, 52, 53, 54 }, { { 1, 2, 60 } }, 4, 2 },
+        { "a write without results cuts too", { 1, 2, 3, 4, 5, 6, 7, 8 }, { {}, { 9 } }, 4, 2 },
+        { "nothing to record", { 1, 2, 3, 4, 5, 6, 7, 8 }, { {} }, 4, 2 },
+        { "ties go to the larger id", { 10, 10, 10, 10, 10 }, { { 10, 10 } }, 4, 2 },
+        { "a stored time that is not a number", { 1, 2, 3, 4, -1 }, { { 10, 11 } }, 4, 2 },
+        { "nothing kept", { 1, 2 }, { { 3, 4, 5, 6, 7 } }, 0, 2 },
+        { "no cut", { 1, 2 }, { { 3 }, { 4 } }, 4, 2 },
+    };
+    const auto prepare = [&](const Times& stored) {
+        ProjectDatabase database = openDatabase();
+        database.connection().execute("DELETE FROM automation_runs");
+        database.connection().execute("UPDATE automations SET last_run_at = NULL, last_run_status = NULL");
+        for (size_t i = 0; i < stored.size(); ++i) {
+            database.connection().execute("INSERT INTO automation_runs (id, automation_name, status, started_at, "
+                                          "trigger_kind, action_kind, action_result_json) VALUES (?, 'Bulk', "
+                                          "'succeeded', ?, 'recordUpdated', 'updateField', ?)",
+                { SqlValue(QStringLiteral("00000000-0000-7000-8000-%1").arg(i, 12, 10, QLatin1Char('0'))),
+                    stored[i] < 0 ? SqlValue(QStringLiteral("late")) : SqlValue(stored[i]),
+                    SqlValue(QStringLiteral("stored %1").arg(i)) });
+        }
+    };
+    const auto table = [&] {
+        QStringList rows = runRows("started_at, action_result_json, status, old_raw_value, new_raw_value");
+        rows.sort();
+        ProjectDatabase database = openDatabase();
+        database.connection().query("SELECT name || '|' || ifnull(last_run_at, '') || '|' || ifnull(last_run_status, "
+                                    "'') FROM automations ORDER BY name",
+            {}, [&](const SqliteRow& row) { rows.append(row.text(0)); });
+        return rows;
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        QList<QList<AutomationRunStore::Run>> writes;
+        int made = 0;
+        for (const Times& times : check.writes) {
+            QList<AutomationRunStore::Run> runs;
+            for (const qint64 time : times) {
+                const bool second = ++made % 2 == 0;
+                AutomationRunResult one = result(second ? notify : setAge,
+                    second ? AutomationRunStatus::failed : AutomationRunStatus::applied,
+                    QStringLiteral("run %1").arg(made));
+                one.renderedValue = QString::number(40 + made);
+                runs.append({ { one }, before, before,
+                    { TimeStamps::fromMilliseconds(time), TimeStamps::fromMilliseconds(time + 5), 5 } });
+            }
+            writes.append(runs);
+        }
+        prepare(check.stored);
+        for (const QList<AutomationRunStore::Run>& runs : writes) {
+            history().recordAutomationRuns(runs, project);
+            history().pruneAutomationRuns(project, check.keep, check.slack);
+        }
+        const QStringList oneByOne = table();
+        prepare(check.stored);
+        EXPECT_EQ(history().recordAutomationRunsAndPrune(writes, project, check.keep, check.slack), std::nullopt);
+        EXPECT_EQ(table(), oneByOne);
+    }
+}
+
 TEST_F(AutomationRunHistory, theLogReadsTheNewestRowsBack)
 {
     AutomationRunResult applied = result(setAge, AutomationRunStatus::applied, "Updated Age");

@@ -6,8 +6,10 @@
 #include "TestSupport/LogCapture.h"
 
 #include "Automation/AutomationTemplateRenderer.h"
+#include "Persistence/Connections/ProjectDatabase.h"
 #include "Store/AutomationRuns/AutomationPassApplier.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Services/AutomationRunHistoryWriter.h"
 #include "Store/Undo/StoreUndoHistory.h"
 
 namespace zavovoz::testing {
@@ -140,6 +142,40 @@ TEST_F(AutomationsAfterEdits, APasteOfManyRecordsIsAppliedAChunkAtATimeAndEachCe
         SCOPED_TRACE(row);
         EXPECT_EQ(saved.rawValue(row, 2), QStringLiteral("renamed to pasted %1").arg(row - 2));
     }
+}
+
+// With a window's history writer, the chunks of a pass hand their history over as they are
+// applied, and it is written once the last is: 1,300 events leave the newest 1,000 rows, with
+// the last record's, and the 300 rows the cut deletes were never written.
+TEST_F(AutomationsAfterEdits, APassWithTheHistoryWriterWritesOnlyTheRowsTheCutKeeps)
+{
+    store = builder().autosave(StoreBuilder::Autosave::longWaits).processRepository().build();
+    ASSERT_NE(store->automationRunHistoryWriter(), nullptr);
+    constexpr qint64 records = 1300;
+    const QUuid projectID = createProject(1, records - 2);
+    openLoaded(projectID);
+    QList<QStringList> names;
+    for (qint64 record = 0; record < records; ++record)
+        names.append({ QStringLiteral("pasted %1").arg(record) });
+
+    store->editing().paste(names, 2, 1);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return cellText(records + 1, 2) == QStringLiteral("renamed to pasted 1299") && settled()
+                && !store->isDirty() && !store->automationRunHistoryWriter()->isWriting();
+        },
+        60000));
+
+    const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
+    ProjectDatabase database = fresh.openProjectDatabase(fresh.projectLocation(projectID).dbPath);
+    QStringList counts;
+    database.connection().query("SELECT COUNT(*), MAX(rowid), SUM(new_raw_value = 'renamed to pasted 1299') "
+                                "FROM automation_runs",
+        {}, [&](const SqliteRow& row) {
+            for (int column = 0; column < 3; ++column)
+                counts.append(QString::number(row.integer(column)));
+        });
+    EXPECT_EQ(counts, (QStringList { QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("1") }));
 }
 
 } // namespace

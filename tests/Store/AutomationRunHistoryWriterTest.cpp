@@ -154,6 +154,36 @@ TEST_F(AutomationRunHistory, TheRunsOfOneWriteAreStoredTogether)
         (QStringList { QStringLiteral("10"), QStringLiteral("30"), QStringLiteral("30") }));
 }
 
+// Writes handed over while a hold lives wait for the ones that follow and are recorded together
+// once it is let go: the table ends as three writes of 600 rows one after another leave it (the
+// third cuts back to the newest 1000), and the rows that cut deletes are never written.
+TEST_F(AutomationRunHistory, HeldWritesAreRecordedTogetherWithoutTheRowsTheirCutDeletes)
+{
+    AutomationRunHistoryWriter writer(repository->libraryPath());
+    std::shared_ptr<void> hold = writer.holdWrites();
+    const AutomationRunResult one = result(automation.id, AutomationRunStatus::applied, QStringLiteral("Done"));
+    QList<QFuture<void>> written;
+    for (int write = 0; write < 3; ++write) {
+        AutomationRunHistorySnapshot run = snapshot(QList<AutomationRunResult>(600, one), 10);
+        run.startedAt = run.startedAt.addSecs(write);
+        run.finishedAt = run.startedAt.addMSecs(10);
+        written.append(writer.write(run));
+    }
+    EXPECT_TRUE(writer.isWriting());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM automation_runs")), QStringList { QStringLiteral("0") });
+
+    hold.reset();
+    for (QFuture<void>& future : written)
+        future.waitForFinished();
+    EXPECT_FALSE(writer.isWriting());
+    EXPECT_EQ(rows(QStringLiteral("SELECT started_at, COUNT(*) FROM automation_runs GROUP BY started_at "
+                                  "ORDER BY started_at")),
+        (QStringList { QStringLiteral("1700000001000|400"), QStringLiteral("1700000002000|600") }));
+    EXPECT_EQ(rows(QStringLiteral("SELECT MAX(rowid) FROM automation_runs")), QStringList { QStringLiteral("1000") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT last_run_at, last_run_status FROM automations")),
+        QStringList { QStringLiteral("1700000002010|succeeded") });
+}
+
 // A real pass over a three-record paste: two automations write one field of every record in
 // turn (so each event's second row shows the first one's value as its old one), a third aims
 // at a field that is gone, and a formula field reads the written one. The rows, every column

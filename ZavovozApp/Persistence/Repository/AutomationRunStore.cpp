@@ -7,6 +7,7 @@
 #include "Persistence/Connections/WriteGateLock.h"
 #include "Persistence/Repository/AutomationRunReplay.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/SqliteSavepoint.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
@@ -16,6 +17,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <vector>
 
 namespace zavovoz {
 
@@ -37,6 +40,13 @@ const QString updateAutomationStatement = QStringLiteral("UPDATE automations\n"
                                                          "WHERE id = ?");
 
 const QString countRunsQuery = QStringLiteral("SELECT COUNT(*) FROM automation_runs");
+
+// The stored rows in the cut's order, newest first.
+const QString newestRunKeysQuery = QStringLiteral("SELECT started_at, id FROM automation_runs\n"
+                                                  "ORDER BY started_at DESC, id DESC\n"
+                                                  "LIMIT ?");
+
+const QString deleteAllRunsStatement = QStringLiteral("DELETE FROM automation_runs");
 
 const QString pruneRunsStatement = QStringLiteral("DELETE FROM automation_runs\n"
                                                   "WHERE id NOT IN (\n"
@@ -219,7 +229,31 @@ void carryFormulaFreeTables(
     }
 }
 
+// A row's place in the cut's order: started_at, then id as SQLite compares text (bytes, then
+// length). The cut keeps the largest.
+struct RunKey {
+    qint64 startedAt = 0;
+    QByteArrayView id;
+};
+
+bool isNewer(const RunKey& a, const RunKey& b)
+{
+    if (a.startedAt != b.startedAt)
+        return a.startedAt > b.startedAt;
+    return a.id.compare(b.id) > 0;
+}
+
+struct LastRun {
+    qint64 finishedAt = 0;
+    QString status;
+};
+
 } // namespace
+
+struct AutomationRunStore::RowPlan {
+    std::vector<std::array<char, 36>> ids; // every result of every run of every write, in order
+    std::vector<bool> kept;
+};
 
 struct AutomationRunStore::Statements {
     explicit Statements(SqliteConnection& connection)
@@ -249,25 +283,168 @@ struct AutomationRunStore::Statements {
     QHash<QUuid, bool> live;
 };
 
+namespace {
+
+// Ids made in row order before anything is written, so that which rows a cut keeps can be told
+// in memory: the cut orders rows by them.
+AutomationRunStore::RowPlan plannedRows(const QList<QList<AutomationRunStore::Run>>& writes)
+{
+    AutomationRunStore::RowPlan plan;
+    for (const QList<AutomationRunStore::Run>& runs : writes) {
+        for (const AutomationRunStore::Run& run : runs) {
+            for (qsizetype i = 0; i < run.results.size(); ++i)
+                plan.ids.push_back(UuidText::formatBytes(UuidText::createOrdered()));
+        }
+    }
+    plan.kept.assign(plan.ids.size(), true);
+    return plan;
+}
+
+void updateLastRuns(SqliteStatement& statement, const QList<QUuid>& order, const QHash<QUuid, LastRun>& lastRuns,
+    const std::function<bool(const QUuid&)>& isLive)
+{
+    for (const QUuid& automationID : order) {
+        if (!isLive(automationID))
+            continue;
+        const LastRun& last = lastRuns[automationID];
+        statement.bindInteger(1, last.finishedAt);
+        const QByteArray status = last.status.toUtf8();
+        statement.bindHeldText(2, status);
+        statement.bindInteger(3, last.finishedAt);
+        const std::array<char, 36> id = UuidText::formatBytes(automationID);
+        statement.bindHeldText(4, QByteArrayView(id.data(), qsizetype(id.size())));
+        while (statement.step()) { }
+        statement.reset();
+    }
+}
+
+// Each live automation ends at its last result in the runs' order.
+void collectLastRuns(const QList<AutomationRunStore::Run>& runs, QList<QUuid>& order, QHash<QUuid, LastRun>& lastRuns)
+{
+    for (const AutomationRunStore::Run& run : runs) {
+        if (run.results.isEmpty())
+            continue;
+        const qint64 finishedAt = TimeStamps::milliseconds(run.times.finishedAt);
+        for (const AutomationRunResult& result : run.results) {
+            auto found = lastRuns.find(result.automationID);
+            if (found == lastRuns.end()) {
+                order.append(result.automationID);
+                found = lastRuns.insert(result.automationID, {});
+            }
+            *found = { finishedAt, AutomationRunReplay::statusText(result.status) };
+        }
+    }
+}
+
+// What writing the batches one after another, each followed by the cut back, would leave:
+// which new rows stay and how many stored rows (the newest, in the cut's order) stay. No value
+// when nothing is cut. Stored rows are compared in memory only when their keys are plain (an
+// integer time and a text id); otherwise `exact` is false and the caller cuts in SQL.
+struct CutPlan {
+    std::optional<qint64> storedKept;
+    bool exact = true;
+};
+
+CutPlan planCuts(SqliteConnection& connection, const std::vector<qsizetype>& rowsPerWrite,
+    AutomationRunStore::RowPlan& plan, qint64 keep, qint64 slack, const std::vector<qint64>& startedAtOfRow)
+{
+    keep = std::max<qint64>(keep, 0);
+    slack = std::max<qint64>(slack, 0);
+    qint64 stored = 0;
+    connection.queryFirst(countRunsQuery, {}, [&](const SqliteRow& row) { stored = RowReaders::rowInt(row, 0); });
+    qint64 count = stored;
+    bool cuts = false;
+    for (const qsizetype rows : rowsPerWrite) {
+        count += rows;
+        if (count > keep + slack) {
+            cuts = true;
+            count = keep;
+        }
+    }
+    CutPlan cut;
+    if (!cuts)
+        return cut;
+    // Only the newest keep + slack stored rows can outlive the first cut: beyond that many,
+    // the first write cuts.
+    std::vector<qint64> storedTimes;
+    std::vector<QByteArray> storedIDs;
+    connection.query(newestRunKeysQuery, { SqlValue(keep + slack) }, [&](const SqliteRow& row) {
+        if (row.columnType(0) != SqlValue::Type::integer || row.columnType(1) != SqlValue::Type::text)
+            cut.exact = false;
+        storedTimes.push_back(row.rawInteger(0));
+        storedIDs.push_back(row.rawBytes(1));
+    });
+    if (!cut.exact)
+        return cut;
+    const auto storedKey = [&](size_t i) { return RunKey { storedTimes[i], storedIDs[i] }; };
+    const auto newKey = [&](size_t row) {
+        return RunKey { startedAtOfRow[row], QByteArrayView(plan.ids[row].data(), qsizetype(plan.ids[row].size())) };
+    };
+    qint64 storedLeft = stored;
+    std::vector<size_t> present;
+    size_t next = 0;
+    for (const qsizetype rows : rowsPerWrite) {
+        for (qsizetype i = 0; i < rows; ++i)
+            present.push_back(next++);
+        if (storedLeft + qint64(present.size()) <= keep + slack)
+            continue;
+        std::sort(present.begin(), present.end(), [&](size_t a, size_t b) { return isNewer(newKey(a), newKey(b)); });
+        // The newest `keep` of the stored rows left and the new rows present.
+        size_t storedTaken = 0;
+        size_t newTaken = 0;
+        const size_t storedAvailable = std::min<size_t>(size_t(storedLeft), storedTimes.size());
+        for (qint64 taken = 0; taken < keep; ++taken) {
+            const bool storedNext = storedTaken < storedAvailable;
+            const bool newNext = newTaken < present.size();
+            if (!storedNext && !newNext)
+                break;
+            if (storedNext && (!newNext || isNewer(storedKey(storedTaken), newKey(present[newTaken]))))
+                ++storedTaken;
+            else
+                ++newTaken;
+        }
+        for (size_t i = newTaken; i < present.size(); ++i)
+            plan.kept[present[i]] = false;
+        present.resize(newTaken);
+        storedLeft = qint64(storedTaken);
+    }
+    cut.storedKept = storedLeft;
+    return cut;
+}
+
+} // namespace
+
 void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID,
     const Workbook& before, const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts,
     SqliteConnection& connection, const RunTimes& times) const
 {
     const AutomationRunReplay replay(m_repository, projectID);
     Statements statements(connection);
-    recordAutomationRun(results, projectID, before, after, running, contexts, statements, times, replay);
+    const QList<Run> runs { { results, before, after, times } };
+    const RowPlan plan = plannedRows({ runs });
+    recordAutomationRun(results, projectID, before, after, running, contexts, statements, times, replay, plan, 0);
+    QList<QUuid> order;
+    QHash<QUuid, LastRun> lastRuns;
+    collectLastRuns(runs, order, lastRuns);
+    updateLastRuns(
+        statements.updateAutomation, order, lastRuns, [&statements](const QUuid& id) { return statements.isLive(id); });
 }
 
-void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID,
+bool AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID,
     const Workbook& before, const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts,
-    Statements& statements, const RunTimes& times, const AutomationRunReplay& replay) const
+    Statements& statements, const RunTimes& times, const AutomationRunReplay& replay, const RowPlan& plan,
+    size_t first) const
 {
     // The same for every row of the run.
     const qint64 startedAt = TimeStamps::milliseconds(times.startedAt);
     const qint64 finishedAt = TimeStamps::milliseconds(times.finishedAt);
+    // Rows after the run's last kept one need no replay: nothing later in the run is written.
+    qsizetype end = results.size();
+    while (end > 0 && !plan.kept[first + size_t(end - 1)])
+        --end;
     HistoryRowBinding row(statements.insertRun);
-    HistoryRowBinding update(statements.updateAutomation);
-    for (const AutomationRunResult& result : results) {
+    for (qsizetype index = 0; index < end; ++index) {
+        const AutomationRunResult& result = results[index];
         const Automation automation = AutomationRunReplay::automationForRunResult(result, before);
         const AutomationAction action = AutomationRunReplay::actionForRunResult(result, automation);
         AutomationRunContext context = contexts.value(result.automationID);
@@ -277,12 +454,15 @@ void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& r
             context.record(*result.actionOutput);
             contexts.insert(result.automationID, context);
         }
+        if (!plan.kept[first + size_t(index)])
+            continue;
         const bool live = statements.isLive(automation.id);
         const AutomationRunDetails& details = step.details;
         const std::optional<QMap<QString, QString>> outputs = result.actionOutput
             ? std::optional<QMap<QString, QString>>({ { QStringLiteral("response"), result.actionOutput->value } })
             : std::nullopt;
-        row.id(1, UuidText::createOrdered());
+        const std::array<char, 36>& id = plan.ids[first + size_t(index)];
+        statements.insertRun.bindHeldText(1, QByteArrayView(id.data(), qsizetype(id.size())));
         if (live)
             row.id(2, automation.id);
         else
@@ -309,14 +489,8 @@ void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& r
         row.text(22, encodeActionResult(result.message, outputs));
         row.text(23, step.errorText);
         row.run();
-        if (live) {
-            update.integer(1, finishedAt);
-            update.text(2, step.statusText);
-            update.integer(3, finishedAt);
-            update.id(4, automation.id);
-            update.run();
-        }
     }
+    return end == results.size();
 }
 
 void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID,
@@ -349,29 +523,55 @@ void AutomationRunStore::recordAutomationRuns(const QList<Run>& runs, const QUui
 void AutomationRunStore::recordAutomationRuns(
     const QList<Run>& runs, const QUuid& projectID, SqliteConnection& connection) const
 {
+    const QList<QList<Run>> writes { runs };
+    const RowPlan plan = plannedRows(writes);
     ProjectRepository::withImmediateTransaction(
-        connection,
-        [&](SqliteConnection& transaction) {
-            // One replay for the batch, so what it learnt of a table's formulas carries over.
-            const AutomationRunReplay replay(m_repository, projectID);
-            Statements statements(transaction);
-            for (const Run& run : runs) {
-                if (run.results.isEmpty())
-                    continue;
+        connection, [&](SqliteConnection& transaction) { writePlannedRows(writes, projectID, plan, transaction); },
+        m_repository.busyRetryPolicy());
+}
+
+void AutomationRunStore::writePlannedRows(
+    const QList<QList<Run>>& writes, const QUuid& projectID, const RowPlan& plan, SqliteConnection& connection) const
+{
+    // One replay for the batch, so what it learnt of a table's formulas carries over.
+    const AutomationRunReplay replay(m_repository, projectID);
+    Statements statements(connection);
+    QList<QUuid> order;
+    QHash<QUuid, LastRun> lastRuns;
+    size_t first = 0;
+    for (const QList<Run>& runs : writes) {
+        for (const Run& run : runs) {
+            const size_t rows = size_t(run.results.size());
+            const bool anyKept = std::any_of(plan.kept.cbegin() + qsizetype(first),
+                plan.kept.cbegin() + qsizetype(first + rows), [](bool kept) { return kept; });
+            if (anyKept) {
                 Workbook running = run.before;
                 QHash<QUuid, AutomationRunContext> contexts;
-                recordAutomationRun(
-                    run.results, projectID, run.before, run.after, running, contexts, statements, run.times, replay);
-                carryFormulaFreeTables(run, running, replay);
+                // A replay cut short is not the run's end: what it learnt says nothing of `after`.
+                if (recordAutomationRun(run.results, projectID, run.before, run.after, running, contexts, statements,
+                        run.times, replay, plan, first))
+                    carryFormulaFreeTables(run, running, replay);
             }
-        },
-        m_repository.busyRetryPolicy());
+            first += rows;
+        }
+        collectLastRuns(runs, order, lastRuns);
+    }
+    updateLastRuns(
+        statements.updateAutomation, order, lastRuns, [&statements](const QUuid& id) { return statements.isLive(id); });
 }
 
 std::optional<QString> AutomationRunStore::recordAutomationRunsAndPrune(
     const QList<Run>& runs, const QUuid& projectID, qint64 keep, qint64 slack) const
 {
-    const bool records = std::any_of(runs.cbegin(), runs.cend(), [](const Run& run) { return !run.results.isEmpty(); });
+    return recordAutomationRunsAndPrune(QList<QList<Run>> { runs }, projectID, keep, slack);
+}
+
+std::optional<QString> AutomationRunStore::recordAutomationRunsAndPrune(
+    const QList<QList<Run>>& writes, const QUuid& projectID, qint64 keep, qint64 slack) const
+{
+    const bool records = std::any_of(writes.cbegin(), writes.cend(), [](const QList<Run>& runs) {
+        return std::any_of(runs.cbegin(), runs.cend(), [](const Run& run) { return !run.results.isEmpty(); });
+    });
     // The gate outlives the connection, as in the other writes.
     std::optional<WriteGateLock> gate;
     std::optional<ProjectDatabase> database;
@@ -384,14 +584,73 @@ std::optional<QString> AutomationRunStore::recordAutomationRunsAndPrune(
             throw;
         return ProjectRepository::errorText(failure);
     }
-    if (records)
-        recordAutomationRuns(runs, projectID, database->connection());
-    try {
-        pruneAutomationRuns(database->connection(), keep, slack);
-    } catch (const std::exception& failure) {
-        return ProjectRepository::errorText(failure);
+    if (!records) {
+        try {
+            pruneAutomationRuns(database->connection(), keep, slack);
+        } catch (const std::exception& failure) {
+            return ProjectRepository::errorText(failure);
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
+    const RowPlan made = plannedRows(writes);
+    std::vector<qsizetype> rowsPerWrite;
+    std::vector<qint64> startedAtOfRow;
+    for (const QList<Run>& runs : writes) {
+        qsizetype rows = 0;
+        for (const Run& run : runs) {
+            rows += run.results.size();
+            startedAtOfRow.insert(
+                startedAtOfRow.end(), size_t(run.results.size()), TimeStamps::milliseconds(run.times.startedAt));
+        }
+        rowsPerWrite.push_back(rows);
+    }
+    return ProjectRepository::withImmediateTransaction(
+        database->connection(),
+        [&](SqliteConnection& connection) -> std::optional<QString> {
+            RowPlan plan = made; // fresh for every attempt
+            std::optional<QString> cutFailure;
+            const CutPlan cut = planCuts(connection, rowsPerWrite, plan, keep, slack, startedAtOfRow);
+            if (cut.exact && cut.storedKept) {
+                // The stored rows that fall out, before the new ones are written; a failure
+                // here cuts nothing, so every row is written.
+                try {
+                    SqliteSavepoint savepoint(connection, "history_cut");
+                    if (*cut.storedKept == 0)
+                        connection.execute(deleteAllRunsStatement);
+                    else
+                        connection.execute(pruneRunsStatement, { SqlValue(*cut.storedKept) });
+                    savepoint.release();
+                } catch (const std::exception& failure) {
+                    cutFailure = ProjectRepository::errorText(failure);
+                    plan.kept.assign(plan.kept.size(), true);
+                }
+            }
+            if (cut.exact) {
+                writePlannedRows(writes, projectID, plan, connection);
+                return cutFailure;
+            }
+            // Stored keys this side cannot order: each write and its cut as SQL, one by one.
+            size_t first = 0;
+            for (qsizetype w = 0; w < writes.size(); ++w) {
+                RowPlan one;
+                one.ids.assign(
+                    plan.ids.begin() + qsizetype(first), plan.ids.begin() + qsizetype(first) + rowsPerWrite[size_t(w)]);
+                one.kept.assign(one.ids.size(), true);
+                first += size_t(rowsPerWrite[size_t(w)]);
+                writePlannedRows({ writes[w] }, projectID, one, connection);
+                if (cutFailure)
+                    continue;
+                try {
+                    SqliteSavepoint savepoint(connection, "history_cut");
+                    pruneAutomationRuns(connection, keep, slack);
+                    savepoint.release();
+                } catch (const std::exception& failure) {
+                    cutFailure = ProjectRepository::errorText(failure);
+                }
+            }
+            return cutFailure;
+        },
+        m_repository.busyRetryPolicy());
 }
 
 void AutomationRunStore::pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const

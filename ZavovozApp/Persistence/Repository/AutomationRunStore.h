@@ -65,16 +65,24 @@ public:
 
     // Cuts the history back to its newest `keep` rows once it holds more than keep + slack.
     void pruneAutomationRuns(const QUuid& projectID, qint64 keep, qint64 slack) const;
-    // recordAutomationRuns, then the cut back on the same connection once the rows are
-    // committed, under the write gate held for both. A failed recording throws; a failed cut
-    // (the file not found or opened included, when there is nothing to record) is given back
-    // as its error text, as the rows are stored whatever it does.
+    // Several writes of runs, each followed by the cut back to the newest `keep` rows once the
+    // history holds more than keep + slack, in one immediate transaction under the write gate:
+    // the table ends as writing and cutting them one after another would leave it, but rows the
+    // cuts would delete again are never written (nor their steps replayed), the stored rows that
+    // fall out go in one DELETE, and each live automation's last run is updated once. A failed
+    // recording throws; a failed cut (the file not found or opened included, when there is
+    // nothing to record) is given back as its error text, and then every row is stored.
+    std::optional<QString> recordAutomationRunsAndPrune(
+        const QList<QList<Run>>& writes, const QUuid& projectID, qint64 keep, qint64 slack) const;
     std::optional<QString> recordAutomationRunsAndPrune(
         const QList<Run>& runs, const QUuid& projectID, qint64 keep, qint64 slack) const;
     // Up to `limit` rows, newest first, of the whole project or of one automation (filtered in
     // the query, so a busy project's other runs never crowd it out); none for a limit below 1.
     QList<AutomationRunLogItem> automationRunLog(
         const QUuid& projectID, qint64 limit, const std::optional<QUuid>& automationID = std::nullopt) const;
+
+    // Which rows of a recording are written, with their ids made beforehand (this file's own).
+    struct RowPlan;
 
     // {"message": …, "outputs": {…}} with outputs left out when absent.
     static std::optional<QString> encodeActionResult(
@@ -86,10 +94,15 @@ private:
     // The statements of a recording, prepared once for all its rows.
     struct Statements;
     void recordAutomationRuns(const QList<Run>& runs, const QUuid& projectID, SqliteConnection& connection) const;
+    // The rows of the writes as the plan keeps them, and each live automation's last run.
+    void writePlannedRows(const QList<QList<Run>>& writes, const QUuid& projectID, const RowPlan& plan,
+        SqliteConnection& connection) const;
     static void pruneAutomationRuns(SqliteConnection& connection, qint64 keep, qint64 slack);
-    void recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID, const Workbook& before,
+    // One run's rows (`first` is the run's first row in the plan); no automation is updated.
+    // False when steps after the last kept row were left unreplayed.
+    bool recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID, const Workbook& before,
         const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts, Statements& statements,
-        const RunTimes& times, const AutomationRunReplay& replay) const;
+        const RunTimes& times, const AutomationRunReplay& replay, const RowPlan& plan, size_t first) const;
 
     const ProjectRepository& m_repository;
 };

@@ -19,9 +19,12 @@
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <sqlite3.h>
+#include <vector>
 
 namespace zavovoz {
 
@@ -254,10 +257,26 @@ void ProjectSaver::saveChangedCells(const QSet<CellAddress>& changed, const QSet
         deleteRow(identity->first, identity->second);
         touched.insert(identity->first);
     }
+    // In the order of the cells' record index, so that neighbouring writes share its pages:
+    // one cell each of many records (an automation's field, say) is otherwise a cold look-up each.
+    struct Ordered {
+        std::array<char, 36> recordText;
+        CellAddress address;
+        std::pair<QUuid, QUuid> identity;
+    };
+    std::vector<Ordered> ordered;
+    ordered.reserve(size_t(changed.size()));
     for (const CellAddress& address : changed) {
-        const auto identity = cellIdentity(table, address);
-        if (!identity)
-            continue;
+        if (const auto identity = cellIdentity(table, address))
+            ordered.push_back({ UuidText::formatBytes(identity->first), address, *identity });
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) {
+        const int order = std::memcmp(a.recordText.data(), b.recordText.data(), a.recordText.size());
+        return order != 0 ? order < 0 : a.address.column < b.address.column;
+    });
+    for (const Ordered& each : ordered) {
+        const CellAddress& address = each.address;
+        const std::optional<std::pair<QUuid, QUuid>> identity = each.identity;
         const SheetColumnType type = table.columnType(address.column);
         if (TypedCellColumns::storesNoCellRows(type))
             continue;

@@ -29,6 +29,10 @@ struct EngineAutomationServices::PendingPass {
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
     // The last chunk applied asked for a save that writes only its table's cells.
     bool savingChunkCells = false;
+    // Held until the last chunk's history is handed over (or the pass is dropped): a chunk's
+    // rows are mostly cut again by the next chunk's.
+    // Let go wherever a pass is dropped, as well: a continuation may still hold the pass.
+    std::shared_ptr<void> historyHold;
 };
 
 namespace {
@@ -86,8 +90,10 @@ EngineAutomationServices::~EngineAutomationServices()
 
 void EngineAutomationServices::cancelPasses()
 {
-    for (const std::shared_ptr<PendingPass>& pass : std::as_const(m_running))
+    for (const std::shared_ptr<PendingPass>& pass : std::as_const(m_running)) {
         pass->cancelled->store(true);
+        pass->historyHold.reset();
+    }
     m_running.clear();
 }
 
@@ -146,6 +152,8 @@ void EngineAutomationServices::scheduleAutomationPass(
     auto pass = std::make_shared<PendingPass>();
     pass->beforeSheet = beforeSheet;
     pass->chunks = chunks(data);
+    if (pass->chunks.size() > 1)
+        pass->historyHold = automations.holdRunHistoryWrites();
     m_running.append(pass);
     runNextChunk(pass);
 }
@@ -160,6 +168,7 @@ AutomationPassRequest EngineAutomationServices::makeRequest(
 void EngineAutomationServices::runNextChunk(const std::shared_ptr<PendingPass>& pass)
 {
     if (pass->cancelled->load() || pass->next >= pass->chunks.size()) {
+        pass->historyHold.reset();
         m_running.removeOne(pass);
         return;
     }
@@ -193,6 +202,7 @@ void EngineAutomationServices::runNextChunk(const std::shared_ptr<PendingPass>& 
             Logging::error("AutomationPass", QStringLiteral("pass failed: ") + failure.what());
         }
         if (!result || pass->cancelled->load()) {
+            pass->historyHold.reset();
             m_running.removeOne(pass);
             return;
         }
@@ -220,10 +230,13 @@ void EngineAutomationServices::applyAfterChunkSave(
         return;
     }
     if (pass->cancelled->load()) {
+        pass->historyHold.reset();
         m_running.removeOne(pass);
         return;
     }
     handleResult(pass, *result);
+    if (pass->next >= pass->chunks.size())
+        pass->historyHold.reset();
     const ProjectDirtySet& dirty = m_store.projectDirtySet();
     pass->savingChunkCells = (saves.isDraining() || !saves.localProjectSaveQueue().isEmpty()) && dirty.tableID
         && !dirty.requiresFullSave && dirty.changedRecords.isEmpty();

@@ -418,6 +418,11 @@ bool StoreAutomations::recordAutomationRunHistory(const QList<AutomationRunHisto
     return true;
 }
 
+std::shared_ptr<void> StoreAutomations::holdRunHistoryWrites()
+{
+    return m_historyWriter ? m_historyWriter->holdWrites() : nullptr;
+}
+
 AutomationRunSheetLayoutChanges StoreAutomations::automationRunSheetLayoutChanges(
     const Workbook& before, const Workbook& after, const std::optional<QSet<QUuid>>& tableIDs)
 {

@@ -35,6 +35,7 @@
 #include <QUuid>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -130,6 +131,9 @@ public:
     // The latest run dates move on; the runs are handed to the writer, or written at once in
     // one transaction. False only when the immediate write failed (after the alert).
     bool recordAutomationRunHistory(const QList<AutomationRunHistorySnapshot>& runs);
+    // While the token lives, the writer lets its writes wait for the next ones (see
+    // AutomationRunHistoryWriter::holdWrites); none without a writer.
+    std::shared_ptr<void> holdRunHistoryWrites();
     // Only the given tables (every table of either workbook when none).
     static AutomationRunSheetLayoutChanges automationRunSheetLayoutChanges(
         const Workbook& before, const Workbook& after, const std::optional<QSet<QUuid>>& tableIDs);

@@ -3,7 +3,8 @@
 // repository and, for each run it records, opens a repository of its own on it and writes into
 // the project's database, so a recording never holds the main thread's connections.
 // Created by the store, owned by it; write() is called on the main thread, the writing runs
-// on the writer's one thread, one run after another.
+// on the writer's one thread, one run after another. Writes of one project that are waiting
+// when the thread comes to them are recorded in one transaction, as if one after another.
 
 #include "Store/Services/AutomationRunHistorySnapshot.h"
 
@@ -12,6 +13,8 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 
 namespace zavovoz {
 
@@ -20,13 +23,13 @@ class ProjectRepository;
 class AutomationRunHistoryWriter {
 public:
     explicit AutomationRunHistoryWriter(QString storePath);
-    // Waits for a recording in progress.
+    // Waits for a recording in progress; held writes are recorded at once.
     ~AutomationRunHistoryWriter();
     AutomationRunHistoryWriter(const AutomationRunHistoryWriter&) = delete;
     AutomationRunHistoryWriter& operator=(const AutomationRunHistoryWriter&) = delete;
 
     const QString& storePath() const { return m_storePath; }
-    // Whether a write handed over has not ended yet; any thread.
+    // Whether a write handed over has not ended yet (a held one included); any thread.
     bool isWriting() const { return m_pendingWrites.load() > 0; }
 
     // Records the run's results in the project's run history, one row per result with the cell
@@ -38,18 +41,31 @@ public:
     // Several runs of one project (the events of one automation pass) in one transaction.
     QFuture<void> write(const QList<AutomationRunHistorySnapshot>& snapshots);
 
+    // While a hold lives, writes wait for the ones that follow (for at most `longestHold` from
+    // the first waiting one), so that rows a later write's cut deletes are never written: for
+    // the chunks of one pass. Let go when the last write is handed over; any thread.
+    static constexpr std::chrono::milliseconds longestHold { 5000 };
+    std::shared_ptr<void> holdWrites();
+
     // The recording on the caller's thread, as write() runs it.
     static void record(const QString& storePath, const AutomationRunHistorySnapshot& snapshot);
     // All snapshots must name one project.
     static void record(const QString& storePath, const QList<AutomationRunHistorySnapshot>& snapshots);
     // The same on a repository the caller holds.
     static void record(const ProjectRepository& repository, const QList<AutomationRunHistorySnapshot>& snapshots);
+    // Several writes of one project (each all of one project), as if one after another.
+    static void record(const ProjectRepository& repository, const QList<QList<AutomationRunHistorySnapshot>>& writes);
     // The run's length: finish minus start in milliseconds, never below 0.
     static qint64 durationMilliseconds(const QDateTime& startedAt, const QDateTime& finishedAt);
 
 private:
+    struct Queue;
+    // Records what is waiting, on the writer's thread.
+    void drain();
+
     QString m_storePath;
     std::atomic<int> m_pendingWrites { 0 };
+    std::shared_ptr<Queue> m_queue;
     QThreadPool m_executor;
 };
 
