@@ -132,9 +132,11 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
             EXPECT_EQ(deferred.isDeferring(), testCase.dropped > 0);
             EXPECT_EQ(cellIndexes(c), 5 - testCase.dropped);
             if (commits) {
+                c.executeScript("PRAGMA cache_size = -65536");
                 deferred.rebuild();
-                // The builds' sort threads are the builds' alone.
+                // The builds' sort threads and their narrow page cache are the builds' alone.
                 EXPECT_EQ(count(c, "PRAGMA threads"), 0);
+                EXPECT_EQ(count(c, "PRAGMA cache_size"), -65536);
                 transaction.commit();
             }
         }
