@@ -151,6 +151,9 @@ void SqliteConnection::registerFunctions(sqlite3* database)
     // and LIKE fold ASCII only.
     registerFunction(database, "zavovoz_fold", 1, foldFunction);
     registerFunction(database, "zavovoz_view_match", 5, viewMatchFunction);
+    // The same rule under its own name for the reads of one field's passing cells, which a
+    // caller can tell apart from a view's statement.
+    registerFunction(database, "zavovoz_cell_match", 5, viewMatchFunction);
     registerFunction(database, "zavovoz_view_sort_key", 3, viewSortKeyFunction);
     registerFunction(database, "zavovoz_text_sort_key", 1, textSortKeyFunction);
 }

@@ -19,7 +19,7 @@ namespace {
 
 QString constantCondition(bool holds) { return holds ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0"); }
 
-// The values of "zavovoz_view_match(?, ?, ?, <text>, ?)" for `rule`.
+// The values of "zavovoz_view_match(?, ?, ?, <text>, ?)" (or zavovoz_cell_match) for `rule`.
 QList<SqlValue> matchArguments(const ViewFilterRule& rule, const StoredField& field, TextEquality equality)
 {
     return { SqlValue(qint64(rule.operation)), SqlValue(qint64(field.type)),
@@ -193,7 +193,7 @@ bool RecordFilterClause::readPassingCellRecordIDs(const ViewFilterRule& rule, co
     const auto testCells = [&](const QString& index, const QString& condition) {
         SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.record_id FROM cells cf INDEXED BY ")
             + index + live + condition
-            + QStringLiteral(" AND cf.typed_text IS NOT NULL AND zavovoz_view_match(?, ?, ?, cf.typed_text, ?) = 1"));
+            + QStringLiteral(" AND cf.typed_text IS NOT NULL AND zavovoz_cell_match(?, ?, ?, cf.typed_text, ?) = 1"));
         statement.bindAll(QList<SqlValue> { SqlValue::uuid(field.id) } + match);
         while (statement.step())
             passing(statement.row().rawView(0));
