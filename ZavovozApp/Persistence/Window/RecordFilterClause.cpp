@@ -188,12 +188,11 @@ bool RecordFilterClause::readPassingCellRecordIDs(const ViewFilterRule& rule, co
     // The rule decides for the cells without a typed copy (all of them for text). SQLite tests
     // each cell in its index and hands over only the records of those that pass, since most
     // of a field's cells fail a rule that few pass; a cell without text compares the empty
-    // text, which fails the rule here.
+    // text, which fails the rule here (a test of the text being there costs a sixth of the scan).
     const QList<SqlValue> match = matchArguments(rule, field, equality);
     const auto testCells = [&](const QString& index, const QString& condition) {
         SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.record_id FROM cells cf INDEXED BY ")
-            + index + live + condition
-            + QStringLiteral(" AND cf.typed_text IS NOT NULL AND zavovoz_cell_match(?, ?, ?, cf.typed_text, ?) = 1"));
+            + index + live + condition + QStringLiteral(" AND zavovoz_cell_match(?, ?, ?, cf.typed_text, ?) = 1"));
         statement.bindAll(QList<SqlValue> { SqlValue::uuid(field.id) } + match);
         while (statement.step())
             passing(statement.row().rawView(0));
