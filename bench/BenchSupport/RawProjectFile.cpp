@@ -155,6 +155,9 @@ void RawProjectFile::write(const QString& path, const QUuid& projectID) const
     sqlite3* db = owned.get();
     const qint64 now = TimeStamps::nowMilliseconds();
     const std::string projectText = utf8(UuidText::format(projectID));
+    // As any new file may be made: through a rollback journal, which journals none of the
+    // pages the file gains, without waiting on the disk until the switch to the write-ahead log.
+    execute(db, QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = OFF;"));
     execute(db, QStringLiteral("BEGIN IMMEDIATE"));
     execute(db, ProjectSchemaScripts::tableScript());
     {
@@ -225,6 +228,7 @@ void RawProjectFile::write(const QString& path, const QUuid& projectID) const
     sqlite3_bind_int64(version.get(), 2, now);
     run(db, version.get());
     execute(db, QStringLiteral("COMMIT"));
+    execute(db, QStringLiteral("PRAGMA synchronous = FULL; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
 }
 
 void RawProjectFile::registerProject(const ProjectRepository& repository, const QUuid& projectID, const QString& path)

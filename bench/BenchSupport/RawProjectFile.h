@@ -1,7 +1,8 @@
 #pragma once
 // The baselines of the project benchmarks, straight on the SQLite C API: writing the rows
 // the repository stores for a one-table workbook in the same schema (prepared statements, a
-// 1 GB page cache, one transaction, the indexes created after the rows), reading them back
+// 1 GB page cache, one transaction through a rollback journal without waits on the disk, the
+// indexes created after the rows, then the switch to the write-ahead log), reading them back
 // with plain SELECTs, and updating cells by record and field. Owns its prepared rows; one
 // thread at a time.
 

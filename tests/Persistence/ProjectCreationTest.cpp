@@ -196,6 +196,18 @@ TEST_F(ProjectCreation, aLargeWriteEndsWithTheSchemaAndIndexesOfAnOrdinaryFile)
 {
     const QUuid ordinary = repository.createBlankProject();
     const QUuid large = repository.createProject(largeWorkbook(900));
+    // Each file is left as a project file stays, before anything opens it again: in write-ahead
+    // log mode (the header's read and write versions 2), with no rollback journal beside it.
+    for (const QUuid& project : { ordinary, large }) {
+        const QString path = ProjectContentFixture::databasePath(repository, project);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray header = file.read(20);
+        ASSERT_EQ(header.size(), 20);
+        EXPECT_EQ(int(header.at(18)), 2);
+        EXPECT_EQ(int(header.at(19)), 2);
+        EXPECT_FALSE(QFile::exists(path + "-journal"));
+    }
     EXPECT_EQ(count(large, "SELECT COUNT(*) FROM cells"), 900 * 3 + 300);
     EXPECT_EQ(schemaOf(large), schemaOf(ordinary));
     EXPECT_EQ(integrityOf(large), "ok");

@@ -73,7 +73,7 @@ TEST_F(ProjectSchemaFile, NewFileGetsExactlyTheCurrentSchema)
         (QStringList { "app_tables", "automation_jobs", "automation_runs", "automation_schedules", "automations",
             "cells", "fields", "project_meta", "record_links", "records", "schema_migrations", "table_views" }));
     const QStringList indexes = names(c, "index");
-    EXPECT_EQ(indexes.size(), 24);
+    EXPECT_EQ(indexes.size(), 25);
     for (const char* expected : { "idx_cells_typed_text", "idx_record_links_inverse_field",
              "idx_automation_runs_recent", "idx_automation_jobs_kind_status", "idx_app_tables_order" })
         EXPECT_TRUE(indexes.contains(expected)) << expected;
@@ -132,9 +132,11 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
             EXPECT_EQ(deferred.isDeferring(), testCase.dropped > 0);
             EXPECT_EQ(cellIndexes(c), 5 - testCase.dropped);
             if (commits) {
+                c.executeScript("PRAGMA cache_size = -65536");
                 deferred.rebuild();
-                // The builds' sort threads are the builds' alone.
+                // The builds' sort threads and their narrow page cache are the builds' alone.
                 EXPECT_EQ(count(c, "PRAGMA threads"), 0);
+                EXPECT_EQ(count(c, "PRAGMA cache_size"), -65536);
                 transaction.commit();
             }
         }
@@ -144,7 +146,7 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
     }
 }
 
-TEST_F(ProjectSchemaFile, CellQueriesSearchAnIndexWithoutTheRetiredOnes)
+TEST_F(ProjectSchemaFile, CellAndRecordQueriesSearchAnIndexWithoutTheRetiredOnes)
 {
     SqliteConnection c = open();
     ProjectSchema::migrateProjectSchema(c);
@@ -186,13 +188,18 @@ TEST_F(ProjectSchemaFile, CellQueriesSearchAnIndexWithoutTheRetiredOnes)
         { "DELETE FROM cells WHERE field_id = ?", { "(field_id=?)" } },
         { "SELECT raw_value FROM cells WHERE record_id = ? AND deleted_at IS NULL", { "sqlite_autoindex_cells_2" } },
         { "SELECT id FROM cells WHERE record_id IN (?, ?) AND field_id = ?", { "sqlite_autoindex_cells_2" } },
+        // The condition query's lookup of the records that passed, by id, from the index alone.
+        { "SELECT r.id FROM json_each(?) AS p CROSS JOIN records r ON r.id = p.value WHERE r.table_id = ? AND "
+          "r.deleted_at IS NULL ORDER BY r.order_index ASC, r.id ASC",
+            { "COVERING INDEX idx_records_id_order (id=? AND table_id=? AND deleted_at=?)" } },
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.sql.toStdString());
         QStringList plan;
         c.query("EXPLAIN QUERY PLAN " + testCase.sql, {}, [&](const SqliteRow& row) { plan.append(row.text(3)); });
+        // The list of records passed in is read whole, as it must be.
         for (const QString& step : std::as_const(plan))
-            if (step.startsWith("SCAN"))
+            if (step.startsWith("SCAN") && !step.startsWith("SCAN p VIRTUAL TABLE"))
                 ADD_FAILURE() << "scans: " << step.toStdString();
         for (const QString& index : testCase.indexes)
             EXPECT_TRUE(std::any_of(plan.cbegin(), plan.cend(),
@@ -282,7 +289,7 @@ TEST_F(ProjectSchemaFile, LegacyFileUpgradesKeepingItsData)
             4);
         EXPECT_EQ(
             count(c, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'automation_jobs_%' AND type = 'table'"), 0);
-        EXPECT_EQ(names(c, "index").size(), 24);
+        EXPECT_EQ(names(c, "index").size(), 25);
     }
     ProjectDatabase again = repository.openProjectDatabase(path);
     const QString before = dump(again.connection());
@@ -307,6 +314,8 @@ TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsD
         { ProjectSchemaScripts::textKeyIndexName(),
             "CREATE INDEX " + ProjectSchemaScripts::textKeyIndexName()
                 + " ON cells(field_id, zavovoz_text_sort_key(typed_text), record_id) WHERE typed_text IS NOT NULL" },
+        // Files made before the records' id index have none.
+        { "idx_records_id_order", "" },
     };
     {
         SqliteConnection c = SqliteConnection::open(path);
@@ -350,7 +359,7 @@ TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsD
     for (const QString& retired : ProjectSchemaScripts::retiredIndexNames())
         EXPECT_EQ(definition(c, retired), QString()) << retired.toStdString();
     EXPECT_TRUE(definition(c, "idx_cells_typed_date").endsWith("WHERE typed_date_ms IS NOT NULL"));
-    EXPECT_EQ(names(c, "index").size(), 24);
+    EXPECT_EQ(names(c, "index").size(), 25);
     EXPECT_EQ(rows(c), stored);
     EXPECT_EQ(count(c,
                   "SELECT COUNT(*) FROM cells INDEXED BY idx_cells_typed_number WHERE field_id = "

@@ -257,12 +257,15 @@ TEST_F(ViewRulesRoadsTest, SortsGiveTheSameOrderOnBothRoads)
 
 TEST(StoredTextRule, StoredBytesMatchAsTheTextTheyHold)
 {
-    // The texts a search meets: ASCII in any case, white space around, other scripts, and
-    // characters that fold or case differently outside ASCII.
+    // The texts a search meets: ASCII in any case, white space around, other scripts,
+    // characters that fold or case differently outside ASCII, and long texts with the value
+    // only at their end.
     const QStringList texts { QStringLiteral("Item 177 of field 2"), QStringLiteral("  ITEM 77 OF  "),
         QStringLiteral("item77of"), QStringLiteral(""), QStringLiteral(" "), QStringLiteral("77 of"),
         QStringLiteral("Ärger 77 öf"), QStringLiteral("Straße"), QStringLiteral("STRASSE"), QStringLiteral("\u212A77"),
-        QStringLiteral("k77"), QStringLiteral("12.5"), QStringLiteral("\t77 of\n") };
+        QStringLiteral("k77"), QStringLiteral("12.5"), QStringLiteral("\t77 of\n"),
+        QString(300, QLatin1Char('x')) + QStringLiteral("77 OF"),
+        QString(300, QChar(0x00E4)) + QStringLiteral("77 of") };
     struct Rule {
         Op operation;
         SheetColumnType type;

@@ -3,6 +3,7 @@
 #include "Support/TextServices.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace zavovoz {
 
@@ -46,21 +47,32 @@ RecordTextTest::RecordTextTest(
 
 bool RecordTextTest::matchesUtf8(QByteArrayView text, QString& buffer) const
 {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
-    if (ascii && m_asciiNeedle) {
+    if (m_asciiNeedle) {
         // Between ASCII texts, holding the value ignoring case is holding it lower-cased, as
         // the view rule finds; the trimmed value starts and ends with what trimming keeps, so
-        // it is found in the text exactly where it is found in the trimmed text.
-        const QByteArray& needle = *m_asciiNeedle;
-        bool found = false;
-        for (qsizetype at = 0; !found && at + needle.size() <= text.size(); ++at) {
-            qsizetype i = 0;
-            while (i < needle.size() && asciiLower(text[at + i]) == needle[i])
-                ++i;
-            found = i == needle.size();
+        // it is found in the text exactly where it is found in the trimmed text. The text is
+        // lower-cased once, then searched as bytes.
+        char local[256];
+        QByteArray wide;
+        char* lower = local;
+        if (text.size() > qsizetype(sizeof(local))) {
+            wide.resize(text.size());
+            lower = wide.data();
         }
-        return m_operation == ViewFilterOperation::contains ? found : !found;
+        uchar highBits = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            highBits |= uchar(c);
+            lower[i] = asciiLower(c);
+        }
+        if (highBits < 0x80) {
+            const bool found = std::string_view(lower, size_t(text.size()))
+                                   .find(std::string_view(m_asciiNeedle->constData(), size_t(m_asciiNeedle->size())))
+                != std::string_view::npos;
+            return m_operation == ViewFilterOperation::contains ? found : !found;
+        }
     }
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
     if (!ascii) {
         buffer = QString::fromUtf8(text);
         return matches(buffer);

@@ -40,6 +40,12 @@ std::shared_ptr<ProjectConnectionActor> ProjectConnectionRegistry::actor(
         ProjectRepository::applyConnectionPragmas(connection, repository.busyRetryPolicy().busyTimeoutMilliseconds);
         repository.migrateProjectSchema(connection);
     }
+    // The windows of a view read a field's whole index at a time (a search, a filter, a text
+    // order): with SQLite's 2 MB cache each read copies its pages from the system again
+    // (a tenth of a searched window's time at 100,000 records). The cache grows only as pages
+    // are read.
+    connection.executeScript(
+        QStringLiteral("PRAGMA cache_size = -%1").arg(ProjectConnectionRegistry::readerPageCacheKibibytes));
     auto created = std::make_shared<ProjectConnectionActor>(key, std::move(connection));
     std::lock_guard<std::mutex> lock(registry().lock);
     std::shared_ptr<ProjectConnectionActor>& entry = registry().actors[key];

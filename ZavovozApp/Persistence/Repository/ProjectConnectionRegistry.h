@@ -13,6 +13,8 @@ class ProjectRepository;
 
 class ProjectConnectionRegistry {
 public:
+    // The page cache of an actor's connection, in KiB.
+    static constexpr qint64 readerPageCacheKibibytes = 64 * 1024;
     // The file's actor, created on first use: the folder is created, the file opened, and
     // under the write gate the pragmas are set and the schema migrated. Every failure is
     // thrown and registers nothing; two callers racing for a new file get the same actor.

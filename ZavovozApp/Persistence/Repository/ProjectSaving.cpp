@@ -18,7 +18,9 @@
 #include "Persistence/Repository/ProjectFileRebuild.h"
 #include "Persistence/Repository/WorkbookSavePreparation.h"
 #include "Persistence/Schema/DeferredCellIndexes.h"
+#include "Persistence/Sqlite/DatabaseError.h"
 #include "Persistence/Sqlite/SqlitePageCacheScope.h"
+#include "Persistence/Sqlite/SqliteRow.h"
 #include "Persistence/Stored/LoadedRecordLinks.h"
 #include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Support/Logging.h"
@@ -51,6 +53,15 @@ qint64 cellRowCount(const Workbook& workbook)
     for (const SpreadsheetSheet& table : workbook.sheets())
         rows += table.cells().size();
     return rows;
+}
+
+// The journal mode SQLite reports after a change of it.
+QString changeJournalMode(SqliteConnection& connection, const QString& mode)
+{
+    QString now;
+    connection.queryFirst(
+        QStringLiteral("PRAGMA journal_mode = ") + mode, {}, [&](const SqliteRow& row) { now = row.text(0); });
+    return now;
 }
 
 } // namespace
@@ -222,7 +233,23 @@ void ProjectSaver::seedNewProject(const Workbook& workbook, const QUuid& project
     ProjectDatabase database = m_repository.openProjectDatabase(databasePath);
     Workbook named = workbook;
     named.setName(provisional);
-    writeCompleteWorkbook(named, projectID, database.connection(), createdAt, RecordLinkWrite::rewrite, {}, &progress);
+    // Nobody else has the new file open, and a creation that fails or is cancelled removes it.
+    // Its pages are written once, through a rollback journal, which journals no page the file
+    // did not have when the write began, and without waiting on the disk for each; they would
+    // otherwise go to the write-ahead log first and be copied into the file after it. The file
+    // is then switched to its write-ahead log, whose change of the header is written with the
+    // disk waited on, so that the whole file is on the disk before the library lists it.
+    SqliteConnection& connection = database.connection();
+    const bool rollbackJournal = changeJournalMode(connection, QStringLiteral("DELETE")) == QLatin1String("delete");
+    if (rollbackJournal)
+        connection.executeScript(QStringLiteral("PRAGMA synchronous = OFF;"));
+    writeCompleteWorkbook(named, projectID, connection, createdAt, RecordLinkWrite::rewrite, {}, &progress);
+    if (rollbackJournal) {
+        connection.executeScript(QStringLiteral("PRAGMA synchronous = FULL;"));
+        if (changeJournalMode(connection, QStringLiteral("WAL")) != QLatin1String("wal"))
+            throw DatabaseError::engine(1, QStringLiteral("the new project file could not take its write-ahead log"));
+        connection.executeScript(QStringLiteral("PRAGMA synchronous = NORMAL;"));
+    }
     const qint64 createdMs = TimeStamps::milliseconds(createdAt);
     m_repository.withLibraryTransaction([&](SqliteConnection& library) {
         const QString name = ProjectLibraryRows::uniqueProjectName(workbook.name(), library);

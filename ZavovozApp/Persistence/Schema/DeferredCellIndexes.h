@@ -24,6 +24,8 @@ public:
     static constexpr qint64 storedRowsPerWrittenRow = 6;
     // At most this many helper threads sort an index's keys while it is built.
     static constexpr int maximumSortThreads = 4;
+    // The page cache, in KiB, while the indexes are built: the size of the sorted runs.
+    static constexpr qint64 sortRunKibibytes = 2048;
 
     // Drops the indexes when `rows` cell rows are to be written and there are enough of them.
     DeferredCellIndexes(SqliteConnection& connection, qint64 rows = 0);

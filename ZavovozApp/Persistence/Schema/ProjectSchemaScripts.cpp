@@ -210,11 +210,13 @@ const char* const automationJobsBody = R"SQL( (
 // which holds every cell, finds a field's. The number index holds every cell too, with the flag
 // copy beside the number, so that the cells of a number or flag field without their copy are
 // one range of it; the date and flag indexes hold only the cells with their copy, since a
-// table's other fields leave it NULL in every row.
+// table's other fields leave it NULL in every row. A record's table, deletion and place
+// beside its id answer the lookups of many records by id from the index alone.
 const char* const indexStatements = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_app_tables_order ON app_tables(deleted_at, order_index);
 CREATE INDEX IF NOT EXISTS idx_fields_table ON fields(table_id, deleted_at, order_index);
 CREATE INDEX IF NOT EXISTS idx_records_table ON records(table_id, deleted_at, order_index);
+CREATE INDEX IF NOT EXISTS idx_records_id_order ON records(id, table_id, deleted_at, order_index);
 CREATE INDEX IF NOT EXISTS idx_cells_typed_text ON cells(field_id, deleted_at, typed_text COLLATE NOCASE, record_id);
 CREATE INDEX IF NOT EXISTS idx_cells_typed_number ON cells(field_id, deleted_at, typed_number, typed_bool, record_id);
 CREATE INDEX IF NOT EXISTS idx_cells_typed_date ON cells(field_id, deleted_at, typed_date_ms) WHERE typed_date_ms IS NOT NULL;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include <memory>
+
 namespace zavovoz {
 
 namespace {
@@ -42,10 +44,17 @@ QString comparisonText(sqlite3_value* value)
     }
 }
 
+// A view rule prepared for its value, with the buffer it widens texts into.
+struct PreparedViewMatch {
+    RecordTextTest test;
+    QString buffer;
+};
+
 // zavovoz_view_match(operation, column type, whole-text equality, cell text, value): the
 // view filter rule of the in-memory rows on one record's text (RecordFilterClause::textMatches).
 // The rule is prepared for its value once a statement: SQLite keeps it with the constant value
-// argument.
+// argument. A stored text is tested on its UTF-8 bytes, which gives the rule's answer on the
+// text without decoding an ASCII one.
 void viewMatchFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (argc != 5) {
@@ -55,15 +64,26 @@ void viewMatchFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     const auto operation = ViewFilterOperation(sqlite3_value_int(argv[0]));
     const auto type = SheetColumnType(sqlite3_value_int(argv[1]));
     const auto equality = sqlite3_value_int(argv[2]) != 0 ? TextEquality::wholeText : TextEquality::substring;
-    const QString text = comparisonText(argv[3]);
-    auto* cached = static_cast<RecordTextTest*>(sqlite3_get_auxdata(context, 4));
-    if (cached && cached->operation() == operation && cached->type() == type && cached->equality() == equality) {
-        sqlite3_result_int(context, cached->matches(text) ? 1 : 0);
-        return;
+    auto* prepared = static_cast<PreparedViewMatch*>(sqlite3_get_auxdata(context, 4));
+    const bool fresh = !prepared || prepared->test.operation() != operation || prepared->test.type() != type
+        || prepared->test.equality() != equality;
+    std::unique_ptr<PreparedViewMatch> made;
+    if (fresh) {
+        made.reset(new PreparedViewMatch { RecordTextTest(operation, type, equality, comparisonText(argv[4])), {} });
+        prepared = made.get();
     }
-    auto* made = new RecordTextTest(operation, type, equality, comparisonText(argv[4]));
-    sqlite3_result_int(context, made->matches(text) ? 1 : 0);
-    sqlite3_set_auxdata(context, 4, made, [](void* data) { delete static_cast<RecordTextTest*>(data); });
+    bool holds = false;
+    if (sqlite3_value_type(argv[3]) == SQLITE_TEXT) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[3]));
+        holds = prepared->test.matchesUtf8(
+            QByteArrayView(bytes ? bytes : "", bytes ? sqlite3_value_bytes(argv[3]) : 0), prepared->buffer);
+    } else {
+        holds = prepared->test.matches(comparisonText(argv[3]));
+    }
+    sqlite3_result_int(context, holds ? 1 : 0);
+    if (made)
+        sqlite3_set_auxdata(
+            context, 4, made.release(), [](void* data) { delete static_cast<PreparedViewMatch*>(data); });
 }
 
 // zavovoz_view_sort_key(column type, descending, cell text): the byte-ordered sort key of
@@ -131,6 +151,9 @@ void SqliteConnection::registerFunctions(sqlite3* database)
     // and LIKE fold ASCII only.
     registerFunction(database, "zavovoz_fold", 1, foldFunction);
     registerFunction(database, "zavovoz_view_match", 5, viewMatchFunction);
+    // The same rule under its own name for the reads of one field's passing cells, which a
+    // caller can tell apart from a view's statement.
+    registerFunction(database, "zavovoz_cell_match", 5, viewMatchFunction);
     registerFunction(database, "zavovoz_view_sort_key", 3, viewSortKeyFunction);
     registerFunction(database, "zavovoz_text_sort_key", 1, textSortKeyFunction);
 }

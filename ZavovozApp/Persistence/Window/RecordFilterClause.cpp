@@ -19,7 +19,7 @@ namespace {
 
 QString constantCondition(bool holds) { return holds ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0"); }
 
-// The values of "zavovoz_view_match(?, ?, ?, <text>, ?)" for `rule`.
+// The values of "zavovoz_view_match(?, ?, ?, <text>, ?)" (or zavovoz_cell_match) for `rule`.
 QList<SqlValue> matchArguments(const ViewFilterRule& rule, const StoredField& field, TextEquality equality)
 {
     return { SqlValue(qint64(rule.operation)), SqlValue(qint64(field.type)),
@@ -185,19 +185,17 @@ bool RecordFilterClause::readPassingCellRecordIDs(const ViewFilterRule& rule, co
         while (statement.step())
             passing(statement.row().rawView(0));
     }
-    // The rule decides for the cells without a typed copy (all of them for text).
-    const RecordTextTest test(rule.operation, field.type, equality, rule.value);
-    QString buffer;
+    // The rule decides for the cells without a typed copy (all of them for text). SQLite tests
+    // each cell in its index and hands over only the records of those that pass, since most
+    // of a field's cells fail a rule that few pass; a cell without text compares the empty
+    // text, which fails the rule here (a test of the text being there costs a sixth of the scan).
+    const QList<SqlValue> match = matchArguments(rule, field, equality);
     const auto testCells = [&](const QString& index, const QString& condition) {
-        SqliteStatement statement = connection.prepare(
-            QStringLiteral("SELECT cf.record_id, cf.typed_text FROM cells cf INDEXED BY ") + index + live + condition);
-        statement.bind(1, SqlValue::uuid(field.id));
-        while (statement.step()) {
-            const SqliteRow row = statement.row();
-            // A cell without text compares the empty text, which fails the rule here.
-            if (row.columnType(1) != SqlValue::Type::null && test.matchesUtf8(row.rawView(1), buffer))
-                passing(row.rawView(0));
-        }
+        SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.record_id FROM cells cf INDEXED BY ")
+            + index + live + condition + QStringLiteral(" AND zavovoz_cell_match(?, ?, ?, cf.typed_text, ?) = 1"));
+        statement.bindAll(QList<SqlValue> { SqlValue::uuid(field.id) } + match);
+        while (statement.step())
+            passing(statement.row().rawView(0));
     };
     if (!typed)
         testCells(QStringLiteral("idx_cells_typed_text"), QString());
