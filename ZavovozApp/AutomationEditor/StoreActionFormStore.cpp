@@ -69,10 +69,7 @@ QFuture<std::optional<cloud::ZavovozCloudRedditStatus>> StoreActionFormStore::re
     return future;
 }
 
-void StoreActionFormStore::prepareAutomationNotifications()
-{
-    // The store has no permission request of its own yet; showing a notification needs none here.
-}
+void StoreActionFormStore::prepareAutomationNotifications() { m_store.appConnections().checkNotificationPermission(); }
 
 void StoreActionFormStore::watch(QObject* context, std::function<void()> changed)
 {

@@ -249,5 +249,20 @@ TEST_F(AppConnectionsStore, WithoutACloudSessionRedditAsksToSignInFirst)
     EXPECT_FALSE(redditStatuses().contains(true));
 }
 
+TEST_F(AppConnectionsStore, TheNotificationCheckSaysWhetherNotificationsCanShow)
+{
+    // Mocked notifications need no check.
+    store->setStatusText(QStringLiteral("Before"));
+    qputenv("ZAVOVOZ_NOTIFICATIONS_USE_MOCK", "1");
+    store->appConnections().checkNotificationPermission();
+    qunsetenv("ZAVOVOZ_NOTIFICATIONS_USE_MOCK");
+    EXPECT_EQ(store->statusText(), "Before");
+    // Without a notification service the window's toast shows them, which is always allowed.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zavovoz-test-bus");
+    store->appConnections().checkNotificationPermission();
+    EXPECT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Notifications are ready"); }, 10000));
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
 } // namespace
 } // namespace zavovoz::testing

@@ -590,12 +590,8 @@ void StoreActionTests::testNotificationStep(const AutomationAction& action, qsiz
         return;
     }
     // A test shows the notification the way a run would.
-    if (!m_notifier) {
-        if (notificationsUseMock())
-            m_notifier = std::make_shared<MockNotifier>();
-        else
-            m_notifier = std::make_shared<DesktopNotifier>(m_areas.toasts());
-    }
+    if (!m_notifier)
+        m_notifier = makeAutomationNotifier(m_areas.toasts());
     const QString shownMessage = *message;
     m_notifier->showAutomationNotification(shownMessage,
         [action, position, shownMessage, context, done = std::move(done)](bool shown, const QString& answer) {

@@ -8,6 +8,8 @@
 #include "Store/Context/StoreContext.h"
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Services/CloudRedditSearching.h"
+#include "Store/Services/DesktopNotifier.h"
+#include "Store/Services/Notifier.h"
 #include "Support/TextServices.h"
 
 #include <QCoreApplication>
@@ -49,13 +51,30 @@ bool isSignInFailure(const std::exception_ptr& failure)
 
 } // namespace
 
-StoreAppConnections::StoreAppConnections(StoreContext& store, AutomationRuntimeModel& runtime,
+StoreAppConnections::StoreAppConnections(StoreContext& store, AutomationRuntimeModel& runtime, StoreToasts& toasts,
     std::shared_ptr<const cloud::ZavovozCloudClient> cloudClient, BrowserOpener openBrowser)
     : m_store(store)
     , m_runtime(runtime)
+    , m_toasts(toasts)
     , m_cloudClient(std::move(cloudClient))
     , m_openBrowser(std::move(openBrowser))
 {
+}
+
+void StoreAppConnections::checkNotificationPermission()
+{
+    if (Notifier::usesMockNotifications())
+        return;
+    if (!m_notifier)
+        m_notifier = makeAutomationNotifier(m_toasts);
+    m_notifier->automationNotificationPermission([this](bool ready, const QString& message) {
+        if (ready) {
+            m_store.setStatusText(QStringLiteral("Notifications are ready"));
+            return;
+        }
+        m_store.setStatusText(QStringLiteral("Notification could not be shown"));
+        m_store.setAlertMessage(message);
+    });
 }
 
 bool StoreAppConnections::isUsable(const cloud::ZavovozCloudRedditStatus& status)

@@ -27,6 +27,8 @@ class ZavovozCloudClient;
 }
 
 class AutomationRuntimeModel;
+class Notifier;
+class StoreToasts;
 class StoreContext;
 
 class StoreAppConnections {
@@ -41,7 +43,7 @@ public:
 
     // `openBrowser` shows the Reddit authorization page (called on the main thread); none
     // cannot. Without a client every Reddit call fails as not connected.
-    StoreAppConnections(StoreContext& store, AutomationRuntimeModel& runtime,
+    StoreAppConnections(StoreContext& store, AutomationRuntimeModel& runtime, StoreToasts& toasts,
         std::shared_ptr<const cloud::ZavovozCloudClient> cloudClient, BrowserOpener openBrowser);
 
     // Off under "--batch-bottleneck-benchmark". A new refresh replaces the running one, whose
@@ -64,6 +66,10 @@ public:
     void refreshRedditConnection(StatusDone done);
     void redditSubreddits(SubredditsDone done);
 
+    // Whether notification steps can show now: "Notifications are ready" in the status line, or
+    // "Notification could not be shown" with the reason as the alert. Nothing when mocked.
+    void checkNotificationPermission();
+
     // Connected, with every scope a Reddit step needs.
     static bool isUsable(const cloud::ZavovozCloudRedditStatus& status);
     // The Reddit step's sentence for a failure of the cloud client.
@@ -75,11 +81,14 @@ private:
 
     StoreContext& m_store;
     AutomationRuntimeModel& m_runtime;
+    StoreToasts& m_toasts;
     std::shared_ptr<const cloud::ZavovozCloudClient> m_cloudClient;
     BrowserOpener m_openBrowser;
     quint64 m_refreshGeneration = 0;
     int m_refreshesPending = 0;
     QObject m_context;
+    // Made on the first permission check; its answers end with it.
+    std::shared_ptr<Notifier> m_notifier;
 };
 
 } // namespace zavovoz

@@ -60,12 +60,8 @@ namespace {
 
 AutomationStepPerformers withDefaultNotifier(AutomationStepPerformers performers, StoreAreas& areas)
 {
-    if (!performers.notifier) {
-        if (Notifier::usesMockNotifications())
-            performers.notifier = std::make_shared<MockNotifier>();
-        else
-            performers.notifier = std::make_shared<DesktopNotifier>(areas.toasts());
-    }
+    if (!performers.notifier)
+        performers.notifier = makeAutomationNotifier(areas.toasts());
     return performers;
 }
 

@@ -160,7 +160,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
         = std::make_unique<StoreAutomationEditing>(*this, *parts.automationOptions, m_services.cloudClient);
     parts.buttonRuns = std::make_unique<StoreButtonRuns>(*this, *this, *parts.automationRuntime);
     parts.appConnections = std::make_unique<StoreAppConnections>(
-        *this, *parts.automationRuntime, m_services.cloudClient, m_services.openBrowser);
+        *this, *parts.automationRuntime, *parts.toasts, m_services.cloudClient, m_services.openBrowser);
 
     parts.actionTests = std::make_unique<StoreActionTests>(*this, *this, m_services.cloudClient);
     // Signing out, or a refresh that finds no signed-in account, leaves Reddit unreachable.

@@ -115,4 +115,11 @@ void DesktopNotifier::showAutomationNotification(const QString& message, Answer 
     });
 }
 
+std::shared_ptr<Notifier> makeAutomationNotifier(StoreToasts& toasts)
+{
+    if (Notifier::usesMockNotifications())
+        return std::make_shared<MockNotifier>();
+    return std::make_shared<DesktopNotifier>(toasts);
+}
+
 } // namespace zavovoz

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 namespace zavovoz {
 
@@ -39,5 +40,8 @@ private:
     std::unique_ptr<Bus> m_bus;
     QObject m_context;
 };
+
+// A store's notifier: the mock when notifications are mocked, else the desktop's.
+std::shared_ptr<Notifier> makeAutomationNotifier(StoreToasts& toasts);
 
 } // namespace zavovoz
