@@ -5,12 +5,14 @@
 #include "AI/LocalAIWorkerClient.h"
 #include "AI/ModelDownloadSession.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QSysInfo>
@@ -327,11 +329,13 @@ void ModelInstaller::storeActiveModel(const std::optional<QString>& id)
 void ModelInstaller::stopWorker(std::function<void()> then)
 {
     m_worker.cancelIdleShutdown();
-    m_worker.shutdownLater([this, then = std::move(then)] {
+    // The worker's thread answers; the installer may be gone by then, so the answer goes to the
+    // application's thread and looks for it there.
+    m_worker.shutdownLater([installer = QPointer<ModelInstaller>(this), then = std::move(then)] {
         QMetaObject::invokeMethod(
-            this,
-            [then] {
-                if (then)
+            QCoreApplication::instance(),
+            [installer, then] {
+                if (installer && then)
                     then();
             },
             Qt::QueuedConnection);
