@@ -5,7 +5,7 @@
 
 #include "Cloud/ZavovozCloudClient.h"
 #include "Cloud/ZavovozCloudClientError.h"
-#include "Support/PoolTask.h"
+#include "Store/Services/CloudRequests.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
@@ -32,26 +32,13 @@ void runAutomationCloudCall(QObject* context, const std::shared_ptr<const cloud:
     std::function<void(AutomationCloudOutcome<std::invoke_result_t<Call&, const cloud::ZavovozCloudClient&>>)> done)
 {
     using Result = std::invoke_result_t<Call&, const cloud::ZavovozCloudClient&>;
-    auto future = PoolTask::run(*QThreadPool::globalInstance(), [client, call = std::move(call)]() mutable -> Result {
-        if (!client)
-            throw cloud::ZavovozCloudClientError::notConnected();
-        return call(*client);
+    CloudRequests::run(context, client, std::move(call), [done = std::move(done)](auto outcome) {
+        AutomationCloudOutcome<Result> answer;
+        answer.failure = outcome.failure;
+        if constexpr (!std::is_void_v<Result>)
+            answer.value = std::move(outcome.value);
+        done(std::move(answer));
     });
-    auto* watcher = new QFutureWatcher<Result>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        AutomationCloudOutcome<Result> outcome;
-        try {
-            if constexpr (std::is_void_v<Result>)
-                watcher->future().waitForFinished();
-            else
-                outcome.value = watcher->future().result();
-        } catch (...) {
-            outcome.failure = std::current_exception();
-        }
-        done(std::move(outcome));
-    });
-    watcher->setFuture(future);
 }
 
 } // namespace zavovoz

@@ -1,5 +1,7 @@
 #include "Store/Cloud/CloudSyncSupport.h"
 
+#include "Store/Services/CloudRequests.h"
+
 #include "Cloud/ZavovozCloudClientError.h"
 #include "Support/ZavovozError.h"
 
@@ -46,14 +48,7 @@ void forgetCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCa
 
 std::optional<cloud::ZavovozCloudClientError> cloudClientError(const std::exception_ptr& failure)
 {
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const cloud::ZavovozCloudClientError& error) {
-        return error;
-    } catch (...) {
-    }
-    return std::nullopt;
+    return CloudRequests::clientError(failure);
 }
 
 bool isLostCloudSignIn(const std::exception_ptr& failure)
@@ -71,15 +66,7 @@ bool isLostCloudSignIn(const std::exception_ptr& failure)
 
 QString cloudFailureText(const std::exception_ptr& failure, const QString& fallback)
 {
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const ZavovozError& error) {
-        if (!error.description().isEmpty())
-            return error.description();
-    } catch (...) {
-    }
-    return fallback;
+    return CloudRequests::failureText(failure, fallback);
 }
 
 } // namespace zavovoz

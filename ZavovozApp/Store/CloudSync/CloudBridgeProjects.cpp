@@ -3,12 +3,12 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/StoreCloudAccess.h"
-#include "Store/CloudSync/CloudRequests.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/StoreToasts.h"
 #include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Services/CloudRequests.h"
 #include "Support/Logging.h"
 #include "Support/TextServices.h"
 

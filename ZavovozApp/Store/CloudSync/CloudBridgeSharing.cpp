@@ -3,12 +3,12 @@
 #include "Store/CloudSync/ZavovozCloudBridge.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
-#include "Store/CloudSync/CloudRequests.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Models/StoreToasts.h"
+#include "Store/Services/CloudRequests.h"
 #include "Store/Services/CloudSignIn.h"
 
 #include <QPointer>

@@ -3,9 +3,9 @@
 
 #include "Model/Automation/Automation.h"
 #include "Model/Automation/AutomationTriggerOutputOption.h"
-#include "Store/CloudSync/CloudRequests.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Services/CloudRequests.h"
 
 namespace zavovoz {
 

@@ -1,11 +1,11 @@
 #include "Store/CloudSync/ZavovozCloudBridge.h"
 
 #include "Persistence/Repository/AppDataDirectory.h"
-#include "Store/CloudSync/CloudRequests.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/StoreToasts.h"
+#include "Store/Services/CloudRequests.h"
 
 #include <QDateTime>
 #include <QTimer>

@@ -2,10 +2,11 @@
 // Runs one call of the cloud client on the thread pool (the client blocks) and hands its
 // result, or the failure it threw, back to the main thread while `context` still lives; a
 // context gone by then drops the answer unseen. A cancellation, when given, ends the call at
-// its next check. Main thread.
+// its next check; without a client the call fails as not connected. Main thread.
 
 #include "Cloud/CloudServices.h"
 #include "Cloud/ZavovozCloudClient.h"
+#include "Cloud/ZavovozCloudClientError.h"
 #include "Support/PoolTask.h"
 #include "Support/ZavovozError.h"
 
@@ -37,6 +38,8 @@ void run(QObject* context, std::shared_ptr<const cloud::ZavovozCloudClient> clie
         [client = std::move(client), work = std::move(work), cancellation = std::move(cancellation)]() mutable {
             const cloud::CloudCancellation::Scope scope(
                 cancellation ? cancellation : std::make_shared<cloud::CloudCancellation>());
+            if (!client)
+                throw cloud::ZavovozCloudClientError::notConnected();
             if constexpr (std::is_void_v<Raw>) {
                 work(*client);
                 return true;
@@ -62,7 +65,8 @@ void run(QObject* context, std::shared_ptr<const cloud::ZavovozCloudClient> clie
 inline QString failureText(const std::exception_ptr& failure, const QString& fallback)
 {
     try {
-        std::rethrow_exception(failure);
+        if (failure)
+            std::rethrow_exception(failure);
     } catch (const ZavovozError& error) {
         if (!error.description().isEmpty())
             return error.description();
@@ -75,7 +79,8 @@ inline QString failureText(const std::exception_ptr& failure, const QString& fal
 inline std::optional<cloud::ZavovozCloudClientError> clientError(const std::exception_ptr& failure)
 {
     try {
-        std::rethrow_exception(failure);
+        if (failure)
+            std::rethrow_exception(failure);
     } catch (const cloud::ZavovozCloudClientError& error) {
         return error;
     } catch (...) {
