@@ -6,6 +6,9 @@
 #include "AI/ModelInstaller.h"
 #include "AppServices/Analytics/AnalyticsService.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 namespace zavovoz {
 
 LocalAIModelServices::LocalAIModelServices(LocalAIWorkerClient& client)
@@ -67,13 +70,13 @@ void LocalAIModelServices::waitForCancelledInstall(std::function<void()> done)
 
 void LocalAIModelServices::shutdownWorker(std::function<void()> done)
 {
-    QObject* const context = m_context.get();
-    m_client.shutdownLater([context, done = std::move(done)] {
-        // Dropped with the context when this object is gone before the worker stopped.
+    // The worker's thread answers: the answer goes to the application's thread and is dropped
+    // there when this object is gone before the worker stopped.
+    m_client.shutdownLater([context = QPointer<QObject>(m_context.get()), done = std::move(done)] {
         QMetaObject::invokeMethod(
-            context,
-            [done] {
-                if (done)
+            QCoreApplication::instance(),
+            [context, done] {
+                if (context && done)
                     done();
             },
             Qt::QueuedConnection);
