@@ -220,15 +220,16 @@ TEST_F(ActionFormSectionTest, EachKindShowsItsConfiguration)
         int hints;
         int notAvailable;
         bool footer;
+        int templates;
     };
     const QList<Case> cases = {
-        { "create record", Trigger::recordCreated, Kind::createRecord, true, false, 0, 1, true },
-        { "app without a connection", Trigger::recordCreated, Kind::app, false, false, 0, 1, false },
-        { "http request", Trigger::recordCreated, Kind::httpRequest, false, false, 0, 1, true },
-        { "http after a webhook", Trigger::webhookReceived, Kind::httpRequest, false, false, 1, 0, true },
-        { "browse web", Trigger::recordCreated, Kind::browseWeb, false, true, 0, 0, true },
-        { "use AI", Trigger::recordCreated, Kind::useAI, false, false, 0, 1, true },
-        { "notification", Trigger::recordCreated, Kind::showNotification, false, false, 0, 1, true },
+        { "create record", Trigger::recordCreated, Kind::createRecord, true, false, 0, 1, true, 0 },
+        { "app without a connection", Trigger::recordCreated, Kind::app, false, false, 0, 1, false, 0 },
+        { "http request", Trigger::recordCreated, Kind::httpRequest, false, false, 0, 1, true, 0 },
+        { "http after a webhook", Trigger::webhookReceived, Kind::httpRequest, false, false, 1, 0, true, 0 },
+        { "browse web", Trigger::recordCreated, Kind::browseWeb, false, true, 0, 0, true, 0 },
+        { "use AI", Trigger::recordCreated, Kind::useAI, false, false, 0, 0, true, 1 },
+        { "notification", Trigger::recordCreated, Kind::showNotification, false, false, 0, 0, true, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,9 +242,10 @@ TEST_F(ActionFormSectionTest, EachKindShowsItsConfiguration)
         for (QWidget* editor : all(QStringLiteral("action-form-not-available")))
             EXPECT_FALSE(editor->findChild<SheetTextArea*>()->isEnabled());
         EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-test-footer")) != nullptr, c.footer);
+        EXPECT_EQ(all(QStringLiteral("action-form-template")).size(), c.templates);
         const bool live = c.kind != Kind::createRecord && c.kind != Kind::browseWeb;
         EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-live-test")) != nullptr, live && c.footer);
-        if (c.kind == Kind::createRecord || c.trigger == Trigger::webhookReceived)
+        if (c.kind == Kind::createRecord || c.trigger == Trigger::webhookReceived || c.templates > 0)
             grabAll(QStringLiteral("action-form-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
     }
 }
