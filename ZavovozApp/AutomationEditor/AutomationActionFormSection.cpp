@@ -1,5 +1,6 @@
 #include "AutomationEditor/AutomationActionFormSection.h"
 
+#include "AutomationEditor/AutomationActionTypeDropdown.h"
 #include "AutomationEditor/AutomationDialogSummaryCard.h"
 #include "AutomationEditor/AutomationSidebarSection.h"
 #include "DesignSystem/ColumnTypeIcon.h"
@@ -10,7 +11,6 @@
 #include "DesignSystem/SheetFormField.h"
 #include "DesignSystem/SheetLabel.h"
 
-#include <QComboBox>
 #include <QMetaObject>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -169,17 +169,11 @@ QWidget* AutomationActionFormSection::kindChooser()
 
 QWidget* AutomationActionFormSection::actionTypeDropdown()
 {
-    // The kind menu is not built yet: the current kind shows in a disabled box.
-    const AutomationActionKind kind = m_model->state().kind;
-    auto* box = new QComboBox;
-    box->setObjectName(QStringLiteral("action-form-type"));
-    box->setAccessibleName(QStringLiteral("Action type"));
-    box->addItem(menuSymbolIcon(systemImage(kind)), title(kind));
-    box->setEnabled(false);
-    box->setToolTip(notAvailableReason());
-    auto* field = new SheetFormField(QStringLiteral("Action type"), DesignTokens::captionFont, box);
-    field->setMaximumWidth(320);
-    return field;
+    auto* dropdown = new AutomationActionTypeDropdown(QStringLiteral("Action type"),
+        QStringLiteral("Choose action type"), m_model->state().kind, m_model->availableActionKinds(), 320);
+    connect(dropdown, &AutomationActionTypeDropdown::selectKind, this,
+        [this](AutomationActionKind kind) { m_model->applyKind(kind); });
+    return dropdown;
 }
 
 } // namespace zavovoz

@@ -16,10 +16,9 @@ constexpr int editorMaxWidth = 520;
 constexpr int menuInset = 36;
 } // namespace
 
-AutomationDraftValueTemplateEditor::AutomationDraftValueTemplateEditor(const QString& title,
-    const QString& storageText, std::function<void(const QString&)> write,
-    const AutomationTemplateTokenSources& sources, bool showsInsertMenus, const std::optional<QString>& placeholder,
-    QWidget* parent)
+AutomationDraftValueTemplateEditor::AutomationDraftValueTemplateEditor(const QString& title, const QString& storageText,
+    std::function<void(const QString&)> write, const AutomationTemplateTokenSources& sources, bool showsInsertMenus,
+    const std::optional<QString>& placeholder, QWidget* parent)
     : QWidget(parent)
     , m_placeholderText(placeholder)
 {
@@ -53,8 +52,8 @@ AutomationDraftValueTemplateEditor::AutomationDraftValueTemplateEditor(const QSt
         m_placeholder->setVisible(showsPlaceholder(placeholder, storageText));
     }
     if (showsInsertMenus) {
-        m_menu = new AutomationTemplateInsertMenu(sources, AutomationTemplateInsertMenu::LabelPresentation::iconOnly,
-            m_area);
+        m_menu = new AutomationTemplateInsertMenu(
+            sources, AutomationTemplateInsertMenu::LabelPresentation::iconOnly, m_area);
         connect(m_menu, &AutomationTemplateInsertMenu::appendField, this,
             [this](const QUuid& id) { request(AutomationTemplateInsertMenu::tokenForField(id)); });
         connect(m_menu, &AutomationTemplateInsertMenu::appendTriggerOutput, this,

@@ -21,8 +21,8 @@ class AutomationDraftValueTemplateEditor : public QWidget {
     Q_OBJECT
 public:
     AutomationDraftValueTemplateEditor(const QString& title, const QString& storageText,
-        std::function<void(const QString&)> write, const AutomationTemplateTokenSources& sources,
-        bool showsInsertMenus, const std::optional<QString>& placeholder, QWidget* parent = nullptr);
+        std::function<void(const QString&)> write, const AutomationTemplateTokenSources& sources, bool showsInsertMenus,
+        const std::optional<QString>& placeholder, QWidget* parent = nullptr);
 
     AutomationTemplateTextEditor* editor() const { return m_editor; }
     AutomationTemplateInsertMenu* insertMenu() const { return m_menu; } // null when menus are hidden
