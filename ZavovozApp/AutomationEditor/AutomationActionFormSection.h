@@ -4,7 +4,7 @@
 // "Configuration" of the kind and the inline test. It is rebuilt from the model after every
 // change that alters what it shows (hover alone does not) and whenever the store's answers may
 // have changed, so a table added or renamed elsewhere shows up. Controls whose editors are not built
-// yet (the HTTP, app and field-value editors) are shown
+// yet (the app and field-value editors) are shown
 // disabled with the reason as their tooltip. Owned by its Qt parent; main thread.
 
 #include "AutomationEditor/ActionFormModel.h"
@@ -63,6 +63,9 @@ private:
     QWidget* configurationSection();
     QWidget* updateFieldTargetSection();
     QWidget* createRecordSection();
+    QWidget* httpRequestSection();
+    // The rows of one of the request's lists (AutomationDraftHTTPRowsView::List).
+    template <class Element> QWidget* httpRows(int list, QList<Element> ActionFormState::*member);
     QWidget* targetTableDropdown();
     QWidget* notAvailableEditor(const QString& title, const QString& text, int height);
     QWidget* testSection();

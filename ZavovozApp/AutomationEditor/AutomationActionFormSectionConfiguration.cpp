@@ -56,7 +56,7 @@ QWidget* AutomationActionFormSection::configurationSection()
         return column({ notAvailableEditor(QStringLiteral("App request"), request, 40) });
     }
     case AutomationActionKind::httpRequest:
-        return column({ notAvailableEditor(rawValue(s.httpMethod) + QStringLiteral(" URL"), s.valueTemplate, 40) });
+        return httpRequestSection();
     case AutomationActionKind::browseWeb: {
         auto* retired = new SheetLabel(
             QStringLiteral("Browse web is no longer available. Replace this step with another action."),

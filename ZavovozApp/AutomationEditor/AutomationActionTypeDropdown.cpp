@@ -20,8 +20,8 @@ const char* const selectedProperty = "zavovozSelectedRow";
 
 QAction* AutomationActionTypeMenuLabel::addTo(QMenu* menu) const
 {
-    QAction* action = menu->addAction(
-        menuSymbolIcon(systemImage), isSelected ? title + QStringLiteral("\t\u2713") : title);
+    QAction* action
+        = menu->addAction(menuSymbolIcon(systemImage), isSelected ? title + QStringLiteral("\t\u2713") : title);
     action->setProperty(selectedProperty, isSelected);
     return action;
 }
@@ -66,16 +66,14 @@ AutomationActionTypeDropdown::AutomationActionTypeDropdown(const QString& title,
     m_menu->setObjectName(QStringLiteral("action-type-menu"));
     m_menu->setFont(DesignTokens::bodyFont.font());
     for (const AutomationActionKind kind : actionKinds) {
-        QAction* row = AutomationActionTypeMenuLabel { zavovoz::title(kind), systemImage(kind), kind == selection }
-                           .addTo(m_menu);
+        QAction* row
+            = AutomationActionTypeMenuLabel { zavovoz::title(kind), systemImage(kind), kind == selection }.addTo(
+                m_menu);
         connect(row, &QAction::triggered, this, [this, kind] { emit selectKind(kind); });
     }
 }
 
-void AutomationActionTypeDropdown::openMenu()
-{
-    m_menu->popup(m_box->mapToGlobal(QPoint(0, m_box->height())));
-}
+void AutomationActionTypeDropdown::openMenu() { m_menu->popup(m_box->mapToGlobal(QPoint(0, m_box->height()))); }
 
 bool AutomationActionTypeDropdown::eventFilter(QObject* watched, QEvent* event)
 {
