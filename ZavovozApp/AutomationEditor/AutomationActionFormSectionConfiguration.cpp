@@ -2,6 +2,7 @@
 #include "AutomationEditor/AutomationActionFormSection.h"
 
 #include "Automation/AutomationAppRegistry.h"
+#include "AutomationEditor/AutomationDraftCreateRecordMappingsView.h"
 #include "AutomationEditor/AutomationDraftValueTemplateEditor.h"
 #include "AutomationEditor/AutomationDropdownField.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
@@ -12,7 +13,6 @@
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace zavovoz {
 
@@ -115,11 +115,37 @@ QWidget* AutomationActionFormSection::updateFieldTargetSection()
 QWidget* AutomationActionFormSection::createRecordSection()
 {
     const ActionFormState& s = m_model->state();
-    const qsizetype mapped = std::count_if(s.createRecordMappings.begin(), s.createRecordMappings.end(),
-        [](const AutomationCreateRecordFieldMapping& mapping) { return mapping.targetFieldID.has_value(); });
-    const QString values
-        = mapped == 1 ? QStringLiteral("1 field value") : QString::number(mapped) + QStringLiteral(" field values");
-    return column({ targetTableDropdown(), notAvailableEditor(QStringLiteral("Field values"), values, 40) });
+    // Adds, removes and field choices redraw the form; typing a value keeps the rows.
+    AutomationDraftMappingActions actions;
+    actions.add = [this] {
+        m_model->update([](ActionFormState& state) {
+            state.createRecordMappings.append({ QUuid::createUuid(), std::nullopt, QString() });
+        });
+    };
+    actions.remove = [this](const QUuid& id) {
+        m_model->update([&](ActionFormState& state) {
+            state.createRecordMappings.removeIf(
+                [&](const AutomationCreateRecordFieldMapping& mapping) { return mapping.id == id; });
+        });
+    };
+    actions.setTargetField = [this](const QUuid& id, const std::optional<QUuid>& field) {
+        m_model->update([&](ActionFormState& state) {
+            for (AutomationCreateRecordFieldMapping& mapping : state.createRecordMappings)
+                if (mapping.id == id)
+                    mapping.targetFieldID = field;
+        });
+    };
+    actions.setValue = [this](const QUuid& id, const QString& text) {
+        writeInPlace([&](ActionFormState& state) {
+            for (AutomationCreateRecordFieldMapping& mapping : state.createRecordMappings)
+                if (mapping.id == id)
+                    mapping.valueTemplate = text;
+        });
+    };
+    auto* mappings = new AutomationDraftCreateRecordMappingsView(s.createRecordMappings,
+        m_model->store().automationEditableFieldOptions(s.targetTableID), m_model->templateTokenSources(),
+        s.targetTableID, std::move(actions));
+    return column({ targetTableDropdown(), mappings });
 }
 
 QWidget* AutomationActionFormSection::targetTableDropdown()

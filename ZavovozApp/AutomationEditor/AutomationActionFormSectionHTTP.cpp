@@ -88,10 +88,10 @@ QWidget* AutomationActionFormSection::httpRequestSection()
     methodField->setMaximumWidth(140);
     stack->addWidget(methodField);
 
-    stack->addWidget(templateEditor(
-        QStringLiteral("URL"), &ActionFormState::valueTemplate, false, QStringLiteral("https://api.example.com/users")));
-    stack->addWidget(httpRows(int(AutomationDraftHTTPRowsView::List::queryParameters),
-        &ActionFormState::httpQueryParameters));
+    stack->addWidget(templateEditor(QStringLiteral("URL"), &ActionFormState::valueTemplate, false,
+        QStringLiteral("https://api.example.com/users")));
+    stack->addWidget(
+        httpRows(int(AutomationDraftHTTPRowsView::List::queryParameters), &ActionFormState::httpQueryParameters));
     stack->addWidget(httpRows(int(AutomationDraftHTTPRowsView::List::headers), &ActionFormState::httpHeaders));
     if (s.httpMethod == AutomationHTTPMethod::post) {
         stack->addWidget(templateEditor(QStringLiteral("Body"), &ActionFormState::httpBodyTemplate, false,

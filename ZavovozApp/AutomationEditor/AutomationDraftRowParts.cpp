@@ -51,9 +51,7 @@ QWidget* actionLine(const AutomationTemplateTokenSources& sources, AutomationTem
     row->setSpacing(8);
     auto* menu = new AutomationTemplateInsertMenu(sources, AutomationTemplateInsertMenu::LabelPresentation::title);
     // Each choice is a request of its own, so the same value can go in twice.
-    const auto insert = [editor](const QString& token) {
-        editor->apply({ QUuid::createUuid(), token });
-    };
+    const auto insert = [editor](const QString& token) { editor->apply({ QUuid::createUuid(), token }); };
     QObject::connect(menu, &AutomationTemplateInsertMenu::appendField, editor,
         [insert](const QUuid& id) { insert(AutomationTemplateInsertMenu::tokenForField(id)); });
     QObject::connect(menu, &AutomationTemplateInsertMenu::appendTriggerOutput, editor,

@@ -249,7 +249,7 @@ TEST_F(ActionFormSectionTest, EachKindShowsItsConfiguration)
         int templates;
     };
     const QList<Case> cases = {
-        { "create record", Trigger::recordCreated, Kind::createRecord, true, false, 0, 1, true, 0 },
+        { "create record", Trigger::recordCreated, Kind::createRecord, true, false, 0, 0, true, 0 },
         { "app without a connection", Trigger::recordCreated, Kind::app, false, false, 0, 1, false, 0 },
         { "http request", Trigger::recordCreated, Kind::httpRequest, false, false, 0, 0, true, 1 },
         { "http after a webhook", Trigger::webhookReceived, Kind::httpRequest, false, false, 1, 0, true, 0 },
