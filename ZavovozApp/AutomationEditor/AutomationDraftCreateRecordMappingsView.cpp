@@ -13,9 +13,9 @@
 namespace zavovoz {
 
 AutomationDraftCreateRecordMappingsView::AutomationDraftCreateRecordMappingsView(
-    const QList<AutomationCreateRecordFieldMapping>& mappings,
-    const QList<LinkedRecordFieldOption>& targetFieldOptions, const AutomationTemplateTokenSources& sources,
-    const std::optional<QUuid>& targetTableID, AutomationDraftMappingActions actions, QWidget* parent)
+    const QList<AutomationCreateRecordFieldMapping>& mappings, const QList<LinkedRecordFieldOption>& targetFieldOptions,
+    const AutomationTemplateTokenSources& sources, const std::optional<QUuid>& targetTableID,
+    AutomationDraftMappingActions actions, QWidget* parent)
     : QWidget(parent)
     , m_actions(std::move(actions))
 {
@@ -45,7 +45,8 @@ AutomationDraftCreateRecordMappingsView::AutomationDraftCreateRecordMappingsView
         auto* rowStack = new QVBoxLayout(row);
         rowStack->setContentsMargins(0, 0, 0, 0);
         rowStack->setSpacing(12);
-        auto* field = new AutomationDropdownField(QStringLiteral("Target field"), options, mapping.targetFieldID, 360, false);
+        auto* field
+            = new AutomationDropdownField(QStringLiteral("Target field"), options, mapping.targetFieldID, 360, false);
         field->setObjectName(QStringLiteral("mapping-target-field"));
         connect(field, &AutomationDropdownField::selected, this, [this, id](const std::optional<QUuid>& value) {
             if (m_actions.setTargetField)
@@ -60,10 +61,11 @@ AutomationDraftCreateRecordMappingsView::AutomationDraftCreateRecordMappingsView
                     m_actions.setValue(id, text);
             },
             QStringLiteral("Value"), &editor));
-        rowStack->addWidget(AutomationDraftRowParts::actionLine(sources, editor, QStringLiteral("Remove field"), [this, id] {
-            if (m_actions.remove)
-                m_actions.remove(id);
-        }));
+        rowStack->addWidget(
+            AutomationDraftRowParts::actionLine(sources, editor, QStringLiteral("Remove field"), [this, id] {
+                if (m_actions.remove)
+                    m_actions.remove(id);
+            }));
         m_rows.append(row);
         stack->addWidget(row);
     }
