@@ -34,8 +34,8 @@ AutomationConditionRule* conditionWithID(QList<AutomationConditionRule>& list, c
 } // namespace
 
 AutomationDraftConditionsView::AutomationDraftConditionsView(const QList<AutomationConditionRule>& conditions,
-    const QList<LinkedRecordFieldOption>& fieldOptions, std::function<void(const QList<AutomationConditionRule>&)> write,
-    QWidget* parent)
+    const QList<LinkedRecordFieldOption>& fieldOptions,
+    std::function<void(const QList<AutomationConditionRule>&)> write, QWidget* parent)
     : QWidget(parent)
     , m_conditions(conditions)
     , m_fieldOptions(fieldOptions)
@@ -46,8 +46,8 @@ AutomationDraftConditionsView::AutomationDraftConditionsView(const QList<Automat
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
-    stack->addWidget(AutomationDraftRowParts::titleLine(
-        QStringLiteral("Conditions"), QStringLiteral("Add condition"), 620, &m_add));
+    stack->addWidget(
+        AutomationDraftRowParts::titleLine(QStringLiteral("Conditions"), QStringLiteral("Add condition"), 620, &m_add));
     m_add->setEnabled(!m_fieldOptions.isEmpty());
     connect(m_add, &SheetButton::clicked, this, [this] {
         change(
@@ -66,7 +66,8 @@ AutomationDraftConditionsView::AutomationDraftConditionsView(const QList<Automat
     buildRows();
 }
 
-void AutomationDraftConditionsView::change(const std::function<void(QList<AutomationConditionRule>&)>& edit, bool redraw)
+void AutomationDraftConditionsView::change(
+    const std::function<void(QList<AutomationConditionRule>&)>& edit, bool redraw)
 {
     edit(m_conditions);
     if (m_write)

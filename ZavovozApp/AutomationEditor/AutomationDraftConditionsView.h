@@ -22,8 +22,8 @@ class AutomationDraftConditionsView : public QWidget {
     Q_OBJECT
 public:
     AutomationDraftConditionsView(const QList<AutomationConditionRule>& conditions,
-        const QList<LinkedRecordFieldOption>& fieldOptions, std::function<void(const QList<AutomationConditionRule>&)> write,
-        QWidget* parent = nullptr);
+        const QList<LinkedRecordFieldOption>& fieldOptions,
+        std::function<void(const QList<AutomationConditionRule>&)> write, QWidget* parent = nullptr);
 
     const QList<AutomationConditionRule>& conditions() const { return m_conditions; }
     SheetButton* addButton() const { return m_add; }
