@@ -4,17 +4,20 @@
 // "Configuration" of the kind and the inline test. It is rebuilt from the model after every
 // change that alters what it shows (hover alone does not) and whenever the store's answers may
 // have changed, so a table added or renamed elsewhere shows up. Controls whose editors are not built
-// yet (the action type menu, template editors, HTTP, app and field-value editors) are shown
+// yet (the app editors) are shown
 // disabled with the reason as their tooltip. Owned by its Qt parent; main thread.
 
 #include "AutomationEditor/ActionFormModel.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
 class QVBoxLayout;
 
 namespace zavovoz {
+
+class AutomationDialogSummaryCard;
 
 class AutomationActionFormSection : public QWidget {
     Q_OBJECT
@@ -48,6 +51,11 @@ private:
     // `always`: also when the form's own state is as it was built.
     void scheduleRebuild(bool always = false);
     void rebuild();
+    // A write from a text control: the draft published, but the controls kept (a rebuild would
+    // take the caret and the focus away); only the summary and the test button follow.
+    void writeInPlace(const std::function<void(ActionFormState&)>& change);
+    QWidget* templateEditor(const QString& title, QString ActionFormState::*text, bool showsInsertMenus,
+        const std::optional<QString>& placeholder);
 
     QWidget* actionTypeSection();
     QWidget* kindChooser();
@@ -55,6 +63,9 @@ private:
     QWidget* configurationSection();
     QWidget* updateFieldTargetSection();
     QWidget* createRecordSection();
+    QWidget* httpRequestSection();
+    // The rows of one of the request's lists (AutomationDraftHTTPRowsView::List).
+    template <class Element> QWidget* httpRows(int list, QList<Element> ActionFormState::*member);
     QWidget* targetTableDropdown();
     QWidget* notAvailableEditor(const QString& title, const QString& text, int height);
     QWidget* testSection();
@@ -64,6 +75,8 @@ private:
     const bool m_showsSectionChrome;
     QVBoxLayout* m_stack;
     QWidget* m_content = nullptr;
+    QPointer<AutomationDialogSummaryCard> m_summaryCard;
+    QPointer<QWidget> m_testFooter;
     std::optional<Shown> m_built;
     bool m_rebuildPending = false;
     bool m_rebuildAlways = false;

@@ -2,6 +2,8 @@
 #include "AutomationEditor/AutomationActionFormSection.h"
 
 #include "Automation/AutomationAppRegistry.h"
+#include "AutomationEditor/AutomationDraftCreateRecordMappingsView.h"
+#include "AutomationEditor/AutomationDraftValueTemplateEditor.h"
 #include "AutomationEditor/AutomationDropdownField.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/DesignTokens.h"
@@ -11,7 +13,6 @@
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace zavovoz {
 
@@ -55,7 +56,7 @@ QWidget* AutomationActionFormSection::configurationSection()
         return column({ notAvailableEditor(QStringLiteral("App request"), request, 40) });
     }
     case AutomationActionKind::httpRequest:
-        return column({ notAvailableEditor(rawValue(s.httpMethod) + QStringLiteral(" URL"), s.valueTemplate, 40) });
+        return httpRequestSection();
     case AutomationActionKind::browseWeb: {
         auto* retired = new SheetLabel(
             QStringLiteral("Browse web is no longer available. Replace this step with another action."),
@@ -65,9 +66,10 @@ QWidget* AutomationActionFormSection::configurationSection()
         return column({ retired });
     }
     case AutomationActionKind::useAI:
-        return column({ notAvailableEditor(QStringLiteral("Input"), s.valueTemplate, 156) });
+        return column({ templateEditor(QStringLiteral("Input"), &ActionFormState::valueTemplate, true, std::nullopt) });
     case AutomationActionKind::showNotification:
-        return column({ notAvailableEditor(QStringLiteral("Message"), s.valueTemplate, 156) });
+        return column(
+            { templateEditor(QStringLiteral("Message"), &ActionFormState::valueTemplate, true, std::nullopt) });
     }
     return column({});
 }
@@ -106,18 +108,44 @@ QWidget* AutomationActionFormSection::updateFieldTargetSection()
                                                "target table before updating another table.")));
         }
     }
-    rows.append(notAvailableEditor(QStringLiteral("New value"), s.valueTemplate, 156));
+    rows.append(templateEditor(QStringLiteral("New value"), &ActionFormState::valueTemplate, true, std::nullopt));
     return column(rows);
 }
 
 QWidget* AutomationActionFormSection::createRecordSection()
 {
     const ActionFormState& s = m_model->state();
-    const qsizetype mapped = std::count_if(s.createRecordMappings.begin(), s.createRecordMappings.end(),
-        [](const AutomationCreateRecordFieldMapping& mapping) { return mapping.targetFieldID.has_value(); });
-    const QString values
-        = mapped == 1 ? QStringLiteral("1 field value") : QString::number(mapped) + QStringLiteral(" field values");
-    return column({ targetTableDropdown(), notAvailableEditor(QStringLiteral("Field values"), values, 40) });
+    // Adds, removes and field choices redraw the form; typing a value keeps the rows.
+    AutomationDraftMappingActions actions;
+    actions.add = [this] {
+        m_model->update([](ActionFormState& state) {
+            state.createRecordMappings.append({ QUuid::createUuid(), std::nullopt, QString() });
+        });
+    };
+    actions.remove = [this](const QUuid& id) {
+        m_model->update([&](ActionFormState& state) {
+            state.createRecordMappings.removeIf(
+                [&](const AutomationCreateRecordFieldMapping& mapping) { return mapping.id == id; });
+        });
+    };
+    actions.setTargetField = [this](const QUuid& id, const std::optional<QUuid>& field) {
+        m_model->update([&](ActionFormState& state) {
+            for (AutomationCreateRecordFieldMapping& mapping : state.createRecordMappings)
+                if (mapping.id == id)
+                    mapping.targetFieldID = field;
+        });
+    };
+    actions.setValue = [this](const QUuid& id, const QString& text) {
+        writeInPlace([&](ActionFormState& state) {
+            for (AutomationCreateRecordFieldMapping& mapping : state.createRecordMappings)
+                if (mapping.id == id)
+                    mapping.valueTemplate = text;
+        });
+    };
+    auto* mappings = new AutomationDraftCreateRecordMappingsView(s.createRecordMappings,
+        m_model->store().automationEditableFieldOptions(s.targetTableID), m_model->templateTokenSources(),
+        s.targetTableID, std::move(actions));
+    return column({ targetTableDropdown(), mappings });
 }
 
 QWidget* AutomationActionFormSection::targetTableDropdown()
@@ -130,6 +158,17 @@ QWidget* AutomationActionFormSection::targetTableDropdown()
     connect(table, &AutomationDropdownField::selected, this,
         [this](const std::optional<QUuid>& value) { m_model->selectTargetTable(value); });
     return table;
+}
+
+QWidget* AutomationActionFormSection::templateEditor(const QString& title, QString ActionFormState::*text,
+    bool showsInsertMenus, const std::optional<QString>& placeholder)
+{
+    auto* editor = new AutomationDraftValueTemplateEditor(
+        title, m_model->state().*text,
+        [this, text](const QString& value) { writeInPlace([&](ActionFormState& state) { state.*text = value; }); },
+        m_model->templateTokenSources(), showsInsertMenus, placeholder);
+    editor->setObjectName(QStringLiteral("action-form-template"));
+    return editor;
 }
 
 QWidget* AutomationActionFormSection::notAvailableEditor(const QString& title, const QString& text, int height)

@@ -103,6 +103,9 @@ TEST_F(StoreActionFormStoreTest, TheFormTargetsTheProjectsTablesAndFields)
     const auto model = form(automationWith(AutomationTriggerKind::recordUpdated, update));
     ASSERT_EQ(stores->automationTableOptions().size(), 2);
     EXPECT_EQ(model->configurationSummary(), QStringLiteral("Contacts - choose a field."));
+    // Templates may insert the trigger table's fields.
+    EXPECT_FALSE(model->templateTokenSources().fieldOptions.isEmpty());
+    EXPECT_TRUE(model->templateTokenSources().triggerOutputOptions.isEmpty());
     // The test would run on the trigger table's record.
     const std::optional<QString> sample = model->testingWithText();
     ASSERT_TRUE(sample);
@@ -157,6 +160,11 @@ TEST_F(StoreActionFormStoreTest, ConnectionsAndWebhookSamplesComeFromTheStore)
     webhook.samplePayloadJSON = QStringLiteral("{\"name\":\"Ada\"}");
     store->cloudSession().setAutomationWebhooks({ { hooked.id, webhook } });
     EXPECT_EQ(model->testBlockedReason(), QStringLiteral("Test with the latest webhook request."));
+    // The payload is offered to the step's templates, with the sample the webhook received.
+    const AutomationTemplateTokenSources sources = model->templateTokenSources();
+    ASSERT_EQ(sources.triggerOutputOptions.size(), 1);
+    EXPECT_EQ(sources.triggerOutputOptions.first().sampleValue, webhook.samplePayloadJSON);
+    EXPECT_TRUE(sources.fieldOptions.isEmpty());
     // Both changes told the form to read its answers again.
     EXPECT_EQ(changes, 2);
 }

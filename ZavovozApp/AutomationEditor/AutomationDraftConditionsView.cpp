@@ -1,0 +1,204 @@
+#include "AutomationEditor/AutomationDraftConditionsView.h"
+
+#include "AutomationEditor/AutomationDraftRowParts.h"
+#include "AutomationEditor/AutomationDropdownField.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetFormField.h"
+#include "DesignSystem/SheetTextFieldChrome.h"
+#include "Support/UuidText.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace zavovoz {
+
+namespace {
+
+constexpr ViewFilterOperation conditionOperations[] = { ViewFilterOperation::equals, ViewFilterOperation::notEquals,
+    ViewFilterOperation::contains, ViewFilterOperation::notContains, ViewFilterOperation::isEmpty,
+    ViewFilterOperation::isNotEmpty, ViewFilterOperation::greaterThan, ViewFilterOperation::lessThan,
+    ViewFilterOperation::greaterThanOrEqual, ViewFilterOperation::lessThanOrEqual };
+
+AutomationConditionRule* conditionWithID(QList<AutomationConditionRule>& list, const QUuid& id)
+{
+    for (AutomationConditionRule& rule : list)
+        if (rule.id == id)
+            return &rule;
+    return nullptr;
+}
+
+} // namespace
+
+AutomationDraftConditionsView::AutomationDraftConditionsView(const QList<AutomationConditionRule>& conditions,
+    const QList<LinkedRecordFieldOption>& fieldOptions,
+    std::function<void(const QList<AutomationConditionRule>&)> write, QWidget* parent)
+    : QWidget(parent)
+    , m_conditions(conditions)
+    , m_fieldOptions(fieldOptions)
+    , m_write(std::move(write))
+{
+    setObjectName(QStringLiteral("automation-conditions"));
+    setFont(DesignTokens::bodyFont.font());
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->addWidget(
+        AutomationDraftRowParts::titleLine(QStringLiteral("Conditions"), QStringLiteral("Add condition"), 620, &m_add));
+    m_add->setEnabled(!m_fieldOptions.isEmpty());
+    connect(m_add, &SheetButton::clicked, this, [this] {
+        change(
+            [](QList<AutomationConditionRule>& list) {
+                AutomationConditionRule rule;
+                rule.id = QUuid::createUuid();
+                list.append(rule);
+            },
+            true);
+    });
+    m_rowStack = new QVBoxLayout;
+    m_rowStack->setContentsMargins(0, 0, 0, 0);
+    m_rowStack->setSpacing(8);
+    stack->addLayout(m_rowStack);
+    stack->addStretch(1);
+    buildRows();
+}
+
+void AutomationDraftConditionsView::change(
+    const std::function<void(QList<AutomationConditionRule>&)>& edit, bool redraw)
+{
+    edit(m_conditions);
+    if (m_write)
+        m_write(m_conditions);
+    if (redraw)
+        scheduleRows();
+}
+
+void AutomationDraftConditionsView::scheduleRows()
+{
+    if (m_rowsPending)
+        return;
+    m_rowsPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rowsPending = false;
+            buildRows();
+        },
+        Qt::QueuedConnection);
+}
+
+void AutomationDraftConditionsView::buildRows()
+{
+    for (QWidget* old : std::as_const(m_rows)) {
+        m_rowStack->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_rows.clear();
+    for (const AutomationConditionRule& rule : std::as_const(m_conditions)) {
+        QWidget* shown = row(rule);
+        m_rows.append(shown);
+        m_rowStack->addWidget(shown);
+    }
+}
+
+QWidget* AutomationDraftConditionsView::row(const AutomationConditionRule& rule)
+{
+    const QUuid id = rule.id;
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("draft-row-") + UuidText::format(id));
+    auto* stack = new QVBoxLayout(row);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+
+    auto* field = new AutomationDropdownField(QStringLiteral("Field"),
+        AutomationDropdownField::fieldOptions(QStringLiteral("Choose field"), m_fieldOptions), rule.fieldID, 360,
+        m_fieldOptions.isEmpty());
+    field->setObjectName(QStringLiteral("condition-field"));
+    connect(field, &AutomationDropdownField::selected, this, [this, id](const std::optional<QUuid>& value) {
+        change(
+            [&](QList<AutomationConditionRule>& list) {
+                if (AutomationConditionRule* found = conditionWithID(list, id))
+                    found->fieldID = value;
+            },
+            false);
+    });
+    stack->addWidget(field);
+
+    auto* operation = new QComboBox;
+    operation->setObjectName(QStringLiteral("condition-operation"));
+    operation->setAccessibleName(QStringLiteral("Condition"));
+    operation->setPlaceholderText(QStringLiteral("Choose condition"));
+    operation->setFont(DesignTokens::bodyFont.font());
+    for (const ViewFilterOperation value : conditionOperations) {
+        operation->addItem(title(value), rawValue(value));
+        if (value == rule.operation)
+            operation->setCurrentIndex(operation->count() - 1);
+    }
+    connect(operation, &QComboBox::activated, this, [this, id](int index) {
+        if (index < 0 || index >= int(std::size(conditionOperations)))
+            return;
+        const ViewFilterOperation chosen = conditionOperations[index];
+        const AutomationConditionRule* before = conditionWithID(m_conditions, id);
+        const bool valueShownBefore = before && requiresValue(before->operation);
+        change(
+            [&](QList<AutomationConditionRule>& list) {
+                if (AutomationConditionRule* found = conditionWithID(list, id))
+                    found->operation = chosen;
+            },
+            false);
+        // An operator without a value leaves none behind.
+        if (!requiresValue(chosen)) {
+            change(
+                [&](QList<AutomationConditionRule>& list) {
+                    if (AutomationConditionRule* found = conditionWithID(list, id))
+                        found->value.clear();
+                },
+                false);
+        }
+        if (valueShownBefore != requiresValue(chosen))
+            scheduleRows();
+    });
+    auto* operationField = new SheetFormField(QStringLiteral("Condition"), DesignTokens::captionFont, operation);
+    operationField->setMaximumWidth(360);
+    stack->addWidget(operationField);
+
+    if (requiresValue(rule.operation)) {
+        auto* value = new SheetTextFieldChrome(SheetFieldSize::compact);
+        value->lineEdit()->setObjectName(QStringLiteral("condition-value"));
+        value->lineEdit()->setPlaceholderText(QStringLiteral("Value"));
+        value->lineEdit()->setAccessibleName(QStringLiteral("Value"));
+        value->lineEdit()->setText(rule.value);
+        connect(value->lineEdit(), &QLineEdit::textEdited, this, [this, id](const QString& text) {
+            change(
+                [&](QList<AutomationConditionRule>& list) {
+                    if (AutomationConditionRule* found = conditionWithID(list, id))
+                        found->value = text;
+                },
+                false);
+        });
+        auto* valueField = new SheetFormField(QStringLiteral("Value"), DesignTokens::captionFont, value);
+        valueField->setMaximumWidth(360);
+        stack->addWidget(valueField);
+    }
+
+    auto* remove = new SheetButton(SheetButtonVariant::icon);
+    remove->setSymbol(QStringLiteral("minus.circle"));
+    remove->setObjectName(QStringLiteral("draft-row-remove"));
+    remove->setAccessibleName(QStringLiteral("Remove condition"));
+    remove->setToolTip(QStringLiteral("Remove condition"));
+    connect(remove, &SheetButton::clicked, this, [this, id] {
+        change(
+            [&](QList<AutomationConditionRule>& list) {
+                list.removeIf([&](const AutomationConditionRule& rule) { return rule.id == id; });
+            },
+            true);
+    });
+    stack->addWidget(remove, 0, Qt::AlignLeft);
+    return row;
+}
+
+} // namespace zavovoz
