@@ -4,12 +4,14 @@
 // "Configuration" of the kind and the inline test. It is rebuilt from the model after every
 // change that alters what it shows (hover alone does not) and whenever the store's answers may
 // have changed, so a table added or renamed elsewhere shows up. Controls whose editors are not built
-// yet (the action type menu, template editors, HTTP, app and field-value editors) are shown
+// yet (the action type menu, template editors, HTTP, app input and field-value editors) are shown
 // disabled with the reason as their tooltip. Owned by its Qt parent; main thread.
 
 #include "AutomationEditor/ActionFormModel.h"
+#include "AutomationEditor/AutomationAppConnectionViews.h"
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QVBoxLayout;
@@ -55,6 +57,8 @@ private:
     QWidget* configurationSection();
     QWidget* updateFieldTargetSection();
     QWidget* createRecordSection();
+    QWidget* appSection();
+    QWidget* appConnectionMenu();
     QWidget* targetTableDropdown();
     QWidget* notAvailableEditor(const QString& title, const QString& text, int height);
     QWidget* testSection();
@@ -67,6 +71,8 @@ private:
     std::optional<Shown> m_built;
     bool m_rebuildPending = false;
     bool m_rebuildAlways = false;
+    // What the PostHog setup learnt of the saved credentials while it keeps showing.
+    AutomationPostHogConnectionView::Memory m_postHogSetupMemory;
 };
 
 } // namespace zavovoz

@@ -223,7 +223,7 @@ TEST_F(ActionFormSectionTest, EachKindShowsItsConfiguration)
     };
     const QList<Case> cases = {
         { "create record", Trigger::recordCreated, Kind::createRecord, true, false, 0, 1, true },
-        { "app without a connection", Trigger::recordCreated, Kind::app, false, false, 0, 1, false },
+        { "app without a connection", Trigger::recordCreated, Kind::app, false, false, 0, 0, false },
         { "http request", Trigger::recordCreated, Kind::httpRequest, false, false, 0, 1, true },
         { "http after a webhook", Trigger::webhookReceived, Kind::httpRequest, false, false, 1, 0, true },
         { "browse web", Trigger::recordCreated, Kind::browseWeb, false, true, 0, 0, true },
