@@ -79,7 +79,8 @@ void ActionFormModel::selectAppAction(const QString& actionID)
         return;
     ActionFormState& s = m_state;
     s.appActionID = actionID;
-    s.appInputValues = mergedInputValues(Registry::defaultInputValues(s.appID, QStringView(actionID)), s.appInputValues);
+    s.appInputValues
+        = mergedInputValues(Registry::defaultInputValues(s.appID, QStringView(actionID)), s.appInputValues);
     refreshAppConnectionStatus();
     s.isEditingAppConnection = false;
     clearConnectionMessages(s);

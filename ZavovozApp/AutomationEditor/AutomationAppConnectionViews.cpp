@@ -70,6 +70,8 @@ QVBoxLayout* verticalStack(QWidget* owner, int spacing)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(spacing);
     stack->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // Its fields have fixed heights: a form taller than its scroll area must not squeeze them.
+    owner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return stack;
 }
 
@@ -166,9 +168,8 @@ AutomationPostHogConnectionView::AutomationPostHogConnectionView(ActionFormModel
             { QStringLiteral("us"), QStringLiteral("us"), QStringLiteral("US") } },
         s.postHogRegion, 160);
     region->setObjectName(QStringLiteral("posthog-region"));
-    connect(region, &AutomationTextDropdownField::selected, this, [this](const QString& value) {
-        m_model.update([&](ActionFormState& state) { state.postHogRegion = value; });
-    });
+    connect(region, &AutomationTextDropdownField::selected, this,
+        [this](const QString& value) { m_model.update([&](ActionFormState& state) { state.postHogRegion = value; }); });
     stack->addWidget(region);
     m_save->setObjectName(QStringLiteral("connection-save"));
     m_save->setSymbol(QStringLiteral("key"));
@@ -189,8 +190,9 @@ bool AutomationPostHogConnectionView::isQuery() const
 void AutomationPostHogConnectionView::updateSaveButton()
 {
     const ActionFormState& s = m_model.state();
-    const bool disabled = isQuery() ? isBlank(s.postHogProjectID) || (isBlank(s.postHogPersonalAPIKey) && !hasSavedQueryConnection())
-                                    : isBlank(s.postHogProjectToken) && !hasSavedCaptureConnection();
+    const bool disabled = isQuery()
+        ? isBlank(s.postHogProjectID) || (isBlank(s.postHogPersonalAPIKey) && !hasSavedQueryConnection())
+        : isBlank(s.postHogProjectToken) && !hasSavedCaptureConnection();
     m_save->setEnabled(!disabled);
 }
 
@@ -209,24 +211,25 @@ void AutomationPostHogConnectionView::loadSavedState()
     ActionFormModel* model = &m_model;
     QPointer<AutomationPostHogConnectionView> view(this);
     Memory memory = m_memory;
-    PoolTask::run(*QThreadPool::globalInstance(), [] { return readSavedState(); })
-        .then(model, [model, view, memory](const SavedState& saved) {
-            *memory = saved;
-            const ActionFormState& s = model->state();
-            const bool fillsProjectID = isBlank(s.postHogProjectID) && s.postHogProjectID != saved.projectID;
-            if (fillsProjectID || s.postHogRegion != saved.region) {
-                model->update([&](ActionFormState& state) {
-                    if (isBlank(state.postHogProjectID))
-                        state.postHogProjectID = saved.projectID;
-                    state.postHogRegion = saved.region;
-                });
-            }
-            if (view) {
-                if (view->m_projectID && fillsProjectID)
-                    view->m_projectID->setText(saved.projectID);
-                view->updateSaveButton();
-            }
-        });
+    PoolTask::run(*QThreadPool::globalInstance(), [] {
+        return readSavedState();
+    }).then(model, [model, view, memory](const SavedState& saved) {
+        *memory = saved;
+        const ActionFormState& s = model->state();
+        const bool fillsProjectID = isBlank(s.postHogProjectID) && s.postHogProjectID != saved.projectID;
+        if (fillsProjectID || s.postHogRegion != saved.region) {
+            model->update([&](ActionFormState& state) {
+                if (isBlank(state.postHogProjectID))
+                    state.postHogProjectID = saved.projectID;
+                state.postHogRegion = saved.region;
+            });
+        }
+        if (view) {
+            if (view->m_projectID && fillsProjectID)
+                view->m_projectID->setText(saved.projectID);
+            view->updateSaveButton();
+        }
+    });
 }
 
 void AutomationPostHogConnectionView::save()
@@ -321,7 +324,8 @@ void AutomationRedditConnectionView::run(bool connectAccount)
             state.isRedditConnectionWorking = false;
         });
     };
-    const auto done = [model] { model->update([](ActionFormState& state) { state.isRedditConnectionWorking = false; }); };
+    const auto done
+        = [model] { model->update([](ActionFormState& state) { state.isRedditConnectionWorking = false; }); };
     ActionFormStore& store = m_model.store();
     if (!connectAccount) {
         store.disconnectRedditAccount().then(model, [model, failed, done](const std::optional<QString>& message) {

@@ -1,13 +1,13 @@
 #include "AutomationEditor/AutomationAppSelectionView.h"
 
 #include "DesignSystem/ColorToken.h"
+#include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/Rows/SheetIconTile.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
-#include "DesignSystem/ColumnTypeIcon.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -40,8 +40,9 @@ AutomationAppSelectionCard::AutomationAppSelectionCard(
     auto* name = new SheetLabel(
         app ? app->displayName : QStringLiteral("Choose app"), DesignTokens::bodyFont, DesignTokens::textPrimary);
     name->setObjectName(QStringLiteral("app-card-name"));
-    auto* description = new SheetLabel(app ? app->shortDescription : QStringLiteral("Choose the app this action should run."),
-        DesignTokens::captionFont, DesignTokens::textTertiary);
+    auto* description
+        = new SheetLabel(app ? app->shortDescription : QStringLiteral("Choose the app this action should run."),
+            DesignTokens::captionFont, DesignTokens::textTertiary);
     description->setObjectName(QStringLiteral("app-card-description"));
     description->setWordWrap(true);
     texts->addWidget(name);
@@ -71,8 +72,7 @@ void AutomationAppSelectionCard::paintEvent(QPaintEvent*)
     const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(body, DesignTokens::cornerRadius, DesignTokens::cornerRadius);
-    painter.fillPath(shape,
-        mixColors(DesignTokens::appBackground.resolved(), DesignTokens::hoverFill.resolved(), t));
+    painter.fillPath(shape, mixColors(DesignTokens::appBackground.resolved(), DesignTokens::hoverFill.resolved(), t));
     painter.setPen(QPen(mixColors(DesignTokens::border.resolved(), DesignTokens::borderStrong.resolved(), t), 1));
     painter.drawPath(shape);
 }
@@ -104,6 +104,7 @@ AutomationAppSelectionView::AutomationAppSelectionView(const std::optional<Autom
     , m_card(new AutomationAppSelectionCard(selectedApp, apps.size() >= 2))
 {
     setMaximumWidth(520);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);

@@ -13,8 +13,6 @@
 #include <functional>
 #include <optional>
 
-
-
 namespace zavovoz {
 
 class HoverAnimation;
@@ -24,7 +22,8 @@ class SheetButton;
 class AutomationAppSelectionCard : public QAbstractButton {
     Q_OBJECT
 public:
-    AutomationAppSelectionCard(const std::optional<AutomationAppDefinition>& app, bool showsMenu, QWidget* parent = nullptr);
+    AutomationAppSelectionCard(
+        const std::optional<AutomationAppDefinition>& app, bool showsMenu, QWidget* parent = nullptr);
     bool showsMenu() const { return m_showsMenu; }
     bool isHovered() const { return m_hovered; }
 

@@ -142,7 +142,8 @@ TEST_F(AppStepSectionTest, TheQuorvaneKeyIsTypedHiddenAndSavedIntoTheCredentialS
     view = named<AutomationQuorvaneConnectionView>("quorvane-connection");
     EXPECT_EQ(view->keyField()->text(), QStringLiteral("secret-1"));
     click(view->saveButton());
-    EXPECT_EQ(AutomationAppConnector::quorvaneAPIKey(Registry::quorvaneDefaultConnectionID), QStringLiteral("secret-1"));
+    EXPECT_EQ(
+        AutomationAppConnector::quorvaneAPIKey(Registry::quorvaneDefaultConnectionID), QStringLiteral("secret-1"));
     EXPECT_TRUE(state().quorvaneAPIKey.isEmpty());
     EXPECT_FALSE(state().quorvaneConnectionMessage);
     EXPECT_TRUE(form->model().isAppConnectionReady());
@@ -199,7 +200,8 @@ TEST_F(AppStepSectionTest, TheChooserSwitchesAppsAndTheRequestDropdownKeepsTyped
     EXPECT_EQ(state().appID, Registry::redditAppID);
     EXPECT_EQ(state().appActionID, Registry::redditSearchActionID);
     EXPECT_EQ(state().appConnectionID, Registry::redditDefaultConnectionID);
-    EXPECT_EQ(state().appInputValues, Registry::defaultInputValues(Registry::redditAppID, QStringView(Registry::redditSearchActionID)));
+    EXPECT_EQ(state().appInputValues,
+        Registry::defaultInputValues(Registry::redditAppID, QStringView(Registry::redditSearchActionID)));
     EXPECT_EQ(published.last().appID, Registry::redditAppID);
 
     // The chosen app again changes nothing.
@@ -339,7 +341,8 @@ TEST_F(AppStepSectionTest, TheChooserCardWithOneAppOrNoneOpensNoMenu)
     AutomationAppSelectionView none(std::nullopt, Registry::selectableApps(), pick);
     none.show();
     EXPECT_EQ(none.card()->accessibleName(), QStringLiteral("Choose app"));
-    EXPECT_EQ(none.card()->findChild<SheetLabel*>(QStringLiteral("app-card-name"))->text(), QStringLiteral("Choose app"));
+    EXPECT_EQ(
+        none.card()->findChild<SheetLabel*>(QStringLiteral("app-card-name"))->text(), QStringLiteral("Choose app"));
     EXPECT_EQ(none.websiteLink(), nullptr);
     QTest::mouseClick(none.card(), Qt::LeftButton);
     ASSERT_NE(none.menu(), nullptr);
