@@ -217,6 +217,12 @@ void ActionFormModel::stateDidChange()
 
 // --- derived values ---
 
+AutomationTemplateTokenSources ActionFormModel::templateTokenSources() const
+{
+    return { m_store.automationTemplateFieldOptions(m_automation.trigger.tableID),
+        m_store.webhookTriggerOutputOptions(m_automation), earlierStepOutputOptions() };
+}
+
 QList<AutomationActionOutputOption> ActionFormModel::earlierStepOutputOptions() const
 {
     return StoreAutomations::configuredActions(

@@ -8,6 +8,7 @@
 
 #include "AutomationEditor/ActionFormState.h"
 #include "AutomationEditor/ActionFormStore.h"
+#include "AutomationEditor/AutomationTemplateTokenSources.h"
 #include "Model/Automation/AutomationActionOutputOption.h"
 #include "Model/Automation/AutomationActionTestReport.h"
 
@@ -69,6 +70,8 @@ public:
 
     // --- derived values ---
     QList<AutomationActionOutputOption> earlierStepOutputOptions() const;
+    // The trigger table's fields, the webhook payload and the earlier steps' outputs.
+    AutomationTemplateTokenSources templateTokenSources() const;
     bool isUnavailableForWebhookTrigger() const;
     QString currentAppConnectionStatusKey() const;
     QString appConnectionTaskID() const;

@@ -8,6 +8,7 @@
 #include "Automation/AutomationAppRegistry.h"
 #include "Cloud/ZavovozCloudSharingRecords.h"
 #include "Model/Automation/Automation.h"
+#include "Model/Automation/AutomationTriggerOutputOption.h"
 #include "Model/Automation/AutomationValidation.h"
 #include "Model/LinkedRecordFieldOption.h"
 #include "Model/LinkedRecordTableOption.h"
@@ -34,6 +35,10 @@ public:
     virtual QList<LinkedRecordFieldOption> automationTargetRecordLinkFieldOptions(
         const std::optional<QUuid>& triggerTableID, const std::optional<QUuid>& targetTableID)
         = 0;
+    // Fields of the table whose values a template may insert; empty for no table or an unknown one.
+    virtual QList<LinkedRecordFieldOption> automationTemplateFieldOptions(const std::optional<QUuid>& tableID) = 0;
+    // What a webhook trigger's payload offers to templates; empty for other triggers.
+    virtual QList<AutomationTriggerOutputOption> webhookTriggerOutputOptions(const Automation& automation) = 0;
     // The automation run with this one step, as a step test would.
     virtual AutomationValidation automationValidation(const Automation& automation, const AutomationAction& action) = 0;
     // The label of the record a test of the automation uses; none without one.

@@ -1,15 +1,17 @@
 #include "AutomationEditor/AutomationActionFormSection.h"
 
 #include "Automation/AutomationAppRegistry.h"
+#include "AutomationEditor/AutomationActionTypeDropdown.h"
 #include "AutomationEditor/AutomationDialogSummaryCard.h"
 #include "AutomationEditor/AutomationSidebarSection.h"
 #include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/Controls/SheetLabeledSection.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
+#include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetFormField.h"
+#include "DesignSystem/SheetLabel.h"
 
-#include <QComboBox>
 #include <QMetaObject>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -119,6 +121,7 @@ QWidget* AutomationActionFormSection::actionTypeSection()
         auto* card = new AutomationDialogSummaryCard(systemImage(kind), title(kind), m_model->configurationSummary());
         card->setObjectName(QStringLiteral("action-form-summary"));
         stack->addWidget(card);
+        m_summaryCard = card;
     }
     auto* details = new AutomationSidebarSection(
         QStringLiteral("Action details"), m_model->actionKindDescription(), false, actionTypeDropdown());
@@ -132,8 +135,24 @@ QWidget* AutomationActionFormSection::actionTypeSection()
         auto* footer = new AutomationSidebarFooter(testSection());
         footer->setObjectName(QStringLiteral("action-form-test-footer"));
         stack->addWidget(footer);
+        m_testFooter = footer;
     }
     return content;
+}
+
+void AutomationActionFormSection::writeInPlace(const std::function<void(ActionFormState&)>& change)
+{
+    m_model->update(change);
+    m_built = shown();
+    if (m_summaryCard)
+        m_summaryCard->detailLabel()->setText(m_model->configurationSummary());
+    // What a text can change of the test: whether it may run and why not.
+    if (m_testFooter) {
+        if (auto* button = m_testFooter->findChild<SheetButton*>(QStringLiteral("action-form-test-button"))) {
+            button->setEnabled(m_model->canRunTest());
+            button->setToolTip(m_model->testBlockedReason());
+        }
+    }
 }
 
 QWidget* AutomationActionFormSection::kindChooser()
@@ -161,17 +180,11 @@ QWidget* AutomationActionFormSection::kindChooser()
 
 QWidget* AutomationActionFormSection::actionTypeDropdown()
 {
-    // The kind menu is not built yet: the current kind shows in a disabled box.
-    const AutomationActionKind kind = m_model->state().kind;
-    auto* box = new QComboBox;
-    box->setObjectName(QStringLiteral("action-form-type"));
-    box->setAccessibleName(QStringLiteral("Action type"));
-    box->addItem(menuSymbolIcon(systemImage(kind)), title(kind));
-    box->setEnabled(false);
-    box->setToolTip(notAvailableReason());
-    auto* field = new SheetFormField(QStringLiteral("Action type"), DesignTokens::captionFont, box);
-    field->setMaximumWidth(320);
-    return field;
+    auto* dropdown = new AutomationActionTypeDropdown(QStringLiteral("Action type"),
+        QStringLiteral("Choose action type"), m_model->state().kind, m_model->availableActionKinds(), 320);
+    connect(dropdown, &AutomationActionTypeDropdown::selectKind, this,
+        [this](AutomationActionKind kind) { m_model->applyKind(kind); });
+    return dropdown;
 }
 
 } // namespace zavovoz

@@ -4,12 +4,13 @@
 // "Configuration" of the kind and the inline test. It is rebuilt from the model after every
 // change that alters what it shows (hover alone does not) and whenever the store's answers may
 // have changed, so a table added or renamed elsewhere shows up. Controls whose editors are not built
-// yet (the action type menu, template editors, HTTP, app input and field-value editors) are shown
+// yet (the HTTP, app input and field-value editors) are shown
 // disabled with the reason as their tooltip. Owned by its Qt parent; main thread.
 
 #include "AutomationEditor/ActionFormModel.h"
 #include "AutomationEditor/AutomationAppConnectionViews.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -17,6 +18,8 @@
 class QVBoxLayout;
 
 namespace zavovoz {
+
+class AutomationDialogSummaryCard;
 
 class AutomationActionFormSection : public QWidget {
     Q_OBJECT
@@ -50,6 +53,11 @@ private:
     // `always`: also when the form's own state is as it was built.
     void scheduleRebuild(bool always = false);
     void rebuild();
+    // A write from a text control: the draft published, but the controls kept (a rebuild would
+    // take the caret and the focus away); only the summary and the test button follow.
+    void writeInPlace(const std::function<void(ActionFormState&)>& change);
+    QWidget* templateEditor(const QString& title, QString ActionFormState::*text, bool showsInsertMenus,
+        const std::optional<QString>& placeholder);
 
     QWidget* actionTypeSection();
     QWidget* kindChooser();
@@ -68,6 +76,8 @@ private:
     const bool m_showsSectionChrome;
     QVBoxLayout* m_stack;
     QWidget* m_content = nullptr;
+    QPointer<AutomationDialogSummaryCard> m_summaryCard;
+    QPointer<QWidget> m_testFooter;
     std::optional<Shown> m_built;
     bool m_rebuildPending = false;
     bool m_rebuildAlways = false;

@@ -4,6 +4,7 @@
 #include "Automation/AutomationAppRegistry.h"
 #include "AutomationEditor/AutomationAppConnectionViews.h"
 #include "AutomationEditor/AutomationAppSelectionView.h"
+#include "AutomationEditor/AutomationDraftValueTemplateEditor.h"
 #include "AutomationEditor/AutomationDropdownField.h"
 #include "AutomationEditor/AutomationTextDropdownField.h"
 #include "DesignSystem/ColumnTypeIcon.h"
@@ -69,9 +70,10 @@ QWidget* AutomationActionFormSection::configurationSection()
         return column({ retired });
     }
     case AutomationActionKind::useAI:
-        return column({ notAvailableEditor(QStringLiteral("Input"), s.valueTemplate, 156) });
+        return column({ templateEditor(QStringLiteral("Input"), &ActionFormState::valueTemplate, true, std::nullopt) });
     case AutomationActionKind::showNotification:
-        return column({ notAvailableEditor(QStringLiteral("Message"), s.valueTemplate, 156) });
+        return column(
+            { templateEditor(QStringLiteral("Message"), &ActionFormState::valueTemplate, true, std::nullopt) });
     }
     return column({});
 }
@@ -169,7 +171,7 @@ QWidget* AutomationActionFormSection::updateFieldTargetSection()
                                                "target table before updating another table.")));
         }
     }
-    rows.append(notAvailableEditor(QStringLiteral("New value"), s.valueTemplate, 156));
+    rows.append(templateEditor(QStringLiteral("New value"), &ActionFormState::valueTemplate, true, std::nullopt));
     return column(rows);
 }
 
@@ -193,6 +195,17 @@ QWidget* AutomationActionFormSection::targetTableDropdown()
     connect(table, &AutomationDropdownField::selected, this,
         [this](const std::optional<QUuid>& value) { m_model->selectTargetTable(value); });
     return table;
+}
+
+QWidget* AutomationActionFormSection::templateEditor(const QString& title, QString ActionFormState::*text,
+    bool showsInsertMenus, const std::optional<QString>& placeholder)
+{
+    auto* editor = new AutomationDraftValueTemplateEditor(
+        title, m_model->state().*text,
+        [this, text](const QString& value) { writeInPlace([&](ActionFormState& state) { state.*text = value; }); },
+        m_model->templateTokenSources(), showsInsertMenus, placeholder);
+    editor->setObjectName(QStringLiteral("action-form-template"));
+    return editor;
 }
 
 QWidget* AutomationActionFormSection::notAvailableEditor(const QString& title, const QString& text, int height)

@@ -3,6 +3,7 @@
 #include "Store/AutomationManagement/StoreActionTests.h"
 #include "Store/AutomationManagement/StoreAppConnections.h"
 #include "Store/AutomationManagement/StoreAutomationOptions.h"
+#include "Store/CloudSync/ZavovozCloudBridge.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -33,6 +34,16 @@ QList<LinkedRecordFieldOption> StoreActionFormStore::automationTargetRecordLinkF
     const std::optional<QUuid>& triggerTableID, const std::optional<QUuid>& targetTableID)
 {
     return m_store.automationOptions().automationTargetRecordLinkFieldOptions(triggerTableID, targetTableID);
+}
+
+QList<LinkedRecordFieldOption> StoreActionFormStore::automationTemplateFieldOptions(const std::optional<QUuid>& tableID)
+{
+    return m_store.automationOptions().automationTemplateFieldOptions(tableID);
+}
+
+QList<AutomationTriggerOutputOption> StoreActionFormStore::webhookTriggerOutputOptions(const Automation& automation)
+{
+    return ZavovozCloudBridge::webhookTriggerOutputOptions(automation, m_store.cloudSession().automationWebhooks());
 }
 
 AutomationValidation StoreActionFormStore::automationValidation(

@@ -19,6 +19,8 @@ public:
     QList<LinkedRecordFieldOption> automationEditableFieldOptions(const std::optional<QUuid>& tableID) override;
     QList<LinkedRecordFieldOption> automationTargetRecordLinkFieldOptions(
         const std::optional<QUuid>& triggerTableID, const std::optional<QUuid>& targetTableID) override;
+    QList<LinkedRecordFieldOption> automationTemplateFieldOptions(const std::optional<QUuid>& tableID) override;
+    QList<AutomationTriggerOutputOption> webhookTriggerOutputOptions(const Automation& automation) override;
     AutomationValidation automationValidation(const Automation& automation, const AutomationAction& action) override;
     std::optional<QString> automationPreviewRecord(const Automation& automation) override;
     std::optional<QString> automationWebhookSamplePayload(const QUuid& automationID) override;

@@ -17,6 +17,9 @@ ActionFormFixture::ActionFormFixture()
     store.editableFields.insert(companies,
         { { companyName, QStringLiteral("Name"), SheetColumnType::text },
             { companySize, QStringLiteral("Size"), SheetColumnType::number } });
+    store.templateFields.insert(contacts,
+        { { contactName, QStringLiteral("Name"), SheetColumnType::text },
+            { contactEmail, QStringLiteral("Email"), SheetColumnType::email } });
     store.linkFields.insert(qMakePair(contacts, companies),
         { { contactCompany, QStringLiteral("Company"), SheetColumnType::linkedRecord } });
 }

@@ -7,6 +7,7 @@
 #include "Automation/AutomationAppConnector.h"
 
 #include "AutomationEditor/AutomationActionFormSection.h"
+#include "AutomationEditor/AutomationActionTypeDropdown.h"
 #include "AutomationEditor/AutomationDropdownField.h"
 #include "AutomationEditor/AutomationSidebarSection.h"
 #include "DesignSystem/Appearance.h"
@@ -15,12 +16,14 @@
 #include "DesignSystem/Rows/SheetChoiceRow.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetInputContainerChrome.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SheetTextArea.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -140,11 +143,34 @@ TEST_F(ActionFormSectionTest, ANewStepShowsTheChooserAndAChoiceOpensTheConfigure
     ASSERT_EQ(published.size(), 1);
     EXPECT_EQ(published.first().kind, Kind::useAI);
     EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-chooser")), nullptr);
-    auto* type = named<QComboBox>(QStringLiteral("action-form-type"));
+    auto* type = named<AutomationActionTypeDropdown>(QStringLiteral("action-form-type"));
     ASSERT_NE(type, nullptr);
-    EXPECT_EQ(type->currentText(), QStringLiteral("Use AI"));
-    EXPECT_FALSE(type->isEnabled());
-    EXPECT_EQ(type->toolTip(), AutomationActionFormSection::notAvailableReason());
+    EXPECT_EQ(type->selectionLabel()->text(), QStringLiteral("Use AI"));
+    EXPECT_EQ(type->box()->accessibleName(), QStringLiteral("Action type, Use AI"));
+
+    // The dropdown offers the kinds in order, the current one checked; a choice applies its kind,
+    // and so does choosing the current one again (nothing changes then).
+    QTest::mouseClick(type->box(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return type->menu()->isVisible(); }, 2000));
+    QStringList rows;
+    QStringList checked;
+    for (QAction* action : type->menu()->actions()) {
+        rows.append(action->text().section(u'\t', 0, 0));
+        if (AutomationActionTypeMenuLabel::isSelectedRow(action))
+            checked.append(rows.last());
+    }
+    // The form is on the webhook automation, the last case above.
+    EXPECT_EQ(rows, (QStringList { "Create record", "Update field", "Show notification", "Use AI" }));
+    EXPECT_EQ(checked, QStringList { QStringLiteral("Use AI") });
+    QAction* notify = type->menu()->actions().at(2);
+    QTest::mouseClick(type->menu(), Qt::LeftButton, {}, type->menu()->actionGeometry(notify).center());
+    settle();
+    EXPECT_EQ(form->model().state().kind, Kind::showNotification);
+    ASSERT_EQ(published.size(), 2);
+    EXPECT_EQ(published.last().kind, Kind::showNotification);
+    type = named<AutomationActionTypeDropdown>(QStringLiteral("action-form-type"));
+    EXPECT_EQ(type->selectionLabel()->text(), QStringLiteral("Show notification"));
+    grabAll(QStringLiteral("action-form-type"));
 }
 
 TEST_F(ActionFormSectionTest, UpdateFieldTargetsFollowTheChosenTable)
@@ -220,15 +246,16 @@ TEST_F(ActionFormSectionTest, EachKindShowsItsConfiguration)
         int hints;
         int notAvailable;
         bool footer;
+        int templates;
     };
     const QList<Case> cases = {
-        { "create record", Trigger::recordCreated, Kind::createRecord, true, false, 0, 1, true },
-        { "app without a connection", Trigger::recordCreated, Kind::app, false, false, 0, 0, false },
-        { "http request", Trigger::recordCreated, Kind::httpRequest, false, false, 0, 1, true },
-        { "http after a webhook", Trigger::webhookReceived, Kind::httpRequest, false, false, 1, 0, true },
-        { "browse web", Trigger::recordCreated, Kind::browseWeb, false, true, 0, 0, true },
-        { "use AI", Trigger::recordCreated, Kind::useAI, false, false, 0, 1, true },
-        { "notification", Trigger::recordCreated, Kind::showNotification, false, false, 0, 1, true },
+        { "create record", Trigger::recordCreated, Kind::createRecord, true, false, 0, 1, true, 0 },
+        { "app without a connection", Trigger::recordCreated, Kind::app, false, false, 0, 0, false, 0 },
+        { "http request", Trigger::recordCreated, Kind::httpRequest, false, false, 0, 1, true, 0 },
+        { "http after a webhook", Trigger::webhookReceived, Kind::httpRequest, false, false, 1, 0, true, 0 },
+        { "browse web", Trigger::recordCreated, Kind::browseWeb, false, true, 0, 0, true, 0 },
+        { "use AI", Trigger::recordCreated, Kind::useAI, false, false, 0, 0, true, 1 },
+        { "notification", Trigger::recordCreated, Kind::showNotification, false, false, 0, 0, true, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,9 +268,10 @@ TEST_F(ActionFormSectionTest, EachKindShowsItsConfiguration)
         for (QWidget* editor : all(QStringLiteral("action-form-not-available")))
             EXPECT_FALSE(editor->findChild<SheetTextArea*>()->isEnabled());
         EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-test-footer")) != nullptr, c.footer);
+        EXPECT_EQ(all(QStringLiteral("action-form-template")).size(), c.templates);
         const bool live = c.kind != Kind::createRecord && c.kind != Kind::browseWeb;
         EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-live-test")) != nullptr, live && c.footer);
-        if (c.kind == Kind::createRecord || c.trigger == Trigger::webhookReceived)
+        if (c.kind == Kind::createRecord || c.trigger == Trigger::webhookReceived || c.templates > 0)
             grabAll(QStringLiteral("action-form-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
     }
 }

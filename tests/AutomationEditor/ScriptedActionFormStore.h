@@ -33,6 +33,14 @@ public:
             return {};
         return linkFields.value(qMakePair(*triggerTableID, *targetTableID));
     }
+    QList<LinkedRecordFieldOption> automationTemplateFieldOptions(const std::optional<QUuid>& tableID) override
+    {
+        return tableID ? templateFields.value(*tableID) : QList<LinkedRecordFieldOption>();
+    }
+    QList<AutomationTriggerOutputOption> webhookTriggerOutputOptions(const Automation&) override
+    {
+        return triggerOutputs;
+    }
     AutomationValidation automationValidation(const Automation&, const AutomationAction& action) override
     {
         validatedDrafts.append(action);
@@ -110,6 +118,8 @@ public:
     QList<LinkedRecordTableOption> tables;
     QHash<QUuid, QList<LinkedRecordFieldOption>> editableFields;
     QHash<QPair<QUuid, QUuid>, QList<LinkedRecordFieldOption>> linkFields;
+    QHash<QUuid, QList<LinkedRecordFieldOption>> templateFields;
+    QList<AutomationTriggerOutputOption> triggerOutputs;
     AutomationValidation validation = AutomationValidation::ready();
     std::optional<QString> previewRecord;
     std::optional<QString> webhookSample;

@@ -1,0 +1,64 @@
+// The action type dropdown on its own: what the box and the menu show for a selection in or
+// out of the offered kinds, and that every pick is reported, the current kind's too.
+#include "AutomationEditor/AutomationActionTypeDropdown.h"
+#include "DesignSystem/SheetInputContainerChrome.h"
+#include "DesignSystem/SheetLabel.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace zavovoz::testing {
+namespace {
+
+using Kind = AutomationActionKind;
+
+TEST(ActionTypeDropdownTest, TheBoxShowsTheSelectionAndTheMenuChecksItOnlyWhenOffered)
+{
+    struct Case {
+        const char* name;
+        Kind selection;
+        QList<Kind> kinds;
+        QStringList checked;
+    };
+    const QList<Case> cases = {
+        { "offered", Kind::app, { Kind::updateField, Kind::app }, { "App" } },
+        { "not offered", Kind::browseWeb, { Kind::updateField, Kind::app }, {} },
+        { "nothing offered", Kind::useAI, {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutomationActionTypeDropdown dropdown(
+            QStringLiteral("Action type"), QStringLiteral("Choose action type"), c.selection, c.kinds, 320);
+        EXPECT_EQ(dropdown.selectionLabel()->text(), title(c.selection));
+        EXPECT_EQ(dropdown.menu()->actions().size(), c.kinds.size());
+        QStringList checked;
+        for (QAction* action : dropdown.menu()->actions())
+            if (AutomationActionTypeMenuLabel::isSelectedRow(action))
+                checked.append(action->text().section(u'\t', 0, 0));
+        EXPECT_EQ(checked, c.checked);
+        EXPECT_EQ(dropdown.maximumWidth(), 320);
+        EXPECT_EQ(dropdown.toolTip(), QStringLiteral("Action type"));
+    }
+}
+
+TEST(ActionTypeDropdownTest, EveryPickIsReportedAndTheKeyboardOpensTheMenu)
+{
+    AutomationActionTypeDropdown dropdown(QStringLiteral("Action type"), QStringLiteral("Choose action type"),
+        Kind::useAI, { Kind::useAI, Kind::showNotification }, 320);
+    dropdown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dropdown));
+    QSignalSpy picked(&dropdown, &AutomationActionTypeDropdown::selectKind);
+    QTest::keyClick(dropdown.box(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropdown.menu()->isVisible(); }, 2000));
+    QAction* current = dropdown.menu()->actions().first();
+    QTest::mouseClick(dropdown.menu(), Qt::LeftButton, {}, dropdown.menu()->actionGeometry(current).center());
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.first().first().value<Kind>(), Kind::useAI);
+    // The dropdown itself does not change what it shows.
+    EXPECT_EQ(dropdown.selectionLabel()->text(), QStringLiteral("Use AI"));
+}
+
+} // namespace
+} // namespace zavovoz::testing
