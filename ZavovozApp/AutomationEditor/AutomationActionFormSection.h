@@ -4,7 +4,7 @@
 // "Configuration" of the kind and the inline test. It is rebuilt from the model after every
 // change that alters what it shows (hover alone does not) and whenever the store's answers may
 // have changed, so a table added or renamed elsewhere shows up. Controls whose editors are not built
-// yet (the HTTP, app input and field-value editors) are shown
+// yet (the HTTP and field-value editors) are shown
 // disabled with the reason as their tooltip. Owned by its Qt parent; main thread.
 
 #include "AutomationEditor/ActionFormModel.h"

@@ -3,6 +3,7 @@
 
 #include "Automation/AutomationAppRegistry.h"
 #include "AutomationEditor/AutomationAppConnectionViews.h"
+#include "AutomationEditor/AutomationAppInputFieldEditor.h"
 #include "AutomationEditor/AutomationAppSelectionView.h"
 #include "AutomationEditor/AutomationDraftValueTemplateEditor.h"
 #include "AutomationEditor/AutomationDropdownField.h"
@@ -117,7 +118,10 @@ QWidget* AutomationActionFormSection::appSection()
     requestLayout->addWidget(appConnectionMenu(), 0, Qt::AlignBottom);
     requestLayout->addStretch(1);
     rows.append(requestRow);
-    rows.append(notAvailableEditor(QStringLiteral("Inputs"), QString(), 40));
+    rows.append(new AutomationDraftAppInputValuesView(s.appInputValues, s.appID, s.appActionID,
+        m_model->templateTokenSources(), [this](const QString& inputID, const QString& value) {
+            writeInPlace([&](ActionFormState& state) { state.appInputValues.insert(inputID, value); });
+        }));
     return column(rows);
 }
 

@@ -8,6 +8,7 @@
 #include "Automation/AutomationAppConnector.h"
 #include "AutomationEditor/AutomationActionFormSection.h"
 #include "AutomationEditor/AutomationAppConnectionViews.h"
+#include "AutomationEditor/AutomationAppInputFieldEditor.h"
 #include "AutomationEditor/AutomationAppResponseInspector.h"
 #include "AutomationEditor/AutomationAppSelectionView.h"
 #include "AutomationEditor/AutomationTextDropdownField.h"
@@ -350,6 +351,69 @@ TEST_F(AppStepSectionTest, TheChooserCardWithOneAppOrNoneOpensNoMenu)
         EXPECT_FALSE(item->isChecked());
     none.menu()->actions().first()->trigger();
     EXPECT_EQ(picked, QStringList { Registry::quorvaneAppID });
+}
+
+TEST_F(AppStepSectionTest, RequestInputsWriteTheDraftUnderTheirIdsWithoutRebuilding)
+{
+    AutomationAppConnector::saveQuorvaneAPIKey(QStringLiteral("key"));
+    show(appStep(Registry::quorvaneAppID, Registry::companySearchActionID));
+    auto* query = named<AutomationAppInputFieldEditor>("app-input-query");
+    ASSERT_NE(query, nullptr);
+    ASSERT_NE(query->lineEdit(), nullptr);
+    QTest::keyClicks(query->lineEdit(), QStringLiteral("Acme"));
+    settle();
+    EXPECT_EQ(named<AutomationAppInputFieldEditor>("app-input-query"), query);
+    ASSERT_FALSE(published.isEmpty());
+    EXPECT_EQ(published.last().appInputValues.value(Registry::queryInputID), QStringLiteral("Acme"));
+    // Cleared, the key stays with an empty text.
+    query->lineEdit()->selectAll();
+    QTest::keyClick(query->lineEdit(), Qt::Key_Backspace);
+    EXPECT_TRUE(state().appInputValues.contains(Registry::queryInputID));
+    EXPECT_EQ(state().appInputValues.value(Registry::queryInputID), QString());
+
+    // Advanced inputs start folded; a switch writes "true".
+    auto* inputs = named<AutomationDraftAppInputValuesView>("app-inputs");
+    ASSERT_NE(inputs->advancedToggle(), nullptr);
+    auto* holding = named<AutomationAppInputFieldEditor>("app-input-excludeHolding");
+    ASSERT_NE(holding, nullptr);
+    EXPECT_FALSE(holding->isVisibleTo(form));
+    click(inputs->advancedToggle());
+    EXPECT_TRUE(holding->isVisibleTo(form));
+    grabAll(QStringLiteral("app-quorvane-inputs"));
+    click(holding->toggle());
+    EXPECT_EQ(published.last().appInputValues.value(Registry::excludeHoldingInputID), QStringLiteral("true"));
+
+    // A request the catalogue does not know shows only the hint.
+    AutomationDraftAppInputValuesView unknown({}, QStringLiteral("quorvane"), QStringLiteral("quorvane.none"), {}, {});
+    EXPECT_TRUE(unknown.editors().isEmpty());
+}
+
+TEST(AppInputRulesTest, TokensPickerChoicesAndTogglesFollowTheStoredText)
+{
+    const QString token = QStringLiteral("{{field:ABC}}");
+    const QList<QPair<QString, QString>> appends = {
+        { QString(), token },
+        { QStringLiteral(" \n "), token },
+        { QStringLiteral("Hello"), QStringLiteral("Hello ") + token },
+        { QStringLiteral("Hello "), QStringLiteral("Hello  ") + token },
+    };
+    for (const auto& [text, expected] : appends)
+        EXPECT_EQ(AutomationAppInputFieldEditor::appendTemplateToken(text, token), expected) << text.toStdString();
+
+    AutomationAppInputFieldDefinition country;
+    country.id = QStringLiteral("country");
+    country.controlKind = AutomationAppInputControlKind::picker;
+    country.options = { { QString(), QStringLiteral("Default") }, { QStringLiteral("NO"), QStringLiteral("Norway") },
+        { QStringLiteral("SE"), QStringLiteral("Sweden") } };
+    EXPECT_EQ(AutomationAppInputFieldEditor::pickerChoices(country, QStringLiteral("XX")).size(), 4);
+    EXPECT_EQ(
+        AutomationAppInputFieldEditor::pickerChoices(country, QStringLiteral("XX")).last().label, QStringLiteral("XX"));
+    EXPECT_EQ(AutomationAppInputFieldEditor::pickerChoices(country, QStringLiteral("NO")).size(), 3);
+    EXPECT_EQ(AutomationAppInputFieldEditor::pickerChoices(country, QStringLiteral("   ")).size(), 3);
+
+    for (const auto& [text, on] : QList<QPair<QString, bool>> { { QStringLiteral(" TRUE "), true },
+             { QStringLiteral("yes"), false }, { QStringLiteral("1"), false }, { QString(), false } })
+        EXPECT_EQ(AutomationAppInputFieldEditor::toggleIsOn(text), on) << text.toStdString();
 }
 
 TEST(AppResponseInspectorTest, ChoosesATreeOrTextByKindAndApp)
