@@ -86,6 +86,19 @@ public:
     // leaves the connection flags alone.
     void loadAppConnectionStatus();
 
+    // --- the app step ---
+    // The catalogue's editor apps; a step's app they leave out (PostHog) first.
+    QList<AutomationAppDefinition> availableApps() const;
+    // The app's requests; a legacy request of the step first.
+    QList<AutomationAppActionDefinition> appActionOptions() const;
+    // Another app: its defaults, none of the old inputs; the same app changes nothing.
+    void selectApp(const QString& appID);
+    // Another request of the app: its defaults under the kept inputs.
+    void selectAppAction(const QString& actionID);
+    void beginEditingAppConnection();
+    // A setup saved: the current selection counts as connected.
+    void appConnectionSaved();
+
     // --- choosing a kind ---
     QList<AutomationActionKind> availableActionKinds() const;
     static ActionKindChoice kindChoice(AutomationActionKind kind);

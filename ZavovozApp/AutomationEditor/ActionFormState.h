@@ -47,6 +47,8 @@ struct ActionFormState {
     std::optional<QString> redditUsername;
     std::optional<QString> redditConnectionMessage;
     bool redditNeedsReconnect = false;
+    // A Reddit connect or disconnect runs; kept here since the setup is rebuilt while it runs.
+    bool isRedditConnectionWorking = false;
     // A recorded connection status counts only while its key is the current selection's.
     QString appConnectionStatusKey;
     bool appConnectionIsConnected = false;

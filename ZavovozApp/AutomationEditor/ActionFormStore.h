@@ -1,9 +1,9 @@
 #pragma once
 // What the action form reads from and asks of its window's store, under the store's names: the
 // table and field lists of its dropdowns, the validation of a draft step, the sample record of
-// tests, the webhook's sample request, the saved app connection statuses, the Reddit account
-// link and the notification permission. The application's implementation forwards to the store's areas
-// (StoreActionFormStore). Main thread.
+// tests, the webhook's sample request, the saved app connection statuses and the saving of app
+// credentials, the Reddit account link and the notification permission. The application's implementation forwards to
+// the store's areas (StoreActionFormStore). Main thread.
 
 #include "Automation/AutomationAppRegistry.h"
 #include "Cloud/ZavovozCloudSharingRecords.h"
@@ -48,6 +48,17 @@ public:
     virtual QHash<AutomationAppConnectionKey, bool> automationAppConnectionStatus() = 0;
     // The Reddit account linked to the signed-in user; none when that cannot be read. Never fails.
     virtual QFuture<std::optional<cloud::ZavovozCloudRedditStatus>> refreshRedditConnection() = 0;
+    // The connection setups' saves: an error message (also in the status line), none when saved;
+    // a save marks its app's connection statuses connected.
+    virtual std::optional<QString> saveQuorvaneAPIKey(const QString& key) = 0;
+    virtual std::optional<QString> savePostHogConnection(const QString& projectToken, const QString& region) = 0;
+    // An empty key keeps the saved one.
+    virtual std::optional<QString> savePostHogQueryConnection(
+        const QString& personalAPIKey, const QString& projectID, const QString& region)
+        = 0;
+    // Links or unlinks the Reddit account; an error message, none when done.
+    virtual QFuture<std::optional<QString>> connectRedditAccount() = 0;
+    virtual QFuture<std::optional<QString>> disconnectRedditAccount() = 0;
     // Asks for notification permission; the outcome shows in the store's status line.
     virtual void prepareAutomationNotifications() = 0;
     // `changed` runs whenever the answers above may have changed (the workbook, the connection

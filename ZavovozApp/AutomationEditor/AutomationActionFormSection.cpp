@@ -1,5 +1,6 @@
 #include "AutomationEditor/AutomationActionFormSection.h"
 
+#include "Automation/AutomationAppRegistry.h"
 #include "AutomationEditor/AutomationActionTypeDropdown.h"
 #include "AutomationEditor/AutomationDialogSummaryCard.h"
 #include "AutomationEditor/AutomationSidebarSection.h"
@@ -63,6 +64,11 @@ AutomationActionFormSection::Shown AutomationActionFormSection::shown() const
     Shown now { m_model->state(), m_model->isTesting(), m_model->testReport(), m_model->testsDraftConfiguration() };
     now.state.isTestResponseHeaderHovered = false;
     now.state.isAppConnectionMenuHovered = false;
+    // Typed credentials show in the field that types them; rebuilding would take its focus.
+    now.state.quorvaneAPIKey.clear();
+    now.state.postHogProjectToken.clear();
+    now.state.postHogPersonalAPIKey.clear();
+    now.state.postHogProjectID.clear();
     return now;
 }
 
@@ -87,6 +93,11 @@ void AutomationActionFormSection::scheduleRebuild(bool always)
 void AutomationActionFormSection::rebuild()
 {
     m_built = shown();
+    const ActionFormState& s = m_model->state();
+    // A PostHog setup that shows again loads the saved credentials again.
+    if (!s.hasChosenKind || s.kind != AutomationActionKind::app || !m_model->showsAppConnectionSetup()
+        || s.appID != AutomationAppRegistry::postHogAppID)
+        m_postHogSetupMemory.reset();
     QWidget* next = actionTypeSection();
     if (m_content) {
         m_stack->removeWidget(m_content);

@@ -3,14 +3,15 @@
 // ActionFormModel: the kind chooser of a new step, or the summary card, "Action details",
 // "Configuration" of the kind and the inline test. It is rebuilt from the model after every
 // change that alters what it shows (hover alone does not) and whenever the store's answers may
-// have changed, so a table added or renamed elsewhere shows up. Controls whose editors are not built
-// yet (the app editors) are shown
-// disabled with the reason as their tooltip. Owned by its Qt parent; main thread.
+// have changed, so a table added or renamed elsewhere shows up. Owned by its Qt parent; main
+// thread.
 
 #include "AutomationEditor/ActionFormModel.h"
+#include "AutomationEditor/AutomationAppConnectionViews.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QVBoxLayout;
@@ -66,6 +67,8 @@ private:
     QWidget* httpRequestSection();
     // The rows of one of the request's lists (AutomationDraftHTTPRowsView::List).
     template <class Element> QWidget* httpRows(int list, QList<Element> ActionFormState::*member);
+    QWidget* appSection();
+    QWidget* appConnectionMenu();
     QWidget* targetTableDropdown();
     QWidget* notAvailableEditor(const QString& title, const QString& text, int height);
     QWidget* testSection();
@@ -80,6 +83,8 @@ private:
     std::optional<Shown> m_built;
     bool m_rebuildPending = false;
     bool m_rebuildAlways = false;
+    // What the PostHog setup learnt of the saved credentials while it keeps showing.
+    AutomationPostHogConnectionView::Memory m_postHogSetupMemory;
 };
 
 } // namespace zavovoz

@@ -2,15 +2,23 @@
 #include "AutomationEditor/AutomationActionFormSection.h"
 
 #include "Automation/AutomationAppRegistry.h"
+#include "AutomationEditor/AutomationAppConnectionViews.h"
+#include "AutomationEditor/AutomationAppInputFieldEditor.h"
+#include "AutomationEditor/AutomationAppSelectionView.h"
 #include "AutomationEditor/AutomationDraftCreateRecordMappingsView.h"
 #include "AutomationEditor/AutomationDraftValueTemplateEditor.h"
 #include "AutomationEditor/AutomationDropdownField.h"
+#include "AutomationEditor/AutomationTextDropdownField.h"
+#include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetFormField.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SheetTextArea.h"
 
+#include <QHBoxLayout>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -50,11 +58,8 @@ QWidget* AutomationActionFormSection::configurationSection()
         return column({ updateFieldTargetSection() });
     case AutomationActionKind::createRecord:
         return column({ createRecordSection() });
-    case AutomationActionKind::app: {
-        const QString request = AutomationAppRegistry::appDisplayName(s.appID) + QStringLiteral(" - ")
-            + AutomationAppRegistry::actionDisplayName(s.appID, s.appActionID);
-        return column({ notAvailableEditor(QStringLiteral("App request"), request, 40) });
-    }
+    case AutomationActionKind::app:
+        return appSection();
     case AutomationActionKind::httpRequest:
         return httpRequestSection();
     case AutomationActionKind::browseWeb: {
@@ -72,6 +77,68 @@ QWidget* AutomationActionFormSection::configurationSection()
             { templateEditor(QStringLiteral("Message"), &ActionFormState::valueTemplate, true, std::nullopt) });
     }
     return column({});
+}
+
+QWidget* AutomationActionFormSection::appSection()
+{
+    const ActionFormState& s = m_model->state();
+    using Registry = AutomationAppRegistry;
+    auto* chooser = new AutomationAppSelectionView(
+        Registry::app(s.appID), m_model->availableApps(), [this](const QString& appID) { m_model->selectApp(appID); });
+    chooser->setObjectName(QStringLiteral("action-form-app"));
+    QList<QWidget*> rows { chooser };
+    if (m_model->showsAppConnectionSetup()) {
+        std::function<void()> onCancel;
+        if (s.isEditingAppConnection)
+            onCancel = [this] { m_model->stopEditingAppConnection(); };
+        const auto onSaved = [this] { m_model->appConnectionSaved(); };
+        if (s.appID == Registry::postHogAppID) {
+            if (!m_postHogSetupMemory)
+                m_postHogSetupMemory = std::make_shared<std::optional<AutomationPostHogConnectionView::SavedState>>();
+            rows.append(new AutomationPostHogConnectionView(*m_model, m_postHogSetupMemory, onSaved, onCancel));
+        } else if (s.appID == Registry::redditAppID)
+            rows.append(new AutomationRedditConnectionView(*m_model, onCancel));
+        else
+            rows.append(new AutomationQuorvaneConnectionView(*m_model, onSaved, onCancel));
+        return column(rows);
+    }
+    QList<AutomationTextDropdownOption> requests;
+    for (const AutomationAppActionDefinition& action : m_model->appActionOptions())
+        requests.append({ action.id, action.id, action.displayName });
+    auto* request = new AutomationTextDropdownField(
+        QStringLiteral("Request"), QStringLiteral("Choose request"), requests, s.appActionID, 260);
+    request->setObjectName(QStringLiteral("action-form-app-request"));
+    connect(request, &AutomationTextDropdownField::selected, this,
+        [this](const QString& actionID) { m_model->selectAppAction(actionID); });
+    auto* requestRow = new QWidget;
+    auto* requestLayout = new QHBoxLayout(requestRow);
+    requestLayout->setContentsMargins(0, 0, 0, 0);
+    requestLayout->setSpacing(8);
+    requestLayout->addWidget(request, 0, Qt::AlignBottom);
+    requestLayout->addWidget(appConnectionMenu(), 0, Qt::AlignBottom);
+    requestLayout->addStretch(1);
+    rows.append(requestRow);
+    rows.append(new AutomationDraftAppInputValuesView(s.appInputValues, s.appID, s.appActionID,
+        m_model->templateTokenSources(), [this](const QString& inputID, const QString& value) {
+            writeInPlace([&](ActionFormState& state) { state.appInputValues.insert(inputID, value); });
+        }));
+    return column(rows);
+}
+
+QWidget* AutomationActionFormSection::appConnectionMenu()
+{
+    auto* button = new SheetButton(SheetButtonVariant::icon);
+    button->setObjectName(QStringLiteral("action-form-app-connection-menu"));
+    button->setSymbol(QStringLiteral("ellipsis"));
+    button->setAccessibleName(QStringLiteral("App connection options"));
+    button->setToolTip(QStringLiteral("App connection options"));
+    auto* menu = new QMenu(button);
+    menu->setObjectName(QStringLiteral("action-form-app-connection-items"));
+    QAction* edit = menu->addAction(menuSymbolIcon(QStringLiteral("key")), QStringLiteral("Edit connection"));
+    connect(edit, &QAction::triggered, this, [this] { m_model->beginEditingAppConnection(); });
+    connect(button, &QAbstractButton::clicked, menu,
+        [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+    return button;
 }
 
 QWidget* AutomationActionFormSection::updateFieldTargetSection()

@@ -80,6 +80,56 @@ QFuture<std::optional<cloud::ZavovozCloudRedditStatus>> StoreActionFormStore::re
     return future;
 }
 
+std::optional<QString> StoreActionFormStore::saveQuorvaneAPIKey(const QString& key)
+{
+    return m_store.appConnections().saveQuorvaneAPIKey(key);
+}
+
+std::optional<QString> StoreActionFormStore::savePostHogConnection(const QString& projectToken, const QString& region)
+{
+    return m_store.appConnections().savePostHogConnection(projectToken, region);
+}
+
+std::optional<QString> StoreActionFormStore::savePostHogQueryConnection(
+    const QString& personalAPIKey, const QString& projectID, const QString& region)
+{
+    return m_store.appConnections().savePostHogQueryConnection(personalAPIKey, projectID, region);
+}
+
+namespace {
+
+// A store that goes before it answers drops the promise, which cancels the future.
+using MessagePromise = QPromise<std::optional<QString>>;
+
+std::pair<std::shared_ptr<MessagePromise>, QFuture<std::optional<QString>>> messagePromise()
+{
+    auto promise = std::make_shared<MessagePromise>();
+    promise->start();
+    return { promise, promise->future() };
+}
+
+} // namespace
+
+QFuture<std::optional<QString>> StoreActionFormStore::connectRedditAccount()
+{
+    auto [promise, future] = messagePromise();
+    m_store.appConnections().connectReddit([promise](std::optional<QString> message) {
+        promise->addResult(std::move(message));
+        promise->finish();
+    });
+    return future;
+}
+
+QFuture<std::optional<QString>> StoreActionFormStore::disconnectRedditAccount()
+{
+    auto [promise, future] = messagePromise();
+    m_store.appConnections().disconnectReddit([promise](std::optional<QString> message) {
+        promise->addResult(std::move(message));
+        promise->finish();
+    });
+    return future;
+}
+
 void StoreActionFormStore::prepareAutomationNotifications() { m_store.appConnections().checkNotificationPermission(); }
 
 void StoreActionFormStore::watch(QObject* context, std::function<void()> changed)

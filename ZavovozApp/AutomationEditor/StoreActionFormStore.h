@@ -26,6 +26,12 @@ public:
     std::optional<QString> automationWebhookSamplePayload(const QUuid& automationID) override;
     QHash<AutomationAppConnectionKey, bool> automationAppConnectionStatus() override;
     QFuture<std::optional<cloud::ZavovozCloudRedditStatus>> refreshRedditConnection() override;
+    std::optional<QString> saveQuorvaneAPIKey(const QString& key) override;
+    std::optional<QString> savePostHogConnection(const QString& projectToken, const QString& region) override;
+    std::optional<QString> savePostHogQueryConnection(
+        const QString& personalAPIKey, const QString& projectID, const QString& region) override;
+    QFuture<std::optional<QString>> connectRedditAccount() override;
+    QFuture<std::optional<QString>> disconnectRedditAccount() override;
     void prepareAutomationNotifications() override;
     void watch(QObject* context, std::function<void()> changed) override;
 

@@ -250,7 +250,7 @@ TEST_F(ActionFormSectionTest, EachKindShowsItsConfiguration)
     };
     const QList<Case> cases = {
         { "create record", Trigger::recordCreated, Kind::createRecord, true, false, 0, 0, true, 0 },
-        { "app without a connection", Trigger::recordCreated, Kind::app, false, false, 0, 1, false, 0 },
+        { "app without a connection", Trigger::recordCreated, Kind::app, false, false, 0, 0, false, 0 },
         { "http request", Trigger::recordCreated, Kind::httpRequest, false, false, 0, 0, true, 1 },
         { "http after a webhook", Trigger::webhookReceived, Kind::httpRequest, false, false, 1, 0, true, 0 },
         { "browse web", Trigger::recordCreated, Kind::browseWeb, false, true, 0, 0, true, 0 },

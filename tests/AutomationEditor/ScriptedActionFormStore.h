@@ -1,10 +1,12 @@
 #pragma once
 // The store as the action form sees it, scripted by the test: tables and their fields, link
 // fields between two tables, the validation of every draft, the sample record and webhook
-// sample, the saved connection statuses, and Reddit answers the test hands back when it likes.
+// sample, the saved connection statuses, credential saves into the installed credential store
+// (or a scripted failure), and Reddit answers the test hands back when it likes.
 // Remembers the drafts it validated and the notification requests it got; announces a change
 // of the project to its watchers when told.
 
+#include "Automation/AutomationAppConnector.h"
 #include "AutomationEditor/ActionFormStore.h"
 
 #include <QHash>
@@ -12,6 +14,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QPromise>
+#include <QStringList>
 #include <memory>
 
 namespace zavovoz::testing {
@@ -53,6 +56,37 @@ public:
         redditAnswers.append(promise);
         return promise->future();
     }
+    // Saves answer with the scripted message; a save without one marks its keys connected.
+    std::optional<QString> saveQuorvaneAPIKey(const QString& key) override
+    {
+        savedSecrets.append(key);
+        if (!saveMessage)
+            AutomationAppConnector::saveQuorvaneAPIKey(key);
+        return answerSave({ { AutomationAppRegistry::quorvaneAppID, AutomationAppRegistry::companySearchActionID,
+            AutomationAppRegistry::quorvaneDefaultConnectionID } });
+    }
+    std::optional<QString> savePostHogConnection(const QString& projectToken, const QString& region) override
+    {
+        savedSecrets.append(projectToken);
+        savedRegions.append(region);
+        if (!saveMessage)
+            AutomationAppConnector::savePostHogCaptureConnection(projectToken, region);
+        return answerSave({ { AutomationAppRegistry::postHogAppID, AutomationAppRegistry::postHogTrackActionID,
+            AutomationAppRegistry::postHogDefaultConnectionID } });
+    }
+    std::optional<QString> savePostHogQueryConnection(
+        const QString& personalAPIKey, const QString& projectID, const QString& region) override
+    {
+        savedSecrets.append(personalAPIKey);
+        savedProjectIDs.append(projectID);
+        savedRegions.append(region);
+        if (!saveMessage)
+            AutomationAppConnector::savePostHogQueryConnection(personalAPIKey, projectID, region);
+        return answerSave({ { AutomationAppRegistry::postHogAppID, AutomationAppRegistry::postHogFetchActionID,
+            AutomationAppRegistry::postHogDefaultConnectionID } });
+    }
+    QFuture<std::optional<QString>> connectRedditAccount() override { return pendingMessage(redditConnects); }
+    QFuture<std::optional<QString>> disconnectRedditAccount() override { return pendingMessage(redditDisconnects); }
     void prepareAutomationNotifications() override { ++notificationRequests; }
     void watch(QObject* context, std::function<void()> changed) override
     {
@@ -73,6 +107,14 @@ public:
         redditAnswers.at(index)->finish();
     }
 
+    // Ends the `index`-th (from 0) connect or disconnect with this message.
+    static void answer(QList<std::shared_ptr<QPromise<std::optional<QString>>>>& calls, qsizetype index,
+        const std::optional<QString>& message)
+    {
+        calls.at(index)->addResult(message);
+        calls.at(index)->finish();
+    }
+
     QList<LinkedRecordTableOption> tables;
     QHash<QUuid, QList<LinkedRecordFieldOption>> editableFields;
     QHash<QPair<QUuid, QUuid>, QList<LinkedRecordFieldOption>> linkFields;
@@ -86,6 +128,29 @@ public:
     QList<AutomationAction> validatedDrafts;
     QList<std::shared_ptr<QPromise<std::optional<cloud::ZavovozCloudRedditStatus>>>> redditAnswers;
     int notificationRequests = 0;
+    std::optional<QString> saveMessage; // the answer of every save
+    QStringList savedSecrets;
+    QStringList savedProjectIDs;
+    QStringList savedRegions;
+    QList<std::shared_ptr<QPromise<std::optional<QString>>>> redditConnects;
+    QList<std::shared_ptr<QPromise<std::optional<QString>>>> redditDisconnects;
+
+private:
+    std::optional<QString> answerSave(const QList<AutomationAppConnectionKey>& keys)
+    {
+        if (!saveMessage)
+            for (const AutomationAppConnectionKey& key : keys)
+                connectionStatus.insert(key, true);
+        return saveMessage;
+    }
+    static QFuture<std::optional<QString>> pendingMessage(
+        QList<std::shared_ptr<QPromise<std::optional<QString>>>>& calls)
+    {
+        auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+        promise->start();
+        calls.append(promise);
+        return promise->future();
+    }
     QList<QPair<QPointer<QObject>, std::function<void()>>> watchers;
 };
 

@@ -241,5 +241,44 @@ TEST_F(StoreActionFormStoreTest, AHostRunsTheFormsDraftThroughTheStoresStepTest)
     qunsetenv(StoreActionTests::notificationsMockVariable);
 }
 
+TEST_F(StoreActionFormStoreTest, TheConnectionSetupsSaveIntoTheCredentialStoreAndMarkTheRuntime)
+{
+    using Registry = AutomationAppRegistry;
+    const auto connected = [&](const QString& app, const QString& action, const QString& connection) {
+        return store->automationRuntime().automationAppConnectionStatus().value({ app, action, connection }, false);
+    };
+    // A blank key is refused with the connector's message, in the status line too.
+    const std::optional<QString> refused = stores->saveQuorvaneAPIKey(QStringLiteral("  "));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(store->statusText(), *refused);
+    EXPECT_FALSE(AutomationAppConnector::hasQuorvaneAPIKey(Registry::quorvaneDefaultConnectionID));
+
+    EXPECT_FALSE(stores->saveQuorvaneAPIKey(QStringLiteral(" qk-1 ")));
+    EXPECT_EQ(AutomationAppConnector::quorvaneAPIKey(Registry::quorvaneDefaultConnectionID), QStringLiteral("qk-1"));
+    EXPECT_TRUE(
+        connected(Registry::quorvaneAppID, Registry::companySearchActionID, Registry::quorvaneDefaultConnectionID));
+
+    // The event fetch needs a project ID, and a personal key unless one is saved.
+    EXPECT_TRUE(stores->savePostHogQueryConnection(QStringLiteral("phx"), QString(), QStringLiteral("us")));
+    EXPECT_TRUE(stores->savePostHogQueryConnection(QString(), QStringLiteral("42"), QStringLiteral("us")));
+    EXPECT_FALSE(
+        connected(Registry::postHogAppID, Registry::postHogFetchActionID, Registry::postHogDefaultConnectionID));
+    EXPECT_FALSE(
+        stores->savePostHogQueryConnection(QStringLiteral("phx"), QStringLiteral("42"), QStringLiteral(" US ")));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Saved PostHog connection"));
+    EXPECT_TRUE(
+        connected(Registry::postHogAppID, Registry::postHogFetchActionID, Registry::postHogDefaultConnectionID));
+    EXPECT_EQ(AutomationAppConnector::postHogProjectID(Registry::postHogDefaultConnectionID), QStringLiteral("42"));
+    EXPECT_EQ(AutomationAppConnector::postHogRegion(Registry::postHogDefaultConnectionID), QStringLiteral("us"));
+    // Saved again without a key, the saved key stays.
+    EXPECT_FALSE(stores->savePostHogQueryConnection(QString(), QStringLiteral("43"), QStringLiteral("eu")));
+    EXPECT_EQ(
+        AutomationAppConnector::postHogPersonalAPIKey(Registry::postHogDefaultConnectionID), QStringLiteral("phx"));
+
+    EXPECT_FALSE(stores->savePostHogConnection(QStringLiteral("phc"), QStringLiteral("eu")));
+    EXPECT_TRUE(
+        connected(Registry::postHogAppID, Registry::postHogTrackActionID, Registry::postHogDefaultConnectionID));
+}
+
 } // namespace
 } // namespace zavovoz::testing

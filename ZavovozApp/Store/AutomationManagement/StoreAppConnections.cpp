@@ -256,6 +256,21 @@ std::optional<QString> StoreAppConnections::savePostHogConnection(const QString&
     return std::nullopt;
 }
 
+std::optional<QString> StoreAppConnections::savePostHogQueryConnection(
+    const QString& personalAPIKey, const QString& projectID, const QString& region)
+{
+    try {
+        AutomationAppConnector::savePostHogQueryConnection(personalAPIKey, projectID, region);
+    } catch (const std::exception& error) {
+        const QString message = AutomationAppConnector::postHogErrorMessage(error);
+        m_store.setStatusText(message);
+        return message;
+    }
+    m_store.setStatusText(QStringLiteral("Saved PostHog connection"));
+    setStatus({ Registry::postHogAppID, Registry::postHogFetchActionID, Registry::postHogDefaultConnectionID }, true);
+    return std::nullopt;
+}
+
 // --- the Reddit account ---
 
 void StoreAppConnections::connectReddit(MessageDone done)

@@ -60,6 +60,9 @@ public:
     // Messages are also put in the status line; none means saved.
     std::optional<QString> saveQuorvaneAPIKey(const QString& key);
     std::optional<QString> savePostHogConnection(const QString& projectToken, const QString& region);
+    // The query credential of the event fetch; an empty key keeps the saved one.
+    std::optional<QString> savePostHogQueryConnection(
+        const QString& personalAPIKey, const QString& projectID, const QString& region);
 
     void connectReddit(MessageDone done);
     void disconnectReddit(MessageDone done);

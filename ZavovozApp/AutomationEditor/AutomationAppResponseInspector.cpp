@@ -1,0 +1,85 @@
+#include "AutomationEditor/AutomationAppResponseInspector.h"
+
+#include "Automation/AutomationAppRegistry.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/Json/JSONResponseExplorer.h"
+#include "DesignSystem/Json/JSONResponseParser.h"
+#include "DesignSystem/Surfaces/SheetPanelChrome.h"
+
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace zavovoz {
+
+namespace {
+
+const QString responseRootLabel = QStringLiteral("Response");
+
+} // namespace
+
+QString AutomationAppResponseInspector::prettyJSONText(const QString& text)
+{
+    return AutomationAppRegistry::prettyResponseText(text).value_or(text);
+}
+
+AutomationAppResponsePresentation AutomationAppResponseInspector::presentation(
+    const QString& output, AutomationActionKind appKind, const QString& appID)
+{
+    switch (appKind) {
+    case AutomationActionKind::httpRequest:
+        return { JSONResponseParser::parseRoot(output, responseRootLabel), output };
+    case AutomationActionKind::app: {
+        const QString pretty = prettyJSONText(output);
+        if (AutomationAppRegistry::resolvedAppID(appID) == AutomationAppRegistry::postHogAppID)
+            return { std::nullopt, pretty };
+        return { JSONResponseParser::parseRoot(output, responseRootLabel), pretty };
+    }
+    case AutomationActionKind::updateField:
+    case AutomationActionKind::createRecord:
+    case AutomationActionKind::browseWeb:
+    case AutomationActionKind::useAI:
+    case AutomationActionKind::showNotification:
+        break;
+    }
+    return { std::nullopt, output };
+}
+
+AutomationAppResponseInspector::AutomationAppResponseInspector(
+    const QString& output, AutomationActionKind appKind, const QString& appID, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    const AutomationAppResponsePresentation shown = presentation(output, appKind, appID);
+    if (shown.tree) {
+        m_tree = new JSONResponseExplorer(*shown.tree, shown.text);
+        m_tree->setObjectName(QStringLiteral("response-inspector-tree"));
+        layout->addWidget(m_tree);
+        return;
+    }
+    m_text = new QPlainTextEdit;
+    m_text->setObjectName(QStringLiteral("response-inspector-text"));
+    m_text->setPlainText(shown.text);
+    m_text->setReadOnly(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->viewport()->setAutoFillBackground(false);
+    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(14);
+    mono.setWeight(QFont::Normal);
+    m_text->setFont(mono);
+    auto* padded = new QWidget;
+    auto* paddedLayout = new QVBoxLayout(padded);
+    paddedLayout->setContentsMargins(8, 0, 8, 0);
+    paddedLayout->addWidget(m_text);
+    auto* surface = new SheetPanelChrome(DesignTokens::secondaryBackground, 0, ColorToken::clear(), padded);
+    surface->setObjectName(QStringLiteral("response-inspector-surface"));
+    surface->setMinimumHeight(120);
+    surface->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(surface);
+}
+
+} // namespace zavovoz

@@ -1,0 +1,464 @@
+// The app step of the drawn action form, driven with QTest events: the app chooser switching
+// apps, the request dropdown, the Quorvane, PostHog and Reddit connection setups saving through
+// the form's store into the installed in-memory credential store, the connection menu, and the
+// response inspector's choice between a JSON tree and text; with grabs of the app forms in
+// light and dark at the default and smallest window size (to ZAVOVOZ_SCREENSHOT_DIR when set).
+#include "ActionFormFixture.h"
+
+#include "Automation/AutomationAppConnector.h"
+#include "AutomationEditor/AutomationActionFormSection.h"
+#include "AutomationEditor/AutomationAppConnectionViews.h"
+#include "AutomationEditor/AutomationAppInputFieldEditor.h"
+#include "AutomationEditor/AutomationAppResponseInspector.h"
+#include "AutomationEditor/AutomationAppSelectionView.h"
+#include "AutomationEditor/AutomationTextDropdownField.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/Json/JSONResponseExplorer.h"
+#include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetLabel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace zavovoz::testing {
+namespace {
+
+using Registry = AutomationAppRegistry;
+
+class AppStepSectionTest : public ActionFormFixture {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        Appearance::instance().setMode(AppearanceMode::light);
+    }
+
+    static AutomationAction appStep(const QString& appID, const QString& actionID)
+    {
+        AutomationAction action = step(AutomationActionKind::app);
+        action.appID = appID;
+        action.appActionID = actionID;
+        action.appConnectionID = Registry::defaultConnectionID(appID);
+        action.appInputValues = Registry::defaultInputValues(appID, QStringView(actionID));
+        return action;
+    }
+
+    AutomationActionFormSection& show(const AutomationAction& action)
+    {
+        window = std::make_unique<QWidget>();
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        form = new AutomationActionFormSection(store, automationWith(AutomationTriggerKind::recordCreated, { action }),
+            action.id, true, { {}, [this](const AutomationAction& draft) { published.append(draft); }, {} });
+        scroll->setWidget(form);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->addWidget(scroll);
+        window->resize(1180, 760);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle();
+        return *form;
+    }
+    // The background connection load and the queued rebuild both finish.
+    void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        for (int i = 0; i < 4; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+    template <class T> T* named(const char* name) const { return form->findChild<T*>(QString::fromLatin1(name)); }
+    const ActionFormState& state() const { return form->model().state(); }
+    void click(QWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton);
+        settle();
+    }
+    QString message() const
+    {
+        auto* label = named<SheetLabel>("connection-message");
+        return label ? label->text() : QString();
+    }
+    void grabAll(const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            Appearance::instance().setMode(mode);
+            for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+                window->resize(size);
+                QTest::qWait(30);
+                const QImage image = window->grab().toImage();
+                EXPECT_FALSE(image.isNull());
+                if (!shots.isEmpty())
+                    image.save(QDir(shots).filePath(QStringLiteral("%1-%2-%3x%4.png")
+                                                        .arg(name, Appearance::rawValue(mode))
+                                                        .arg(size.width())
+                                                        .arg(size.height())));
+            }
+        }
+        Appearance::instance().setMode(AppearanceMode::light);
+    }
+
+    std::unique_ptr<QWidget> window;
+    AutomationActionFormSection* form = nullptr;
+};
+
+TEST_F(AppStepSectionTest, TheQuorvaneKeyIsTypedHiddenAndSavedIntoTheCredentialStore)
+{
+    show(appStep(Registry::quorvaneAppID, Registry::companySearchActionID));
+    grabAll(QStringLiteral("app-quorvane-setup"));
+    auto* view = named<AutomationQuorvaneConnectionView>("quorvane-connection");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->keyField()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(view->closeButton(), nullptr);
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+
+    QTest::keyClicks(view->keyField(), QStringLiteral("   "));
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+    view->keyField()->clear();
+    QTest::keyClicks(view->keyField(), QStringLiteral("secret-1"));
+    EXPECT_EQ(state().quorvaneAPIKey, QStringLiteral("secret-1"));
+    // Typing rebuilds nothing, so the field keeps its focus.
+    settle();
+    EXPECT_EQ(named<AutomationQuorvaneConnectionView>("quorvane-connection"), view);
+
+    // A refused save shows the store's message and keeps the typed key.
+    store.saveMessage = QStringLiteral("The key could not be saved.");
+    click(view->saveButton());
+    EXPECT_EQ(message(), QStringLiteral("The key could not be saved."));
+    EXPECT_EQ(state().quorvaneAPIKey, QStringLiteral("secret-1"));
+    EXPECT_FALSE(AutomationAppConnector::hasQuorvaneAPIKey(Registry::quorvaneDefaultConnectionID));
+
+    store.saveMessage.reset();
+    view = named<AutomationQuorvaneConnectionView>("quorvane-connection");
+    EXPECT_EQ(view->keyField()->text(), QStringLiteral("secret-1"));
+    click(view->saveButton());
+    EXPECT_EQ(
+        AutomationAppConnector::quorvaneAPIKey(Registry::quorvaneDefaultConnectionID), QStringLiteral("secret-1"));
+    EXPECT_TRUE(state().quorvaneAPIKey.isEmpty());
+    EXPECT_FALSE(state().quorvaneConnectionMessage);
+    EXPECT_TRUE(form->model().isAppConnectionReady());
+    EXPECT_EQ(named<QWidget>("quorvane-connection"), nullptr);
+    ASSERT_NE(named<AutomationTextDropdownField>("action-form-app-request"), nullptr);
+    grabAll(QStringLiteral("app-quorvane-ready"));
+
+    // Editing the connection again shows an empty key field with a close button.
+    auto* menuButton = named<SheetButton>("action-form-app-connection-menu");
+    auto* items = menuButton->findChild<QMenu*>();
+    ASSERT_EQ(items->actions().size(), 1);
+    items->actions().first()->trigger();
+    settle();
+    view = named<AutomationQuorvaneConnectionView>("quorvane-connection");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->keyField()->text().isEmpty());
+    click(view->closeButton());
+    EXPECT_FALSE(state().isEditingAppConnection);
+    EXPECT_EQ(named<QWidget>("quorvane-connection"), nullptr);
+}
+
+TEST_F(AppStepSectionTest, TheChooserSwitchesAppsAndTheRequestDropdownKeepsTypedInputs)
+{
+    AutomationAppConnector::saveQuorvaneAPIKey(QStringLiteral("key"));
+    AutomationAction action = appStep(Registry::quorvaneAppID, Registry::companySearchActionID);
+    action.appInputValues.insert(Registry::queryInputID, QStringLiteral("Acme"));
+    show(action);
+    auto* chooser = named<AutomationAppSelectionView>("action-form-app");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->card()->showsMenu());
+    ASSERT_NE(chooser->websiteLink(), nullptr);
+    EXPECT_EQ(chooser->websiteLink()->text(), QStringLiteral("Open Quorvane website"));
+
+    // Another request keeps what was typed; PostHog is not offered to a Quorvane step.
+    auto* request = named<AutomationTextDropdownField>("action-form-app-request");
+    ASSERT_NE(request, nullptr);
+    QTest::keyClick(request->comboBox(), Qt::Key_Down);
+    settle();
+    EXPECT_NE(state().appActionID, Registry::companySearchActionID);
+    EXPECT_EQ(state().appInputValues.value(Registry::queryInputID), QStringLiteral("Acme"));
+    ASSERT_FALSE(published.isEmpty());
+    EXPECT_EQ(published.last().appActionID, state().appActionID);
+
+    click(chooser->card());
+    QMenu* menu = chooser->menu();
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (QAction* item : menu->actions())
+        titles.append(item->text());
+    EXPECT_EQ(titles, QStringList({ QStringLiteral("Quorvane"), QStringLiteral("Reddit") }));
+    EXPECT_TRUE(menu->actions().first()->isChecked());
+    menu->actions().at(1)->trigger();
+    settle();
+    EXPECT_EQ(state().appID, Registry::redditAppID);
+    EXPECT_EQ(state().appActionID, Registry::redditSearchActionID);
+    EXPECT_EQ(state().appConnectionID, Registry::redditDefaultConnectionID);
+    EXPECT_EQ(state().appInputValues,
+        Registry::defaultInputValues(Registry::redditAppID, QStringView(Registry::redditSearchActionID)));
+    EXPECT_EQ(published.last().appID, Registry::redditAppID);
+
+    // The chosen app again changes nothing.
+    const qsizetype drafts = published.size();
+    form->model().selectApp(QStringLiteral(" reddit "));
+    EXPECT_EQ(published.size(), drafts);
+}
+
+TEST_F(AppStepSectionTest, APostHogStepIsListedFirstAndItsQueryCredentialSavesWithTheRegion)
+{
+    show(appStep(Registry::postHogAppID, Registry::postHogFetchActionID));
+    grabAll(QStringLiteral("app-posthog-setup"));
+    auto* chooser = named<AutomationAppSelectionView>("action-form-app");
+    EXPECT_EQ(form->model().availableApps().first().id, Registry::postHogAppID);
+    auto* view = named<AutomationPostHogConnectionView>("posthog-connection");
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->projectIDField(), nullptr);
+    EXPECT_EQ(view->projectTokenField(), nullptr);
+    EXPECT_EQ(view->personalKeyField()->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+
+    QTest::keyClicks(view->projectIDField(), QStringLiteral("12345"));
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+    QTest::keyClicks(view->personalKeyField(), QStringLiteral("phx_secret"));
+    EXPECT_TRUE(view->saveButton()->isEnabled());
+    form->model().update([](ActionFormState& s) { s.postHogRegion = QStringLiteral(" US "); });
+    settle();
+    view = named<AutomationPostHogConnectionView>("posthog-connection");
+    click(view->saveButton());
+    EXPECT_EQ(store.savedProjectIDs, QStringList { QStringLiteral("12345") });
+    EXPECT_EQ(AutomationAppConnector::postHogRegion(Registry::postHogDefaultConnectionID), QStringLiteral("us"));
+    EXPECT_TRUE(AutomationAppConnector::hasPostHogQueryCredentials(Registry::postHogDefaultConnectionID));
+    EXPECT_TRUE(state().postHogPersonalAPIKey.isEmpty());
+    EXPECT_EQ(state().postHogProjectID, QStringLiteral("12345"));
+    EXPECT_EQ(state().postHogRegion, QStringLiteral("us"));
+    EXPECT_TRUE(form->model().isAppConnectionReady());
+    (void)chooser;
+
+    // Edited again, the saved key lets the person save with the key field left empty; the
+    // saved project ID is filled in when the field is empty.
+    form->model().update([](ActionFormState& s) { s.postHogProjectID.clear(); });
+    form->model().beginEditingAppConnection();
+    settle();
+    view = named<AutomationPostHogConnectionView>("posthog-connection");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->hasSavedQueryConnection());
+    EXPECT_EQ(view->projectIDField()->text(), QStringLiteral("12345"));
+    EXPECT_TRUE(view->personalKeyField()->text().isEmpty());
+    EXPECT_TRUE(view->saveButton()->isEnabled());
+}
+
+TEST_F(AppStepSectionTest, TheCaptureRequestAsksForTheProjectKeyAndKeepsTheOtherSetTyped)
+{
+    show(appStep(Registry::postHogAppID, Registry::postHogFetchActionID));
+    auto* view = named<AutomationPostHogConnectionView>("posthog-connection");
+    QTest::keyClicks(view->projectIDField(), QStringLiteral("777"));
+    form->model().selectAppAction(Registry::postHogTrackActionID);
+    settle();
+    view = named<AutomationPostHogConnectionView>("posthog-connection");
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->projectTokenField(), nullptr);
+    EXPECT_EQ(view->projectIDField(), nullptr);
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+    QTest::keyClicks(view->projectTokenField(), QStringLiteral("phc_token"));
+    click(view->saveButton());
+    EXPECT_EQ(store.savedSecrets, QStringList { QStringLiteral("phc_token") });
+    EXPECT_TRUE(AutomationAppConnector::postHogProjectToken(Registry::postHogDefaultConnectionID));
+    EXPECT_EQ(state().postHogProjectID, QStringLiteral("777"));
+    EXPECT_TRUE(state().postHogProjectToken.isEmpty());
+}
+
+TEST_F(AppStepSectionTest, RedditConnectsOnceAtATimeAndDisconnectReportsNotConnected)
+{
+    show(appStep(Registry::redditAppID, Registry::redditSearchActionID));
+    ASSERT_EQ(store.redditAnswers.size(), 1);
+    store.answerReddit(0, std::nullopt);
+    settle();
+    grabAll(QStringLiteral("app-reddit-setup"));
+    auto* view = named<AutomationRedditConnectionView>("reddit-connection");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->actionButton()->text(), QStringLiteral("Connect Reddit account"));
+    click(view->actionButton());
+    view = named<AutomationRedditConnectionView>("reddit-connection");
+    EXPECT_EQ(view->actionButton()->text(), QStringLiteral("Connecting"));
+    EXPECT_FALSE(view->actionButton()->isEnabled());
+    QTest::mouseClick(view->actionButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(store.redditConnects.size(), 1);
+
+    ScriptedActionFormStore::answer(store.redditConnects, 0, std::nullopt);
+    settle();
+    ASSERT_EQ(store.redditAnswers.size(), 2);
+    cloud::ZavovozCloudRedditStatus linked;
+    linked.connected = true;
+    linked.redditUsername = QStringLiteral("ada");
+    linked.scopes = QStringList { QStringLiteral("identity"), QStringLiteral("read"), QStringLiteral("mysubreddits") };
+    store.answerReddit(1, linked);
+    settle();
+    EXPECT_EQ(state().redditUsername, QStringLiteral("ada"));
+    EXPECT_FALSE(state().isRedditConnectionWorking);
+    EXPECT_TRUE(form->model().isAppConnectionReady());
+
+    // Disconnecting from the edited connection reports an account without a name.
+    form->model().beginEditingAppConnection();
+    settle();
+    view = named<AutomationRedditConnectionView>("reddit-connection");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(named<SheetLabel>("reddit-connected-as")->text(), QStringLiteral("Connected as u/ada"));
+    EXPECT_EQ(view->actionButton()->text(), QStringLiteral("Disconnect"));
+    click(view->actionButton());
+    ScriptedActionFormStore::answer(store.redditDisconnects, 0, QStringLiteral("Reddit could not be reached."));
+    settle();
+    EXPECT_EQ(message(), QStringLiteral("Reddit could not be reached."));
+    EXPECT_EQ(state().redditUsername, QStringLiteral("ada"));
+    click(named<AutomationRedditConnectionView>("reddit-connection")->actionButton());
+    ScriptedActionFormStore::answer(store.redditDisconnects, 1, std::nullopt);
+    settle();
+    EXPECT_FALSE(state().redditUsername);
+    EXPECT_FALSE(state().appConnectionIsConnected);
+    EXPECT_EQ(named<AutomationRedditConnectionView>("reddit-connection")->actionButton()->text(),
+        QStringLiteral("Connect Reddit account"));
+}
+
+TEST_F(AppStepSectionTest, TheChooserCardWithOneAppOrNoneOpensNoMenu)
+{
+    QStringList picked;
+    const auto pick = [&](const QString& id) { picked.append(id); };
+    const AutomationAppDefinition reddit = *Registry::app(Registry::redditAppID);
+
+    AutomationAppSelectionView single(reddit, { reddit }, pick);
+    single.show();
+    EXPECT_EQ(single.card()->findChild<QWidget*>(QStringLiteral("app-card-chevron")), nullptr);
+    QTest::mouseClick(single.card(), Qt::LeftButton);
+    EXPECT_EQ(single.menu(), nullptr);
+    EXPECT_EQ(single.card()->accessibleName(), QStringLiteral("App, Reddit"));
+
+    AutomationAppSelectionView none(std::nullopt, Registry::selectableApps(), pick);
+    none.show();
+    EXPECT_EQ(none.card()->accessibleName(), QStringLiteral("Choose app"));
+    EXPECT_EQ(
+        none.card()->findChild<SheetLabel*>(QStringLiteral("app-card-name"))->text(), QStringLiteral("Choose app"));
+    EXPECT_EQ(none.websiteLink(), nullptr);
+    QTest::mouseClick(none.card(), Qt::LeftButton);
+    ASSERT_NE(none.menu(), nullptr);
+    for (QAction* item : none.menu()->actions())
+        EXPECT_FALSE(item->isChecked());
+    none.menu()->actions().first()->trigger();
+    EXPECT_EQ(picked, QStringList { Registry::quorvaneAppID });
+}
+
+TEST_F(AppStepSectionTest, RequestInputsWriteTheDraftUnderTheirIdsWithoutRebuilding)
+{
+    AutomationAppConnector::saveQuorvaneAPIKey(QStringLiteral("key"));
+    show(appStep(Registry::quorvaneAppID, Registry::companySearchActionID));
+    auto* query = named<AutomationAppInputFieldEditor>("app-input-query");
+    ASSERT_NE(query, nullptr);
+    ASSERT_NE(query->lineEdit(), nullptr);
+    QTest::keyClicks(query->lineEdit(), QStringLiteral("Acme"));
+    settle();
+    EXPECT_EQ(named<AutomationAppInputFieldEditor>("app-input-query"), query);
+    ASSERT_FALSE(published.isEmpty());
+    EXPECT_EQ(published.last().appInputValues.value(Registry::queryInputID), QStringLiteral("Acme"));
+    // Cleared, the key stays with an empty text.
+    query->lineEdit()->selectAll();
+    QTest::keyClick(query->lineEdit(), Qt::Key_Backspace);
+    EXPECT_TRUE(state().appInputValues.contains(Registry::queryInputID));
+    EXPECT_EQ(state().appInputValues.value(Registry::queryInputID), QString());
+
+    // Advanced inputs start folded; a switch writes "true".
+    auto* inputs = named<AutomationDraftAppInputValuesView>("app-inputs");
+    ASSERT_NE(inputs->advancedToggle(), nullptr);
+    auto* holding = named<AutomationAppInputFieldEditor>("app-input-excludeHolding");
+    ASSERT_NE(holding, nullptr);
+    EXPECT_FALSE(holding->isVisibleTo(form));
+    click(inputs->advancedToggle());
+    EXPECT_TRUE(holding->isVisibleTo(form));
+    grabAll(QStringLiteral("app-quorvane-inputs"));
+    click(holding->toggle());
+    EXPECT_EQ(published.last().appInputValues.value(Registry::excludeHoldingInputID), QStringLiteral("true"));
+
+    // A request the catalogue does not know shows only the hint.
+    AutomationDraftAppInputValuesView unknown({}, QStringLiteral("quorvane"), QStringLiteral("quorvane.none"), {}, {});
+    EXPECT_TRUE(unknown.editors().isEmpty());
+}
+
+TEST(AppInputRulesTest, TokensPickerChoicesAndTogglesFollowTheStoredText)
+{
+    const QString token = QStringLiteral("{{field:ABC}}");
+    const QList<QPair<QString, QString>> appends = {
+        { QString(), token },
+        { QStringLiteral(" \n "), token },
+        { QStringLiteral("Hello"), QStringLiteral("Hello ") + token },
+        { QStringLiteral("Hello "), QStringLiteral("Hello  ") + token },
+    };
+    for (const auto& [text, expected] : appends)
+        EXPECT_EQ(AutomationAppInputFieldEditor::appendTemplateToken(text, token), expected) << text.toStdString();
+
+    AutomationAppInputFieldDefinition country;
+    country.id = QStringLiteral("country");
+    country.controlKind = AutomationAppInputControlKind::picker;
+    country.options = { { QString(), QStringLiteral("Default") }, { QStringLiteral("NO"), QStringLiteral("Norway") },
+        { QStringLiteral("SE"), QStringLiteral("Sweden") } };
+    EXPECT_EQ(AutomationAppInputFieldEditor::pickerChoices(country, QStringLiteral("XX")).size(), 4);
+    EXPECT_EQ(
+        AutomationAppInputFieldEditor::pickerChoices(country, QStringLiteral("XX")).last().label, QStringLiteral("XX"));
+    EXPECT_EQ(AutomationAppInputFieldEditor::pickerChoices(country, QStringLiteral("NO")).size(), 3);
+    EXPECT_EQ(AutomationAppInputFieldEditor::pickerChoices(country, QStringLiteral("   ")).size(), 3);
+
+    for (const auto& [text, on] : QList<QPair<QString, bool>> { { QStringLiteral(" TRUE "), true },
+             { QStringLiteral("yes"), false }, { QStringLiteral("1"), false }, { QString(), false } })
+        EXPECT_EQ(AutomationAppInputFieldEditor::toggleIsOn(text), on) << text.toStdString();
+}
+
+TEST(AppResponseInspectorTest, ChoosesATreeOrTextByKindAndApp)
+{
+    struct Case {
+        const char* name;
+        AutomationActionKind kind;
+        QString appID;
+        QString output;
+        bool tree;
+        QString text;
+    };
+    const QString object = QStringLiteral(R"({"b":1,"a":[true]})");
+    const QString pretty = QStringLiteral("{\n    \"a\": [\n        true\n    ],\n    \"b\": 1\n}");
+    using Kind = AutomationActionKind;
+    const QList<Case> cases = {
+        { "posthog object as text", Kind::app, QStringLiteral("posthog"), object, false, pretty },
+        { "reddit object as tree", Kind::app, QStringLiteral("reddit"), object, true, pretty },
+        { "company search not JSON", Kind::app, QString(), QStringLiteral("no json here"), false,
+            QStringLiteral("no json here") },
+        { "string literal requoted", Kind::app, QStringLiteral("reddit"), QStringLiteral(R"( "a\\b\"c" )"), true,
+            QStringLiteral(R"("a\\b\"c")") },
+        { "http not JSON", Kind::httpRequest, QString(), QStringLiteral("<html>"), false, QStringLiteral("<html>") },
+        { "http JSON keeps its source", Kind::httpRequest, QString(), object, true, object },
+        { "use AI never parsed", Kind::useAI, QString(), object, false, object },
+        { "notification never parsed", Kind::showNotification, QString(), object, false, object },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutomationAppResponseInspector inspector(c.output, c.kind, c.appID);
+        EXPECT_EQ(inspector.tree() != nullptr, c.tree);
+        EXPECT_EQ(inspector.textView() != nullptr, !c.tree);
+        EXPECT_EQ(AutomationAppResponseInspector::presentation(c.output, c.kind, c.appID).text, c.text);
+        if (inspector.textView()) {
+            EXPECT_EQ(inspector.textView()->toPlainText(), c.text);
+            EXPECT_TRUE(inspector.textView()->isReadOnly());
+        }
+    }
+    AutomationAppResponseInspector empty(QString(), AutomationActionKind::app, QStringLiteral("reddit"));
+    ASSERT_NE(empty.textView(), nullptr);
+    empty.resize(400, 40);
+    empty.show();
+    QApplication::processEvents();
+    EXPECT_GE(empty.findChild<QWidget*>(QStringLiteral("response-inspector-surface"))->height(), 120);
+}
+
+} // namespace
+} // namespace zavovoz::testing
