@@ -11,6 +11,8 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Services/CloudSignIn.h"
 
+#include <QDateTime>
+
 namespace zavovoz {
 
 namespace {
@@ -61,6 +63,12 @@ bool isTooLarge(const cloud::ZavovozCloudClientError& error)
 }
 
 const QString quotedStart = QStringLiteral("“");
+
+QString flushRecoveryCopyName(const QString& name)
+{
+    return name + QStringLiteral(" Recovery Copy ")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+}
 
 } // namespace
 
@@ -228,6 +236,11 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
     const QUuid projectID = project->id;
     const qint64 expectedVersion = project->latestVersion;
     const std::optional<QString> lockToken = project->editLock ? project->editLock->lockToken : std::nullopt;
+    auto inFlight = std::make_shared<SaveInFlight>();
+    inFlight->projectID = projectID;
+    inFlight->taken = taken;
+    inFlight->patchSavesSinceSnapshot = ops ? m_patchSavesSinceSnapshot + 1 : 0;
+    m_saveInFlight = inFlight;
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
     runCloudCall<cloud::ZavovozCloudSaveResponse>(
@@ -235,10 +248,14 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
         [client, projectID, expectedVersion, lockToken, workbook, ops] {
             return sendCloudSave(*client, projectID, expectedVersion, lockToken, workbook, ops);
         },
-        [this, alive, projectID, workbook, wasPatch = ops.has_value(), done](
+        [this, alive, projectID, workbook, wasPatch = ops.has_value(), inFlight, done](
             const cloud::ZavovozCloudSaveResponse& response) {
             if (alive.expired())
                 return;
+            inFlight->succeeded = true;
+            inFlight->savedVersion = response.project.latestVersion;
+            inFlight->savedShapes = tableShapes(workbook);
+            inFlight->snapshotRequested = wasPatch && response.snapshotRequested.value_or(false);
             CloudSessionModel& session = m_store.cloudSession();
             session.setIsZavovozCloudSyncing(false);
             const auto& open = session.activeZavovozCloudProject();
@@ -257,19 +274,25 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
                 // Every edit marks the dirty set; what was marked during the pass goes next.
                 m_store.setIsDirty(!m_store.projectDirtySet().isEmpty());
                 m_lock.syncCloudEditState();
+            } else {
+                rememberCloudProject(m_services.cache, projectID, response.project.latestVersion, workbook);
             }
+            endSaveInFlight(inFlight);
             done();
         },
-        [this, alive, projectID, taken, waitForCompletion, done](const std::exception_ptr& failure) {
+        [this, alive, projectID, taken, waitForCompletion, inFlight, done](const std::exception_ptr& failure) {
             if (alive.expired())
                 return;
             CloudSessionModel& session = m_store.cloudSession();
             session.setIsZavovozCloudSyncing(false);
             const auto& open = session.activeZavovozCloudProject();
             if (!open || open->id != projectID) {
+                // The window moved on: a flush captured meanwhile takes the marks back.
+                endSaveInFlight(inFlight);
                 done();
                 return;
             }
+            endSaveInFlight(inFlight);
             m_store.setProjectDirtySet(mergedDirtySet(m_store.projectDirtySet(), taken));
             const auto error = cloudClientError(failure);
             if (error && (isVersionConflict(*error) || isLockRefusal(*error))) {
@@ -290,6 +313,16 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
             }
             done();
         });
+}
+
+void CloudProjectSaving::endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight)
+{
+    if (m_saveInFlight == inFlight)
+        m_saveInFlight.reset();
+    inFlight->task.finished = true;
+    const QList<std::function<void()>> then = std::exchange(inFlight->task.then, {});
+    for (const auto& next : then)
+        next();
 }
 
 void CloudProjectSaving::cloudAuthenticationLostSaveMessage()
@@ -333,20 +366,49 @@ void CloudProjectSaving::startBackgroundCloudFlush(const PendingCloudFlush& flus
     auto task = std::make_shared<FlushTask>();
     m_flushTasks.insert(flush.projectID, task);
     std::weak_ptr<bool> alive = m_alive;
-    auto run = [this, alive, flush, task] {
+    auto finish = [task] {
+        task->finished = true;
+        const QList<std::function<void()>> then = std::exchange(task->then, {});
+        for (const auto& next : then)
+            next();
+    };
+    std::shared_ptr<SaveInFlight> save
+        = m_saveInFlight && m_saveInFlight->projectID == flush.projectID ? m_saveInFlight : nullptr;
+    auto run = [this, alive, flush, save, finish] {
         if (alive.expired())
             return;
-        flushPendingCloudSave(flush, [task] {
-            task->finished = true;
-            const QList<std::function<void()>> then = std::exchange(task->then, {});
-            for (const auto& next : then)
-                next();
-        });
+        PendingCloudFlush adjusted = flush;
+        if (save && save->succeeded) {
+            // What the save sent is in the cloud: the flush goes on from the version it made.
+            adjusted.expectedVersion = save->savedVersion;
+            adjusted.lastSavedShapes = save->savedShapes;
+            adjusted.patchSavesSinceSnapshot = save->patchSavesSinceSnapshot;
+            adjusted.snapshotRequested = save->snapshotRequested;
+            if (adjusted.dirtySet.isEmpty()) {
+                m_pendingFailedFlushes.remove(flush.projectID);
+                setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
+                const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+                if (flush.lockToken && !(open && open->id == flush.projectID))
+                    m_lock.startCloudEditLockRelease(flush.projectID, *flush.lockToken);
+                finish();
+                return;
+            }
+        } else if (save) {
+            adjusted.dirtySet = mergedDirtySet(adjusted.dirtySet, save->taken);
+        }
+        flushPendingCloudSave(adjusted, finish);
+    };
+    // The flush waits for the project's flush before it and for the project's save out now.
+    auto afterSave = [save, run] {
+        if (save && !save->task.finished)
+            save->task.then.append(run);
+        else
+            run();
     };
     if (previous && !previous->finished)
-        previous->then.append(run);
+        previous->then.append(afterSave);
     else
-        run();
+        afterSave();
 }
 
 void CloudProjectSaving::retryFailedCloudFlush(const QUuid& projectID)
@@ -437,14 +499,15 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
                     });
                 return;
             }
-            m_pendingFailedFlushes.insert(flush.projectID, flush);
+            PendingCloudFlush kept = flush;
             const QString name = flush.projectName;
             CloudProjectSaveStatus status;
-            if (error && error->kind() == cloud::ZavovozCloudClientError::Kind::server
-                && error->code() == QLatin1String("version_conflict")) {
+            if (error && isVersionConflict(*error)) {
+                keepRecoveryCopyOfFlush(kept);
                 status = CloudProjectSaveStatus::needsReopen(
                     quotedStart + name + QStringLiteral("” changed on another device. Reopen to merge your edits."));
             } else if (error && isLockRefusal(*error)) {
+                keepRecoveryCopyOfFlush(kept);
                 status = CloudProjectSaveStatus::needsReopen(QStringLiteral("Someone else is editing “") + name
                     + QStringLiteral("”. Reopen to merge your edits."));
             } else if (error && !error->message().isEmpty()) {
@@ -456,12 +519,25 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
                 status = CloudProjectSaveStatus::failed(
                     quotedStart + name + QStringLiteral("” couldn’t be saved. Check your connection, then retry."));
             }
+            m_pendingFailedFlushes.insert(flush.projectID, kept);
             setSaveStatus(flush.projectID, status);
             if (m_services.reportFailure)
                 m_services.reportFailure(QStringLiteral("cloud_project_background_save"), failure);
             release(flush.lockToken);
             done();
         });
+}
+
+void CloudProjectSaving::keepRecoveryCopyOfFlush(PendingCloudFlush& flush)
+{
+    // The flush's workbook is the only place its edits are left once the cloud refuses it:
+    // they become a local project before the user is told to reopen and merge them.
+    if (flush.recoveryCopyKept)
+        return;
+    if (!m_store.cloudBridge().createLocalRecoveryCopy(flush.workbook, flushRecoveryCopyName(flush.projectName)))
+        return;
+    flush.recoveryCopyKept = true;
+    m_store.loadLibraryList();
 }
 
 } // namespace zavovoz

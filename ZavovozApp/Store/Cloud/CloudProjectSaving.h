@@ -37,6 +37,9 @@ struct PendingCloudFlush {
     ZavovozCloudTableShapes lastSavedShapes;
     int patchSavesSinceSnapshot = 0;
     bool snapshotRequested = false;
+    // A flush refused for a conflict leaves its workbook as a local project once; a retry
+    // that meets the conflict again makes no second copy.
+    bool recoveryCopyKept = false;
 };
 
 class CloudProjectSaving {
@@ -88,6 +91,18 @@ private:
         bool finished = false;
         QList<std::function<void()>> then;
     };
+    // The save request out now: a flush of its project captured meanwhile starts after it,
+    // from the version it made or with the marks it took back.
+    struct SaveInFlight {
+        QUuid projectID;
+        ProjectDirtySet taken;
+        FlushTask task;
+        bool succeeded = false;
+        qint64 savedVersion = 0;
+        ZavovozCloudTableShapes savedShapes;
+        int patchSavesSinceSnapshot = 0;
+        bool snapshotRequested = false;
+    };
 
     void runPass(bool waitForCompletion, bool forceSnapshot);
     void afterPass();
@@ -96,6 +111,8 @@ private:
     void flushPendingCloudSave(const PendingCloudFlush& flush, std::function<void()> done);
     void sendFlush(const PendingCloudFlush& flush, bool retriedLock, std::function<void()> done);
     void setSaveStatus(const QUuid& projectID, const CloudProjectSaveStatus& status);
+    void endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight);
+    void keepRecoveryCopyOfFlush(PendingCloudFlush& flush);
 
     StoreContext& m_store;
     CloudEditLock& m_lock;
@@ -106,6 +123,7 @@ private:
     QList<std::function<void()>> m_waiters; // parked until the running loop ends
     QHash<QUuid, std::shared_ptr<FlushTask>> m_flushTasks; // the newest flush per project
     QHash<QUuid, PendingCloudFlush> m_pendingFailedFlushes;
+    std::shared_ptr<SaveInFlight> m_saveInFlight;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
