@@ -8,6 +8,7 @@
 #include "Store/Models/CloudProjectSaveStatus.h"
 #include "Store/Saving/AutosaveScheduler.h"
 
+#include <QDir>
 #include <algorithm>
 
 namespace zavovoz::testing {
@@ -43,6 +44,11 @@ protected:
         bool closed = false;
         store->closeActiveDocument([&](bool answer) { closed = answer; });
         ASSERT_TRUE(closed);
+    }
+    // Lets the event loop run, so that a request that should not go could.
+    static void pump(int milliseconds)
+    {
+        waitUntil([] { return false; }, milliseconds);
     }
     CloudProjectSaveStatus statusOf(const QUuid& id) const
     {
@@ -146,6 +152,75 @@ TEST_F(CloudSaveRecoveryTest, ASaveStillOutWhenTheWindowLeavesItsProjectLosesNoE
         EXPECT_EQ(storedCell(id, 2, 1), c.editAfterSave ? "second" : "Plan");
         EXPECT_TRUE(recoveryCopyCells(QStringLiteral("Roadmap"), 2, 2).isEmpty());
     }
+}
+
+TEST_F(CloudSaveRecoveryTest, AKeptFlushOutlivesTheProcessAndIsSentWhenTheNextRunIsSignedIn)
+{
+    using Kind = CloudProjectSaveStatus::Kind;
+    const struct {
+        const char* name;
+        QList<FakeCloudProjectService::Refusal> refusals;
+        Kind kept;
+    } cases[] = {
+        { "failed", { { 503, "unavailable", "Down." } }, Kind::failed },
+        { "paused", { { 401, "unauthorized", "No." }, { 401, "unauthorized", "No." } }, Kind::offlinePaused },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn->signedIn = true;
+        store = makeCloudStore();
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        openInStore(*store, id);
+        store->editing().setCellValue(QStringLiteral("across runs"), 2, 2);
+        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        for (const auto& refusal : c.refusals)
+            service.refuseNext(id, "POST", "/changes", refusal);
+        closeProject();
+        waitForFlushes();
+        EXPECT_EQ(statusOf(id).kind(), c.kept);
+
+        // The next run starts signed out: the flush shows paused and nothing is sent.
+        pump(200); // the lock goes back
+        store.reset();
+        signIn->signedIn = false;
+        const qsizetype sent = service.requests().size();
+        store = makeCloudStore();
+        ASSERT_TRUE(waitUntil([&] { return statusOf(id) == CloudProjectSaveStatus::offlinePaused(); }, 10'000));
+        pump(100);
+        EXPECT_EQ(service.requests().size(), sent);
+
+        // The one after is signed in and sends it, the lock taken afresh.
+        store.reset();
+        signIn->signedIn = true;
+        store = makeCloudStore();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return store->cloudSession().cloudProjectSaveStatuses().contains(id)
+                    && statusOf(id) == CloudProjectSaveStatus::saved();
+            },
+            10'000))
+            << statusOf(id).message().toStdString();
+        EXPECT_EQ(service.acceptedSnapshots(id), 1);
+        EXPECT_EQ(storedCell(id, 2, 2), "across runs");
+        EXPECT_TRUE(QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, TwoWindowsOfOneRunSendAKeptFlushOnce)
+{
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+    openInStore(*store, id);
+    store->editing().setCellValue(QStringLiteral("once"), 2, 2);
+    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+    service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
+    closeProject();
+    waitForFlushes();
+    // A second window of the same run leaves the flush to the window that holds it.
+    std::unique_ptr<SpreadsheetStore> other = makeCloudStore();
+    pump(200);
+    EXPECT_FALSE(other->cloudSession().cloudProjectSaveStatuses().contains(id));
+    EXPECT_EQ(service.acceptedSnapshots(id), 0);
+    EXPECT_TRUE(service.project(id).batches.isEmpty());
 }
 
 } // namespace

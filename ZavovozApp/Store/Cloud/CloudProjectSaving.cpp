@@ -12,6 +12,13 @@
 #include "Store/Services/CloudSignIn.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSet>
+#include <QTimer>
 
 namespace zavovoz {
 
@@ -64,6 +71,46 @@ bool isTooLarge(const cloud::ZavovozCloudClientError& error)
 
 const QString quotedStart = QStringLiteral("“");
 
+// The kept flushes some window of this process holds, by file: another window leaves them.
+QSet<QString>& claimedKeptFlushFiles()
+{
+    static QSet<QString> claimed;
+    return claimed;
+}
+
+QByteArray keptFlushJson(const PendingCloudFlush& flush)
+{
+    // The lock token stays out: a later run takes a lock of its own.
+    return QJsonDocument(QJsonObject {
+                             { QStringLiteral("projectID"), flush.projectID.toString(QUuid::WithoutBraces) },
+                             { QStringLiteral("projectName"), flush.projectName },
+                             { QStringLiteral("expectedVersion"), flush.expectedVersion },
+                             { QStringLiteral("recoveryCopyKept"), flush.recoveryCopyKept },
+                             { QStringLiteral("workbook"), flush.workbook.toJson() },
+                         })
+        .toJson(QJsonDocument::Compact);
+}
+
+std::optional<PendingCloudFlush> keptFlushFromJson(const QByteArray& bytes)
+{
+    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+    PendingCloudFlush flush;
+    flush.projectID = QUuid(object.value(QStringLiteral("projectID")).toString());
+    if (flush.projectID.isNull() || !object.value(QStringLiteral("workbook")).isObject())
+        return std::nullopt;
+    try {
+        flush.workbook = Workbook::fromJson(object.value(QStringLiteral("workbook")));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    flush.projectName = object.value(QStringLiteral("projectName")).toString();
+    flush.expectedVersion = object.value(QStringLiteral("expectedVersion")).toInteger();
+    flush.recoveryCopyKept = object.value(QStringLiteral("recoveryCopyKept")).toBool();
+    // The marks and table shapes of the earlier run are gone: the whole workbook goes.
+    flush.dirtySet.requiresFullSave = true;
+    return flush;
+}
+
 QString flushRecoveryCopyName(const QString& name)
 {
     return name + QStringLiteral(" Recovery Copy ")
@@ -96,9 +143,21 @@ CloudProjectSaving::CloudProjectSaving(StoreContext& store, CloudEditLock& lock,
     , m_lock(lock)
     , m_services(std::move(services))
 {
+    if (m_services.keptFlushFolder.isEmpty())
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    QTimer::singleShot(0, m_store.storeObject(), [this, alive] {
+        if (!alive.expired())
+            restoreKeptCloudFlushes();
+    });
 }
 
-CloudProjectSaving::~CloudProjectSaving() { *m_alive = false; }
+CloudProjectSaving::~CloudProjectSaving()
+{
+    *m_alive = false;
+    for (const QUuid& projectID : m_pendingFailedFlushes.keys())
+        claimedKeptFlushFiles().remove(keptFlushPath(projectID));
+}
 
 void CloudProjectSaving::setSavedState(
     ZavovozCloudTableShapes shapes, int patchSavesSinceSnapshot, bool snapshotRequested)
@@ -385,7 +444,7 @@ void CloudProjectSaving::startBackgroundCloudFlush(const PendingCloudFlush& flus
             adjusted.patchSavesSinceSnapshot = save->patchSavesSinceSnapshot;
             adjusted.snapshotRequested = save->snapshotRequested;
             if (adjusted.dirtySet.isEmpty()) {
-                m_pendingFailedFlushes.remove(flush.projectID);
+                forgetFailedFlush(flush.projectID);
                 setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
                 const auto& open = m_store.cloudSession().activeZavovozCloudProject();
                 if (flush.lockToken && !(open && open->id == flush.projectID))
@@ -447,7 +506,7 @@ void CloudProjectSaving::setSaveStatus(const QUuid& projectID, const CloudProjec
 void CloudProjectSaving::flushPendingCloudSave(const PendingCloudFlush& flush, std::function<void()> done)
 {
     if (!m_store.hasAuthenticatedSession()) {
-        m_pendingFailedFlushes.insert(flush.projectID, flush);
+        keepFailedFlush(flush);
         setSaveStatus(flush.projectID, CloudProjectSaveStatus::offlinePaused());
         done();
         return;
@@ -477,7 +536,7 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
             if (alive.expired())
                 return;
             rememberCloudProject(m_services.cache, flush.projectID, response.project.latestVersion, flush.workbook);
-            m_pendingFailedFlushes.remove(flush.projectID);
+            forgetFailedFlush(flush.projectID);
             setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
             release(flush.lockToken);
             done();
@@ -510,6 +569,8 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
                 keepRecoveryCopyOfFlush(kept);
                 status = CloudProjectSaveStatus::needsReopen(QStringLiteral("Someone else is editing “") + name
                     + QStringLiteral("”. Reopen to merge your edits."));
+            } else if (isLostCloudSignIn(failure)) {
+                status = CloudProjectSaveStatus::offlinePaused();
             } else if (error && !error->message().isEmpty()) {
                 status = CloudProjectSaveStatus::failed(error->message());
             } else if (error && isTooLarge(*error)) {
@@ -519,7 +580,7 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
                 status = CloudProjectSaveStatus::failed(
                     quotedStart + name + QStringLiteral("” couldn’t be saved. Check your connection, then retry."));
             }
-            m_pendingFailedFlushes.insert(flush.projectID, kept);
+            keepFailedFlush(kept);
             setSaveStatus(flush.projectID, status);
             if (m_services.reportFailure)
                 m_services.reportFailure(QStringLiteral("cloud_project_background_save"), failure);
@@ -538,6 +599,65 @@ void CloudProjectSaving::keepRecoveryCopyOfFlush(PendingCloudFlush& flush)
         return;
     flush.recoveryCopyKept = true;
     m_store.loadLibraryList();
+}
+
+// --- kept flushes on disk ---
+
+QString CloudProjectSaving::keptFlushPath(const QUuid& projectID) const
+{
+    return QDir(m_services.keptFlushFolder)
+        .filePath(projectID.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json"));
+}
+
+void CloudProjectSaving::keepFailedFlush(const PendingCloudFlush& flush)
+{
+    m_pendingFailedFlushes.insert(flush.projectID, flush);
+    if (m_services.keptFlushFolder.isEmpty())
+        return;
+    const QString path = keptFlushPath(flush.projectID);
+    claimedKeptFlushFiles().insert(path);
+    // A write that fails leaves the flush in memory, as without a folder.
+    if (!QDir().mkpath(m_services.keptFlushFolder))
+        return;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(keptFlushJson(flush));
+        file.commit();
+    }
+}
+
+void CloudProjectSaving::forgetFailedFlush(const QUuid& projectID)
+{
+    m_pendingFailedFlushes.remove(projectID);
+    if (m_services.keptFlushFolder.isEmpty())
+        return;
+    const QString path = keptFlushPath(projectID);
+    claimedKeptFlushFiles().remove(path);
+    QFile::remove(path);
+}
+
+void CloudProjectSaving::restoreKeptCloudFlushes()
+{
+    const QDir folder(m_services.keptFlushFolder);
+    const QStringList names = folder.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name);
+        if (claimedKeptFlushFiles().contains(path))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const std::optional<PendingCloudFlush> flush = keptFlushFromJson(file.readAll());
+        // A file that is not a flush is left as it is: it may hold the only copy of edits.
+        if (!flush || keptFlushPath(flush->projectID) != path || m_pendingFailedFlushes.contains(flush->projectID))
+            continue;
+        claimedKeptFlushFiles().insert(path);
+        m_pendingFailedFlushes.insert(flush->projectID, *flush);
+        if (m_store.hasAuthenticatedSession())
+            retryFailedCloudFlush(flush->projectID);
+        else
+            setSaveStatus(flush->projectID, CloudProjectSaveStatus::offlinePaused());
+    }
 }
 
 } // namespace zavovoz

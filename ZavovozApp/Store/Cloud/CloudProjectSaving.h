@@ -50,6 +50,9 @@ public:
         std::function<void(const QString& operation, const std::exception_ptr& failure)> reportFailure;
         // The last saved state of each project; none: nothing is cached.
         std::shared_ptr<const cloud::ZavovozCloudProjectCache> cache;
+        // Where kept flushes outlive the process, a file per project, until one is sent;
+        // empty: in memory only.
+        QString keptFlushFolder;
     };
 
     CloudProjectSaving(StoreContext& store, CloudEditLock& lock, Services services);
@@ -71,6 +74,9 @@ public:
     void startBackgroundCloudFlush(const PendingCloudFlush& flush);
     void retryFailedCloudFlush(const QUuid& projectID);
     bool hasFailedFlush(const QUuid& projectID) const { return m_pendingFailedFlushes.contains(projectID); }
+    // The flushes a window of an earlier run kept on disk: sent again when signed in, else
+    // shown paused for a later retry. Runs once, soon after the window's store is made.
+    void restoreKeptCloudFlushes();
     // `done` once every background flush started so far has ended.
     void waitForBackgroundCloudFlushes(std::function<void()> done);
 
@@ -113,6 +119,9 @@ private:
     void setSaveStatus(const QUuid& projectID, const CloudProjectSaveStatus& status);
     void endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight);
     void keepRecoveryCopyOfFlush(PendingCloudFlush& flush);
+    void keepFailedFlush(const PendingCloudFlush& flush);
+    void forgetFailedFlush(const QUuid& projectID);
+    QString keptFlushPath(const QUuid& projectID) const;
 
     StoreContext& m_store;
     CloudEditLock& m_lock;
