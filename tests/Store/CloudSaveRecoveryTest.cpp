@@ -154,6 +154,23 @@ TEST_F(CloudSaveRecoveryTest, ASaveStillOutWhenTheWindowLeavesItsProjectLosesNoE
     }
 }
 
+TEST_F(CloudSaveRecoveryTest, AProjectReopenedWhileItsFlushRunsIsReadOnceTheFlushLanded)
+{
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+    openInStore(*store, id);
+    store->editing().setCellValue(QStringLiteral("left"), 2, 2);
+    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+    service.delayNext(id, "POST", "/changes", 400);
+    closeProject();
+    openInStore(*store, id);
+    EXPECT_EQ(cell(*store, 2, 2), "left");
+    EXPECT_EQ(store->cloudSession().activeZavovozCloudProject()->latestVersion, 2);
+    store->editing().setCellValue(QStringLiteral("again"), 2, 1);
+    saveNow(*store);
+    EXPECT_FALSE(store->cloudSession().zavovozCloudConflictState());
+    EXPECT_EQ(service.project(id).batches.size(), 2);
+}
+
 TEST_F(CloudSaveRecoveryTest, AKeptFlushOutlivesTheProcessAndIsSentWhenTheNextRunIsSignedIn)
 {
     using Kind = CloudProjectSaveStatus::Kind;

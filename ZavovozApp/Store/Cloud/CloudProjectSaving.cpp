@@ -479,6 +479,15 @@ void CloudProjectSaving::retryFailedCloudFlush(const QUuid& projectID)
     startBackgroundCloudFlush(*failed);
 }
 
+void CloudProjectSaving::afterBackgroundCloudFlush(const QUuid& projectID, std::function<void()> then)
+{
+    const std::shared_ptr<FlushTask> task = m_flushTasks.value(projectID);
+    if (task && !task->finished)
+        task->then.append(std::move(then));
+    else
+        then();
+}
+
 void CloudProjectSaving::waitForBackgroundCloudFlushes(std::function<void()> done)
 {
     auto remaining = std::make_shared<int>(0);

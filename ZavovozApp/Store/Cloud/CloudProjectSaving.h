@@ -77,6 +77,9 @@ public:
     // The flushes a window of an earlier run kept on disk: sent again when signed in, else
     // shown paused for a later retry. Runs once, soon after the window's store is made.
     void restoreKeptCloudFlushes();
+    // `then` once the background flush of `projectID` started so far has ended; at once
+    // without one.
+    void afterBackgroundCloudFlush(const QUuid& projectID, std::function<void()> then);
     // `done` once every background flush started so far has ended.
     void waitForBackgroundCloudFlushes(std::function<void()> done);
 
