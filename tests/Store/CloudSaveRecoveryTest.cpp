@@ -171,6 +171,43 @@ TEST_F(CloudSaveRecoveryTest, AProjectReopenedWhileItsFlushRunsIsReadOnceTheFlus
     EXPECT_EQ(service.project(id).batches.size(), 2);
 }
 
+TEST_F(CloudSaveRecoveryTest, APatchTheServiceCannotTakeIsSentAgainAsASnapshot)
+{
+    const struct {
+        const char* name;
+        bool closed; // the flush of a project left, else the save of the open one
+        QString code;
+        int snapshots;
+    } cases[] = {
+        { "save, invalid changes", false, QStringLiteral("invalid_changes"), 1 },
+        { "save, invalid request", false, QStringLiteral("invalid_request"), 1 },
+        { "flush, invalid request", true, QStringLiteral("invalid_request"), 1 },
+        { "flush, another bad request", true, QStringLiteral("bad_input"), 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        openInStore(*store, id);
+        store->editing().setCellValue(QStringLiteral("whole"), 2, 2);
+        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        service.refuseNext(id, "POST", "/changes", { 400, c.code, "Bad." });
+        if (c.closed) {
+            closeProject();
+            waitForFlushes();
+            EXPECT_EQ(statusOf(id).kind(),
+                c.snapshots ? CloudProjectSaveStatus::Kind::saved : CloudProjectSaveStatus::Kind::failed);
+        } else {
+            saveNow(*store);
+            EXPECT_FALSE(store->alertMessage());
+            EXPECT_FALSE(store->isDirty());
+            EXPECT_EQ(bridge(*store).projectSync().saving().cloudPatchSavesSinceSnapshot(), 0);
+            closeProject();
+        }
+        EXPECT_EQ(service.acceptedSnapshots(id), c.snapshots);
+        EXPECT_EQ(storedCell(id, 2, 2), c.snapshots ? "whole" : "");
+    }
+}
+
 TEST_F(CloudSaveRecoveryTest, AKeptFlushOutlivesTheProcessAndIsSentWhenTheNextRunIsSignedIn)
 {
     using Kind = CloudProjectSaveStatus::Kind;

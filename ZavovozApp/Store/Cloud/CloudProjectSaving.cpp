@@ -63,6 +63,13 @@ bool isLockRefusal(const cloud::ZavovozCloudClientError& error)
         && (error.statusCode() == 423 || error.code().startsWith(QLatin1String("edit_lock_")));
 }
 
+// The service could not take the patch as sent; the whole workbook can repair it at once.
+bool isRefusedPatch(const cloud::ZavovozCloudClientError& error)
+{
+    return error.kind() == cloud::ZavovozCloudClientError::Kind::server && error.statusCode() == 400
+        && (error.code() == QLatin1String("invalid_request") || error.code() == QLatin1String("invalid_changes"));
+}
+
 bool isTooLarge(const cloud::ZavovozCloudClientError& error)
 {
     return error.kind() == cloud::ZavovozCloudClientError::Kind::snapshotTooLarge
@@ -339,7 +346,8 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
             endSaveInFlight(inFlight);
             done();
         },
-        [this, alive, projectID, taken, waitForCompletion, inFlight, done](const std::exception_ptr& failure) {
+        [this, alive, projectID, taken, waitForCompletion, inFlight, wasPatch = ops.has_value(), done](
+            const std::exception_ptr& failure) {
             if (alive.expired())
                 return;
             CloudSessionModel& session = m_store.cloudSession();
@@ -354,6 +362,10 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
             endSaveInFlight(inFlight);
             m_store.setProjectDirtySet(mergedDirtySet(m_store.projectDirtySet(), taken));
             const auto error = cloudClientError(failure);
+            if (wasPatch && error && isRefusedPatch(*error)) {
+                performCloudSavePass(waitForCompletion, true, done);
+                return;
+            }
             if (error && (isVersionConflict(*error) || isLockRefusal(*error))) {
                 m_lock.enterCloudConflictState(projectID);
             } else if (isLostCloudSignIn(failure)) {
@@ -446,9 +458,7 @@ void CloudProjectSaving::startBackgroundCloudFlush(const PendingCloudFlush& flus
             if (adjusted.dirtySet.isEmpty()) {
                 forgetFailedFlush(flush.projectID);
                 setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
-                const auto& open = m_store.cloudSession().activeZavovozCloudProject();
-                if (flush.lockToken && !(open && open->id == flush.projectID))
-                    m_lock.startCloudEditLockRelease(flush.projectID, *flush.lockToken);
+                releaseFlushLock(flush, flush.lockToken);
                 finish();
                 return;
             }
@@ -482,9 +492,10 @@ void CloudProjectSaving::retryFailedCloudFlush(const QUuid& projectID)
 void CloudProjectSaving::afterBackgroundCloudFlush(const QUuid& projectID, std::function<void()> then)
 {
     const std::shared_ptr<FlushTask> task = m_flushTasks.value(projectID);
-    if (task && !task->finished)
+    if (task && !task->finished) {
+        task->reopening = true;
         task->then.append(std::move(then));
-    else
+    } else
         then();
 }
 
@@ -530,12 +541,8 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
     // The lock goes back once the flush is over, unless this window opened the project again
-    // meanwhile: the lock is then the open project's.
-    auto release = [this, flush](const std::optional<QString>& token) {
-        const auto& open = m_store.cloudSession().activeZavovozCloudProject();
-        if (token && !(open && open->id == flush.projectID))
-            m_lock.startCloudEditLockRelease(flush.projectID, *token);
-    };
+    // meanwhile or is opening it: the lock is then the open project's.
+    auto release = [this, flush](const std::optional<QString>& token) { releaseFlushLock(flush, token); };
     runCloudCall<cloud::ZavovozCloudSaveResponse>(
         m_store.storeObject(),
         [client, flush, ops] {
@@ -550,10 +557,17 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
             release(flush.lockToken);
             done();
         },
-        [this, alive, flush, retriedLock, release, done](const std::exception_ptr& failure) {
+        [this, alive, flush, retriedLock, release, wasPatch = ops.has_value(), done](
+            const std::exception_ptr& failure) {
             if (alive.expired())
                 return;
             const auto error = cloudClientError(failure);
+            if (wasPatch && error && isRefusedPatch(*error)) {
+                PendingCloudFlush whole = flush;
+                whole.snapshotRequested = true;
+                sendFlush(whole, retriedLock, done);
+                return;
+            }
             if (!retriedLock && error && error->kind() == cloud::ZavovozCloudClientError::Kind::server
                 && error->code().startsWith(QLatin1String("edit_lock_"))) {
                 m_lock.acquireCloudEditLockToken(
@@ -608,6 +622,16 @@ void CloudProjectSaving::keepRecoveryCopyOfFlush(PendingCloudFlush& flush)
         return;
     flush.recoveryCopyKept = true;
     m_store.loadLibraryList();
+}
+
+void CloudProjectSaving::releaseFlushLock(const PendingCloudFlush& flush, const std::optional<QString>& token)
+{
+    const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+    // A release racing the reopened project's own lock request could end that lock.
+    const std::shared_ptr<FlushTask> task = m_flushTasks.value(flush.projectID);
+    if (!token || (open && open->id == flush.projectID) || (task && task->reopening))
+        return;
+    m_lock.startCloudEditLockRelease(flush.projectID, *token);
 }
 
 // --- kept flushes on disk ---

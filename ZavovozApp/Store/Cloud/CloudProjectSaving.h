@@ -98,6 +98,7 @@ private:
     };
     struct FlushTask {
         bool finished = false;
+        bool reopening = false; // the window opens the project once the flush ends
         QList<std::function<void()>> then;
     };
     // The save request out now: a flush of its project captured meanwhile starts after it,
@@ -123,6 +124,7 @@ private:
     void endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight);
     void keepRecoveryCopyOfFlush(PendingCloudFlush& flush);
     void keepFailedFlush(const PendingCloudFlush& flush);
+    void releaseFlushLock(const PendingCloudFlush& flush, const std::optional<QString>& token);
     void forgetFailedFlush(const QUuid& projectID);
     QString keptFlushPath(const QUuid& projectID) const;
 
