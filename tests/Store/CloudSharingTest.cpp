@@ -243,5 +243,45 @@ TEST_F(CloudSharingTest, AMoveTheServiceRefusesShowsItsMessageAndKeepsTheLocalPr
     }
 }
 
+TEST_F(CloudSharingTest, AMoveWhoseLibraryMarkFailsMakesNoSecondCloudCopyWhenRetried)
+{
+    createLocalProject();
+    const QUuid localID = *store->activeProjectID();
+    const auto execute = [&](const QString& sql) {
+        repository->withLibraryTransaction([&](SqliteConnection& library) { return library.execute(sql, {}); });
+    };
+    execute(QStringLiteral("CREATE TRIGGER refuse_cloud_mark BEFORE UPDATE OF cloud_project_id ON projects "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const auto move = [&] {
+        std::optional<QString> failure;
+        bool done = false;
+        store->cloudBridge().moveActiveProjectToCloud([&](std::optional<QString> why) {
+            failure = why;
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return done; }, 20000));
+        return failure;
+    };
+    EXPECT_EQ(move(), QStringLiteral("This project could not be moved to Cloud."));
+    ASSERT_TRUE(server.createdProject);
+    const QUuid cloudID = *server.createdProject;
+    EXPECT_EQ(store->activeProjectID(), localID);
+    EXPECT_FALSE(store->cloudSession().activeZavovozCloudProject());
+
+    execute(QStringLiteral("DROP TRIGGER refuse_cloud_mark"));
+    EXPECT_EQ(move(), std::nullopt);
+    EXPECT_EQ(requestsTo("POST", QStringLiteral("/api/v1/projects")), 1);
+    ASSERT_TRUE(store->cloudSession().activeZavovozCloudProject());
+    EXPECT_EQ(store->cloudSession().activeZavovozCloudProject()->id, cloudID);
+    const QString marked = repository->readLibrary([&](SqliteConnection& library) {
+        QString value;
+        library.queryFirst(QStringLiteral("SELECT cloud_project_id FROM projects WHERE id = ?"),
+            { SqlValue::uuid(localID) },
+            [&](const SqliteRow& row) { value = RowReaders::rowString(row, 0).value_or(QString()); });
+        return value;
+    });
+    EXPECT_EQ(QUuid(marked), cloudID);
+}
+
 } // namespace
 } // namespace zavovoz::testing

@@ -38,6 +38,7 @@ protected:
                 sync.isApplicationActive = [this] { return applicationActive.load(); };
                 sync.renewalIntervalMilliseconds = renewalInterval;
                 sync.cache = cache;
+                sync.keptFlushFolder = keptFlushFolder();
                 return std::make_unique<ZavovozCloudBridge>(dynamic_cast<SpreadsheetStore&>(context), client, sync);
             })
             .build();
@@ -46,6 +47,8 @@ protected:
     {
         return dynamic_cast<ZavovozCloudBridge&>(which.cloudBridge());
     }
+
+    QString keptFlushFolder() const { return folder.filePath(QStringLiteral("AppData/Cloud/PendingFlushes")); }
 
     // A table "Tasks" with a header row and the fields Name and Notes, as a decoded document
     // has it.

@@ -225,8 +225,13 @@ void CloudEditLock::ensureCloudEditLockForSave(const QUuid& projectID, std::func
         [this, done](const std::exception_ptr& failure) {
             if (isLostCloudSignIn(failure))
                 m_store.cloudBridge().cloudAuthenticationLostSaveMessage();
-            else
+            else {
                 m_store.setStatusText(cloudFailureText(failure, QStringLiteral("Editing lock could not be taken")));
+                // A lock request that did not get through says nothing about the project: the
+                // edits wait for the next automatic save instead of for the next edit.
+                if (hasUnsavedWork())
+                    m_store.scheduleAutosave();
+            }
             done(false);
         });
 }

@@ -194,6 +194,16 @@ void CloudProjectOpening::openCloudProject(const QUuid& id)
     library.setIsProjectOpening(true);
     library.setOpeningProjectID(id);
     m_store.setStatusText(QStringLiteral("Opening cloud project"));
+    // A project just left is read once its last save has reached the service.
+    std::weak_ptr<bool> waiting = m_alive;
+    m_saving.afterBackgroundCloudFlush(id, [this, waiting, id] {
+        if (!waiting.expired())
+            fetchCloudProject(id);
+    });
+}
+
+void CloudProjectOpening::fetchCloudProject(const QUuid& id)
+{
     // A cached state is the base: only the batches after it are fetched.
     const std::optional<cloud::ZavovozCloudCachedProject> cached
         = m_services.cache ? m_services.cache->loadCachedCloudProject(id) : std::nullopt;

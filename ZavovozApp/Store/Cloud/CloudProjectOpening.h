@@ -77,6 +77,7 @@ private:
         const MaterializedCloudProject& materialized, const QString& statusMessage);
     void failOpening(const std::exception_ptr& failure);
     void reopenFromScratch(const QUuid& id);
+    void fetchCloudProject(const QUuid& id);
     QDateTime now() const;
 
     StoreContext& m_store;

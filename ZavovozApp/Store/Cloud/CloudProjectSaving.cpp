@@ -11,6 +11,15 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Services/CloudSignIn.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSet>
+#include <QTimer>
+
 namespace zavovoz {
 
 namespace {
@@ -54,6 +63,13 @@ bool isLockRefusal(const cloud::ZavovozCloudClientError& error)
         && (error.statusCode() == 423 || error.code().startsWith(QLatin1String("edit_lock_")));
 }
 
+// The service could not take the patch as sent; the whole workbook can repair it at once.
+bool isRefusedPatch(const cloud::ZavovozCloudClientError& error)
+{
+    return error.kind() == cloud::ZavovozCloudClientError::Kind::server && error.statusCode() == 400
+        && (error.code() == QLatin1String("invalid_request") || error.code() == QLatin1String("invalid_changes"));
+}
+
 bool isTooLarge(const cloud::ZavovozCloudClientError& error)
 {
     return error.kind() == cloud::ZavovozCloudClientError::Kind::snapshotTooLarge
@@ -61,6 +77,52 @@ bool isTooLarge(const cloud::ZavovozCloudClientError& error)
 }
 
 const QString quotedStart = QStringLiteral("“");
+
+// The kept flushes some window of this process holds, by file: another window leaves them.
+QSet<QString>& claimedKeptFlushFiles()
+{
+    static QSet<QString> claimed;
+    return claimed;
+}
+
+QByteArray keptFlushJson(const PendingCloudFlush& flush)
+{
+    // The lock token stays out: a later run takes a lock of its own.
+    return QJsonDocument(QJsonObject {
+                             { QStringLiteral("projectID"), flush.projectID.toString(QUuid::WithoutBraces) },
+                             { QStringLiteral("projectName"), flush.projectName },
+                             { QStringLiteral("expectedVersion"), flush.expectedVersion },
+                             { QStringLiteral("recoveryCopyKept"), flush.recoveryCopyKept },
+                             { QStringLiteral("workbook"), flush.workbook.toJson() },
+                         })
+        .toJson(QJsonDocument::Compact);
+}
+
+std::optional<PendingCloudFlush> keptFlushFromJson(const QByteArray& bytes)
+{
+    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+    PendingCloudFlush flush;
+    flush.projectID = QUuid(object.value(QStringLiteral("projectID")).toString());
+    if (flush.projectID.isNull() || !object.value(QStringLiteral("workbook")).isObject())
+        return std::nullopt;
+    try {
+        flush.workbook = Workbook::fromJson(object.value(QStringLiteral("workbook")));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    flush.projectName = object.value(QStringLiteral("projectName")).toString();
+    flush.expectedVersion = object.value(QStringLiteral("expectedVersion")).toInteger();
+    flush.recoveryCopyKept = object.value(QStringLiteral("recoveryCopyKept")).toBool();
+    // The marks and table shapes of the earlier run are gone: the whole workbook goes.
+    flush.dirtySet.requiresFullSave = true;
+    return flush;
+}
+
+QString flushRecoveryCopyName(const QString& name)
+{
+    return name + QStringLiteral(" Recovery Copy ")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+}
 
 } // namespace
 
@@ -88,9 +150,21 @@ CloudProjectSaving::CloudProjectSaving(StoreContext& store, CloudEditLock& lock,
     , m_lock(lock)
     , m_services(std::move(services))
 {
+    if (m_services.keptFlushFolder.isEmpty())
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    QTimer::singleShot(0, m_store.storeObject(), [this, alive] {
+        if (!alive.expired())
+            restoreKeptCloudFlushes();
+    });
 }
 
-CloudProjectSaving::~CloudProjectSaving() { *m_alive = false; }
+CloudProjectSaving::~CloudProjectSaving()
+{
+    *m_alive = false;
+    for (const QUuid& projectID : m_pendingFailedFlushes.keys())
+        claimedKeptFlushFiles().remove(keptFlushPath(projectID));
+}
 
 void CloudProjectSaving::setSavedState(
     ZavovozCloudTableShapes shapes, int patchSavesSinceSnapshot, bool snapshotRequested)
@@ -228,6 +302,11 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
     const QUuid projectID = project->id;
     const qint64 expectedVersion = project->latestVersion;
     const std::optional<QString> lockToken = project->editLock ? project->editLock->lockToken : std::nullopt;
+    auto inFlight = std::make_shared<SaveInFlight>();
+    inFlight->projectID = projectID;
+    inFlight->taken = taken;
+    inFlight->patchSavesSinceSnapshot = ops ? m_patchSavesSinceSnapshot + 1 : 0;
+    m_saveInFlight = inFlight;
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
     runCloudCall<cloud::ZavovozCloudSaveResponse>(
@@ -235,10 +314,14 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
         [client, projectID, expectedVersion, lockToken, workbook, ops] {
             return sendCloudSave(*client, projectID, expectedVersion, lockToken, workbook, ops);
         },
-        [this, alive, projectID, workbook, wasPatch = ops.has_value(), done](
+        [this, alive, projectID, workbook, wasPatch = ops.has_value(), inFlight, done](
             const cloud::ZavovozCloudSaveResponse& response) {
             if (alive.expired())
                 return;
+            inFlight->succeeded = true;
+            inFlight->savedVersion = response.project.latestVersion;
+            inFlight->savedShapes = tableShapes(workbook);
+            inFlight->snapshotRequested = wasPatch && response.snapshotRequested.value_or(false);
             CloudSessionModel& session = m_store.cloudSession();
             session.setIsZavovozCloudSyncing(false);
             const auto& open = session.activeZavovozCloudProject();
@@ -257,21 +340,32 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
                 // Every edit marks the dirty set; what was marked during the pass goes next.
                 m_store.setIsDirty(!m_store.projectDirtySet().isEmpty());
                 m_lock.syncCloudEditState();
+            } else {
+                rememberCloudProject(m_services.cache, projectID, response.project.latestVersion, workbook);
             }
+            endSaveInFlight(inFlight);
             done();
         },
-        [this, alive, projectID, taken, waitForCompletion, done](const std::exception_ptr& failure) {
+        [this, alive, projectID, taken, waitForCompletion, inFlight, wasPatch = ops.has_value(), done](
+            const std::exception_ptr& failure) {
             if (alive.expired())
                 return;
             CloudSessionModel& session = m_store.cloudSession();
             session.setIsZavovozCloudSyncing(false);
             const auto& open = session.activeZavovozCloudProject();
             if (!open || open->id != projectID) {
+                // The window moved on: a flush captured meanwhile takes the marks back.
+                endSaveInFlight(inFlight);
                 done();
                 return;
             }
+            endSaveInFlight(inFlight);
             m_store.setProjectDirtySet(mergedDirtySet(m_store.projectDirtySet(), taken));
             const auto error = cloudClientError(failure);
+            if (wasPatch && error && isRefusedPatch(*error)) {
+                performCloudSavePass(waitForCompletion, true, done);
+                return;
+            }
             if (error && (isVersionConflict(*error) || isLockRefusal(*error))) {
                 m_lock.enterCloudConflictState(projectID);
             } else if (isLostCloudSignIn(failure)) {
@@ -290,6 +384,16 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
             }
             done();
         });
+}
+
+void CloudProjectSaving::endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight)
+{
+    if (m_saveInFlight == inFlight)
+        m_saveInFlight.reset();
+    inFlight->task.finished = true;
+    const QList<std::function<void()>> then = std::exchange(inFlight->task.then, {});
+    for (const auto& next : then)
+        next();
 }
 
 void CloudProjectSaving::cloudAuthenticationLostSaveMessage()
@@ -333,20 +437,47 @@ void CloudProjectSaving::startBackgroundCloudFlush(const PendingCloudFlush& flus
     auto task = std::make_shared<FlushTask>();
     m_flushTasks.insert(flush.projectID, task);
     std::weak_ptr<bool> alive = m_alive;
-    auto run = [this, alive, flush, task] {
+    auto finish = [task] {
+        task->finished = true;
+        const QList<std::function<void()>> then = std::exchange(task->then, {});
+        for (const auto& next : then)
+            next();
+    };
+    std::shared_ptr<SaveInFlight> save
+        = m_saveInFlight && m_saveInFlight->projectID == flush.projectID ? m_saveInFlight : nullptr;
+    auto run = [this, alive, flush, save, finish] {
         if (alive.expired())
             return;
-        flushPendingCloudSave(flush, [task] {
-            task->finished = true;
-            const QList<std::function<void()>> then = std::exchange(task->then, {});
-            for (const auto& next : then)
-                next();
-        });
+        PendingCloudFlush adjusted = flush;
+        if (save && save->succeeded) {
+            // What the save sent is in the cloud: the flush goes on from the version it made.
+            adjusted.expectedVersion = save->savedVersion;
+            adjusted.lastSavedShapes = save->savedShapes;
+            adjusted.patchSavesSinceSnapshot = save->patchSavesSinceSnapshot;
+            adjusted.snapshotRequested = save->snapshotRequested;
+            if (adjusted.dirtySet.isEmpty()) {
+                forgetFailedFlush(flush.projectID);
+                setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
+                releaseFlushLock(flush, flush.lockToken);
+                finish();
+                return;
+            }
+        } else if (save) {
+            adjusted.dirtySet = mergedDirtySet(adjusted.dirtySet, save->taken);
+        }
+        flushPendingCloudSave(adjusted, finish);
+    };
+    // The flush waits for the project's flush before it and for the project's save out now.
+    auto afterSave = [save, run] {
+        if (save && !save->task.finished)
+            save->task.then.append(run);
+        else
+            run();
     };
     if (previous && !previous->finished)
-        previous->then.append(run);
+        previous->then.append(afterSave);
     else
-        run();
+        afterSave();
 }
 
 void CloudProjectSaving::retryFailedCloudFlush(const QUuid& projectID)
@@ -356,6 +487,16 @@ void CloudProjectSaving::retryFailedCloudFlush(const QUuid& projectID)
         return;
     setSaveStatus(projectID, CloudProjectSaveStatus::saving());
     startBackgroundCloudFlush(*failed);
+}
+
+void CloudProjectSaving::afterBackgroundCloudFlush(const QUuid& projectID, std::function<void()> then)
+{
+    const std::shared_ptr<FlushTask> task = m_flushTasks.value(projectID);
+    if (task && !task->finished) {
+        task->reopening = true;
+        task->then.append(std::move(then));
+    } else
+        then();
 }
 
 void CloudProjectSaving::waitForBackgroundCloudFlushes(std::function<void()> done)
@@ -385,7 +526,7 @@ void CloudProjectSaving::setSaveStatus(const QUuid& projectID, const CloudProjec
 void CloudProjectSaving::flushPendingCloudSave(const PendingCloudFlush& flush, std::function<void()> done)
 {
     if (!m_store.hasAuthenticatedSession()) {
-        m_pendingFailedFlushes.insert(flush.projectID, flush);
+        keepFailedFlush(flush);
         setSaveStatus(flush.projectID, CloudProjectSaveStatus::offlinePaused());
         done();
         return;
@@ -400,12 +541,8 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
     // The lock goes back once the flush is over, unless this window opened the project again
-    // meanwhile: the lock is then the open project's.
-    auto release = [this, flush](const std::optional<QString>& token) {
-        const auto& open = m_store.cloudSession().activeZavovozCloudProject();
-        if (token && !(open && open->id == flush.projectID))
-            m_lock.startCloudEditLockRelease(flush.projectID, *token);
-    };
+    // meanwhile or is opening it: the lock is then the open project's.
+    auto release = [this, flush](const std::optional<QString>& token) { releaseFlushLock(flush, token); };
     runCloudCall<cloud::ZavovozCloudSaveResponse>(
         m_store.storeObject(),
         [client, flush, ops] {
@@ -415,15 +552,22 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
             if (alive.expired())
                 return;
             rememberCloudProject(m_services.cache, flush.projectID, response.project.latestVersion, flush.workbook);
-            m_pendingFailedFlushes.remove(flush.projectID);
+            forgetFailedFlush(flush.projectID);
             setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
             release(flush.lockToken);
             done();
         },
-        [this, alive, flush, retriedLock, release, done](const std::exception_ptr& failure) {
+        [this, alive, flush, retriedLock, release, wasPatch = ops.has_value(), done](
+            const std::exception_ptr& failure) {
             if (alive.expired())
                 return;
             const auto error = cloudClientError(failure);
+            if (wasPatch && error && isRefusedPatch(*error)) {
+                PendingCloudFlush whole = flush;
+                whole.snapshotRequested = true;
+                sendFlush(whole, retriedLock, done);
+                return;
+            }
             if (!retriedLock && error && error->kind() == cloud::ZavovozCloudClientError::Kind::server
                 && error->code().startsWith(QLatin1String("edit_lock_"))) {
                 m_lock.acquireCloudEditLockToken(
@@ -437,16 +581,19 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
                     });
                 return;
             }
-            m_pendingFailedFlushes.insert(flush.projectID, flush);
+            PendingCloudFlush kept = flush;
             const QString name = flush.projectName;
             CloudProjectSaveStatus status;
-            if (error && error->kind() == cloud::ZavovozCloudClientError::Kind::server
-                && error->code() == QLatin1String("version_conflict")) {
+            if (error && isVersionConflict(*error)) {
+                keepRecoveryCopyOfFlush(kept);
                 status = CloudProjectSaveStatus::needsReopen(
                     quotedStart + name + QStringLiteral("” changed on another device. Reopen to merge your edits."));
             } else if (error && isLockRefusal(*error)) {
+                keepRecoveryCopyOfFlush(kept);
                 status = CloudProjectSaveStatus::needsReopen(QStringLiteral("Someone else is editing “") + name
                     + QStringLiteral("”. Reopen to merge your edits."));
+            } else if (isLostCloudSignIn(failure)) {
+                status = CloudProjectSaveStatus::offlinePaused();
             } else if (error && !error->message().isEmpty()) {
                 status = CloudProjectSaveStatus::failed(error->message());
             } else if (error && isTooLarge(*error)) {
@@ -456,12 +603,94 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
                 status = CloudProjectSaveStatus::failed(
                     quotedStart + name + QStringLiteral("” couldn’t be saved. Check your connection, then retry."));
             }
+            keepFailedFlush(kept);
             setSaveStatus(flush.projectID, status);
             if (m_services.reportFailure)
                 m_services.reportFailure(QStringLiteral("cloud_project_background_save"), failure);
             release(flush.lockToken);
             done();
         });
+}
+
+void CloudProjectSaving::keepRecoveryCopyOfFlush(PendingCloudFlush& flush)
+{
+    // The flush's workbook is the only place its edits are left once the cloud refuses it:
+    // they become a local project before the user is told to reopen and merge them.
+    if (flush.recoveryCopyKept)
+        return;
+    if (!m_store.cloudBridge().createLocalRecoveryCopy(flush.workbook, flushRecoveryCopyName(flush.projectName)))
+        return;
+    flush.recoveryCopyKept = true;
+    m_store.loadLibraryList();
+}
+
+void CloudProjectSaving::releaseFlushLock(const PendingCloudFlush& flush, const std::optional<QString>& token)
+{
+    const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+    // A release racing the reopened project's own lock request could end that lock.
+    const std::shared_ptr<FlushTask> task = m_flushTasks.value(flush.projectID);
+    if (!token || (open && open->id == flush.projectID) || (task && task->reopening))
+        return;
+    m_lock.startCloudEditLockRelease(flush.projectID, *token);
+}
+
+// --- kept flushes on disk ---
+
+QString CloudProjectSaving::keptFlushPath(const QUuid& projectID) const
+{
+    return QDir(m_services.keptFlushFolder)
+        .filePath(projectID.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json"));
+}
+
+void CloudProjectSaving::keepFailedFlush(const PendingCloudFlush& flush)
+{
+    m_pendingFailedFlushes.insert(flush.projectID, flush);
+    if (m_services.keptFlushFolder.isEmpty())
+        return;
+    const QString path = keptFlushPath(flush.projectID);
+    claimedKeptFlushFiles().insert(path);
+    // A write that fails leaves the flush in memory, as without a folder.
+    if (!QDir().mkpath(m_services.keptFlushFolder))
+        return;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(keptFlushJson(flush));
+        file.commit();
+    }
+}
+
+void CloudProjectSaving::forgetFailedFlush(const QUuid& projectID)
+{
+    m_pendingFailedFlushes.remove(projectID);
+    if (m_services.keptFlushFolder.isEmpty())
+        return;
+    const QString path = keptFlushPath(projectID);
+    claimedKeptFlushFiles().remove(path);
+    QFile::remove(path);
+}
+
+void CloudProjectSaving::restoreKeptCloudFlushes()
+{
+    const QDir folder(m_services.keptFlushFolder);
+    const QStringList names = folder.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name);
+        if (claimedKeptFlushFiles().contains(path))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const std::optional<PendingCloudFlush> flush = keptFlushFromJson(file.readAll());
+        // A file that is not a flush is left as it is: it may hold the only copy of edits.
+        if (!flush || keptFlushPath(flush->projectID) != path || m_pendingFailedFlushes.contains(flush->projectID))
+            continue;
+        claimedKeptFlushFiles().insert(path);
+        m_pendingFailedFlushes.insert(flush->projectID, *flush);
+        if (m_store.hasAuthenticatedSession())
+            retryFailedCloudFlush(flush->projectID);
+        else
+            setSaveStatus(flush->projectID, CloudProjectSaveStatus::offlinePaused());
+    }
 }
 
 } // namespace zavovoz

@@ -37,6 +37,9 @@ struct PendingCloudFlush {
     ZavovozCloudTableShapes lastSavedShapes;
     int patchSavesSinceSnapshot = 0;
     bool snapshotRequested = false;
+    // A flush refused for a conflict leaves its workbook as a local project once; a retry
+    // that meets the conflict again makes no second copy.
+    bool recoveryCopyKept = false;
 };
 
 class CloudProjectSaving {
@@ -47,6 +50,9 @@ public:
         std::function<void(const QString& operation, const std::exception_ptr& failure)> reportFailure;
         // The last saved state of each project; none: nothing is cached.
         std::shared_ptr<const cloud::ZavovozCloudProjectCache> cache;
+        // Where kept flushes outlive the process, a file per project, until one is sent;
+        // empty: in memory only.
+        QString keptFlushFolder;
     };
 
     CloudProjectSaving(StoreContext& store, CloudEditLock& lock, Services services);
@@ -68,6 +74,12 @@ public:
     void startBackgroundCloudFlush(const PendingCloudFlush& flush);
     void retryFailedCloudFlush(const QUuid& projectID);
     bool hasFailedFlush(const QUuid& projectID) const { return m_pendingFailedFlushes.contains(projectID); }
+    // The flushes a window of an earlier run kept on disk: sent again when signed in, else
+    // shown paused for a later retry. Runs once, soon after the window's store is made.
+    void restoreKeptCloudFlushes();
+    // `then` once the background flush of `projectID` started so far has ended; at once
+    // without one.
+    void afterBackgroundCloudFlush(const QUuid& projectID, std::function<void()> then);
     // `done` once every background flush started so far has ended.
     void waitForBackgroundCloudFlushes(std::function<void()> done);
 
@@ -86,7 +98,20 @@ private:
     };
     struct FlushTask {
         bool finished = false;
+        bool reopening = false; // the window opens the project once the flush ends
         QList<std::function<void()>> then;
+    };
+    // The save request out now: a flush of its project captured meanwhile starts after it,
+    // from the version it made or with the marks it took back.
+    struct SaveInFlight {
+        QUuid projectID;
+        ProjectDirtySet taken;
+        FlushTask task;
+        bool succeeded = false;
+        qint64 savedVersion = 0;
+        ZavovozCloudTableShapes savedShapes;
+        int patchSavesSinceSnapshot = 0;
+        bool snapshotRequested = false;
     };
 
     void runPass(bool waitForCompletion, bool forceSnapshot);
@@ -96,6 +121,12 @@ private:
     void flushPendingCloudSave(const PendingCloudFlush& flush, std::function<void()> done);
     void sendFlush(const PendingCloudFlush& flush, bool retriedLock, std::function<void()> done);
     void setSaveStatus(const QUuid& projectID, const CloudProjectSaveStatus& status);
+    void endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight);
+    void keepRecoveryCopyOfFlush(PendingCloudFlush& flush);
+    void keepFailedFlush(const PendingCloudFlush& flush);
+    void releaseFlushLock(const PendingCloudFlush& flush, const std::optional<QString>& token);
+    void forgetFailedFlush(const QUuid& projectID);
+    QString keptFlushPath(const QUuid& projectID) const;
 
     StoreContext& m_store;
     CloudEditLock& m_lock;
@@ -106,6 +137,7 @@ private:
     QList<std::function<void()>> m_waiters; // parked until the running loop ends
     QHash<QUuid, std::shared_ptr<FlushTask>> m_flushTasks; // the newest flush per project
     QHash<QUuid, PendingCloudFlush> m_pendingFailedFlushes;
+    std::shared_ptr<SaveInFlight> m_saveInFlight;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

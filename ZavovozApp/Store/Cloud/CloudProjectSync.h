@@ -22,13 +22,14 @@ public:
         int renewalIntervalMilliseconds = 60'000;
         std::function<void(const QString& operation, const std::exception_ptr& failure)> reportFailure;
         std::shared_ptr<const cloud::ZavovozCloudProjectCache> cache; // none: nothing is cached
+        QString keptFlushFolder; // empty: kept flushes live in memory only
     };
 
     CloudProjectSync(StoreContext& store, Services services)
         : m_lock(store,
             { services.client, services.isApplicationActive ? services.isApplicationActive : applicationActivity(),
                 services.now, services.renewalIntervalMilliseconds })
-        , m_saving(store, m_lock, { services.client, services.reportFailure, services.cache })
+        , m_saving(store, m_lock, { services.client, services.reportFailure, services.cache, services.keptFlushFolder })
         , m_opening(store, m_lock, m_saving, { services.client, services.now, services.cache })
     {
     }

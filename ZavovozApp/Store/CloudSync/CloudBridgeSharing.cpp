@@ -29,6 +29,17 @@ const QString localProjectSaveFailedText = QStringLiteral(
 const QString projectNoLongerAvailableText
     = QStringLiteral("The project changed before it could be moved to Cloud. Try again.");
 
+// A move's upload and the library mark after it; the mark can fail with the cloud project made.
+struct CloudMoveResult {
+    cloud::ZavovozCloudProjectEnvelope envelope;
+    std::exception_ptr markFailure;
+};
+
+bool isMissingCloudProject(const cloud::ZavovozCloudClientError& error)
+{
+    return error.statusCode() == 404 || error.code() == QLatin1String("project_not_found");
+}
+
 QString migrationFailureMessage(const std::exception_ptr& failure)
 {
     try {
@@ -205,30 +216,61 @@ void ZavovozCloudBridge::startCloudMove(
         const QString name = store.documentTitle();
         const Workbook open = store.workbook();
         const QString libraryPath = store.projectRepository().libraryPath();
+        const std::optional<QUuid> madeBefore = projectID && self->m_unmarkedCloudMoves.contains(*projectID)
+            ? std::optional<QUuid>(self->m_unmarkedCloudMoves.value(*projectID))
+            : std::nullopt;
         CloudRequests::run(
             self.data(), self->m_client,
-            [projectID, open, name, libraryPath](const cloud::ZavovozCloudClient& client) {
-                // A library project is read afresh from its file: the window may hold only
-                // the rows it shows.
-                const Workbook workbook = projectID
-                    ? ProjectRepository(ProjectRepository::Location::libraryFile, libraryPath).loadWorkbook(*projectID)
-                    : open;
-                cloud::ZavovozCloudCreateProjectRequest request;
-                request.name = name;
-                request.snapshot = cloud::ZavovozCloudSnapshotRequest::fromWorkbook(workbook);
-                request.snapshot.validateSize();
-                cloud::ZavovozCloudProjectEnvelope envelope = client.createProject(request);
-                if (projectID)
-                    ProjectRepository(ProjectRepository::Location::libraryFile, libraryPath)
-                        .markProjectMovedToCloud(*projectID, envelope.project.id);
-                return envelope;
+            [projectID, open, name, libraryPath, madeBefore](const cloud::ZavovozCloudClient& client) {
+                CloudMoveResult result;
+                bool made = false;
+                if (madeBefore) {
+                    try {
+                        result.envelope = client.project(*madeBefore);
+                        made = true;
+                    } catch (const cloud::ZavovozCloudClientError& error) {
+                        // Deleted since: the move starts over.
+                        if (!isMissingCloudProject(error))
+                            throw;
+                    }
+                }
+                if (!made) {
+                    // A library project is read afresh from its file: the window may hold
+                    // only the rows it shows.
+                    const Workbook workbook = projectID
+                        ? ProjectRepository(ProjectRepository::Location::libraryFile, libraryPath)
+                              .loadWorkbook(*projectID)
+                        : open;
+                    cloud::ZavovozCloudCreateProjectRequest request;
+                    request.name = name;
+                    request.snapshot = cloud::ZavovozCloudSnapshotRequest::fromWorkbook(workbook);
+                    request.snapshot.validateSize();
+                    result.envelope = client.createProject(request);
+                }
+                if (projectID) {
+                    try {
+                        ProjectRepository(ProjectRepository::Location::libraryFile, libraryPath)
+                            .markProjectMovedToCloud(*projectID, result.envelope.project.id);
+                    } catch (...) {
+                        result.markFailure = std::current_exception();
+                    }
+                }
+                return result;
             },
-            [self, fail, completion](CloudRequests::Outcome<cloud::ZavovozCloudProjectEnvelope> outcome) {
+            [self, fail, completion, projectID](CloudRequests::Outcome<CloudMoveResult> outcome) {
                 if (!outcome.value) {
                     fail(outcome.failure);
                     return;
                 }
-                const cloud::ZavovozCloudProjectEnvelope envelope = *outcome.value;
+                if (projectID) {
+                    if (outcome.value->markFailure) {
+                        self->m_unmarkedCloudMoves.insert(*projectID, outcome.value->envelope.project.id);
+                        fail(outcome.value->markFailure);
+                        return;
+                    }
+                    self->m_unmarkedCloudMoves.remove(*projectID);
+                }
+                const cloud::ZavovozCloudProjectEnvelope envelope = outcome.value->envelope;
                 self->openCloudProject(envelope, QStringLiteral("Moved project to Zavovoz Cloud"),
                     [self, envelope, completion](bool opened) {
                         if (!self)

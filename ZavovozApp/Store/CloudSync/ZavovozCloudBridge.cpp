@@ -8,6 +8,7 @@
 #include "Store/Services/CloudRequests.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -41,10 +42,18 @@ std::function<std::unique_ptr<CloudBridge>(StoreContext&)> ZavovozCloudBridge::f
             Options made = options;
             // The cloud project cache lives in the application data folder; without one the
             // projects open from the service alone.
+            const auto appData
+                = [&made] { return made.appDataFolder.isEmpty() ? AppDataDirectory::url() : made.appDataFolder; };
             if (!made.sync.cache) {
                 try {
-                    made.sync.cache = std::make_shared<const cloud::ZavovozCloudProjectCache>(
-                        made.appDataFolder.isEmpty() ? AppDataDirectory::url() : made.appDataFolder);
+                    made.sync.cache = std::make_shared<const cloud::ZavovozCloudProjectCache>(appData());
+                } catch (const std::exception&) {
+                }
+            }
+            // Flushes that failed wait there for a retry, across restarts.
+            if (made.sync.keptFlushFolder.isEmpty()) {
+                try {
+                    made.sync.keptFlushFolder = QDir(appData()).filePath(QStringLiteral("Cloud/PendingFlushes"));
                 } catch (const std::exception&) {
                 }
             }

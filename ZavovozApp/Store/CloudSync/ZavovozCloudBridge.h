@@ -159,6 +159,9 @@ private:
     QString m_appDataFolder;
     int m_retrySecondMilliseconds;
     std::unique_ptr<CloudProjectSync> m_sync;
+    // Local projects already made in the cloud whose library row could not be marked: a
+    // retried move marks the row for that cloud project instead of making a second one.
+    QHash<QUuid, QUuid> m_unmarkedCloudMoves;
 };
 
 } // namespace zavovoz

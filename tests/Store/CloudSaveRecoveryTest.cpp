@@ -1,0 +1,281 @@
+// Saves of cloud projects that meet trouble end with every edit somewhere: in the fake's
+// stored project or in a local recovery copy. A lock request that does not get through, a
+// flush the cloud refuses, and a save still out when the window leaves its project.
+
+#include "CloudSyncFixture.h"
+
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Models/CloudProjectSaveStatus.h"
+#include "Store/Saving/AutosaveScheduler.h"
+
+#include <QDir>
+#include <algorithm>
+
+namespace zavovoz::testing {
+namespace {
+
+class CloudSaveRecoveryTest : public CloudSyncFixture {
+protected:
+    // The fake's project as a window opening it now sees it.
+    QString storedCell(const QUuid& id, qint64 row, qint64 column)
+    {
+        std::unique_ptr<SpreadsheetStore> reader = makeCloudStore();
+        openInStore(*reader, id);
+        return cell(*reader, row, column);
+    }
+    // The library's recovery copies of `name`, each with the cell at (row, column).
+    QStringList recoveryCopyCells(const QString& name, qint64 row, qint64 column) const
+    {
+        QStringList cells;
+        for (const ProjectSummary& project : repository->listProjects()) {
+            if (project.name.startsWith(name + QStringLiteral(" Recovery Copy ")))
+                cells.append(repository->loadWorkbook(project.id).activeSheet().rawValue(row, column));
+        }
+        return cells;
+    }
+    void waitForFlushes()
+    {
+        bool flushed = false;
+        store->cloudBridge().waitForBackgroundCloudFlushes([&] { flushed = true; });
+        ASSERT_TRUE(waitUntil([&] { return flushed; }, 10'000));
+    }
+    void closeProject()
+    {
+        bool closed = false;
+        store->closeActiveDocument([&](bool answer) { closed = answer; });
+        ASSERT_TRUE(closed);
+    }
+    // Lets the event loop run, so that a request that should not go could.
+    static void pump(int milliseconds)
+    {
+        waitUntil([] { return false; }, milliseconds);
+    }
+    CloudProjectSaveStatus statusOf(const QUuid& id) const
+    {
+        return store->cloudSession().cloudProjectSaveStatuses().value(id);
+    }
+};
+
+TEST_F(CloudSaveRecoveryTest, ALockRequestThatDoesNotGetThroughIsAskedAgainByTheNextAutosave)
+{
+    store->autosaveScheduler().setDelays(
+        std::chrono::seconds(60), std::chrono::milliseconds(100), std::chrono::seconds(60));
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+    openInStore(*store, id);
+    // The lock the edit asks for in the background and those of the next two saves fail.
+    for (int refused = 0; refused < 3; ++refused)
+        service.refuseNext(id, "POST", "/lock", { 503, "unavailable", "Down." });
+    store->editing().setCellValue(QStringLiteral("kept"), 2, 2);
+    ASSERT_TRUE(waitUntil([&] { return service.project(id).batches.size() == 1 && !store->isDirty(); }, 10'000))
+        << store->statusText().toStdString();
+    EXPECT_GE(lockRequests(id), 4);
+    EXPECT_FALSE(store->cloudSession().zavovozCloudConflictState());
+    EXPECT_FALSE(store->cloudSession().isCloudSheetReadOnly());
+    EXPECT_TRUE(store->ensureCanEdit());
+    EXPECT_EQ(storedCell(id, 2, 2), "kept");
+}
+
+TEST_F(CloudSaveRecoveryTest, AFlushTheCloudRefusesLeavesItsEditsInOneRecoveryCopy)
+{
+    const struct {
+        const char* name;
+        FakeCloudProjectService::Refusal refusal;
+        int sends; // a lock refusal is met again once the flush has taken the lock afresh
+        QString status;
+    } cases[] = {
+        { "Changed", { 409, "version_conflict", "Changed." }, 1,
+            QStringLiteral("“Changed” changed on another device. Reopen to merge your edits.") },
+        { "Held", { 423, "edit_lock_held", "Held." }, 2,
+            QStringLiteral("Someone else is editing “Held”. Reopen to merge your edits.") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QUuid id = service.addProject(name, tasksWorkbook());
+        openInStore(*store, id);
+        store->editing().setCellValue(QStringLiteral("only here"), 2, 2);
+        for (int send = 0; send < c.sends; ++send)
+            service.refuseNext(id, "POST", "/changes", c.refusal);
+        closeProject();
+        waitForFlushes();
+        EXPECT_EQ(statusOf(id), CloudProjectSaveStatus::needsReopen(c.status));
+        EXPECT_TRUE(service.project(id).batches.isEmpty());
+        EXPECT_EQ(recoveryCopyCells(name, 2, 2), QStringList { QStringLiteral("only here") });
+        // The start screen's list shows the copy.
+        EXPECT_TRUE(std::any_of(store->projectLibrary().libraryProjects().begin(),
+            store->projectLibrary().libraryProjects().end(), [&](const ProjectSummary& project) {
+                return project.name.startsWith(name + QStringLiteral(" Recovery Copy "));
+            }));
+
+        // A retry that meets the refusal again makes no second copy.
+        for (int send = 0; send < c.sends; ++send)
+            service.refuseNext(id, "POST", "/changes", c.refusal);
+        store->cloudBridge().retryFailedCloudSave(id);
+        ASSERT_TRUE(waitUntil([&] { return statusOf(id) != CloudProjectSaveStatus::saving(); }, 10'000));
+        EXPECT_EQ(statusOf(id), CloudProjectSaveStatus::needsReopen(c.status));
+        EXPECT_EQ(recoveryCopyCells(name, 2, 2).size(), 1);
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, ASaveStillOutWhenTheWindowLeavesItsProjectLosesNoEdit)
+{
+    const struct {
+        const char* name;
+        bool saveFails;
+        bool editAfterSave;
+        qsizetype batches;
+    } cases[] = {
+        { "save fails, edit after it", true, true, 1 },
+        { "save fails, nothing after it", true, false, 1 },
+        { "save succeeds, edit after it", false, true, 2 },
+        { "save succeeds, nothing after it", false, false, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        openInStore(*store, id);
+        store->editing().setCellValue(QStringLiteral("first"), 2, 2);
+        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        if (c.saveFails)
+            service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
+        service.delayNext(id, "POST", "/changes", 400);
+        const qsizetype sent = service.requests().size();
+        store->cloudBridge().saveActiveZavovozCloudProject(SaveCompletion::inBackground, CloudSaveForm::asNeeded, {});
+        ASSERT_TRUE(waitUntil([&] { return service.requests().size() > sent; }, 10'000));
+        if (c.editAfterSave)
+            store->editing().setCellValue(QStringLiteral("second"), 2, 1);
+        closeProject();
+        waitForFlushes();
+        EXPECT_EQ(statusOf(id), CloudProjectSaveStatus::saved());
+        EXPECT_EQ(service.project(id).batches.size(), c.batches);
+        EXPECT_EQ(storedCell(id, 2, 2), "first");
+        EXPECT_EQ(storedCell(id, 2, 1), c.editAfterSave ? "second" : "Plan");
+        EXPECT_TRUE(recoveryCopyCells(QStringLiteral("Roadmap"), 2, 2).isEmpty());
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, AProjectReopenedWhileItsFlushRunsIsReadOnceTheFlushLanded)
+{
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+    openInStore(*store, id);
+    store->editing().setCellValue(QStringLiteral("left"), 2, 2);
+    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+    service.delayNext(id, "POST", "/changes", 400);
+    closeProject();
+    openInStore(*store, id);
+    EXPECT_EQ(cell(*store, 2, 2), "left");
+    EXPECT_EQ(store->cloudSession().activeZavovozCloudProject()->latestVersion, 2);
+    store->editing().setCellValue(QStringLiteral("again"), 2, 1);
+    saveNow(*store);
+    EXPECT_FALSE(store->cloudSession().zavovozCloudConflictState());
+    EXPECT_EQ(service.project(id).batches.size(), 2);
+}
+
+TEST_F(CloudSaveRecoveryTest, APatchTheServiceCannotTakeIsSentAgainAsASnapshot)
+{
+    const struct {
+        const char* name;
+        bool closed; // the flush of a project left, else the save of the open one
+        QString code;
+        int snapshots;
+    } cases[] = {
+        { "save, invalid changes", false, QStringLiteral("invalid_changes"), 1 },
+        { "save, invalid request", false, QStringLiteral("invalid_request"), 1 },
+        { "flush, invalid request", true, QStringLiteral("invalid_request"), 1 },
+        { "flush, another bad request", true, QStringLiteral("bad_input"), 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        openInStore(*store, id);
+        store->editing().setCellValue(QStringLiteral("whole"), 2, 2);
+        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        service.refuseNext(id, "POST", "/changes", { 400, c.code, "Bad." });
+        if (c.closed) {
+            closeProject();
+            waitForFlushes();
+            EXPECT_EQ(statusOf(id).kind(),
+                c.snapshots ? CloudProjectSaveStatus::Kind::saved : CloudProjectSaveStatus::Kind::failed);
+        } else {
+            saveNow(*store);
+            EXPECT_FALSE(store->alertMessage());
+            EXPECT_FALSE(store->isDirty());
+            EXPECT_EQ(bridge(*store).projectSync().saving().cloudPatchSavesSinceSnapshot(), 0);
+            closeProject();
+        }
+        EXPECT_EQ(service.acceptedSnapshots(id), c.snapshots);
+        EXPECT_EQ(storedCell(id, 2, 2), c.snapshots ? "whole" : "");
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, AKeptFlushOutlivesTheProcessAndIsSentWhenTheNextRunIsSignedIn)
+{
+    using Kind = CloudProjectSaveStatus::Kind;
+    const struct {
+        const char* name;
+        QList<FakeCloudProjectService::Refusal> refusals;
+        Kind kept;
+    } cases[] = {
+        { "failed", { { 503, "unavailable", "Down." } }, Kind::failed },
+        { "paused", { { 401, "unauthorized", "No." }, { 401, "unauthorized", "No." } }, Kind::offlinePaused },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn->signedIn = true;
+        store = makeCloudStore();
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        openInStore(*store, id);
+        store->editing().setCellValue(QStringLiteral("across runs"), 2, 2);
+        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        for (const auto& refusal : c.refusals)
+            service.refuseNext(id, "POST", "/changes", refusal);
+        closeProject();
+        waitForFlushes();
+        EXPECT_EQ(statusOf(id).kind(), c.kept);
+
+        // The next run starts signed out: the flush shows paused and nothing is sent.
+        pump(200); // the lock goes back
+        store.reset();
+        signIn->signedIn = false;
+        const qsizetype sent = service.requests().size();
+        store = makeCloudStore();
+        ASSERT_TRUE(waitUntil([&] { return statusOf(id) == CloudProjectSaveStatus::offlinePaused(); }, 10'000));
+        pump(100);
+        EXPECT_EQ(service.requests().size(), sent);
+
+        // The one after is signed in and sends it, the lock taken afresh.
+        store.reset();
+        signIn->signedIn = true;
+        store = makeCloudStore();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return store->cloudSession().cloudProjectSaveStatuses().contains(id)
+                    && statusOf(id) == CloudProjectSaveStatus::saved();
+            },
+            10'000))
+            << statusOf(id).message().toStdString();
+        EXPECT_EQ(service.acceptedSnapshots(id), 1);
+        EXPECT_EQ(storedCell(id, 2, 2), "across runs");
+        EXPECT_TRUE(QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, TwoWindowsOfOneRunSendAKeptFlushOnce)
+{
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+    openInStore(*store, id);
+    store->editing().setCellValue(QStringLiteral("once"), 2, 2);
+    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+    service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
+    closeProject();
+    waitForFlushes();
+    // A second window of the same run leaves the flush to the window that holds it.
+    std::unique_ptr<SpreadsheetStore> other = makeCloudStore();
+    pump(200);
+    EXPECT_FALSE(other->cloudSession().cloudProjectSaveStatuses().contains(id));
+    EXPECT_EQ(service.acceptedSnapshots(id), 0);
+    EXPECT_TRUE(service.project(id).batches.isEmpty());
+}
+
+} // namespace
+} // namespace zavovoz::testing
