@@ -2,7 +2,8 @@
 // Runs one call of the cloud client on the thread pool (the client blocks) and hands its
 // result, or the failure it threw, back to the main thread while `context` still lives; a
 // context gone by then drops the answer unseen. A cancellation, when given, ends the call at
-// its next check; without a client the call fails as not connected. Main thread.
+// its next check; without one the call is cancelled when `context` goes. Without a client the
+// call fails as not connected. Main thread.
 
 #include "Cloud/CloudServices.h"
 #include "Cloud/ZavovozCloudClient.h"
@@ -34,10 +35,15 @@ void run(QObject* context, std::shared_ptr<const cloud::ZavovozCloudClient> clie
     using Raw = std::invoke_result_t<Work&, const cloud::ZavovozCloudClient&>;
     // A call without an answer of its own reports its end as `true`.
     using Result = std::conditional_t<std::is_void_v<Raw>, bool, Raw>;
-    auto future = PoolTask::run(*QThreadPool::globalInstance(),
-        [client = std::move(client), work = std::move(work), cancellation = std::move(cancellation)]() mutable {
-            const cloud::CloudCancellation::Scope scope(
-                cancellation ? cancellation : std::make_shared<cloud::CloudCancellation>());
+    // A call nobody can cancel ends with its context: a request still waiting on a service that
+    // is gone would otherwise hold the pool, and the quit that waits for it, until it times out.
+    if (!cancellation) {
+        cancellation = std::make_shared<cloud::CloudCancellation>();
+        QObject::connect(context, &QObject::destroyed, [cancellation] { cancellation->cancel(); });
+    }
+    auto future = PoolTask::run(
+        *QThreadPool::globalInstance(), [client = std::move(client), work = std::move(work), cancellation]() mutable {
+            const cloud::CloudCancellation::Scope scope(cancellation);
             if (!client)
                 throw cloud::ZavovozCloudClientError::notConnected();
             if constexpr (std::is_void_v<Raw>) {
