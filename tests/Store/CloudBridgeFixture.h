@@ -149,7 +149,9 @@ protected:
         const bool opened = waitUntil(
             [&] {
                 const auto& open = store->cloudSession().activeZavovozCloudProject();
-                return open && open->id == id && !store->projectLibrary().isProjectOpening();
+                // The opening's own load of the sharing lists has answered too.
+                return open && open->id == id && !store->projectLibrary().isProjectOpening()
+                    && !store->cloudSession().isCloudSharingLoading();
             },
             10000);
         EXPECT_TRUE(opened) << store->statusText().toStdString();
