@@ -3,6 +3,7 @@
 // light and dark at the default and the smallest window size (saved to ZAVOVOZ_SCREENSHOT_DIR
 // when set, to be looked at).
 #include "ActionFormFixture.h"
+#include "FormScreens.h"
 
 #include "Automation/AutomationAppConnector.h"
 
@@ -90,23 +91,10 @@ protected:
     }
     void grabAll(const QString& name)
     {
-        const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
-        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
-            Appearance::instance().setMode(mode);
-            for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
-                window->resize(size);
-                QTest::qWait(30);
-                const QImage image = window->grab().toImage();
-                EXPECT_EQ(image.size(), size * window->devicePixelRatioF());
-                if (!shots.isEmpty()) {
-                    image.save(QDir(shots).filePath(QStringLiteral("%1-%2-%3x%4.png")
-                                                        .arg(name, Appearance::rawValue(mode))
-                                                        .arg(size.width())
-                                                        .arg(size.height())));
-                }
-            }
-        }
-        Appearance::instance().setMode(AppearanceMode::light);
+        const QList<QSize> sizes { QSize(1180, 760), QSize(1080, 720) };
+        const QList<QImage> images = grabInBothAppearances(*window, name, sizes);
+        for (qsizetype index = 0; index < images.size(); ++index)
+            EXPECT_EQ(images.at(index).size(), sizes.at(index % sizes.size()) * window->devicePixelRatioF());
     }
 
     std::unique_ptr<QWidget> window;

@@ -4,6 +4,7 @@
 // response inspector's choice between a JSON tree and text; with grabs of the app forms in
 // light and dark at the default and smallest window size (to ZAVOVOZ_SCREENSHOT_DIR when set).
 #include "ActionFormFixture.h"
+#include "FormScreens.h"
 
 #include "Automation/AutomationAppConnector.h"
 #include "AutomationEditor/AutomationActionFormSection.h"
@@ -91,22 +92,8 @@ protected:
     }
     void grabAll(const QString& name)
     {
-        const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
-        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
-            Appearance::instance().setMode(mode);
-            for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
-                window->resize(size);
-                QTest::qWait(30);
-                const QImage image = window->grab().toImage();
-                EXPECT_FALSE(image.isNull());
-                if (!shots.isEmpty())
-                    image.save(QDir(shots).filePath(QStringLiteral("%1-%2-%3x%4.png")
-                                                        .arg(name, Appearance::rawValue(mode))
-                                                        .arg(size.width())
-                                                        .arg(size.height())));
-            }
-        }
-        Appearance::instance().setMode(AppearanceMode::light);
+        for (const QImage& image : grabInBothAppearances(*window, name))
+            EXPECT_FALSE(image.isNull());
     }
 
     std::unique_ptr<QWidget> window;

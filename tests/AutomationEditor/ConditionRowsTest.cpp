@@ -5,6 +5,7 @@
 #include "AutomationEditor/AutomationDropdownField.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
+#include "FormScreens.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,22 +38,9 @@ protected:
     // Grabs in light and dark at two sizes, saved to ZAVOVOZ_SCREENSHOT_DIR when set.
     void grabAll()
     {
-        const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
-        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
-            Appearance::instance().setMode(mode);
-            for (const QSize size : { QSize(640, 900), QSize(420, 700) }) {
-                view->resize(size);
-                QTest::qWait(30);
-                const QImage image = view->grab().toImage();
-                EXPECT_FALSE(image.isNull());
-                if (!shots.isEmpty())
-                    image.save(QDir(shots).filePath(QStringLiteral("conditions-%1-%2x%3.png")
-                                                        .arg(Appearance::rawValue(mode))
-                                                        .arg(size.width())
-                                                        .arg(size.height())));
-            }
-        }
-        Appearance::instance().setMode(AppearanceMode::light);
+        for (const QImage& image :
+            grabInBothAppearances(*view, QStringLiteral("conditions"), { QSize(640, 900), QSize(420, 700) }))
+            EXPECT_FALSE(image.isNull());
     }
     QWidget* row(qsizetype index) const { return view->rows().at(index); }
     QComboBox* operation(qsizetype index) const

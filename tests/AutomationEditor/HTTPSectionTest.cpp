@@ -2,6 +2,7 @@
 // there, and the header and query parameter rows are added, filled, given tokens and removed,
 // each change landing in the form's draft.
 #include "ActionFormFixture.h"
+#include "FormScreens.h"
 
 #include "AutomationEditor/AutomationActionFormSection.h"
 #include "AutomationEditor/AutomationDraftHTTPRowsView.h"
@@ -79,22 +80,8 @@ protected:
     // ZAVOVOZ_SCREENSHOT_DIR when set.
     void grabAll(const QString& name)
     {
-        const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
-        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
-            Appearance::instance().setMode(mode);
-            for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
-                window->resize(size);
-                QTest::qWait(30);
-                const QImage image = window->grab().toImage();
-                EXPECT_FALSE(image.isNull());
-                if (!shots.isEmpty())
-                    image.save(QDir(shots).filePath(QStringLiteral("%1-%2-%3x%4.png")
-                                                        .arg(name, Appearance::rawValue(mode))
-                                                        .arg(size.width())
-                                                        .arg(size.height())));
-            }
-        }
-        Appearance::instance().setMode(AppearanceMode::light);
+        for (const QImage& image : grabInBothAppearances(*window, name))
+            EXPECT_FALSE(image.isNull());
     }
     void TearDown() override
     {
