@@ -1,7 +1,7 @@
 #pragma once
-// The output of one tested step: a foldable JSON tree for HTTP and app answers that are JSON
-// (PostHog answers excepted), else read-only monospaced text, pretty-printed for app steps.
-// Other kinds' output is shown as it came, never parsed. Changes nothing.
+// What a tested step answered. A JSON answer of a web request or an app reads best folded
+// into a tree; PostHog's event lists are long and flat, so they stay text, indented. Steps that
+// write the workbook, ask a model or notify answer in their own words, which are never parsed.
 // Owned by its Qt parent; main thread.
 
 #include "DesignSystem/Json/JSONResponseExplorerNode.h"
