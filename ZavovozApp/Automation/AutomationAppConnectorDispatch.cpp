@@ -116,6 +116,44 @@ QString dispatchDescribedOr(const std::exception& error, const QString& fallback
     return fallback;
 }
 
+// What one app says about a step's own inputs; a kind the app has no sentence for falls through
+// to the error's own description.
+struct DispatchInputTexts {
+    QString appName;
+    std::optional<QString> missingAPIKey;
+    std::optional<QString> missingProjectID;
+    bool saysInvalidJSON = false;
+    bool saysInvalidInput = false;
+};
+
+std::optional<QString> dispatchInputMessage(const std::exception& error, const DispatchInputTexts& texts)
+{
+    const AutomationAppConnectorError* connector = dispatchConnectorError(error);
+    if (!connector)
+        return std::nullopt;
+    switch (connector->kind()) {
+    case ConnectorKind::missingRequiredInput:
+        return QStringLiteral("Enter ") + connector->label();
+    case ConnectorKind::invalidJSON:
+        if (texts.saysInvalidJSON)
+            return QStringLiteral("Enter valid JSON in ") + connector->label();
+        return std::nullopt;
+    case ConnectorKind::invalidInput:
+        if (texts.saysInvalidInput)
+            return QStringLiteral("Enter valid ") + connector->label();
+        return std::nullopt;
+    case ConnectorKind::missingAPIKey:
+        return texts.missingAPIKey;
+    case ConnectorKind::missingProjectID:
+        return texts.missingProjectID;
+    case ConnectorKind::missingTriggerRecord:
+        return QStringLiteral("Choose a record to test");
+    case ConnectorKind::unknownAction:
+        return QStringLiteral("Choose a ") + texts.appName + QStringLiteral(" request");
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 AutomationAppRenderedRequest AutomationAppConnector::renderRequest(const AutomationAction& action,
@@ -173,24 +211,10 @@ QString AutomationAppConnector::errorMessage(const std::exception& error, QStrin
 
 QString AutomationAppConnector::postHogErrorMessage(const std::exception& error)
 {
-    if (const AutomationAppConnectorError* connector = dispatchConnectorError(error)) {
-        switch (connector->kind()) {
-        case ConnectorKind::missingRequiredInput:
-            return QStringLiteral("Enter ") + connector->label();
-        case ConnectorKind::invalidJSON:
-            return QStringLiteral("Enter valid JSON in ") + connector->label();
-        case ConnectorKind::missingAPIKey:
-            return QStringLiteral("Add a PostHog API key");
-        case ConnectorKind::missingProjectID:
-            return QStringLiteral("Enter PostHog project ID");
-        case ConnectorKind::missingTriggerRecord:
-            return QStringLiteral("Choose a record to test");
-        case ConnectorKind::unknownAction:
-            return QStringLiteral("Choose a PostHog request");
-        case ConnectorKind::invalidInput:
-            break;
-        }
-    }
+    const DispatchInputTexts texts { QStringLiteral("PostHog"), QStringLiteral("Add a PostHog API key"),
+        QStringLiteral("Enter PostHog project ID"), true, false };
+    if (const std::optional<QString> text = dispatchInputMessage(error, texts))
+        return *text;
     if (const AutomationHTTPRequestError* http = dispatchHTTPError(error)) {
         if (http->kind() == AutomationHTTPRequestError::Kind::unsuccessfulStatus)
             return QStringLiteral("PostHog rejected the request with status ") + QString::number(http->statusCode());
@@ -202,22 +226,9 @@ QString AutomationAppConnector::postHogErrorMessage(const std::exception& error)
 
 QString AutomationAppConnector::redditErrorMessage(const std::exception& error)
 {
-    if (const AutomationAppConnectorError* connector = dispatchConnectorError(error)) {
-        switch (connector->kind()) {
-        case ConnectorKind::missingRequiredInput:
-            return QStringLiteral("Enter ") + connector->label();
-        case ConnectorKind::invalidInput:
-            return QStringLiteral("Enter valid ") + connector->label();
-        case ConnectorKind::missingTriggerRecord:
-            return QStringLiteral("Choose a record to test");
-        case ConnectorKind::unknownAction:
-            return QStringLiteral("Choose a Reddit request");
-        case ConnectorKind::invalidJSON:
-        case ConnectorKind::missingAPIKey:
-        case ConnectorKind::missingProjectID:
-            break;
-        }
-    }
+    const DispatchInputTexts texts { QStringLiteral("Reddit"), {}, {}, false, true };
+    if (const std::optional<QString> text = dispatchInputMessage(error, texts))
+        return *text;
     if (const auto* cloud = dynamic_cast<const AutomationRedditSearchError*>(&error)) {
         switch (cloud->kind()) {
         case AutomationRedditSearchError::Kind::server:
@@ -238,23 +249,10 @@ QString AutomationAppConnector::redditErrorMessage(const std::exception& error)
 
 QString AutomationAppConnector::quorvaneErrorMessage(const std::exception& error)
 {
-    if (const AutomationAppConnectorError* connector = dispatchConnectorError(error)) {
-        switch (connector->kind()) {
-        case ConnectorKind::missingRequiredInput:
-            return QStringLiteral("Enter ") + connector->label();
-        case ConnectorKind::invalidInput:
-            return QStringLiteral("Enter valid ") + connector->label();
-        case ConnectorKind::missingAPIKey:
-            return QStringLiteral("Add a Quorvane API key");
-        case ConnectorKind::missingTriggerRecord:
-            return QStringLiteral("Choose a record to test");
-        case ConnectorKind::unknownAction:
-            return QStringLiteral("Choose a Quorvane request");
-        case ConnectorKind::invalidJSON:
-        case ConnectorKind::missingProjectID:
-            break;
-        }
-    }
+    const DispatchInputTexts texts { QStringLiteral("Quorvane"), QStringLiteral("Add a Quorvane API key"), {}, false,
+        true };
+    if (const std::optional<QString> text = dispatchInputMessage(error, texts))
+        return *text;
     if (const AutomationHTTPRequestError* http = dispatchHTTPError(error)) {
         if (http->kind() == AutomationHTTPRequestError::Kind::unsuccessfulStatus) {
             QString text
