@@ -163,11 +163,7 @@ QWidget* AutomationActionFormSection::kindChooser()
     stack->setSpacing(8);
     for (const AutomationActionKind kind : m_model->availableActionKinds()) {
         const ActionKindChoice choice = ActionFormModel::kindChoice(kind);
-        SheetChoiceRowContent look;
-        look.title = choice.title;
-        look.subtitle = choice.subtitle;
-        look.systemImage = choice.systemImage;
-        auto* row = new SheetChoiceRow(look);
+        auto* row = makeAutomationChoiceRow(choice.title, choice.subtitle, choice.systemImage);
         row->setObjectName(QStringLiteral("action-form-choice-") + rawValue(kind));
         connect(row, &SheetChoiceRow::clicked, this, [this, kind] { m_model->chooseKind(kind); });
         stack->addWidget(row);

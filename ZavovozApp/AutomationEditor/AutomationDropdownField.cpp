@@ -1,46 +1,39 @@
 #include "AutomationEditor/AutomationDropdownField.h"
 
-#include "DesignSystem/ColumnTypeIcon.h"
-#include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/SheetFormField.h"
 #include "Support/UuidText.h"
 
-#include <QComboBox>
-#include <QVBoxLayout>
+#include <algorithm>
 
 namespace zavovoz {
 
+namespace {
+
+QList<AutomationDropdownRow> rowsOf(const QList<AutomationDropdownOption>& options)
+{
+    QList<AutomationDropdownRow> rows;
+    for (const AutomationDropdownOption& option : options)
+        rows.append({ option.title, std::nullopt, option.columnType });
+    return rows;
+}
+
+std::optional<int> chosenRow(const QList<AutomationDropdownOption>& options, const std::optional<QUuid>& selection)
+{
+    const auto match = std::find_if(options.begin(), options.end(),
+        [&](const AutomationDropdownOption& option) { return option.value == selection; });
+    if (match != options.end())
+        return int(match - options.begin());
+    return options.isEmpty() ? std::nullopt : std::optional<int>(0);
+}
+
+} // namespace
+
 AutomationDropdownField::AutomationDropdownField(const QString& title, const QList<AutomationDropdownOption>& options,
     const std::optional<QUuid>& selection, std::optional<int> maxWidth, bool isDisabled, QWidget* parent)
-    : QWidget(parent)
+    : AutomationDropdownBox(title, options.isEmpty() ? QString() : options.first().title, rowsOf(options),
+        chosenRow(options, selection), maxWidth, isDisabled, parent)
     , m_options(options)
-    , m_box(new QComboBox)
 {
-    m_box->setAccessibleName(title);
-    m_box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_box->setFont(DesignTokens::bodyFont.font());
-    int shown = 0;
-    for (qsizetype i = 0; i < m_options.size(); ++i) {
-        const AutomationDropdownOption& option = m_options.at(i);
-        if (option.columnType)
-            m_box->addItem(columnTypeIcon(*option.columnType), option.title);
-        else
-            m_box->addItem(option.title);
-        if (selection && option.value == selection)
-            shown = int(i);
-    }
-    m_box->setCurrentIndex(shown);
-    m_box->setEnabled(!isDisabled);
-    if (maxWidth)
-        setMaximumWidth(*maxWidth);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SheetFormField(title, DesignTokens::captionFont, m_box));
-    connect(m_box, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && index < m_options.size())
-            emit selected(m_options.at(index).value);
-    });
+    connect(this, &AutomationDropdownBox::rowPicked, this, [this](int row) { emit selected(m_options.at(row).value); });
 }
 
 QList<AutomationDropdownOption> AutomationDropdownField::tableOptions(
@@ -63,8 +56,8 @@ QList<AutomationDropdownOption> AutomationDropdownField::fieldOptions(
 
 std::optional<QUuid> AutomationDropdownField::currentValue() const
 {
-    const int index = m_box->currentIndex();
-    return index >= 0 && index < m_options.size() ? m_options.at(index).value : std::nullopt;
+    const std::optional<int> row = shownRow();
+    return row && *row < m_options.size() ? m_options.at(*row).value : std::nullopt;
 }
 
 } // namespace zavovoz

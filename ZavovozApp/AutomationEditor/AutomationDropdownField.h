@@ -1,9 +1,11 @@
 #pragma once
-// A titled dropdown of tables or fields for the automation editor. Its rows start with "none"
-// (no value, the placeholder as title) and then one row per table or field in the given order,
-// fields with their type's symbol. A selection that matches no row shows the placeholder.
-// Owned by its Qt parent; main thread.
+// A titled dropdown of tables or fields for the automation editor (an AutomationDropdownBox).
+// Its rows start with "none" (no value, the placeholder as title) and then one row per table or
+// field in the given order, fields with their type's symbol. The first row whose value equals
+// the selection shows; a selection that matches no row shows the first row. Owned by its Qt
+// parent; main thread.
 
+#include "AutomationEditor/AutomationDropdownBox.h"
 #include "Model/LinkedRecordFieldOption.h"
 #include "Model/LinkedRecordTableOption.h"
 
@@ -13,11 +15,7 @@
 #include <QWidget>
 #include <optional>
 
-class QComboBox;
-
 namespace zavovoz {
-
-class SheetFormField;
 
 struct AutomationDropdownOption {
     QString id; // "none" or the UUID text
@@ -28,7 +26,7 @@ struct AutomationDropdownOption {
     friend bool operator==(const AutomationDropdownOption&, const AutomationDropdownOption&) = default;
 };
 
-class AutomationDropdownField : public QWidget {
+class AutomationDropdownField : public AutomationDropdownBox {
     Q_OBJECT
 public:
     AutomationDropdownField(const QString& title, const QList<AutomationDropdownOption>& options,
@@ -40,7 +38,6 @@ public:
         const QString& placeholder, const QList<LinkedRecordFieldOption>& fields);
 
     const QList<AutomationDropdownOption>& options() const { return m_options; }
-    QComboBox* comboBox() const { return m_box; }
     // The value of the row shown; none for the placeholder row.
     std::optional<QUuid> currentValue() const;
 
@@ -50,7 +47,6 @@ signals:
 
 private:
     QList<AutomationDropdownOption> m_options;
-    QComboBox* m_box;
 };
 
 } // namespace zavovoz

@@ -1,17 +1,44 @@
 #pragma once
-// A titled section of the automation editor's sidebar: the title, an optional help sentence
-// under it, an optional divider above, and the caller's content. Owned by its Qt parent;
-// main thread.
+// The building blocks of the automation editor's sidebar forms: the section (an optional
+// divider above, the title in capitals with an optional help icon, then the caller's content),
+// the help icon whose click opens the help text in a popover, the footer, the titled form field
+// and the choice row. Owned by their Qt parents; main thread.
 
+#include "DesignSystem/SheetFormField.h"
+#include "DesignSystem/Surfaces/SheetPopover.h"
+
+#include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
-
 #include <optional>
-
-class QVBoxLayout;
 
 namespace zavovoz {
 
+class SheetChoiceRow;
 class SheetLabel;
+
+// An 18-point "info.circle" button; each click opens or closes the help popover (240 wide).
+class AutomationSidebarHelpIcon : public QAbstractButton {
+    Q_OBJECT
+public:
+    // `title` is the section's title as given (not in capitals).
+    AutomationSidebarHelpIcon(const QString& title, const QString& helpText, QWidget* parent = nullptr);
+
+    bool isShowingHelp() const { return m_popover != nullptr; }
+    SheetPopover* popover() const { return m_popover; }
+    const QString& helpText() const { return m_helpText; }
+
+    QSize sizeHint() const override { return { 18, 18 }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void toggleHelp();
+
+    QString m_helpText;
+    QPointer<SheetPopover> m_popover;
+};
 
 class AutomationSidebarSection : public QWidget {
     Q_OBJECT
@@ -21,11 +48,11 @@ public:
         QWidget* content, QWidget* parent = nullptr);
 
     SheetLabel* titleLabel() const { return m_title; }
-    SheetLabel* helpLabel() const { return m_help; } // null without help text
+    AutomationSidebarHelpIcon* helpIcon() const { return m_help; } // null without help text
 
 private:
     SheetLabel* m_title;
-    SheetLabel* m_help = nullptr;
+    AutomationSidebarHelpIcon* m_help = nullptr;
 };
 
 // The bottom area of the sidebar, its content inset like a section's.
@@ -34,5 +61,17 @@ class AutomationSidebarFooter : public QWidget {
 public:
     AutomationSidebarFooter(QWidget* content, QWidget* parent = nullptr);
 };
+
+// A form field of the sidebar: the title in the small font above the content.
+class AutomationFormField : public SheetFormField {
+    Q_OBJECT
+public:
+    AutomationFormField(const QString& title, QWidget* content, QWidget* parent = nullptr);
+};
+
+// A choice among a few on the surface colour with an outline and the plum icon tile; never
+// selected, always enabled. Its clicked() is the choice.
+SheetChoiceRow* makeAutomationChoiceRow(
+    const QString& title, const std::optional<QString>& subtitle, const std::optional<QString>& systemImage);
 
 } // namespace zavovoz

@@ -1,14 +1,13 @@
 #pragma once
-// A titled dropdown of text values (regions, app requests), in the look of
-// AutomationDropdownField. A selection that matches no row shows the placeholder.
-// Owned by its Qt parent; main thread.
+// A titled dropdown of text values (regions, app requests, trigger kinds by their raw names),
+// an AutomationDropdownBox. The first option whose value equals the selection shows; a
+// selection that matches no option shows the placeholder. Owned by its Qt parent; main thread.
+
+#include "AutomationEditor/AutomationDropdownBox.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 #include <optional>
-
-class QComboBox;
 
 namespace zavovoz {
 
@@ -16,18 +15,18 @@ struct AutomationTextDropdownOption {
     QString id;
     QString value;
     QString title;
+    std::optional<QString> systemImage = std::nullopt;
 
     friend bool operator==(const AutomationTextDropdownOption&, const AutomationTextDropdownOption&) = default;
 };
 
-class AutomationTextDropdownField : public QWidget {
+class AutomationTextDropdownField : public AutomationDropdownBox {
     Q_OBJECT
 public:
     AutomationTextDropdownField(const QString& title, const QString& placeholder,
         const QList<AutomationTextDropdownOption>& options, const QString& selection, std::optional<int> maxWidth,
-        QWidget* parent = nullptr);
+        QWidget* parent = nullptr, bool isDisabled = false);
 
-    QComboBox* comboBox() const { return m_box; }
     // None while the placeholder shows.
     std::optional<QString> currentValue() const;
 
@@ -36,8 +35,6 @@ signals:
 
 private:
     QList<AutomationTextDropdownOption> m_options;
-    bool m_showsPlaceholder = false;
-    QComboBox* m_box;
 };
 
 } // namespace zavovoz

@@ -1,0 +1,48 @@
+#pragma once
+// What every labelled dropdown of the automation editor shares: the title in the small font
+// above a box showing the chosen row, or the placeholder when no row is chosen, and a menu of
+// the rows, each with its field type's or its own symbol before the title. It is off (faded,
+// cannot be opened) while disabled or without rows; the accessible name is the title, ", " and
+// what the box shows. The typed dropdowns map rows to their values. Owned by its Qt parent;
+// main thread.
+
+#include "Model/SheetColumnType.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QComboBox;
+
+namespace zavovoz {
+
+struct AutomationDropdownRow {
+    QString title;
+    std::optional<QString> systemImage;
+    std::optional<SheetColumnType> columnType; // wins over the symbol
+};
+
+class AutomationDropdownBox : public QWidget {
+    Q_OBJECT
+public:
+    // `chosen` is the row shown, none for the placeholder.
+    AutomationDropdownBox(const QString& title, const QString& placeholder, const QList<AutomationDropdownRow>& rows,
+        std::optional<int> chosen, std::optional<int> maxWidth, bool isDisabled, QWidget* parent = nullptr);
+
+    QComboBox* comboBox() const { return m_box; }
+    // The row the box shows; none while the placeholder shows.
+    std::optional<int> shownRow() const;
+    bool isOff() const { return m_isOff; }
+
+signals:
+    // The person picked a row (also the one already chosen).
+    void rowPicked(int row);
+
+private:
+    QComboBox* m_box;
+    bool m_showsPlaceholder;
+    bool m_isOff;
+};
+
+} // namespace zavovoz
