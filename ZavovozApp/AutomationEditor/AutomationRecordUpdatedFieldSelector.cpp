@@ -1,0 +1,284 @@
+#include "AutomationEditor/AutomationRecordUpdatedFieldSelector.h"
+
+#include "AutomationEditor/AutomationSidebarSection.h"
+#include "DesignSystem/Chips/SheetChip.h"
+#include "DesignSystem/ColumnTypeLabel.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/HairlineDivider.h"
+#include "DesignSystem/LayoutClearing.h"
+#include "DesignSystem/Rows/SheetSelectableListRow.h"
+#include "DesignSystem/SafeSymbol.h"
+#include "DesignSystem/SheetInputContainerChrome.h"
+#include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/SheetTextFieldChrome.h"
+#include "DesignSystem/Surfaces/SheetPopover.h"
+#include "DesignSystem/Surfaces/SheetPopoverContainer.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zavovoz {
+namespace {
+
+SafeSymbol* symbol(const QString& name, ColorToken color, qreal size)
+{
+    auto* icon = new SafeSymbol(name, name);
+    icon->setColor(color);
+    icon->setGlyphSize(size);
+    return icon;
+}
+
+SafeSymbol* checkSymbol(bool isSelected)
+{
+    return isSelected ? symbol(QStringLiteral("checkmark.circle.fill"), DesignTokens::plum, 13)
+                      : symbol(QStringLiteral("circle"), DesignTokens::textTertiary, 13);
+}
+
+} // namespace
+
+AutomationRecordUpdatedFieldSelector::AutomationRecordUpdatedFieldSelector(const WatchedFieldIDs& selection,
+    const QList<LinkedRecordFieldOption>& fieldOptions, bool isDisabled, QWidget* parent)
+    : QWidget(parent)
+    , m_selection(selection)
+    , m_fields(fieldOptions)
+    , m_isDisabled(isDisabled)
+    , m_control(new SheetInputContainerChrome(SheetFieldSize::regular))
+    , m_summary(new SheetLabel(
+          QString(), DesignTokens::bodyFont, isDisabled ? DesignTokens::textTertiary : DesignTokens::textPrimary))
+    , m_chips(new QWidget)
+    , m_previewSummary(new SheetLabel(QString(), DesignTokens::captionFont, DesignTokens::textSecondary))
+{
+    setObjectName(QStringLiteral("trigger-form-watched-fields"));
+    m_control->setObjectName(QStringLiteral("trigger-form-watched-fields-box"));
+    m_control->setToolTip(QStringLiteral("Choose which fields should trigger record updates"));
+    m_control->setCursor(isDisabled ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    m_control->setFocusPolicy(Qt::TabFocus);
+    m_control->addWidget(m_summary, 1);
+    m_control->addWidget(symbol(QStringLiteral("chevron.up.chevron.down"), DesignTokens::textTertiary, 10));
+    m_control->installEventFilter(this);
+    if (isDisabled) {
+        m_control->setEnabled(false);
+        auto* fade = new QGraphicsOpacityEffect(m_control);
+        fade->setOpacity(0.55);
+        m_control->setGraphicsEffect(fade);
+    }
+    // Neither the summary nor the chips widen the form: the summary is cut, the chips give way
+    // to the summary when they do not fit.
+    m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_chips->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_previewSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* chipRow = new QHBoxLayout(m_chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(4);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(m_control);
+    column->addWidget(m_chips);
+    column->addWidget(m_previewSummary);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AutomationFormField(QStringLiteral("Fields"), content));
+    refresh();
+}
+
+QString AutomationRecordUpdatedFieldSelector::summary() const
+{
+    return AutomationWatchedFields::summary(
+        m_selection, m_fields, AutomationWatchedFields::missingFieldIDs(m_selection, m_fields));
+}
+
+void AutomationRecordUpdatedFieldSelector::setSelection(const WatchedFieldIDs& selection)
+{
+    if (selection == m_selection)
+        return;
+    m_selection = selection;
+    refresh();
+    if (m_popover)
+        buildRows();
+}
+
+void AutomationRecordUpdatedFieldSelector::write(const WatchedFieldIDs& selection)
+{
+    m_selection = selection;
+    refresh();
+    emit selectionWritten(selection);
+    // Queued: the clicked row must outlive its own handler.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_popover)
+                buildRows();
+        },
+        Qt::QueuedConnection);
+}
+
+void AutomationRecordUpdatedFieldSelector::refresh()
+{
+    const QString text = summary();
+    m_summary->setText(text);
+    m_control->setAccessibleName(QStringLiteral("Fields, ") + text);
+    LayoutClearing::clear(*m_chips->layout());
+    const bool previews = m_selection && !m_selection->isEmpty();
+    if (previews) {
+        for (const QString& title :
+            AutomationWatchedFields::previewChipTitles(AutomationWatchedFields::chosenNames(m_selection, m_fields)))
+            m_chips->layout()->addWidget(
+                new SheetChip(title, std::nullopt, false, false, std::nullopt, SheetChip::Tone::neutral));
+        static_cast<QHBoxLayout*>(m_chips->layout())->addStretch(1);
+    }
+    m_previewSummary->setText(text);
+    m_chips->setVisible(previews);
+    m_previewSummary->setVisible(false);
+    if (previews)
+        fitPreview();
+}
+
+void AutomationRecordUpdatedFieldSelector::fitPreview()
+{
+    if (!m_selection || m_selection->isEmpty())
+        return;
+    // The chips when they fit the width, otherwise the summary in their place.
+    const bool fits = width() <= 0 || m_chips->layout()->minimumSize().width() <= width();
+    m_chips->setVisible(fits);
+    m_previewSummary->setVisible(!fits);
+}
+
+void AutomationRecordUpdatedFieldSelector::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitPreview();
+}
+
+QStringList AutomationRecordUpdatedFieldSelector::previewTitles() const
+{
+    QStringList titles;
+    for (int i = 0; i < m_chips->layout()->count(); ++i) {
+        if (auto* chip = qobject_cast<SheetChip*>(m_chips->layout()->itemAt(i)->widget()))
+            titles.append(chip->accessibleName());
+    }
+    return titles;
+}
+
+bool AutomationRecordUpdatedFieldSelector::previewShowsChips() const { return !m_chips->isHidden(); }
+
+bool AutomationRecordUpdatedFieldSelector::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_control) {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            togglePopover();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                togglePopover();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AutomationRecordUpdatedFieldSelector::togglePopover()
+{
+    if (m_isDisabled)
+        return;
+    if (m_popover) {
+        m_popover->close();
+        return;
+    }
+    auto* content = new QWidget;
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    auto* search = new SheetTextFieldChrome(SheetFieldSize::compact);
+    m_search = search->lineEdit();
+    m_search->setPlaceholderText(QStringLiteral("Find a field"));
+    m_search->setAccessibleName(QStringLiteral("Find a field"));
+    m_search->setText(m_searchText);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_searchText = text;
+        buildRows();
+    });
+    stack->addWidget(search);
+    stack->addWidget(new HairlineDivider);
+    auto* list = new QWidget;
+    m_rowStack = new QVBoxLayout(list);
+    m_rowStack->setContentsMargins(0, 0, 0, 0);
+    m_rowStack->setSpacing(2);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    stack->addWidget(scroll);
+    buildRows();
+    scroll->setFixedHeight(qMin(280, list->sizeHint().height()));
+
+    auto* popover = new SheetPopover(new SheetPopoverContainer(320, content), this);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    // The press that closes the popover, on the box too, goes no further.
+    popover->setAttribute(Qt::WA_NoMouseReplay);
+    connect(popover, &SheetPopover::closed, this, [this, popover] {
+        if (m_popover != popover)
+            return;
+        m_popover = nullptr;
+        m_search = nullptr;
+        m_rowStack = nullptr;
+        m_rows.clear();
+    });
+    m_popover = popover;
+    popover->showBelow(m_control);
+}
+
+SheetSelectableListRow* AutomationRecordUpdatedFieldSelector::row(const QString& title,
+    const std::optional<QString>& subtitle, QWidget* leading, bool isSelected, const QString& accessibleName)
+{
+    auto* row = new SheetSelectableListRow(title, subtitle, false, 32, 0, 0, leading, checkSymbol(isSelected));
+    row->setToolTip(accessibleName);
+    row->setAccessibleName(accessibleName);
+    row->setAccessibleDescription(isSelected ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
+    m_rowStack->addWidget(row);
+    m_rows.append(row);
+    return row;
+}
+
+void AutomationRecordUpdatedFieldSelector::buildRows()
+{
+    if (!m_rowStack)
+        return;
+    LayoutClearing::clear(*m_rowStack);
+    m_rows.clear();
+    auto* all = row(QStringLiteral("All fields"), std::nullopt,
+        symbol(QStringLiteral("tablecells"), DesignTokens::textPrimary, 14), !m_selection,
+        QStringLiteral("All fields"));
+    connect(all, &QAbstractButton::clicked, this, [this] { write(std::nullopt); });
+    const QList<QUuid> chosen = m_selection.value_or(QList<QUuid>());
+    for (const LinkedRecordFieldOption& field : AutomationWatchedFields::filteredFieldOptions(m_fields, m_searchText)) {
+        auto* label = new ColumnTypeLabel(field.type, field.name);
+        auto* fieldRow = row(QString(), std::nullopt, label, chosen.contains(field.id), field.name);
+        connect(fieldRow, &QAbstractButton::clicked, this,
+            [this, id = field.id] { write(AutomationWatchedFields::toggledField(m_selection, id, m_fields)); });
+    }
+    for (const QUuid& id : AutomationWatchedFields::missingFieldIDs(m_selection, m_fields)) {
+        auto* missing = row(AutomationWatchedFields::deletedFieldTitle(), QStringLiteral("Remove this missing field"),
+            symbol(QStringLiteral("exclamationmark.triangle"), DesignTokens::textPrimary, 14), true,
+            AutomationWatchedFields::deletedFieldTitle());
+        connect(missing, &QAbstractButton::clicked, this,
+            [this, id] { write(AutomationWatchedFields::removingMissingField(m_selection, id, m_fields)); });
+    }
+    m_rowStack->addStretch(1);
+}
+
+} // namespace zavovoz
