@@ -1,6 +1,5 @@
 #include "AutomationEditor/AutomationWebhookTriggerSetupView.h"
 
-#include "DesignSystem/Appearance.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
@@ -9,7 +8,7 @@
 #include "DesignSystem/Toasts/SheetProgressSpinner.h"
 #include "Support/UuidText.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QDateTime>
 #include <QFontDatabase>
@@ -19,6 +18,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -43,6 +43,52 @@ SheetInlineHint* hint(const QString& text, SheetInlineHint::Tone tone, const QSt
     view->textLabel()->setWordWrap(true);
     return view;
 }
+
+// The payload's box: the subtle fill inside a 1-point outline, rounded by 6.
+class PayloadPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(DesignTokens::controlBorder.resolved(), 1));
+        painter.setBrush(DesignTokens::secondaryBackground.resolved());
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+};
+
+// A switch: a capsule, green with the knob at the end while on, the subtle fill while off.
+class WebhookSwitch : public QAbstractButton {
+public:
+    WebhookSwitch()
+    {
+        setCheckable(true);
+        setFixedSize(34, 20);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override { return { 34, 20 }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.45);
+        const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(isChecked() ? Qt::NoPen : QPen(DesignTokens::controlBorder.resolved(), 1));
+        painter.setBrush(isChecked() ? DesignTokens::green.resolved() : DesignTokens::secondaryBackground.resolved());
+        painter.drawRoundedRect(body, body.height() / 2, body.height() / 2);
+        const qreal knob = body.height() - 4;
+        const qreal x = isChecked() ? body.right() - 2 - knob : body.left() + 2;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(DesignTokens::white.resolved());
+        painter.drawEllipse(QRectF(x, body.top() + 2, knob, knob));
+    }
+};
 
 } // namespace
 
@@ -104,8 +150,11 @@ QString AutomationWebhookTriggerSetupView::formattedReceivedAt(qint64 millisecon
 {
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(milliseconds).toLocalTime();
     const QLocale locale;
+    // Some locales' short time still carries the seconds.
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    timeFormat.remove(QStringLiteral(":ss"));
     return locale.toString(time.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ")
-        + locale.toString(time.time(), QLocale::ShortFormat);
+        + locale.toString(time.time(), timeFormat);
 }
 
 AutomationWebhookTriggerSetupView::Shown AutomationWebhookTriggerSetupView::shown() const
@@ -314,14 +363,14 @@ QWidget* AutomationWebhookTriggerSetupView::enabledRow(const Shown& now)
         spinner->setObjectName(QStringLiteral("webhook-spinner"));
         layout->addWidget(spinner);
     }
-    auto* toggle = new QCheckBox;
+    auto* toggle = new WebhookSwitch;
     toggle->setObjectName(QStringLiteral("webhook-switch"));
     toggle->setAccessibleName(QStringLiteral("Webhook active"));
     toggle->setChecked(active);
     toggle->setEnabled(!now.isBusy);
     toggle->setToolTip(active ? QStringLiteral("Stop accepting webhook requests without changing the URL.")
                               : QStringLiteral("Start accepting webhook requests again."));
-    connect(toggle, &QCheckBox::clicked, this, [this, toggle](bool on) {
+    connect(toggle, &QAbstractButton::clicked, this, [this, toggle](bool on) {
         const auto webhook = m_store.automationWebhook(m_automation.id);
         const bool isActive = webhook && webhook->isActive();
         // The switch shows the stored status; the store's answer moves it.
@@ -382,23 +431,20 @@ QWidget* AutomationWebhookTriggerSetupView::payloadPanel(const QString& payload,
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setContentsMargins(8, 8, 8, 8);
     auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("webhook-payload-panel"));
     scroll->setAccessibleName(QStringLiteral("Latest webhook request payload"));
     scroll->setWidget(text);
     scroll->setWidgetResizable(true);
-    scroll->setMaximumHeight(148);
     scroll->setFrameShape(QFrame::NoFrame);
-    const auto restyle = [scroll] {
-        scroll->setStyleSheet(
-            QStringLiteral("QScrollArea#webhook-payload-panel { background: %1; border: 1px solid %2; "
-                           "border-radius: 6px; } QScrollArea#webhook-payload-panel > QWidget > "
-                           "QWidget { background: transparent; }")
-                .arg(DesignTokens::secondaryBackground.resolved().name(),
-                    DesignTokens::controlBorder.resolved().name()));
-    };
-    restyle();
-    connect(&Appearance::instance(), &Appearance::changed, scroll, restyle);
-    column->addWidget(scroll);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    text->setAutoFillBackground(false);
+    auto* box = new PayloadPanel;
+    box->setObjectName(QStringLiteral("webhook-payload-panel"));
+    box->setMaximumHeight(148 + 2);
+    auto* inset = new QVBoxLayout(box);
+    inset->setContentsMargins(1, 1, 1, 1);
+    inset->addWidget(scroll);
+    column->addWidget(box);
     return panel;
 }
 

@@ -16,7 +16,6 @@
 #include <QWidget>
 #include <optional>
 
-class QCheckBox;
 class QVBoxLayout;
 
 namespace zavovoz {

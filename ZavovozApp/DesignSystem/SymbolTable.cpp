@@ -99,6 +99,15 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"list.bullet", 0xe241 }, // format_list_bulleted
     { u"line.3.horizontal.decrease.circle", 0xe152 }, // filter_list
     { u"line.3.horizontal.decrease", 0xe152 }, // filter_list
+    // Automation trigger kinds.
+    { u"clock", 0xe8b5 }, // schedule
+    { u"cursorarrow.click", 0xe762 }, // ads_click
+    { u"tablecells.badge.ellipsis", 0xea20 }, // post_add
+    { u"rectangle.and.pencil.and.ellipsis", 0xe745 }, // edit_note
+    { u"doc.text", 0xe873 }, // description
+    { u"envelope.badge", 0xe0be }, // email
+    { u"rectangle.stack.badge.plus", 0xe02e }, // library_add
+    { u"pencil.line", 0xe3c9 }, // edit
     { u"arrow.up.arrow.down", 0xe8d5 }, // swap_vert
     { u"questionmark.circle", 0xe8fd }, // help_outline
     { u"slider.horizontal.3", 0xe429 }, // tune

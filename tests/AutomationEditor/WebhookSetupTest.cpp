@@ -11,8 +11,8 @@
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QJsonDocument>
 #include <QMessageBox>
@@ -113,7 +113,7 @@ TEST_F(WebhookSetupTest, CreatingShowsTheTrimmedAddressWhichCopiesAndSwitchesOff
     ASSERT_NE(address, nullptr);
     EXPECT_EQ(address->toolTip(), QStringLiteral("https://hooks.example/abc"));
     EXPECT_EQ(store->statusText(), QStringLiteral("Created webhook URL"));
-    ASSERT_TRUE(waitUntil([&] { return idle() && named<QCheckBox>("webhook-switch")->isEnabled(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return idle() && named<QAbstractButton>("webhook-switch")->isEnabled(); }, 10000));
     EXPECT_EQ(hintText("webhook-latest-hint"), QStringLiteral("Waiting for a JSON request."));
     EXPECT_TRUE(hintText("webhook-status-hint")
                     .startsWith(QStringLiteral("This automation will not run until this is fixed: ")))
@@ -130,7 +130,7 @@ TEST_F(WebhookSetupTest, CreatingShowsTheTrimmedAddressWhichCopiesAndSwitchesOff
         [&] { return named<SheetButton>("webhook-copy")->accessibleName() == QStringLiteral("Copy webhook URL"); }));
 
     server.succeed("PATCH", path(), answer(QStringLiteral("https://hooks.example/abc"), QStringLiteral("disabled")));
-    auto* toggle = named<QCheckBox>("webhook-switch");
+    auto* toggle = named<QAbstractButton>("webhook-switch");
     EXPECT_TRUE(toggle->isChecked());
     QTest::mouseClick(toggle, Qt::LeftButton);
     ASSERT_TRUE(waitUntil(
@@ -139,7 +139,7 @@ TEST_F(WebhookSetupTest, CreatingShowsTheTrimmedAddressWhichCopiesAndSwitchesOff
             return idle() && title && title->text() == QStringLiteral("Webhook is disabled");
         },
         10000));
-    EXPECT_FALSE(named<QCheckBox>("webhook-switch")->isChecked());
+    EXPECT_FALSE(named<QAbstractButton>("webhook-switch")->isChecked());
     const QJsonObject body
         = QJsonDocument::fromJson(FakeCloudServer::plainBody(server.requestsTo(path()).last())).object();
     EXPECT_EQ(body.value(QStringLiteral("status")).toString(), QStringLiteral("disabled"));
@@ -163,11 +163,11 @@ TEST_F(WebhookSetupTest, TheLatestRequestShowsItsPayloadAndFailuresChangeNothing
 
     // A refused switch leaves it on and says why in an alert.
     server.refuse("PATCH", path(), 400, QStringLiteral("x"), QStringLiteral("Text"));
-    QTest::mouseClick(named<QCheckBox>("webhook-switch"), Qt::LeftButton);
+    QTest::mouseClick(named<QAbstractButton>("webhook-switch"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value() && idle(); }, 10000));
     EXPECT_EQ(store->alertMessage(), QStringLiteral("Text"));
-    ASSERT_TRUE(waitUntil([&] { return named<QCheckBox>("webhook-switch")->isEnabled(); }));
-    EXPECT_TRUE(named<QCheckBox>("webhook-switch")->isChecked());
+    ASSERT_TRUE(waitUntil([&] { return named<QAbstractButton>("webhook-switch")->isEnabled(); }));
+    EXPECT_TRUE(named<QAbstractButton>("webhook-switch")->isChecked());
 
     // A reset asks first; its answer shows the new address.
     server.succeed("POST", path() + QStringLiteral("/reset"), answer(QStringLiteral("https://hooks.example/2")));
