@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
@@ -96,6 +97,21 @@ protected:
         const QList<QImage> images = grabInBothAppearances(*window, name, sizes);
         for (qsizetype index = 0; index < images.size(); ++index)
             EXPECT_EQ(images.at(index).size(), sizes.at(index % sizes.size()) * window->devicePixelRatioF());
+    }
+
+    // A popover's grabs in light and dark at its own size.
+    static void grabPopover(QWidget* popover, const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            Appearance::instance().setMode(mode);
+            QTest::qWait(30);
+            const QImage image = popover->grab().toImage();
+            EXPECT_FALSE(image.isNull());
+            if (!shots.isEmpty())
+                image.save(QDir(shots).filePath(name + QLatin1Char('-') + Appearance::rawValue(mode) + ".png"));
+        }
+        Appearance::instance().setMode(AppearanceMode::light);
     }
 
     std::unique_ptr<QWidget> window;
@@ -243,6 +259,7 @@ TEST_F(TriggerFormSectionTest, TheWatchedFieldSelectorWritesEveryClickAndStaysOp
     EXPECT_EQ(selector->summary(), QStringLiteral("Watching 2 fields"));
     EXPECT_EQ(selector->previewTitles(), (QStringList { "Name", "Status" }));
     EXPECT_EQ(form->model().state().watchedFieldIDs, (QList<QUuid> { orderName, orderStatus }));
+    grabPopover(selector->popover(), QStringLiteral("trigger-form-watched-fields-popover"));
     timer.fire();
     EXPECT_EQ(published.last().trigger.watchedFieldIDs, (QList<QUuid> { orderName, orderStatus }));
 
@@ -315,6 +332,7 @@ TEST_F(TriggerFormSectionTest, TheHelpIconOpensAndClosesItsPopover)
     settle();
     ASSERT_TRUE(icon->isShowingHelp());
     EXPECT_EQ(icon->popover()->width(), 240);
+    grabPopover(icon->popover(), QStringLiteral("trigger-form-help-popover"));
     icon->popover()->close();
     settle();
     EXPECT_FALSE(icon->isShowingHelp());
