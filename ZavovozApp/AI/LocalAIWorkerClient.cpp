@@ -406,8 +406,13 @@ LocalAIWorkerClient::LocalAIWorkerClient(LocalAIWorkerClientOptions options)
         m_core, [core = m_core] { core->begin(); }, Qt::QueuedConnection);
 }
 
-LocalAIWorkerClient::~LocalAIWorkerClient()
+LocalAIWorkerClient::~LocalAIWorkerClient() { stop(); }
+
+void LocalAIWorkerClient::stop()
 {
+    if (m_stopped)
+        return;
+    m_stopped = true;
     onCore(m_core, [](WorkerClientCore& core) { core.finish(); });
     m_thread.quit();
     m_thread.wait();

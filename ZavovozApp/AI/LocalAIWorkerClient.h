@@ -44,6 +44,10 @@ public:
 
     static LocalAIWorkerClient& shared();
 
+    // Stops the worker and ends the client's thread while the application still exists (the
+    // shared client outlives it); nothing may call the client afterwards.
+    void stop();
+
     // One completion on the worker for the active entry. Throws GenerationCancelled,
     // LocalAIError::runtimeFailed with the client's texts or the worker's, or ProcessLaunchError.
     LocalAIResponse complete(const LocalAIRequest& request, const CancellationToken& cancellation = {});
@@ -71,6 +75,7 @@ public:
 private:
     QThread m_thread;
     WorkerClientCore* m_core = nullptr;
+    bool m_stopped = false;
 };
 
 } // namespace zavovoz

@@ -102,5 +102,6 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, delegate.get(), [&delegate] { delegate->applicationDidFinishLaunching(); });
     const int status = app.exec();
     delegate.reset();
+    LocalAIWorkerClient::shared().stop();
     return status;
 }

@@ -69,10 +69,11 @@ protected:
         return *form;
     }
     // The background connection load and the queued rebuild both finish.
+    // A rebuild can start another background load, so each round waits for the pool again.
     void settle()
     {
-        QThreadPool::globalInstance()->waitForDone();
         for (int i = 0; i < 4; ++i) {
+            QThreadPool::globalInstance()->waitForDone();
             QApplication::processEvents();
             QTest::qWait(5);
         }
@@ -175,6 +176,9 @@ TEST_F(AppStepSectionTest, TheChooserSwitchesAppsAndTheRequestDropdownKeepsTyped
     ASSERT_FALSE(published.isEmpty());
     EXPECT_EQ(published.last().appActionID, state().appActionID);
 
+    // The new request rebuilt the section.
+    chooser = named<AutomationAppSelectionView>("action-form-app");
+    ASSERT_NE(chooser, nullptr);
     click(chooser->card());
     QMenu* menu = chooser->menu();
     ASSERT_NE(menu, nullptr);

@@ -35,21 +35,33 @@ struct DesktopNotifier::Bus {
 
 DesktopNotifier::DesktopNotifier(StoreToasts& toasts, QString busAddress)
     : m_toast(toasts)
+    , m_busAddress(std::move(busAddress))
 {
-    if (busAddress.isEmpty()) {
-        m_bus = std::make_unique<Bus>(Bus { QDBusConnection::sessionBus() });
-    } else {
-        const QString name = QStringLiteral("zavovoz-notifier-") + UuidText::format(QUuid::createUuid());
-        m_bus = std::make_unique<Bus>(Bus { QDBusConnection::connectToBus(busAddress, name) });
-    }
 }
 
 DesktopNotifier::~DesktopNotifier()
 {
+    if (!m_bus)
+        return;
     const QString name = m_bus->connection.name();
     m_bus.reset();
     if (name.startsWith(QLatin1String("zavovoz-notifier-")))
         QDBusConnection::disconnectFromBus(name);
+}
+
+// Connected on first use: the bus starts a thread of its own, and a process that ends at once
+// (a launch mode that only prints) must not leave it starting after the application is gone.
+QDBusConnection& DesktopNotifier::connection()
+{
+    if (!m_bus) {
+        if (m_busAddress.isEmpty()) {
+            m_bus = std::make_unique<Bus>(Bus { QDBusConnection::sessionBus() });
+        } else {
+            const QString name = QStringLiteral("zavovoz-notifier-") + UuidText::format(QUuid::createUuid());
+            m_bus = std::make_unique<Bus>(Bus { QDBusConnection::connectToBus(m_busAddress, name) });
+        }
+    }
+    return m_bus->connection;
 }
 
 QString DesktopNotifier::newRequestIdentifier()
@@ -59,8 +71,8 @@ QString DesktopNotifier::newRequestIdentifier()
 
 void DesktopNotifier::whenServiceKnown(std::function<void(bool)> then)
 {
-    QDBusConnection& connection = m_bus->connection;
-    if (!connection.isConnected() || !connection.interface()) {
+    QDBusConnection& bus = connection();
+    if (!bus.isConnected() || !bus.interface()) {
         then(false);
         return;
     }
@@ -68,7 +80,7 @@ void DesktopNotifier::whenServiceKnown(std::function<void(bool)> then)
                                  QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
                                  QStringLiteral("NameHasOwner"))
         << serviceName;
-    auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(ask, busAnswerMilliseconds), &m_context);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask, busAnswerMilliseconds), &m_context);
     QObject::connect(
         watcher, &QDBusPendingCallWatcher::finished, &m_context, [watcher, then](QDBusPendingCallWatcher*) {
             watcher->deleteLater();
@@ -100,8 +112,7 @@ void DesktopNotifier::showAutomationNotification(const QString& message, Answer 
             = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));
         notify << QStringLiteral("Zavovoz") << uint(0) << QString() << QStringLiteral("Zavovoz") << message
                << QStringList() << hints << int(-1);
-        auto* watcher
-            = new QDBusPendingCallWatcher(m_bus->connection.asyncCall(notify, busAnswerMilliseconds), &m_context);
+        auto* watcher = new QDBusPendingCallWatcher(connection().asyncCall(notify, busAnswerMilliseconds), &m_context);
         QObject::connect(
             watcher, &QDBusPendingCallWatcher::finished, &m_context, [watcher, answer](QDBusPendingCallWatcher*) {
                 watcher->deleteLater();

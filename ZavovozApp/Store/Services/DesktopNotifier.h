@@ -11,6 +11,8 @@
 #include <QString>
 #include <memory>
 
+class QDBusConnection;
+
 namespace zavovoz {
 
 class StoreToasts;
@@ -35,8 +37,10 @@ private:
     struct Bus;
     // Whether a notification service answers on the bus; `then` gets it on the main thread.
     void whenServiceKnown(std::function<void(bool)> then);
+    QDBusConnection& connection();
 
     ToastNotifier m_toast;
+    QString m_busAddress;
     std::unique_ptr<Bus> m_bus;
     QObject m_context;
 };
