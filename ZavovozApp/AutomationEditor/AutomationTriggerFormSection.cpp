@@ -104,6 +104,8 @@ void AutomationTriggerFormSection::rebuild()
     if (m_content) {
         m_stack->removeWidget(m_content);
         m_content->hide();
+        // Out of the tree at once, so that nothing finds the old controls before they go.
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     m_content = next;

@@ -95,8 +95,11 @@ TEST_F(WebhookSetupTest, CreatingShowsTheTrimmedAddressWhichCopiesAndSwitchesOff
     server.succeed("GET", path(), QJsonObject {});
     showView();
     ASSERT_TRUE(waitUntil([&] { return requestsTo("GET", path()) == 1 && idle(); }, 10000));
-    auto* create = await<SheetButton>("webhook-create");
-    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* ready = named<SheetButton>("webhook-create");
+        return ready && ready->isEnabled();
+    }));
+    auto* create = named<SheetButton>("webhook-create");
     EXPECT_EQ(hintText("webhook-create-hint"),
         QStringLiteral("Create a Cloud webhook URL, then send JSON to it from another app."));
 
