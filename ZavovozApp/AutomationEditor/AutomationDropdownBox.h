@@ -23,6 +23,17 @@ struct AutomationDropdownRow {
     std::optional<SheetColumnType> columnType; // wins over the symbol
 };
 
+// The first option, in list order, whose value equals the selection; none when none does.
+template <class Option, class Value>
+std::optional<int> firstOptionWithValue(const QList<Option>& options, const Value& selection)
+{
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        if (options.at(i).value == selection)
+            return int(i);
+    }
+    return std::nullopt;
+}
+
 class AutomationDropdownBox : public QWidget {
     Q_OBJECT
 public:

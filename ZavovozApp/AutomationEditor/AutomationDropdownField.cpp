@@ -2,8 +2,6 @@
 
 #include "Support/UuidText.h"
 
-#include <algorithm>
-
 namespace zavovoz {
 
 namespace {
@@ -16,13 +14,11 @@ QList<AutomationDropdownRow> rowsOf(const QList<AutomationDropdownOption>& optio
     return rows;
 }
 
+// A selection that matches no row shows the first ("none") row.
 std::optional<int> chosenRow(const QList<AutomationDropdownOption>& options, const std::optional<QUuid>& selection)
 {
-    const auto match = std::find_if(options.begin(), options.end(),
-        [&](const AutomationDropdownOption& option) { return option.value == selection; });
-    if (match != options.end())
-        return int(match - options.begin());
-    return options.isEmpty() ? std::nullopt : std::optional<int>(0);
+    const std::optional<int> match = firstOptionWithValue(options, selection);
+    return match || options.isEmpty() ? match : std::optional<int>(0);
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "AutomationEditor/AutomationTextDropdownField.h"
 
-#include <algorithm>
-
 namespace zavovoz {
 namespace {
 
@@ -13,20 +11,13 @@ QList<AutomationDropdownRow> rowsOf(const QList<AutomationTextDropdownOption>& o
     return rows;
 }
 
-std::optional<int> chosenRow(const QList<AutomationTextDropdownOption>& options, const QString& selection)
-{
-    const auto match = std::find_if(options.begin(), options.end(),
-        [&](const AutomationTextDropdownOption& option) { return option.value == selection; });
-    return match == options.end() ? std::nullopt : std::optional<int>(int(match - options.begin()));
-}
-
 } // namespace
 
 AutomationTextDropdownField::AutomationTextDropdownField(const QString& title, const QString& placeholder,
     const QList<AutomationTextDropdownOption>& options, const QString& selection, std::optional<int> maxWidth,
     QWidget* parent, bool isDisabled)
     : AutomationDropdownBox(
-        title, placeholder, rowsOf(options), chosenRow(options, selection), maxWidth, isDisabled, parent)
+        title, placeholder, rowsOf(options), firstOptionWithValue(options, selection), maxWidth, isDisabled, parent)
     , m_options(options)
 {
     connect(this, &AutomationDropdownBox::rowPicked, this, [this](int row) { emit selected(m_options.at(row).value); });

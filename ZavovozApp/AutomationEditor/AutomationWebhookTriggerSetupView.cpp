@@ -5,6 +5,7 @@
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetInputContainerChrome.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/Surfaces/SheetPanelChrome.h"
 #include "DesignSystem/Toasts/SheetProgressSpinner.h"
 #include "Support/UuidText.h"
 
@@ -43,22 +44,6 @@ SheetInlineHint* hint(const QString& text, SheetInlineHint::Tone tone, const QSt
     view->textLabel()->setWordWrap(true);
     return view;
 }
-
-// The payload's box: the subtle fill inside a 1-point outline, rounded by 6.
-class PayloadPanel : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(DesignTokens::controlBorder.resolved(), 1));
-        painter.setBrush(DesignTokens::secondaryBackground.resolved());
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    }
-};
 
 // A switch: a capsule, green with the knob at the end while on, the subtle fill while off.
 class WebhookSwitch : public QAbstractButton {
@@ -440,12 +425,9 @@ QWidget* AutomationWebhookTriggerSetupView::payloadPanel(const QString& payload,
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     text->setAutoFillBackground(false);
-    auto* box = new PayloadPanel;
+    auto* box = new SheetPanelChrome(DesignTokens::secondaryBackground, 6, DesignTokens::controlBorder, scroll);
     box->setObjectName(QStringLiteral("webhook-payload-panel"));
-    box->setMaximumHeight(148 + 2);
-    auto* inset = new QVBoxLayout(box);
-    inset->setContentsMargins(1, 1, 1, 1);
-    inset->addWidget(scroll);
+    box->setMaximumHeight(148);
     column->addWidget(box);
     return panel;
 }
