@@ -46,7 +46,10 @@ void AutomationSidebarHelpIcon::toggleHelp()
             m_popover = nullptr;
     });
     m_popover = popover;
-    popover->showBelow(this);
+    // Above the icon, so that the help does not hide the section it explains.
+    popover->adjustSize();
+    popover->move(mapToGlobal(QPoint(0, -popover->height() - 4)));
+    popover->show();
 }
 
 void AutomationSidebarHelpIcon::paintEvent(QPaintEvent*)
