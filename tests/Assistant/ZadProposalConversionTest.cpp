@@ -10,7 +10,7 @@ using namespace zavovoz::cloud;
 
 namespace {
 
-SpreadsheetSheet makeTable(const QString& name, const QStringList& fields, QMap<qint64, SheetColumnType> types = {})
+SpreadsheetSheet namedTable(const QString& name, const QStringList& fields, QMap<qint64, SheetColumnType> types = {})
 {
     SpreadsheetSheet::CellMap cells;
     for (qsizetype i = 0; i < fields.size(); ++i)
@@ -21,9 +21,9 @@ SpreadsheetSheet makeTable(const QString& name, const QStringList& fields, QMap<
 
 // Tasks: name, status, done, press, café; People: name.
 struct Project {
-    SpreadsheetSheet tasks = makeTable("Tasks", { "Name", "Status", "Done", "Press", "Café" },
+    SpreadsheetSheet tasks = namedTable("Tasks", { "Name", "Status", "Done", "Press", "Café" },
         { { 2, SheetColumnType::singleSelect }, { 3, SheetColumnType::boolean }, { 4, SheetColumnType::button } });
-    SpreadsheetSheet people = makeTable("People", { "Name" });
+    SpreadsheetSheet people = namedTable("People", { "Name" });
     ZadDigestMaps maps = ZadProjectDigest::digest(Workbook(1, "P", { tasks, people }, 0, {}, {}), false).maps;
 
     QUuid task(qsizetype column) const { return tasks.fieldIDs().at(column - 1); }
