@@ -25,12 +25,7 @@ QString ZadProjectDigest::keySlug(const QString& text, const QString& fallback)
 
 QString ZadProjectDigest::uniqueKey(const QString& text, const QString& fallback, QSet<QString>& usedKeys)
 {
-    const QString base = keySlug(text, fallback);
-    QString key = base;
-    for (qint64 suffix = 2; usedKeys.contains(key); ++suffix)
-        key = base + QLatin1Char('_') + QString::number(suffix);
-    usedKeys.insert(key);
-    return key;
+    return ZadKeyText::unique(keySlug(text, fallback), usedKeys);
 }
 
 QString ZadProjectDigest::triggerSummary(const Automation& automation, const QList<SpreadsheetSheet>& tables)

@@ -146,12 +146,7 @@ QString ZadProjectWorkbookBuilder::slug(const QString& text, const QString& fall
 QString ZadProjectWorkbookBuilder::uniqueSlug(
     const QString& text, const QString& prefix, qsizetype position, QSet<QString>& usedKeys)
 {
-    const QString base = slug(text, prefix + QLatin1Char('_') + QString::number(position + 1));
-    QString key = base;
-    for (qint64 suffix = 2; usedKeys.contains(key); ++suffix)
-        key = base + QLatin1Char('_') + QString::number(suffix);
-    usedKeys.insert(key);
-    return key;
+    return ZadKeyText::unique(slug(text, prefix + QLatin1Char('_') + QString::number(position + 1)), usedKeys);
 }
 
 QString ZadProjectWorkbookBuilder::humanizedName(const QString& text, const QString& fallback)
