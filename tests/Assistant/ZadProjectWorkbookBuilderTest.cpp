@@ -372,7 +372,8 @@ TEST(ZadProjectWorkbookBuilder, linksRecordsByTheirKeysAndShowsTheTargetsNames)
             {"key":"owner","name":"Owner","type":"linkedRecord","targetTableKey":"people"},
             {"key":"parent","name":"Parent","type":"linkedRecord","targetTableKey":"tasks"},
             {"key":"lost","name":"Lost","type":"linkedRecord","targetTableKey":"void"}]},
-        {"key":"people","name":"People","fields":[{"key":"name","name":"Name","type":"text"}]},
+        {"key":"people","name":"People","fields":[{"key":"name","name":"Name","type":"text"},
+            {"key":"works_on","name":"Works on","type":"linkedRecord","targetTableKey":"tasks"}]},
         {"key":"void","name":"Void","fields":[]}],
       "sampleRecords":[
         {"key":"Task 1","tableKey":"tasks","values":{"title":"Plan","owner":{"linkedRecordKeys":["Ann ", "bob"]},
@@ -381,7 +382,7 @@ TEST(ZadProjectWorkbookBuilder, linksRecordsByTheirKeysAndShowsTheTargetsNames)
             "parent":{"linkedRecordKeys":["Task 1"]}}},
         {"key":"Task 3","tableKey":"tasks","values":{"title":"Ship","owner":{"linkedRecordKeys":["task_1"]},
             "parent":{"linkedRecordKeys":["task_1", "Task 2", "Task 1"]}}},
-        {"key":"Ann","tableKey":"people","values":{"name":"Alpha"}},
+        {"key":"Ann","tableKey":"people","values":{"name":"Alpha","works_on":{"linkedRecordKeys":["Task 3"]}}},
         {"key":"Bob","tableKey":"people","values":{"name":"Beta"}}]})"));
 
     const SpreadsheetSheet& tasks = table(workbook, "Tasks");
@@ -416,18 +417,26 @@ TEST(ZadProjectWorkbookBuilder, linksRecordsByTheirKeysAndShowsTheTargetsNames)
     EXPECT_EQ(links.value({ t.at(3), owner }), QList<QUuid>({ p.at(3) }));
     EXPECT_EQ(links.value({ t.at(4), owner }), QList<QUuid>({ p.at(4) }));
     EXPECT_EQ(text(tasks, 3, 2), "People 4");
-    // The target cells and the target table stay as they were: no inverse field or link.
+    // The other way round, people link to tasks through a field of their own, shown by the
+    // tasks' titles; Ann's link does not make Task 3 link back to her.
+    const QUuid worksOn = people.fieldIDs().at(1);
+    EXPECT_EQ(links.value({ p.at(0), worksOn }), QList<QUuid>({ t.at(2) }));
+    EXPECT_EQ(text(people, 0, 2), "Ship");
+    EXPECT_EQ(links.value({ p.at(1), worksOn }), QList<QUuid>({ t.at(1) }));
+    EXPECT_EQ(text(people, 1, 2), "Build");
     EXPECT_EQ(text(people, 0, 1), "Alpha");
-    EXPECT_FALSE(people.columnTypes().values().contains(SheetColumnType::linkedRecord));
-    for (const WorkbookRecordLink& link : workbook.recordLinks())
-        EXPECT_TRUE(tasks.fieldIDs().contains(link.sourceFieldID));
+    EXPECT_EQ(tasks.columnCountHint(), 4);
+    EXPECT_EQ(people.columnCountHint(), 4);
     // Ordered by table, then record, then field.
     qsizetype previous = -1;
     for (const WorkbookRecordLink& link : workbook.recordLinks()) {
-        const qsizetype place = t.indexOf(link.sourceRecordID) * 10 + tasks.fieldIDs().indexOf(link.sourceFieldID);
+        const bool fromTasks = tasks.fieldIDs().contains(link.sourceFieldID);
+        const qsizetype place = (fromTasks ? 0 : 1000) + (fromTasks ? t : p).indexOf(link.sourceRecordID) * 10
+            + (fromTasks ? tasks : people).fieldIDs().indexOf(link.sourceFieldID);
         EXPECT_GT(place, previous);
         previous = place;
     }
+    EXPECT_EQ(workbook.recordLinks().size(), 13);
 }
 
 TEST(ZadProjectWorkbookBuilder, linkTextsPreferComputedValuesAndSkipBlankTargets)
