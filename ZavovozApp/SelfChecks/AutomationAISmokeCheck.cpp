@@ -147,6 +147,36 @@ AutomationActionTestReport AutomationAISmokeCheck::testAction(SpreadsheetStore& 
     return *waiting->report;
 }
 
+AutomationAISmokeCheck::SampleProject AutomationAISmokeCheck::starterProject(
+    ProjectRepository& repository, const QString& name)
+{
+    SampleProject project;
+    project.id = repository.createProject(Workbook(1, name, { ProjectRepository::makeStarterTable() }, 0, {}, {}));
+    project.workbook = repository.openProject(project.id);
+    project.table = project.workbook.activeSheet();
+    return project;
+}
+
+void AutomationAISmokeCheck::saveSampleProject(
+    ProjectRepository& repository, SampleProject& project, const QList<Automation>& automations)
+{
+    project.workbook.setActiveSheet(project.table);
+    project.workbook.setAutomations(automations);
+    repository.saveWorkbookFully(project.workbook, project.id, {}, ProjectRepository::LibraryUpdate::refresh);
+}
+
+void AutomationAISmokeCheck::setCell(SpreadsheetSheet& table, qint64 row, qint64 column, const QString& text)
+{
+    table.mutableCells().insert(CellAddress(row, column), Cell::fromRawValue(text));
+}
+
+FieldOptions AutomationAISmokeCheck::buttonField(const QString& label)
+{
+    FieldOptions options;
+    options.button = ButtonFieldOptions(ButtonFieldAction::sendSMS, label, std::nullopt, {}, {}, {});
+    return options;
+}
+
 QString AutomationAISmokeCheck::fieldToken(const QUuid& fieldID)
 {
     return QStringLiteral("{{field:") + UuidText::format(fieldID) + QStringLiteral("}}");

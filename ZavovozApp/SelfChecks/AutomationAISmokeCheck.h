@@ -11,6 +11,9 @@
 #include "Model/Automation/Automation.h"
 #include "Model/Automation/AutomationAction.h"
 #include "Model/Automation/AutomationActionTestReport.h"
+#include "Model/FieldOptions.h"
+#include "Model/SpreadsheetSheet.h"
+#include "Model/Workbook.h"
 #include "Store/Core/StoreServices.h"
 
 #include <QString>
@@ -67,6 +70,20 @@ public:
     static AutomationActionTestReport testAction(SpreadsheetStore& store, const QUuid& automationID,
         const QUuid& actionID, const std::optional<AutomationAction>& draftAction = std::nullopt,
         const std::optional<Automation>& draftAutomation = std::nullopt);
+
+    // A new project of one starter table in `repository`, read back from it.
+    struct SampleProject {
+        QUuid id;
+        Workbook workbook;
+        SpreadsheetSheet table; // the active table, to be changed and saved back
+    };
+    static SampleProject starterProject(ProjectRepository& repository, const QString& name);
+    // The changed table and these automations written whole into the project (and its library name).
+    static void saveSampleProject(
+        ProjectRepository& repository, SampleProject& project, const QList<Automation>& automations);
+    static void setCell(SpreadsheetSheet& table, qint64 row, qint64 column, const QString& text);
+    // Options of a button field that sends an SMS, with this label and empty templates.
+    static FieldOptions buttonField(const QString& label);
 
     // "{{field:ID}}" and "{{action:ID:response}}" with upper-case identifiers.
     static QString fieldToken(const QUuid& fieldID);

@@ -17,18 +17,6 @@ namespace zavovoz {
 
 namespace {
 
-FieldOptions buttonOptions(const QString& label)
-{
-    FieldOptions options;
-    options.button = ButtonFieldOptions(ButtonFieldAction::sendSMS, label, std::nullopt, {}, {}, {});
-    return options;
-}
-
-void setCell(SpreadsheetSheet& table, qint64 row, qint64 column, const QString& text)
-{
-    table.mutableCells().insert(CellAddress(row, column), Cell::fromRawValue(text));
-}
-
 // The raw text of a cell of the project's active table as the file holds it; empty when absent.
 QString storedRawText(const ProjectRepository& repository, const QUuid& projectID, qint64 row, qint64 column)
 {
@@ -59,11 +47,8 @@ template <class Predicate> bool anyRow(const QList<AutomationRunLogItem>& rows, 
 
 void AutomationAISmokeCheck::checkCompanySearchAppAction(ProjectRepository& repository)
 {
-    const Workbook created(
-        1, QStringLiteral("Quorvane App Action"), { ProjectRepository::makeStarterTable() }, 0, {}, {});
-    const QUuid projectID = repository.createProject(created);
-    Workbook workbook = repository.openProject(projectID);
-    SpreadsheetSheet table = workbook.activeSheet();
+    SampleProject project = starterProject(repository, QStringLiteral("Quorvane App Action"));
+    SpreadsheetSheet& table = project.table;
     setCell(table, 1, 1, QStringLiteral("Company"));
     setCell(table, 1, 2, QStringLiteral("Website"));
     setCell(table, 1, 3, QStringLiteral("Result"));
@@ -71,7 +56,7 @@ void AutomationAISmokeCheck::checkCompanySearchAppAction(ProjectRepository& repo
     setCell(table, 2, 1, QStringLiteral("Acme"));
     setCell(table, 2, 2, QStringLiteral("acme.example"));
     table.mutableColumnTypes().insert(4, SheetColumnType::button);
-    table.mutableFieldOptions().insert(4, buttonOptions(QStringLiteral("Enrich")));
+    table.mutableFieldOptions().insert(4, buttonField(QStringLiteral("Enrich")));
     table.setColumnCountHint(std::max<qint64>(table.columnCountHint(), 4));
     table.ensureStableIdentifiers();
     const QUuid tableID = table.id();
@@ -89,10 +74,9 @@ void AutomationAISmokeCheck::checkCompanySearchAppAction(ProjectRepository& repo
     update.targetTableID = tableID;
     update.targetFieldID = resultFieldID;
     update.valueTemplate = outputToken(search.id);
-    workbook.setActiveSheet(table);
-    workbook.setAutomations(
+    saveSampleProject(repository, project,
         { automation(QStringLiteral("Quorvane enrich"), buttonTrigger(tableID, runFieldID), { search, update }) });
-    repository.saveWorkbookFully(workbook, projectID, {}, ProjectRepository::LibraryUpdate::refresh);
+    const QUuid& projectID = project.id;
 
     const CheckStore check = prepareCheckStore(repository, projectID);
     pressAndAwait(*check.store, 2, 4, QStringLiteral("Quorvane automation"));
@@ -123,15 +107,14 @@ void AutomationAISmokeCheck::checkCompanySearchAppAction(ProjectRepository& repo
 
 void AutomationAISmokeCheck::checkUseAIButtonChain(ProjectRepository& repository)
 {
-    const QUuid projectID = repository.createStarterProject(QStringLiteral("Untitled"));
-    Workbook workbook = repository.openProject(projectID);
-    SpreadsheetSheet table = workbook.activeSheet();
+    SampleProject project = starterProject(repository, QStringLiteral("Untitled"));
+    SpreadsheetSheet& table = project.table;
     setCell(table, 1, 1, QStringLiteral("Name"));
     setCell(table, 1, 2, QStringLiteral("Result"));
     setCell(table, 1, 3, QStringLiteral("Run AI"));
     setCell(table, 2, 1, QStringLiteral("Alpha"));
     table.mutableColumnTypes().insert(3, SheetColumnType::button);
-    table.mutableFieldOptions().insert(3, buttonOptions(QStringLiteral("Run")));
+    table.mutableFieldOptions().insert(3, buttonField(QStringLiteral("Run")));
     table.setColumnCountHint(std::max<qint64>(table.columnCountHint(), 3));
     table.ensureStableIdentifiers();
     const QUuid tableID = table.id();
@@ -148,10 +131,9 @@ void AutomationAISmokeCheck::checkUseAIButtonChain(ProjectRepository& repository
     write.targetTableID = tableID;
     write.targetFieldID = resultFieldID;
     write.valueTemplate = outputToken(expand.id);
-    workbook.setActiveSheet(table);
-    workbook.setAutomations(
+    saveSampleProject(repository, project,
         { automation(QStringLiteral("Use AI"), buttonTrigger(tableID, buttonFieldID), { summarize, expand, write }) });
-    repository.saveWorkbookFully(workbook, projectID, {}, ProjectRepository::LibraryUpdate::refresh);
+    const QUuid& projectID = project.id;
 
     const CheckStore check = prepareCheckStore(repository, projectID);
     pressAndAwait(*check.store, 2, 3, QStringLiteral("Use AI automation"));

@@ -27,21 +27,18 @@ bool keepsAIResult(const SpreadsheetSheet& table, qint64 row, qint64 column)
 
 void AutomationAISmokeCheck::checkAIPromptCells(ProjectRepository& repository)
 {
-    const Workbook created(1, QStringLiteral("AI Prompt Cell"), { ProjectRepository::makeStarterTable() }, 0, {}, {});
-    const QUuid projectID = repository.createProject(created);
-    Workbook workbook = repository.openProject(projectID);
-    SpreadsheetSheet table = workbook.activeSheet();
-    table.mutableCells().insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("sender_name")));
-    table.mutableCells().insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("email_subject")));
-    table.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Avery Montgomerie")));
+    SampleProject project = starterProject(repository, QStringLiteral("AI Prompt Cell"));
+    SpreadsheetSheet& table = project.table;
+    setCell(table, 1, 1, QStringLiteral("sender_name"));
+    setCell(table, 1, 2, QStringLiteral("email_subject"));
+    setCell(table, 2, 1, QStringLiteral("Avery Montgomerie"));
     table.mutableColumnTypes().insert(1, SheetColumnType::text);
     table.mutableColumnTypes().insert(2, SheetColumnType::text);
     table.setColumnCountHint(std::max<qint64>(table.columnCountHint(), 2));
     table.ensureStableIdentifiers();
-    workbook.setActiveSheet(table);
-    repository.saveWorkbookFully(workbook, projectID, {}, ProjectRepository::LibraryUpdate::refresh);
+    saveSampleProject(repository, project, {});
 
-    const CheckStore check = prepareCheckStore(repository, projectID);
+    const CheckStore check = prepareCheckStore(repository, project.id);
     SpreadsheetStore& store = *check.store;
 
     const qint64 beforeCommit = store.workbookRevision();

@@ -56,14 +56,12 @@ struct DryRunProject {
 DryRunProject createDryRunProject(ProjectRepository& repository)
 {
     using Check = AutomationAISmokeCheck;
-    const Workbook created(1, QStringLiteral("Action dry run"), { ProjectRepository::makeStarterTable() }, 0, {}, {});
+    Check::SampleProject sample = Check::starterProject(repository, QStringLiteral("Action dry run"));
+    SpreadsheetSheet& table = sample.table;
     DryRunProject project;
-    project.projectID = repository.createProject(created);
-    Workbook workbook = repository.openProject(project.projectID);
-    SpreadsheetSheet table = workbook.activeSheet();
-    const auto put = [&table](qint64 row, qint64 column, const QString& text) {
-        table.mutableCells().insert(CellAddress(row, column), Cell::fromRawValue(text));
-    };
+    project.projectID = sample.id;
+    const auto put
+        = [&table](qint64 row, qint64 column, const QString& text) { Check::setCell(table, row, column, text); };
     put(1, 1, QStringLiteral("Query"));
     put(1, 2, QStringLiteral("AI"));
     put(1, 3, QStringLiteral("Run"));
@@ -71,9 +69,7 @@ DryRunProject createDryRunProject(ProjectRepository& repository)
     put(2, 1, QStringLiteral("Dry Alpha website"));
     put(2, 4, QStringLiteral("Keep row"));
     table.mutableColumnTypes().insert(3, SheetColumnType::button);
-    FieldOptions button;
-    button.button = ButtonFieldOptions(ButtonFieldAction::sendSMS, QStringLiteral("Run"), std::nullopt, {}, {}, {});
-    table.mutableFieldOptions().insert(3, button);
+    table.mutableFieldOptions().insert(3, Check::buttonField(QStringLiteral("Run")));
     table.setColumnCountHint(std::max<qint64>(table.columnCountHint(), 4));
     table.ensureStableIdentifiers();
     project.tableID = table.id();
@@ -93,21 +89,17 @@ DryRunProject createDryRunProject(ProjectRepository& repository)
     project.aiAutomation = Check::automation(QStringLiteral("Dry run AI"), trigger, { project.useAI, project.update });
     project.notificationAutomation
         = Check::automation(QStringLiteral("Dry run notification"), trigger, { project.notification });
-    workbook.setActiveSheet(table);
-    workbook.setAutomations({ project.aiAutomation, project.notificationAutomation });
-    repository.saveWorkbookFully(workbook, project.projectID, {}, ProjectRepository::LibraryUpdate::refresh);
+    Check::saveSampleProject(repository, sample, { project.aiAutomation, project.notificationAutomation });
     return project;
 }
 
 // A project whose only table has no record with a value, and a notification automation on it.
 std::pair<QUuid, Automation> createEmptyProject(ProjectRepository& repository)
 {
-    const Workbook created(
-        1, QStringLiteral("Action dry run empty"), { ProjectRepository::makeStarterTable() }, 0, {}, {});
-    const QUuid projectID = repository.createProject(created);
-    Workbook workbook = repository.openProject(projectID);
-    SpreadsheetSheet table = workbook.activeSheet();
-    table.mutableCells().insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Query")));
+    AutomationAISmokeCheck::SampleProject project
+        = AutomationAISmokeCheck::starterProject(repository, QStringLiteral("Action dry run empty"));
+    SpreadsheetSheet& table = project.table;
+    AutomationAISmokeCheck::setCell(table, 1, 1, QStringLiteral("Query"));
     table.ensureStableIdentifiers();
     AutomationAction notify = AutomationAISmokeCheck::step(AutomationActionKind::showNotification);
     notify.valueTemplate = QStringLiteral("Nothing to run");
@@ -115,10 +107,8 @@ std::pair<QUuid, Automation> createEmptyProject(ProjectRepository& repository)
         std::nullopt, std::nullopt, std::nullopt, {},
         AutomationTrigger::isConfigured(AutomationTriggerKind::recordUpdated, table.id(), std::nullopt, {}));
     const Automation automation = AutomationAISmokeCheck::automation(QStringLiteral("No record"), trigger, { notify });
-    workbook.setActiveSheet(table);
-    workbook.setAutomations({ automation });
-    repository.saveWorkbookFully(workbook, projectID, {}, ProjectRepository::LibraryUpdate::refresh);
-    return { projectID, automation };
+    AutomationAISmokeCheck::saveSampleProject(repository, project, { automation });
+    return { project.id, automation };
 }
 
 } // namespace

@@ -64,12 +64,10 @@ Workbook windowedWorkbook(Automation& automation, AutomationAction& preview)
             cells.insert(
                 CellAddress(index + 2, 1), Cell::fromRawValue(QStringLiteral("Record ") + QString::number(index + 1)));
     }
-    FieldOptions button;
-    button.button = ButtonFieldOptions(ButtonFieldAction::sendSMS, QStringLiteral("Run"), std::nullopt, {}, {}, {});
     const SheetView view = SheetView::makeDefault();
     SpreadsheetSheet table(tableID, QStringLiteral("Windowed Actions"), cells,
         std::max<qint64>(windowedRecordCount, 31) + 1, 3, {}, { { 2, SheetColumnType::button } }, fieldIDs, recordIDs,
-        { { 2, button } }, true, { view }, view.id);
+        { { 2, AutomationAISmokeCheck::buttonField(QStringLiteral("Run")) } }, true, { view }, view.id);
     table.ensureStableIdentifiers();
     table.normalizeViews();
 
