@@ -7,6 +7,7 @@
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectCreationMarks.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "SelfChecks/SelfCheckLaunchModes.h"
 #include "Shell/Commands/AppCommands.h"
 #include "Shell/ProjectWindow.h"
 #include "Shell/SettingsWindow.h"
@@ -159,6 +160,9 @@ std::unique_ptr<SpreadsheetStore> AppDelegate::makeWindowStore() const
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // A self-check runs instead of the rest of the launch and ends the application itself.
+    if (SelfCheckLaunchModes::takeLaunch(m_arguments))
+        return;
     // Both stay off by themselves in automated launches.
     QSettings defaults;
     const AnalyticsBundle bundle = AnalyticsBundle::main();

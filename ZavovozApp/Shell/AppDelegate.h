@@ -43,8 +43,9 @@ public:
     AppDelegate(const QStringList& arguments, const StoreServices& services, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // The launch steps: files and links of the command line, the verification seed, then the
-    // first project window.
+    // The launch steps: a self-check named on the command line instead of all the others;
+    // else files and links of the command line, the verification seed, then the first project
+    // window.
     void applicationDidFinishLaunching();
     // Cloud account and active cloud project refreshes of every store.
     void applicationDidBecomeActive();

@@ -5,7 +5,10 @@
 #include "EventLoopWait.h"
 #include "StoreBuilder.h"
 
+#include "Automation/AutomationTemplateRenderer.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/AutomationManagement/StoreActionTests.h"
+#include "Store/AutomationManagement/StoreAutomationEditing.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Editing/CellEditing.h"
@@ -111,8 +114,9 @@ protected:
     }
 
     // One table "Items": Name "Item i", Code "C i", Note "N i" and a single select "Stage"
-    // (empty), 500 records; views "All" (default), "Second" and "Third".
-    QUuid createProject()
+    // (empty), 500 records; views "All" (default), "Second" and "Third"; the automations made
+    // for that table.
+    QUuid createProject(const std::function<QList<Automation>(const SpreadsheetSheet&)>& automations = {})
     {
         SpreadsheetSheet::CellMap cells;
         const QStringList names { QStringLiteral("Name"), QStringLiteral("Code"), QStringLiteral("Note"),
@@ -137,7 +141,8 @@ protected:
         }
         SpreadsheetSheet sheet(UuidText::createOrdered(), QStringLiteral("Items"), cells, recordCount + 1, 4, {},
             { { 4, SheetColumnType::singleSelect } }, {}, {}, { { 4, stage } }, true, views, views.first().id);
-        return repository->createProject(Workbook(1, QStringLiteral("Load"), { sheet }, 0, {}, {}));
+        return repository->createProject(Workbook(
+            1, QStringLiteral("Load"), { sheet }, 0, automations ? automations(sheet) : QList<Automation>(), {}));
     }
 
     // Opened, the first row window shown, the whole workbook held back.
@@ -439,6 +444,42 @@ TEST_F(EditsWhileTheWorkbookLoads, AnAutosaveThatComesDueWhileItLoadsSavesOnceTh
     ASSERT_EQ(table.size(), 1);
     EXPECT_EQ(table.first().first(), UuidText::format(second));
     EXPECT_EQ(storedColumn(QStringLiteral("Name")), original(QStringLiteral("Item ")));
+}
+
+TEST_F(EditsWhileTheWorkbookLoads, AStepTestWhileItLoadsRunsOnARecordOfTheLoadedRows)
+{
+    AutomationAction notify = StoreAutomationEditing::blankStep();
+    notify.kind = AutomationActionKind::showNotification;
+    notify.isSelected = true;
+    Automation automation;
+    automation.id = UuidText::createOrdered();
+    automation.name = QStringLiteral("Tell");
+    projectID = createProject([&](const SpreadsheetSheet& sheet) {
+        notify.valueTemplate = QStringLiteral("Notify ") + AutomationTemplateRenderer::fieldToken(*sheet.fieldID(1));
+        automation.trigger.kind = AutomationTriggerKind::recordCreated;
+        automation.trigger.tableID = sheet.id();
+        automation.trigger.isSelected = true;
+        automation.actions = { notify };
+        automation.action = notify;
+        return QList<Automation> { automation };
+    });
+    qputenv(StoreActionTests::notificationsMockVariable, "1");
+    openWhileLoading();
+
+    // The records are only in the file and in the rows shown: the test takes its sample from
+    // those.
+    std::optional<AutomationActionTestReport> report;
+    store->actionTests().testAutomationAction(
+        automation.id, notify.id, std::nullopt, std::nullopt, [&](AutomationActionTestReport done) { report = done; });
+    ASSERT_TRUE(waitUntil([&] { return report.has_value(); }, 30000));
+    qunsetenv(StoreActionTests::notificationsMockVariable);
+    EXPECT_EQ(report->status, AutomationActionTestStatus::succeeded) << report->message.toStdString();
+    EXPECT_EQ(report->recordName, QStringLiteral("Item 0"));
+    ASSERT_EQ(report->steps.size(), 1);
+    EXPECT_EQ(report->steps.constFirst().output, QStringLiteral("Notify Item 0"));
+    // A dry run: the shell shown is left as it was.
+    EXPECT_TRUE(store->isFullWorkbookLoading());
+    EXPECT_TRUE(store->workbook().activeSheet().recordIDs().isEmpty());
 }
 
 } // namespace

@@ -197,8 +197,14 @@ qint64 materializeAutomationSampleRow(const TableDataRow& row, const TableDataWi
     const qint64 sheetRow = row.displayIndex + 1 + (table.usesHeaderRow() ? 1 : 0);
     table.setRowCountHint(std::max(table.rowCountHint(), sheetRow));
     table.ensureStableIdentifiers();
-    if (row.displayIndex >= 0 && row.displayIndex < table.recordIDs().size()) {
-        QList<QUuid> records = table.recordIDs();
+    QList<QUuid> records = table.recordIDs();
+    // A table whose records are still in the file has none in memory: the test's copy gets the
+    // sample at its position, behind stand-ins for the rows before it, which hold no cells.
+    if (!table.recordsLoaded()) {
+        while (records.size() <= row.displayIndex)
+            records.append(QUuid::createUuid());
+    }
+    if (row.displayIndex >= 0 && row.displayIndex < records.size()) {
         records[row.displayIndex] = row.id;
         table.setRecordIDs(records);
     }
