@@ -2,6 +2,7 @@
 
 #include "Automation/AutomationAppConnectorError.h"
 #include "Support/CredentialStore.h"
+#include "Support/SelfCheckLaunch.h"
 #include "Support/TextServices.h"
 
 #include <QCoreApplication>
@@ -163,13 +164,7 @@ bool AutomationAppConnector::isQuorvaneMockEnabled()
     if (credentialEnvironmentIsOne("ZAVOVOZ_QUORVANE_USE_MOCK")
         || credentialEnvironmentIsOne("ZAVOVOZ_HTTP_REQUEST_USE_MOCK"))
         return true;
-    for (const QString& argument : credentialLaunchArguments()) {
-        if (argument == QLatin1String("--repository-smoke-test")
-            || argument == QLatin1String("--repository-smoke-check")
-            || argument == QLatin1String("--automation-ai-smoke-test"))
-            return true;
-    }
-    return false;
+    return isMockedSelfCheckLaunch(credentialLaunchArguments());
 }
 
 bool AutomationAppConnector::postHogProjectToken(QStringView connectionID)

@@ -2,6 +2,7 @@
 
 #include "Automation/MockAutomationWebBrowser.h"
 #include "Automation/URLSessionAutomationWebBrowser.h"
+#include "Support/SelfCheckLaunch.h"
 #include "Support/TextServices.h"
 
 #include <QUrlQuery>
@@ -28,11 +29,7 @@ QUrl AutomationWebBrowsing::automationBrowserURL(const QString& request)
 
 std::unique_ptr<AutomationWebBrowsing> AutomationWebBrowsing::selected(const QStringList& arguments)
 {
-    bool mock = qEnvironmentVariable(mockVariable) == QLatin1String("1");
-    for (const char* selfCheck :
-        { "--repository-smoke-test", "--repository-smoke-check", "--automation-ai-smoke-test" })
-        mock = mock || arguments.contains(QLatin1String(selfCheck));
-    if (mock)
+    if (qEnvironmentVariable(mockVariable) == QLatin1String("1") || isMockedSelfCheckLaunch(arguments))
         return std::make_unique<MockAutomationWebBrowser>();
     return std::make_unique<URLSessionAutomationWebBrowser>();
 }

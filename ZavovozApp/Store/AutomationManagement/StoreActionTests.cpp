@@ -22,6 +22,7 @@
 #include "Support/LoggableURL.h"
 #include "Support/Logging.h"
 #include "Support/PoolTask.h"
+#include "Support/SelfCheckLaunch.h"
 #include "Support/TextServices.h"
 #include "Support/TimeStamps.h"
 
@@ -36,14 +37,6 @@ namespace {
 namespace TestSupport = AutomationActionTestSupport;
 
 const QString separator = QStringLiteral(" \u00B7 ");
-
-bool isSelfCheckLaunch()
-{
-    const QStringList arguments = QCoreApplication::arguments();
-    return arguments.contains(QStringLiteral("--repository-smoke-test"))
-        || arguments.contains(QStringLiteral("--repository-smoke-check"))
-        || arguments.contains(QStringLiteral("--automation-ai-smoke-test"));
-}
 
 bool rowHasValue(const TableDataRow& row, const QList<TableDataField>& fields)
 {
@@ -307,7 +300,7 @@ std::unique_ptr<AutomationHTTPPerforming> StoreActionTests::automationHTTPPerfor
 
 std::shared_ptr<LocalAIService> StoreActionTests::automationLocalAIService(const QString&) const
 {
-    if (qEnvironmentVariable(localAIMockVariable) == QStringLiteral("1") || isSelfCheckLaunch())
+    if (qEnvironmentVariable(localAIMockVariable) == QStringLiteral("1") || isMockedSelfCheckLaunch())
         return std::make_shared<LocalAIService>(std::make_shared<MockLocalAIModel>());
     if (m_store.modelInstaller().canRunActiveModel())
         return std::make_shared<LocalAIService>(makeActiveLocalAIModel());
@@ -321,7 +314,7 @@ void StoreActionTests::captureTestNotificationMessage(const QString& text, std::
 
 bool StoreActionTests::notificationsUseMock()
 {
-    return qEnvironmentVariable(notificationsMockVariable) == QStringLiteral("1") || isSelfCheckLaunch();
+    return qEnvironmentVariable(notificationsMockVariable) == QStringLiteral("1") || isMockedSelfCheckLaunch();
 }
 
 // --- the test ---

@@ -1,6 +1,7 @@
 #include "Store/Services/Notifier.h"
 
 #include "Store/Models/StoreToasts.h"
+#include "Support/SelfCheckLaunch.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -11,10 +12,7 @@ bool Notifier::usesMockNotifications()
 {
     if (qEnvironmentVariable("ZAVOVOZ_NOTIFICATIONS_USE_MOCK") == u"1")
         return true;
-    const QStringList arguments = QCoreApplication::arguments();
-    return arguments.contains(QStringLiteral("--repository-smoke-test"))
-        || arguments.contains(QStringLiteral("--repository-smoke-check"))
-        || arguments.contains(QStringLiteral("--automation-ai-smoke-test"));
+    return isMockedSelfCheckLaunch();
 }
 
 const QString& Notifier::shownText()
