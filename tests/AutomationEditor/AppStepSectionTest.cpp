@@ -17,6 +17,7 @@
 #include "DesignSystem/Json/JSONResponseExplorer.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/SymbolTable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -271,6 +272,10 @@ TEST_F(AppStepSectionTest, TheChooserCardWithOneAppOrNoneOpensNoMenu)
         EXPECT_FALSE(item->isChecked());
     none.menu()->actions().first()->trigger();
     EXPECT_EQ(picked, QStringList { Registry::quorvaneAppID });
+
+    // The card's tile has no fallback, so every app's mark must be drawable.
+    for (const AutomationAppDefinition& app : Registry::apps())
+        EXPECT_TRUE(SymbolTable::hasSymbol(app.symbolName)) << app.symbolName.toStdString();
 }
 
 TEST_F(AppStepSectionTest, RequestInputsWriteTheDraftUnderTheirIdsWithoutRebuilding)
