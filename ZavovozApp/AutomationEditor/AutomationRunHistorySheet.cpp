@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
@@ -239,7 +238,7 @@ QString AutomationWebhookLatestRequestSummary::receivedAtText(qint64 receivedAt)
 AutomationWebhookLatestRequestSummary::AutomationWebhookLatestRequestSummary(
     const QString& payload, qint64 receivedAt, QWidget* parent)
     : QWidget(parent)
-    , m_payload(new QPlainTextEdit)
+    , m_payload(new SheetLabel(prettyPayload(payload), DesignTokens::captionFont, DesignTokens::textPrimary))
 {
     setObjectName(QStringLiteral("automation-run-history-latest-request"));
     setMaximumWidth(520);
@@ -253,26 +252,28 @@ AutomationWebhookLatestRequestSummary::AutomationWebhookLatestRequestSummary(
     heading->addWidget(label(receivedAtText(receivedAt), DesignTokens::captionFont, DesignTokens::textTertiary));
     column->addLayout(heading);
 
-    m_payload->setPlainText(prettyPayload(payload));
-    m_payload->setReadOnly(true);
+    m_payload->setObjectName(QStringLiteral("automation-run-history-payload"));
+    m_payload->setTextFormat(Qt::PlainText);
+    m_payload->setWordWrap(true);
     m_payload->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_payload->setFrameShape(QFrame::NoFrame);
+    m_payload->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_payload->setAccessibleName(QStringLiteral("Latest webhook request payload"));
-    m_payload->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    m_payload->viewport()->setAutoFillBackground(false);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(12);
     m_payload->setFont(mono);
-    QPalette palette = m_payload->palette();
-    palette.setColor(QPalette::Text, DesignTokens::textPrimary.resolved());
-    m_payload->setPalette(palette);
-    // At most 136 high; a short payload takes only its lines.
-    const int lines = std::max(1, int(m_payload->document()->blockCount()));
-    m_payload->setFixedHeight(std::min(136, lines * QFontMetrics(mono).lineSpacing() + 8));
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_payload);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_payload->setAutoFillBackground(false);
+    // At most 136 high; a short payload takes only its lines (at the widest the box gets).
+    scroll->setFixedHeight(std::min(136, m_payload->heightForWidth(520 - 16)));
     auto* padded = new QWidget;
     auto* paddedLayout = new QVBoxLayout(padded);
     paddedLayout->setContentsMargins(8, 8, 8, 8);
-    paddedLayout->addWidget(m_payload);
+    paddedLayout->addWidget(scroll);
     column->addWidget(new SheetPanelChrome(DesignTokens::secondaryBackground, 6, DesignTokens::controlBorder, padded));
 }
 
@@ -448,8 +449,6 @@ void AutomationRunHistorySheet::showRuns()
                                       : QStringLiteral("Runs appear here after this automation runs."),
         DesignTokens::bodyFont, DesignTokens::textSecondary);
     description->setObjectName(QStringLiteral("automation-run-history-empty-description"));
-    description->setAlignment(Qt::AlignHCenter);
-    description->setWordWrap(true);
     panelColumn->addWidget(description, 0, Qt::AlignHCenter);
     m_emptyDescription = description;
     column->addWidget(panel, 0, Qt::AlignHCenter);

@@ -16,7 +16,6 @@
 #include <optional>
 
 class QLabel;
-class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace zavovoz {
@@ -57,10 +56,10 @@ public:
     static QString prettyPayload(const QString& payload);
     static QString receivedAtText(qint64 receivedAt);
 
-    QPlainTextEdit* payloadView() const { return m_payload; }
+    QLabel* payloadView() const { return m_payload; }
 
 private:
-    QPlainTextEdit* m_payload;
+    QLabel* m_payload;
 };
 
 class AutomationRunHistorySheet : public QWidget {

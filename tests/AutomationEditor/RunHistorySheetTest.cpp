@@ -14,7 +14,6 @@
 #include "Store/Models/AutomationRuntimeModel.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTest>
 
 namespace zavovoz::testing {
@@ -173,7 +172,7 @@ TEST(RunHistoryWebhookTest, AWebhookAutomationShowsItsLatestRequestUntilARunIsRe
     source.announceWebhooks();
     EXPECT_TRUE(sheet.refreshButton()->isEnabled());
     ASSERT_NE(sheet.latestRequest(), nullptr);
-    EXPECT_EQ(sheet.latestRequest()->payloadView()->toPlainText(), QStringLiteral("{\n    \"a\": 2,\n    \"b\": 1\n}"));
+    EXPECT_EQ(sheet.latestRequest()->payloadView()->text(), QStringLiteral("{\n    \"a\": 2,\n    \"b\": 1\n}"));
     EXPECT_EQ(sheet.latestRequest()->payloadView()->accessibleName(), QStringLiteral("Latest webhook request payload"));
     for (const QImage& image : grabInBothAppearances(sheet, QStringLiteral("run-history-webhook"), { sheet.size() }))
         EXPECT_FALSE(image.isNull());
