@@ -2,7 +2,7 @@
 // The action form's view of a window's SpreadsheetStore: lists and validations from its
 // automation options, connection statuses from its automation runtime, the Reddit account and
 // its subreddits from its app connections, the sample record and webhook sample from its
-// action tests. The store asks for no notification permission yet. Lives no longer than its
+// action tests, the notification check from its app connections. Lives no longer than its
 // store; main thread.
 
 #include "AutomationEditor/ActionFormStore.h"
