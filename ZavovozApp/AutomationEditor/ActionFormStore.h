@@ -2,8 +2,8 @@
 // What the action form reads from and asks of its window's store, under the store's names: the
 // table and field lists of its dropdowns, the validation of a draft step, the sample record of
 // tests, the webhook's sample request, the saved app connection statuses and the saving of app
-// credentials, the Reddit account link and the notification permission. The application's implementation forwards to
-// the store's areas (StoreActionFormStore). Main thread.
+// credentials, the Reddit account link and its subreddits, and the notification permission. The application's
+// implementation forwards to the store's areas (StoreActionFormStore). Main thread.
 
 #include "Automation/AutomationAppRegistry.h"
 #include "Cloud/ZavovozCloudSharingRecords.h"
@@ -23,6 +23,13 @@
 #include <optional>
 
 namespace zavovoz {
+
+// The subreddits of the linked Reddit account in the order received, or the message of a
+// failed load (also in the status line) with no list.
+struct AutomationRedditSubredditsAnswer {
+    QList<cloud::ZavovozCloudRedditSubreddit> subreddits;
+    std::optional<QString> message;
+};
 
 class ActionFormStore {
 public:
@@ -59,6 +66,8 @@ public:
     // Links or unlinks the Reddit account; an error message, none when done.
     virtual QFuture<std::optional<QString>> connectRedditAccount() = 0;
     virtual QFuture<std::optional<QString>> disconnectRedditAccount() = 0;
+    // Never fails: a failure is the answer's message.
+    virtual QFuture<AutomationRedditSubredditsAnswer> loadRedditSubreddits() = 0;
     // Asks for notification permission; the outcome shows in the store's status line.
     virtual void prepareAutomationNotifications() = 0;
     // `changed` runs whenever the answers above may have changed (the workbook, the connection

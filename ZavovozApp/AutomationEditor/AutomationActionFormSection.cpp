@@ -3,6 +3,7 @@
 #include "Automation/AutomationAppRegistry.h"
 #include "AutomationEditor/AutomationActionTypeDropdown.h"
 #include "AutomationEditor/AutomationDialogSummaryCard.h"
+#include "AutomationEditor/AutomationRedditSubredditField.h"
 #include "AutomationEditor/AutomationSidebarSection.h"
 #include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/Controls/SheetLabeledSection.h"
@@ -98,7 +99,17 @@ void AutomationActionFormSection::rebuild()
     if (!s.hasChosenKind || s.kind != AutomationActionKind::app || !m_model->showsAppConnectionSetup()
         || s.appID != AutomationAppRegistry::postHogAppID)
         m_postHogSetupMemory.reset();
+    m_builtAppInputs = false;
+    m_builtSubredditField = false;
     QWidget* next = actionTypeSection();
+    // What the inputs kept goes with them when they no longer show.
+    if (!m_builtAppInputs)
+        m_advancedExpanded = false;
+    if (!m_builtSubredditField && m_subredditList) {
+        m_subredditList->hide();
+        m_subredditList->deleteLater();
+        m_subredditList.clear();
+    }
     if (m_content) {
         m_stack->removeWidget(m_content);
         m_content->hide();

@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace zavovoz {
 
 class AutomationDialogSummaryCard;
+class AutomationRedditSubredditList;
 
 class AutomationActionFormSection : public QWidget {
     Q_OBJECT
@@ -85,6 +86,13 @@ private:
     bool m_rebuildAlways = false;
     // What the PostHog setup learnt of the saved credentials while it keeps showing.
     AutomationPostHogConnectionView::Memory m_postHogSetupMemory;
+    // What the request inputs keep while they keep showing: whether "Advanced" is open (for
+    // the request it was opened in) and the subreddit list with what it loaded.
+    bool m_advancedExpanded = false;
+    QString m_advancedActionID;
+    QPointer<AutomationRedditSubredditList> m_subredditList;
+    bool m_builtAppInputs = false;
+    bool m_builtSubredditField = false;
 };
 
 } // namespace zavovoz

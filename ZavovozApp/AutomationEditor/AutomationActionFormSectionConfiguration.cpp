@@ -8,6 +8,7 @@
 #include "AutomationEditor/AutomationDraftCreateRecordMappingsView.h"
 #include "AutomationEditor/AutomationDraftValueTemplateEditor.h"
 #include "AutomationEditor/AutomationDropdownField.h"
+#include "AutomationEditor/AutomationRedditSubredditField.h"
 #include "AutomationEditor/AutomationTextDropdownField.h"
 #include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
@@ -118,10 +119,26 @@ QWidget* AutomationActionFormSection::appSection()
     requestLayout->addWidget(appConnectionMenu(), 0, Qt::AlignBottom);
     requestLayout->addStretch(1);
     rows.append(requestRow);
-    rows.append(new AutomationDraftAppInputValuesView(s.appInputValues, s.appID, s.appActionID,
-        m_model->templateTokenSources(), [this](const QString& inputID, const QString& value) {
-            writeInPlace([&](ActionFormState& state) { state.appInputValues.insert(inputID, value); });
-        }));
+    // A newly chosen request starts with its advanced inputs folded.
+    if (s.appActionID != m_advancedActionID) {
+        m_advancedActionID = s.appActionID;
+        m_advancedExpanded = false;
+    }
+    AutomationAppInputContext inputs;
+    inputs.sources = m_model->templateTokenSources();
+    inputs.write = [this](const QString& inputID, const QString& value) {
+        writeInPlace([&](ActionFormState& state) { state.appInputValues.insert(inputID, value); });
+    };
+    inputs.subredditList = [this] {
+        m_builtSubredditField = true;
+        if (!m_subredditList)
+            m_subredditList = new AutomationRedditSubredditList(m_model->store(), this);
+        return m_subredditList.data();
+    };
+    inputs.isAdvancedExpanded = m_advancedExpanded;
+    inputs.advancedExpandedChanged = [this](bool open) { m_advancedExpanded = open; };
+    m_builtAppInputs = true;
+    rows.append(new AutomationDraftAppInputValuesView(s.appInputValues, s.appID, s.appActionID, inputs));
     return column(rows);
 }
 

@@ -3,8 +3,8 @@
 #include "AutomationEditor/AutomationActionFormSection.h"
 
 #include "AutomationEditor/AutomationDraftHTTPRowsView.h"
+#include "AutomationEditor/AutomationTextDropdownField.h"
 #include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/SheetFormField.h"
 
 #include <QComboBox>
 #include <QVBoxLayout>
@@ -72,21 +72,18 @@ QWidget* AutomationActionFormSection::httpRequestSection()
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
 
-    auto* method = new QComboBox;
-    method->setObjectName(QStringLiteral("http-method"));
-    method->setAccessibleName(QStringLiteral("Method"));
-    method->setPlaceholderText(QStringLiteral("Choose method"));
-    method->setFont(DesignTokens::bodyFont.font());
+    QList<AutomationTextDropdownOption> methods;
     for (const AutomationHTTPMethod value : { AutomationHTTPMethod::get, AutomationHTTPMethod::post })
-        method->addItem(rawValue(value), rawValue(value));
-    method->setCurrentIndex(s.httpMethod == AutomationHTTPMethod::post ? 1 : 0);
-    connect(method, &QComboBox::activated, this, [this](int index) {
-        const AutomationHTTPMethod chosen = index == 1 ? AutomationHTTPMethod::post : AutomationHTTPMethod::get;
+        methods.append({ rawValue(value), rawValue(value), rawValue(value) });
+    auto* method = new AutomationTextDropdownField(
+        QStringLiteral("Method"), QStringLiteral("Choose method"), methods, rawValue(s.httpMethod), 140);
+    method->comboBox()->setObjectName(QStringLiteral("http-method"));
+    connect(method, &AutomationTextDropdownField::selected, this, [this](const QString& value) {
+        const AutomationHTTPMethod chosen
+            = value == rawValue(AutomationHTTPMethod::post) ? AutomationHTTPMethod::post : AutomationHTTPMethod::get;
         m_model->update([&](ActionFormState& state) { state.httpMethod = chosen; });
     });
-    auto* methodField = new SheetFormField(QStringLiteral("Method"), DesignTokens::captionFont, method);
-    methodField->setMaximumWidth(140);
-    stack->addWidget(methodField);
+    stack->addWidget(method);
 
     stack->addWidget(templateEditor(QStringLiteral("URL"), &ActionFormState::valueTemplate, false,
         QStringLiteral("https://api.example.com/users")));

@@ -2,6 +2,7 @@
 #include "AutomationEditor/AutomationActionFormSection.h"
 
 #include "AutomationEditor/ActionTestResponseHeader.h"
+#include "AutomationEditor/AutomationActionInlineTestResponse.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/SheetButton.h"
@@ -97,20 +98,13 @@ QWidget* AutomationActionFormSection::testResponseSection()
     header->setObjectName(QStringLiteral("action-form-response-header"));
     connect(header, &ActionTestResponseHeader::clicked, this, [this] { m_model->toggleTestResponseExpanded(); });
     stack->addWidget(header);
-    const std::optional<AutomationActionTestReport>& report = m_model->testReport();
-    if (expanded && report) {
-        auto* message = new SheetLabel(report->message, DesignTokens::captionFont, DesignTokens::textPrimary);
-        message->setWordWrap(true);
-        message->setTextFormat(Qt::PlainText);
-        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        auto* padded = new QWidget;
-        auto* paddedLayout = new QVBoxLayout(padded);
-        paddedLayout->setContentsMargins(10, 8, 10, 8);
-        paddedLayout->addWidget(message);
-        auto* panel = new SheetPanelChrome(DesignTokens::secondaryBackground, 6, DesignTokens::border, padded);
-        panel->setObjectName(QStringLiteral("action-form-response-panel"));
+    if (expanded) {
+        const ActionFormState& s = m_model->state();
+        auto* response
+            = new AutomationActionInlineTestResponse(m_model->isTesting(), m_model->testReport(), s.kind, s.appID);
+        response->setObjectName(QStringLiteral("action-form-response-panel"));
         stack->addSpacing(8);
-        stack->addWidget(panel);
+        stack->addWidget(response);
     }
     return section;
 }

@@ -1,16 +1,15 @@
 #include "AutomationEditor/AutomationAppInputFieldEditor.h"
 
+#include "AutomationEditor/AutomationAppRequestInputViews.h"
 #include "AutomationEditor/AutomationDraftValueTemplateEditor.h"
-#include "AutomationEditor/AutomationTemplateInsertMenu.h"
+#include "AutomationEditor/AutomationRedditSubredditField.h"
 #include "AutomationEditor/AutomationTextDropdownField.h"
+#include "AutomationEditor/AutomationTextInputFields.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/SheetLabel.h"
-#include "DesignSystem/SheetTextFieldChrome.h"
 #include "Support/TextServices.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,11 +31,6 @@ QVBoxLayout* appInputColumn(QWidget* owner, int spacing)
 }
 
 } // namespace
-
-QString AutomationAppInputFieldEditor::appendTemplateToken(const QString& text, const QString& token)
-{
-    return TextServices::trimmed(text).isEmpty() ? token : text + QLatin1Char(' ') + token;
-}
 
 QList<AutomationAppInputOptionDefinition> AutomationAppInputFieldEditor::pickerChoices(
     const AutomationAppInputFieldDefinition& field, const QString& value)
@@ -101,58 +95,52 @@ AutomationAppInputFieldEditor::AutomationAppInputFieldEditor(const QMap<QString,
     case Kind::number:
         break;
     }
-    // A one-line template: the text and the icon-only insert menu in one input box.
-    column->addWidget(new SheetLabel(field.label, DesignTokens::captionFont, DesignTokens::textSecondary));
-    auto* chrome = new SheetTextFieldChrome(SheetFieldSize::regular);
-    m_line = chrome->lineEdit();
-    m_line->setPlaceholderText(field.placeholder);
-    m_line->setAccessibleName(field.label);
-    m_line->setText(value);
-    connect(m_line, &QLineEdit::textEdited, this, [write, id](const QString& text) { write(id, text); });
-    auto* row = new QWidget;
-    auto* rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(8);
-    rowLayout->addWidget(chrome, 1);
-    auto* menu = new AutomationTemplateInsertMenu(sources, AutomationTemplateInsertMenu::LabelPresentation::iconOnly);
-    rowLayout->addWidget(menu, 0, Qt::AlignVCenter);
-    row->setMaximumWidth(maxWidth);
-    const auto append = [this, write, id](const QString& token) {
-        const QString next = appendTemplateToken(m_line->text(), token);
-        m_line->setText(next);
-        write(id, next);
-    };
-    connect(menu, &AutomationTemplateInsertMenu::appendField, this,
-        [append](const QUuid& fieldID) { append(AutomationTemplateInsertMenu::tokenForField(fieldID)); });
-    connect(menu, &AutomationTemplateInsertMenu::appendTriggerOutput, this,
-        [append](const AutomationTriggerOutputOption& option, const std::optional<AutomationJSONPath>& path) {
-            append(AutomationTemplateInsertMenu::tokenForTriggerOutput(option, path));
-        });
-    connect(menu, &AutomationTemplateInsertMenu::appendActionOutput, this,
-        [append](const AutomationActionOutputOption& option, const std::optional<AutomationJSONPath>& path) {
-            append(AutomationTemplateInsertMenu::tokenForActionOutput(option, path));
-        });
-    m_control = row;
-    column->addWidget(row);
+    auto* line = new AutomationInlineTemplateTextField(field.label, field.placeholder, value, sources, maxWidth,
+        [write, id](const QString& text) { write(id, text); });
+    m_line = line->lineEdit();
+    m_control = line;
+    column->addWidget(line);
 }
 
 AutomationDraftAppInputValuesView::AutomationDraftAppInputValuesView(const QMap<QString, QString>& inputValues,
-    const QString& appID, const QString& appActionID, const AutomationTemplateTokenSources& sources,
-    AutomationAppInputWrite write, QWidget* parent)
+    const QString& appID, const QString& appActionID, const AutomationAppInputContext& context, QWidget* parent)
     : QWidget(parent)
 {
+    using Registry = AutomationAppRegistry;
     setObjectName(QStringLiteral("app-inputs"));
     QVBoxLayout* column = appInputColumn(this, 12);
-    const std::optional<AutomationAppActionDefinition> action = AutomationAppRegistry::action(appID, appActionID);
+    // The two requests with a layout of their own go by their exact ids.
+    if (appID == Registry::postHogAppID && appActionID == Registry::postHogFetchActionID) {
+        m_dedicated = new AutomationPostHogFetchUserEventsInputView(inputValues, context.sources, context.write);
+        column->addWidget(m_dedicated);
+        return;
+    }
+    const std::optional<AutomationAppActionDefinition> action = Registry::action(appID, appActionID);
+    if (action && appID == Registry::quorvaneAppID && appActionID == Registry::companySearchActionID) {
+        m_dedicated
+            = new AutomationQuorvaneCompanySearchInputView(inputValues, *action, context.sources, context.write);
+        column->addWidget(m_dedicated);
+        return;
+    }
     if (!action) {
         column->addWidget(
             new SheetInlineHint(QStringLiteral("Choose an app request."), SheetInlineHint::Tone::warning));
         return;
     }
-    QList<AutomationAppInputFieldEditor*> advanced;
+    QList<QWidget*> advanced;
     for (const AutomationAppInputFieldDefinition& field : action->inputFields) {
-        auto* editor = new AutomationAppInputFieldEditor(inputValues, field, sources, 360, write);
-        m_editors.append(editor);
+        QWidget* editor = nullptr;
+        if (appID == Registry::redditAppID && field.id == Registry::subredditInputID) {
+            const AutomationAppInputWrite write = context.write;
+            m_dedicated = editor
+                = new AutomationRedditSubredditField(context.subredditList ? context.subredditList() : nullptr,
+                    field.label, field.placeholder, inputValues.value(field.id), context.sources,
+                    [write](const QString& text) { write(Registry::subredditInputID, text); });
+        } else {
+            auto* generic = new AutomationAppInputFieldEditor(inputValues, field, context.sources, 360, context.write);
+            m_editors.append(generic);
+            editor = generic;
+        }
         if (field.isAdvanced)
             advanced.append(editor);
         else
@@ -170,17 +158,22 @@ AutomationDraftAppInputValuesView::AutomationDraftAppInputValuesView(const QMap<
     toggle->setCheckable(true);
     toggle->setAutoRaise(true);
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setArrowType(Qt::RightArrow);
     groupColumn->addWidget(toggle);
     auto* content = new QWidget;
     QVBoxLayout* contentColumn = appInputColumn(content, 12);
-    for (AutomationAppInputFieldEditor* editor : advanced)
+    for (QWidget* editor : advanced)
         contentColumn->addWidget(editor);
-    content->setVisible(false);
     groupColumn->addWidget(content);
-    connect(toggle, &QToolButton::toggled, content, [toggle, content](bool open) {
+    const auto show = [toggle, content](bool open) {
         toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         content->setVisible(open);
+    };
+    toggle->setChecked(context.isAdvancedExpanded);
+    show(context.isAdvancedExpanded);
+    connect(toggle, &QToolButton::toggled, content, [show, changed = context.advancedExpandedChanged](bool open) {
+        show(open);
+        if (changed)
+            changed(open);
     });
     m_advancedToggle = toggle;
     column->addWidget(group);

@@ -60,27 +60,35 @@ AutomationAppResponseInspector::AutomationAppResponseInspector(
         layout->addWidget(m_tree);
         return;
     }
-    m_text = new QPlainTextEdit;
-    m_text->setObjectName(QStringLiteral("response-inspector-text"));
-    m_text->setPlainText(shown.text);
-    m_text->setReadOnly(true);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_text->setFrameShape(QFrame::NoFrame);
-    m_text->viewport()->setAutoFillBackground(false);
-    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    layout->addWidget(readOnlyTextSurface(shown.text, 14, &m_text));
+}
+
+QWidget* AutomationAppResponseInspector::readOnlyTextSurface(
+    const QString& text, qreal pointSize, QPlainTextEdit** view)
+{
+    auto* edit = new QPlainTextEdit;
+    edit->setObjectName(QStringLiteral("response-inspector-text"));
+    edit->setPlainText(text);
+    edit->setReadOnly(true);
+    edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->viewport()->setAutoFillBackground(false);
+    edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(14);
+    mono.setPointSizeF(pointSize);
     mono.setWeight(QFont::Normal);
-    m_text->setFont(mono);
+    edit->setFont(mono);
     auto* padded = new QWidget;
     auto* paddedLayout = new QVBoxLayout(padded);
     paddedLayout->setContentsMargins(8, 0, 8, 0);
-    paddedLayout->addWidget(m_text);
+    paddedLayout->addWidget(edit);
     auto* surface = new SheetPanelChrome(DesignTokens::secondaryBackground, 0, ColorToken::clear(), padded);
     surface->setObjectName(QStringLiteral("response-inspector-surface"));
     surface->setMinimumHeight(120);
     surface->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    layout->addWidget(surface);
+    if (view)
+        *view = edit;
+    return surface;
 }
 
 } // namespace zavovoz

@@ -32,6 +32,9 @@ public:
         const QString& output, AutomationActionKind appKind, const QString& appID);
     // The text unchanged when blank or not JSON.
     static QString prettyJSONText(const QString& text);
+    // Read-only, selectable monospaced text of `pointSize` on the panel fill, at least 120
+    // high; `view` receives its text view.
+    static QWidget* readOnlyTextSurface(const QString& text, qreal pointSize, QPlainTextEdit** view);
 
     // One of the two is set.
     JSONResponseExplorer* tree() const { return m_tree; }

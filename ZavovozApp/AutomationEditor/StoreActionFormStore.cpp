@@ -130,6 +130,19 @@ QFuture<std::optional<QString>> StoreActionFormStore::disconnectRedditAccount()
     return future;
 }
 
+QFuture<AutomationRedditSubredditsAnswer> StoreActionFormStore::loadRedditSubreddits()
+{
+    auto promise = std::make_shared<QPromise<AutomationRedditSubredditsAnswer>>();
+    promise->start();
+    QFuture<AutomationRedditSubredditsAnswer> future = promise->future();
+    m_store.appConnections().redditSubreddits(
+        [promise](QList<cloud::ZavovozCloudRedditSubreddit> subreddits, std::optional<QString> message) {
+            promise->addResult(AutomationRedditSubredditsAnswer { std::move(subreddits), std::move(message) });
+            promise->finish();
+        });
+    return future;
+}
+
 void StoreActionFormStore::prepareAutomationNotifications() { m_store.appConnections().checkNotificationPermission(); }
 
 void StoreActionFormStore::watch(QObject* context, std::function<void()> changed)

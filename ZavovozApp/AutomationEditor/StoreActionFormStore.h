@@ -1,8 +1,8 @@
 #pragma once
 // The action form's view of a window's SpreadsheetStore: lists and validations from its
-// automation options, connection statuses from its automation runtime, the Reddit account from
-// its app connections, the sample record and webhook sample from its action tests. The store
-// asks for no notification permission yet. Lives no longer than its
+// automation options, connection statuses from its automation runtime, the Reddit account and
+// its subreddits from its app connections, the sample record and webhook sample from its
+// action tests, the notification check from its app connections. Lives no longer than its
 // store; main thread.
 
 #include "AutomationEditor/ActionFormStore.h"
@@ -32,6 +32,7 @@ public:
         const QString& personalAPIKey, const QString& projectID, const QString& region) override;
     QFuture<std::optional<QString>> connectRedditAccount() override;
     QFuture<std::optional<QString>> disconnectRedditAccount() override;
+    QFuture<AutomationRedditSubredditsAnswer> loadRedditSubreddits() override;
     void prepareAutomationNotifications() override;
     void watch(QObject* context, std::function<void()> changed) override;
 

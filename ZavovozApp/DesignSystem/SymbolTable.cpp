@@ -119,6 +119,9 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"eye", 0xe8f4 }, // visibility
     { u"eye.slash", 0xe8f5 }, // visibility_off
     { u"building.2", 0xe0af }, // business
+    // The automation apps' marks.
+    { u"magnifyingglass.circle", 0xf02f }, // manage_search
+    { u"chart.bar.doc.horizontal", 0xe24b }, // insert_chart
     // Start screen: cards, cloud state and imports.
     { u"tray.and.arrow.down", 0xe168 }, // move_to_inbox
     { u"person.2.crop.square.stack", 0xf233 }, // groups

@@ -8,6 +8,7 @@
 #include "Automation/AutomationAppConnector.h"
 
 #include "AutomationEditor/AutomationActionFormSection.h"
+#include "AutomationEditor/AutomationActionInlineTestResponse.h"
 #include "AutomationEditor/AutomationActionTypeDropdown.h"
 #include "AutomationEditor/AutomationDropdownField.h"
 #include "AutomationEditor/AutomationSidebarSection.h"
@@ -305,6 +306,9 @@ TEST_F(ActionFormSectionTest, TheInlineTestRunsAndShowsItsReport)
     EXPECT_EQ(button->toolTip(), QStringLiteral("Testing action"));
     EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-response-header"))->accessibleName(),
         QStringLiteral("Response Running"));
+    auto* running = named<AutomationActionInlineTestResponse>(QStringLiteral("action-form-response-panel"));
+    ASSERT_NE(running, nullptr);
+    EXPECT_TRUE(running->showsRunningRow());
 
     AutomationActionTestReport report;
     report.id = QUuid::createUuid();
@@ -316,7 +320,10 @@ TEST_F(ActionFormSectionTest, TheInlineTestRunsAndShowsItsReport)
     auto* header = named<QWidget>(QStringLiteral("action-form-response-header"));
     EXPECT_EQ(header->accessibleName(), QStringLiteral("Response Failed"));
     EXPECT_EQ(header->accessibleDescription(), QStringLiteral("Closes the response section"));
-    ASSERT_NE(named<QWidget>(QStringLiteral("action-form-response-panel")), nullptr);
+    auto* response = named<AutomationActionInlineTestResponse>(QStringLiteral("action-form-response-panel"));
+    ASSERT_NE(response, nullptr);
+    ASSERT_EQ(response->hints().size(), 1);
+    EXPECT_EQ(response->hints().first()->textLabel()->text(), QStringLiteral("Notification could not be shown"));
     EXPECT_TRUE(named<SheetButton>(QStringLiteral("action-form-test-button"))->isEnabled());
     grabAll(QStringLiteral("action-form-test-report"));
 

@@ -3,8 +3,7 @@
 // the form's store into the installed in-memory credential store, the connection menu, and the
 // response inspector's choice between a JSON tree and text; with grabs of the app forms in
 // light and dark at the default and smallest window size (to ZAVOVOZ_SCREENSHOT_DIR when set).
-#include "ActionFormFixture.h"
-#include "FormScreens.h"
+#include "AppStepFixture.h"
 
 #include "Automation/AutomationAppConnector.h"
 #include "AutomationEditor/AutomationActionFormSection.h"
@@ -13,10 +12,12 @@
 #include "AutomationEditor/AutomationAppResponseInspector.h"
 #include "AutomationEditor/AutomationAppSelectionView.h"
 #include "AutomationEditor/AutomationTextDropdownField.h"
+#include "AutomationEditor/AutomationTextInputFields.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Json/JSONResponseExplorer.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/SymbolTable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,74 +33,6 @@ namespace zavovoz::testing {
 namespace {
 
 using Registry = AutomationAppRegistry;
-
-class AppStepSectionTest : public ActionFormFixture {
-protected:
-    void TearDown() override
-    {
-        window.reset();
-        Appearance::instance().setMode(AppearanceMode::light);
-    }
-
-    static AutomationAction appStep(const QString& appID, const QString& actionID)
-    {
-        AutomationAction action = step(AutomationActionKind::app);
-        action.appID = appID;
-        action.appActionID = actionID;
-        action.appConnectionID = Registry::defaultConnectionID(appID);
-        action.appInputValues = Registry::defaultInputValues(appID, QStringView(actionID));
-        return action;
-    }
-
-    AutomationActionFormSection& show(const AutomationAction& action)
-    {
-        window = std::make_unique<QWidget>();
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        form = new AutomationActionFormSection(store, automationWith(AutomationTriggerKind::recordCreated, { action }),
-            action.id, true, { {}, [this](const AutomationAction& draft) { published.append(draft); }, {} });
-        scroll->setWidget(form);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(24, 24, 24, 24);
-        layout->addWidget(scroll);
-        window->resize(1180, 760);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        settle();
-        return *form;
-    }
-    // The background connection load and the queued rebuild both finish.
-    // A rebuild can start another background load, so each round waits for the pool again.
-    void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            QThreadPool::globalInstance()->waitForDone();
-            QApplication::processEvents();
-            QTest::qWait(5);
-        }
-    }
-    template <class T> T* named(const char* name) const { return form->findChild<T*>(QString::fromLatin1(name)); }
-    const ActionFormState& state() const { return form->model().state(); }
-    void click(QWidget* widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        QTest::mouseClick(widget, Qt::LeftButton);
-        settle();
-    }
-    QString message() const
-    {
-        auto* label = named<SheetLabel>("connection-message");
-        return label ? label->text() : QString();
-    }
-    void grabAll(const QString& name)
-    {
-        for (const QImage& image : grabInBothAppearances(*window, name))
-            EXPECT_FALSE(image.isNull());
-    }
-
-    std::unique_ptr<QWidget> window;
-    AutomationActionFormSection* form = nullptr;
-};
 
 TEST_F(AppStepSectionTest, TheQuorvaneKeyIsTypedHiddenAndSavedIntoTheCredentialStore)
 {
@@ -342,6 +275,10 @@ TEST_F(AppStepSectionTest, TheChooserCardWithOneAppOrNoneOpensNoMenu)
         EXPECT_FALSE(item->isChecked());
     none.menu()->actions().first()->trigger();
     EXPECT_EQ(picked, QStringList { Registry::quorvaneAppID });
+
+    // The card's tile has no fallback, so every app's mark must be drawable.
+    for (const AutomationAppDefinition& app : Registry::apps())
+        EXPECT_TRUE(SymbolTable::hasSymbol(app.symbolName)) << app.symbolName.toStdString();
 }
 
 TEST_F(AppStepSectionTest, RequestInputsWriteTheDraftUnderTheirIdsWithoutRebuilding)
@@ -362,21 +299,37 @@ TEST_F(AppStepSectionTest, RequestInputsWriteTheDraftUnderTheirIdsWithoutRebuild
     EXPECT_TRUE(state().appInputValues.contains(Registry::queryInputID));
     EXPECT_EQ(state().appInputValues.value(Registry::queryInputID), QString());
 
-    // Advanced inputs start folded; a switch writes "true".
+    // A request with advanced inputs folds them under "Advanced", which stays open while the
+    // form is rebuilt and closes for another request.
+    form->model().selectAppAction(Registry::startEnrichmentActionID);
+    settle();
     auto* inputs = named<AutomationDraftAppInputValuesView>("app-inputs");
     ASSERT_NE(inputs->advancedToggle(), nullptr);
-    auto* holding = named<AutomationAppInputFieldEditor>("app-input-excludeHolding");
-    ASSERT_NE(holding, nullptr);
-    EXPECT_FALSE(holding->isVisibleTo(form));
+    EXPECT_EQ(inputs->dedicatedView(), nullptr);
+    auto* role = named<AutomationAppInputFieldEditor>("app-input-role");
+    ASSERT_NE(role, nullptr);
+    EXPECT_FALSE(role->isVisibleTo(form));
     click(inputs->advancedToggle());
-    EXPECT_TRUE(holding->isVisibleTo(form));
-    grabAll(QStringLiteral("app-quorvane-inputs"));
-    click(holding->toggle());
-    EXPECT_EQ(published.last().appInputValues.value(Registry::excludeHoldingInputID), QStringLiteral("true"));
+    EXPECT_TRUE(role->isVisibleTo(form));
+    store.announceChange();
+    settle();
+    inputs = named<AutomationDraftAppInputValuesView>("app-inputs");
+    EXPECT_TRUE(inputs->advancedToggle()->isChecked());
+    EXPECT_TRUE(named<AutomationAppInputFieldEditor>("app-input-role")->isVisibleTo(form));
+    QTest::keyClicks(named<AutomationAppInputFieldEditor>("app-input-role")->lineEdit(), QStringLiteral("CEO"));
+    EXPECT_EQ(published.last().appInputValues.value(Registry::roleInputID), QStringLiteral("CEO"));
+    form->model().selectAppAction(Registry::radarFeedActionID);
+    settle();
+    form->model().selectAppAction(Registry::startEnrichmentActionID);
+    settle();
+    EXPECT_FALSE(named<AutomationDraftAppInputValuesView>("app-inputs")->advancedToggle()->isChecked());
+    EXPECT_FALSE(named<AutomationAppInputFieldEditor>("app-input-role")->isVisibleTo(form));
 
     // A request the catalogue does not know shows only the hint.
-    AutomationDraftAppInputValuesView unknown({}, QStringLiteral("quorvane"), QStringLiteral("quorvane.none"), {}, {});
+    AutomationDraftAppInputValuesView unknown(
+        {}, QStringLiteral("quorvane"), QStringLiteral("quorvane.none"), AutomationAppInputContext {});
     EXPECT_TRUE(unknown.editors().isEmpty());
+    EXPECT_EQ(unknown.dedicatedView(), nullptr);
 }
 
 TEST(AppInputRulesTest, TokensPickerChoicesAndTogglesFollowTheStoredText)
@@ -389,7 +342,7 @@ TEST(AppInputRulesTest, TokensPickerChoicesAndTogglesFollowTheStoredText)
         { QStringLiteral("Hello "), QStringLiteral("Hello  ") + token },
     };
     for (const auto& [text, expected] : appends)
-        EXPECT_EQ(AutomationAppInputFieldEditor::appendTemplateToken(text, token), expected) << text.toStdString();
+        EXPECT_EQ(AutomationInlineTemplateTextField::appendTemplateToken(text, token), expected) << text.toStdString();
 
     AutomationAppInputFieldDefinition country;
     country.id = QStringLiteral("country");

@@ -2,7 +2,8 @@
 // The store as the action form sees it, scripted by the test: tables and their fields, link
 // fields between two tables, the validation of every draft, the sample record and webhook
 // sample, the saved connection statuses, credential saves into the installed credential store
-// (or a scripted failure), and Reddit answers the test hands back when it likes.
+// (or a scripted failure), and Reddit answers (the account, its subreddits) the test hands back
+// when it likes.
 // Remembers the drafts it validated and the notification requests it got; announces a change
 // of the project to its watchers when told.
 
@@ -87,6 +88,13 @@ public:
     }
     QFuture<std::optional<QString>> connectRedditAccount() override { return pendingMessage(redditConnects); }
     QFuture<std::optional<QString>> disconnectRedditAccount() override { return pendingMessage(redditDisconnects); }
+    QFuture<AutomationRedditSubredditsAnswer> loadRedditSubreddits() override
+    {
+        auto promise = std::make_shared<QPromise<AutomationRedditSubredditsAnswer>>();
+        promise->start();
+        subredditLoads.append(promise);
+        return promise->future();
+    }
     void prepareAutomationNotifications() override { ++notificationRequests; }
     void watch(QObject* context, std::function<void()> changed) override
     {
@@ -105,6 +113,13 @@ public:
     {
         redditAnswers.at(index)->addResult(status);
         redditAnswers.at(index)->finish();
+    }
+
+    // Hands back the `index`-th (from 0) subreddit load.
+    void answerSubreddits(qsizetype index, const AutomationRedditSubredditsAnswer& answer)
+    {
+        subredditLoads.at(index)->addResult(answer);
+        subredditLoads.at(index)->finish();
     }
 
     // Ends the `index`-th (from 0) connect or disconnect with this message.
@@ -134,6 +149,7 @@ public:
     QStringList savedRegions;
     QList<std::shared_ptr<QPromise<std::optional<QString>>>> redditConnects;
     QList<std::shared_ptr<QPromise<std::optional<QString>>>> redditDisconnects;
+    QList<std::shared_ptr<QPromise<AutomationRedditSubredditsAnswer>>> subredditLoads;
 
 private:
     std::optional<QString> answerSave(const QList<AutomationAppConnectionKey>& keys)

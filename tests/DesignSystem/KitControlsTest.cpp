@@ -51,6 +51,20 @@ TEST_F(KitControls, TheSegmentedControlShowsTheCallersSelectionAndWritesClicks)
     EXPECT_EQ(single->segments().first()->width(), single->width());
 }
 
+TEST_F(KitControls, ALabeledSectionWrapsItsContentAtThePanelsWidthNotTheRowsWidth)
+{
+    // A window much wider than the panel may be: the height must be reckoned for the panel.
+    window->resize(1100, 320);
+    auto* text
+        = new SheetLabel(QStringLiteral("word ").repeated(120), DesignTokens::bodyFont, DesignTokens::textPrimary);
+    text->setWordWrap(true);
+    auto* section = new SheetLabeledSection("Action", 320, DesignTokens::captionFont, text);
+    layout->addWidget(section);
+    show();
+    EXPECT_EQ(section->panel()->width(), 320);
+    EXPECT_GE(section->heightForWidth(section->width()), text->heightForWidth(320 - 32) + 32);
+}
+
 TEST_F(KitControls, LabeledSectionsHintsAndTheAddButton)
 {
     auto* section = new SheetLabeledSection("Sharing and access to the project", 400, DesignTokens::captionMediumFont,

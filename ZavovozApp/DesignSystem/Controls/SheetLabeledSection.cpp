@@ -32,7 +32,11 @@ SheetLabeledSection::SheetLabeledSection(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addLayout(labelColumn);
-    layout->addWidget(m_panel, 1, Qt::AlignTop | Qt::AlignLeft);
+    // No horizontal alignment: it would let the layout reckon the panel's height for a width
+    // past its maximum, and wrapped text inside would then be squeezed. The trailing space takes
+    // what the panel leaves.
+    layout->addWidget(m_panel, 1, Qt::AlignTop);
+    layout->addStretch(0);
 }
 
 } // namespace zavovoz
