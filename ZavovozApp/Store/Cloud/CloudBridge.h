@@ -15,9 +15,14 @@
 #include <QtGlobal>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zavovoz {
+
+namespace cloud {
+class ZavovozCloudClient;
+}
 
 class StoreContext;
 class CloudState;
@@ -84,6 +89,8 @@ public:
     virtual void declineCloudInvitation() { }
     // The pending invitation carries a ticket that would sign in to the account it names.
     virtual bool hasPendingInvitationTicket() const { return false; }
+    // The client the bridge reaches the hosted service through; none without one.
+    virtual std::shared_ptr<const cloud::ZavovozCloudClient> cloudClient() const { return {}; }
     // Renames the open cloud project to the trimmed `name` and tells the hosted service.
     virtual void renameActiveCloudProject(const QString& name) { Q_UNUSED(name); }
     // Sends the snapshot of `workbook` as a new cloud project named `name` (its size checked

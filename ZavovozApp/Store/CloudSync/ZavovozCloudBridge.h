@@ -55,6 +55,7 @@ public:
     static std::function<std::unique_ptr<CloudBridge>(StoreContext&)> factory(Options options);
 
     const std::shared_ptr<const cloud::ZavovozCloudClient>& client() const { return m_client; }
+    std::shared_ptr<const cloud::ZavovozCloudClient> cloudClient() const override { return m_client; }
 
     // --- account and project list ---
     void refreshCloudAccount() override;
