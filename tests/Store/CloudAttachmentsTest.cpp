@@ -31,7 +31,8 @@ protected:
             docs.setFieldOptions(fieldOptions);
         }
         docs.normalizeViews();
-        SpreadsheetSheet other = typedTable(QStringLiteral("Other"), { { QStringLiteral("Name"), SheetColumnType::text } });
+        SpreadsheetSheet other
+            = typedTable(QStringLiteral("Other"), { { QStringLiteral("Name"), SheetColumnType::text } });
         other.normalizeViews();
         Workbook workbook;
         workbook.setSheets({ docs, other });
@@ -50,19 +51,20 @@ protected:
             const QString path = QStringLiteral("/blob/%1").arg(n);
             storage.answer("PUT", path,
                 { status, { { "Content-Type", "application/json" } },
-                    QJsonDocument(QJsonObject { { "url", "https://files.example" + path },
-                                      { "pathname", "stored" + path } })
+                    QJsonDocument(
+                        QJsonObject { { "url", "https://files.example" + path }, { "pathname", "stored" + path } })
                         .toJson(),
                     delayMilliseconds });
         }
         QList<FakeHttpServer::Answer> grants;
         for (int n = 1; n <= 4; ++n)
             grants.append(FakeCloudServer::json(200,
-                FakeCloudServer::envelope(QJsonObject {
-                    { "uploadUrl", storage.baseURL().toString() + QStringLiteral("/blob/%1").arg(n) }, { "method", "PUT" },
-                    { "headers", QJsonObject { { "x-upload-kind", "attachment" } } }, { "pathname", "grant" } })));
-        service.answerInTurn("POST",
-            FakeCloudProjectService::projectPath(id) + QStringLiteral("/files/upload-token"), grants);
+                FakeCloudServer::envelope(
+                    QJsonObject { { "uploadUrl", storage.baseURL().toString() + QStringLiteral("/blob/%1").arg(n) },
+                        { "method", "PUT" }, { "headers", QJsonObject { { "x-upload-kind", "attachment" } } },
+                        { "pathname", "grant" } })));
+        service.answerInTurn(
+            "POST", FakeCloudProjectService::projectPath(id) + QStringLiteral("/files/upload-token"), grants);
     }
     // A file of the temporary folder with these bytes.
     QString file(const QString& name, const QByteArray& bytes) const
@@ -172,8 +174,8 @@ TEST_F(CloudAttachmentsTest, TheLimitTypesAndFailedUploadsEachSayWhyAndKeepWhatW
             "This field allows at most 1 file." },
         { "images only", FileFieldOptions(std::nullopt, QStringList { "public.image" }), 200, 0, { pdf, a }, 1,
             "report.pdf: this field doesn't accept that file type." },
-        { "types nobody knows accept all", FileFieldOptions(std::nullopt, QStringList { "com.example.nothing" }),
-            200, 0, { pdf }, 1, {} },
+        { "types nobody knows accept all", FileFieldOptions(std::nullopt, QStringList { "com.example.nothing" }), 200,
+            0, { pdf }, 1, {} },
         { "storage refuses", FileFieldOptions(), 403, 0, { a, b }, 0,
             "a.png: The file could not be uploaded. Please try again.\n"
             "b.png: The file could not be uploaded. Please try again." },
@@ -198,8 +200,13 @@ TEST_F(CloudAttachmentsTest, TheLimitTypesAndFailedUploadsEachSayWhyAndKeepWhatW
         EXPECT_EQ(shown().size(), c.attachedAfter);
         // What the cell shows is what the service gets.
         saveNow(*store);
-        EXPECT_EQ(storedProject(id).sheets().at(0).cells().value({ 2, filesColumn }).attachments().value_or(
-                      QList<FileAttachment> {}),
+        EXPECT_EQ(storedProject(id)
+                      .sheets()
+                      .at(0)
+                      .cells()
+                      .value({ 2, filesColumn })
+                      .attachments()
+                      .value_or(QList<FileAttachment> {}),
             shown());
     }
 }
@@ -218,13 +225,18 @@ TEST_F(CloudAttachmentsTest, ATableSwitchedMidUploadAttachesNothingAndALocalProj
     store->selection().selectSheet(1);
     ASSERT_TRUE(waitUntil([&] { return finished; }, 10'000));
     EXPECT_EQ(notes, "The row moved while uploading, so 1 file couldn't be attached. Try again.");
-    EXPECT_TRUE(store->workbook().sheets().at(0).cells().value({ 2, filesColumn }).attachments().value_or(
-        QList<FileAttachment> {}).isEmpty());
+    EXPECT_TRUE(store->workbook()
+                    .sheets()
+                    .at(0)
+                    .cells()
+                    .value({ 2, filesColumn })
+                    .attachments()
+                    .value_or(QList<FileAttachment> {})
+                    .isEmpty());
 
     const QUuid local = repository->createProject(docsWorkbook(std::nullopt));
     openLoaded(local);
-    EXPECT_EQ(attach({ a }),
-        "File attachments require a Cloud project. Move this project to Cloud to attach files.");
+    EXPECT_EQ(attach({ a }), "File attachments require a Cloud project. Move this project to Cloud to attach files.");
     EXPECT_EQ(attach({}), "File attachments require a Cloud project. Move this project to Cloud to attach files.");
     EXPECT_EQ(attach({ a }, 1), "This field is not a file field.");
 }

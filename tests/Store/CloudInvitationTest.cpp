@@ -84,7 +84,8 @@ protected:
     {
         const QUuid projectID = server.addProject(QStringLiteral("Invited plan"), tasksWorkbook());
         const QJsonObject data { { "canEdit", true }, { "canManage", false },
-            { "invitation", QJsonObject { { "id", inviteID.toString(QUuid::WithoutBraces) }, { "status", "accepted" } } },
+            { "invitation",
+                QJsonObject { { "id", inviteID.toString(QUuid::WithoutBraces) }, { "status", "accepted" } } },
             { "organization",
                 QJsonObject { { "clerkOrgId", "org_7" }, { "id", QUuid::createUuid().toString(QUuid::WithoutBraces) },
                     { "name", "Acme" } } },
@@ -111,8 +112,9 @@ TEST_F(CloudInvitationTest, ALinkAsksFirstThenSignsInWithItsTicketJoinsAndOpensT
     answerBootstrap(false, true);
     server.succeed("POST", QStringLiteral("/api/v1/onboarding"), QJsonObject {});
 
-    store->cloudBridge().handleCloudRefreshLink(invitationLink({ { "projectInviteId", inviteID.toString(QUuid::WithoutBraces) },
-        { "__clerk_ticket", " tk-1 " }, { "__clerk_status", "sign_up" } }));
+    store->cloudBridge().handleCloudRefreshLink(
+        invitationLink({ { "projectInviteId", inviteID.toString(QUuid::WithoutBraces) }, { "__clerk_ticket", " tk-1 " },
+            { "__clerk_status", "sign_up" } }));
     // Nothing is signed in or joined until the person agrees.
     pump(100);
     EXPECT_TRUE(invitationSignIn->calls().isEmpty());
@@ -133,7 +135,8 @@ TEST_F(CloudInvitationTest, ALinkAsksFirstThenSignsInWithItsTicketJoinsAndOpensT
     const auto onboarding = server.requestsTo(QStringLiteral("/api/v1/onboarding"));
     ASSERT_EQ(onboarding.size(), 1);
     EXPECT_EQ(FakeCloudServer::jsonBody(onboarding.first())["heardAboutUs"], "invited_project");
-    EXPECT_EQ(FakeCloudServer::jsonBody(onboarding.first())["projectInviteID"], inviteID.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(
+        FakeCloudServer::jsonBody(onboarding.first())["projectInviteID"], inviteID.toString(QUuid::WithoutBraces));
     EXPECT_FALSE(store->cloudSession().cloudAuthPresentation());
     EXPECT_FALSE(store->cloudSession().pendingCloudInvitationContext);
     ASSERT_TRUE(store->cloudSession().cloudToast());
@@ -184,8 +187,8 @@ TEST_F(CloudInvitationTest, FailuresEndTheInvitationWithTheirOwnSentence)
         invitationSignIn->signedIn = c.signedIn;
         invitationSignIn->ticketFails = c.ticketFails;
         server.refuse("POST",
-            QStringLiteral("/api/v1/project-invitations/") + QUuid::fromString(c.inviteID).toString(QUuid::WithoutBraces)
-                + QStringLiteral("/resolve"),
+            QStringLiteral("/api/v1/project-invitations/")
+                + QUuid::fromString(c.inviteID).toString(QUuid::WithoutBraces) + QStringLiteral("/resolve"),
             404, QStringLiteral("invitation_not_found"), QStringLiteral("Not found."));
         store->setAlertMessage(std::nullopt);
         store->cloudBridge().handleCloudRefreshLink(

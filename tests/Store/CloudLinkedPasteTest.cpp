@@ -125,8 +125,7 @@ TEST_F(CloudLinkedPasteTest, ALargePasteIsMatchedInTheBackgroundAndAStaleResultI
     const QList<QPair<CellAddress, QString>> again { { CellAddress(2, Tables::owners), QStringLiteral("Ana") } };
     descriptors.append(*store->links().cloudLinkedTextDescriptor(2, Tables::owners, QStringLiteral("Ana")));
     const qint64 revision = store->workbookRevision();
-    const StoreLinks::CloudLinkedTextResult early
-        = StoreLinks::resolveCloudLinkedText(store->workbook(), descriptors);
+    const StoreLinks::CloudLinkedTextResult early = StoreLinks::resolveCloudLinkedText(store->workbook(), descriptors);
     store->editing().setCellValue(QStringLiteral("Apollo II"), 2, Tables::projectName);
     store->links().applyCloudLinkedTextResult(early, again, store->workbook().activeSheet(), revision);
     EXPECT_EQ(cell(*store, 2, Tables::projectName), "Apollo II");

@@ -93,12 +93,11 @@ TEST(CloudMaterializeTest, TheChainMustFollowOnAndTheCountIsTheVersionsSinceTheS
             {}, 0 },
         { "another mode ignores the base", envelope(3, 3, {}, QStringLiteral("Delta")), true, Outcome::opened,
             "snapshot", 0 },
-        { "full, batches out of order", envelope(3, 6, { batch(6), batch(4), batch(5) }), false, Outcome::opened,
-            "6", 3 },
+        { "full, batches out of order", envelope(3, 6, { batch(6), batch(4), batch(5) }), false, Outcome::opened, "6",
+            3 },
         { "full, a snapshot alone", envelope(3, 6, {}), false, Outcome::opened, "snapshot", 3 },
         { "full, a snapshot newer than the summary", envelope(8, 6, {}), false, Outcome::opened, "snapshot", 0 },
-        { "full, without a snapshot", envelope(std::nullopt, 6, { batch(1) }), false, Outcome::missingSnapshot, {},
-            0 },
+        { "full, without a snapshot", envelope(std::nullopt, 6, { batch(1) }), false, Outcome::missingSnapshot, {}, 0 },
         { "a gap", envelope(3, 6, { batch(4), batch(6) }), false, Outcome::nonContiguous, {}, 0 },
         { "the same version twice", envelope(3, 5, { batch(4), batch(4) }), false, Outcome::nonContiguous, {}, 0 },
         { "stops short of the latest version", envelope(3, 6, { batch(4), batch(5) }), false, Outcome::nonContiguous,
@@ -130,9 +129,8 @@ TEST(CloudMaterializeTest, AFailingBatchLeavesNothingHalfReplayed)
     broken.payload = changeOpsToJsonObjects({ ZavovozCloudCellBatchWrite {
         notesTable().id(), { { QUuid::createUuid(), notesTable().fieldIDs()[0], Cell::fromRawValue("x") } } } });
     const Workbook base = workbookWith(QStringLiteral("base"));
-    EXPECT_THROW(materializeCloudProject(envelope(std::nullopt, 6, { batch(4), broken, batch(6) },
-                                             QStringLiteral("delta")),
-                     base, 3, 0),
+    EXPECT_THROW(materializeCloudProject(
+                     envelope(std::nullopt, 6, { batch(4), broken, batch(6) }, QStringLiteral("delta")), base, 3, 0),
         ZavovozCloudChangeReplayError);
     EXPECT_EQ(base.activeSheet().rawValue(2, 1), "base");
 }

@@ -95,7 +95,8 @@ std::optional<QSize> imagePixelSize(const QByteArray& bytes)
             continue;
         }
         const quint32 length = bigEndian(bytes, at + 2, 2);
-        const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool startOfFrame
+            = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (startOfFrame)
             return QSize(int(bigEndian(bytes, at + 7, 2)), int(bigEndian(bytes, at + 5, 2)));
         if (length < 2)
@@ -181,9 +182,8 @@ bool StoreAttachments::fileMatchesAllowedTypes(const QString& path, const std::o
     const QMimeType type = mimeTypeOfFile(path);
     if (!type.isValid())
         return false;
-    return std::any_of(types.cbegin(), types.cend(), [&](const QString& allowedType) {
-        return conformsTo(type, allowedType);
-    });
+    return std::any_of(
+        types.cbegin(), types.cend(), [&](const QString& allowedType) { return conformsTo(type, allowedType); });
 }
 
 LocalAttachmentFile StoreAttachments::readLocalAttachmentFile(const QString& path)
@@ -222,8 +222,8 @@ FileAttachment StoreAttachments::uploadAttachment(
         stored.contentType.value_or(local.mimeType), QDateTime::currentDateTimeUtc(), local.width, local.height);
 }
 
-void StoreAttachments::attachFiles(const QStringList& paths, qint64 row, qint64 column,
-    std::function<void(std::optional<QString> message)> done)
+void StoreAttachments::attachFiles(
+    const QStringList& paths, qint64 row, qint64 column, std::function<void(std::optional<QString> message)> done)
 {
     auto answer = [&done](std::optional<QString> message) {
         if (done)
@@ -264,13 +264,14 @@ void StoreAttachments::uploadNext(const std::shared_ptr<Batch>& batch)
     const qint64 limit = maxAttachments(*batch);
     while (batch->next < batch->paths.size()) {
         if (limit >= 0 && batch->startingCount + batch->uploaded.size() >= limit) {
-            batch->messages.append(
-                QStringLiteral("This field allows at most ") + plural(limit, QStringLiteral("file")) + QLatin1Char('.'));
+            batch->messages.append(QStringLiteral("This field allows at most ") + plural(limit, QStringLiteral("file"))
+                + QLatin1Char('.'));
             break;
         }
         const QString path = batch->paths.at(batch->next++);
         if (!fileMatchesAllowedTypes(path, batch->options ? batch->options->allowedContentTypes : std::nullopt)) {
-            batch->messages.append(QFileInfo(path).fileName() + QStringLiteral(": this field doesn't accept that file type."));
+            batch->messages.append(
+                QFileInfo(path).fileName() + QStringLiteral(": this field doesn't accept that file type."));
             continue;
         }
         auto client = batch->client;
@@ -282,8 +283,8 @@ void StoreAttachments::uploadNext(const std::shared_ptr<Batch>& batch)
         });
         auto* watcher = new QFutureWatcher<FileAttachment>(m_store.storeObject());
         std::weak_ptr<bool> alive = m_alive;
-        QObject::connect(watcher, &QFutureWatcher<FileAttachment>::finished, watcher,
-            [this, alive, watcher, batch, path] {
+        QObject::connect(
+            watcher, &QFutureWatcher<FileAttachment>::finished, watcher, [this, alive, watcher, batch, path] {
                 watcher->deleteLater();
                 if (alive.expired())
                     return;
@@ -323,7 +324,8 @@ void StoreAttachments::finish(const std::shared_ptr<Batch>& batch)
     CellEditing& editing = m_areas.editing();
     if (table.id() != batch->tableID || recordIndex < 0 || fieldIndex < 0 || !editing.isFileCell(row, column)) {
         batch->messages.append(QStringLiteral("The row moved while uploading, so ")
-            + plural(batch->uploaded.size(), QStringLiteral("file")) + QStringLiteral(" couldn't be attached. Try again."));
+            + plural(batch->uploaded.size(), QStringLiteral("file"))
+            + QStringLiteral(" couldn't be attached. Try again."));
         return answer();
     }
     QList<FileAttachment> attachments = editing.attachments(row, column);

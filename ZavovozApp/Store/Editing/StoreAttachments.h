@@ -41,8 +41,8 @@ public:
 
     // Uploads the files at `paths` in order and appends them to the file cell; `done` hears
     // the notes of the batch, one a line, or none. The store stays usable meanwhile.
-    void attachFiles(const QStringList& paths, qint64 row, qint64 column,
-        std::function<void(std::optional<QString> message)> done);
+    void attachFiles(
+        const QStringList& paths, qint64 row, qint64 column, std::function<void(std::optional<QString> message)> done);
     // Takes the attachment out of the cell's list (the stored file stays in the service).
     void removeAttachment(const QUuid& attachmentID, qint64 row, qint64 column);
 

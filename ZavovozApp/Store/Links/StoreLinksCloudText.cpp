@@ -8,8 +8,8 @@
 #include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
-#include "Store/Views/StoreVisibleGrid.h"
 #include "Store/Services/AutomationServices.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/PoolTask.h"
 
 #include <QFutureWatcher>
@@ -57,9 +57,9 @@ StoreLinks::CloudLinkedTextResult StoreLinks::resolveCloudLinkedText(
         if (index == indexes.end()) {
             const std::optional<qsizetype> position = workbook.indexOfSheet(descriptor.targetTableID);
             index = indexes.insert(descriptor.targetTableID,
-                position ? RecordNameIndex::recordIDsByFoldedName(&workbook.sheets().at(*position),
-                               descriptor.displayColumn)
-                         : QHash<QString, QUuid> {});
+                position
+                    ? RecordNameIndex::recordIDsByFoldedName(&workbook.sheets().at(*position), descriptor.displayColumn)
+                    : QHash<QString, QUuid> {});
         }
         QList<QUuid> matched;
         for (const QString& name : descriptor.requestedValues) {
@@ -85,7 +85,8 @@ StoreLinks::CloudLinkedTextResult StoreLinks::resolveCloudLinkedText(
     }
     workbook.mutableRecordLinks() = links;
     if (!result.changes.isEmpty())
-        LinkedRecordDerivedRefresh::refresh(workbook, result.changes, LinkedRecordTargetGraph { linkTargetGraph(links) });
+        LinkedRecordDerivedRefresh::refresh(
+            workbook, result.changes, LinkedRecordTargetGraph { linkTargetGraph(links) });
     result.workbook = workbook;
     return result;
 }
@@ -217,7 +218,8 @@ void StoreLinks::reportUnmatchedPastedNames(
     qsizetype unmatched, const std::optional<QString>& sample, const std::optional<QUuid>& tableID)
 {
     if (unmatched == 1)
-        m_store.setStatusText(unmatchedLinkedRecordNamesMessage(sample ? QStringList { *sample } : QStringList {}, tableID));
+        m_store.setStatusText(
+            unmatchedLinkedRecordNamesMessage(sample ? QStringList { *sample } : QStringList {}, tableID));
     else if (unmatched > 1)
         m_store.setStatusText(
             QStringLiteral("No matching records for ") + QString::number(unmatched) + QStringLiteral(" pasted names"));

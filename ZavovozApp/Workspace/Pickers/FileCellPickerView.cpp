@@ -12,6 +12,7 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Editing/StoreAttachments.h"
 #include "Store/Services/FilePanels.h"
+#include "Workspace/Pickers/SelectOptionPopoverFit.h"
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -51,8 +52,8 @@ protected:
         painter.fillPath(shape, DesignTokens::appBackground.resolved());
         painter.setPen(DesignTokens::border.resolved());
         painter.drawPath(shape);
-        SymbolTable::paint(painter, QRectF(rect()), m_image ? u"photo" : u"doc", DesignTokens::textTertiary.resolved(),
-            18);
+        SymbolTable::paint(
+            painter, QRectF(rect()), m_image ? u"photo" : u"doc", DesignTokens::textTertiary.resolved(), 18);
     }
 
 private:
@@ -102,15 +103,18 @@ FileCellPickerView::FileCellPickerView(
     m_scroll->setWidget(list);
     layout->addWidget(m_scroll);
 
-    m_empty = new SheetLabel(QString(), DesignTokens::bodyFont, DesignTokens::textTertiary, this);
+    m_emptyBox = new QWidget(this);
+    auto* emptyLayout = new QVBoxLayout(m_emptyBox);
+    emptyLayout->setContentsMargins(16, 24, 16, 24);
+    m_empty = new SheetLabel(QString(), DesignTokens::bodyFont, DesignTokens::textTertiary, m_emptyBox);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setContentsMargins(0, 24, 0, 24);
-    layout->addWidget(m_empty);
+    emptyLayout->addWidget(m_empty);
+    layout->addWidget(m_emptyBox);
 
     m_error = new SheetLabel(QString(), DesignTokens::captionFont, systemRed, this);
     m_error->setObjectName(QStringLiteral("file-cell-picker-error"));
     m_error->setWordWrap(true);
-    m_error->setContentsMargins(16, 8, 16, 0);
+    m_error->setContentsMargins(16, 8, 16, 8);
     m_error->hide();
     layout->addWidget(m_error);
     layout->addWidget(new HairlineDivider(this));
@@ -131,7 +135,8 @@ FileCellPickerView::~FileCellPickerView() { *m_alive = false; }
 
 SheetButton* FileCellPickerView::removeButton(const QUuid& attachmentID) const
 {
-    return findChild<SheetButton*>(QStringLiteral("file-cell-picker-remove-") + attachmentID.toString(QUuid::WithoutBraces));
+    return findChild<SheetButton*>(
+        QStringLiteral("file-cell-picker-remove-") + attachmentID.toString(QUuid::WithoutBraces));
 }
 
 void FileCellPickerView::rebuildList()
@@ -152,28 +157,36 @@ void FileCellPickerView::rebuildList()
         auto* name = new SheetLabel(QString(), DesignTokens::bodyFont, DesignTokens::textPrimary, row);
         // Shortened in the middle, so the start and the extension stay in view.
         const int room = pickerWidth - 16 - 16 - thumbnailSize - 8 - 8 - 8 - 24;
-        name->setText(QFontMetrics(DesignTokens::bodyFont.font()).elidedText(attachment.filename, Qt::ElideMiddle, room));
+        name->setText(
+            QFontMetrics(DesignTokens::bodyFont.font()).elidedText(attachment.filename, Qt::ElideMiddle, room));
         name->setToolTip(attachment.filename);
         texts->addWidget(name);
-        texts->addWidget(
-            new SheetLabel(cloud::cloudByteCountText(attachment.size), DesignTokens::captionFont, DesignTokens::textTertiary, row));
+        texts->addWidget(new SheetLabel(
+            cloud::cloudByteCountText(attachment.size), DesignTokens::captionFont, DesignTokens::textTertiary, row));
         line->addLayout(texts, 1);
         line->addSpacing(8);
-        SheetButton* remove = SheetButton::inputAccessory(QStringLiteral("xmark.circle.fill"), QStringLiteral("Remove file"), row);
-        remove->setObjectName(QStringLiteral("file-cell-picker-remove-") + attachment.id.toString(QUuid::WithoutBraces));
+        SheetButton* remove
+            = SheetButton::inputAccessory(QStringLiteral("xmark.circle.fill"), QStringLiteral("Remove file"), row);
+        remove->setObjectName(
+            QStringLiteral("file-cell-picker-remove-") + attachment.id.toString(QUuid::WithoutBraces));
         remove->setToolTip(QStringLiteral("Remove file"));
         connect(remove, &QAbstractButton::clicked, this, [this, attachment] { removeAttachment(attachment); });
         line->addWidget(remove);
+        // Rows made while the picker is shown count in the layout only once shown.
         m_rows->addWidget(row);
-        if (i + 1 < m_attachments.size())
-            m_rows->addWidget(new HairlineDivider);
+        row->show();
+        if (i + 1 < m_attachments.size()) {
+            auto* divider = new HairlineDivider;
+            m_rows->addWidget(divider);
+            divider->show();
+        }
     }
     m_rows->addStretch();
     const bool empty = m_attachments.isEmpty();
     m_scroll->setVisible(!empty);
     if (!empty)
         m_scroll->setFixedHeight(std::min(listHeight, m_rows->sizeHint().height()));
-    m_empty->setVisible(empty);
+    m_emptyBox->setVisible(empty);
     m_empty->setText(m_isTargetedForDrop ? QStringLiteral("Drop files to attach")
                                          : QStringLiteral("No files yet. Add or drop files here."));
     m_error->setVisible(m_errorMessage.has_value());
@@ -181,6 +194,7 @@ void FileCellPickerView::rebuildList()
     m_spinner->setVisible(isUploading());
     m_add->setEnabled(!isUploading());
     adjustSize();
+    fitHostingPopover(this);
 }
 
 void FileCellPickerView::reload()

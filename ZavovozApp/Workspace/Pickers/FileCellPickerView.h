@@ -71,6 +71,7 @@ private:
     QWidget* m_spinner = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_rows = nullptr;
+    QWidget* m_emptyBox = nullptr;
     SheetLabel* m_empty = nullptr;
     SheetLabel* m_error = nullptr;
     SheetButton* m_add = nullptr;
