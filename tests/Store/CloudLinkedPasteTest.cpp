@@ -108,6 +108,14 @@ TEST_F(CloudLinkedPasteTest, PastesThatLinkNothingSayWhatWasMissingAndChangeNoth
 TEST_F(CloudLinkedPasteTest, ALargePasteIsMatchedInTheBackgroundAndAStaleResultIsMatchedAgain)
 {
     openLinked(40);
+    // The edit lock is held first, so its own status does not arrive after the paste's.
+    ASSERT_TRUE(store->ensureCanEdit());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto& project = store->cloudSession().activeZavovozCloudProject();
+            return project && project->hasUsableEditLock();
+        },
+        10'000));
     QList<QPair<CellAddress, QString>> entries;
     for (qint64 row = 2; row <= 42; ++row)
         entries.append({ CellAddress(row, Tables::owners), row % 2 ? QStringLiteral("Bo") : QStringLiteral("Cy") });
