@@ -5,6 +5,7 @@
 
 #include "CloudSyncFixture.h"
 
+#include "Store/Editing/CellEditing.h"
 #include "Store/Editing/StoreAttachments.h"
 #include "Store/Selection/StoreSelection.h"
 #include "TestSupport/FakeHttpServer.h"
@@ -223,16 +224,21 @@ TEST_F(CloudAttachmentsTest, ATableSwitchedMidUploadAttachesNothingAndALocalProj
         finished = true;
     });
     store->selection().selectSheet(1);
+    store->editing().setCellValue(QStringLiteral("typed meanwhile"), 2, 1);
     ASSERT_TRUE(waitUntil([&] { return finished; }, 10'000));
     EXPECT_EQ(notes, "The row moved while uploading, so 1 file couldn't be attached. Try again.");
-    EXPECT_TRUE(store->workbook()
-                    .sheets()
-                    .at(0)
-                    .cells()
-                    .value({ 2, filesColumn })
-                    .attachments()
-                    .value_or(QList<FileAttachment> {})
-                    .isEmpty());
+    // The edit made meanwhile is kept and sent; the file is nowhere.
+    saveNow(*store);
+    const Workbook saved = storedProject(id);
+    EXPECT_EQ(saved.sheets().at(1).cells().value({ 2, 1 }).rawValue, "typed meanwhile");
+    for (const Workbook& workbook : { store->workbook(), saved })
+        EXPECT_TRUE(workbook.sheets()
+                        .at(0)
+                        .cells()
+                        .value({ 2, filesColumn })
+                        .attachments()
+                        .value_or(QList<FileAttachment> {})
+                        .isEmpty());
 
     const QUuid local = repository->createProject(docsWorkbook(std::nullopt));
     openLoaded(local);
