@@ -37,6 +37,18 @@ size_t qHash(const ZavovozCloudProjectSummary& summary, size_t seed)
     return seed;
 }
 
+ZavovozCloudProjectSummary ZavovozCloudProjectSummary::mergingMissingDetails(
+    const ZavovozCloudProjectSummary& stored, const ZavovozCloudProjectSummary& fresh)
+{
+    ZavovozCloudProjectSummary merged = fresh;
+    for (auto member : { &ZavovozCloudProjectSummary::lastOpenedAt, &ZavovozCloudProjectSummary::rowCount,
+             &ZavovozCloudProjectSummary::tableCount, &ZavovozCloudProjectSummary::automationCount }) {
+        if (!(merged.*member))
+            merged.*member = stored.*member;
+    }
+    return merged;
+}
+
 bool ZavovozCloudEditLockMetadata::hasExpired(qint64 nowMilliseconds) const
 {
     return isExpired || nowMilliseconds >= expiresAt;

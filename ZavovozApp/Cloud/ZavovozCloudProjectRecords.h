@@ -55,6 +55,11 @@ struct ZavovozCloudProjectSummary {
     std::optional<qint64> tableCount;
     std::optional<qint64> automationCount;
 
+    // `fresh` field by field, except that the counts and the last opening it lacks are kept
+    // from `stored`: a summary answered by a save or a rename carries no counts.
+    static ZavovozCloudProjectSummary mergingMissingDetails(
+        const ZavovozCloudProjectSummary& stored, const ZavovozCloudProjectSummary& fresh);
+
     static auto fields()
     {
         using R = ZavovozCloudProjectSummary;

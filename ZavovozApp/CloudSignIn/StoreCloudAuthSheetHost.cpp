@@ -7,11 +7,8 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Services/ClerkCloudSignIn.h"
-#include "Support/PoolTask.h"
 
 #include <QDesktopServices>
-#include <QFutureWatcher>
-#include <QPointer>
 
 namespace zavovoz {
 
@@ -73,23 +70,14 @@ void StoreCloudAuthSheetHost::continueAfterCloudAuth(const std::optional<QString
     m_store.cloudBridge().continueAfterCloudAuth(nextIntent);
 }
 
-void StoreCloudAuthSheetHost::acceptProjectInvitation()
+bool StoreCloudAuthSheetHost::hasPendingInvitationTicket() const
 {
-    auto auth = m_signIn.shared();
-    auto future = PoolTask::run(*QThreadPool::globalInstance(), [auth] {
-        try {
-            return auth->acceptPendingOrganizationInvitation(std::nullopt);
-        } catch (const std::exception&) {
-            return false;
-        }
-    });
-    auto* watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        refreshCloudAccount();
-    });
-    watcher->setFuture(future);
+    return m_store.cloudBridge().hasPendingInvitationTicket();
 }
+
+void StoreCloudAuthSheetHost::acceptProjectInvitation() { m_store.cloudBridge().confirmCloudInvitation(); }
+
+void StoreCloudAuthSheetHost::declineProjectInvitation() { m_store.cloudBridge().declineCloudInvitation(); }
 
 void StoreCloudAuthSheetHost::startBrowserSignIn()
 {

@@ -20,11 +20,12 @@ public:
     std::optional<QString> signedInUserID() const override;
     std::optional<QString> signedInUserEmail() const override;
     ZavovozCloudAccessPolicy cloudAccessPolicy() const override;
-    bool hasPendingInvitationTicket() const override { return false; }
+    bool hasPendingInvitationTicket() const override;
     void refreshCloudAccount() override;
     void signOutOfCloud() override;
     void continueAfterCloudAuth(const std::optional<QString>& nextIntent) override;
     void acceptProjectInvitation() override;
+    void declineProjectInvitation() override;
     void startBrowserSignIn() override;
     bool finishOrganizationSetup() override;
     void finishAccountSetup(const QString& heardAboutUs) override;

@@ -248,6 +248,7 @@ void ZavovozCloudAuthSheet::build(Screen screen)
               });
         auto* decline = sheetButton(
             SheetButtonVariant::outline, QStringLiteral("Not Now"), "declineInvitation", m_content, [this] {
+                m_host.declineProjectInvitation();
                 if (m_dismissAction)
                     m_dismissAction();
             });

@@ -29,8 +29,11 @@ public:
     virtual void refreshCloudAccount() = 0;
     virtual void signOutOfCloud() = 0;
     virtual void continueAfterCloudAuth(const std::optional<QString>& nextIntent) = 0;
-    // Completes a pending ticket, if any, and accepts the pending project invitation.
+    // The person agreed to the pending invitation link: its ticket, if any, signs in, and the
+    // invitation is accepted.
     virtual void acceptProjectInvitation() = 0;
+    // The person turned the invitation link down.
+    virtual void declineProjectInvitation() = 0;
     // Opens the hosted sign-in page in the system browser.
     virtual void startBrowserSignIn() = 0;
 

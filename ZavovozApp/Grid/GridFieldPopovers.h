@@ -21,7 +21,8 @@ class GridFieldPopovers {
 public:
     virtual ~GridFieldPopovers() = default;
 
-    enum class CellPicker { linkedRecord, selectOption, date };
+    // The file picker stays open: its callback tells of each change, not of a close.
+    enum class CellPicker { linkedRecord, selectOption, date, file };
 
     // The picker of `kind` for the cell at `cell`; none when there is no picker for it.
     virtual QWidget* cellPicker(

@@ -96,9 +96,22 @@ void SpreadsheetGridView::openLinkedRecordPicker(qint64 row, qint64 column)
     presentCellPicker(GridFieldPopovers::CellPicker::linkedRecord, row, column);
 }
 
-// The file picker has no view yet: its request ends here, leaving the selection and any
-// running edit as they are.
-void SpreadsheetGridView::openFilePicker(qint64, qint64) { }
+void SpreadsheetGridView::openFilePicker(qint64 row, qint64 column)
+{
+    if (!m_fieldPopovers || !hasActiveTable() || !m_store.editing().isFileCell(row, column))
+        return;
+    m_popovers.close();
+    const QRectF anchor = cellAnchorRect(row, column);
+    QPointer<SpreadsheetGridView> view(this);
+    // The picker stays open while files come and go; the grid redraws after each change.
+    QWidget* content
+        = m_fieldPopovers->cellPicker(GridFieldPopovers::CellPicker::file, m_store, CellAddress(row, column), [view] {
+              if (view)
+                  view->refreshFromStore();
+          });
+    if (content)
+        m_popovers.present(content, anchor, GridPopoverHost::GridPress::closesPopover);
+}
 
 void SpreadsheetGridView::openSelectOptionPicker(qint64 row, qint64 column)
 {

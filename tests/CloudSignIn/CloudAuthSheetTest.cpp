@@ -35,6 +35,7 @@ public:
     int refreshes = 0;
     int signOuts = 0;
     int acceptances = 0;
+    int declines = 0;
     QList<std::optional<QString>> continuations;
     std::atomic<int> teamSteps { 0 };
     QMutex mutex;
@@ -53,6 +54,7 @@ public:
     void signOutOfCloud() override { ++signOuts; }
     void continueAfterCloudAuth(const std::optional<QString>& intent) override { continuations.append(intent); }
     void acceptProjectInvitation() override { ++acceptances; }
+    void declineProjectInvitation() override { ++declines; }
     void startBrowserSignIn() override { }
     bool finishOrganizationSetup() override
     {
@@ -181,6 +183,7 @@ TEST(CloudAuthSheet, AnInvitationLinkJoinsOnlyAfterThePersonAgrees)
     QTest::mouseClick(child<SheetButton>(sheet, "declineInvitation"), Qt::LeftButton);
     EXPECT_EQ(dismissed, 1);
     EXPECT_EQ(host.acceptances, 0);
+    EXPECT_EQ(host.declines, 1);
 
     QTest::mouseClick(child<SheetButton>(sheet, "joinTeam"), Qt::LeftButton);
     EXPECT_EQ(host.acceptances, 1);

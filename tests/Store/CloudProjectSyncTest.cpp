@@ -1,6 +1,7 @@
 // Opening, refreshing and saving cloud projects through the store against the fake service:
 // replay of the batches after the snapshot, what an open that cannot replay says, patches and
-// snapshots, conflicts, a failed final save on quitting, and two windows on one project.
+// snapshots, conflicts, a refresh answered after an edit, a failed final save on quitting, and two
+// windows on one project.
 
 #include "CloudSyncFixture.h"
 
@@ -225,6 +226,31 @@ TEST_F(CloudProjectSyncTest, TwoWindowsOnOneProjectSeeEachOthersEditsAfterARefre
     EXPECT_TRUE(other->cloudSession().zavovozCloudConflictState());
     EXPECT_EQ(cell(*other, 4, 1), "stale");
     EXPECT_EQ(service.project(id).summary.latestVersion, 4);
+}
+
+TEST_F(CloudProjectSyncTest, ARefreshAnsweredAfterAnEditIsDroppedAndTheEditIsKept)
+{
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+    std::unique_ptr<SpreadsheetStore> other = makeCloudStore();
+    openInStore(*store, id);
+    openInStore(*other, id);
+    other->editing().setCellValue(QStringLiteral("theirs"), 2, 2);
+    saveNow(*other);
+
+    service.delayNext(id, "GET", QString(), 400);
+    store->cloudBridge().refreshActiveCloudProject(true);
+    store->editing().setCellValue(QStringLiteral("mine"), 3, 1);
+    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isZavovozCloudRefreshing(); }, 10'000));
+    EXPECT_EQ(cell(*store, 3, 1), "mine");
+    EXPECT_NE(cell(*store, 2, 2), "theirs");
+    EXPECT_TRUE(store->isDirty());
+    EXPECT_EQ(store->cloudSession().activeZavovozCloudProject()->latestVersion, 1);
+
+    // Saved over the newer version, the edit meets a conflict and stays in the window.
+    saveNow(*store);
+    EXPECT_TRUE(store->cloudSession().zavovozCloudConflictState());
+    EXPECT_EQ(cell(*store, 3, 1), "mine");
+    EXPECT_EQ(storedProject(id).sheets().at(0).cells().value({ 2, 2 }).rawValue, "theirs");
 }
 
 TEST_F(CloudProjectSyncTest, RefreshesWaitForUnsavedWorkAndAutomaticOnesAreSpacedOut)

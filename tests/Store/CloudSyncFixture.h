@@ -5,6 +5,7 @@
 
 #include "StoreFixture.h"
 
+#include "Store/Cloud/CloudProjectOpening.h"
 #include "Store/Cloud/CloudProjectSync.h"
 #include "Store/CloudSync/ZavovozCloudBridge.h"
 #include "Store/Editing/CellEditing.h"
@@ -87,6 +88,19 @@ protected:
     {
         which.cloudBridge().refreshActiveCloudProject(true);
         ASSERT_TRUE(waitUntil([&] { return !which.cloudSession().isZavovozCloudRefreshing(); }, 10'000));
+    }
+    // The project as the fake service holds it now: its snapshot with the batches after it.
+    Workbook storedProject(const QUuid& id)
+    {
+        const FakeCloudProjectService::Project& project = service.project(id);
+        cloud::ZavovozCloudProjectEnvelope envelope;
+        envelope.project.latestVersion = project.summary.latestVersion;
+        cloud::ZavovozCloudVersionSnapshot snapshot;
+        snapshot.version = project.snapshotVersion;
+        snapshot.payload.workbook = project.snapshot;
+        envelope.snapshot = snapshot;
+        envelope.changes = project.batches;
+        return materializeCloudProject(envelope, std::nullopt, std::nullopt, 0).workbook;
     }
     static QString cell(const SpreadsheetStore& which, qint64 row, qint64 column)
     {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QStringList>
 
 namespace zavovoz {
@@ -53,6 +54,30 @@ std::optional<QUrl> DialogFilePanels::chooseFileToSave(const QString& proposedNa
     if (types.size() == 1 && QFileInfo(path).suffix().compare(types.first().extension, Qt::CaseInsensitive) != 0)
         path += u'.' + types.first().extension;
     return QUrl::fromLocalFile(path);
+}
+
+QList<QUrl> DialogFilePanels::chooseFilesToAttach(const QStringList& mimeTypes)
+{
+    QFileDialog dialog(parentWindow(), QStringLiteral("Add Files"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (!mimeTypes.isEmpty()) {
+        // A family such as "image/*" is offered as the patterns of its members.
+        QStringList patterns;
+        const QMimeDatabase database;
+        for (const QMimeType& type : database.allMimeTypes()) {
+            for (const QString& wanted : mimeTypes) {
+                const bool family = wanted.endsWith(QStringLiteral("/*"));
+                if (family ? type.name().startsWith(wanted.chopped(1)) : type.inherits(wanted))
+                    patterns.append(type.globPatterns());
+            }
+        }
+        patterns.removeDuplicates();
+        if (!patterns.isEmpty())
+            dialog.setNameFilter(QStringLiteral("Accepted Files (%1)").arg(patterns.join(u' ')));
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedUrls();
 }
 
 void DialogFilePanels::revealFile(const QUrl& file) { QDesktopServices::openUrl(folderToReveal(file)); }

@@ -18,6 +18,7 @@ public:
 
     std::optional<QUrl> chooseFileToOpen(const QList<ContentType>& types) override;
     std::optional<QUrl> chooseFileToSave(const QString& proposedName, const QList<ContentType>& types) override;
+    QList<QUrl> chooseFilesToAttach(const QStringList& mimeTypes) override;
     void revealFile(const QUrl& file) override;
     void openFolder(const QUrl& folder) override;
     void openWebPage(const QUrl& url) override;

@@ -15,9 +15,14 @@
 #include <QtGlobal>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zavovoz {
+
+namespace cloud {
+class ZavovozCloudClient;
+}
 
 class StoreContext;
 class CloudState;
@@ -73,9 +78,19 @@ public:
     virtual void refreshCloudProjects(bool force) { Q_UNUSED(force); }
     // The open cloud project's newer state, when there is one to fetch.
     virtual void refreshActiveCloudProject(bool userInitiated) { Q_UNUSED(userInitiated); }
-    // A "zavovoz://cloud-refresh" link: without a session asks for the sign-in with the link's
-    // next intent; with one refreshes the account and then announces the intent.
+    // A "zavovoz://cloud-refresh" link: an invitation is kept and asked about in the sign-in
+    // sheet; otherwise, without a session, asks for the sign-in with the link's next intent;
+    // with one refreshes the account and then announces the intent.
     virtual void handleCloudRefreshLink(const QUrl& url) { Q_UNUSED(url); }
+    // --- invitation links: nothing happens until the person agrees in the sign-in sheet ---
+    // The person agreed to the pending invitation: its ticket signs in, then it is accepted.
+    virtual void confirmCloudInvitation() { }
+    // The person turned the pending invitation down; it is forgotten.
+    virtual void declineCloudInvitation() { }
+    // The pending invitation carries a ticket that would sign in to the account it names.
+    virtual bool hasPendingInvitationTicket() const { return false; }
+    // The client the bridge reaches the hosted service through; none without one.
+    virtual std::shared_ptr<const cloud::ZavovozCloudClient> cloudClient() const { return {}; }
     // Renames the open cloud project to the trimmed `name` and tells the hosted service.
     virtual void renameActiveCloudProject(const QString& name) { Q_UNUSED(name); }
     // Sends the snapshot of `workbook` as a new cloud project named `name` (its size checked

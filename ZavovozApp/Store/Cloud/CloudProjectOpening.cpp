@@ -2,6 +2,8 @@
 
 #include "Cloud/CloudJson.h"
 #include "Cloud/ZavovozCloudClientError.h"
+#include "Formula/FormulaEvaluator.h"
+#include "Links/WorkbookLinkIntegrity.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/CloudChangeReplay.h"
 #include "Store/Cloud/CloudEditLock.h"
@@ -9,11 +11,13 @@
 #include "Store/Cloud/CloudSyncSupport.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/CloudSignIn.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace zavovoz {
 
@@ -33,40 +37,58 @@ void sortChangeBatchesByVersion(QList<cloud::ZavovozCloudChangeBatch>& batches)
 }
 
 MaterializedCloudProject materializeCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope,
-    const std::optional<Workbook>& baseWorkbook, std::optional<qint64> baseVersion, int patchSaves)
+    const std::optional<Workbook>& baseWorkbook, std::optional<qint64> baseVersion, qint64 basePatchSaves)
 {
-    QList<cloud::ZavovozCloudChangeBatch> batches = envelope.changes.value_or(QList<cloud::ZavovozCloudChangeBatch> {});
-    sortChangeBatchesByVersion(batches);
-    for (const cloud::ZavovozCloudChangeBatch& batch : batches) {
-        if (batch.changeFormatVersion > supportedChangeFormat || batch.projectSchemaVersion > supportedProjectSchema)
-            throw ZavovozCloudChangeReplayError::incompatibleBatch();
-    }
     const bool delta = envelope.mode == QLatin1String("delta");
     MaterializedCloudProject result;
-    qint64 version = 0;
-    if (delta && baseWorkbook && baseVersion) {
+    qint64 startVersion = 0;
+    if (delta) {
+        if (!baseWorkbook || !baseVersion)
+            throw cloud::ZavovozCloudClientError::missingSnapshot();
         result.workbook = *baseWorkbook;
-        version = *baseVersion;
-        result.patchSaves = patchSaves;
+        startVersion = *baseVersion;
     } else {
         if (!envelope.snapshot)
             throw cloud::ZavovozCloudClientError::missingSnapshot();
         result.workbook = envelope.snapshot->payload.workbook;
-        version = envelope.snapshot->version;
-        result.patchSaves = 0;
+        startVersion = envelope.snapshot->version;
     }
-    for (const cloud::ZavovozCloudChangeBatch& batch : batches) {
-        if (batch.version != version + 1)
+    QList<cloud::ZavovozCloudChangeBatch> batches = envelope.changes.value_or(QList<cloud::ZavovozCloudChangeBatch> {});
+    sortChangeBatchesByVersion(batches);
+    // Every batch is checked before any is applied, so nothing partial comes back.
+    qint64 expected = startVersion + 1;
+    for (const cloud::ZavovozCloudChangeBatch& batch : std::as_const(batches)) {
+        if (batch.version != expected)
             throw ZavovozCloudChangeReplayError::nonContiguousBatches();
-        version = batch.version;
+        if (batch.changeFormatVersion > supportedChangeFormat || batch.projectSchemaVersion > supportedProjectSchema)
+            throw ZavovozCloudChangeReplayError::incompatibleBatch();
+        ++expected;
     }
-    if (version != envelope.project.latestVersion)
+    // A snapshot alone stands whatever the summary says; batches must reach its version.
+    if ((delta || !batches.isEmpty()) && expected != envelope.project.latestVersion + 1)
         throw ZavovozCloudChangeReplayError::nonContiguousBatches();
-    for (const cloud::ZavovozCloudChangeBatch& batch : batches) {
+    for (const cloud::ZavovozCloudChangeBatch& batch : std::as_const(batches))
         applyChangeOps(changeOpsFromJson(batch.payload), result.workbook);
-        ++result.patchSaves;
-    }
+    // Every version saved after the snapshot was one patch save.
+    const qint64 since = std::max<qint64>(0, envelope.project.latestVersion - startVersion);
+    result.patchSaves = delta ? basePatchSaves + since : since;
     return result;
+}
+
+Workbook prepareCloudWorkbook(Workbook workbook)
+{
+    WorkbookLinkIntegrity::repair(workbook);
+    WorkbookLinkIntegrity::pruneRecordLinks(workbook);
+    for (SpreadsheetSheet& table : workbook.mutableSheets())
+        table.trimTrailingEmptyColumns();
+    // Only the table shown is recomputed; a project without tables has nothing to show.
+    if (workbook.activeSheetIndex() >= 0 && workbook.activeSheetIndex() < workbook.sheets().size()) {
+        SpreadsheetSheet active = workbook.activeSheet();
+        FormulaEvaluator::recalculateSheet(
+            active, FormulaEvaluationContext(FormulaEvaluationContext::sheetsKeyedByID(workbook.sheets()), {}));
+        workbook.setActiveSheet(active);
+    }
+    return workbook;
 }
 
 QString cloudOpenFailureMessage(const std::exception_ptr& failure)
@@ -133,6 +155,26 @@ void CloudProjectOpening::openCloudProject(
 void CloudProjectOpening::openMaterialized(const cloud::ZavovozCloudProjectSummary& project,
     const MaterializedCloudProject& materialized, const QString& statusMessage, std::function<void(bool)> done)
 {
+    std::weak_ptr<bool> alive = m_alive;
+    // The preparation walks every link and formula of the active table: off the main thread.
+    runCloudCall<Workbook>(
+        m_store.storeObject(), [workbook = materialized.workbook] { return prepareCloudWorkbook(workbook); },
+        [this, alive, project, patchSaves = materialized.patchSaves, statusMessage, done](const Workbook& prepared) {
+            if (!alive.expired())
+                installAfterClosing(project, prepared, patchSaves, statusMessage, done);
+        },
+        [this, alive, done](const std::exception_ptr& failure) {
+            if (alive.expired())
+                return;
+            failOpening(failure);
+            if (done)
+                done(false);
+        });
+}
+
+void CloudProjectOpening::installAfterClosing(const cloud::ZavovozCloudProjectSummary& project,
+    const Workbook& workbook, qint64 patchSaves, const QString& statusMessage, std::function<void(bool)> done)
+{
     auto answer = [done](bool opened) {
         if (done)
             done(opened);
@@ -141,7 +183,7 @@ void CloudProjectOpening::openMaterialized(const cloud::ZavovozCloudProjectSumma
     const auto& open = m_store.cloudSession().activeZavovozCloudProject();
     if (m_store.hasActiveDocument()
         && !(open && open->id == project.id && !m_store.isDirty() && m_store.projectDirtySet().isEmpty())) {
-        m_store.closeActiveDocument([this, alive, project, materialized, statusMessage, answer](bool closed) {
+        m_store.closeActiveDocument([this, alive, project, workbook, patchSaves, statusMessage, answer](bool closed) {
             if (alive.expired())
                 return;
             if (!closed) {
@@ -150,35 +192,38 @@ void CloudProjectOpening::openMaterialized(const cloud::ZavovozCloudProjectSumma
                 answer(false);
                 return;
             }
-            installMaterializedCloudProject(project, materialized, statusMessage);
+            installCloudProject(workbook, project, patchSaves, statusMessage);
             answer(true);
         });
         return;
     }
-    installMaterializedCloudProject(project, materialized, statusMessage);
+    installCloudProject(workbook, project, patchSaves, statusMessage);
     answer(true);
 }
 
-void CloudProjectOpening::installMaterializedCloudProject(const cloud::ZavovozCloudProjectSummary& project,
-    const MaterializedCloudProject& materialized, const QString& statusMessage)
+void CloudProjectOpening::installCloudProject(const Workbook& workbook,
+    const cloud::ZavovozCloudProjectSummary& summary, qint64 patchSaves, const QString& statusText)
 {
     CloudSessionModel& session = m_store.cloudSession();
-    m_store.activateCloudDocument(materialized.workbook);
-    StoreCloudAccess(m_store, m_store.cloudSignIn()).setActiveCloudProject(activeCloudProject(project));
-    m_saving.setSavedState(tableShapes(materialized.workbook), materialized.patchSaves, false);
-    rememberCloudProject(m_services.cache, project.id, project.latestVersion, materialized.workbook);
+    m_store.activateCloudDocument(workbook);
+    m_store.cloudBridge().clearCloudSharingState();
     session.setZavovozCloudConflictState(std::nullopt);
-    if (!m_store.projectDirtySet().requiresFullSave)
-        m_store.setIsDirty(false);
-    session.setIsZavovozCloudRefreshing(false);
+    StoreCloudAccess(m_store, m_store.cloudSignIn()).setActiveCloudProject(activeCloudProject(summary));
+    m_lock.syncCloudEditState();
+    // The project is as the service holds it at this version: nothing to save.
+    m_store.setActiveProjectID(std::nullopt);
+    m_store.setIsDirty(false);
+    m_store.setProjectDirtySet(ProjectDirtySet {});
     session.setIsCloudEditLockAcquiring(false);
     session.lastCloudProjectInteractionAt.reset();
+    m_saving.setSavedState(tableShapes(workbook), static_cast<int>(std::min<qint64>(patchSaves, INT_MAX)), false);
     m_store.projectLibrary().setIsProjectOpening(false);
     m_store.projectLibrary().setOpeningProjectID(std::nullopt);
-    m_store.setStatusText(statusMessage);
-    m_store.cloudBridge().clearCloudSharingState();
-    m_store.cloudBridge().loadCloudSharing();
-    m_lock.syncCloudEditState();
+    session.setIsZavovozCloudRefreshing(false);
+    m_store.setStatusText(statusText);
+    rememberCloudProject(m_services.cache, summary.id, summary.latestVersion, workbook);
+    if (summary.canManage)
+        m_store.cloudBridge().loadCloudSharing();
 }
 
 void CloudProjectOpening::openCloudProject(const QUuid& id)
@@ -204,36 +249,38 @@ void CloudProjectOpening::openCloudProject(const QUuid& id)
 
 void CloudProjectOpening::fetchCloudProject(const QUuid& id)
 {
-    // A cached state is the base: only the batches after it are fetched.
-    const std::optional<cloud::ZavovozCloudCachedProject> cached
-        = m_services.cache ? m_services.cache->loadCachedCloudProject(id) : std::nullopt;
-    const std::optional<qint64> since = cached ? std::optional<qint64>(cached->version) : std::nullopt;
     auto client = m_services.client;
+    auto cache = m_services.cache;
     std::weak_ptr<bool> alive = m_alive;
-    runCloudCall<cloud::ZavovozCloudProjectEnvelope>(
-        m_store.storeObject(), [client, id, since] { return client->project(id, since); },
-        [this, alive, id, cached](const cloud::ZavovozCloudProjectEnvelope& envelope) {
-            if (alive.expired())
-                return;
-            const QString opened = QStringLiteral("Opened cloud project");
-            if (!cached || envelope.mode != QLatin1String("delta")) {
-                openCloudProject(envelope, opened);
-                return;
-            }
-            MaterializedCloudProject materialized;
-            try {
-                materialized = materializeCloudProject(envelope, cached->payload, cached->version, 0);
-            } catch (...) {
-                // A cached state the batches do not continue is dropped; the project opens whole.
+    // A cached state is the base: only the batches after it are fetched. One that the batches
+    // do not continue is dropped and the project fetched whole.
+    runCloudCall<FetchedCloudProject>(
+        m_store.storeObject(),
+        [client, cache, id] {
+            const std::optional<cloud::ZavovozCloudCachedProject> cached
+                = cache ? cache->loadCachedCloudProject(id) : std::nullopt;
+            FetchedCloudProject fetched;
+            fetched.envelope = client->project(id, cached ? std::optional<qint64>(cached->version) : std::nullopt);
+            if (cached && fetched.envelope.mode == QLatin1String("delta")) {
                 try {
-                    m_services.cache->removeCachedCloudProject(id);
+                    fetched.materialized
+                        = materializeCloudProject(fetched.envelope, cached->payload, cached->version, 0);
+                    return fetched;
                 } catch (...) {
+                    forgetCloudProject(cache, id);
+                    fetched.envelope = client->project(id, std::nullopt);
                 }
-                m_store.projectLibrary().setIsProjectOpening(false);
-                openCloudProject(id);
-                return;
             }
-            openMaterialized(envelope.project, materialized, opened, {});
+            fetched.materialized = materializeCloudProject(fetched.envelope, std::nullopt, std::nullopt, 0);
+            return fetched;
+        },
+        [this, alive](const FetchedCloudProject& fetched) {
+            if (!alive.expired())
+                openMaterialized(fetched.envelope.project, fetched.materialized, QStringLiteral("Opened cloud project"),
+                    [this, alive](bool opened) {
+                        if (opened && !alive.expired())
+                            m_store.cloudBridge().refreshCloudProjects(false);
+                    });
         },
         [this, alive](const std::exception_ptr& failure) {
             if (!alive.expired())
@@ -248,6 +295,16 @@ bool CloudProjectOpening::canRefreshActiveCloudProject() const
         && m_store.projectDirtySet().isEmpty() && !session.isZavovozCloudSyncing()
         && !session.isZavovozCloudRefreshing() && !m_store.projectLibrary().isProjectOpening()
         && !session.zavovozCloudConflictState() && !session.isCloudSaveInFlight;
+}
+
+bool CloudProjectOpening::canApplyCloudRefresh(const QUuid& projectID, qint64 workbookRevision) const
+{
+    const CloudSessionModel& session = m_store.cloudSession();
+    const auto& open = session.activeZavovozCloudProject();
+    return m_store.hasActiveDocument() && open && open->id == projectID
+        && m_store.workbookRevision() == workbookRevision && !m_store.isDirty() && m_store.projectDirtySet().isEmpty()
+        && !session.isZavovozCloudSyncing() && !session.isCloudSaveInFlight
+        && !m_store.projectLibrary().isProjectOpening() && !session.zavovozCloudConflictState();
 }
 
 void CloudProjectOpening::refreshActiveCloudProject(bool userInitiated)
@@ -275,97 +332,94 @@ void CloudProjectOpening::refreshActiveCloudProject(bool userInitiated)
     if (userInitiated)
         m_store.setStatusText(QStringLiteral("Refreshing cloud project"));
 
-    const QUuid id = project->id;
-    const qint64 version = project->latestVersion;
-    const Workbook base = m_store.workbook();
-    const int patchSaves = m_saving.cloudPatchSavesSinceSnapshot();
+    RefreshRequest request { project->id, project->latestVersion, userInitiated, m_store.workbook(),
+        m_store.workbookRevision() };
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
     runCloudCall<cloud::ZavovozCloudProjectEnvelope>(
-        m_store.storeObject(), [client, id, version] { return client->project(id, version); },
-        [this, alive, id, version, base, patchSaves, userInitiated](
-            const cloud::ZavovozCloudProjectEnvelope& envelope) {
-            if (alive.expired())
-                return;
-            CloudSessionModel& session = m_store.cloudSession();
-            session.setIsZavovozCloudRefreshing(false);
-            const auto& open = session.activeZavovozCloudProject();
-            if (!open || open->id != id)
-                return;
-            const bool hasChanges = envelope.changes && !envelope.changes->isEmpty();
-            if (!hasChanges && envelope.project.latestVersion == version) {
-                // Nothing new to replay, but the lock or the rights may have moved on.
-                StoreCloudAccess(m_store, m_store.cloudSignIn())
-                    .setActiveCloudProject(activeCloudProject(envelope.project));
-                m_lock.syncCloudEditState();
-                m_store.setStatusText(QStringLiteral("Cloud project is up to date"));
-                m_store.cloudBridge().loadWebhooksOfWebhookAutomations();
-                return;
-            }
-            if (!canRefreshActiveCloudProject()) {
-                // Edits arrived while the refresh was out; they are not replaced, and the save
-                // they schedule meets the newer version as a conflict.
-                return;
-            }
-            MaterializedCloudProject materialized;
-            try {
-                materialized = materializeCloudProject(envelope, base, version, patchSaves);
-            } catch (...) {
-                forgetCloudProject(m_services.cache, id);
-                reopenFromScratch(id);
-                return;
-            }
-            installMaterializedCloudProject(envelope.project, materialized, QStringLiteral("Refreshed cloud project"));
-            m_store.cloudBridge().refreshCloudProjects(true);
-            m_store.cloudBridge().loadWebhooksOfWebhookAutomations();
+        m_store.storeObject(),
+        [client, id = request.projectID, version = request.localVersion] { return client->project(id, version); },
+        [this, alive, request](const cloud::ZavovozCloudProjectEnvelope& envelope) {
+            if (!alive.expired())
+                applyCloudRefresh(envelope, request);
         },
-        [this, alive, id, userInitiated](const std::exception_ptr& failure) {
-            if (alive.expired())
-                return;
-            CloudSessionModel& session = m_store.cloudSession();
-            session.setIsZavovozCloudRefreshing(false);
-            const auto& open = session.activeZavovozCloudProject();
-            if (!open || open->id != id)
-                return;
-            const auto error = cloudClientError(failure);
-            if (error && error->code() == QLatin1String("client_upgrade_required"))
-                m_store.setAlertMessage(QStringLiteral("Update Zavovoz to open this project."));
-            else if (userInitiated)
-                m_store.setAlertMessage(
-                    cloudFailureText(failure, QStringLiteral("The cloud project could not be refreshed.")));
+        [this, alive, request](const std::exception_ptr& failure) {
+            if (!alive.expired())
+                handleCloudRefreshFailure(failure, request);
         });
 }
 
-void CloudProjectOpening::reopenFromScratch(const QUuid& id)
+void CloudProjectOpening::applyCloudRefresh(
+    const cloud::ZavovozCloudProjectEnvelope& envelope, const RefreshRequest& request)
 {
-    auto client = m_services.client;
-    std::weak_ptr<bool> alive = m_alive;
-    m_store.cloudSession().setIsZavovozCloudRefreshing(true);
-    runCloudCall<cloud::ZavovozCloudProjectEnvelope>(
-        m_store.storeObject(), [client, id] { return client->project(id); },
-        [this, alive, id](const cloud::ZavovozCloudProjectEnvelope& envelope) {
-            if (alive.expired())
-                return;
-            m_store.cloudSession().setIsZavovozCloudRefreshing(false);
-            const auto& open = m_store.cloudSession().activeZavovozCloudProject();
-            if (!open || open->id != id)
-                return;
-            try {
-                const MaterializedCloudProject materialized
-                    = materializeCloudProject(envelope, std::nullopt, std::nullopt, 0);
-                installMaterializedCloudProject(
-                    envelope.project, materialized, QStringLiteral("Refreshed cloud project"));
-            } catch (...) {
-                m_store.setAlertMessage(cloudOpenFailureMessage(std::current_exception()));
-            }
-        },
-        [this, alive](const std::exception_ptr& failure) {
-            if (alive.expired())
-                return;
-            m_store.cloudSession().setIsZavovozCloudRefreshing(false);
-            m_store.setAlertMessage(
-                cloudFailureText(failure, QStringLiteral("The cloud project could not be refreshed.")));
-        });
+    CloudSessionModel& session = m_store.cloudSession();
+    // Work of the window's own since the request left is never replaced: the answer is dropped.
+    if (!canApplyCloudRefresh(request.projectID, request.workbookRevision)) {
+        session.setIsZavovozCloudRefreshing(false);
+        return;
+    }
+    if (envelope.project.latestVersion <= request.localVersion) {
+        // Nothing new to replay, but the name, the lock or the rights may have moved on.
+        applyCloudProjectSummary(envelope.project);
+        m_store.cloudBridge().loadWebhooksOfWebhookAutomations();
+        if (request.userInitiated)
+            m_store.setStatusText(QStringLiteral("Cloud project is up to date"));
+        session.setIsZavovozCloudRefreshing(false);
+        return;
+    }
+    MaterializedCloudProject materialized;
+    try {
+        materialized = materializeCloudProject(
+            envelope, request.baseWorkbook, request.localVersion, m_saving.cloudPatchSavesSinceSnapshot());
+    } catch (...) {
+        session.setIsZavovozCloudRefreshing(false);
+        if (envelope.mode == QLatin1String("delta")) {
+            // The window's state does not continue into the batches: the project is read whole.
+            forgetCloudProject(m_services.cache, request.projectID);
+            openCloudProject(request.projectID);
+        } else if (request.userInitiated) {
+            m_store.setAlertMessage(cloudFailureText(
+                std::current_exception(), QStringLiteral("The cloud project could not be refreshed.")));
+        }
+        return;
+    }
+    if (!canApplyCloudRefresh(request.projectID, request.workbookRevision)) {
+        session.setIsZavovozCloudRefreshing(false);
+        return;
+    }
+    installCloudProject(prepareCloudWorkbook(materialized.workbook), envelope.project, materialized.patchSaves,
+        QStringLiteral("Refreshed cloud project"));
+    m_store.cloudBridge().loadWebhooksOfWebhookAutomations();
+    m_store.cloudBridge().refreshCloudProjects(false);
+    session.setIsZavovozCloudRefreshing(false);
+}
+
+void CloudProjectOpening::applyCloudProjectSummary(const cloud::ZavovozCloudProjectSummary& summary)
+{
+    const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+    if (!open || open->id != summary.id)
+        return;
+    StoreCloudAccess(m_store, m_store.cloudSignIn()).setActiveCloudProject(activeCloudProject(summary));
+    m_lock.syncCloudEditState();
+    recordCloudProjectSummary(m_store.cloudIdentity(), summary);
+}
+
+void CloudProjectOpening::handleCloudRefreshFailure(const std::exception_ptr& failure, const RefreshRequest& request)
+{
+    CloudSessionModel& session = m_store.cloudSession();
+    session.setIsZavovozCloudRefreshing(false);
+    const auto& open = session.activeZavovozCloudProject();
+    if (!open || open->id != request.projectID)
+        return;
+    if (request.userInitiated) {
+        m_store.setAlertMessage(cloudFailureText(failure, QStringLiteral("The cloud project could not be refreshed.")));
+        return;
+    }
+    // In the background only a required update is announced.
+    const auto error = cloudClientError(failure);
+    if (error && error->kind() == cloud::ZavovozCloudClientError::Kind::server
+        && (error->statusCode() == 426 || error->code() == QLatin1String("client_upgrade_required")))
+        m_store.setAlertMessage(cloudFailureText(failure, QStringLiteral("Update Zavovoz to open this project.")));
 }
 
 } // namespace zavovoz

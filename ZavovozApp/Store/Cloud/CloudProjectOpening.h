@@ -27,17 +27,23 @@ class StoreContext;
 
 struct MaterializedCloudProject {
     Workbook workbook;
-    int patchSaves = 0; // batches replayed since the snapshot
+    qint64 patchSaves = 0; // versions saved since the last snapshot
 };
 
 // Ascending by version; equal versions keep their order.
 void sortChangeBatchesByVersion(QList<cloud::ZavovozCloudChangeBatch>& batches);
-// The envelope's snapshot (or, for mode "delta", `baseWorkbook` at `baseVersion`) with every
-// batch replayed onto a copy. Throws ZavovozCloudChangeReplayError (incompatibleBatch for a
-// newer change format or schema, nonContiguousBatches for a gap), cloud::CloudDecodingError
-// for a malformed operation, cloud::ZavovozCloudClientError missingSnapshot.
+// The envelope's snapshot with every batch after it replayed onto a copy; for mode "delta",
+// `baseWorkbook` at `baseVersion` instead, whose patch count the batches add to. The batches
+// must follow on one by one up to the summary's latest version. Throws
+// ZavovozCloudChangeReplayError (nonContiguousBatches for a gap or a short list,
+// incompatibleBatch for a newer change format or schema, and what applying a batch throws),
+// cloud::CloudDecodingError for a malformed operation, cloud::ZavovozCloudClientError
+// missingSnapshot (also for a delta without a base). Pure; any thread.
 MaterializedCloudProject materializeCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope,
-    const std::optional<Workbook>& baseWorkbook, std::optional<qint64> baseVersion, int patchSaves);
+    const std::optional<Workbook>& baseWorkbook, std::optional<qint64> baseVersion, qint64 basePatchSaves);
+// A received project made ready for editing: links repaired and pruned, empty trailing
+// columns trimmed, the active table recalculated. Pure; any thread.
+Workbook prepareCloudWorkbook(Workbook workbook);
 // The alert of an open whose envelope could not be made into a workbook: a newer format asks
 // for an update, a broken chain or a malformed change says the project's saved changes do not
 // fit, anything else is the plain failure.
@@ -70,13 +76,36 @@ public:
         = QStringLiteral("This cloud project needs a newer version of Zavovoz.");
     static inline const QString openFailedAlert = QStringLiteral("The cloud project could not be opened.");
 
+    // The refresh's answer is dropped unless the window still shows that project at that
+    // revision with nothing of its own unsaved, saving or opening, and no conflict open.
+    bool canApplyCloudRefresh(const QUuid& projectID, qint64 workbookRevision) const;
+    // The open project's name, rights and lock from a summary of the same project, also
+    // recorded in the account's lists.
+    void applyCloudProjectSummary(const cloud::ZavovozCloudProjectSummary& summary);
+
 private:
+    struct RefreshRequest {
+        QUuid projectID;
+        qint64 localVersion = 0;
+        bool userInitiated = false;
+        Workbook baseWorkbook;
+        qint64 workbookRevision = 0;
+    };
+    struct FetchedCloudProject {
+        cloud::ZavovozCloudProjectEnvelope envelope;
+        MaterializedCloudProject materialized;
+    };
+
     void openMaterialized(const cloud::ZavovozCloudProjectSummary& project,
         const MaterializedCloudProject& materialized, const QString& statusMessage, std::function<void(bool)> done);
-    void installMaterializedCloudProject(const cloud::ZavovozCloudProjectSummary& project,
-        const MaterializedCloudProject& materialized, const QString& statusMessage);
+    void installAfterClosing(const cloud::ZavovozCloudProjectSummary& project, const Workbook& workbook,
+        qint64 patchSaves, const QString& statusMessage, std::function<void(bool)> done);
+    // Makes a prepared workbook the open document at the summary's version with nothing to save.
+    void installCloudProject(const Workbook& workbook, const cloud::ZavovozCloudProjectSummary& summary,
+        qint64 patchSaves, const QString& statusText);
+    void applyCloudRefresh(const cloud::ZavovozCloudProjectEnvelope& envelope, const RefreshRequest& request);
+    void handleCloudRefreshFailure(const std::exception_ptr& failure, const RefreshRequest& request);
     void failOpening(const std::exception_ptr& failure);
-    void reopenFromScratch(const QUuid& id);
     void fetchCloudProject(const QUuid& id);
     QDateTime now() const;
 

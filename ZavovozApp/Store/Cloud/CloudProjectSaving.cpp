@@ -7,6 +7,7 @@
 #include "Store/Cloud/CloudSyncSupport.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudProjectSaveStatus.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Services/CloudSignIn.h"
@@ -336,11 +337,13 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
                 m_lastSavedShapes = tableShapes(workbook);
                 StoreCloudAccess(m_store, m_store.cloudSignIn())
                     .setActiveCloudProject(activeCloudProject(response.project));
+                recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
                 rememberCloudProject(m_services.cache, projectID, response.project.latestVersion, workbook);
                 // Every edit marks the dirty set; what was marked during the pass goes next.
                 m_store.setIsDirty(!m_store.projectDirtySet().isEmpty());
                 m_lock.syncCloudEditState();
             } else {
+                recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
                 rememberCloudProject(m_services.cache, projectID, response.project.latestVersion, workbook);
             }
             endSaveInFlight(inFlight);
@@ -551,6 +554,7 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
         [this, alive, flush, release, done](const cloud::ZavovozCloudSaveResponse& response) {
             if (alive.expired())
                 return;
+            recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
             rememberCloudProject(m_services.cache, flush.projectID, response.project.latestVersion, flush.workbook);
             forgetFailedFlush(flush.projectID);
             setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());

@@ -1,5 +1,6 @@
 #include "Store/Cloud/CloudSyncSupport.h"
 
+#include "Store/Models/CloudIdentityModel.h"
 #include "Store/Services/CloudRequests.h"
 
 #include "Cloud/ZavovozCloudClientError.h"
@@ -19,6 +20,24 @@ ZavovozCloudActiveProject activeCloudProject(const cloud::ZavovozCloudProjectSum
     project.latestVersion = summary.latestVersion;
     project.rowCount = summary.rowCount;
     return project;
+}
+
+void recordCloudProjectSummary(CloudIdentityModel& identity, const cloud::ZavovozCloudProjectSummary& summary)
+{
+    const auto merged = [&summary](QList<cloud::ZavovozCloudProjectSummary> projects, bool appendMissing) {
+        bool found = false;
+        for (cloud::ZavovozCloudProjectSummary& project : projects) {
+            if (project.id == summary.id) {
+                project = cloud::ZavovozCloudProjectSummary::mergingMissingDetails(project, summary);
+                found = true;
+            }
+        }
+        if (!found && appendMissing)
+            projects.append(summary);
+        return projects;
+    };
+    identity.setCloudProjects(merged(identity.cloudProjects(), false));
+    identity.setCachedCloudProjects(merged(identity.cachedCloudProjects(), true));
 }
 
 void rememberCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID,

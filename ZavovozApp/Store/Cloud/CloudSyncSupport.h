@@ -23,6 +23,8 @@
 
 namespace zavovoz {
 
+class CloudIdentityModel;
+
 // Runs `work` on the global pool; `done` with its result, or `failed` with what it threw, on
 // the main thread, and only while `context` lives.
 template <class Result>
@@ -55,6 +57,11 @@ void runCloudCall(QObject* context, std::function<Result()> work, std::function<
 }
 
 ZavovozCloudActiveProject activeCloudProject(const cloud::ZavovozCloudProjectSummary& summary);
+
+// Keeps the account's project lists in step with a summary the service answered: an entry of
+// the same project in either list takes it (merged, so details it lacks stay), and a project
+// in neither list joins the cached one.
+void recordCloudProjectSummary(CloudIdentityModel& identity, const cloud::ZavovozCloudProjectSummary& summary);
 
 // The cache entry of the project at `version`, written in the background; a failed write
 // leaves the previous entry. Nothing without a cache.

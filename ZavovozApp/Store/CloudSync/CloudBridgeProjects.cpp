@@ -2,6 +2,7 @@
 #include "Store/CloudSync/ZavovozCloudBridge.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Cloud/CloudSyncSupport.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -101,14 +102,17 @@ void ZavovozCloudBridge::renameActiveCloudProject(const QString& name)
             replySession.cloudProjectRenameTasks.remove(projectID);
             const QString name = outcome.value ? outcome.value->name : previous;
             const auto& active = replySession.activeZavovozCloudProject();
-            if (active && active->id == projectID) {
+            const bool stillOpen = active && active->id == projectID;
+            if (stillOpen) {
                 ZavovozCloudActiveProject project = *active;
                 project.name = name;
                 m_store.cloudAccess().setActiveCloudProject(project);
             }
             if (outcome.value) {
-                updateCloudProjectSummary(projectID, name, outcome.value->updatedAt);
-                m_store.setStatusText(QStringLiteral("Renamed ") + name);
+                // The service's answer also carries the counts and version the lists show.
+                recordCloudProjectSummary(m_store.cloudIdentity(), *outcome.value);
+                if (stillOpen)
+                    m_store.setStatusText(QStringLiteral("Renamed ") + name);
                 return;
             }
             updateCloudProjectSummary(projectID, previous, std::nullopt);

@@ -158,6 +158,11 @@ void ZavovozCloudBridge::deleteCloudProject(const QUuid& id)
 
 void ZavovozCloudBridge::handleCloudRefreshLink(const QUrl& url)
 {
+    if (const std::optional<cloud::ZavovozCloudInvitationCallbackContext> invitation
+        = cloud::invitationCallbackContext(url)) {
+        beginCloudInvitation(*invitation);
+        return;
+    }
     const QString next = QUrlQuery(url).queryItemValue(QStringLiteral("next"), QUrl::FullyDecoded);
     const std::optional<QString> intent = next.isEmpty() ? std::nullopt : std::optional<QString>(next);
     if (!m_store.hasAuthenticatedSession()) {

@@ -9,6 +9,7 @@
 // store has been built); main thread only.
 
 #include "Cloud/ZavovozCloudClient.h"
+#include "Cloud/ZavovozCloudDeepLinks.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/CloudProjectSync.h"
 #include "Store/Models/ZavovozCloudAutomationWebhook.h"
@@ -54,6 +55,7 @@ public:
     static std::function<std::unique_ptr<CloudBridge>(StoreContext&)> factory(Options options);
 
     const std::shared_ptr<const cloud::ZavovozCloudClient>& client() const { return m_client; }
+    std::shared_ptr<const cloud::ZavovozCloudClient> cloudClient() const override { return m_client; }
 
     // --- account and project list ---
     void refreshCloudAccount() override;
@@ -70,6 +72,17 @@ public:
     void dismissCloudToast() override;
 
     void handleCloudRefreshLink(const QUrl& url) override;
+
+    // --- invitation links ---
+    // Keeps the link's invitation and asks the person, in the sign-in sheet, whether to join.
+    void beginCloudInvitation(const cloud::ZavovozCloudInvitationCallbackContext& context);
+    void confirmCloudInvitation() override;
+    void declineCloudInvitation() override;
+    bool hasPendingInvitationTicket() const override;
+    // Signed in: joins the team, resolves the project invitation, finishes the invited
+    // account's setup and opens the project; signed out: asks for the sign-in first. One
+    // acceptance at a time.
+    void acceptCloudInvitation(const cloud::ZavovozCloudInvitationCallbackContext& context);
 
     // --- the open cloud project: opening, refreshing, saving and the edit lock ---
     void noteCloudProjectInteraction() override;
@@ -153,6 +166,8 @@ private:
     bool scheduleCloudAccountRefreshRetry(const std::exception_ptr& failure);
     void cancelCloudAccountRefreshRetry();
     QString appDataFolder() const;
+    void finishCloudInvitation(bool joinedTeam, const std::optional<QUuid>& projectID);
+    void failCloudInvitation(const std::exception_ptr& failure);
 
     SpreadsheetStore& m_store;
     std::shared_ptr<const cloud::ZavovozCloudClient> m_client;
@@ -162,6 +177,7 @@ private:
     // Local projects already made in the cloud whose library row could not be marked: a
     // retried move marks the row for that cloud project instead of making a second one.
     QHash<QUuid, QUuid> m_unmarkedCloudMoves;
+    bool m_isInvitationTicketRunning = false;
 };
 
 } // namespace zavovoz

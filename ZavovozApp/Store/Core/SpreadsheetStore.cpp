@@ -23,6 +23,7 @@
 #include "Store/EditEngine/TableEditEngine.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Editing/StoreAttachments.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/AutomationRuntimeModel.h"
@@ -143,6 +144,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.googleSheetImport = std::make_unique<GoogleSheetImport>(*this);
     parts.editing = std::make_unique<CellEditing>(*this, *this);
     parts.bulkEdits = std::make_unique<BulkTableEdits>(*this, *this);
+    parts.fileAttachments = std::make_unique<StoreAttachments>(*this, *this);
     parts.views = std::make_unique<StoreViews>(*this, *this, *this);
     parts.visibleGrid = std::make_unique<StoreVisibleGrid>(*this, *this, *this);
     parts.kanban = std::make_unique<StoreKanban>(*this, *this, *this);
@@ -392,6 +394,7 @@ StoreCloudAccess& SpreadsheetStore::cloudAccess() { return *m_parts->cloudAccess
 StoreDirtyMarks& SpreadsheetStore::dirtyMarks() { return *m_parts->dirtyMarks; }
 StoreRecalculation& SpreadsheetStore::recalculation() { return *m_parts->recalculation; }
 CellEditing& SpreadsheetStore::editing() { return *m_parts->editing; }
+StoreAttachments& SpreadsheetStore::fileAttachments() { return *m_parts->fileAttachments; }
 BulkTableEdits& SpreadsheetStore::bulkEdits() { return *m_parts->bulkEdits; }
 StoreUndoHistory& SpreadsheetStore::undoHistory() { return *m_parts->undoHistory; }
 StoreSelection& SpreadsheetStore::selection() { return *m_parts->selection; }

@@ -54,6 +54,7 @@ class StoreAutomationEditing;
 class StoreAutomationOptions;
 class StoreAutomations;
 class StoreButtonRuns;
+class StoreAttachments;
 class StoreCalendar;
 class StoreCloudAccess;
 class StoreColumnDefaults;
@@ -179,6 +180,8 @@ public:
     StoreKanban& kanban() override;
     StoreGallery& gallery() override;
     StoreCalendar& calendar() override;
+    // The files of file cells, uploaded to the cloud project's storage.
+    StoreAttachments& fileAttachments();
     // What a new column starts with.
     StoreColumnDefaults& columnDefaults() override;
     LocalSaveQueue& localSaveQueue() override;

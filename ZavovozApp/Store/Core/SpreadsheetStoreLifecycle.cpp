@@ -22,8 +22,9 @@ bool SpreadsheetStore::isFullWorkbookLoading() const { return m_parts->opening->
 
 void SpreadsheetStore::activateCloudDocument(const Workbook& workbook)
 {
+    // Received projects are repaired and recalculated before they get here.
     setActiveProjectID(std::nullopt);
-    m_parts->opening->activateDocument(workbook, std::nullopt, false);
+    m_parts->opening->activateDocument(workbook, std::nullopt, true);
 }
 
 void SpreadsheetStore::closeActiveDocument(std::function<void(bool)> done)

@@ -57,6 +57,7 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<StoreKanban> kanban;
     std::unique_ptr<StoreGallery> gallery;
     std::unique_ptr<StoreCalendar> calendar;
+    std::unique_ptr<StoreAttachments> fileAttachments;
     std::unique_ptr<DocumentCreation> creation;
     std::unique_ptr<TableNaming> tables;
     std::unique_ptr<FileExport> fileExport;

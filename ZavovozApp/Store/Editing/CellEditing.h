@@ -7,6 +7,7 @@
 
 #include "Model/Cell.h"
 #include "Model/FileAttachment.h"
+#include "Model/FileFieldOptions.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/VisibleGrid.h"
 #include "Persistence/RecordLinks/LinkedRecordReplacement.h"
@@ -126,6 +127,14 @@ public:
     QString rawValue(qint64 row, qint64 column) const;
     QString displayValue(qint64 row, qint64 column) const;
     QList<FileAttachment> attachments(qint64 row, qint64 column) const;
+    // --- file cells ---
+    // A record row of a column of type file in the active table.
+    bool isFileCell(qint64 row, qint64 column) const;
+    // The column's file options, none when it has none.
+    std::optional<FileFieldOptions> fileFieldOptions(qint64 column) const;
+    // Replaces the file cell's list (an empty list removes the cell); one undo step named
+    // `actionName` when the cell changed. Nothing for a position that is no file cell.
+    void setAttachments(const QList<FileAttachment>& attachments, qint64 row, qint64 column, const QString& actionName);
     // The raw texts of the rectangle as shown, row by row, from the table in memory.
     QList<QStringList> selectedCellValues(qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn);
     // The selected block as tab-separated text and an HTML table on the clipboard; "Copied "

@@ -9,6 +9,7 @@
 #include "Store/Editing/WaitingSelection.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/Clipboard.h"
+#include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 
@@ -126,6 +127,46 @@ void CellEditing::cutSelection()
     // Clearing what never reached the clipboard would lose it.
     if (copySelection())
         clearSelection();
+}
+
+bool CellEditing::isFileCell(qint64 row, qint64 column) const
+{
+    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
+    return row >= active.firstRecordRow() && active.columnType(column) == SheetColumnType::file;
+}
+
+std::optional<FileFieldOptions> CellEditing::fileFieldOptions(qint64 column) const
+{
+    return m_store.workbook().activeSheet().fieldOptions().value(column).file;
+}
+
+void CellEditing::setAttachments(
+    const QList<FileAttachment>& attachments, qint64 row, qint64 column, const QString& actionName)
+{
+    if (!isFileCell(row, column))
+        return;
+    const SpreadsheetSheet previous = m_store.workbook().activeSheet();
+    SpreadsheetSheet working = previous;
+    const CellAddress address(row, column);
+    std::optional<Cell> cell;
+    if (!attachments.isEmpty()) {
+        QStringList names;
+        for (const FileAttachment& attachment : attachments)
+            names.append(attachment.filename);
+        cell = Cell(
+            names.join(QStringLiteral(", ")), std::nullopt, std::nullopt, std::nullopt, std::nullopt, attachments);
+    }
+    const auto found = previous.cells().constFind(address);
+    const std::optional<Cell> old = found == previous.cells().cend() ? std::nullopt : std::optional<Cell>(*found);
+    commit(working, address, cell, {}, {}, previous,
+        attachments.isEmpty() ? QStringLiteral("Removed files") : QStringLiteral("Updated files"), UndoRecording::skip);
+    if (old == cell)
+        return;
+    SheetCommand command;
+    command.oldCells.insert(address, CellSnapshot { old });
+    command.newCells.insert(address, CellSnapshot { cell });
+    command.actionName = actionName;
+    m_areas.undoHistory().recordUndoCommand(command);
 }
 
 } // namespace zavovoz

@@ -224,6 +224,43 @@ public:
     // go to the table edit engine as one command ("Linking N records...").
     void applyLinkedRecordText(const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet);
 
+    // --- pasted names in a cloud project ---
+    // A pasted link cell of a cloud project whose names can be matched, with its target's
+    // display column (1-based).
+    struct CloudLinkedTextDescriptor {
+        CellAddress address;
+        QUuid sourceRecordID;
+        QUuid sourceFieldID;
+        std::optional<QUuid> inverseFieldID;
+        QUuid targetTableID;
+        qint64 displayColumn = 1;
+        QStringList requestedValues;
+    };
+    struct CloudLinkedTextResult {
+        Workbook workbook; // the links replaced and the derived cells refreshed
+        QList<LinkedRecordRelationshipChange> changes;
+        QList<CellAddress> changedAddresses;
+        qsizetype unmatchedCount = 0; // every name that found no record
+        std::optional<QUuid> unmatchedTableID; // of the last such name
+        std::optional<QString> unmatchedSample;
+    };
+    // More pasted cells than this are matched off the main thread.
+    static constexpr qsizetype cloudLinkedTextInlineLimit = 40;
+    std::optional<CloudLinkedTextDescriptor> cloudLinkedTextDescriptor(
+        qint64 row, qint64 column, const QString& text) const;
+    // The names matched against the records of a copy; no record is made, and a cell none of
+    // whose names matched keeps its links. Pure; any thread.
+    static CloudLinkedTextResult resolveCloudLinkedText(
+        Workbook workbook, const QList<CloudLinkedTextDescriptor>& descriptors);
+    // A paste into link cells of a cloud project: one undo step "Link Records" and one status.
+    void applyCloudLinkedRecordText(
+        const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet);
+    void applyLinkedRecordTextInWorkbook(
+        const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet);
+    void applyCloudLinkedTextResult(const CloudLinkedTextResult& result,
+        const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet,
+        qint64 workbookRevision);
+
     // --- link and lookup field setup ---
     // Neither setup records an undo step. Applying one writes the column, saves the project
     // at once (only the tables it changed, unless columns went or moved) and reads it back.
@@ -302,6 +339,11 @@ public:
         const QList<WorkbookRecordLink>& removed, const QList<QUuid>& recordIDs, UndoDirection direction);
 
 private:
+    void finishCloudLinkedText(const QList<LinkedRecordRelationshipChange>& changes,
+        const QList<CellAddress>& addresses, qsizetype unmatched, const SpreadsheetSheet& beforeSheet);
+    void reportUnmatchedPastedNames(
+        qsizetype unmatched, const std::optional<QString>& sample, const std::optional<QUuid>& tableID);
+
     // --- link and lookup field setup ---
     // Saves what is pending before a setup changes the project; false when something stays
     // unsaved.
@@ -348,6 +390,7 @@ private:
     StoreContext& m_store;
     StoreAreas& m_areas;
     mutable QHash<QUuid, NameIndexCache> m_nameIndexes;
+    quint64 m_cloudLinkedTextGeneration = 0;
 };
 
 } // namespace zavovoz

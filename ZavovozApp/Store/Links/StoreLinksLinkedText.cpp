@@ -148,9 +148,7 @@ void StoreLinks::applyLinkedRecordText(
     const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet)
 {
     if (m_store.cloudSession().activeZavovozCloudProject()) {
-        // Names pasted into a cloud project link the records that exist, cell by cell.
-        for (const auto& [address, text] : entries)
-            commitLinkedRecordText(text, address.row, address.column);
+        applyCloudLinkedRecordText(entries, beforeSheet);
         return;
     }
     if (!m_store.activeProjectID() || entries.isEmpty())

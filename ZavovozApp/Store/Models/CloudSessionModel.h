@@ -3,6 +3,7 @@
 // lock, a pending save conflict, the sign-in request, the toast, save and sharing progress.
 // Observed values notify only on a real change. Owned by its store; main thread only.
 
+#include "Cloud/ZavovozCloudDeepLinks.h"
 #include "Store/Models/CloudProjectSaveStatus.h"
 #include "Store/Models/ZavovozCloudActiveProject.h"
 #include "Store/Models/ZavovozCloudAuthPresentation.h"
@@ -177,6 +178,8 @@ public:
     // save of the project can wait for it.
     QHash<QUuid, QFuture<void>> cloudProjectRenameTasks;
     bool isCloudSaveInFlight = false;
+    // The invitation link being handled, kept while the person decides and signs in.
+    std::optional<cloud::ZavovozCloudInvitationCallbackContext> pendingCloudInvitationContext;
     bool cloudSavePendingRerun = false;
     bool cloudSavePendingForceSnapshot = false;
     bool cloudSavePendingWaitForCompletion = false;

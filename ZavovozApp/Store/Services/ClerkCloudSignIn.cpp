@@ -29,6 +29,21 @@ void ClerkCloudSignIn::resetIdentityClient() { m_auth->resetIdentityClient(); }
 
 void ClerkCloudSignIn::removeLegacySessionSecret() { m_auth->removeLegacySessionKeychainItem(); }
 
+bool ClerkCloudSignIn::completeInvitationTicket(
+    const std::optional<QString>& ticket, const std::optional<QString>& status)
+{
+    return m_auth->completeInvitationTicket(ticket, status);
+}
+
+bool ClerkCloudSignIn::acceptPendingTeamInvitation(const std::optional<QString>& projectInviteID)
+{
+    return m_auth->acceptPendingOrganizationInvitation(projectInviteID);
+}
+
+void ClerkCloudSignIn::activateTeam(const QString& organizationID) { m_auth->activateOrganization(organizationID); }
+
+void ClerkCloudSignIn::ensureActiveTeam() { m_auth->ensureActiveOrganization(false, false); }
+
 void ClerkCloudSignIn::signOut()
 {
     // The store does not wait for the identity client's sign-out.

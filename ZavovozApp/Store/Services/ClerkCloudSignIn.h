@@ -26,6 +26,10 @@ public:
     bool isConfigured() const override;
     bool isLoaded() const override;
     void resetIdentityClient() override;
+    bool completeInvitationTicket(const std::optional<QString>& ticket, const std::optional<QString>& status) override;
+    bool acceptPendingTeamInvitation(const std::optional<QString>& projectInviteID) override;
+    void activateTeam(const QString& organizationID) override;
+    void ensureActiveTeam() override;
     void waitUntilLoaded(int timeoutMilliseconds, QObject* context, std::function<void(bool loaded)> done) override;
     void completeSignInRedirect(const QUrl& url, QObject* context, std::function<void(bool handled)> done) override;
 

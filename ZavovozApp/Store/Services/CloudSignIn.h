@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 namespace zavovoz {
 
@@ -35,6 +36,26 @@ public:
         if (context && done)
             done(true);
     }
+    // --- invitations: blocking calls of the identity service, any thread; they throw ---
+    // Signs in (or up, for the status "sign_up") with an invitation ticket; false without one.
+    virtual bool completeInvitationTicket(const std::optional<QString>& ticket, const std::optional<QString>& status)
+    {
+        Q_UNUSED(ticket);
+        Q_UNUSED(status);
+        return false;
+    }
+    // Accepts the pending team invitation of the project invitation (the first pending one
+    // without an identifier) and makes its team the session's; false when there is none.
+    virtual bool acceptPendingTeamInvitation(const std::optional<QString>& projectInviteID)
+    {
+        Q_UNUSED(projectInviteID);
+        return false;
+    }
+    // The session works in this team of the identity service from now on.
+    virtual void activateTeam(const QString& organizationID) { Q_UNUSED(organizationID); }
+    // Makes sure the session has an active team, neither accepting invitations nor creating one.
+    virtual void ensureActiveTeam() { }
+
     // Offers `url` to the identity client as its sign-in redirect; `done` gets true when it
     // was one and the sign-in completed, false otherwise or on failure. Never when `context`
     // is gone by then.

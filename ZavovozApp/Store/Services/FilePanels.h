@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtGlobal>
 #include <optional>
@@ -22,6 +23,13 @@ public:
     // The file to write, starting from `proposedName` (new folders may be made, the extension
     // shown), or none when cancelled. An empty `types` allows any file.
     virtual std::optional<QUrl> chooseFileToSave(const QString& proposedName, const QList<ContentType>& types) = 0;
+    // Any number of existing files, of the MIME types in `mimeTypes` ("image/*" names a
+    // family) or of any type when it is empty; empty when the panel was cancelled.
+    virtual QList<QUrl> chooseFilesToAttach(const QStringList& mimeTypes)
+    {
+        Q_UNUSED(mimeTypes);
+        return {};
+    }
     // Shows `file` in the file manager.
     virtual void revealFile(const QUrl& file) = 0;
     // Opens `folder` itself in the file manager; nothing where there is no desktop.

@@ -2,6 +2,7 @@
 
 #include "Workspace/Pickers/ButtonFieldSetupView.h"
 #include "Workspace/Pickers/DateCellPickerView.h"
+#include "Workspace/Pickers/FileCellPickerView.h"
 #include "Workspace/Pickers/LinkedRecordFieldSetupView.h"
 #include "Workspace/Pickers/LinkedRecordPickerView.h"
 #include "Workspace/Pickers/LookupFieldSetupView.h"
@@ -20,6 +21,8 @@ QWidget* GridFieldPopoverViews::cellPicker(
         return new SelectOptionPickerView(store, cell, std::move(onClose));
     case CellPicker::date:
         return new DateCellPickerView(store, cell, std::move(onClose));
+    case CellPicker::file:
+        return new FileCellPickerView(store, cell, std::move(onClose));
     }
     return nullptr;
 }
