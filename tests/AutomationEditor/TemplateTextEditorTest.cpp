@@ -323,8 +323,16 @@ TEST_F(TemplateTextEditorTest, TheEditorTheListAndThePickerOnScreen)
                 AutomationJSONPathSegment::key(QStringLiteral("id")) }))
         + u" is ready.\n"_qs + field(QUuid::createUuid()) + u" "_qs + field(sources.fieldOptions.last().id) + u" "_qs
         + AutomationTemplateRenderer::stepOutputToken(earlierStep));
+    // The text takes the whole box, as wide as it is.
+    EXPECT_EQ(editor->width(), editor->parentWidget()->width());
     for (const QImage& image :
         grabInBothAppearances(*window, QStringLiteral("template-editor-chips"), { QSize(640, 240), QSize(400, 240) }))
+        EXPECT_FALSE(image.isNull());
+
+    // A one-line row's editor: the chip fits its 42-point box.
+    show(u"Bearer "_qs + field(name), 0, 42);
+    for (const QImage& image :
+        grabInBothAppearances(*window, QStringLiteral("template-editor-row"), { QSize(640, 80) }))
         EXPECT_FALSE(image.isNull());
 
     clickIn();

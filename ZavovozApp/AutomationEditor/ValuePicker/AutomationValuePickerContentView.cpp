@@ -222,6 +222,9 @@ void AutomationValuePickerContentView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), DesignTokens::appBackground.resolved());
+    // Shown in a window of its own without a frame: an outline sets it off what lies beneath.
+    painter.setPen(DesignTokens::border.resolved());
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void AutomationValuePickerContentView::rebuild()
