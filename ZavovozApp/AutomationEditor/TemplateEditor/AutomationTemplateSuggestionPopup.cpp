@@ -1,9 +1,7 @@
 #include "AutomationEditor/TemplateEditor/AutomationTemplateSuggestionPopup.h"
 
 #include <QLineEdit>
-#include <QScreen>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace zavovoz {
 
@@ -34,14 +32,8 @@ void AutomationTemplateSuggestionPopup::showContent(const QList<AutomationValueP
 
 void AutomationTemplateSuggestionPopup::place(const QRect& anchor)
 {
-    QPoint topLeft = anchor.bottomLeft() + QPoint(0, 1);
-    if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : nullptr) {
-        const QRect room = screen->availableGeometry();
-        if (topLeft.y() + height() > room.bottom() && anchor.top() - height() >= room.top())
-            topLeft.setY(anchor.top() - height());
-        topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() - width())));
-    }
-    move(topLeft);
+    move(AutomationValuePickerContentView::windowPosition(
+        anchor, size(), parentWidget() ? parentWidget()->screen() : nullptr));
 }
 
 } // namespace zavovoz

@@ -4,11 +4,8 @@
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace zavovoz {
 
@@ -67,14 +64,9 @@ void AutomationValuePickerButton::present()
         });
     m_popover = popover;
     popover->adjustSize();
-    QPoint place = m_button->mapToGlobal(QPoint(0, m_button->height() + 4));
-    if (const QScreen* screen = m_button->screen()) {
-        const QRect room = screen->availableGeometry();
-        if (place.y() + popover->height() > room.bottom())
-            place.setY(m_button->mapToGlobal(QPoint(0, 0)).y() - 4 - popover->height());
-        place.setX(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() - popover->width())));
-    }
-    popover->move(place);
+    // Four points clear of the button, above or below.
+    const QRect anchor = QRect(m_button->mapToGlobal(QPoint(0, 0)), m_button->size()).adjusted(0, -4, 0, 4);
+    popover->move(AutomationValuePickerContentView::windowPosition(anchor, popover->size(), m_button->screen()));
     popover->show();
 }
 

@@ -14,10 +14,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace zavovoz {
@@ -189,6 +191,18 @@ AutomationValuePickerContentView::AutomationValuePickerContentView(
     stack->addWidget(m_scroll, 1);
     Appearance::repaintOnChange(this);
     rebuild();
+}
+
+QPoint AutomationValuePickerContentView::windowPosition(const QRect& anchor, const QSize& size, const QScreen* screen)
+{
+    QPoint topLeft(anchor.left(), anchor.bottom() + 1);
+    if (!screen)
+        return topLeft;
+    const QRect room = screen->availableGeometry();
+    if (topLeft.y() + size.height() > room.bottom() && anchor.top() - size.height() >= room.top())
+        topLeft.setY(anchor.top() - size.height());
+    topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() - size.width())));
+    return topLeft;
 }
 
 void AutomationValuePickerContentView::reset(AutomationValuePickerContent content)

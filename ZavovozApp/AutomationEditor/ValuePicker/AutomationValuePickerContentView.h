@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QLineEdit;
+class QScreen;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -62,6 +63,10 @@ public:
     static constexpr int height = 360;
 
     explicit AutomationValuePickerContentView(AutomationValuePickerContent content, QWidget* parent = nullptr);
+
+    // Where a window of `size` holding a picker goes: under `anchor` (global coordinates), over
+    // it when the screen has no room below, and inside the screen's width.
+    static QPoint windowPosition(const QRect& anchor, const QSize& size, const QScreen* screen);
 
     const AutomationValuePickerContent& content() const { return m_content; }
     // A new picker over these roots, opened with this search.
