@@ -183,6 +183,15 @@ TEST_F(TemplateTextEditorTest, ANameBetweenBracesBecomesItsChip)
         EXPECT_EQ(written.last(), c.storage);
         EXPECT_FALSE(editor->isShowingSuggestions());
     }
+
+    // Undo takes the chip back to what was typed, and it stays so.
+    show(QString());
+    clickIn();
+    QTest::keyClicks(editor, QStringLiteral("{Name}"));
+    ASSERT_EQ(written.last(), field(name));
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(written.last(), QStringLiteral("{Name}"));
+    EXPECT_EQ(editor->storageTemplate(), QStringLiteral("{Name}"));
 }
 
 TEST_F(TemplateTextEditorTest, ClickingARowOfTheListInsertsAPartOfThePayload)

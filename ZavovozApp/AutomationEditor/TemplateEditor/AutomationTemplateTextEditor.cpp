@@ -150,7 +150,10 @@ void AutomationTemplateTextEditor::keyPressEvent(QKeyEvent* event)
         QTextEdit::keyPressEvent(&plain);
         return;
     }
+    // Only a typed brace completes: the same text coming back by undo, redo or paste stays text.
+    m_typingClosingBrace = event->text() == QStringLiteral("}");
     QTextEdit::keyPressEvent(event);
+    m_typingClosingBrace = false;
 }
 
 void AutomationTemplateTextEditor::mousePressEvent(QMouseEvent* event)
@@ -297,7 +300,7 @@ void AutomationTemplateTextEditor::textDidChange()
     if (m_isApplyingUpdate)
         return;
     m_hasUserSelection = true;
-    if (completeTypedToken())
+    if (m_typingClosingBrace && completeTypedToken())
         return;
     publish();
     refreshSuggestions();
