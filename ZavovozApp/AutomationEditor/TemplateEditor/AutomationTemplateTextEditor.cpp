@@ -38,6 +38,7 @@ AutomationTemplateTextEditor::AutomationTemplateTextEditor(const QString& storag
     , m_write(std::move(write))
     , m_sources(sources)
     , m_roots(AutomationValuePickerContent::rootNodes(sources))
+    , m_sourcesSignature(optionsSignature(sources))
     , m_trailingInset(trailingAccessoryInset)
 {
     setFont(DesignTokens::inputFont.font());
@@ -65,6 +66,7 @@ void AutomationTemplateTextEditor::setSources(const AutomationTemplateTokenSourc
 {
     m_sources = sources;
     m_roots = AutomationValuePickerContent::rootNodes(sources);
+    m_sourcesSignature = optionsSignature(sources);
     renderIfChanged(m_renderedTemplate);
 }
 
@@ -273,7 +275,7 @@ void AutomationTemplateTextEditor::render(const QString& storageText)
     insertAttributedTemplate(cursor, storageText, m_sources);
     document()->setUndoRedoEnabled(true);
     m_renderedTemplate = storageText;
-    m_renderedSignature = optionsSignature(m_sources);
+    m_renderedSignature = m_sourcesSignature;
     const int end = document()->characterCount() - 1;
     QTextCursor caret(document());
     caret.setPosition(appended || location > end ? end : location);
@@ -283,7 +285,7 @@ void AutomationTemplateTextEditor::render(const QString& storageText)
 
 void AutomationTemplateTextEditor::renderIfChanged(const QString& storageText)
 {
-    if (storageText == m_renderedTemplate && optionsSignature(m_sources) == m_renderedSignature)
+    if (storageText == m_renderedTemplate && m_sourcesSignature == m_renderedSignature)
         return;
     render(storageText);
 }

@@ -118,7 +118,8 @@ private:
 
     std::function<void(const QString&)> m_write;
     AutomationTemplateTokenSources m_sources;
-    QList<AutomationValuePickerNode> m_roots;
+    QList<AutomationValuePickerNode> m_roots; // built once per option lists
+    QString m_sourcesSignature;
     int m_trailingInset;
     bool m_isApplyingUpdate = false;
     QString m_renderedTemplate;
