@@ -175,6 +175,10 @@ TEST_F(AppStepSectionTest, TheChooserSwitchesAppsAndTheRequestDropdownKeepsTyped
     ASSERT_FALSE(published.isEmpty());
     EXPECT_EQ(published.last().appActionID, state().appActionID);
 
+    // The new request rebuilt the form: the chooser shown is a new one, the old one is gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    chooser = named<AutomationAppSelectionView>("action-form-app");
+    ASSERT_NE(chooser, nullptr);
     click(chooser->card());
     QMenu* menu = chooser->menu();
     ASSERT_NE(menu, nullptr);
