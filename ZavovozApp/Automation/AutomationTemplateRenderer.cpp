@@ -27,23 +27,27 @@ QRegularExpression compiled(
     return expression;
 }
 
+const QString fieldPatternText = QStringLiteral(R"(\{\{field:([0-9A-Fa-f-]{36})\}\})");
+const QString stepOutputPatternText
+    = QStringLiteral(R"(\{\{action:([0-9A-Fa-f-]{36}):([A-Za-z0-9_-]+)(?::json:([A-Za-z0-9_-]+))?\}\})");
+const QString webhookPayloadPatternText
+    = QStringLiteral(R"(\{\{trigger:webhook:payload(?::json:([A-Za-z0-9_-]+))?\}\})");
+
 const QRegularExpression& fieldPattern()
 {
-    static const QRegularExpression pattern = compiled(QStringLiteral(R"(\{\{field:([0-9A-Fa-f-]{36})\}\})"));
+    static const QRegularExpression pattern = compiled(fieldPatternText);
     return pattern;
 }
 
 const QRegularExpression& stepOutputPattern()
 {
-    static const QRegularExpression pattern
-        = compiled(QStringLiteral(R"(\{\{action:([0-9A-Fa-f-]{36}):([A-Za-z0-9_-]+)(?::json:([A-Za-z0-9_-]+))?\}\})"));
+    static const QRegularExpression pattern = compiled(stepOutputPatternText);
     return pattern;
 }
 
 const QRegularExpression& webhookPayloadPattern()
 {
-    static const QRegularExpression pattern
-        = compiled(QStringLiteral(R"(\{\{trigger:webhook:payload(?::json:([A-Za-z0-9_-]+))?\}\})"));
+    static const QRegularExpression pattern = compiled(webhookPayloadPatternText);
     return pattern;
 }
 
@@ -400,6 +404,13 @@ std::optional<AutomationTriggerOutputReference> AutomationTemplateRenderer::trig
 {
     const auto match = wholeMatch(webhookPayloadPattern(), text);
     return match ? std::optional(triggerReference(*match)) : std::nullopt;
+}
+
+const QRegularExpression& AutomationTemplateRenderer::valueTokenPattern()
+{
+    static const QRegularExpression pattern
+        = compiled(fieldPatternText + u'|' + webhookPayloadPatternText + u'|' + stepOutputPatternText);
+    return pattern;
 }
 
 QString AutomationTemplateRenderer::fieldToken(const QUuid& fieldID)

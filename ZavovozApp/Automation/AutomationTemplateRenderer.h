@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringView>
 #include <QUuid>
@@ -54,6 +55,11 @@ public:
     // and for a step output token whose identifier is not a UUID.
     std::optional<AutomationStepOutputReference> stepOutputReference(QStringView text) const;
     std::optional<AutomationTriggerOutputReference> triggerOutputReference(QStringView text) const;
+
+    // Any field, webhook payload or step output token, in that order of alternatives: groups
+    // 1 field id; 2 payload path; 3 step id, 4 output key, 5 step output path. Date tokens
+    // are not among them.
+    static const QRegularExpression& valueTokenPattern();
 
     // Canonical token texts, identifiers in upper case. An absent, empty or unwritable path
     // gives the token without ":json:".

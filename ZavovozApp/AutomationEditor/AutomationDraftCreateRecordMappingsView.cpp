@@ -2,7 +2,7 @@
 
 #include "AutomationEditor/AutomationDraftRowParts.h"
 #include "AutomationEditor/AutomationDropdownField.h"
-#include "AutomationEditor/AutomationTemplateTextEditor.h"
+#include "AutomationEditor/TemplateEditor/AutomationTemplateTextEditor.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/SheetButton.h"
 #include "Support/UuidText.h"
@@ -60,7 +60,7 @@ AutomationDraftCreateRecordMappingsView::AutomationDraftCreateRecordMappingsView
                 if (m_actions.setValue)
                     m_actions.setValue(id, text);
             },
-            QStringLiteral("Value"), &editor));
+            sources, QStringLiteral("Value"), &editor));
         rowStack->addWidget(
             AutomationDraftRowParts::actionLine(sources, editor, QStringLiteral("Remove field"), [this, id] {
                 if (m_actions.remove)

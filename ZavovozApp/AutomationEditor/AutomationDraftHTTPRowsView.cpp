@@ -1,7 +1,7 @@
 #include "AutomationEditor/AutomationDraftHTTPRowsView.h"
 
 #include "AutomationEditor/AutomationDraftRowParts.h"
-#include "AutomationEditor/AutomationTemplateTextEditor.h"
+#include "AutomationEditor/TemplateEditor/AutomationTemplateTextEditor.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetFormField.h"
@@ -78,7 +78,7 @@ QWidget* AutomationDraftHTTPRowsView::row(
             if (m_actions.setValue)
                 m_actions.setValue(id, text);
         },
-        t.valueAccessibilityLabel, &editor));
+        sources, t.valueAccessibilityLabel, &editor));
     stack->addWidget(AutomationDraftRowParts::actionLine(sources, editor, t.removeButton, [this, id] {
         if (m_actions.remove)
             m_actions.remove(id);

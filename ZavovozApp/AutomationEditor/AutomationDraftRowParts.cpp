@@ -1,7 +1,7 @@
 #include "AutomationEditor/AutomationDraftRowParts.h"
 
 #include "AutomationEditor/AutomationTemplateInsertMenu.h"
-#include "AutomationEditor/AutomationTemplateTextEditor.h"
+#include "AutomationEditor/TemplateEditor/AutomationTemplateTextEditor.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetFormField.h"
@@ -31,11 +31,14 @@ QWidget* titleLine(const QString& title, const QString& addLabel, int maxWidth, 
 }
 
 QWidget* valueField(const QString& title, const QString& storageText, std::function<void(const QString&)> write,
-    const QString& accessibilityLabel, AutomationTemplateTextEditor** editor)
+    const AutomationTemplateTokenSources& sources, const QString& accessibilityLabel,
+    AutomationTemplateTextEditor** editor)
 {
-    auto* text = new AutomationTemplateTextEditor(storageText, std::move(write), 0, accessibilityLabel);
+    constexpr int height = 42;
+    auto* text
+        = new AutomationTemplateTextEditor(storageText, std::move(write), sources, height, 0, accessibilityLabel);
     text->setObjectName(QStringLiteral("draft-row-value"));
-    auto* area = new SheetTextAreaChrome(42, text);
+    auto* area = new SheetTextAreaChrome(height, text);
     area->setMaximumWidth(520);
     if (editor)
         *editor = text;

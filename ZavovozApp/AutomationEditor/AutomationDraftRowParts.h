@@ -22,7 +22,8 @@ QWidget* titleLine(const QString& title, const QString& addLabel, int maxWidth, 
 
 // The titled 42-point template text area of a row; `editor` receives its text view.
 QWidget* valueField(const QString& title, const QString& storageText, std::function<void(const QString&)> write,
-    const QString& accessibilityLabel, AutomationTemplateTextEditor** editor);
+    const AutomationTemplateTokenSources& sources, const QString& accessibilityLabel,
+    AutomationTemplateTextEditor** editor);
 
 // The insert menu (titled) whose choices go into `editor`, and the icon-only remove button.
 QWidget* actionLine(const AutomationTemplateTokenSources& sources, AutomationTemplateTextEditor* editor,

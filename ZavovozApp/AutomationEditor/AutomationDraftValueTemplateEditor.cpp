@@ -38,7 +38,7 @@ AutomationDraftValueTemplateEditor::AutomationDraftValueTemplateEditor(const QSt
             if (write)
                 write(text);
         },
-        showsInsertMenus ? menuInset : 0, title);
+        sources, editorHeight, showsInsertMenus ? menuInset : 0, title);
     m_area = new SheetTextAreaChrome(editorHeight, m_editor);
     m_area->setMaximumWidth(editorMaxWidth);
     stack->addWidget(m_area);

@@ -1,12 +1,12 @@
 #pragma once
-// The multi-line value template of a step form: its title, a 156-point text area, a placeholder
-// while the template is blank (white space only counts as blank) and, in the area's top-right
-// corner, the icon-only insert menu. It owns no template: edits go through `write`, and a value
-// chosen from the menu is inserted at the caret as its storage token. Owned by its Qt parent;
+// The multi-line value template of a step form: its title, a 156-point text area with chips, a
+// placeholder while the template is blank (white space only counts as blank) and, in the area's
+// top-right corner, the icon-only insert menu. It owns no template: edits go through `write`,
+// and a value chosen from the menu is inserted at the caret as its chip. Owned by its Qt parent;
 // main thread.
 
 #include "AutomationEditor/AutomationTemplateInsertMenu.h"
-#include "AutomationEditor/AutomationTemplateTextEditor.h"
+#include "AutomationEditor/TemplateEditor/AutomationTemplateTextEditor.h"
 
 #include <QWidget>
 #include <functional>

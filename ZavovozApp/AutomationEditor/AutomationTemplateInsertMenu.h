@@ -1,18 +1,16 @@
 #pragma once
-// The "Choose value" button of a template field and the menu it opens: the record fields, the
-// webhook payload and the outputs of earlier steps. Choosing one reports it through one of three
-// signals; the caller turns it into a token (tokenFor* below) for its own text view. Draws
-// nothing when all three lists are empty. A whole value is chosen; parts of a JSON value are not
-// offered yet. Owned by its Qt parent; main thread.
+// The "Choose value" control of a template field: the value picker button over the record
+// fields, the webhook payload and the outputs of earlier steps, whose choice it reports
+// through one of three signals; the caller turns it into a token (tokenFor* below) for its own
+// text view. Draws nothing when all three lists are empty. Owned by its Qt parent; main thread.
 
 #include "AutomationEditor/AutomationTemplateTokenSources.h"
+#include "AutomationEditor/ValuePicker/AutomationValuePickerButton.h"
 #include "Model/Automation/AutomationJSONPath.h"
 
 #include <QList>
 #include <QWidget>
 #include <optional>
-
-class QMenu;
 
 namespace zavovoz {
 
@@ -21,7 +19,7 @@ class SheetButton;
 class AutomationTemplateInsertMenu : public QWidget {
     Q_OBJECT
 public:
-    enum class LabelPresentation { title, iconOnly };
+    using LabelPresentation = AutomationValuePickerButton::LabelPresentation;
 
     AutomationTemplateInsertMenu(
         const AutomationTemplateTokenSources& sources, LabelPresentation presentation, QWidget* parent = nullptr);
@@ -34,8 +32,8 @@ public:
     static QString tokenForActionOutput(
         const AutomationActionOutputOption& option, const std::optional<AutomationJSONPath>& path);
 
-    SheetButton* button() const { return m_button; } // null when there is nothing to offer
-    QMenu* menu() const { return m_menu; }
+    AutomationValuePickerButton* picker() const { return m_picker; }
+    SheetButton* button() const { return m_picker->button(); } // null when there is nothing to offer
 
 signals:
     void appendField(const QUuid& fieldID);
@@ -45,8 +43,7 @@ signals:
         const zavovoz::AutomationActionOutputOption& option, const std::optional<zavovoz::AutomationJSONPath>& path);
 
 private:
-    SheetButton* m_button = nullptr;
-    QMenu* m_menu = nullptr;
+    AutomationValuePickerButton* m_picker;
 };
 
 } // namespace zavovoz

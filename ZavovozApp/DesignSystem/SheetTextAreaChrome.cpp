@@ -10,7 +10,9 @@ SheetTextAreaChrome::SheetTextAreaChrome(int height, QWidget* content, QWidget* 
     : SheetFieldChrome(FillShape::plainRectangle, HoverBorder::ignored, parent)
     , content_(content)
 {
-    row()->addWidget(content_, 1, Qt::AlignTop | Qt::AlignLeft);
+    // Top-aligned only: a horizontal alignment would hold the text to its size hint, far
+    // narrower than the box.
+    row()->addWidget(content_, 1, Qt::AlignTop);
     content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

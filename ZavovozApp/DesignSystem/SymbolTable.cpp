@@ -96,6 +96,7 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"bolt", 0xea0b }, // bolt
     { u"bolt.fill", 0xea0b }, // bolt
     { u"play.fill", 0xe037 }, // play_arrow
+    { u"play.circle", 0xe039 }, // play_circle_outline
     { u"list.bullet", 0xe241 }, // format_list_bulleted
     { u"line.3.horizontal.decrease.circle", 0xe152 }, // filter_list
     { u"line.3.horizontal.decrease", 0xe152 }, // filter_list

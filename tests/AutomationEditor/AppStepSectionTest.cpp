@@ -109,7 +109,8 @@ TEST_F(AppStepSectionTest, TheChooserSwitchesAppsAndTheRequestDropdownKeepsTyped
     ASSERT_FALSE(published.isEmpty());
     EXPECT_EQ(published.last().appActionID, state().appActionID);
 
-    // The new request rebuilt the section.
+    // The new request rebuilt the form: the chooser shown is a new one, the old one is gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     chooser = named<AutomationAppSelectionView>("action-form-app");
     ASSERT_NE(chooser, nullptr);
     click(chooser->card());

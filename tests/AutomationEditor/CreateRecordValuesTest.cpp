@@ -6,7 +6,7 @@
 #include "AutomationEditor/AutomationActionFormSection.h"
 #include "AutomationEditor/AutomationDraftCreateRecordMappingsView.h"
 #include "AutomationEditor/AutomationDropdownField.h"
-#include "AutomationEditor/AutomationTemplateTextEditor.h"
+#include "AutomationEditor/TemplateEditor/AutomationTemplateTextEditor.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/SheetButton.h"
 

@@ -3,11 +3,12 @@
 // each change landing in the form's draft.
 #include "ActionFormFixture.h"
 #include "FormScreens.h"
+#include "ValuePickerDriving.h"
 
 #include "AutomationEditor/AutomationActionFormSection.h"
 #include "AutomationEditor/AutomationDraftHTTPRowsView.h"
 #include "AutomationEditor/AutomationTemplateInsertMenu.h"
-#include "AutomationEditor/AutomationTemplateTextEditor.h"
+#include "AutomationEditor/TemplateEditor/AutomationTemplateTextEditor.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
 #include "Support/UuidText.h"
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QMenu>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -64,16 +64,12 @@ protected:
                 titles.append(editor->accessibleName());
         return titles;
     }
-    // Opens a row's menu with a click and clicks the entry of that text.
-    static void choose(QWidget* row, const QString& entry)
+    // Opens a row's picker with a click and chooses the field of that name.
+    static void chooseField(QWidget* row, const QString& name)
     {
         auto* menu = row->findChild<AutomationTemplateInsertMenu*>();
         ASSERT_NE(menu, nullptr);
-        QTest::mouseClick(menu->button(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->menu()->isVisible(); }, 2000));
-        for (QAction* action : menu->menu()->actions())
-            if (action->text() == entry)
-                QTest::mouseClick(menu->menu(), Qt::LeftButton, {}, menu->menu()->actionGeometry(action).center());
+        chooseInPicker(*menu->picker(), { QStringLiteral("Trigger record"), name });
         QApplication::processEvents();
     }
     // Grabs in light and dark at the default and the smallest window size, saved to
@@ -170,8 +166,8 @@ TEST_F(HTTPSectionTest, RowsAreAddedFilledAndRemovedByTheirOwnID)
         EXPECT_EQ(value->accessibleName(), texts.valueAccessibilityLabel);
         QTest::mouseClick(value->viewport(), Qt::LeftButton);
         QTest::keyClicks(value, QStringLiteral("Bearer "));
-        choose(second, QStringLiteral("Name"));
-        choose(second, QStringLiteral("Name"));
+        chooseField(second, QStringLiteral("Name"));
+        chooseField(second, QStringLiteral("Name"));
         settle();
         const QString field = QStringLiteral("{{field:") + UuidText::format(contactName) + QStringLiteral("}}");
         EXPECT_EQ(named(published.last()).at(1).name, QStringLiteral("token"));

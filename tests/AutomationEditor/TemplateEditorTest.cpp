@@ -1,7 +1,8 @@
-// The value template editor driven with QTest events: typing, inserting tokens from its menu at
-// the end or at the caret, deleting them again, the placeholder, the menu's absence without
+// The value template editor driven with QTest events: typing, inserting tokens from its picker
+// at the end or at the caret, deleting their chips again, the placeholder, the menu's absence without
 // anything to insert, and the form keeping the editor (and its caret) while the draft follows.
 #include "ActionFormFixture.h"
+#include "ValuePickerDriving.h"
 
 #include "AutomationEditor/AutomationActionFormSection.h"
 #include "AutomationEditor/AutomationDraftValueTemplateEditor.h"
@@ -10,7 +11,6 @@
 #include "Support/UuidText.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -46,25 +46,17 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return *editor;
     }
-    // Opens the menu with a click and clicks the entry of that text.
-    void choose(const QString& entry)
+    // Opens the picker with a click and clicks the rows of these titles.
+    void choose(const QStringList& rows)
     {
-        SheetButton* button = editor->insertMenu()->button();
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton);
-        QMenu* menu = editor->insertMenu()->menu();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == entry)
-                chosen = action;
-        ASSERT_NE(chosen, nullptr) << entry.toStdString();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        ASSERT_NE(editor->insertMenu(), nullptr);
+        chooseInPicker(*editor->insertMenu()->picker(), rows);
         QApplication::processEvents();
     }
-    QString text() const { return editor->editor()->toPlainText(); }
+    QString text() const { return editor->editor()->storageTemplate(); }
     QString fieldToken() const { return QStringLiteral("{{field:") + UuidText::format(contactName) + u"}}"_qs; }
 
+    const QStringList nameRows { QStringLiteral("Trigger record"), QStringLiteral("Name") };
     const QUuid earlierStep = QUuid::createUuid();
     AutomationTemplateTokenSources sources;
     std::unique_ptr<QWidget> window;
@@ -81,21 +73,21 @@ TEST_F(TemplateEditorTest, TypingInsertingAndDeletingATokenWriteTheTemplate)
     EXPECT_EQ(written.last(), QStringLiteral("Hi "));
 
     // Two choices of the same field insert two tokens, each at the caret.
-    choose(QStringLiteral("Name"));
+    choose(nameRows);
     EXPECT_EQ(written.last(), QStringLiteral("Hi ") + fieldToken());
-    choose(QStringLiteral("Name"));
+    choose(nameRows);
     EXPECT_EQ(text(), QStringLiteral("Hi ") + fieldToken() + fieldToken());
     ASSERT_TRUE(editor->insertionRequest().has_value());
     EXPECT_EQ(editor->insertionRequest()->storageToken, fieldToken());
 
-    // The token goes again, a key at a time, and the template with it.
-    for (qsizetype i = 0; i < fieldToken().size(); ++i)
-        QTest::keyClick(editor->editor(), Qt::Key_Backspace);
+    // A token is one chip: one key takes it away, and the template with it.
+    EXPECT_EQ(editor->editor()->document()->characterCount() - 1, 5);
+    QTest::keyClick(editor->editor(), Qt::Key_Backspace);
     EXPECT_EQ(written.last(), QStringLiteral("Hi ") + fieldToken());
 
-    choose(QStringLiteral("Webhook payload"));
+    choose({ QStringLiteral("Trigger payload"), QStringLiteral("Webhook payload"), QStringLiteral("Whole payload") });
     EXPECT_TRUE(written.last().endsWith(QStringLiteral("{{trigger:webhook:payload}}")));
-    choose(QStringLiteral("Action 1: HTTP response"));
+    choose({ QStringLiteral("Previous actions"), QStringLiteral("HTTP response"), QStringLiteral("Whole response") });
     EXPECT_TRUE(written.last().endsWith(
         QStringLiteral("{{action:") + UuidText::format(earlierStep) + QStringLiteral(":response}}")));
 }
@@ -104,7 +96,7 @@ TEST_F(TemplateEditorTest, ATokenGoesAtThePlacedCaretOrOverTheSelectionElseAtThe
 {
     // Nothing placed yet: the end, although the view's cursor starts at the beginning.
     showEditor(QStringLiteral("Dear friend"));
-    choose(QStringLiteral("Name"));
+    choose(nameRows);
     EXPECT_EQ(text(), QStringLiteral("Dear friend") + fieldToken());
 
     showEditor(QStringLiteral("Dear friend"));
@@ -113,7 +105,7 @@ TEST_F(TemplateEditorTest, ATokenGoesAtThePlacedCaretOrOverTheSelectionElseAtThe
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(editor->editor(), Qt::Key_Right);
     QTest::keyClick(editor->editor(), Qt::Key_End, Qt::ShiftModifier);
-    choose(QStringLiteral("Name"));
+    choose(nameRows);
     EXPECT_EQ(written.last(), QStringLiteral("Dear ") + fieldToken());
 }
 
@@ -214,7 +206,7 @@ TEST_F(TemplateEditorTest, TheFormKeepsTheEditorWhileTheDraftFollowsTheTyping)
 
     // The trigger table's fields are offered.
     editor = shown;
-    choose(QStringLiteral("Email"));
+    choose({ QStringLiteral("Trigger record"), QStringLiteral("Email") });
     EXPECT_EQ(published.last().valueTemplate,
         QStringLiteral("New: {{field:") + UuidText::format(contactEmail) + QStringLiteral("}}"));
 }

@@ -4,9 +4,9 @@ namespace zavovoz {
 
 QString AutomationActionOutputOption::id() const { return UuidText::format(actionID) + u':' + rawValue(key); }
 
-QString AutomationActionOutputOption::outputTitle() const
+QString AutomationActionOutputOption::outputTitle(AutomationActionKind kind)
 {
-    switch (actionKind) {
+    switch (kind) {
     case AutomationActionKind::updateField:
         return QStringLiteral("Updated value");
     case AutomationActionKind::createRecord:

@@ -25,7 +25,8 @@ struct AutomationActionOutputOption {
     // The step's upper-case identifier, ":" and "response".
     QString id() const;
     // By kind, e.g. "HTTP response".
-    QString outputTitle() const;
+    QString outputTitle() const { return outputTitle(actionKind); }
+    static QString outputTitle(AutomationActionKind kind);
     // "Action 2: HTTP response".
     QString displayTitle() const;
 
