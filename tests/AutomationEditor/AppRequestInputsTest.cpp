@@ -4,6 +4,7 @@
 // each checks the draft the form publishes afterwards. With grabs in light and dark at the
 // default and smallest window size.
 #include "AppStepFixture.h"
+#include "ValuePickerDriving.h"
 
 #include "Automation/AutomationAppConnector.h"
 #include "AutomationEditor/AutomationAppInputFieldEditor.h"
@@ -169,14 +170,9 @@ TEST_F(AppRequestInputsTest, ThePostHogEventFetchShowsItsFourInputsAndStoresThem
     grabAll(QStringLiteral("app-posthog-fetch-inputs"));
 
     // The user id takes a record field from its menu; the day count has no menu.
-    QMenu* menu = view->userField()->insertMenu()->menu();
-    ASSERT_NE(menu, nullptr);
-    QAction* email = nullptr;
-    for (QAction* item : menu->actions())
-        if (item->text() == QStringLiteral("Email"))
-            email = item;
-    ASSERT_NE(email, nullptr);
-    email->trigger();
+    ASSERT_NE(view->userField()->insertMenu(), nullptr);
+    chooseInPicker(
+        *view->userField()->insertMenu()->picker(), { QStringLiteral("Trigger record"), QStringLiteral("Email") });
     EXPECT_EQ(draftInput(Registry::distinctIdInputID), AutomationTemplateInsertMenu::tokenForField(contactEmail));
     QTest::keyClicks(view->eventField()->lineEdit(), QStringLiteral("signup"));
     EXPECT_EQ(draftInput(Registry::eventInputID), QStringLiteral("signup"));
