@@ -16,34 +16,35 @@ QtMessageHandler previousHandler = nullptr;
 
 void capture(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    // Read under the lock: a worker thread can log while the capture ends and clears it.
+    QtMessageHandler next = nullptr;
     {
         const QMutexLocker locker(&capturedMutex);
         if (context.category && capturedCategory == context.category) {
             capturedLines.append(message);
             return;
         }
+        next = previousHandler;
     }
-    if (previousHandler)
-        previousHandler(type, context, message);
+    if (next)
+        next(type, context, message);
 }
 
 } // namespace
 
 LogCapture::LogCapture(const char* component)
 {
-    {
-        const QMutexLocker locker(&capturedMutex);
-        capturedCategory = "zavovoz." + QByteArray(component).toLower();
-        capturedLines.clear();
-    }
+    const QMutexLocker locker(&capturedMutex);
+    capturedCategory = "zavovoz." + QByteArray(component).toLower();
+    capturedLines.clear();
     previousHandler = qInstallMessageHandler(capture);
 }
 
 LogCapture::~LogCapture()
 {
+    const QMutexLocker locker(&capturedMutex);
     qInstallMessageHandler(previousHandler);
     previousHandler = nullptr;
-    const QMutexLocker locker(&capturedMutex);
     capturedCategory.clear();
 }
 
