@@ -15,9 +15,14 @@
 #include <QtGlobal>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zavovoz {
+
+namespace cloud {
+class CloudCancellation;
+}
 
 class StoreContext;
 class CloudState;
@@ -26,6 +31,17 @@ struct ZavovozCloudAccessPolicy;
 
 // What a cloud save sends: change operations when they may do, or a whole snapshot.
 enum class CloudSaveForm { asNeeded, fullSnapshot };
+
+// What a new cloud project may carry besides its name, workbook and status line.
+struct CloudProjectCreationOptions {
+    // The assistant's artifact the project was drafted from, sent with the request.
+    std::optional<QUuid> aiArtifactID;
+    // The opened project's status line, from the name the service gave the project; none: the
+    // status given with the request.
+    std::function<QString(const QString& createdName)> statusForCreatedName;
+    // Once set, an answer that arrives opens nothing and the creation fails as cancelled.
+    std::shared_ptr<cloud::CloudCancellation> cancellation;
+};
 
 class CloudBridge {
 public:
@@ -84,7 +100,7 @@ public:
     // of the check, the request or the answer's decoding, or none. Without a cloud client
     // every creation fails.
     virtual void createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
-        std::function<void(std::exception_ptr failure)> done);
+        std::function<void(std::exception_ptr failure)> done, const CloudProjectCreationOptions& options = {});
     // --- what the share flow and the cloud banners ask of the cloud side ---
     // Moves the open local project to the cloud; `completion` runs on the main thread with
     // the failure's message, or none once the project is in the cloud. Never called when no
