@@ -79,8 +79,7 @@ ZadProjectCreationError::ZadProjectCreationError(Kind kind, const QString& descr
 
 ZadProjectCreationError ZadProjectCreationError::missingBlueprint()
 {
-    return { Kind::missingBlueprint,
-        QStringLiteral("Zad finished, but the project details were missing. Try again.") };
+    return { Kind::missingBlueprint, QStringLiteral("Zad finished, but the project details were missing. Try again.") };
 }
 
 QString zadClarificationLine(const ZadClarificationAnswer& answer)

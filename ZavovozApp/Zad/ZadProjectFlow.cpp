@@ -1,7 +1,9 @@
 #include "Zad/ZadProjectFlow.h"
 
 #include "AppServices/Analytics/AnalyticsService.h"
+#include "Assistant/ZadProjectWorkbookBuilder.h"
 #include "Cloud/ZavovozCloudClient.h"
+#include "Store/CloudSync/ZavovozCloudBridge.h"
 #include "Store/Core/DocumentCreation.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/ProjectLibraryModel.h"
@@ -28,8 +30,8 @@ void reportToAnalytics(ZadProjectStage stage, const std::exception_ptr& failure)
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
-        AnalyticsService::shared().captureError(AnalyticsErrorArea::zad, QStringLiteral("zad_") + workflow,
-            AnalyticsErrorSeverity::error, error, options);
+        AnalyticsService::shared().captureError(
+            AnalyticsErrorArea::zad, QStringLiteral("zad_") + workflow, AnalyticsErrorSeverity::error, error, options);
     } catch (...) {
     }
 }
@@ -52,6 +54,12 @@ ZadProjectFlow::ZadProjectFlow(SpreadsheetStore& store, Services services, QObje
     , m_store(store)
     , m_services(std::move(services))
 {
+    if (!m_services.client) {
+        if (const auto* bridge = dynamic_cast<const ZavovozCloudBridge*>(&store.cloudBridge()))
+            m_services.client = bridge->client();
+    }
+    if (!m_services.buildWorkbook)
+        m_services.buildWorkbook = &ZadProjectWorkbookBuilder::makeWorkbook;
     if (!m_services.trackScreen)
         m_services.trackScreen = [](AnalyticsScreen screen) { AnalyticsService::shared().trackScreen(screen); };
     if (!m_services.reportFailure)

@@ -34,9 +34,11 @@ class ZadProjectFlow : public QObject {
     Q_OBJECT
 public:
     struct Services {
-        // The window's client of the hosted service; none: every request fails as not connected.
+        // The client of the hosted service; none: the store's cloud bridge's own (without one,
+        // every request fails as not connected).
         std::shared_ptr<const cloud::ZavovozCloudClient> client;
-        // Builds the review workbook; runs on the pool and may throw. Must be set.
+        // Builds the review workbook; runs on the pool and may throw. None: the assistant's
+        // blueprint-to-workbook builder.
         std::function<Workbook(const cloud::ZavovozCloudZadProjectBlueprint&)> buildWorkbook;
         // The analytics screen and handled-error reports; none: the application's analytics.
         std::function<void(AnalyticsScreen screen)> trackScreen;

@@ -39,7 +39,8 @@ struct CloudProjectCreationOptions {
     // The opened project's status line, from the name the service gave the project; none: the
     // status given with the request.
     std::function<QString(const QString& createdName)> statusForCreatedName;
-    // Once set, an answer that arrives opens nothing and the creation fails as cancelled.
+    // Cancelled by the time the answer arrives: nothing opens and the creation fails as
+    // cancelled (the project the service made stays in the list).
     std::shared_ptr<cloud::CloudCancellation> cancellation;
 };
 
