@@ -71,7 +71,6 @@ SheetLabel* wrappingLabel(const QString& text, FontToken font, ColorToken color)
 {
     auto* label = new SheetLabel(text, font, color);
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }
 

@@ -41,7 +41,8 @@ private:
 class ZadGenerationProgressView : public QWidget {
     Q_OBJECT
 public:
-    ZadGenerationProgressView(ZadProjectStage activeStage, std::function<void()> cancelAction, QWidget* parent = nullptr);
+    ZadGenerationProgressView(
+        ZadProjectStage activeStage, std::function<void()> cancelAction, QWidget* parent = nullptr);
 
     // 1 to 5.
     static int stepNumber(ZadProjectStage stage);

@@ -95,8 +95,8 @@ ZadMark::Geometry ZadMark::geometry(QSizeF size, std::optional<double> seconds)
         return Shape { QRectF(ox + x * f, oy + y * f, w * f, h * f), radius * f };
     };
     Geometry geometry;
-    geometry.bars = { place(15, 52, 10, 36, 5), place(30, 34, 10, 54, 5), place(80, 34, 10, 54, 5),
-        place(95, 52, 10, 36, 5) };
+    geometry.bars
+        = { place(15, 52, 10, 36, 5), place(30, 34, 10, 54, 5), place(80, 34, 10, 54, 5), place(95, 52, 10, 36, 5) };
     geometry.face = place(47, 47, 26, 26, 8);
     qreal radius = 5.5;
     if (seconds) {

@@ -69,9 +69,12 @@ QWidget* bulletList(const QString& title, const QStringList& items)
     for (const QString& item : items) {
         auto* row = new QHBoxLayout();
         row->setSpacing(8);
-        auto* dot = symbol(QStringLiteral("circle.fill"), 4, DesignTokens::textTertiary);
-        dot->setContentsMargins(0, 6, 0, 0);
-        row->addWidget(dot, 0, Qt::AlignTop);
+        // The dot sits 6 points below the top of its row.
+        auto* dot = column(0);
+        dot->addSpacing(6);
+        dot->addWidget(symbol(QStringLiteral("circle.fill"), 4, DesignTokens::textTertiary));
+        dot->addStretch(1);
+        row->addLayout(dot);
         row->addWidget(wrapping(item, DesignTokens::captionFont, DesignTokens::textSecondary), 1);
         layout->addLayout(row);
     }
@@ -188,7 +191,8 @@ ZadProjectReviewView::ZadProjectReviewView(const ZadReviewModel& review,
         for (const QString& automation : m_blueprint.plannedAutomations) {
             auto* row = new QHBoxLayout();
             row->setSpacing(8);
-            row->addWidget(symbol(QStringLiteral("bolt"), 12, DesignTokens::onBrand), 0, Qt::AlignTop);
+            // The plum of the light appearance would vanish on the dark notice fill.
+            row->addWidget(symbol(QStringLiteral("bolt"), 12, DesignTokens::plumDeep), 0, Qt::AlignTop);
             row->addWidget(wrapping(automation, DesignTokens::bodyFont, DesignTokens::textPrimary), 1);
             rows->addLayout(row);
         }
@@ -206,20 +210,21 @@ ZadProjectReviewView::ZadProjectReviewView(const ZadReviewModel& review,
     // Actions: the refine panel above the buttons.
     auto* actions = column(8);
     auto* refine = column(8);
-    refine->addWidget(new SheetLabel(QStringLiteral("Tell Zad what to change"), DesignTokens::bodyFont,
-        DesignTokens::textPrimary));
+    refine->addWidget(
+        new SheetLabel(QStringLiteral("Tell Zad what to change"), DesignTokens::bodyFont, DesignTokens::textPrimary));
     auto* refineRow = new QHBoxLayout();
     refineRow->setSpacing(8);
-    SheetTextFieldChrome* refineField = textField(QStringLiteral("e.g. Add a Parts table linked to jobs, with a cost field"));
+    SheetTextFieldChrome* refineField
+        = textField(QStringLiteral("e.g. Add a Parts table linked to jobs, with a cost field"));
     m_refineText = refineField->lineEdit();
     m_refineText->setObjectName(QStringLiteral("zad-project-refine-field"));
     refineRow->addWidget(refineField, 1);
     m_send->setObjectName(QStringLiteral("zad-project-refine-send-button"));
     refineRow->addWidget(m_send);
     refine->addLayout(refineRow);
-    refine->addWidget(wrapping(
-        QStringLiteral("Refining re-drafts the structure and uses AI credits. Your earlier answers are kept."),
-        DesignTokens::captionFont, DesignTokens::textTertiary));
+    refine->addWidget(
+        wrapping(QStringLiteral("Refining re-drafts the structure and uses AI credits. Your earlier answers are kept."),
+            DesignTokens::captionFont, DesignTokens::textTertiary));
     m_refinePanel = panel(refine, DesignTokens::secondaryBackground, DesignTokens::controlBorder);
     m_refinePanel->setObjectName(QStringLiteral("zad-project-refine-panel"));
     m_refinePanel->hide();

@@ -85,8 +85,8 @@ ZadSuggestionCard::ZadSuggestionCard(const ZadProjectSuggestion& suggestion, QWi
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
-    auto* tile = new SheetIconTile(suggestion.systemImage, QString(), DesignTokens::textPrimary,
-        DesignTokens::secondaryBackground, 28, 4);
+    auto* tile = new SheetIconTile(
+        suggestion.systemImage, QString(), DesignTokens::textPrimary, DesignTokens::secondaryBackground, 28, 4);
     tile->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(tile);
     auto* title = new SheetLabel(suggestion.title, DesignTokens::bodyFont, DesignTokens::textPrimary);
@@ -358,8 +358,8 @@ QWidget* ZadProjectStartView::makeSuggestions()
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(
-        new SheetLabel(QStringLiteral("Or start from a use case"), DesignTokens::captionFont, DesignTokens::textTertiary));
+    layout->addWidget(new SheetLabel(
+        QStringLiteral("Or start from a use case"), DesignTokens::captionFont, DesignTokens::textTertiary));
     QList<ZadSuggestionCard*> cards;
     for (const ZadProjectSuggestion& suggestion : suggestions()) {
         auto* card = new ZadSuggestionCard(suggestion);

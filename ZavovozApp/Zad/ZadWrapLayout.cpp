@@ -62,7 +62,10 @@ int ZadWrapLayout::heightForWidth(int width) const
     return int(std::ceil(arrange(idealSizes(), width, m_spacing).size.height()));
 }
 
-QSize ZadWrapLayout::sizeHint() const { return arrange(idealSizes(), std::numeric_limits<qreal>::max(), m_spacing).size.toSize(); }
+QSize ZadWrapLayout::sizeHint() const
+{
+    return arrange(idealSizes(), std::numeric_limits<qreal>::max(), m_spacing).size.toSize();
+}
 
 QSize ZadWrapLayout::minimumSize() const
 {

@@ -6,7 +6,10 @@ namespace {
 
 QString lower(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toLower(); }
 
-FakeHttpServer::Answer ok(const QJsonValue& data) { return FakeCloudServer::json(200, FakeCloudServer::envelope(data)); }
+FakeHttpServer::Answer ok(const QJsonValue& data)
+{
+    return FakeCloudServer::json(200, FakeCloudServer::envelope(data));
+}
 
 QJsonObject field(const QString& key, const QString& name, const QString& type, const QJsonObject& extra = {})
 {
@@ -58,13 +61,11 @@ void FakeZadAssistant::script(
     intake.insert(QStringLiteral("intake"),
         QJsonObject { { QStringLiteral("needsClarification"), !questions.isEmpty() },
             { QStringLiteral("questions"), questions } });
-    m_server.succeed("GET", artifactPath(intakeArtifactID),
-        QJsonObject { { QStringLiteral("artifact"), intake } });
+    m_server.succeed("GET", artifactPath(intakeArtifactID), QJsonObject { { QStringLiteral("artifact"), intake } });
     QJsonObject drafted = artifact(blueprintArtifactID, QStringLiteral("project_blueprint"));
     if (blueprint)
         drafted.insert(QStringLiteral("blueprint"), *blueprint);
-    m_server.succeed("GET", artifactPath(blueprintArtifactID),
-        QJsonObject { { QStringLiteral("artifact"), drafted } });
+    m_server.succeed("GET", artifactPath(blueprintArtifactID), QJsonObject { { QStringLiteral("artifact"), drafted } });
 }
 
 void FakeZadAssistant::failRuns(const QString& errorCode)
@@ -99,7 +100,8 @@ QJsonObject FakeZadAssistant::question(const QString& key, const QString& prompt
 {
     QJsonArray options;
     for (const QString& option : optionKeys)
-        options.append(QJsonObject { { QStringLiteral("key"), option }, { QStringLiteral("label"), option.toUpper() } });
+        options.append(
+            QJsonObject { { QStringLiteral("key"), option }, { QStringLiteral("label"), option.toUpper() } });
     return QJsonObject { { QStringLiteral("key"), key }, { QStringLiteral("prompt"), prompt },
         { QStringLiteral("options"), options }, { QStringLiteral("recommendedOptionKey"), recommended },
         { QStringLiteral("allowFreeText"), allowFreeText } };

@@ -32,7 +32,8 @@ protected:
     }
     void TearDown() override { Appearance::instance().setMode(AppearanceMode::light); }
 
-    void grabAll(const QString& name, const ZadFlowPhase& phase, const std::function<void(ZadProjectStartView&)>& prepare = {})
+    void grabAll(
+        const QString& name, const ZadFlowPhase& phase, const std::function<void(ZadProjectStartView&)>& prepare = {})
     {
         for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
             Appearance::instance().setMode(mode);
@@ -44,11 +45,12 @@ protected:
                 if (prepare)
                     prepare(page);
                 runEventLoop(60);
-                const QString file = QStringLiteral("%1/zad-%2-%3-%4x%5.png")
-                                         .arg(m_folder, name,
-                                             mode == AppearanceMode::dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                                         .arg(size.width())
-                                         .arg(size.height());
+                const QString file
+                    = QStringLiteral("%1/zad-%2-%3-%4x%5.png")
+                          .arg(m_folder, name,
+                              mode == AppearanceMode::dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                          .arg(size.width())
+                          .arg(size.height());
                 EXPECT_TRUE(page.grab().save(file));
             }
         }
@@ -56,8 +58,8 @@ protected:
     static ZadReviewModel review()
     {
         ZadReviewModel model;
-        model.blueprint = cloud::decodeCloudJson<cloud::ZavovozCloudZadProjectBlueprint>(
-            QJsonValue(FakeZadAssistant::blueprint()));
+        model.blueprint
+            = cloud::decodeCloudJson<cloud::ZavovozCloudZadProjectBlueprint>(QJsonValue(FakeZadAssistant::blueprint()));
         model.workbook = ZadProjectWorkbookBuilder::makeWorkbook(model.blueprint);
         return model;
     }
@@ -69,16 +71,16 @@ TEST_F(ZadGrabs, EveryPhase)
 {
     grabAll(QStringLiteral("idle"), ZadFlowPhase::idle());
     grabAll(QStringLiteral("failed"),
-        ZadFlowPhase::failed({ QStringLiteral("Zad's model took too long to respond. Try again."),
-            ZadProjectStage::drafting }),
+        ZadFlowPhase::failed(
+            { QStringLiteral("Zad's model took too long to respond. Try again."), ZadProjectStage::drafting }),
         [](ZadProjectStartView& page) {
             page.promptBox()->setPrompt(QStringLiteral("Track client projects, deadlines and budgets."));
         });
     grabAll(QStringLiteral("cancelled"), ZadFlowPhase::cancelled());
     grabAll(QStringLiteral("running"), ZadFlowPhase::running(ZadProjectStage::drafting));
     const QList<cloud::ZavovozCloudZadIntakeQuestion> questions {
-        cloud::decodeCloudJson<cloud::ZavovozCloudZadIntakeQuestion>(QJsonValue(FakeZadAssistant::question(
-            "team", "How many people will use this project?", { "solo", "small team", "whole company" }, "small team"))),
+        cloud::decodeCloudJson<cloud::ZavovozCloudZadIntakeQuestion>(QJsonValue(FakeZadAssistant::question("team",
+            "How many people will use this project?", { "solo", "small team", "whole company" }, "small team"))),
         cloud::decodeCloudJson<cloud::ZavovozCloudZadIntakeQuestion>(QJsonValue(FakeZadAssistant::question(
             "billing", "How do you bill clients?", { "hourly", "fixed fee" }, "hourly", false))),
     };

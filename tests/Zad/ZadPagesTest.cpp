@@ -289,10 +289,10 @@ TEST(ZadReviewViewTest, TheDraftNameRefineAndCreate)
 
 TEST(ZadReviewViewTest, TypeLabelsOptionSummariesAndTheCount)
 {
-    const auto blueprint = cloud::decodeCloudJson<cloud::ZavovozCloudZadProjectBlueprint>(QJsonValue(QJsonObject {
-        { "projectName", "P" },
-        { "tables",
-            QJsonArray { QJsonObject { { "key", "t" }, { "name", "Tasks" }, { "fields", QJsonArray {} } } } } }));
+    const auto blueprint = cloud::decodeCloudJson<cloud::ZavovozCloudZadProjectBlueprint>(
+        QJsonValue(QJsonObject { { "projectName", "P" },
+            { "tables",
+                QJsonArray { QJsonObject { { "key", "t" }, { "name", "Tasks" }, { "fields", QJsonArray {} } } } } }));
     struct Case {
         QJsonObject field;
         QString label;
@@ -332,11 +332,13 @@ TEST(ZadProgressViewTest, StepsBeforeTheActiveOneAreCompleteAndTheBarCounts)
     QList<State> states;
     for (ZadGenerationStepRow* row : building.rows())
         states.append(row->state());
-    EXPECT_EQ(states, (QList<State> { State::complete, State::complete, State::complete, State::complete, State::active }));
+    EXPECT_EQ(
+        states, (QList<State> { State::complete, State::complete, State::complete, State::complete, State::active }));
     EXPECT_DOUBLE_EQ(building.progressBar()->share(), 1.0);
     EXPECT_EQ(ZadGenerationProgressView::stepText(ZadProjectStage::understanding), QStringLiteral("Step 1 of 5"));
     EXPECT_EQ(building.rows().first()->accessibleName(),
-        QStringLiteral("Understanding your request, Complete, Checking your Cloud access and reading your description."));
+        QStringLiteral(
+            "Understanding your request, Complete, Checking your Cloud access and reading your description."));
     ZadGenerationProgressView first(ZadProjectStage::understanding, {});
     EXPECT_DOUBLE_EQ(first.progressBar()->share(), 0.2);
     EXPECT_EQ(first.rows().at(1)->state(), State::pending);

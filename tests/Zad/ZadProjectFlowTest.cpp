@@ -60,8 +60,8 @@ TEST_F(ZadProjectFlowTest, QuestionsThenReviewThenTheProjectOpensInTheWindow)
     reachReview(questions);
     const QJsonObject opened
         = FakeCloudServer::jsonBody(server.requestsTo(QStringLiteral("/api/v1/ai/sessions")).first()).toObject();
-    EXPECT_EQ(opened, (QJsonObject { { "initialMessage", "Track clients and their projects" },
-                          { "mode", "create_project" } }));
+    EXPECT_EQ(opened,
+        (QJsonObject { { "initialMessage", "Track clients and their projects" }, { "mode", "create_project" } }));
     ASSERT_NE(flow->phase().clarification(), nullptr);
     EXPECT_EQ(flow->phase().clarification()->sessionID, assistant.sessionID);
     ASSERT_EQ(flow->phase().clarification()->questions.size(), 2);
@@ -158,10 +158,11 @@ TEST_F(ZadProjectFlowTest, FailuresSayWhatWentWrongAndWhere)
         { "no blueprint", [&] { assistant.script({}, std::nullopt); },
             QStringLiteral("Zad finished, but the project details were missing. Try again."),
             ZadProjectStage::drafting },
-        { "refused session", [&] {
-             server.refuse("POST", QStringLiteral("/api/v1/ai/sessions"), 403, QStringLiteral("forbidden"),
-                 QStringLiteral("Your team cannot use Zad."));
-         },
+        { "refused session",
+            [&] {
+                server.refuse("POST", QStringLiteral("/api/v1/ai/sessions"), 403, QStringLiteral("forbidden"),
+                    QStringLiteral("Your team cannot use Zad."));
+            },
             QStringLiteral("Your team cannot use Zad."), ZadProjectStage::understanding },
     };
     for (const Case& c : cases) {
@@ -183,7 +184,8 @@ TEST_F(ZadProjectFlowTest, ARefusedCreationKeepsTheSessionAndRetryDraftsAgain)
     server.refuseNextCreation({ 429, QStringLiteral("rate_limited"), QStringLiteral("Too many projects today.") });
     flow->accept(QStringLiteral("Studio"));
     ASSERT_TRUE(settledIn(ZadFlowPhase::Kind::failed));
-    EXPECT_EQ(failure(), (ZadProjectRunFailure { QStringLiteral("Too many projects today."), ZadProjectStage::building }));
+    EXPECT_EQ(
+        failure(), (ZadProjectRunFailure { QStringLiteral("Too many projects today."), ZadProjectStage::building }));
     EXPECT_FALSE(store->cloudSession().activeZavovozCloudProject());
     EXPECT_EQ(flow->sessionID(), assistant.sessionID);
 
