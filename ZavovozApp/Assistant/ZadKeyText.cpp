@@ -41,4 +41,13 @@ QString ZadKeyText::collapsed(const QString& text, Kept kept)
     return result;
 }
 
+QString ZadKeyText::unique(const QString& base, QSet<QString>& usedKeys)
+{
+    QString key = base;
+    for (qint64 suffix = 2; usedKeys.contains(key); ++suffix)
+        key = base + QLatin1Char('_') + QString::number(suffix);
+    usedKeys.insert(key);
+    return key;
+}
+
 } // namespace zavovoz

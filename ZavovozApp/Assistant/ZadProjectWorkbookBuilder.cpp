@@ -146,12 +146,7 @@ QString ZadProjectWorkbookBuilder::slug(const QString& text, const QString& fall
 QString ZadProjectWorkbookBuilder::uniqueSlug(
     const QString& text, const QString& prefix, qsizetype position, QSet<QString>& usedKeys)
 {
-    const QString base = slug(text, prefix + QLatin1Char('_') + QString::number(position + 1));
-    QString key = base;
-    for (qint64 suffix = 2; usedKeys.contains(key); ++suffix)
-        key = base + QLatin1Char('_') + QString::number(suffix);
-    usedKeys.insert(key);
-    return key;
+    return ZadKeyText::unique(slug(text, prefix + QLatin1Char('_') + QString::number(position + 1)), usedKeys);
 }
 
 QString ZadProjectWorkbookBuilder::humanizedName(const QString& text, const QString& fallback)
@@ -470,8 +465,8 @@ QList<SheetView> ZadProjectWorkbookBuilder::makeViews(
 // --- one table ---
 
 SpreadsheetSheet ZadProjectWorkbookBuilder::makeSheet(const BlueprintTable& table, const Blueprint& blueprint,
-    const QList<SampleRecord>& records, const QList<QUuid>& recordIDs, const QUuid& tableID,
-    const KeyedIDs& tableIDs, const QHash<QString, QUuid>& primaryFieldIDs, const KeyedIDsByTable& fieldIDsByTable)
+    const QList<SampleRecord>& records, const QList<QUuid>& recordIDs, const QUuid& tableID, const KeyedIDs& tableIDs,
+    const QHash<QString, QUuid>& primaryFieldIDs, const KeyedIDsByTable& fieldIDsByTable)
 {
     const qsizetype fieldCount = table.fields_.size();
     const qint64 columns = std::max<qint64>(fieldCount, 4);
@@ -510,10 +505,11 @@ SpreadsheetSheet ZadProjectWorkbookBuilder::makeSheet(const BlueprintTable& tabl
         } else if (field.type == ZavovozCloudZadFieldType::linkedRecord && field.targetTableKey
             && tableIDs.contains(*field.targetTableKey)) {
             FieldOptions fieldOptions;
-            fieldOptions.linkedRecord = LinkedRecordFieldOptions(tableIDs.value(*field.targetTableKey), std::nullopt,
-                true, primaryFieldIDs.contains(*field.targetTableKey)
-                    ? std::optional<QUuid>(primaryFieldIDs.value(*field.targetTableKey))
-                    : std::nullopt);
+            fieldOptions.linkedRecord
+                = LinkedRecordFieldOptions(tableIDs.value(*field.targetTableKey), std::nullopt, true,
+                    primaryFieldIDs.contains(*field.targetTableKey)
+                        ? std::optional<QUuid>(primaryFieldIDs.value(*field.targetTableKey))
+                        : std::nullopt);
             options.insert(column, fieldOptions);
         }
     }
@@ -689,8 +685,8 @@ Workbook ZadProjectWorkbookBuilder::makeWorkbook(const Blueprint& blueprint)
         QList<QUuid> recordIDs;
         for (const SampleRecord& row : rows)
             recordIDs.append(ids.value(row.key.trimmed()));
-        sheets.append(makeSheet(table, blueprint, rows, recordIDs, tableIDs.value(table.key), tableIDs,
-            primaryFieldIDs, fieldIDsByTable));
+        sheets.append(makeSheet(
+            table, blueprint, rows, recordIDs, tableIDs.value(table.key), tableIDs, primaryFieldIDs, fieldIDsByTable));
     }
 
     const QList<WorkbookRecordLink> links = makeRecordLinks(built, records, fieldIDsByTable, recordIDsByTable);
