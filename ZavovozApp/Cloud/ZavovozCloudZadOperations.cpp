@@ -148,8 +148,6 @@ ZavovozCloudClientError ZavovozCloudClient::zadRunError(const std::optional<QStr
         message = QStringLiteral("Zad's model is not available right now. Try again shortly.");
     else if (value == QLatin1String("ai_validation_failed"))
         message = QStringLiteral("Zad could not produce a valid result from that description. Try rephrasing it.");
-    else if (value == QLatin1String("ai_credit_limit_reached"))
-        message = QStringLiteral("This organization has used its Zad credits for the current billing period.");
     return ZavovozCloudClientError::server(value, message, 502);
 }
 
