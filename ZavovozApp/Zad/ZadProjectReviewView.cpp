@@ -3,6 +3,7 @@
 #include "DesignSystem/Chips/SheetBadge.h"
 #include "DesignSystem/Chips/SheetChip.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
@@ -303,11 +304,9 @@ QWidget* ZadProjectReviewView::makeTables()
             auto* texts = column(1);
             texts->addWidget(wrapping(field.name, DesignTokens::bodyFont, DesignTokens::textPrimary));
             if (const std::optional<QString> options = optionsSummary(field)) {
-                auto* line = new SheetLabel(*options, DesignTokens::captionFont, DesignTokens::textTertiary);
+                auto* line = new SheetElidedLabel(*options, DesignTokens::captionFont, DesignTokens::textTertiary);
                 line->setObjectName(QStringLiteral("zad-project-review-options"));
                 line->setToolTip(*options);
-                line->setMinimumWidth(0);
-                line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
                 texts->addWidget(line);
             }
             row->addLayout(texts, 1);

@@ -2,10 +2,10 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/Rows/SheetIconTile.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Surfaces/KitShapes.h"
+#include "DesignSystem/SymbolTable.h"
 #include "Support/TextServices.h"
 #include "Zad/ZadClarificationView.h"
 #include "Zad/ZadGenerationProgressView.h"
@@ -77,6 +77,7 @@ ZadSuggestionCard::ZadSuggestionCard(const ZadProjectSuggestion& suggestion, QWi
     : QAbstractButton(parent)
 {
     setText(suggestion.title);
+    m_systemImage = suggestion.systemImage;
     setToolTip(suggestion.prompt);
     setObjectName(QStringLiteral("zad-project-suggestion-card-") + suggestion.id);
     setCursor(Qt::PointingHandCursor);
@@ -85,10 +86,11 @@ ZadSuggestionCard::ZadSuggestionCard(const ZadProjectSuggestion& suggestion, QWi
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
-    auto* tile = new SheetIconTile(
-        suggestion.systemImage, QString(), DesignTokens::textPrimary, DesignTokens::secondaryBackground, 28, 4);
-    tile->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(tile);
+    // The tile is drawn by the card (a 16-point symbol on a 28-point square); this keeps its place.
+    m_tile = new QWidget(this);
+    m_tile->setFixedSize(28, 28);
+    m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_tile);
     auto* title = new SheetLabel(suggestion.title, DesignTokens::bodyFont, DesignTokens::textPrimary);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -106,6 +108,9 @@ void ZadSuggestionCard::paintEvent(QPaintEvent*)
     KitShapes::fillAndStroke(painter, QRectF(rect()), 6,
         (m_isHovered ? DesignTokens::hoverFill : DesignTokens::appBackground).resolved(),
         DesignTokens::border.resolved());
+    const QRectF tile(m_tile->geometry());
+    KitShapes::fillAndStroke(painter, tile, 4, DesignTokens::secondaryBackground.resolved(), std::nullopt);
+    SymbolTable::paint(painter, tile, m_systemImage, DesignTokens::textPrimary.resolved(), 16);
 }
 
 void ZadSuggestionCard::enterEvent(QEnterEvent* event)

@@ -61,6 +61,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    QString m_systemImage;
+    QWidget* m_tile;
     bool m_isHovered = false;
 };
 

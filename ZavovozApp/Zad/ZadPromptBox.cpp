@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zavovoz {
 
@@ -41,8 +42,9 @@ protected:
         QWidget::resizeEvent(event);
         const QRect area = rect();
         m_editor->setGeometry(area.adjusted(8, 8, -8, -(m_inset + buttonHeight + 4)));
-        const int placeholderWidth = std::max(0, area.width() - 8 - 5 - 8);
-        m_placeholder->setGeometry(8 + 5, 8, placeholderWidth, m_placeholder->heightForWidth(placeholderWidth));
+        // Level with the editor's first line: this editor has no line padding of its own.
+        const int placeholderWidth = std::max(0, area.width() - 16);
+        m_placeholder->setGeometry(8, 8, placeholderWidth, m_placeholder->heightForWidth(placeholderWidth));
         const QSize button = m_button->sizeHint();
         m_button->setGeometry(area.right() - m_inset - button.width() + 1,
             area.bottom() - m_inset - button.height() + 1, button.width(), button.height());

@@ -14,6 +14,8 @@
 #include "Store/Core/DocumentCreation.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Workspace/Banners/TableImportProgressBanner.h"
+#include "Zad/ZadProjectFlow.h"
+#include "Zad/ZadProjectStartView.h"
 
 #include "AppServices/Updates/UpdateController.h"
 #include "DesignSystem/Appearance.h"
@@ -466,6 +468,12 @@ TEST_F(MainWindowViewTest, TheAssistantsPageNeedsAReadyAccount)
     view->startWithZad();
     EXPECT_EQ(view->route(), MainWindowRoute::zadStartPage);
     EXPECT_EQ(view->zadPhase().kind(), ZadFlowPhase::Kind::idle);
+    // The page shows the flow's phases as they come.
+    auto* page = qobject_cast<ZadProjectStartView*>(view->screen());
+    ASSERT_NE(page, nullptr);
+    view->zadFlow().cancel();
+    EXPECT_EQ(page->phase().kind(), ZadFlowPhase::Kind::cancelled);
+    EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("zad-project-feedback")), nullptr);
     // Losing the ready account falls back to the start screen.
     identity.setCloudAccount(std::nullopt);
     EXPECT_EQ(view->route(), MainWindowRoute::startScreen);

@@ -6,6 +6,7 @@
 #include "Cloud/CloudJson.h"
 #include "DesignSystem/Controls/SheetProgressBar.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "Store/EventLoopWait.h"
@@ -257,6 +258,8 @@ TEST(ZadReviewViewTest, TheDraftNameRefineAndCreate)
     EXPECT_EQ(page.nameField()->text(), QStringLiteral("Studio CRM"));
     QStringList texts;
     for (SheetLabel* label : page.findChildren<SheetLabel*>())
+        texts.append(label->text());
+    for (SheetElidedLabel* label : page.findChildren<SheetElidedLabel*>())
         texts.append(label->text());
     for (const char* shown : { "Tables", "Views", "Clients", "Projects", "Gold · Silver", "Planned automations",
              "Zad's assumptions", "One client per project", "Good to know", "3 starter records across 2 tables." })
