@@ -62,6 +62,12 @@ void SheetButton::setSymbol(const QString& systemImage)
     update();
 }
 
+void SheetButton::setSymbolTrailing(bool trailing)
+{
+    symbolTrailing_ = trailing;
+    update();
+}
+
 bool SheetButton::isHovered() const { return hover_->isOn(); }
 
 bool SheetButton::isAnimating() const { return hover_->isRunning() || press_->isRunning(); }
@@ -130,18 +136,24 @@ void SheetButton::paintEvent(QPaintEvent*)
     const qreal textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
     const QRectF content = bodyRect().adjusted(metrics_.horizontalPadding, 0, -metrics_.horizontalPadding, 0);
     qreal x = content.center().x() - (symbolWidth + gap + textWidth) / 2;
-    if (!symbol_.isEmpty()) {
+    const auto paintSymbol = [&] {
         SymbolTable::paint(
             painter, QRectF(x, content.top(), symbolWidth, content.height()), symbol_, label, metrics_.symbolSize);
         x += symbolWidth + gap;
-    }
+    };
+    if (!symbol_.isEmpty() && !symbolTrailing_)
+        paintSymbol();
     if (!text().isEmpty()) {
         painter.setPen(label);
         painter.setFont(font());
-        const QRectF textRect(x, content.top(), qMin(textWidth, content.right() - x), content.height());
+        const qreal room = content.right() - x - (symbolTrailing_ ? symbolWidth + gap : 0);
+        const QRectF textRect(x, content.top(), qMin(textWidth, room), content.height());
         painter.drawText(
             textRect, Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(text(), Qt::ElideRight, textRect.width()));
+        x += textRect.width() + gap;
     }
+    if (!symbol_.isEmpty() && symbolTrailing_)
+        paintSymbol();
 }
 
 bool SheetButton::hitButton(const QPoint& pos) const

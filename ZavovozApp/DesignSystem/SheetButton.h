@@ -27,6 +27,9 @@ public:
     void setRole(SheetButtonRole role) { role_ = role; }
     QString symbol() const { return symbol_; }
     void setSymbol(const QString& systemImage);
+    // The symbol after the text instead of before it ("Continue" then an arrow).
+    bool isSymbolTrailing() const { return symbolTrailing_; }
+    void setSymbolTrailing(bool trailing);
 
     bool isHovered() const;
     // True while a hover or press change is still easing in.
@@ -52,6 +55,7 @@ private:
     SheetButtonMetrics metrics_;
     SheetButtonRole role_ = SheetButtonRole::none;
     QString symbol_;
+    bool symbolTrailing_ = false;
     HoverAnimation* hover_;
     HoverAnimation* press_;
 };

@@ -94,6 +94,10 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"curlybraces", 0xead3 }, // data_object
     { u"key", 0xe73c }, // key
     { u"bolt", 0xea0b }, // bolt
+    { u"target", 0xe8e1 }, // track_changes
+    { u"briefcase", 0xe8f9 }, // work
+    { u"star.fill", 0xe838 }, // star
+    { u"rectangle.split.3x1", 0xe8f3 }, // view_week
     { u"bolt.fill", 0xea0b }, // bolt
     { u"play.fill", 0xe037 }, // play_arrow
     { u"play.circle", 0xe039 }, // play_circle_outline

@@ -33,7 +33,6 @@
 #include "Workspace/Banners/CloudStatusBannerStack.h"
 #include "Workspace/Banners/TableImportProgressBanner.h"
 #include "Workspace/Kanban/KanbanRecordEditorView.h"
-#include "Workspace/MainWindowPlaceholders.h"
 #include "Workspace/RecordEditor/RecordEditorView.h"
 #include "Workspace/Share/ProjectShareFlow.h"
 #include "Workspace/Share/ProjectShareSheet.h"
@@ -42,6 +41,8 @@
 #include "Workspace/Title/ZoomWindowOnProjectOpen.h"
 #include "Workspace/Toolbar/WorkspaceTopBar.h"
 #include "Workspace/WorkspaceSplitView.h"
+#include "Zad/ZadProjectFlow.h"
+#include "Zad/ZadProjectStartView.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -87,6 +88,11 @@ MainWindowView::MainWindowView(
     m_layout = new QStackedLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_toasts = SheetToastStack::stack(store, this);
+    m_zadFlow = new ZadProjectFlow(store, {}, this);
+    connect(m_zadFlow, &ZadProjectFlow::exited, this, [this] {
+        m_isShowingZadStart = false;
+        refreshRoute();
+    });
     // The window presents the sign-in itself; its pages do not.
     new CloudAuthPanelPresenter(store, this);
     m_shareFlow = new ProjectShareFlow(store, ProjectShareFlow::defaultMoveReportTimeout, this);
@@ -352,13 +358,26 @@ QWidget* MainWindowView::makeSettingsPage()
 
 QWidget* MainWindowView::makeZadStartPage()
 {
-    QPointer<MainWindowView> self(this);
-    return new MainWindowPlaceholder(QStringLiteral("zad-start-page"), QStringLiteral("Start with Zad"),
-        QStringLiteral("The assistant is not available in this version."), { { QStringLiteral("Back"), [self] {
-                                                                                  if (self)
-                                                                                      self->exitZadProjectFlow();
-                                                                              } } });
+    ZadProjectFlow* flow = m_zadFlow;
+    ZadProjectStartActions actions;
+    actions.submitPrompt = [flow](const QString& description) { flow->submitPrompt(description); };
+    actions.submitClarifications
+        = [flow](const QList<ZadClarificationAnswer>& answers) { flow->submitClarifications(answers); };
+    actions.skipClarifications = [flow] { flow->skipClarifications(); };
+    actions.submitRefine = [flow](const QString& instruction) { flow->submitRefine(instruction); };
+    actions.accept = [flow](const QString& name) { flow->accept(name); };
+    actions.retry = [flow](const QString& description) { flow->retry(description); };
+    actions.backToPrompt = [flow] { flow->backToPrompt(); };
+    actions.exit = [flow] { flow->exit(); };
+    actions.cancel = [flow] { flow->cancel(); };
+    auto* page = new ZadProjectStartView(flow->phase(), std::move(actions));
+    connect(flow, &ZadProjectFlow::phaseChanged, page, [page, flow] { page->setPhase(flow->phase()); });
+    return page;
 }
+
+const ZadFlowPhase& MainWindowView::zadPhase() const { return m_zadFlow->phase(); }
+
+const std::optional<QUuid>& MainWindowView::zadSessionID() const { return m_zadFlow->sessionID(); }
 
 void MainWindowView::paintEvent(QPaintEvent*)
 {
@@ -448,10 +467,9 @@ void MainWindowView::cloudAuthPresentationChanged()
 
 void MainWindowView::cloudAccessPolicyChanged()
 {
-    if (m_isShowingZadStart && !isCloudAccountReady()) {
-        m_isShowingZadStart = false;
-        refreshRoute();
-    }
+    // Without a ready account the flow cannot go on: its step stops and the page goes.
+    if (m_isShowingZadStart && !isCloudAccountReady())
+        m_zadFlow->exit();
 }
 
 bool MainWindowView::isCloudAccountReady() const

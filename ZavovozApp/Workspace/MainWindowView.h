@@ -13,8 +13,8 @@
 #include "StartScreen/EmptyStateActions.h"
 #include "Workspace/MainWindowRoute.h"
 #include "Workspace/RecordEditorMode.h"
-#include "Workspace/ZadProjectFlowValues.h"
 #include "Workspace/ZavovozNavigationCoordinator.h"
+#include "Zad/ZadFlowValues.h"
 
 #include <QList>
 #include <QPointer>
@@ -39,6 +39,7 @@ class SpreadsheetStore;
 class UndoManager;
 class UpdateController;
 class WorkspaceSplitView;
+class ZadProjectFlow;
 class ZoomWindowOnProjectOpen;
 struct StartScreenItem;
 
@@ -73,8 +74,9 @@ public:
     bool isShowingLocalAISetup() const { return m_showingLocalAISetup; }
     void setShowingLocalAISetup(bool showing);
     bool isShowingZadStart() const { return m_isShowingZadStart; }
-    ZadFlowPhase zadPhase() const { return m_zadPhase; }
-    const std::optional<QUuid>& zadSessionID() const { return m_zadSessionID; }
+    const ZadFlowPhase& zadPhase() const;
+    const std::optional<QUuid>& zadSessionID() const;
+    ZadProjectFlow& zadFlow() const { return *m_zadFlow; }
     bool isPendingShowSettingsAfterCloudAuth() const;
     bool isPendingShareResumeAfterCloudAuth() const;
     ProjectShareFlow& shareFlow() const { return *m_shareFlow; }
@@ -120,11 +122,10 @@ public:
     void dropImport(const QUrl& url);
     // Leads the user on to the cloud: account refresh, sign-in or setup, as the account needs.
     void openCloudStatus();
-    // With a ready account the assistant's page from its first phase; else the cloud status.
+    // With a ready account the assistant's page from its first phase; else the cloud status
+    // (the sign-in for a signed-out person).
     void startWithZad();
     void exitZadProjectFlow();
-    static QString zadUnavailableMessage(const std::optional<QString>& blockedReason);
-    static QString zadClarificationMessage(const QList<ZadClarificationAnswer>& answers);
     // The account is there, onboarded, and belongs to an organisation.
     bool isCloudAccountReady() const;
 
@@ -176,8 +177,7 @@ private:
     bool m_showingLocalAISetup = false;
     bool m_isShowingSettingsPage = false;
     bool m_isShowingZadStart = false;
-    ZadFlowPhase m_zadPhase = ZadFlowPhase::idle;
-    std::optional<QUuid> m_zadSessionID;
+    ZadProjectFlow* m_zadFlow = nullptr;
     std::optional<WorkspaceRecordDialog> m_recordDialog;
     bool m_hadCloudAuthPresentation = false;
     bool m_startScreenInputsScheduled = false;

@@ -13,8 +13,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Workspace/Share/ProjectShareFlow.h"
-
-#include <QStringList>
+#include "Zad/ZadProjectFlow.h"
 
 namespace zavovoz {
 
@@ -180,41 +179,12 @@ void MainWindowView::startWithZad()
         openCloudStatus();
         return;
     }
-    m_zadPhase = ZadFlowPhase::idle;
-    m_zadSessionID.reset();
+    m_zadFlow->backToPrompt();
     m_isShowingZadStart = true;
     refreshRoute();
 }
 
-void MainWindowView::exitZadProjectFlow()
-{
-    m_isShowingZadStart = false;
-    m_zadPhase = ZadFlowPhase::idle;
-    m_zadSessionID.reset();
-    refreshRoute();
-}
-
-QString MainWindowView::zadUnavailableMessage(const std::optional<QString>& blockedReason)
-{
-    if (blockedReason == QStringLiteral("ai_not_enabled"))
-        return QStringLiteral("Zad is not enabled for this environment.");
-    if (blockedReason == QStringLiteral("model_unavailable"))
-        return QStringLiteral(
-            "Zad's project model is not available right now. Try again after the Cloud model setup is updated.");
-    if (blockedReason == QStringLiteral("project_limit_reached"))
-        return QStringLiteral(
-            "You've created all your Zad projects for this month. The limit resets at the start of next month.");
-    return QStringLiteral("Zad is not available for this account right now.");
-}
-
-QString MainWindowView::zadClarificationMessage(const QList<ZadClarificationAnswer>& answers)
-{
-    if (answers.isEmpty())
-        return QString();
-    QStringList lines;
-    for (const ZadClarificationAnswer& answer : answers)
-        lines.append(zadClarificationLine(answer));
-    return QStringLiteral("Clarifications:\n") + lines.join(QLatin1Char('\n'));
-}
+// The flow's exited() hides the page.
+void MainWindowView::exitZadProjectFlow() { m_zadFlow->exit(); }
 
 } // namespace zavovoz

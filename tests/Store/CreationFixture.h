@@ -41,7 +41,7 @@ public:
 
     // Answers one turn later, as a request would: the failure set, or the project opened.
     void createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
-        std::function<void(std::exception_ptr)> done) override
+        std::function<void(std::exception_ptr)> done, const CloudProjectCreationOptions& = {}) override
     {
         creations.append({ name, workbook, status });
         QTimer::singleShot(0, [this, name, status, done] {

@@ -14,6 +14,8 @@
 #include "Store/Core/DocumentCreation.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Workspace/Banners/TableImportProgressBanner.h"
+#include "Zad/ZadProjectFlow.h"
+#include "Zad/ZadProjectStartView.h"
 
 #include "AppServices/Updates/UpdateController.h"
 #include "DesignSystem/Appearance.h"
@@ -465,42 +467,21 @@ TEST_F(MainWindowViewTest, TheAssistantsPageNeedsAReadyAccount)
     identity.setCloudAccount(readyAccount());
     view->startWithZad();
     EXPECT_EQ(view->route(), MainWindowRoute::zadStartPage);
-    EXPECT_EQ(view->zadPhase(), ZadFlowPhase::idle);
+    EXPECT_EQ(view->zadPhase().kind(), ZadFlowPhase::Kind::idle);
+    // The page shows the flow's phases as they come.
+    auto* page = qobject_cast<ZadProjectStartView*>(view->screen());
+    ASSERT_NE(page, nullptr);
+    view->zadFlow().cancel();
+    EXPECT_EQ(page->phase().kind(), ZadFlowPhase::Kind::cancelled);
+    EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("zad-project-feedback")), nullptr);
     // Losing the ready account falls back to the start screen.
     identity.setCloudAccount(std::nullopt);
     EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
 
     identity.setCloudAccount(readyAccount());
     view->startWithZad();
-    click(QStringLiteral("Back"));
+    click(QStringLiteral("zad-project-back-button"));
     EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
-}
-
-TEST(MainWindowMessagesTest, TheAssistantsTexts)
-{
-    const std::pair<std::optional<QString>, QString> reasons[] = {
-        { QStringLiteral("ai_not_enabled"), QStringLiteral("Zad is not enabled for this environment.") },
-        { QStringLiteral("model_unavailable"),
-            QStringLiteral("Zad's project model is not available right now. Try again after the Cloud model setup is "
-                           "updated.") },
-        { QStringLiteral("project_limit_reached"),
-            QStringLiteral("You've created all your Zad projects for this month. The limit resets at the start of "
-                           "next month.") },
-        { std::nullopt, QStringLiteral("Zad is not available for this account right now.") },
-        { QStringLiteral("AI_NOT_ENABLED"), QStringLiteral("Zad is not available for this account right now.") },
-    };
-    for (const auto& [reason, message] : reasons)
-        EXPECT_EQ(MainWindowView::zadUnavailableMessage(reason), message);
-
-    EXPECT_EQ(MainWindowView::zadClarificationMessage({}), QString());
-    const ZavovozCloudZadIntakeQuestion size { QStringLiteral("Team size?"),
-        { { QStringLiteral("small"), QStringLiteral("1-10") } } };
-    const ZadClarificationAnswer unmatched { size, QStringLiteral("huge"), QString() };
-    EXPECT_EQ(
-        MainWindowView::zadClarificationMessage({ unmatched }), QStringLiteral("Clarifications:\n- Team size? huge"));
-    const ZadClarificationAnswer matched { size, QStringLiteral("small"), QStringLiteral("growing") };
-    EXPECT_EQ(MainWindowView::zadClarificationMessage({ matched, unmatched }),
-        QStringLiteral("Clarifications:\n- Team size? 1-10 (growing)\n- Team size? huge"));
 }
 
 // A file's tables read into the open project show their progress under the top bar, and its

@@ -28,6 +28,12 @@ void SheetProgressBar::setShare(double share)
     update();
 }
 
+void SheetProgressBar::setTint(ColorToken tint)
+{
+    m_tint = tint;
+    update();
+}
+
 QSize SheetProgressBar::sizeHint() const { return QSize(200, height); }
 
 void SheetProgressBar::paintEvent(QPaintEvent*)
@@ -44,7 +50,7 @@ void SheetProgressBar::paintEvent(QPaintEvent*)
     // The fill never gets narrower than its own rounded ends.
     QRectF fill = track;
     fill.setWidth(std::max(track.height(), track.width() * m_share));
-    painter.setBrush(DesignTokens::blue.resolved());
+    painter.setBrush(m_tint.value_or(DesignTokens::blue).resolved());
     painter.drawRoundedRect(fill, radius, radius);
 }
 

@@ -3,7 +3,10 @@
 // filled from the leading edge in the accent colour by the share done (0 to 1). Read by
 // assistive technology as a percentage. Owned by its Qt parent; main thread.
 
+#include "DesignSystem/ColorToken.h"
+
 #include <QWidget>
+#include <optional>
 
 namespace zavovoz {
 
@@ -17,6 +20,8 @@ public:
     double share() const { return m_share; }
     // Clamped to 0...1; repaints on a change.
     void setShare(double share);
+    // The fill of the done share; the accent colour unless set.
+    void setTint(ColorToken tint);
 
     QSize sizeHint() const override;
 
@@ -25,6 +30,7 @@ protected:
 
 private:
     double m_share = 0;
+    std::optional<ColorToken> m_tint;
 };
 
 } // namespace zavovoz

@@ -135,8 +135,9 @@ void CloudBridge::sendCloudCollaboratorInvitation(const QUuid& projectID, const 
 }
 
 void CloudBridge::createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
-    std::function<void(std::exception_ptr failure)> done)
+    std::function<void(std::exception_ptr failure)> done, const CloudProjectCreationOptions& options)
 {
+    Q_UNUSED(options);
     Q_UNUSED(name);
     Q_UNUSED(workbook);
     Q_UNUSED(status);

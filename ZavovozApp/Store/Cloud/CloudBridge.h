@@ -21,6 +21,7 @@
 namespace zavovoz {
 
 namespace cloud {
+class CloudCancellation;
 class ZavovozCloudClient;
 }
 
@@ -31,6 +32,18 @@ struct ZavovozCloudAccessPolicy;
 
 // What a cloud save sends: change operations when they may do, or a whole snapshot.
 enum class CloudSaveForm { asNeeded, fullSnapshot };
+
+// What a new cloud project may carry besides its name, workbook and status line.
+struct CloudProjectCreationOptions {
+    // The assistant's artifact the project was drafted from, sent with the request.
+    std::optional<QUuid> aiArtifactID;
+    // The opened project's status line, from the name the service gave the project; none: the
+    // status given with the request.
+    std::function<QString(const QString& createdName)> statusForCreatedName;
+    // Cancelled by the time the answer arrives: nothing opens and the creation fails as
+    // cancelled (the project the service made stays in the list).
+    std::shared_ptr<cloud::CloudCancellation> cancellation;
+};
 
 class CloudBridge {
 public:
@@ -99,7 +112,7 @@ public:
     // of the check, the request or the answer's decoding, or none. Without a cloud client
     // every creation fails.
     virtual void createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
-        std::function<void(std::exception_ptr failure)> done);
+        std::function<void(std::exception_ptr failure)> done, const CloudProjectCreationOptions& options = {});
     // --- what the share flow and the cloud banners ask of the cloud side ---
     // Moves the open local project to the cloud; `completion` runs on the main thread with
     // the failure's message, or none once the project is in the cloud. Never called when no

@@ -10,6 +10,7 @@
 #include "Store/Models/StoreToasts.h"
 #include "Store/Services/CloudRequests.h"
 #include "Store/Services/CloudSignIn.h"
+#include "Support/UuidText.h"
 
 #include <QPointer>
 
@@ -155,28 +156,40 @@ void ZavovozCloudBridge::moveActiveProjectToCloud(std::function<void(std::option
 }
 
 void ZavovozCloudBridge::createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
-    std::function<void(std::exception_ptr failure)> done)
+    std::function<void(std::exception_ptr failure)> done, const CloudProjectCreationOptions& options)
 {
     CloudRequests::run(
         this, m_client,
-        [name, workbook](const cloud::ZavovozCloudClient& client) {
+        [name, workbook, artifact = options.aiArtifactID](const cloud::ZavovozCloudClient& client) {
             cloud::ZavovozCloudCreateProjectRequest request;
             request.name = name;
             request.snapshot = cloud::ZavovozCloudSnapshotRequest::fromWorkbook(workbook);
             request.snapshot.validateSize();
+            if (artifact)
+                request.aiArtifactId = UuidText::format(*artifact).toLower();
             return client.createProject(request);
         },
-        [this, status, done = std::move(done)](CloudRequests::Outcome<cloud::ZavovozCloudProjectEnvelope> outcome) {
+        [this, status, options, done = std::move(done)](
+            CloudRequests::Outcome<cloud::ZavovozCloudProjectEnvelope> outcome) {
             if (!outcome.value) {
                 if (done)
                     done(outcome.failure);
                 return;
             }
+            // The project exists now, but whoever asked for it has moved on: nothing opens.
+            if (options.cancellation && options.cancellation->isCancelled()) {
+                if (done)
+                    done(std::make_exception_ptr(cloud::CloudTaskCancelled()));
+                return;
+            }
+            const QString& createdName = outcome.value->project.name;
             // Opening failures are the opening's own alerts.
-            openCloudProject(*outcome.value, status);
+            openCloudProject(
+                *outcome.value, options.statusForCreatedName ? options.statusForCreatedName(createdName) : status);
             if (done)
                 done(nullptr);
-        });
+        },
+        options.cancellation);
 }
 
 void ZavovozCloudBridge::startCloudMove(

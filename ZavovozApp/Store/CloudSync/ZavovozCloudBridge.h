@@ -120,7 +120,7 @@ public:
     // A new project made in the cloud from `workbook` (its size checked before anything is
     // sent) and opened with the status `status`.
     void createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
-        std::function<void(std::exception_ptr failure)> done) override;
+        std::function<void(std::exception_ptr failure)> done, const CloudProjectCreationOptions& options = {}) override;
 
     // --- rename ---
     void renameActiveCloudProject(const QString& name) override;

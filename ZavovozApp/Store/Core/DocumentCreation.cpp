@@ -179,12 +179,13 @@ Workbook DocumentCreation::makeTemplateWorkbook(const TemplateBuilder& build)
     return scratch.loadWorkbook(build(scratch));
 }
 
-void DocumentCreation::createCloudProject(
-    const QString& name, const Workbook& workbook, const QString& status, Completion done)
+void DocumentCreation::createCloudProject(const QString& name, const Workbook& workbook, const QString& status,
+    Completion done, const CloudProjectCreationOptions& options)
 {
     QPointer<SpreadsheetStore> self(&m_store);
     m_store.cloudBridge().createCloudProject(
-        name, workbook, status, [self, this, done = std::move(done)](std::exception_ptr failure) {
+        name, workbook, status,
+        [self, this, done = std::move(done)](std::exception_ptr failure) {
             if (!self)
                 return;
             if (!failure)
@@ -192,7 +193,8 @@ void DocumentCreation::createCloudProject(
             endCreation();
             if (done)
                 done(failure);
-        });
+        },
+        options);
 }
 
 void DocumentCreation::openNewLocalProject(const QUuid& id, const QString& status, std::function<void(bool)> done)

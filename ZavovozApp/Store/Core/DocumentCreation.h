@@ -7,6 +7,7 @@
 // Owned by its store; main thread only.
 
 #include "Model/Workbook.h"
+#include "Store/Cloud/CloudBridge.h"
 #include "Store/Core/ProjectCreationDestination.h"
 #include "Store/Services/ContentTypes.h"
 #include "Store/Services/ProjectTemplateProducer.h"
@@ -57,7 +58,8 @@ public:
     // The template built in a scratch repository in the temporary folder and read back.
     static Workbook makeTemplateWorkbook(const TemplateBuilder& build);
     // The in-flight flag is cleared when it ends; on success the project list is refreshed.
-    void createCloudProject(const QString& name, const Workbook& workbook, const QString& status, Completion done);
+    void createCloudProject(const QString& name, const Workbook& workbook, const QString& status, Completion done,
+        const CloudProjectCreationOptions& options = {});
     // Opens a project a local producer has just created, through the road of every opening.
     void openNewLocalProject(const QUuid& id, const QString& status, std::function<void(bool opened)> done = {});
 

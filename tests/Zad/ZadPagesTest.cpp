@@ -1,0 +1,431 @@
+// The assistant's pages driven with real widgets: the prompt box, the start page by phase,
+// the clarification answers, the review page, the progress panel, the wrap layout and the
+// mark's geometry.
+
+#include "Assistant/ZadProjectWorkbookBuilder.h"
+#include "Cloud/CloudJson.h"
+#include "DesignSystem/Controls/SheetProgressBar.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/Rows/SheetElidedLabel.h"
+#include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetLabel.h"
+#include "Store/EventLoopWait.h"
+#include "TestSupport/FakeZadAssistant.h"
+#include "Zad/ZadClarificationView.h"
+#include "Zad/ZadGenerationProgressView.h"
+#include "Zad/ZadMark.h"
+#include "Zad/ZadProjectReviewView.h"
+#include "Zad/ZadProjectStartView.h"
+#include "Zad/ZadPromptBox.h"
+#include "Zad/ZadWrapLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+
+namespace zavovoz::testing {
+namespace {
+
+using cloud::ZavovozCloudZadIntakeQuestion;
+
+ZavovozCloudZadIntakeQuestion question(const QJsonObject& json)
+{
+    return cloud::decodeCloudJson<ZavovozCloudZadIntakeQuestion>(QJsonValue(json));
+}
+
+ZadReviewModel reviewOf(const QJsonObject& blueprint)
+{
+    ZadReviewModel review;
+    review.blueprint = cloud::decodeCloudJson<cloud::ZavovozCloudZadProjectBlueprint>(QJsonValue(blueprint));
+    review.workbook = ZadProjectWorkbookBuilder::makeWorkbook(review.blueprint);
+    return review;
+}
+
+void click(QAbstractButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+TEST(ZadPromptBoxTest, ThePlaceholderAndTheCreateButtonFollowTheText)
+{
+    ZadPromptBox box(QString(), 0);
+    box.resize(560, 170);
+    box.show();
+    int submits = 0;
+    QObject::connect(&box, &ZadPromptBox::submitRequested, [&] { ++submits; });
+    EXPECT_FALSE(box.placeholder()->isHidden());
+    EXPECT_FALSE(box.createButton()->isEnabled());
+
+    QTest::keyClicks(box.editor(), QStringLiteral(" "));
+    EXPECT_TRUE(box.placeholder()->isHidden());
+    EXPECT_FALSE(box.createButton()->isEnabled());
+    QTest::keyClick(box.editor(), Qt::Key_Return);
+    QTest::keyClicks(box.editor(), QStringLiteral("Track \"jobs\" -- fast"));
+    EXPECT_TRUE(box.createButton()->isEnabled());
+    EXPECT_EQ(submits, 0);
+    EXPECT_EQ(box.prompt(), QStringLiteral(" \nTrack \"jobs\" -- fast"));
+    click(box.createButton());
+    EXPECT_EQ(submits, 1);
+
+    // Rich text arrives as plain text.
+    box.setPrompt(QString());
+    auto* rich = new QMimeData();
+    rich->setHtml(QStringLiteral("<b>Bold</b> words"));
+    rich->setText(QStringLiteral("Bold words"));
+    QApplication::clipboard()->setMimeData(rich);
+    box.editor()->paste();
+    EXPECT_EQ(box.prompt(), QStringLiteral("Bold words"));
+    EXPECT_FALSE(box.editor()->document()->toHtml().contains(QStringLiteral("font-weight:700")));
+    // The button sits in the bottom trailing corner, over nothing of the editor.
+    const QRect button = box.createButton()->geometry();
+    const QRect editor = box.editor()->geometry();
+    EXPECT_LE(editor.bottom(), button.top());
+    EXPECT_EQ(button.right() + 8, box.createButton()->parentWidget()->rect().right());
+}
+
+TEST(ZadPromptBoxTest, AFocusTokenMovesFocusOnlyWhenItChangesAndTheEditorIsShown)
+{
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    auto* box = new ZadPromptBox(QString(), 1, 8, &window);
+    box->move(0, 40);
+    // Not shown yet: the request is dropped.
+    runEventLoop(20);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    runEventLoop(20);
+    EXPECT_FALSE(box->editor()->hasFocus());
+    box->setFocusToken(1);
+    runEventLoop(20);
+    EXPECT_FALSE(box->editor()->hasFocus());
+    box->setFocusToken(2);
+    EXPECT_TRUE(waitUntil([&] { return box->editor()->hasFocus(); }));
+}
+
+TEST(ZadStartViewTest, PromptSuggestionsAndSubmitting)
+{
+    QStringList submitted;
+    QStringList retried;
+    ZadProjectStartActions actions;
+    actions.submitPrompt = [&](const QString& text) { submitted.append(text); };
+    actions.retry = [&](const QString& text) { retried.append(text); };
+    ZadProjectStartView page(ZadFlowPhase::idle(), actions);
+    page.resize(1180, 760);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    runEventLoop(30);
+    EXPECT_EQ(page.titleLabel()->text(), QStringLiteral("Start with Zad AI"));
+    ASSERT_EQ(page.suggestionCards().size(), 6);
+    // At the full column the six cards stand in two rows of three.
+    EXPECT_EQ(ZadProjectStartView::suggestionColumns(572), 3);
+    EXPECT_EQ(ZadProjectStartView::suggestionColumns(367), 1);
+    EXPECT_EQ(ZadProjectStartView::suggestionColumns(368), 2);
+    const auto cards = page.suggestionCards();
+    EXPECT_EQ(cards.at(0)->y(), cards.at(2)->y());
+    EXPECT_LT(cards.at(2)->y(), cards.at(3)->y());
+
+    QTest::keyClicks(page.promptBox()->editor(), QStringLiteral("something else"));
+    ZadSuggestionCard* inventory
+        = page.findChild<ZadSuggestionCard*>(QStringLiteral("zad-project-suggestion-card-inventory"));
+    click(inventory);
+    EXPECT_EQ(page.prompt(), QStringLiteral("Track inventory, suppliers, reorder points, and stock changes."));
+    EXPECT_EQ(page.promptBox()->prompt(), page.prompt());
+    EXPECT_TRUE(waitUntil([&] { return page.promptBox()->editor()->hasFocus(); }));
+    EXPECT_TRUE(submitted.isEmpty());
+
+    page.promptBox()->setPrompt(QStringLiteral("  Track jobs\n"));
+    click(page.promptBox()->createButton());
+    EXPECT_EQ(submitted, QStringList { QStringLiteral("Track jobs") });
+
+    // While running the description (trimmed) is the subtitle; the prompt survives.
+    page.setPhase(ZadFlowPhase::running(ZadProjectStage::drafting));
+    EXPECT_EQ(page.subtitleLabel()->text(), QStringLiteral("Track jobs"));
+    EXPECT_TRUE(page.mark()->isAnimating());
+    EXPECT_EQ(page.promptBox(), nullptr);
+    page.setPhase(ZadFlowPhase::failed({ QStringLiteral("Nope."), ZadProjectStage::drafting }));
+    EXPECT_FALSE(page.mark()->isAnimating());
+    EXPECT_EQ(page.promptBox()->prompt(), QStringLiteral("  Track jobs\n"));
+    auto* feedback = page.findChild<ZadPromptFeedbackView*>(QStringLiteral("zad-project-feedback"));
+    ASSERT_NE(feedback, nullptr);
+    QStringList lines;
+    for (SheetLabel* label : feedback->findChildren<SheetLabel*>())
+        lines.append(label->text());
+    EXPECT_EQ(lines,
+        (QStringList { "Zad could not draft the project structure", "Nope.", "Stopped at: Drafting the structure." }));
+    click(feedback->actionButton());
+    EXPECT_EQ(retried, QStringList { QStringLiteral("Track jobs") });
+}
+
+TEST(ZadStartViewTest, TitlesAndSubtitlesByPhase)
+{
+    struct Case {
+        ZadFlowPhase phase;
+        QString prompt;
+        QString title;
+        QString subtitle;
+        int lines;
+    };
+    const Case cases[] = {
+        { ZadFlowPhase::idle(), {}, "Start with Zad AI", "Tell Zad what you want to track.", 1 },
+        { ZadFlowPhase::cancelled(), {}, "Start with Zad AI", "Tell Zad what you want to track.", 1 },
+        { ZadFlowPhase::running(ZadProjectStage::understanding), "x", "Creating your project",
+            "Zad is reading your description.", 2 },
+        { ZadFlowPhase::running(ZadProjectStage::drafting), " \n", "Creating your project",
+            "Zad is preparing your new project.", 2 },
+        { ZadFlowPhase::running(ZadProjectStage::building), "x", "Creating your project",
+            "Building and opening your project.", 2 },
+        { ZadFlowPhase::clarifying({}), {}, "A few quick questions",
+            "Zad needs a little more to design the right tables.", 2 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZadProjectStartView::title(c.phase), c.title);
+        EXPECT_EQ(ZadProjectStartView::subtitle(c.phase, c.prompt), c.subtitle);
+        EXPECT_EQ(ZadProjectStartView::subtitleLineLimit(c.phase), c.lines);
+    }
+}
+
+TEST(ZadClarificationViewTest, RecommendedChoicesPicksAndDetailsBecomeTheAnswers)
+{
+    const QList<ZavovozCloudZadIntakeQuestion> questions {
+        question(FakeZadAssistant::question("team", "Team size?", { "solo", "small", "large" }, "small")),
+        question(FakeZadAssistant::question("billing", "Billing?", { "hourly", "fixed" }, "weekly", false)),
+        question(QJsonObject { { "key", "notes" }, { "prompt", "Anything else?" } }),
+    };
+    QList<QList<ZadClarificationAnswer>> sent;
+    int skips = 0;
+    int backs = 0;
+    ZadClarificationView page(
+        questions, [&](const QList<ZadClarificationAnswer>& answers) { sent.append(answers); }, [&] { ++skips; },
+        [&] { ++backs; });
+    page.resize(572, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    EXPECT_TRUE(page.chip("team", "small")->isActive());
+    EXPECT_EQ(page.chip("team", "small")->toolTip(), QStringLiteral("Zad recommends this"));
+    EXPECT_EQ(page.chip("team", "solo")->toolTip(), QStringLiteral("SOLO"));
+    // A recommendation that names no option shows no active chip and no field is offered.
+    EXPECT_FALSE(page.chip("billing", "hourly")->isActive());
+    EXPECT_FALSE(page.chip("billing", "fixed")->isActive());
+    EXPECT_EQ(page.detailField("billing"), nullptr);
+    ASSERT_NE(page.detailField("notes"), nullptr);
+
+    click(page.chip("team", "large"));
+    click(page.chip("team", "large"));
+    EXPECT_TRUE(page.chip("team", "large")->isActive());
+    EXPECT_FALSE(page.chip("team", "small")->isActive());
+    QTest::keyClicks(page.detailField("team"), QStringLiteral("  remote  "));
+    QTest::keyClicks(page.detailField("notes"), QStringLiteral("   "));
+    click(page.skipButton());
+    click(page.backButton());
+    EXPECT_EQ(skips, 1);
+    EXPECT_EQ(backs, 1);
+    EXPECT_TRUE(sent.isEmpty());
+    click(page.continueButton());
+    ASSERT_EQ(sent.size(), 1);
+    const QList<ZadClarificationAnswer> expected {
+        { questions.at(0), QStringLiteral("large"), QStringLiteral("remote") },
+        { questions.at(1), QStringLiteral("weekly"), QString() },
+        { questions.at(2), QString(), QString() },
+    };
+    EXPECT_EQ(sent.first(), expected);
+    // The state stays for a second press.
+    click(page.continueButton());
+    EXPECT_EQ(sent.last(), expected);
+    EXPECT_EQ(zadClarificationsMessage(expected),
+        QStringLiteral("Clarifications:\n- Team size? LARGE (remote)\n- Billing? weekly\n- Anything else? "));
+}
+
+TEST(ZadReviewViewTest, TheDraftNameRefineAndCreate)
+{
+    QStringList created;
+    QStringList refined;
+    int backs = 0;
+    ZadProjectReviewView page(
+        reviewOf(FakeZadAssistant::blueprint()), [&](const QString& name) { created.append(name); },
+        [&](const QString& text) { refined.append(text); }, [&] { ++backs; });
+    page.resize(572, 900);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_EQ(page.nameField()->text(), QStringLiteral("Studio CRM"));
+    QStringList texts;
+    for (SheetLabel* label : page.findChildren<SheetLabel*>())
+        texts.append(label->text());
+    for (SheetElidedLabel* label : page.findChildren<SheetElidedLabel*>())
+        texts.append(label->text());
+    for (const char* shown : { "Tables", "Views", "Clients", "Projects", "Gold · Silver", "Planned automations",
+             "Zad's assumptions", "One client per project", "Good to know", "3 starter records across 2 tables." })
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(shown))) << shown;
+    EXPECT_FALSE(texts.contains(QStringLiteral("Do you bill hourly?")));
+
+    page.nameField()->clear();
+    EXPECT_FALSE(page.createButton()->isEnabled());
+    QTest::keyClicks(page.nameField(), QStringLiteral("   "));
+    EXPECT_FALSE(page.createButton()->isEnabled());
+    QTest::keyClicks(page.nameField(), QStringLiteral("Agency "));
+    click(page.createButton());
+    EXPECT_EQ(created, QStringList { QStringLiteral("Agency") });
+
+    EXPECT_FALSE(page.isRefining());
+    click(page.refineButton());
+    EXPECT_TRUE(page.isRefining());
+    EXPECT_FALSE(page.sendButton()->isEnabled());
+    QTest::keyClicks(page.refineField(), QStringLiteral("  Add vendors "));
+    click(page.sendButton());
+    EXPECT_EQ(refined, QStringList { QStringLiteral("Add vendors") });
+    // Sending keeps the panel and its text; closing and opening it too.
+    click(page.refineButton());
+    click(page.refineButton());
+    EXPECT_TRUE(page.isRefining());
+    EXPECT_EQ(page.refineField()->text(), QStringLiteral("  Add vendors "));
+    click(page.backButton());
+    EXPECT_EQ(backs, 1);
+}
+
+TEST(ZadReviewViewTest, TypeLabelsOptionSummariesAndTheCount)
+{
+    const auto blueprint = cloud::decodeCloudJson<cloud::ZavovozCloudZadProjectBlueprint>(
+        QJsonValue(QJsonObject { { "projectName", "P" },
+            { "tables",
+                QJsonArray { QJsonObject { { "key", "t" }, { "name", "Tasks" }, { "fields", QJsonArray {} } } } } }));
+    struct Case {
+        QJsonObject field;
+        QString label;
+        std::optional<QString> summary;
+    };
+    const Case cases[] = {
+        { { { "type", "checkbox" } }, "Checkbox", {} },
+        { { { "type", "date" } }, "Date", {} },
+        { { { "type", "email" } }, "Email", {} },
+        { { { "type", "number" } }, "Number", {} },
+        { { { "type", "singleSelect" }, { "options", QJsonArray { "A", "B" } } }, "Single select", "A · B" },
+        { { { "type", "multiSelect" } }, "Multi-select", {} },
+        { { { "type", "text" }, { "options", QJsonArray { "A" } } }, "Text", {} },
+        { { { "type", "url" } }, "URL", {} },
+        { { { "type", "linkedRecord" }, { "targetTableKey", "t" } }, "Linked → Tasks", {} },
+        { { { "type", "linkedRecord" }, { "targetTableKey", "nope" } }, "Linked record", {} },
+        { { { "type", "linkedRecord" } }, "Linked record", {} },
+    };
+    for (const Case& c : cases) {
+        QJsonObject json = c.field;
+        json.insert("key", "f");
+        json.insert("name", "F");
+        const auto field = cloud::decodeCloudJson<cloud::ZavovozCloudZadField>(QJsonValue(json));
+        EXPECT_EQ(ZadProjectReviewView::typeLabel(field, blueprint), c.label);
+        EXPECT_EQ(ZadProjectReviewView::optionsSummary(field), c.summary) << c.label.toStdString();
+    }
+    EXPECT_EQ(ZadProjectReviewView::summary(blueprint), QStringLiteral("0 starter records across 1 table."));
+    cloud::ZavovozCloudZadProjectBlueprint empty;
+    EXPECT_EQ(ZadProjectReviewView::summary(empty), QStringLiteral("0 starter records across 0 tables."));
+}
+
+TEST(ZadProgressViewTest, StepsBeforeTheActiveOneAreCompleteAndTheBarCounts)
+{
+    int cancels = 0;
+    ZadGenerationProgressView building(ZadProjectStage::building, [&] { ++cancels; });
+    using State = ZadGenerationStepRow::State;
+    QList<State> states;
+    for (ZadGenerationStepRow* row : building.rows())
+        states.append(row->state());
+    EXPECT_EQ(
+        states, (QList<State> { State::complete, State::complete, State::complete, State::complete, State::active }));
+    EXPECT_DOUBLE_EQ(building.progressBar()->share(), 1.0);
+    EXPECT_EQ(ZadGenerationProgressView::stepText(ZadProjectStage::understanding), QStringLiteral("Step 1 of 5"));
+    EXPECT_EQ(building.rows().first()->accessibleName(),
+        QStringLiteral(
+            "Understanding your request, Complete, Checking your Cloud access and reading your description."));
+    ZadGenerationProgressView first(ZadProjectStage::understanding, {});
+    EXPECT_DOUBLE_EQ(first.progressBar()->share(), 0.2);
+    EXPECT_EQ(first.rows().at(1)->state(), State::pending);
+    click(building.cancelButton());
+    EXPECT_EQ(cancels, 1);
+}
+
+TEST(ZadWrapLayoutTest, Arrangements)
+{
+    using A = ZadWrapLayout;
+    EXPECT_EQ(A::arrange({}, 100).size, QSizeF(0, 0));
+    const QList<QSizeF> chips { { 40, 20 }, { 30, 28 }, { 50, 20 } };
+    // No width: one line, the widths and the gaps.
+    const A::Arrangement line = A::arrange(chips);
+    EXPECT_EQ(line.size, QSizeF(128, 28));
+    EXPECT_EQ(line.origins, (QList<QPointF> { { 0, 0 }, { 44, 0 }, { 78, 0 } }));
+    // A chip that ends exactly at the width stays.
+    const A::Arrangement wrapped = A::arrange(chips, 74);
+    EXPECT_EQ(wrapped.origins, (QList<QPointF> { { 0, 0 }, { 44, 0 }, { 0, 32 } }));
+    EXPECT_EQ(wrapped.size, QSizeF(74, 52));
+    // A chip wider than the width starts its line and reaches past it.
+    const A::Arrangement wide = A::arrange({ { 120, 20 }, { 10, 20 } }, 100);
+    EXPECT_EQ(wide.origins, (QList<QPointF> { { 0, 0 }, { 0, 24 } }));
+    EXPECT_EQ(wide.size.width(), 100);
+    EXPECT_EQ(A::arrange(chips, 0).origins, (QList<QPointF> { { 0, 0 }, { 0, 24 }, { 0, 56 } }));
+}
+
+TEST(ZadMarkTest, GeometryAndThePulse)
+{
+    const ZadMark::Geometry mark = ZadMark::geometry({ 64, 64 });
+    const qreal f = 64.0 / 120.0;
+    EXPECT_NEAR(mark.bars.at(0).rect.width(), 10 * f, 1e-9);
+    EXPECT_NEAR(mark.bars.at(0).rect.height(), 19.2, 1e-9);
+    EXPECT_NEAR(mark.bars.at(0).rect.left(), 8, 1e-9);
+    EXPECT_NEAR(mark.bars.at(0).rect.top(), 52 * f, 1e-9);
+    EXPECT_NEAR(mark.eye.width() / 2, 5.5 * f, 1e-9);
+    EXPECT_EQ(mark.eyeOpacity, 1);
+    const ZadMark::Geometry offCentre = ZadMark::geometry({ 100, 60 });
+    EXPECT_NEAR(offCentre.bars.at(0).rect.left(), 20 + 15 * 0.5, 1e-9);
+    const ZadMark::Geometry largest = ZadMark::geometry({ 120, 120 }, 2.8 * 7 + 0.7);
+    EXPECT_NEAR(largest.eye.width() / 2, 5.5, 1e-6);
+    EXPECT_NEAR(largest.eyeOpacity, 1, 1e-6);
+    const ZadMark::Geometry smallest = ZadMark::geometry({ 120, 120 }, 2.1);
+    EXPECT_NEAR(smallest.eye.width() / 2, 5.35, 1e-6);
+    EXPECT_NEAR(smallest.eyeOpacity, 0.9, 1e-6);
+
+    ZadMark shown(DesignTokens::textPrimary, DesignTokens::assistantMark, DesignTokens::white, nullptr, false);
+    shown.show();
+    shown.setAnimating(true);
+    EXPECT_TRUE(shown.isPulsing());
+    shown.setReduceMotion(true);
+    EXPECT_FALSE(shown.isPulsing());
+}
+
+TEST(ZadFlowValuesTest, StageTextsAndMessages)
+{
+    EXPECT_EQ(zadStageFailureTitle(std::nullopt), QStringLiteral("Zad could not create the project"));
+    EXPECT_EQ(zadStageFailureTitle(ZadProjectStage::understanding), QStringLiteral("Zad could not confirm access"));
+    EXPECT_EQ(zadStageStoppedAtText(std::nullopt), std::nullopt);
+    EXPECT_EQ(zadStageStoppedAtText(ZadProjectStage::building), QStringLiteral("Stopped at: Building & opening."));
+    const std::pair<std::optional<QString>, QString> reasons[] = {
+        { QStringLiteral("ai_not_enabled"), QStringLiteral("Zad is not enabled for this environment.") },
+        { QStringLiteral("model_unavailable"),
+            QStringLiteral("Zad's project model is not available right now. Try again after the Cloud model setup is "
+                           "updated.") },
+        { QStringLiteral("project_limit_reached"),
+            QStringLiteral("You've created all your Zad projects for this month. The limit resets at the start of "
+                           "next month.") },
+        { std::nullopt, QStringLiteral("Zad is not available for this account right now.") },
+        { QStringLiteral("AI_NOT_ENABLED"), QStringLiteral("Zad is not available for this account right now.") },
+    };
+    for (const auto& [reason, message] : reasons)
+        EXPECT_EQ(zadBlockedReasonMessage(reason), message);
+
+    EXPECT_EQ(zadClarificationsMessage({}), QString());
+    ZavovozCloudZadIntakeQuestion size;
+    size.prompt = QStringLiteral("Team size?");
+    size.options = { { QStringLiteral("small"), QStringLiteral("1-10") } };
+    const ZadClarificationAnswer unmatched { size, QStringLiteral("huge"), QString() };
+    const ZadClarificationAnswer matched { size, QStringLiteral("small"), QStringLiteral("growing") };
+    const ZadClarificationAnswer blank { size, QString(), QStringLiteral("tbd") };
+    EXPECT_EQ(zadClarificationsMessage({ matched, unmatched, blank }),
+        QStringLiteral("Clarifications:\n- Team size? 1-10 (growing)\n- Team size? huge\n- Team size?  (tbd)"));
+}
+
+} // namespace
+} // namespace zavovoz::testing
