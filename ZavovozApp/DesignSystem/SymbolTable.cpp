@@ -110,6 +110,11 @@ constexpr SymbolGlyph symbolGlyphs[] = {
     { u"eye", 0xe8f4 }, // visibility
     { u"eye.slash", 0xe8f5 }, // visibility_off
     { u"building.2", 0xe0af }, // business
+    // Automation triggers.
+    { u"clock", 0xe8b5 }, // schedule
+    { u"tablecells.badge.ellipsis", 0xea20 }, // post_add
+    { u"rectangle.and.pencil.and.ellipsis", 0xe745 }, // edit_note
+    { u"cursorarrow.click", 0xe762 }, // ads_click
     // Start screen: cards, cloud state and imports.
     { u"tray.and.arrow.down", 0xe168 }, // move_to_inbox
     { u"person.2.crop.square.stack", 0xf233 }, // groups
