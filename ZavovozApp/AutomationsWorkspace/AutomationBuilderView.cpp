@@ -83,7 +83,6 @@ AutomationBuilderView::AutomationBuilderView(
     scroll->setMinimumWidth(flowMinimumWidth);
     scroll->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget;
-    page->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(page);
     centring->setContentsMargins(0, 0, 0, 0);
     auto* stack = new QWidget(page);
@@ -100,6 +99,8 @@ AutomationBuilderView::AutomationBuilderView(
     items->addStretch(1);
     centring->addWidget(stack, 1, Qt::AlignTop);
     scroll->setWidget(page);
+    // The builder paints the background; the scroll area would fill the page in another colour.
+    page->setAutoFillBackground(false);
     work->addWidget(scroll, 1);
 
     m_sidebarColumn = new QWidget(this);
@@ -108,6 +109,8 @@ AutomationBuilderView::AutomationBuilderView(
     // The slide narrows the column below what the sidebar needs; it is clipped meanwhile.
     side->setSizeConstraint(QLayout::SetNoConstraint);
     m_sidebarColumn->setMinimumWidth(0);
+    // Fixed: the flow gives way to the sidebar, which is only ever narrowed by the slide.
+    m_sidebarColumn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     side->setContentsMargins(0, 0, 0, 0);
     side->setSpacing(0);
     side->addWidget(new VerticalDivider(m_sidebarColumn));

@@ -94,9 +94,15 @@ void AutomationEditorSidebar::refresh()
         m_actionForm.clear();
         if (m_content)
             m_content->deleteLater();
-        m_content = makeContent();
+        m_content = new QWidget;
+        auto* insets = new QVBoxLayout(m_content);
+        insets->setContentsMargins(16, 0, 16, 16);
+        insets->setSpacing(0);
+        insets->addWidget(makeContent());
         m_scroll->takeWidget();
         m_scroll->setWidget(m_content);
+        // The sidebar paints the background; the scroll area would fill the page in another colour.
+        m_content->setAutoFillBackground(false);
     }
     if (!m_actionForm)
         return;

@@ -49,8 +49,10 @@ AutomationsSidebarView::AutomationsSidebarView(
     auto* title = new SheetLabel(
         QStringLiteral("Automations"), DesignTokens::sidebarHeaderFont, DesignTokens::textTertiary, this);
     title->setObjectName(QStringLiteral("automations-sidebar-title"));
-    title->setContentsMargins(24, sidebarTopPadding, 24, 8);
-    column->addWidget(title);
+    auto* titleInsets = new QVBoxLayout;
+    titleInsets->setContentsMargins(24, sidebarTopPadding, 24, 8);
+    titleInsets->addWidget(title);
+    column->addLayout(titleInsets);
 
     auto* createLabel
         = new SheetLabel(QStringLiteral("New automation"), DesignTokens::sidebarFont, DesignTokens::textSecondary);
@@ -73,12 +75,13 @@ AutomationsSidebarView::AutomationsSidebarView(
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* listPage = new QWidget;
-    listPage->setAutoFillBackground(false);
     m_list = new QVBoxLayout(listPage);
     m_list->setContentsMargins(8, 0, 8, 8);
     m_list->setSpacing(0);
     m_list->addStretch(1);
     scroll->setWidget(listPage);
+    // The sidebar paints the background; the scroll area would fill the list in another colour.
+    listPage->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     connect(&store, &SpreadsheetStore::workbookChanged, this, &AutomationsSidebarView::scheduleRefresh);

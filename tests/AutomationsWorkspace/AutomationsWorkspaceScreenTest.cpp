@@ -155,7 +155,8 @@ TEST_F(AutomationsWorkspaceScreenTest, AStarterBecomesABuilderWhoseNewStepIsFill
     AutomationAddStepRow* select = addRow(QStringLiteral("Select action"));
     ASSERT_NE(select, nullptr);
     QTest::mouseClick(select->button(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return builder()->sidebarColumn()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return builder()->sidebarColumn()->width() == AutomationEditorSidebar::width + 1; }, 5000));
     settle();
     EXPECT_EQ(builder()->sidebar()->titleLabel()->text(), QStringLiteral("Add action"));
     auto* choice = builder()->sidebar()->findChild<SheetChoiceRow*>(QStringLiteral("action-form-choice-updateField"));
