@@ -37,6 +37,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 
 namespace zavovoz::testing {
 namespace {
@@ -264,6 +265,41 @@ TEST_F(AutomationsWorkspaceScreenTest, TheSwitchARenameAndADeleteGoThroughTheSto
     EXPECT_EQ(store->gridSession().selectedAutomationID(), second.id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->rows().size() == 2; }, 5000));
     EXPECT_TRUE(sidebar->rows().first()->button()->isSelected());
+}
+
+TEST_F(AutomationsWorkspaceScreenTest, DiscardBuildsTheOpenStepEditorAgainFromTheSavedStep)
+{
+    Automation saved = automation(QStringLiteral("Mark"), trigger(Kind::recordCreated), { statusStep() });
+    show({ saved });
+    ASSERT_NE(builder(), nullptr);
+    QTest::mouseClick(builder()->flow()->cards().at(1)->cardButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return builder()->sidebarColumn()->width() == AutomationEditorSidebar::width + 1; }, 5000));
+    settle();
+    EXPECT_EQ(builder()->sidebar()->titleLabel()->text(), QStringLiteral("Action 1"));
+    const auto valueEditor = [&] {
+        return builder()->sidebar()->findChild<AutomationDraftValueTemplateEditor*>(
+            QStringLiteral("action-form-template"));
+    };
+    ASSERT_NE(valueEditor(), nullptr);
+    QPointer<AutomationDraftValueTemplateEditor> typedInto = valueEditor();
+    typedInto->editor()->setFocus();
+    typedInto->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(typedInto->editor(), QStringLiteral(" twice"));
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return builder()->banner()->isVisible(); }, 5000));
+    EXPECT_EQ(
+        builder()->state().workingAutomation().resolvedActions().first().valueTemplate, QStringLiteral("seen twice"));
+
+    // The step editor stays open and shows the saved value again, not what was typed.
+    QTest::mouseClick(builder()->banner()->discardButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typedInto.isNull(); }, 5000));
+    settle();
+    EXPECT_FALSE(builder()->banner()->isVisible());
+    EXPECT_TRUE(builder()->sidebarColumn()->isVisible());
+    ASSERT_NE(valueEditor(), nullptr);
+    EXPECT_EQ(valueEditor()->editor()->toPlainText(), QStringLiteral("seen"));
+    EXPECT_EQ(stored(saved.id).resolvedActions().first().valueTemplate, QStringLiteral("seen"));
 }
 
 TEST_F(AutomationsWorkspaceScreenTest, ARefusedSaveKeepsTheBannerAndShowsWhy)
