@@ -24,7 +24,7 @@ QWidget* AutomationEditorSidebar::triggerSummary(
     auto* summary = new QWidget(parent);
     summary->setObjectName(QStringLiteral("automation-trigger-summary"));
     auto* column = new QVBoxLayout(summary);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(0, 16, 0, 0);
     column->setSpacing(12);
     const bool chosen = automation.trigger.isSelected;
     column->addWidget(new AutomationDialogSummaryCard(
@@ -33,6 +33,7 @@ QWidget* AutomationEditorSidebar::triggerSummary(
         AutomationOverviewRules::triggerSummary(store, automation), summary));
     column->addWidget(new SheetInlineHint(
         QStringLiteral("Changing the trigger is not available yet."), SheetInlineHint::Tone::info, summary));
+    column->addStretch(1);
     return summary;
 }
 

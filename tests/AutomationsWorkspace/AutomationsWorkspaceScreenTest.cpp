@@ -300,6 +300,14 @@ TEST_F(AutomationsWorkspaceScreenTest, DiscardBuildsTheOpenStepEditorAgainFromTh
     ASSERT_NE(valueEditor(), nullptr);
     EXPECT_EQ(valueEditor()->editor()->toPlainText(), QStringLiteral("seen"));
     EXPECT_EQ(stored(saved.id).resolvedActions().first().valueTemplate, QStringLiteral("seen"));
+
+    // The trigger opens in the same sidebar, read only.
+    QTest::mouseClick(builder()->flow()->cards().at(0)->cardButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named<QWidget>(QStringLiteral("automation-trigger-summary")); }, 5000));
+    settle();
+    EXPECT_EQ(builder()->sidebar()->titleLabel()->text(), QStringLiteral("Trigger"));
+    EXPECT_EQ(valueEditor(), nullptr);
+    grab(QStringLiteral("automations-trigger"));
 }
 
 TEST_F(AutomationsWorkspaceScreenTest, ARefusedSaveKeepsTheBannerAndShowsWhy)
