@@ -1,14 +1,16 @@
 #include "Workspace/WorkspaceSplitView.h"
 
 #include "AppServices/Analytics/AnalyticsService.h"
+#include "AutomationsWorkspace/AutomationsSidebarView.h"
+#include "AutomationsWorkspace/AutomationsWorkspaceDetailView.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/WindowChromeDoubleClickArea.h"
 #include "Model/SheetView.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Workspace/CoordinatorAutomationsNavigation.h"
 #include "Workspace/MainWindowPlaceholders.h"
 #include "Workspace/TablesDetailColumn.h"
 #include "Workspace/TablesSidebarView.h"
@@ -93,6 +95,7 @@ WorkspaceSplitView::WorkspaceSplitView(SpreadsheetStore& store, ZavovozNavigatio
     : QWidget(parent)
     , m_store(store)
     , m_navigation(navigation)
+    , m_automationsNavigation(new CoordinatorAutomationsNavigation(navigation, this))
     , m_showsSidebar(showsSidebar)
     , m_openRecordEditor(std::move(openRecordEditor))
     , m_reportScreen(
@@ -100,16 +103,7 @@ WorkspaceSplitView::WorkspaceSplitView(SpreadsheetStore& store, ZavovozNavigatio
     , m_makeSidebar([this](WorkspaceRoute route, QWidget* parent) -> QWidget* {
         if (route == WorkspaceRoute::tables)
             return new TablesSidebarView(m_store, m_navigation, parent);
-        // The automations sidebar does not exist yet.
-        auto* sidebar = new QWidget(parent);
-        sidebar->setObjectName(QStringLiteral("automations-sidebar"));
-        sidebar->setFixedWidth(TablesSidebarView::width);
-        auto* column = new QVBoxLayout(sidebar);
-        column->setContentsMargins(16, titleAreaHeight + 16, 16, 16);
-        column->addWidget(new SheetLabel(
-            QStringLiteral("Automations"), DesignTokens::sidebarHeaderFont, DesignTokens::textSecondary, sidebar));
-        column->addStretch();
-        return sidebar;
+        return new AutomationsSidebarView(m_store, *m_automationsNavigation, titleAreaHeight + 16, parent);
     })
 {
     setObjectName(QStringLiteral("workspace-split-view"));
@@ -181,8 +175,7 @@ QWidget* WorkspaceSplitView::makeDetailCard()
     m_tablesDetail = new TablesDetailColumn(m_store, m_navigation, m_openRecordEditor, card);
     m_tablesDetail->setOpenKanbanRecordSheet(m_openKanbanRecordSheet);
     m_workspaces->addWidget(m_tablesDetail);
-    m_automationsDetail = new MainWindowPlaceholder(QStringLiteral("automations-workspace"),
-        QStringLiteral("Automations"), QStringLiteral("The automations workspace is not available yet."), {}, card);
+    m_automationsDetail = new AutomationsWorkspaceDetailView(m_store, *m_automationsNavigation, {}, card);
     m_workspaces->addWidget(m_automationsDetail);
     card->raiseFrame();
     return card;

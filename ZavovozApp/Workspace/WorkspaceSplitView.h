@@ -9,6 +9,7 @@
 // thread only.
 
 #include "AppServices/Analytics/AnalyticsScreen.h"
+#include "AutomationsWorkspace/AutomationsWorkspaceDetailView.h"
 #include "Model/SheetViewType.h"
 #include "Workspace/ZavovozNavigationCoordinator.h"
 #include "Workspace/ZavovozViewRouter.h"
@@ -25,6 +26,7 @@ class QVBoxLayout;
 
 namespace zavovoz {
 
+class AutomationsNavigation;
 class SpreadsheetStore;
 class TablesDetailColumn;
 class WindowChromeDoubleClickArea;
@@ -68,7 +70,7 @@ public:
     QWidget* topBar() const { return m_topBar; }
     QWidget* statusBar() const { return m_statusBar; }
     TablesDetailColumn* tablesDetail() const { return m_tablesDetail; }
-    QWidget* automationsDetail() const { return m_automationsDetail; }
+    AutomationsWorkspaceDetailView* automationsDetail() const { return m_automationsDetail; }
     // The workspace the card shows now.
     QWidget* visibleWorkspace() const;
 
@@ -88,6 +90,7 @@ private:
 
     SpreadsheetStore& m_store;
     ZavovozNavigationCoordinator& m_navigation;
+    AutomationsNavigation* m_automationsNavigation;
     bool m_showsSidebar;
     ZavovozViewRouter::OpenRecordEditor m_openRecordEditor;
     ZavovozViewRouter::OpenKanbanRecordSheet m_openKanbanRecordSheet;
@@ -104,7 +107,7 @@ private:
     QWidget* m_statusBar = nullptr;
     QStackedLayout* m_workspaces = nullptr;
     TablesDetailColumn* m_tablesDetail = nullptr;
-    QWidget* m_automationsDetail = nullptr;
+    AutomationsWorkspaceDetailView* m_automationsDetail = nullptr;
     bool m_didAppear = false;
     SheetViewType m_lastViewType = SheetViewType::grid;
 };

@@ -238,14 +238,14 @@ std::optional<QUuid> StoreAutomationEditing::addZadAutomation(const Automation& 
 
 // --- changing ---
 
-void StoreAutomationEditing::updateAutomation(
+bool StoreAutomationEditing::updateAutomation(
     const QUuid& id, const QString& statusText, const std::function<void(Automation&)>& edit)
 {
     if (!m_store.ensureCanEdit())
-        return;
+        return false;
     const qsizetype index = indexOfAutomation(m_store.workbook().automations(), id);
     if (index < 0)
-        return;
+        return false;
     // Three workbook changes, as the automation, its time and the order change.
     const auto change = [this, index](const std::function<void(Automation&)>& step) {
         Workbook workbook = m_store.workbook();
@@ -260,6 +260,7 @@ void StoreAutomationEditing::updateAutomation(
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);
     m_store.setStatusText(statusText);
+    return true;
 }
 
 void StoreAutomationEditing::applyAutomationDraft(Automation& stored, const Automation& given)

@@ -58,8 +58,9 @@ public:
     // --- changing ---
     // Behind the edit gate: `edit` changes the stored automation in place, then its update
     // time moves, the list is renumbered and the status says `statusText`. Nothing for an id
-    // that names no automation.
-    void updateAutomation(const QUuid& id, const QString& statusText, const std::function<void(Automation&)>& edit);
+    // that names no automation. False when nothing changed (a refusal's reason is then in the
+    // status line), so an editor can keep what the person typed.
+    bool updateAutomation(const QUuid& id, const QString& statusText, const std::function<void(Automation&)>& edit);
     // The draft's trigger, schedule (only for a scheduled trigger), steps and those steps' test
     // outputs over the stored automation, which is left disabled.
     static void applyAutomationDraft(Automation& stored, const Automation& draft);

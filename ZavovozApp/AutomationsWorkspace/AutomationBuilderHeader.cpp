@@ -1,0 +1,177 @@
+#include "AutomationsWorkspace/AutomationBuilderHeader.h"
+
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/Surfaces/KitShapes.h"
+#include "Store/AutomationRuns/StoreAutomations.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/AutomationRuntimeModel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace zavovoz {
+
+namespace {
+
+constexpr QSize switchSize(36, 20);
+
+class UnseenRunDot : public QWidget {
+public:
+    explicit UnseenRunDot(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("automation-run-history-dot"));
+        setFixedSize(7, 7);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        Appearance::repaintOnChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(DesignTokens::plum.resolved());
+        painter.drawEllipse(QRectF(rect()));
+    }
+};
+
+} // namespace
+
+// --- the switch ---
+
+AutomationEnabledSwitch::AutomationEnabledSwitch(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(switchSize);
+    Appearance::repaintOnChange(this);
+    connect(this, &QAbstractButton::clicked, this, [this] { emit toggleRequested(!m_on); });
+}
+
+void AutomationEnabledSwitch::setOn(bool on)
+{
+    if (m_on == on)
+        return;
+    m_on = on;
+    setAccessibleDescription(on ? QStringLiteral("On") : QStringLiteral("Off"));
+    update();
+}
+
+QSize AutomationEnabledSwitch::sizeHint() const { return switchSize; }
+
+void AutomationEnabledSwitch::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(DesignTokens::disabledOpacity);
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QColor fill = m_on ? DesignTokens::plum.resolved() : DesignTokens::neutralFill.resolved();
+    KitShapes::fillAndStroke(painter, track, track.height() / 2, fill,
+        m_on ? std::nullopt : std::optional<QColor>(DesignTokens::controlBorder.resolved()));
+    const qreal knob = track.height() - 4;
+    const qreal x = m_on ? track.right() - 2 - knob : track.left() + 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DesignTokens::white.resolved());
+    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(DesignTokens::blue.resolved(), 1.5));
+        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    }
+}
+
+// --- the header ---
+
+AutomationBuilderHeader::AutomationBuilderHeader(
+    SpreadsheetStore& store, EnabledBinding enabled, RunHistoryPresenter presentRunHistory, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_enabled(std::move(enabled))
+    , m_presentRunHistory(std::move(presentRunHistory))
+{
+    setObjectName(QStringLiteral("automation-builder-header"));
+    setFixedHeight(height);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(16);
+    row->addStretch(1);
+
+    if (m_presentRunHistory) {
+        m_history = new SheetButton(SheetButtonVariant::toolbar, QStringLiteral("History"), this);
+        m_history->setObjectName(QStringLiteral("automation-run-history-button"));
+        m_history->setSymbol(QStringLiteral("clock.arrow.circlepath"));
+        m_dot = new UnseenRunDot(m_history);
+        connect(m_history, &QAbstractButton::clicked, this, [this] {
+            m_isShowingHistory = true;
+            refresh();
+            m_presentRunHistory(m_history, m_automation.id, [self = QPointer<AutomationBuilderHeader>(this)] {
+                if (!self)
+                    return;
+                self->m_isShowingHistory = false;
+                self->refresh();
+            });
+        });
+        row->addWidget(m_history);
+        AutomationRuntimeModel& runtime = store.automationRuntime();
+        connect(&runtime, &AutomationRuntimeModel::latestAutomationRunDatesChanged, this,
+            &AutomationBuilderHeader::refresh);
+        connect(&runtime, &AutomationRuntimeModel::automationRunHistorySeenDatesChanged, this,
+            &AutomationBuilderHeader::refresh);
+    }
+
+    auto* group = new QHBoxLayout;
+    group->setSpacing(8);
+    m_state = new SheetLabel(QStringLiteral("Off"), DesignTokens::bodyFont, DesignTokens::textSecondary, this);
+    m_state->setObjectName(QStringLiteral("automation-builder-state"));
+    group->addWidget(m_state);
+    m_switch = new AutomationEnabledSwitch(this);
+    m_switch->setObjectName(QStringLiteral("automation-builder-switch"));
+    m_switch->setAccessibleName(QStringLiteral("Automation enabled"));
+    connect(m_switch, &AutomationEnabledSwitch::toggleRequested, this, [this](bool on) {
+        if (m_enabled.set)
+            m_enabled.set(on);
+    });
+    group->addWidget(m_switch);
+    row->addLayout(group);
+}
+
+void AutomationBuilderHeader::setAutomation(const Automation& automation, const AutomationValidation& validation)
+{
+    m_automation = automation;
+    m_validation = validation;
+    refresh();
+}
+
+bool AutomationBuilderHeader::showsUnseenRunDot() const { return m_dot && !m_dot->isHidden(); }
+
+void AutomationBuilderHeader::refresh()
+{
+    const bool on = m_automation.isEnabled && m_validation.isRunnable;
+    m_state->setText(on ? QStringLiteral("On") : QStringLiteral("Off"));
+    m_state->setColor(on ? DesignTokens::textPrimary : DesignTokens::textSecondary);
+    m_switch->setOn(m_enabled.get ? m_enabled.get() : on);
+    // Something that is on can always be switched off; something off only when it can run.
+    m_switch->setEnabled(m_validation.isRunnable || m_automation.isEnabled);
+    QString help = m_validation.message;
+    if (m_validation.isRunnable)
+        help = m_automation.isEnabled ? QStringLiteral("Turn off automation") : QStringLiteral("Turn on automation");
+    m_switch->setToolTip(help);
+
+    if (!m_history)
+        return;
+    const bool unseen = !m_isShowingHistory && m_store.automations().hasUnseenAutomationRun(m_automation.id);
+    m_dot->setVisible(unseen);
+    m_dot->move(m_history->width() - m_dot->width(), 0);
+    m_history->setToolTip(unseen ? QStringLiteral("View run history. New runs since you last opened it.")
+                                 : QStringLiteral("View run history"));
+    m_history->setAccessibleDescription(unseen ? QStringLiteral("New runs") : QString());
+}
+
+} // namespace zavovoz

@@ -1,0 +1,82 @@
+#pragma once
+// The bar across the top of the builder: at its trailing edge the run history (when a history
+// sheet is given; a dot marks runs not seen yet) and the automation's switch with "On" or
+// "Off". The switch shows on only for an automation that is on and can run; one that is off
+// and cannot run cannot be switched on, and its help says why. The header changes nothing
+// itself: the switch asks its host. Owned by its Qt parent; main thread.
+
+#include "Model/Automation/Automation.h"
+#include "Model/Automation/AutomationValidation.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace zavovoz {
+
+class SheetButton;
+class SheetLabel;
+class SpreadsheetStore;
+
+// A two-state switch that reports the state asked for and shows the state it is given.
+class AutomationEnabledSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit AutomationEnabledSwitch(QWidget* parent = nullptr);
+
+    bool isOn() const { return m_on; }
+    void setOn(bool on);
+    QSize sizeHint() const override;
+
+signals:
+    void toggleRequested(bool on);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_on = false;
+};
+
+class AutomationBuilderHeader : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int height = 44;
+
+    struct EnabledBinding {
+        std::function<bool()> get;
+        std::function<void(bool)> set;
+    };
+    // Opens the run history of the automation beside `anchor`; `closed` runs when it closes.
+    using RunHistoryPresenter
+        = std::function<void(QWidget* anchor, const QUuid& automationID, std::function<void()> closed)>;
+
+    // Without a presenter the header has no history button.
+    AutomationBuilderHeader(SpreadsheetStore& store, EnabledBinding enabled, RunHistoryPresenter presentRunHistory = {},
+        QWidget* parent = nullptr);
+
+    // The stored automation and its validation, after every change of either.
+    void setAutomation(const Automation& automation, const AutomationValidation& validation);
+
+    AutomationEnabledSwitch* enabledSwitch() const { return m_switch; }
+    SheetLabel* stateLabel() const { return m_state; }
+    SheetButton* historyButton() const { return m_history; }
+    bool showsUnseenRunDot() const;
+
+private:
+    void refresh();
+
+    SpreadsheetStore& m_store;
+    EnabledBinding m_enabled;
+    RunHistoryPresenter m_presentRunHistory;
+    Automation m_automation;
+    AutomationValidation m_validation;
+    bool m_isShowingHistory = false;
+    SheetButton* m_history = nullptr;
+    QWidget* m_dot = nullptr;
+    SheetLabel* m_state;
+    AutomationEnabledSwitch* m_switch;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,170 @@
+#include "AutomationsWorkspace/AutomationEditorSidebar.h"
+
+#include "AutomationEditor/AutomationActionFormSection.h"
+#include "AutomationEditor/AutomationDialogSummaryCard.h"
+#include "AutomationsWorkspace/AutomationBuilderState.h"
+#include "AutomationsWorkspace/AutomationOverviewRules.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/Controls/SheetInlineHint.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/HairlineDivider.h"
+#include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetLabel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zavovoz {
+
+QWidget* AutomationEditorSidebar::triggerSummary(
+    SpreadsheetStore& store, const Automation& automation, TriggerDraftChange, QWidget* parent)
+{
+    auto* summary = new QWidget(parent);
+    summary->setObjectName(QStringLiteral("automation-trigger-summary"));
+    auto* column = new QVBoxLayout(summary);
+    column->setContentsMargins(0, 16, 0, 0);
+    column->setSpacing(12);
+    const bool chosen = automation.trigger.isSelected;
+    column->addWidget(new AutomationDialogSummaryCard(
+        chosen ? AutomationOverviewRules::triggerSymbol(automation) : QStringLiteral("bolt"),
+        chosen ? AutomationOverviewRules::triggerTitle(automation) : QStringLiteral("Trigger"),
+        AutomationOverviewRules::triggerSummary(store, automation), summary));
+    column->addWidget(new SheetInlineHint(
+        QStringLiteral("Changing the trigger is not available yet."), SheetInlineHint::Tone::info, summary));
+    column->addStretch(1);
+    return summary;
+}
+
+AutomationEditorSidebar::AutomationEditorSidebar(SpreadsheetStore& store, AutomationBuilderState& state,
+    ActionFormStore& actionForms, std::function<void()> onClose, TriggerEditorFactory triggerEditor, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_state(state)
+    , m_actionForms(actionForms)
+    , m_triggerEditor(std::move(triggerEditor))
+{
+    setObjectName(QStringLiteral("automation-editor-sidebar"));
+    setFixedWidth(width);
+    Appearance::repaintOnChange(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setFixedHeight(headerHeight);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(8);
+    m_title = new SheetLabel(QString(), DesignTokens::bodyFont, DesignTokens::textPrimary, header);
+    m_title->setObjectName(QStringLiteral("automation-editor-sidebar-title"));
+    row->addWidget(m_title);
+    row->addStretch(1);
+    m_close = new SheetButton(SheetButtonVariant::icon, QString(), header);
+    m_close->setObjectName(QStringLiteral("automation-editor-sidebar-close"));
+    m_close->setSymbol(QStringLiteral("xmark"));
+    m_close->setToolTip(QStringLiteral("Close sidebar"));
+    m_close->setAccessibleName(QStringLiteral("Close sidebar"));
+    connect(m_close, &QAbstractButton::clicked, this, std::move(onClose));
+    row->addWidget(m_close);
+    column->addWidget(header);
+    column->addWidget(new HairlineDivider(this));
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("automation-editor-sidebar-scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(m_scroll, 1);
+    refresh();
+}
+
+void AutomationEditorSidebar::refresh()
+{
+    const Automation automation = m_state.workingAutomation();
+    const AutomationBuilderStep step = m_state.step();
+    const std::optional<QUuid>& editing = m_state.editingActionID();
+    m_title->setText(AutomationBuilderState::editorTitle(step, editing, automation));
+    // A discard builds the open editor again, so it shows the restored draft.
+    const QString key = AutomationBuilderState::editorContentID(step, editing, automation) + QLatin1Char('#')
+        + QString::number(m_state.discardGeneration());
+    if (key != m_contentKey || !m_content) {
+        m_contentKey = key;
+        m_actionForm.clear();
+        if (m_content)
+            m_content->deleteLater();
+        m_content = new QWidget;
+        auto* insets = new QVBoxLayout(m_content);
+        insets->setContentsMargins(16, 0, 16, 16);
+        insets->setSpacing(0);
+        insets->addWidget(makeContent());
+        m_scroll->takeWidget();
+        m_scroll->setWidget(m_content);
+        // The sidebar paints the background; the scroll area would fill the page in another colour.
+        m_content->setAutoFillBackground(false);
+    }
+    if (!m_actionForm)
+        return;
+    m_actionForm->setTestsDraftConfiguration(m_state.hasUnsavedChanges());
+    const std::optional<QUuid> shown = m_actionForm->model().actionID();
+    const bool shownIsStep = editing && shown == editing;
+    m_actionForm->setTesting(shownIsStep && m_state.runningActionTestID() == editing);
+    const auto report = editing ? m_state.actionTestReports().constFind(*editing) : m_state.actionTestReports().cend();
+    const std::optional<AutomationActionTestReport> wanted
+        = shownIsStep && report != m_state.actionTestReports().cend() ? std::optional(*report) : std::nullopt;
+    const auto identity = [](const std::optional<AutomationActionTestReport>& shownReport) {
+        return shownReport ? std::optional(shownReport->id) : std::nullopt;
+    };
+    // A report handed again would reopen a response section the person closed.
+    if (identity(wanted) != identity(m_actionForm->model().testReport()))
+        m_actionForm->setTestReport(wanted);
+}
+
+QWidget* AutomationEditorSidebar::makeContent()
+{
+    const Automation automation = m_state.workingAutomation();
+    const std::optional<QUuid>& editing = m_state.editingActionID();
+    switch (m_state.step()) {
+    case AutomationBuilderStep::overview:
+        return new QWidget;
+    case AutomationBuilderStep::editTrigger:
+        return m_triggerEditor(
+            m_store, automation,
+            [state = &m_state](const AutomationTrigger& trigger, const std::optional<AutomationSchedule>& schedule) {
+                state->applyTriggerDraft(trigger, schedule);
+            },
+            nullptr);
+    case AutomationBuilderStep::editAction:
+        break;
+    }
+    if (editing) {
+        const QList<AutomationAction> steps = automation.resolvedActions();
+        const bool known = std::any_of(
+            steps.begin(), steps.end(), [&](const AutomationAction& action) { return action.id == *editing; });
+        if (!known) {
+            auto* missing = new QWidget;
+            auto* column = new QVBoxLayout(missing);
+            column->setContentsMargins(16, 16, 16, 16);
+            column->addWidget(new SheetInlineHint(
+                QStringLiteral("This action is no longer available."), SheetInlineHint::Tone::warning, missing));
+            column->addStretch(1);
+            return missing;
+        }
+    }
+    ActionFormHost host;
+    host.canTestAction = [state = &m_state](const AutomationAction& action) { return state->canTestAction(action); };
+    host.onDraftChange = [state = &m_state](const AutomationAction& action) { state->applyActionDraft(action); };
+    host.onTestAction = [state = &m_state](const AutomationAction& action) { state->testAction(action); };
+    m_actionForm = new AutomationActionFormSection(m_actionForms, automation, editing, false, host);
+    return m_actionForm;
+}
+
+void AutomationEditorSidebar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), DesignTokens::appBackground.resolved());
+}
+
+} // namespace zavovoz

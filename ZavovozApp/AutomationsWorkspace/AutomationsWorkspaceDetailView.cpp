@@ -1,0 +1,98 @@
+#include "AutomationsWorkspace/AutomationsWorkspaceDetailView.h"
+
+#include "AutomationsWorkspace/AutomationEmptyStateView.h"
+#include "AutomationsWorkspace/AutomationsNavigation.h"
+#include "Model/Workbook.h"
+#include "Store/AutomationManagement/StoreAutomationEditing.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/GridSessionModel.h"
+
+#include <QStackedLayout>
+#include <QTimer>
+#include <algorithm>
+
+namespace zavovoz {
+
+AutomationsWorkspaceDetailView::AutomationsWorkspaceDetailView(
+    SpreadsheetStore& store, AutomationsNavigation& navigation, AutomationBuilderHosts builderHosts, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_navigation(navigation)
+    , m_builderHosts(std::move(builderHosts))
+    , m_stack(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("automations-workspace"));
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    connect(&store, &SpreadsheetStore::workbookChanged, this, &AutomationsWorkspaceDetailView::scheduleRefresh);
+    connect(&store.gridSession(), &GridSessionModel::selectedAutomationIDChanged, this,
+        &AutomationsWorkspaceDetailView::scheduleRefresh);
+    refresh();
+}
+
+void AutomationsWorkspaceDetailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_didAppear)
+        return;
+    m_didAppear = true;
+    selectFirstAutomationIfNeeded();
+}
+
+void AutomationsWorkspaceDetailView::selectFirstAutomationIfNeeded()
+{
+    if (m_store.gridSession().selectedAutomationID())
+        return;
+    const QList<Automation> automations = m_store.workbook().automations();
+    if (automations.isEmpty())
+        return;
+    const auto first = std::min_element(
+        automations.begin(), automations.end(), [](const Automation& a, const Automation& b) { return a.precedes(b); });
+    m_navigation.selectAutomation(first->id);
+}
+
+void AutomationsWorkspaceDetailView::scheduleRefresh()
+{
+    // The empty state's buttons select what they create; they must outlive their click.
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refresh();
+    });
+}
+
+void AutomationsWorkspaceDetailView::refresh()
+{
+    const std::optional<Automation> selected = m_store.automationEditing().selectedAutomation();
+    if (selected) {
+        if (m_emptyState) {
+            m_emptyState->deleteLater();
+            m_emptyState = nullptr;
+        }
+        if (m_builder) {
+            m_builder->setAutomation(*selected);
+            return;
+        }
+        m_builder = new AutomationBuilderView(m_store, *selected, m_builderHosts, this);
+        m_stack->addWidget(m_builder);
+        m_stack->setCurrentWidget(m_builder);
+        return;
+    }
+    if (m_builder) {
+        m_builder->deleteLater();
+        m_builder = nullptr;
+    }
+    if (m_emptyState)
+        return;
+    m_emptyState = new AutomationEmptyStateView(
+        [this] { AutomationsNavigation::createAndOpenAutomation(m_store, m_navigation); },
+        [this](AutomationStarterTemplate starter) {
+            AutomationsNavigation::createAndOpenAutomation(m_store, m_navigation, starter);
+        },
+        this);
+    m_stack->addWidget(m_emptyState);
+    m_stack->setCurrentWidget(m_emptyState);
+}
+
+} // namespace zavovoz
