@@ -9,7 +9,7 @@
 #include "AutomationEditor/AutomationActionFormSection.h"
 #include "AutomationEditor/AutomationDraftValueTemplateEditor.h"
 #include "AutomationEditor/AutomationDropdownField.h"
-#include "AutomationEditor/AutomationTemplateTextEditor.h"
+#include "AutomationEditor/TemplateEditor/AutomationTemplateTextEditor.h"
 #include "AutomationsWorkspace/AutomationBuilderState.h"
 #include "AutomationsWorkspace/AutomationBuilderView.h"
 #include "AutomationsWorkspace/AutomationEmptyStateView.h"

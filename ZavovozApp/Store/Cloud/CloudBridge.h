@@ -23,7 +23,7 @@ namespace zavovoz {
 namespace cloud {
 class CloudCancellation;
 class ZavovozCloudClient;
-}
+} // namespace cloud
 
 class StoreContext;
 class CloudState;
