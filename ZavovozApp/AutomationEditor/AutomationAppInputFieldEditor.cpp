@@ -17,10 +17,6 @@
 
 namespace zavovoz {
 
-namespace {
-
-using Kind = AutomationAppInputControlKind;
-
 QVBoxLayout* appInputColumn(QWidget* owner, int spacing)
 {
     auto* column = new QVBoxLayout(owner);
@@ -29,6 +25,10 @@ QVBoxLayout* appInputColumn(QWidget* owner, int spacing)
     column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     return column;
 }
+
+namespace {
+
+using Kind = AutomationAppInputControlKind;
 
 } // namespace
 

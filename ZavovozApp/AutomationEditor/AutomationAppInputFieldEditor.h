@@ -18,10 +18,14 @@
 
 class QAbstractButton;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace zavovoz {
 
 class AutomationRedditSubredditList;
+
+// A top-left aligned column without margins, as every app input view lays out its rows.
+QVBoxLayout* appInputColumn(QWidget* owner, int spacing);
 
 using AutomationAppInputWrite = std::function<void(const QString& inputID, const QString& value)>;
 

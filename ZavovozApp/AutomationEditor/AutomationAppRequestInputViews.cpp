@@ -15,15 +15,6 @@ namespace {
 
 using Registry = AutomationAppRegistry;
 
-QVBoxLayout* inputColumn(QWidget* owner, int spacing)
-{
-    auto* column = new QVBoxLayout(owner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    return column;
-}
-
 } // namespace
 
 // --- company search ---
@@ -56,10 +47,10 @@ AutomationQuorvaneCompanySearchInputView::AutomationQuorvaneCompanySearchInputVi
           searchMode(inputValues), 28))
 {
     setObjectName(QStringLiteral("automation.company-search-input"));
-    QVBoxLayout* column = inputColumn(this, 12);
+    QVBoxLayout* column = appInputColumn(this, 12);
 
     auto* modeBlock = new QWidget;
-    QVBoxLayout* modeColumn = inputColumn(modeBlock, 8);
+    QVBoxLayout* modeColumn = appInputColumn(modeBlock, 8);
     modeColumn->addWidget(
         new SheetLabel(QStringLiteral("Search mode"), DesignTokens::captionFont, DesignTokens::textSecondary));
     m_modePicker->setObjectName(QStringLiteral("company-search-mode"));
@@ -74,7 +65,7 @@ AutomationQuorvaneCompanySearchInputView::AutomationQuorvaneCompanySearchInputVi
     addEditor(column, Registry::countryInputID, 220);
 
     m_filters = new QWidget;
-    QVBoxLayout* filterColumn = inputColumn(m_filters, 12);
+    QVBoxLayout* filterColumn = appInputColumn(m_filters, 12);
     const QList<QPair<QString, int>> filters {
         { Registry::industriesInputID, 360 },
         { Registry::locationTypeInputID, 220 },
@@ -144,7 +135,7 @@ AutomationPostHogFetchUserEventsInputView::AutomationPostHogFetchUserEventsInput
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("posthog-fetch-inputs"));
-    QVBoxLayout* column = inputColumn(this, 12);
+    QVBoxLayout* column = appInputColumn(this, 12);
     const auto writer
         = [write](const QString& inputID) { return [write, inputID](const QString& text) { write(inputID, text); }; };
     m_user = new AutomationInlineTemplateTextField(QStringLiteral("User ID"),
