@@ -6,7 +6,6 @@
 #include "AutomationEditor/AutomationRedditSubredditField.h"
 #include "AutomationEditor/AutomationSidebarSection.h"
 #include "DesignSystem/ColumnTypeIcon.h"
-#include "DesignSystem/Controls/SheetLabeledSection.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
 #include "DesignSystem/SheetButton.h"
@@ -27,21 +26,7 @@ AutomationActionFormSection::AutomationActionFormSection(ActionFormStore& store,
     , m_showsSectionChrome(showsSectionChrome)
 {
     setObjectName(QStringLiteral("automation-action-form"));
-    auto* stackHolder = new QWidget;
-    m_stack = new QVBoxLayout(stackHolder);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_stack->setSpacing(0);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (m_showsSectionChrome) {
-        // The labelled section shows its panel at the content's width: the whole 620 points
-        // (less the panel's padding), so the form does not change width with what it shows.
-        stackHolder->setMinimumWidth(620 - 2 * 16);
-        layout->addWidget(
-            new SheetLabeledSection(QStringLiteral("Action"), 620, DesignTokens::captionFont, stackHolder));
-    } else
-        layout->addWidget(stackHolder);
-    layout->addStretch(1);
+    m_stack = makeAutomationFormStack(this, QStringLiteral("Action"), m_showsSectionChrome);
     connect(m_model, &ActionFormModel::stateChanged, this, [this] { scheduleRebuild(); });
     store.watch(this, [this] { scheduleRebuild(true); });
     rebuild();

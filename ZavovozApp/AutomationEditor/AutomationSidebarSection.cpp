@@ -1,5 +1,6 @@
 #include "AutomationEditor/AutomationSidebarSection.h"
 
+#include "DesignSystem/Controls/SheetLabeledSection.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HairlineDivider.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
@@ -118,6 +119,25 @@ SheetChoiceRow* makeAutomationChoiceRow(
     look.titleFont = DesignTokens::bodyFont;
     look.subtitleFont = DesignTokens::captionFont;
     return new SheetChoiceRow(look);
+}
+
+QVBoxLayout* makeAutomationFormStack(QWidget* owner, const QString& title, bool showsSectionChrome)
+{
+    auto* stackHolder = new QWidget;
+    auto* stack = new QVBoxLayout(stackHolder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (showsSectionChrome) {
+        // The labelled section shows its panel at the content's width: the whole 620 points
+        // (less the panel's padding), so the form does not change width with what it shows.
+        stackHolder->setMinimumWidth(620 - 2 * 16);
+        layout->addWidget(new SheetLabeledSection(title, 620, DesignTokens::captionFont, stackHolder));
+    } else
+        layout->addWidget(stackHolder);
+    layout->addStretch(1);
+    return stack;
 }
 
 } // namespace zavovoz

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <optional>
 
+class QVBoxLayout;
+
 namespace zavovoz {
 
 class SheetChoiceRow;
@@ -73,5 +75,9 @@ public:
 // selected, always enabled. Its clicked() is the choice.
 SheetChoiceRow* makeAutomationChoiceRow(
     const QString& title, const std::optional<QString>& subtitle, const std::optional<QString>& systemImage);
+
+// Lays out `owner` as a step or trigger form: a column for the form's sections, inside the
+// titled 620-point section chrome when `showsSectionChrome`, else alone; returns the column.
+QVBoxLayout* makeAutomationFormStack(QWidget* owner, const QString& title, bool showsSectionChrome);
 
 } // namespace zavovoz

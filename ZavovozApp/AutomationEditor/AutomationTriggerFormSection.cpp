@@ -9,7 +9,6 @@
 #include "AutomationEditor/AutomationTriggerKindChoiceList.h"
 #include "AutomationEditor/AutomationWebhookTriggerSetupView.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
-#include "DesignSystem/Controls/SheetLabeledSection.h"
 #include "DesignSystem/Controls/SheetSegmentedControl.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetLabel.h"
@@ -33,19 +32,7 @@ AutomationTriggerFormSection::AutomationTriggerFormSection(TriggerFormStore& sto
     , m_showsSectionChrome(showsSectionChrome)
 {
     setObjectName(QStringLiteral("automation-trigger-form"));
-    auto* stackHolder = new QWidget;
-    m_stack = new QVBoxLayout(stackHolder);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_stack->setSpacing(0);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (m_showsSectionChrome) {
-        stackHolder->setMinimumWidth(620 - 2 * 16);
-        layout->addWidget(
-            new SheetLabeledSection(QStringLiteral("Trigger"), 620, DesignTokens::captionFont, stackHolder));
-    } else
-        layout->addWidget(stackHolder);
-    layout->addStretch(1);
+    m_stack = makeAutomationFormStack(this, QStringLiteral("Trigger"), m_showsSectionChrome);
     connect(m_model, &TriggerFormModel::stateChanged, this, [this] {
         refreshSummary();
         scheduleRebuild();
