@@ -61,19 +61,11 @@ AutomationActionFormSection::Shown AutomationActionFormSection::shown() const
 void AutomationActionFormSection::scheduleRebuild(bool always)
 {
     m_rebuildAlways = m_rebuildAlways || always;
-    // Queued: the control whose signal changed the state must outlive its own handler.
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_rebuildPending = false;
-            const bool everything = std::exchange(m_rebuildAlways, false);
-            if (everything || m_built != shown())
-                rebuild();
-        },
-        Qt::QueuedConnection);
+    queueAutomationFormRebuild(this, m_rebuildPending, [this] {
+        const bool everything = std::exchange(m_rebuildAlways, false);
+        if (everything || m_built != shown())
+            rebuild();
+    });
 }
 
 void AutomationActionFormSection::rebuild()
@@ -95,13 +87,7 @@ void AutomationActionFormSection::rebuild()
         m_subredditList->deleteLater();
         m_subredditList.clear();
     }
-    if (m_content) {
-        m_stack->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = next;
-    m_stack->addWidget(m_content);
+    replaceAutomationFormContent(m_stack, m_content, next);
 }
 
 QWidget* AutomationActionFormSection::actionTypeSection()

@@ -140,4 +140,30 @@ QVBoxLayout* makeAutomationFormStack(QWidget* owner, const QString& title, bool 
     return stack;
 }
 
+void queueAutomationFormRebuild(QObject* owner, bool& pending, std::function<void()> rebuild)
+{
+    if (pending)
+        return;
+    pending = true;
+    QMetaObject::invokeMethod(
+        owner,
+        [&pending, rebuild = std::move(rebuild)] {
+            pending = false;
+            rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+void replaceAutomationFormContent(QVBoxLayout* stack, QWidget*& content, QWidget* next)
+{
+    if (content) {
+        stack->removeWidget(content);
+        content->hide();
+        content->setParent(nullptr);
+        content->deleteLater();
+    }
+    content = next;
+    stack->addWidget(content);
+}
+
 } // namespace zavovoz

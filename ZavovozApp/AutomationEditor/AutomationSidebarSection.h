@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QVBoxLayout;
@@ -79,5 +80,13 @@ SheetChoiceRow* makeAutomationChoiceRow(
 // Lays out `owner` as a step or trigger form: a column for the form's sections, inside the
 // titled 620-point section chrome when `showsSectionChrome`, else alone; returns the column.
 QVBoxLayout* makeAutomationFormStack(QWidget* owner, const QString& title, bool showsSectionChrome);
+
+// Runs `rebuild` on the next turn of the event loop, once however often it is asked before
+// then (`pending`, a member of `owner`, says it is asked): the control whose signal asked
+// must outlive its own handler. Nothing runs once `owner` is gone.
+void queueAutomationFormRebuild(QObject* owner, bool& pending, std::function<void()> rebuild);
+// Puts `next` in `content`'s place at the end of `stack`. The old content leaves the widget
+// tree at once, so nothing finds its controls before they go, and is deleted later.
+void replaceAutomationFormContent(QVBoxLayout* stack, QWidget*& content, QWidget* next);
 
 } // namespace zavovoz

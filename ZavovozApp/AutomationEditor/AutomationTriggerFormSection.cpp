@@ -70,33 +70,17 @@ AutomationTriggerFormSection::Shown AutomationTriggerFormSection::shown() const
 
 void AutomationTriggerFormSection::scheduleRebuild()
 {
-    // Queued: the control whose signal changed the state must outlive its own handler.
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_rebuildPending = false;
-            if (m_built != shown())
-                rebuild();
-        },
-        Qt::QueuedConnection);
+    queueAutomationFormRebuild(this, m_rebuildPending, [this] {
+        if (m_built != shown())
+            rebuild();
+    });
 }
 
 void AutomationTriggerFormSection::rebuild()
 {
     m_built = shown();
     QWidget* next = sections();
-    if (m_content) {
-        m_stack->removeWidget(m_content);
-        m_content->hide();
-        // Out of the tree at once, so that nothing finds the old controls before they go.
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
-    m_content = next;
-    m_stack->addWidget(m_content);
+    replaceAutomationFormContent(m_stack, m_content, next);
 }
 
 void AutomationTriggerFormSection::refreshSummary()

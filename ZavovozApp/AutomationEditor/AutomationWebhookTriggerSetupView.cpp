@@ -1,5 +1,7 @@
 #include "AutomationEditor/AutomationWebhookTriggerSetupView.h"
 
+#include "AutomationEditor/AutomationSidebarSection.h"
+
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
@@ -181,18 +183,10 @@ void AutomationWebhookTriggerSetupView::storeChanged()
 
 void AutomationWebhookTriggerSetupView::scheduleRebuild()
 {
-    // Queued: the control whose click changed the models must outlive its own handler.
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_rebuildPending = false;
-            if (m_built != shown())
-                rebuild();
-        },
-        Qt::QueuedConnection);
+    queueAutomationFormRebuild(this, m_rebuildPending, [this] {
+        if (m_built != shown())
+            rebuild();
+    });
 }
 
 void AutomationWebhookTriggerSetupView::rebuild()
@@ -214,15 +208,7 @@ void AutomationWebhookTriggerSetupView::rebuild()
             body->addWidget(limited(status, m_contentMaxWidth));
     } else
         body->addWidget(createPrompt(now));
-    if (m_content) {
-        m_stack->removeWidget(m_content);
-        m_content->hide();
-        // Out of the tree at once, so that nothing finds the old controls before they go.
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
-    m_content = next;
-    m_stack->addWidget(m_content);
+    replaceAutomationFormContent(m_stack, m_content, next);
 }
 
 QWidget* AutomationWebhookTriggerSetupView::createPrompt(const Shown& now)
