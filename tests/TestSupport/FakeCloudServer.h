@@ -35,6 +35,8 @@ public:
     void refuse(const QByteArray& method, const QString& path, int status, const QString& code, const QString& message);
     // Answers given one per request, in order; the last stays for later requests.
     void answerInTurn(const QByteArray& method, const QString& path, const QList<Answer>& answers);
+    // Drops the answers still waiting their turn on the route; the standing one stays.
+    void forgetTurns(const QByteArray& method, const QString& path) { m_turns.remove({ method.toUpper(), path }); }
 
     // The body as sent, gunzipped when it came with "Content-Encoding: gzip".
     static QByteArray plainBody(const Request& request);

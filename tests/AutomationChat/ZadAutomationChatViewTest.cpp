@@ -1,0 +1,165 @@
+// The chat panel driven with real key and mouse events against the fake assistant: type and
+// send, the thinking row, a proposal card applied into the store, refine and suggestions,
+// "New", and what is refused while busy.
+
+#include "AutomationChatFixture.h"
+
+#include "AutomationChat/ZadAutomationChatView.h"
+#include "AutomationChat/ZadAutomationProposalCard.h"
+#include "DesignSystem/SheetButton.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace zavovoz::testing {
+namespace {
+
+class ZadAutomationChatViewTest : public AutomationChatFixture {
+protected:
+    void SetUp() override
+    {
+        AutomationChatFixture::SetUp();
+        view = std::make_unique<ZadAutomationChatView>(*store, *flow);
+        view->resize(ZadAutomationChatView::idealPanelSize);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    void TearDown() override
+    {
+        view.reset();
+        AutomationChatFixture::TearDown();
+    }
+    void type(const QString& text) { QTest::keyClicks(view->composer(), text); }
+    void pressReturn(Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(view->composer(), Qt::Key_Return, modifiers);
+    }
+
+    std::unique_ptr<ZadAutomationChatView> view;
+};
+
+TEST_F(ZadAutomationChatViewTest, TypingAndReturnSendAndAnAppliedCardBecomesAnAutomation)
+{
+    EXPECT_TRUE(view->showsEmptyState());
+    EXPECT_FALSE(view->newButton()->isVisible());
+    EXPECT_TRUE(view->composer()->hasFocus());
+    EXPECT_EQ(view->subtitle(), QStringLiteral("Describe an automation for Work"));
+    EXPECT_FALSE(view->sendButton()->isEnabled());
+
+    // Blank drafts send nothing and stay as typed.
+    type(QStringLiteral("   "));
+    pressReturn();
+    EXPECT_EQ(view->draft(), QStringLiteral("   "));
+    EXPECT_FALSE(view->sendButton()->isEnabled());
+    view->setDraft(QString());
+
+    scriptProposal(QStringLiteral("Here is a draft."));
+    type(QStringLiteral("Notify me"));
+    pressReturn(Qt::ShiftModifier);
+    type(QStringLiteral("about tasks "));
+    EXPECT_EQ(view->draft(), QStringLiteral("Notify me\nabout tasks "));
+    EXPECT_EQ(view->composer()->shownLines(), 2);
+    ASSERT_TRUE(view->sendButton()->isEnabled());
+    QTest::mouseClick(view->sendButton(), Qt::LeftButton);
+    EXPECT_TRUE(view->draft().isEmpty());
+    EXPECT_FALSE(view->showsEmptyState());
+    EXPECT_TRUE(view->showsThinking());
+    EXPECT_TRUE(view->newButton()->isVisible());
+    EXPECT_FALSE(view->newButton()->isEnabled());
+
+    // Typed while busy, it waits.
+    type(QStringLiteral("wait"));
+    EXPECT_FALSE(view->sendButton()->isEnabled());
+    pressReturn();
+    EXPECT_EQ(view->draft(), QStringLiteral("wait"));
+
+    ASSERT_TRUE(waitUntil([&] { return view->cards().size() == 1 && !flow->phase().isBusy(); }));
+    EXPECT_FALSE(view->showsThinking());
+    EXPECT_EQ(view->bubbleTexts(),
+        (QStringList { QStringLiteral("Notify me\nabout tasks"), QStringLiteral("Here is a draft.") }));
+    EXPECT_TRUE(view->sendButton()->isEnabled());
+    EXPECT_TRUE(view->newButton()->isEnabled());
+
+    ZadAutomationProposalCard* card = view->cards().first();
+    ASSERT_TRUE(card->applyButton()->isEnabled());
+    QSignalSpy added(view.get(), &ZadAutomationChatView::automationAdded);
+    QTest::mouseClick(card->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return flowSettled(100) && view->cards().isEmpty(); }));
+    ASSERT_EQ(store->workbook().automations().size(), 1);
+    const Automation automation = store->workbook().automations().first();
+    EXPECT_EQ(automation.name, QStringLiteral("Notify on new task"));
+    EXPECT_FALSE(automation.isEnabled);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added.first().first().toUuid(), automation.id);
+    EXPECT_EQ(view->bubbleTexts().last(), ZadAutomationFlow::appliedText(QStringLiteral("Notify on new task")));
+    EXPECT_TRUE(view->composer()->hasFocus());
+}
+
+TEST_F(ZadAutomationChatViewTest, SuggestionsAndRefineOnlyFillTheDraftAndNewStartsOver)
+{
+    ASSERT_EQ(view->suggestionButtons().size(), 3);
+    type(QStringLiteral("old text"));
+    QTest::mouseClick(view->suggestionButtons().at(1), Qt::LeftButton);
+    EXPECT_EQ(view->draft(), QStringLiteral("Every Monday, check for overdue items"));
+    EXPECT_TRUE(server.requestsTo(assistant.sessionsPath()).isEmpty());
+
+    scriptProposal();
+    pressReturn();
+    ASSERT_TRUE(waitUntil([&] { return view->cards().size() == 1 && !flow->phase().isBusy(); }));
+    type(QStringLiteral("half typed"));
+    QTest::mouseClick(view->cards().first()->refineButton(), Qt::LeftButton);
+    EXPECT_EQ(view->draft(), ZadAutomationChatView::refinePrefix());
+    EXPECT_TRUE(view->composer()->hasFocus());
+    EXPECT_EQ(server.requestsTo(assistant.runsPath()).size(), 1);
+
+    QTest::mouseClick(view->newButton(), Qt::LeftButton);
+    EXPECT_TRUE(view->draft().isEmpty());
+    EXPECT_TRUE(view->showsEmptyState());
+    EXPECT_TRUE(view->cards().isEmpty());
+    EXPECT_FALSE(view->newButton()->isVisible());
+    EXPECT_FALSE(flow->sessionID());
+}
+
+TEST_F(ZadAutomationChatViewTest, AFailureShowsUntilTheNextSendAndCloseAsksTheHost)
+{
+    assistant.answerTurns({ FakeZadAutomationAssistant::failedTurn(QStringLiteral("ai_validation_failed")) });
+    type(QStringLiteral("Something vague"));
+    pressReturn();
+    ASSERT_TRUE(waitUntil([&] { return !view->shownFailure().isEmpty(); }));
+    EXPECT_EQ(view->shownFailure(),
+        QStringLiteral("Zad could not produce a valid result from that description. Try rephrasing it."));
+    EXPECT_TRUE(view->newButton()->isEnabled());
+
+    assistant.answerTurns({ FakeZadAutomationAssistant::turn(QStringLiteral("Better.")) });
+    type(QStringLiteral("Something clear"));
+    pressReturn();
+    EXPECT_TRUE(view->shownFailure().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return view->bubbleTexts().size() == 3; }));
+    EXPECT_EQ(view->bubbleTexts().last(), QStringLiteral("Better."));
+
+    QSignalSpy closed(view.get(), &ZadAutomationChatView::closeRequested);
+    QTest::mouseClick(view->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(closed.size(), 1);
+}
+
+TEST_F(ZadAutomationChatViewTest, TheComposerGrowsToFiveLinesAndTheConversationOutlivesThePanel)
+{
+    const int oneLine = view->composer()->height();
+    view->setDraft(QStringLiteral("1\n2\n3\n4\n5\n6\n7"));
+    EXPECT_EQ(view->composer()->shownLines(), ZadChatComposerField::maximumLines);
+    ASSERT_TRUE(waitUntil([&] { return view->composer()->height() > oneLine * 4; }));
+    EXPECT_EQ(view->sendButton()->geometry().bottom() + view->sendButton()->parentWidget()->mapTo(view.get(), QPoint()).y(),
+        view->composer()->parentWidget()->geometry().bottom()
+            + view->composer()->parentWidget()->parentWidget()->mapTo(view.get(), QPoint()).y());
+
+    assistant.answerTurns({ FakeZadAutomationAssistant::turn(QStringLiteral("Kept.")) });
+    view->sendDraft();
+    ASSERT_TRUE(flowSettled());
+    view.reset();
+    ZadAutomationChatView again(*store, *flow);
+    EXPECT_EQ(again.bubbleTexts().size(), 2);
+    EXPECT_FALSE(again.showsEmptyState());
+}
+
+} // namespace
+} // namespace zavovoz::testing
