@@ -55,6 +55,24 @@ private:
     qreal m_radius;
 };
 
+// A bubble's text: as wide as its longest line wants, narrower (wrapping) when the row is.
+class BubbleText : public SheetLabel {
+public:
+    BubbleText(const QString& text, QWidget* parent)
+        : SheetLabel(text, DesignTokens::chatFont, DesignTokens::textPrimary, parent)
+    {
+        setWordWrap(true);
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+    QSize sizeHint() const override
+    {
+        const int natural
+            = fontMetrics().boundingRect(QRect(0, 0, 100'000, 100'000), Qt::TextExpandTabs, text()).width() + 2;
+        return { natural, heightForWidth(natural) };
+    }
+};
+
 // A suggestion of the empty state: a chromeless button on a subtle rounded fill.
 class SuggestionChip : public QAbstractButton {
 public:
@@ -67,7 +85,8 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(8, 4, 8, 4);
         layout->setSpacing(8);
-        layout->addWidget(ZadChatParts::symbolColumn(QStringLiteral("sparkles"), 11, DesignTokens::plum, 14, 1, this));
+        layout->addWidget(ZadChatParts::symbolColumn(QStringLiteral("sparkles"), 11, DesignTokens::plum, 14, 1, this),
+            0, Qt::AlignTop);
         auto* label = new SheetLabel(text, DesignTokens::captionFont, DesignTokens::textSecondary, this);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
@@ -172,10 +191,7 @@ int ZadChatComposerField::shownLines() const
     return std::clamp(lines, 1, maximumLines);
 }
 
-QSize ZadChatComposerField::sizeHint() const
-{
-    return { 200, shownLines() * fontMetrics().lineSpacing() + 2 };
-}
+QSize ZadChatComposerField::sizeHint() const { return { 200, shownLines() * fontMetrics().lineSpacing() + 2 }; }
 
 QSize ZadChatComposerField::minimumSizeHint() const { return { 60, fontMetrics().lineSpacing() + 2 }; }
 
@@ -290,8 +306,8 @@ QWidget* ZadAutomationChatView::makeHeader()
     layout->addWidget(m_headerMark);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(
-        new SheetLabel(QStringLiteral("Build with Zad"), DesignTokens::headlineFont, DesignTokens::textPrimary, header));
+    titles->addWidget(new SheetLabel(
+        QStringLiteral("Build with Zad"), DesignTokens::headlineFont, DesignTokens::textPrimary, header));
     m_subtitle = new SheetElidedLabel(QString(), DesignTokens::captionFont, DesignTokens::textTertiary, header);
     titles->addWidget(m_subtitle);
     layout->addLayout(titles, 1);
@@ -392,10 +408,7 @@ void ZadAutomationChatView::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), DesignTokens::appBackground.resolved());
 }
 
-void ZadAutomationChatView::focusComposer()
-{
-    m_composer->setFocus(Qt::OtherFocusReason);
-}
+void ZadAutomationChatView::focusComposer() { m_composer->setFocus(Qt::OtherFocusReason); }
 
 void ZadAutomationChatView::refreshHeader()
 {
@@ -514,8 +527,7 @@ QWidget* ZadAutomationChatView::makeBubble(const ZadChatMessage& message)
     auto* bubble = new RoundedFill(isUser ? DesignTokens::assistantBubble : DesignTokens::secondaryBackground, 8, row);
     auto* bubbleLayout = new QVBoxLayout(bubble);
     bubbleLayout->setContentsMargins(12, 8, 12, 8);
-    bubbleLayout->addWidget(ZadChatParts::wrappingText(message.text, DesignTokens::chatFont, DesignTokens::textPrimary, bubble));
-    bubble->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    bubbleLayout->addWidget(new BubbleText(message.text, bubble));
     // Every bubble keeps at least 40 from the opposite edge.
     if (isUser) {
         layout->addSpacerItem(new QSpacerItem(40, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -541,8 +553,9 @@ QWidget* ZadAutomationChatView::makeErrorRow(const QString& message)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
-    layout->addWidget(
-        ZadChatParts::symbolColumn(QStringLiteral("exclamationmark.triangle.fill"), 12, DesignTokens::coral, 14, 1, row));
+    layout->addWidget(ZadChatParts::symbolColumn(
+                          QStringLiteral("exclamationmark.triangle.fill"), 12, DesignTokens::coral, 14, 1, row),
+        0, Qt::AlignTop);
     layout->addWidget(
         ZadChatParts::wrappingText(message, DesignTokens::captionFont, DesignTokens::textSecondary, row), 1);
     return row;

@@ -156,8 +156,7 @@ void ZadAutomationFlow::beginTurn(quint64 task, const QString& text, Spreadsheet
         body.projectId = lowerText(cloudProject->id);
     const auto client = clientFor(store);
     CloudRequests::run(
-        this, client,
-        [body](const ZavovozCloudClient& client) { return client.createAutomationSession(body).id; },
+        this, client, [body](const ZavovozCloudClient& client) { return client.createAutomationSession(body).id; },
         [this, task, client](CloudRequests::Outcome<QUuid> outcome) {
             if (!isCurrent(task))
                 return;

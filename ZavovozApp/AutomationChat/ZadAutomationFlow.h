@@ -70,7 +70,10 @@ public:
     Kind kind() const { return m_kind; }
     // The failure's sentence; empty unless failed.
     const QString& message() const { return m_message; }
-    bool isBusy() const { return m_kind == Kind::starting || m_kind == Kind::awaitingReply || m_kind == Kind::applying; }
+    bool isBusy() const
+    {
+        return m_kind == Kind::starting || m_kind == Kind::awaitingReply || m_kind == Kind::applying;
+    }
 
     friend bool operator==(const ZadAutomationPhase&, const ZadAutomationPhase&) = default;
 
@@ -96,7 +99,10 @@ public:
     explicit ZadAutomationFlow(Services services = {}, QObject* parent = nullptr);
     ~ZadAutomationFlow() override;
 
-    static QString loadFailureText() { return QStringLiteral("I drafted an automation but couldn't load it. Try asking again."); }
+    static QString loadFailureText()
+    {
+        return QStringLiteral("I drafted an automation but couldn't load it. Try asking again.");
+    }
     static QString refusedApplyText()
     {
         return QStringLiteral("Zavovoz could not add this automation. Check that editing is allowed and try again.");

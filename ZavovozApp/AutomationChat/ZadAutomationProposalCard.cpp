@@ -18,14 +18,13 @@ namespace {
 
 constexpr qreal cornerRadius = 8;
 
-QWidget* summaryRow(
-    const QString& symbol, ColorToken color, const QString& title, const QString& text, QWidget* parent)
+QWidget* summaryRow(const QString& symbol, ColorToken color, const QString& title, const QString& text, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(ZadChatParts::symbolColumn(symbol, 12, color, 16, 2, row));
+    layout->addWidget(ZadChatParts::symbolColumn(symbol, 12, color, 16, 2, row), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(new SheetLabel(title.toUpper(), ZadChatParts::rowTitleFont, DesignTokens::textTertiary, row));
@@ -45,8 +44,9 @@ QWidget* notesBlock(const QString& symbol, ColorToken color, const QStringList& 
     for (const QString& note : notes) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(ZadChatParts::symbolColumn(symbol, 11, color, 16, 1, block));
-        row->addWidget(ZadChatParts::wrappingText(note, DesignTokens::captionFont, DesignTokens::textSecondary, block), 1);
+        row->addWidget(ZadChatParts::symbolColumn(symbol, 11, color, 16, 1, block), 0, Qt::AlignTop);
+        row->addWidget(
+            ZadChatParts::wrappingText(note, DesignTokens::captionFont, DesignTokens::textSecondary, block), 1);
         layout->addLayout(row);
     }
     return block;
@@ -78,8 +78,8 @@ ZadAutomationProposalCard::ZadAutomationProposalCard(
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 12, 12, 12);
     body->setSpacing(12);
-    body->addWidget(summaryRow(QStringLiteral("bolt.fill"), DesignTokens::plum, QStringLiteral("Trigger"),
-        proposal.triggerSummary, this));
+    body->addWidget(summaryRow(
+        QStringLiteral("bolt.fill"), DesignTokens::plum, QStringLiteral("Trigger"), proposal.triggerSummary, this));
     for (const QString& action : proposal.actionSummaries)
         body->addWidget(summaryRow(
             QStringLiteral("arrow.turn.down.right"), DesignTokens::green, QStringLiteral("Actions"), action, this));

@@ -13,7 +13,6 @@ SheetLabel* wrappingText(const QString& text, FontToken font, ColorToken color, 
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }
 
@@ -27,8 +26,8 @@ QWidget* symbolColumn(const QString& name, qreal glyphSize, ColorToken color, in
     auto* symbol = new SafeSymbol(name, name, column);
     symbol->setGlyphSize(glyphSize);
     symbol->setColor(color);
-    layout->addWidget(symbol, 0, Qt::AlignHCenter | Qt::AlignTop);
-    layout->addStretch(1);
+    layout->addWidget(symbol, 0, Qt::AlignHCenter);
+    column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return column;
 }
 

@@ -21,10 +21,10 @@ inline constexpr FontToken rowTitleFont { 10, QFont::DemiBold };
 
 // Word-wrapped and selectable with the mouse and keyboard.
 SheetLabel* wrappingText(const QString& text, FontToken font, ColorToken color, QWidget* parent = nullptr);
-// A symbol of `glyphSize` in a column `width` wide, pushed down by `topInset` (for rows that
-// align their icon with the first line of a text beside it).
-QWidget* symbolColumn(const QString& name, qreal glyphSize, ColorToken color, int width, int topInset,
-    QWidget* parent = nullptr);
+// A symbol of `glyphSize` in a column `width` wide, pushed down by `topInset`; added to its
+// row aligned to the top, it lines up with the first line of a text beside it.
+QWidget* symbolColumn(
+    const QString& name, qreal glyphSize, ColorToken color, int width, int topInset, QWidget* parent = nullptr);
 
 } // namespace ZadChatParts
 

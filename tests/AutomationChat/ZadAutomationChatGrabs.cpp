@@ -7,6 +7,8 @@
 #include "DesignSystem/Appearance.h"
 
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace zavovoz::testing {
@@ -38,12 +40,15 @@ protected:
                 view.show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
                 waitUntil([] { return false; }, 300);
-                const QString file = QStringLiteral("%1/chat-%2-%3-%4x%5.png")
-                                         .arg(m_folder, name,
-                                             mode == AppearanceMode::dark ? QStringLiteral("dark")
-                                                                          : QStringLiteral("light"))
-                                         .arg(size.width())
-                                         .arg(size.height());
+                // The latest rows, as a conversation that grew while open shows them.
+                view.messageList()->verticalScrollBar()->setValue(view.messageList()->verticalScrollBar()->maximum());
+                waitUntil([] { return false; }, 50);
+                const QString file
+                    = QStringLiteral("%1/chat-%2-%3-%4x%5.png")
+                          .arg(m_folder, name,
+                              mode == AppearanceMode::dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                          .arg(size.width())
+                          .arg(size.height());
                 EXPECT_TRUE(view.grab().save(file));
             }
         }

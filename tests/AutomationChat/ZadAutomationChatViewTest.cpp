@@ -148,7 +148,8 @@ TEST_F(ZadAutomationChatViewTest, TheComposerGrowsToFiveLinesAndTheConversationO
     view->setDraft(QStringLiteral("1\n2\n3\n4\n5\n6\n7"));
     EXPECT_EQ(view->composer()->shownLines(), ZadChatComposerField::maximumLines);
     ASSERT_TRUE(waitUntil([&] { return view->composer()->height() > oneLine * 4; }));
-    EXPECT_EQ(view->sendButton()->geometry().bottom() + view->sendButton()->parentWidget()->mapTo(view.get(), QPoint()).y(),
+    EXPECT_EQ(
+        view->sendButton()->geometry().bottom() + view->sendButton()->parentWidget()->mapTo(view.get(), QPoint()).y(),
         view->composer()->parentWidget()->geometry().bottom()
             + view->composer()->parentWidget()->parentWidget()->mapTo(view.get(), QPoint()).y());
 

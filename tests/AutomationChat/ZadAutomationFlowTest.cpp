@@ -132,7 +132,8 @@ TEST_F(ZadAutomationFlowTest, AcceptingAProposalAddsADisabledAutomationWhetherOr
         ASSERT_EQ(flow->messages().size(), 3);
         EXPECT_FALSE(flow->messages().at(1).proposal);
         EXPECT_EQ(flow->messages().last().text,
-            QStringLiteral("Added “Notify on new task” to your automations — review and turn it on when you’re ready."));
+            QStringLiteral(
+                "Added “Notify on new task” to your automations — review and turn it on when you’re ready."));
         EXPECT_EQ(flow->sessionID(), assistant.sessionID);
     }
 }
@@ -197,8 +198,9 @@ TEST_F(ZadAutomationFlowTest, WhatEachAnswerAddsAndHowFailuresRead)
     for (const Case& scripted : cases) {
         SCOPED_TRACE(scripted.name);
         server.succeed("POST", assistant.sessionsPath(),
-            QJsonObject { { "session", QJsonObject { { "id", lower(assistant.sessionID) }, { "mode", "create_automation" },
-                                           { "status", "active" }, { "title", "Automation" } } } });
+            QJsonObject { { "session",
+                QJsonObject { { "id", lower(assistant.sessionID) }, { "mode", "create_automation" },
+                    { "status", "active" }, { "title", "Automation" } } } });
         flow->startNewConversation();
         scripted.script(assistant, server);
         flow->send(QStringLiteral("Do something"), *store);
@@ -284,7 +286,8 @@ TEST_F(ZadAutomationFlowTest, ANewConversationStartsEmptyWhateverTheCancelledTur
 
 TEST_F(ZadAutomationFlowTest, FailuresAreWordedByTheirOwnSentenceFirst)
 {
-    EXPECT_EQ(ZadAutomationFlow::failureMessage(std::make_exception_ptr(cloud::ZavovozCloudClientError::notConnected())),
+    EXPECT_EQ(
+        ZadAutomationFlow::failureMessage(std::make_exception_ptr(cloud::ZavovozCloudClientError::notConnected())),
         QStringLiteral("Sign in to Zavovoz Cloud first."));
     EXPECT_EQ(ZadAutomationFlow::failureMessage(std::make_exception_ptr(std::runtime_error("socket closed"))),
         QStringLiteral("socket closed"));

@@ -11,8 +11,7 @@ QString lower(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toLowe
 QJsonObject runStatus(
     const QString& status, const std::optional<QString>& errorCode, const QUuid& id = QUuid::createUuid())
 {
-    QJsonObject run { { QStringLiteral("id"), lower(id) },
-        { QStringLiteral("sessionId"), lower(QUuid::createUuid()) },
+    QJsonObject run { { QStringLiteral("id"), lower(id) }, { QStringLiteral("sessionId"), lower(QUuid::createUuid()) },
         { QStringLiteral("startedAt"), qint64(1'700'000'000'000) }, { QStringLiteral("status"), status } };
     if (errorCode)
         run.insert(QStringLiteral("errorCode"), *errorCode);
@@ -109,8 +108,8 @@ QJsonObject FakeZadAutomationAssistant::notifyPreview()
 
 void FakeZadAutomationAssistant::delaySession(int delayMilliseconds)
 {
-    m_server.answer("POST", sessionsPath(),
-        FakeCloudServer::json(200, FakeCloudServer::envelope(session()), delayMilliseconds));
+    m_server.answer(
+        "POST", sessionsPath(), FakeCloudServer::json(200, FakeCloudServer::envelope(session()), delayMilliseconds));
 }
 
 void FakeZadAutomationAssistant::failApply(const QUuid& artifact)
