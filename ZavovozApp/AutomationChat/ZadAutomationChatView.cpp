@@ -13,6 +13,7 @@
 #include "Store/Models/CloudSessionModel.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -570,9 +571,12 @@ void ZadAutomationChatView::scrollToLatest()
         target = m_messageRows.value(m_flow->messages().last().id);
     if (!target)
         return;
-    m_rows->activate();
+    // The rows just built are laid out, and the list's range follows, only once the layout
+    // requests they posted have been handled.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QScrollBar* bar = m_scroll->verticalScrollBar();
-    const int bottom = target->geometry().bottom() + 1;
+    // The target's bottom, with the list's own padding below it, at the bottom of the view.
+    const int bottom = target->geometry().bottom() + 1 + m_rows->contentsMargins().bottom();
     const int wanted = std::clamp(bottom - m_scroll->viewport()->height(), bar->minimum(), bar->maximum());
     if (wanted == bar->value())
         return;

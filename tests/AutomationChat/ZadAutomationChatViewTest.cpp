@@ -6,10 +6,17 @@
 
 #include "AutomationChat/ZadAutomationChatView.h"
 #include "AutomationChat/ZadAutomationProposalCard.h"
+#include "DesignSystem/HairlineDivider.h"
 #include "DesignSystem/SheetButton.h"
 
+#include <QDialog>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace zavovoz::testing {
 namespace {
@@ -160,6 +167,85 @@ TEST_F(ZadAutomationChatViewTest, TheComposerGrowsToFiveLinesAndTheConversationO
     ZadAutomationChatView again(*store, *flow);
     EXPECT_EQ(again.bubbleTexts().size(), 2);
     EXPECT_FALSE(again.showsEmptyState());
+}
+
+TEST_F(ZadAutomationChatViewTest, EachAnswerScrollsTheListToItsLatestRow)
+{
+    QScrollBar* bar = view->messageList()->verticalScrollBar();
+    for (int turn = 0; turn < 10; ++turn) {
+        assistant.answerTurns({ FakeZadAutomationAssistant::turn(
+            QStringLiteral("A long answer that wraps over several lines of the bubble, turn %1.").arg(turn)) });
+        view->setDraft(QStringLiteral("Question %1").arg(turn));
+        view->sendDraft();
+        ASSERT_TRUE(flowSettled());
+    }
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(waitUntil([&] { return bar->value() == bar->maximum(); })) << bar->value() << " of " << bar->maximum();
+}
+
+TEST_F(ZadAutomationChatViewTest, ThePresentedSheetKeepsItsSizesAndClosesFromTheHeader)
+{
+    QWidget host;
+    host.resize(900, 800);
+    host.show();
+    QPointer<QDialog> dialog = ZadAutomationChatView::present(&host, *store, *flow);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.data()));
+    EXPECT_EQ(dialog->size(), ZadAutomationChatView::idealPanelSize);
+    EXPECT_EQ(dialog->minimumSize(), ZadAutomationChatView::minimumPanelSize);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    auto* panel = dialog->findChild<ZadAutomationChatView*>();
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+}
+
+QStringList labelTexts(const QWidget& widget)
+{
+    QStringList texts;
+    for (const QLabel* label : widget.findChildren<QLabel*>())
+        texts.append(label->text());
+    return texts;
+}
+
+qsizetype dividers(const QWidget& widget)
+{
+    const QList<QWidget*> children = widget.findChildren<QWidget*>();
+    return std::count_if(children.cbegin(), children.cend(),
+        [](const QWidget* child) { return dynamic_cast<const HairlineDivider*>(child) != nullptr; });
+}
+
+TEST(ZadAutomationProposalCardTest, RowsFollowTheProposalAndTheButtonsTheBusyState)
+{
+    ZadAutomationProposal proposal;
+    proposal.name = QStringLiteral("Escalate");
+    proposal.actionSummaries = { QStringLiteral("First"), QString(), QStringLiteral("Third") };
+    proposal.warnings = { QString() };
+    {
+        ZadAutomationProposalCard card(proposal);
+        const QStringList texts = labelTexts(card);
+        EXPECT_EQ(texts.count(QStringLiteral("TRIGGER")), 1);
+        EXPECT_EQ(texts.count(QStringLiteral("ACTIONS")), 3);
+        // The empty trigger and the empty step read as a dash; an empty note stays empty.
+        EXPECT_EQ(texts.count(ZadAutomationProposalCard::emptySummaryText()), 2);
+        EXPECT_LT(texts.indexOf(QStringLiteral("First")), texts.indexOf(QStringLiteral("Third")));
+        EXPECT_EQ(dividers(card), 1);
+    }
+    proposal.assumptions = { QStringLiteral("Assumed") };
+    ZadAutomationProposalCard card(proposal, /*isBusy=*/true);
+    EXPECT_EQ(dividers(card), 2);
+    card.resize(480, 320);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    QSignalSpy applied(&card, &ZadAutomationProposalCard::applyRequested);
+    QSignalSpy refined(&card, &ZadAutomationProposalCard::refineRequested);
+    QTest::mouseClick(card.applyButton(), Qt::LeftButton);
+    QTest::mouseClick(card.refineButton(), Qt::LeftButton);
+    EXPECT_EQ(applied.size() + refined.size(), 0);
+    card.setBusy(false);
+    QTest::mouseClick(card.applyButton(), Qt::LeftButton);
+    QTest::mouseClick(card.refineButton(), Qt::LeftButton);
+    EXPECT_EQ(applied.size(), 1);
+    EXPECT_EQ(refined.size(), 1);
 }
 
 } // namespace

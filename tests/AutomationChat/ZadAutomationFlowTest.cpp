@@ -7,6 +7,9 @@
 #include "Store/Models/CloudSessionModel.h"
 
 #include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
 
 namespace zavovoz::testing {
 namespace {
@@ -83,6 +86,41 @@ TEST_F(ZadAutomationFlowTest, AFirstTurnSendsTheDigestAndALaterOneOnlyItsText)
     // A reply of only white space adds nothing.
     ASSERT_EQ(flow->messages().size(), 4);
     EXPECT_EQ(flow->messages().last().text, QStringLiteral("And on updates?"));
+}
+
+TEST_F(ZadAutomationFlowTest, AProjectStillOpeningIsCountedOnceItsRecordsAreIn)
+{
+    SpreadsheetSheet big
+        = typedTable(QStringLiteral("Orders"), { { QStringLiteral("Number"), SheetColumnType::text } });
+    big.setRowCountHint(121);
+    for (qint64 row = 2; row <= 121; ++row)
+        big.mutableCells().insert({ row, 1 }, Cell::fromRawValue(QString::number(row)));
+    big.normalizeViews();
+    const QUuid orders = repository->createProject(Workbook(1, QStringLiteral("Shop"), { big }, 0, {}, {}));
+    // A store whose whole-workbook load waits for the test.
+    auto release = std::make_shared<std::atomic_bool>(false);
+    store = builder()
+                .loadWorkbook([release](const QString& libraryPath, const QUuid& projectID) {
+                    for (int waited = 0; !release->load() && waited < 20'000; waited += 10)
+                        QThread::msleep(10);
+                    return ProjectRepository(ProjectRepository::Location::libraryFile, libraryPath)
+                        .loadWorkbook(projectID);
+                })
+                .build();
+    store->openProject(orders, QStringLiteral("Opened"));
+    ASSERT_TRUE(waitUntil([&] { return store->activeProjectID() == orders && store->isFullWorkbookLoading(); }));
+    // Sent while only the shell is open: the digest waits for the records.
+    flow->send(QStringLiteral("Count my orders"), *store);
+    EXPECT_EQ(flow->phase().kind(), Kind::starting);
+    waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(server.requestsTo(assistant.sessionsPath()).isEmpty());
+    release->store(true);
+    ASSERT_TRUE(flowSettled());
+    const QList<QJsonObject> sessions = bodiesTo("POST", assistant.sessionsPath());
+    ASSERT_EQ(sessions.size(), 1);
+    const QJsonObject context = sessions.first().value("projectContext").toObject();
+    EXPECT_EQ(context.value("projectName").toString(), QStringLiteral("Shop"));
+    EXPECT_EQ(context.value("tables").toArray().first().toObject().value("recordCount").toInt(), 120);
 }
 
 TEST_F(ZadAutomationFlowTest, TheSessionOfACloudProjectCarriesItsIdentifier)
