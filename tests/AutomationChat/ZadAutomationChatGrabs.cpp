@@ -1,5 +1,5 @@
-// Saves PNG grabs of the automation chat for a person to look at, light and dark, at the
-// panel's ideal and minimum size. Runs only when ZAVOVOZ_GRAB_DIR names a folder.
+// Saves PNG grabs of the automation chat (empty, a proposal, a failure, thinking) for a person to look at, light and
+// dark, at the panel's ideal and minimum size. Runs only when ZAVOVOZ_GRAB_DIR names a folder.
 
 #include "AutomationChatFixture.h"
 
@@ -68,6 +68,10 @@ TEST_F(ZadAutomationChatGrabs, EmptyConversationAndFailure)
     flow->send(QStringLiteral("Also when the status changes"), *store);
     ASSERT_TRUE(flowSettled());
     grabAll(QStringLiteral("failed"));
+    assistant.answerTurns({ FakeZadAutomationAssistant::turn(QStringLiteral("Late"), std::nullopt, 4000) });
+    flow->send(QStringLiteral("Try once more"), *store);
+    grabAll(QStringLiteral("thinking"));
+    ASSERT_TRUE(flowSettled());
 }
 
 } // namespace
