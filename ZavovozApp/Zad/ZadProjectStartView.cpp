@@ -6,10 +6,10 @@
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Surfaces/KitShapes.h"
 #include "DesignSystem/SymbolTable.h"
+#include "DesignSystem/ZadMark.h"
 #include "Support/TextServices.h"
 #include "Zad/ZadClarificationView.h"
 #include "Zad/ZadGenerationProgressView.h"
-#include "Zad/ZadMark.h"
 #include "Zad/ZadProjectReviewView.h"
 #include "Zad/ZadPromptBox.h"
 

@@ -1,4 +1,4 @@
-#include "Zad/ZadMark.h"
+#include "DesignSystem/ZadMark.h"
 
 #include "DesignSystem/Appearance.h"
 
