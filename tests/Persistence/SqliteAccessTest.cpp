@@ -234,3 +234,45 @@ TEST_F(SqliteAccess, InterruptScopeStopsARunningStatementWhenAskedAndOnlyThen)
                      connection, [] { return false; }, [&] { return count("SELECT * FROM nothing"); }),
         DatabaseError);
 }
+
+TEST_F(SqliteAccess, AKeptValueIsWorkedOutAgainOnlyAfterTheFileChanged)
+{
+    SqliteConnection other = SqliteConnection::open(folder.filePath("access.db"));
+    int workedOut = 0;
+    const auto count = [&] {
+        return connection.valueWhileUnchanged(QStringLiteral("rows of t"), [&] {
+            ++workedOut;
+            qint64 rows = 0;
+            connection.queryFirst("SELECT COUNT(*) FROM t", {}, [&](const SqliteRow& row) { rows = row.integer(0); });
+            return rows;
+        });
+    };
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(workedOut, 1);
+
+    // A change through this connection, then a commit of another one.
+    connection.execute("INSERT INTO t(a) VALUES (1)");
+    EXPECT_EQ(count(), 1);
+    other.execute("INSERT INTO t(a) VALUES (2)");
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(workedOut, 3);
+    // Reading through the other connection changes nothing.
+    other.queryFirst("SELECT COUNT(*) FROM t", {}, [](const SqliteRow&) {});
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(workedOut, 3);
+
+    // A change inside a transaction of this connection counts before its commit, and nothing
+    // worked out inside one is kept: a rollback takes the change back without a trace.
+    connection.executeScript("BEGIN");
+    connection.execute("DELETE FROM t WHERE a = 1");
+    EXPECT_EQ(count(), 1);
+    connection.executeScript("ROLLBACK");
+    EXPECT_EQ(count(), 2);
+
+    // Work that fails keeps nothing.
+    EXPECT_THROW(connection.valueWhileUnchanged(QStringLiteral("failing"),
+                     []() -> qint64 { throw DatabaseError::engine(1, QStringLiteral("x")); }),
+        DatabaseError);
+    EXPECT_EQ(connection.valueWhileUnchanged(QStringLiteral("failing"), [] { return qint64(7); }), 7);
+}

@@ -55,10 +55,14 @@ QList<StoredTableView> ProjectReader::loadViews(const QUuid& tableID, SqliteConn
 
 qint64 ProjectReader::recordCount(const QUuid& tableID, SqliteConnection& connection)
 {
-    qint64 count = 0;
-    connection.queryFirst(QString::fromLatin1(recordCountQuery), { SqlValue(UuidText::format(tableID)) },
-        [&](const SqliteRow& row) { count = RowReaders::rowInt(row, 0); });
-    return count;
+    // A large table's count scans its index; views of a file that is still opening ask it often.
+    const QString table = UuidText::format(tableID);
+    return connection.valueWhileUnchanged(QStringLiteral("live records of ") + table, [&] {
+        qint64 count = 0;
+        connection.queryFirst(QString::fromLatin1(recordCountQuery), { SqlValue(table) },
+            [&](const SqliteRow& row) { count = RowReaders::rowInt(row, 0); });
+        return count;
+    });
 }
 
 QList<StoredRecord> ProjectReader::loadRecords(const QUuid& tableID, SqliteConnection& connection)

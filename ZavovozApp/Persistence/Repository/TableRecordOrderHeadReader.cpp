@@ -80,10 +80,7 @@ QList<TableOrderedRecord> inRecordOrder(const RecordRows& rows)
 
 qint64 liveRecordCount(const QUuid& tableID, SqliteConnection& connection)
 {
-    qint64 count = 0;
-    connection.queryFirst(QStringLiteral("SELECT COUNT(*) FROM records WHERE table_id = ? AND deleted_at IS NULL"),
-        { SqlValue::uuid(tableID) }, [&](const SqliteRow& row) { count = RowReaders::rowInt(row, 0); });
-    return count;
+    return ProjectReader::recordCount(tableID, connection);
 }
 
 bool namesDerivedOrTime(const StoredField& field)

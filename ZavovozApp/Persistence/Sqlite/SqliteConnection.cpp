@@ -167,6 +167,7 @@ SqliteConnection::~SqliteConnection()
 SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept
     : m_database(other.m_database)
     , m_path(std::move(other.m_path))
+    , m_kept(std::move(other.m_kept))
 {
     other.m_database = nullptr;
 }
@@ -178,9 +179,39 @@ SqliteConnection& SqliteConnection::operator=(SqliteConnection&& other) noexcept
             sqlite3_close_v2(m_database);
         m_database = other.m_database;
         m_path = std::move(other.m_path);
+        m_kept = std::move(other.m_kept);
         other.m_database = nullptr;
     }
     return *this;
+}
+
+SqliteConnection::FileState SqliteConnection::fileState()
+{
+    // data_version moves with every commit of another connection, the change count with every
+    // row this one inserts, updates or deletes, committed or not.
+    FileState state;
+    queryFirst(
+        QStringLiteral("PRAGMA data_version"), {}, [&](const SqliteRow& row) { state.dataVersion = row.integer(0); });
+    state.changes = sqlite3_total_changes64(m_database);
+    return state;
+}
+
+qint64 SqliteConnection::valueWhileUnchanged(const QString& key, const std::function<qint64()>& workOut)
+{
+    // Read before the work: a commit landing while it runs leaves the kept state behind the
+    // file, so the next call works it out again rather than trusting a value it may predate.
+    const FileState before = fileState();
+    const auto kept = m_kept.constFind(key);
+    if (kept != m_kept.constEnd() && kept->state == before)
+        return kept->value;
+    const qint64 value = workOut();
+    // Inside a transaction the value may rest on changes a rollback takes back without a trace
+    // in either counter.
+    if (sqlite3_get_autocommit(m_database))
+        m_kept.insert(key, Kept { value, before });
+    else
+        m_kept.remove(key);
+    return value;
 }
 
 void SqliteConnection::executeScript(const QString& sql)

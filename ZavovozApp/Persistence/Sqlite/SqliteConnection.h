@@ -8,9 +8,11 @@
 #include "Persistence/Sqlite/SqliteRow.h"
 #include "Persistence/Sqlite/SqliteStatement.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 struct sqlite3;
 
@@ -47,6 +49,12 @@ public:
     // The most values one statement may bind.
     int boundValueLimit() const;
 
+    // The value `workOut` gives (a count that scans an index, say), worked out again only when
+    // the file may have changed since it was kept under `key`: a change made through this
+    // connection or a commit of another one. `workOut` may throw; nothing is kept then, nor
+    // while this connection holds a transaction open.
+    qint64 valueWhileUnchanged(const QString& key, const std::function<qint64()>& workOut);
+
 private:
     SqliteConnection(sqlite3* database, QString path)
         : m_database(database)
@@ -54,8 +62,20 @@ private:
     {
     }
 
+    struct FileState {
+        qint64 dataVersion = 0;
+        qint64 changes = 0;
+        bool operator==(const FileState&) const = default;
+    };
+    struct Kept {
+        qint64 value = 0;
+        FileState state;
+    };
+    FileState fileState();
+
     sqlite3* m_database = nullptr;
     QString m_path;
+    QHash<QString, Kept> m_kept;
 };
 
 } // namespace zavovoz
