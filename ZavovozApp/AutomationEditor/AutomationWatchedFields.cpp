@@ -99,6 +99,17 @@ QString AutomationWatchedFields::summary(
     return countPrefix() + QString::number(count) + (count == 1 ? QStringLiteral(" field") : QStringLiteral(" fields"));
 }
 
+QString AutomationWatchedFields::tableSummary(
+    const QString& tableName, const WatchedFieldIDs& selection, const QList<LinkedRecordFieldOption>& fields)
+{
+    if (!selection || selection->isEmpty())
+        return tableName + QStringLiteral(" - any edited record");
+    QString text = summary(selection, fields, missingFieldIDs(selection, fields));
+    if (text.startsWith(countPrefix()))
+        text.remove(countPrefix());
+    return tableName + QStringLiteral(" - ") + text;
+}
+
 QStringList AutomationWatchedFields::chosenNames(
     const WatchedFieldIDs& selection, const QList<LinkedRecordFieldOption>& fields)
 {

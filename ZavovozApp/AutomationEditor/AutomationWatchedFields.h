@@ -2,7 +2,7 @@
 // The rules of a record-updated trigger's watched fields as the field selector applies them:
 // absent means every field, a written list is never empty and never repeats an id, and ids of
 // deleted fields stay (after the table's fields, in their order) until removed. Also the one
-// summary text of such a list. Pure; any thread.
+// summary text of such a list, alone and after its table's name. Pure; any thread.
 
 #include "Model/LinkedRecordFieldOption.h"
 
@@ -34,6 +34,10 @@ public:
     // "All fields", "Missing field", "n missing fields", the one field's name or "Watching n fields".
     static QString summary(
         const WatchedFieldIDs& selection, const QList<LinkedRecordFieldOption>& fields, const QList<QUuid>& missing);
+    // The table and what of it is watched, e.g. "Orders - any edited record", "Orders - Status",
+    // "Orders - 3 fields" (the count without its prefix) or "Orders - Missing field".
+    static QString tableSummary(
+        const QString& tableName, const WatchedFieldIDs& selection, const QList<LinkedRecordFieldOption>& fields);
     // The names of the chosen fields in stored order, "Deleted field" for a missing one.
     static QStringList chosenNames(const WatchedFieldIDs& selection, const QList<LinkedRecordFieldOption>& fields);
     // The chips of the preview: the first three names, then "+n" for the rest.

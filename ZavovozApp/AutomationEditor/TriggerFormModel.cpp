@@ -294,15 +294,7 @@ qsizetype TriggerFormModel::configuredConditionCount() const { return conditions
 
 QString TriggerFormModel::watchedFieldsSummary(const QString& tableName) const
 {
-    const WatchedFieldIDs& watched = m_state.watchedFieldIDs;
-    if (!watched || watched->isEmpty())
-        return tableName + QStringLiteral(" - any edited record");
-    const QList<LinkedRecordFieldOption> fields = tableFieldOptions();
-    QString text
-        = AutomationWatchedFields::summary(watched, fields, AutomationWatchedFields::missingFieldIDs(watched, fields));
-    if (text.startsWith(AutomationWatchedFields::countPrefix()))
-        text.remove(AutomationWatchedFields::countPrefix());
-    return tableName + QStringLiteral(" - ") + text;
+    return AutomationWatchedFields::tableSummary(tableName, m_state.watchedFieldIDs, tableFieldOptions());
 }
 
 QString TriggerFormModel::triggerSummary() const

@@ -1,5 +1,7 @@
 #include "AutomationsWorkspace/AutomationBuilderHeader.h"
 
+#include "AutomationEditor/AutomationRunHistorySheet.h"
+#include "AutomationEditor/StoreAutomationRunHistorySource.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
@@ -9,8 +11,11 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/AutomationRuntimeModel.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace zavovoz {
 
@@ -89,12 +94,11 @@ void AutomationEnabledSwitch::paintEvent(QPaintEvent*)
 
 // --- the header ---
 
-AutomationBuilderHeader::AutomationBuilderHeader(
-    SpreadsheetStore& store, EnabledBinding enabled, RunHistoryPresenter presentRunHistory, QWidget* parent)
+AutomationBuilderHeader::AutomationBuilderHeader(SpreadsheetStore& store, EnabledBinding enabled, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_enabled(std::move(enabled))
-    , m_presentRunHistory(std::move(presentRunHistory))
+    , m_runHistorySource(std::make_unique<StoreAutomationRunHistorySource>(store))
 {
     setObjectName(QStringLiteral("automation-builder-header"));
     setFixedHeight(height);
@@ -103,28 +107,17 @@ AutomationBuilderHeader::AutomationBuilderHeader(
     row->setSpacing(16);
     row->addStretch(1);
 
-    if (m_presentRunHistory) {
-        m_history = new SheetButton(SheetButtonVariant::toolbar, QStringLiteral("History"), this);
-        m_history->setObjectName(QStringLiteral("automation-run-history-button"));
-        m_history->setSymbol(QStringLiteral("clock.arrow.circlepath"));
-        m_dot = new UnseenRunDot(m_history);
-        connect(m_history, &QAbstractButton::clicked, this, [this] {
-            m_isShowingHistory = true;
-            refresh();
-            m_presentRunHistory(m_history, m_automation.id, [self = QPointer<AutomationBuilderHeader>(this)] {
-                if (!self)
-                    return;
-                self->m_isShowingHistory = false;
-                self->refresh();
-            });
-        });
-        row->addWidget(m_history);
-        AutomationRuntimeModel& runtime = store.automationRuntime();
-        connect(&runtime, &AutomationRuntimeModel::latestAutomationRunDatesChanged, this,
-            &AutomationBuilderHeader::refresh);
-        connect(&runtime, &AutomationRuntimeModel::automationRunHistorySeenDatesChanged, this,
-            &AutomationBuilderHeader::refresh);
-    }
+    m_history = new SheetButton(SheetButtonVariant::toolbar, QStringLiteral("History"), this);
+    m_history->setObjectName(QStringLiteral("automation-run-history-button"));
+    m_history->setSymbol(QStringLiteral("clock.arrow.circlepath"));
+    m_dot = new UnseenRunDot(m_history);
+    connect(m_history, &QAbstractButton::clicked, this, &AutomationBuilderHeader::presentRunHistory);
+    row->addWidget(m_history);
+    AutomationRuntimeModel& runtime = store.automationRuntime();
+    connect(
+        &runtime, &AutomationRuntimeModel::latestAutomationRunDatesChanged, this, &AutomationBuilderHeader::refresh);
+    connect(&runtime, &AutomationRuntimeModel::automationRunHistorySeenDatesChanged, this,
+        &AutomationBuilderHeader::refresh);
 
     auto* group = new QHBoxLayout;
     group->setSpacing(8);
@@ -142,14 +135,55 @@ AutomationBuilderHeader::AutomationBuilderHeader(
     row->addLayout(group);
 }
 
+AutomationBuilderHeader::~AutomationBuilderHeader()
+{
+    // The sheet reads through the source this header owns.
+    delete m_historyDialog;
+}
+
+void AutomationBuilderHeader::presentRunHistory()
+{
+    if (m_historyDialog)
+        return;
+    m_isShowingHistory = true;
+    refresh();
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("automation-run-history-dialog"));
+    dialog->setWindowTitle(QStringLiteral("Run history"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Later: the sheet asks from inside its own button's click.
+    m_historySheet = new AutomationRunHistorySheet(
+        *m_runHistorySource, m_automation.id,
+        [dialog = QPointer<QDialog>(dialog)] {
+            QTimer::singleShot(0, dialog, [dialog] {
+                if (dialog)
+                    dialog->close();
+            });
+        },
+        dialog);
+    layout->addWidget(m_historySheet);
+    connect(dialog, &QDialog::finished, this, [this] {
+        m_isShowingHistory = false;
+        refresh();
+    });
+    m_historyDialog = dialog;
+    dialog->show();
+}
+
 void AutomationBuilderHeader::setAutomation(const Automation& automation, const AutomationValidation& validation)
 {
+    if (m_historySheet && automation.id != m_automation.id)
+        m_historySheet->setAutomationID(automation.id);
     m_automation = automation;
     m_validation = validation;
     refresh();
 }
 
-bool AutomationBuilderHeader::showsUnseenRunDot() const { return m_dot && !m_dot->isHidden(); }
+bool AutomationBuilderHeader::showsUnseenRunDot() const { return !m_dot->isHidden(); }
 
 void AutomationBuilderHeader::refresh()
 {
@@ -164,8 +198,6 @@ void AutomationBuilderHeader::refresh()
         help = m_automation.isEnabled ? QStringLiteral("Turn off automation") : QStringLiteral("Turn on automation");
     m_switch->setToolTip(help);
 
-    if (!m_history)
-        return;
     const bool unseen = !m_isShowingHistory && m_store.automations().hasUnseenAutomationRun(m_automation.id);
     m_dot->setVisible(unseen);
     m_dot->move(m_history->width() - m_dot->width(), 0);

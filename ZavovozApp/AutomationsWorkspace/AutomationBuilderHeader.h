@@ -1,10 +1,12 @@
 #pragma once
-// The bar across the top of the builder: at its trailing edge the run history (when a history
-// sheet is given; a dot marks runs not seen yet) and the automation's switch with "On" or
-// "Off". The switch shows on only for an automation that is on and can run; one that is off
-// and cannot run cannot be switched on, and its help says why. The header changes nothing
-// itself: the switch asks its host. Owned by its Qt parent; main thread.
+// The bar across the top of the builder: at its trailing edge the run history button (a dot
+// marks runs not seen yet), which presents the automation's run history sheet, and the
+// automation's switch with "On" or "Off". The switch shows on only for an automation that is
+// on and can run; one that is off and cannot run cannot be switched on, and its help says why.
+// The header changes nothing itself: the switch asks its host. Owned by its Qt parent; main
+// thread.
 
+#include "AutomationEditor/AutomationRunHistorySheet.h"
 #include "Model/Automation/Automation.h"
 #include "Model/Automation/AutomationValidation.h"
 
@@ -12,12 +14,16 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+class QDialog;
 
 namespace zavovoz {
 
 class SheetButton;
 class SheetLabel;
 class SpreadsheetStore;
+class StoreAutomationRunHistorySource;
 
 // A two-state switch that reports the state asked for and shows the state it is given.
 class AutomationEnabledSwitch : public QAbstractButton {
@@ -48,13 +54,8 @@ public:
         std::function<bool()> get;
         std::function<void(bool)> set;
     };
-    // Opens the run history of the automation beside `anchor`; `closed` runs when it closes.
-    using RunHistoryPresenter
-        = std::function<void(QWidget* anchor, const QUuid& automationID, std::function<void()> closed)>;
-
-    // Without a presenter the header has no history button.
-    AutomationBuilderHeader(SpreadsheetStore& store, EnabledBinding enabled, RunHistoryPresenter presentRunHistory = {},
-        QWidget* parent = nullptr);
+    AutomationBuilderHeader(SpreadsheetStore& store, EnabledBinding enabled, QWidget* parent = nullptr);
+    ~AutomationBuilderHeader() override;
 
     // The stored automation and its validation, after every change of either.
     void setAutomation(const Automation& automation, const AutomationValidation& validation);
@@ -63,18 +64,23 @@ public:
     SheetLabel* stateLabel() const { return m_state; }
     SheetButton* historyButton() const { return m_history; }
     bool showsUnseenRunDot() const;
+    // The run history sheet while it is presented (a window-modal dialog), else null.
+    AutomationRunHistorySheet* runHistorySheet() const { return m_historySheet; }
 
 private:
     void refresh();
+    void presentRunHistory();
 
     SpreadsheetStore& m_store;
     EnabledBinding m_enabled;
-    RunHistoryPresenter m_presentRunHistory;
+    std::unique_ptr<StoreAutomationRunHistorySource> m_runHistorySource;
+    QPointer<QDialog> m_historyDialog;
+    QPointer<AutomationRunHistorySheet> m_historySheet;
     Automation m_automation;
     AutomationValidation m_validation;
     bool m_isShowingHistory = false;
-    SheetButton* m_history = nullptr;
-    QWidget* m_dot = nullptr;
+    SheetButton* m_history;
+    QWidget* m_dot;
     SheetLabel* m_state;
     AutomationEnabledSwitch* m_switch;
 };

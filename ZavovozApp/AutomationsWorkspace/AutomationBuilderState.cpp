@@ -163,8 +163,15 @@ void AutomationBuilderState::discardDraft()
         closeEditor();
 }
 
+void AutomationBuilderState::flushPendingEdits()
+{
+    if (m_flushPendingEdits)
+        m_flushPendingEdits();
+}
+
 void AutomationBuilderState::saveDraft()
 {
+    flushPendingEdits();
     if (!hasUnsavedChanges())
         return;
     const Automation working = workingAutomation();
@@ -212,7 +219,11 @@ void AutomationBuilderState::advanceAfterTriggerSave()
     writeStep(hasSteps ? AutomationBuilderStep::overview : AutomationBuilderStep::editAction, std::nullopt);
 }
 
-void AutomationBuilderState::closeEditor() { writeStep(AutomationBuilderStep::overview, std::nullopt); }
+void AutomationBuilderState::closeEditor()
+{
+    flushPendingEdits();
+    writeStep(AutomationBuilderStep::overview, std::nullopt);
+}
 
 // --- step tests and step edits ---
 

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace zavovoz {
@@ -73,6 +74,9 @@ public:
     int discardGeneration() const { return m_discardGeneration; }
 
     // --- lifecycle, discard and save ---
+    // Runs before a save or a closing editor reads the draft, so that an editor which hands
+    // its drafts over late (the trigger form waits 90 ms) hands over what is still waiting.
+    void setPendingEditsFlush(std::function<void()> flush) { m_flushPendingEdits = std::move(flush); }
     void syncDraftFromAutomation();
     void resetBuilderState();
     void applyTriggerDraft(const AutomationTrigger& trigger, const std::optional<AutomationSchedule>& schedule);
@@ -114,6 +118,7 @@ private:
     void setDraft(const Automation& draft);
     void writeStep(AutomationBuilderStep step, const std::optional<QUuid>& editingActionID);
     void followStore();
+    void flushPendingEdits();
 
     SpreadsheetStore& m_store;
     Automation m_automation;
@@ -126,6 +131,7 @@ private:
     std::optional<QString> m_saveRefusal;
     int m_discardGeneration = 0;
     bool m_followPending = false;
+    std::function<void()> m_flushPendingEdits;
 };
 
 } // namespace zavovoz

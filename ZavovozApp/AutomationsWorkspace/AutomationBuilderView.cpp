@@ -1,6 +1,7 @@
 #include "AutomationsWorkspace/AutomationBuilderView.h"
 
 #include "AutomationEditor/StoreActionFormStore.h"
+#include "AutomationEditor/StoreTriggerFormStore.h"
 #include "AutomationsWorkspace/AutomationBuilderState.h"
 #include "AutomationsWorkspace/AutomationFlowSection.h"
 #include "AutomationsWorkspace/AutomationUnsavedChangesBanner.h"
@@ -48,11 +49,11 @@ protected:
 
 bool AutomationBuilderView::reducesMotion() { return qEnvironmentVariableIntValue("ZAVOVOZ_REDUCE_MOTION") == 1; }
 
-AutomationBuilderView::AutomationBuilderView(
-    SpreadsheetStore& store, const Automation& automation, AutomationBuilderHosts hosts, QWidget* parent)
+AutomationBuilderView::AutomationBuilderView(SpreadsheetStore& store, const Automation& automation, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_actionForms(std::make_unique<StoreActionFormStore>(store))
+    , m_triggerForms(std::make_unique<StoreTriggerFormStore>(store))
     , m_state(new AutomationBuilderState(store, automation, this))
 {
     setObjectName(QStringLiteral("automation-builder"));
@@ -67,7 +68,7 @@ AutomationBuilderView::AutomationBuilderView(
         return stored.isEnabled && m_store.automationOptions().automationValidation(stored).isRunnable;
     };
     enabled.set = [this](bool on) { m_store.automationEditing().setAutomationEnabled(m_state->automation().id, on); };
-    m_header = new AutomationBuilderHeader(store, std::move(enabled), std::move(hosts.runHistory), this);
+    m_header = new AutomationBuilderHeader(store, std::move(enabled), this);
     column->addWidget(m_header);
     column->addWidget(new HairlineDivider(this));
 
@@ -115,8 +116,7 @@ AutomationBuilderView::AutomationBuilderView(
     side->setSpacing(0);
     side->addWidget(new VerticalDivider(m_sidebarColumn));
     m_sidebar = new AutomationEditorSidebar(
-        store, *m_state, *m_actionForms, [this] { m_state->closeEditor(); }, std::move(hosts.triggerEditor),
-        m_sidebarColumn);
+        *m_state, *m_actionForms, *m_triggerForms, [this] { m_state->closeEditor(); }, m_sidebarColumn);
     side->addWidget(m_sidebar);
     m_sidebarColumn->setMaximumWidth(0);
     m_sidebarColumn->hide();

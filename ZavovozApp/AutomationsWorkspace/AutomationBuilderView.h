@@ -20,19 +20,12 @@ class AutomationBuilderState;
 class AutomationFlowSection;
 class AutomationUnsavedChangesBanner;
 class StoreActionFormStore;
-
-// What the builder shows that other parts of the application make.
-struct AutomationBuilderHosts {
-    AutomationEditorSidebar::TriggerEditorFactory triggerEditor = AutomationEditorSidebar::triggerSummary;
-    // None: no history button.
-    AutomationBuilderHeader::RunHistoryPresenter runHistory;
-};
+class StoreTriggerFormStore;
 
 class AutomationBuilderView : public QWidget {
     Q_OBJECT
 public:
-    AutomationBuilderView(SpreadsheetStore& store, const Automation& automation, AutomationBuilderHosts hosts = {},
-        QWidget* parent = nullptr);
+    AutomationBuilderView(SpreadsheetStore& store, const Automation& automation, QWidget* parent = nullptr);
     ~AutomationBuilderView() override;
 
     // "ZAVOVOZ_REDUCE_MOTION=1": the sidebar appears and goes without sliding.
@@ -60,6 +53,7 @@ private:
 
     SpreadsheetStore& m_store;
     std::unique_ptr<StoreActionFormStore> m_actionForms;
+    std::unique_ptr<StoreTriggerFormStore> m_triggerForms;
     AutomationBuilderState* m_state;
     AutomationBuilderHeader* m_header;
     AutomationUnsavedChangesBanner* m_banner;

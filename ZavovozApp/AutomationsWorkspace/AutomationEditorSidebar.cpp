@@ -1,9 +1,7 @@
 #include "AutomationsWorkspace/AutomationEditorSidebar.h"
 
 #include "AutomationEditor/AutomationActionFormSection.h"
-#include "AutomationEditor/AutomationDialogSummaryCard.h"
 #include "AutomationsWorkspace/AutomationBuilderState.h"
-#include "AutomationsWorkspace/AutomationOverviewRules.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/DesignTokens.h"
@@ -18,32 +16,12 @@
 
 namespace zavovoz {
 
-QWidget* AutomationEditorSidebar::triggerSummary(
-    SpreadsheetStore& store, const Automation& automation, TriggerDraftChange, QWidget* parent)
-{
-    auto* summary = new QWidget(parent);
-    summary->setObjectName(QStringLiteral("automation-trigger-summary"));
-    auto* column = new QVBoxLayout(summary);
-    column->setContentsMargins(0, 16, 0, 0);
-    column->setSpacing(12);
-    const bool chosen = automation.trigger.isSelected;
-    column->addWidget(new AutomationDialogSummaryCard(
-        chosen ? AutomationOverviewRules::triggerSymbol(automation) : QStringLiteral("bolt"),
-        chosen ? AutomationOverviewRules::triggerTitle(automation) : QStringLiteral("Trigger"),
-        AutomationOverviewRules::triggerSummary(store, automation), summary));
-    column->addWidget(new SheetInlineHint(
-        QStringLiteral("Changing the trigger is not available yet."), SheetInlineHint::Tone::info, summary));
-    column->addStretch(1);
-    return summary;
-}
-
-AutomationEditorSidebar::AutomationEditorSidebar(SpreadsheetStore& store, AutomationBuilderState& state,
-    ActionFormStore& actionForms, std::function<void()> onClose, TriggerEditorFactory triggerEditor, QWidget* parent)
+AutomationEditorSidebar::AutomationEditorSidebar(AutomationBuilderState& state, ActionFormStore& actionForms,
+    TriggerFormStore& triggerForms, std::function<void()> onClose, QWidget* parent)
     : QWidget(parent)
-    , m_store(store)
     , m_state(state)
     , m_actionForms(actionForms)
-    , m_triggerEditor(std::move(triggerEditor))
+    , m_triggerForms(triggerForms)
 {
     setObjectName(QStringLiteral("automation-editor-sidebar"));
     setFixedWidth(width);
@@ -78,21 +56,42 @@ AutomationEditorSidebar::AutomationEditorSidebar(SpreadsheetStore& store, Automa
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
+
+    m_state.setPendingEditsFlush([self = QPointer<AutomationEditorSidebar>(this)] {
+        if (self)
+            self->flushTriggerForm();
+    });
+    // A closed panel opens again with fresh editors; the last one stays on screen while it slides away.
+    connect(&m_state, &AutomationBuilderState::stepChanged, this, [this] {
+        if (m_state.step() == AutomationBuilderStep::overview)
+            m_contentKey.clear();
+    });
     refresh();
+}
+
+void AutomationEditorSidebar::flushTriggerForm()
+{
+    if (m_triggerForm)
+        m_triggerForm->flush();
 }
 
 void AutomationEditorSidebar::refresh()
 {
-    const Automation automation = m_state.workingAutomation();
     const AutomationBuilderStep step = m_state.step();
     const std::optional<QUuid>& editing = m_state.editingActionID();
-    m_title->setText(AutomationBuilderState::editorTitle(step, editing, automation));
     // A discard builds the open editor again, so it shows the restored draft.
-    const QString key = AutomationBuilderState::editorContentID(step, editing, automation) + QLatin1Char('#')
+    const QString key = AutomationBuilderState::editorContentID(step, editing, m_state.automation()) + QLatin1Char('#')
         + QString::number(m_state.discardGeneration());
-    if (key != m_contentKey || !m_content) {
+    const bool replaced = key != m_contentKey || !m_content;
+    // What the trigger form still holds back reaches the draft before the form goes.
+    if (replaced)
+        flushTriggerForm();
+    const Automation automation = m_state.workingAutomation();
+    m_title->setText(AutomationBuilderState::editorTitle(step, editing, automation));
+    if (replaced) {
         m_contentKey = key;
         m_actionForm.clear();
+        m_triggerForm.clear();
         if (m_content)
             m_content->deleteLater();
         m_content = new QWidget;
@@ -104,6 +103,8 @@ void AutomationEditorSidebar::refresh()
         m_scroll->setWidget(m_content);
         // The sidebar paints the background; the scroll area would fill the page in another colour.
         m_content->setAutoFillBackground(false);
+    } else if (m_triggerForm) {
+        m_triggerForm->setAutomation(automation);
     }
     if (!m_actionForm)
         return;
@@ -130,12 +131,7 @@ QWidget* AutomationEditorSidebar::makeContent()
     case AutomationBuilderStep::overview:
         return new QWidget;
     case AutomationBuilderStep::editTrigger:
-        return m_triggerEditor(
-            m_store, automation,
-            [state = &m_state](const AutomationTrigger& trigger, const std::optional<AutomationSchedule>& schedule) {
-                state->applyTriggerDraft(trigger, schedule);
-            },
-            nullptr);
+        return makeTriggerForm(automation);
     case AutomationBuilderStep::editAction:
         break;
     }
@@ -159,6 +155,22 @@ QWidget* AutomationEditorSidebar::makeContent()
     host.onTestAction = [state = &m_state](const AutomationAction& action) { state->testAction(action); };
     m_actionForm = new AutomationActionFormSection(m_actionForms, automation, editing, false, host);
     return m_actionForm;
+}
+
+AutomationTriggerFormSection* AutomationEditorSidebar::makeTriggerForm(const Automation& automation)
+{
+    m_triggerForm = new AutomationTriggerFormSection(m_triggerForms, automation, false);
+    const QUuid automationID = automation.id;
+    const int generation = m_state.discardGeneration();
+    connect(m_triggerForm, &AutomationTriggerFormSection::draftChanged, this,
+        [this, automationID, generation](
+            const AutomationTrigger& trigger, const std::optional<AutomationSchedule>& schedule) {
+            // A late draft of a discarded edit, or of the automation shown before, is not this draft's.
+            if (m_state.automation().id != automationID || m_state.discardGeneration() != generation)
+                return;
+            m_state.applyTriggerDraft(trigger, schedule);
+        });
+    return m_triggerForm;
 }
 
 void AutomationEditorSidebar::paintEvent(QPaintEvent*)

@@ -1,6 +1,7 @@
 #include "AutomationsWorkspace/AutomationOverviewRules.h"
 
 #include "Automation/AutomationAppRegistry.h"
+#include "AutomationEditor/AutomationWatchedFields.h"
 #include "Store/AutomationManagement/StoreAutomationOptions.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -51,42 +52,7 @@ QString counted(qsizetype count, const QString& noun)
     return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
-QString recordUpdatedDetail(SpreadsheetStore& store, const AutomationTrigger& trigger, const QString& table)
-{
-    if (!trigger.watchedFieldIDs || trigger.watchedFieldIDs->isEmpty())
-        return table + QStringLiteral(" - any edited record");
-    const QList<LinkedRecordFieldOption> fields
-        = store.automationOptions().automationTriggerFieldOptions(trigger.tableID);
-    QList<QUuid> missing;
-    for (const QUuid& id : *trigger.watchedFieldIDs) {
-        if (!fieldOption(fields, id))
-            missing.append(id);
-    }
-    QString summary = AutomationOverviewRules::watchedFieldsSummary(trigger.watchedFieldIDs, fields, missing);
-    if (summary.startsWith(QStringLiteral("Watching ")))
-        summary.remove(QStringLiteral("Watching "));
-    return table + QStringLiteral(" - ") + summary;
-}
-
 } // namespace
-
-QString AutomationOverviewRules::watchedFieldsSummary(const std::optional<QList<QUuid>>& watched,
-    const QList<LinkedRecordFieldOption>& options, const QList<QUuid>& missing)
-{
-    if (!watched || watched->isEmpty())
-        return QStringLiteral("All fields");
-    if (std::all_of(watched->begin(), watched->end(), [&](const QUuid& id) { return missing.contains(id); }))
-        return missing.size() == 1 ? QStringLiteral("Missing field")
-                                   : counted(missing.size(), QStringLiteral("missing field"));
-    QList<LinkedRecordFieldOption> known;
-    for (const LinkedRecordFieldOption& option : options) {
-        if (watched->contains(option.id))
-            known.append(option);
-    }
-    if (missing.isEmpty() && known.size() == 1)
-        return known.constFirst().name;
-    return QStringLiteral("Watching ") + counted(known.size() + missing.size(), QStringLiteral("field"));
-}
 
 AutomationOverviewStepRows AutomationOverviewRules::stepRows(SpreadsheetStore& store, const Automation& automation)
 {
@@ -170,7 +136,8 @@ QString AutomationOverviewRules::triggerSummary(SpreadsheetStore& store, const A
     case AutomationTriggerKind::recordCreated:
         return name + QStringLiteral(" - any new record");
     case AutomationTriggerKind::recordUpdated:
-        return recordUpdatedDetail(store, trigger, name);
+        return AutomationWatchedFields::tableSummary(
+            name, trigger.watchedFieldIDs, store.automationOptions().automationTriggerFieldOptions(trigger.tableID));
     case AutomationTriggerKind::scheduledTime:
         if (!automation.schedule)
             return name + QStringLiteral(" - choose a schedule.");

@@ -7,9 +7,7 @@
 
 #include "Model/Automation/Automation.h"
 #include "Model/Automation/AutomationValidation.h"
-#include "Model/LinkedRecordFieldOption.h"
 
-#include <QList>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -48,11 +46,6 @@ public:
         const AutomationAction& action, bool canTest, const std::optional<QUuid>& runningActionTestID);
     static QString actionTestHelp(AutomationTriggerKind triggerKind, bool canTest,
         const std::optional<AutomationValidation>& validation, const std::optional<QUuid>& runningActionTestID);
-
-    // The label of a watched-field list: "All fields", "Missing field", "N missing fields", the
-    // one field's name, or "Watching N field(s)". `missing` are the watched ids the options lack.
-    static QString watchedFieldsSummary(const std::optional<QList<QUuid>>& watched,
-        const QList<LinkedRecordFieldOption>& options, const QList<QUuid>& missing);
 };
 
 } // namespace zavovoz

@@ -14,11 +14,10 @@
 namespace zavovoz {
 
 AutomationsWorkspaceDetailView::AutomationsWorkspaceDetailView(
-    SpreadsheetStore& store, AutomationsNavigation& navigation, AutomationBuilderHosts builderHosts, QWidget* parent)
+    SpreadsheetStore& store, AutomationsNavigation& navigation, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_navigation(navigation)
-    , m_builderHosts(std::move(builderHosts))
     , m_stack(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("automations-workspace"));
@@ -74,7 +73,7 @@ void AutomationsWorkspaceDetailView::refresh()
             m_builder->setAutomation(*selected);
             return;
         }
-        m_builder = new AutomationBuilderView(m_store, *selected, m_builderHosts, this);
+        m_builder = new AutomationBuilderView(m_store, *selected, this);
         m_stack->addWidget(m_builder);
         m_stack->setCurrentWidget(m_builder);
         return;

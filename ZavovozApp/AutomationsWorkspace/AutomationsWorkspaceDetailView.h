@@ -21,8 +21,8 @@ class SpreadsheetStore;
 class AutomationsWorkspaceDetailView : public QWidget {
     Q_OBJECT
 public:
-    AutomationsWorkspaceDetailView(SpreadsheetStore& store, AutomationsNavigation& navigation,
-        AutomationBuilderHosts builderHosts = {}, QWidget* parent = nullptr);
+    AutomationsWorkspaceDetailView(
+        SpreadsheetStore& store, AutomationsNavigation& navigation, QWidget* parent = nullptr);
 
     void selectFirstAutomationIfNeeded();
 
@@ -39,7 +39,6 @@ private:
 
     SpreadsheetStore& m_store;
     AutomationsNavigation& m_navigation;
-    AutomationBuilderHosts m_builderHosts;
     QStackedLayout* m_stack;
     QPointer<AutomationBuilderView> m_builder;
     QPointer<AutomationEmptyStateView> m_emptyState;

@@ -175,7 +175,7 @@ QWidget* WorkspaceSplitView::makeDetailCard()
     m_tablesDetail = new TablesDetailColumn(m_store, m_navigation, m_openRecordEditor, card);
     m_tablesDetail->setOpenKanbanRecordSheet(m_openKanbanRecordSheet);
     m_workspaces->addWidget(m_tablesDetail);
-    m_automationsDetail = new AutomationsWorkspaceDetailView(m_store, *m_automationsNavigation, {}, card);
+    m_automationsDetail = new AutomationsWorkspaceDetailView(m_store, *m_automationsNavigation, card);
     m_workspaces->addWidget(m_automationsDetail);
     card->raiseFrame();
     return card;

@@ -245,29 +245,5 @@ TEST_F(AutomationOverviewRulesTest, RowsAfterTheTriggerAndTheTestButton)
         QStringLiteral("Send a webhook request to test this action."));
 }
 
-TEST_F(AutomationOverviewRulesTest, TheWatchedFieldLabel)
-{
-    const QList<LinkedRecordFieldOption> options = { { name(), QStringLiteral("Name"), SheetColumnType::text },
-        { status(), QStringLiteral("Status"), SheetColumnType::text } };
-    const QUuid a = QUuid::createUuid();
-    const QUuid b = QUuid::createUuid();
-    struct Case {
-        std::optional<QList<QUuid>> watched;
-        QList<QUuid> missing;
-        QString label;
-    };
-    const QList<Case> cases = {
-        { std::nullopt, {}, "All fields" },
-        { QList<QUuid> {}, {}, "All fields" },
-        { QList<QUuid> { a }, { a }, "Missing field" },
-        { QList<QUuid> { a, b }, { a, b }, "2 missing fields" },
-        { QList<QUuid> { status() }, {}, "Status" },
-        { QList<QUuid> { status(), a }, { a }, "Watching 2 fields" },
-        { QList<QUuid> { status(), name() }, {}, "Watching 2 fields" },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Rules::watchedFieldsSummary(c.watched, options, c.missing), c.label);
-}
-
 } // namespace
 } // namespace zavovoz::testing

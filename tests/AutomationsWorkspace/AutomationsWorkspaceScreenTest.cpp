@@ -1,14 +1,21 @@
 // The automations workspace drawn on a real project, driven with QTest events and checked in
 // the store: a starter becomes a builder whose new step is chosen, filled in and saved; the
 // header's switch, a rename and a delete from the list; a save the project refuses keeps the
-// banner with its reason. Grabs in light and dark at the default and the smallest window size
-// go to ZAVOVOZ_SCREENSHOT_DIR when it is set, to be looked at.
+// banner with its reason; the trigger form in the sidebar, whose edits a save writes (also one
+// made just before) and a discard takes back; the history button's sheet with the runs; the
+// step form's chips and test response. Grabs in light and dark at the default and the
+// smallest window size go to ZAVOVOZ_SCREENSHOT_DIR when it is set, to be looked at.
 #include "AutomationsFixture.h"
 #include "FormScreens.h"
 
+#include "Automation/AutomationTemplateRenderer.h"
 #include "AutomationEditor/AutomationActionFormSection.h"
+#include "AutomationEditor/AutomationActionInlineTestResponse.h"
 #include "AutomationEditor/AutomationDraftValueTemplateEditor.h"
 #include "AutomationEditor/AutomationDropdownField.h"
+#include "AutomationEditor/AutomationRecordUpdatedFieldSelector.h"
+#include "AutomationEditor/AutomationRunHistorySheet.h"
+#include "AutomationEditor/AutomationTriggerFormSection.h"
 #include "AutomationEditor/TemplateEditor/AutomationTemplateTextEditor.h"
 #include "AutomationsWorkspace/AutomationBuilderState.h"
 #include "AutomationsWorkspace/AutomationBuilderView.h"
@@ -21,21 +28,28 @@
 #include "AutomationsWorkspace/AutomationsWorkspaceDetailView.h"
 #include "DesignSystem/Controls/SheetDashedAddButton.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
+#include "DesignSystem/Controls/SheetSegmentedControl.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
+#include "DesignSystem/Rows/SheetSelectableListRow.h"
 #include "DesignSystem/Rows/SheetSidebarButtonRow.h"
 #include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetInputContainerChrome.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Surfaces/SheetPopover.h"
 #include "Store/Core/EntryOperations.h"
+#include "Store/Editing/CellEditing.h"
+#include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextCursor>
 
@@ -112,6 +126,38 @@ protected:
     AutomationBuilderView* builder() const { return detail->builder(); }
     template <class T> T* named(const QString& name) const { return window->findChild<T*>(name); }
     void grab(const QString& name) { grabInBothAppearances(*window, name); }
+    // Opens the card at `index` in the sidebar and waits until the sidebar is out.
+    void openCard(qsizetype index)
+    {
+        QTest::mouseClick(builder()->flow()->cards().at(index)->cardButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return builder()->sidebarColumn()->width() == AutomationEditorSidebar::width + 1; }, 5000));
+        settle();
+    }
+    // Checks Tasks for Ada every day, from a start long past.
+    Automation dailyAutomation(const QString& title, qint64 order = 0) const
+    {
+        AutomationTrigger scheduled = trigger(Kind::scheduledTime);
+        scheduled.conditions = { { QUuid::createUuid(), name(), ViewFilterOperation::equals, QStringLiteral("Ada") } };
+        Automation made = automation(title, scheduled, { statusStep() }, order);
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(1'600'000'000, QTimeZone::utc());
+        made.schedule = AutomationSchedule(QUuid::createUuid(), made.id, AutomationScheduleFrequency::daily, 1,
+            QStringLiteral("UTC"), start, start.addDays(1), std::nullopt, AutomationScheduleMissedRunPolicy::skip,
+            start, start);
+        return made;
+    }
+    void chooseFrequency(int segment) const
+    {
+        auto* frequency = triggerForm()->findChild<SheetSegmentedControl*>(QStringLiteral("trigger-form-frequency"));
+        ASSERT_NE(frequency, nullptr);
+        QTest::mouseClick(frequency->segments().at(segment), Qt::LeftButton);
+    }
+    AutomationTriggerFormSection* triggerForm() const { return builder()->sidebar()->triggerForm(); }
+    // Waits until the trigger form has nothing left to hand over.
+    bool triggerFormSettled() const
+    {
+        return QTest::qWaitFor([&] { return triggerForm() && !triggerForm()->model().hasPendingPublish(); }, 5000);
+    }
     AutomationAddStepRow* addRow(const QString& title) const
     {
         for (AutomationAddStepRow* row : builder()->flow()->addStepRows()) {
@@ -301,13 +347,12 @@ TEST_F(AutomationsWorkspaceScreenTest, DiscardBuildsTheOpenStepEditorAgainFromTh
     EXPECT_EQ(valueEditor()->editor()->toPlainText(), QStringLiteral("seen"));
     EXPECT_EQ(stored(saved.id).resolvedActions().first().valueTemplate, QStringLiteral("seen"));
 
-    // The trigger opens in the same sidebar, read only.
+    // The trigger opens its form in the same sidebar, in place of the step's.
     QTest::mouseClick(builder()->flow()->cards().at(0)->cardButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return named<QWidget>(QStringLiteral("automation-trigger-summary")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return triggerForm() != nullptr; }, 5000));
     settle();
     EXPECT_EQ(builder()->sidebar()->titleLabel()->text(), QStringLiteral("Trigger"));
     EXPECT_EQ(valueEditor(), nullptr);
-    grab(QStringLiteral("automations-trigger"));
 }
 
 TEST_F(AutomationsWorkspaceScreenTest, ARefusedSaveKeepsTheBannerAndShowsWhy)
@@ -336,6 +381,229 @@ TEST_F(AutomationsWorkspaceScreenTest, ARefusedSaveKeepsTheBannerAndShowsWhy)
     settle();
     EXPECT_FALSE(builder()->banner()->isVisible());
     EXPECT_EQ(builder()->flow()->cards().size(), 2);
+}
+
+TEST_F(AutomationsWorkspaceScreenTest, TheTriggerFormsWatchedFieldsAreSavedAndADiscardShowsTheSavedOnesAgain)
+{
+    Automation saved = automation(QStringLiteral("Watch"), trigger(Kind::recordUpdated), { statusStep() });
+    show({ saved });
+    ASSERT_NE(builder(), nullptr);
+    openCard(0);
+    EXPECT_EQ(builder()->sidebar()->titleLabel()->text(), QStringLiteral("Trigger"));
+    ASSERT_TRUE(triggerFormSettled());
+    // The form's first draft is the stored trigger: nothing to save yet.
+    settle();
+    EXPECT_FALSE(builder()->banner()->isVisible());
+
+    const auto watch = [&](int row) {
+        auto* selector = triggerForm()->findChild<AutomationRecordUpdatedFieldSelector*>(
+            QStringLiteral("trigger-form-watched-fields"));
+        ASSERT_NE(selector, nullptr);
+        QTest::mouseClick(selector->control(), Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(selector->popover());
+        QTest::mouseClick(selector->popoverRows().at(row), Qt::LeftButton);
+        selector->popover()->close();
+        settle();
+    };
+    watch(2); // Status
+    ASSERT_TRUE(QTest::qWaitFor([&] { return builder()->banner()->isVisible(); }, 5000));
+    EXPECT_EQ(builder()->flow()->cards().first()->content().detail, QStringLiteral("Tasks - Status"));
+    grab(QStringLiteral("automations-builder-trigger-form"));
+    QTest::mouseClick(builder()->banner()->saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(stored(saved.id).trigger.watchedFieldIDs, QList<QUuid> { status() });
+    EXPECT_FALSE(stored(saved.id).isEnabled);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Updated automation"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !builder()->banner()->isVisible(); }, 5000));
+    EXPECT_NE(triggerForm(), nullptr) << "a save with steps leaves the trigger open";
+
+    // Watching Name too, then discarding: a new form shows what was saved.
+    QPointer<AutomationTriggerFormSection> edited = triggerForm();
+    watch(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return builder()->banner()->isVisible(); }, 5000));
+    EXPECT_EQ(builder()->state().workingAutomation().trigger.watchedFieldIDs, (QList<QUuid> { name(), status() }));
+    QTest::mouseClick(builder()->banner()->discardButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited.isNull() && triggerForm() != nullptr; }, 5000));
+    settle();
+    EXPECT_FALSE(builder()->banner()->isVisible());
+    EXPECT_EQ(triggerForm()->model().state().watchedFieldIDs, QList<QUuid> { status() });
+    auto* selector = triggerForm()->findChild<AutomationRecordUpdatedFieldSelector*>(
+        QStringLiteral("trigger-form-watched-fields"));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->summary(), QStringLiteral("Status"));
+    ASSERT_TRUE(triggerFormSettled());
+    settle();
+    EXPECT_FALSE(builder()->banner()->isVisible());
+    EXPECT_EQ(stored(saved.id).trigger.watchedFieldIDs, QList<QUuid> { status() });
+}
+
+TEST_F(AutomationsWorkspaceScreenTest, AFrequencyChosenJustBeforeASaveOrACloseIsKept)
+{
+    const Automation daily = dailyAutomation(QStringLiteral("Daily"));
+    const QDateTime start = daily.schedule->startsAt();
+    show({ daily });
+    ASSERT_NE(builder(), nullptr);
+    openCard(0);
+    ASSERT_TRUE(triggerFormSettled());
+    settle();
+    EXPECT_FALSE(builder()->banner()->isVisible());
+
+    chooseFrequency(2); // weekly
+    ASSERT_TRUE(QTest::qWaitFor([&] { return builder()->banner()->isVisible(); }, 5000));
+    QTest::mouseClick(builder()->banner()->saveButton(), Qt::LeftButton);
+    settle();
+    const Automation weekly = stored(daily.id);
+    ASSERT_TRUE(weekly.schedule);
+    EXPECT_EQ(weekly.schedule->frequency(), AutomationScheduleFrequency::weekly);
+    EXPECT_EQ(weekly.schedule->id(), daily.schedule->id());
+    EXPECT_EQ(weekly.schedule->interval(), 1);
+    EXPECT_GT(weekly.schedule->startsAt(), start);
+    EXPECT_GT(weekly.schedule->nextRunAt(), weekly.schedule->startsAt());
+
+    // Hourly while the banner shows, and Save at once, well inside the form's wait: the save
+    // takes the hourly schedule, and nothing comes after it.
+    chooseFrequency(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return builder()->banner()->isVisible(); }, 5000));
+    ASSERT_TRUE(triggerFormSettled());
+    chooseFrequency(0);
+    ASSERT_TRUE(triggerForm()->model().hasPendingPublish());
+    QTest::mouseClick(builder()->banner()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(stored(daily.id).schedule);
+    EXPECT_EQ(stored(daily.id).schedule->frequency(), AutomationScheduleFrequency::hourly);
+    ASSERT_TRUE(triggerFormSettled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !builder()->banner()->isVisible(); }, 5000));
+    EXPECT_EQ(builder()->state().workingAutomation().schedule->frequency(), AutomationScheduleFrequency::hourly);
+
+    // Daily and a close at once: the draft has it, the banner offers to save it.
+    chooseFrequency(1);
+    QTest::mouseClick(builder()->sidebar()->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(builder()->state().workingAutomation().schedule);
+    EXPECT_EQ(builder()->state().workingAutomation().schedule->frequency(), AutomationScheduleFrequency::daily);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return builder()->banner()->isVisible() && !builder()->sidebarColumn()->isVisible(); }, 5000));
+    EXPECT_EQ(stored(daily.id).schedule->frequency(), AutomationScheduleFrequency::hourly);
+
+    // Opening the trigger again builds a new form from the draft.
+    openCard(0);
+    ASSERT_NE(triggerForm(), nullptr);
+    EXPECT_EQ(triggerForm()->model().state().scheduleFrequency, AutomationScheduleFrequency::daily);
+}
+
+TEST_F(AutomationsWorkspaceScreenTest, ATriggerEditLeftInsideTheWaitNeverReachesTheNextAutomation)
+{
+    const Automation first = dailyAutomation(QStringLiteral("First"));
+    const Automation second = dailyAutomation(QStringLiteral("Second"), 1);
+    show({ first, second });
+    ASSERT_EQ(builder()->state().automation().id, first.id);
+    openCard(0);
+    ASSERT_TRUE(triggerFormSettled());
+    QPointer<AutomationTriggerFormSection> left = triggerForm();
+    chooseFrequency(2);
+    ASSERT_TRUE(left->model().hasPendingPublish());
+    QTest::mouseClick(sidebar->rows().at(1)->button(), Qt::LeftButton);
+    // The builder follows the selection a turn later, well before the form's wait is over.
+    for (int turn = 0; turn < 4 && builder()->state().automation().id != second.id; ++turn)
+        QApplication::processEvents();
+    ASSERT_EQ(builder()->state().automation().id, second.id);
+    ASSERT_TRUE(left && left->model().hasPendingPublish());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !left || !left->model().hasPendingPublish(); }, 5000));
+    settle();
+    EXPECT_FALSE(builder()->state().hasUnsavedChanges());
+    EXPECT_FALSE(builder()->banner()->isVisible());
+    EXPECT_EQ(builder()->state().workingAutomation().schedule->frequency(), AutomationScheduleFrequency::daily);
+    EXPECT_EQ(stored(first.id).schedule->frequency(), AutomationScheduleFrequency::daily);
+}
+
+TEST_F(AutomationsWorkspaceScreenTest, TheHistoryButtonOpensTheSheetWithTheAutomationsRuns)
+{
+    AutomationTrigger renamed = trigger(Kind::recordUpdated);
+    renamed.watchedFieldIDs = QList<QUuid> { name() };
+    Automation marking = automation(QStringLiteral("Mark renames"), renamed, { statusStep() });
+    marking.isEnabled = true;
+    Automation other = automation(QStringLiteral("Other"), trigger(Kind::recordCreated), { statusStep() }, 1);
+    show({ marking, other });
+    ASSERT_NE(builder(), nullptr);
+    AutomationBuilderHeader* header = builder()->header();
+    EXPECT_EQ(header->historyButton()->toolTip(), QStringLiteral("View run history"));
+    EXPECT_FALSE(header->showsUnseenRunDot());
+
+    store->editing().setCellValue(QStringLiteral("Ann"), 2, 1);
+    ASSERT_TRUE(
+        waitUntil([&] { return store->automationRuntime().latestAutomationRunDates().contains(marking.id); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header->showsUnseenRunDot(); }, 5000));
+    EXPECT_EQ(
+        header->historyButton()->toolTip(), QStringLiteral("View run history. New runs since you last opened it."));
+
+    QTest::mouseClick(header->historyButton(), Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return header->runHistorySheet() && header->runHistorySheet()->isVisible(); }, 5000));
+    AutomationRunHistorySheet* sheet = header->runHistorySheet();
+    EXPECT_EQ(sheet->automationID(), marking.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->rows().size() == 1; }, 5000));
+    ASSERT_EQ(sheet->runs().size(), 1);
+    EXPECT_EQ(sheet->runs().first().automationID, marking.id);
+    EXPECT_EQ(sheet->subtitleLabel()->text(), QStringLiteral("Showing the latest run"));
+    EXPECT_FALSE(header->showsUnseenRunDot());
+    EXPECT_TRUE(store->automationRuntime().automationRunHistorySeenDates().contains(marking.id));
+    grab(QStringLiteral("automations-builder-history"));
+    QWidget* dialog = sheet->window();
+    ASSERT_TRUE(dialog->isModal());
+    grabInBothAppearances(*dialog, QStringLiteral("automations-run-history-sheet"), { dialog->size() });
+
+    QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header->runHistorySheet() == nullptr; }, 5000));
+    EXPECT_FALSE(header->showsUnseenRunDot());
+    EXPECT_EQ(header->historyButton()->toolTip(), QStringLiteral("View run history"));
+
+    // The other automation's sheet has no runs.
+    QTest::mouseClick(sidebar->rows().at(1)->button(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(builder()->state().automation().id, other.id);
+    QTest::mouseClick(header->historyButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header->runHistorySheet() != nullptr; }, 5000));
+    EXPECT_EQ(header->runHistorySheet()->automationID(), other.id);
+    EXPECT_TRUE(header->runHistorySheet()->runs().isEmpty());
+    EXPECT_EQ(header->runHistorySheet()->subtitleLabel()->text(), QStringLiteral("No runs recorded"));
+    QTest::keyClick(header->runHistorySheet(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header->runHistorySheet() == nullptr; }, 5000));
+}
+
+TEST_F(AutomationsWorkspaceScreenTest, TheStepFormShowsItsTokenAsAChipAndItsTestResponseUnderTheToggle)
+{
+    const QString value = QStringLiteral("seen by ") + AutomationTemplateRenderer::fieldToken(name());
+    Automation saved = automation(QStringLiteral("Sign"), trigger(Kind::recordCreated), { statusStep(value) });
+    show({ saved });
+    ASSERT_NE(builder(), nullptr);
+    openCard(1);
+    auto* editor
+        = builder()->sidebar()->findChild<AutomationDraftValueTemplateEditor*>(QStringLiteral("action-form-template"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->editor()->storageTemplate(), value);
+    EXPECT_EQ(editor->editor()->toPlainText(), QStringLiteral("seen by ") + QChar(QChar::ObjectReplacementCharacter));
+
+    auto* test = builder()->sidebar()->findChild<SheetButton*>(QStringLiteral("action-form-test-button"));
+    ASSERT_NE(test, nullptr);
+    ASSERT_TRUE(test->isEnabled()) << test->toolTip().toStdString();
+    QTest::mouseClick(test, Qt::LeftButton);
+    const auto response = [&] {
+        return builder()->sidebar()->findChild<AutomationActionInlineTestResponse*>(
+            QStringLiteral("action-form-response-panel"));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return builder()->state().actionTestReports().contains(saved.actions.first().id); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return response() && !response()->showsRunningRow(); }, 5000));
+    settle();
+    QWidget* toggle = builder()->sidebar()->findChild<QWidget*>(QStringLiteral("action-form-response-header"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->accessibleName(), QStringLiteral("Response Succeeded"));
+    EXPECT_GE(response()->y(), toggle->geometry().bottom() + 8);
+    ASSERT_NE(response()->inspector(), nullptr);
+    builder()
+        ->sidebar()
+        ->findChild<QScrollArea*>(QStringLiteral("automation-editor-sidebar-scroll"))
+        ->ensureWidgetVisible(response());
+    grab(QStringLiteral("automations-builder-step-test"));
 }
 
 } // namespace
