@@ -1,6 +1,7 @@
 #pragma once
-// The bar across the top of the builder: at its trailing edge the run history (when a history
-// sheet is given; a dot marks runs not seen yet) and the automation's switch with "On" or
+// The bar across the top of the builder: at its trailing edge the assistant's chat (when an
+// action is given), the run history (when a history sheet is given; a dot marks runs not
+// seen yet) and the automation's switch with "On" or
 // "Off". The switch shows on only for an automation that is on and can run; one that is off
 // and cannot run cannot be switched on, and its help says why. The header changes nothing
 // itself: the switch asks its host. Owned by its Qt parent; main thread.
@@ -56,12 +57,16 @@ public:
     AutomationBuilderHeader(SpreadsheetStore& store, EnabledBinding enabled, RunHistoryPresenter presentRunHistory = {},
         QWidget* parent = nullptr);
 
+    // Adds the button that opens the assistant's chat, first of the trailing buttons.
+    void setOpenZadAction(std::function<void()> openZadAction);
+
     // The stored automation and its validation, after every change of either.
     void setAutomation(const Automation& automation, const AutomationValidation& validation);
 
     AutomationEnabledSwitch* enabledSwitch() const { return m_switch; }
     SheetLabel* stateLabel() const { return m_state; }
     SheetButton* historyButton() const { return m_history; }
+    SheetButton* zadButton() const { return m_zad; }
     bool showsUnseenRunDot() const;
 
 private:
@@ -74,6 +79,7 @@ private:
     AutomationValidation m_validation;
     bool m_isShowingHistory = false;
     SheetButton* m_history = nullptr;
+    SheetButton* m_zad = nullptr;
     QWidget* m_dot = nullptr;
     SheetLabel* m_state;
     AutomationEnabledSwitch* m_switch;

@@ -4,6 +4,7 @@
 #include "AutomationsWorkspace/AutomationBuilderState.h"
 #include "AutomationsWorkspace/AutomationFlowSection.h"
 #include "AutomationsWorkspace/AutomationUnsavedChangesBanner.h"
+#include "AutomationsWorkspace/AutomationZadChatHost.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HairlineDivider.h"
@@ -68,6 +69,8 @@ AutomationBuilderView::AutomationBuilderView(
     };
     enabled.set = [this](bool on) { m_store.automationEditing().setAutomationEnabled(m_state->automation().id, on); };
     m_header = new AutomationBuilderHeader(store, std::move(enabled), std::move(hosts.runHistory), this);
+    m_zadChat = new AutomationZadChatHost(store, *this);
+    m_header->setOpenZadAction([this] { m_zadChat->show(); });
     column->addWidget(m_header);
     column->addWidget(new HairlineDivider(this));
 

@@ -4,6 +4,8 @@
 #include "AutomationsWorkspace/AutomationsNavigation.h"
 #include "Model/Workbook.h"
 #include "Store/AutomationManagement/StoreAutomationEditing.h"
+#include "Store/Cloud/CloudBridge.h"
+#include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/GridSessionModel.h"
 
@@ -19,6 +21,7 @@ AutomationsWorkspaceDetailView::AutomationsWorkspaceDetailView(
     , m_store(store)
     , m_navigation(navigation)
     , m_builderHosts(std::move(builderHosts))
+    , m_zadChat(new AutomationZadChatHost(store, *this))
     , m_stack(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("automations-workspace"));
@@ -26,6 +29,7 @@ AutomationsWorkspaceDetailView::AutomationsWorkspaceDetailView(
     connect(&store, &SpreadsheetStore::workbookChanged, this, &AutomationsWorkspaceDetailView::scheduleRefresh);
     connect(&store.gridSession(), &GridSessionModel::selectedAutomationIDChanged, this,
         &AutomationsWorkspaceDetailView::scheduleRefresh);
+    connect(m_zadChat, &AutomationZadChatHost::automationAdded, &m_navigation, &AutomationsNavigation::openAutomation);
     refresh();
 }
 
@@ -48,6 +52,17 @@ void AutomationsWorkspaceDetailView::selectFirstAutomationIfNeeded()
     const auto first = std::min_element(
         automations.begin(), automations.end(), [](const Automation& a, const Automation& b) { return a.precedes(b); });
     m_navigation.selectAutomation(first->id);
+}
+
+void AutomationsWorkspaceDetailView::openZadAutomations()
+{
+    // The project itself may be local: only the account matters.
+    const ZavovozCloudAccessPolicy policy = m_store.editGate().cloudAccessPolicy();
+    if (!policy.isAccountReady()) {
+        m_store.cloudBridge().openCloudStatus(policy);
+        return;
+    }
+    m_zadChat->show();
 }
 
 void AutomationsWorkspaceDetailView::scheduleRefresh()
@@ -75,6 +90,8 @@ void AutomationsWorkspaceDetailView::refresh()
             return;
         }
         m_builder = new AutomationBuilderView(m_store, *selected, m_builderHosts, this);
+        connect(&m_builder->zadChat(), &AutomationZadChatHost::automationAdded, &m_navigation,
+            &AutomationsNavigation::openAutomation);
         m_stack->addWidget(m_builder);
         m_stack->setCurrentWidget(m_builder);
         return;
@@ -85,7 +102,7 @@ void AutomationsWorkspaceDetailView::refresh()
     }
     if (m_emptyState)
         return;
-    m_emptyState = new AutomationEmptyStateView(
+    m_emptyState = new AutomationEmptyStateView([this] { openZadAutomations(); },
         [this] { AutomationsNavigation::createAndOpenAutomation(m_store, m_navigation); },
         [this](AutomationStarterTemplate starter) {
             AutomationsNavigation::createAndOpenAutomation(m_store, m_navigation, starter);
