@@ -107,8 +107,8 @@ protected:
     QUuid acceptProposal(AutomationZadChatHost& chat)
     {
         const QUuid artifact = QUuid::createUuid();
-        assistant.draft(artifact, FakeZadAutomationAssistant::notifyBlueprint(),
-            FakeZadAutomationAssistant::notifyPreview());
+        assistant.draft(
+            artifact, FakeZadAutomationAssistant::notifyBlueprint(), FakeZadAutomationAssistant::notifyPreview());
         assistant.answerTurns({ FakeZadAutomationAssistant::turn(QStringLiteral("Here is a draft."), artifact) });
         ZadAutomationChatView* panel = chat.panel();
         QTest::keyClicks(panel->composer(), QStringLiteral("Tell me when a task is added"));
