@@ -7,6 +7,7 @@
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Surfaces/KitShapes.h"
+#include "DesignSystem/ZadMark.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/AutomationRuntimeModel.h"
@@ -172,6 +173,25 @@ void AutomationBuilderHeader::presentRunHistory()
     });
     m_historyDialog = dialog;
     dialog->show();
+}
+
+void AutomationBuilderHeader::setOpenZadAction(std::function<void()> openZadAction)
+{
+    if (!m_zad) {
+        m_zad = new SheetButton(SheetButtonVariant::toolbar, QString(), this);
+        m_zad->setObjectName(QStringLiteral("automation-builder-zad-button"));
+        m_zad->setFixedSize(28, 28);
+        m_zad->setToolTip(QStringLiteral("Build an automation with Zad"));
+        m_zad->setAccessibleName(QStringLiteral("Build an automation with Zad"));
+        auto* mark = new ZadMark(DesignTokens::textPrimary, DesignTokens::assistantMark, DesignTokens::white, m_zad);
+        mark->setFixedSize(18, 18);
+        mark->move(5, 5);
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // After the leading stretch, before the history button.
+        static_cast<QHBoxLayout*>(layout())->insertWidget(1, m_zad);
+    }
+    m_zad->disconnect(this);
+    connect(m_zad, &QAbstractButton::clicked, this, std::move(openZadAction));
 }
 
 void AutomationBuilderHeader::setAutomation(const Automation& automation, const AutomationValidation& validation)

@@ -1,10 +1,10 @@
 #pragma once
-// The bar across the top of the builder: at its trailing edge the run history button (a dot
-// marks runs not seen yet), which presents the automation's run history sheet, and the
-// automation's switch with "On" or "Off". The switch shows on only for an automation that is
-// on and can run; one that is off and cannot run cannot be switched on, and its help says why.
-// The header changes nothing itself: the switch asks its host. Owned by its Qt parent; main
-// thread.
+// The bar across the top of the builder: at its trailing edge the assistant's chat (when an
+// action is given), the run history button (a dot marks runs not seen yet), which presents the
+// automation's run history sheet, and the automation's switch with "On" or "Off". The switch
+// shows on only for an automation that is on and can run; one that is off and cannot run
+// cannot be switched on, and its help says why. The header changes nothing itself: the switch
+// asks its host. Owned by its Qt parent; main thread.
 
 #include "AutomationEditor/AutomationRunHistorySheet.h"
 #include "Model/Automation/Automation.h"
@@ -57,12 +57,16 @@ public:
     AutomationBuilderHeader(SpreadsheetStore& store, EnabledBinding enabled, QWidget* parent = nullptr);
     ~AutomationBuilderHeader() override;
 
+    // Adds the button that opens the assistant's chat, first of the trailing buttons.
+    void setOpenZadAction(std::function<void()> openZadAction);
+
     // The stored automation and its validation, after every change of either.
     void setAutomation(const Automation& automation, const AutomationValidation& validation);
 
     AutomationEnabledSwitch* enabledSwitch() const { return m_switch; }
     SheetLabel* stateLabel() const { return m_state; }
     SheetButton* historyButton() const { return m_history; }
+    SheetButton* zadButton() const { return m_zad; }
     bool showsUnseenRunDot() const;
     // The run history sheet while it is presented (a window-modal dialog), else null.
     AutomationRunHistorySheet* runHistorySheet() const { return m_historySheet; }
@@ -79,8 +83,9 @@ private:
     Automation m_automation;
     AutomationValidation m_validation;
     bool m_isShowingHistory = false;
-    SheetButton* m_history;
-    QWidget* m_dot;
+    SheetButton* m_history = nullptr;
+    SheetButton* m_zad = nullptr;
+    QWidget* m_dot = nullptr;
     SheetLabel* m_state;
     AutomationEnabledSwitch* m_switch;
 };

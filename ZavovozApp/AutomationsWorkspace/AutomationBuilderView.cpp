@@ -5,6 +5,7 @@
 #include "AutomationsWorkspace/AutomationBuilderState.h"
 #include "AutomationsWorkspace/AutomationFlowSection.h"
 #include "AutomationsWorkspace/AutomationUnsavedChangesBanner.h"
+#include "AutomationsWorkspace/AutomationZadChatHost.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HairlineDivider.h"
@@ -69,6 +70,8 @@ AutomationBuilderView::AutomationBuilderView(SpreadsheetStore& store, const Auto
     };
     enabled.set = [this](bool on) { m_store.automationEditing().setAutomationEnabled(m_state->automation().id, on); };
     m_header = new AutomationBuilderHeader(store, std::move(enabled), this);
+    m_zadChat = new AutomationZadChatHost(store, *this);
+    m_header->setOpenZadAction([this] { m_zadChat->show(); });
     column->addWidget(m_header);
     column->addWidget(new HairlineDivider(this));
 

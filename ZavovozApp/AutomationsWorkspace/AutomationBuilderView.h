@@ -19,6 +19,7 @@ namespace zavovoz {
 class AutomationBuilderState;
 class AutomationFlowSection;
 class AutomationUnsavedChangesBanner;
+class AutomationZadChatHost;
 class StoreActionFormStore;
 class StoreTriggerFormStore;
 
@@ -41,6 +42,8 @@ public:
     AutomationEditorSidebar* sidebar() const { return m_sidebar; }
     // The sidebar with the line before it; on screen exactly while something is open.
     QWidget* sidebarColumn() const { return m_sidebarColumn; }
+    // The header's chat, with the builder's own conversation for as long as the builder lives.
+    AutomationZadChatHost& zadChat() const { return *m_zadChat; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,6 +66,7 @@ private:
     QPropertyAnimation* m_slide;
     bool m_refreshPending = false;
     bool m_didAppear = false;
+    AutomationZadChatHost* m_zadChat;
 };
 
 } // namespace zavovoz

@@ -2,11 +2,13 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/Rows/SheetIconTile.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Surfaces/KitShapes.h"
+#include "DesignSystem/ZadMark.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -18,53 +20,161 @@ namespace {
 
 constexpr qreal rowRadius = 6;
 
-// A starter's row: a plain button on the panel chrome, without a hover look.
-class StarterRow : public QAbstractButton {
+// A starter's row: its symbol's tile and title, without a hover look.
+class StarterRow : public AutomationEmptyStateRow {
 public:
     StarterRow(AutomationStarterTemplate starter, QWidget* parent)
-        : QAbstractButton(parent)
+        : AutomationEmptyStateRow(tile(starter), title(starter), parent)
     {
         setObjectName(QStringLiteral("automation-starter-row"));
-        setCursor(Qt::PointingHandCursor);
-        const QString title = AutomationEmptyStateView::rowTitle(starter);
-        setAccessibleName(QStringLiteral("Create automation: ") + title);
-        Appearance::repaintOnChange(this);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 12, 16, 12);
-        row->setSpacing(12);
-        auto* tile = new SheetIconTile(AutomationEmptyStateView::symbol(starter), QString(), DesignTokens::plumDeep,
-            DesignTokens::secondaryBackground, 28, 6, this);
-        tile->setFixedSize(28, 28);
-        row->addWidget(tile);
-        auto* label = new SheetLabel(title, DesignTokens::bodyFont, DesignTokens::textPrimary, this);
-        label->setWordWrap(true);
-        row->addWidget(label, 1);
-        row->addSpacing(12);
-        auto* arrow = new SafeSymbol(QStringLiteral("arrow.right"), QString(), this);
-        arrow->setGlyphSize(12);
-        arrow->setColor(DesignTokens::textTertiary);
-        row->addWidget(arrow);
-        for (QWidget* child : findChildren<QWidget*>())
-            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(QStringLiteral("Create automation: ") + AutomationEmptyStateView::rowTitle(starter));
     }
 
-    QSize sizeHint() const override { return layout()->sizeHint(); }
-    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        paintChrome(DesignTokens::appBackground.resolved(), DesignTokens::border.resolved());
+    }
+
+private:
+    static QWidget* tile(AutomationStarterTemplate starter)
+    {
+        auto* made = new SheetIconTile(AutomationEmptyStateView::symbol(starter), QString(), DesignTokens::plumDeep,
+            DesignTokens::secondaryBackground, 28, 6);
+        made->setFixedSize(28, 28);
+        return made;
+    }
+    static QWidget* title(AutomationStarterTemplate starter)
+    {
+        auto* label = new SheetLabel(
+            AutomationEmptyStateView::rowTitle(starter), DesignTokens::bodyFont, DesignTokens::textPrimary);
+        label->setWordWrap(true);
+        return label;
+    }
+};
+
+// The assistant's mark, 18 points, centred in a 28-point rounded square of the subtle fill.
+class ZadMarkTile : public QWidget {
+public:
+    ZadMarkTile()
+    {
+        setFixedSize(28, 28);
+        Appearance::repaintOnChange(this);
+        auto* mark = new ZadMark(DesignTokens::textPrimary, DesignTokens::assistantMark, DesignTokens::white, this);
+        mark->setFixedSize(18, 18);
+        mark->move(5, 5);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        KitShapes::fillAndStroke(painter, QRectF(rect()), rowRadius, DesignTokens::appBackground.resolved(),
-            DesignTokens::border.resolved());
-    }
-    bool hitButton(const QPoint& pos) const override
-    {
-        return KitShapes::roundedRect(QRectF(rect()), rowRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(
+            KitShapes::roundedRect(QRectF(rect()), rowRadius), DesignTokens::secondaryBackground.resolved());
     }
 };
 
+QWidget* zadTexts()
+{
+    auto* texts = new QWidget;
+    auto* column = new QVBoxLayout(texts);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(
+        new SheetLabel(QStringLiteral("Build with Zad AI"), DesignTokens::bodyFont, DesignTokens::textPrimary, texts));
+    auto* detail = new SheetLabel(QStringLiteral("Describe what should happen and Zad will draft an automation."),
+        DesignTokens::captionFont, DesignTokens::textSecondary, texts);
+    detail->setWordWrap(true);
+    column->addWidget(detail);
+    return texts;
+}
+
 } // namespace
+
+// --- the rows ---
+
+AutomationEmptyStateRow::AutomationEmptyStateRow(QWidget* leading, QWidget* texts, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    Appearance::repaintOnChange(this);
+    // A button is fixed to its one-line height; this one grows as its wrapped texts do.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    leading->setParent(this);
+    row->addWidget(leading);
+    texts->setParent(this);
+    row->addWidget(texts, 1);
+    row->addSpacing(12);
+    m_arrow = new SafeSymbol(QStringLiteral("arrow.right"), QString(), this);
+    m_arrow->setGlyphSize(12);
+    m_arrow->setColor(DesignTokens::textTertiary);
+    row->addWidget(m_arrow);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize AutomationEmptyStateRow::sizeHint() const { return layout()->sizeHint(); }
+
+QSize AutomationEmptyStateRow::minimumSizeHint() const { return layout()->minimumSize(); }
+
+bool AutomationEmptyStateRow::hitButton(const QPoint& pos) const
+{
+    return KitShapes::roundedRect(QRectF(rect()), rowRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+}
+
+void AutomationEmptyStateRow::paintChrome(const QColor& fill, const QColor& outline)
+{
+    QPainter painter(this);
+    KitShapes::fillAndStroke(painter, QRectF(rect()), rowRadius, fill, outline);
+}
+
+AutomationEmptyStateZadRow::AutomationEmptyStateZadRow(QWidget* parent)
+    : AutomationEmptyStateRow(new ZadMarkTile, zadTexts(), parent)
+    , m_hover(new HoverAnimation(this))
+{
+    setObjectName(QStringLiteral("automation-empty-state-zad-row"));
+    setToolTip(QStringLiteral("Build an automation with Zad AI"));
+    setAccessibleName(QStringLiteral("Build with Zad AI"));
+    setAccessibleDescription(QStringLiteral("Opens Zad to draft an automation from your description."));
+}
+
+bool AutomationEmptyStateZadRow::isHovered() const { return m_hover->isOn(); }
+
+QColor AutomationEmptyStateZadRow::currentFill() const
+{
+    return mixColors(DesignTokens::appBackground.resolved(), DesignTokens::hoverFill.resolved(), m_hover->progress());
+}
+
+QColor AutomationEmptyStateZadRow::currentOutline() const
+{
+    return mixColors(DesignTokens::border.resolved(), DesignTokens::borderStrong.resolved(), m_hover->progress());
+}
+
+void AutomationEmptyStateZadRow::paintEvent(QPaintEvent*) { paintChrome(currentFill(), currentOutline()); }
+
+void AutomationEmptyStateZadRow::enterEvent(QEnterEvent* event)
+{
+    AutomationEmptyStateRow::enterEvent(event);
+    setHovered(true);
+}
+
+void AutomationEmptyStateZadRow::leaveEvent(QEvent* event)
+{
+    AutomationEmptyStateRow::leaveEvent(event);
+    setHovered(false);
+}
+
+void AutomationEmptyStateZadRow::setHovered(bool hovered)
+{
+    m_hover->setOn(hovered);
+    arrow()->setColor(hovered ? DesignTokens::textPrimary : DesignTokens::textTertiary);
+}
+
+// --- the view ---
 
 const QList<AutomationStarterTemplate>& AutomationEmptyStateView::starterTemplates()
 {
@@ -99,8 +209,9 @@ QString AutomationEmptyStateView::symbol(AutomationStarterTemplate starter)
     return {};
 }
 
-AutomationEmptyStateView::AutomationEmptyStateView(std::function<void()> createAction,
-    std::function<void(AutomationStarterTemplate)> createFromTemplate, QWidget* parent)
+AutomationEmptyStateView::AutomationEmptyStateView(std::function<void()> openZadAction,
+    std::function<void()> createAction, std::function<void(AutomationStarterTemplate)> createFromTemplate,
+    QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("automation-empty-state"));
@@ -136,7 +247,7 @@ AutomationEmptyStateView::AutomationEmptyStateView(std::function<void()> createA
     titleRow->addWidget(title, 1);
     header->addLayout(titleRow);
     auto* text = new SheetLabel(QStringLiteral("An automation follows one rule: when this happens, do this. Start with "
-                                               "an example, or build your own."),
+                                               "Zad AI, use an example, or build your own."),
         DesignTokens::captionFont, DesignTokens::textSecondary, block);
     text->setObjectName(QStringLiteral("automation-empty-state-text"));
     text->setWordWrap(true);
@@ -145,6 +256,9 @@ AutomationEmptyStateView::AutomationEmptyStateView(std::function<void()> createA
 
     auto* choices = new QVBoxLayout;
     choices->setSpacing(8);
+    m_zad = new AutomationEmptyStateZadRow(block);
+    connect(m_zad, &QAbstractButton::clicked, this, std::move(openZadAction));
+    choices->addWidget(m_zad);
     for (const AutomationStarterTemplate starter : starterTemplates()) {
         auto* row = new StarterRow(starter, block);
         connect(row, &QAbstractButton::clicked, this, [createFromTemplate, starter] { createFromTemplate(starter); });

@@ -4,6 +4,8 @@
 #include "AutomationsWorkspace/AutomationsNavigation.h"
 #include "Model/Workbook.h"
 #include "Store/AutomationManagement/StoreAutomationEditing.h"
+#include "Store/Cloud/CloudBridge.h"
+#include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/GridSessionModel.h"
 
@@ -18,6 +20,7 @@ AutomationsWorkspaceDetailView::AutomationsWorkspaceDetailView(
     : QWidget(parent)
     , m_store(store)
     , m_navigation(navigation)
+    , m_zadChat(new AutomationZadChatHost(store, *this))
     , m_stack(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("automations-workspace"));
@@ -25,6 +28,7 @@ AutomationsWorkspaceDetailView::AutomationsWorkspaceDetailView(
     connect(&store, &SpreadsheetStore::workbookChanged, this, &AutomationsWorkspaceDetailView::scheduleRefresh);
     connect(&store.gridSession(), &GridSessionModel::selectedAutomationIDChanged, this,
         &AutomationsWorkspaceDetailView::scheduleRefresh);
+    connect(m_zadChat, &AutomationZadChatHost::automationAdded, &m_navigation, &AutomationsNavigation::openAutomation);
     refresh();
 }
 
@@ -47,6 +51,17 @@ void AutomationsWorkspaceDetailView::selectFirstAutomationIfNeeded()
     const auto first = std::min_element(
         automations.begin(), automations.end(), [](const Automation& a, const Automation& b) { return a.precedes(b); });
     m_navigation.selectAutomation(first->id);
+}
+
+void AutomationsWorkspaceDetailView::openZadAutomations()
+{
+    // The project itself may be local: only the account matters.
+    const ZavovozCloudAccessPolicy policy = m_store.editGate().cloudAccessPolicy();
+    if (!policy.isAccountReady()) {
+        m_store.cloudBridge().openCloudStatus(policy);
+        return;
+    }
+    m_zadChat->show();
 }
 
 void AutomationsWorkspaceDetailView::scheduleRefresh()
@@ -74,6 +89,8 @@ void AutomationsWorkspaceDetailView::refresh()
             return;
         }
         m_builder = new AutomationBuilderView(m_store, *selected, this);
+        connect(&m_builder->zadChat(), &AutomationZadChatHost::automationAdded, &m_navigation,
+            &AutomationsNavigation::openAutomation);
         m_stack->addWidget(m_builder);
         m_stack->setCurrentWidget(m_builder);
         return;
@@ -84,7 +101,7 @@ void AutomationsWorkspaceDetailView::refresh()
     }
     if (m_emptyState)
         return;
-    m_emptyState = new AutomationEmptyStateView(
+    m_emptyState = new AutomationEmptyStateView([this] { openZadAutomations(); },
         [this] { AutomationsNavigation::createAndOpenAutomation(m_store, m_navigation); },
         [this](AutomationStarterTemplate starter) {
             AutomationsNavigation::createAndOpenAutomation(m_store, m_navigation, starter);

@@ -7,6 +7,7 @@
 // smallest window size go to ZAVOVOZ_SCREENSHOT_DIR when it is set, to be looked at.
 #include "AutomationsFixture.h"
 #include "FormScreens.h"
+#include "StoreNavigation.h"
 
 #include "Automation/AutomationTemplateRenderer.h"
 #include "AutomationEditor/AutomationActionFormSection.h"
@@ -57,40 +58,6 @@ namespace zavovoz::testing {
 namespace {
 
 using Kind = AutomationTriggerKind;
-
-// The window's navigation as the coordinator does it: the highlight follows the store.
-class StoreNavigation final : public AutomationsNavigation {
-public:
-    explicit StoreNavigation(SpreadsheetStore& store)
-        : m_store(store)
-    {
-        connect(&store.gridSession(), &GridSessionModel::selectedAutomationIDChanged, this,
-            [this] { highlight(m_store.gridSession().selectedAutomationID()); });
-    }
-    std::optional<QUuid> highlightedAutomationID() const override { return m_highlighted; }
-    void selectAutomation(const std::optional<QUuid>& automationID) override
-    {
-        m_store.automationEditing().selectAutomation(automationID);
-        highlight(m_store.gridSession().selectedAutomationID());
-    }
-    void openAutomation(const QUuid& automationID) override
-    {
-        m_store.entryOperations().navigateWorkspace(SpreadsheetWorkspaceSection::automations, automationID, true);
-        highlight(automationID);
-    }
-
-private:
-    void highlight(const std::optional<QUuid>& id)
-    {
-        if (m_highlighted == id)
-            return;
-        m_highlighted = id;
-        emit highlightedAutomationChanged();
-    }
-
-    SpreadsheetStore& m_store;
-    std::optional<QUuid> m_highlighted;
-};
 
 class AutomationsWorkspaceScreenTest : public AutomationsFixture {
 protected:
