@@ -54,6 +54,21 @@ QList<Automation> passAppRunAmong(const AutomationRunTrigger& trigger, const QLi
     return found;
 }
 
+// Whether every automation the pass's engine may run (enabled, not left to the app) has only
+// update-field steps.
+bool passOnlyUpdatesFields(const Workbook& workbook)
+{
+    for (const Automation& automation : workbook.automations()) {
+        if (!automation.isEnabled || AutomationPass::isAppRunAutomation(automation))
+            continue;
+        for (const AutomationAction& step : automation.resolvedActions()) {
+            if (step.kind != AutomationActionKind::updateField)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 AutomationPass::AutomationPass(AutomationEngine::LinkedRecordTargetResolver linkedRecords,
@@ -167,6 +182,10 @@ std::optional<AutomationPassResult> AutomationPass::run(
         if (automation.isEnabled && isAppRunAutomation(automation))
             appRunCandidates.append(automation);
     }
+    // Only update-field steps run here: each event's changes are then told exactly by its
+    // results, and no workbook is kept per event.
+    result.keepsEventWorkbooks = !passOnlyUpdatesFields(working);
+    const Workbook none; // shared by the outcomes that keep no workbook
     result.outcomes.reserve(events.size());
     for (const AutomationRunTrigger& event : std::as_const(events)) {
         if (cancelled())
@@ -175,7 +194,7 @@ std::optional<AutomationPassResult> AutomationPass::run(
         QSet<QUuid> appRunIDs;
         for (const Automation& automation : appRun)
             appRunIDs.insert(automation.id);
-        const Workbook eventBefore = working;
+        const Workbook eventBefore = result.keepsEventWorkbooks ? working : none;
         const AutomationEngine::AutomationFilter appRunFilter
             = [&appRunIDs](const Automation& automation) { return !appRunIDs.contains(automation.id); };
         const AutomationRunSummary summary
@@ -193,8 +212,8 @@ std::optional<AutomationPassResult> AutomationPass::run(
             changedTables.reset();
         else if (changedTables)
             changedTables->unite(*written);
-        result.outcomes.append(
-            { event, summary, eventBefore, working, appRun, std::move(nested), QDateTime::currentDateTimeUtc() });
+        result.outcomes.append({ event, summary, eventBefore, result.keepsEventWorkbooks ? working : none, appRun,
+            std::move(nested), QDateTime::currentDateTimeUtc() });
     }
     result.combinedChanges = changedCellSnapshots(request.workbook, working, changedTables);
     result.workbook = std::move(working);

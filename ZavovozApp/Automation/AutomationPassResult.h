@@ -26,6 +26,11 @@ struct AutomationPassResult {
     QList<CellAddress> changedAddresses;
     AutomationCellChanges combinedChanges;
     QList<AutomationPassTriggerOutcome> outcomes; // in event order
+    // False when every automation the pass could run only updates fields: the outcomes then
+    // hold no workbooks, since a copy per event would copy the block of cells that the next
+    // event writes. What each event changed is its summary's results, applied in event order
+    // to `beforeWorkbook`.
+    bool keepsEventWorkbooks = true;
     QList<QString> notifications;
     QDateTime startedAt;
 };

@@ -21,7 +21,7 @@ struct AutomationAppRunRequest {
 struct AutomationPassTriggerOutcome {
     AutomationRunTrigger trigger;
     AutomationRunSummary summary;
-    Workbook beforeWorkbook;
+    Workbook beforeWorkbook; // both empty unless the pass's result keeps event workbooks
     Workbook afterWorkbook;
     QList<Automation> appRunAutomations;
     QList<AutomationAppRunRequest> nestedAppRunRequests;

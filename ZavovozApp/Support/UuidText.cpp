@@ -5,7 +5,12 @@
 
 namespace zavovoz {
 
-QString UuidText::format(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString UuidText::format(const QUuid& id)
+{
+    // Straight from the digits: a save formats an id per row it touches.
+    const std::array<char, 36> text = formatBytes(id);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
 
 namespace {
 

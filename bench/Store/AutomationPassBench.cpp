@@ -22,6 +22,7 @@
 #include "Automation/AutomationTemplateRenderer.h"
 #include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/BenchProjects.h"
+#include "Store/AutomationRuns/AutomationPassApplier.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/EditEngine/TableEditEngine.h"
@@ -340,15 +341,10 @@ void HistoryWriteOfAChunk(benchmark::State& state)
     request.startedAt = QDateTime::currentDateTimeUtc();
     const AutomationPass pass({}, [](const AutomationAction&) { return false; });
     const std::optional<AutomationPassResult> result = pass.run(request);
-    QList<AutomationRunHistorySnapshot> runs;
+    const QList<AutomationRunHistorySnapshot> runs = AutomationPassApplier::historyRuns(*result);
     qint64 rows = 0;
-    for (const AutomationPassTriggerOutcome& outcome : result->outcomes) {
-        if (outcome.summary.matchedCount < 1)
-            continue;
-        runs.append({ projectID, outcome.trigger, outcome.beforeWorkbook, outcome.afterWorkbook, outcome.summary,
-            result->startedAt, outcome.finishedAt });
-        rows += outcome.summary.results.size();
-    }
+    for (const AutomationRunHistorySnapshot& run : runs)
+        rows += run.summary.results.size();
     double seconds = 0;
     for (auto _ : state)
         seconds

@@ -164,14 +164,29 @@ TEST_F(PassRuns, AutomationsThatRunInTheAppAreHandedBackNotRun)
 
 TEST_F(PassRuns, LaterEventsSeeWhatEarlierOnesWrote)
 {
-    // Ada's row and the record below it are both edited.
-    const std::optional<AutomationPassResult> result
-        = makePass().run(editRequest({ writing(QStringLiteral("done")) }, { 2, 3 }));
+    // Ada's row and the record below it are both edited. A record-creating automation, which
+    // these edits do not start, makes the pass keep each event's workbooks.
+    AutomationAction create = makeStep(AutomationActionKind::createRecord);
+    create.targetTableID = table.id();
+    const Automation creating
+        = makeAutomation(makeTrigger(AutomationTriggerKind::recordCreated, table.id()), { create });
+    for (const bool withCreating : { false, true }) {
+        SCOPED_TRACE(withCreating);
+        QList<Automation> automations { writing(QStringLiteral("done")) };
+        if (withCreating)
+            automations.append(creating);
+        const std::optional<AutomationPassResult> result = makePass().run(editRequest(automations, { 2, 3 }));
 
-    ASSERT_TRUE(result);
-    ASSERT_EQ(result->outcomes.size(), 2);
-    EXPECT_EQ(result->outcomes.at(1).beforeWorkbook, result->outcomes.at(0).afterWorkbook);
-    EXPECT_EQ(result->combinedChanges.newCells.value(table.id()).size(), 2);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->outcomes.size(), 2);
+        EXPECT_EQ(result->combinedChanges.newCells.value(table.id()).size(), 2);
+        EXPECT_EQ(result->keepsEventWorkbooks, withCreating);
+        if (!withCreating)
+            continue;
+        EXPECT_EQ(result->outcomes.at(0).beforeWorkbook, result->beforeWorkbook);
+        EXPECT_EQ(result->outcomes.at(1).beforeWorkbook, result->outcomes.at(0).afterWorkbook);
+        EXPECT_EQ(result->outcomes.at(1).afterWorkbook, result->workbook);
+    }
 }
 
 TEST_F(PassRuns, CancelledPassGivesNothing)

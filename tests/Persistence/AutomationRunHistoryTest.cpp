@@ -100,6 +100,27 @@ TEST_F(AutomationRunHistory, aRunWritesARowPerResultWithWhatEachStepDid)
         (QStringList { "Set age|1700000001500|failed|finish", "Notify|1700000001500|skipped|finish", "Gone|||other" }));
 }
 
+TEST_F(AutomationRunHistory, aRunThatContinuesThePreviousOneSeesItsWritesThoughTheCutDropsItsRows)
+{
+    // Three runs set Ada's age in turn, each handed the workbook from before the first; only
+    // the newest row stays, so the first two runs are replayed without being written.
+    for (const bool continues : { false, true }) {
+        SCOPED_TRACE(continues);
+        openDatabase().connection().execute("DELETE FROM automation_runs");
+        QList<AutomationRunStore::Run> runs;
+        for (int i = 0; i < 3; ++i) {
+            AutomationRunResult set = result(setAge, AutomationRunStatus::applied, "Updated Age");
+            set.renderedValue = QString::number(40 + i);
+            runs.append({ { set }, before, before,
+                { TimeStamps::fromMilliseconds(startedMs + i), TimeStamps::fromMilliseconds(startedMs + i + 10), 10 },
+                continues && i > 0 });
+        }
+        EXPECT_EQ(history().recordAutomationRunsAndPrune(runs, project, 1, 0), std::nullopt);
+        EXPECT_EQ(runRows("rendered_value, old_raw_value, new_raw_value"),
+            QStringList { continues ? "42|41|42" : "42|36|42" });
+    }
+}
+
 TEST_F(AutomationRunHistory, pruningCutsToTheNewestRowsOnlyBeyondTheSlack)
 {
     const struct {

@@ -5,6 +5,7 @@
 #include "Automation/AutomationPass.h"
 #include "Automation/AutomationTemplateRenderer.h"
 #include "Persistence/Connections/ProjectDatabase.h"
+#include "Store/AutomationRuns/AutomationPassApplier.h"
 #include "Store/EditEngine/TableEditEngine.h"
 #include "Store/Services/AutomationRunHistoryWriter.h"
 #include "Support/UuidText.h"
@@ -235,109 +236,157 @@ TEST_F(AutomationRunHistory, APassWritesEveryColumnOfItsRowsAsBefore)
             QStringLiteral("again\t") + AutomationTemplateRenderer::fieldToken(*table.fieldID(2))),
         writing(QStringLiteral("Lost"), 2, 1, QUuid::createUuid(), QStringLiteral("x")),
     };
-    const Workbook stored(1, QStringLiteral("History"), { table }, 0, automations, {});
-    const QUuid project = repository->createProject(stored);
-    projectID = project; // what rows() reads
+    // A record-creating automation that these edits never start makes the pass keep each
+    // event's workbooks; without it each run goes on from the previous one's replay. A cut back
+    // to the newest rows leaves the first runs unwritten but still replayed.
+    AutomationAction create = AutomationAction::make();
+    create.isSelected = true;
+    create.kind = AutomationActionKind::createRecord;
+    create.targetTableID = table.id();
+    Automation creating;
+    creating.id = QUuid::createUuid();
+    creating.name = QStringLiteral("Creates");
+    creating.isEnabled = true;
+    creating.order = 4;
+    creating.trigger.kind = AutomationTriggerKind::recordCreated;
+    creating.trigger.tableID = table.id();
+    creating.trigger.isSelected = true;
+    creating.actions = { create };
+    creating.action = create;
+    const QStringList expected(QStringList {
+        QStringLiteral("A1|Seen|succeeded|1700000000000|1700000000010|10|recordUpdated|T|NULL|R1|updateField|T|R1|"
+                       "F3|seen \"p2/1\"|r2c3|NULL|seen "
+                       "\"p2/"
+                       "1\"|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":0}|{"
+                       "\"message\":\"Updated field\",\"outputs\":{\"response\":\"seen \\\"p2/1\\\"\"}}|NULL"),
+        QStringLiteral("A3|Lost|skipped|1700000000000|1700000000010|10|recordUpdated|T|NULL|R1|updateField|T|NULL|"
+                       "F?|x|NULL|NULL|NULL|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\","
+                       "\"rowOffset\":0}|{\"message\":\"Target field was deleted\"}|Target field was deleted"),
+        QStringLiteral("A2|Again|succeeded|1700000000000|1700000000010|10|recordUpdated|T|NULL|R1|updateField|T|R1|"
+                       "F3|again\tp2/2|seen "
+                       "\"p2/1\"|NULL|again\tp2/"
+                       "2|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":0}|{\"message\":"
+                       "\"Updated field\",\"outputs\":{\"response\":\"again\\tp2/2\"}}|NULL"),
+        QStringLiteral("A1|Seen|succeeded|1700000000000|1700000000020|20|recordUpdated|T|NULL|R2|updateField|T|R2|"
+                       "F3|seen \"p3/1\"|r3c3|NULL|seen "
+                       "\"p3/"
+                       "1\"|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":1}|{"
+                       "\"message\":\"Updated field\",\"outputs\":{\"response\":\"seen \\\"p3/1\\\"\"}}|NULL"),
+        QStringLiteral("A3|Lost|skipped|1700000000000|1700000000020|20|recordUpdated|T|NULL|R2|updateField|T|NULL|"
+                       "F?|x|NULL|NULL|NULL|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\","
+                       "\"rowOffset\":1}|{\"message\":\"Target field was deleted\"}|Target field was deleted"),
+        QStringLiteral("A2|Again|succeeded|1700000000000|1700000000020|20|recordUpdated|T|NULL|R2|updateField|T|R2|"
+                       "F3|again\tp3/2|seen "
+                       "\"p3/1\"|NULL|again\tp3/"
+                       "2|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":1}|{\"message\":"
+                       "\"Updated field\",\"outputs\":{\"response\":\"again\\tp3/2\"}}|NULL"),
+        QStringLiteral("A1|Seen|succeeded|1700000000000|1700000000030|30|recordUpdated|T|NULL|R3|updateField|T|R3|"
+                       "F3|seen \"p4/1\"|r4c3|NULL|seen "
+                       "\"p4/"
+                       "1\"|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":2}|{"
+                       "\"message\":\"Updated field\",\"outputs\":{\"response\":\"seen \\\"p4/1\\\"\"}}|NULL"),
+        QStringLiteral("A3|Lost|skipped|1700000000000|1700000000030|30|recordUpdated|T|NULL|R3|updateField|T|NULL|"
+                       "F?|x|NULL|NULL|NULL|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\","
+                       "\"rowOffset\":2}|{\"message\":\"Target field was deleted\"}|Target field was deleted"),
+        QStringLiteral("A2|Again|succeeded|1700000000000|1700000000030|30|recordUpdated|T|NULL|R3|updateField|T|R3|"
+                       "F3|again\tp4/2|seen "
+                       "\"p4/1\"|NULL|again\tp4/"
+                       "2|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":2}|{\"message\":"
+                       "\"Updated field\",\"outputs\":{\"response\":\"again\\tp4/2\"}}|NULL") });
+    enum class Written { keptWorkbooks, replayedOn, cutBack };
+    for (const Written way : { Written::keptWorkbooks, Written::replayedOn, Written::cutBack }) {
+        SCOPED_TRACE(int(way));
+        QList<Automation> stepping = automations;
+        if (way == Written::keptWorkbooks)
+            stepping.append(creating);
+        const Workbook stored(1, QStringLiteral("History"), { table }, 0, stepping, {});
+        const QUuid project = repository->createProject(stored);
+        projectID = project; // what rows() reads
 
-    QList<CellValueEditDescriptor> paste;
-    QList<CellAddress> addresses;
-    for (qint64 row = 2; row <= 4; ++row) {
-        for (qint64 column = 1; column <= 2; ++column) {
-            const CellAddress address(row, column);
-            paste.append(
-                { address, QStringLiteral("p%1/%2").arg(row).arg(column), table.recordID(row), table.fieldID(column) });
-            addresses.append(address);
+        QList<CellValueEditDescriptor> paste;
+        QList<CellAddress> addresses;
+        for (qint64 row = 2; row <= 4; ++row) {
+            for (qint64 column = 1; column <= 2; ++column) {
+                const CellAddress address(row, column);
+                paste.append({ address, QStringLiteral("p%1/%2").arg(row).arg(column), table.recordID(row),
+                    table.fieldID(column) });
+                addresses.append(address);
+            }
         }
-    }
-    Workbook pasted = stored;
-    TableEditEngine::applyCellValues(paste, pasted, FormulaEvaluationContext::empty());
-    AutomationPassRequest request;
-    request.projectID = project;
-    request.workbook = pasted;
-    request.beforeSheet = table;
-    request.changedAddresses = addresses;
-    request.triggerIndex = ChangedCellAutomationTriggerIndex::fromAutomations(pasted.automations());
-    const std::optional<AutomationPassResult> result
-        = AutomationPass({}, [](const AutomationAction&) { return false; }).run(request);
-    ASSERT_TRUE(result);
-    const QDateTime startedAt = QDateTime::fromMSecsSinceEpoch(1700000000000, QTimeZone::utc());
-    QList<AutomationRunHistorySnapshot> runs;
-    for (const AutomationPassTriggerOutcome& outcome : result->outcomes) {
-        runs.append({ project, outcome.trigger, outcome.beforeWorkbook, outcome.afterWorkbook, outcome.summary,
-            startedAt, startedAt.addMSecs(10 * (runs.size() + 1)) });
-    }
-    AutomationRunHistoryWriter::record(*repository, runs);
+        Workbook pasted = stored;
+        TableEditEngine::applyCellValues(paste, pasted, FormulaEvaluationContext::empty());
+        const QDateTime startedAt = QDateTime::fromMSecsSinceEpoch(1700000000000, QTimeZone::utc());
+        AutomationPassRequest request;
+        request.projectID = project;
+        request.workbook = pasted;
+        request.beforeSheet = table;
+        request.changedAddresses = addresses;
+        request.triggerIndex = ChangedCellAutomationTriggerIndex::fromAutomations(pasted.automations());
+        request.startedAt = startedAt;
+        const std::optional<AutomationPassResult> result
+            = AutomationPass({}, [](const AutomationAction&) { return false; }).run(request);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->keepsEventWorkbooks, way == Written::keptWorkbooks);
+        QList<AutomationRunHistorySnapshot> runs = AutomationPassApplier::historyRuns(*result);
+        ASSERT_EQ(runs.size(), 3);
+        for (qsizetype i = 0; i < runs.size(); ++i)
+            runs[i].finishedAt = startedAt.addMSecs(10 * (i + 1));
+        if (way == Written::cutBack) {
+            QList<AutomationRunStore::Run> cut;
+            for (const AutomationRunHistorySnapshot& run : runs) {
+                cut.append({ run.summary.results, run.beforeWorkbook, run.afterWorkbook,
+                    { run.startedAt, run.finishedAt, run.startedAt.msecsTo(run.finishedAt) }, run.continuesPrevious });
+            }
+            EXPECT_EQ(repository->automationRuns().recordAutomationRunsAndPrune(cut, project, 4, 0), std::nullopt);
+        } else {
+            AutomationRunHistoryWriter::record(*repository, runs);
+        }
 
-    QHash<QString, QString> names { { UuidText::format(project), QStringLiteral("P") },
-        { UuidText::format(table.id()), QStringLiteral("T") } };
-    for (qint64 i = 1; i <= 3; ++i) {
-        names.insert(UuidText::format(*table.recordID(i + 1)), QStringLiteral("R%1").arg(i));
-        names.insert(UuidText::format(*table.fieldID(i)), QStringLiteral("F%1").arg(i));
-        names.insert(UuidText::format(automations[i - 1].id), QStringLiteral("A%1").arg(i));
-    }
-    names.insert(UuidText::format(*automations[2].action.targetFieldID), QStringLiteral("F?"));
-    const auto named = [&](QStringList texts) {
-        for (QString& text : texts) {
-            for (auto name = names.cbegin(); name != names.cend(); ++name)
-                text.replace(name.key(), name.value());
+        QHash<QString, QString> names { { UuidText::format(project), QStringLiteral("P") },
+            { UuidText::format(table.id()), QStringLiteral("T") } };
+        for (qint64 i = 1; i <= 3; ++i) {
+            names.insert(UuidText::format(*table.recordID(i + 1)), QStringLiteral("R%1").arg(i));
+            names.insert(UuidText::format(*table.fieldID(i)), QStringLiteral("F%1").arg(i));
+            names.insert(UuidText::format(automations[i - 1].id), QStringLiteral("A%1").arg(i));
         }
-        return texts;
-    };
-    const QStringList ids = rows(QStringLiteral("SELECT id FROM automation_runs ORDER BY rowid"));
-    for (const QString& id : ids)
-        EXPECT_EQ(id, UuidText::format(QUuid::fromString(id)));
-    const QStringList written
-        = named(rows(QStringLiteral("SELECT automation_id, automation_name, status, started_at, finished_at, "
-                                    "duration_ms, trigger_kind, trigger_table_id, trigger_field_id, trigger_record_id, "
-                                    "action_kind, target_table_id, target_record_id, target_field_id, rendered_value, "
-                                    "old_raw_value, old_computed_value, new_raw_value, new_computed_value, "
-                                    "trigger_context_json, action_result_json, error_message "
-                                    "FROM automation_runs ORDER BY rowid")));
-    EXPECT_EQ(ids.size(), 9);
-    EXPECT_EQ(written,
-        (QStringList {
-            QStringLiteral("A1|Seen|succeeded|1700000000000|1700000000010|10|recordUpdated|T|NULL|R1|updateField|T|R1|"
-                           "F3|seen \"p2/1\"|r2c3|NULL|seen "
-                           "\"p2/"
-                           "1\"|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":0}|{"
-                           "\"message\":\"Updated field\",\"outputs\":{\"response\":\"seen \\\"p2/1\\\"\"}}|NULL"),
-            QStringLiteral("A3|Lost|skipped|1700000000000|1700000000010|10|recordUpdated|T|NULL|R1|updateField|T|NULL|"
-                           "F?|x|NULL|NULL|NULL|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\","
-                           "\"rowOffset\":0}|{\"message\":\"Target field was deleted\"}|Target field was deleted"),
-            QStringLiteral("A2|Again|succeeded|1700000000000|1700000000010|10|recordUpdated|T|NULL|R1|updateField|T|R1|"
-                           "F3|again\tp2/2|seen "
-                           "\"p2/1\"|NULL|again\tp2/"
-                           "2|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":0}|{\"message\":"
-                           "\"Updated field\",\"outputs\":{\"response\":\"again\\tp2/2\"}}|NULL"),
-            QStringLiteral("A1|Seen|succeeded|1700000000000|1700000000020|20|recordUpdated|T|NULL|R2|updateField|T|R2|"
-                           "F3|seen \"p3/1\"|r3c3|NULL|seen "
-                           "\"p3/"
-                           "1\"|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":1}|{"
-                           "\"message\":\"Updated field\",\"outputs\":{\"response\":\"seen \\\"p3/1\\\"\"}}|NULL"),
-            QStringLiteral("A3|Lost|skipped|1700000000000|1700000000020|20|recordUpdated|T|NULL|R2|updateField|T|NULL|"
-                           "F?|x|NULL|NULL|NULL|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\","
-                           "\"rowOffset\":1}|{\"message\":\"Target field was deleted\"}|Target field was deleted"),
-            QStringLiteral("A2|Again|succeeded|1700000000000|1700000000020|20|recordUpdated|T|NULL|R2|updateField|T|R2|"
-                           "F3|again\tp3/2|seen "
-                           "\"p3/1\"|NULL|again\tp3/"
-                           "2|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":1}|{\"message\":"
-                           "\"Updated field\",\"outputs\":{\"response\":\"again\\tp3/2\"}}|NULL"),
-            QStringLiteral("A1|Seen|succeeded|1700000000000|1700000000030|30|recordUpdated|T|NULL|R3|updateField|T|R3|"
-                           "F3|seen \"p4/1\"|r4c3|NULL|seen "
-                           "\"p4/"
-                           "1\"|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":2}|{"
-                           "\"message\":\"Updated field\",\"outputs\":{\"response\":\"seen \\\"p4/1\\\"\"}}|NULL"),
-            QStringLiteral("A3|Lost|skipped|1700000000000|1700000000030|30|recordUpdated|T|NULL|R3|updateField|T|NULL|"
-                           "F?|x|NULL|NULL|NULL|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\","
-                           "\"rowOffset\":2}|{\"message\":\"Target field was deleted\"}|Target field was deleted"),
-            QStringLiteral("A2|Again|succeeded|1700000000000|1700000000030|30|recordUpdated|T|NULL|R3|updateField|T|R3|"
-                           "F3|again\tp4/2|seen "
-                           "\"p4/1\"|NULL|again\tp4/"
-                           "2|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":2}|{\"message\":"
-                           "\"Updated field\",\"outputs\":{\"response\":\"again\\tp4/2\"}}|NULL") }));
-    EXPECT_EQ(named(rows(QStringLiteral("SELECT id, last_run_at, last_run_status FROM automations ORDER BY name"))),
-        (QStringList { QStringLiteral("A2|1700000000030|succeeded"), QStringLiteral("A3|1700000000030|skipped"),
-            QStringLiteral("A1|1700000000030|succeeded") }));
+        names.insert(UuidText::format(*automations[2].action.targetFieldID), QStringLiteral("F?"));
+        const auto named = [&](QStringList texts) {
+            for (QString& text : texts) {
+                for (auto name = names.cbegin(); name != names.cend(); ++name)
+                    text.replace(name.key(), name.value());
+            }
+            return texts;
+        };
+        const QStringList ids = rows(QStringLiteral("SELECT id FROM automation_runs ORDER BY rowid"));
+        for (const QString& id : ids)
+            EXPECT_EQ(id, UuidText::format(QUuid::fromString(id)));
+        const QStringList written = named(
+            rows(QStringLiteral("SELECT automation_id, automation_name, status, started_at, finished_at, "
+                                "duration_ms, trigger_kind, trigger_table_id, trigger_field_id, trigger_record_id, "
+                                "action_kind, target_table_id, target_record_id, target_field_id, rendered_value, "
+                                "old_raw_value, old_computed_value, new_raw_value, new_computed_value, "
+                                "trigger_context_json, action_result_json, error_message "
+                                "FROM automation_runs ORDER BY rowid")));
+        if (way != Written::cutBack) {
+            EXPECT_EQ(written, expected);
+        } else {
+            // The rows of one pass start together, so which four the cut keeps follows their
+            // ids; whichever they are, each is written as listed, in the listed order.
+            ASSERT_EQ(written.size(), 4);
+            qsizetype next = 0;
+            for (const QString& row : written) {
+                while (next < expected.size() && expected[next] != row)
+                    ++next;
+                EXPECT_LT(next, expected.size()) << row.toStdString();
+                ++next;
+            }
+        }
+        EXPECT_EQ(
+            named(rows(QStringLiteral(
+                "SELECT id, last_run_at, last_run_status FROM automations WHERE name <> 'Creates' ORDER BY name"))),
+            (QStringList { QStringLiteral("A2|1700000000030|succeeded"), QStringLiteral("A3|1700000000030|skipped"),
+                QStringLiteral("A1|1700000000030|succeeded") }));
+    }
 }
 
 } // namespace

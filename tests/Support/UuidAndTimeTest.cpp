@@ -12,6 +12,8 @@ TEST(UuidText, WritesUpperCaseAndParsesStrictly)
 {
     const QUuid id = QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
     EXPECT_EQ(UuidText::format(id), QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
+    for (const QUuid& other : { QUuid(), QUuid::createUuid(), UuidText::createOrdered() })
+        EXPECT_EQ(UuidText::format(other), other.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_EQ(UuidText::parse(u"0f8fad5b-d9cb-469f-a165-70867728950e"), id);
     EXPECT_EQ(UuidText::parse(u"0F8FAD5B-D9CB-469F-A165-70867728950E"), id);
     for (const char16_t* bad : { u"{0f8fad5b-d9cb-469f-a165-70867728950e}", u"0f8fad5bd9cb469fa16570867728950e",

@@ -432,15 +432,15 @@ void AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& r
 
 bool AutomationRunStore::recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID,
     const Workbook& before, const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts,
-    Statements& statements, const RunTimes& times, const AutomationRunReplay& replay, const RowPlan& plan,
-    size_t first) const
+    Statements& statements, const RunTimes& times, const AutomationRunReplay& replay, const RowPlan& plan, size_t first,
+    bool replayAll) const
 {
     // The same for every row of the run.
     const qint64 startedAt = TimeStamps::milliseconds(times.startedAt);
     const qint64 finishedAt = TimeStamps::milliseconds(times.finishedAt);
     // Rows after the run's last kept one need no replay: nothing later in the run is written.
     qsizetype end = results.size();
-    while (end > 0 && !plan.kept[first + size_t(end - 1)])
+    while (!replayAll && end > 0 && !plan.kept[first + size_t(end - 1)])
         --end;
     HistoryRowBinding row(statements.insertRun);
     for (qsizetype index = 0; index < end; ++index) {
@@ -540,18 +540,35 @@ void AutomationRunStore::writePlannedRows(
     QHash<QUuid, LastRun> lastRuns;
     size_t first = 0;
     for (const QList<Run>& runs : writes) {
-        for (const Run& run : runs) {
+        // Where the replay of the list's previous run left off, while the next run goes on from
+        // it: one workbook for a whole pass, not a copy per run whose first write would copy
+        // the written block of cells.
+        std::optional<Workbook> carried;
+        for (qsizetype r = 0; r < runs.size(); ++r) {
+            const Run& run = runs[r];
             const size_t rows = size_t(run.results.size());
             const bool anyKept = std::any_of(plan.kept.cbegin() + qsizetype(first),
                 plan.kept.cbegin() + qsizetype(first + rows), [](bool kept) { return kept; });
-            if (anyKept) {
-                Workbook running = run.before;
+            const bool continued = run.continuesPrevious && carried;
+            const bool continues = r + 1 < runs.size() && runs[r + 1].continuesPrevious;
+            if (!continued)
+                carried.reset();
+            if (anyKept || continues) {
+                if (!carried)
+                    carried = run.before;
+                Workbook& running = *carried;
                 QHash<QUuid, AutomationRunContext> contexts;
                 // A replay cut short is not the run's end: what it learnt says nothing of `after`.
-                if (recordAutomationRun(run.results, projectID, run.before, run.after, running, contexts, statements,
-                        run.times, replay, plan, first))
+                // A continued run has no `after` of its own: the replay's workbook stands for it,
+                // and what the replay learnt of its tables holds on as they are.
+                const bool whole = recordAutomationRun(run.results, projectID, continued ? running : run.before,
+                    continued ? running : run.after, running, contexts, statements, run.times, replay, plan, first,
+                    continues);
+                if (whole && !continued && !continues)
                     carryFormulaFreeTables(run, running, replay);
             }
+            if (!continues)
+                carried.reset();
             first += rows;
         }
         collectLastRuns(runs, order, lastRuns);

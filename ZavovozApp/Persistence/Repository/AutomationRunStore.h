@@ -57,6 +57,10 @@ public:
         Workbook before;
         Workbook after;
         RunTimes times;
+        // The run began where the batch's previous run ended and both only updated fields (the
+        // events of one automation pass): its steps are replayed on from where the previous
+        // run's replay left off, and `before` and `after` are read only when no run precedes it.
+        bool continuesPrevious = false;
     };
     // Several runs of one project in one immediate transaction under the write gate, in order:
     // all rows of all runs or none. Runs without results write nothing; an empty list does not
@@ -99,10 +103,11 @@ private:
         SqliteConnection& connection) const;
     static void pruneAutomationRuns(SqliteConnection& connection, qint64 keep, qint64 slack);
     // One run's rows (`first` is the run's first row in the plan); no automation is updated.
-    // False when steps after the last kept row were left unreplayed.
+    // False when steps after the last kept row were left unreplayed, which `replayAll` forbids.
     bool recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID, const Workbook& before,
         const Workbook& after, Workbook& running, QHash<QUuid, AutomationRunContext>& contexts, Statements& statements,
-        const RunTimes& times, const AutomationRunReplay& replay, const RowPlan& plan, size_t first) const;
+        const RunTimes& times, const AutomationRunReplay& replay, const RowPlan& plan, size_t first,
+        bool replayAll = false) const;
 
     const ProjectRepository& m_repository;
 };

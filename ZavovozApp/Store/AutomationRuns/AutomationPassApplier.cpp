@@ -13,6 +13,27 @@ AutomationPassApplier::AutomationPassApplier(StoreContext& store, StoreAutomatio
 {
 }
 
+QList<AutomationRunHistorySnapshot> AutomationPassApplier::historyRuns(const AutomationPassResult& result)
+{
+    QList<AutomationRunHistorySnapshot> runs;
+    bool replayed = false; // a run with results precedes: one the writer replays
+    for (const AutomationPassTriggerOutcome& outcome : result.outcomes) {
+        if (outcome.summary.matchedCount < 1)
+            continue;
+        if (result.keepsEventWorkbooks) {
+            runs.append({ result.projectID, outcome.trigger, outcome.beforeWorkbook, outcome.afterWorkbook,
+                outcome.summary, result.startedAt, outcome.finishedAt });
+            continue;
+        }
+        // The events before the first that did anything changed nothing: it starts from the
+        // pass's before, and each later one where the previous left off.
+        runs.append({ result.projectID, outcome.trigger, result.beforeWorkbook, result.workbook, outcome.summary,
+            result.startedAt, outcome.finishedAt, replayed });
+        replayed = replayed || !outcome.summary.results.isEmpty();
+    }
+    return runs;
+}
+
 std::optional<AutomationRunSummary> AutomationPassApplier::apply(const AutomationPassResult& result)
 {
     AutomationRunSummary total;
@@ -40,12 +61,7 @@ std::optional<AutomationRunSummary> AutomationPassApplier::apply(const Automatio
         && !m_automations.saveAutomationChanges(result.projectID, false))
         return std::nullopt;
     // One history write for the whole chunk: a large paste gives thousands of events.
-    QList<AutomationRunHistorySnapshot> runs;
-    for (const AutomationPassTriggerOutcome& outcome : result.outcomes) {
-        if (outcome.summary.matchedCount >= 1)
-            runs.append({ result.projectID, outcome.trigger, outcome.beforeWorkbook, outcome.afterWorkbook,
-                outcome.summary, result.startedAt, outcome.finishedAt });
-    }
+    const QList<AutomationRunHistorySnapshot> runs = historyRuns(result);
     if (!runs.isEmpty() && !m_automations.recordAutomationRunHistory(runs))
         return std::nullopt;
     for (const AutomationPassTriggerOutcome& outcome : result.outcomes) {

@@ -7,6 +7,9 @@
 
 #include "Automation/AutomationPassResult.h"
 #include "Model/Automation/AutomationRunSummary.h"
+#include "Store/Services/AutomationRunHistorySnapshot.h"
+
+#include <QList>
 
 #include <optional>
 
@@ -22,6 +25,9 @@ public:
     // For a result that is current (same project, same revision, at least one outcome). None
     // when nothing matched and nothing was handed on, or when saving or the history failed.
     std::optional<AutomationRunSummary> apply(const AutomationPassResult& result);
+
+    // The run history of the result's events that matched, in event order.
+    static QList<AutomationRunHistorySnapshot> historyRuns(const AutomationPassResult& result);
 
     static constexpr char undoActionName[] = "Run Automation";
 

@@ -20,6 +20,10 @@ struct AutomationRunHistorySnapshot {
     AutomationRunSummary summary;
     QDateTime startedAt;
     QDateTime finishedAt;
+    // The run began where the previous snapshot of its list ended, and neither did more than
+    // update fields (the events of one automation pass); the workbooks are then those around
+    // the whole pass, and only the first run of the list is replayed from its before.
+    bool continuesPrevious = false;
 };
 
 } // namespace zavovoz

@@ -26,7 +26,8 @@ QList<AutomationRunStore::Run> runsOf(const QList<AutomationRunHistorySnapshot>&
             continue;
         runs.append({ snapshot.summary.results, snapshot.beforeWorkbook, snapshot.afterWorkbook,
             { snapshot.startedAt, snapshot.finishedAt,
-                AutomationRunHistoryWriter::durationMilliseconds(snapshot.startedAt, snapshot.finishedAt) } });
+                AutomationRunHistoryWriter::durationMilliseconds(snapshot.startedAt, snapshot.finishedAt) },
+            snapshot.continuesPrevious });
     }
     return runs;
 }
