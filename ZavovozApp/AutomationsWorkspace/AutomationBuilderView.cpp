@@ -1,5 +1,6 @@
 #include "AutomationsWorkspace/AutomationBuilderView.h"
 
+#include "AutomationEditor/AutomationSidebarSection.h"
 #include "AutomationEditor/StoreActionFormStore.h"
 #include "AutomationEditor/StoreTriggerFormStore.h"
 #include "AutomationsWorkspace/AutomationBuilderState.h"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zavovoz {
@@ -161,13 +161,7 @@ void AutomationBuilderView::showEvent(QShowEvent* event)
 
 void AutomationBuilderView::scheduleRefresh()
 {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        refresh();
-    });
+    queueAutomationFormRebuild(this, m_refreshPending, [this] { refresh(); });
 }
 
 void AutomationBuilderView::refresh()

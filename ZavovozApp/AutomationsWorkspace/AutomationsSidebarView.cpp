@@ -1,5 +1,6 @@
 #include "AutomationsWorkspace/AutomationsSidebarView.h"
 
+#include "AutomationEditor/AutomationSidebarSection.h"
 #include "AutomationsWorkspace/AutomationListRow.h"
 #include "AutomationsWorkspace/AutomationsNavigation.h"
 #include "DesignSystem/Appearance.h"
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -98,13 +98,7 @@ AutomationsSidebarView::AutomationsSidebarView(
 void AutomationsSidebarView::scheduleRefresh()
 {
     // Rows are replaced from their own menus; they must outlive the click.
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        refresh();
-    });
+    queueAutomationFormRebuild(this, m_refreshPending, [this] { refresh(); });
 }
 
 void AutomationsSidebarView::refresh()

@@ -1,5 +1,6 @@
 #include "AutomationsWorkspace/AutomationsWorkspaceDetailView.h"
 
+#include "AutomationEditor/AutomationSidebarSection.h"
 #include "AutomationsWorkspace/AutomationEmptyStateView.h"
 #include "AutomationsWorkspace/AutomationsNavigation.h"
 #include "Model/Workbook.h"
@@ -10,7 +11,6 @@
 #include "Store/Models/GridSessionModel.h"
 
 #include <QStackedLayout>
-#include <QTimer>
 #include <algorithm>
 
 namespace zavovoz {
@@ -67,13 +67,7 @@ void AutomationsWorkspaceDetailView::openZadAutomations()
 void AutomationsWorkspaceDetailView::scheduleRefresh()
 {
     // The empty state's buttons select what they create; they must outlive their click.
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        refresh();
-    });
+    queueAutomationFormRebuild(this, m_refreshPending, [this] { refresh(); });
 }
 
 void AutomationsWorkspaceDetailView::refresh()
