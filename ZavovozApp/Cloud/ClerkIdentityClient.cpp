@@ -63,7 +63,7 @@ ClerkAPIError::ClerkAPIError(QString code, QString message)
 
 QUrl ClerkIdentityClient::configuredBaseURL()
 {
-    const QString environment = qEnvironmentVariable("ZAVOVOZ_IDENTITY_BASE_URL").trimmed();
+    const QString environment = qEnvironmentVariable(baseURLVariable).trimmed();
     if (!environment.isEmpty())
         return QUrl(environment);
     const QString setting = QSettings().value(QStringLiteral("Zavovoz.cloud.identityBaseURL")).toString();

@@ -76,6 +76,7 @@ private:
 class ClerkIdentityClient : public QObject {
     Q_OBJECT
 public:
+    static constexpr const char* baseURLVariable = "ZAVOVOZ_IDENTITY_BASE_URL";
     // The environment's ZAVOVOZ_IDENTITY_BASE_URL, else the "Zavovoz.cloud.identityBaseURL"
     // setting, else the product's accounts host.
     static QUrl configuredBaseURL();

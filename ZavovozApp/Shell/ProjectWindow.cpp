@@ -9,6 +9,7 @@
 #include "Store/AutomationManagement/StoreAppConnections.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/ClerkCloudSignIn.h"
 #include "Support/Logging.h"
 #include "Workspace/MainWindowView.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 
 namespace zavovoz {
 
@@ -83,12 +85,47 @@ void ProjectWindow::openInitialProject()
     } else if (const std::optional<QUrl> pending = m_delegate.takePendingOpenURL()) {
         handleOpenURL(*pending);
     } else if (m_initialProject == AppDelegate::InitialProject::latest) {
+        // The identity service is configured in a verification launch only when the harness's
+        // cloud project may be opened.
+        const std::optional<QUuid>& cloudProject = m_delegate.verificationConfiguration().cloudProjectID;
+        if (cloudProject && m_store->cloudSignIn().isConfigured()) {
+            openVerificationCloudProject(*cloudProject);
+            return;
+        }
         m_store->openLatestProject();
     }
+    finishOpeningStep();
+}
+
+void ProjectWindow::finishOpeningStep()
+{
     const std::optional<SpreadsheetWorkspaceSection>& section = m_delegate.verificationConfiguration().openWorkspace;
     if (section && m_store->gridSession().workspaceSection() != *section)
         m_store->gridSession().setWorkspaceSection(*section);
     scheduleVerificationOutput();
+}
+
+void ProjectWindow::openVerificationCloudProject(const QUuid& id)
+{
+    QPointer<ProjectWindow> self(this);
+    m_store->cloudSignIn().waitUntilLoaded(verificationSignInLimitMilliseconds, this, [self, id](bool) {
+        if (!self)
+            return;
+        // Without a session the store asks for a sign-in and opens nothing; the output shows it.
+        self->m_store->cloudBridge().openCloudProject(id);
+        ProjectLibraryModel& library = self->m_store->projectLibrary();
+        if (!library.isProjectOpening()) {
+            self->finishOpeningStep();
+            return;
+        }
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(&library, &ProjectLibraryModel::isProjectOpeningChanged, self, [self, connection] {
+            if (self->m_store->projectLibrary().isProjectOpening())
+                return;
+            disconnect(*connection);
+            self->finishOpeningStep();
+        });
+    });
 }
 
 void ProjectWindow::handleOpenURL(const QUrl& url)

@@ -1,9 +1,10 @@
 #pragma once
 // A project window: its own store (made with the window, freed when it closes), registered
 // with the delegate so that files and links reach it, the one opening step (its project, a
-// file that came before any window, or the latest project), the URLs opened in it, its main
-// view (which chooses the screen and follows the store's sign-in notifications), and in
-// verification mode the report and screenshot shortly after it opened.
+// file that came before any window, the latest project, or in verification mode a cloud
+// project), the URLs opened in it, its main view (which chooses the screen and follows the
+// store's sign-in notifications), and in verification mode the report and screenshot shortly
+// after it opened.
 // Made by the delegate, deletes itself when closed; main thread only. The delegate outlives it.
 
 #include "Shell/AppDelegate.h"
@@ -28,6 +29,8 @@ public:
     static constexpr int minimumHeight = 720;
     // How long after the opening step the verification report and screenshot are taken.
     static constexpr int verificationOutputDelayMilliseconds = 900;
+    // How long the opening of a verification cloud project waits for the identity client.
+    static constexpr int verificationSignInLimitMilliseconds = 30'000;
 
     ProjectWindow(AppDelegate& delegate, const std::optional<QUuid>& projectID,
         AppDelegate::InitialProject initialProject, QWidget* parent = nullptr);
@@ -46,6 +49,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The opening step's end: the verification workspace section, then its output.
+    void finishOpeningStep();
+    // Opens the cloud project once the identity client has loaded, and ends the opening step
+    // when the store is done opening it (whether it opened or not).
+    void openVerificationCloudProject(const QUuid& id);
     void scheduleVerificationOutput();
     void showTitle();
 

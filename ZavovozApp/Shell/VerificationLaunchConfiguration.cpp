@@ -15,6 +15,7 @@ const QString reportFlag = QStringLiteral("--zavovoz-verification-report");
 const QString screenshotFlag = QStringLiteral("--zavovoz-verification-screenshot");
 const QString quitFlag = QStringLiteral("--zavovoz-verification-quit-after-report");
 const QString windowSizeFlag = QStringLiteral("--zavovoz-verification-window-size");
+const QString cloudProjectFlag = QStringLiteral("--zavovoz-verification-cloud-project");
 
 QUrl fileURL(const QString& path) { return QUrl::fromLocalFile(QDir::current().absoluteFilePath(path)); }
 
@@ -54,7 +55,8 @@ std::optional<QSizeF> VerificationLaunchConfiguration::parseWindowSize(const QSt
 
 QStringList VerificationLaunchConfiguration::documentArguments(const QStringList& arguments)
 {
-    const QStringList takesValue = { rootFlag, seedFlag, workspaceFlag, reportFlag, screenshotFlag, windowSizeFlag };
+    const QStringList takesValue
+        = { rootFlag, seedFlag, workspaceFlag, reportFlag, screenshotFlag, windowSizeFlag, cloudProjectFlag };
     QStringList documents;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (takesValue.contains(arguments[i]))
@@ -102,6 +104,11 @@ VerificationLaunchConfiguration VerificationLaunchConfiguration::parse(const QSt
     configuration.quitAfterReport = arguments.contains(quitFlag);
     if (const std::optional<QString> size = value(windowSizeFlag, arguments))
         configuration.windowSize = parseWindowSize(*size);
+    if (const std::optional<QString> project = value(cloudProjectFlag, arguments)) {
+        const QUuid id(project->trimmed());
+        if (!id.isNull())
+            configuration.cloudProjectID = id;
+    }
     return configuration;
 }
 

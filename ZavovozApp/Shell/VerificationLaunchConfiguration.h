@@ -1,8 +1,18 @@
 #pragma once
 // The launch settings an automated harness passes as "--zavovoz-verification-…" arguments: a
 // library of its own, the seed project, the workspace section, where the report and the
-// screenshot go, whether to quit after them and the window size. Without those arguments
-// every field keeps its neutral default. A value, parsed once by the delegate; any thread.
+// screenshot go, whether to quit after them, the window size and a cloud project of a service
+// the harness runs to open in the first window. Without those arguments every field keeps its
+// neutral default. A value, parsed once by the delegate; any thread.
+//
+//   -root FOLDER, -disable-recents, -seed-project blank|sales-crm|project-tracker,
+//   -open-workspace data|automations, -report FILE, -screenshot FILE, -quit-after-report,
+//   -window-size WxH, -cloud-project ID: the first window opens that project of the cloud
+//   service instead of the latest one, and the report follows once the opening has ended. It is
+//   refused (one line on standard error, the launch goes on without a cloud) unless
+//   ZAVOVOZ_CLOUD_API_BASE_URL and ZAVOVOZ_IDENTITY_BASE_URL both name this machine; the
+//   session is the identity client token in ZAVOVOZ_VERIFICATION_IDENTITY_CLIENT_TOKEN
+//   (VerificationCloudSession), and the key in ZAVOVOZ_CLERK_PRODUCTION_PUBLISHABLE_KEY.
 
 #include "Store/Models/GridSessionValues.h"
 
@@ -10,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QUuid>
 #include <optional>
 
 namespace zavovoz {
@@ -39,6 +50,9 @@ public:
     std::optional<QUrl> screenshotURL;
     bool quitAfterReport = false;
     std::optional<QSizeF> windowSize;
+    // "--zavovoz-verification-cloud-project" with the project's identifier; the launch reaches
+    // a cloud service only as VerificationCloudSession allows.
+    std::optional<QUuid> cloudProjectID;
 };
 
 } // namespace zavovoz

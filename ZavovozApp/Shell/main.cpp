@@ -12,6 +12,8 @@
 #include "Shell/Platform/SystemClipboard.h"
 #include "Shell/SingleInstance.h"
 #include "Shell/TerminationSignals.h"
+#include "Shell/VerificationCloudSession.h"
+#include "Shell/VerificationLaunchConfiguration.h"
 #include "Store/CloudSync/ZavovozCloudBridge.h"
 #include "Store/Services/ClerkCloudSignIn.h"
 #include "Support/CredentialStore.h"
@@ -23,6 +25,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -54,14 +57,32 @@ int main(int argc, char** argv)
     services.templates = std::make_shared<BuiltInProjectTemplates>();
     services.clipboard = std::make_shared<SystemClipboard>();
     services.filePanels = std::make_shared<DialogFilePanels>();
-    // The identity service is off in automated launches; otherwise it is configured once,
-    // when a publishable key is found.
-    if (!automated) {
+    // The session token of a harness never stays in the environment, used or not.
+    const std::optional<QString> verificationToken = VerificationCloudSession::takeClientToken();
+    // A verification launch reaches a cloud service only when it opens a cloud project of a
+    // harness on this machine.
+    bool cloudVerification = false;
+    if (VerificationLaunchConfiguration::parse(arguments).cloudProjectID) {
+        const std::optional<QString> refusal
+            = VerificationCloudSession::refusal(QProcessEnvironment::systemEnvironment());
+        if (refusal)
+            std::fputs(
+                qPrintable(QStringLiteral("Verification cloud project refused: ") + *refusal + QLatin1Char('\n')),
+                stderr);
+        cloudVerification = !refusal;
+    }
+    // The identity service is off in other automated launches; otherwise it is configured
+    // once, when a publishable key is found.
+    if (!automated || cloudVerification) {
+        const QString bundleIdentifier = QStringLiteral("app.zavovoz.Zavovoz");
         cloud::ZavovozCloudClerkAuth::Options signInOptions;
-        signInOptions.credentials = CredentialStore::shared(false);
+        // The harness's session lives in memory only, never in the desktop's keyring.
+        signInOptions.credentials = CredentialStore::shared(cloudVerification);
+        if (cloudVerification && verificationToken)
+            VerificationCloudSession::storeClientToken(
+                *signInOptions.credentials, bundleIdentifier, *verificationToken);
         auto clerk = std::make_shared<cloud::ZavovozCloudClerkAuth>(signInOptions);
-        clerk->configure(
-            cloud::ClerkProcessInfo::current(), cloud::ClerkBundle { {}, QStringLiteral("app.zavovoz.Zavovoz") });
+        clerk->configure(cloud::ClerkProcessInfo::current(), cloud::ClerkBundle { {}, bundleIdentifier });
         services.cloudSignIn = std::make_shared<ClerkCloudSignIn>(clerk);
         services.cloudClient = std::make_shared<cloud::ZavovozCloudClient>(
             cloud::ZavovozCloudClient::Services { clerk, nullptr, nullptr });

@@ -2,6 +2,7 @@
 
 #include "Shell/VerificationLaunchConfiguration.h"
 #include "AppServices/LaunchKind.h"
+#include "Shell/VerificationCloudSession.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -127,6 +128,78 @@ TEST(VerificationLaunchConfigurationTest, DocumentsAreTheArgumentsThatAreNoFlags
         QStringLiteral("--zavovoz-verification-quit-after-report"), QStringLiteral("b.xlsx") };
     EXPECT_EQ(VerificationLaunchConfiguration::documentArguments(arguments),
         QStringList({ QStringLiteral("a.csv"), QStringLiteral("zavovoz://cloud-refresh"), QStringLiteral("b.xlsx") }));
+}
+
+TEST(VerificationLaunchConfigurationTest, TheCloudProjectIsAnIdentifierAndNeverADocument)
+{
+    const QString flag = QStringLiteral("--zavovoz-verification-cloud-project");
+    const QUuid id = QUuid::createUuid();
+    const struct {
+        const char* name;
+        QStringList arguments;
+        std::optional<QUuid> expected;
+    } cases[] = {
+        { "plain", { flag, id.toString(QUuid::WithoutBraces) }, id },
+        { "braces and spaces", { flag, QStringLiteral(" ") + id.toString() + QStringLiteral(" ") }, id },
+        { "upper case", { flag, id.toString(QUuid::WithoutBraces).toUpper() }, id },
+        { "not an identifier", { flag, QStringLiteral("Roadmap") }, std::nullopt },
+        { "null identifier", { flag, QUuid().toString() }, std::nullopt },
+        { "flag last", { flag }, std::nullopt },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(VerificationLaunchConfiguration::parse(testCase.arguments).cloudProjectID, testCase.expected);
+        EXPECT_TRUE(LaunchKind::isAutomatedLaunch(testCase.arguments));
+    }
+    EXPECT_EQ(VerificationLaunchConfiguration::documentArguments({ flag, id.toString(), QStringLiteral("a.csv") }),
+        QStringList { QStringLiteral("a.csv") });
+}
+
+TEST(VerificationCloudSessionTest, OnlyServicesThatTheEnvironmentPutsOnThisMachineAreReached)
+{
+    const struct {
+        const char* name;
+        const char* cloud; // null: unset
+        const char* identity;
+        const char* refusal; // null: allowed
+    } cases[] = {
+        { "both loopback", "http://127.0.0.1:4100", "http://localhost:4200/", nullptr },
+        { "other loopback address and https", "https://127.0.0.2:4100", " http://[::1]:4200 ", nullptr },
+        { "cloud unset", nullptr, "http://127.0.0.1:4200",
+            "The cloud address is not set in ZAVOVOZ_CLOUD_API_BASE_URL." },
+        { "identity blank", "http://127.0.0.1:4100", "  ",
+            "The identity service address is not set in ZAVOVOZ_IDENTITY_BASE_URL." },
+        { "cloud elsewhere", "https://api.zavovoz.app", "http://127.0.0.1:4200",
+            "The cloud address in ZAVOVOZ_CLOUD_API_BASE_URL is not on this machine." },
+        { "loopback as a user name", "http://127.0.0.1@example.com", "http://127.0.0.1:4200",
+            "The cloud address in ZAVOVOZ_CLOUD_API_BASE_URL is not on this machine." },
+        { "a name that ends like localhost", "http://127.0.0.1:4100", "http://evil-localhost.example",
+            "The identity service address in ZAVOVOZ_IDENTITY_BASE_URL is not on this machine." },
+        { "not a web address", "file:///tmp/cloud", "http://127.0.0.1:4200",
+            "The cloud address in ZAVOVOZ_CLOUD_API_BASE_URL is not on this machine." },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QProcessEnvironment environment;
+        if (testCase.cloud)
+            environment.insert(QStringLiteral("ZAVOVOZ_CLOUD_API_BASE_URL"), QString::fromUtf8(testCase.cloud));
+        if (testCase.identity)
+            environment.insert(QStringLiteral("ZAVOVOZ_IDENTITY_BASE_URL"), QString::fromUtf8(testCase.identity));
+        const std::optional<QString> refusal = VerificationCloudSession::refusal(environment);
+        EXPECT_EQ(
+            refusal, testCase.refusal ? std::optional<QString>(QString::fromUtf8(testCase.refusal)) : std::nullopt);
+    }
+}
+
+TEST(VerificationCloudSessionTest, TheTokenIsTakenOutOfTheEnvironmentOnce)
+{
+    qputenv(VerificationCloudSession::clientTokenVariable, " client-token-1\n");
+    EXPECT_EQ(VerificationCloudSession::takeClientToken(), QStringLiteral("client-token-1"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet(VerificationCloudSession::clientTokenVariable));
+    EXPECT_EQ(VerificationCloudSession::takeClientToken(), std::nullopt);
+    qputenv(VerificationCloudSession::clientTokenVariable, "  ");
+    EXPECT_EQ(VerificationCloudSession::takeClientToken(), std::nullopt);
+    EXPECT_FALSE(qEnvironmentVariableIsSet(VerificationCloudSession::clientTokenVariable));
 }
 
 } // namespace
