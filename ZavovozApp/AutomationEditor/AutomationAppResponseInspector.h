@@ -1,7 +1,7 @@
 #pragma once
-// What a tested step answered. A JSON answer of a web request or an app reads best folded
-// into a tree; PostHog's event lists are long and flat, so they stay text, indented. Steps that
-// write the workbook, ask a model or notify answer in their own words, which are never parsed.
+// Shows the answer a step test got back. JSON from a web request or an app is easiest to read
+// folded into a tree, except PostHog's event lists: long and flat, they read better as indented
+// text. Other steps report in sentences of their own, shown as they are.
 // Owned by its Qt parent; main thread.
 
 #include "DesignSystem/Json/JSONResponseExplorerNode.h"
@@ -32,11 +32,11 @@ public:
         const QString& output, AutomationActionKind appKind, const QString& appID);
     // The text unchanged when blank or not JSON.
     static QString prettyJSONText(const QString& text);
-    // Read-only, selectable monospaced text of `pointSize` on the panel fill, at least 120
-    // high; `view` receives its text view.
+    // Monospaced text that can be selected and copied but not edited, on the panel colour;
+    // `view`, when given, receives the text view so callers can reach its contents.
     static QWidget* readOnlyTextSurface(const QString& text, qreal pointSize, QPlainTextEdit** view);
 
-    // One of the two is set.
+    // Whichever shows the answer; the other is null.
     JSONResponseExplorer* tree() const { return m_tree; }
     QPlainTextEdit* textView() const { return m_text; }
 
