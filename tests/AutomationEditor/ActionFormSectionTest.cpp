@@ -48,19 +48,12 @@ protected:
     AutomationActionFormSection& show(
         const Automation& automation, const std::optional<QUuid>& actionID, bool chrome = true)
     {
-        window = std::make_unique<QWidget>();
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
         form = new AutomationActionFormSection(store, automation, actionID, chrome,
             { {}, [this](const AutomationAction& draft) { published.append(draft); },
                 [this](const AutomationAction& draft) { tested.append(draft); } });
-        scroll->setWidget(form);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(24, 24, 24, 24);
-        layout->addWidget(scroll);
-        window->resize(1180, 760);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        bool exposed = false;
+        window = showFormInWindow(form, &exposed);
+        EXPECT_TRUE(exposed);
         settle();
         return *form;
     }

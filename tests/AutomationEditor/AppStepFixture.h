@@ -41,18 +41,11 @@ protected:
 
     AutomationActionFormSection& show(const AutomationAction& action)
     {
-        window = std::make_unique<QWidget>();
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
         form = new AutomationActionFormSection(store, automationWith(AutomationTriggerKind::recordCreated, { action }),
             action.id, true, { {}, [this](const AutomationAction& draft) { published.append(draft); }, {} });
-        scroll->setWidget(form);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(24, 24, 24, 24);
-        layout->addWidget(scroll);
-        window->resize(1180, 760);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        bool exposed = false;
+        window = showFormInWindow(form, &exposed);
+        EXPECT_TRUE(exposed);
         settle();
         return *form;
     }

@@ -47,21 +47,14 @@ protected:
     // `published` at once (the hand-fired timer).
     AutomationTriggerFormSection& show(const Automation& automation, bool chrome = false)
     {
-        window = std::make_unique<QWidget>();
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
         form = new AutomationTriggerFormSection(*formStore, automation, chrome, nullptr, timer.timer());
         QObject::connect(form, &AutomationTriggerFormSection::draftChanged, form,
             [this](const AutomationTrigger& trigger, const std::optional<AutomationSchedule>& schedule) {
                 published.append({ trigger, schedule });
             });
-        scroll->setWidget(form);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(24, 24, 24, 24);
-        layout->addWidget(scroll);
-        window->resize(1180, 760);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        bool exposed = false;
+        window = showFormInWindow(form, &exposed);
+        EXPECT_TRUE(exposed);
         settle();
         return *form;
     }

@@ -214,20 +214,13 @@ TEST_F(WebhookSetupTest, TheWebhookTriggerFormIsGrabbedWithItsAddressAndPayload)
     server.succeed("GET", path(),
         answer(QStringLiteral("https://hooks.example/a-rather-long-address-for-the-webhook-of-this-automation"),
             QStringLiteral("active"), QStringLiteral("{\"email\":\"ana@example.com\",\"plan\":\"pro\",\"seats\":3}")));
-    QWidget window;
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
     auto* form = new AutomationTriggerFormSection(*formStore, automation, true);
-    scroll->setWidget(form);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(scroll);
-    window.resize(1180, 760);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bool exposed = false;
+    const std::unique_ptr<QWidget> window = showFormInWindow(form, &exposed);
+    ASSERT_TRUE(exposed);
     ASSERT_TRUE(
         waitUntil([&] { return form->findChild<SheetLabel*>(QStringLiteral("webhook-payload")) != nullptr; }, 10000));
-    const QList<QImage> images = grabInBothAppearances(window, QStringLiteral("trigger-form-webhook-address"));
+    const QList<QImage> images = grabInBothAppearances(*window, QStringLiteral("trigger-form-webhook-address"));
     EXPECT_EQ(images.size(), 4);
 }
 
