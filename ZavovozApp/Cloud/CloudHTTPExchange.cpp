@@ -68,6 +68,8 @@ CloudHTTPAnswer exchangeCloudHTTP(const QUrl& url, const QByteArray& method,
     QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();
+        // An aborted reply does not always report that it finished; the wait ends regardless.
+        loop.quit();
     });
     // The caller's cancellation is a flag another thread sets; it is looked at a few times
     // a second.
@@ -76,6 +78,7 @@ CloudHTTPAnswer exchangeCloudHTTP(const QUrl& url, const QByteArray& method,
         if (cancellation && cancellation->isCancelled()) {
             cancelled = true;
             reply->abort();
+            loop.quit();
         }
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
