@@ -293,8 +293,11 @@ TEST_F(AutomationRunHistory, APassWritesEveryColumnOfItsRowsAsBefore)
                        "\"p4/1\"|NULL|again\tp4/"
                        "2|NULL|{\"projectID\":\"P\",\"eventKind\":\"recordUpdated\",\"rowOffset\":2}|{\"message\":"
                        "\"Updated field\",\"outputs\":{\"response\":\"again\\tp4/2\"}}|NULL") });
-    enum class Written { keptWorkbooks, replayedOn, cutBack };
-    for (const Written way : { Written::keptWorkbooks, Written::replayedOn, Written::cutBack }) {
+    // Split in two writes as a pass's chunks are, the cut keeping only the second's rows: the
+    // first write's runs need no replay and leave nothing.
+    enum class Written { keptWorkbooks, replayedOn, cutBack, cutAcrossWrites };
+    for (const Written way :
+        { Written::keptWorkbooks, Written::replayedOn, Written::cutBack, Written::cutAcrossWrites }) {
         SCOPED_TRACE(int(way));
         QList<Automation> stepping = automations;
         if (way == Written::keptWorkbooks)
@@ -331,13 +334,20 @@ TEST_F(AutomationRunHistory, APassWritesEveryColumnOfItsRowsAsBefore)
         ASSERT_EQ(runs.size(), 3);
         for (qsizetype i = 0; i < runs.size(); ++i)
             runs[i].finishedAt = startedAt.addMSecs(10 * (i + 1));
-        if (way == Written::cutBack) {
-            QList<AutomationRunStore::Run> cut;
-            for (const AutomationRunHistorySnapshot& run : runs) {
-                cut.append({ run.summary.results, run.beforeWorkbook, run.afterWorkbook,
-                    { run.startedAt, run.finishedAt, run.startedAt.msecsTo(run.finishedAt) }, run.continuesPrevious });
+        const bool cuts = way == Written::cutBack || way == Written::cutAcrossWrites;
+        const qsizetype kept = way == Written::cutAcrossWrites ? 3 : 4;
+        if (cuts) {
+            QList<QList<AutomationRunStore::Run>> writes(1);
+            for (qsizetype i = 0; i < runs.size(); ++i) {
+                const AutomationRunHistorySnapshot& run = runs[i];
+                if (way == Written::cutAcrossWrites && i == 2)
+                    writes.append(QList<AutomationRunStore::Run>());
+                writes.last().append({ run.summary.results, run.beforeWorkbook, run.afterWorkbook,
+                    { run.startedAt, run.finishedAt, run.startedAt.msecsTo(run.finishedAt) },
+                    run.continuesPrevious && !writes.last().isEmpty() });
             }
-            EXPECT_EQ(repository->automationRuns().recordAutomationRunsAndPrune(cut, project, 4, 0), std::nullopt);
+            EXPECT_EQ(repository->automationRuns().recordAutomationRunsAndPrune(writes, project, kept, 0),
+                std::nullopt);
         } else {
             AutomationRunHistoryWriter::record(*repository, runs);
         }
@@ -367,12 +377,12 @@ TEST_F(AutomationRunHistory, APassWritesEveryColumnOfItsRowsAsBefore)
                                 "old_raw_value, old_computed_value, new_raw_value, new_computed_value, "
                                 "trigger_context_json, action_result_json, error_message "
                                 "FROM automation_runs ORDER BY rowid")));
-        if (way != Written::cutBack) {
+        if (!cuts) {
             EXPECT_EQ(written, expected);
         } else {
-            // The rows of one pass start together, so which four the cut keeps follows their
-            // ids; whichever they are, each is written as listed, in the listed order.
-            ASSERT_EQ(written.size(), 4);
+            // The rows of one pass start together, so which the cut keeps follows their ids;
+            // whichever they are, each is written as listed, in the listed order.
+            ASSERT_EQ(written.size(), kept);
             qsizetype next = 0;
             for (const QString& row : written) {
                 while (next < expected.size() && expected[next] != row)

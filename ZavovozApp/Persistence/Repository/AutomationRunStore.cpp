@@ -540,6 +540,22 @@ void AutomationRunStore::writePlannedRows(
     QHash<QUuid, LastRun> lastRuns;
     size_t first = 0;
     for (const QList<Run>& runs : writes) {
+        // Whether a run, or one of the runs that go on from it, has a row to write: the others
+        // are not replayed at all (a pass's early chunks are mostly cut again by its last).
+        std::vector<bool> needed(size_t(runs.size()), false);
+        {
+            size_t end = first;
+            for (const Run& run : runs)
+                end += size_t(run.results.size());
+            for (qsizetype r = runs.size() - 1; r >= 0; --r) {
+                const size_t rows = size_t(runs[r].results.size());
+                end -= rows;
+                const bool anyKept = std::any_of(plan.kept.cbegin() + qsizetype(end),
+                    plan.kept.cbegin() + qsizetype(end + rows), [](bool kept) { return kept; });
+                needed[size_t(r)]
+                    = anyKept || (r + 1 < runs.size() && runs[r + 1].continuesPrevious && needed[size_t(r + 1)]);
+            }
+        }
         // Where the replay of the list's previous run left off, while the next run goes on from
         // it: one workbook for a whole pass, not a copy per run whose first write would copy
         // the written block of cells.
@@ -547,13 +563,12 @@ void AutomationRunStore::writePlannedRows(
         for (qsizetype r = 0; r < runs.size(); ++r) {
             const Run& run = runs[r];
             const size_t rows = size_t(run.results.size());
-            const bool anyKept = std::any_of(plan.kept.cbegin() + qsizetype(first),
-                plan.kept.cbegin() + qsizetype(first + rows), [](bool kept) { return kept; });
             const bool continued = run.continuesPrevious && carried;
-            const bool continues = r + 1 < runs.size() && runs[r + 1].continuesPrevious;
+            const bool goesOn = r + 1 < runs.size() && runs[r + 1].continuesPrevious;
+            const bool continues = goesOn && needed[size_t(r + 1)];
             if (!continued)
                 carried.reset();
-            if (anyKept || continues) {
+            if (needed[size_t(r)]) {
                 if (!carried)
                     carried = run.before;
                 Workbook& running = *carried;
@@ -564,7 +579,7 @@ void AutomationRunStore::writePlannedRows(
                 const bool whole = recordAutomationRun(run.results, projectID, continued ? running : run.before,
                     continued ? running : run.after, running, contexts, statements, run.times, replay, plan, first,
                     continues);
-                if (whole && !continued && !continues)
+                if (whole && !continued && !goesOn)
                     carryFormulaFreeTables(run, running, replay);
             }
             if (!continues)
