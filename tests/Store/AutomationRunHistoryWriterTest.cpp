@@ -346,8 +346,8 @@ TEST_F(AutomationRunHistory, APassWritesEveryColumnOfItsRowsAsBefore)
                     { run.startedAt, run.finishedAt, run.startedAt.msecsTo(run.finishedAt) },
                     run.continuesPrevious && !writes.last().isEmpty() });
             }
-            EXPECT_EQ(repository->automationRuns().recordAutomationRunsAndPrune(writes, project, kept, 0),
-                std::nullopt);
+            EXPECT_EQ(
+                repository->automationRuns().recordAutomationRunsAndPrune(writes, project, kept, 0), std::nullopt);
         } else {
             AutomationRunHistoryWriter::record(*repository, runs);
         }
