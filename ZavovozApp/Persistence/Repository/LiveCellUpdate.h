@@ -4,8 +4,14 @@
 // already, so that their index entries stay where they are; a cell that does not match (or is
 // missing or deleted) takes the caller's upsert instead.
 
+#include "Persistence/Sqlite/SqliteStatement.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QLatin1String>
 #include <QString>
+#include <array>
+#include <optional>
 
 namespace zavovoz::LiveCellUpdate {
 
@@ -38,3 +44,53 @@ inline QString statement(int setColumns, Results results)
 }
 
 } // namespace zavovoz::LiveCellUpdate
+
+namespace zavovoz {
+
+class SqliteConnection;
+struct TypedCellColumns;
+
+// The identity of one cell as the cells table stores it, formatted once for every statement
+// the cell's write tries.
+struct CellKeyText {
+    std::array<char, 36> record;
+    std::array<char, 36> field;
+    std::array<char, 36> table;
+    QByteArrayView recordText() const { return { record.data(), qsizetype(record.size()) }; }
+    QByteArrayView fieldText() const { return { field.data(), qsizetype(field.size()) }; }
+    QByteArrayView tableText() const { return { table.data(), qsizetype(table.size()) }; }
+};
+
+// The prepared in-place rewrites of one batch, by the mask of the typed columns they set. Their
+// values are bound in place: a paste or a pass's save runs them thousands of times.
+class LiveCellUpdates {
+public:
+    LiveCellUpdates(SqliteConnection& connection, LiveCellUpdate::Results results);
+
+    // The cell's computed value and AI result (JSON text), bound by `Results::bound` only.
+    struct CellResults {
+        std::optional<QString> computedValue;
+        std::optional<QString> aiResultJSON;
+    };
+
+    // True when a live cell was rewritten; false when there is none to rewrite.
+    bool run(const QString& rawValue, const TypedCellColumns& typed, qint64 now, const CellKeyText& key,
+        const CellResults& results = {});
+
+private:
+    struct Texts {
+        QByteArray raw;
+        std::optional<QByteArray> json;
+        std::optional<QByteArray> computed;
+        std::optional<QByteArray> aiResult;
+        std::optional<QByteArray> text;
+    };
+
+    bool runWith(int setColumns, const Texts& texts, const TypedCellColumns& typed, qint64 now, const CellKeyText& key);
+
+    SqliteConnection& m_connection;
+    LiveCellUpdate::Results m_results;
+    std::array<std::optional<SqliteStatement>, LiveCellUpdate::allTypedColumns + 1> m_statements;
+};
+
+} // namespace zavovoz

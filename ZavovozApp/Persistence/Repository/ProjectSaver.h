@@ -106,6 +106,8 @@ private:
         SqliteConnection& connection, qint64 nowMs);
     static QString storedFieldName(const SpreadsheetSheet& table, qint64 column);
     static SqlValue optionsJSONValue(const std::optional<FieldOptions>& options);
+    // The cell's AI result as its stored JSON text; none when it has none or it cannot be encoded.
+    static std::optional<QString> aiResultJSON(const Cell& cell);
     static QList<SqlValue> cellRowValues(const Cell& cell, const TypedCellColumns& typed, const SqlValue& tableID,
         const SqlValue& recordID, const SqlValue& fieldID, qint64 nowMs);
 

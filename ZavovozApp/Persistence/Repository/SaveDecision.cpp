@@ -42,51 +42,6 @@ const char* const cellUpsert
       "typed_date_ms = excluded.typed_date_ms, typed_bool = excluded.typed_bool, updated_at = excluded.updated_at, "
       "error_value = NULL, deleted_at = NULL, version = cells.version + 1";
 
-// The first of the upsert's values that are the indexed typed columns, in their order.
-constexpr qsizetype firstTypedValue = 9;
-
-// The in-place updates of one save, prepared on first use by mask.
-class LiveCellRewrites {
-public:
-    explicit LiveCellRewrites(SqliteConnection& connection)
-        : m_connection(connection)
-    {
-    }
-
-    // `row` holds the upsert's values; true when a live cell was rewritten.
-    bool run(const QList<SqlValue>& row)
-    {
-        int filled = 0;
-        for (int column = 0; column < 3; ++column) {
-            if (!row.at(firstTypedValue + column).isNull())
-                filled |= 1 << column;
-        }
-        return runWith(filled, row)
-            || (filled != LiveCellUpdate::allTypedColumns && runWith(LiveCellUpdate::allTypedColumns, row));
-    }
-
-private:
-    bool runWith(int setColumns, const QList<SqlValue>& row)
-    {
-        std::optional<SqliteStatement>& statement = m_statements[size_t(setColumns)];
-        if (!statement)
-            statement = m_connection.prepare(LiveCellUpdate::statement(setColumns, LiveCellUpdate::Results::bound));
-        QList<SqlValue> values { row.at(4), row.at(5), row.at(6), row.at(7), row.at(8) };
-        for (int column = 0; column < 3; ++column) {
-            if (setColumns & (1 << column))
-                values.append(row.at(firstTypedValue + column));
-        }
-        values.append({ row.at(13), row.at(2), row.at(3), row.at(1) });
-        statement->bindAll(values);
-        while (statement->step()) { }
-        statement->reset();
-        return sqlite3_changes64(m_connection.handle()) > 0;
-    }
-
-    SqliteConnection& m_connection;
-    std::array<std::optional<SqliteStatement>, LiveCellUpdate::allTypedColumns + 1> m_statements;
-};
-
 [[noreturn]] void fail(ProjectRepositoryError::Kind kind) { throw ProjectRepositoryError(kind); }
 
 // The record and field of a data cell; none for header rows; recordNotFound outside the table.
@@ -239,7 +194,8 @@ void ProjectSaver::saveChangedCells(const QSet<CellAddress>& changed, const QSet
     // Prepared once for the whole save, which may hold thousands of cells.
     std::optional<SqliteStatement> removal;
     std::optional<SqliteStatement> upsert;
-    LiveCellRewrites rewrites(connection);
+    LiveCellUpdates rewrites(connection, LiveCellUpdate::Results::bound);
+    const std::array<char, 36> tableKey = UuidText::formatBytes(tableID);
     const auto run = [](SqliteStatement& statement, const QList<SqlValue>& values) {
         statement.bindAll(values);
         while (statement.step()) { }
@@ -285,12 +241,14 @@ void ProjectSaver::saveChangedCells(const QSet<CellAddress>& changed, const QSet
             const auto options = table.fieldOptions().constFind(address.column);
             const TypedCellColumns typed = TypedCellColumns::typedCellColumns(*cell, type,
                 options == table.fieldOptions().cend() ? std::nullopt : std::optional<FieldOptions>(*options));
-            const QList<SqlValue> row = cellRowValues(*cell, typed, tableText,
-                SqlValue(UuidText::format(identity->first)), SqlValue(UuidText::format(identity->second)), nowMs);
-            if (!rewrites.run(row)) {
+            const CellKeyText key { each.recordText, UuidText::formatBytes(identity->second), tableKey };
+            if (!rewrites.run(cell->rawValue, typed, nowMs, key,
+                    { cell->computedValue(), ProjectSaver::aiResultJSON(*cell) })) {
                 if (!upsert)
                     upsert = connection.prepare(QString::fromLatin1(cellUpsert));
-                run(*upsert, row);
+                run(*upsert,
+                    cellRowValues(*cell, typed, tableText, SqlValue(UuidText::format(identity->first)),
+                        SqlValue(UuidText::format(identity->second)), nowMs));
             }
         } else {
             deleteRow(identity->first, identity->second);

@@ -93,16 +93,23 @@ void ProjectSaver::saveFields(
     }
 }
 
+std::optional<QString> ProjectSaver::aiResultJSON(const Cell& cell)
+{
+    if (!cell.aiResult())
+        return std::nullopt;
+    try {
+        return TypedCellColumns::encodeJSONText(cell.aiResult()->toJson());
+    } catch (const std::exception&) {
+        // A result that cannot be encoded is stored as none.
+        return std::nullopt;
+    }
+}
+
 QList<SqlValue> ProjectSaver::cellRowValues(const Cell& cell, const TypedCellColumns& typed, const SqlValue& tableID,
     const SqlValue& recordID, const SqlValue& fieldID, qint64 nowMs)
 {
-    SqlValue aiResult = SqlValue::null();
-    if (cell.aiResult()) {
-        try {
-            aiResult = SqlValue(TypedCellColumns::encodeJSONText(cell.aiResult()->toJson()));
-        } catch (const std::exception&) {
-        }
-    }
+    const std::optional<QString> aiResultText = aiResultJSON(cell);
+    const SqlValue aiResult = aiResultText ? SqlValue(*aiResultText) : SqlValue::null();
     return { SqlValue(UuidText::createOrderedText()), tableID, recordID, fieldID, SqlValue(cell.rawValue),
         SqlValue::optionalText(typed.typedValueJSON), SqlValue::optionalText(cell.computedValue()), aiResult,
         SqlValue::optionalText(typed.typedText), SqlValue::optionalReal(typed.typedNumber),

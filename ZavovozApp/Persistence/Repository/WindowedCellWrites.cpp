@@ -55,87 +55,6 @@ const QString upsertCellStatement = QStringLiteral(
 // columns stay, so the indexes on them are left alone. A cell whose typed columns do not match
 // takes the statement that sets every column, and only a missing or deleted cell the upsert.
 
-// The identity of one cell as the cells table stores it, formatted once for every statement
-// the cell's write tries.
-struct CellKeyText {
-    std::array<char, 36> record;
-    std::array<char, 36> field;
-    std::array<char, 36> table;
-    QByteArrayView recordText() const { return { record.data(), qsizetype(record.size()) }; }
-    QByteArrayView fieldText() const { return { field.data(), qsizetype(field.size()) }; }
-    QByteArrayView tableText() const { return { table.data(), qsizetype(table.size()) }; }
-};
-
-// The prepared in-place updates of one batch, by the mask of the typed columns they set.
-// Their values are bound in place: a paste runs them tens of thousands of times.
-class LiveCellUpdates {
-public:
-    explicit LiveCellUpdates(SqliteConnection& connection)
-        : m_connection(connection)
-    {
-    }
-
-    // True when a live cell was rewritten; false when there is none to rewrite.
-    bool run(const QString& rawValue, const TypedCellColumns& typed, qint64 now, const CellKeyText& key)
-    {
-        const QByteArray raw = rawValue.toUtf8();
-        const std::optional<QByteArray> json
-            = typed.typedValueJSON ? std::optional<QByteArray>(typed.typedValueJSON->toUtf8()) : std::nullopt;
-        const std::optional<QByteArray> text
-            = typed.typedText ? std::optional<QByteArray>(typed.typedText->toUtf8()) : std::nullopt;
-        const Texts texts { raw, json, text };
-        const int filled = (typed.typedNumber ? 1 : 0) | (typed.typedDateMs ? 2 : 0) | (typed.typedBool ? 4 : 0);
-        if (runWith(filled, texts, typed, now, key))
-            return true;
-        return filled != LiveCellUpdate::allTypedColumns
-            && runWith(LiveCellUpdate::allTypedColumns, texts, typed, now, key);
-    }
-
-private:
-    struct Texts {
-        const QByteArray& raw;
-        const std::optional<QByteArray>& json;
-        const std::optional<QByteArray>& text;
-    };
-
-    static void bindOptional(SqliteStatement& statement, int index, const std::optional<QByteArray>& text)
-    {
-        if (text)
-            statement.bindHeldText(index, *text);
-        else
-            statement.bindNull(index);
-    }
-
-    bool runWith(int setColumns, const Texts& texts, const TypedCellColumns& typed, qint64 now, const CellKeyText& key)
-    {
-        std::optional<SqliteStatement>& prepared = m_statements[setColumns];
-        if (!prepared)
-            prepared.emplace(
-                m_connection.handle(), LiveCellUpdate::statement(setColumns, LiveCellUpdate::Results::cleared));
-        SqliteStatement& statement = *prepared;
-        // In the order of the statement's placeholders.
-        int index = 1;
-        statement.bindHeldText(index++, texts.raw);
-        bindOptional(statement, index++, texts.json);
-        bindOptional(statement, index++, texts.text);
-        const SqlValue typedValues[] = { typed.typedNumberValue(), typed.typedDateValue(), typed.typedBoolValue() };
-        for (int column = 0; column < 3; ++column) {
-            if (setColumns & (1 << column))
-                statement.bind(index++, typedValues[column]);
-        }
-        statement.bindInteger(index++, now);
-        statement.bindHeldText(index++, key.recordText());
-        statement.bindHeldText(index++, key.fieldText());
-        statement.bindHeldText(index, key.tableText());
-        while (statement.step()) { }
-        statement.reset();
-        return sqlite3_changes64(m_connection.handle()) > 0;
-    }
-
-    SqliteConnection& m_connection;
-    std::array<std::optional<SqliteStatement>, LiveCellUpdate::allTypedColumns + 1> m_statements;
-};
-
 double nextOrderIndex(const QUuid& tableID, QHash<QUuid, double>& nextOrderByTable, SqliteConnection& connection)
 {
     if (const auto found = nextOrderByTable.constFind(tableID); found != nextOrderByTable.constEnd())
@@ -186,7 +105,7 @@ void CellWriter::performCellValueWrites(const QList<TableCellValueWrite>& writes
     const qint64 nowMilliseconds = RowReaders::millisecondsSince1970(now);
     QHash<QUuid, FieldOptions> optionsByField;
     // A batch is thousands of writes of two shapes: each is prepared once.
-    LiveCellUpdates updateCell(connection);
+    LiveCellUpdates updateCell(connection, LiveCellUpdate::Results::cleared);
     SqliteStatement upsertCell(connection.handle(), upsertCellStatement);
     SqliteStatement deleteCell(connection.handle(), deleteCellStatement);
     const auto run = [&connection](SqliteStatement& statement, const QList<SqlValue>& values) {
