@@ -41,7 +41,8 @@ bool LiveCellUpdates::run(const QString& rawValue, const TypedCellColumns& typed
     const int filled = (typed.typedNumber ? 1 : 0) | (typed.typedDateMs ? 2 : 0) | (typed.typedBool ? 4 : 0);
     if (runWith(filled, texts, typed, now, key))
         return true;
-    return filled != LiveCellUpdate::allTypedColumns && runWith(LiveCellUpdate::allTypedColumns, texts, typed, now, key);
+    return filled != LiveCellUpdate::allTypedColumns
+        && runWith(LiveCellUpdate::allTypedColumns, texts, typed, now, key);
 }
 
 bool LiveCellUpdates::runWith(

@@ -242,8 +242,8 @@ void ProjectSaver::saveChangedCells(const QSet<CellAddress>& changed, const QSet
             const TypedCellColumns typed = TypedCellColumns::typedCellColumns(*cell, type,
                 options == table.fieldOptions().cend() ? std::nullopt : std::optional<FieldOptions>(*options));
             const CellKeyText key { each.recordText, UuidText::formatBytes(identity->second), tableKey };
-            if (!rewrites.run(cell->rawValue, typed, nowMs, key,
-                    { cell->computedValue(), ProjectSaver::aiResultJSON(*cell) })) {
+            if (!rewrites.run(
+                    cell->rawValue, typed, nowMs, key, { cell->computedValue(), ProjectSaver::aiResultJSON(*cell) })) {
                 if (!upsert)
                     upsert = connection.prepare(QString::fromLatin1(cellUpsert));
                 run(*upsert,
