@@ -44,11 +44,11 @@ struct Rendered {
 };
 
 Rendered render(const AutomationTemplateRenderer& renderer, const QString& valueTemplate,
-    const std::optional<TriggerRecord>& record, const AutomationRunContext& context)
+    const std::optional<TriggerRecord>& record, const AutomationRunContext& context, AutomationWorkbookIndex& index)
 {
     try {
         if (record)
-            return { renderer.render(valueTemplate, *record->table, record->row, context), {} };
+            return { renderer.render(index.fieldTemplate(valueTemplate), *record->table, record->row, context), {} };
         return { renderer.renderWithoutRecord(valueTemplate, context), {} };
     } catch (const ZavovozError& error) {
         return { std::nullopt,
@@ -211,7 +211,7 @@ AutomationActionExecutionResult AutomationEngine::updateField(const Automation& 
         = resolveUpdateFieldTarget(automation, trigger, workbook, index);
     if (!target)
         return AutomationActionExecutionResult::refused(kNeedsSetup);
-    const Rendered rendered = render(renderer, automation.action.valueTemplate, record, context);
+    const Rendered rendered = render(renderer, automation.action.valueTemplate, record, context, index);
     if (!rendered.text)
         return AutomationActionExecutionResult::refused(rendered.failure);
 
@@ -263,7 +263,7 @@ AutomationActionExecutionResult AutomationEngine::createRecord(const Automation&
             = mapping.targetFieldID ? index.fieldColumn(*mapping.targetFieldID, tableID, workbook) : std::nullopt;
         if (!column)
             return AutomationActionExecutionResult::refused(kNeedsSetup);
-        const Rendered rendered = render(renderer, mapping.valueTemplate, record, context);
+        const Rendered rendered = render(renderer, mapping.valueTemplate, record, context, index);
         if (!rendered.text)
             return AutomationActionExecutionResult::refused(rendered.failure);
         if (table.columnType(*column) == SheetColumnType::file)
@@ -306,7 +306,7 @@ AutomationActionExecutionResult AutomationEngine::showNotification(const Automat
     AutomationWorkbookIndex& index) const
 {
     const std::optional<TriggerRecord> record = findTriggerRecord(trigger, workbook, index);
-    const Rendered rendered = render(renderer, automation.action.valueTemplate, record, context);
+    const Rendered rendered = render(renderer, automation.action.valueTemplate, record, context, index);
     if (!rendered.text)
         return AutomationActionExecutionResult::refused(rendered.failure);
     const QString text = TextServices::trimmed(*rendered.text);

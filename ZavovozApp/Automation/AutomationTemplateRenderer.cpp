@@ -222,39 +222,65 @@ bool isFieldTokenAt(QStringView text, qsizetype at)
     return idCharacters && text[at + opening + idLength] == u'}' && text[at + opening + idLength + 1] == u'}';
 }
 
-// The field pattern's stage, scanned by hand (what runStage gives with the expression): every
-// token of the template's own text becomes the field's value, left to right.
-Pieces fieldStage(const Pieces& pieces, const SpreadsheetSheet& table, qint64 row)
+// The field tokens of a text, scanned by hand (what the expression finds), left to right: each
+// literal run before a token goes to `literal`, each token's parsed id to `field`; the rest
+// after the last token is left to the caller. Gives where that rest starts.
+template <typename Literal, typename Field> qsizetype walkFieldTokens(const QString& text, Literal literal, Field field)
 {
     const QLatin1String start = tokenStart(fieldPattern());
     constexpr qsizetype tokenLength = 46;
+    qsizetype copied = 0;
+    for (qsizetype at = text.indexOf(start); at >= 0; at = text.indexOf(start, at)) {
+        if (!isFieldTokenAt(text, at)) {
+            ++at;
+            continue;
+        }
+        if (at > copied)
+            literal(text.mid(copied, at - copied));
+        field(UuidText::parse(QStringView(text).mid(at + start.size(), 36)));
+        at += tokenLength;
+        copied = at;
+    }
+    return copied;
+}
+
+QString fieldValue(const std::optional<QUuid>& fieldID, const SpreadsheetSheet& table, qint64 row)
+{
+    const qsizetype position = fieldID ? table.fieldIDs().indexOf(*fieldID) : -1;
+    return position < 0 ? QString() : table.displayValue(std::max<qint64>(1, row), position + 1);
+}
+
+// The field pattern's stage: every token of the template's own text becomes the field's value.
+Pieces fieldStage(const Pieces& pieces, const SpreadsheetSheet& table, qint64 row)
+{
+    const QLatin1String start = tokenStart(fieldPattern());
     Pieces out;
     for (const Piece& piece : pieces) {
         if (piece.origin != Origin::templateText || !piece.text.contains(start)) {
             out.append(piece);
             continue;
         }
-        qsizetype copied = 0;
-        for (qsizetype at = piece.text.indexOf(start); at >= 0; at = piece.text.indexOf(start, at)) {
-            if (!isFieldTokenAt(piece.text, at)) {
-                ++at;
-                continue;
-            }
-            if (at > copied)
-                out.append({ piece.text.mid(copied, at - copied), piece.origin });
-            const auto fieldID = UuidText::parse(QStringView(piece.text).mid(at + start.size(), 36));
-            const qsizetype position = fieldID ? table.fieldIDs().indexOf(*fieldID) : -1;
-            out.append({ position < 0 ? QString() : table.displayValue(std::max<qint64>(1, row), position + 1),
-                Origin::fieldValue });
-            at += tokenLength;
-            copied = at;
-        }
+        const qsizetype copied = walkFieldTokens(
+            piece.text,
+            [&](QString literal) {
+                out.append({ std::move(literal), piece.origin });
+            },
+            [&](const std::optional<QUuid>& fieldID) {
+                out.append({ fieldValue(fieldID, table, row), Origin::fieldValue });
+            });
         if (copied == 0)
             out.append(piece);
         else if (copied < piece.text.size())
             out.append({ piece.text.mid(copied), piece.origin });
     }
     return out;
+}
+
+// Whether a literal run of the template may hold a token of a later stage.
+bool mayHoldLaterToken(const QString& literal)
+{
+    return literal.contains(tokenStart(todayPattern())) || literal.contains(tokenStart(webhookPayloadPattern()))
+        || literal.contains(tokenStart(stepOutputPattern()));
 }
 
 bool mayHoldDateToken(const Pieces& pieces)
@@ -333,6 +359,42 @@ QString AutomationTemplateRenderer::render(
     pieces = todayStageNow(pieces);
     pieces = webhookStage(pieces, context.triggerOutputs);
     return joined(stepStage(pieces, context.outputs));
+}
+
+AutomationFieldTemplate AutomationTemplateRenderer::parseFields(const QString& text)
+{
+    AutomationFieldTemplate parsed;
+    parsed.text = text;
+    const auto literal = [&parsed](QString run) {
+        parsed.mayHoldOtherTokens = parsed.mayHoldOtherTokens || mayHoldLaterToken(run);
+        parsed.parts.append({ std::move(run), false, std::nullopt });
+    };
+    const qsizetype copied = walkFieldTokens(text, literal, [&parsed](const std::optional<QUuid>& fieldID) {
+        parsed.parts.append({ {}, true, fieldID });
+    });
+    if (copied < text.size())
+        literal(text.mid(copied));
+    return parsed;
+}
+
+QString AutomationTemplateRenderer::render(const AutomationFieldTemplate& parsed, const SpreadsheetSheet& table,
+    qint64 row, const AutomationRunContext& context) const
+{
+    if (parsed.mayHoldOtherTokens)
+        return render(parsed.text, table, row, context);
+    QString rendered;
+    for (const AutomationFieldTemplate::Part& part : parsed.parts) {
+        if (!part.isField) {
+            rendered += part.literal;
+            continue;
+        }
+        const QString value = fieldValue(part.fieldID, table, row);
+        // A cell's value is scanned for date tokens: such a value takes the stages in turn.
+        if (value.contains(tokenStart(todayPattern())))
+            return render(parsed.text, table, row, context);
+        rendered += value;
+    }
+    return rendered;
 }
 
 QString AutomationTemplateRenderer::renderOrEmpty(

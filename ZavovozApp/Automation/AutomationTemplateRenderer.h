@@ -24,6 +24,21 @@ namespace zavovoz {
 
 class SpreadsheetSheet;
 
+// A template split once into its literal runs and its field tokens, so that a run over many
+// records does not scan and parse the same template for each of them.
+struct AutomationFieldTemplate {
+    struct Part {
+        QString literal;
+        bool isField = false;
+        std::optional<QUuid> fieldID; // a field token's id; none when it does not parse
+    };
+    QString text; // as written
+    QList<Part> parts;
+    // Whether a literal run may hold a date, webhook payload or step output token: such a
+    // template takes the stages of `render` one after another.
+    bool mayHoldOtherTokens = false;
+};
+
 class AutomationTemplateRenderer {
 public:
     // Field, date, webhook payload and step output stages in that order; `row` is the
@@ -31,6 +46,10 @@ public:
     // AutomationJSONSelectionError; no partial text.
     QString render(
         QStringView text, const SpreadsheetSheet& table, qint64 row, const AutomationRunContext& context) const;
+    // What render gives for the parsed template's text.
+    QString render(const AutomationFieldTemplate& parsed, const SpreadsheetSheet& table, qint64 row,
+        const AutomationRunContext& context) const;
+    static AutomationFieldTemplate parseFields(const QString& text);
     // As render, with the empty text in place of an error.
     QString renderOrEmpty(
         QStringView text, const SpreadsheetSheet& table, qint64 row, const AutomationRunContext& context) const;

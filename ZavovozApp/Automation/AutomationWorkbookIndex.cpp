@@ -233,4 +233,12 @@ bool AutomationWorkbookIndex::isBlankRow(qint64 row, const SpreadsheetSheet& she
     return true;
 }
 
+const AutomationFieldTemplate& AutomationWorkbookIndex::fieldTemplate(const QString& text)
+{
+    auto found = m_fieldTemplates.find(text);
+    if (found == m_fieldTemplates.end())
+        found = m_fieldTemplates.insert(text, AutomationTemplateRenderer::parseFields(text));
+    return *found;
+}
+
 } // namespace zavovoz

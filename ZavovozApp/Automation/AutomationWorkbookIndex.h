@@ -1,10 +1,11 @@
 #pragma once
 // A per-run cache over one workbook: each table's position, its records' rows, its fields'
 // columns and, once a new record's row is first asked for, its non-blank record rows, and the
-// checks of the steps run so far. Built one table at a time on first use; the engine's writing steps keep it current
-// through the refresh operations. Whoever starts a run makes a fresh one and shares it with every call of that run. Not
-// locked: one run on one thread at a time.
+// checks of the steps and the parsed value templates of the run so far. Built one table at a time on first use; the
+// engine's writing steps keep it current through the refresh operations. Whoever starts a run makes a fresh one and
+// shares it with every call of that run. Not locked: one run on one thread at a time.
 
+#include "Automation/AutomationTemplateRenderer.h"
 #include "Model/Automation/Automation.h"
 #include "Model/Automation/AutomationValidation.h"
 #include "Model/SpreadsheetSheet.h"
@@ -56,6 +57,10 @@ public:
     void rememberStepCheck(const Automation& automation, const AutomationAction& action, const Workbook& workbook,
         const AutomationValidation& validation);
 
+    // A value template split into its literal runs and field tokens, parsed on its first use
+    // in the run: the steps of a pass render the same few templates for thousands of records.
+    const AutomationFieldTemplate& fieldTemplate(const QString& text);
+
     // Record rows with a cell in columns 1 to the column count whose raw or computed text is
     // not blank.
     static QSet<qint64> nonBlankRows(const SpreadsheetSheet& sheet);
@@ -87,6 +92,7 @@ private:
     QList<Automation> m_checkedAutomations;
     QList<TableShape> m_checkedShape;
     QHash<QUuid, quint64> m_formulaFreeRevisions;
+    QHash<QString, AutomationFieldTemplate> m_fieldTemplates;
 };
 
 } // namespace zavovoz

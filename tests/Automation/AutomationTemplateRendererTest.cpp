@@ -129,6 +129,40 @@ TEST_F(TemplateRenderer, InsertedTextIsNotScannedForTokens)
     EXPECT_EQ(renderer.renderWithoutRecord(text, hostile), renderer.render(text, table, 2, hostile));
 }
 
+// A template parsed once renders, for any record, what its text renders: field tokens alone
+// by the parsed form, and whatever holds a token of a later stage by the stages in turn.
+TEST_F(TemplateRenderer, AParsedTemplateRendersWhatItsTextRenders)
+{
+    const QString id = UuidText::format(name);
+    const QString missing = QStringLiteral("{{action:") + UuidText::format(kForeignField);
+    const QString templates[] = {
+        QString(),
+        QStringLiteral("plain"),
+        field(name) + u'|' + field(amount) + u'|' + field(note) + u'|' + field(kForeignField) + u'|'
+            + QStringLiteral("{{field:------------------------------------}}|") + field(name).toLower(),
+        QStringLiteral("{{field:") + field(name) + QStringLiteral("|{{field:") + id.left(35) + QStringLiteral("}}|")
+            + field(amount) + field(name) + QStringLiteral("|{{field:") + id + u'}',
+        QStringLiteral("due {{today+1}} for ") + field(name),
+        field(note) + QStringLiteral(" from {{trigger:webhook:payload}}"),
+        QStringLiteral("{{action:") + field(note) + QStringLiteral(":response}} ") + step(":response}}"),
+        missing + QStringLiteral(":response:json:AAAA}}") + field(name),
+    };
+    const QString notes[]
+        = { QStringLiteral("quiet"), QStringLiteral("on {{today}}"), UuidText::format(kStep), step(":response}}") };
+    for (const QString& text : templates) {
+        const AutomationFieldTemplate parsed = AutomationTemplateRenderer::parseFields(text);
+        for (const QString& value : notes) {
+            setNote(value);
+            for (const qint64 row : { 0, 2, 500 }) {
+                SCOPED_TRACE((text + u' ' + value + u' ' + QString::number(row)).toStdString());
+                EXPECT_EQ(renderer.render(parsed, table, row, context), renderer.render(text, table, row, context));
+            }
+        }
+    }
+    EXPECT_FALSE(AutomationTemplateRenderer::parseFields(templates[2]).mayHoldOtherTokens);
+    EXPECT_TRUE(AutomationTemplateRenderer::parseFields(templates[4]).mayHoldOtherTokens);
+}
+
 struct OutputCase {
     const char* name;
     QString text;
