@@ -8,7 +8,8 @@
 //  - the first window of a view revision (a fresh data source), beside the first window of
 //    the unsorted, unfiltered table on the same road in the same iteration as the baseline;
 //    on the file road also each after the whole order of another view was read, whose pages
-//    then fill the connection's page cache;
+//    then fill the connection's page cache, and for a filter the exact count of the view's
+//    rows alone, read from the filter's index;
 //  - a later window of the same revision (rows from the middle of the view), beside the
 //    unsorted window of the same rows.
 //  - the first window after a change of view while the whole order of the view before is
@@ -23,7 +24,9 @@
 #include "BenchSupport/BenchProjects.h"
 #include "Persistence/Connections/ProjectConnectionActor.h"
 #include "Persistence/Repository/ProjectConnectionRegistry.h"
+#include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
+#include "Persistence/Window/RecordFilterClause.h"
 #include "Store/Data/TableDataSource.h"
 
 #include <QCoreApplication>
@@ -140,6 +143,33 @@ void readOtherWholeOrder(const StoredBenchProject& stored)
 
 enum class Cache { warm, afterWholeOrder };
 
+// The exact count of a filtered view's rows alone, as its filter's typed index gives it: the
+// part of the first window that grows with the records that pass. Zero where no typed index
+// counts the view's one filter.
+double countSeconds(const StoredBenchProject& stored, const TableDataSourceView& view)
+{
+    if (view.filters.size() != 1)
+        return 0;
+    double seconds = 0;
+    ProjectConnectionRegistry::actor(stored.path, BenchProjects::repository())
+        ->run([&](ProjectConnectionActor::Context& context) {
+            SqliteConnection& connection = context.writeConnection();
+            const QMap<qint64, StoredField> byColumn
+                = TableRecordOrderReader::fieldsByColumn(ProjectReader::loadFields(stored.tableID(), connection));
+            const ViewFilterRule& rule = view.filters.first();
+            bool answered = false;
+            seconds = BenchMeasures::secondsOf([&] {
+                answered = RecordFilterClause::countPassingTypedCellRecords(
+                    rule, byColumn.value(rule.column), TextEquality::substring, connection)
+                               .has_value();
+            });
+            // A filter its typed index does not count is counted by reading its records.
+            if (!answered)
+                seconds = 0;
+        });
+    return seconds;
+}
+
 void runFirstWindow(benchmark::State& state, ViewKind kind, Road road, Cache cache = Cache::warm)
 {
     const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
@@ -148,6 +178,7 @@ void runFirstWindow(benchmark::State& state, ViewKind kind, Road road, Cache cac
     double ours = 0;
     double oursCpu = 0;
     double baseline = 0;
+    double count = 0;
     qint64 rows = 0;
     for (auto _ : state) {
         {
@@ -168,11 +199,15 @@ void runFirstWindow(benchmark::State& state, ViewKind kind, Road road, Cache cac
             oursCpu += BenchMeasures::processCpuSeconds() - cpuBefore;
         }
         settle(stored);
+        if (road == Road::file)
+            count += countSeconds(stored, view);
         ours += seconds;
         state.SetIterationTime(seconds);
     }
     BenchMeasures::reportRatio(state, ours, baseline);
     BenchMeasures::reportFlatness(state, QStringLiteral("first ") + caseName(kind, road), ours, 50);
+    if (count > 0)
+        state.counters["count_alone_ms"] = count * 1e3 / double(qMax<qint64>(state.iterations(), 1));
     reportCpu(state, oursCpu);
     reportFileSize(state, stored);
     state.counters["rows"] = double(rows);
