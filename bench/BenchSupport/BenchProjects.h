@@ -1,7 +1,8 @@
 #pragma once
 // Stored projects of the generated table, one per record count, made on first use in a
 // temporary repository that lives until the process ends: the rows written by the raw
-// baseline (the quick road to a large file) and listed in the library. Main thread only.
+// baseline (the quick road to a large file) and listed in the library, or copied from the
+// folder ZAVOVOZ_BENCH_PROJECT_CACHE names, where they are kept between runs. Main thread only.
 
 #include "BenchSupport/RawProjectFile.h"
 #include "Model/Workbook.h"
@@ -9,14 +10,20 @@
 
 #include <QString>
 #include <QUuid>
+#include <optional>
 
 namespace zavovoz {
 
 struct StoredBenchProject {
-    Workbook workbook; // as the CSV import built it, before it was stored
+    qint64 records = 0;
     QUuid projectID;
     QString path;
-    QUuid tableID() const { return workbook.sheets().at(0).id(); }
+    QUuid table;
+    // As the CSV import built it, before it was stored; none for a file taken from the cache.
+    std::optional<Workbook> built;
+    QUuid tableID() const { return table; }
+    // The built workbook, else the file's as the repository loads it (read on first use).
+    const Workbook& workbook() const;
 };
 
 class BenchProjects {

@@ -15,7 +15,7 @@ constexpr qint64 recordCount = 100'000;
 
 AutomationConditionRule condition(int field, ViewFilterOperation operation, const QString& value)
 {
-    const Workbook& workbook = BenchProjects::stored(recordCount).workbook;
+    const Workbook& workbook = BenchProjects::stored(recordCount).workbook();
     return AutomationConditionRule { QUuid::createUuid(), workbook.sheets().at(0).fieldIDs().at(field - 1), operation,
         value };
 }

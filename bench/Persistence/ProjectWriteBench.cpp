@@ -155,7 +155,7 @@ void BM_BatchWrite10000Cells(benchmark::State& state)
     double ours = 0;
     double baseline = 0;
     for (auto _ : state) {
-        const QList<TableCellValueWrite> writes = batchWrites(stored.workbook, records, ++run);
+        const QList<TableCellValueWrite> writes = batchWrites(stored.workbook(), records, ++run);
         baseline += BenchMeasures::secondsOf([&] { RawProjectFile::updateCells(stored.path, writes); });
         // The road the table edit engine takes: the project's connection, on its actor.
         const double seconds = BenchMeasures::secondsOf(

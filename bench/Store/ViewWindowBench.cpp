@@ -1,11 +1,15 @@
 // The grid's row windows of a sorted (by a number and by a text), a filtered, a searched and a
 // filtered and sorted view, read through the
 // store's table data source as the grid asks for them (40 visible rows, the store's overscan
-// of 80), at 10,000, 100,000 and (with ZAVOVOZ_BENCH_MILLION=1) 1,000,000 records, on both
+// of 80), at 10,000, 100,000 and (with ZAVOVOZ_BENCH_MILLION=1) 1,000,000 records (whose file
+// takes minutes to write: ZAVOVOZ_BENCH_PROJECT_CACHE names a folder that keeps it), on both
 // roads: the order read from the file (a project still opening) and the order computed from
 // the whole table in memory (a loaded project):
 //  - the first window of a view revision (a fresh data source), beside the first window of
 //    the unsorted, unfiltered table on the same road in the same iteration as the baseline;
+//    on the file road also each after the whole order of another view was read, whose pages
+//    then fill the connection's page cache, and for a filter the exact count of the view's
+//    rows alone, read from the filter's index;
 //  - a later window of the same revision (rows from the middle of the view), beside the
 //    unsorted window of the same rows.
 //  - the first window after a change of view while the whole order of the view before is
@@ -20,6 +24,9 @@
 #include "BenchSupport/BenchProjects.h"
 #include "Persistence/Connections/ProjectConnectionActor.h"
 #include "Persistence/Repository/ProjectConnectionRegistry.h"
+#include "Persistence/Repository/ProjectReader.h"
+#include "Persistence/Repository/TableRecordOrderReader.h"
+#include "Persistence/Window/RecordFilterClause.h"
 #include "Store/Data/TableDataSource.h"
 
 #include <QCoreApplication>
@@ -122,7 +129,48 @@ TableDataWindow window(
     return await(source.window(from, from + visibleRows, view.filters, view.sorts, overscan, table));
 }
 
-void runFirstWindow(benchmark::State& state, ViewKind kind, Road road)
+// Reads, untimed, the whole order of a view sorted by a text on the file's connection, as a
+// person's view before was read once it had been open a while: the pages it read are what
+// the connection's page cache holds when the next view is asked for.
+void readOtherWholeOrder(const StoredBenchProject& stored)
+{
+    const TableDataSourceView other = viewOf(ViewKind::sortedText);
+    ProjectConnectionRegistry::actor(stored.path, BenchProjects::repository())
+        ->run([&](ProjectConnectionActor::Context& context) {
+            TableRecordOrderReader::read(stored.tableID(), other.filters, other.sorts, context.writeConnection());
+        });
+}
+
+enum class Cache { warm, afterWholeOrder };
+
+// The exact count of a filtered view's rows alone, as its filter's typed index gives it: the
+// part of the first window that grows with the records that pass. Zero where no typed index
+// counts the view's one filter.
+double countSeconds(const StoredBenchProject& stored, const TableDataSourceView& view)
+{
+    if (view.filters.size() != 1)
+        return 0;
+    double seconds = 0;
+    ProjectConnectionRegistry::actor(stored.path, BenchProjects::repository())
+        ->run([&](ProjectConnectionActor::Context& context) {
+            SqliteConnection& connection = context.writeConnection();
+            const QMap<qint64, StoredField> byColumn
+                = TableRecordOrderReader::fieldsByColumn(ProjectReader::loadFields(stored.tableID(), connection));
+            const ViewFilterRule& rule = view.filters.first();
+            bool answered = false;
+            seconds = BenchMeasures::secondsOf([&] {
+                answered = RecordFilterClause::countPassingTypedCellRecords(
+                    rule, byColumn.value(rule.column), TextEquality::substring, connection)
+                               .has_value();
+            });
+            // A filter its typed index does not count is counted by reading its records.
+            if (!answered)
+                seconds = 0;
+        });
+    return seconds;
+}
+
+void runFirstWindow(benchmark::State& state, ViewKind kind, Road road, Cache cache = Cache::warm)
 {
     const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
     const std::optional<SpreadsheetSheet> table = loadedTable(road, state.range(0));
@@ -130,22 +178,36 @@ void runFirstWindow(benchmark::State& state, ViewKind kind, Road road)
     double ours = 0;
     double oursCpu = 0;
     double baseline = 0;
+    double count = 0;
     qint64 rows = 0;
     for (auto _ : state) {
-        TableDataSource plain(BenchProjects::repository(), stored.projectID, stored.tableID());
+        {
+            if (cache == Cache::afterWholeOrder)
+                readOtherWholeOrder(stored);
+            TableDataSource plain(BenchProjects::repository(), stored.projectID, stored.tableID());
+            baseline += BenchMeasures::secondsOf([&] { window(plain, 0, viewOf(ViewKind::plain), table); });
+        }
+        // The whole order read behind the head belongs to a source that is gone: it stops.
         settle(stored);
-        baseline += BenchMeasures::secondsOf([&] { window(plain, 0, viewOf(ViewKind::plain), table); });
-        TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
+        if (cache == Cache::afterWholeOrder)
+            readOtherWholeOrder(stored);
+        double seconds = 0;
+        {
+            TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
+            const double cpuBefore = BenchMeasures::processCpuSeconds();
+            seconds = BenchMeasures::secondsOf([&] { rows = window(source, 0, view, table).rows.size(); });
+            oursCpu += BenchMeasures::processCpuSeconds() - cpuBefore;
+        }
         settle(stored);
-        const double cpuBefore = BenchMeasures::processCpuSeconds();
-        const double seconds = BenchMeasures::secondsOf([&] { rows = window(source, 0, view, table).rows.size(); });
-        oursCpu += BenchMeasures::processCpuSeconds() - cpuBefore;
-        settle(stored);
+        if (road == Road::file)
+            count += countSeconds(stored, view);
         ours += seconds;
         state.SetIterationTime(seconds);
     }
     BenchMeasures::reportRatio(state, ours, baseline);
     BenchMeasures::reportFlatness(state, QStringLiteral("first ") + caseName(kind, road), ours, 50);
+    if (count > 0)
+        state.counters["count_alone_ms"] = count * 1e3 / double(qMax<qint64>(state.iterations(), 1));
     reportCpu(state, oursCpu);
     reportFileSize(state, stored);
     state.counters["rows"] = double(rows);
@@ -229,13 +291,17 @@ void runViewChange(benchmark::State& state)
     double ours = 0;
     double baseline = 0;
     for (auto _ : state) {
-        TableDataSource idle(BenchProjects::repository(), stored.projectID, stored.tableID());
+        {
+            TableDataSource idle(BenchProjects::repository(), stored.projectID, stored.tableID());
+            baseline += BenchMeasures::secondsOf([&] { window(idle, 0, after, std::nullopt); });
+        }
         settle(stored);
-        baseline += BenchMeasures::secondsOf([&] { window(idle, 0, after, std::nullopt); });
-        TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
-        settle(stored);
-        window(source, 0, before, std::nullopt);
-        const double seconds = BenchMeasures::secondsOf([&] { window(source, 0, after, std::nullopt); });
+        double seconds = 0;
+        {
+            TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
+            window(source, 0, before, std::nullopt);
+            seconds = BenchMeasures::secondsOf([&] { window(source, 0, after, std::nullopt); });
+        }
         settle(stored);
         ours += seconds;
         state.SetIterationTime(seconds);
@@ -258,6 +324,16 @@ ZAVOVOZ_WINDOW_BENCH(runFirstWindow, sorted_text_file, ViewKind::sortedText, Roa
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, filtered_file, ViewKind::filtered, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, searched_file, ViewKind::searched, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, filtered_sorted_file, ViewKind::filteredSorted, Road::file);
+// A whole order takes seconds at a million records: a few iterations tell the cost.
+#define ZAVOVOZ_WINDOW_AFTER_ORDER_BENCH(name, kind)                                                                   \
+    BENCHMARK_CAPTURE(runFirstWindow, name, kind, Road::file, Cache::afterWholeOrder)                                  \
+        ->Apply(BenchMeasures::flatSizes)                                                                              \
+        ->Iterations(8)                                                                                                \
+        ->UseManualTime()                                                                                              \
+        ->Unit(benchmark::kMillisecond)
+
+ZAVOVOZ_WINDOW_AFTER_ORDER_BENCH(sorted_file_after_whole_order, ViewKind::sorted);
+ZAVOVOZ_WINDOW_AFTER_ORDER_BENCH(filtered_file_after_whole_order, ViewKind::filtered);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, sorted_memory, ViewKind::sorted, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, sorted_text_memory, ViewKind::sortedText, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runFirstWindow, filtered_memory, ViewKind::filtered, Road::memory);

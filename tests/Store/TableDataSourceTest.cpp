@@ -345,6 +345,31 @@ TEST_F(NumberViewFileTest, AViewChangeStopsTheWholeOrderStillBeingReadForTheLast
     EXPECT_EQ(read(*source, 1200, 1240, {}, byNumber), wholeOrderWindow(1200, 1240, {}, byNumber));
 }
 
+TEST_F(NumberViewFileTest, AWholeOrderStillBeingReadStopsWhenItsDataSourceGoes)
+{
+    const QList<ViewFilterRule> everyRow { ViewFilterRule(
+        QUuid::createUuid(), 1, ViewFilterOperation::contains, QStringLiteral("N")) };
+    const std::shared_ptr<ProjectConnectionActor> actor
+        = ProjectConnectionRegistry::actor(repository->projectLocation(projectID).dbPath, *repository);
+    HeldFilterFunction held;
+    actor->run([&](ProjectConnectionActor::Context& context) {
+        sqlite3_create_function_v2(context.writeConnection().handle(), "zavovoz_view_match", 5, SQLITE_UTF8, &held,
+            &HeldFilterFunction::call, nullptr, nullptr, nullptr);
+    });
+    std::unique_ptr<TableDataSource> source = newSource();
+    EXPECT_EQ(read(*source, 0, 40, everyRow, {}).totalRowCount, rows);
+    ASSERT_TRUE(waitUntil([&] { return held.calls.load() > 0; }));
+    // Nobody can take the order in any more: the read ends instead of testing every cell.
+    source.reset();
+    held.released = true;
+    actor->run([](ProjectConnectionActor::Context& context) {
+        SqliteConnection::registerFunctions(context.writeConnection().handle());
+    });
+    EXPECT_LT(held.calls.load(), rows);
+    const std::unique_ptr<TableDataSource> next = newSource();
+    EXPECT_EQ(read(*next, 0, 40, everyRow, {}), wholeOrderWindow(0, 40, everyRow, {}));
+}
+
 TEST_F(TableDataSourceTest, ACancelledReadStopsWaitingForABusyWriterAndCachesNothing)
 {
     const ProjectLocation location = repository->projectLocation(projectID);

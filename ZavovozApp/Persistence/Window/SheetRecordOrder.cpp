@@ -138,17 +138,24 @@ std::optional<TableRecordOrder> SheetRecordOrder::updated(const TableRecordOrder
         return previous;
 
     // The records left in place keep their order: their cells, and so their keys, are the same.
-    const QSet<qint64> moved(changed.cbegin(), changed.cend());
-    QList<qint64> kept;
-    kept.reserve(previous.records.size());
-    for (const TableOrderedRecord& record : previous.records) {
-        const qint64 row = firstRow + qint64(record.orderIndex);
-        if (!moved.contains(row))
-            kept.append(row);
+    // They are named by their places in the previous order, whose entries are copied as they
+    // are: a million of them are walked once, in order, without a lookup each.
+    std::vector<bool> moved(size_t(recordIDs.size()), false);
+    for (const qint64 row : changed)
+        moved[size_t(row - firstRow)] = true;
+    std::vector<qsizetype> kept;
+    kept.reserve(size_t(previous.records.size()));
+    for (qsizetype place = 0; place < previous.records.size(); ++place) {
+        const double record = previous.records[place].orderIndex;
+        if (!(record >= 0 && record < double(recordIDs.size())))
+            return std::nullopt;
+        if (!moved[size_t(record)])
+            kept.push_back(place);
     }
+    auto keptRow = [&](qsizetype place) { return firstRow + qint64(previous.records[place].orderIndex); };
     // Rows with data come first; after them, in a view without filters, the rest in row order.
     const auto withDataEnd = filters.isEmpty() ? std::partition_point(kept.cbegin(), kept.cend(),
-                                 [&](qint64 row) { return ViewRowRules::rowHasData(row, after); })
+                                 [&](qsizetype place) { return ViewRowRules::rowHasData(keptRow(place), after); })
                                                : kept.cend();
 
     struct Placed {
@@ -186,7 +193,8 @@ std::optional<TableRecordOrder> SheetRecordOrder::updated(const TableRecordOrder
     for (const Placed& entry : placed) {
         const auto from = entry.hasData ? kept.cbegin() : withDataEnd;
         const auto to = entry.hasData ? withDataEnd : kept.cend();
-        const auto at = std::partition_point(from, to, [&](qint64 row) {
+        const auto at = std::partition_point(from, to, [&](qsizetype place) {
+            const qint64 row = keptRow(place);
             if (!entry.hasData || sorts.isEmpty())
                 return row < entry.row;
             const QByteArray& key = keptKey(row);
@@ -198,17 +206,15 @@ std::optional<TableRecordOrder> SheetRecordOrder::updated(const TableRecordOrder
     TableRecordOrder result;
     result.tableID = after.id();
     result.source = TableRecordOrderSource::memory;
-    result.records.reserve(kept.size() + qsizetype(placed.size()));
-    auto append = [&](qint64 row) {
-        const qsizetype record = qsizetype(row - firstRow);
-        result.records.append(TableOrderedRecord { recordIDs.at(record), double(record), {}, {} });
-    };
+    result.records.reserve(qsizetype(kept.size() + placed.size()));
     size_t next = 0;
-    for (qsizetype i = 0; i <= kept.size(); ++i) {
-        while (next < placed.size() && positions[next] == i)
-            append(placed[next++].row);
+    for (size_t i = 0; i <= kept.size(); ++i) {
+        for (; next < placed.size() && positions[next] == qsizetype(i); ++next) {
+            const qsizetype record = qsizetype(placed[next].row - firstRow);
+            result.records.append(TableOrderedRecord { recordIDs.at(record), double(record), {}, {} });
+        }
         if (i < kept.size())
-            append(kept[i]);
+            result.records.append(previous.records[kept[i]]);
     }
     return result;
 }

@@ -68,7 +68,7 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
         if (sameRules && m_cachedOrder && m_cachedOrder->source == TableRecordOrderSource::memory && m_orderTable)
             m_carriedOrder = CarriedOrder { *m_cachedOrder, *m_orderTable };
         else if (!sameRules)
-            m_carriedOrder.reset();
+            releaseCarriedOrder();
         dropCache();
         m_cachedWindowsView = view;
     }
@@ -174,7 +174,7 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
                     const bool fromMemory = (*readOrder)->source == TableRecordOrderSource::memory;
                     m_cachedOrder = std::move(*readOrder);
                     m_orderTable = fromMemory ? loadedTable : std::nullopt;
-                    m_carriedOrder.reset();
+                    releaseCarriedOrder();
                 }
                 if (*fromHead && m_revision == revision)
                     fillOrder();
@@ -277,9 +277,17 @@ void TableDataSource::dropCache(OrderDrop drop)
     if (drop == OrderDrop::always)
         ++m_orderRevision;
     if (drop == OrderDrop::always || (m_cachedOrder && m_cachedOrder->source == TableRecordOrderSource::file)) {
-        m_cachedOrder.reset();
+        if (m_cachedOrder)
+            PoolTask::release(*QThreadPool::globalInstance(), *std::exchange(m_cachedOrder, std::nullopt));
         m_orderTable.reset();
     }
+}
+
+void TableDataSource::releaseCarriedOrder()
+{
+    // The order of a million records takes milliseconds to free; the main thread does not wait.
+    if (m_carriedOrder)
+        PoolTask::release(*QThreadPool::globalInstance(), *std::exchange(m_carriedOrder, std::nullopt));
 }
 
 void TableDataSource::dropConfirmedCells(const TableDataWindow& read)

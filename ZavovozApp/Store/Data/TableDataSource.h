@@ -105,6 +105,7 @@ private:
     void dropConfirmedCells(const TableDataWindow& read);
     enum class OrderDrop { always, fromFileOnly };
     void dropCache(OrderDrop drop = OrderDrop::always);
+    void releaseCarriedOrder();
 
     const ProjectRepository& m_repository;
     QUuid m_projectID;
