@@ -83,6 +83,9 @@ void DeferredCellIndexes::rebuild()
     // megabytes, sorted on one thread through memory far larger than the processor's caches
     // (measured on a million cell rows: 5.5 s for one index, against 2.7 s in runs of 2 MiB
     // merged by the helpers). The rows written so far leave the cache first, in one pass.
+    // The disk starts on them, and on each index once it is built, while the next is sorted,
+    // so that the sync after the commit finds little left to write (650 MB for a million cell
+    // rows, which took up to 1.8 s on a busy machine when it was all left to that sync).
     qint64 previousThreads = 0;
     qint64 previousCache = 0;
     m_connection.queryFirst(
@@ -92,6 +95,7 @@ void DeferredCellIndexes::rebuild()
     const int flushed = sqlite3_db_cacheflush(m_connection.handle());
     if (flushed != SQLITE_OK)
         throw DatabaseError::engine(flushed, QString::fromUtf8(sqlite3_errmsg(m_connection.handle())));
+    m_connection.startWritingBack();
     const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, maximumSortThreads);
     m_connection.executeScript(
         QStringLiteral("PRAGMA threads = %1; PRAGMA cache_size = -%2").arg(helpers).arg(sortRunKibibytes));
@@ -102,7 +106,8 @@ void DeferredCellIndexes::rebuild()
     try {
         for (const QString& statement : std::as_const(m_dropped)) {
             m_connection.executeScript(statement);
-                }
+            m_connection.startWritingBack();
+        }
     } catch (...) {
         restore();
         throw;
