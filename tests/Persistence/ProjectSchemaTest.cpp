@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace zavovoz;
 
@@ -154,6 +155,32 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
         EXPECT_EQ(dump(c), before);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
     }
+}
+
+TEST_F(ProjectSchemaFile, AKeyCheckOverTheWholeFileRefusesWhatRowByRowKeysWould)
+{
+    SqliteConnection c = open();
+    ProjectSchema::migrateProjectSchema(c);
+    c.executeScript("INSERT INTO app_tables (id, name, created_at, updated_at) VALUES ('t', 'T', 0, 0);"
+                    "INSERT INTO fields (id, table_id, name, field_type, created_at, updated_at) "
+                    "VALUES ('f', 't', 'F', 'text', 0, 0);"
+                    "INSERT INTO records (id, table_id, created_at, updated_at) VALUES ('r', 't', 0, 0);");
+    const char* const cell = "INSERT INTO cells (id, table_id, record_id, field_id, created_at, updated_at) "
+                             "VALUES ('%1', 't', '%2', 'f', 0, 0)";
+    c.executeScript(QString(cell).arg("held", "r"));
+    EXPECT_NO_THROW(c.checkForeignKeys());
+    // Refused at once while the keys are enforced; let in without them, and found by the check.
+    EXPECT_THROW(c.executeScript(QString(cell).arg("stray", "gone")), DatabaseError);
+    c.executeScript("PRAGMA foreign_keys = OFF");
+    c.executeScript(QString(cell).arg("stray", "gone"));
+    try {
+        c.checkForeignKeys();
+        ADD_FAILURE() << "the stray cell passed";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.resultCode() & 0xff, SQLITE_CONSTRAINT);
+    }
+    c.executeScript("DELETE FROM cells WHERE id = 'stray'");
+    EXPECT_NO_THROW(c.checkForeignKeys());
 }
 
 TEST_F(ProjectSchemaFile, CellAndRecordQueriesSearchAnIndexWithoutTheRetiredOnes)

@@ -162,6 +162,12 @@ void SqliteConnection::registerFunctions(sqlite3* database)
     registerFunction(database, "zavovoz_text_sort_key", 1, textSortKeyFunction);
 }
 
+void SqliteConnection::checkForeignKeys()
+{
+    if (queryFirst(QStringLiteral("PRAGMA foreign_key_check"), {}, [](const SqliteRow&) {}))
+        throw DatabaseError::engine(SQLITE_CONSTRAINT_FOREIGNKEY, QStringLiteral("FOREIGN KEY constraint failed"));
+}
+
 void SqliteConnection::startWritingBack() const
 {
     // SQLite keeps its descriptor of the file to itself, and a descriptor of our own would not
