@@ -254,8 +254,9 @@ void ProjectSaver::seedNewProject(const Workbook& workbook, const QUuid& project
     // disk waited on, so that the whole file is on the disk before the library lists it.
     //
     // Its keys are checked once over the whole file before the commit rather than row by row:
-    // each cell row would look up its table, record and field, a sixth of the write. Nothing
-    // in a new file is deleted, so none of the keys' cascades is missed.
+    // each cell row would look up its table, record and field, which took a tenth of the write
+    // of a million cell rows, against 0.35 s for the whole check. Nothing in a new file is
+    // deleted, so none of the keys' cascades is missed.
     SqliteConnection& connection = database.connection();
     const bool rollbackJournal = changeJournalMode(connection, QStringLiteral("DELETE")) == QLatin1String("delete");
     if (rollbackJournal)
