@@ -54,19 +54,56 @@ std::optional<QUuid> UuidText::parseUtf8(QByteArrayView text)
 
 QUuid UuidText::createOrdered()
 {
-    // Version 7 layout: 48 bits of Unix milliseconds, then random bits with version and variant set.
-    const quint64 ms = static_cast<quint64>(QDateTime::currentMSecsSinceEpoch());
-    quint8 bytes[16];
-    QRandomGenerator* random = QRandomGenerator::global();
-    for (int i = 6; i < 16; i += 2) {
-        const quint32 r = random->generate();
-        bytes[i] = static_cast<quint8>(r);
-        bytes[i + 1] = static_cast<quint8>(r >> 8);
+    // Version 7 layout: 48 bits of Unix milliseconds, then 74 bits with version and variant set
+    // around them. Within one millisecond a thread counts on from its last identifier by a
+    // random step instead of drawing all the bits anew, so its identifiers ascend strictly: a
+    // bulk write then appends to every index keyed by them. The step is random, not one, because
+    // Qt hashes an identifier by folding its words together, and consecutive identifiers would
+    // crowd into neighbouring buckets of every hash keyed by them.
+    struct Last {
+        quint64 ms = 0;
+        quint64 high = 0; // 12 bits after the version
+        quint64 low = 0; // 62 bits after the variant
+        quint64 steps = 0; // the state of the step generator (splitmix64)
+        bool drawn = false;
+    };
+    thread_local Last last;
+    constexpr quint64 lowMask = (quint64(1) << 62) - 1;
+    constexpr quint64 highMask = (quint64(1) << 12) - 1;
+    const quint64 now = static_cast<quint64>(QDateTime::currentMSecsSinceEpoch());
+    if (!last.drawn || now > last.ms) {
+        QRandomGenerator* random = QRandomGenerator::global();
+        last.ms = now;
+        last.high = random->generate() & highMask;
+        // The top bit stays clear, so that the count runs on a long way before it carries.
+        last.low = random->generate64() & (lowMask >> 1);
+        last.steps = random->generate64();
+        last.drawn = true;
+    } else {
+        last.steps += 0x9E3779B97F4A7C15ULL;
+        quint64 mixed = last.steps;
+        mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBULL;
+        mixed ^= mixed >> 31;
+        last.low += (mixed >> 32) + 1;
+        if (last.low > lowMask) {
+            // A billion identifiers in one millisecond would be needed: the count carries into
+            // the high bits, then into the next millisecond, which keeps the order.
+            last.low &= lowMask;
+            if (++last.high > highMask) {
+                last.high = 0;
+                ++last.ms;
+            }
+        }
     }
+    quint8 bytes[16];
     for (int i = 0; i < 6; ++i)
-        bytes[i] = static_cast<quint8>(ms >> (8 * (5 - i)));
-    bytes[6] = static_cast<quint8>(0x70 | (bytes[6] & 0x0F));
-    bytes[8] = static_cast<quint8>(0x80 | (bytes[8] & 0x3F));
+        bytes[i] = static_cast<quint8>(last.ms >> (8 * (5 - i)));
+    bytes[6] = static_cast<quint8>(0x70 | (last.high >> 8));
+    bytes[7] = static_cast<quint8>(last.high);
+    bytes[8] = static_cast<quint8>(0x80 | (last.low >> 56));
+    for (int i = 9; i < 16; ++i)
+        bytes[i] = static_cast<quint8>(last.low >> (8 * (15 - i)));
     return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes), 16));
 }
 

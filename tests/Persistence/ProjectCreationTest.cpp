@@ -239,6 +239,78 @@ TEST_F(ProjectCreation, aLargeWriteEndsWithTheSchemaAndIndexesOfAnOrdinaryFile)
     EXPECT_EQ(repository.openProject(large).sheets().at(0).rawValue(2, 1), "Renamed 0");
 }
 
+TEST_F(ProjectCreation, aBulkWriteStoresEveryFieldTypeAsAWriteWithTheIndexesInPlace)
+{
+    // The rich workbook alone is written with every index in place. Behind a large table of one
+    // field written first, the same cells go in while the cell indexes that table's rows enter
+    // are dropped, to be built after the rows; the indexes of dated and of flagged cells stay
+    // unless the large table brings enough rows of their own.
+    const auto content = [&](const QUuid& project) {
+        ProjectDatabase database
+            = repository.openProjectDatabase(ProjectContentFixture::databasePath(repository, project));
+        QStringList rows;
+        database.connection().query(
+            "SELECT t.name, r.order_index, f.order_index, f.name, f.field_type, f.options_json, c.raw_value, "
+            "c.typed_value_json, c.computed_value, c.ai_result_json, c.error_value, c.version, c.typed_text, "
+            "c.typed_number, c.typed_date_ms, c.typed_bool, c.deleted_at FROM cells c JOIN app_tables t ON t.id = "
+            "c.table_id JOIN records r ON r.id = c.record_id JOIN fields f ON f.id = c.field_id WHERE t.name <> "
+            "'Filler' ORDER BY 1, 2, 3",
+            {}, [&](const SqliteRow& row) {
+                QString text;
+                for (int i = 0; i < row.columnCount(); ++i)
+                    text += RowReaders::rowString(row, i).value_or("NULL") + "|";
+                rows.append(text);
+            });
+        return rows;
+    };
+    const QUuid alone = repository.createProject(ProjectContentFixture::richWorkbook());
+    const QStringList expected = content(alone);
+    ASSERT_GT(expected.size(), 20);
+
+    struct Case {
+        const char* filler;
+        SheetColumnType type;
+        QString (*value)(int record);
+        const char* typedIndex; // the index that holds the filler's typed copies
+        const char* typedColumn;
+    };
+    const QList<Case> cases {
+        { "text", SheetColumnType::text, [](int record) { return "Filler " + QString::number(record); },
+            "idx_cells_typed_text", "typed_text" },
+        { "dates", SheetColumnType::date,
+            [](int record) { return QString("2024-03-%1").arg(record % 28 + 1, 2, 10, QChar('0')); },
+            "idx_cells_typed_date", "typed_date_ms" },
+        { "flags", SheetColumnType::boolean, [](int record) { return QString(record % 2 ? "true" : "false"); },
+            "idx_cells_typed_bool", "typed_bool" },
+    };
+    constexpr int fillerRecords = 2500;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.filler);
+        SpreadsheetSheet::CellMap cells;
+        cells.insert(CellAddress(1, 1), Cell::fromRawValue("Value"));
+        for (int record = 0; record < fillerRecords; ++record)
+            cells.insert(CellAddress(record + 2, 1), Cell::fromRawValue(test.value(record)));
+        const SheetView view = SheetView::makeDefault();
+        const SpreadsheetSheet filler(QUuid::createUuid(), "Filler", cells, fillerRecords + 1, 1, {},
+            { { 1, test.type } }, {}, {}, {}, true, { view }, view.id);
+        Workbook workbook = ProjectContentFixture::richWorkbook();
+        workbook.mutableSheets().prepend(filler);
+        workbook.setActiveSheetIndex(workbook.activeSheetIndex() + 1);
+        const QUuid bulk = repository.createProject(workbook);
+
+        EXPECT_EQ(content(bulk), expected);
+        EXPECT_EQ(schemaOf(bulk), schemaOf(alone));
+        EXPECT_EQ(integrityOf(bulk), "ok");
+        const QUuid fillerField = repository.openProject(bulk).sheets().at(0).fieldIDs().at(0);
+        EXPECT_EQ(count(bulk,
+                      QString("SELECT COUNT(*) FROM cells INDEXED BY %1 WHERE field_id = ? AND deleted_at IS NULL "
+                              "AND %2 IS NOT NULL")
+                          .arg(test.typedIndex, test.typedColumn),
+                      { SqlValue::uuid(fillerField) }),
+            fillerRecords);
+    }
+}
+
 TEST_F(ProjectCreation, progressRisesToTheTotalAndTheLibraryStaysFreeDuringTheWrite)
 {
     QList<qint64> written;

@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace zavovoz;
 
@@ -97,21 +98,29 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
         = "PRAGMA foreign_keys = OFF; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
           "INSERT INTO cells (id, table_id, record_id, field_id, created_at, updated_at) "
           "SELECT 'c' || i, 't', 'r' || i, 'f', 0, 0 FROM n;";
+    using Rows = DeferredCellIndexes::Rows;
+    constexpr qint64 enough = DeferredCellIndexes::deferralThreshold;
     struct Case {
         const char* name;
-        qint64 rows;
+        QList<Rows> writes; // the rows of each table written, in turn
         const char* alteration; // run on the fresh file first
         qsizetype dropped;
     };
     const QList<Case> cases {
-        { "the schema's own indexes", DeferredCellIndexes::deferralThreshold, "", 5 },
-        { "too few rows", DeferredCellIndexes::deferralThreshold - 1, "", 0 },
-        { "an index defined otherwise stays", 1000000,
+        { "the schema's own indexes", { Rows::ofAnyField(enough) }, "", 5 },
+        { "too few rows", { Rows::ofAnyField(enough - 1) }, "", 0 },
+        { "an index defined otherwise stays", { Rows::ofAnyField(1000000) },
             "DROP INDEX idx_cells_typed_date; CREATE INDEX idx_cells_typed_date ON cells(field_id);", 4 },
         // A thousand records put back into a table of a million cells: seven index rebuilds over
         // the whole table would cost far more than the rows' own index entries.
-        { "a small share of a large table", DeferredCellIndexes::deferralThreshold, storedCells, 0 },
-        { "a fair share of a large table", 20000 / DeferredCellIndexes::storedRowsPerWrittenRow + 1, storedCells, 5 },
+        { "a small share of a large table", { Rows::ofAnyField(enough) }, storedCells, 0 },
+        { "a fair share of a large table",
+            { Rows::ofAnyField(20000 / DeferredCellIndexes::storedRowsPerWrittenRow + 1) }, storedCells, 5 },
+        // The indexes of dated and of flagged cells are dropped only for enough rows of their own,
+        // counted over every table of the write.
+        { "no dated or flagged rows", { { 1000000, 0, 0 } }, "", 3 },
+        { "enough dated rows only", { { 1000000, enough, enough - 1 } }, "", 4 },
+        { "dated rows in two tables", { { enough, enough / 2, 0 }, { 10, enough / 2, 1 } }, "", 4 },
     };
     const auto cellIndexes = [&](SqliteConnection& c) {
         qsizetype found = 0;
@@ -128,7 +137,9 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
         const QString before = dump(c);
         for (const bool commits : { true, false }) {
             SqliteTransaction transaction(c);
-            DeferredCellIndexes deferred(c, testCase.rows);
+            DeferredCellIndexes deferred(c);
+            for (const Rows& rows : testCase.writes)
+                deferred.expect(rows);
             EXPECT_EQ(deferred.isDeferring(), testCase.dropped > 0);
             EXPECT_EQ(cellIndexes(c), 5 - testCase.dropped);
             if (commits) {
@@ -144,6 +155,32 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
         EXPECT_EQ(dump(c), before);
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
     }
+}
+
+TEST_F(ProjectSchemaFile, AKeyCheckOverTheWholeFileRefusesWhatRowByRowKeysWould)
+{
+    SqliteConnection c = open();
+    ProjectSchema::migrateProjectSchema(c);
+    c.executeScript("INSERT INTO app_tables (id, name, created_at, updated_at) VALUES ('t', 'T', 0, 0);"
+                    "INSERT INTO fields (id, table_id, name, field_type, created_at, updated_at) "
+                    "VALUES ('f', 't', 'F', 'text', 0, 0);"
+                    "INSERT INTO records (id, table_id, created_at, updated_at) VALUES ('r', 't', 0, 0);");
+    const char* const cell = "INSERT INTO cells (id, table_id, record_id, field_id, created_at, updated_at) "
+                             "VALUES ('%1', 't', '%2', 'f', 0, 0)";
+    c.executeScript(QString(cell).arg("held", "r"));
+    EXPECT_NO_THROW(c.checkForeignKeys());
+    // Refused at once while the keys are enforced; let in without them, and found by the check.
+    EXPECT_THROW(c.executeScript(QString(cell).arg("stray", "gone")), DatabaseError);
+    c.executeScript("PRAGMA foreign_keys = OFF");
+    c.executeScript(QString(cell).arg("stray", "gone"));
+    try {
+        c.checkForeignKeys();
+        ADD_FAILURE() << "the stray cell passed";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.resultCode() & 0xff, SQLITE_CONSTRAINT);
+    }
+    c.executeScript("DELETE FROM cells WHERE id = 'stray'");
+    EXPECT_NO_THROW(c.checkForeignKeys());
 }
 
 TEST_F(ProjectSchemaFile, CellAndRecordQueriesSearchAnIndexWithoutTheRetiredOnes)

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QSet>
+#include <QStringList>
+
+#include <thread>
+#include <vector>
 
 using namespace zavovoz;
 
@@ -22,21 +27,40 @@ TEST(UuidText, WritesUpperCaseAndParsesStrictly)
     }
 }
 
-TEST(UuidText, OrderedIdentifiersAreUniqueVersionSevenAndSortByTime)
+TEST(UuidText, OrderedIdentifiersAreUniqueVersionSevenAndAscendWithinAThread)
 {
-    QSet<QString> seen;
-    QString previousPrefix;
-    for (int i = 0; i < 2000; ++i) {
-        const QUuid id = UuidText::createOrdered();
-        const QString text = UuidText::format(id);
-        EXPECT_EQ(text[14], u'7');
-        EXPECT_EQ(id.variant(), QUuid::DCE);
-        EXPECT_FALSE(seen.contains(text));
-        seen.insert(text);
-        const QString prefix = text.left(13); // the millisecond part
-        EXPECT_GE(prefix, previousPrefix);
-        previousPrefix = prefix;
+    // Several threads at once, each far more identifiers than one millisecond makes.
+    constexpr int perThread = 20000;
+    QList<QStringList> made(4);
+    std::vector<std::thread> threads;
+    for (QStringList& texts : made) {
+        threads.emplace_back([&texts] {
+            for (int i = 0; i < perThread; ++i)
+                texts.append(UuidText::createOrderedText());
+        });
     }
+    for (std::thread& thread : threads)
+        thread.join();
+    QSet<QString> seen;
+    for (const QStringList& texts : made) {
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString& text = texts.at(i);
+            const std::optional<QUuid> id = UuidText::parse(text);
+            ASSERT_TRUE(id);
+            EXPECT_EQ(text[14], u'7');
+            EXPECT_EQ(id->variant(), QUuid::DCE);
+            if (i > 0) {
+                ASSERT_LT(texts.at(i - 1), text) << "each thread's identifiers ascend";
+            }
+            seen.insert(text);
+        }
+    }
+    EXPECT_EQ(seen.size(), qsizetype(made.size()) * perThread) << "no identifier twice";
+    // The millisecond part is the time of creation.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 first = made.at(0).at(0).left(8).append(made.at(0).at(0).mid(9, 4)).toLongLong(nullptr, 16);
+    EXPECT_LE(first, now);
+    EXPECT_GT(first, now - 60000);
 }
 
 TEST(TimeStamps, RoundsAndConverts)

@@ -64,6 +64,14 @@ QString changeJournalMode(SqliteConnection& connection, const QString& mode)
     return now;
 }
 
+bool enforcesForeignKeys(SqliteConnection& connection)
+{
+    bool enforced = true;
+    connection.queryFirst(
+        QStringLiteral("PRAGMA foreign_keys"), {}, [&](const SqliteRow& row) { enforced = row.integer(0) != 0; });
+    return enforced;
+}
+
 } // namespace
 
 std::optional<QUuid> ProjectSaver::activeTableID(const Workbook& workbook)
@@ -173,6 +181,11 @@ void ProjectSaver::writeFullRewrite(const Workbook& copy, const QUuid& projectID
             if (recordLinks == RecordLinkWrite::rewrite)
                 rewriteRecordLinks(copy.recordLinks(), transaction, now);
             AutomationRows::saveAutomations(copy.automations(), transaction, now);
+            // A connection that leaves the keys unchecked row by row (a new project's first
+            // write) checks them all before the commit, so a row that refers to nothing still
+            // fails the write.
+            if (!enforcesForeignKeys(transaction))
+                transaction.checkForeignKeys();
         },
         m_repository.busyRetryPolicy());
 }
@@ -239,11 +252,18 @@ void ProjectSaver::seedNewProject(const Workbook& workbook, const QUuid& project
     // otherwise go to the write-ahead log first and be copied into the file after it. The file
     // is then switched to its write-ahead log, whose change of the header is written with the
     // disk waited on, so that the whole file is on the disk before the library lists it.
+    //
+    // Its keys are checked once over the whole file before the commit rather than row by row:
+    // each cell row would look up its table, record and field, which took a tenth of the write
+    // of a million cell rows, against 0.35 s for the whole check. Nothing in a new file is
+    // deleted, so none of the keys' cascades is missed.
     SqliteConnection& connection = database.connection();
     const bool rollbackJournal = changeJournalMode(connection, QStringLiteral("DELETE")) == QLatin1String("delete");
     if (rollbackJournal)
         connection.executeScript(QStringLiteral("PRAGMA synchronous = OFF;"));
+    connection.executeScript(QStringLiteral("PRAGMA foreign_keys = OFF;"));
     writeCompleteWorkbook(named, projectID, connection, createdAt, RecordLinkWrite::rewrite, {}, &progress);
+    connection.executeScript(QStringLiteral("PRAGMA foreign_keys = ON;"));
     if (rollbackJournal) {
         connection.executeScript(QStringLiteral("PRAGMA synchronous = FULL;"));
         if (changeJournalMode(connection, QStringLiteral("WAL")) != QLatin1String("wal"))

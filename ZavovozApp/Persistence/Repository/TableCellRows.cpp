@@ -215,6 +215,24 @@ void TableCellRows::compareWithStored()
 
 qint64 TableCellRows::changedRows() const { return m_missing + qint64(m_updates.size() + m_deletes.size()); }
 
+DeferredCellIndexes::Rows TableCellRows::changedRowKinds() const
+{
+    const qint64 deletes = qint64(m_deletes.size());
+    DeferredCellIndexes::Rows rows { changedRows(), deletes, deletes };
+    const auto count = [&](const Wanted& wanted) {
+        const SheetColumnType type = m_columns[size_t(wanted.column - 1)].type;
+        rows.dated += type == SheetColumnType::date ? 1 : 0;
+        rows.flagged += type == SheetColumnType::boolean ? 1 : 0;
+    };
+    for (size_t index = 0; index < m_wanted.size(); ++index) {
+        if (!m_stored[index])
+            count(m_wanted[index]);
+    }
+    for (const Update& update : m_updates)
+        count(m_wanted[size_t(update.wanted)]);
+    return rows;
+}
+
 void TableCellRows::bindValues(
     SqliteStatement& statement, int first, const Values& values, const std::string& arena) const
 {

@@ -10,6 +10,7 @@
 #include "Model/FieldOptions.h"
 #include "Model/SheetColumnType.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Persistence/Schema/DeferredCellIndexes.h"
 
 #include <QtGlobal>
 #include <array>
@@ -33,6 +34,9 @@ public:
     void compareWithStored();
     // The rows the write inserts, updates or deletes (every cell row when nothing was compared).
     qint64 changedRows() const;
+    // The same rows, with those of date and of boolean fields counted apart (a deleted row,
+    // whose field may be gone, counts as either).
+    DeferredCellIndexes::Rows changedRowKinds() const;
     // Writes the changes; `progress` hears of every cell of the table, written or not.
     void write(BulkWriteProgress* progress);
 

@@ -122,7 +122,7 @@ void ProjectSaver::saveCells(const SpreadsheetSheet& table, SqliteConnection& co
 {
     TableCellRows rows(table, connection, TimeStamps::milliseconds(now));
     rows.compareWithStored();
-    deferred.expect(rows.changedRows());
+    deferred.expect(rows.changedRowKinds());
     rows.write(progress);
 }
 

@@ -18,10 +18,31 @@ DeferredCellIndexes::DeferredCellIndexes(SqliteConnection& connection, qint64 ro
     expect(rows);
 }
 
-void DeferredCellIndexes::expect(qint64 rows)
+namespace {
+
+// How many of the written rows may enter an index: its condition, if it has one, names the
+// typed copy its rows must hold.
+qint64 rowsFor(const ProjectSchemaScripts::IndexStatement& index, const DeferredCellIndexes::Rows& rows)
 {
-    m_expected += rows;
-    if (m_decided || m_expected < deferralThreshold)
+    const qsizetype condition = index.statement.indexOf(QStringLiteral(" WHERE "));
+    if (condition < 0)
+        return rows.all;
+    const QStringView where = QStringView(index.statement).mid(condition);
+    if (where.contains(QStringLiteral("typed_date_ms IS NOT NULL")))
+        return rows.dated;
+    if (where.contains(QStringLiteral("typed_bool IS NOT NULL")))
+        return rows.flagged;
+    return rows.all;
+}
+
+} // namespace
+
+void DeferredCellIndexes::expect(const Rows& rows)
+{
+    m_expected.all += rows.all;
+    m_expected.dated += rows.dated;
+    m_expected.flagged += rows.flagged;
+    if (m_expected.all < deferralThreshold)
         return;
     // Rebuilding costs a pass over every stored row, keeping the indexes a few B-tree steps per
     // written row: measured on a million cell rows, writing ten thousand with the indexes in
@@ -32,10 +53,14 @@ void DeferredCellIndexes::expect(qint64 rows)
         m_connection.queryFirst(QStringLiteral("SELECT COUNT(*) FROM cells"), {},
             [&](const SqliteRow& row) { m_storedRows = row.integer(0); });
     }
-    if (m_expected * storedRowsPerWrittenRow < *m_storedRows)
+    if (m_expected.all * storedRowsPerWrittenRow < *m_storedRows)
         return;
-    m_decided = true;
     for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::cellIndexStatements()) {
+        // An index few rows enter is kept up to date for them, which costs less than the whole
+        // pass over the table that building it takes (a tenth of a second per million rows).
+        if (m_settled.contains(index.name) || rowsFor(index, m_expected) < deferralThreshold)
+            continue;
+        m_settled.append(index.name);
         const QString expected = ProjectSchemaScripts::storedForm(index);
         QString stored;
         m_connection.queryFirst(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),
@@ -58,6 +83,9 @@ void DeferredCellIndexes::rebuild()
     // megabytes, sorted on one thread through memory far larger than the processor's caches
     // (measured on a million cell rows: 5.5 s for one index, against 2.7 s in runs of 2 MiB
     // merged by the helpers). The rows written so far leave the cache first, in one pass.
+    // The disk starts on them, and on each index once it is built, while the next is sorted,
+    // so that the sync after the commit finds little left to write (650 MB for a million cell
+    // rows, which took up to 1.8 s on a busy machine when it was all left to that sync).
     qint64 previousThreads = 0;
     qint64 previousCache = 0;
     m_connection.queryFirst(
@@ -67,6 +95,7 @@ void DeferredCellIndexes::rebuild()
     const int flushed = sqlite3_db_cacheflush(m_connection.handle());
     if (flushed != SQLITE_OK)
         throw DatabaseError::engine(flushed, QString::fromUtf8(sqlite3_errmsg(m_connection.handle())));
+    m_connection.startWritingBack();
     const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, maximumSortThreads);
     m_connection.executeScript(
         QStringLiteral("PRAGMA threads = %1; PRAGMA cache_size = -%2").arg(helpers).arg(sortRunKibibytes));
@@ -75,8 +104,10 @@ void DeferredCellIndexes::rebuild()
             QStringLiteral("PRAGMA threads = %1; PRAGMA cache_size = %2").arg(previousThreads).arg(previousCache));
     };
     try {
-        for (const QString& statement : std::as_const(m_dropped))
+        for (const QString& statement : std::as_const(m_dropped)) {
             m_connection.executeScript(statement);
+            m_connection.startWritingBack();
+        }
     } catch (...) {
         restore();
         throw;

@@ -4,7 +4,8 @@
 // commits: building an index once over sorted rows is far cheaper than keeping it up to date
 // through a million inserts and deletes. Only an index whose stored definition is exactly the
 // schema's is dropped, so the file ends with the indexes it had; a write that is a small share
-// of a large table keeps them. A rolled-back transaction takes the drops back with it.
+// of a large table keeps them, and so does an index that holds only dated or only flagged cells
+// when few of the written rows can enter it. A rolled-back transaction takes the drops back.
 // Stack of the thread that holds the connection.
 
 #include <QList>
@@ -27,13 +28,24 @@ public:
     // The page cache, in KiB, while the indexes are built: the size of the sorted runs.
     static constexpr qint64 sortRunKibibytes = 2048;
 
+    // Cell rows to be written: all of them, and those of date and of boolean fields, which
+    // alone can enter the indexes of dated and of flagged cells.
+    struct Rows {
+        qint64 all = 0;
+        qint64 dated = 0;
+        qint64 flagged = 0;
+        // Rows of unknown fields, any of which may be dated or flagged.
+        static Rows ofAnyField(qint64 rows) { return { rows, rows, rows }; }
+    };
+
     // Drops the indexes when `rows` cell rows are to be written and there are enough of them.
     DeferredCellIndexes(SqliteConnection& connection, qint64 rows = 0);
     DeferredCellIndexes(const DeferredCellIndexes&) = delete;
     DeferredCellIndexes& operator=(const DeferredCellIndexes&) = delete;
 
-    // Counts `rows` more cell rows to be written and drops the indexes once there are enough.
-    void expect(qint64 rows);
+    // Counts more cell rows to be written and drops each index once there are enough for it.
+    void expect(qint64 rows) { expect(Rows::ofAnyField(rows)); }
+    void expect(const Rows& rows);
     // Builds the dropped indexes again; call it after the rows, before the commit.
     void rebuild();
     // Whether indexes were dropped and not yet rebuilt.
@@ -41,8 +53,8 @@ public:
 
 private:
     SqliteConnection& m_connection;
-    qint64 m_expected = 0;
-    bool m_decided = false; // the indexes were looked at: dropped, or kept as not the schema's
+    Rows m_expected;
+    QList<QString> m_settled; // the indexes looked at: dropped, or kept as not the schema's
     QList<QString> m_dropped; // the statements that build them again
     std::optional<qint64> m_storedRows; // counted once, when the threshold is first reached
 };

@@ -7,10 +7,14 @@
 #include "Support/PrivateFolder.h"
 #include "Support/TextServices.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace zavovoz {
 
@@ -156,6 +160,30 @@ void SqliteConnection::registerFunctions(sqlite3* database)
     registerFunction(database, "zavovoz_cell_match", 5, viewMatchFunction);
     registerFunction(database, "zavovoz_view_sort_key", 3, viewSortKeyFunction);
     registerFunction(database, "zavovoz_text_sort_key", 1, textSortKeyFunction);
+}
+
+void SqliteConnection::checkForeignKeys()
+{
+    if (queryFirst(QStringLiteral("PRAGMA foreign_key_check"), {}, [](const SqliteRow&) {}))
+        throw DatabaseError::engine(SQLITE_CONSTRAINT_FOREIGNKEY, QStringLiteral("FOREIGN KEY constraint failed"));
+}
+
+void SqliteConnection::startWritingBack() const
+{
+    // SQLite keeps its descriptor of the file to itself, and a descriptor of our own would not
+    // do: closing any descriptor of a file drops every lock the process holds on it. So the
+    // file's own descriptor is found among the process's; one that meanwhile names another file
+    // only has that file written out early.
+    const QString file = QFileInfo(m_path).canonicalFilePath();
+    if (file.isEmpty())
+        return;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& entry : descriptors.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const int descriptor = entry.toInt(&isNumber);
+        if (isNumber && QFile::symLinkTarget(descriptors.filePath(entry)) == file)
+            ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
 }
 
 SqliteConnection::~SqliteConnection()

@@ -48,6 +48,12 @@ public:
     static void registerFunctions(sqlite3* database);
     // The most values one statement may bind.
     int boundValueLimit() const;
+    // Throws DatabaseError, as a foreign key constraint, when a row refers to one that is not
+    // there: what enforcing the keys row by row refuses, checked at once over the whole file.
+    void checkForeignKeys();
+    // Has the system start writing the pages of the file already handed to it out to the disk,
+    // without waiting for them, so that a later sync of the file waits for less.
+    void startWritingBack() const;
 
     // The value `workOut` gives (a count that scans an index, say), worked out again only when
     // the file may have changed since it was kept under `key`: a change made through this
