@@ -30,7 +30,7 @@ AutomationAppResponsePresentation AutomationAppResponseInspector::presentation(
     case AutomationActionKind::httpRequest:
         return { JSONResponseParser::parseRoot(output, responseRootLabel), output };
     case AutomationActionKind::app: {
-        // The tree keeps the indented text as its source, so a copy reads like the text view.
+        // A copy from the tree gives the indented text.
         const QString pretty = prettyJSONText(output);
         if (AutomationAppRegistry::resolvedAppID(appID) == AutomationAppRegistry::postHogAppID)
             return { std::nullopt, pretty };

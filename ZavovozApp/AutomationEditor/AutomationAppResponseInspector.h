@@ -1,7 +1,6 @@
 #pragma once
-// Shows the answer a step test got back. JSON from a web request or an app is easiest to read
-// folded into a tree, except PostHog's event lists: long and flat, they read better as indented
-// text. Other steps report in sentences of their own, shown as they are.
+// A step test's output, read-only: JSON from an HTTP or app step folds into a tree; PostHog
+// output is indented text, and every other output is plain text as it came.
 // Owned by its Qt parent; main thread.
 
 #include "DesignSystem/Json/JSONResponseExplorerNode.h"
@@ -19,7 +18,7 @@ class JSONResponseExplorer;
 
 struct AutomationAppResponsePresentation {
     std::optional<JSONResponseExplorerNode> tree; // none: shown as text
-    QString text; // the text shown, or the tree's source
+    QString text; // shown as text, or what a copy from the tree gives
 };
 
 class AutomationAppResponseInspector : public QWidget {
@@ -30,13 +29,13 @@ public:
 
     static AutomationAppResponsePresentation presentation(
         const QString& output, AutomationActionKind appKind, const QString& appID);
-    // The text unchanged when blank or not JSON.
+    // Indented JSON with sorted keys; the text unchanged when blank or not JSON.
     static QString prettyJSONText(const QString& text);
-    // Monospaced text that can be selected and copied but not edited, on the panel colour;
-    // `view`, when given, receives the text view so callers can reach its contents.
+    // Selectable, read-only monospaced text on the panel colour; `view`, when given, is set to
+    // the text view inside.
     static QWidget* readOnlyTextSurface(const QString& text, qreal pointSize, QPlainTextEdit** view);
 
-    // Whichever shows the answer; the other is null.
+    // Exactly one of the two is set.
     JSONResponseExplorer* tree() const { return m_tree; }
     QPlainTextEdit* textView() const { return m_text; }
 
