@@ -6,13 +6,13 @@
 #include <QImage>
 #include <QLine>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QTransform>
-#include <QPaintEngine>
 #include <QPointF>
 #include <QString>
 #include <QTextItem>
+#include <QTransform>
 #include <QWidget>
 
 #include <algorithm>
@@ -35,8 +35,7 @@ public:
         widget.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
         QList<PaintedText> texts = device.engine->texts;
         std::stable_sort(texts.begin(), texts.end(), [](const PaintedText& a, const PaintedText& b) {
-            return a.position.y() != b.position.y() ? a.position.y() < b.position.y()
-                                                    : a.position.x() < b.position.x();
+            return a.position.y() != b.position.y() ? a.position.y() < b.position.y() : a.position.x() < b.position.x();
         });
         return texts;
     }
