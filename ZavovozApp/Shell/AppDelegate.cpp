@@ -6,6 +6,7 @@
 #include "Cloud/RedditAuthenticationSession.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectCreationMarks.h"
+#include "Persistence/Repository/ProjectLibraryRows.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "SelfChecks/SelfCheckLaunchModes.h"
 #include "Shell/Commands/AppCommands.h"
@@ -46,14 +47,16 @@ void writeStandardError(const QString& line)
 }
 
 // Projects whose creation ended with its process (an import killed midway) leave a marked
-// folder that no library row names; it goes before any window lists the library.
-void settleUnfinishedProjectCreations(const ProjectRepository& repository)
+// folder that no library row names, and a deleted project whose process ended before its
+// folder went leaves that folder; both go before any window lists the library.
+void settleUnfinishedProjectFiles(const ProjectRepository& repository)
 {
     try {
         ProjectCreationMarks::settleUnfinishedCreations(repository);
+        repository.library().removeDeletedProjectFolders();
     } catch (const std::exception& failure) {
-        Logging::warning("Shell",
-            QStringLiteral("unfinished project creations not settled: ") + ProjectRepository::errorText(failure));
+        Logging::warning(
+            "Shell", QStringLiteral("unfinished project files not settled: ") + ProjectRepository::errorText(failure));
     }
 }
 
@@ -115,7 +118,7 @@ AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& serv
     } else {
         m_projectRepository = &ProjectRepository::shared();
     }
-    settleUnfinishedProjectCreations(*m_projectRepository);
+    settleUnfinishedProjectFiles(*m_projectRepository);
     m_startScreenRecentsEnabled = !m_verificationConfiguration.disableRecents;
     StoreServices reporting = services;
     if (!reporting.reportFailure)

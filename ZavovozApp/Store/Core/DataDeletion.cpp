@@ -22,6 +22,7 @@
 #include "Store/Services/AutomationServices.h"
 #include "Store/Services/CellRunServices.h"
 #include "Store/Services/LocalModelServices.h"
+#include "Support/CompletionBarrier.h"
 
 #include <QTimer>
 #include <utility>
@@ -36,22 +37,6 @@ QList<SpreadsheetStore*>& registry()
     static QList<SpreadsheetStore*> stores;
     return stores;
 }
-
-// Runs its action when the last holder lets go: every store's drain waiter holds one, so the
-// action runs once all of them were resumed or dropped with their store.
-class Barrier {
-public:
-    explicit Barrier(std::function<void()> action)
-        : m_action(std::move(action))
-    {
-    }
-    ~Barrier() { m_action(); }
-    Barrier(const Barrier&) = delete;
-    Barrier& operator=(const Barrier&) = delete;
-
-private:
-    std::function<void()> m_action;
-};
 
 } // namespace
 
@@ -79,7 +64,7 @@ void DataDeletion::deleteAllData(std::function<void(std::exception_ptr)> done)
         // deleted before it has ended, so no file is written again after its removal. A
         // cancelled AI or automation run ends with the job it was running, which may still be
         // talking to the worker: the worker stops only after that.
-        auto barrier = std::make_shared<Barrier>([self, this, done] {
+        auto barrier = std::make_shared<CompletionBarrier>([self, this, done] {
             if (self)
                 QTimer::singleShot(0, self.data(), [this, done] { deleteAllDataFiles(done); });
         });
