@@ -73,7 +73,7 @@ void DeferredCellIndexes::expect(const Rows& rows)
     }
 }
 
-void DeferredCellIndexes::rebuild()
+void DeferredCellIndexes::rebuild(const std::function<void()>& onBuilt)
 {
     if (m_dropped.isEmpty())
         return;
@@ -107,6 +107,8 @@ void DeferredCellIndexes::rebuild()
         for (const QString& statement : std::as_const(m_dropped)) {
             m_connection.executeScript(statement);
             m_connection.startWritingBack();
+            if (onBuilt)
+                onBuilt();
         }
     } catch (...) {
         restore();
