@@ -71,7 +71,7 @@ TEST_F(AutomationsAfterEdits, EditOfAWatchedFieldRunsTheAutomationAndUndoTakesBo
     const QUuid projectID = createProject(1);
     openLoaded(projectID);
 
-    store->editing().setCellValue(QStringLiteral("Ann"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("Ann"), ViewCell(2, 1));
     ASSERT_TRUE(waitUntil([&] { return cellText(2, 2) == QStringLiteral("renamed to Ann"); }, 30000));
 
     ASSERT_EQ(store->undoStack().size(), 2);
@@ -95,9 +95,9 @@ TEST_F(AutomationsAfterEdits, EditOfAnotherFieldRunsNothing)
 {
     openLoaded(createProject(1));
 
-    store->editing().setCellValue(QStringLiteral("call back"), 3, 3);
+    store->editing().setCellValue(QStringLiteral("call back"), ViewCell(3, 3));
     // A later edit of the watched field proves the pass for the first one had its turn.
-    store->editing().setCellValue(QStringLiteral("Bea"), 3, 1);
+    store->editing().setCellValue(QStringLiteral("Bea"), ViewCell(3, 1));
     ASSERT_TRUE(waitUntil([&] { return cellText(3, 2) == QStringLiteral("renamed to Bea"); }, 30000));
 
     EXPECT_EQ(store->undoStack().size(), 3);
@@ -115,7 +115,7 @@ TEST_F(AutomationsAfterEdits, APasteOfManyRecordsIsAppliedAChunkAtATimeAndEachCe
         names.append({ QStringLiteral("pasted %1").arg(record) });
     LogCapture saves("Autosave");
 
-    store->editing().paste(names, 2, 1);
+    store->editing().paste(names, ViewCell(2, 1));
     const qint64 lastRow = records + 1;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -158,7 +158,7 @@ TEST_F(AutomationsAfterEdits, APassWithTheHistoryWriterWritesOnlyTheRowsTheCutKe
     for (qint64 record = 0; record < records; ++record)
         names.append({ QStringLiteral("pasted %1").arg(record) });
 
-    store->editing().paste(names, 2, 1);
+    store->editing().paste(names, ViewCell(2, 1));
     ASSERT_TRUE(waitUntil(
         [&] {
             return cellText(records + 1, 2) == QStringLiteral("renamed to pasted 1299") && settled()

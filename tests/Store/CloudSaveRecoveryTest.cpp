@@ -65,7 +65,7 @@ TEST_F(CloudSaveRecoveryTest, ALockRequestThatDoesNotGetThroughIsAskedAgainByThe
     // The lock the edit asks for in the background and those of the next two saves fail.
     for (int refused = 0; refused < 3; ++refused)
         service.refuseNext(id, "POST", "/lock", { 503, "unavailable", "Down." });
-    store->editing().setCellValue(QStringLiteral("kept"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("kept"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return service.project(id).batches.size() == 1 && !store->isDirty(); }, 10'000))
         << store->statusText().toStdString();
     EXPECT_GE(lockRequests(id), 4);
@@ -93,7 +93,7 @@ TEST_F(CloudSaveRecoveryTest, AFlushTheCloudRefusesLeavesItsEditsInOneRecoveryCo
         const QString name = QString::fromLatin1(c.name);
         const QUuid id = service.addProject(name, tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("only here"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("only here"), ViewCell(2, 2));
         for (int send = 0; send < c.sends; ++send)
             service.refuseNext(id, "POST", "/changes", c.refusal);
         closeProject();
@@ -134,7 +134,7 @@ TEST_F(CloudSaveRecoveryTest, ASaveStillOutWhenTheWindowLeavesItsProjectLosesNoE
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("first"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("first"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         if (c.saveFails)
             service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
@@ -143,7 +143,7 @@ TEST_F(CloudSaveRecoveryTest, ASaveStillOutWhenTheWindowLeavesItsProjectLosesNoE
         store->cloudBridge().saveActiveZavovozCloudProject(SaveCompletion::inBackground, CloudSaveForm::asNeeded, {});
         ASSERT_TRUE(waitUntil([&] { return service.requests().size() > sent; }, 10'000));
         if (c.editAfterSave)
-            store->editing().setCellValue(QStringLiteral("second"), 2, 1);
+            store->editing().setCellValue(QStringLiteral("second"), ViewCell(2, 1));
         closeProject();
         waitForFlushes();
         EXPECT_EQ(statusOf(id), CloudProjectSaveStatus::saved());
@@ -158,14 +158,14 @@ TEST_F(CloudSaveRecoveryTest, AProjectReopenedWhileItsFlushRunsIsReadOnceTheFlus
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("left"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     service.delayNext(id, "POST", "/changes", 400);
     closeProject();
     openInStore(*store, id);
     EXPECT_EQ(cell(*store, 2, 2), "left");
     EXPECT_EQ(store->cloudSession().activeZavovozCloudProject()->latestVersion, 2);
-    store->editing().setCellValue(QStringLiteral("again"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("again"), ViewCell(2, 1));
     saveNow(*store);
     EXPECT_FALSE(store->cloudSession().zavovozCloudConflictState());
     EXPECT_EQ(service.project(id).batches.size(), 2);
@@ -188,7 +188,7 @@ TEST_F(CloudSaveRecoveryTest, APatchTheServiceCannotTakeIsSentAgainAsASnapshot)
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("whole"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("whole"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         service.refuseNext(id, "POST", "/changes", { 400, c.code, "Bad." });
         if (c.closed) {
@@ -225,7 +225,7 @@ TEST_F(CloudSaveRecoveryTest, AKeptFlushOutlivesTheProcessAndIsSentWhenTheNextRu
         store = makeCloudStore();
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("across runs"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("across runs"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         for (const auto& refusal : c.refusals)
             service.refuseNext(id, "POST", "/changes", refusal);
@@ -264,7 +264,7 @@ TEST_F(CloudSaveRecoveryTest, TwoWindowsOfOneRunSendAKeptFlushOnce)
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("once"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("once"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
     closeProject();

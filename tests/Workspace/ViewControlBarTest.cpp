@@ -103,7 +103,7 @@ protected:
         const VisibleGrid& grid = store->visibleGrid().visibleGridCache().grid;
         QStringList names;
         for (const qint64 row : grid.rows) {
-            const QString name = store->editing().rawValue(row, 1);
+            const QString name = store->editing().rawValue(ViewCell(row, 1));
             if (!name.isEmpty() && name != QStringLiteral("Name"))
                 names.append(name);
         }
