@@ -4,6 +4,7 @@
 #include "AppServices/LaunchKind.h"
 #include "AppServices/Updates/UpdateController.h"
 #include "Cloud/RedditAuthenticationSession.h"
+#include "DesignSystem/Appearance.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectCreationMarks.h"
 #include "Persistence/Repository/ProjectRepository.h"
@@ -116,6 +117,10 @@ AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& serv
         m_projectRepository = &ProjectRepository::shared();
     }
     settleUnfinishedProjectCreations(*m_projectRepository);
+    // The person's choice of light or dark, before any window shows; automated launches draw
+    // as the system does, whatever was chosen.
+    if (!m_isAutomatedLaunch)
+        Appearance::instance().restoreFromSettings(QSettings());
     m_startScreenRecentsEnabled = !m_verificationConfiguration.disableRecents;
     StoreServices reporting = services;
     if (!reporting.reportFailure)
