@@ -7,6 +7,7 @@
 #include "DesignSystem/Appearance.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectCreationMarks.h"
+#include "Persistence/Repository/ProjectLibraryRows.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "SelfChecks/SelfCheckLaunchModes.h"
 #include "Shell/Commands/AppCommands.h"
@@ -47,14 +48,16 @@ void writeStandardError(const QString& line)
 }
 
 // Projects whose creation ended with its process (an import killed midway) leave a marked
-// folder that no library row names; it goes before any window lists the library.
-void settleUnfinishedProjectCreations(const ProjectRepository& repository)
+// folder that no library row names, and a deleted project whose process ended before its
+// folder went leaves that folder; both go before any window lists the library.
+void settleUnfinishedProjectFiles(const ProjectRepository& repository)
 {
     try {
         ProjectCreationMarks::settleUnfinishedCreations(repository);
+        repository.library().removeDeletedProjectFolders();
     } catch (const std::exception& failure) {
-        Logging::warning("Shell",
-            QStringLiteral("unfinished project creations not settled: ") + ProjectRepository::errorText(failure));
+        Logging::warning(
+            "Shell", QStringLiteral("unfinished project files not settled: ") + ProjectRepository::errorText(failure));
     }
 }
 
@@ -116,7 +119,7 @@ AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& serv
     } else {
         m_projectRepository = &ProjectRepository::shared();
     }
-    settleUnfinishedProjectCreations(*m_projectRepository);
+    settleUnfinishedProjectFiles(*m_projectRepository);
     // The person's choice of light or dark, before any window shows; automated launches draw
     // as the system does, whatever was chosen.
     if (!m_isAutomatedLaunch)
