@@ -71,6 +71,7 @@ public:
     void startAutomationScheduler() override { }
     void stopAutomationScheduler() override { ++m_stops; }
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
+    void triggerAutomationsForChangedCells(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
     void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
 
 private:
@@ -123,6 +124,7 @@ public:
     void startAutomationScheduler() override { }
     void stopAutomationScheduler() override { }
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
+    void triggerAutomationsForChangedCells(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
     void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
     void cancelAppAutomationRun() override { ++m_cancels; }
 
