@@ -334,7 +334,8 @@ TEST_F(CloudProjectSyncTest, AClosedProjectsFlushReportsItsOutcomeAndAFailedOneC
             CloudProjectSaveStatus::needsReopen(
                 QStringLiteral("Someone else is editing “Roadmap”. Reopen to merge your edits.")) },
         { "service down", { { 503, "unavailable", "Down." } },
-            CloudProjectSaveStatus::failed(QStringLiteral("Down.")) },
+            CloudProjectSaveStatus::failed(
+                QStringLiteral("“Roadmap” couldn’t be saved. Check your connection, then retry.")) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
