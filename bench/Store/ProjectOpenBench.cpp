@@ -90,8 +90,8 @@ void closeDocument(SpreadsheetStore& store)
 }
 
 // Opens the project, timed; false when it did not open.
-bool openProject(benchmark::State& state, SpreadsheetStore& store, const StoredBenchProject& stored,
-    double& firstRows, double& whole)
+bool openProject(benchmark::State& state, SpreadsheetStore& store, const StoredBenchProject& stored, double& firstRows,
+    double& whole)
 {
     heartbeat().reset();
     QElapsedTimer timer;
