@@ -22,32 +22,35 @@ static_assert(!std::is_convertible_v<ViewCell, TableCell> && !std::is_constructi
 static_assert(!std::is_convertible_v<CellAddress, TableCell> && !std::is_convertible_v<CellAddress, ViewCell>);
 
 // Each operation that acts on a record takes a cell of the table, never one a view shows.
-template <class Cell>
-constexpr bool linksTake = requires(StoreLinks& links, const Cell& cell) {
+template <class Cell> constexpr bool linksTake = requires(StoreLinks& links, const Cell& cell)
+{
     links.setLinkedRecords(QList<QUuid> {}, cell);
     links.linkedRecordCandidates(cell);
     links.linkedRecordIDs(cell);
     links.setLinkedRecordCellText(QString(), cell);
 };
-template <class Cell>
-constexpr bool selectWritesTake = requires(StoreRecords& records, const Cell& cell) {
+template <class Cell> constexpr bool selectWritesTake = requires(StoreRecords& records, const Cell& cell)
+{
     records.updateSelectCell(QList<QUuid> {}, QList<SelectOption> {}, cell);
     records.selectedOptionIDs(cell);
 };
 template <class Cell>
-constexpr bool fileWritesTake = requires(CellEditing& editing, StoreAttachments& files, const Cell& cell) {
+constexpr bool fileWritesTake = requires(CellEditing& editing, StoreAttachments& files, const Cell& cell)
+{
     editing.setAttachments(QList<FileAttachment> {}, cell, QString());
     files.attachFiles(QStringList {}, cell, {});
     files.removeAttachment(QUuid(), cell);
 };
-template <class Cell>
-constexpr bool tableEditsTake = requires(CellEditing& editing, const Cell& cell) {
+template <class Cell> constexpr bool tableEditsTake = requires(CellEditing& editing, const Cell& cell)
+{
     editing.setTableCellValue(QString(), cell);
 };
-template <class Cell>
-constexpr bool buttonsTake = requires(StoreButtonRuns& buttons, const Cell& cell) { buttons.pressButton(cell); };
-template <class Row>
-constexpr bool structureTakes = requires(StructuralEdits& structure, const Row& row) {
+template <class Cell> constexpr bool buttonsTake = requires(StoreButtonRuns& buttons, const Cell& cell)
+{
+    buttons.pressButton(cell);
+};
+template <class Row> constexpr bool structureTakes = requires(StructuralEdits& structure, const Row& row)
+{
     structure.moveRows(row, row);
     structure.deleteRows(QList<Row> { row });
 };
@@ -59,12 +62,16 @@ static_assert(buttonsTake<TableCell> && !buttonsTake<ViewCell> && !buttonsTake<C
 static_assert(structureTakes<TableRow> && !structureTakes<ViewRow> && !structureTakes<qint64>);
 
 // Typing goes into the cell a view shows, and the one conversion takes only a view's row.
-template <class Cell>
-constexpr bool typingTakes
-    = requires(CellEditing& editing, const Cell& cell) { editing.setCellValue(QString(), cell); };
+template <class Cell> constexpr bool typingTakes = requires(CellEditing& editing, const Cell& cell)
+{
+    editing.setCellValue(QString(), cell);
+};
 template <class Row>
-constexpr bool conversionTakes = requires(const StoreSelection& selection, const Row& row,
-    const SpreadsheetSheet& table) { selection.tableRow(row, table); };
+constexpr bool conversionTakes
+    = requires(const StoreSelection& selection, const Row& row, const SpreadsheetSheet& table)
+{
+    selection.tableRow(row, table);
+};
 static_assert(typingTakes<ViewCell> && !typingTakes<TableCell> && !typingTakes<CellAddress>);
 static_assert(conversionTakes<ViewRow> && !conversionTakes<TableRow> && !conversionTakes<qint64>);
 

@@ -129,8 +129,7 @@ protected:
         }
         for (qint64 number = 1; number <= customerCount; ++number)
             customerIDs.append(*customers.recordID(number + 1));
-        projectID = repository->createProject(
-            Workbook(1, QStringLiteral("Shop"), { orders, customers }, 0, {}, links));
+        projectID = repository->createProject(Workbook(1, QStringLiteral("Shop"), { orders, customers }, 0, {}, links));
     }
 
     void showView(const QUuid& viewID)
@@ -402,7 +401,8 @@ TEST_P(LinkRoadsInViewOrderTest, TheRecordFormOfAShownCardLinksThatRecord)
     closeGrid();
     store->views().selectView(GetParam() == ViewOrder::sorted ? sortedCardsViewID : openCardsViewID);
     std::optional<RecordEditorMode> opened;
-    GalleryView gallery(*store, [&](const RecordEditorMode& mode) { opened = mode; }, GalleryGridColumns {});
+    GalleryView gallery(
+        *store, [&](const RecordEditorMode& mode) { opened = mode; }, GalleryGridColumns {});
     gallery.resize(1180, 760);
     gallery.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery));

@@ -103,7 +103,7 @@ bool StoreLinks::setLinkedRecords(const QList<QUuid>& ids, const TableCell& cell
     selectLinkCell(cell);
     reloadAfterDatabaseReplacement();
     m_store.setStatusText(linkStatus(ids));
-    m_store.automationServices().scheduleAutomationPass(before, { cell.address() });
+    m_store.automationServices().triggerAutomationsForChangedCells(before, { cell.address() });
     return true;
 }
 
@@ -143,7 +143,7 @@ bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, const Tab
     if (undo == UndoRecording::record)
         recordLinkChangeUndo(changes, linkActionName(newTargets));
     m_store.setStatusText(linkStatus(newTargets));
-    m_store.automationServices().scheduleAutomationPass(before, { cell.address() });
+    m_store.automationServices().triggerAutomationsForChangedCells(before, { cell.address() });
     m_store.scheduleAutosave();
     return true;
 }
