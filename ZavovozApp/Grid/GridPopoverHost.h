@@ -7,12 +7,12 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <QWidget>
 #include <Qt>
 #include <functional>
 
 class QMouseEvent;
 class QObject;
-class QWidget;
 
 namespace zavovoz {
 
