@@ -105,7 +105,7 @@ GridMenu SpreadsheetGridView::contextMenu(const QPointF& point)
             m_store.workbook().activeSheet().columnCountHint() + 1));
         return menu;
     }
-    if (point.x() >= m_layout.rowNumberWidth && geometry.isInColumnHeaderBand(point))
+    if (geometry.isInColumnHeaderBand(point))
         return columnHeaderMenu(point, geometry);
     return dataAreaMenu();
 }
