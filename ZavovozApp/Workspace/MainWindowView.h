@@ -37,6 +37,7 @@ class SheetClickAwayDialog;
 class SheetToastStack;
 class SpreadsheetStore;
 class StartScreenImportProgressOverlay;
+class TitlebarDoubleClickBridge;
 class UndoManager;
 class UpdateController;
 class WorkspaceSplitView;
@@ -195,6 +196,7 @@ private:
     ProjectShareFlow* m_shareFlow = nullptr;
     ProjectShareSheet* m_shareSheet = nullptr;
     ZoomWindowOnProjectOpen* m_zoom = nullptr;
+    TitlebarDoubleClickBridge* m_titlebarBridge = nullptr;
     bool m_zoomsOnProjectOpen = true;
     SheetClickAwayDialog* m_recordDialogPresenter = nullptr;
     QPointer<QMessageBox> m_alert;

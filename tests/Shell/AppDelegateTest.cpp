@@ -5,6 +5,7 @@
 #include "EventLoopWait.h"
 #include "SaveQueueFixture.h"
 
+#include "DesignSystem/Appearance.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -130,6 +132,20 @@ TEST_F(AppDelegateTest, AFileBeforeAnyWindowWaitsForTheFirstWindowAndALaterOneRe
     // The window imported the pending file instead of reopening the latest project.
     ASSERT_TRUE(waitUntil([&] { return window->store().documentTitle() == QStringLiteral("Second Sales"); }, 20000))
         << window->store().documentTitle().toStdString();
+}
+
+TEST_F(AppDelegateTest, TheChosenAppearanceIsRestoredAtStartExceptInAnAutomatedLaunch)
+{
+    const QString key = QString::fromLatin1(Appearance::settingsKey);
+    QSettings().setValue(key, QStringLiteral("dark"));
+    Appearance::instance().setMode(AppearanceMode::light);
+    makeDelegate({ QStringLiteral("--zavovoz-verification-root"), files.filePath(QStringLiteral("verification")) });
+    EXPECT_EQ(Appearance::instance().mode(), AppearanceMode::light);
+    delegate.reset();
+    makeDelegate();
+    EXPECT_EQ(Appearance::instance().mode(), AppearanceMode::dark);
+    QSettings().remove(key);
+    Appearance::instance().setMode(AppearanceMode::light);
 }
 
 TEST_F(AppDelegateTest, AVerificationRootIgnoresOpenedFiles)

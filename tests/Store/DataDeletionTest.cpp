@@ -75,6 +75,7 @@ public:
     void startAutomationScheduler() override { }
     void stopAutomationScheduler() override { ++m_stops; }
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
+    void triggerAutomationsForChangedCells(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
     void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
 
 private:
@@ -130,6 +131,7 @@ public:
     void startAutomationScheduler() override { }
     void stopAutomationScheduler() override { }
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
+    void triggerAutomationsForChangedCells(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
     void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
     void cancelAppAutomationRun() override { ++m_cancels; }
 

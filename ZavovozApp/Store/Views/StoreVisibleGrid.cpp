@@ -75,6 +75,8 @@ VisibleGridCache StoreVisibleGrid::makeVisibleGridCache(
         if (window->totalRowCount > smallPagedTableRows) {
             if (const ViewDataRecords* records = pagedViewDataRecords(sheet, view, revision.filters))
                 cache.visibleDataRowCount = records->count;
+            else if (!sheet.recordsLoaded())
+                cache.countsRecordsWithoutData = true;
         }
     } else {
         fillMemoryRows(cache, sheet, view, revision.filters);
