@@ -362,8 +362,10 @@ QString ModelServerBackend::parseAnswer(const QByteArray& body) const
 
 QString ModelServerBackend::cleanHTTPError(const QString& body, int status)
 {
+    // Only a server that has answered its readiness check is asked: its failure is the
+    // completion's, not the start's.
     if (status == 500)
-        return QString::fromLatin1(couldNotStart);
+        return QString::fromLatin1(messages::couldNotFinish);
     if (body.contains(QLatin1String("Model")) && body.contains(QLatin1String("not found")))
         return QStringLiteral("Local AI model is not installed.");
     const QString trimmed = TextServices::trimmed(body);
