@@ -45,11 +45,6 @@ protected:
         store->closeActiveDocument([&](bool answer) { closed = answer; });
         ASSERT_TRUE(closed);
     }
-    // Lets the event loop run, so that a request that should not go could.
-    static void pump(int milliseconds)
-    {
-        waitUntil([] { return false; }, milliseconds);
-    }
     CloudProjectSaveStatus statusOf(const QUuid& id) const
     {
         return store->cloudSession().cloudProjectSaveStatuses().value(id);

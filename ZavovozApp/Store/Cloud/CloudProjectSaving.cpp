@@ -12,7 +12,6 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Services/CloudSignIn.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -144,12 +143,6 @@ std::optional<PendingCloudFlush> keptFlushFromJson(const QByteArray& bytes)
     // The marks and table shapes of the earlier run are gone: the whole workbook goes.
     flush.dirtySet.requiresFullSave = true;
     return flush;
-}
-
-QString flushRecoveryCopyName(const QString& name)
-{
-    return name + QStringLiteral(" Recovery Copy ")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
 }
 
 } // namespace
@@ -697,7 +690,7 @@ void CloudProjectSaving::keepRecoveryCopyOfFlush(PendingCloudFlush& flush)
     // they become a local project before the user is told to reopen and merge them.
     if (flush.recoveryCopyKept)
         return;
-    if (!m_store.cloudBridge().createLocalRecoveryCopy(flush.workbook, flushRecoveryCopyName(flush.projectName)))
+    if (!m_store.cloudBridge().createLocalRecoveryCopy(flush.workbook, cloudRecoveryCopyName(flush.projectName)))
         return;
     flush.recoveryCopyKept = true;
     m_store.loadLibraryList();

@@ -25,12 +25,6 @@ namespace {
 const QString recoveryCopyFailedAlert
     = QStringLiteral("Zavovoz could not create a local recovery copy. The Cloud project stayed open.");
 
-QString recoveryCopyName(const QString& name)
-{
-    return name + QStringLiteral(" Recovery Copy ")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
-}
-
 QList<ZavovozCloudProjectSummary> withSummary(QList<ZavovozCloudProjectSummary> projects, const QUuid& id,
     const std::function<void(ZavovozCloudProjectSummary&)>& change)
 {
@@ -186,7 +180,7 @@ void ZavovozCloudBridge::refreshAfterCloudConflict()
             m_store.cloudSession().setIsZavovozCloudRefreshing(false);
             m_store.setStatusText(status);
         };
-        if (!createRecoveryProject(m_store.workbook(), recoveryCopyName(conflict.projectName))) {
+        if (!createRecoveryProject(m_store.workbook(), cloudRecoveryCopyName(conflict.projectName))) {
             endWith(QStringLiteral(
                 "Zavovoz could not create a local recovery copy. Your Cloud project was not refreshed."));
             return;
@@ -230,7 +224,7 @@ void ZavovozCloudBridge::keepLocalCopyAfterCloudConflict()
     m_store.setStatusText(QStringLiteral("Creating local copy"));
     QTimer::singleShot(0, this, [this, conflict = *conflict] {
         const std::optional<QUuid> copy
-            = createRecoveryProject(m_store.workbook(), recoveryCopyName(conflict.projectName));
+            = createRecoveryProject(m_store.workbook(), cloudRecoveryCopyName(conflict.projectName));
         if (!copy) {
             setCloudConflictResolving(false, conflict.projectID);
             m_store.setAlertMessage(recoveryCopyFailedAlert);
@@ -247,7 +241,7 @@ void ZavovozCloudBridge::saveCloudRecoveryCopy()
     if (!m_store.cloudSession().activeZavovozCloudProject())
         return;
     const std::optional<QUuid> copy
-        = createRecoveryProject(m_store.workbook(), recoveryCopyName(m_store.documentTitle()));
+        = createRecoveryProject(m_store.workbook(), cloudRecoveryCopyName(m_store.documentTitle()));
     if (!copy) {
         m_store.setAlertMessage(recoveryCopyFailedAlert);
         return;

@@ -100,6 +100,10 @@ public:
     void refreshActiveCloudProject(bool userInitiated) override;
     // No confirmation is asked here; a project the service no longer knows leaves the lists too.
     void deleteCloudProject(const QUuid& id) override;
+    // A deleted project leaves this application: hidden from the account's lists until the
+    // service stops listing it, its cache entry removed, and closed in this window (its unsaved
+    // edits kept as a local project first).
+    void forgetCloudProject(const QUuid& id);
     // A loaded envelope (a project just created or moved to the cloud) as the open project,
     // the document open now closed first; `done` hears whether it became the open one.
     void openCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope, const QString& statusMessage,
@@ -155,6 +159,7 @@ private:
     void startCloudMove(
         std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)> completion);
     std::optional<QUuid> createRecoveryProject(const Workbook& workbook, const QString& name);
+    void closeDeletedCloudProject(const QUuid& id);
     std::optional<ZavovozCloudConflictState> startConflictResolution();
     void dropUnsavedCloudEdits();
     std::optional<QUuid> editableCloudProjectForWebhook();
