@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -473,6 +474,9 @@ std::optional<PendingCloudFlush> CloudProjectSaving::makePendingCloudFlush() con
     flush.lastSavedShapes = m_lastSavedShapes;
     flush.patchSavesSinceSnapshot = m_patchSavesSinceSnapshot;
     flush.snapshotRequested = m_snapshotRequested;
+    const auto rename = session.cloudProjectRenameTasks.constFind(project->id);
+    if (rename != session.cloudProjectRenameTasks.constEnd() && !rename->isFinished())
+        flush.renameTask = *rename;
     return flush;
 }
 
@@ -574,6 +578,21 @@ void CloudProjectSaving::flushPendingCloudSave(const PendingCloudFlush& flush, s
         keepFailedFlush(flush);
         setSaveStatus(flush.projectID, CloudProjectSaveStatus::offlinePaused());
         done();
+        return;
+    }
+    if (flush.renameTask && !flush.renameTask->isFinished()) {
+        // The save goes after the rename, so that its answer cannot put the old name back.
+        auto* watcher = new QFutureWatcher<void>(m_store.storeObject());
+        std::weak_ptr<bool> alive = m_alive;
+        QObject::connect(watcher, &QFutureWatcher<void>::finished, watcher, [this, alive, watcher, flush, done] {
+            watcher->deleteLater();
+            if (alive.expired())
+                return;
+            PendingCloudFlush renamed = flush;
+            renamed.renameTask.reset();
+            sendFlush(renamed, false, done);
+        });
+        watcher->setFuture(*flush.renameTask);
         return;
     }
     sendFlush(flush, false, std::move(done));

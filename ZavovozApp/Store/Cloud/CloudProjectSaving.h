@@ -11,6 +11,7 @@
 #include "Persistence/Repository/ProjectDirtySet.h"
 #include "Store/Cloud/ZavovozCloudChangeOp.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -37,6 +38,9 @@ struct PendingCloudFlush {
     ZavovozCloudTableShapes lastSavedShapes;
     int patchSavesSinceSnapshot = 0;
     bool snapshotRequested = false;
+    // A rename of the project still running when the flush was made: the flush is sent once it
+    // has ended, so the service's answer to the flush carries the new name.
+    std::optional<QFuture<void>> renameTask;
     // A flush refused for a conflict leaves its workbook as a local project once; a retry
     // that meets the conflict again makes no second copy.
     bool recoveryCopyKept = false;

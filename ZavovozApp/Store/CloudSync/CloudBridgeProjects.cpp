@@ -94,24 +94,42 @@ void ZavovozCloudBridge::renameActiveCloudProject(const QString& name)
                 return;
             replySession.cloudProjectRenameRequestIDs.remove(projectID);
             replySession.cloudProjectRenameTasks.remove(projectID);
-            const QString name = outcome.value ? outcome.value->name : previous;
-            const auto& active = replySession.activeZavovozCloudProject();
-            const bool stillOpen = active && active->id == projectID;
-            if (stillOpen) {
-                ZavovozCloudActiveProject project = *active;
-                project.name = name;
-                m_store.cloudAccess().setActiveCloudProject(project);
-            }
             if (outcome.value) {
-                // The service's answer also carries the counts and version the lists show.
-                recordCloudProjectSummary(m_store.cloudIdentity(), *outcome.value);
-                if (stillOpen)
-                    m_store.setStatusText(QStringLiteral("Renamed ") + name);
+                finishCloudProjectRename(projectID, *outcome.value);
                 return;
             }
+            if (isOpenCloudProject(projectID))
+                nameOpenCloudProject(previous);
             updateCloudProjectSummary(projectID, previous, std::nullopt);
             m_store.setStatusText(QStringLiteral("Could not rename the cloud project"));
         });
+}
+
+void ZavovozCloudBridge::finishCloudProjectRename(const QUuid& projectID, const ZavovozCloudProjectSummary& summary)
+{
+    // The name the service stored wins over the one typed.
+    if (isOpenCloudProject(projectID)) {
+        nameOpenCloudProject(summary.name);
+        m_store.setStatusText(QStringLiteral("Renamed project"));
+    }
+    // The service's answer also carries the counts and version the lists show.
+    recordCloudProjectSummary(m_store.cloudIdentity(), summary);
+}
+
+bool ZavovozCloudBridge::isOpenCloudProject(const QUuid& projectID) const
+{
+    const auto& active = m_store.cloudSession().activeZavovozCloudProject();
+    return active && active->id == projectID;
+}
+
+void ZavovozCloudBridge::nameOpenCloudProject(const QString& name)
+{
+    ZavovozCloudActiveProject project = *m_store.cloudSession().activeZavovozCloudProject();
+    project.name = name;
+    m_store.cloudAccess().setActiveCloudProject(project);
+    Workbook workbook = m_store.workbook();
+    workbook.setName(name);
+    m_store.setWorkbook(workbook);
 }
 
 // --- conflicts and recovery copies ---

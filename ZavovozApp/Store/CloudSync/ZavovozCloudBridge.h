@@ -14,6 +14,7 @@
 #include "Store/Cloud/CloudProjectSync.h"
 #include "Store/Models/ZavovozCloudAutomationWebhook.h"
 #include "Store/Models/ZavovozCloudConflictState.h"
+#include "Store/Models/ZavovozCloudProjectSummary.h"
 #include "Store/Models/ZavovozCloudToast.h"
 
 #include <QHash>
@@ -130,6 +131,11 @@ public:
     void renameActiveCloudProject(const QString& name) override;
     // The entry with that id in both cloud project lists takes the name (and the time, when given).
     void updateCloudProjectSummary(const QUuid& id, const QString& name, std::optional<qint64> updatedAt);
+    // The two filters of every project list the service answers: a project deleted here stays
+    // hidden until the service stops listing it (then its id is forgotten), and a project whose
+    // rename is still out keeps the name given here.
+    QList<ZavovozCloudProjectSummary> removingLocallyDeletedCloudProjects(QList<ZavovozCloudProjectSummary> projects);
+    QList<ZavovozCloudProjectSummary> keepingPendingCloudProjectNames(QList<ZavovozCloudProjectSummary> projects) const;
 
     // --- conflicts and recovery copies ---
     bool createLocalRecoveryCopy(const Workbook& workbook, const QString& name) override;
@@ -160,6 +166,10 @@ private:
         std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)> completion);
     std::optional<QUuid> createRecoveryProject(const Workbook& workbook, const QString& name);
     void closeDeletedCloudProject(const QUuid& id);
+    void finishCloudProjectRename(const QUuid& projectID, const ZavovozCloudProjectSummary& summary);
+    bool isOpenCloudProject(const QUuid& projectID) const;
+    // The open cloud project and its workbook take `name`.
+    void nameOpenCloudProject(const QString& name);
     std::optional<ZavovozCloudConflictState> startConflictResolution();
     void dropUnsavedCloudEdits();
     std::optional<QUuid> editableCloudProjectForWebhook();
