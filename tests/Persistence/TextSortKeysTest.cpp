@@ -60,7 +60,8 @@ Workbook manyRecords(int records)
         // Scattered, with repeats, so that the key order is not the record order.
         cells.insert(CellAddress(row, 1), Cell::fromRawValue("Name " + QString::number((record * 7919) % 1000)));
         cells.insert(CellAddress(row, 2), Cell::fromRawValue(QString::number(record * 1.5)));
-        cells.insert(CellAddress(row, 3), Cell::fromRawValue(QString("2024-01-%1").arg(record % 28 + 1, 2, 10, QChar('0'))));
+        cells.insert(
+            CellAddress(row, 3), Cell::fromRawValue(QString("2024-01-%1").arg(record % 28 + 1, 2, 10, QChar('0'))));
     }
     const QMap<qint64, SheetColumnType> types = { { 2, SheetColumnType::number }, { 3, SheetColumnType::date } };
     const SheetView view = SheetView::makeDefault();
@@ -188,9 +189,8 @@ TEST_F(TextSortKeysTest, StockSqliteChecksVacuumsAndWritesAProjectTheProgramWrot
         ProjectDatabase reopened = repository.openProjectDatabase(path);
         expectKeysFollowCells(reopened.connection());
         expectSortedHeadOfWholeOrder(reopened.connection(), table, column);
-        ASSERT_TRUE(TableRecordOrderHeadReader::read(table, {}, { ViewSortRule { QUuid::createUuid(), column,
-                                                                    ViewSortDirection::ascending } },
-            1, reopened.connection()));
+        ASSERT_TRUE(TableRecordOrderHeadReader::read(table, {},
+            { ViewSortRule { QUuid::createUuid(), column, ViewSortDirection::ascending } }, 1, reopened.connection()));
     }
 }
 
@@ -237,7 +237,8 @@ TEST_F(TextSortKeysTest, TheKeysFollowEveryWriteOfTheCells)
             [&](SqliteConnection& c) {
                 const SqlValue first = SqlValue::uuid(ProjectContentFixture::personRecord(0));
                 const SqlValue second = SqlValue::uuid(ProjectContentFixture::personRecord(1));
-                inTransaction(c, "UPDATE cells SET deleted_at = 1 WHERE record_id = ? AND field_id = ?", { first, nameID });
+                inTransaction(
+                    c, "UPDATE cells SET deleted_at = 1 WHERE record_id = ? AND field_id = ?", { first, nameID });
                 SqliteTransaction transaction(c);
                 c.execute("DELETE FROM cells WHERE record_id = ? AND field_id = ?", { second, nameID });
                 c.execute("UPDATE cells SET record_id = ? WHERE record_id = ? AND field_id = ?",
@@ -246,8 +247,8 @@ TEST_F(TextSortKeysTest, TheKeysFollowEveryWriteOfTheCells)
             } },
         { "a record deleted with its cells", Writer::program,
             [&](SqliteConnection& c) {
-                inTransaction(c, "DELETE FROM records WHERE id = ?",
-                    { SqlValue::uuid(ProjectContentFixture::personRecord(1)) });
+                inTransaction(
+                    c, "DELETE FROM records WHERE id = ?", { SqlValue::uuid(ProjectContentFixture::personRecord(1)) });
             } },
         { "the whole project saved again", Writer::program,
             [&](SqliteConnection&) { repository.saveWorkbookFully(workbook, project, {}); } },
@@ -289,8 +290,8 @@ TEST_F(TextSortKeysTest, TheKeysFollowEveryWriteOfTheCells)
         ProjectDatabase reopened = repository.openProjectDatabase(path);
         expectKeysFollowCells(reopened.connection());
         expectSortedHeadOfWholeOrder(reopened.connection(), ProjectContentFixture::peopleID(), 1);
-        EXPECT_EQ(ProjectContentFixture::count(repository, project,
-                      "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'text_sort_keys_u%'"),
+        EXPECT_EQ(ProjectContentFixture::count(
+                      repository, project, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'text_sort_keys_u%'"),
             1);
     }
 }

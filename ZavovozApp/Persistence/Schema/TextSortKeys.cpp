@@ -95,9 +95,8 @@ QString insertKeys(const QString& source, const QString& condition = QString())
     return QStringLiteral("INSERT OR IGNORE INTO ") + TextSortKeys::tableName()
         + QStringLiteral(" (field_id, sort_key, record_id)\n"
                          "SELECT c.field_id, zavovoz_text_sort_key(c.typed_text), c.record_id\n")
-        + source
-        + QStringLiteral("\nWHERE c.deleted_at IS NULL AND c.typed_text IS NOT NULL AND ") + keyedFieldCondition()
-        + condition + QStringLiteral("\nORDER BY 1, 2, 3;");
+        + source + QStringLiteral("\nWHERE c.deleted_at IS NULL AND c.typed_text IS NOT NULL AND ")
+        + keyedFieldCondition() + condition + QStringLiteral("\nORDER BY 1, 2, 3;");
 }
 
 QString keyTableStatement()
@@ -189,13 +188,15 @@ void TextSortKeys::applyChanges(SqliteConnection& connection)
         return;
     }
     const QString keys = tableName();
-    const QString wholeFields = QStringLiteral("SELECT field_id FROM ") + changes + QStringLiteral(" WHERE record_id IS NULL");
+    const QString wholeFields
+        = QStringLiteral("SELECT field_id FROM ") + changes + QStringLiteral(" WHERE record_id IS NULL");
     // The old keys go first: a cell changed and changed back keeps its key.
     connection.executeScript(QStringLiteral("DELETE FROM ") + keys + QStringLiteral(" WHERE field_id IN (")
         + wholeFields + QStringLiteral(");\nDELETE FROM ") + keys
         + QStringLiteral(" WHERE (field_id, sort_key, record_id) IN (\n"
                          "    SELECT field_id, zavovoz_text_sort_key(old_text), record_id FROM ")
-        + changes + QStringLiteral(" WHERE record_id IS NOT NULL AND old_text IS NOT NULL);\n")
+        + changes
+        + QStringLiteral(" WHERE record_id IS NOT NULL AND old_text IS NOT NULL);\n")
         // Each noted cell is found through the cells' (record, field) key.
         + insertKeys(QStringLiteral("FROM (SELECT DISTINCT field_id, record_id FROM ") + changes
                 + QStringLiteral(" WHERE record_id IS NOT NULL) AS n\n"
@@ -234,8 +235,7 @@ void TextSortKeys::resumeAfterBulkWrite(SqliteConnection& connection, Rebuild re
 bool TextSortKeys::isCurrent(SqliteConnection& connection)
 {
     qint64 tables = 0;
-    connection.queryFirst(
-        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"),
+    connection.queryFirst(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"),
         { SqlValue(tableName()), SqlValue(QLatin1String(changesTable)) },
         [&](const SqliteRow& row) { tables = row.integer(0); });
     return tables == 2 && !hasChanges(connection);
