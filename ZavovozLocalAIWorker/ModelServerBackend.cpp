@@ -2,6 +2,7 @@
 
 #include "ServerIdentity.h"
 
+#include "Support/SendOnceRequest.h"
 #include "Support/TextServices.h"
 
 #include <QFileInfo>
@@ -204,6 +205,9 @@ void ModelServerBackend::attemptReadiness()
     }
     QNetworkRequest request(serverURL(*m_serverPort, readinessPath()));
     request.setTransferTimeout(readinessTimeoutMilliseconds);
+    // Closed after its answer, so that the chat never goes out on a connection the server may be
+    // closing.
+    SendOnceRequest::useOwnConnection(request);
     QNetworkReply* reply = m_network->get(request);
     m_pending = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { readinessAnswered(reply); });
@@ -244,7 +248,8 @@ void ModelServerBackend::sendChatCompletion()
     QNetworkRequest request(serverURL(*m_serverPort, chatPath()));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(chatTimeoutMilliseconds);
-    QNetworkReply* reply = m_network->post(request, body);
+    // Sent once, with no retry: a model asked again would generate again.
+    QNetworkReply* reply = SendOnceRequest::post(*m_network, request, body);
     m_pending = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { chatAnswered(reply); });
 }

@@ -7,6 +7,7 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Surfaces/SheetClickAwayDialog.h"
+#include "DesignSystem/TitlebarDoubleClickBridge.h"
 #include "DesignSystem/Toasts/FileExportToastView.h"
 #include "DesignSystem/Toasts/SheetToastView.h"
 #include "LocalAISetup/LocalAISetupView.h"
@@ -104,6 +105,9 @@ MainWindowView::MainWindowView(
         this);
     connect(m_shareFlow, &ProjectShareFlow::showSettingsPageRequested, this, [this] { setShowingSettingsPage(true); });
     m_zoom = new ZoomWindowOnProjectOpen(this);
+    // The window's own views cover its top strip: a double click there still acts as a title
+    // bar's does.
+    m_titlebarBridge = new TitlebarDoubleClickBridge(this);
     m_recordDialogPresenter = new SheetClickAwayDialog(this);
     m_recordDialogPresenter->setObjectName(QStringLiteral("record-dialog"));
     connect(m_recordDialogPresenter, &SheetClickAwayDialog::dismissed, this, [this] { m_recordDialog.reset(); });
@@ -406,6 +410,7 @@ void MainWindowView::syncNavigationIfWorkspace()
 void MainWindowView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_titlebarBridge->attach(window());
     // The manager keeps at most UndoManager::levelsOfUndo (100) steps.
     m_store.setNativeUndoManager(m_undoManager.get());
     linkNavigation();

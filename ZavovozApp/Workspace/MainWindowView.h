@@ -36,6 +36,7 @@ class ProjectShareSheet;
 class SheetClickAwayDialog;
 class SheetToastStack;
 class SpreadsheetStore;
+class TitlebarDoubleClickBridge;
 class UndoManager;
 class UpdateController;
 class WorkspaceSplitView;
@@ -189,6 +190,7 @@ private:
     ProjectShareFlow* m_shareFlow = nullptr;
     ProjectShareSheet* m_shareSheet = nullptr;
     ZoomWindowOnProjectOpen* m_zoom = nullptr;
+    TitlebarDoubleClickBridge* m_titlebarBridge = nullptr;
     bool m_zoomsOnProjectOpen = true;
     SheetClickAwayDialog* m_recordDialogPresenter = nullptr;
     QPointer<QMessageBox> m_alert;

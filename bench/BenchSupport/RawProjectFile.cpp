@@ -2,6 +2,7 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Schema/ProjectSchemaScripts.h"
+#include "Persistence/Schema/TextSortKeys.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Stored/TypedCellColumns.h"
 #include "Support/TimeStamps.h"
@@ -39,7 +40,7 @@ Database open(const QString& path)
         = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Database owned(db);
     check(code, db);
-    // The schema's cell indexes are built on the program's own SQL functions.
+    // The view statements of the benchmarks call the program's own SQL functions.
     SqliteConnection::registerFunctions(db);
     // The repository's pragmas, with a page cache that holds the whole write.
     check(sqlite3_exec(db,
@@ -229,6 +230,10 @@ void RawProjectFile::write(const QString& path, const QUuid& projectID) const
     run(db, version.get());
     execute(db, QStringLiteral("COMMIT"));
     execute(db, QStringLiteral("PRAGMA synchronous = FULL; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
+    owned.reset();
+    // The cells' text sort keys, derived from the rows as every writer of the file derives them.
+    SqliteConnection connection = SqliteConnection::open(path);
+    TextSortKeys::attach(connection);
 }
 
 void RawProjectFile::registerProject(const ProjectRepository& repository, const QUuid& projectID, const QString& path)

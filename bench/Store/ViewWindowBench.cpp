@@ -34,6 +34,7 @@
 #include "Persistence/Repository/ProjectConnectionRegistry.h"
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
+#include "Persistence/Schema/TextSortKeys.h"
 #include "Persistence/Window/RecordFilterClause.h"
 #include "Persistence/Window/SheetSortIndexes.h"
 #include "Store/Data/TableDataSource.h"
@@ -118,7 +119,7 @@ void settle(const StoredBenchProject& stored)
         ->run([](ProjectConnectionActor::Context&) {});
 }
 
-// The file's size and the share of it that the cells' text key index takes, in megabytes.
+// The file's size and the share of it that the cells' text sort keys take, in megabytes.
 void reportFileSize(benchmark::State& state, const StoredBenchProject& stored)
 {
     ProjectDatabase database = BenchProjects::repository().openProjectDatabase(stored.path);
@@ -127,9 +128,8 @@ void reportFileSize(benchmark::State& state, const StoredBenchProject& stored)
     database.connection().queryFirst(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), "
                                                     "pragma_page_size()"),
         {}, [&](const SqliteRow& row) { total = double(row.integer(0)); });
-    database.connection().queryFirst(
-        QStringLiteral("SELECT COALESCE(SUM(pgsize), 0) FROM dbstat WHERE name LIKE 'idx_cells_text_key%'"), {},
-        [&](const SqliteRow& row) { textKeys = double(row.integer(0)); });
+    database.connection().queryFirst(QStringLiteral("SELECT COALESCE(SUM(pgsize), 0) FROM dbstat WHERE name = ?"),
+        { SqlValue(TextSortKeys::tableName()) }, [&](const SqliteRow& row) { textKeys = double(row.integer(0)); });
     state.counters["file_mb"] = total / 1e6;
     state.counters["text_key_index_mb"] = textKeys / 1e6;
 }

@@ -154,7 +154,8 @@ TEST_F(GridContextMenuTest, SortHideShowAllAndTypeChangeReachTheView)
     perform(menuAt(headerCentre(amount)), QStringLiteral("Sort Ascending"));
     EXPECT_EQ(activeView().sorts.first().direction, ViewSortDirection::ascending);
 
-    EXPECT_EQ(menuAt(headerCentre(name)).item(QStringLiteral("Show All Fields")), nullptr);
+    const GridMenu nameMenu = menuAt(headerCentre(name));
+    EXPECT_EQ(nameMenu.item(QStringLiteral("Show All Fields")), nullptr);
     perform(menuAt(headerCentre(amount)), QStringLiteral("Hide Amount"));
     EXPECT_EQ(activeView().hiddenColumns, QSet<qint64> { amount });
     EXPECT_EQ(store->statusText(), QStringLiteral("Updated hidden fields"));

@@ -175,6 +175,21 @@ TEST_P(EachBackend, EveryFailureAnswerOfTheServerBecomesItsMessageAndTheServerIs
     EXPECT_EQ(setup().events("start").size(), 1);
 }
 
+TEST_P(EachBackend, TheChatIsSentOnceWhenTheServerDropsTheConnection)
+{
+    // The server keeps connections open and drops a second request on one, as a server does
+    // that closes an idle kept-alive connection while a request is on its way.
+    setup().environment.insert("FAKE_MODEL_SERVER_KEEP_ALIVE", "1");
+    WorkerProcess worker(arguments(), setup().environment);
+    worker.send(completeLine(1, "hello"));
+    EXPECT_EQ(withoutElapsed(worker.nextReply()), result(1, "answer: hello"));
+    EXPECT_EQ(requests(setup(), "POST").size(), 1);
+    // A connection dropped under the chat itself ends the completion; nothing asks again.
+    worker.send(completeLine(2, "fake:close"));
+    EXPECT_EQ(worker.nextReply(), errorReply(2, "Local AI could not finish."));
+    EXPECT_EQ(requests(setup(), "POST").size(), 2);
+}
+
 TEST_P(EachBackend, ServerThatExitedByItselfIsReplacedOnTheNextCompletion)
 {
     WorkerProcess worker(arguments(), setup().environment);

@@ -5,8 +5,11 @@
 #include "EventLoopWait.h"
 #include "SaveQueueFixture.h"
 
+#include "DesignSystem/Appearance.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
+#include "Persistence/Sqlite/SqliteRow.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ProjectWindow.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -19,7 +22,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -124,6 +129,20 @@ TEST_F(AppDelegateTest, AFileBeforeAnyWindowWaitsForTheFirstWindowAndALaterOneRe
         << window->store().documentTitle().toStdString();
 }
 
+TEST_F(AppDelegateTest, TheChosenAppearanceIsRestoredAtStartExceptInAnAutomatedLaunch)
+{
+    const QString key = QString::fromLatin1(Appearance::settingsKey);
+    QSettings().setValue(key, QStringLiteral("dark"));
+    Appearance::instance().setMode(AppearanceMode::light);
+    makeDelegate({ QStringLiteral("--zavovoz-verification-root"), files.filePath(QStringLiteral("verification")) });
+    EXPECT_EQ(Appearance::instance().mode(), AppearanceMode::light);
+    delegate.reset();
+    makeDelegate();
+    EXPECT_EQ(Appearance::instance().mode(), AppearanceMode::dark);
+    QSettings().remove(key);
+    Appearance::instance().setMode(AppearanceMode::light);
+}
+
 TEST_F(AppDelegateTest, AVerificationRootIgnoresOpenedFiles)
 {
     TemporaryFolder root;
@@ -150,6 +169,34 @@ TEST_F(AppDelegateTest, TheStartRemovesTheFolderOfACreationThatDiedWithItsProces
     AppDelegate& app = makeDelegate({ QStringLiteral("--zavovoz-verification-root"), root.path() });
     EXPECT_EQ(app.projectRepository().projectsDirectory(), projects);
     EXPECT_TRUE(QDir(projects).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(AppDelegateTest, TheStartRemovesTheFolderOfAProjectDeletedBeforeItsFilesWent)
+{
+    TemporaryFolder root;
+    QString deletedFolder;
+    QString keptFolder;
+    QUuid deleted;
+    {
+        ProjectRepository library(
+            ProjectRepository::Location::libraryFile, root.filePath(QStringLiteral("Library/library.db")));
+        deleted = library.createBlankProject();
+        const QUuid kept = library.createBlankProject();
+        deletedFolder = QFileInfo(library.projectLocation(deleted).dbPath).absolutePath();
+        keptFolder = QFileInfo(library.projectLocation(kept).dbPath).absolutePath();
+        // Marked deleted; the process that did it ended before the folder went.
+        library.deleteProject(deleted);
+    }
+    ASSERT_TRUE(QFileInfo::exists(deletedFolder));
+    AppDelegate& app = makeDelegate({ QStringLiteral("--zavovoz-verification-root"), root.path() });
+    EXPECT_FALSE(QFileInfo::exists(deletedFolder));
+    EXPECT_TRUE(QFileInfo::exists(keptFolder));
+    EXPECT_EQ(app.projectRepository().listProjects().size(), 1);
+    // The row keeps its mark.
+    EXPECT_TRUE(app.projectRepository().readLibrary([&](SqliteConnection& connection) {
+        return connection.queryFirst(QStringLiteral("SELECT 1 FROM projects WHERE id = ? AND deleted_at IS NOT NULL"),
+            { SqlValue::uuid(deleted) }, [](const SqliteRow&) {});
+    }));
 }
 
 TEST_F(AppDelegateTest, WindowStoresAreKeptInRegistrationOrderAndLeaveWithTheirWindow)

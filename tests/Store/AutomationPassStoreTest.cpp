@@ -91,6 +91,22 @@ TEST_F(AutomationsAfterEdits, EditOfAWatchedFieldRunsTheAutomationAndUndoTakesBo
     EXPECT_EQ(cellText(2, 2), QStringLiteral("new"));
 }
 
+TEST_F(AutomationsAfterEdits, AnEditOfOneCellRunsItsAutomationsAtOnceAndSaysSo)
+{
+    openLoaded(createProject(1));
+    QStringList statusTexts;
+    QObject::connect(store.get(), &SpreadsheetStore::statusTextChanged, store.get(),
+        [&] { statusTexts.append(store->statusText()); });
+
+    store->editing().setCellValue(QStringLiteral("Ann"), 2, 1);
+
+    // Within the edit's own call, before the event loop has had a turn.
+    EXPECT_EQ(cellText(2, 2), QStringLiteral("renamed to Ann"));
+    EXPECT_EQ(statusTexts, QStringList({ QStringLiteral("Edited A2"), QStringLiteral("Ran automation") }));
+    ASSERT_EQ(store->undoStack().size(), 2);
+    EXPECT_EQ(store->undoStack().last().actionName, QString::fromLatin1(AutomationPassApplier::undoActionName));
+}
+
 TEST_F(AutomationsAfterEdits, EditOfAnotherFieldRunsNothing)
 {
     openLoaded(createProject(1));

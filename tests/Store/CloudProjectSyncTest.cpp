@@ -89,6 +89,11 @@ TEST_F(CloudProjectSyncTest, AnOpenThatCannotReplaySaysWhy)
                         table.id(), { { QUuid::createUuid(), table.fieldIDs()[0], Cell() } } } }) };
             },
             broken },
+        { "the service refuses it",
+            [&](auto& p) {
+                service.refuseNext(p.summary.id, "GET", QString(), { 503, "unavailable", "Cloud is resting." });
+            },
+            QStringLiteral("Cloud is resting.") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +105,7 @@ TEST_F(CloudProjectSyncTest, AnOpenThatCannotReplaySaysWhy)
         store->cloudBridge().openCloudProject(id);
         ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 10'000));
         EXPECT_EQ(store->alertMessage(), c.alert);
+        EXPECT_EQ(store->statusText(), c.alert);
         EXPECT_FALSE(store->projectLibrary().isProjectOpening());
         EXPECT_FALSE(store->cloudSession().activeZavovozCloudProject());
     }
@@ -328,7 +334,8 @@ TEST_F(CloudProjectSyncTest, AClosedProjectsFlushReportsItsOutcomeAndAFailedOneC
             CloudProjectSaveStatus::needsReopen(
                 QStringLiteral("Someone else is editing “Roadmap”. Reopen to merge your edits.")) },
         { "service down", { { 503, "unavailable", "Down." } },
-            CloudProjectSaveStatus::failed(QStringLiteral("Down.")) },
+            CloudProjectSaveStatus::failed(
+                QStringLiteral("“Roadmap” couldn’t be saved. Check your connection, then retry.")) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -75,6 +75,97 @@ TEST_F(CloudSaveRecoveryTest, ALockRequestThatDoesNotGetThroughIsAskedAgainByThe
     EXPECT_EQ(storedCell(id, 2, 2), "kept");
 }
 
+TEST_F(CloudSaveRecoveryTest, AnAutosaveSaysSavedOrRaisesTheSaveAlert)
+{
+    const struct {
+        const char* name;
+        std::optional<FakeCloudProjectService::Refusal> refusal;
+        std::optional<QString> alert;
+    } cases[] = {
+        { "saved", std::nullopt, std::nullopt },
+        { "server error", FakeCloudProjectService::Refusal { 500, "internal", "Broke." },
+            QStringLiteral("The cloud project could not be saved.") },
+        { "answer that is no envelope", FakeCloudProjectService::Refusal { 200, "odd", "Odd." },
+            QStringLiteral("The cloud project could not be saved.") },
+        { "too large", FakeCloudProjectService::Refusal { 413, "snapshot_too_large", "Far too big." },
+            QStringLiteral("Far too big.") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        openInStore(*store, id);
+        store->setAlertMessage(std::nullopt);
+        store->editing().setCellValue(QStringLiteral("autosaved"), 2, 2);
+        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        if (c.refusal)
+            service.refuseNext(id, "POST", "/changes", *c.refusal);
+        store->cloudBridge().autosaveActiveCloudProject();
+        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudSaveInFlight; }, 10'000));
+        EXPECT_EQ(store->alertMessage(), c.alert);
+        if (!c.refusal) {
+            EXPECT_EQ(store->statusText(), QStringLiteral("Saved Roadmap"));
+            EXPECT_FALSE(store->isDirty());
+        } else {
+            EXPECT_TRUE(store->isDirty());
+            EXPECT_TRUE(store->projectDirtySet().changedCells.contains(CellAddress(2, 2)));
+        }
+        store->setIsDirty(false);
+        store->setProjectDirtySet({});
+        closeProject();
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, AFlushRefusedForItsLockTakesTheLockOnceMoreAndKeepsItWhenItFails)
+{
+    const struct {
+        const char* name;
+        FakeCloudProjectService::Refusal refusal;
+        bool lockRefused; // the lock cannot be taken again
+        qsizetype sends;
+        CloudProjectSaveStatus status;
+    } cases[] = {
+        { "423 of any code", { 423, "locked", "Locked." }, false, 2, CloudProjectSaveStatus::saved() },
+        { "no new token", { 423, "edit_lock_expired", "Expired." }, true, 1,
+            CloudProjectSaveStatus::needsReopen(
+                QStringLiteral("Someone else is editing “Roadmap”. Reopen to merge your edits.")) },
+        { "not the lock", { 503, "unavailable", "Down." }, false, 1,
+            CloudProjectSaveStatus::failed(
+                QStringLiteral("“Roadmap” couldn’t be saved. Check your connection, then retry.")) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        openInStore(*store, id);
+        store->editing().setCellValue(QStringLiteral("left"), 2, 2);
+        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        service.refuseNext(id, "POST", "/changes", c.refusal);
+        if (c.lockRefused)
+            service.refuseNext(id, "POST", "/lock", { 503, "unavailable", "Down." });
+        const QString lockPath = FakeCloudProjectService::projectPath(id) + QStringLiteral("/lock");
+        const qsizetype requestsBefore = service.requests().size();
+        closeProject();
+        waitForFlushes();
+        EXPECT_EQ(statusOf(id), c.status);
+        const auto count = [&](const std::function<bool(const FakeHttpServer::Request&)>& matches) {
+            qsizetype matching = 0;
+            for (qsizetype i = requestsBefore; i < service.requests().size(); ++i)
+                matching += matches(service.requests()[i]);
+            return matching;
+        };
+        EXPECT_EQ(count([](const auto& request) { return request.path.endsWith(QLatin1String("/changes")); }), c.sends);
+        // Only a flush the service took gives its lock back.
+        const auto releases = [&] {
+            return count([&](const auto& request) { return request.path == lockPath && request.method == "DELETE"; });
+        };
+        if (c.status == CloudProjectSaveStatus::saved()) {
+            EXPECT_TRUE(waitUntil([&] { return releases() == 1; }, 10'000));
+        } else {
+            pump(200);
+            EXPECT_EQ(releases(), 0);
+        }
+    }
+}
+
 TEST_F(CloudSaveRecoveryTest, AFlushTheCloudRefusesLeavesItsEditsInOneRecoveryCopy)
 {
     const struct {

@@ -157,9 +157,11 @@ TEST_F(Paste, ClipboardTextGoesWhereItsShapeSays)
         CellAddress to;
         QList<std::pair<CellAddress, QString>> expected;
     } cases[] = {
-        { "one line keeps its commas", QStringLiteral("Hello, world"), CellAddress(2, notes), CellAddress(2, notes),
-            { { CellAddress(2, notes), QStringLiteral("Hello, world") } } },
-        { "one value over a range", QStringLiteral("x,y"), CellAddress(2, notes), CellAddress(3, notes),
+        { "one line is split at its comma", QStringLiteral("Lid, 9"), CellAddress(2, name), CellAddress(2, name),
+            { { CellAddress(2, name), QStringLiteral("Lid") }, { CellAddress(2, qty), QStringLiteral("9") } } },
+        { "quotes keep a comma in one field", QStringLiteral("\"Hello, world\""), CellAddress(2, notes),
+            CellAddress(2, notes), { { CellAddress(2, notes), QStringLiteral("Hello, world") } } },
+        { "one value over a range", QStringLiteral("\"x,y\""), CellAddress(2, notes), CellAddress(3, notes),
             { { CellAddress(2, notes), QStringLiteral("x,y") }, { CellAddress(3, notes), QStringLiteral("x,y") } } },
         { "lines are split at their delimiter", QStringLiteral("a;b\nc;d"), CellAddress(2, name), CellAddress(2, name),
             { { CellAddress(2, name), QStringLiteral("a") }, { CellAddress(3, name), QStringLiteral("c") },

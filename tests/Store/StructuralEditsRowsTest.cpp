@@ -682,5 +682,28 @@ TEST_F(DeletedRecordLinks, ACloudProjectGetsItsListsAndMirrorsBackInItsWorkbook)
     EXPECT_EQ(shownCells(store->workbook()), shownDeleted);
 }
 
+TEST_F(DeletedRecordLinks, ACloudDeleteRefreshesTheLookupsThatReadThroughTheChangedLinks)
+{
+    openCloudProject();
+    store->setWorkbook(linkedWork(Tables::Mirroring::bothSides));
+    store->links().refreshDerivedCells({ { tables.projects.id(), { tables.apollo, tables.zephyr } },
+        { tables.people.id(), { tables.ana, tables.bo, tables.cy } },
+        { tables.teams.id(), { tables.red, tables.blue } } });
+    Workbook teams = store->workbook();
+    teams.setActiveSheetIndex(2);
+    store->setWorkbook(teams);
+    const auto ownerTeamLeads = [&](const QUuid& project) {
+        return Tables::text(store->workbook(), tables.projects.id(), project, Tables::ownerTeamLeads);
+    };
+    // Apollo's owners Cy, Ana and Bo: Ana's team Red is led by Bo, Bo's team Blue by Ana.
+    ASSERT_EQ(ownerTeamLeads(tables.apollo), QStringLiteral("Bo, Ana"));
+
+    store->structure().deleteRows({ 2 }); // Red
+    // Ana has no team now; Apollo's lookup of her team's lead, two links away, follows.
+    EXPECT_EQ(Tables::text(store->workbook(), tables.people.id(), tables.ana, Tables::teamLead), QString());
+    EXPECT_EQ(ownerTeamLeads(tables.apollo), QStringLiteral("Ana"));
+    EXPECT_EQ(ownerTeamLeads(tables.zephyr), QStringLiteral("Ana"));
+}
+
 } // namespace
 } // namespace zavovoz::testing

@@ -88,7 +88,8 @@ TEST_F(SelectFieldSetupTest, DoneWritesNameOptionsAndColoursAsOneStepThatUndoTak
     showItems();
     const SpreadsheetSheet before = store->workbook().activeSheet();
     const qsizetype steps = store->undoStack().size();
-    const GridMenuItem* configure = headerMenu(stage).item(QStringLiteral("Configure Select..."));
+    const GridMenu menu = headerMenu(stage);
+    const GridMenuItem* configure = menu.item(QStringLiteral("Configure Select..."));
     ASSERT_NE(configure, nullptr);
     EXPECT_EQ(configure->symbolName, QStringLiteral("gearshape"));
     grid().performMenuItem(*configure);

@@ -131,7 +131,10 @@ void CloudProjectOpening::failOpening(const std::exception_ptr& failure)
     ProjectLibraryModel& library = m_store.projectLibrary();
     library.setIsProjectOpening(false);
     library.setOpeningProjectID(std::nullopt);
-    m_store.setAlertMessage(cloudOpenFailureMessage(failure));
+    // The status line says why too, instead of still announcing the open.
+    const QString message = cloudOpenFailureMessage(failure);
+    m_store.setStatusText(message);
+    m_store.setAlertMessage(message);
 }
 
 void CloudProjectOpening::openCloudProject(

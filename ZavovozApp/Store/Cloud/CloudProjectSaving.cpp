@@ -71,10 +71,37 @@ bool isRefusedPatch(const cloud::ZavovozCloudClientError& error)
         && (error.code() == QLatin1String("invalid_request") || error.code() == QLatin1String("invalid_changes"));
 }
 
-bool isTooLarge(const cloud::ZavovozCloudClientError& error)
+// What a failed save of a cloud project comes to, tested in this order.
+enum class SaveFailure { versionConflict, lockRefused, signInLost, tooLarge, other };
+
+SaveFailure saveFailureOf(const std::optional<cloud::ZavovozCloudClientError>& error)
 {
-    return error.kind() == cloud::ZavovozCloudClientError::Kind::snapshotTooLarge
-        || error.code() == QLatin1String("snapshot_too_large");
+    using Kind = cloud::ZavovozCloudClientError::Kind;
+    if (!error)
+        return SaveFailure::other;
+    if (isVersionConflict(*error))
+        return SaveFailure::versionConflict;
+    if (isLockRefusal(*error))
+        return SaveFailure::lockRefused;
+    switch (error->kind()) {
+    case Kind::server:
+        if (error->statusCode() == 401 || error->code() == QLatin1String("auth_required")
+            || error->code() == QLatin1String("unauthorized"))
+            return SaveFailure::signInLost;
+        if (error->statusCode() == 413 || error->code() == QLatin1String("snapshot_too_large"))
+            return SaveFailure::tooLarge;
+        return SaveFailure::other;
+    case Kind::snapshotTooLarge:
+    case Kind::requestTooLarge:
+        return SaveFailure::tooLarge;
+    case Kind::notConnected:
+        return SaveFailure::signInLost;
+    case Kind::transport:
+    case Kind::missingSnapshot:
+    case Kind::invalidResponse:
+        break;
+    }
+    return SaveFailure::other;
 }
 
 const QString quotedStart = QStringLiteral("“");
@@ -292,9 +319,10 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
         return;
     }
     // The pass takes the marks it sends; what is marked meanwhile waits for the next pass,
-    // and a failure folds the taken marks back.
+    // and a failure folds the taken marks back. The revision tells whether anything was.
     const ProjectDirtySet taken = m_store.projectDirtySet();
     const Workbook workbook = m_store.workbook();
+    const qint64 revision = m_store.workbookRevision();
     m_store.setProjectDirtySet({});
     const std::optional<ZavovozCloudChangeOps> ops = cloudPatchForSave(
         workbook, taken, m_lastSavedShapes, m_patchSavesSinceSnapshot, m_snapshotRequested, forceSnapshot);
@@ -310,83 +338,104 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
     m_saveInFlight = inFlight;
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
+    const SentSave sent { projectID, workbook, revision, ops.has_value(), waitForCompletion };
     runCloudCall<cloud::ZavovozCloudSaveResponse>(
         m_store.storeObject(),
         [client, projectID, expectedVersion, lockToken, workbook, ops] {
             return sendCloudSave(*client, projectID, expectedVersion, lockToken, workbook, ops);
         },
-        [this, alive, projectID, workbook, wasPatch = ops.has_value(), inFlight, done](
-            const cloud::ZavovozCloudSaveResponse& response) {
+        [this, alive, sent, inFlight, done](const cloud::ZavovozCloudSaveResponse& response) {
             if (alive.expired())
                 return;
             inFlight->succeeded = true;
             inFlight->savedVersion = response.project.latestVersion;
-            inFlight->savedShapes = tableShapes(workbook);
-            inFlight->snapshotRequested = wasPatch && response.snapshotRequested.value_or(false);
-            CloudSessionModel& session = m_store.cloudSession();
-            session.setIsZavovozCloudSyncing(false);
-            const auto& open = session.activeZavovozCloudProject();
-            if (open && open->id == projectID) {
-                if (wasPatch) {
-                    ++m_patchSavesSinceSnapshot;
-                    m_snapshotRequested = response.snapshotRequested.value_or(false);
-                } else {
-                    m_patchSavesSinceSnapshot = 0;
-                    m_snapshotRequested = false;
-                }
-                m_lastSavedShapes = tableShapes(workbook);
-                StoreCloudAccess(m_store, m_store.cloudSignIn())
-                    .setActiveCloudProject(activeCloudProject(response.project));
-                recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
-                rememberCloudProject(m_services.cache, projectID, response.project.latestVersion, workbook);
-                // Every edit marks the dirty set; what was marked during the pass goes next.
-                m_store.setIsDirty(!m_store.projectDirtySet().isEmpty());
-                m_lock.syncCloudEditState();
-            } else {
-                recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
-                rememberCloudProject(m_services.cache, projectID, response.project.latestVersion, workbook);
-            }
+            inFlight->savedShapes = tableShapes(sent.workbook);
+            inFlight->snapshotRequested = sent.wasPatch && response.snapshotRequested.value_or(false);
+            applyCloudSaveResponse(response, sent);
             endSaveInFlight(inFlight);
             done();
         },
-        [this, alive, projectID, taken, waitForCompletion, inFlight, wasPatch = ops.has_value(), done](
-            const std::exception_ptr& failure) {
+        [this, alive, sent, taken, inFlight, done](const std::exception_ptr& failure) {
             if (alive.expired())
                 return;
-            CloudSessionModel& session = m_store.cloudSession();
-            session.setIsZavovozCloudSyncing(false);
-            const auto& open = session.activeZavovozCloudProject();
-            if (!open || open->id != projectID) {
-                // The window moved on: a flush captured meanwhile takes the marks back.
-                endSaveInFlight(inFlight);
+            m_store.cloudSession().setIsZavovozCloudSyncing(false);
+            const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+            endSaveInFlight(inFlight);
+            if (!open || open->id != sent.projectID) {
+                // The window moved on: a flush captured meanwhile took the marks back.
                 done();
                 return;
             }
-            endSaveInFlight(inFlight);
             m_store.setProjectDirtySet(mergedDirtySet(m_store.projectDirtySet(), taken));
             const auto error = cloudClientError(failure);
-            if (wasPatch && error && isRefusedPatch(*error)) {
-                performCloudSavePass(waitForCompletion, true, done);
+            if (sent.wasPatch && error && isRefusedPatch(*error)) {
+                performCloudSavePass(sent.waitForCompletion, true, done);
                 return;
             }
-            if (error && (isVersionConflict(*error) || isLockRefusal(*error))) {
-                m_lock.enterCloudConflictState(projectID);
-            } else if (isLostCloudSignIn(failure)) {
-                cloudAuthenticationLostSaveMessage();
-            } else if (error && isTooLarge(*error)) {
-                m_store.setStatusText(error->message());
-                m_store.setAlertMessage(error->message());
-            } else {
-                m_store.setStatusText(cloudFailureText(failure, QStringLiteral("Cloud project could not be saved")));
-                // A save the caller waits for (an explicit save, a quit) says so out loud: the
-                // window stays with its edits.
-                if (waitForCompletion)
-                    m_store.setAlertMessage(saveFailedAlert);
-                if (m_services.reportFailure)
-                    m_services.reportFailure(QStringLiteral("cloud_project_save"), failure);
-            }
+            handleCloudSaveFailure(failure, sent.projectID);
             done();
         });
+}
+
+void CloudProjectSaving::applyCloudSaveResponse(const cloud::ZavovozCloudSaveResponse& response, const SentSave& sent)
+{
+    CloudSessionModel& session = m_store.cloudSession();
+    session.setIsZavovozCloudSyncing(false);
+    const auto& open = session.activeZavovozCloudProject();
+    if (!open || open->id != sent.projectID) {
+        recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
+        if (!sent.wasPatch)
+            rememberCloudProject(m_services.cache, sent.projectID, response.project.latestVersion, sent.workbook);
+        return;
+    }
+    if (sent.wasPatch) {
+        ++m_patchSavesSinceSnapshot;
+        m_snapshotRequested = response.snapshotRequested.value_or(false);
+    } else {
+        m_patchSavesSinceSnapshot = 0;
+        m_snapshotRequested = false;
+        // Only a snapshot rewrites the cache entry; a patch leaves the older one, which the
+        // batches after it continue.
+        rememberCloudProject(m_services.cache, sent.projectID, response.project.latestVersion, sent.workbook);
+    }
+    m_lastSavedShapes = tableShapes(sent.workbook);
+    StoreCloudAccess(m_store, m_store.cloudSignIn()).setActiveCloudProject(activeCloudProject(response.project));
+    m_lock.syncCloudEditState();
+    if (sent.revision == m_store.workbookRevision() || sent.waitForCompletion) {
+        m_store.setIsDirty(false);
+        m_store.setStatusText(QStringLiteral("Saved ") + m_store.documentTitle());
+        // Edits made while an awaited save was out still wait in the marks: they go next.
+        if (!m_store.projectDirtySet().isEmpty())
+            m_store.scheduleAutosave();
+    } else if (m_store.isDirty()) {
+        m_store.scheduleAutosave();
+    }
+    recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
+}
+
+void CloudProjectSaving::handleCloudSaveFailure(const std::exception_ptr& failure, const QUuid& projectID)
+{
+    const auto error = cloudClientError(failure);
+    switch (saveFailureOf(error)) {
+    case SaveFailure::versionConflict:
+    case SaveFailure::lockRefused:
+        m_lock.enterCloudConflictState(projectID);
+        return;
+    case SaveFailure::signInLost:
+        cloudAuthenticationLostSaveMessage();
+        return;
+    case SaveFailure::tooLarge:
+        m_store.setStatusText(error->message());
+        m_store.setAlertMessage(error->message());
+        return;
+    case SaveFailure::other:
+        break;
+    }
+    m_store.setStatusText(cloudFailureText(failure, QStringLiteral("Cloud project could not be saved")));
+    m_store.setAlertMessage(saveFailedAlert);
+    // The client reports its own failures; only an error of another kind is counted here.
+    if (!error && m_services.reportFailure)
+        m_services.reportFailure(QStringLiteral("cloud_project_save"), failure);
 }
 
 void CloudProjectSaving::endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight)
@@ -543,77 +592,103 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
         flush.lastSavedShapes, flush.patchSavesSinceSnapshot, flush.snapshotRequested, false);
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
-    // The lock goes back once the flush is over, unless this window opened the project again
-    // meanwhile or is opening it: the lock is then the open project's.
-    auto release = [this, flush](const std::optional<QString>& token) { releaseFlushLock(flush, token); };
     runCloudCall<cloud::ZavovozCloudSaveResponse>(
         m_store.storeObject(),
         [client, flush, ops] {
             return sendCloudSave(*client, flush.projectID, flush.expectedVersion, flush.lockToken, flush.workbook, ops);
         },
-        [this, alive, flush, release, done](const cloud::ZavovozCloudSaveResponse& response) {
+        [this, alive, flush, wasPatch = ops.has_value(), done](const cloud::ZavovozCloudSaveResponse& response) {
             if (alive.expired())
                 return;
+            if (!wasPatch)
+                rememberCloudProject(m_services.cache, flush.projectID, response.project.latestVersion, flush.workbook);
             recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
-            rememberCloudProject(m_services.cache, flush.projectID, response.project.latestVersion, flush.workbook);
+            // The lock goes back only after the service took the flush, with the token it went with.
+            releaseFlushLock(flush, flush.lockToken);
             forgetFailedFlush(flush.projectID);
             setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
-            release(flush.lockToken);
             done();
         },
-        [this, alive, flush, retriedLock, release, wasPatch = ops.has_value(), done](
-            const std::exception_ptr& failure) {
+        [this, alive, flush, retriedLock, wasPatch = ops.has_value(), done](const std::exception_ptr& failure) {
             if (alive.expired())
                 return;
             const auto error = cloudClientError(failure);
+            const bool server = error && error->kind() == cloud::ZavovozCloudClientError::Kind::server;
+            if (!retriedLock && server && error->statusCode() == 423) {
+                retakeFlushLock(flush, failure, done);
+                return;
+            }
             if (wasPatch && error && isRefusedPatch(*error)) {
                 PendingCloudFlush whole = flush;
                 whole.snapshotRequested = true;
                 sendFlush(whole, retriedLock, done);
                 return;
             }
-            if (!retriedLock && error && error->kind() == cloud::ZavovozCloudClientError::Kind::server
-                && error->code().startsWith(QLatin1String("edit_lock_"))) {
-                m_lock.acquireCloudEditLockToken(
-                    flush.projectID, [this, alive, flush, done](std::optional<QString> token) {
-                        if (alive.expired())
-                            return;
-                        PendingCloudFlush again = flush;
-                        if (token)
-                            again.lockToken = token;
-                        sendFlush(again, true, done);
-                    });
+            if (!retriedLock && server && error->code().startsWith(QLatin1String("edit_lock_"))) {
+                retakeFlushLock(flush, failure, done);
                 return;
             }
-            PendingCloudFlush kept = flush;
-            const QString name = flush.projectName;
-            CloudProjectSaveStatus status;
-            if (error && isVersionConflict(*error)) {
-                keepRecoveryCopyOfFlush(kept);
-                status = CloudProjectSaveStatus::needsReopen(
-                    quotedStart + name + QStringLiteral("” changed on another device. Reopen to merge your edits."));
-            } else if (error && isLockRefusal(*error)) {
-                keepRecoveryCopyOfFlush(kept);
-                status = CloudProjectSaveStatus::needsReopen(QStringLiteral("Someone else is editing “") + name
-                    + QStringLiteral("”. Reopen to merge your edits."));
-            } else if (isLostCloudSignIn(failure)) {
-                status = CloudProjectSaveStatus::offlinePaused();
-            } else if (error && !error->message().isEmpty()) {
-                status = CloudProjectSaveStatus::failed(error->message());
-            } else if (error && isTooLarge(*error)) {
-                status = CloudProjectSaveStatus::failed(
-                    quotedStart + name + QStringLiteral("” is too large to save to Cloud."));
-            } else {
-                status = CloudProjectSaveStatus::failed(
-                    quotedStart + name + QStringLiteral("” couldn’t be saved. Check your connection, then retry."));
-            }
-            keepFailedFlush(kept);
-            setSaveStatus(flush.projectID, status);
-            if (m_services.reportFailure)
-                m_services.reportFailure(QStringLiteral("cloud_project_background_save"), failure);
-            release(flush.lockToken);
+            recordBackgroundCloudSaveFailure(failure, flush);
             done();
         });
+}
+
+void CloudProjectSaving::retakeFlushLock(
+    const PendingCloudFlush& flush, const std::exception_ptr& firstFailure, std::function<void()> done)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_lock.acquireCloudEditLockToken(
+        flush.projectID, [this, alive, flush, firstFailure, done](std::optional<QString> token) {
+            if (alive.expired())
+                return;
+            // Without a new token the flush is not sent again with the refused one.
+            if (!token) {
+                recordBackgroundCloudSaveFailure(firstFailure, flush);
+                done();
+                return;
+            }
+            PendingCloudFlush again = flush;
+            again.lockToken = token;
+            sendFlush(again, true, done);
+        });
+}
+
+void CloudProjectSaving::recordBackgroundCloudSaveFailure(
+    const std::exception_ptr& failure, const PendingCloudFlush& flush)
+{
+    const auto error = cloudClientError(failure);
+    PendingCloudFlush kept = flush;
+    const QString name = flush.projectName;
+    CloudProjectSaveStatus status;
+    switch (saveFailureOf(error)) {
+    case SaveFailure::versionConflict:
+        keepRecoveryCopyOfFlush(kept);
+        status = CloudProjectSaveStatus::needsReopen(
+            quotedStart + name + QStringLiteral("” changed on another device. Reopen to merge your edits."));
+        break;
+    case SaveFailure::lockRefused:
+        keepRecoveryCopyOfFlush(kept);
+        status = CloudProjectSaveStatus::needsReopen(
+            QStringLiteral("Someone else is editing “") + name + QStringLiteral("”. Reopen to merge your edits."));
+        break;
+    case SaveFailure::signInLost:
+        status = CloudProjectSaveStatus::offlinePaused();
+        break;
+    case SaveFailure::tooLarge:
+        status = CloudProjectSaveStatus::failed(!error->message().isEmpty()
+                ? error->message()
+                : quotedStart + name + QStringLiteral("” is too large to save to Cloud."));
+        break;
+    case SaveFailure::other:
+        status = CloudProjectSaveStatus::failed(
+            quotedStart + name + QStringLiteral("” couldn’t be saved. Check your connection, then retry."));
+        break;
+    }
+    keepFailedFlush(kept);
+    setSaveStatus(flush.projectID, status);
+    // The client reports its own failures; only an error of another kind is counted here.
+    if (!error && m_services.reportFailure)
+        m_services.reportFailure(QStringLiteral("cloud_project_background_save"), failure);
 }
 
 void CloudProjectSaving::keepRecoveryCopyOfFlush(PendingCloudFlush& flush)

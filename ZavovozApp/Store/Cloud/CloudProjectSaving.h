@@ -87,15 +87,9 @@ public:
     void cloudAuthenticationLostSaveMessage();
 
     static inline const QString conflictBeforeSaveStatus = QStringLiteral("Resolve the Cloud conflict before saving");
-    static inline const QString saveFailedAlert
-        = QStringLiteral("Zavovoz couldn’t save this Cloud project. Your changes are still here; check your "
-                         "connection, then save again.");
+    static inline const QString saveFailedAlert = QStringLiteral("The cloud project could not be saved.");
 
 private:
-    struct SendResult {
-        cloud::ZavovozCloudSaveResponse response;
-        bool wasPatch = false;
-    };
     struct FlushTask {
         bool finished = false;
         bool reopening = false; // the window opens the project once the flush ends
@@ -114,12 +108,28 @@ private:
         bool snapshotRequested = false;
     };
 
+    // What one save of the open project sent, for its answer.
+    struct SentSave {
+        QUuid projectID;
+        Workbook workbook;
+        qint64 revision = 0;
+        bool wasPatch = false;
+        bool waitForCompletion = false;
+    };
+
     void runPass(bool waitForCompletion, bool forceSnapshot);
     void afterPass();
     void performCloudSavePass(bool waitForCompletion, bool forceSnapshot, std::function<void()> done);
     void sendSave(bool waitForCompletion, bool forceSnapshot, std::function<void()> done);
+    void applyCloudSaveResponse(const cloud::ZavovozCloudSaveResponse& response, const SentSave& sent);
+    void handleCloudSaveFailure(const std::exception_ptr& failure, const QUuid& projectID);
     void flushPendingCloudSave(const PendingCloudFlush& flush, std::function<void()> done);
     void sendFlush(const PendingCloudFlush& flush, bool retriedLock, std::function<void()> done);
+    // The flush's lock taken again once: sent again with the new token, or failed with the
+    // first attempt's error when none came.
+    void retakeFlushLock(
+        const PendingCloudFlush& flush, const std::exception_ptr& firstFailure, std::function<void()> done);
+    void recordBackgroundCloudSaveFailure(const std::exception_ptr& failure, const PendingCloudFlush& flush);
     void setSaveStatus(const QUuid& projectID, const CloudProjectSaveStatus& status);
     void endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight);
     void keepRecoveryCopyOfFlush(PendingCloudFlush& flush);

@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QTimer>
-#include <QUrlQuery>
 
 namespace zavovoz {
 
@@ -163,8 +162,9 @@ void ZavovozCloudBridge::handleCloudRefreshLink(const QUrl& url)
         beginCloudInvitation(*invitation);
         return;
     }
-    const QString next = QUrlQuery(url).queryItemValue(QStringLiteral("next"), QUrl::FullyDecoded);
-    const std::optional<QString> intent = next.isEmpty() ? std::nullopt : std::optional<QString>(next);
+    std::optional<QString> intent = cloud::cloudRefreshNextIntent(url);
+    if (intent && intent->isEmpty())
+        intent.reset();
     if (!m_store.hasAuthenticatedSession()) {
         presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, intent);
         return;

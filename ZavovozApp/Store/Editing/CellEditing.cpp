@@ -201,8 +201,9 @@ void CellEditing::commit(SpreadsheetSheet& working, const CellAddress& address, 
     m_store.setStatusText(statusText);
     if (undo == UndoRecording::record)
         recordCellsUndo(before, after, statusText);
+    // One cell is one record's event: its automations run now, not behind the pass.
     if (old != cell)
-        m_store.automationServices().scheduleAutomationPass(previous, { address });
+        m_store.automationServices().triggerAutomationsForChangedCells(previous, { address });
 }
 
 void CellEditing::storeEditedTable(

@@ -102,7 +102,7 @@ bool StoreLinks::setLinkedRecords(const QList<QUuid>& ids, qint64 row, qint64 co
     selectLinkCell(row, column);
     reloadAfterDatabaseReplacement();
     m_store.setStatusText(linkStatus(ids));
-    m_store.automationServices().scheduleAutomationPass(before, { CellAddress(row, column) });
+    m_store.automationServices().triggerAutomationsForChangedCells(before, { CellAddress(row, column) });
     return true;
 }
 
@@ -142,7 +142,7 @@ bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 ro
     if (undo == UndoRecording::record)
         recordLinkChangeUndo(changes, linkActionName(newTargets));
     m_store.setStatusText(linkStatus(newTargets));
-    m_store.automationServices().scheduleAutomationPass(before, { CellAddress(row, column) });
+    m_store.automationServices().triggerAutomationsForChangedCells(before, { CellAddress(row, column) });
     m_store.scheduleAutosave();
     return true;
 }

@@ -33,9 +33,11 @@ KanbanRecordEditorView::KanbanRecordEditorView(
     , m_store(store)
     , m_sheet(sheet)
 {
-    load(kanbanSheetFormFields(m_sheet.kind() == KanbanRecordSheet::Kind::edit
-            ? m_store.kanban().kanbanRecordFields(m_sheet.recordID())
-            : m_store.kanban().newKanbanRecordFields(m_sheet.column())));
+    const bool edit = m_sheet.kind() == KanbanRecordSheet::Kind::edit;
+    // Link texts are display names: links are chosen in the picker, as in the record editor.
+    allowLinkPicking(m_store, edit ? std::optional<QUuid>(m_sheet.recordID()) : std::nullopt);
+    load(kanbanSheetFormFields(edit ? m_store.kanban().kanbanRecordFields(m_sheet.recordID())
+                                    : m_store.kanban().newKanbanRecordFields(m_sheet.column())));
 }
 
 bool KanbanRecordEditorView::write(const RecordFormValues& values)

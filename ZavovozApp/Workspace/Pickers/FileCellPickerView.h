@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QMimeData;
 class QScrollArea;
 class QVBoxLayout;
 
