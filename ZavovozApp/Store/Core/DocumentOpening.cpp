@@ -12,6 +12,7 @@
 #include "Formula/FormulaEvaluator.h"
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Window/SheetSortIndexes.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Data/TableDataSource.h"
@@ -23,6 +24,7 @@
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Saving/StoreTextHelpers.h"
 #include "Store/Services/AutomationServices.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/Logging.h"
 #include "Support/PoolTask.h"
 #include "Support/TextServices.h"
@@ -360,8 +362,14 @@ void DocumentOpening::startFullWorkbookLoad(const QUuid& projectID)
     // child of the store, waits for it).
     const std::function<Workbook(const QString&, const QUuid&)> load = m_store.m_services.loadWorkbook;
     const QString libraryPath = m_store.m_projectRepository.libraryPath();
-    watcher->setFuture(
-        PoolTask::run(*m_fullLoadPool, [load, libraryPath, projectID] { return load(libraryPath, projectID); }));
+    watcher->setFuture(PoolTask::run(*m_fullLoadPool, [load, libraryPath, projectID] {
+        Workbook loaded = load(libraryPath, projectID);
+        // The first look-up of a record by its id (the window shown, the selection) would build
+        // the index of a million records on the main thread.
+        for (const SpreadsheetSheet& table : loaded.sheets())
+            table.buildRecordIndex();
+        return loaded;
+    }));
 }
 
 void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projectID, const Workbook& loaded)
@@ -409,8 +417,21 @@ void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projec
     m_store.setSelectedRange(range);
     m_store.gridSession().setFormulaText(m_store.m_workbook.activeSheet().rawValue(cell.row, cell.column));
     m_store.clearUndoHistory();
+    prepareSortIndexes();
 
     runWaitingOperations(generation, projectID);
+}
+
+void DocumentOpening::prepareSortIndexes()
+{
+    // A local project's large table is ordered from memory by its data source: the orders of
+    // its columns are worked out now, before a view asks for one.
+    if (!m_store.m_activeProjectID || m_store.cloudSession().activeZavovozCloudProject()
+        || m_store.m_workbook.sheets().isEmpty())
+        return;
+    const SpreadsheetSheet& table = m_store.m_workbook.activeSheet();
+    if (table.recordsLoaded() && qint64(table.recordIDs().size()) >= StoreVisibleGrid::backgroundOrderRecords)
+        SheetSortIndexes::shared().prepare(table);
 }
 
 void DocumentOpening::runWaitingOperations(qint64 generation, const QUuid& projectID)
@@ -530,6 +551,7 @@ void DocumentOpening::activateDocument(
     m_store.gridSession().setWorkspaceSection(SpreadsheetWorkspaceSection::data);
     m_store.clearUndoHistory();
     startDocumentAutomations();
+    prepareSortIndexes();
 }
 
 // --- the deferred start-screen refresh ---

@@ -80,6 +80,8 @@ private:
     // The operations that waited for the whole workbook, one by one in their order, each after
     // the bulk edits of the one before it have been written.
     void runWaitingOperations(qint64 generation, const QUuid& projectID);
+    // Starts the column orders of the active table when its views are ordered from memory.
+    void prepareSortIndexes();
     // Operations wait: the whole workbook is loading, or operations that waited for it are
     // still to run.
     bool holdsOperations() const;

@@ -131,20 +131,9 @@ void CellEditing::run(const Edit& edit)
 
 std::optional<QString> CellEditing::refusalText(const SpreadsheetSheet& table, qint64 row, qint64 column)
 {
-    const SheetColumnType type = table.columnType(column);
-    if (!isRecordRow(table, row) || capabilities(type).acceptsTypedText)
+    if (!isRecordRow(table, row))
         return std::nullopt;
-    // The reason each refusing type gives.
-    switch (type) {
-    case SheetColumnType::lookup:
-        return QStringLiteral("Lookup fields are read only");
-    case SheetColumnType::button:
-        return QStringLiteral("Button fields are actions");
-    case SheetColumnType::file:
-        return QStringLiteral("Use the file picker to attach files");
-    default:
-        return QStringLiteral("This field is set automatically");
-    }
+    return typedTextRefusal(table.columnType(column));
 }
 
 void CellEditing::forgetRunStates(const SpreadsheetSheet& table, const CellAddress& address)
