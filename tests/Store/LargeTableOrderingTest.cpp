@@ -29,9 +29,8 @@ protected:
             cells.insert(CellAddress(record + 1, 1), Cell::fromRawValue(QStringLiteral("Item %1").arg(record)));
             cells.insert(CellAddress(record + 1, 2), Cell::fromRawValue(QString::number(record)));
         }
-        SpreadsheetSheet table(QUuid::createUuid(), QStringLiteral("Items"), cells,
-            recordsWithData + emptyRecords + 1, 2, {}, { { 2, SheetColumnType::number } }, {}, {}, {}, true, {},
-            std::nullopt);
+        SpreadsheetSheet table(QUuid::createUuid(), QStringLiteral("Items"), cells, recordsWithData + emptyRecords + 1,
+            2, {}, { { 2, SheetColumnType::number } }, {}, {}, {}, true, {}, std::nullopt);
         projectID = repository->createProject(Workbook(1, QStringLiteral("Large"), { table }, 0, {}, {}));
         openLoaded(projectID);
         ASSERT_TRUE(waitUntil([&] { return shownRows() > 0; }, 30000));
@@ -89,6 +88,19 @@ TEST_F(LargeTableOrderingTest, ASortShowsNoRecordUntilItsOrderIsInAndAnEditMeanw
         ASSERT_EQ(after.rawValue(record + 1, 1), QStringLiteral("Item %1").arg(record));
 }
 
+// A change of the view's sorts that asks for no rows itself: the grid, finding no row to show,
+// asks for them.
+TEST_F(LargeTableOrderingTest, AViewReorderedWithoutARequestForItsRowsStillGetsThem)
+{
+    store->views().updateActiveView([](SheetView& view) {
+        view.sorts = { ViewSortRule { QUuid::createUuid(), 2, ViewSortDirection::descending } };
+    });
+    EXPECT_EQ(store->visibleGrid().visibleGridCache().grid.rows.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return shownRows() > 0; }, 30000));
+    EXPECT_EQ(store->activeTableDataWindow()->rows.first().cellsByFieldID.value(fieldID(2)).rawValue,
+        QString::number(recordsWithData));
+}
+
 TEST_F(LargeTableOrderingTest, TheGridCountsOnlyTheRecordsThatHoldData)
 {
     EXPECT_EQ(store->activeTableDataWindow()->totalRowCount, recordsWithData + emptyRecords);
@@ -101,7 +113,10 @@ TEST_F(LargeTableOrderingTest, TheGridCountsOnlyTheRecordsThatHoldData)
     rule.value = QString::number(recordsWithData / 10);
     store->views().updateFilter(rule);
     EXPECT_TRUE(waitUntil(
-        [&] { return shownRows() > 0 && store->visibleGrid().visibleGridCache().visibleDataRowCount == recordsWithData / 10; },
+        [&] {
+            return shownRows() > 0
+                && store->visibleGrid().visibleGridCache().visibleDataRowCount == recordsWithData / 10;
+        },
         30000));
     EXPECT_EQ(store->activeTableDataWindow()->totalRowCount, recordsWithData / 10);
 }

@@ -7,11 +7,14 @@
 // Indexes are built one column at a time and each is found as soon as it is in.
 // Process-wide; any thread.
 
+#include "Model/FieldOptions.h"
+#include "Model/SheetColumnType.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/ViewSortRule.h"
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QThreadPool>
 #include <QUuid>
 #include <atomic>
@@ -61,7 +64,7 @@ private:
     struct ColumnOrder {
         std::vector<qint32> ascending; // record indexes (row - first record row)
         std::vector<qint32> runStarts; // ascending positions where a run of equal keys starts
-        qsizetype textStart = 0;       // first position of a text key, then of an empty key
+        qsizetype textStart = 0; // first position of a text key, then of an empty key
         qsizetype emptyStart = 0;
     };
     struct Indexes {

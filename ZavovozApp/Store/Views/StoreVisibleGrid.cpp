@@ -98,7 +98,10 @@ VisibleGridCache StoreVisibleGrid::makeVisibleGridCache(
             if (const ViewDataRecords* records = pagedViewDataRecords(sheet, view, revision.filters))
                 cache.visibleDataRowCount = records->count;
         }
-    } else if (ordersInBackground(sheet) && m_store.isLoadingActiveTableWindow()) {
+    } else if (ordersInBackground(sheet)) {
+        // Its window is read for the view as it now stands; a read already asked for goes on.
+        if (!m_store.isLoadingActiveTableWindow())
+            m_store.loadFirstTableWindow();
         fillAwaitedRows(cache, sheet);
     } else {
         fillMemoryRows(cache, sheet, view, revision.filters);
