@@ -2,6 +2,7 @@
 // complete documents and the deferred start-screen refresh.
 #include "Store/Core/DocumentOpening.h"
 
+#include "Store/Core/DataDeletion.h"
 #include "Store/Core/DocumentClosing.h"
 #include "Store/Core/EntryOperations.h"
 
@@ -157,6 +158,12 @@ void DocumentOpening::openProject(
         answer(false);
         return;
     }
+    // A second store on the file would write it from a copy that drifts from the other's.
+    if (SpreadsheetStore* holder = windowHoldingProject(projectID)) {
+        emit holder->projectLibrary().windowForwardRequested();
+        answer(false);
+        return;
+    }
     // The shell is read before anything changes, so a project that cannot be opened leaves
     // the open document as it was.
     ProjectOpenShell shell;
@@ -187,6 +194,30 @@ void DocumentOpening::openProject(
         proceedProjectOpen(fresh, statusText);
         answer(true);
     });
+}
+
+SpreadsheetStore* DocumentOpening::windowHoldingProject(const QUuid& projectID) const
+{
+    for (SpreadsheetStore* store : DataDeletion::liveStores()) {
+        if (store == &m_store || store->m_projectRepository.libraryPath() != m_store.m_projectRepository.libraryPath())
+            continue;
+        const bool holds = store->m_hasActiveDocument && store->m_activeProjectID == projectID;
+        if (holds || store->projectLibrary().openingProjectID() == projectID)
+            return store;
+    }
+    return nullptr;
+}
+
+SpreadsheetStore* DocumentOpening::windowHoldingCloudProject(const QUuid& cloudProjectID) const
+{
+    for (SpreadsheetStore* store : DataDeletion::liveStores()) {
+        if (store == &m_store)
+            continue;
+        const std::optional<ZavovozCloudActiveProject>& held = store->cloudSession().activeZavovozCloudProject();
+        if (held && held->id == cloudProjectID)
+            return store;
+    }
+    return nullptr;
 }
 
 bool DocumentOpening::readOpenShell(const QUuid& projectID, ProjectOpenShell& shell)
@@ -461,6 +492,10 @@ void DocumentOpening::openStartScreenItem(const StartScreenItem& item)
 {
     switch (item.source.kind) {
     case StartScreenItem::Source::Kind::zavovozCloud:
+        if (SpreadsheetStore* holder = windowHoldingCloudProject(item.source.id)) {
+            emit holder->projectLibrary().windowForwardRequested();
+            return;
+        }
         m_store.cloudBridge().openCloudProject(item.source.id);
         return;
     case StartScreenItem::Source::Kind::project:

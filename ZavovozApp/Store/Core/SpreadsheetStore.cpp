@@ -140,7 +140,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.cloudAccess = std::make_unique<StoreCloudAccess>(*this, *m_services.cloudSignIn);
     parts.undoHistory = std::make_unique<StoreUndoHistory>(*this, *this, *this, *this, *this, *this, *this, *this);
     parts.selection = std::make_unique<StoreSelection>(*this, *this, *this, *this, *this, *this);
-    parts.columnDefaults = std::make_unique<StoreColumnDefaults>(*this, *this, *this, *this);
+    parts.columnDefaults = std::make_unique<StoreColumnDefaults>(*this, *this, *this, *this, m_projectRepository);
     parts.dirtyMarks = std::make_unique<StoreDirtyMarks>(*this, *this, *this);
     parts.recalculation = std::make_unique<StoreRecalculation>(*this, *parts.dirtyMarks);
     parts.autosaveScheduler = std::make_unique<AutosaveScheduler>(*this, *this, *this, *this, *this);

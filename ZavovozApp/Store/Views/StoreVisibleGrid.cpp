@@ -97,6 +97,8 @@ VisibleGridCache StoreVisibleGrid::makeVisibleGridCache(
         if (window->totalRowCount > smallPagedTableRows) {
             if (const ViewDataRecords* records = pagedViewDataRecords(sheet, view, revision.filters))
                 cache.visibleDataRowCount = records->count;
+            else if (!sheet.recordsLoaded())
+                cache.countsRecordsWithoutData = true;
         }
     } else if (ordersInBackground(sheet)) {
         // Its window is read for the view as it now stands; a read already asked for goes on.
