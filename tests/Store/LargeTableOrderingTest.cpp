@@ -62,7 +62,7 @@ TEST_F(LargeTableOrderingTest, ASortShowsNoRecordUntilItsOrderIsInAndAnEditMeanw
 
     // Typed into the one row shown: a row past every record, never a record out of sight.
     const CellAddress typedAt = store->visibleGrid().actualPosition(1, 1);
-    store->editing().setCellValue(QStringLiteral("Typed"), typedAt.row, typedAt.column);
+    store->editing().setCellValue(QStringLiteral("Typed"), ViewCell(typedAt));
     gate.unlock();
 
     ASSERT_TRUE(waitUntil(
