@@ -52,7 +52,8 @@ TEST_F(RecordTimes, TheFieldShowsWhenEachRecordsOwnDataChangedAlsoForEditsBefore
     store->editing().setCellValue(QStringLiteral("7"), 2, qty);
     save();
     ASSERT_EQ(shown(3, note), QStringLiteral("14"));
-    const qint64 updated = store->structure().insertRowsOrColumns(4, QStringLiteral("Updated"), SheetColumnType::updatedAt);
+    const qint64 updated
+        = store->structure().insertRowsOrColumns(4, QStringLiteral("Updated"), SheetColumnType::updatedAt);
     // The table in memory gets the file's times: Pen's edit, the others long ago.
     ASSERT_TRUE(waitUntil([&] { return !shown(2, updated).isEmpty(); }, 30000));
     const QString penTime = shown(2, updated);
