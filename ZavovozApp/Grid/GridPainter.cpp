@@ -127,9 +127,19 @@ GridPainter::CellKind GridPainter::cellKind(SheetColumnType type, bool isDataRow
         return CellKind::file;
     case SheetColumnType::boolean:
         return CellKind::boolean;
-    default:
-        return CellKind::plain;
+    case SheetColumnType::text:
+    case SheetColumnType::number:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::formula:
+    case SheetColumnType::lookup:
+    case SheetColumnType::button:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        break;
     }
+    return CellKind::plain;
 }
 
 GridColumnSpan GridPainter::visitedColumns(const QRectF& area) const

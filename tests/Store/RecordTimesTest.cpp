@@ -49,7 +49,7 @@ TEST_F(RecordTimes, TheFieldShowsWhenEachRecordsOwnDataChangedAlsoForEditsBefore
     const QUuid id = createProject();
     openLoaded(id);
     // Pen's quantity: Cup's note recomputes from it, which is no edit of Cup.
-    store->editing().setCellValue(QStringLiteral("7"), 2, qty);
+    store->editing().setCellValue(QStringLiteral("7"), ViewCell(2, qty));
     save();
     ASSERT_EQ(shown(3, note), QStringLiteral("14"));
     const qint64 updated
@@ -65,7 +65,7 @@ TEST_F(RecordTimes, TheFieldShowsWhenEachRecordsOwnDataChangedAlsoForEditsBefore
     for (const qint64 row : { 2, 3, 4 })
         EXPECT_EQ(file.activeSheet().displayValue(row, updated), shown(row, updated)) << row;
     // An edit shows its record updated at once, in memory as in the file once saved.
-    store->editing().setCellValue(QStringLiteral("Mug!"), 4, name);
+    store->editing().setCellValue(QStringLiteral("Mug!"), ViewCell(4, name));
     EXPECT_GE(shown(4, updated), penTime);
     EXPECT_EQ(shown(3, updated), QString::fromLatin1(longAgo));
     save();

@@ -54,9 +54,18 @@ std::optional<FieldOptions> StoreColumnDefaults::defaultFieldOptions(
     case SheetColumnType::file:
         options.file = FileFieldOptions(std::nullopt, std::nullopt);
         return options;
-    default:
-        return std::nullopt;
+    case SheetColumnType::text:
+    case SheetColumnType::number:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::boolean:
+    case SheetColumnType::formula:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        break;
     }
+    return std::nullopt;
 }
 
 std::optional<FieldOptions> StoreColumnDefaults::linkedRecordDefaults(const SpreadsheetSheet& table) const
