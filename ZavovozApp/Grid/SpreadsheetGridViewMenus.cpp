@@ -442,11 +442,7 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
     case GridMenuAction::runCheckURLFromMenu: {
         if (!m_store.ensureCanEdit())
             return;
-        const CellRange selected = m_store.selectedRange();
-        QList<CellAddress> addresses;
-        for (const QList<CellAddress>& line : m_store.visibleGrid().cellAddresses(selected.start, selected.end))
-            addresses.append(line);
-        m_store.cellRunServices().startCheckURLRun(addresses, QStringLiteral("Select CHECKURL cells first"));
+        m_store.cellRunServices().runCheckURLForSelection();
         updateContent();
         return;
     }

@@ -51,10 +51,10 @@ TEST_F(CloudLinkedPasteTest, PastedNamesLinkExistingRecordsOnlyInOneUndoStep)
     const qsizetype peopleBefore = store->workbook().sheets().at(1).recordIDs().size();
     const qsizetype stepsBefore = store->undoStack().size();
     store->links().applyLinkedRecordText(
-        { { TableCell::inTable(CellAddress(1, Tables::owners)), QStringLiteral("Bo") },
-            { TableCell::inTable(CellAddress(2, Tables::owners)), QStringLiteral("bo, ANA, Nobody") },
-            { TableCell::inTable(CellAddress(3, Tables::projectName)), QStringLiteral("Cy") },
-            { TableCell::inTable(CellAddress(3, Tables::owners)), QStringLiteral("Cý") } },
+        { { TableCell(TableRow(1), Tables::owners), QStringLiteral("Bo") },
+            { TableCell(TableRow(2), Tables::owners), QStringLiteral("bo, ANA, Nobody") },
+            { TableCell(TableRow(3), Tables::projectName), QStringLiteral("Cy") },
+            { TableCell(TableRow(3), Tables::owners), QStringLiteral("Cý") } },
         store->workbook().activeSheet());
     EXPECT_EQ(store->statusText(), "Linked 2 records, 1 unmatched");
     EXPECT_EQ(store->undoStack().size(), stepsBefore + 1);
@@ -98,7 +98,7 @@ TEST_F(CloudLinkedPasteTest, PastesThatLinkNothingSayWhatWasMissingAndChangeNoth
         store->setStatusText(QStringLiteral("unchanged"));
         const qsizetype steps = store->undoStack().size();
         store->links().applyLinkedRecordText(
-            { { TableCell::inTable(CellAddress(2, Tables::owners)), c.pasted } }, store->workbook().activeSheet());
+            { { TableCell(TableRow(2), Tables::owners), c.pasted } }, store->workbook().activeSheet());
         EXPECT_EQ(store->statusText(), c.status);
         EXPECT_EQ(store->undoStack().size(), steps);
         EXPECT_EQ(linksOf(store->workbook(), tables.apollo, tables.ownersField), QList<QUuid> { tables.ana });
@@ -119,8 +119,8 @@ TEST_F(CloudLinkedPasteTest, ALargePasteIsMatchedInTheBackgroundAndAStaleResultI
         10'000));
     StoreLinks::LinkTextEntries entries;
     for (qint64 row = 2; row <= 42; ++row)
-        entries.append({ TableCell::inTable(CellAddress(row, Tables::owners)),
-            row % 2 ? QStringLiteral("Bo") : QStringLiteral("Cy") });
+        entries.append(
+            { TableCell(TableRow(row), Tables::owners), row % 2 ? QStringLiteral("Bo") : QStringLiteral("Cy") });
     store->links().applyLinkedRecordText(entries, store->workbook().activeSheet());
     EXPECT_EQ(store->gridSession().bulkEditMessage(), "Linking 41 records...");
     ASSERT_TRUE(waitUntil([&] { return !store->gridSession().bulkEditMessage(); }, 10'000));
@@ -132,8 +132,7 @@ TEST_F(CloudLinkedPasteTest, ALargePasteIsMatchedInTheBackgroundAndAStaleResultI
 
     // A result computed before an edit of the workbook is not adopted over it.
     QList<StoreLinks::CloudLinkedTextDescriptor> descriptors;
-    const StoreLinks::LinkTextEntries again { { TableCell::inTable(CellAddress(2, Tables::owners)),
-        QStringLiteral("Ana") } };
+    const StoreLinks::LinkTextEntries again { { TableCell(TableRow(2), Tables::owners), QStringLiteral("Ana") } };
     descriptors.append(
         *store->links().cloudLinkedTextDescriptor(TableCell(TableRow(2), Tables::owners), QStringLiteral("Ana")));
     const qint64 revision = store->workbookRevision();

@@ -259,15 +259,15 @@ TEST_F(StoreLinksRecordNames, PastedNamesLinkOneCellAtOnceAndSeveralThroughTheEn
     open(tables.workbook());
     const SpreadsheetSheet before = store->workbook().activeSheet();
     store->links().applyLinkedRecordText(
-        { { TableCell::inTable(CellAddress(2, Tables::owners)), QStringLiteral("cy, Gamma") } }, before);
+        { { TableCell(TableRow(2), Tables::owners), QStringLiteral("cy, Gamma") } }, before);
     EXPECT_EQ(store->statusText(), QStringLiteral("Linked 1 record"));
     EXPECT_EQ(lastUndoName(), QStringLiteral("Link Records"));
 
     // Two cells that both name a new record make it once; an entry on a text column is dropped.
     store->links().applyLinkedRecordText(
-        { { TableCell::inTable(CellAddress(2, Tables::owners)), QStringLiteral("Delta") },
-            { TableCell::inTable(CellAddress(3, Tables::projectName)), QStringLiteral("Delta") },
-            { TableCell::inTable(CellAddress(3, Tables::owners)), QStringLiteral("delta, gamma") } },
+        { { TableCell(TableRow(2), Tables::owners), QStringLiteral("Delta") },
+            { TableCell(TableRow(3), Tables::projectName), QStringLiteral("Delta") },
+            { TableCell(TableRow(3), Tables::owners), QStringLiteral("delta, gamma") } },
         store->workbook().activeSheet());
     ASSERT_TRUE(waitUntil(
         [&] { return !store->gridSession().bulkTableEditState() && !store->localSaveQueue().isDraining(); }, 30000));

@@ -258,11 +258,11 @@ void CellEditing::followUp(const QString& text, const CellAddress& address)
     CellRunServices& runs = m_store.cellRunServices();
     const QString upper = upperTrimmed(text);
     if (runs.parsesAIPrompt(text))
-        runs.startLocalAIRun({ address }, finishAIPromptText());
+        runs.startLocalAIRun({ TableCell::inTable(address) }, finishAIPromptText());
     else if (upper.startsWith(QLatin1String("=AI.PROMPT(")) || upper.startsWith(QLatin1String("=AIPROMPT(")))
         m_store.setStatusText(finishAIPromptText());
     else if (runs.parsesCheckURL(text))
-        runs.startCheckURLRun({ address }, finishCheckURLText());
+        runs.startCheckURLRun({ TableCell::inTable(address) }, finishCheckURLText());
     else if (upper.startsWith(QLatin1String("=CHECKURL(")))
         m_store.setStatusText(finishCheckURLText());
     else

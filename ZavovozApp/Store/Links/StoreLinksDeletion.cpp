@@ -12,6 +12,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Undo/StoreUndoHistory.h"
 
 #include <algorithm>
@@ -185,7 +186,7 @@ void StoreLinks::completeLinkStructureChange(const QString& statusText)
         std::max<qint64>(1, std::min(selected.column, active.columnCountHint())));
     m_store.setSelectedCell(kept);
     m_store.setSelectedRange(CellRange(kept, kept));
-    m_store.gridSession().setFormulaText(active.rawValue(kept.row, kept.column));
+    m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText());
     m_store.setStatusText(statusText);
 }
 

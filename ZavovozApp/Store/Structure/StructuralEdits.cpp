@@ -9,6 +9,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Undo/StoreUndoHistory.h"
 
 #include <algorithm>
@@ -17,11 +18,9 @@ namespace zavovoz {
 
 namespace {
 
-void showSelectedCellInFormulaBar(StoreContext& store)
+void showSelectedCellInFormulaBar(StoreContext& store, StoreAreas& areas)
 {
-    const SpreadsheetSheet& table = store.workbook().activeSheet();
-    const Cell* cell = table.cells().cell(store.selectedCell());
-    store.gridSession().setFormulaText(cell ? cell->rawValue : QString());
+    store.gridSession().setFormulaText(areas.selection().selectedRawText());
 }
 
 } // namespace
@@ -45,7 +44,7 @@ void StructuralEdits::commitStructuralEdit(Commit commit)
     m_store.dropVisibleGridState();
     m_store.setSelectedCell(commit.selection.start);
     m_store.setSelectedRange(commit.selection);
-    showSelectedCellInFormulaBar(m_store);
+    showSelectedCellInFormulaBar(m_store, m_areas);
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);
     m_areas.undoHistory().recordUndoCommand(commit.command);
@@ -74,7 +73,7 @@ void StructuralEdits::persistAfterDelete(const DeletePersistence& persistence)
         std::max<qint64>(1, std::min(table.columnCountHint(), m_store.selectedCell().column)));
     m_store.setSelectedCell(selected);
     m_store.setSelectedRange(CellRange(selected, selected));
-    showSelectedCellInFormulaBar(m_store);
+    showSelectedCellInFormulaBar(m_store, m_areas);
     // As the engine's road ends: the delete's own text, not the save's.
     m_store.setStatusText(persistence.statusText);
 }
