@@ -239,6 +239,11 @@ void GridPointerDrag::scheduleColumnDragActivation(qint64 sourceColumn)
     timer->start();
 }
 
+bool GridPointerDrag::isColumnDragPreviewPending() const
+{
+    return m_columnDragActivationTimer && m_columnDragActivationTimer->isActive();
+}
+
 void GridPointerDrag::activateColumnDragPreview(qint64 sourceColumn)
 {
     if (!m_state)

@@ -105,7 +105,7 @@ GridMenu SpreadsheetGridView::contextMenu(const QPointF& point)
             m_store.workbook().activeSheet().columnCountHint() + 1));
         return menu;
     }
-    if (point.x() >= m_layout.rowNumberWidth && geometry.isInColumnHeaderBand(point))
+    if (geometry.isInColumnHeaderBand(point))
         return columnHeaderMenu(point, geometry);
     return dataAreaMenu();
 }
@@ -275,9 +275,19 @@ std::optional<GridMenuItem> SpreadsheetGridView::configureEntry(qint64 column)
         return configure(QStringLiteral("Configure Lookup..."), GridMenuAction::configureLookupFromMenu);
     case SheetColumnType::button:
         return configure(QStringLiteral("Configure Button..."), GridMenuAction::configureButtonFromMenu);
-    default:
-        return std::nullopt;
+    case SheetColumnType::text:
+    case SheetColumnType::number:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::boolean:
+    case SheetColumnType::formula:
+    case SheetColumnType::file:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        break;
     }
+    return std::nullopt;
 }
 
 void SpreadsheetGridView::scheduleFieldSetup(qint64 column, SheetColumnType type)

@@ -403,6 +403,55 @@ TEST_F(CloudProjectSyncTest, DeletingFromTheStartScreenDropsTheProjectFromTheLis
     EXPECT_FALSE(store->cloudSession().cloudToast());
 }
 
+TEST_F(CloudProjectSyncTest, DeletingTheProjectOpenHereClosesItKeepsItsUnsentEditsAndHidesIt)
+{
+    const struct {
+        const char* name;
+        std::optional<FakeCloudProjectService::Refusal> refusal;
+        bool edited;
+        QString status;
+    } cases[] = {
+        { "Deleted", std::nullopt, true, QStringLiteral("Deleted cloud project") },
+        { "Gone", FakeCloudProjectService::Refusal { 404, "not_found", "Nothing here." }, false,
+            QStringLiteral("Removed stale cloud project") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QUuid id = service.addProject(name, tasksWorkbook());
+        openInStore(*store, id);
+        ASSERT_TRUE(waitUntil([&] { return cache->loadCachedCloudProject(id).has_value(); }, 5'000));
+        if (c.edited) {
+            store->editing().setCellValue(QStringLiteral("unsent"), 2, 2);
+            ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        }
+        if (c.refusal)
+            service.refuseNext(id, "DELETE", QString(), *c.refusal);
+        store->setAlertMessage(std::nullopt);
+        store->cloudBridge().deleteCloudProject(id);
+        ASSERT_TRUE(waitUntil([&] { return store->statusText() == c.status; }, 10'000))
+            << store->statusText().toStdString();
+        EXPECT_EQ(store->cloudSession().cloudToast()->message, c.status);
+        EXPECT_FALSE(store->alertMessage());
+        EXPECT_FALSE(store->hasActiveDocument());
+        EXPECT_FALSE(store->cloudSession().activeZavovozCloudProject());
+        EXPECT_TRUE(identity.locallyDeletedCloudProjectIDs().contains(id));
+        EXPECT_TRUE(waitUntil([&] { return !cache->loadCachedCloudProject(id).has_value(); }, 5'000));
+        QStringList copies;
+        for (const ProjectSummary& project : repository->listProjects()) {
+            if (project.name.startsWith(name + QStringLiteral(" Recovery Copy ")))
+                copies.append(repository->loadWorkbook(project.id).activeSheet().rawValue(2, 2));
+        }
+        EXPECT_EQ(copies, c.edited ? QStringList { QStringLiteral("unsent") } : QStringList {});
+        // No save goes to the project that is gone.
+        store->cloudBridge().autosaveActiveCloudProject();
+        pump(200);
+        const QString path = FakeCloudProjectService::projectPath(id);
+        EXPECT_TRUE(service.requestsTo(path + QStringLiteral("/changes")).isEmpty());
+        EXPECT_TRUE(service.requestsTo(path + QStringLiteral("/snapshot")).isEmpty());
+    }
+}
+
 TEST_F(CloudProjectSyncTest, AnOpenStartsFromTheCachedStateAndFetchesOnlyTheBatchesAfterIt)
 {
     const Workbook workbook = tasksWorkbook();

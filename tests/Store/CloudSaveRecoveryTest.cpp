@@ -9,6 +9,7 @@
 #include "Store/Saving/AutosaveScheduler.h"
 
 #include <QDir>
+#include <QProcess>
 #include <algorithm>
 
 namespace zavovoz::testing {
@@ -44,11 +45,6 @@ protected:
         bool closed = false;
         store->closeActiveDocument([&](bool answer) { closed = answer; });
         ASSERT_TRUE(closed);
-    }
-    // Lets the event loop run, so that a request that should not go could.
-    static void pump(int milliseconds)
-    {
-        waitUntil([] { return false; }, milliseconds);
     }
     CloudProjectSaveStatus statusOf(const QUuid& id) const
     {
@@ -347,7 +343,52 @@ TEST_F(CloudSaveRecoveryTest, AKeptFlushOutlivesTheProcessAndIsSentWhenTheNextRu
             << statusOf(id).message().toStdString();
         EXPECT_EQ(service.acceptedSnapshots(id), 1);
         EXPECT_EQ(storedCell(id, 2, 2), "across runs");
-        EXPECT_TRUE(QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, ASaveOutWhenItsProcessIsKilledIsSentByTheNextRunAndLandsOnce)
+{
+    const struct {
+        const char* name;
+        bool taken; // the service took the save before the process died; only its answer is lost
+    } cases[] = {
+        { "not yet taken", false },
+        { "taken, answer lost", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        const QString changes = FakeCloudProjectService::projectPath(id) + QStringLiteral("/changes");
+        // The service keeps the save waiting far longer than the process lives.
+        if (c.taken)
+            service.delayNext(id, "POST", QStringLiteral("/changes"), 3'600'000);
+        else
+            service.holdNext(id, "POST", QStringLiteral("/changes"), 3'600'000);
+        QProcess runner;
+        runner.start(QStringLiteral(ZAVOVOZ_CLOUD_FLUSH_RUNNER_PATH),
+            { folder.filePath(QStringLiteral("RunnerLibrary/library.db")), folder.filePath(QStringLiteral("AppData")),
+                id.toString(QUuid::WithoutBraces), QStringLiteral("kept through a kill") });
+        ASSERT_TRUE(runner.waitForStarted(30'000));
+        ASSERT_TRUE(waitUntil([&] { return service.requestsTo(changes).size() == 1; }, 60'000))
+            << runner.readAllStandardError().toStdString();
+        runner.kill();
+        ASSERT_TRUE(runner.waitForFinished(30'000));
+        EXPECT_EQ(service.project(id).batches.size(), c.taken ? 1 : 0);
+
+        // The next run sends what the killed one left on disk, and the edit is in the cloud once.
+        store = makeCloudStore();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return store->cloudSession().cloudProjectSaveStatuses().contains(id)
+                    && statusOf(id) == CloudProjectSaveStatus::saved();
+            },
+            30'000))
+            << statusOf(id).message().toStdString();
+        EXPECT_EQ(storedCell(id, 2, 2), "kept through a kill");
+        EXPECT_EQ(service.acceptedSnapshots(id), c.taken ? 0 : 1);
+        EXPECT_TRUE(recoveryCopyCells(QStringLiteral("Roadmap"), 2, 2).isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
     }
 }
 

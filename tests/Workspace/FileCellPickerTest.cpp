@@ -8,6 +8,7 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
 #include "Store/Editing/CellEditing.h"
+#include "TestSupport/QueuedWork.h"
 #include "Workspace/Pickers/FileCellPickerView.h"
 
 #include <QDir>
@@ -133,7 +134,7 @@ TEST_F(FileCellPickerTest, AnEmptyCellSaysHowToAddFilesAndTheGrabsFitTheWindow)
                 } else {
                     EXPECT_TRUE(picker->attachments().isEmpty());
                 }
-                QTest::qWait(40);
+                ASSERT_TRUE(runQueuedWork());
                 QWidget* popover = grid().popovers().popover();
                 ASSERT_NE(popover, nullptr);
                 // The popover grows with the message, so nothing is laid over the list.

@@ -4,6 +4,7 @@
 
 #include "Model/FieldValueValidator.h"
 #include "Model/SelectCellText.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Store/Context/CellEditValues.h"
 #include "Store/Context/StoreAreas.h"
@@ -133,13 +134,10 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
             const CellAddress& address = targets.at(column);
             const bool recordRow = isPastedRecordRow(working, address.row);
             const SheetColumnType type = working.columnType(address.column);
+            if (recordRow && !capabilities(type).takesEnteredValues())
+                return false;
             if (recordRow) {
                 switch (type) {
-                case SheetColumnType::lookup:
-                case SheetColumnType::button:
-                case SheetColumnType::createdAt:
-                case SheetColumnType::updatedAt:
-                    return false;
                 case SheetColumnType::singleSelect:
                 case SheetColumnType::multiSelect:
                     text = SelectCellText::normalizedSelectText(text, address.column, working).value_or(text);
@@ -154,7 +152,17 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
                 case SheetColumnType::linkedRecord:
                     touchesLinks = true;
                     break;
-                default:
+                case SheetColumnType::text:
+                case SheetColumnType::date:
+                case SheetColumnType::email:
+                case SheetColumnType::url:
+                case SheetColumnType::boolean:
+                case SheetColumnType::formula:
+                case SheetColumnType::lookup:
+                case SheetColumnType::button:
+                case SheetColumnType::file:
+                case SheetColumnType::createdAt:
+                case SheetColumnType::updatedAt:
                     break;
                 }
             }

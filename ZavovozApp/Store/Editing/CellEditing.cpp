@@ -131,20 +131,9 @@ void CellEditing::run(const Edit& edit)
 
 std::optional<QString> CellEditing::refusalText(const SpreadsheetSheet& table, qint64 row, qint64 column)
 {
-    const SheetColumnType type = table.columnType(column);
-    if (!isRecordRow(table, row) || capabilities(type).acceptsTypedText)
+    if (!isRecordRow(table, row))
         return std::nullopt;
-    // The reason each refusing type gives.
-    switch (type) {
-    case SheetColumnType::lookup:
-        return QStringLiteral("Lookup fields are read only");
-    case SheetColumnType::button:
-        return QStringLiteral("Button fields are actions");
-    case SheetColumnType::file:
-        return QStringLiteral("Use the file picker to attach files");
-    default:
-        return QStringLiteral("This field is set automatically");
-    }
+    return typedTextRefusal(table.columnType(column));
 }
 
 void CellEditing::forgetRunStates(const SpreadsheetSheet& table, const CellAddress& address)
@@ -210,6 +199,7 @@ void CellEditing::storeEditedTable(
     QSet<CellAddress> changed;
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         changed.insert(it.key());
+    changed.unite(stampRecordTimes(working, before, after, QDateTime::currentDateTimeUtc()));
     m_areas.recalculation().recalculateFormulasAfterEdit(working, changed);
     m_areas.dirtyMarks().markChangedCellsDirty(before, after, working);
     // Taken after the recalculation, which may have stored other tables that read this one.
@@ -349,6 +339,35 @@ void CellEditing::applyCellUpdatesToDataWindow(const CellUpdates& updates, const
     }
     // Kept by the data source over every window it reads until the database holds them.
     m_store.applyOptimisticCells(tableID, stamped);
+}
+
+QSet<CellAddress> CellEditing::stampRecordTimes(SpreadsheetSheet& table, const SheetCommand::CellSnapshots& before,
+    const SheetCommand::CellSnapshots& after, const QDateTime& now)
+{
+    // The table in memory shows what the file holds once the edit is saved: the edited
+    // records updated now.
+    QList<qint64> updatedColumns;
+    for (qint64 column = 1; column <= table.fieldIDs().size(); ++column) {
+        if (table.columnType(column) == SheetColumnType::updatedAt)
+            updatedColumns.append(column);
+    }
+    QSet<CellAddress> stamped;
+    if (updatedColumns.isEmpty())
+        return stamped;
+    QSet<qint64> rows;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const auto old = before.constFind(it.key());
+        if (it.key().row >= table.firstRecordRow() && (old == before.cend() || old->value != it->value))
+            rows.insert(it.key().row);
+    }
+    const QString time = updatedAtText(now);
+    for (const qint64 row : std::as_const(rows)) {
+        for (const qint64 column : std::as_const(updatedColumns)) {
+            table.mutableCells().insert(CellAddress(row, column), Cell(time, time));
+            stamped.insert(CellAddress(row, column));
+        }
+    }
+    return stamped;
 }
 
 CellEditing::CellUpdates CellEditing::stampUpdatedAtFields(

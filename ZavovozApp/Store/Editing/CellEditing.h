@@ -72,6 +72,10 @@ public:
         const TableDataRow& row, const QList<TableDataField>& fields, const CellUpdates& updates);
     // "2025-01-31T09:15:00Z": UTC, whole seconds.
     static QString updatedAtText(const QDateTime& time);
+    // The updated-at cells of the records whose cells `after` changed become `now`; the
+    // addresses set.
+    static QSet<CellAddress> stampRecordTimes(SpreadsheetSheet& table, const SheetCommand::CellSnapshots& before,
+        const SheetCommand::CellSnapshots& after, const QDateTime& now);
 
     // --- clearing (CellEditingClear.cpp) ---
     // Empties every cell of the selection, whole cells with their links, as one undo step

@@ -1,5 +1,6 @@
 #include "Workspace/Kanban/KanbanRecordEditorView.h"
 
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreKanban.h"
 
@@ -14,7 +15,7 @@ QList<RecordViewField> kanbanSheetFormFields(const QList<KanbanRecordField>& fie
     for (const KanbanRecordField& field : fields) {
         // Typed text never becomes an attachment: file fields are read only here as in the
         // record editor.
-        const bool editable = field.isEditable && RecordViewField::isEditableType(field.type);
+        const bool editable = field.isEditable && capabilities(field.type).acceptsTypedText;
         rows.append({ field.id, field.column, field.name, field.value, field.type, editable });
     }
     return rows;
