@@ -10,6 +10,8 @@
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Links/StoreLinkLists.h"
+#include "Store/Links/StoreLinkPicker.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Workspace/Kanban/KanbanRecordEditorView.h"
@@ -94,7 +96,7 @@ protected:
     QList<QUuid> links(const QString& tableName, qint64 row, qint64 column) const
     {
         const SpreadsheetSheet sheet = table(tableName);
-        return store->links().linkedTargetRecordIDs(*sheet.recordID(row), *sheet.fieldID(column));
+        return store->links().lists().linkedTargetRecordIDs(*sheet.recordID(row), *sheet.fieldID(column));
     }
     std::optional<qint64> reverseColumn() const
     {
@@ -446,7 +448,7 @@ TEST_F(LinkPickersTest, ThePickersAndSetupsShowInLightAndDarkAtBothWindowSizes)
     showOrdersAndCustomers();
     makeCustomerLink();
     const SpreadsheetSheet customers = table(QStringLiteral("Customers"));
-    store->links().setLinkedRecords(
+    store->links().picker().setLinkedRecords(
         { *customers.recordID(2), *customers.recordID(5) }, TableCell(TableRow(2), linkColumn));
     settle();
     const QList<std::pair<QString, std::function<void()>>> popovers {

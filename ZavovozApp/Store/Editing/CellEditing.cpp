@@ -6,6 +6,7 @@
 #include "Store/Context/CellEditValues.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Links/StoreLinkText.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
@@ -104,7 +105,8 @@ void CellEditing::run(const Edit& edit)
 {
     if (!m_store.ensureCanEdit())
         return;
-    if (m_areas.links().setLinkedRecordCellText(edit.text, TableCell(TableRow(edit.row), edit.column), edit.undo))
+    if (m_areas.links().text().setLinkedRecordCellText(
+            edit.text, TableCell(TableRow(edit.row), edit.column), edit.undo))
         return;
     if (setSelectCellValue(edit))
         return;

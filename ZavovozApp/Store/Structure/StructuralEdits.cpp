@@ -5,6 +5,7 @@
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Editing/BulkTableEdits.h"
+#include "Store/Links/StoreLinkUpkeep.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
@@ -66,7 +67,7 @@ void StructuralEdits::persistAfterDelete(const DeletePersistence& persistence)
     }
     m_areas.autosaveScheduler().cancelAutosave();
     m_store.saveProjectNow(SaveCompletion::awaited);
-    m_areas.links().reloadAfterStructuralDelete();
+    m_areas.links().upkeep().reloadAfterStructuralDelete();
 
     const SpreadsheetSheet& table = m_store.workbook().activeSheet();
     const CellAddress selected(std::max<qint64>(1, std::min(table.rowCountHint(), persistence.selectedRow)),
