@@ -60,7 +60,9 @@ std::optional<StoreLinkLists::FieldLocation> StoreLinkLists::locateField(const Q
             return FieldLocation { i, position + 1, tables.at(i) };
     }
     return std::nullopt;
-}void StoreLinkLists::recordLinkChangeUndo(const QList<LinkedRecordRelationshipChange>& changes, const QString& actionName)
+}
+void StoreLinkLists::recordLinkChangeUndo(
+    const QList<LinkedRecordRelationshipChange>& changes, const QString& actionName)
 {
     QList<LinkedRecordReplacement> oldLists;
     QList<LinkedRecordReplacement> newLists;
@@ -96,7 +98,8 @@ void StoreLinkLists::setWorkbookRecordLinkTargets(
     const QUuid& sourceRecordID, const QUuid& sourceFieldID, const QList<QUuid>& targetRecordIDs)
 {
     Workbook workbook = m_store.workbook();
-    RecordLinkLists::setRecordLinkTargets(workbook.mutableRecordLinks(), sourceRecordID, sourceFieldID, targetRecordIDs);
+    RecordLinkLists::setRecordLinkTargets(
+        workbook.mutableRecordLinks(), sourceRecordID, sourceFieldID, targetRecordIDs);
     m_store.setWorkbook(workbook);
 }
 

@@ -15,6 +15,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 
@@ -101,9 +102,7 @@ void StoreLinkLists::clearLinkedRecords(const QList<LinkedRecordTargetEndpoint>&
         return;
     refreshAfterRelationshipChanges(changes);
     recordLinkChangeUndo(changes, QStringLiteral("Clear Links"));
-    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    const auto selected = active.cells().constFind(m_store.selectedCell());
-    m_store.gridSession().setFormulaText(selected == active.cells().cend() ? QString() : selected->rawValue);
+    m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText());
     reloadAfterDatabaseReplacement();
 }
 
@@ -123,8 +122,8 @@ bool StoreLinkLists::applyLinkReplacements(
             if (!inverse)
                 continue;
             Workbook workbook = m_store.workbook();
-            RecordLinkLists::syncInverseRecordLinks(workbook.mutableRecordLinks(), change.sourceRecordID, *inverse, change.oldTargetIDs,
-                change.newTargetIDs);
+            RecordLinkLists::syncInverseRecordLinks(workbook.mutableRecordLinks(), change.sourceRecordID, *inverse,
+                change.oldTargetIDs, change.newTargetIDs);
             m_store.setWorkbook(workbook);
         }
         refreshAfterRelationshipChanges(changes);

@@ -111,7 +111,8 @@ QList<LinkedRecordCandidate> StoreLinkPicker::linkedRecordCandidates(const Table
     if (!key || !targetIndex)
         return {};
     const QList<QUuid> linked = m_areas.links().lists().linkedTargetRecordIDs(key->recordID, key->fieldID);
-    return LinkedRecordNames::linkedRecordCandidates(workbook.sheets().at(*targetIndex), *options, QSet<QUuid>(linked.cbegin(), linked.cend()));
+    return LinkedRecordNames::linkedRecordCandidates(
+        workbook.sheets().at(*targetIndex), *options, QSet<QUuid>(linked.cbegin(), linked.cend()));
 }
 
 QList<LinkedRecordCandidate> StoreLinkPicker::linkedRecordCandidates(qint64 column) const
@@ -143,7 +144,8 @@ bool StoreLinkPicker::setLinkedRecords(const QList<QUuid>& ids, const TableCell&
     if (!m_areas.links().lists().replaceInProjectDatabase(
             { { key->recordID, key->fieldID, ids } }, QStringLiteral("The linked record could not be updated.")))
         return true;
-    const QList<StoreLinkLists::LinkedRecordRelationshipChange> changes { { key->recordID, key->fieldID, oldTargets, ids } };
+    const QList<StoreLinkLists::LinkedRecordRelationshipChange> changes { { key->recordID, key->fieldID, oldTargets,
+        ids } };
     m_areas.links().lists().refreshAfterRelationshipChanges(changes);
     if (undo == UndoRecording::record)
         m_areas.links().lists().recordLinkChangeUndo(changes, linkActionName(ids));
@@ -180,7 +182,8 @@ bool StoreLinkPicker::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, cons
             workbook.mutableRecordLinks(), recordID, *options->inverseFieldID, oldTargets, newTargets);
         m_store.setWorkbook(workbook);
     }
-    const QList<StoreLinkLists::LinkedRecordRelationshipChange> changes { { recordID, fieldID, oldTargets, newTargets } };
+    const QList<StoreLinkLists::LinkedRecordRelationshipChange> changes { { recordID, fieldID, oldTargets,
+        newTargets } };
     m_areas.links().lists().refreshAfterRelationshipChanges(changes);
     selectLinkCell(cell);
     m_areas.visibleGrid().dropVisibleGridCache();

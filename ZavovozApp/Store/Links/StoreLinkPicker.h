@@ -46,8 +46,7 @@ public:
     // its database at once; a cloud project changes its workbook. True when the request was
     // taken (a failed write raises the alert); false for no usable link cell, no project or a
     // refused edit. `undo` skip: a larger operation records the step.
-    bool setLinkedRecords(
-        const QList<QUuid>& ids, const TableCell& cell, UndoRecording undo = UndoRecording::record);
+    bool setLinkedRecords(const QList<QUuid>& ids, const TableCell& cell, UndoRecording undo = UndoRecording::record);
     // The in-memory form of setLinkedRecords, for projects whose links live in the workbook;
     // true when it ran to the end.
     bool applyLinkedRecordsInWorkbook(

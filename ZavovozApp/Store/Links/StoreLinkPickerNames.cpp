@@ -22,7 +22,8 @@ bool StoreLinkPicker::NameIndexCache::matches(const SpreadsheetSheet& table, qin
         && recordIDs == table.recordIDs();
 }
 
-QHash<QString, QUuid> StoreLinkPicker::recordNameIndex(const QUuid& tableID, const LinkedRecordFieldOptions& options) const
+QHash<QString, QUuid> StoreLinkPicker::recordNameIndex(
+    const QUuid& tableID, const LinkedRecordFieldOptions& options) const
 {
     const std::optional<qsizetype> index = m_store.workbook().indexOfSheet(tableID);
     if (!index)
@@ -122,7 +123,8 @@ QString StoreLinkPicker::unmatchedLinkedRecordNamesMessage(
     return QString::number(names.size()) + QStringLiteral(" names had no match in ") + table;
 }
 
-std::optional<QUuid> StoreLinkPicker::findOrCreateLinkedRecord(const QString& name, const LinkedRecordFieldOptions& options)
+std::optional<QUuid> StoreLinkPicker::findOrCreateLinkedRecord(
+    const QString& name, const LinkedRecordFieldOptions& options)
 {
     const std::optional<qsizetype> tableIndex
         = options.targetTableID ? m_store.workbook().indexOfSheet(*options.targetTableID) : std::nullopt;
@@ -134,7 +136,8 @@ std::optional<QUuid> StoreLinkPicker::findOrCreateLinkedRecord(const QString& na
         return found;
     if (key.isEmpty())
         return std::nullopt; // a blank name names no record, and makes none
-    return createRecord(name, *tableIndex, LinkedRecordNames::displayColumn(options, m_store.workbook().sheets().at(*tableIndex)));
+    return createRecord(
+        name, *tableIndex, LinkedRecordNames::displayColumn(options, m_store.workbook().sheets().at(*tableIndex)));
 }
 
 } // namespace zavovoz

@@ -98,11 +98,13 @@ bool StoreLinkText::commitLinkedRecordText(const QString& text, const TableCell&
     if (!matches.matched.isEmpty()) {
         m_areas.links().picker().applyLinkedRecordsInWorkbook(matches.matched, cell);
         if (!matches.unmatched.isEmpty())
-            m_store.setStatusText(m_areas.links().picker().unmatchedLinkedRecordNamesMessage(matches.unmatched, options->targetTableID));
+            m_store.setStatusText(
+                m_areas.links().picker().unmatchedLinkedRecordNamesMessage(matches.unmatched, options->targetTableID));
         return true;
     }
     m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(cell.row.number(), cell.column));
-    m_store.setStatusText(m_areas.links().picker().unmatchedLinkedRecordNamesMessage(matches.unmatched, options->targetTableID));
+    m_store.setStatusText(
+        m_areas.links().picker().unmatchedLinkedRecordNamesMessage(matches.unmatched, options->targetTableID));
     return true;
 }
 
@@ -171,7 +173,8 @@ StoreLinkText::ResolvedLinkText StoreLinkText::resolveLinkText(const QList<Linke
         }
         resolved.replacements.append({ descriptor.sourceRecordID, descriptor.sourceFieldID, targets });
         resolved.changes.append({ descriptor.sourceRecordID, descriptor.sourceFieldID,
-            m_areas.links().lists().linkedTargetRecordIDs(descriptor.sourceRecordID, descriptor.sourceFieldID), targets });
+            m_areas.links().lists().linkedTargetRecordIDs(descriptor.sourceRecordID, descriptor.sourceFieldID),
+            targets });
     }
     writeBackCreatedRecords(creators);
     return resolved;
@@ -187,7 +190,8 @@ QList<StoreLinkLists::LinkedRecordRelationshipChange> StoreLinkText::applyLinked
 
     // New target records reach the database (in the save before the replacement) before any
     // link row names them.
-    if (!m_areas.links().lists().replaceInProjectDatabase(replacements, QStringLiteral("The linked records could not be updated.")))
+    if (!m_areas.links().lists().replaceInProjectDatabase(
+            replacements, QStringLiteral("The linked records could not be updated.")))
         return {};
     m_areas.links().lists().refreshAfterRelationshipChanges(changes);
     if (undo == UndoRecording::record)

@@ -80,12 +80,14 @@ StoreLinkText::CloudLinkedTextResult StoreLinkText::resolveCloudLinkedText(
         }
         if (matched.isEmpty())
             continue;
-        const QList<QUuid> old = RecordLinkLists::recordLinkTargets(links, descriptor.sourceRecordID, descriptor.sourceFieldID);
+        const QList<QUuid> old
+            = RecordLinkLists::recordLinkTargets(links, descriptor.sourceRecordID, descriptor.sourceFieldID);
         if (old == matched)
             continue;
         RecordLinkLists::setRecordLinkTargets(links, descriptor.sourceRecordID, descriptor.sourceFieldID, matched);
         if (descriptor.inverseFieldID)
-            RecordLinkLists::syncInverseRecordLinks(links, descriptor.sourceRecordID, *descriptor.inverseFieldID, old, matched);
+            RecordLinkLists::syncInverseRecordLinks(
+                links, descriptor.sourceRecordID, *descriptor.inverseFieldID, old, matched);
         result.changes.append({ descriptor.sourceRecordID, descriptor.sourceFieldID, old, matched });
         result.changedAddresses.append(descriptor.address);
     }
@@ -166,7 +168,8 @@ void StoreLinkText::applyLinkedRecordTextInWorkbook(const LinkTextEntries& entri
             continue;
         auto index = indexes.find(cell->targetTableID);
         if (index == indexes.end())
-            index = indexes.insert(cell->targetTableID, m_areas.links().picker().recordNameIndex(cell->targetTableID, *options));
+            index = indexes.insert(
+                cell->targetTableID, m_areas.links().picker().recordNameIndex(cell->targetTableID, *options));
         QList<QUuid> matched;
         for (const QString& name : cell->requestedValues) {
             const auto found = index->constFind(RecordNameIndex::foldedName(name));
@@ -180,7 +183,8 @@ void StoreLinkText::applyLinkedRecordTextInWorkbook(const LinkTextEntries& entri
         }
         if (matched.isEmpty())
             continue;
-        const QList<QUuid> old = m_areas.links().lists().linkedTargetRecordIDs(cell->sourceRecordID, cell->sourceFieldID);
+        const QList<QUuid> old
+            = m_areas.links().lists().linkedTargetRecordIDs(cell->sourceRecordID, cell->sourceFieldID);
         if (old == matched)
             continue;
         m_areas.links().lists().setWorkbookRecordLinkTargets(cell->sourceRecordID, cell->sourceFieldID, matched);
@@ -219,8 +223,8 @@ void StoreLinkText::reportUnmatchedPastedNames(
     qsizetype unmatched, const std::optional<QString>& sample, const std::optional<QUuid>& tableID)
 {
     if (unmatched == 1)
-        m_store.setStatusText(
-            m_areas.links().picker().unmatchedLinkedRecordNamesMessage(sample ? QStringList { *sample } : QStringList {}, tableID));
+        m_store.setStatusText(m_areas.links().picker().unmatchedLinkedRecordNamesMessage(
+            sample ? QStringList { *sample } : QStringList {}, tableID));
     else if (unmatched > 1)
         m_store.setStatusText(
             QStringLiteral("No matching records for ") + QString::number(unmatched) + QStringLiteral(" pasted names"));

@@ -16,6 +16,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 
@@ -64,9 +65,7 @@ void dropLinksToDeletedRecords(StoreContext& store, StoreAreas& areas, const QSe
         store.setWorkbook(refreshed);
     }
     areas.visibleGrid().dropVisibleGridCache();
-    const SpreadsheetSheet& active = store.workbook().activeSheet();
-    const Cell* cell = active.cells().cell(store.selectedCell());
-    store.gridSession().setFormulaText(cell ? cell->rawValue : QString());
+    store.gridSession().setFormulaText(areas.selection().selectedRawText());
     store.setIsDirty(true);
     store.markFullSaveRequired();
     store.scheduleAutosave();
