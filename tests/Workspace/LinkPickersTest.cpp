@@ -2,6 +2,7 @@
 // driven through the grid with QTest events on a project stored in a temporary library.
 
 #include "GridFixture.h"
+#include "LinkedRecordPickerClicks.h"
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
@@ -82,17 +83,8 @@ protected:
     }
     void clickRow(LinkedRecordPickerView* picker, const QString& name)
     {
-        QListView* list = picker->listView();
-        for (int row = 0; row < list->model()->rowCount(); ++row) {
-            const QModelIndex index = list->model()->index(row, 0);
-            if (index.data().toString() == name) {
-                list->scrollTo(index);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-                settle();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no row " << name.toStdString();
+        clickPickerRow(picker, name);
+        settle();
     }
     QList<QUuid> links(const QString& tableName, qint64 row, qint64 column) const
     {
