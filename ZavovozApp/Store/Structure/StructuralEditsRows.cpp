@@ -94,15 +94,15 @@ void StructuralEdits::deleteRows(const QList<TableRow>& rows)
     // The selection stays where the grid showed the rows, which in a sorted or filtered page
     // of the table are other places than the rows' own.
     QList<qint64> recordRows;
+    QList<TableRow> inside;
     recordRows.reserve(rows.size());
-    std::optional<qint64> lowestShown;
     for (const TableRow row : rows) {
         if (row.number() < 1 || row.number() > count)
             continue;
         recordRows.append(row.number());
-        const qint64 shown = m_areas.selection().shownCell(TableCell(row, 1), before).row;
-        lowestShown = std::min(lowestShown.value_or(shown), shown);
+        inside.append(row);
     }
+    const std::optional<qint64> lowestShown = m_areas.selection().topShownRow(inside, before);
     const QList<qint64> deleted = rowsInside(recordRows, count);
     if (deleted.isEmpty())
         return;
