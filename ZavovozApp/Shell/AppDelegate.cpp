@@ -430,6 +430,16 @@ void AppDelegate::requestQuit(std::function<void(bool)> done)
 
 ProjectWindow* AppDelegate::openProjectWindow(const std::optional<QUuid>& projectID, InitialProject initialProject)
 {
+    // A project has one window: the one that holds it already comes forward.
+    if (projectID) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* holder = qobject_cast<ProjectWindow*>(widget);
+            if (holder && holder->store().hasActiveDocument() && holder->store().activeProjectID() == projectID) {
+                holder->comeForward();
+                return holder;
+            }
+        }
+    }
     auto* window = new ProjectWindow(*this, projectID, initialProject);
     window->show();
     return window;

@@ -19,7 +19,9 @@
 #include "StartScreen/OnboardingView.h"
 #include "StartScreen/SettingsPageInputs.h"
 #include "StartScreen/SettingsView.h"
+#include "StartScreen/StartScreenImportProgressOverlay.h"
 #include "Store/Cloud/StoreEditGate.h"
+#include "Store/Core/DocumentCreation.h"
 #include "Store/Core/DocumentOpening.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -145,6 +147,8 @@ MainWindowView::MainWindowView(
         connect(&identity, signal, this, &MainWindowView::cloudAccessPolicyChanged);
     observeNotifications();
     ProjectLibraryModel& library = store.projectLibrary();
+    // A file opened from a project shows the same progress as the start screen, over the project.
+    connect(&library, &ProjectLibraryModel::projectImportProgressChanged, this, &MainWindowView::refreshImportProgress);
     for (auto signal : { &ProjectLibraryModel::libraryProjectsChanged, &ProjectLibraryModel::recentFilesChanged,
              &ProjectLibraryModel::openingProjectIDChanged })
         connect(&library, signal, this, &MainWindowView::scheduleStartScreenInputs);
@@ -176,6 +180,11 @@ WorkspaceSplitView* MainWindowView::workspace() const
 
 QMessageBox* MainWindowView::alert() const { return m_alert.data(); }
 QDialog* MainWindowView::localAISetupSheet() const { return m_localAISheet.data(); }
+
+StartScreenImportProgressOverlay* MainWindowView::importProgressOverlay() const
+{
+    return m_importProgressOverlay.data();
+}
 
 // --- window state ---
 
@@ -248,6 +257,7 @@ void MainWindowView::refreshRoute()
     m_toasts->raise();
     m_recordDialogPresenter->raise();
     m_zoom->lower();
+    refreshImportProgress();
     if (route == MainWindowRoute::onboarding)
         AnalyticsService::shared().trackScreen(AnalyticsScreen::onboarding);
     if (route == MainWindowRoute::startScreen) {
@@ -255,6 +265,24 @@ void MainWindowView::refreshRoute()
         AnalyticsService::shared().trackScreen(AnalyticsScreen::startScreen);
     }
     emit routeChanged();
+}
+
+void MainWindowView::refreshImportProgress()
+{
+    const std::optional<ProjectImportProgress>& progress = m_store.projectLibrary().projectImportProgress();
+    if (!progress || m_route == MainWindowRoute::startScreen) {
+        delete m_importProgressOverlay.data();
+        return;
+    }
+    if (m_importProgressOverlay) {
+        m_importProgressOverlay->setProgress(*progress);
+        return;
+    }
+    SpreadsheetStore* store = &m_store;
+    m_importProgressOverlay
+        = new StartScreenImportProgressOverlay(*progress, this, [store] { store->creation().cancelImport(); });
+    m_importProgressOverlay->show();
+    m_importProgressOverlay->raise();
 }
 
 QWidget* MainWindowView::makeScreen(MainWindowRoute route)

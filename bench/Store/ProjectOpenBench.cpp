@@ -7,7 +7,8 @@
 //    (ratio = whole / baseline);
 //  - longest_block_ms: the longest the main thread was held meanwhile, by the open call, by
 //    one event or by the grid's picture of its rows, which a repaint would ask for at every
-//    change: what the window would have frozen for.
+//    change: what the window would have frozen for; close_longest_block_ms the same for
+//    closing it again.
 // Then, on the opened project, the view sorted by a number and by a text as the view bar sorts
 // it: the time until the sorted first rows are shown and the longest main-thread block until
 // then. Pick cases with --benchmark_filter.
@@ -82,11 +83,15 @@ bool hasRows(const SpreadsheetStore& store)
     return window && !window->rows.isEmpty();
 }
 
-void closeDocument(SpreadsheetStore& store)
+// Closes the open project until the window holds the empty workbook again; the longest
+// main-thread block on the way.
+qint64 closeDocument(SpreadsheetStore& store, qint64 records)
 {
+    heartbeat().reset();
     bool closed = false;
-    store.closeActiveDocument([&](bool) { closed = true; });
-    MainThreadTimingApplication::runUntil([&] { return closed; });
+    heartbeat().timeCall([&] { store.closeActiveDocument([&](bool) { closed = true; }); });
+    runPainting(store, [&] { return closed && store.workbook().activeSheet().recordIDs().size() < records; });
+    return heartbeat().longestNanoseconds;
 }
 
 // Opens the project, timed; false when it did not open.
@@ -130,6 +135,7 @@ void BM_OpenProject(benchmark::State& state)
     double whole = 0;
     double baseline = 0;
     qint64 longest = 0;
+    qint64 closeLongest = 0;
     for (auto _ : state) {
         baseline += BenchMeasures::secondsOf([&] { RawProjectFile::selectAll(stored.path, stored.tableID()); });
         double rows = 0;
@@ -141,11 +147,12 @@ void BM_OpenProject(benchmark::State& state)
         whole += loaded;
         state.SetIterationTime(loaded);
         state.PauseTiming();
-        closeDocument(store);
+        closeLongest = std::max(closeLongest, closeDocument(store, stored.records));
         state.ResumeTiming();
     }
     const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     BenchMeasures::reportRatio(state, whole, baseline);
+    state.counters["close_longest_block_ms"] = double(closeLongest) / 1e6;
     state.counters["first_rows_ms"] = firstRows * 1e3 / iterations;
     state.counters["whole_ms"] = whole * 1e3 / iterations;
     state.counters["longest_block_ms"] = double(longest) / 1e6;
@@ -188,7 +195,7 @@ void BM_SortOpenedProject(benchmark::State& state, SortedBy column)
     const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["sorted_first_rows_ms"] = sorted * 1e3 / iterations;
     state.counters["longest_block_ms"] = double(longest) / 1e6;
-    closeDocument(store);
+    closeDocument(store, stored.records);
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 //    unsorted window of the same rows;
 //  - a window from the middle of a view asked for first (a jump before any order was read),
 //    beside the unsorted window of the same rows asked for first.
+// On the memory road the table's column orders are built first, untimed, as the store has
+// them built once a project is open (sort_index_build_ms, when they were built for the case;
+// runSortIndexBuild times building them for a new content of the table).
 // First windows and jumps also give longest_block_ms: the longest the main thread was held,
 // by the call that asks for the window or by one event until it is in.
 //  - the first window after a change of view while the whole order of the view before is
@@ -33,6 +36,7 @@
 #include "Persistence/Repository/TableRecordOrderReader.h"
 #include "Persistence/Schema/TextSortKeys.h"
 #include "Persistence/Window/RecordFilterClause.h"
+#include "Persistence/Window/SheetSortIndexes.h"
 #include "Store/Data/TableDataSource.h"
 
 #include <QCoreApplication>
@@ -51,11 +55,20 @@ constexpr qint64 overscan = 80;
 enum class ViewKind { plain, sorted, sortedText, filtered, searched, filteredSorted };
 enum class Road { file, memory };
 
-std::optional<SpreadsheetSheet> loadedTable(Road road, qint64 records)
+// The loaded table as the store holds it once the project is open: its column orders worked
+// out in the background (prepared when the store installs the workbook), waited for untimed.
+std::optional<SpreadsheetSheet> loadedTable(Road road, qint64 records, double* indexSeconds = nullptr)
 {
     if (road == Road::file)
         return std::nullopt;
-    return BenchProjects::loaded(records).sheets().at(0);
+    const SpreadsheetSheet& table = BenchProjects::loaded(records).sheets().at(0);
+    const double seconds = BenchMeasures::secondsOf([&] {
+        SheetSortIndexes::shared().prepare(table);
+        SheetSortIndexes::shared().waitForBuilds();
+    });
+    if (indexSeconds)
+        *indexSeconds = seconds;
+    return table;
 }
 
 TableDataSourceView viewOf(ViewKind kind)
@@ -197,7 +210,8 @@ double countSeconds(const StoredBenchProject& stored, const TableDataSourceView&
 void runFirstWindow(benchmark::State& state, ViewKind kind, Road road, Cache cache = Cache::warm)
 {
     const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
-    const std::optional<SpreadsheetSheet> table = loadedTable(road, state.range(0));
+    double indexSeconds = 0;
+    const std::optional<SpreadsheetSheet> table = loadedTable(road, state.range(0), &indexSeconds);
     const TableDataSourceView view = viewOf(kind);
     double ours = 0;
     double oursCpu = 0;
@@ -237,6 +251,9 @@ void runFirstWindow(benchmark::State& state, ViewKind kind, Road road, Cache cac
     reportFileSize(state, stored);
     reportLongestBlock(state, longest);
     state.counters["rows"] = double(rows);
+    // The first time for a table's content: building its column orders (in the background).
+    if (road == Road::memory && indexSeconds > 0.001)
+        state.counters["sort_index_build_ms"] = indexSeconds * 1e3;
 }
 
 void runJumpedWindow(benchmark::State& state, ViewKind kind, Road road)
@@ -374,8 +391,34 @@ void runViewChange(benchmark::State& state)
     BenchMeasures::reportRatio(state, ours, baseline);
 }
 
+// Building the column orders of a loaded table's new content, as the store starts it once a
+// project's workbook is in, until the last column's is in (on its own threads).
+void runSortIndexBuild(benchmark::State& state)
+{
+    SpreadsheetSheet table = BenchProjects::loaded(state.range(0)).sheets().at(0);
+    qint64 edit = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A new content of the table, for which nothing is built yet.
+        table.mutableCells().insert(
+            CellAddress(table.firstRecordRow(), 2), Cell::fromRawValue(QStringLiteral("Edit %1").arg(++edit)));
+        state.ResumeTiming();
+        const double seconds = BenchMeasures::secondsOf([&] {
+            SheetSortIndexes::shared().prepare(table);
+            SheetSortIndexes::shared().waitForBuilds();
+        });
+        state.SetIterationTime(seconds);
+    }
+    state.counters["columns"] = double(table.columnCountHint());
+}
+
 } // namespace
 
+BENCHMARK(runSortIndexBuild)
+    ->Apply(BenchMeasures::flatSizes)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(runViewChange)->Apply(BenchMeasures::flatSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #define ZAVOVOZ_WINDOW_BENCH(run, name, kind, road)                                                                    \

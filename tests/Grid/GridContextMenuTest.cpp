@@ -227,7 +227,7 @@ TEST_F(GridContextMenuTest, TheDataAreaOffersCheckURLOnlyForASelectionHoldingOne
 {
     show(records);
     // Typing the formula starts its check: while it runs, the menu offers to cancel it.
-    store->editing().setCellValue(QStringLiteral(" =checkurl(\"https://example.com\")"), 4, notes);
+    store->editing().setCellValue(QStringLiteral(" =checkurl(\"https://example.com\")"), ViewCell(4, notes));
     select(CellAddress(3, name), CellAddress(5, notes));
     GridMenu menu = menuAt(cellCentre(1, 1));
     EXPECT_EQ(menu.titles(), (QStringList { QStringLiteral("Run CHECKURL"), QStringLiteral("Cancel CHECKURL Check") }));

@@ -117,7 +117,7 @@ TEST_F(GridKeyboardTest, DeleteClearsTheRangeAndTheUndoKeysTakeItBackAndRedoIt)
 TEST_F(GridKeyboardTest, CopyWritesTheRawTextsAndMarksTheRangeUntilTheClipboardChanges)
 {
     show(keyboardRecords);
-    store->editing().setCellValue(QStringLiteral("=LEN(A2)"), 3, notes);
+    store->editing().setCellValue(QStringLiteral("=LEN(A2)"), ViewCell(3, notes));
     select(CellAddress(3, due), CellAddress(2, notes));
     key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); // the letter counts, not the case
     const QString copied = cellText(0, due) + "\t" + cellText(0, done) + "\t" + cellText(0, stage) + "\t"

@@ -19,8 +19,10 @@
 //                                       an idle kept-alive connection)
 // One chat's behaviour comes from its user prompt, when it begins with "fake:": the rest of
 // the first line is "hold" (never answer), "close" (drop the connection), "exit-after"
-// (answer, then exit), "bad-utf8" (404 with a body that is not UTF-8), "raw" (status 200) or
-// a status code; the lines after it are the body.
+// (answer, then exit), "bad-utf8" (404 with a body that is not UTF-8), "endless" (status 200
+// and a body of 1 GiB, made as the connection takes it and never held whole), "trickle"
+// (status 200 and a byte every 50 ms, never ending), "raw" (status 200) or a status code;
+// the lines after it are the body.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +37,8 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -192,6 +196,10 @@ private:
                 responsesRoute ? R"({"output":[{"content":[{"text":"last"}]}]})"
                                : R"({"choices":[{"message":{"content":"last"}}]})");
             connect(socket, &QTcpSocket::disconnected, qApp, [] { QCoreApplication::exit(0); });
+        } else if (word == QLatin1String("endless")) {
+            stream(socket, qint64(1) << 30);
+        } else if (word == QLatin1String("trickle")) {
+            trickle(socket);
         } else if (word == QLatin1String("bad-utf8")) {
             answer(socket, 404, "Model not found \xc3(");
         } else if (word == QLatin1String("raw")) {
@@ -210,6 +218,34 @@ private:
         socket->write(response);
         if (!keepAlive)
             socket->disconnectFromHost();
+    }
+
+    // The headers of a long answer, then its body a chunk at a time whenever the socket has
+    // taken most of what it was given.
+    static void stream(QTcpSocket* socket, qint64 length)
+    {
+        socket->write("HTTP/1.1 200 Fake\r\nContent-Type: application/json\r\nContent-Length: "
+            + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n");
+        auto left = std::make_shared<qint64>(length);
+        const QByteArray chunk(1 << 20, 'x');
+        const auto more = [socket, left, chunk] {
+            while (*left > 0 && socket->bytesToWrite() < 4 * chunk.size()) {
+                const qint64 size = std::min<qint64>(*left, chunk.size());
+                socket->write(chunk.constData(), size);
+                *left -= size;
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    }
+
+    static void trickle(QTcpSocket* socket)
+    {
+        socket->write("HTTP/1.1 200 Fake\r\nContent-Type: application/json\r\nContent-Length: 1000000000\r\n"
+                      "Connection: close\r\n\r\n");
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+        timer->start(50);
     }
 
     QTcpServer m_server;

@@ -13,12 +13,15 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/ProjectWindow.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Core/StartScreenItem.h"
+#include "Store/Editing/CellEditing.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Support/UuidText.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -28,6 +31,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zavovoz::testing {
 namespace {
@@ -197,6 +202,93 @@ TEST_F(AppDelegateTest, TheStartRemovesTheFolderOfAProjectDeletedBeforeItsFilesW
         return connection.queryFirst(QStringLiteral("SELECT 1 FROM projects WHERE id = ? AND deleted_at IS NOT NULL"),
             { SqlValue::uuid(deleted) }, [](const SqliteRow&) {});
     }));
+}
+
+TEST_F(AppDelegateTest, AProjectAWindowHoldsOpensInThatWindowWhicheverRoadAsksAndTheFileGetsItsEditsOnly)
+{
+    TemporaryFolder root;
+    realWriters = true;
+    signIn->configured = signIn->signedIn = false;
+    AppDelegate& app = makeDelegate({ QStringLiteral("--zavovoz-verification-root"), root.path() });
+    app.cloudIdentity().setHasLoadedInitialCloudData(true);
+    // Amounts 10, 20 and 30 and their total.
+    SpreadsheetSheet::CellMap cells;
+    cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Item")));
+    cells.insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("Amount")));
+    for (qint64 row = 2; row <= 4; ++row) {
+        cells.insert(CellAddress(row, 1), Cell::fromRawValue(QStringLiteral("Item %1").arg(row)));
+        cells.insert(CellAddress(row, 2), Cell::fromRawValue(QString::number((row - 1) * 10)));
+    }
+    cells.insert(CellAddress(5, 1), Cell::fromRawValue(QStringLiteral("Total")));
+    cells.insert(CellAddress(5, 2), Cell::fromRawValue(QStringLiteral("=SUM(B2:B4)")));
+    SpreadsheetSheet table(QUuid::createUuid(), QStringLiteral("Costs"), cells, 5, 2, {},
+        { { 2, SheetColumnType::number } }, {}, {}, {}, true, {}, std::nullopt);
+    table.ensureStableIdentifiers();
+    const QUuid project
+        = app.projectRepository().createProject(Workbook(1, QStringLiteral("Costs"), { table }, 0, {}, {}));
+
+    ProjectWindow* holder = app.openProjectWindow(project, AppDelegate::InitialProject::startScreen);
+    ASSERT_TRUE(waitUntil([&] {
+        SpreadsheetStore& shown = holder->store();
+        return shown.activeProjectID() == project && !shown.isFullWorkbookLoading()
+            && shown.workbook().activeSheet().recordsLoaded();
+    }));
+    const auto windowsHolding = [&] {
+        QList<SpreadsheetStore*> holding;
+        for (SpreadsheetStore* store : app.registeredWindowStores())
+            if (store->hasActiveDocument() && store->activeProjectID() == project)
+                holding.append(store);
+        return holding;
+    };
+    StartScreenItem row;
+    row.source = StartScreenItem::Source::project(project);
+    // Each road asks from another window, then the edit goes to the window showing the project.
+    const struct Road {
+        const char* name;
+        std::function<ProjectWindow*()> open;
+        qint64 editedRow;
+        QString amount;
+    } roads[] = {
+        { "start screen row",
+            [&] {
+                ProjectWindow* other = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
+                waitUntil([&] { return other->didOpenInitialProject(); });
+                other->store().openStartScreenItem(row);
+                return other;
+            },
+            2, QStringLiteral("50") },
+        { "latest project",
+            [&] {
+                ProjectWindow* other = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::latest);
+                waitUntil([&] { return other->didOpenInitialProject(); });
+                return other;
+            },
+            3, QStringLiteral("60") },
+        { "window of the project",
+            [&] { return app.openProjectWindow(project, AppDelegate::InitialProject::startScreen); }, 4,
+            QStringLiteral("70") },
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        holder->store().setStatusText(QStringLiteral("Idle"));
+        ProjectWindow* asked = road.open();
+        runEventLoop(50);
+        if (asked != holder) {
+            EXPECT_FALSE(asked->store().hasActiveDocument());
+        }
+        ASSERT_EQ(windowsHolding(), QList<SpreadsheetStore*>({ &holder->store() }));
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == holder; }));
+        holder->store().editing().setTableCellValue(road.amount, TableCell(TableRow(road.editedRow), 2));
+    }
+    bool saved = false;
+    holder->store().saveProject([&] { saved = true; });
+    ASSERT_TRUE(waitUntil([&] { return saved; }));
+    const ProjectRepository reader(ProjectRepository::Location::libraryFile, app.projectRepository().libraryPath());
+    const SpreadsheetSheet stored = reader.loadWorkbook(project).activeSheet();
+    EXPECT_EQ(stored.rawValue(2, 2), QStringLiteral("50"));
+    EXPECT_EQ(stored.rawValue(3, 2), QStringLiteral("60"));
+    EXPECT_EQ(stored.rawValue(4, 2), QStringLiteral("70"));
+    EXPECT_EQ(stored.displayValue(5, 2), QStringLiteral("180"));
 }
 
 TEST_F(AppDelegateTest, WindowStoresAreKeptInRegistrationOrderAndLeaveWithTheirWindow)

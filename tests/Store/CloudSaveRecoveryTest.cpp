@@ -9,6 +9,7 @@
 #include "Store/Saving/AutosaveScheduler.h"
 
 #include <QDir>
+#include <QProcess>
 #include <algorithm>
 
 namespace zavovoz::testing {
@@ -45,11 +46,6 @@ protected:
         store->closeActiveDocument([&](bool answer) { closed = answer; });
         ASSERT_TRUE(closed);
     }
-    // Lets the event loop run, so that a request that should not go could.
-    static void pump(int milliseconds)
-    {
-        waitUntil([] { return false; }, milliseconds);
-    }
     CloudProjectSaveStatus statusOf(const QUuid& id) const
     {
         return store->cloudSession().cloudProjectSaveStatuses().value(id);
@@ -65,7 +61,7 @@ TEST_F(CloudSaveRecoveryTest, ALockRequestThatDoesNotGetThroughIsAskedAgainByThe
     // The lock the edit asks for in the background and those of the next two saves fail.
     for (int refused = 0; refused < 3; ++refused)
         service.refuseNext(id, "POST", "/lock", { 503, "unavailable", "Down." });
-    store->editing().setCellValue(QStringLiteral("kept"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("kept"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return service.project(id).batches.size() == 1 && !store->isDirty(); }, 10'000))
         << store->statusText().toStdString();
     EXPECT_GE(lockRequests(id), 4);
@@ -95,7 +91,7 @@ TEST_F(CloudSaveRecoveryTest, AnAutosaveSaysSavedOrRaisesTheSaveAlert)
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
         store->setAlertMessage(std::nullopt);
-        store->editing().setCellValue(QStringLiteral("autosaved"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("autosaved"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         if (c.refusal)
             service.refuseNext(id, "POST", "/changes", *c.refusal);
@@ -136,7 +132,7 @@ TEST_F(CloudSaveRecoveryTest, AFlushRefusedForItsLockTakesTheLockOnceMoreAndKeep
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("left"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         service.refuseNext(id, "POST", "/changes", c.refusal);
         if (c.lockRefused)
@@ -184,7 +180,7 @@ TEST_F(CloudSaveRecoveryTest, AFlushTheCloudRefusesLeavesItsEditsInOneRecoveryCo
         const QString name = QString::fromLatin1(c.name);
         const QUuid id = service.addProject(name, tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("only here"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("only here"), ViewCell(2, 2));
         for (int send = 0; send < c.sends; ++send)
             service.refuseNext(id, "POST", "/changes", c.refusal);
         closeProject();
@@ -225,7 +221,7 @@ TEST_F(CloudSaveRecoveryTest, ASaveStillOutWhenTheWindowLeavesItsProjectLosesNoE
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("first"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("first"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         if (c.saveFails)
             service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
@@ -234,7 +230,7 @@ TEST_F(CloudSaveRecoveryTest, ASaveStillOutWhenTheWindowLeavesItsProjectLosesNoE
         store->cloudBridge().saveActiveZavovozCloudProject(SaveCompletion::inBackground, CloudSaveForm::asNeeded, {});
         ASSERT_TRUE(waitUntil([&] { return service.requests().size() > sent; }, 10'000));
         if (c.editAfterSave)
-            store->editing().setCellValue(QStringLiteral("second"), 2, 1);
+            store->editing().setCellValue(QStringLiteral("second"), ViewCell(2, 1));
         closeProject();
         waitForFlushes();
         EXPECT_EQ(statusOf(id), CloudProjectSaveStatus::saved());
@@ -249,14 +245,14 @@ TEST_F(CloudSaveRecoveryTest, AProjectReopenedWhileItsFlushRunsIsReadOnceTheFlus
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("left"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     service.delayNext(id, "POST", "/changes", 400);
     closeProject();
     openInStore(*store, id);
     EXPECT_EQ(cell(*store, 2, 2), "left");
     EXPECT_EQ(store->cloudSession().activeZavovozCloudProject()->latestVersion, 2);
-    store->editing().setCellValue(QStringLiteral("again"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("again"), ViewCell(2, 1));
     saveNow(*store);
     EXPECT_FALSE(store->cloudSession().zavovozCloudConflictState());
     EXPECT_EQ(service.project(id).batches.size(), 2);
@@ -279,7 +275,7 @@ TEST_F(CloudSaveRecoveryTest, APatchTheServiceCannotTakeIsSentAgainAsASnapshot)
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("whole"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("whole"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         service.refuseNext(id, "POST", "/changes", { 400, c.code, "Bad." });
         if (c.closed) {
@@ -316,7 +312,7 @@ TEST_F(CloudSaveRecoveryTest, AKeptFlushOutlivesTheProcessAndIsSentWhenTheNextRu
         store = makeCloudStore();
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("across runs"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("across runs"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         for (const auto& refusal : c.refusals)
             service.refuseNext(id, "POST", "/changes", refusal);
@@ -347,7 +343,52 @@ TEST_F(CloudSaveRecoveryTest, AKeptFlushOutlivesTheProcessAndIsSentWhenTheNextRu
             << statusOf(id).message().toStdString();
         EXPECT_EQ(service.acceptedSnapshots(id), 1);
         EXPECT_EQ(storedCell(id, 2, 2), "across runs");
-        EXPECT_TRUE(QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, ASaveOutWhenItsProcessIsKilledIsSentByTheNextRunAndLandsOnce)
+{
+    const struct {
+        const char* name;
+        bool taken; // the service took the save before the process died; only its answer is lost
+    } cases[] = {
+        { "not yet taken", false },
+        { "taken, answer lost", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        const QString changes = FakeCloudProjectService::projectPath(id) + QStringLiteral("/changes");
+        // The service keeps the save waiting far longer than the process lives.
+        if (c.taken)
+            service.delayNext(id, "POST", QStringLiteral("/changes"), 3'600'000);
+        else
+            service.holdNext(id, "POST", QStringLiteral("/changes"), 3'600'000);
+        QProcess runner;
+        runner.start(QStringLiteral(ZAVOVOZ_CLOUD_FLUSH_RUNNER_PATH),
+            { folder.filePath(QStringLiteral("RunnerLibrary/library.db")), folder.filePath(QStringLiteral("AppData")),
+                id.toString(QUuid::WithoutBraces), QStringLiteral("kept through a kill") });
+        ASSERT_TRUE(runner.waitForStarted(30'000));
+        ASSERT_TRUE(waitUntil([&] { return service.requestsTo(changes).size() == 1; }, 60'000))
+            << runner.readAllStandardError().toStdString();
+        runner.kill();
+        ASSERT_TRUE(runner.waitForFinished(30'000));
+        EXPECT_EQ(service.project(id).batches.size(), c.taken ? 1 : 0);
+
+        // The next run sends what the killed one left on disk, and the edit is in the cloud once.
+        store = makeCloudStore();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return store->cloudSession().cloudProjectSaveStatuses().contains(id)
+                    && statusOf(id) == CloudProjectSaveStatus::saved();
+            },
+            30'000))
+            << statusOf(id).message().toStdString();
+        EXPECT_EQ(storedCell(id, 2, 2), "kept through a kill");
+        EXPECT_EQ(service.acceptedSnapshots(id), c.taken ? 0 : 1);
+        EXPECT_TRUE(recoveryCopyCells(QStringLiteral("Roadmap"), 2, 2).isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
     }
 }
 
@@ -355,7 +396,7 @@ TEST_F(CloudSaveRecoveryTest, TwoWindowsOfOneRunSendAKeptFlushOnce)
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("once"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("once"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
     closeProject();

@@ -331,7 +331,7 @@ TEST_F(LinkPickersTest, AFailedSaveOfALinkSetupKeepsTheWorkbookAndSaysSo)
     createColumn(QStringLiteral("Customer"), SheetColumnType::linkedRecord);
     auto* setup = shownPopover<LinkedRecordFieldSetupView>();
     ASSERT_NE(setup, nullptr);
-    store->editing().setCellValue(QStringLiteral("unsaved note"), 2, notes, UndoRecording::record);
+    store->editing().setCellValue(QStringLiteral("unsaved note"), ViewCell(2, notes), UndoRecording::record);
     // The project file refuses every write from now on (as root no permission would).
     const QUuid projectID = *store->activeProjectID();
     const QString file = repository->projectLocation(projectID).dbPath;
@@ -446,7 +446,8 @@ TEST_F(LinkPickersTest, ThePickersAndSetupsShowInLightAndDarkAtBothWindowSizes)
     showOrdersAndCustomers();
     makeCustomerLink();
     const SpreadsheetSheet customers = table(QStringLiteral("Customers"));
-    store->links().setLinkedRecords({ *customers.recordID(2), *customers.recordID(5) }, 2, linkColumn);
+    store->links().setLinkedRecords(
+        { *customers.recordID(2), *customers.recordID(5) }, TableCell(TableRow(2), linkColumn));
     settle();
     const QList<std::pair<QString, std::function<void()>>> popovers {
         { QStringLiteral("new-column"),

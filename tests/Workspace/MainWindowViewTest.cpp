@@ -419,7 +419,7 @@ TEST_F(MainWindowViewTest, TheLocalAISheetOpensFromTheToolbarAndFromACellThatNee
     ASSERT_TRUE(waitFor([&] { return !view->isShowingLocalAISetup() && view->localAISetupSheet() == nullptr; }));
 
     // No model can run yet, so a prompt typed into a cell asks for the sheet.
-    store->editing().setCellValue(QStringLiteral("=AI.PROMPT(\"Sum up\", A2)"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("=AI.PROMPT(\"Sum up\", A2)"), ViewCell(2, 1));
     EXPECT_EQ(store->statusText(), QStringLiteral("Set up Local AI to run this cell"));
     EXPECT_TRUE(view->isShowingLocalAISetup());
     ASSERT_NE(view->localAISetupSheet(), nullptr);

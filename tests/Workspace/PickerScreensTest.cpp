@@ -92,7 +92,7 @@ TEST_F(PickerScreensTest, PickersAndTheSelectSetUpOverTheGrid)
     });
 
     store->views().changeColumnType(SheetColumnType::multiSelect, stage);
-    store->editing().setCellValue(QStringLiteral("Done, To do, In progress"), 3, stage);
+    store->editing().setCellValue(QStringLiteral("Done, To do, In progress"), ViewCell(3, stage));
     settle();
     grabAll(QStringLiteral("select-picker-multiple"), [&] { return openSelect(2); });
 

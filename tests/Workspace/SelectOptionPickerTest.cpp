@@ -143,7 +143,7 @@ TEST_F(SelectOptionPickerTest, AMultipleSelectKeepsItsChipOrderCancelsWithoutWri
 {
     showItems();
     store->views().changeColumnType(SheetColumnType::multiSelect, stage);
-    store->editing().setCellValue(QStringLiteral("Done, To do"), 2, stage);
+    store->editing().setCellValue(QStringLiteral("Done, To do"), ViewCell(2, stage));
     settle();
     const QString before = storedText(3, stage);
 
@@ -225,7 +225,7 @@ TEST_F(SelectOptionPickerTest, ASortedViewWritesTheRecordTheGridShowsAndKeepsItS
     store->views().sortByColumn(name, ViewSortDirection::descending);
     // Sorted by name downwards, the first row shows Item 8, the table's row 9, once the page
     // read in that order has arrived.
-    ASSERT_TRUE(waitFor([&] { return store->editing().displayValue(2, name) == cellText(7, name); }));
+    ASSERT_TRUE(waitFor([&] { return store->editing().displayValue(ViewCell(2, name)) == cellText(7, name); }));
     settle();
     SelectOptionPickerView* picker = openPicker(1);
     ASSERT_NE(picker, nullptr);

@@ -109,7 +109,7 @@ protected:
         const VisibleGrid& grid = store->visibleGrid().visibleGridCache().grid;
         QStringList names;
         for (const qint64 row : grid.rows) {
-            const QString name = store->editing().rawValue(row, 1);
+            const QString name = store->editing().rawValue(ViewCell(row, 1));
             if (!name.isEmpty() && name != QStringLiteral("Name"))
                 names.append(name);
         }
@@ -208,8 +208,8 @@ TEST_F(ViewControlBarTest, AChangedFilterPaintsTheRowsItPassesJudgedWithTheirUns
     store->autosaveScheduler().setDelays(never, never, never);
     showColumn();
     ASSERT_TRUE(showsNames(people));
-    store->editing().setTableCellValue(QStringLiteral("Bob"), 2, 1);
-    store->editing().setTableCellValue(QStringLiteral("Lee"), 5, 1);
+    store->editing().setTableCellValue(QStringLiteral("Bob"), TableCell(TableRow(2), 1));
+    store->editing().setTableCellValue(QStringLiteral("Lee"), TableCell(TableRow(5), 1));
     auto* host = qobject_cast<SpreadsheetGridRepresentable*>(column->router()->content());
     ASSERT_NE(host, nullptr);
     QWidget& grid = *host->grid().viewport();

@@ -270,7 +270,7 @@ void CloudProjectOpening::fetchCloudProject(const QUuid& id)
                         = materializeCloudProject(fetched.envelope, cached->payload, cached->version, 0);
                     return fetched;
                 } catch (...) {
-                    forgetCloudProject(cache, id);
+                    dropCachedCloudProject(cache, id);
                     fetched.envelope = client->project(id, std::nullopt);
                 }
             }
@@ -378,7 +378,7 @@ void CloudProjectOpening::applyCloudRefresh(
         session.setIsZavovozCloudRefreshing(false);
         if (envelope.mode == QLatin1String("delta")) {
             // The window's state does not continue into the batches: the project is read whole.
-            forgetCloudProject(m_services.cache, request.projectID);
+            dropCachedCloudProject(m_services.cache, request.projectID);
             openCloudProject(request.projectID);
         } else if (request.userInitiated) {
             m_store.setAlertMessage(cloudFailureText(

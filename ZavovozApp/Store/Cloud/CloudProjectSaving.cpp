@@ -4,6 +4,7 @@
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/CloudChangeBuilder.h"
 #include "Store/Cloud/CloudEditLock.h"
+#include "Store/Cloud/CloudProjectOpening.h"
 #include "Store/Cloud/CloudSyncSupport.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Context/StoreContext.h"
@@ -12,13 +13,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Services/CloudSignIn.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
-#include <QSet>
+#include <QFutureWatcher>
 #include <QTimer>
 
 namespace zavovoz {
@@ -106,50 +101,37 @@ SaveFailure saveFailureOf(const std::optional<cloud::ZavovozCloudClientError>& e
 
 const QString quotedStart = QStringLiteral("“");
 
-// The kept flushes some window of this process holds, by file: another window leaves them.
-QSet<QString>& claimedKeptFlushFiles()
+bool sameTypedCells(const SpreadsheetSheet& a, const SpreadsheetSheet& b)
 {
-    static QSet<QString> claimed;
-    return claimed;
-}
-
-QByteArray keptFlushJson(const PendingCloudFlush& flush)
-{
-    // The lock token stays out: a later run takes a lock of its own.
-    return QJsonDocument(QJsonObject {
-                             { QStringLiteral("projectID"), flush.projectID.toString(QUuid::WithoutBraces) },
-                             { QStringLiteral("projectName"), flush.projectName },
-                             { QStringLiteral("expectedVersion"), flush.expectedVersion },
-                             { QStringLiteral("recoveryCopyKept"), flush.recoveryCopyKept },
-                             { QStringLiteral("workbook"), flush.workbook.toJson() },
-                         })
-        .toJson(QJsonDocument::Compact);
-}
-
-std::optional<PendingCloudFlush> keptFlushFromJson(const QByteArray& bytes)
-{
-    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
-    PendingCloudFlush flush;
-    flush.projectID = QUuid(object.value(QStringLiteral("projectID")).toString());
-    if (flush.projectID.isNull() || !object.value(QStringLiteral("workbook")).isObject())
-        return std::nullopt;
-    try {
-        flush.workbook = Workbook::fromJson(object.value(QStringLiteral("workbook")));
-    } catch (const std::exception&) {
-        return std::nullopt;
+    for (auto cell = a.cells().begin(); cell != a.cells().end(); ++cell) {
+        if (!cell->rawValue.isEmpty() && b.rawValue(cell.key().row, cell.key().column) != cell->rawValue)
+            return false;
     }
-    flush.projectName = object.value(QStringLiteral("projectName")).toString();
-    flush.expectedVersion = object.value(QStringLiteral("expectedVersion")).toInteger();
-    flush.recoveryCopyKept = object.value(QStringLiteral("recoveryCopyKept")).toBool();
-    // The marks and table shapes of the earlier run are gone: the whole workbook goes.
-    flush.dirtySet.requiresFullSave = true;
-    return flush;
+    for (auto cell = b.cells().begin(); cell != b.cells().end(); ++cell) {
+        if (!cell->rawValue.isEmpty() && a.rawValue(cell.key().row, cell.key().column) != cell->rawValue)
+            return false;
+    }
+    return true;
 }
 
-QString flushRecoveryCopyName(const QString& name)
+// Whether the service's project already holds what `mine` would save: every table with its
+// fields, records, views and typed values, the automations and the record links. What the
+// application derives (computed values, sizes) is left aside.
+bool holdsSameContent(const Workbook& stored, const Workbook& mine)
 {
-    return name + QStringLiteral(" Recovery Copy ")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    if (stored.sheets().size() != mine.sheets().size() || stored.automations() != mine.automations()
+        || stored.recordLinks() != mine.recordLinks())
+        return false;
+    for (qsizetype i = 0; i < mine.sheets().size(); ++i) {
+        const SpreadsheetSheet& a = stored.sheets().at(i);
+        const SpreadsheetSheet& b = mine.sheets().at(i);
+        if (a.id() != b.id() || a.name() != b.name() || a.usesHeaderRow() != b.usesHeaderRow()
+            || a.fieldIDs() != b.fieldIDs() || a.recordIDs() != b.recordIDs() || a.columnTypes() != b.columnTypes()
+            || a.fieldOptions() != b.fieldOptions() || a.fieldNames() != b.fieldNames() || a.views() != b.views()
+            || !sameTypedCells(a, b))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -177,6 +159,7 @@ CloudProjectSaving::CloudProjectSaving(StoreContext& store, CloudEditLock& lock,
     : m_store(store)
     , m_lock(lock)
     , m_services(std::move(services))
+    , m_keptFiles(m_services.keptFlushFolder)
 {
     if (m_services.keptFlushFolder.isEmpty())
         return;
@@ -187,12 +170,7 @@ CloudProjectSaving::CloudProjectSaving(StoreContext& store, CloudEditLock& lock,
     });
 }
 
-CloudProjectSaving::~CloudProjectSaving()
-{
-    *m_alive = false;
-    for (const QUuid& projectID : m_pendingFailedFlushes.keys())
-        claimedKeptFlushFiles().remove(keptFlushPath(projectID));
-}
+CloudProjectSaving::~CloudProjectSaving() { *m_alive = false; }
 
 void CloudProjectSaving::setSavedState(
     ZavovozCloudTableShapes shapes, int patchSavesSinceSnapshot, bool snapshotRequested)
@@ -480,11 +458,17 @@ std::optional<PendingCloudFlush> CloudProjectSaving::makePendingCloudFlush() con
     flush.lastSavedShapes = m_lastSavedShapes;
     flush.patchSavesSinceSnapshot = m_patchSavesSinceSnapshot;
     flush.snapshotRequested = m_snapshotRequested;
+    const auto rename = session.cloudProjectRenameTasks.constFind(project->id);
+    if (rename != session.cloudProjectRenameTasks.constEnd() && !rename->isFinished())
+        flush.renameTask = *rename;
     return flush;
 }
 
 void CloudProjectSaving::startBackgroundCloudFlush(const PendingCloudFlush& flush)
 {
+    // On disk before it is sent, until the service has taken it: a run that ends meanwhile
+    // leaves it for the next one to send.
+    m_flushFileWrites.insert(flush.projectID, m_keptFiles.write(flush));
     const std::shared_ptr<FlushTask> previous = m_flushTasks.value(flush.projectID);
     auto task = std::make_shared<FlushTask>();
     m_flushTasks.insert(flush.projectID, task);
@@ -583,6 +567,21 @@ void CloudProjectSaving::flushPendingCloudSave(const PendingCloudFlush& flush, s
         done();
         return;
     }
+    if (flush.renameTask && !flush.renameTask->isFinished()) {
+        // The save goes after the rename, so that its answer cannot put the old name back.
+        auto* watcher = new QFutureWatcher<void>(m_store.storeObject());
+        std::weak_ptr<bool> alive = m_alive;
+        QObject::connect(watcher, &QFutureWatcher<void>::finished, watcher, [this, alive, watcher, flush, done] {
+            watcher->deleteLater();
+            if (alive.expired())
+                return;
+            PendingCloudFlush renamed = flush;
+            renamed.renameTask.reset();
+            sendFlush(renamed, false, done);
+        });
+        watcher->setFuture(*flush.renameTask);
+        return;
+    }
     sendFlush(flush, false, std::move(done));
 }
 
@@ -594,7 +593,8 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
     std::weak_ptr<bool> alive = m_alive;
     runCloudCall<cloud::ZavovozCloudSaveResponse>(
         m_store.storeObject(),
-        [client, flush, ops] {
+        [client, flush, ops, written = m_flushFileWrites.value(flush.projectID)]() mutable {
+            written.waitForFinished();
             return sendCloudSave(*client, flush.projectID, flush.expectedVersion, flush.lockToken, flush.workbook, ops);
         },
         [this, alive, flush, wasPatch = ops.has_value(), done](const cloud::ZavovozCloudSaveResponse& response) {
@@ -602,11 +602,7 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
                 return;
             if (!wasPatch)
                 rememberCloudProject(m_services.cache, flush.projectID, response.project.latestVersion, flush.workbook);
-            recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
-            // The lock goes back only after the service took the flush, with the token it went with.
-            releaseFlushLock(flush, flush.lockToken);
-            forgetFailedFlush(flush.projectID);
-            setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
+            finishTakenFlush(flush, response.project);
             done();
         },
         [this, alive, flush, retriedLock, wasPatch = ops.has_value(), done](const std::exception_ptr& failure) {
@@ -628,9 +624,57 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
                 retakeFlushLock(flush, failure, done);
                 return;
             }
+            if (error && isVersionConflict(*error)) {
+                checkWhetherFlushLanded(flush, failure, done);
+                return;
+            }
             recordBackgroundCloudSaveFailure(failure, flush);
             done();
         });
+}
+
+void CloudProjectSaving::checkWhetherFlushLanded(
+    const PendingCloudFlush& flush, const std::exception_ptr& conflict, std::function<void()> done)
+{
+    // A save whose answer was lost (the run ended, or the answer never came) is met again as a
+    // newer version: when that version holds exactly these edits, they are in the cloud.
+    auto client = m_services.client;
+    std::weak_ptr<bool> alive = m_alive;
+    using Landed = std::optional<cloud::ZavovozCloudProjectSummary>;
+    runCloudCall<Landed>(
+        m_store.storeObject(),
+        [client, flush]() -> Landed {
+            const cloud::ZavovozCloudProjectEnvelope envelope = client->project(flush.projectID);
+            const Workbook stored = materializeCloudProject(envelope, std::nullopt, std::nullopt, 0).workbook;
+            if (holdsSameContent(stored, flush.workbook))
+                return envelope.project;
+            return std::nullopt;
+        },
+        [this, alive, flush, conflict, done](const Landed& landed) {
+            if (alive.expired())
+                return;
+            if (landed)
+                finishTakenFlush(flush, *landed);
+            else
+                recordBackgroundCloudSaveFailure(conflict, flush);
+            done();
+        },
+        [this, alive, flush, conflict, done](const std::exception_ptr&) {
+            if (alive.expired())
+                return;
+            recordBackgroundCloudSaveFailure(conflict, flush);
+            done();
+        });
+}
+
+void CloudProjectSaving::finishTakenFlush(
+    const PendingCloudFlush& flush, const cloud::ZavovozCloudProjectSummary& project)
+{
+    recordCloudProjectSummary(m_store.cloudIdentity(), project);
+    // The lock goes back only after the service took the flush, with the token it went with.
+    releaseFlushLock(flush, flush.lockToken);
+    forgetFailedFlush(flush.projectID);
+    setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
 }
 
 void CloudProjectSaving::retakeFlushLock(
@@ -697,7 +741,7 @@ void CloudProjectSaving::keepRecoveryCopyOfFlush(PendingCloudFlush& flush)
     // they become a local project before the user is told to reopen and merge them.
     if (flush.recoveryCopyKept)
         return;
-    if (!m_store.cloudBridge().createLocalRecoveryCopy(flush.workbook, flushRecoveryCopyName(flush.projectName)))
+    if (!m_store.cloudBridge().createLocalRecoveryCopy(flush.workbook, cloudRecoveryCopyName(flush.projectName)))
         return;
     flush.recoveryCopyKept = true;
     m_store.loadLibraryList();
@@ -715,60 +759,29 @@ void CloudProjectSaving::releaseFlushLock(const PendingCloudFlush& flush, const 
 
 // --- kept flushes on disk ---
 
-QString CloudProjectSaving::keptFlushPath(const QUuid& projectID) const
-{
-    return QDir(m_services.keptFlushFolder)
-        .filePath(projectID.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json"));
-}
-
 void CloudProjectSaving::keepFailedFlush(const PendingCloudFlush& flush)
 {
     m_pendingFailedFlushes.insert(flush.projectID, flush);
-    if (m_services.keptFlushFolder.isEmpty())
-        return;
-    const QString path = keptFlushPath(flush.projectID);
-    claimedKeptFlushFiles().insert(path);
-    // A write that fails leaves the flush in memory, as without a folder.
-    if (!QDir().mkpath(m_services.keptFlushFolder))
-        return;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(keptFlushJson(flush));
-        file.commit();
-    }
+    m_keptFiles.write(flush);
 }
 
 void CloudProjectSaving::forgetFailedFlush(const QUuid& projectID)
 {
     m_pendingFailedFlushes.remove(projectID);
-    if (m_services.keptFlushFolder.isEmpty())
-        return;
-    const QString path = keptFlushPath(projectID);
-    claimedKeptFlushFiles().remove(path);
-    QFile::remove(path);
+    m_flushFileWrites.remove(projectID);
+    m_keptFiles.remove(projectID);
 }
 
 void CloudProjectSaving::restoreKeptCloudFlushes()
 {
-    const QDir folder(m_services.keptFlushFolder);
-    const QStringList names = folder.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
-    for (const QString& name : names) {
-        const QString path = folder.filePath(name);
-        if (claimedKeptFlushFiles().contains(path))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const std::optional<PendingCloudFlush> flush = keptFlushFromJson(file.readAll());
-        // A file that is not a flush is left as it is: it may hold the only copy of edits.
-        if (!flush || keptFlushPath(flush->projectID) != path || m_pendingFailedFlushes.contains(flush->projectID))
-            continue;
-        claimedKeptFlushFiles().insert(path);
-        m_pendingFailedFlushes.insert(flush->projectID, *flush);
+    const QList<PendingCloudFlush> left = m_keptFiles.claimLeftByEarlierRuns(
+        [this](const QUuid& projectID) { return m_pendingFailedFlushes.contains(projectID); });
+    for (const PendingCloudFlush& flush : left) {
+        m_pendingFailedFlushes.insert(flush.projectID, flush);
         if (m_store.hasAuthenticatedSession())
-            retryFailedCloudFlush(flush->projectID);
+            retryFailedCloudFlush(flush.projectID);
         else
-            setSaveStatus(flush->projectID, CloudProjectSaveStatus::offlinePaused());
+            setSaveStatus(flush.projectID, CloudProjectSaveStatus::offlinePaused());
     }
 }
 

@@ -7,10 +7,11 @@
 
 #include "Cloud/ZavovozCloudClient.h"
 #include "Cloud/ZavovozCloudProjectCache.h"
-#include "Model/Workbook.h"
-#include "Persistence/Repository/ProjectDirtySet.h"
+#include "Store/Cloud/KeptCloudFlushFiles.h"
+#include "Store/Cloud/PendingCloudFlush.h"
 #include "Store/Cloud/ZavovozCloudChangeOp.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -25,22 +26,6 @@ namespace zavovoz {
 class CloudEditLock;
 class CloudProjectSaveStatus;
 class StoreContext;
-
-// Everything one background save of a closed cloud project needs.
-struct PendingCloudFlush {
-    QUuid projectID;
-    QString projectName;
-    qint64 expectedVersion = 0;
-    std::optional<QString> lockToken;
-    Workbook workbook;
-    ProjectDirtySet dirtySet;
-    ZavovozCloudTableShapes lastSavedShapes;
-    int patchSavesSinceSnapshot = 0;
-    bool snapshotRequested = false;
-    // A flush refused for a conflict leaves its workbook as a local project once; a retry
-    // that meets the conflict again makes no second copy.
-    bool recoveryCopyKept = false;
-};
 
 class CloudProjectSaving {
 public:
@@ -130,13 +115,17 @@ private:
     void retakeFlushLock(
         const PendingCloudFlush& flush, const std::exception_ptr& firstFailure, std::function<void()> done);
     void recordBackgroundCloudSaveFailure(const std::exception_ptr& failure, const PendingCloudFlush& flush);
+    // A flush refused for a newer version: saved after all when that version holds its edits,
+    // else the conflict is recorded.
+    void checkWhetherFlushLanded(
+        const PendingCloudFlush& flush, const std::exception_ptr& conflict, std::function<void()> done);
+    void finishTakenFlush(const PendingCloudFlush& flush, const cloud::ZavovozCloudProjectSummary& project);
     void setSaveStatus(const QUuid& projectID, const CloudProjectSaveStatus& status);
     void endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight);
     void keepRecoveryCopyOfFlush(PendingCloudFlush& flush);
     void keepFailedFlush(const PendingCloudFlush& flush);
     void releaseFlushLock(const PendingCloudFlush& flush, const std::optional<QString>& token);
     void forgetFailedFlush(const QUuid& projectID);
-    QString keptFlushPath(const QUuid& projectID) const;
 
     StoreContext& m_store;
     CloudEditLock& m_lock;
@@ -147,6 +136,8 @@ private:
     QList<std::function<void()>> m_waiters; // parked until the running loop ends
     QHash<QUuid, std::shared_ptr<FlushTask>> m_flushTasks; // the newest flush per project
     QHash<QUuid, PendingCloudFlush> m_pendingFailedFlushes;
+    QHash<QUuid, QFuture<void>> m_flushFileWrites; // the newest write of each project's flush file
+    KeptCloudFlushFiles m_keptFiles;
     std::shared_ptr<SaveInFlight> m_saveInFlight;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -12,6 +12,7 @@
 #include "Persistence/Repository/ProjectLibraryRows.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
+#include "Store/Cloud/CloudSyncSupport.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Core/DataDeletion.h"
 #include "Store/Editing/BulkTableEdits.h"
@@ -86,8 +87,7 @@ bool DocumentClosing::saveLocalRecoveryCopy()
         return true;
     m_store.autosaveScheduler().cancelAutosave();
     if (m_store.m_isDirty || !m_store.m_projectDirtySet.isEmpty()) {
-        const QString name = m_store.documentTitle() + QStringLiteral(" Recovery Copy ")
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+        const QString name = cloudRecoveryCopyName(m_store.documentTitle());
         if (!m_store.cloudBridge().createLocalRecoveryCopy(m_store.m_workbook, name)) {
             m_store.setAlertMessage(recoveryCopyFailedAlert);
             return false;

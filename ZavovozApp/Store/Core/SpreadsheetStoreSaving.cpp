@@ -139,6 +139,8 @@ void SpreadsheetStore::cancelActiveTableWindowLoad()
     m_parts->activeTableWindowLoad.reset();
 }
 
+bool SpreadsheetStore::isLoadingActiveTableWindow() const { return m_parts->activeTableWindowLoad != nullptr; }
+
 void SpreadsheetStore::resetTableDataSources()
 {
     if (!m_activeProjectID || m_parts->cloudSession->activeZavovozCloudProject())

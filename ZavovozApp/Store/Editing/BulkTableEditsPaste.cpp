@@ -60,8 +60,9 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
         return false;
 
     // The targets are the table's cells; the selection is kept as the grid shows them.
-    const CellAddress anchor = m_areas.selection().shownCell(CellAddress(input.anchorRow, input.anchorColumn), active);
-    const CellAddress selectionEnd = m_areas.selection().shownCell(checked->selectionEnd, active);
+    const CellAddress anchor
+        = m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), active);
+    const CellAddress selectionEnd = m_areas.selection().shownCell(TableCell::inTable(checked->selectionEnd), active);
     TableEditCommand command = newCommand();
     command.kind = TableEditCellValues { {}, anchor, selectionEnd, input.registerUndo, input.headerRowSwitch };
     command.statusText = input.statusText;
@@ -80,9 +81,7 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
     m_areas.editing().applyCellUpdatesToDataWindow(checked->shownOnPage, active.id());
     m_store.setSelectedRange(CellRange(anchor, selectionEnd));
     if (m_store.selectedCell() != anchor) {
-        const CellAddress selected
-            = m_areas.selection().tableCell(m_store.selectedCell(), active).value_or(m_store.selectedCell());
-        m_store.gridSession().setFormulaText(active.rawValue(selected.row, selected.column));
+        m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText());
     } else if (!input.rows.first().isEmpty()) {
         m_store.gridSession().setFormulaText(input.rows.first().first());
     }
@@ -192,8 +191,8 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
                 continue;
             if (TextServices::trimmed(item.text).isEmpty()) {
                 linkedReplacements.append({ *recordID, *fieldID, {} });
-            } else if (const auto descriptor = m_areas.links().linkedRecordTextDescriptor(
-                           item.address.row, item.address.column, item.text, working)) {
+            } else if (const auto descriptor
+                = m_areas.links().linkedRecordTextDescriptor(TableCell::inTable(item.address), item.text, working)) {
                 linkedText.append(*descriptor);
             } else {
                 continue;
@@ -213,8 +212,9 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
     const qsizetype count = cellEdits.size() + linkedText.size() + linkedReplacements.size();
     command.kind = TableEditMixedCellAndLinkedRecordValues { std::move(cellEdits), std::move(linkedText),
         std::move(linkedReplacements),
-        m_areas.selection().shownCell(CellAddress(input.anchorRow, input.anchorColumn), active),
-        m_areas.selection().shownCell(selectionEnd, active), input.registerUndo, input.headerRowSwitch };
+        m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), active),
+        m_areas.selection().shownCell(TableCell::inTable(selectionEnd), active), input.registerUndo,
+        input.headerRowSwitch };
     command.changedAddresses = changed;
     command.statusText = skippedNumbers > 0 ? QStringLiteral("Skipped %1 invalid number value%2")
                                                   .arg(skippedNumbers)

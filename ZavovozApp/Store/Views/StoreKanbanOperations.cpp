@@ -193,7 +193,7 @@ void StoreKanban::moveKanbanCard(
         value = TextServices::trimmed(*groupValue);
     }
     const QString fieldName = m_areas.views().columnTitle(*column);
-    m_areas.cellWrites().setTableCellValue(value, *row, *column, UndoRecording::record);
+    m_areas.cellWrites().setTableCellValue(value, TableCell(TableRow(*row), *column), UndoRecording::record);
     m_store.setStatusText(
         value.isEmpty() ? QStringLiteral("Moved card to no ") + fieldName : QStringLiteral("Moved card to ") + value);
 }

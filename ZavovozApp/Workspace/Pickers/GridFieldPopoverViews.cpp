@@ -12,7 +12,7 @@
 namespace zavovoz {
 
 QWidget* GridFieldPopoverViews::cellPicker(
-    CellPicker kind, SpreadsheetStore& store, const CellAddress& cell, std::function<void()> onClose)
+    CellPicker kind, SpreadsheetStore& store, const TableCell& cell, std::function<void()> onClose)
 {
     switch (kind) {
     case CellPicker::linkedRecord:
