@@ -1,5 +1,7 @@
 #include "CloudBridgeFixture.h"
 
+#include "Cloud/ZavovozCloudProjectCache.h"
+#include "Store/Cloud/CloudDiskQueue.h"
 #include "Store/Cloud/StoreCloudAccount.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/DocumentCreation.h"
@@ -9,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
+#include <QThreadPool>
 
 namespace zavovoz::testing {
 namespace {
@@ -293,6 +297,27 @@ TEST_F(CloudAccountRefreshTest, SigningOutKeepsALocalProjectOpenAndClearsEveryCl
     EXPECT_TRUE(noAppConnected());
     EXPECT_EQ(store->statusText(), QStringLiteral("Signed out of Zavovoz Cloud"));
     EXPECT_TRUE(waitUntil([&] { return !QDir(cacheFolder).exists(); }, 5000));
+}
+
+TEST_F(CloudAccountRefreshTest, SigningOutWhileACloudSaveIsOutLeavesNoCloudProjectOnThisComputer)
+{
+    answerBootstrap();
+    const QUuid id = openServiceProject();
+    const cloud::ZavovozCloudProjectCache cache(folder.filePath(QStringLiteral("AppData")));
+    store->editing().setCellValue(QStringLiteral("last edit"), 2, 2);
+    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10000));
+    // The last save is a whole snapshot, which rewrites the cache entry once it is taken.
+    store->markFullSaveRequired();
+    server.delayNext(id, "PUT", QStringLiteral("/snapshot"), 300);
+
+    StoreCloudAccount(*store).signOutOfCloud();
+    bool flushed = false;
+    store->cloudBridge().waitForBackgroundCloudFlushes([&] { flushed = true; });
+    ASSERT_TRUE(waitUntil([&] { return flushed; }, 10000));
+    EXPECT_EQ(server.acceptedSnapshots(id), 1);
+    CloudDiskQueue::shared().waitForIdle();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(QFileInfo::exists(cache.entryPath(id)));
 }
 
 } // namespace

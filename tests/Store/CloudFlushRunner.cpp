@@ -60,7 +60,8 @@ int main(int argc, char** argv)
         return std::make_unique<ZavovozCloudBridge>(dynamic_cast<SpreadsheetStore&>(context), client, sync);
     };
     SpreadsheetStore store(repository, false, identity, services);
-    store.autosaveScheduler().setDelays(std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
+    store.autosaveScheduler().setDelays(
+        std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
 
     // Open, edit once the project is in, close once the edit's lock has come.
     int step = 0;
