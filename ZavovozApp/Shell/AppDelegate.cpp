@@ -5,8 +5,10 @@
 #include "AppServices/Updates/UpdateController.h"
 #include "Cloud/RedditAuthenticationSession.h"
 #include "Cloud/ZavovozCloudDeepLinks.h"
+#include "DesignSystem/Appearance.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectCreationMarks.h"
+#include "Persistence/Repository/ProjectLibraryRows.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "SelfChecks/SelfCheckLaunchModes.h"
 #include "Shell/Commands/AppCommands.h"
@@ -47,14 +49,16 @@ void writeStandardError(const QString& line)
 }
 
 // Projects whose creation ended with its process (an import killed midway) leave a marked
-// folder that no library row names; it goes before any window lists the library.
-void settleUnfinishedProjectCreations(const ProjectRepository& repository)
+// folder that no library row names, and a deleted project whose process ended before its
+// folder went leaves that folder; both go before any window lists the library.
+void settleUnfinishedProjectFiles(const ProjectRepository& repository)
 {
     try {
         ProjectCreationMarks::settleUnfinishedCreations(repository);
+        repository.library().removeDeletedProjectFolders();
     } catch (const std::exception& failure) {
-        Logging::warning("Shell",
-            QStringLiteral("unfinished project creations not settled: ") + ProjectRepository::errorText(failure));
+        Logging::warning(
+            "Shell", QStringLiteral("unfinished project files not settled: ") + ProjectRepository::errorText(failure));
     }
 }
 
@@ -116,7 +120,11 @@ AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& serv
     } else {
         m_projectRepository = &ProjectRepository::shared();
     }
-    settleUnfinishedProjectCreations(*m_projectRepository);
+    settleUnfinishedProjectFiles(*m_projectRepository);
+    // The person's choice of light or dark, before any window shows; automated launches draw
+    // as the system does, whatever was chosen.
+    if (!m_isAutomatedLaunch)
+        Appearance::instance().restoreFromSettings(QSettings());
     m_startScreenRecentsEnabled = !m_verificationConfiguration.disableRecents;
     StoreServices reporting = services;
     if (!reporting.reportFailure)
@@ -422,6 +430,16 @@ void AppDelegate::requestQuit(std::function<void(bool)> done)
 
 ProjectWindow* AppDelegate::openProjectWindow(const std::optional<QUuid>& projectID, InitialProject initialProject)
 {
+    // A project has one window: the one that holds it already comes forward.
+    if (projectID) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* holder = qobject_cast<ProjectWindow*>(widget);
+            if (holder && holder->store().hasActiveDocument() && holder->store().activeProjectID() == projectID) {
+                holder->comeForward();
+                return holder;
+            }
+        }
+    }
     auto* window = new ProjectWindow(*this, projectID, initialProject);
     window->show();
     return window;

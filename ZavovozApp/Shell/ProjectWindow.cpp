@@ -55,6 +55,9 @@ ProjectWindow::ProjectWindow(AppDelegate& delegate, const std::optional<QUuid>& 
     connect(m_view, &MainWindowView::focusedCommandsChanged, commands,
         [commands, view = m_view] { commands->setFocusedCommands(view->focusedCommands()); });
 
+    // Another window asked for the project this one holds.
+    connect(
+        &m_store->projectLibrary(), &ProjectLibraryModel::windowForwardRequested, this, &ProjectWindow::comeForward);
     connect(m_store.get(), &SpreadsheetStore::hasActiveDocumentChanged, this, &ProjectWindow::showTitle);
     connect(m_store.get(), &SpreadsheetStore::workbookChanged, this, &ProjectWindow::showTitle);
     showTitle();
@@ -73,6 +76,15 @@ void ProjectWindow::showTitle()
 {
     setWindowTitle(m_store->hasActiveDocument() ? m_store->documentTitle() + QStringLiteral(" - Zavovoz")
                                                 : QStringLiteral("Zavovoz"));
+}
+
+void ProjectWindow::comeForward()
+{
+    if (isMinimized())
+        showNormal();
+    // Window managers may refuse to raise a window; the project stays in this one all the same.
+    raise();
+    activateWindow();
 }
 
 void ProjectWindow::openInitialProject()

@@ -117,7 +117,7 @@ TEST_F(CloudProjectSyncTest, AnEditGoesOutAsAPatchAndTheTwentyFirstSaveAsASnapsh
     openInStore(*store, id);
     for (int save = 1; save <= 21; ++save) {
         SCOPED_TRACE(save);
-        store->editing().setCellValue(QStringLiteral("v%1").arg(save), 2, 2);
+        store->editing().setCellValue(QStringLiteral("v%1").arg(save), ViewCell(2, 2));
         ASSERT_TRUE(store->isDirty());
         saveNow(*store);
         EXPECT_FALSE(store->isDirty());
@@ -141,9 +141,9 @@ TEST_F(CloudProjectSyncTest, TheServiceAskingForASnapshotMakesTheNextSaveOne)
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     service.project(id).patchesBeforeSnapshotRequest = 1;
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("one"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("one"), ViewCell(2, 2));
     saveNow(*store);
-    store->editing().setCellValue(QStringLiteral("two"), 3, 2);
+    store->editing().setCellValue(QStringLiteral("two"), ViewCell(3, 2));
     saveNow(*store);
     EXPECT_EQ(service.acceptedPatches(id).size(), 1);
     EXPECT_EQ(service.acceptedSnapshots(id), 1);
@@ -153,7 +153,7 @@ TEST_F(CloudProjectSyncTest, AVersionConflictKeepsTheEditsAndMakesTheProjectRead
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("mine"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("mine"), ViewCell(2, 2));
     // The lock the edit asked for has arrived, so its answer cannot land on the outcome below.
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     service.refuseNext(id, "POST", "/changes", { 409, "version_conflict", "The project changed." });
@@ -180,7 +180,7 @@ TEST_F(CloudProjectSyncTest, AQuitWhoseFinalCloudSaveFailsKeepsTheWindowAndSaysS
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("unsaved"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("unsaved"), ViewCell(2, 2));
     // The lock the edit asked for has arrived, so its answer cannot land on the outcome below.
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     service.refuseNext(id, "PUT", "/snapshot", { 503, "unavailable", "Zavovoz Cloud is down for maintenance." });
@@ -209,13 +209,13 @@ TEST_F(CloudProjectSyncTest, TwoWindowsOnOneProjectSeeEachOthersEditsAfterARefre
     openInStore(*store, id);
     openInStore(*other, id);
 
-    store->editing().setCellValue(QStringLiteral("from the first"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("from the first"), ViewCell(2, 2));
     saveNow(*store);
     refreshNow(*other);
     EXPECT_EQ(other->statusText(), "Refreshed cloud project");
     EXPECT_EQ(cell(*other, 2, 2), "from the first");
 
-    other->editing().setCellValue(QStringLiteral("from the second"), 3, 1);
+    other->editing().setCellValue(QStringLiteral("from the second"), ViewCell(3, 1));
     saveNow(*other);
     refreshNow(*store);
     EXPECT_EQ(cell(*store, 2, 2), "from the first");
@@ -225,8 +225,8 @@ TEST_F(CloudProjectSyncTest, TwoWindowsOnOneProjectSeeEachOthersEditsAfterARefre
     EXPECT_EQ(store->statusText(), "Cloud project is up to date");
 
     // A window that did not refresh meets the newer version as a conflict, its edit kept.
-    other->editing().setCellValue(QStringLiteral("stale"), 4, 1);
-    store->editing().setCellValue(QStringLiteral("newest"), 4, 2);
+    other->editing().setCellValue(QStringLiteral("stale"), ViewCell(4, 1));
+    store->editing().setCellValue(QStringLiteral("newest"), ViewCell(4, 2));
     saveNow(*store);
     saveNow(*other);
     EXPECT_TRUE(other->cloudSession().zavovozCloudConflictState());
@@ -240,12 +240,12 @@ TEST_F(CloudProjectSyncTest, ARefreshAnsweredAfterAnEditIsDroppedAndTheEditIsKep
     std::unique_ptr<SpreadsheetStore> other = makeCloudStore();
     openInStore(*store, id);
     openInStore(*other, id);
-    other->editing().setCellValue(QStringLiteral("theirs"), 2, 2);
+    other->editing().setCellValue(QStringLiteral("theirs"), ViewCell(2, 2));
     saveNow(*other);
 
     service.delayNext(id, "GET", QString(), 400);
     store->cloudBridge().refreshActiveCloudProject(true);
-    store->editing().setCellValue(QStringLiteral("mine"), 3, 1);
+    store->editing().setCellValue(QStringLiteral("mine"), ViewCell(3, 1));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isZavovozCloudRefreshing(); }, 10'000));
     EXPECT_EQ(cell(*store, 3, 1), "mine");
     EXPECT_NE(cell(*store, 2, 2), "theirs");
@@ -263,7 +263,7 @@ TEST_F(CloudProjectSyncTest, RefreshesWaitForUnsavedWorkAndAutomaticOnesAreSpace
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("pending"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("pending"), ViewCell(2, 2));
     store->cloudBridge().refreshActiveCloudProject(true);
     EXPECT_EQ(store->statusText(), "Save local changes before refreshing from Cloud");
     saveNow(*store);
@@ -292,14 +292,14 @@ TEST_F(CloudProjectSyncTest, RequestsDuringAPassFoldIntoOneMorePassWithTheirFlag
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("first"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("first"), ViewCell(2, 2));
     service.delayNext(id, "POST", "/changes", 300);
     bool starterDone = false;
     store->cloudBridge().saveActiveZavovozCloudProject(
         SaveCompletion::inBackground, CloudSaveForm::asNeeded, [&] { starterDone = true; });
     ASSERT_TRUE(waitUntil([&] { return store->cloudSession().isZavovozCloudSyncing(); }, 10'000));
 
-    store->editing().setCellValue(QStringLiteral("second"), 3, 2);
+    store->editing().setCellValue(QStringLiteral("second"), ViewCell(3, 2));
     int autosavesDone = 0;
     for (int i = 0; i < 3; ++i)
         store->cloudBridge().saveActiveZavovozCloudProject(
@@ -341,7 +341,7 @@ TEST_F(CloudProjectSyncTest, AClosedProjectsFlushReportsItsOutcomeAndAFailedOneC
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("left behind"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("left behind"), ViewCell(2, 2));
         for (const auto& refusal : c.refusals)
             service.refuseNext(id, "POST", "/changes", refusal);
         bool closed = false;

@@ -61,7 +61,7 @@ TEST_F(CloudSaveRecoveryTest, ALockRequestThatDoesNotGetThroughIsAskedAgainByThe
     // The lock the edit asks for in the background and those of the next two saves fail.
     for (int refused = 0; refused < 3; ++refused)
         service.refuseNext(id, "POST", "/lock", { 503, "unavailable", "Down." });
-    store->editing().setCellValue(QStringLiteral("kept"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("kept"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return service.project(id).batches.size() == 1 && !store->isDirty(); }, 10'000))
         << store->statusText().toStdString();
     EXPECT_GE(lockRequests(id), 4);
@@ -91,7 +91,7 @@ TEST_F(CloudSaveRecoveryTest, AnAutosaveSaysSavedOrRaisesTheSaveAlert)
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
         store->setAlertMessage(std::nullopt);
-        store->editing().setCellValue(QStringLiteral("autosaved"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("autosaved"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         if (c.refusal)
             service.refuseNext(id, "POST", "/changes", *c.refusal);
@@ -132,7 +132,7 @@ TEST_F(CloudSaveRecoveryTest, AFlushRefusedForItsLockTakesTheLockOnceMoreAndKeep
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("left"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         service.refuseNext(id, "POST", "/changes", c.refusal);
         if (c.lockRefused)
@@ -180,7 +180,7 @@ TEST_F(CloudSaveRecoveryTest, AFlushTheCloudRefusesLeavesItsEditsInOneRecoveryCo
         const QString name = QString::fromLatin1(c.name);
         const QUuid id = service.addProject(name, tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("only here"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("only here"), ViewCell(2, 2));
         for (int send = 0; send < c.sends; ++send)
             service.refuseNext(id, "POST", "/changes", c.refusal);
         closeProject();
@@ -221,7 +221,7 @@ TEST_F(CloudSaveRecoveryTest, ASaveStillOutWhenTheWindowLeavesItsProjectLosesNoE
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("first"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("first"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         if (c.saveFails)
             service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
@@ -230,7 +230,7 @@ TEST_F(CloudSaveRecoveryTest, ASaveStillOutWhenTheWindowLeavesItsProjectLosesNoE
         store->cloudBridge().saveActiveZavovozCloudProject(SaveCompletion::inBackground, CloudSaveForm::asNeeded, {});
         ASSERT_TRUE(waitUntil([&] { return service.requests().size() > sent; }, 10'000));
         if (c.editAfterSave)
-            store->editing().setCellValue(QStringLiteral("second"), 2, 1);
+            store->editing().setCellValue(QStringLiteral("second"), ViewCell(2, 1));
         closeProject();
         waitForFlushes();
         EXPECT_EQ(statusOf(id), CloudProjectSaveStatus::saved());
@@ -245,14 +245,14 @@ TEST_F(CloudSaveRecoveryTest, AProjectReopenedWhileItsFlushRunsIsReadOnceTheFlus
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("left"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     service.delayNext(id, "POST", "/changes", 400);
     closeProject();
     openInStore(*store, id);
     EXPECT_EQ(cell(*store, 2, 2), "left");
     EXPECT_EQ(store->cloudSession().activeZavovozCloudProject()->latestVersion, 2);
-    store->editing().setCellValue(QStringLiteral("again"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("again"), ViewCell(2, 1));
     saveNow(*store);
     EXPECT_FALSE(store->cloudSession().zavovozCloudConflictState());
     EXPECT_EQ(service.project(id).batches.size(), 2);
@@ -275,7 +275,7 @@ TEST_F(CloudSaveRecoveryTest, APatchTheServiceCannotTakeIsSentAgainAsASnapshot)
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("whole"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("whole"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         service.refuseNext(id, "POST", "/changes", { 400, c.code, "Bad." });
         if (c.closed) {
@@ -312,7 +312,7 @@ TEST_F(CloudSaveRecoveryTest, AKeptFlushOutlivesTheProcessAndIsSentWhenTheNextRu
         store = makeCloudStore();
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("across runs"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("across runs"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         for (const auto& refusal : c.refusals)
             service.refuseNext(id, "POST", "/changes", refusal);
@@ -396,7 +396,7 @@ TEST_F(CloudSaveRecoveryTest, TwoWindowsOfOneRunSendAKeptFlushOnce)
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("once"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("once"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
     closeProject();

@@ -28,7 +28,7 @@
 
 namespace zavovoz {
 
-class Automation;
+struct Automation;
 class SpreadsheetStore;
 class StoreContext;
 struct AutomationTriggerOutputOption;
