@@ -304,7 +304,7 @@ TEST_F(CloudAccountRefreshTest, SigningOutWhileACloudSaveIsOutLeavesNoCloudProje
     answerBootstrap();
     const QUuid id = openServiceProject();
     const cloud::ZavovozCloudProjectCache cache(folder.filePath(QStringLiteral("AppData")));
-    store->editing().setCellValue(QStringLiteral("last edit"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("last edit"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10000));
     // The last save is a whole snapshot, which rewrites the cache entry once it is taken.
     store->markFullSaveRequired();

@@ -72,7 +72,7 @@ int main(int argc, char** argv)
             store.cloudBridge().openCloudProject(projectID);
             step = 1;
         } else if (step == 1 && open && open->id == projectID && !store.projectLibrary().isProjectOpening()) {
-            store.editing().setCellValue(text, 2, 2);
+            store.editing().setCellValue(text, ViewCell(2, 2));
             step = 2;
         } else if (step == 2 && !store.cloudSession().isCloudEditLockAcquiring()) {
             store.closeActiveDocument([](bool closed) {
