@@ -5,11 +5,14 @@
 #include "CloudSyncFixture.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Cloud/CloudDiskQueue.h"
 #include "Store/Models/CloudProjectSaveStatus.h"
 #include "Store/Saving/AutosaveScheduler.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <algorithm>
 
 namespace zavovoz::testing {
@@ -407,6 +410,31 @@ TEST_F(CloudSaveRecoveryTest, TwoWindowsOfOneRunSendAKeptFlushOnce)
     EXPECT_FALSE(other->cloudSession().cloudProjectSaveStatuses().contains(id));
     EXPECT_EQ(service.acceptedSnapshots(id), 0);
     EXPECT_TRUE(service.project(id).batches.isEmpty());
+}
+
+TEST_F(CloudSaveRecoveryTest, AWindowMadeWhileASentFlushsFileIsStillBeingRemovedLeavesIt)
+{
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+    openInStore(*store, id);
+    store->editing().setCellValue(QStringLiteral("once"), ViewCell(2, 2));
+    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+    service.delayNext(id, "POST", QStringLiteral("/changes"), 300);
+    const QString changes = FakeCloudProjectService::projectPath(id) + QStringLiteral("/changes");
+    closeProject();
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo(changes).size() == 1; }, 10'000));
+    // The queue of the cloud's files is held up, so the flush's file outlives its success.
+    QSemaphore held;
+    CloudDiskQueue::shared().enqueue([&] { held.acquire(); });
+    const auto letGo = qScopeGuard([&] { held.release(); });
+    waitForFlushes();
+    ASSERT_FALSE(QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty());
+    std::unique_ptr<SpreadsheetStore> other = makeCloudStore();
+    pump(200);
+    EXPECT_FALSE(other->cloudSession().cloudProjectSaveStatuses().contains(id));
+    EXPECT_EQ(service.requestsTo(changes).size(), 1);
+    EXPECT_EQ(service.acceptedSnapshots(id), 0);
+    held.release();
+    EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
 }
 
 } // namespace
