@@ -62,7 +62,7 @@ TEST_F(LargeTableOrderingTest, ASortShowsNoRecordUntilItsOrderIsInAndAnEditMeanw
 
     // Typed into the one row shown: a row past every record, never a record out of sight.
     const CellAddress typedAt = store->visibleGrid().actualPosition(1, 1);
-    store->editing().setTableCellValue(QStringLiteral("Typed"), TableCell::inTable(typedAt));
+    store->editing().setCellValue(QStringLiteral("Typed"), ViewCell(typedAt));
     gate.unlock();
 
     ASSERT_TRUE(waitUntil(
@@ -86,6 +86,19 @@ TEST_F(LargeTableOrderingTest, ASortShowsNoRecordUntilItsOrderIsInAndAnEditMeanw
     EXPECT_EQ(typed, 1);
     for (qint64 record = 1; record <= recordsWithData; ++record)
         ASSERT_EQ(after.rawValue(record + 1, 1), QStringLiteral("Item %1").arg(record));
+}
+
+// A change of the view's sorts that asks for no rows itself: the grid, finding no row to show,
+// asks for them.
+TEST_F(LargeTableOrderingTest, AViewReorderedWithoutARequestForItsRowsStillGetsThem)
+{
+    store->views().updateActiveView([](SheetView& view) {
+        view.sorts = { ViewSortRule { QUuid::createUuid(), 2, ViewSortDirection::descending } };
+    });
+    EXPECT_EQ(store->visibleGrid().visibleGridCache().grid.rows.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return shownRows() > 0; }, 30000));
+    EXPECT_EQ(store->activeTableDataWindow()->rows.first().cellsByFieldID.value(fieldID(2)).rawValue,
+        QString::number(recordsWithData));
 }
 
 TEST_F(LargeTableOrderingTest, TheGridCountsOnlyTheRecordsThatHoldData)
