@@ -20,8 +20,8 @@ void AnalyticsCloudFailureReporter::captureCloudFailure(const cloud::CloudFailur
     if (report.error.kind() == cloud::ZavovozCloudClientError::Kind::server)
         options.httpStatus = report.error.statusCode();
     options.properties = report.properties;
-    const AnalyticsErrorSeverity severity = report.severity == QLatin1String("error") ? AnalyticsErrorSeverity::error
-                                                                                       : AnalyticsErrorSeverity::warning;
+    const AnalyticsErrorSeverity severity
+        = report.severity == QLatin1String("error") ? AnalyticsErrorSeverity::error : AnalyticsErrorSeverity::warning;
     AnalyticsService* service = &m_service;
     auto capture = [service, operation = report.operation, severity, error = report.error, options] {
         service->captureError(AnalyticsErrorArea::cloud, operation, severity, error, options);
