@@ -94,8 +94,7 @@ TEST_F(CloudSaveRecoveryTest, AnAutosaveSaysSavedOrRaisesTheSaveAlert)
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
         store->setAlertMessage(std::nullopt);
-        store->editing().setCellValue(QStringLiteral("autosaved"), ViewCell(2, 2));
-        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        editTakingTheLock(*store, QStringLiteral("autosaved"), ViewCell(2, 2));
         if (c.refusal)
             service.refuseNext(id, "POST", "/changes", *c.refusal);
         store->cloudBridge().autosaveActiveCloudProject();
@@ -135,8 +134,7 @@ TEST_F(CloudSaveRecoveryTest, AFlushRefusedForItsLockTakesTheLockOnceMoreAndKeep
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
-        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        editTakingTheLock(*store, QStringLiteral("left"), ViewCell(2, 2));
         service.refuseNext(id, "POST", "/changes", c.refusal);
         if (c.lockRefused)
             service.refuseNext(id, "POST", "/lock", { 503, "unavailable", "Down." });
@@ -224,8 +222,7 @@ TEST_F(CloudSaveRecoveryTest, ASaveStillOutWhenTheWindowLeavesItsProjectLosesNoE
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("first"), ViewCell(2, 2));
-        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        editTakingTheLock(*store, QStringLiteral("first"), ViewCell(2, 2));
         if (c.saveFails)
             service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
         service.delayNext(id, "POST", "/changes", 400);
@@ -248,8 +245,7 @@ TEST_F(CloudSaveRecoveryTest, AProjectReopenedWhileItsFlushRunsIsReadOnceTheFlus
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
-    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+    editTakingTheLock(*store, QStringLiteral("left"), ViewCell(2, 2));
     service.delayNext(id, "POST", "/changes", 400);
     closeProject();
     openInStore(*store, id);
@@ -278,8 +274,7 @@ TEST_F(CloudSaveRecoveryTest, APatchTheServiceCannotTakeIsSentAgainAsASnapshot)
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("whole"), ViewCell(2, 2));
-        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        editTakingTheLock(*store, QStringLiteral("whole"), ViewCell(2, 2));
         service.refuseNext(id, "POST", "/changes", { 400, c.code, "Bad." });
         if (c.closed) {
             closeProject();
@@ -315,8 +310,7 @@ TEST_F(CloudSaveRecoveryTest, AKeptFlushOutlivesTheProcessAndIsSentWhenTheNextRu
         store = makeCloudStore();
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("across runs"), ViewCell(2, 2));
-        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        editTakingTheLock(*store, QStringLiteral("across runs"), ViewCell(2, 2));
         for (const auto& refusal : c.refusals)
             service.refuseNext(id, "POST", "/changes", refusal);
         closeProject();
@@ -399,8 +393,7 @@ TEST_F(CloudSaveRecoveryTest, TwoWindowsOfOneRunSendAKeptFlushOnce)
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("once"), ViewCell(2, 2));
-    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+    editTakingTheLock(*store, QStringLiteral("once"), ViewCell(2, 2));
     service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
     closeProject();
     waitForFlushes();
@@ -416,8 +409,7 @@ TEST_F(CloudSaveRecoveryTest, AWindowMadeWhileASentFlushsFileIsStillBeingRemoved
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("once"), ViewCell(2, 2));
-    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+    editTakingTheLock(*store, QStringLiteral("once"), ViewCell(2, 2));
     service.delayNext(id, "POST", QStringLiteral("/changes"), 300);
     const QString changes = FakeCloudProjectService::projectPath(id) + QStringLiteral("/changes");
     closeProject();
