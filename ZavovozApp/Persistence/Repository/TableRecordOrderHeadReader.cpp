@@ -28,6 +28,10 @@ constexpr qsizetype maximumPassingRecords = 2000;
 // the rows asked for pass.
 constexpr double maximumWalkedRecords = 40000;
 
+// How many index entries before the rows of a slice are read, to find where the key that the
+// first of those rows holds begins.
+constexpr qint64 sliceTieMargin = 64;
+
 struct RecordRows {
     QList<TableOrderedRecord> records;
     QList<QByteArray> idTexts;
@@ -203,6 +207,50 @@ std::optional<IndexWalk> indexWalk(const QUuid& tableID, const QList<ViewSortRul
     return walk;
 }
 
+// The table's records in the order of an index as indexWalk() gives it, from the `skip`-th on,
+// each row a record's id and the index's leading key: the entries before are stepped over in
+// the index alone, none of their records read.
+std::optional<IndexWalk> keyWalk(const QUuid& tableID, const QList<ViewSortRule>& sorts,
+    const QMap<qint64, StoredField>& byColumn, qint64 skip, SqliteConnection& connection)
+{
+    if (sorts.isEmpty()) {
+        // An id is read from its record's row only for the rows handed over.
+        IndexWalk walk { connection.prepare(QStringLiteral("SELECT id, order_index FROM records INDEXED BY "
+                                                           "idx_records_table\n"
+                                                           "WHERE table_id = ? AND deleted_at IS NULL\n"
+                                                           "ORDER BY order_index LIMIT -1 OFFSET ?")),
+            true };
+        walk.statement.bindAll({ SqlValue::uuid(tableID), SqlValue(skip) });
+        return walk;
+    }
+    const auto leading = leadingSort(sorts, byColumn);
+    if (!leading)
+        return std::nullopt;
+    const QString direction
+        = leading->second == ViewSortDirection::descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    std::optional<IndexWalk> walk;
+    if (leading->first.type == SheetColumnType::number) {
+        walk.emplace(IndexWalk { connection.prepare(QStringLiteral("SELECT record_id, typed_number FROM cells "
+                                                                   "INDEXED BY idx_cells_typed_number\n"
+                                                                   "WHERE field_id = ? AND deleted_at IS NULL AND "
+                                                                   "typed_number IS NOT NULL\nORDER BY typed_number")
+                                     + direction + QStringLiteral(" LIMIT -1 OFFSET ?")),
+            true });
+    } else if (ViewRowRules::keysAsText(leading->first.type) && capabilities(leading->first.type).storedFromGrid) {
+        if (!TextSortKeys::isCurrent(connection))
+            return std::nullopt;
+        walk.emplace(
+            IndexWalk { connection.prepare(QStringLiteral("SELECT record_id, sort_key FROM ")
+                            + TextSortKeys::tableName() + QStringLiteral("\nWHERE field_id = ?\nORDER BY sort_key")
+                            + direction + QStringLiteral(" LIMIT -1 OFFSET ?")),
+                false });
+    } else {
+        return std::nullopt;
+    }
+    walk->statement.bindAll({ SqlValue::uuid(leading->first.id), SqlValue(skip) });
+    return walk;
+}
+
 struct WalkedRows {
     RecordRows rows;
     bool ranOut = true; // every row of the walk was read
@@ -295,6 +343,76 @@ std::optional<TableRecordOrderHead> walkedFilterHead(const QUuid& tableID, const
 }
 
 } // namespace
+
+std::optional<TableRecordOrderSlice> TableRecordOrderHeadReader::readSlice(const QUuid& tableID,
+    const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts, qint64 from, qint64 to,
+    SqliteConnection& connection)
+{
+    if (!filters.isEmpty())
+        return std::nullopt;
+    const QMap<qint64, StoredField> byColumn
+        = TableRecordOrderReader::fieldsByColumn(ProjectReader::loadFields(tableID, connection));
+    for (const ViewSortRule& rule : sorts) {
+        const auto field = byColumn.constFind(rule.column);
+        if (field != byColumn.constEnd() && namesDerivedOrTime(*field))
+            return std::nullopt;
+    }
+    // Each entry of the indexes stands for a live record of the table, and its place in the
+    // index for its place in the view, only while no record of the table is marked deleted.
+    if (hasDeletedRecords(tableID, connection))
+        return std::nullopt;
+    TableRecordOrderSlice slice;
+    slice.totalCount = liveRecordCount(tableID, connection);
+    slice.offset = std::max<qint64>(from, 0);
+    const qint64 end = std::min(to, slice.totalCount);
+    if (end <= slice.offset)
+        return slice;
+    const qint64 start = slice.offset - std::min(slice.offset, sliceTieMargin);
+    std::optional<IndexWalk> walk = keyWalk(tableID, sorts, byColumn, start, connection);
+    if (!walk)
+        return std::nullopt;
+    // The entries from `start` until the rows asked for are read, and every later one that
+    // ties with the last of them.
+    const qint64 wanted = end - start;
+    QList<QByteArray> ids;
+    QList<double> numbers;
+    QList<QByteArray> keys;
+    const auto ties
+        = [&](qsizetype a, qsizetype b) { return walk->byNumber ? numbers[a] == numbers[b] : keys[a] == keys[b]; };
+    while (walk->statement.step()) {
+        const SqliteRow row = walk->statement.row();
+        ids.append(row.rawBytes(0));
+        if (walk->byNumber)
+            numbers.append(RowReaders::rowDouble(row, 1));
+        else
+            keys.append(row.rawBytes(1));
+        if (ids.size() > wanted && !ties(ids.size() - 1, ids.size() - 2)) {
+            ids.removeLast();
+            break;
+        }
+    }
+    // Rows past the index's entries lie among the records it does not order.
+    if (ids.size() < wanted)
+        return std::nullopt;
+    // The first entry whose key differs from the one before it begins a run of whole ties.
+    qsizetype first = 0;
+    if (start > 0) {
+        first = 1;
+        while (first < ids.size() && ties(first, first - 1))
+            ++first;
+        if (first > slice.offset - start)
+            return std::nullopt;
+    }
+    const RecordRows rows = liveRecords(tableID, ids.mid(first), connection);
+    if (rows.records.size() != ids.size() - first)
+        return std::nullopt;
+    const QList<TableOrderedRecord> ordered = sorts.isEmpty()
+        ? inRecordOrder(rows)
+        : RecordKeyOrder::sorted(
+            rows.records, rows.idTexts, sorts, byColumn, DataFirst::no, connection, KeyScope::givenRecords);
+    slice.records = ordered.mid(slice.offset - start - first, end - slice.offset);
+    return slice;
+}
 
 std::optional<TableRecordOrderHead> TableRecordOrderHeadReader::read(const QUuid& tableID,
     const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts, qint64 rows, SqliteConnection& connection)
