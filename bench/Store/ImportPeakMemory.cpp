@@ -78,8 +78,8 @@ int main(int argc, char** argv)
     }
     const auto ours
         = ExternalConverters::measuredRun(app.applicationFilePath(), { QStringLiteral("--import"), csvPath });
-    const auto office
-        = ExternalConverters::officeConversion(csvPath, QStringLiteral("xlsx"), folder.filePath(QStringLiteral("office")));
+    const auto office = ExternalConverters::officeConversion(
+        csvPath, QStringLiteral("xlsx"), folder.filePath(QStringLiteral("office")));
     const double cells = double(records) * BenchTable::fieldCount;
     std::printf("records %lld\ncsv_mb %.1f\n", qlonglong(records), double(QFile(csvPath).size()) / 1e6);
     if (ours)

@@ -11,7 +11,8 @@
 //    then fill the connection's page cache, and for a filter the exact count of the view's
 //    rows alone, read from the filter's index;
 //  - a later window of the same revision (rows from the middle of the view), beside the
-//    unsorted window of the same rows.
+//    unsorted window of the same rows; and on the file road the same jump asked for right
+//    after the first window, while the whole order is still being read behind it.
 //  - the first window after a change of view while the whole order of the view before is
 //    still being read, beside the same window of an idle file;
 //  - the first window after an edit of one cell on the memory road (the order of the view's
@@ -249,6 +250,37 @@ void runLaterWindow(benchmark::State& state, ViewKind kind, Road road)
     state.counters["view_rows"] = double(first.totalRowCount);
 }
 
+// A window from the middle of a view asked for on the database road right after its first
+// window, while the whole order is still being read behind that window (a person dragging the
+// scroll bar at once), beside the same jump in the unsorted, unfiltered table.
+void runJumpedWindow(benchmark::State& state, ViewKind kind)
+{
+    const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
+    const TableDataSourceView view = viewOf(kind);
+    const auto jump = [&](const TableDataSourceView& jumped) {
+        TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
+        const TableDataWindow first = window(source, 0, jumped, std::nullopt);
+        const qint64 middle = first.totalRowCount / 2;
+        const double seconds = BenchMeasures::secondsOf([&] { window(source, middle, jumped, std::nullopt); });
+        return std::pair { seconds, first.totalRowCount };
+    };
+    double ours = 0;
+    double baseline = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        baseline += jump(viewOf(ViewKind::plain)).first;
+        settle(stored);
+        const auto [seconds, total] = jump(view);
+        settle(stored);
+        rows = total;
+        ours += seconds;
+        state.SetIterationTime(seconds);
+    }
+    BenchMeasures::reportRatio(state, ours, baseline);
+    BenchMeasures::reportFlatness(state, QStringLiteral("jumped ") + caseName(kind, Road::file), ours, 50);
+    state.counters["view_rows"] = double(rows);
+}
+
 void runEditedWindow(benchmark::State& state, ViewKind kind)
 {
     const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
@@ -346,6 +378,17 @@ ZAVOVOZ_WINDOW_BENCH(runLaterWindow, searched_file, ViewKind::searched, Road::fi
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, sorted_memory, ViewKind::sorted, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, filtered_memory, ViewKind::filtered, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, searched_memory, ViewKind::searched, Road::memory);
+#define ZAVOVOZ_JUMPED_WINDOW_BENCH(name, kind)                                                                        \
+    BENCHMARK_CAPTURE(runJumpedWindow, name, kind)                                                                     \
+        ->Apply(BenchMeasures::flatSizes)                                                                              \
+        ->UseManualTime()                                                                                              \
+        ->Unit(benchmark::kMillisecond)
+
+ZAVOVOZ_JUMPED_WINDOW_BENCH(sorted_file, ViewKind::sorted);
+ZAVOVOZ_JUMPED_WINDOW_BENCH(sorted_text_file, ViewKind::sortedText);
+// Filters give no index to step to: these wait for the whole order.
+ZAVOVOZ_JUMPED_WINDOW_BENCH(filtered_file, ViewKind::filtered)->Iterations(4);
+ZAVOVOZ_JUMPED_WINDOW_BENCH(searched_file, ViewKind::searched)->Iterations(4);
 #define ZAVOVOZ_EDITED_WINDOW_BENCH(name, kind)                                                                        \
     BENCHMARK_CAPTURE(runEditedWindow, name, kind)                                                                     \
         ->Apply(BenchMeasures::flatSizes)                                                                              \

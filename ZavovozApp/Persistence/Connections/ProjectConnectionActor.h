@@ -8,6 +8,9 @@
 // past SQLite's usual threshold, never inside a commit that a caller waits for.
 // The actor knows the identity (device and inode) of the file it opened: a writer asks before
 // it writes whether the file at the path is still that one.
+// Long reads that must not hold up the work above (a view's whole record order) run on a
+// second thread of the actor's, one at a time, on a reading connection of their own that the
+// actor opens on first use and closes before its write connection.
 
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
 #include "Persistence/Connections/WriteGateLock.h"
@@ -42,6 +45,25 @@ public:
     private:
         friend class ProjectConnectionActor;
         Context(ProjectConnectionActor& actor, std::function<bool()> isCancelled)
+            : m_actor(actor)
+            , m_isCancelled(std::move(isCancelled))
+        {
+        }
+        ProjectConnectionActor& m_actor;
+        std::function<bool()> m_isCancelled;
+    };
+
+    // What a long read sees while it runs on the actor's reading thread.
+    class ReadContext {
+    public:
+        // Opened on first use; throws DatabaseError when the file cannot be opened.
+        SqliteConnection& readConnection() { return m_actor.readConnection(); }
+        const QString& path() const { return m_actor.m_path; }
+        bool isCancelled() const { return m_isCancelled(); }
+
+    private:
+        friend class ProjectConnectionActor;
+        ReadContext(ProjectConnectionActor& actor, std::function<bool()> isCancelled)
             : m_actor(actor)
             , m_isCancelled(std::move(isCancelled))
         {
@@ -93,6 +115,30 @@ public:
         return future;
     }
 
+    // Queues `work(ReadContext&)` on the reading thread, as submit() does on the actor's.
+    template <class Work> auto submitRead(Work work) -> QFuture<std::invoke_result_t<Work&, ReadContext&>>
+    {
+        using Result = std::invoke_result_t<Work&, ReadContext&>;
+        auto promise = std::make_shared<QPromise<Result>>();
+        QFuture<Result> future = promise->future();
+        promise->start();
+        m_readExecutor.start([this, promise, work = std::move(work)]() mutable {
+            if (!promise->isCanceled()) {
+                ReadContext context(*this, [promise] { return promise->isCanceled(); });
+                try {
+                    if constexpr (std::is_void_v<Result>)
+                        work(context);
+                    else
+                        promise->addResult(work(context));
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                }
+            }
+            promise->finish();
+        });
+        return future;
+    }
+
     // Runs `work(Context&)` on the actor and waits for its value or exception. Called from the
     // actor's own work it runs at once, since it would otherwise wait behind itself.
     template <class Work> auto run(Work work) -> std::invoke_result_t<Work&, Context&>
@@ -117,6 +163,9 @@ private:
     static std::optional<FileIdentity> identityOf(const QString& path);
     void ensureFileIsOpenedOne();
     static int noteWalPages(void* actor, sqlite3* database, const char* schema, int pages);
+    // The reading thread's connection, opened on first use with the write connection's busy
+    // timeout.
+    SqliteConnection& readConnection();
     void checkpointIfGrown();
 
     // Marks the actor whose work the current thread runs, for run() to recognise.
@@ -143,6 +192,11 @@ private:
     bool m_retired = false; // the actor's thread only
     int m_walPages = 0; // frames in the WAL after the last commit; the actor's thread only
     QThreadPool m_executor;
+    int m_busyTimeoutMilliseconds = 0;
+    // The reading thread only; closed before the write connection, so that it is never the
+    // last connection of the file, which would remove the side files by name.
+    std::optional<SqliteConnection> m_readConnection;
+    QThreadPool m_readExecutor;
 };
 
 } // namespace zavovoz

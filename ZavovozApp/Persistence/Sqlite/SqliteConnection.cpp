@@ -133,12 +133,17 @@ void registerFunction(
 
 SqliteConnection SqliteConnection::open(const QString& path)
 {
-    sqlite3* database = nullptr;
-    const QByteArray encoded = QFile::encodeName(path);
     // SQLite makes a new file readable by everyone (and its journal files as the file is);
     // a database it creates is this user's alone.
     PrivateFolder::createFileIfMissing(path);
-    const int rc = sqlite3_open_v2(encoded.constData(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    return openExisting(path);
+}
+
+SqliteConnection SqliteConnection::openExisting(const QString& path)
+{
+    sqlite3* database = nullptr;
+    const QByteArray encoded = QFile::encodeName(path);
+    const int rc = sqlite3_open_v2(encoded.constData(), &database, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = database ? QString::fromUtf8(sqlite3_errmsg(database)) : QString();
         sqlite3_close_v2(database);
