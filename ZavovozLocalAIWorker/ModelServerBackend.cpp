@@ -2,6 +2,7 @@
 
 #include "ServerIdentity.h"
 
+#include "Support/SendOnceRequest.h"
 #include "Support/TextServices.h"
 
 #include <QFileInfo>
@@ -34,6 +35,8 @@ constexpr int readinessAttempts = 300;
 constexpr int readinessTimeoutMilliseconds = 250;
 constexpr int readinessPauseMilliseconds = 100;
 constexpr int chatTimeoutMilliseconds = 120000;
+// What the network layer may hold of an answer before this reads it.
+constexpr qint64 chatReadBufferBytes = 1024 * 1024;
 
 // The operating system picks a free port of 127.0.0.1; the socket is closed before the
 // server starts, and the server binds the port itself.
@@ -91,11 +94,16 @@ QString WorkerRuntimeError::errorDescription() const
     return {};
 }
 
-ModelServerBackend::ModelServerBackend(const WorkerConfiguration& configuration, QObject* parent)
+ModelServerBackend::ModelServerBackend(const WorkerConfiguration& configuration, QObject* parent, Clock clock)
     : QObject(parent)
     , m_configuration(configuration)
     , m_network(new QNetworkAccessManager(this))
     , m_pause(new QTimer(this))
+    , m_clock(clock ? std::move(clock) : Clock([] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }))
 {
     // The servers are on loopback; a proxy of the environment must not see the prompts.
     m_network->setProxy(QNetworkProxy::NoProxy);
@@ -204,6 +212,9 @@ void ModelServerBackend::attemptReadiness()
     }
     QNetworkRequest request(serverURL(*m_serverPort, readinessPath()));
     request.setTransferTimeout(readinessTimeoutMilliseconds);
+    // Closed after its answer, so that the chat never goes out on a connection the server may be
+    // closing.
+    SendOnceRequest::useOwnConnection(request);
     QNetworkReply* reply = m_network->get(request);
     m_pending = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { readinessAnswered(reply); });
@@ -244,9 +255,34 @@ void ModelServerBackend::sendChatCompletion()
     QNetworkRequest request(serverURL(*m_serverPort, chatPath()));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(chatTimeoutMilliseconds);
-    QNetworkReply* reply = m_network->post(request, body);
+    m_body.clear();
+    m_cutoff = Cutoff::none;
+    m_chatDeadline = m_clock() + chatDeadlineMilliseconds;
+    // Sent once, with no retry: a model asked again would generate again.
+    QNetworkReply* reply = SendOnceRequest::post(*m_network, request, body);
+    // The network layer holds little of the answer at a time; this reads it as it comes.
+    reply->setReadBufferSize(chatReadBufferBytes);
     m_pending = reply;
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { readChatBody(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { chatAnswered(reply); });
+}
+
+void ModelServerBackend::readChatBody(QNetworkReply* reply)
+{
+    if (m_pending != reply || m_cutoff != Cutoff::none)
+        return;
+    // Silence is the transfer time-out's; a server that keeps sending is cut off at the
+    // deadline or at the size limit, whichever comes first, and nothing more is held.
+    m_body += reply->read(maximumAnswerBytes + 1 - m_body.size());
+    if (m_body.size() > maximumAnswerBytes)
+        m_cutoff = Cutoff::tooLarge;
+    else if (m_clock() > m_chatDeadline)
+        m_cutoff = Cutoff::pastDeadline;
+    if (m_cutoff == Cutoff::none)
+        return;
+    m_body.clear();
+    m_body.squeeze();
+    reply->abort();
 }
 
 void ModelServerBackend::chatAnswered(QNetworkReply* reply)
@@ -254,9 +290,19 @@ void ModelServerBackend::chatAnswered(QNetworkReply* reply)
     reply->deleteLater();
     if (m_pending != reply)
         return;
+    // What came with the end is read under the same limits.
+    readChatBody(reply);
     m_pending = nullptr;
+    if (m_cutoff == Cutoff::tooLarge) {
+        fail(QString::fromLatin1(unreadableResult));
+        return;
+    }
+    if (m_cutoff == Cutoff::pastDeadline) {
+        fail(QString::fromLatin1(messages::couldNotFinish));
+        return;
+    }
     const std::optional<int> status = httpStatus(reply);
-    const QByteArray body = reply->readAll();
+    const QByteArray body = std::exchange(m_body, {});
     // No HTTP answer: refused, lost, timed out, or aborted because the completion was
     // cancelled.
     if (!status) {
@@ -316,8 +362,10 @@ QString ModelServerBackend::parseAnswer(const QByteArray& body) const
 
 QString ModelServerBackend::cleanHTTPError(const QString& body, int status)
 {
+    // Only a server that has answered its readiness check is asked: its failure is the
+    // completion's, not the start's.
     if (status == 500)
-        return QString::fromLatin1(couldNotStart);
+        return QString::fromLatin1(messages::couldNotFinish);
     if (body.contains(QLatin1String("Model")) && body.contains(QLatin1String("not found")))
         return QStringLiteral("Local AI model is not installed.");
     const QString trimmed = TextServices::trimmed(body);

@@ -52,6 +52,13 @@ class ModelServerBackend : public QObject {
     Q_OBJECT
 public:
     using Completion = std::function<void(const CompletionOutcome&)>;
+    // Milliseconds on a clock that only moves forward; the chat's deadline is read from it.
+    using Clock = std::function<qint64()>;
+    // The longest body a chat answer may have: far more than any answer a cell can hold.
+    static constexpr qint64 maximumAnswerBytes = 16 * 1024 * 1024;
+    // A server may stay silent for the whole transfer time-out while it generates; its answer
+    // then comes at loopback speed. One that still sends after twice that is trickling.
+    static constexpr qint64 chatDeadlineMilliseconds = 240000;
     ~ModelServerBackend() override;
 
     // One completion, from validation to the result; `done` is called exactly once, never
@@ -75,7 +82,8 @@ protected:
         QStringList stop;
     };
 
-    ModelServerBackend(const WorkerConfiguration& configuration, QObject* parent);
+    // No clock reads the system's monotonic one.
+    ModelServerBackend(const WorkerConfiguration& configuration, QObject* parent, Clock clock);
 
     virtual WorkerRuntime runtime() const = 0;
     // Runs before every launch; throws SystemError.
@@ -98,6 +106,7 @@ private:
     void attemptReadiness();
     void readinessAnswered(QNetworkReply* reply);
     void sendChatCompletion();
+    void readChatBody(QNetworkReply* reply);
     void chatAnswered(QNetworkReply* reply);
     QString parseAnswer(const QByteArray& body) const;
     bool serverRunning() const;
@@ -117,6 +126,12 @@ private:
     bool m_cancelled = false;
     int m_attempt = 0;
     QPointer<QNetworkReply> m_pending;
+    Clock m_clock;
+    // The chat answer read so far, and why its reading was cut off, if it was.
+    enum class Cutoff { none, tooLarge, pastDeadline };
+    QByteArray m_body;
+    Cutoff m_cutoff = Cutoff::none;
+    qint64 m_chatDeadline = 0;
 };
 
 } // namespace zavovoz::worker

@@ -27,8 +27,8 @@ SystemError fileSystemError(const std::error_code& code, const std::filesystem::
 
 } // namespace
 
-WorkerLiteRTServerModel::WorkerLiteRTServerModel(const WorkerConfiguration& configuration, QObject* parent)
-    : ModelServerBackend(configuration, parent)
+WorkerLiteRTServerModel::WorkerLiteRTServerModel(const WorkerConfiguration& configuration, QObject* parent, Clock clock)
+    : ModelServerBackend(configuration, parent, std::move(clock))
 {
 }
 
@@ -99,8 +99,9 @@ QStringList WorkerLiteRTServerModel::answerPath() const
         QStringLiteral("text") };
 }
 
-WorkerLlamaCppServerModel::WorkerLlamaCppServerModel(const WorkerConfiguration& configuration, QObject* parent)
-    : ModelServerBackend(configuration, parent)
+WorkerLlamaCppServerModel::WorkerLlamaCppServerModel(
+    const WorkerConfiguration& configuration, QObject* parent, Clock clock)
+    : ModelServerBackend(configuration, parent, std::move(clock))
 {
 }
 

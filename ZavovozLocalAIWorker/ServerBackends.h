@@ -8,7 +8,7 @@ namespace zavovoz::worker {
 
 class WorkerLiteRTServerModel final : public ModelServerBackend {
 public:
-    WorkerLiteRTServerModel(const WorkerConfiguration& configuration, QObject* parent = nullptr);
+    WorkerLiteRTServerModel(const WorkerConfiguration& configuration, QObject* parent = nullptr, Clock clock = {});
 
     // The directory of the server's model registry for a server model id.
     static QString registryDirectoryName(const QString& serverModelID);
@@ -26,7 +26,7 @@ private:
 
 class WorkerLlamaCppServerModel final : public ModelServerBackend {
 public:
-    WorkerLlamaCppServerModel(const WorkerConfiguration& configuration, QObject* parent = nullptr);
+    WorkerLlamaCppServerModel(const WorkerConfiguration& configuration, QObject* parent = nullptr, Clock clock = {});
 
 private:
     WorkerRuntime runtime() const override { return WorkerRuntime::llamaCppServer; }

@@ -196,6 +196,8 @@ private:
         callbacks.line = [link](quint64 of, QByteArray line) {
             post(link, [of, line = std::move(line)](WorkerClientCore& core) { core.onLine(of, line); });
         };
+        callbacks.lineRefused
+            = [link](quint64 of) { post(link, [of](WorkerClientCore& core) { core.onLineRefused(of); }); };
         callbacks.outputEnded
             = [link](quint64 of) { post(link, [of](WorkerClientCore& core) { core.onOutputEnded(of); }); };
         callbacks.exited = [link](quint64 of) { post(link, [of](WorkerClientCore& core) { core.onExited(of); }); };
@@ -247,6 +249,13 @@ private:
         } else if (message->type == QLatin1String("error")) {
             failCurrent(std::make_exception_ptr(LocalAIError::runtimeFailed(message->message.value_or(QString()))));
         }
+    }
+
+    // A line past the limit is the answer of the completion in flight, too long to be read.
+    void onLineRefused(quint64 generation)
+    {
+        if (m_current && m_current->generation == generation)
+            failCurrent(runtimeFailure(LocalAIMessages::unreadableResult));
     }
 
     void onOutputEnded(quint64 generation)

@@ -1,5 +1,7 @@
 #include "AI/LocalHttpExchange.h"
 
+#include "Support/SendOnceRequest.h"
+
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -43,7 +45,8 @@ LocalHttpAnswer LocalHttpExchange::postJSON(
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QEventLoop loop;
-    QNetworkReply* reply = network.post(request, body);
+    // Sent once: a model asked again would generate again.
+    QNetworkReply* reply = SendOnceRequest::post(network, request, body);
     std::unique_ptr<QNetworkReply> owned(reply);
     // A time-out and a cancellation both abort the reply; the flags tell them apart.
     bool timedOut = false;

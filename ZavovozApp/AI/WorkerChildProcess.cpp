@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -102,20 +104,34 @@ WorkerChildProcess::WorkerChildProcess(
     // The reader owns the output's read end and closes it at the end of the output, so the
     // descriptor is never closed under a read.
     std::thread([shared = m_shared, generation, callbacks, descriptor = output[0]] {
-        QByteArray buffer;
-        char chunk[65536];
+        QByteArray line;
+        bool skipping = false;
+        std::vector<char> chunk(65536);
         for (;;) {
-            const ssize_t count = ::read(descriptor, chunk, sizeof chunk);
+            const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
             if (count < 0 && errno == EINTR)
                 continue;
             if (count <= 0)
                 break;
-            buffer.append(chunk, count);
-            qsizetype end;
-            while ((end = buffer.indexOf('\n')) >= 0) {
-                QByteArray line = buffer.left(end);
-                buffer.remove(0, end + 1);
-                callbacks.line(generation, std::move(line));
+            // Each byte is looked at once: only the new bytes are searched for the line's end.
+            const char* next = chunk.data();
+            const char* const end = chunk.data() + count;
+            while (next < end) {
+                const char* newline = static_cast<const char*>(std::memchr(next, '\n', size_t(end - next)));
+                const char* stop = newline ? newline : end;
+                if (!skipping && line.size() + (stop - next) > maximumLineBytes) {
+                    skipping = true;
+                    line = QByteArray();
+                    callbacks.lineRefused(generation);
+                }
+                if (!skipping)
+                    line.append(next, stop - next);
+                if (!newline)
+                    break;
+                if (!skipping)
+                    callbacks.line(generation, std::exchange(line, QByteArray()));
+                skipping = false;
+                next = newline + 1;
             }
         }
         ::close(descriptor);

@@ -16,8 +16,13 @@ namespace zavovoz {
 
 class WorkerChildProcess {
 public:
+    // The longest line read from the program: far more than any answer a cell can hold. A
+    // longer one is skipped to its end without being held, and told as refused.
+    static constexpr qsizetype maximumLineBytes = 16 * 1024 * 1024;
+
     struct Callbacks {
         std::function<void(quint64 generation, QByteArray line)> line;
+        std::function<void(quint64 generation)> lineRefused;
         std::function<void(quint64 generation)> outputEnded;
         std::function<void(quint64 generation)> exited;
     };

@@ -1,5 +1,7 @@
 #include "CellRuns/CheckURLPerformer.h"
 
+#include "Support/SendOnceRequest.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -34,6 +36,9 @@ void URLSessionCheckURLPerformer::check(
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // One HEAD per hop: a kept-alive connection the server is closing would make the network
+    // layer send the same request again.
+    SendOnceRequest::useOwnConnection(request);
     QNetworkReply* reply = m_session->head(request);
     // A time-out and a cancel both abort the reply; only the flag tells them apart.
     auto timedOut = std::make_shared<bool>(false);

@@ -245,7 +245,9 @@ void RawProjectFile::registerProject(const ProjectRepository& repository, const 
     });
 }
 
-qint64 RawProjectFile::selectAll(const QString& path, const QUuid& tableID)
+namespace {
+
+qint64 stepEveryColumn(const QString& path, const QUuid& tableID, const char* recordsQuery, const char* cellsQuery)
 {
     Database owned = open(path);
     sqlite3* db = owned.get();
@@ -266,11 +268,29 @@ qint64 RawProjectFile::selectAll(const QString& path, const QUuid& tableID)
         }
         check(code, db);
     };
-    readAll("SELECT id, order_index, height, created_at, updated_at FROM records WHERE table_id = ? AND deleted_at "
-            "IS NULL ORDER BY order_index, id");
-    readAll("SELECT id, record_id, field_id, raw_value, typed_value_json, computed_value, ai_result_json, "
-            "error_value, version, created_at, updated_at FROM cells WHERE table_id = ? AND deleted_at IS NULL");
+    readAll(recordsQuery);
+    readAll(cellsQuery);
     return bytes > 0 ? rows : 0;
+}
+
+} // namespace
+
+qint64 RawProjectFile::selectAll(const QString& path, const QUuid& tableID)
+{
+    return stepEveryColumn(path, tableID,
+        "SELECT id, order_index, height, created_at, updated_at FROM records WHERE table_id = ? AND deleted_at "
+        "IS NULL ORDER BY order_index, id",
+        "SELECT id, record_id, field_id, raw_value, typed_value_json, computed_value, ai_result_json, "
+        "error_value, version, created_at, updated_at FROM cells WHERE table_id = ? AND deleted_at IS NULL");
+}
+
+qint64 RawProjectFile::selectAsLoader(const QString& path, const QUuid& tableID)
+{
+    return stepEveryColumn(path, tableID,
+        "SELECT id, table_id, order_index, created_at, updated_at FROM records WHERE table_id = ? AND deleted_at "
+        "IS NULL ORDER BY order_index ASC, id ASC",
+        "SELECT record_id, field_id, raw_value, typed_value_json, computed_value, ai_result_json FROM cells "
+        "WHERE table_id = ? AND deleted_at IS NULL");
 }
 
 void RawProjectFile::updateCells(const QString& path, const QList<TableCellValueWrite>& updates)

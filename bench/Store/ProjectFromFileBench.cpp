@@ -11,12 +11,17 @@
 // memory of one import in a process of its own (ImportPeakMemory) beside the office suite's
 // peak in its conversions. Then the export of the 100,000-record
 // table to CSV and to XLSX, from the store's open workbook until the export toast reports the
-// file written.
+// file written. The imports also give longest_block_ms: the longest the main thread was held
+// until the first rows were in, by the call that starts the import, by one event or by the
+// grid's picture of its rows, which a repaint asks for at every change; and the same import
+// is measured at 10,000, 100,000 and (with ZAVOVOZ_BENCH_MILLION=1) 1,000,000 records without
+// the external programs.
 
 #include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/BenchProjects.h"
 #include "BenchSupport/BenchTable.h"
 #include "BenchSupport/ExternalConverters.h"
+#include "BenchSupport/MainThreadTimingApplication.h"
 #include "Persistence/Repository/ProjectLocation.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/DocumentCreation.h"
@@ -26,6 +31,7 @@
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Models/StoreToasts.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -102,9 +108,19 @@ BenchWindow& window()
     return *shared;
 }
 
+MainThreadTimingApplication& heartbeat() { return *MainThreadTimingApplication::instance(); }
+
+// What a repaint of the grid reads of the store: its picture of the rows, rebuilt when stale.
+void paint(SpreadsheetStore& store)
+{
+    if (store.hasActiveDocument() && !store.workbook().sheets().isEmpty())
+        heartbeat().timeCall([&] { store.visibleGrid().visibleGridCache(); });
+}
+
 // Waits as the application's event loop does: asleep until an event comes (the timer wakes
 // it at least every 5 ms), so that the waiting never takes a core from the work it waits for.
-bool runUntil(const std::function<bool()>& condition)
+// With a store, its grid is repainted after each turn.
+bool runUntil(const std::function<bool()>& condition, SpreadsheetStore* painted = nullptr)
 {
     QDeadlineTimer deadline(600000);
     QTimer wake;
@@ -113,8 +129,36 @@ bool runUntil(const std::function<bool()>& condition)
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (painted)
+            paint(*painted);
     }
     return true;
+}
+
+// Imports the CSV file as a new project of the window's store until its first rows are in;
+// the time until the project is the open document, until its first rows, and the longest
+// main-thread block on the way.
+struct ImportTimes {
+    double open = 0;
+    double firstRows = 0;
+    qint64 longestBlock = 0;
+};
+
+ImportTimes importFile(SpreadsheetStore& store, const QString& csvPath)
+{
+    const QUrl url = QUrl::fromLocalFile(csvPath);
+    const QString opened = QStringLiteral("Imported ") + QFileInfo(csvPath).fileName();
+    ImportTimes times;
+    QElapsedTimer timer;
+    heartbeat().reset();
+    timer.start();
+    heartbeat().timeCall([&] { store.creation().importFileAsNewProject(url); });
+    runUntil([&] { return store.statusText() == opened && store.hasActiveDocument(); }, &store);
+    times.open = double(timer.nsecsElapsed()) / 1e9;
+    runUntil([&] { return store.activeTableDataWindow() && !store.activeTableDataWindow()->rows.isEmpty(); }, &store);
+    times.firstRows = double(timer.nsecsElapsed()) / 1e9;
+    times.longestBlock = heartbeat().longestNanoseconds;
+    return times;
 }
 
 // Leaves the window with no document and an empty library.
@@ -145,8 +189,6 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
     SpreadsheetStore& store = *bench.store;
     const qint64 records = state.range(0);
     const QString csvPath = bench.csvPath(records);
-    const QUrl url = QUrl::fromLocalFile(csvPath);
-    const QString opened = QStringLiteral("Imported ") + QFileInfo(csvPath).fileName();
     double stored = 0;
     double open = 0;
     double firstRows = 0;
@@ -157,6 +199,7 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
     int officeRuns = 0;
     qint64 officePeak = 0;
     double projectBytes = 0;
+    qint64 longest = 0;
     const RawProjectFile& raw = BenchProjects::rawFile(records);
     const QString rawPath = BenchProjects::scratchPath(QStringLiteral("raw-import-floor-%1").arg(records));
     for (auto _ : state) {
@@ -183,11 +226,10 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
                       readAt = double(timer.nsecsElapsed()) / 1e9;
               });
         timer.start();
-        store.creation().importFileAsNewProject(url);
-        runUntil([&] { return store.statusText() == opened && store.hasActiveDocument(); });
-        const double openSeconds = double(timer.nsecsElapsed()) / 1e9;
-        runUntil([&] { return store.activeTableDataWindow() && !store.activeTableDataWindow()->rows.isEmpty(); });
-        firstRows += double(timer.nsecsElapsed()) / 1e9;
+        const ImportTimes times = importFile(store, csvPath);
+        const double openSeconds = times.open;
+        firstRows += times.firstRows;
+        longest = std::max(longest, times.longestBlock);
         QObject::disconnect(progress);
         QObject::disconnect(readProgress);
         state.SetIterationTime(openSeconds);
@@ -228,6 +270,7 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
     state.counters["peak_vs_office"] = peak && officePeak > 0 ? double(*peak) / double(officePeak) : 0;
     state.counters["raw_file_MB"] = fileBytes(rawPath) / 1e6;
     state.counters["ratio"] = rawFloor > 0 ? open / rawFloor : 0;
+    state.counters["longest_block_ms"] = double(longest) / 1e6;
     state.counters["stored_vs_raw"] = rawFloor > 0 ? stored / rawFloor : 0;
     state.counters["stored_vs_sqlite3"] = sqliteShell > 0 ? stored / sqliteShell : 0;
     state.counters["open_vs_sqlite3"] = sqliteShell > 0 ? open / sqliteShell : 0;
@@ -239,6 +282,40 @@ BENCHMARK(BM_ProjectFromCSVFile)
     ->Apply(BenchMeasures::flatSizes)
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The same import at each size, without the external programs.
+void BM_ProjectFromCSVFileBySize(benchmark::State& state)
+{
+    BenchWindow& bench = window();
+    SpreadsheetStore& store = *bench.store;
+    const qint64 records = state.range(0);
+    const QString csvPath = bench.csvPath(records);
+    double open = 0;
+    double firstRows = 0;
+    qint64 longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::sync();
+        state.ResumeTiming();
+        const ImportTimes times = importFile(store, csvPath);
+        state.SetIterationTime(times.open);
+        open += times.open;
+        firstRows += times.firstRows;
+        longest = std::max(longest, times.longestBlock);
+        state.PauseTiming();
+        closeAndDelete();
+        state.ResumeTiming();
+    }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["open_ms"] = open * 1e3 / iterations;
+    state.counters["first_rows_ms"] = firstRows * 1e3 / iterations;
+    state.counters["longest_block_ms"] = double(longest) / 1e6;
+}
+BENCHMARK(BM_ProjectFromCSVFileBySize)
+    ->Apply(BenchMeasures::flatSizes)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 void exportTable(benchmark::State& state, FileExportStatus::Kind kind)

@@ -6,6 +6,7 @@
 //   no-elapsed          a result without elapsedMilliseconds
 //   error               an error without a message; "error:<text>" one with that message
 //   noise               lines the client must skip before the answer
+//   long-line           one line of 64 MiB (written a piece at a time), then "echo: long-line"
 //   wait-file:<path>    the answer once that file exists
 // It logs its command line and every line it reads, as JSON lines, to FAKE_WORKER_LOG.
 // FAKE_WORKER_IGNORE_SHUTDOWN=1 keeps it alive after "shutdown" and the end of its input;
@@ -163,6 +164,14 @@ int main(int argc, char** argv)
             badKind.insert(QStringLiteral("elapsedMilliseconds"), QStringLiteral("1"));
             reply(badKind);
             reply(result(id, QStringLiteral("echo: noise"), modelID));
+        } else if (word == QLatin1String("long-line")) {
+            const QByteArray piece(1 << 20, 'x');
+            for (int written = 0; written < 64; ++written) {
+                if (::write(1, piece.constData(), size_t(piece.size())) != piece.size())
+                    return 1;
+            }
+            reply(QByteArray());
+            reply(result(id, QStringLiteral("echo: long-line"), modelID));
         } else if (word.startsWith(QLatin1String("wait-file:"))) {
             const QString path = word.mid(10);
             while (!QFile::exists(path))

@@ -295,6 +295,23 @@ TEST(LlamaChatBackend, TurnsTheServersFailuresIntoItsTexts)
     EXPECT_THROW(unreachable.generate(requestOf(QStringLiteral("x")), {}), TransportError);
 }
 
+TEST(LocalChatServers, AChatWhoseConnectionDropsIsNeverSentAgain)
+{
+    // A model asked twice would generate twice.
+    FakeHttpServer server;
+    Answer dropped;
+    dropped.dropsConnection = true;
+    server.answer("POST", QStringLiteral("/v1/chat/completions"), dropped);
+    LFM2LlamaCppModel llama(chatURL(server), QStringLiteral("m"));
+    EXPECT_THROW(llama.generate(requestOf(QStringLiteral("x")), {}), TransportError);
+    EXPECT_EQ(server.requests().size(), 1);
+    MLXServerModel mlx(server.baseURL());
+    EXPECT_EQ(failureText([&] { mlx.generate(requestOf(QStringLiteral("x")), {}); }),
+        QStringLiteral("Could not connect to the local MLX server. Please start it using:\n"
+                       "python3 -m mlx_lm.server --model <model_path> --port 8080"));
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
 TEST(LocalChatServers, PlainHttpGoesOnlyToThisComputer)
 {
     for (const char* address : { "http://192.0.2.10:8080", "http://example.com", "ftp://127.0.0.1" })

@@ -194,6 +194,47 @@ TEST_F(WorkerClientTest, RepliesBreakingTheFormatAreSkippedOrRefused)
     EXPECT_EQ(workerEvents(QStringLiteral("start")).size(), 1);
 }
 
+// The memory this process holds now and the most it has held since the mark was reset, in bytes.
+struct ResidentMemory {
+    qint64 now = -1;
+    qint64 peak = -1;
+};
+
+ResidentMemory residentMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    ResidentMemory memory;
+    if (!status.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const qint64 kibibytes = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith("VmRSS:"))
+            memory.now = kibibytes * 1024;
+        else if (line.startsWith("VmHWM:"))
+            memory.peak = kibibytes * 1024;
+    }
+    return memory;
+}
+
+TEST_F(WorkerClientTest, ALinePastTheLimitIsRefusedWithoutBeingHeld)
+{
+    LocalAIWorkerClient client(fakeOptions());
+    complete(client, QStringLiteral("warm"));
+    QFile peakMark(QStringLiteral("/proc/self/clear_refs"));
+    ASSERT_TRUE(peakMark.open(QIODevice::WriteOnly));
+    ASSERT_EQ(peakMark.write("5"), 1);
+    peakMark.close();
+    const ResidentMemory before = residentMemory();
+
+    auto completion = startCompletion(client, QStringLiteral("fake:long-line"));
+    EXPECT_EQ(failureOf(completion), QStringLiteral("Local AI returned a result the app could not read."));
+    const qint64 held = residentMemory().peak - before.now;
+    EXPECT_LT(held, qint64(48) << 20) << "the client held " << (held >> 20) << " MiB";
+    // The worker is kept, and what it writes next is read.
+    EXPECT_EQ(complete(client, QStringLiteral("after")).text, QStringLiteral("echo: after"));
+    EXPECT_EQ(workerEvents(QStringLiteral("start")).size(), 1);
+}
+
 TEST_F(WorkerClientTest, AWorkerThatDiesMidRequestIsReplacedByTheNextCompletion)
 {
     LocalAIWorkerClient client(fakeOptions());

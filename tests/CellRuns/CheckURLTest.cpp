@@ -94,6 +94,21 @@ TEST(URLSessionCheckURLPerformer, OutcomesAgainstAFakeServer)
     EXPECT_EQ(server.requests().size(), 6);
 }
 
+TEST(URLSessionCheckURLPerformer, EachAddressOfARedirectIsAskedOnce)
+{
+    FakeHttpServer server;
+    server.answer("HEAD", QStringLiteral("/moved"), { 302, { { "Location", "/ok" } }, {}, 0 });
+    server.answer("HEAD", QStringLiteral("/ok"), { 200, {}, {}, 0 });
+    server.dropLaterRequestsOfAConnection();
+    URLSessionCheckURLPerformer performer(10, std::make_shared<QNetworkAccessManager>());
+
+    EXPECT_EQ(checked(performer, QUrl(server.baseURL().toString() + "/moved")), CheckURLOutcome::reachedWith(200));
+    QStringList asked;
+    for (const FakeHttpServer::Request& request : server.requests())
+        asked.append(QString::fromLatin1(request.method) + u' ' + request.path);
+    EXPECT_EQ(asked, QStringList({ "HEAD /moved", "HEAD /ok" }));
+}
+
 // Keeps every check until the test answers it.
 class HeldPerformer final : public CheckURLPerforming {
 public:

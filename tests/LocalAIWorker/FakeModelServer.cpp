@@ -13,10 +13,16 @@
 //                                       request as soon as the launched server has gone
 //   FAKE_MODEL_SERVER_IMPOSTOR=stay     the same, but the launched server stays alive
 //                                       (without listening) and the other answers at once
+//   FAKE_MODEL_SERVER_KEEP_ALIVE=1      keep each connection open after an answer (unless the
+//                                       request asked to close it) and drop it without an answer
+//                                       when a second request comes on it (as a server closing
+//                                       an idle kept-alive connection)
 // One chat's behaviour comes from its user prompt, when it begins with "fake:": the rest of
 // the first line is "hold" (never answer), "close" (drop the connection), "exit-after"
-// (answer, then exit), "bad-utf8" (404 with a body that is not UTF-8), "raw" (status 200) or
-// a status code; the lines after it are the body.
+// (answer, then exit), "bad-utf8" (404 with a body that is not UTF-8), "endless" (status 200
+// and a body of 1 GiB, made as the connection takes it and never held whole), "trickle"
+// (status 200 and a byte every 50 ms, never ending), "raw" (status 200) or a status code;
+// the lines after it are the body.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +37,8 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -49,6 +57,8 @@ void logEvent(QJsonObject event)
 }
 
 bool isImpostor() { return qEnvironmentVariable("FAKE_MODEL_SERVER_ROLE") == QLatin1String("impostor"); }
+
+bool keepsConnectionsAlive() { return qEnvironmentVariableIntValue("FAKE_MODEL_SERVER_KEEP_ALIVE") == 1; }
 
 // Until the process that handed over the port has exited (a zombie counts as exited).
 void waitForLaunchedServerToEnd()
@@ -99,17 +109,26 @@ private:
                 length = value.toLongLong();
             else if (name == "content-type")
                 contentType = value;
+            else if (name == "connection" && value.toLower() == "close")
+                socket->setProperty("closeAfterAnswer", true);
         }
         if (buffer.size() < headerEnd + 4 + length)
             return;
         const QByteArray body = buffer.mid(headerEnd + 4, length);
         m_buffers.remove(socket);
-        socket->disconnect(this);
+        const int onConnection = socket->property("requests").toInt() + 1;
+        socket->setProperty("requests", onConnection);
+        if (!keepsConnectionsAlive())
+            socket->disconnect(this);
         const QString method = QString::fromLatin1(requestLine.value(0));
         const QString path = QString::fromLatin1(requestLine.value(1));
         logEvent({ { QStringLiteral("event"), QStringLiteral("request") }, { QStringLiteral("method"), method },
             { QStringLiteral("path"), path }, { QStringLiteral("contentType"), QString::fromLatin1(contentType) },
             { QStringLiteral("body"), QString::fromUtf8(body) }, { QStringLiteral("port"), m_port } });
+        if (onConnection > 1) {
+            socket->abort();
+            return;
+        }
         if (isImpostor()) {
             // The answer comes once the launched server has gone, unless it stays.
             if (qEnvironmentVariable("FAKE_MODEL_SERVER_IMPOSTOR") != QLatin1String("stay"))
@@ -177,6 +196,10 @@ private:
                 responsesRoute ? R"({"output":[{"content":[{"text":"last"}]}]})"
                                : R"({"choices":[{"message":{"content":"last"}}]})");
             connect(socket, &QTcpSocket::disconnected, qApp, [] { QCoreApplication::exit(0); });
+        } else if (word == QLatin1String("endless")) {
+            stream(socket, qint64(1) << 30);
+        } else if (word == QLatin1String("trickle")) {
+            trickle(socket);
         } else if (word == QLatin1String("bad-utf8")) {
             answer(socket, 404, "Model not found \xc3(");
         } else if (word == QLatin1String("raw")) {
@@ -188,10 +211,41 @@ private:
 
     static void answer(QTcpSocket* socket, int status, const QByteArray& body)
     {
+        const bool keepAlive = keepsConnectionsAlive() && !socket->property("closeAfterAnswer").toBool();
         QByteArray response = "HTTP/1.1 " + QByteArray::number(status) + " Fake\r\nContent-Type: application/json\r\n"
-            + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            + "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+            + (keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n") + body;
         socket->write(response);
-        socket->disconnectFromHost();
+        if (!keepAlive)
+            socket->disconnectFromHost();
+    }
+
+    // The headers of a long answer, then its body a chunk at a time whenever the socket has
+    // taken most of what it was given.
+    static void stream(QTcpSocket* socket, qint64 length)
+    {
+        socket->write("HTTP/1.1 200 Fake\r\nContent-Type: application/json\r\nContent-Length: "
+            + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n");
+        auto left = std::make_shared<qint64>(length);
+        const QByteArray chunk(1 << 20, 'x');
+        const auto more = [socket, left, chunk] {
+            while (*left > 0 && socket->bytesToWrite() < 4 * chunk.size()) {
+                const qint64 size = std::min<qint64>(*left, chunk.size());
+                socket->write(chunk.constData(), size);
+                *left -= size;
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    }
+
+    static void trickle(QTcpSocket* socket)
+    {
+        socket->write("HTTP/1.1 200 Fake\r\nContent-Type: application/json\r\nContent-Length: 1000000000\r\n"
+                      "Connection: close\r\n\r\n");
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+        timer->start(50);
     }
 
     QTcpServer m_server;

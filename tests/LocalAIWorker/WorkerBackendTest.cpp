@@ -56,6 +56,19 @@ QStringList argv(const QJsonObject& startEvent)
 
 qint64 pidOf(const std::optional<QJsonObject>& event) { return event ? event->value("pid").toInteger() : 0; }
 
+// The most memory the process has held so far, in bytes.
+qint64 peakMemory(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
 enum class Backend { liteRT, llamaCpp };
 
 struct BackendCase {
@@ -145,7 +158,7 @@ struct ChatFailure {
 TEST_P(EachBackend, EveryFailureAnswerOfTheServerBecomesItsMessageAndTheServerIsKept)
 {
     const QList<ChatFailure> failures = {
-        { "fake:500\n{\"error\":\"Model x not found\"}", "Local AI could not start." },
+        { "fake:500\n{\"error\":\"Model x not found\"}", "Local AI could not finish." },
         { "fake:404\n{\"error\":\"Model gemma not found\"}", "Local AI model is not installed." },
         { "fake:400\n  model gemma not found \n", "model gemma not found" },
         { "fake:422\nModel is not there", "Model is not there" },
@@ -172,6 +185,36 @@ TEST_P(EachBackend, EveryFailureAnswerOfTheServerBecomesItsMessageAndTheServerIs
     EXPECT_EQ(withoutElapsed(worker.nextReply()), result(id, ""));
     worker.send(completeLine(++id, "fake:raw\n" + QString::fromUtf8(answerBody(R"("  two words\n")"))));
     EXPECT_EQ(withoutElapsed(worker.nextReply()), result(id, "two words"));
+    EXPECT_EQ(setup().events("start").size(), 1);
+}
+
+TEST_P(EachBackend, TheChatIsSentOnceWhenTheServerDropsTheConnection)
+{
+    // The server keeps connections open and drops a second request on one, as a server does
+    // that closes an idle kept-alive connection while a request is on its way.
+    setup().environment.insert("FAKE_MODEL_SERVER_KEEP_ALIVE", "1");
+    WorkerProcess worker(arguments(), setup().environment);
+    worker.send(completeLine(1, "hello"));
+    EXPECT_EQ(withoutElapsed(worker.nextReply()), result(1, "answer: hello"));
+    EXPECT_EQ(requests(setup(), "POST").size(), 1);
+    // A connection dropped under the chat itself ends the completion; nothing asks again.
+    worker.send(completeLine(2, "fake:close"));
+    EXPECT_EQ(worker.nextReply(), errorReply(2, "Local AI could not finish."));
+    EXPECT_EQ(requests(setup(), "POST").size(), 2);
+}
+
+TEST_P(EachBackend, AnAnswerPastTheSizeLimitIsRefusedWithoutBeingHeld)
+{
+    WorkerProcess worker(arguments(), setup().environment);
+    // The server's answer is 1 GiB, made as the connection takes it.
+    worker.send(completeLine(1, "fake:endless"));
+    EXPECT_EQ(worker.nextReply(), errorReply(1, "Local AI returned a result the app could not read."));
+    const qint64 peak = peakMemory(worker.pid());
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, qint64(192) << 20) << "the worker held " << (peak >> 20) << " MiB";
+    // The server was not at fault for the worker: it is kept, and the next answer is read.
+    worker.send(completeLine(2, "hello"));
+    EXPECT_EQ(withoutElapsed(worker.nextReply()), result(2, "answer: hello"));
     EXPECT_EQ(setup().events("start").size(), 1);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Automation services for store tests that only remember every pass the store asks for: the
-// table as it was before the edit and the addresses the edit changed.
+// Automation services for store tests that only remember every run after an edit the store asks
+// for, at once or as a pass: the table as it was before the edit and the addresses it changed.
 
 #include "Model/CellAddress.h"
 #include "Model/SpreadsheetSheet.h"
@@ -11,8 +11,10 @@
 namespace zavovoz::testing {
 
 struct AutomationPass {
+    enum class Road { pass, direct };
     SpreadsheetSheet before;
     QList<CellAddress> changed;
+    Road road = Road::pass;
 };
 
 class AutomationPassRecorder final : public AutomationServices {
@@ -24,9 +26,13 @@ public:
     void startAutomationScheduler() override { }
     void stopAutomationScheduler() override { }
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
+    void triggerAutomationsForChangedCells(const SpreadsheetSheet& before, const QList<CellAddress>& changed) override
+    {
+        m_passes.append({ before, changed, AutomationPass::Road::direct });
+    }
     void scheduleAutomationPass(const SpreadsheetSheet& before, const QList<CellAddress>& changed) override
     {
-        m_passes.append({ before, changed });
+        m_passes.append({ before, changed, AutomationPass::Road::pass });
     }
 
 private:

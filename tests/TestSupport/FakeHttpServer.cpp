@@ -22,11 +22,13 @@ QByteArray methodName(QHttpServerRequest::Method method)
 
 // The answer as bytes on the wire; every answer states its length so the client never waits
 // for the connection to close.
-QByteArray wireForm(const FakeHttpServer::Answer& answer)
+QByteArray wireForm(const FakeHttpServer::Answer& answer, bool closes = false)
 {
     QByteArray bytes = "HTTP/1.1 " + QByteArray::number(answer.status) + " Fake\r\n";
     for (const auto& [name, value] : answer.headers)
         bytes += name + ": " + value + "\r\n";
+    if (closes)
+        bytes += "Connection: close\r\n";
     bytes += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
     return bytes + answer.body;
 }
@@ -62,18 +64,40 @@ bool FakeHttpServer::waitForRequests(qsizetype count, int limitMilliseconds) con
     return waitForCondition([this, count] { return m_requests.size() >= count; }, limitMilliseconds);
 }
 
+void FakeHttpServer::answerLater(
+    const QHttpServerRequest& request, QTcpSocket* socket, int delayMilliseconds, std::function<Answer()> make)
+{
+    m_requests.append(Request { methodName(request.method()), request.url().path(), request.headers(), request.body(),
+        request.url().query(QUrl::FullyEncoded) });
+    QPointer<QTcpSocket> connection(socket);
+    QTimer::singleShot(delayMilliseconds, this, [connection, make = std::move(make)] {
+        if (connection && connection->state() == QAbstractSocket::ConnectedState)
+            connection->write(wireForm(make()));
+    });
+}
+
 bool FakeHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     const QByteArray method = methodName(request.method());
     const QString path = request.url().path();
     m_requests.append(
         Request { method, path, request.headers(), request.body(), request.url().query(QUrl::FullyEncoded) });
+    const int onConnection = socket->property("fakeRequests").toInt() + 1;
+    socket->setProperty("fakeRequests", onConnection);
     const Answer answer = m_answers.value({ method, path }, Answer { 404, {}, {}, 0 });
+    if (answer.dropsConnection || (m_dropsLaterRequests && onConnection > 1)) {
+        socket->abort();
+        return true;
+    }
+    const bool closes = m_requests.constLast().header("Connection").value_or(QByteArray()).toLower() == "close";
     // The socket goes when the client gives up; a delayed answer is then dropped.
     QPointer<QTcpSocket> connection(socket);
-    const auto send = [connection, bytes = wireForm(answer)] {
-        if (connection)
-            connection->write(bytes);
+    const auto send = [connection, closes, bytes = wireForm(answer, closes)] {
+        if (!connection)
+            return;
+        connection->write(bytes);
+        if (closes)
+            connection->disconnectFromHost();
     };
     if (answer.delayMilliseconds > 0)
         QTimer::singleShot(answer.delayMilliseconds, this, send);

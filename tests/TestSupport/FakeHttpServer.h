@@ -1,7 +1,8 @@
 #pragma once
 // A fake HTTP service for the clients' tests: listens on 127.0.0.1 on a free port, records
 // every request, and answers each (method, path) with the status, headers, body and delay a
-// test sets (404 with an empty body where none is set). Main thread; owned by its test.
+// test sets (404 with an empty body where none is set). Connections stay open between requests
+// unless a request asks to close its own. Main thread; owned by its test.
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
@@ -10,6 +11,8 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <functional>
+#include <optional>
 
 namespace zavovoz::testing {
 
@@ -22,6 +25,8 @@ public:
         Headers headers;
         QByteArray body;
         int delayMilliseconds = 0;
+        // The request is recorded and its connection dropped without an answer.
+        bool dropsConnection = false;
     };
 
     struct Request {
@@ -40,17 +45,27 @@ public:
     QUrl baseURL() const;
     void answer(const QByteArray& method, const QString& path, const Answer& answer);
     const QList<Request>& requests() const { return m_requests; }
+    // From now on a request that comes on a connection which already carried one is recorded
+    // and the connection dropped without an answer, as by a server that closes an idle
+    // kept-alive connection while the request is on its way.
+    void dropLaterRequestsOfAConnection() { m_dropsLaterRequests = true; }
     // Runs the event loop until `count` requests have arrived; false after the bound.
     bool waitForRequests(qsizetype count, int limitMilliseconds = 5000) const;
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    // Records `request` and answers it after `delayMilliseconds` with what `make` then gives;
+    // `make` runs only while the client still waits, so a request whose client is gone by
+    // then changes nothing.
+    void answerLater(
+        const QHttpServerRequest& request, QTcpSocket* socket, int delayMilliseconds, std::function<Answer()> make);
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
     quint16 m_port = 0;
     QHash<QPair<QByteArray, QString>, Answer> m_answers;
     QList<Request> m_requests;
+    bool m_dropsLaterRequests = false;
 };
 
 // Runs the event loop until `finished` holds; false after the bound.

@@ -190,7 +190,13 @@ void ProjectSaver::writeFullRewrite(const Workbook& copy, const QUuid& projectID
             // afterwards than kept up to date row by row.
             DeferredCellIndexes deferred(transaction);
             saveTables(copy, transaction, now, deferred, progress);
-            deferred.rebuild();
+            // The indexes and the key check are the rest of the write, one step each.
+            if (progress)
+                progress->planFinishingSteps(deferred.deferredCount() + 1);
+            deferred.rebuild([progress] {
+                if (progress)
+                    progress->finishStep();
+            });
             CellWriter::touchRecords(dirtyRecordIDs, transaction, nowMs);
             if (recordLinks == RecordLinkWrite::rewrite)
                 rewriteRecordLinks(copy.recordLinks(), transaction, now);
@@ -200,6 +206,8 @@ void ProjectSaver::writeFullRewrite(const Workbook& copy, const QUuid& projectID
             // fails the write.
             if (!enforcesForeignKeys(transaction))
                 transaction.checkForeignKeys();
+            if (progress)
+                progress->finishStep();
         },
         m_repository.busyRetryPolicy());
 }
@@ -284,6 +292,9 @@ void ProjectSaver::seedNewProject(const Workbook& workbook, const QUuid& project
             throw DatabaseError::engine(1, QStringLiteral("the new project file could not take its write-ahead log"));
         connection.executeScript(QStringLiteral("PRAGMA synchronous = NORMAL;"));
     }
+    // The whole total is reported while the write can still be taken back: a listener that
+    // stops it here leaves nothing, and nothing is reported once the library lists it.
+    progress.finish();
     const qint64 createdMs = TimeStamps::milliseconds(createdAt);
     m_repository.withLibraryTransaction([&](SqliteConnection& library) {
         const QString name = ProjectLibraryRows::uniqueProjectName(workbook.name(), library);

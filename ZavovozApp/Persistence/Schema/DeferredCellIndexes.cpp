@@ -89,7 +89,7 @@ void DeferredCellIndexes::expect(const Rows& rows)
     }
 }
 
-void DeferredCellIndexes::rebuild()
+void DeferredCellIndexes::rebuild(const std::function<void()>& onBuilt)
 {
     if (m_dropped.isEmpty() && !m_keysSuspended)
         return;
@@ -123,6 +123,8 @@ void DeferredCellIndexes::rebuild()
         for (const QString& statement : std::as_const(m_dropped)) {
             m_connection.executeScript(statement);
             m_connection.startWritingBack();
+            if (onBuilt)
+                onBuilt();
         }
         // The keys are read from the text index built above, and sorted as an index build is.
         if (m_keysSuspended) {

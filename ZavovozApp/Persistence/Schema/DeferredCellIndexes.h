@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 namespace zavovoz {
@@ -51,10 +52,11 @@ public:
     void expect(qint64 rows) { expect(Rows::ofAnyField(rows)); }
     void expect(const Rows& rows);
     // Builds the dropped indexes and the text sort keys again; call it after the rows, before
-    // the commit.
-    void rebuild();
-    // Whether indexes were dropped and not yet rebuilt.
+    // the commit. `onBuilt`, when given, hears of each index built (it may throw to end the write).
+    void rebuild(const std::function<void()>& onBuilt = {});
+    // Whether indexes were dropped and not yet rebuilt, and how many.
     bool isDeferring() const { return !m_dropped.isEmpty(); }
+    qsizetype deferredCount() const { return m_dropped.size(); }
 
 private:
     SqliteConnection& m_connection;

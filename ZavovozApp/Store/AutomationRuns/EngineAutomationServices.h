@@ -55,6 +55,11 @@ public:
     void stopAutomationScheduler() override;
     // Once the whole workbook is in: the records the resumed runs are for must be there.
     void resumeInterruptedAutomationRuns(const QDateTime& now) override;
+    void triggerAutomationsForChangedCells(
+        const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) override
+    {
+        runNow(beforeSheet, changed);
+    }
     void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) override;
     void cancelAppAutomationRun() override { m_queue.cancelAppAutomationRun(); }
     bool hasAppAutomationRun() const override { return m_queue.hasAppAutomationRun(); }

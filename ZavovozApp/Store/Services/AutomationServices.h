@@ -1,6 +1,7 @@
 #pragma once
 // The automation work the store core starts and stops: the scheduler of the open project,
-// resuming interrupted jobs and the pass after cell edits. The automation subsystem supplies the real one;
+// resuming interrupted jobs, and the automations after cell edits: at once for an edit of one cell,
+// through the pass for edits that can touch many rows. The automation subsystem supplies the real one;
 // NoAutomationServices is a project without automations. One per store, owned by it; main thread only.
 
 #include "Model/CellAddress.h"
@@ -17,7 +18,11 @@ public:
     virtual void startAutomationScheduler() = 0;
     virtual void stopAutomationScheduler() = 0;
     virtual void resumeInterruptedAutomationRuns(const QDateTime& now) = 0;
-    // The table as it was before an edit and the addresses the edit changed.
+    // The table as it was before an edit and the addresses the edit changed: run now, on this
+    // call, or in chunks off the main thread.
+    virtual void triggerAutomationsForChangedCells(
+        const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed)
+        = 0;
     virtual void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) = 0;
     // Stops the running app-automation task, if any; nothing else changes.
     virtual void cancelAppAutomationRun() { }
@@ -30,6 +35,7 @@ public:
     void startAutomationScheduler() override { }
     void stopAutomationScheduler() override { }
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
+    void triggerAutomationsForChangedCells(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
     void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
 };
 

@@ -1,0 +1,25 @@
+#pragma once
+// HTTP requests that reach their server at most once. Qt's network layer sends a request again
+// when its connection closes before the answer begins, on a kept-alive connection the server
+// was closing and on a fresh one alike; a model asked twice generates twice. The request goes
+// on a connection of its own that is closed after its answer, and a body is handed over as a
+// stream that cannot be read a second time, so a dropped connection fails the request instead.
+// Any thread that owns the manager.
+
+class QByteArray;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace zavovoz {
+
+class SendOnceRequest {
+public:
+    // The reply owns the body.
+    static QNetworkReply* post(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& body);
+    // For a request without a body (its own connection only; Qt may still repeat it once when
+    // that connection drops before the answer).
+    static void useOwnConnection(QNetworkRequest& request);
+};
+
+} // namespace zavovoz
