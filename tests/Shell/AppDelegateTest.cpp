@@ -278,7 +278,7 @@ TEST_F(AppDelegateTest, AProjectAWindowHoldsOpensInThatWindowWhicheverRoadAsksAn
         }
         ASSERT_EQ(windowsHolding(), QList<SpreadsheetStore*>({ &holder->store() }));
         EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == holder; }));
-        holder->store().editing().setTableCellValue(road.amount, road.editedRow, 2);
+        holder->store().editing().setTableCellValue(road.amount, TableCell(TableRow(road.editedRow), 2));
     }
     bool saved = false;
     holder->store().saveProject([&] { saved = true; });

@@ -60,7 +60,8 @@ int main(int argc, char** argv)
         return std::make_unique<ZavovozCloudBridge>(dynamic_cast<SpreadsheetStore&>(context), client, sync);
     };
     SpreadsheetStore store(repository, false, identity, services);
-    store.autosaveScheduler().setDelays(std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
+    store.autosaveScheduler().setDelays(
+        std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
 
     // Open, edit once the project is in, close once the edit's lock has come.
     int step = 0;
@@ -71,7 +72,7 @@ int main(int argc, char** argv)
             store.cloudBridge().openCloudProject(projectID);
             step = 1;
         } else if (step == 1 && open && open->id == projectID && !store.projectLibrary().isProjectOpening()) {
-            store.editing().setCellValue(text, 2, 2);
+            store.editing().setCellValue(text, ViewCell(2, 2));
             step = 2;
         } else if (step == 2 && !store.cloudSession().isCloudEditLockAcquiring()) {
             store.closeActiveDocument([](bool closed) {

@@ -157,7 +157,7 @@ TEST_F(CloudProjectActionsTest, AProjectLeftWhileItsRenameRunsIsSavedAfterItSoNo
     listed.name = QStringLiteral("Roadmap");
     identity.setCloudProjects({ listed });
     identity.setCachedCloudProjects({ listed });
-    store->editing().setCellValue(QStringLiteral("left"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10000));
     // The service renames only a while after the rename came, and the save's answer is slow.
     server.holdNext(id, "PATCH", QString(), 400);

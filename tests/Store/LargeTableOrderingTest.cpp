@@ -29,9 +29,8 @@ protected:
             cells.insert(CellAddress(record + 1, 1), Cell::fromRawValue(QStringLiteral("Item %1").arg(record)));
             cells.insert(CellAddress(record + 1, 2), Cell::fromRawValue(QString::number(record)));
         }
-        SpreadsheetSheet table(QUuid::createUuid(), QStringLiteral("Items"), cells,
-            recordsWithData + emptyRecords + 1, 2, {}, { { 2, SheetColumnType::number } }, {}, {}, {}, true, {},
-            std::nullopt);
+        SpreadsheetSheet table(QUuid::createUuid(), QStringLiteral("Items"), cells, recordsWithData + emptyRecords + 1,
+            2, {}, { { 2, SheetColumnType::number } }, {}, {}, {}, true, {}, std::nullopt);
         projectID = repository->createProject(Workbook(1, QStringLiteral("Large"), { table }, 0, {}, {}));
         openLoaded(projectID);
         ASSERT_TRUE(waitUntil([&] { return shownRows() > 0; }, 30000));
@@ -63,7 +62,7 @@ TEST_F(LargeTableOrderingTest, ASortShowsNoRecordUntilItsOrderIsInAndAnEditMeanw
 
     // Typed into the one row shown: a row past every record, never a record out of sight.
     const CellAddress typedAt = store->visibleGrid().actualPosition(1, 1);
-    store->editing().setCellValue(QStringLiteral("Typed"), typedAt.row, typedAt.column);
+    store->editing().setCellValue(QStringLiteral("Typed"), ViewCell(typedAt));
     gate.unlock();
 
     ASSERT_TRUE(waitUntil(
@@ -101,7 +100,10 @@ TEST_F(LargeTableOrderingTest, TheGridCountsOnlyTheRecordsThatHoldData)
     rule.value = QString::number(recordsWithData / 10);
     store->views().updateFilter(rule);
     EXPECT_TRUE(waitUntil(
-        [&] { return shownRows() > 0 && store->visibleGrid().visibleGridCache().visibleDataRowCount == recordsWithData / 10; },
+        [&] {
+            return shownRows() > 0
+                && store->visibleGrid().visibleGridCache().visibleDataRowCount == recordsWithData / 10;
+        },
         30000));
     EXPECT_EQ(store->activeTableDataWindow()->totalRowCount, recordsWithData / 10);
 }

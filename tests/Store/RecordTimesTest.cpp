@@ -49,10 +49,11 @@ TEST_F(RecordTimes, TheFieldShowsWhenEachRecordsOwnDataChangedAlsoForEditsBefore
     const QUuid id = createProject();
     openLoaded(id);
     // Pen's quantity: Cup's note recomputes from it, which is no edit of Cup.
-    store->editing().setCellValue(QStringLiteral("7"), 2, qty);
+    store->editing().setCellValue(QStringLiteral("7"), ViewCell(2, qty));
     save();
     ASSERT_EQ(shown(3, note), QStringLiteral("14"));
-    const qint64 updated = store->structure().insertRowsOrColumns(4, QStringLiteral("Updated"), SheetColumnType::updatedAt);
+    const qint64 updated
+        = store->structure().insertRowsOrColumns(4, QStringLiteral("Updated"), SheetColumnType::updatedAt);
     // The table in memory gets the file's times: Pen's edit, the others long ago.
     ASSERT_TRUE(waitUntil([&] { return !shown(2, updated).isEmpty(); }, 30000));
     const QString penTime = shown(2, updated);
@@ -64,7 +65,7 @@ TEST_F(RecordTimes, TheFieldShowsWhenEachRecordsOwnDataChangedAlsoForEditsBefore
     for (const qint64 row : { 2, 3, 4 })
         EXPECT_EQ(file.activeSheet().displayValue(row, updated), shown(row, updated)) << row;
     // An edit shows its record updated at once, in memory as in the file once saved.
-    store->editing().setCellValue(QStringLiteral("Mug!"), 4, name);
+    store->editing().setCellValue(QStringLiteral("Mug!"), ViewCell(4, name));
     EXPECT_GE(shown(4, updated), penTime);
     EXPECT_EQ(shown(3, updated), QString::fromLatin1(longAgo));
     save();

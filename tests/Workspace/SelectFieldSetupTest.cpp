@@ -145,7 +145,8 @@ TEST_F(SelectFieldSetupTest, DoneWithoutAChangeWritesNothingAndTheOptionsShowThe
     store->setStatusText(QStringLiteral("Idle"));
     const QList<SelectOption> options = stageOptions();
     ASSERT_EQ(options.size(), 3);
-    grid().performMenuItem(*headerMenu(stage).item(QStringLiteral("Configure Select...")));
+    const GridMenu menu = headerMenu(stage);
+    grid().performMenuItem(*menu.item(QStringLiteral("Configure Select...")));
     SelectFieldSetupView* setup = waitForPopover<SelectFieldSetupView>();
     ASSERT_NE(setup, nullptr);
     settle();

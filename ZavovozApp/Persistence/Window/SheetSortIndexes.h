@@ -61,7 +61,7 @@ private:
     struct ColumnOrder {
         std::vector<qint32> ascending; // record indexes (row - first record row)
         std::vector<qint32> runStarts; // ascending positions where a run of equal keys starts
-        qsizetype textStart = 0;       // first position of a text key, then of an empty key
+        qsizetype textStart = 0; // first position of a text key, then of an empty key
         qsizetype emptyStart = 0;
     };
     struct Indexes {
