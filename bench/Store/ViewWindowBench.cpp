@@ -112,13 +112,15 @@ QString caseName(ViewKind kind, Road road)
     return QString::number(int(kind)) + (road == Road::file ? QStringLiteral(" file") : QStringLiteral(" memory"));
 }
 
-// Waits, untimed, until the file's connection has run the work queued on it, such as the
-// whole order a data source reads in the background after the head of a view: otherwise
-// the next window measured would wait behind it.
+// Waits, untimed, until the file's connections have run the work queued on them, such as the
+// whole order a data source reads in the background after the head of a view: otherwise the
+// next window measured would share the machine with it.
 void settle(const StoredBenchProject& stored)
 {
-    ProjectConnectionRegistry::actor(stored.path, BenchProjects::repository())
-        ->run([](ProjectConnectionActor::Context&) {});
+    const std::shared_ptr<ProjectConnectionActor> actor
+        = ProjectConnectionRegistry::actor(stored.path, BenchProjects::repository());
+    actor->submitRead([](ProjectConnectionActor::ReadContext&) {}).waitForFinished();
+    actor->run([](ProjectConnectionActor::Context&) {});
 }
 
 // The file's size and the share of it that the cells' text sort keys take, in megabytes.
