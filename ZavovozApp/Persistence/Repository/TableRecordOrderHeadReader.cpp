@@ -9,6 +9,7 @@
 #include "Persistence/Sqlite/SqlPlaceholders.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
+#include "Persistence/Sqlite/SqliteSavepoint.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Window/RecordFilterClause.h"
 #include "Persistence/Window/RecordKeyOrder.h"
@@ -152,6 +153,7 @@ std::optional<std::pair<StoredField, ViewSortDirection>> leadingSort(
 struct IndexWalk {
     SqliteStatement statement;
     bool byNumber = false; // the key is a number (0 and -0 tie), else bytes
+    bool byRowID = false; // the first column is the record's rowid, not its id
 };
 
 std::optional<IndexWalk> indexWalk(const QUuid& tableID, const QList<ViewSortRule>& sorts,
@@ -192,19 +194,42 @@ std::optional<IndexWalk> indexWalk(const QUuid& tableID, const QList<ViewSortRul
         // so that order read backwards. Cells without a text, which sort last, have no key.
         if (!TextSortKeys::isCurrent(connection))
             return std::nullopt;
-        const QString keyed = QStringLiteral("\nWHERE k.field_id = ? AND r.table_id = ? AND r.deleted_at IS NULL\n"
-                                             "ORDER BY k.sort_key ");
-        walk.emplace(
-            IndexWalk { connection.prepare(QStringLiteral("SELECT r.id, r.order_index, r.created_at, "
-                                                          "r.updated_at, k.sort_key\nFROM ")
-                            + TextSortKeys::tableName()
-                            + QStringLiteral(" k CROSS JOIN records r ON r.id = k.record_id") + keyed + direction),
-                false });
+        const QString keyed = QStringLiteral("\nWHERE k.field = ") + TextSortKeys::fieldNumber()
+            + QStringLiteral(" AND r.table_id = ? AND r.deleted_at IS NULL\nORDER BY k.sort_key ");
+        walk.emplace(IndexWalk {
+            connection.prepare(QStringLiteral("SELECT r.id, r.order_index, r.created_at, "
+                                              "r.updated_at, k.sort_key\nFROM ")
+                + TextSortKeys::tableName()
+                + QStringLiteral(" k CROSS JOIN records r ON r.id = zavovoz_uuid_text(k.record)") + keyed + direction),
+            false });
     } else {
         return std::nullopt;
     }
     walk->statement.bindAll({ SqlValue::uuid(leading->first.id), SqlValue::uuid(tableID) });
     return walk;
+}
+
+// Puts the stored id of each record of `rowIDs` into `ids` from `first` on, in the same order;
+// false when one of them has no row.
+bool idsOfRowIDs(const QList<qint64>& rowIDs, QList<QByteArray>& ids, qsizetype first, SqliteConnection& connection)
+{
+    QHash<qint64, qsizetype> places;
+    QList<SqlValue> values;
+    for (qsizetype i = 0; i < rowIDs.size(); ++i) {
+        places.insert(rowIDs[i], first + i);
+        values.append(SqlValue(rowIDs[i]));
+    }
+    qsizetype found = 0;
+    for (const QList<SqlValue>& chunk : SqlPlaceholders::chunks(values, SqlPlaceholders::maximumBoundValues))
+        connection.query(QStringLiteral("SELECT rowid, id FROM records WHERE rowid IN (")
+                + SqlPlaceholders::list(chunk.size()) + QLatin1Char(')'),
+            chunk, [&](const SqliteRow& row) {
+                if (const auto place = places.constFind(row.integer(0)); place != places.cend()) {
+                    ids[*place] = row.rawBytes(1);
+                    ++found;
+                }
+            });
+    return found == rowIDs.size();
 }
 
 // The table's records in the order of an index as indexWalk() gives it, from the `skip`-th on,
@@ -214,12 +239,13 @@ std::optional<IndexWalk> keyWalk(const QUuid& tableID, const QList<ViewSortRule>
     const QMap<qint64, StoredField>& byColumn, qint64 skip, SqliteConnection& connection)
 {
     if (sorts.isEmpty()) {
-        // An id is read from its record's row only for the rows handed over.
-        IndexWalk walk { connection.prepare(QStringLiteral("SELECT id, order_index FROM records INDEXED BY "
+        // The index holds each record's rowid, so the walk reads no record's row; the ids of
+        // the few rows handed over are read after it.
+        IndexWalk walk { connection.prepare(QStringLiteral("SELECT rowid, order_index FROM records INDEXED BY "
                                                            "idx_records_table\n"
                                                            "WHERE table_id = ? AND deleted_at IS NULL\n"
                                                            "ORDER BY order_index LIMIT -1 OFFSET ?")),
-            true };
+            true, true };
         walk.statement.bindAll({ SqlValue::uuid(tableID), SqlValue(skip) });
         return walk;
     }
@@ -239,11 +265,11 @@ std::optional<IndexWalk> keyWalk(const QUuid& tableID, const QList<ViewSortRule>
     } else if (ViewRowRules::keysAsText(leading->first.type) && capabilities(leading->first.type).storedFromGrid) {
         if (!TextSortKeys::isCurrent(connection))
             return std::nullopt;
-        walk.emplace(
-            IndexWalk { connection.prepare(QStringLiteral("SELECT record_id, sort_key FROM ")
-                            + TextSortKeys::tableName() + QStringLiteral("\nWHERE field_id = ?\nORDER BY sort_key")
-                            + direction + QStringLiteral(" LIMIT -1 OFFSET ?")),
-                false });
+        walk.emplace(IndexWalk {
+            connection.prepare(QStringLiteral("SELECT zavovoz_uuid_text(record), sort_key FROM ")
+                + TextSortKeys::tableName() + QStringLiteral("\nWHERE field = ") + TextSortKeys::fieldNumber()
+                + QStringLiteral("\nORDER BY sort_key") + direction + QStringLiteral(" LIMIT -1 OFFSET ?")),
+            false });
     } else {
         return std::nullopt;
     }
@@ -350,6 +376,8 @@ std::optional<TableRecordOrderSlice> TableRecordOrderHeadReader::readSlice(const
 {
     if (!filters.isEmpty())
         return std::nullopt;
+    // One snapshot of the file for the walk and the rows it names.
+    SqliteSavepoint snapshot(connection, "record_order_slice");
     const QMap<qint64, StoredField> byColumn
         = TableRecordOrderReader::fieldsByColumn(ProjectReader::loadFields(tableID, connection));
     for (const ViewSortRule& rule : sorts) {
@@ -379,9 +407,12 @@ std::optional<TableRecordOrderSlice> TableRecordOrderHeadReader::readSlice(const
     QList<QByteArray> keys;
     const auto ties
         = [&](qsizetype a, qsizetype b) { return walk->byNumber ? numbers[a] == numbers[b] : keys[a] == keys[b]; };
+    QList<qint64> rowIDs;
     while (walk->statement.step()) {
         const SqliteRow row = walk->statement.row();
-        ids.append(row.rawBytes(0));
+        if (walk->byRowID)
+            rowIDs.append(row.integer(0));
+        ids.append(walk->byRowID ? QByteArray() : row.rawBytes(0));
         if (walk->byNumber)
             numbers.append(RowReaders::rowDouble(row, 1));
         else
@@ -403,6 +434,8 @@ std::optional<TableRecordOrderSlice> TableRecordOrderHeadReader::readSlice(const
         if (first > slice.offset - start)
             return std::nullopt;
     }
+    if (walk->byRowID && !idsOfRowIDs(rowIDs.mid(first), ids, first, connection))
+        return std::nullopt;
     const RecordRows rows = liveRecords(tableID, ids.mid(first), connection);
     if (rows.records.size() != ids.size() - first)
         return std::nullopt;
