@@ -100,14 +100,7 @@ public:
             if (!promise->isCanceled()) {
                 Context context(*this, [promise] { return promise->isCanceled(); });
                 const RunningScope running(this);
-                try {
-                    if constexpr (std::is_void_v<Result>)
-                        work(context);
-                    else
-                        promise->addResult(work(context));
-                } catch (...) {
-                    promise->setException(std::current_exception());
-                }
+                deliver(*promise, work, context);
             }
             promise->finish();
             checkpointIfGrown();
@@ -125,14 +118,7 @@ public:
         m_readExecutor.start([this, promise, work = std::move(work)]() mutable {
             if (!promise->isCanceled()) {
                 ReadContext context(*this, [promise] { return promise->isCanceled(); });
-                try {
-                    if constexpr (std::is_void_v<Result>)
-                        work(context);
-                    else
-                        promise->addResult(work(context));
-                } catch (...) {
-                    promise->setException(std::current_exception());
-                }
+                deliver(*promise, work, context);
             }
             promise->finish();
         });
@@ -155,6 +141,20 @@ public:
     }
 
 private:
+    // Runs the work and hands its value, or the exception it threw, to the promise.
+    template <class Result, class Work, class WorkContext>
+    static void deliver(QPromise<Result>& promise, Work& work, WorkContext& context)
+    {
+        try {
+            if constexpr (std::is_void_v<Result>)
+                work(context);
+            else
+                promise.addResult(work(context));
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    }
+
     struct FileIdentity {
         quint64 device = 0;
         quint64 inode = 0;
