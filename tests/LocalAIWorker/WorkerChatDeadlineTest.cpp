@@ -36,8 +36,8 @@ TEST(ChatDeadline, AServerThatTricklesItsAnswerIsCutOffAtTheDeadline)
 {
     WorkerSetup setup;
     qputenv("FAKE_MODEL_SERVER_LOG", setup.environment.value(QStringLiteral("FAKE_MODEL_SERVER_LOG")).toUtf8());
-    WorkerConfiguration configuration = WorkerConfiguration::parse(
-        QStringList { QStringLiteral("worker") } + setup.llamaArguments());
+    WorkerConfiguration configuration
+        = WorkerConfiguration::parse(QStringList { QStringLiteral("worker") } + setup.llamaArguments());
     std::atomic<qint64> now = 1'000'000;
     WorkerLlamaCppServerModel backend(configuration, nullptr, [&now] { return now.load(); });
 
@@ -48,7 +48,9 @@ TEST(ChatDeadline, AServerThatTricklesItsAnswerIsCutOffAtTheDeadline)
     command.userPrompt = QStringLiteral("fake:trickle");
     std::optional<CompletionOutcome> outcome;
     backend.complete(command, [&](const CompletionOutcome& ended) { outcome = ended; });
-    ASSERT_TRUE(spinUntil([&] { return !setup.events("request").isEmpty() && setup.events("request").constLast().value("method") == "POST"; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return !setup.events("request").isEmpty() && setup.events("request").constLast().value("method") == "POST";
+    }));
 
     // Bytes keep coming; until the deadline that is an answer on its way.
     now += ModelServerBackend::chatDeadlineMilliseconds - 1000;

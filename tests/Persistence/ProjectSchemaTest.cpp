@@ -71,8 +71,9 @@ TEST_F(ProjectSchemaFile, NewFileGetsExactlyTheCurrentSchema)
     SqliteConnection c = open();
     ProjectSchema::migrateProjectSchema(c);
     EXPECT_EQ(names(c, "table"),
-        (QStringList { "app_tables", "automation_jobs", "automation_runs", "automation_schedules", "automations",
-            "cells", "fields", "project_meta", "record_links", "records", "schema_migrations", "table_views" }));
+        (QStringList { "app_tables", "automation_jobs", "automation_lease_holders", "automation_runs",
+            "automation_schedules", "automations", "cells", "fields", "project_meta", "record_links", "records",
+            "schema_migrations", "table_views" }));
     const QStringList indexes = names(c, "index");
     EXPECT_EQ(indexes.size(), 25);
     for (const char* expected : { "idx_cells_typed_text", "idx_record_links_inverse_field",

@@ -2,6 +2,8 @@
 // an interactive job and is killed with SIGKILL in the middle of its run. Opening the project
 // then puts the job back into the queue once, and the store runs it to its end; a job killed in
 // its third attempt is failed instead. Jobs that cannot run any more are failed with their reason.
+// A job whose holder has ended is taken over at once, on opening or on the next tick; one whose
+// holder may still run waits for its lease to run out, on the scheduler's clock.
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
@@ -27,10 +29,14 @@ protected:
         StoreFixture::SetUp();
         store = builder()
                     .autosave(StoreBuilder::Autosave::longWaits)
-                    .automations([](StoreContext& context) {
+                    .automations([this](StoreContext& context) {
                         EngineAutomationOptions options;
                         options.performers.notifier = std::make_shared<MockNotifier>();
-                        return std::make_unique<EngineAutomationServices>(context, options);
+                        options.clock
+                            = [this] { return clockTime.isValid() ? clockTime : QDateTime::currentDateTimeUtc(); };
+                        auto made = std::make_unique<EngineAutomationServices>(context, options);
+                        services = made.get();
+                        return made;
                     })
                     .build();
         QObject::connect(store.get(), &SpreadsheetStore::statusTextChanged, store.get(),
@@ -81,20 +87,32 @@ protected:
         return projectID;
     }
 
+    // Claims the job in a helper process that holds it until it is killed, its lease running
+    // 600 s from `claimedAt` (milliseconds).
+    void startHolder(QProcess& runner, const QUuid& projectID, qint64 attempt, qint64 claimedAt)
+    {
+        runner.start(QStringLiteral(ZAVOVOZ_JOB_RUNNER_PATH),
+            { repository->libraryPath(), UuidText::format(projectID), UuidText::format(jobID),
+                QStringLiteral("holding-worker-%1").arg(attempt), QString::number(claimedAt) });
+        ASSERT_TRUE(runner.waitForStarted(30000));
+        ASSERT_TRUE(runner.waitForReadyRead(30000));
+        ASSERT_EQ(runner.readLine().trimmed(), QByteArray("claimed ") + QByteArray::number(attempt));
+    }
+
+    static void kill(QProcess& runner)
+    {
+        ::kill(pid_t(runner.processId()), SIGKILL);
+        ASSERT_TRUE(runner.waitForFinished(30000));
+        EXPECT_EQ(runner.exitStatus(), QProcess::CrashExit);
+    }
+
     // Claims the job in a helper process and kills it. The claim's clock stands so far back
     // that each lease has run out by the next claim and by `reference` (now or later).
     void claimAndKill(const QUuid& projectID, qint64 attempt, qint64 reference)
     {
         QProcess runner;
-        runner.start(QStringLiteral(ZAVOVOZ_JOB_RUNNER_PATH),
-            { repository->libraryPath(), UuidText::format(projectID), UuidText::format(jobID),
-                QStringLiteral("killed-worker"), QString::number(reference - (4 - attempt) * 600'000) });
-        ASSERT_TRUE(runner.waitForStarted(30000));
-        ASSERT_TRUE(runner.waitForReadyRead(30000));
-        ASSERT_EQ(runner.readLine().trimmed(), QByteArray("claimed ") + QByteArray::number(attempt));
-        ::kill(pid_t(runner.processId()), SIGKILL);
-        ASSERT_TRUE(runner.waitForFinished(30000));
-        EXPECT_EQ(runner.exitStatus(), QProcess::CrashExit);
+        startHolder(runner, projectID, attempt, reference - (4 - attempt) * 600'000);
+        kill(runner);
     }
 
     // status|attempts|error of the job row.
@@ -121,6 +139,9 @@ protected:
     FakeHttpServer server;
     QUuid jobID;
     QStringList statusTexts;
+    EngineAutomationServices* services = nullptr;
+    // The automation runtime's clock; the system's while invalid.
+    QDateTime clockTime;
 };
 
 TEST_F(AutomationResumeTest, AJobKilledInItsRunIsResumedOnceAndFailedAfterItsThirdAttempt)
@@ -178,6 +199,61 @@ TEST_F(AutomationResumeTest, AJobThatCannotRunAnyMoreIsFailedWithItsReason)
         EXPECT_EQ(jobRow(projectID), QStringLiteral("failed|0|") + QString::fromUtf8(check.error));
     }
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(AutomationResumeTest, AJobWhoseHolderEndedIsTakenOverAtOnceWhileALiveHolderKeepsIt)
+{
+    const struct {
+        const char* name;
+        bool endsBeforeOpening;
+    } cases[] = { { "ended before the project opens", true }, { "ends while it is open", false } };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        const QUuid projectID = projectWithJob();
+        QProcess holder;
+        // A claim of now: its lease runs ten minutes on.
+        startHolder(holder, projectID, 1, TimeStamps::nowMilliseconds());
+        if (check.endsBeforeOpening)
+            kill(holder);
+        const qsizetype before = server.requests().size();
+
+        openLoaded(projectID);
+        if (!check.endsBeforeOpening) {
+            // Opening resumed what it could; the live holder's job is not among it.
+            EXPECT_FALSE(store->automationServices().hasAppAutomationRun());
+            EXPECT_EQ(jobRow(projectID), QStringLiteral("running|1|"));
+            kill(holder);
+            services->scheduler().processScheduledAutomationsNow(QDateTime::currentDateTimeUtc());
+        }
+        ASSERT_TRUE(waitUntil([&] { return ended(projectID); }, 30000)) << jobRow(projectID).toStdString();
+        EXPECT_EQ(jobRow(projectID), QStringLiteral("succeeded|2|"));
+        EXPECT_EQ(server.requests().size() - before, 1);
+    }
+}
+
+TEST_F(AutomationResumeTest, ALeaseThatRunsOutWhileTheProjectIsOpenIsTakenOverOnTheNextTick)
+{
+    const QUuid projectID = projectWithJob();
+    // Held by a worker this machine cannot see: only the lease's end frees the job.
+    const QDateTime claimed = QDateTime::currentDateTimeUtc();
+    {
+        ProjectDatabase database = repository->openProjectDatabase(repository->projectLocation(projectID).dbPath);
+        database.connection().execute(
+            QStringLiteral("UPDATE automation_jobs SET status = 'running', attempt_count = 1, "
+                           "lease_owner = 'zavovoz-local-elsewhere', lease_expires_at = ? WHERE id = ?"),
+            { SqlValue(TimeStamps::milliseconds(claimed) + 600'000), SqlValue::uuid(jobID) });
+    }
+    clockTime = claimed;
+    openLoaded(projectID);
+    services->scheduler().processScheduledAutomationsNow(clockTime.addSecs(599));
+    EXPECT_FALSE(store->automationServices().hasAppAutomationRun());
+    EXPECT_EQ(jobRow(projectID), QStringLiteral("running|1|"));
+
+    clockTime = claimed.addSecs(600);
+    services->scheduler().processScheduledAutomationsNow(clockTime);
+    ASSERT_TRUE(waitUntil([&] { return ended(projectID); }, 30000)) << jobRow(projectID).toStdString();
+    EXPECT_EQ(jobRow(projectID), QStringLiteral("succeeded|2|"));
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 } // namespace

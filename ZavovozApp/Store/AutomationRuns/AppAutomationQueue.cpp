@@ -37,11 +37,12 @@ struct AppAutomationQueue::RequestRun {
 };
 
 AppAutomationQueue::AppAutomationQueue(StoreContext& store, StoreAutomations& automations, AutomationStepRunner& steps,
-    std::chrono::milliseconds localAIWait)
+    std::chrono::milliseconds localAIWait, Clock clock)
     : m_store(store)
     , m_automations(automations)
     , m_steps(steps)
     , m_localAIWait(localAIWait)
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
 {
 }
 
@@ -214,7 +215,7 @@ void AppAutomationQueue::claimAndRunAutomationJob(
         if (states.remove(*request.buttonRunKey) > 0)
             m_automations.runtime().setAutomationButtonRunStates(states);
     };
-    switch (leases.claimAutomationJob(request, QDateTime::currentDateTimeUtc())) {
+    switch (leases.claimAutomationJob(request, m_clock())) {
     case AutomationJobLeases::ClaimResult::claimed:
         break;
     case AutomationJobLeases::ClaimResult::notClaimable:

@@ -56,6 +56,7 @@ void AutomationScheduler::stopAutomationScheduler()
 {
     ++m_generation;
     m_running = false;
+    m_tickWaitsForWorkbook = false;
     m_timer.stop();
     m_processing = false;
 }
@@ -67,8 +68,22 @@ bool AutomationScheduler::mayTick() const
         && !m_store.isFullWorkbookLoading() && m_store.activeProjectID();
 }
 
+void AutomationScheduler::workbookLoaded()
+{
+    if (!m_running || !std::exchange(m_tickWaitsForWorkbook, false))
+        return;
+    // A schedule that came due while the project was closed runs now; otherwise the ticks
+    // keep their interval.
+    m_timer.start(dueScheduledAutomationEntries(m_clock()).isEmpty() ? m_interval : std::chrono::milliseconds(0));
+}
+
 void AutomationScheduler::tick()
 {
+    // The first tick of an opening project would find no records: it runs once they are in.
+    if (m_store.hasActiveDocument() && m_store.activeProjectID() && m_store.isFullWorkbookLoading()) {
+        m_tickWaitsForWorkbook = true;
+        return;
+    }
     const quint64 generation = m_generation;
     // The next tick one interval after this one has ended.
     processScheduledAutomations(m_clock(), [this, generation](const std::optional<AutomationRunSummary>&) {
@@ -91,6 +106,7 @@ void AutomationScheduler::processScheduledAutomations(
     const QUuid projectID = *m_store.activeProjectID();
     const quint64 generation = m_generation;
     m_processing = true;
+    m_automations.resumeInterruptedAutomationRuns(now);
     const QPointer<QObject> alive(&m_context);
     // Whether this tick may go on after a wait: the scheduler neither stopped nor moved to
     // another project meanwhile.
@@ -158,6 +174,7 @@ std::optional<AutomationRunSummary> AutomationScheduler::processScheduledAutomat
         return std::nullopt;
     const QUuid projectID = *m_store.activeProjectID();
     m_processing = true;
+    m_automations.resumeInterruptedAutomationRuns(now);
     m_store.saveProjectNow(SaveCompletion::awaited);
     const QList<DueScheduledAutomationEntry> entries = dueScheduledAutomationEntries(now);
     if (!entries.isEmpty()) {

@@ -147,7 +147,9 @@ public:
         const QDateTime& startedAt, const std::optional<AutomationButtonRunKey>& buttonRunKey, bool claimsDurableJob);
     // The interactive jobs of the open project that a quit, a crash or a close interrupted go
     // back into the queue, oldest first, unless they have been tried three times or their
-    // automation can no longer run: those are failed with the reason.
+    // automation can no longer run: those are failed with the reason. Jobs under a lease that
+    // has run out by `now`, or whose holder's process has ended on this machine, count as
+    // interrupted; those this store runs or has waiting do not.
     void resumeInterruptedAutomationRuns(const QDateTime& now);
     static constexpr qint64 maximumJobAttempts = 3;
     // The trigger a job was queued for, carrying the job's own id; none when the payload is

@@ -380,6 +380,8 @@ void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projec
     m_store.clearUndoHistory();
 
     runWaitingOperations(generation, projectID);
+    // A schedule missed while the project was closed runs now, not a tick interval later.
+    m_store.automationServices().workbookLoaded();
 }
 
 void DocumentOpening::runWaitingOperations(qint64 generation, const QUuid& projectID)
