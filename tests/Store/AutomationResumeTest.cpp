@@ -44,15 +44,16 @@ protected:
         server.answer("GET", QStringLiteral("/hook"), { 200, {}, "ok", 0 });
     }
 
-    // A project whose automation "Hook" calls the server when Name of a Tasks record changes,
-    // with one interactive job row waiting for Ada's change (created `age` ms ago).
+    // A project whose automation "Hook" calls the server when Name of a Tasks record (Name,
+    // Done) changes, with one interactive job row waiting for Ada's change (created `age` ms ago).
     QUuid projectWithJob(
         qint64 age = 0, const std::function<void(Automation&)>& change = {}, std::optional<QString> payload = {})
     {
-        SpreadsheetSheet tasks
-            = typedTable(QStringLiteral("Tasks"), { { QStringLiteral("Name"), SheetColumnType::text } });
+        SpreadsheetSheet tasks = typedTable(QStringLiteral("Tasks"),
+            { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Done"), SheetColumnType::text } });
         tasks.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
         tasks.ensureStableIdentifiers();
+        doneField = *tasks.fieldID(2);
         AutomationAction step = AutomationAction::make();
         step.kind = AutomationActionKind::httpRequest;
         step.valueTemplate = server.baseURL().toString() + QStringLiteral("/hook");
@@ -129,6 +130,20 @@ protected:
         return row;
     }
 
+    // Ada's Done as the file holds it, and the run history rows of the file.
+    QString storedDone(const QUuid& projectID) const
+    {
+        return reopenedProject(projectID).sheets().at(0).rawValue(2, 2);
+    }
+    qint64 historyRows(const QUuid& projectID) const
+    {
+        qint64 rows = 0;
+        ProjectDatabase database = repository->openProjectDatabase(repository->projectLocation(projectID).dbPath);
+        database.connection().queryFirst(QStringLiteral("SELECT COUNT(*) FROM automation_runs"), {},
+            [&](const SqliteRow& row) { rows = row.value(0).integerValue(); });
+        return rows;
+    }
+
     bool ended(const QUuid& projectID) const
     {
         const QString row = jobRow(projectID);
@@ -140,6 +155,7 @@ protected:
     QUuid jobID;
     QStringList statusTexts;
     EngineAutomationServices* services = nullptr;
+    QUuid doneField;
     // The automation runtime's clock; the system's while invalid.
     QDateTime clockTime;
 };
@@ -199,6 +215,63 @@ TEST_F(AutomationResumeTest, AJobThatCannotRunAnyMoreIsFailedWithItsReason)
         EXPECT_EQ(jobRow(projectID), QStringLiteral("failed|0|") + QString::fromUtf8(check.error));
     }
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(AutomationResumeTest, AJobEndsOnlyOnceWhatItAppliedIsInTheFile)
+{
+    const struct {
+        const char* name;
+        bool saveLetThrough;
+    } cases[] = { { "the save is let through", true }, { "killed while the save is held", false } };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        // Done := yes, then the call to the server.
+        const QUuid projectID = projectWithJob(0, [this](Automation& hook) {
+            AutomationAction done = AutomationAction::make();
+            done.kind = AutomationActionKind::updateField;
+            done.targetFieldID = doneField;
+            done.valueTemplate = QStringLiteral("yes");
+            done.isSelected = true;
+            hook.actions.prepend(done);
+        });
+        const qsizetype before = server.requests().size();
+        // A store of the application's kind in a process of its own, whose saves wait for the test.
+        QProcess runner;
+        runner.start(
+            QStringLiteral(ZAVOVOZ_STORE_RUNNER_PATH), { repository->libraryPath(), UuidText::format(projectID) });
+        ASSERT_TRUE(runner.waitForStarted(30000));
+        QByteArray said;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                said += runner.readAllStandardOutput();
+                return said.contains("drained\n");
+            },
+            30000))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains("save waiting\n"));
+        EXPECT_EQ(server.requests().size() - before, 1);
+        // The run is over, but what it applied is not in the file: the row waits.
+        EXPECT_EQ(jobRow(projectID), QStringLiteral("running|1|"));
+        EXPECT_EQ(storedDone(projectID), QString());
+
+        if (check.saveLetThrough) {
+            runner.write("save\n");
+            ASSERT_TRUE(waitUntil([&] { return jobRow(projectID).startsWith(QStringLiteral("succeeded|")); }, 30000));
+            kill(runner);
+            EXPECT_EQ(jobRow(projectID), QStringLiteral("succeeded|1|"));
+            EXPECT_EQ(storedDone(projectID), QStringLiteral("yes"));
+            EXPECT_EQ(historyRows(projectID), 2);
+            continue;
+        }
+        kill(runner);
+        EXPECT_EQ(jobRow(projectID), QStringLiteral("running|1|"));
+        // Its holder has ended: opening the project runs the job again, to its end.
+        openLoaded(projectID);
+        ASSERT_TRUE(waitUntil([&] { return ended(projectID); }, 30000)) << jobRow(projectID).toStdString();
+        EXPECT_EQ(jobRow(projectID), QStringLiteral("succeeded|2|"));
+        EXPECT_EQ(storedDone(projectID), QStringLiteral("yes"));
+        EXPECT_EQ(server.requests().size() - before, 2);
+    }
 }
 
 TEST_F(AutomationResumeTest, AJobWhoseHolderEndedIsTakenOverAtOnceWhileALiveHolderKeepsIt)

@@ -4,6 +4,7 @@
 // twice adds no row; a scheduled job whose outside step waits in the app queue keeps its lease
 // and is not claimed again by a later tick.
 #include "EventLoopWait.h"
+#include "SaveQueueFixture.h"
 #include "StoreFixture.h"
 
 #include "Automation/AutomationScheduleCalculator.h"
@@ -31,11 +32,13 @@ protected:
     // `load` stands in for the loading of a project's whole workbook.
     std::unique_ptr<SpreadsheetStore> makeSchedulingStore(bool onProcessRepository,
         std::chrono::milliseconds interval = std::chrono::milliseconds(100),
-        std::function<Workbook(const QString&, const QUuid&)> load = {})
+        std::function<Workbook(const QString&, const QUuid&)> load = {}, ControlledWriter** writer = nullptr)
     {
         StoreBuilder made = builder();
         if (load)
             made.loadWorkbook(std::move(load));
+        if (writer)
+            made.writer(*writer);
         made.autosave(StoreBuilder::Autosave::longWaits).automations([this, interval](StoreContext& context) {
             EngineAutomationOptions options;
             options.performers.notifier = std::make_shared<MockNotifier>();
@@ -225,6 +228,43 @@ TEST_F(AutomationSchedulerTest, AScheduleMissedWhileClosedRunsAsSoonAsTheWorkboo
             << jobRows().join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(store->workbook().activeSheet().rawValue(2, 2), QStringLiteral("ran"));
     }
+}
+
+TEST_F(AutomationSchedulerTest, AScheduledJobEndsOnlyOnceWhatItAppliedIsSaved)
+{
+    ControlledWriter* writer = nullptr;
+    store.reset();
+    store = makeSchedulingStore(true, std::chrono::milliseconds(100), {}, &writer);
+    makeTasks();
+    const QDateTime due = QDateTime::currentDateTimeUtc().addSecs(-60);
+    clockTime = QDateTime::currentDateTimeUtc();
+    openWith(scheduled(markStep(), AutomationScheduleMissedRunPolicy::runOnce, due));
+
+    // Saves before the jobs run go through; the one of what they wrote is held.
+    const auto ran = [&] { return store->workbook().activeSheet().rawValue(2, 2) == QStringLiteral("ran"); };
+    qsizetype released = 0;
+    while (!ran()) {
+        ASSERT_TRUE(waitUntil([&] { return writer->calls.size() > released || ran(); }, 20000));
+        if (!ran() && writer->calls.size() > released) {
+            writer->succeed();
+            ++released;
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return writer->calls.size() > released; }, 20000));
+    QStringList running { key(due, 2) + QStringLiteral("|running|1"), key(due, 4) + QStringLiteral("|running|1") };
+    running.sort();
+    EXPECT_EQ(jobRows(), running);
+
+    // The writer of this test stores nothing: what counts is that the rows end after its answer.
+    writer->mode = ControlledWriter::Mode::succeed;
+    writer->succeed();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return jobRows().constFirst().endsWith(QStringLiteral("|succeeded|1"))
+                && jobRows().constLast().endsWith(QStringLiteral("|succeeded|1"));
+        },
+        20000))
+        << jobRows().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(AutomationSchedulerTest, TheMissedRunPolicyDecidesWhetherALateOccurrenceRuns)

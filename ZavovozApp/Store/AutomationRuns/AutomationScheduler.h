@@ -70,6 +70,11 @@ private:
         const QUuid& projectID, const ScheduledAutomationPlanningResult& planning, const QDateTime& now);
     std::optional<AutomationJob> claimNextScheduledJob(SqliteConnection& connection, const QDateTime& now);
     void failScheduledJob(const QUuid& projectID, const QUuid& jobID, const QString& message);
+    static void failScheduledJob(StoreContext& store, StoreAutomations& automations, const QUuid& projectID,
+        const QUuid& jobID, const QString& message);
+    // Succeeded under the claim, or failed with the reason.
+    static void endScheduledJob(StoreContext& store, StoreAutomations& automations, const QUuid& projectID,
+        const AutomationJob& claimed, const std::optional<QString>& failure);
 
     StoreContext& m_store;
     StoreAutomations& m_automations;

@@ -114,6 +114,8 @@ void EngineAutomationServices::stopAutomationScheduler()
 {
     m_resumeWaiting.reset();
     m_scheduler.stopAutomationScheduler();
+    // A job whose effects the closed project never saved stays running; its lease runs out.
+    m_areas.automations().jobEnding().abandonUnsavedEnds();
     cancelPasses();
     // The closed project's waiting job rows stay pending, to be resumed when it opens again;
     // a drain still winding down leaves the next one alone.
